@@ -1,0 +1,93 @@
+#pragma once
+// The schema catalog: one declaration per table, from which the tables are created
+// in either SQL dialect and to which a data directory is brought up by the upgrade.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace db {
+
+enum class FieldType {
+    Unknown,
+    String,   // text with a declared width (Paradox "A")
+    Memo,     // text without width
+    SmallInt, // 16-bit integer
+    Integer,  // 32-bit integer
+    LargeInt, // 64-bit integer
+    AutoInc,  // integer given by the database on insert
+    Float,    // double precision
+    Currency, // money, stored as double precision, computed with Money
+    Boolean,  // stored as 0/1
+    Date,
+    Time,
+    DateTime,
+    Blob,     // binary: pictures, documents
+};
+
+QString fieldTypeName(FieldType t);
+
+struct ColumnDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;          // width of String columns
+    bool required = false; // NOT NULL
+    int since = 0;         // data version in which the column appeared (0: from the start)
+};
+
+struct IndexDef {
+    QString name;      // unique within the table
+    QStringList fields;
+    bool unique = false;
+    bool descending = false;
+    bool caseInsensitive = false;
+};
+
+// Which logical database a table lives on.
+enum class Scope {
+    Data,    // the shared data directory (DBSEG)
+    Year,    // a fiscal-year set of books (DBEMP); the data directory keeps a template copy
+    Private, // the workstation's scratch database (DBTMP)
+};
+
+struct TableDef {
+    QString name; // as the program spells it; matched without regard to case
+    Scope scope = Scope::Data;
+    std::vector<ColumnDef> columns;
+    QStringList primaryKey; // may be empty (tables without a key keep a hidden row id)
+    std::vector<IndexDef> indexes;
+
+    // Fluent declaration helpers.
+    TableDef &col(const QString &name, FieldType type, int size = 0, bool required = false);
+    TableDef &key(const QStringList &fields);
+    TableDef &index(const QString &name, const QStringList &fields, bool unique = false,
+                    bool caseInsensitive = false, bool descending = false);
+
+    const ColumnDef *column(const QString &name) const; // nullptr when absent
+    QString autoIncColumn() const;                       // empty when none
+};
+
+// The process-wide catalog. Tables register themselves through CatalogRegistration
+// objects in the subsystem that defines them.
+class Catalog
+{
+public:
+    static Catalog &instance();
+
+    void add(TableDef def); // replaces a table of the same name
+    const TableDef *find(const QString &table) const; // nullptr when not declared
+    std::vector<const TableDef *> tables(Scope scope) const;
+    std::vector<const TableDef *> all() const;
+
+private:
+    std::map<QString, TableDef> m_tables; // keyed by lower-case name
+};
+
+// static db::CatalogRegistration reg([] { return db::TableDef{...}; });
+struct CatalogRegistration {
+    explicit CatalogRegistration(const std::function<TableDef()> &make);
+};
+
+} // namespace db

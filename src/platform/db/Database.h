@@ -1,0 +1,148 @@
+#pragma once
+// A logical database of the program (DBSEG, DBTMP, DBEMP, DBGESEMP) on one SQL
+// connection: an SQLite file in a folder, or a schema of a PostgreSQL server.
+
+#include "Catalog.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <set>
+
+class QSqlDatabase;
+
+namespace db {
+
+class Dataset;
+
+enum class Dialect { SQLite, PostgreSQL };
+
+// Where a logical database lives.
+struct Location {
+    Dialect dialect = Dialect::SQLite;
+
+    // SQLite: the folder that holds the database file (Datos, the private folder, 202400).
+    QString folder;
+    // SQLite: a second folder whose file is attached as schema "datos" (a set of books
+    // sees the data tables through it). Empty for none.
+    QString attachFolder;
+
+    // PostgreSQL: libpq connection text ("host=/tmp/x user=u dbname=d" ...).
+    QString connection;
+    // PostgreSQL: the schema of this database ("datos", "ej202400") and the schemas
+    // searched after it ("datos" for a set of books).
+    QString schema;
+    QStringList alsoSearch;
+
+    static Location sqlite(const QString &folder, const QString &attachFolder = {});
+    static Location postgres(const QString &connection, const QString &schema,
+                             const QStringList &alsoSearch = {});
+};
+
+// File name of the SQLite database inside its folder.
+inline constexpr const char *kSqliteFileName = "tramonta.db";
+
+// Metadata of one result column.
+struct ColumnInfo {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+    QString table; // catalog table the column was found in, when known
+};
+
+// A whole result, values already in canonical types: QString, int/qint64, double,
+// bool, QDate, QTime, QDateTime, QByteArray; SQL NULL is an invalid QVariant.
+struct ResultSet {
+    QVector<ColumnInfo> columns;
+    QVector<QVector<QVariant>> rows;
+    int columnIndex(const QString &name) const; // -1 when absent; case-insensitive
+};
+
+// Named parameters (":name" in the text) or positional ("?"), bound, never spliced.
+using Params = QVector<QPair<QString, QVariant>>;
+
+class Database
+{
+public:
+    // name: the logical name ("DBSEG"); registers it so that byName() finds it.
+    explicit Database(const QString &name);
+    ~Database(); // closes every dataset open on it, then the connection
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    static Database *byName(const QString &name); // nullptr when none
+
+    QString name() const { return m_name; }
+    Dialect dialect() const { return m_location.dialect; }
+    const Location &location() const { return m_location; }
+
+    // Connects to a location. Connecting a connected database first closes every
+    // dataset open on it (re-pointing a set of books to another year).
+    void open(const Location &location);
+    void close();
+    bool isOpen() const;
+
+    // Statements. A refused statement throws SqlError (KeyViolation, DamagedIndex).
+    int exec(const QString &sql, const Params &params = {});   // rows affected
+    ResultSet select(const QString &sql, const Params &params = {});
+    QVariant scalar(const QString &sql, const Params &params = {}); // first column of first row
+    qint64 lastInsertId() const;
+
+    // Transactions nest: only the outermost begin/commit reach the database; a rollback
+    // at any depth rolls the whole transaction back.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Schema.
+    bool tableExists(const QString &table);
+    QStringList columnNames(const QString &table);
+    void createTable(const TableDef &def);     // table and its indexes
+    void createIndexes(const TableDef &def);   // missing indexes only
+    void dropTable(const QString &table);
+    // Creates every catalog table of the scope that is missing and adds missing columns.
+    void ensureSchema(Scope scope);
+
+    // Sessions and record locks, shared by every process that opens the same data.
+    // The session's user name is what other sessions see as a lock holder.
+    void setUserName(const QString &user);
+    QString userName() const;
+    int sessionCount(); // sessions connected to this data now (1: alone)
+    void lockRecord(const QString &table, const QString &key);   // throws RecordLocked*
+    void unlockRecord(const QString &table, const QString &key); // no-op when not held
+    void clearStaleLocks(); // removes entries of sessions that no longer exist
+
+    // The raw connection, for the dialect helpers and the datasets.
+    QSqlDatabase connection() const;
+
+    // Datasets attach themselves so that re-pointing can close them.
+    void attach(Dataset *ds);
+    void detach(Dataset *ds);
+
+private:
+    struct Impl;
+    QString m_name;
+    Location m_location;
+    std::unique_ptr<Impl> d;
+};
+
+// Rolls back in its destructor unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace db

@@ -1,0 +1,184 @@
+#pragma once
+// A dataset: the rows of a table or query held in memory, a current record, the
+// edit states and the events of the record windows. db::Table and db::Query derive.
+
+#include "Database.h"
+#include "Field.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class DataSource;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+enum LocateOption { LocateNone = 0, LocateCaseInsensitive = 1, LocatePartialKey = 2 };
+enum FilterOption { FilterNone = 0, FilterCaseInsensitive = 1, FilterNoPartialCompare = 2 };
+
+// Opaque position of a record, valid while the dataset stays open.
+struct Bookmark {
+    qint64 id = -1;
+    bool valid() const { return id >= 0; }
+};
+
+// Declaration of a calculated field, filled by OnCalcFields.
+struct CalcFieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;
+};
+
+class Dataset
+{
+public:
+    explicit Dataset(Database *db);
+    virtual ~Dataset();
+    Dataset(const Dataset &) = delete;
+    Dataset &operator=(const Dataset &) = delete;
+
+    Database *database() const { return m_db; }
+    void setDatabase(Database *db); // only while inactive
+
+    // Life cycle.
+    void Open();
+    void Close();
+    bool Active() const { return m_state != DatasetState::Inactive; }
+    void SetActive(bool on) { on ? Open() : Close(); }
+    DatasetState State() const { return m_state; }
+    bool Editing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    // Reloads the rows from the database keeping the current record (by key) when it
+    // still exists. Pending cached rows stay.
+    void Refresh();
+
+    // Navigation over the visible rows (range, filter and master link applied).
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const;       // 1-based; 0 when empty
+    void SetRecNo(int recNo);
+
+    Bookmark GetBookmark() const;
+    bool BookmarkValid(const Bookmark &b) const;
+    void GotoBookmark(const Bookmark &b);
+
+    // Fields.
+    int FieldCount() const;
+    Field &Fields(int i) const;
+    Field &FieldByName(const QString &name) const; // throws db::Error when absent
+    Field *FindField(const QString &name) const;   // nullptr when absent
+    QStringList FieldNames() const;
+    // Calculated fields, declared before Open().
+    void AddCalcField(const CalcFieldDef &def);
+
+    // Editing.
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const;
+    // Post when editing; used before moving away from a record.
+    void CheckBrowseMode();
+
+    // Searching. fields: "Codigo" or "Nombre;Apellidos"; values in the same order.
+    bool Locate(const QString &fields, const QVariantList &values, int options = LocateNone);
+    bool Locate(const QString &field, const QVariant &value, int options = LocateNone);
+    // The result fields of the first row matching, without moving; invalid when none.
+    QVariant Lookup(const QString &keyFields, const QVariantList &keyValues,
+                    const QString &resultField) const;
+
+    // Engine filter: "Codigo=12 OR Codigo=15", "Estado = 'A'", "Aux", "not Aux",
+    // "Privado = 'false'", "Nif = 'B12*'", with AND, OR, NOT, parentheses, <> < <= > >=.
+    void SetFilter(const QString &expression); // throws db::Error on a malformed text
+    QString Filter() const { return m_filterText; }
+    void SetFiltered(bool on);
+    bool Filtered() const { return m_filtered; }
+    void SetFilterOptions(int options);
+    int FilterOptions() const { return m_filterOptions; }
+    std::function<bool(Dataset &)> OnFilterRecord; // applied while Filtered()
+
+    // Cached updates: while on, Post and Delete keep the change in memory (visible to
+    // navigation and sums) until ApplyUpdates writes them or CancelUpdates drops them.
+    void SetCachedUpdates(bool on);
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    bool UpdatesPending() const;
+    void ApplyUpdates();   // in a transaction of its own, or the one in progress
+    void CancelUpdates();
+    // Applies the pending rows of several datasets (all on one database) in one transaction.
+    static void ApplyUpdates(const std::vector<Dataset *> &datasets);
+
+    // Master-detail: the detail shows the rows whose detailFields equal the master's
+    // masterFields ("IDCompania" / "Codigo"; several separated by ';'); a new detail row
+    // gets them preset. Queries instead take the master's fields as parameters of the
+    // same names and reopen.
+    void SetMasterSource(DataSource *master, const QString &masterFields,
+                         const QString &detailFields);
+    DataSource *MasterSource() const { return m_master; }
+
+    // While disabled, data sources are not told of scrolls and changes.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Events (Delphi-style: one handler each; throw db::Abort to abandon silently).
+    std::function<void(Dataset &)> OnNewRecord, BeforeInsert, AfterInsert, BeforeEdit,
+        AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete,
+        BeforeScroll, AfterScroll, AfterOpen, BeforeClose, AfterClose, OnStateChange,
+        OnCalcFields;
+
+    // Data sources register themselves.
+    void addDataSource(DataSource *ds);
+    void removeDataSource(DataSource *ds);
+
+    // Sum of a numeric field over the visible rows (pending rows included).
+    Money SumMoney(const QString &field) const;
+    double SumFloat(const QString &field) const;
+
+    // Record locks: on by default for tables on shared databases; editing a record
+    // locks it until post or cancel.
+    void SetLockRecords(bool on) { m_lockRecords = on; }
+    bool LockRecords() const { return m_lockRecords; }
+
+    // Tag, as Delphi components carry one.
+    int Tag = 0;
+
+protected:
+    // Implemented by Table and Query.
+    virtual ResultSet fetch() = 0;                       // the rows to show
+    virtual QString updateTableName() const = 0;         // empty: read-only
+    virtual QStringList keyFields() const = 0;           // identify a row for update/delete
+    virtual void sortRows() {}                           // order by the index, for Table
+    virtual bool rowInRange(int row) const { return true; }
+    virtual void masterChanged();
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Database *m_db;
+    DatasetState m_state = DatasetState::Inactive;
+    QString m_filterText;
+    bool m_filtered = false;
+    int m_filterOptions = FilterNone;
+    bool m_cachedUpdates = false;
+    bool m_lockRecords = true;
+    DataSource *m_master = nullptr;
+    int m_disableCount = 0;
+
+    friend class Field;
+    friend class DataSource;
+};
+
+} // namespace db

@@ -1,0 +1,89 @@
+#pragma once
+// Exceptions of the data layer: the engine errors that windows turn into messages,
+// and the silent abort that abandons an operation without a second message.
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// Thrown to abandon an operation silently (the user already saw why, or chose so).
+struct Abort {
+};
+
+// Any error with a message for the user.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A statement the database refused, with the statement and the server's own text.
+class SqlError : public Error
+{
+public:
+    SqlError(const QString &message, const QString &sql, const QString &nativeCode);
+    QString sql() const { return m_sql; }
+    QString nativeCode() const { return m_nativeCode; }
+
+private:
+    QString m_sql;
+    QString m_nativeCode;
+};
+
+// A row whose key (primary or unique index) another row already holds.
+class KeyViolation : public SqlError
+{
+public:
+    using SqlError::SqlError;
+};
+
+// The record is being edited in another session; user() names who holds it.
+class RecordLocked : public Error
+{
+public:
+    RecordLocked(const QString &table, const QString &key, const QString &user);
+    QString table() const { return m_table; }
+    QString key() const { return m_key; }
+    QString user() const { return m_user; }
+
+private:
+    QString m_table, m_key, m_user;
+};
+
+// The record is already being edited by this same session (another window).
+class RecordLockedBySelf : public Error
+{
+public:
+    RecordLockedBySelf(const QString &table, const QString &key);
+    QString table() const { return m_table; }
+    QString key() const { return m_key; }
+
+private:
+    QString m_table, m_key;
+};
+
+// The database file or one of its indexes is damaged; the user must regenerate them.
+class DamagedIndex : public SqlError
+{
+public:
+    DamagedIndex(const QString &message, const QString &sql, const QString &nativeCode,
+                 const QString &table);
+    QString table() const { return m_table; }
+
+private:
+    QString m_table;
+};
+
+// The database cannot be opened or reached.
+class ConnectionError : public Error
+{
+public:
+    using Error::Error;
+};
+
+} // namespace db

@@ -1,0 +1,68 @@
+#pragma once
+// A dataset over an SQL statement, built line by line as the windows do, with bound
+// parameters. A live query (RequestLive) writes its changes back to one table.
+
+#include "Dataset.h"
+
+namespace db {
+
+class Param
+{
+public:
+    QString Name() const { return m_name; }
+    QVariant Value() const { return m_value; }
+    void SetValue(const QVariant &v) { m_value = v; }
+    void SetAsString(const QString &s) { m_value = s; }
+    void SetAsInteger(int v) { m_value = v; }
+    void SetAsFloat(double v) { m_value = v; }
+    void SetAsDate(const QDate &d) { m_value = d; }
+    void Clear() { m_value = QVariant(); }
+    bool IsNull() const { return !m_value.isValid() || m_value.isNull(); }
+
+private:
+    friend class Query;
+    QString m_name;
+    QVariant m_value;
+};
+
+class Query : public Dataset
+{
+public:
+    explicit Query(Database *db, const QString &sql = {});
+
+    // The statement as lines; changing it closes the query.
+    QStringList &SQL();
+    void SetSQL(const QString &text);
+    QString SQLText() const;
+
+    // ":Name" parameters of the text, found when the text changes.
+    Param &ParamByName(const QString &name); // throws db::Error when absent
+    int ParamCount() const;
+
+    // Runs a statement that returns no rows; answers the rows affected.
+    int ExecSQL();
+
+    // Live: the rows of a single-table SELECT can be edited and are written back to
+    // that table by its key (the catalog's primary key unless set here).
+    void SetRequestLive(bool on) { m_live = on; }
+    bool RequestLive() const { return m_live; }
+    void SetUpdateTable(const QString &table, const QStringList &keyFields = {});
+
+protected:
+    ResultSet fetch() override;
+    QString updateTableName() const override;
+    QStringList keyFields() const override;
+    void masterChanged() override;
+
+private:
+    void parseParams();
+    Params boundParams() const;
+    QStringList m_sql;
+    QString m_parsedFor;
+    std::vector<std::unique_ptr<Param>> m_params;
+    bool m_live = false;
+    QString m_updateTable;
+    QStringList m_updateKey;
+};
+
+} // namespace db

@@ -1,0 +1,50 @@
+#pragma once
+// A dataset over one whole table, ordered by an index, with ranges and key search.
+
+#include "Dataset.h"
+
+namespace db {
+
+class Table : public Dataset
+{
+public:
+    explicit Table(Database *db, const QString &tableName = {});
+
+    QString TableName() const { return m_tableName; }
+    void SetTableName(const QString &name); // only while inactive
+
+    // Order: the fields of an index ("Codigo", "Cliente;Codigo"), or a named index of
+    // the catalog. The primary key when neither is set.
+    void SetIndexFieldNames(const QString &fields);
+    QString IndexFieldNames() const { return m_indexFields; }
+    void SetIndexName(const QString &indexName);
+
+    // Key search on the index fields (leading fields may be given alone).
+    bool FindKey(const QVariantList &values);
+    void FindNearest(const QVariantList &values); // first row >= values, or the last
+
+    // Range on the leading index fields, inclusive at both ends.
+    void SetRange(const QVariantList &start, const QVariantList &end);
+    void CancelRange();
+
+    // Deletes every row of the table (not only the visible ones).
+    void EmptyTable();
+
+    bool Exists() const;
+
+protected:
+    ResultSet fetch() override;
+    QString updateTableName() const override { return m_tableName; }
+    QStringList keyFields() const override;
+    void sortRows() override;
+    bool rowInRange(int row) const override;
+
+private:
+    QStringList orderFields() const;
+    QString m_tableName;
+    QString m_indexFields;
+    QVariantList m_rangeStart, m_rangeEnd;
+    bool m_hasRange = false;
+};
+
+} // namespace db
