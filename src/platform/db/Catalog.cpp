@@ -1,0 +1,108 @@
+#include "Catalog.h"
+
+namespace db {
+
+QString fieldTypeName(FieldType t)
+{
+    switch (t) {
+    case FieldType::Unknown: return QStringLiteral("Unknown");
+    case FieldType::String: return QStringLiteral("String");
+    case FieldType::Memo: return QStringLiteral("Memo");
+    case FieldType::SmallInt: return QStringLiteral("SmallInt");
+    case FieldType::Integer: return QStringLiteral("Integer");
+    case FieldType::LargeInt: return QStringLiteral("LargeInt");
+    case FieldType::AutoInc: return QStringLiteral("AutoInc");
+    case FieldType::Float: return QStringLiteral("Float");
+    case FieldType::Currency: return QStringLiteral("Currency");
+    case FieldType::Boolean: return QStringLiteral("Boolean");
+    case FieldType::Date: return QStringLiteral("Date");
+    case FieldType::Time: return QStringLiteral("Time");
+    case FieldType::DateTime: return QStringLiteral("DateTime");
+    case FieldType::Blob: return QStringLiteral("Blob");
+    }
+    return QStringLiteral("Unknown");
+}
+
+TableDef &TableDef::col(const QString &n, FieldType type, int size, bool required)
+{
+    columns.push_back(ColumnDef{n, type, size, required, 0});
+    return *this;
+}
+
+TableDef &TableDef::key(const QStringList &fields)
+{
+    primaryKey = fields;
+    return *this;
+}
+
+TableDef &TableDef::index(const QString &n, const QStringList &fields, bool unique,
+                          bool caseInsensitive, bool descending)
+{
+    indexes.push_back(IndexDef{n, fields, unique, descending, caseInsensitive});
+    return *this;
+}
+
+const ColumnDef *TableDef::column(const QString &n) const
+{
+    for (const auto &c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QString TableDef::autoIncColumn() const
+{
+    for (const auto &c : columns)
+        if (c.type == FieldType::AutoInc)
+            return c.name;
+    return {};
+}
+
+Catalog &Catalog::instance()
+{
+    static Catalog catalog;
+    return catalog;
+}
+
+void Catalog::add(TableDef def)
+{
+    QString k = def.name.toLower();
+    m_tables.insert_or_assign(k, std::move(def));
+}
+
+const TableDef *Catalog::find(const QString &table) const
+{
+    QString k = table.toLower();
+    // "datos.poliza" and "poliza.db" name the same table.
+    int dot = k.lastIndexOf('.');
+    if (k.endsWith(QLatin1String(".db")))
+        k.chop(3);
+    else if (dot >= 0)
+        k = k.mid(dot + 1);
+    auto it = m_tables.find(k);
+    return it == m_tables.end() ? nullptr : &it->second;
+}
+
+std::vector<const TableDef *> Catalog::tables(Scope scope) const
+{
+    std::vector<const TableDef *> out;
+    for (const auto &[k, t] : m_tables)
+        if (t.scope == scope)
+            out.push_back(&t);
+    return out;
+}
+
+std::vector<const TableDef *> Catalog::all() const
+{
+    std::vector<const TableDef *> out;
+    for (const auto &[k, t] : m_tables)
+        out.push_back(&t);
+    return out;
+}
+
+CatalogRegistration::CatalogRegistration(const std::function<TableDef()> &make)
+{
+    Catalog::instance().add(make());
+}
+
+} // namespace db
