@@ -1,0 +1,11 @@
+#include "Formats.h"
+
+namespace sys {
+
+RegionalFormats &formats()
+{
+    static RegionalFormats f;
+    return f;
+}
+
+} // namespace sys
