@@ -1,0 +1,129 @@
+#include "Nif.h"
+
+namespace {
+
+// Remainder modulo 97 of a long string of digits, taken a few digits at a time.
+int modulo97(const QString &digitos)
+{
+    int resto = 0;
+    for (QChar c : digitos)
+        resto = (resto * 10 + (c.unicode() - '0')) % 97;
+    return resto;
+}
+
+int digitoControl(const QString &digitos, const int *pesos, int n)
+{
+    int suma = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = i < digitos.size() ? digitos[i] : QChar('0');
+        if (c >= '0' && c <= '9')
+            suma += (c.unicode() - '0') * pesos[i];
+    }
+    const int r = suma % 11;
+    if (r <= 1)
+        return r;
+    return 11 - r;
+}
+
+bool esLetra(QChar c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+} // namespace
+
+QString LetraNif(const QString &texto)
+{
+    if (texto.size() != 8)
+        return texto;
+    QString numero = texto;
+    switch (numero[0].toUpper().unicode()) {
+    case 'X':
+        numero[0] = '0';
+        break;
+    case 'Y':
+        numero[0] = '1';
+        break;
+    case 'Z':
+        numero[0] = '2';
+        break;
+    default:
+        break;
+    }
+    bool ok = false;
+    qint64 n = numero.toLongLong(&ok);
+    if (!ok || n < 0)
+        n = 0;
+    static const char kLetras[] = "TRWAGMYFPDXBNJZSQVHLCKE";
+    return texto + QChar(kLetras[n % 23]);
+}
+
+QString DigitosCuenta(const QString &entidad, const QString &sucursal, const QString &cuenta)
+{
+    if (entidad.isEmpty() || sucursal.isEmpty() || cuenta.isEmpty())
+        return {};
+    bool ok = false;
+    if (entidad.trimmed().toInt(&ok) == 0 || !ok)
+        return {};
+    const double numero = cuenta.trimmed().toDouble(&ok);
+    if (!ok || numero == 0)
+        return {};
+    static const int kPesosOficina[] = {4, 8, 5, 10, 9, 7, 3, 6};
+    static const int kPesosCuenta[] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
+    const QString oficina =
+        entidad.leftJustified(4, '0', true) + sucursal.leftJustified(4, '0', true);
+    return QString::number(digitoControl(oficina, kPesosOficina, 8)) +
+           QString::number(digitoControl(cuenta, kPesosCuenta, 10));
+}
+
+QString IbanLetrasANumeros(const QString &texto)
+{
+    QString out;
+    for (QChar c : texto) {
+        if (esLetra(c))
+            out += QString::number(c.unicode() - 'A' + 10);
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString DigitosIban(const QString &pais, const QString &cuenta)
+{
+    QString limpia = cuenta.trimmed();
+    if (limpia.isEmpty() || limpia.size() > 34)
+        return {};
+    limpia = limpia.toUpper();
+    QString alfa;
+    for (QChar c : limpia)
+        if (esLetra(c) || (c >= '0' && c <= '9'))
+            alfa += c;
+    QString codigoPais = pais.trimmed().toUpper();
+    if (alfa.size() >= 2 && esLetra(alfa[0]) && esLetra(alfa[1])) {
+        if ((alfa.size() > 2 && esLetra(alfa[2])) || (alfa.size() > 3 && esLetra(alfa[3])))
+            return {};
+        codigoPais = alfa.left(2);
+        alfa = alfa.mid(4);
+    }
+    if (codigoPais.isEmpty())
+        codigoPais = QStringLiteral("ES");
+    if (alfa.isEmpty())
+        return {};
+    const QString numeros = IbanLetrasANumeros(alfa + codigoPais + QStringLiteral("00"));
+    for (QChar c : numeros)
+        if (c < '0' || c > '9')
+            return {};
+    const int control = 98 - modulo97(numeros);
+    return codigoPais + QString::number(control).rightJustified(2, '0');
+}
+
+bool IbanValido(const QString &iban)
+{
+    const QString t = iban.toUpper();
+    if (t.size() < 5)
+        return false;
+    for (QChar c : t)
+        if (!esLetra(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return modulo97(IbanLetrasANumeros(t.mid(4) + t.left(4))) == 1;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Spanish tax identifiers and bank accounts: the NIF/NIE control letter, the control
+// digits of a 20-digit account (CCC) and the IBAN check digits and check.
+
+#include <QString>
+
+// An 8-character NIF or NIE (X, Y, Z for 0, 1, 2) followed by its control letter;
+// any other length is answered unchanged.
+QString LetraNif(const QString &texto);
+// The two control digits of an account, or "" when a part is empty, the entity is not a
+// non-zero integer or the account not a non-zero number.
+QString DigitosCuenta(const QString &entidad, const QString &sucursal, const QString &cuenta);
+// Country code and check digits ("ES91") of an account; "" when the account is empty,
+// longer than 34 characters, or not an account. An empty country means "ES".
+QString DigitosIban(const QString &pais, const QString &cuenta);
+// Letters A to Z replaced by 10 to 35; other characters kept.
+QString IbanLetrasANumeros(const QString &texto);
+// The ISO 13616 check (remainder 1 modulo 97). Blanks make it fail.
+bool IbanValido(const QString &iban);

@@ -1,0 +1,85 @@
+#include "core/Nif.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Nif, LetraNif)
+{
+    const struct
+    {
+        const char *in, *out;
+    } casos[] = {
+        {"12345678", "12345678Z"},  {"X1234567", "X1234567L"}, {"x1234567", "x1234567L"},
+        {"Y1234567", "Y1234567X"},                             // 11234567
+        {"Z1234567", "Z1234567R"},                             // as 21234567
+        {"00000000", "00000000T"},  {"ABCDEFGH", "ABCDEFGHT"}, // not a number: counts as 0
+        {"12345678Z", "12345678Z"}, {"1234567", "1234567"},    {"", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(LetraNif(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+    EXPECT_EQ(LetraNif(QStringLiteral("21234567")).right(1), QStringLiteral("R"));
+}
+
+TEST(Nif, DigitosCuenta)
+{
+    const struct
+    {
+        const char *entidad, *sucursal, *cuenta, *digitos;
+    } casos[] = {
+        {"2100", "0418", "0200051332", "45"},
+        {"0049", "1500", "0512345678", "01"},
+        {"", "0418", "0200051332", ""},
+        {"2100", "", "0200051332", ""},
+        {"2100", "0418", "", ""},
+        {"0000", "0418", "0200051332", ""},
+        {"AB", "0418", "0200051332", ""},
+        {"2100", "0418", "0000000000", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(DigitosCuenta(c.entidad, c.sucursal, c.cuenta), QString::fromLatin1(c.digitos))
+            << c.entidad << " " << c.sucursal << " " << c.cuenta;
+}
+
+TEST(Nif, DigitosIban)
+{
+    const struct
+    {
+        const char *pais, *cuenta, *out;
+    } casos[] = {
+        {"", "21000418450200051332", "ES91"},
+        {"  ", "21000418450200051332", "ES91"},
+        {"ES", " 2100-0418-45 0200051332 ", "ES91"},
+        {"", "ES0021000418450200051332", "ES91"}, // a country in the account wins
+        {"", "es00 2100 0418 4502 0005 1332", "ES91"},
+        {"DE", "370400440532013000", "DE89"},
+        {"", "ESX021000418450200051332", ""},
+        {"", "", ""},
+        {"", "   ", ""},
+        {"", "1234567890123456789012345678901234X", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(DigitosIban(c.pais, c.cuenta), QString::fromLatin1(c.out)) << c.cuenta;
+}
+
+TEST(Nif, IbanLetrasANumeros)
+{
+    EXPECT_EQ(IbanLetrasANumeros(QStringLiteral("ES91-z")), QStringLiteral("142891-z"));
+}
+
+TEST(Nif, IbanValido)
+{
+    const QString iban = QStringLiteral("ES9121000418450200051332");
+    EXPECT_TRUE(IbanValido(iban));
+    EXPECT_TRUE(IbanValido(iban.toLower()));
+    EXPECT_TRUE(IbanValido(QStringLiteral("DE89370400440532013000")));
+    for (int i = 2; i < iban.size(); ++i) {
+        QString cambiado = iban;
+        cambiado[i] = QChar('0' + (iban[i].unicode() - '0' + 1) % 10);
+        EXPECT_FALSE(IbanValido(cambiado)) << cambiado.toStdString();
+    }
+    EXPECT_FALSE(IbanValido(QStringLiteral("ES91 2100 0418 4502 0005 1332")));
+    EXPECT_FALSE(IbanValido(QString()));
+}
+
+} // namespace
