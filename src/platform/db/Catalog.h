@@ -24,12 +24,13 @@ enum class FieldType {
     Date,
     Time,
     DateTime,
-    Blob,     // binary: pictures, documents
+    Blob, // binary: pictures, documents
 };
 
 QString fieldTypeName(FieldType t);
 
-struct ColumnDef {
+struct ColumnDef
+{
     QString name;
     FieldType type = FieldType::String;
     int size = 0;          // width of String columns
@@ -37,8 +38,9 @@ struct ColumnDef {
     int since = 0;         // data version in which the column appeared (0: from the start)
 };
 
-struct IndexDef {
-    QString name;      // unique within the table
+struct IndexDef
+{
+    QString name; // unique within the table
     QStringList fields;
     bool unique = false;
     bool descending = false;
@@ -46,13 +48,19 @@ struct IndexDef {
 };
 
 // Which logical database a table lives on.
+// Year tables (Asi, Asiento, Cuenta, Factura, ConVto, ConPry, ConDpt, AsiPre, AsiPreD) are
+// created from this catalog in each set of books' own database when the set is created: the
+// catalog is their template, so the data directory needs no empty copies of them. The
+// chart to start from is copied from the Data tables tblCuenta1990, tblCuenta2008 and
+// tblCuenta2008P, which a new data directory fills from the published charts.
 enum class Scope {
     Data,    // the shared data directory (DBSEG)
-    Year,    // a fiscal-year set of books (DBEMP); the data directory keeps a template copy
+    Year,    // a fiscal-year set of books (DBEMP, DBGESEMP)
     Private, // the workstation's scratch database (DBTMP)
 };
 
-struct TableDef {
+struct TableDef
+{
     QString name; // as the program spells it; matched without regard to case
     Scope scope = Scope::Data;
     std::vector<ColumnDef> columns;
@@ -66,7 +74,7 @@ struct TableDef {
                     bool caseInsensitive = false, bool descending = false);
 
     const ColumnDef *column(const QString &name) const; // nullptr when absent
-    QString autoIncColumn() const;                       // empty when none
+    QString autoIncColumn() const;                      // empty when none
 };
 
 // The process-wide catalog. Tables register themselves through CatalogRegistration
@@ -76,7 +84,7 @@ class Catalog
 public:
     static Catalog &instance();
 
-    void add(TableDef def); // replaces a table of the same name
+    void add(TableDef def);                           // replaces a table of the same name
     const TableDef *find(const QString &table) const; // nullptr when not declared
     std::vector<const TableDef *> tables(Scope scope) const;
     std::vector<const TableDef *> all() const;
@@ -86,7 +94,8 @@ private:
 };
 
 // static db::CatalogRegistration reg([] { return db::TableDef{...}; });
-struct CatalogRegistration {
+struct CatalogRegistration
+{
     explicit CatalogRegistration(const std::function<TableDef()> &make);
 };
 
