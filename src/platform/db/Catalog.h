@@ -24,13 +24,12 @@ enum class FieldType {
     Date,
     Time,
     DateTime,
-    Blob, // binary: pictures, documents
+    Blob,     // binary: pictures, documents
 };
 
 QString fieldTypeName(FieldType t);
 
-struct ColumnDef
-{
+struct ColumnDef {
     QString name;
     FieldType type = FieldType::String;
     int size = 0;          // width of String columns
@@ -38,9 +37,8 @@ struct ColumnDef
     int since = 0;         // data version in which the column appeared (0: from the start)
 };
 
-struct IndexDef
-{
-    QString name; // unique within the table
+struct IndexDef {
+    QString name;      // unique within the table
     QStringList fields;
     bool unique = false;
     bool descending = false;
@@ -59,8 +57,7 @@ enum class Scope {
     Private, // the workstation's scratch database (DBTMP)
 };
 
-struct TableDef
-{
+struct TableDef {
     QString name; // as the program spells it; matched without regard to case
     Scope scope = Scope::Data;
     std::vector<ColumnDef> columns;
@@ -74,7 +71,7 @@ struct TableDef
                     bool caseInsensitive = false, bool descending = false);
 
     const ColumnDef *column(const QString &name) const; // nullptr when absent
-    QString autoIncColumn() const;                      // empty when none
+    QString autoIncColumn() const;                       // empty when none
 };
 
 // The process-wide catalog. Tables register themselves through CatalogRegistration
@@ -84,7 +81,7 @@ class Catalog
 public:
     static Catalog &instance();
 
-    void add(TableDef def);                           // replaces a table of the same name
+    void add(TableDef def); // replaces a table of the same name
     const TableDef *find(const QString &table) const; // nullptr when not declared
     std::vector<const TableDef *> tables(Scope scope) const;
     std::vector<const TableDef *> all() const;
@@ -94,8 +91,7 @@ private:
 };
 
 // static db::CatalogRegistration reg([] { return db::TableDef{...}; });
-struct CatalogRegistration
-{
+struct CatalogRegistration {
     explicit CatalogRegistration(const std::function<TableDef()> &make);
 };
 
