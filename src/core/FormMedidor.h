@@ -1,0 +1,77 @@
+#pragma once
+// The progress windows that keep the screen alive while a long operation runs in the GUI
+// thread, and the box that shows a printable list of lines.
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+
+// The shared progress window: created once by the main window and reused by every operation.
+class TFormMedidor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormMedidor(QWidget *owner = nullptr);
+
+    // Each one processes the pending window messages after its change.
+    void PonTexto(const QString &texto);
+    void Reinicia();
+    void PonMaximo(int maximo);
+    void Avanza(); // beyond the maximum the bar stays full
+
+    QLabel *LabelMensaje;
+    QProgressBar *Medidor;
+};
+
+extern TFormMedidor *FormMedidor; // owned by the main window
+
+// A small modeless box that tells the user that work is going on; released when it closes.
+class TFormMed : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormMed(QWidget *owner = nullptr);
+    ~TFormMed() override;
+
+    void Mensaje(const QString &texto);
+    void Avanza();
+    void IniciaAnimacion();
+
+    QLabel *LabelM;
+    QProgressBar *Animate; // runs on its own while work goes on
+    QProgressBar *Med;
+};
+
+extern TFormMed *FormMed; // the last one made by IniciaProgreso; null once it has closed
+
+// Makes a TFormMed owned by owner, with the title and the bar's maximum, and shows it
+// without waiting.
+TFormMed *IniciaProgreso(QWidget *owner, const QString &titulo, int maximo);
+
+// Modal box with a list of lines (errors or results of a batch) and a print button.
+class TFormMensaje1 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormMensaje1(QWidget *owner = nullptr);
+
+    QStringList Lineas() const;
+    // Prints every line as one text line in the printer's default font; the job is closed
+    // also when nothing is printed or something fails.
+    void Imprime(QPrinter &printer) const;
+
+    QPlainTextEdit *MemoMsg;
+    QPushButton *ButtonCerrar;
+    QPushButton *ButtonImprimir;
+
+private:
+    void ImprimirClick();
+};
+
+void MuestraMensajeLista(const QString &titulo, const QStringList &lineas,
+                         QWidget *owner = nullptr);
