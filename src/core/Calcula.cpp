@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kMaxPantalla = 14;
 constexpr QChar kEscape(0x1b);
-constexpr double kCambio = 166.386;
 
 QChar separadorDecimal()
 {
@@ -228,10 +227,10 @@ void TFormCalculadora::Tecla(QChar key)
         m_basePorcentaje = 0;
         break;
     case 'E':
-        MuestraValor(valorPantalla() / kCambio);
+        MuestraValor(valorPantalla() / CambioPeseta);
         break;
     case 'P':
-        MuestraValor(valorPantalla() * kCambio);
+        MuestraValor(valorPantalla() * CambioPeseta);
         break;
     case '%':
     case '*':
@@ -267,7 +266,7 @@ void TFormCalculadora::Pegar()
     const QString texto = QApplication::clipboard()->text().trimmed();
     Money valor;
     if (!LeeImporte(texto, &valor)) {
-        ui::error(QStringLiteral("'%1' no es un número válido").arg(texto), this);
+        ui::error(QStringLiteral("'%1' no es un valor numérico válido.").arg(texto), this);
         return;
     }
     MuestraValor(valor.toDouble());

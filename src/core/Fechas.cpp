@@ -1,7 +1,23 @@
 #include "Fechas.h"
 
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 #include <cstdlib>
+
+namespace {
+
+constexpr int kPrimerAnio = 1850;
+constexpr int kUltimoAnio = 2050;
+
+} // namespace
 
 int AniosEntreFechas(const QDate &primera, const QDate &segunda)
 {
@@ -70,4 +86,110 @@ int MesesAPeriodicidad(const QDate &primera, const QDate &segunda)
     if (n <= 12)
         return 12;
     return 0;
+}
+
+TFormCalendarioFecha::TFormCalendarioFecha(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Calendario"));
+    setObjectName(QStringLiteral("FormCalendarioFecha"));
+
+    const QLocale espanol(QLocale::Spanish, QLocale::Spain);
+    ComboBoxMes = new QComboBox(this);
+    ComboBoxMes->setObjectName(QStringLiteral("ComboBoxMes"));
+    for (int mes = 1; mes <= 12; ++mes)
+        ComboBoxMes->addItem(espanol.standaloneMonthName(mes, QLocale::LongFormat));
+    ComboBoxAno = new QComboBox(this);
+    ComboBoxAno->setObjectName(QStringLiteral("ComboBoxAno"));
+    for (int anio = kPrimerAnio; anio <= kUltimoAnio; ++anio)
+        ComboBoxAno->addItem(QString::number(anio));
+    Calendario = new QCalendarWidget(this);
+    Calendario->setObjectName(QStringLiteral("Calendario"));
+    Calendario->setFirstDayOfWeek(Qt::Monday);
+    Calendario->setLocale(espanol);
+    Calendario->setNavigationBarVisible(false);
+    Calendario->setDateRange(QDate(kPrimerAnio, 1, 1), QDate(kUltimoAnio, 12, 31));
+
+    auto *etiquetaMes = new QLabel(QStringLiteral("&Mes"), this);
+    etiquetaMes->setBuddy(ComboBoxMes);
+    auto *etiquetaAno = new QLabel(QString::fromUtf8("&Año"), this);
+    etiquetaAno->setBuddy(ComboBoxAno);
+
+    auto *aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    aceptar->setObjectName(QStringLiteral("BitBtnAce"));
+    aceptar->setDefault(true);
+    auto *cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    cerrar->setObjectName(QStringLiteral("BitBtnCer"));
+    connect(aceptar, &QPushButton::clicked, this, [this] {
+        Fecha = Calendario->selectedDate();
+        accept();
+    });
+    connect(cerrar, &QPushButton::clicked, this, [this] {
+        Fecha = QDate();
+        reject();
+    });
+    connect(ComboBoxMes, &QComboBox::activated, this, [this](int indice) {
+        const QDate d = Calendario->selectedDate();
+        Calendario->setSelectedDate(QDate(
+            d.year(), indice + 1, std::min(d.day(), QDate(d.year(), indice + 1, 1).daysInMonth())));
+    });
+    connect(ComboBoxAno, &QComboBox::activated, this, [this](int indice) {
+        const QDate d = Calendario->selectedDate();
+        const int anio = indice + kPrimerAnio;
+        Calendario->setSelectedDate(
+            QDate(anio, d.month(), std::min(d.day(), QDate(anio, d.month(), 1).daysInMonth())));
+    });
+    connect(Calendario, &QCalendarWidget::selectionChanged, this,
+            &TFormCalendarioFecha::calendarioCambiado);
+    connect(Calendario, &QCalendarWidget::activated, aceptar, &QPushButton::click);
+
+    auto *arriba = new QGridLayout;
+    arriba->addWidget(etiquetaMes, 0, 0);
+    arriba->addWidget(ComboBoxMes, 1, 0);
+    arriba->addWidget(etiquetaAno, 0, 1);
+    arriba->addWidget(ComboBoxAno, 1, 1);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(aceptar);
+    botones->addWidget(cerrar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(arriba);
+    layout->addWidget(Calendario);
+    layout->addLayout(botones);
+}
+
+void TFormCalendarioFecha::calendarioCambiado()
+{
+    const QDate d = Calendario->selectedDate();
+    ComboBoxMes->setCurrentIndex(d.month() - 1);
+    ComboBoxAno->setCurrentIndex(d.year() - kPrimerAnio);
+}
+
+void TFormCalendarioFecha::showEvent(QShowEvent *event)
+{
+    const QDate d = Fecha.isValid() ? Fecha : QDate::currentDate();
+    Calendario->setSelectedDate(d);
+    Calendario->setCurrentPage(Calendario->selectedDate().year(),
+                               Calendario->selectedDate().month());
+    calendarioCambiado();
+    Calendario->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TFormCalendarioFecha::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Fecha = QDate();
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QDate SeleccionaFecha(const QDate &fecha, QWidget *parent)
+{
+    TFormCalendarioFecha form(parent);
+    form.Fecha = fecha.isValid() ? fecha : QDate::currentDate();
+    if (form.exec() == QDialog::Accepted)
+        return form.Fecha;
+    return fecha;
 }

@@ -16,3 +16,35 @@ int AnualidadPoliza(const QDate &efectoPoliza, const QDate &fechaRecibo);
 // The periodicity in months (1, 2, 3, 4, 6, 12) nearest to the span of two dates;
 // 0 when the span is longer than a year.
 int MesesAPeriodicidad(const QDate &primera, const QDate &segunda);
+
+#include <QDialog>
+
+class QCalendarWidget;
+class QComboBox;
+
+// TFormCalendarioFecha: the modal date picker, a month calendar with month and year lists
+// (1850 to 2050); weeks start on Monday.
+class TFormCalendarioFecha : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormCalendarioFecha(QWidget *parent = nullptr);
+
+    QDate Fecha; // shown on opening; the chosen date after Aceptar, null after Cerrar
+
+    QComboBox *ComboBoxMes = nullptr;
+    QComboBox *ComboBoxAno = nullptr;
+    QCalendarWidget *Calendario = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void calendarioCambiado();
+};
+
+// Opens the picker on the date (today when null); the chosen date, or the given one when
+// the picker is closed.
+QDate SeleccionaFecha(const QDate &fecha, QWidget *parent = nullptr);

@@ -154,7 +154,7 @@ QString FormateaContravalor(const QString &amountText, bool pesetas)
             if ((c >= '0' && c <= '9') || c == ',')
                 limpio += c;
         if (!LeeImporte(limpio, &importe))
-            throw db::Error(QStringLiteral("'%1' no es un importe válido").arg(limpio));
+            throw db::Error(QStringLiteral("'%1' no es un valor numérico válido.").arg(limpio));
     }
     return pesetas ? FormateaEuros(importe) : FormateaPesetas(importe);
 }

@@ -80,3 +80,58 @@ TEST(Fechas, MesesAPeriodicidad)
 }
 
 } // namespace
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+template <typename F> void alMostrarse(F f)
+{
+    QTimer::singleShot(0, [f] {
+        auto *form = qobject_cast<TFormCalendarioFecha *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        f(form);
+    });
+}
+
+TEST(CalendarioFecha, OpensOnTodayAndCancelKeepsZero)
+{
+    alMostrarse([](TFormCalendarioFecha *form) {
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Calendario"));
+        EXPECT_EQ(form->Calendario->selectedDate(), QDate::currentDate());
+        EXPECT_EQ(form->Calendario->firstDayOfWeek(), Qt::Monday);
+        EXPECT_EQ(form->ComboBoxAno->count(), 201);
+        EXPECT_EQ(form->ComboBoxMes->count(), 12);
+        EXPECT_EQ(form->ComboBoxMes->currentIndex(), QDate::currentDate().month() - 1);
+        form->findChild<QPushButton *>(QStringLiteral("BitBtnCer"))->click();
+    });
+    EXPECT_EQ(SeleccionaFecha(QDate()), QDate());
+
+    alMostrarse([](TFormCalendarioFecha *form) { form->reject(); });
+    EXPECT_EQ(SeleccionaFecha(QDate(2021, 1, 31)), QDate(2021, 1, 31));
+}
+
+TEST(CalendarioFecha, MonthAndYearListsMoveTheCalendar)
+{
+    alMostrarse([](TFormCalendarioFecha *form) {
+        EXPECT_EQ(form->ComboBoxAno->currentText(), QStringLiteral("2021"));
+        EXPECT_EQ(form->ComboBoxMes->currentIndex(), 0);
+        form->ComboBoxMes->setCurrentIndex(1);
+        emit form->ComboBoxMes->activated(1);
+        EXPECT_EQ(form->Calendario->selectedDate(), QDate(2021, 2, 28));
+        form->ComboBoxAno->setCurrentIndex(2024 - 1850);
+        emit form->ComboBoxAno->activated(2024 - 1850);
+        EXPECT_EQ(form->Calendario->selectedDate(), QDate(2024, 2, 28));
+        form->Calendario->setSelectedDate(QDate(2023, 7, 14));
+        EXPECT_EQ(form->ComboBoxMes->currentIndex(), 6);
+        EXPECT_EQ(form->ComboBoxAno->currentText(), QStringLiteral("2023"));
+        form->findChild<QPushButton *>(QStringLiteral("BitBtnAce"))->click();
+    });
+    EXPECT_EQ(SeleccionaFecha(QDate(2021, 1, 31)), QDate(2023, 7, 14));
+}
+
+} // namespace

@@ -99,3 +99,20 @@ TEST(Moneda, LeeImporte)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Moneda, DisplayModeFollowsTheGlobalSetting)
+{
+    const bool antes = MonedaPesetas;
+    MonedaPesetas = true;
+    EXPECT_EQ(FormateaImporte(Money::fromInt(10)), QStringLiteral("1.664 Pts"));
+    EXPECT_EQ(MonedaAEuros(Money::fromInt(1000)), Money::fromRaw(60100));
+    EXPECT_EQ(EurosAMoneda(Money::fromRaw(60100)), Money::fromInt(1000));
+    MonedaPesetas = false;
+    EXPECT_EQ(FormateaImporte(Money::fromInt(10)), QString::fromUtf8("10,00 €"));
+    EXPECT_EQ(FormateaContravalor(QStringLiteral("1000")), QStringLiteral("166.386 Pts"));
+    MonedaPesetas = antes;
+}
+
+} // namespace
