@@ -1,0 +1,90 @@
+#include "TrataExcepcion.h"
+
+#include "core/Log.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QStringList>
+
+QString MensajeIndiceDanado()
+{
+    return QStringList{
+        QStringLiteral("Alguno de los índices de la base de datos necesita ser reconstruido."),
+        QStringLiteral("Siga estos pasos que le indicamos a continuación:"),
+        QStringLiteral("    1. Cierre Tramonta en todos los ordenadores."),
+        QStringLiteral("    2. Abrir Tramonta y en la ventana de acceso, hacer clic en botón "
+                       "'Mantenimiento'."),
+        QStringLiteral("    3. Realice el proceso de regenerar índices."),
+        QStringLiteral("       Finalizado este proceso ya puede continuar utilizando Tramonta."),
+        QString(),
+        QStringLiteral("Si el problema persiste contacte con el departamento de SOporte de "
+                       "Kestovanda.")}
+        .join(QLatin1Char('\n'));
+}
+
+QString TextoExcepcion(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::Abort &) {
+        return {};
+    } catch (const db::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Error desconocido.");
+    }
+}
+
+QString MensajeExcepcion(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::KeyViolation &) {
+        return QStringLiteral("Código duplicado");
+    } catch (const db::RecordLocked &e) {
+        return QStringLiteral("Registro ya bloqueado por: ") + e.user();
+    } catch (const db::RecordLockedBySelf &) {
+        return QStringLiteral("Registro bloqueado.");
+    } catch (const db::DamagedIndex &) {
+        return MensajeIndiceDanado();
+    } catch (...) {
+        return TextoExcepcion(error);
+    }
+}
+
+void TrataExcepcion(std::exception_ptr error, QWidget *parent)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::Abort &) {
+        return;
+    } catch (...) {
+    }
+    try {
+        AnotaLog(TextoExcepcion(error));
+    } catch (...) {
+        // A log that cannot be written is skipped; the message still appears.
+    }
+    ui::message(ui::Icon::Information, MensajeExcepcion(error), ui::Ok, parent);
+}
+
+TAplicacion::TAplicacion(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TAplicacion::notify(QObject *receiver, QEvent *event)
+{
+    return Entrega([&] { return QApplication::notify(receiver, event); });
+}
+
+bool TAplicacion::Entrega(const std::function<bool()> &entrega)
+{
+    try {
+        return entrega();
+    } catch (...) {
+        TrataExcepcion(std::current_exception(), QApplication::activeWindow());
+        return false;
+    }
+}

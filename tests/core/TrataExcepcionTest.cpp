@@ -1,0 +1,118 @@
+#include "core/TrataExcepcion.h"
+#include "core/Configuracion.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+template <class E> std::exception_ptr ptr(E e)
+{
+    return std::make_exception_ptr(std::move(e));
+}
+
+// Records the boxes instead of showing them.
+struct Cajas
+{
+    QStringList textos;
+    Cajas()
+    {
+        ui::setAnswerHook([this](const ui::MessageRequest &r) {
+            textos << r.text;
+            return int(ui::Ok);
+        });
+    }
+    ~Cajas() { ui::setAnswerHook(nullptr); }
+};
+
+} // namespace
+
+TEST(TrataExcepcion, EngineErrorsGiveShortSpanishMessages)
+{
+    struct Caso
+    {
+        std::exception_ptr error;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {ptr(db::KeyViolation(QStringLiteral("UNIQUE constraint failed: Poliza.Codigo"),
+                              QStringLiteral("INSERT ..."), QStringLiteral("2067"))),
+         QStringLiteral("Código duplicado")},
+        {ptr(db::RecordLocked(QStringLiteral("Cliente"), QStringLiteral("12"),
+                              QStringLiteral("MARTA"))),
+         QStringLiteral("Registro ya bloqueado por: MARTA")},
+        {ptr(db::RecordLocked(QStringLiteral("Cliente"), QStringLiteral("12"), QString())),
+         QStringLiteral("Registro ya bloqueado por: ")},
+        {ptr(db::RecordLockedBySelf(QStringLiteral("Cliente"), QStringLiteral("12"))),
+         QStringLiteral("Registro bloqueado.")},
+        {ptr(db::Error(QStringLiteral("La fecha de efecto es obligatoria."))),
+         QStringLiteral("La fecha de efecto es obligatoria.")},
+        {ptr(std::runtime_error("fallo de disco")), QStringLiteral("fallo de disco")},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(MensajeExcepcion(c.error), c.esperado);
+
+    const QString indice = MensajeExcepcion(
+        ptr(db::DamagedIndex(QStringLiteral("database disk image is malformed"), QString(),
+                             QStringLiteral("11"), QStringLiteral("Recibo"))));
+    const QStringList lineas = indice.split(QLatin1Char('\n'));
+    ASSERT_EQ(lineas.size(), 8);
+    EXPECT_EQ(
+        lineas[0],
+        QStringLiteral("Alguno de los índices de la base de datos necesita ser reconstruido."));
+    EXPECT_EQ(lineas[3], QStringLiteral("    2. Abrir Tramonta y en la ventana de acceso, hacer "
+                                        "clic en botón 'Mantenimiento'."));
+    EXPECT_EQ(lineas[6], QString());
+    EXPECT_EQ(lineas[7], QStringLiteral("Si el problema persiste contacte con el departamento de "
+                                        "SOporte de Kestovanda."));
+}
+
+TEST(TrataExcepcion, ShowsTheMessageAndLogsTheOriginalText)
+{
+    QTemporaryDir dir;
+    const QString antes = DirDatos;
+    const int debugAntes = DebugLog;
+    DirDatos = dir.path();
+    DebugLog = 1;
+    {
+        Cajas cajas;
+        TrataExcepcion(ptr(db::KeyViolation(QStringLiteral("UNIQUE constraint failed"),
+                                            QStringLiteral("INSERT"), QStringLiteral("2067"))));
+        TrataExcepcion(ptr(db::Abort{}));
+        EXPECT_EQ(cajas.textos, QStringList{QStringLiteral("Código duplicado")});
+    }
+    QFile log(dir.filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral(" UNIQUE constraint failed\n")));
+    EXPECT_EQ(texto.count(QString(60, QLatin1Char('-'))), 2); // header and one entry
+
+    // A log that cannot be written does not stop the message.
+    DirDatos = dir.filePath(QStringLiteral("no-existe"));
+    {
+        Cajas cajas;
+        TrataExcepcion(ptr(db::Error(QStringLiteral("Sin conexión"))));
+        EXPECT_EQ(cajas.textos, QStringList{QStringLiteral("Sin conexión")});
+    }
+    DirDatos = antes;
+    DebugLog = debugAntes;
+}
+
+TEST(TrataExcepcion, AnExceptionLeavingAnEventHandlerIsShown)
+{
+    struct Lanza : QObject
+    {
+        bool event(QEvent *) override
+        {
+            throw db::RecordLockedBySelf(QStringLiteral("Poliza"), QStringLiteral("7"));
+        }
+    } objeto;
+    Cajas cajas;
+    QEvent e(QEvent::User);
+    EXPECT_FALSE(TAplicacion::Entrega([&] { return objeto.event(&e); }));
+    EXPECT_EQ(cajas.textos, QStringList{QStringLiteral("Registro bloqueado.")});
+}
