@@ -58,6 +58,23 @@ QString TableDef::autoIncColumn() const
     return {};
 }
 
+QStringList TableDef::rowKey() const
+{
+    return primaryKey.isEmpty() ? QStringList{QString::fromLatin1(kRowIdColumn)} : primaryKey;
+}
+
+QString TableDef::generatedColumn() const
+{
+    if (primaryKey.isEmpty())
+        return QString::fromLatin1(kRowIdColumn);
+    if (primaryKey.size() == 1) {
+        const ColumnDef *c = column(primaryKey.first());
+        if (c && c->type == FieldType::AutoInc)
+            return c->name;
+    }
+    return {};
+}
+
 Catalog &Catalog::instance()
 {
     static Catalog catalog;

@@ -29,6 +29,11 @@ enum class FieldType {
 
 QString fieldTypeName(FieldType t);
 
+// Hidden row id of tables declared without a key: every table gets one so that any row
+// can be updated or deleted by key. The database numbers it on insert; datasets use it as
+// the key and do not show it as a field.
+inline constexpr const char *kRowIdColumn = "tramonta_rowid";
+
 struct ColumnDef {
     QString name;
     FieldType type = FieldType::String;
@@ -72,6 +77,13 @@ struct TableDef {
 
     const ColumnDef *column(const QString &name) const; // nullptr when absent
     QString autoIncColumn() const;                       // empty when none
+    // The columns that identify a row: the primary key, or the hidden row id.
+    QStringList rowKey() const;
+    // The column the database numbers on insert (left out of the INSERT, read back with
+    // Database::lastInsertId()): the AutoInc column when it is the whole primary key, the
+    // hidden row id when there is no key, empty otherwise (an AutoInc column that is not
+    // the whole key is an INTEGER that the inserting code fills).
+    QString generatedColumn() const;
 };
 
 // The process-wide catalog. Tables register themselves through CatalogRegistration

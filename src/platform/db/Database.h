@@ -1,6 +1,23 @@
 #pragma once
 // A logical database of the program (DBSEG, DBTMP, DBEMP, DBGESEMP) on one SQL
 // connection: an SQLite file in a folder, or a schema of a PostgreSQL server.
+//
+// Both dialects are given the same SQL: dates are ISO text in SQLite ('yyyy-MM-dd',
+// 'yyyy-MM-dd HH:mm:ss', 'HH:mm:ss') and DATE/TIMESTAMP/TIME in PostgreSQL; Booleans are
+// 0/1; LIKE is case-sensitive; UPPER() is Unicode-aware and SINACENTOS(x) folds accents.
+// Parameters of type QDate/QDateTime/QTime/bool/Money are bound in their stored form.
+//
+// Tables created from the catalog that have no key get a hidden column kRowIdColumn
+// numbered by the database. A column numbered by the database (TableDef::generatedColumn)
+// must be left out of the INSERT; lastInsertId() then gives its value in both dialects
+// (PostgreSQL: the INSERT of a catalog table is run with RETURNING that column).
+//
+// Sessions and record locks live in two tables of the data database (tramonta_sesion,
+// tramonta_bloqueo; a set of books uses its attached/searched data database). A session
+// proves it is alive by holding, for its whole life, an exclusive lock on the file
+// <data folder>/.sesiones/<id>.lck (SQLite) or an advisory lock on its id (PostgreSQL),
+// so that a killed process leaves nothing that others take for a live session. Locks
+// taken or released inside a transaction are part of it.
 
 #include "Catalog.h"
 
@@ -32,13 +49,20 @@ struct Location {
     // PostgreSQL: libpq connection text ("host=/tmp/x user=u dbname=d" ...).
     QString connection;
     // PostgreSQL: the schema of this database ("datos", "ej202400") and the schemas
-    // searched after it ("datos" for a set of books).
+    // searched after it ("datos" for a set of books). The first of alsoSearch, when
+    // given, is the data schema that keeps the session list and the record locks.
     QString schema;
     QStringList alsoSearch;
+
+    // False for the workstation's private database (DBTMP): it registers no session and
+    // takes no record locks.
+    bool shared = true;
 
     static Location sqlite(const QString &folder, const QString &attachFolder = {});
     static Location postgres(const QString &connection, const QString &schema,
                              const QStringList &alsoSearch = {});
+    // The private scratch database: always SQLite, never shared.
+    static Location scratch(const QString &folder);
 };
 
 // File name of the SQLite database inside its folder.
@@ -89,7 +113,7 @@ public:
     int exec(const QString &sql, const Params &params = {});   // rows affected
     ResultSet select(const QString &sql, const Params &params = {});
     QVariant scalar(const QString &sql, const Params &params = {}); // first column of first row
-    qint64 lastInsertId() const;
+    qint64 lastInsertId() const; // the number given by the last INSERT (see above); -1: none
 
     // Transactions nest: only the outermost begin/commit reach the database; a rollback
     // at any depth rolls the whole transaction back.
@@ -111,7 +135,9 @@ public:
     // The session's user name is what other sessions see as a lock holder.
     void setUserName(const QString &user);
     QString userName() const;
-    int sessionCount(); // sessions connected to this data now (1: alone)
+    // Programs (processes) connected to this data now (1: alone); the databases of one
+    // process (DBSEG and a set of books) count once.
+    int sessionCount();
     void lockRecord(const QString &table, const QString &key);   // throws RecordLocked*
     void unlockRecord(const QString &table, const QString &key); // no-op when not held
     void clearStaleLocks(); // removes entries of sessions that no longer exist

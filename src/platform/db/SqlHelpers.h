@@ -1,0 +1,38 @@
+#pragma once
+// Private helpers of the database layer shared by its source files.
+
+#include "Database.h"
+
+#include <QStringList>
+#include <QVariant>
+
+struct sqlite3;
+
+namespace db {
+
+// A parameter in the form it is stored in: ISO text for dates and times, 0/1 for
+// Booleans, double for money.
+QVariant storedValue(const QVariant &v);
+// A stored value in the canonical type of a field type (invalid for NULL).
+QVariant valueFromStored(FieldType type, const QVariant &v);
+// Table names after FROM/JOIN/INTO/UPDATE, in order.
+QStringList tablesOfStatement(const QString &sql);
+
+// Unicode-aware UPPER/LOWER and the accent fold SINACENTOS on an SQLite connection.
+void registerSqliteFunctions(sqlite3 *handle);
+// The accent fold SINACENTOS(text) in a PostgreSQL schema, when missing.
+void ensurePostgresFunctions(Database &db, const QString &schema);
+// The accent fold as the SQL functions apply it.
+QString foldAccents(const QString &text);
+
+// Closes a dataset open on a database that is being re-pointed or closed.
+void closeDataset(Dataset *ds);
+
+namespace sql {
+QStringList createTableStatements(Dialect d, const TableDef &def);
+QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix);
+QString addColumnStatement(Dialect d, const QString &table, const ColumnDef &c);
+QString columnType(Dialect d, const ColumnDef &c);
+} // namespace sql
+
+} // namespace db

@@ -1,0 +1,307 @@
+#include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
+#include "support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+// Tables of these tests, declared as the program's own tables are.
+const CatalogRegistration regTipos([] {
+    TableDef t;
+    t.name = QStringLiteral("DbtTipos");
+    t.col("Codigo", FieldType::Integer, 0, true)
+        .col("Nombre", FieldType::String, 40)
+        .col("Notas", FieldType::Memo)
+        .col("Fecha", FieldType::Date)
+        .col("Momento", FieldType::DateTime)
+        .col("Hora", FieldType::Time)
+        .col("Activo", FieldType::Boolean)
+        .col("Importe", FieldType::Currency)
+        .col("Grande", FieldType::LargeInt)
+        .col("Foto", FieldType::Blob)
+        .key({"Codigo"})
+        .index("Nombre", {"Nombre"}, false, true);
+    return t;
+});
+
+const CatalogRegistration regAuto([] {
+    TableDef t;
+    t.name = QStringLiteral("DbtAuto");
+    t.col("ID", FieldType::AutoInc).col("Texto", FieldType::String, 20).key({"ID"});
+    return t;
+});
+
+const CatalogRegistration regSinClave([] {
+    TableDef t;
+    t.name = QStringLiteral("DbtSinClave");
+    t.col("Texto", FieldType::String, 20).col("Valor", FieldType::Integer);
+    return t;
+});
+
+const CatalogRegistration regUnico([] {
+    TableDef t;
+    t.name = QStringLiteral("DbtUnico");
+    t.col("Codigo", FieldType::Integer)
+        .col("Nif", FieldType::String, 12)
+        .key({"Codigo"})
+        .index("Nif", {"Nif"}, true);
+    return t;
+});
+
+const TableDef &def(const char *name)
+{
+    return *Catalog::instance().find(QString::fromLatin1(name));
+}
+
+class DatabaseTest : public test::DbTest
+{
+};
+
+TEST_P(DatabaseTest, ParametersStayData)
+{
+    db().createTable(def("DbtTipos"));
+    const QString evil = QStringLiteral("O'Brien'; DROP TABLE DbtTipos; --");
+    db().exec("INSERT INTO DbtTipos (Codigo, Nombre) VALUES (:c, :n)", {{":c", 1}, {":n", evil}});
+    db().exec("INSERT INTO DbtTipos (Codigo, Nombre) VALUES (?, ?)", {{"", 2}, {"", "dos"}});
+    EXPECT_EQ(db().scalar("SELECT Nombre FROM DbtTipos WHERE Codigo = :c", {{":c", 1}}).toString(),
+              evil);
+    EXPECT_EQ(db().scalar("SELECT Codigo FROM DbtTipos WHERE Nombre = ?", {{"", evil}}).toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtTipos").toInt(), 2);
+    EXPECT_EQ(db().exec("UPDATE DbtTipos SET Nombre = 'x'"), 2);
+    // The maximum of no rows is NULL, read as an invalid value.
+    EXPECT_FALSE(db().scalar("SELECT MAX(Codigo) FROM DbtTipos WHERE Codigo > 5").isValid());
+    EXPECT_FALSE(db().scalar("SELECT Codigo FROM DbtTipos WHERE Codigo > 5").isValid());
+}
+
+TEST_P(DatabaseTest, TypesRoundTrip)
+{
+    db().createTable(def("DbtTipos"));
+    const QDate date(2024, 2, 29);
+    const QDateTime moment(QDate(2023, 12, 31), QTime(23, 59, 58));
+    const QTime time(10, 5, 0);
+    const QByteArray blob("\x00\x01\xff'x;", 6);
+    db().exec("INSERT INTO DbtTipos (Codigo, Nombre, Notas, Fecha, Momento, Hora, Activo, "
+              "Importe, Grande, Foto) VALUES (1, :n, :m, :f, :t, :h, :a, :i, :g, :b)",
+              {{":n", QStringLiteral("Peñíscola ÁÉÍÓÚ")},
+               {":m", QStringLiteral("línea 1\nlínea 2")},
+               {":f", date},
+               {":t", moment},
+               {":h", time},
+               {":a", true},
+               {":i", 1234.5678},
+               {":g", qint64(1) << 40},
+               {":b", blob}});
+    db().exec("INSERT INTO DbtTipos (Codigo) VALUES (2)");
+
+    ResultSet rs = db().select("SELECT * FROM DbtTipos ORDER BY Codigo");
+    ASSERT_EQ(rs.rows.size(), 2);
+    auto v = [&](int row, const char *col) { return rs.rows[row][rs.columnIndex(col)]; };
+    EXPECT_EQ(rs.columns[rs.columnIndex("nombre")].name, "Nombre");
+    EXPECT_EQ(rs.columns[rs.columnIndex("Fecha")].type, FieldType::Date);
+    EXPECT_EQ(v(0, "Nombre").toString(), QStringLiteral("Peñíscola ÁÉÍÓÚ"));
+    EXPECT_EQ(v(0, "Notas").toString(), QStringLiteral("línea 1\nlínea 2"));
+    EXPECT_EQ(v(0, "Fecha").metaType().id(), QMetaType::QDate);
+    EXPECT_EQ(v(0, "Fecha").toDate(), date);
+    EXPECT_EQ(v(0, "Momento").toDateTime(), moment);
+    EXPECT_EQ(v(0, "Hora").toTime(), time);
+    EXPECT_EQ(v(0, "Activo").metaType().id(), QMetaType::Bool);
+    EXPECT_TRUE(v(0, "Activo").toBool());
+    EXPECT_DOUBLE_EQ(v(0, "Importe").toDouble(), 1234.5678);
+    EXPECT_EQ(v(0, "Grande").toLongLong(), qint64(1) << 40);
+    EXPECT_EQ(v(0, "Foto").toByteArray(), blob);
+    for (const char *col : {"Nombre", "Fecha", "Momento", "Hora", "Activo", "Importe", "Foto"})
+        EXPECT_FALSE(v(1, col).isValid()) << col;
+
+    // A date parameter compares with stored dates in both dialects.
+    EXPECT_EQ(
+        db().scalar("SELECT COUNT(*) FROM DbtTipos WHERE Fecha >= :d", {{":d", QDate(2024, 1, 1)}})
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        db().scalar("SELECT COUNT(*) FROM DbtTipos WHERE Activo = :a", {{":a", true}}).toInt(), 1);
+    const QString y = sql::year(dialect(), "Fecha");
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT %1 FROM DbtTipos WHERE Codigo = 1").arg(y)).toInt(),
+        2024);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Codigo FROM DbtTipos WHERE Fecha = %1")
+                              .arg(sql::dateLiteral(dialect(), date)))
+                  .toInt(),
+              1);
+}
+
+TEST_P(DatabaseTest, NestedTransactions)
+{
+    db().createTable(def("DbtUnico"));
+    db().begin();
+    db().begin();
+    db().exec("INSERT INTO DbtUnico (Codigo) VALUES (1)");
+    db().commit(); // inner: nothing reaches the database yet
+    EXPECT_TRUE(db().inTransaction());
+    db().rollback();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 0);
+
+    {
+        Transaction outer(db());
+        db().exec("INSERT INTO DbtUnico (Codigo) VALUES (2)");
+        {
+            Transaction inner(db());
+            db().exec("INSERT INTO DbtUnico (Codigo) VALUES (3)");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 2);
+
+    // A guard that is not committed rolls back; an inner rollback spoils the outer commit.
+    {
+        Transaction outer(db());
+        db().exec("INSERT INTO DbtUnico (Codigo) VALUES (4)");
+        {
+            Transaction inner(db());
+            db().exec("INSERT INTO DbtUnico (Codigo) VALUES (5)");
+        }
+        EXPECT_THROW(outer.commit(), Error);
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 2);
+}
+
+TEST_P(DatabaseTest, ErrorsAreMapped)
+{
+    db().createTable(def("DbtUnico"));
+    db().exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (1, 'A')");
+    EXPECT_THROW(db().exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (1, 'B')"), KeyViolation);
+    EXPECT_THROW(db().exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (2, 'A')"), KeyViolation);
+    try {
+        db().exec("SELECT Nada FROM NoExiste");
+        FAIL();
+    } catch (const KeyViolation &) {
+        FAIL();
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.sql(), "SELECT Nada FROM NoExiste");
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    // A failed statement inside a transaction leaves the transaction usable to roll back.
+    {
+        Transaction tx(db());
+        EXPECT_THROW(db().exec("INSERT INTO DbtUnico (Codigo) VALUES (1)"), KeyViolation);
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 1);
+}
+
+TEST_P(DatabaseTest, TextFunctionsAndLike)
+{
+    EXPECT_EQ(db().scalar("SELECT UPPER('garcía')").toString(), QStringLiteral("GARCÍA"));
+    EXPECT_EQ(db().scalar("SELECT LOWER('ÑANDÚ')").toString(), QStringLiteral("ñandú"));
+    EXPECT_EQ(db().scalar("SELECT SINACENTOS('Ángel Güell Ñúñez ç')").toString(),
+              QStringLiteral("Angel Guell Ñuñez c"));
+    EXPECT_FALSE(db().scalar("SELECT SINACENTOS(NULL)").isValid());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) WHERE 'García' LIKE 'gar%'").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) WHERE 'García' LIKE 'Gar%'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) WHERE UPPER(SINACENTOS('García')) = "
+                          "UPPER(SINACENTOS(:x))",
+                          {{":x", QStringLiteral("GARCIA")}})
+                  .toInt(),
+              1);
+}
+
+TEST_P(DatabaseTest, LastInsertIdAndHiddenRowId)
+{
+    db().createTable(def("DbtAuto"));
+    db().createTable(def("DbtSinClave"));
+    db().exec("INSERT INTO DbtAuto (Texto) VALUES ('a')");
+    const qint64 first = db().lastInsertId();
+    db().exec("INSERT INTO DbtAuto (Texto) VALUES (:t)", {{":t", "b"}});
+    EXPECT_EQ(db().lastInsertId(), first + 1);
+    EXPECT_EQ(
+        db().scalar("SELECT Texto FROM DbtAuto WHERE ID = :i", {{":i", first + 1}}).toString(),
+        "b");
+
+    db().exec("INSERT INTO DbtSinClave (Texto, Valor) VALUES ('x', 1)");
+    db().exec("INSERT INTO DbtSinClave (Texto, Valor) VALUES ('x', 1)");
+    const qint64 id = db().lastInsertId();
+    EXPECT_EQ(db().exec("UPDATE DbtSinClave SET Valor = 2 WHERE tramonta_rowid = :r", {{":r", id}}),
+              1);
+    ResultSet rs = db().select("SELECT * FROM DbtSinClave ORDER BY tramonta_rowid");
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.rows[1][rs.columnIndex("Valor")].toInt(), 2);
+    EXPECT_EQ(def("DbtSinClave").rowKey(), QStringList{kRowIdColumn});
+}
+
+TEST_P(DatabaseTest, EnsureSchemaAddsTablesColumnsAndIndexes)
+{
+    TableDef old;
+    old.name = QStringLiteral("DbtTipos");
+    old.col("Codigo", FieldType::Integer, 0, true)
+        .col("Nombre", FieldType::String, 40)
+        .key({"Codigo"});
+    db().createTable(old);
+    db().exec("INSERT INTO DbtTipos (Codigo, Nombre) VALUES (1, 'uno')");
+    EXPECT_FALSE(db().columnNames("DbtTipos").contains("Importe"));
+
+    db().ensureSchema(Scope::Data);
+    EXPECT_TRUE(db().tableExists("DBTAUTO"));
+    EXPECT_TRUE(db().tableExists("dbtsinclave"));
+    const QStringList cols = db().columnNames("DbtTipos");
+    EXPECT_TRUE(cols.contains("Importe"));
+    EXPECT_TRUE(cols.contains("Foto"));
+    EXPECT_EQ(db().scalar("SELECT Nombre FROM DbtTipos WHERE Codigo = 1").toString(), "uno");
+    db().ensureSchema(Scope::Data); // a second pass finds nothing to do
+    EXPECT_THROW(db().exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (1, 'A'), (2, 'A')"),
+                 KeyViolation);
+    db().dropTable("DbtAuto");
+    EXPECT_FALSE(db().tableExists("DbtAuto"));
+}
+
+TEST_P(DatabaseTest, SetOfBooksSeesDataTables)
+{
+    db().createTable(def("DbtUnico"));
+    db().exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (7, 'datos')");
+    Database year("DBEMP");
+    year.open(env().yearLocation("202400"));
+    EXPECT_EQ(Database::byName("dbemp"), &year);
+    EXPECT_EQ(Database::byName("DBSEG"), &db());
+    EXPECT_EQ(year.scalar("SELECT Nif FROM DbtUnico WHERE Codigo = 7").toString(), "datos");
+    // A table of the year of the same name hides the data directory's one.
+    year.createTable(def("DbtUnico"));
+    year.exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (7, 'ejercicio')");
+    EXPECT_EQ(year.scalar("SELECT Nif FROM DbtUnico WHERE Codigo = 7").toString(), "ejercicio");
+    EXPECT_EQ(db().scalar("SELECT Nif FROM DbtUnico WHERE Codigo = 7").toString(), "datos");
+
+    // Re-pointing to another year.
+    year.open(env().yearLocation("202500"));
+    EXPECT_EQ(year.scalar("SELECT Nif FROM DbtUnico WHERE Codigo = 7").toString(), "datos");
+    if (dialect() == Dialect::SQLite)
+        EXPECT_TRUE(QFile::exists(QDir(dir()).filePath("202500/tramonta.db")));
+}
+
+TEST_P(DatabaseTest, ConnectionFailure)
+{
+    Database other("DBOTRA");
+    Location bad = dialect() == Dialect::SQLite
+                       ? Location::sqlite("/proc/no/such/folder")
+                       : Location::postgres("host=/nonexistent/socket user=nadie dbname=nada", "x");
+    EXPECT_THROW(other.open(bad), ConnectionError);
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_THROW(other.exec("SELECT 1"), ConnectionError);
+}
+
+TRAMONTA_DB_TEST_SUITE(DatabaseTest);
+
+TEST(DialectTest, Fragments)
+{
+    EXPECT_EQ(sql::quoted("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(sql::dateLiteral(Dialect::SQLite, QDate(2024, 1, 31)), "'2024-01-31'");
+    EXPECT_EQ(sql::dateLiteral(Dialect::PostgreSQL, QDate(2024, 1, 31)), "DATE '2024-01-31'");
+    EXPECT_EQ(sql::dateLiteral(Dialect::SQLite, QDate()), "NULL");
+    EXPECT_EQ(sql::boolLiteral(true), "1");
+}
+
+} // namespace
