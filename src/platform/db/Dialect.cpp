@@ -4,6 +4,8 @@
 #include "SqlHelpers.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <sqlite3.h>
 
 namespace db::sql {
 
@@ -68,6 +70,124 @@ QString foldAccents(const QString &expr)
     return QStringLiteral("SINACENTOS(%1)").arg(expr);
 }
 
+QString identifier(Dialect d, const QString &name)
+{
+    // Words PostgreSQL reserves as column names (pg_get_keywords(), categories R and T).
+    static const QSet<QString> pgReserved = [] {
+        QSet<QString> s;
+        for (const char *w : {"all",
+                              "analyse",
+                              "analyze",
+                              "and",
+                              "any",
+                              "array",
+                              "as",
+                              "asc",
+                              "asymmetric",
+                              "authorization",
+                              "binary",
+                              "both",
+                              "case",
+                              "cast",
+                              "check",
+                              "collate",
+                              "collation",
+                              "column",
+                              "concurrently",
+                              "constraint",
+                              "create",
+                              "cross",
+                              "current_catalog",
+                              "current_date",
+                              "current_role",
+                              "current_schema",
+                              "current_time",
+                              "current_timestamp",
+                              "current_user",
+                              "default",
+                              "deferrable",
+                              "desc",
+                              "distinct",
+                              "do",
+                              "else",
+                              "end",
+                              "except",
+                              "false",
+                              "fetch",
+                              "for",
+                              "foreign",
+                              "freeze",
+                              "from",
+                              "full",
+                              "grant",
+                              "group",
+                              "having",
+                              "ilike",
+                              "in",
+                              "initially",
+                              "inner",
+                              "intersect",
+                              "into",
+                              "is",
+                              "isnull",
+                              "join",
+                              "lateral",
+                              "leading",
+                              "left",
+                              "like",
+                              "limit",
+                              "localtime",
+                              "localtimestamp",
+                              "natural",
+                              "not",
+                              "notnull",
+                              "null",
+                              "offset",
+                              "on",
+                              "only",
+                              "or",
+                              "order",
+                              "outer",
+                              "overlaps",
+                              "placing",
+                              "primary",
+                              "references",
+                              "returning",
+                              "right",
+                              "select",
+                              "session_user",
+                              "similar",
+                              "some",
+                              "symmetric",
+                              "table",
+                              "tablesample",
+                              "then",
+                              "to",
+                              "trailing",
+                              "true",
+                              "union",
+                              "unique",
+                              "user",
+                              "using",
+                              "variadic",
+                              "verbose",
+                              "when",
+                              "where",
+                              "window",
+                              "with"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    if (d == Dialect::PostgreSQL) {
+        const QString lower = name.toLower();
+        return pgReserved.contains(lower) ? QLatin1Char('"') + lower + QLatin1Char('"') : name;
+    }
+    const QByteArray latin = name.toLatin1();
+    if (sqlite3_keyword_check(latin.constData(), int(latin.size())))
+        return QLatin1Char('"') + name + QLatin1Char('"');
+    return name;
+}
+
 // DDL ----------------------------------------------------------------------------------
 
 QString columnType(Dialect d, const ColumnDef &c)
@@ -123,20 +243,24 @@ QStringList createTableStatements(Dialect d, const TableDef &def)
     for (const ColumnDef &c : def.columns) {
         checkName(c.name);
         if (c.name.compare(generated, Qt::CaseInsensitive) == 0) {
-            cols << c.name + identity;
+            cols << identifier(d, c.name) + identity;
             continue;
         }
-        cols << c.name + QLatin1Char(' ') + columnType(d, c) +
+        cols << identifier(d, c.name) + QLatin1Char(' ') + columnType(d, c) +
                     (c.required ? QStringLiteral(" NOT NULL") : QString());
     }
     if (pg && !generated.isEmpty())
-        cols << QStringLiteral("PRIMARY KEY (%1)").arg(generated);
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(identifier(d, generated));
     else if (!def.primaryKey.isEmpty() && generated.isEmpty()) {
-        for (const QString &k : def.primaryKey)
+        QStringList key;
+        for (const QString &k : def.primaryKey) {
             checkName(k);
-        cols << QStringLiteral("PRIMARY KEY (%1)").arg(def.primaryKey.join(QStringLiteral(", ")));
+            key << identifier(d, k);
+        }
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
     }
-    return {QStringLiteral("CREATE TABLE %1 (%2)").arg(def.name, cols.join(QStringLiteral(", ")))};
+    return {QStringLiteral("CREATE TABLE %1 (%2)")
+                .arg(identifier(d, def.name), cols.join(QStringLiteral(", ")))};
 }
 
 QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix)
@@ -146,22 +270,24 @@ QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix)
     QStringList parts;
     for (const QString &f : ix.fields) {
         checkName(f);
-        QString p = f;
+        const QString name = identifier(d, f);
+        QString p = name;
         // Case-insensitive order: NOCASE in SQLite, an index on lower() in PostgreSQL.
         if (ix.caseInsensitive) {
             const ColumnDef *c = def.column(f);
             const bool text = !c || c->type == FieldType::String || c->type == FieldType::Memo;
             if (text)
-                p = d == Dialect::SQLite ? f + QStringLiteral(" COLLATE NOCASE")
-                                         : QStringLiteral("lower(%1)").arg(f);
+                p = d == Dialect::SQLite ? name + QStringLiteral(" COLLATE NOCASE")
+                                         : QStringLiteral("lower(%1)").arg(name);
         }
         if (ix.descending)
             p += QStringLiteral(" DESC");
         parts << p;
     }
     // Index names are per database, not per table.
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2_%3 ON %2 (%4)")
-        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), def.name, ix.name,
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+             def.name + QLatin1Char('_') + ix.name, identifier(d, def.name),
              parts.join(QStringLiteral(", ")));
 }
 
@@ -170,7 +296,8 @@ QString addColumnStatement(Dialect d, const QString &table, const ColumnDef &c)
     checkName(table);
     checkName(c.name);
     // Added columns stay nullable: existing rows have no value for them.
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, c.name, columnType(d, c));
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(identifier(d, table), identifier(d, c.name), columnType(d, c));
 }
 
 } // namespace db::sql

@@ -54,6 +54,17 @@ const CatalogRegistration regUnico([] {
     return t;
 });
 
+// Column names that one dialect or the other reserves.
+const CatalogRegistration regReservada([] {
+    TableDef t;
+    t.name = QStringLiteral("DbtReservada");
+    t.col("Codigo", FieldType::Integer)
+        .col("GrAnt", FieldType::Boolean)
+        .col("Desc", FieldType::String, 10);
+    t.key({"Codigo"}).index("GrAnt", {"GrAnt", "Desc"}, false, true, true);
+    return t;
+});
+
 const TableDef &def(const char *name)
 {
     return *Catalog::instance().find(QString::fromLatin1(name));
@@ -258,6 +269,22 @@ TEST_P(DatabaseTest, EnsureSchemaAddsTablesColumnsAndIndexes)
                  KeyViolation);
     db().dropTable("DbtAuto");
     EXPECT_FALSE(db().tableExists("DbtAuto"));
+}
+
+TEST_P(DatabaseTest, ReservedWordsAsColumnNames)
+{
+    db().createTable(def("DbtReservada"));
+    const QString g = sql::identifier(dialect(), "GrAnt");
+    const QString ds = sql::identifier(dialect(), "Desc");
+    EXPECT_EQ(sql::identifier(dialect(), "Nombre"), "Nombre");
+    db().exec(
+        QStringLiteral("INSERT INTO DbtReservada (Codigo, %1, %2) VALUES (1, :g, :d)").arg(g, ds),
+        {{":g", true}, {":d", "x"}});
+    ResultSet rs = db().select(QStringLiteral("SELECT %1, %2 FROM DbtReservada").arg(g, ds));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.columns[0].name, "GrAnt");
+    EXPECT_EQ(rs.rows[0][0], QVariant(true));
+    EXPECT_EQ(rs.rows[0][1].toString(), "x");
 }
 
 TEST_P(DatabaseTest, SetOfBooksSeesDataTables)
