@@ -1,0 +1,54 @@
+#include "MdiHelpers.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace ui {
+
+QMdiSubWindow *findMdiChild(QMdiArea *area, const QString &objectName)
+{
+    if (!area || objectName.isEmpty())
+        return nullptr;
+    const QList<QMdiSubWindow *> list = area->subWindowList();
+    for (QMdiSubWindow *sub : list) {
+        if (sub->objectName() == objectName)
+            return sub;
+        if (sub->widget() && sub->widget()->objectName() == objectName)
+            return sub;
+    }
+    return nullptr;
+}
+
+void bringToFront(QMdiSubWindow *child)
+{
+    if (!child)
+        return;
+    if (child->isMinimized())
+        child->showNormal();
+    else if (!child->isVisible())
+        child->show();
+    if (QMdiArea *area = child->mdiArea())
+        area->setActiveSubWindow(child);
+    child->raise();
+    if (child->widget())
+        child->widget()->setFocus();
+}
+
+bool activateMdiChild(QMdiArea *area, const QString &objectName)
+{
+    QMdiSubWindow *sub = findMdiChild(area, objectName);
+    if (!sub)
+        return false;
+    bringToFront(sub);
+    return true;
+}
+
+QMdiSubWindow *mdiSubWindowOf(QWidget *form)
+{
+    for (QWidget *w = form; w; w = w->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
+            return sub;
+    return nullptr;
+}
+
+} // namespace ui

@@ -1,0 +1,22 @@
+#pragma once
+// Finding and bringing forward the child windows of the main window's MDI area.
+
+#include <QString>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace ui {
+
+// The child window whose form (or the sub-window itself) has this exact object name;
+// nullptr when none.
+QMdiSubWindow *findMdiChild(QMdiArea *area, const QString &objectName);
+// Makes a child the active window, restoring it first when it is minimised.
+void bringToFront(QMdiSubWindow *child);
+// findMdiChild + bringToFront; answers whether a window was found.
+bool activateMdiChild(QMdiArea *area, const QString &objectName);
+// The sub-window that holds a form, nullptr when the form is not an MDI child.
+QMdiSubWindow *mdiSubWindowOf(QWidget *form);
+
+} // namespace ui
