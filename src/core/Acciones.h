@@ -1,0 +1,59 @@
+#pragma once
+// The commands of the main window: one table of actions (name, caption, menu, permission
+// area, shortcut), the registry through which each window's unit tells the main window how
+// to open it, and the permission pass that shows or hides the actions.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class TFormInicio;
+
+// How an action's window is shown (documentation of the table; the opener decides).
+enum class ModoApertura {
+    Ninguno, // the action does its own work or stands for a menu
+    Unica,   // single window held in a global: a second request brings it to the front
+    Modal,   // modal dialog that lives for the call
+    Nueva,   // a new window at every call
+    Rutina,  // a routine of another unit decides
+};
+
+// One action of the main window.
+struct TAccionDef {
+    const char *nombre;    // object name, "ActionCliente"
+    const char *padre;     // grouping action of the menu it appears in; nullptr: a main menu
+    const char *titulo;    // caption, "&" marks the accelerator letter
+    int tag;               // permission area; 0 = always allowed
+    const char *atajo;     // shortcut in portable text ("F2", "Ctrl+E"), "" for none
+    ModoApertura modo;
+    bool grupo;            // stands for a menu or submenu
+};
+
+// Every action, main menus and submenus in menu order, then the grouping actions that no
+// menu uses, then the navigation-bar actions.
+const std::vector<TAccionDef> &TablaAcciones();
+// The entry of an action, nullptr when none has that name.
+const TAccionDef *BuscaAccion(const QString &nombre);
+// Category of an action: the main menu it belongs to (without "&"), "BarraVertical" for the
+// navigation bar.
+QString CategoriaAccion(const TAccionDef &def);
+
+// What opens an action's window. Each window's unit registers its opener:
+//   static RegistroAccion reg("ActionCliente", [](TFormInicio &f) { ... });
+using AbridorAccion = std::function<void(TFormInicio &)>;
+void RegistraAccion(const QString &nombre, AbridorAccion abridor);
+// The registered opener, empty when the action's window does not exist yet.
+AbridorAccion AbridorDe(const QString &nombre);
+
+struct RegistroAccion {
+    RegistroAccion(const char *nombre, AbridorAccion abridor);
+};
+
+// The permission pass over the main window's actions, in list order: every action is made
+// visible, then an action whose area the user may open (bit 0) is enabled and any other is
+// hidden. An action without an opener (its window is not part of the program yet) stays
+// hidden. tienePermiso(area) answers bit 0 of the area.
+void AplicaPermisosAcciones(const std::vector<QAction *> &acciones,
+                            const std::function<bool(int area)> &tienePermiso,
+                            const std::function<bool(const QString &nombre)> &disponible);

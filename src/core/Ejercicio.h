@@ -1,0 +1,66 @@
+#pragma once
+// Fiscal years: the sets of books listed in Empresa, each in a database of its own (an SQLite
+// file in the year's folder of the data directory, or a PostgreSQL schema), their creation
+// from the catalog and the chart templates, and the working year of the program.
+
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// The working set of books (the Empresa row it was loaded from).
+struct TEjercicioAbierto {
+    int Ejercicio = 0; // the calendar year
+    int IDTipo = 0;    // chart of accounts: 1 PGC 1990, 2 PGC 2008, 3 PGC 2008 PYMES
+    int Nivel = 0;     // digits of a sub-account
+    QString Empresa;
+    QString CIf;
+    QDate FecLim;
+    QDate FecFin;
+    int AA = 0, AR = 0, AC = 0;
+    QString Sit;
+    bool LibrosB = false; // the manual set ("B"): Codigo differs from Ejercicio
+    bool Manual = false;  // the same flag, as the accounting windows name it
+};
+
+extern TEjercicioAbierto EjercicioAbierto;
+// The accounting windows' name for the same record.
+extern TEjercicioAbierto &DatosEjercicio;
+// The working year (EjercicioAbierto.Ejercicio); 0 before the first activation.
+extern int EjercicioActual;
+
+// The nine tables of a set of books, in the order they are created.
+const QStringList &TablasEjercicio();
+
+// Empresa.Codigo of a set: the year, or the year followed by 1 for the manual set.
+int CodigoEjercicio(int anio, bool libroB);
+// Folder name of a set: "202400", "202401".
+QString CarpetaEjercicio(int anio, bool libroB);
+// The chart template of a chart type: "tblCuenta1990", "tblCuenta2008", "tblCuenta2008P";
+// empty for an unknown type.
+QString PlantillaPlan(int idTipo);
+// The chart type a year gets when it is created on its own: PGC 2008 PYMES from 2008.
+int TipoPlanPorDefecto(int anio);
+
+// Where a set of books lives, beside the data database: SQLite, the year's folder inside the
+// data folder ("202400") with the data file attached as "datos"; PostgreSQL, a schema of its
+// own ("ej202400") that searches the data schema after it.
+db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB);
+
+// Progress of a long operation: (position, maximum, text); null for none.
+using ProgresoEjercicio = std::function<void(int posicion, int maximo, const QString &texto)>;
+
+// Creates a set of books: its Empresa row, its database with the nine tables and their
+// indexes, and its chart copied from the template of the chart type. A set that exists
+// gives the error box "Ejercicio contable <year> existe." (or "Ejercicio contable B ...")
+// and false. Either everything is created or nothing is left behind: an error rolls the
+// row back, removes what was built and propagates.
+bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
+                   const ProgresoEjercicio &progreso = {});
+
+// Makes a set the working one: year 0 is the current calendar year; a year without row is
+// created first (automatic set, chart by TipoPlanPorDefecto). Re-points dbemp to the set's
+// database and loads EjercicioAbierto. A missing manual set throws db::Error.
+void AbreEjercicio(db::Database &dbseg, db::Database &dbemp, int anio, bool libroB,
+                   const ProgresoEjercicio &progreso = {});
