@@ -778,7 +778,9 @@ int Database::exec(const QString &sql, const Params &params)
         return n;
     }
     QSqlQuery query = d->run(sql, params);
-    const QVariant id = query.lastInsertId();
+    // PostgreSQL's driver asks lastval(), which fails (and aborts the transaction) when the
+    // session has used no sequence; its generated columns come back through RETURNING above.
+    const QVariant id = dialect() == Dialect::SQLite ? query.lastInsertId() : QVariant();
     d->lastId = id.isValid() ? id.toLongLong() : -1;
     return query.numRowsAffected();
 }
