@@ -1,0 +1,253 @@
+// Sessions and record locks between processes: the test program starts itself again to
+// hold a session (and locks) in a second process, then ends or kills it.
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "support/TestDb.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <string>
+
+using namespace db;
+
+namespace {
+
+const char *kChildVar = "TRAMONTA_LOCK_CHILD";
+
+// The second process: opens the data given in the environment, takes the locks listed
+// ("Tabla:clave;Tabla:clave"), says so on stdout and waits for stdin to close.
+TEST(LockChild, DISABLED_Hold)
+{
+    if (qEnvironmentVariableIsEmpty(kChildVar))
+        GTEST_SKIP();
+    Location loc;
+    if (qEnvironmentVariable("TRAMONTA_LOCK_DIALECT") == QLatin1String("pg"))
+        loc = Location::postgres(qEnvironmentVariable("TRAMONTA_LOCK_CONN"),
+                                 qEnvironmentVariable("TRAMONTA_LOCK_SCHEMA"));
+    else
+        loc = Location::sqlite(qEnvironmentVariable("TRAMONTA_LOCK_FOLDER"));
+    Database d(QStringLiteral("DBSEG"));
+    d.open(loc);
+    d.setUserName(qEnvironmentVariable("TRAMONTA_LOCK_USER"));
+    for (const QString &lock :
+         qEnvironmentVariable("TRAMONTA_LOCK_KEYS").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = lock.split(QLatin1Char(':'));
+        d.lockRecord(parts.value(0), parts.value(1));
+    }
+    std::cout << "LOCKCHILD READY" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+}
+
+// Another program on the same data.
+class Child
+{
+public:
+    Child(const Location &loc, const QString &user, const QString &keys)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
+        env.insert(QStringLiteral("TRAMONTA_LOCK_DIALECT"), loc.dialect == Dialect::PostgreSQL
+                                                                ? QStringLiteral("pg")
+                                                                : QStringLiteral("lite"));
+        env.insert(QStringLiteral("TRAMONTA_LOCK_CONN"), loc.connection);
+        env.insert(QStringLiteral("TRAMONTA_LOCK_SCHEMA"), loc.schema);
+        env.insert(QStringLiteral("TRAMONTA_LOCK_FOLDER"), loc.folder);
+        env.insert(QStringLiteral("TRAMONTA_LOCK_USER"), user);
+        env.insert(QStringLiteral("TRAMONTA_LOCK_KEYS"), keys);
+        m_proc.setProcessEnvironment(env);
+        m_proc.setProcessChannelMode(QProcess::MergedChannels);
+        m_proc.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=LockChild.DISABLED_Hold"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+    }
+    ~Child()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(-1);
+        }
+    }
+    // Waits until the child holds its session and locks; false when it ended instead.
+    bool ready()
+    {
+        while (!m_out.contains("LOCKCHILD READY")) {
+            if (m_proc.state() == QProcess::NotRunning && !m_proc.bytesAvailable())
+                return false;
+            m_proc.waitForReadyRead(1000);
+            m_out += m_proc.readAll();
+        }
+        return true;
+    }
+    QByteArray output() const { return m_out; }
+    void finish() // ends normally: the child closes its database
+    {
+        m_proc.closeWriteChannel();
+        m_proc.waitForFinished(-1);
+    }
+    void kill()
+    {
+        m_proc.kill(); // SIGKILL: nothing of the child's runs any more
+        m_proc.waitForFinished(-1);
+    }
+
+private:
+    QProcess m_proc;
+    QByteArray m_out;
+};
+
+// The server notices a killed client's connection a moment later; wait for what must
+// come (the limit only stops a broken test from hanging).
+template <typename F> bool eventually(F condition)
+{
+    QDeadlineTimer limit(60000);
+    while (!condition()) {
+        if (limit.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class LockTest : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().setUserName(QStringLiteral("ana"));
+    }
+};
+
+TEST_P(LockTest, SecondProcessHoldsAndLosesItsLocks)
+{
+    EXPECT_EQ(db().sessionCount(), 1);
+    Child child(env().location(), QStringLiteral("luis"), QStringLiteral("Poliza:12;Recibo:7"));
+    ASSERT_TRUE(child.ready()) << child.output().constData();
+    EXPECT_EQ(db().sessionCount(), 2);
+
+    try {
+        db().lockRecord(QStringLiteral("POLIZA"), QStringLiteral("12"));
+        FAIL() << "lock taken while another program holds it";
+    } catch (const RecordLocked &e) {
+        EXPECT_EQ(e.user(), "luis");
+        EXPECT_EQ(e.key(), "12");
+    }
+    db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("13"));
+    // The other program's ordinary end takes its locks with it.
+    child.finish();
+    EXPECT_EQ(db().sessionCount(), 1);
+    db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("12"));
+    db().lockRecord(QStringLiteral("Recibo"), QStringLiteral("7"));
+}
+
+TEST_P(LockTest, KilledProcessLeavesNoLock)
+{
+    Child child(env().location(), QStringLiteral("luis"), QStringLiteral("Poliza:12"));
+    ASSERT_TRUE(child.ready()) << child.output().constData();
+    EXPECT_EQ(db().sessionCount(), 2);
+    EXPECT_THROW(db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("12")), RecordLocked);
+    child.kill();
+    EXPECT_TRUE(eventually([&] { return db().sessionCount() == 1; }));
+    db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("12"));
+
+    // A third program sees the lock of this one, with its user.
+    Child third(env().location(), QStringLiteral("eva"), QString());
+    ASSERT_TRUE(third.ready());
+    EXPECT_EQ(db().sessionCount(), 2);
+}
+
+TEST_P(LockTest, ClearStaleLocksRemovesDeadSessions)
+{
+    Child child(env().location(), QStringLiteral("luis"), QStringLiteral("Poliza:1;Poliza:2"));
+    ASSERT_TRUE(child.ready()) << child.output().constData();
+    db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("3"));
+    child.kill();
+    EXPECT_TRUE(eventually([&] {
+        db().clearStaleLocks();
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM tramonta_bloqueo")).toInt() == 1;
+    }));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tramonta_sesion")).toInt(), 1);
+}
+
+TEST_P(LockTest, SameSessionAndSecondSessionOfOneProgram)
+{
+    db().lockRecord(QStringLiteral("Cliente"), QStringLiteral("5"));
+    EXPECT_THROW(db().lockRecord(QStringLiteral("cliente"), QStringLiteral("5")),
+                 RecordLockedBySelf);
+    db().unlockRecord(QStringLiteral("Cliente"), QStringLiteral("5"));
+    db().unlockRecord(QStringLiteral("Cliente"), QStringLiteral("5")); // not held: nothing
+    db().lockRecord(QStringLiteral("Cliente"), QStringLiteral("5"));
+
+    auto other = std::make_unique<Database>(QStringLiteral("DBOTRA"));
+    other->open(env().location());
+    other->setUserName(QStringLiteral("pepe"));
+    try {
+        other->lockRecord(QStringLiteral("Cliente"), QStringLiteral("5"));
+        FAIL();
+    } catch (const RecordLocked &e) {
+        EXPECT_EQ(e.user(), "ana");
+    }
+    // Databases of one program count as one.
+    EXPECT_EQ(other->sessionCount(), 1);
+    db().close();
+    other->lockRecord(QStringLiteral("Cliente"), QStringLiteral("5"));
+}
+
+TEST_P(LockTest, SetOfBooksLocksThroughTheDataDatabase)
+{
+    Database year(QStringLiteral("DBEMP"));
+    year.open(env().yearLocation(QStringLiteral("202400")));
+    year.setUserName(QStringLiteral("ana"));
+    year.lockRecord(QStringLiteral("Asiento"), QStringLiteral("8"));
+    EXPECT_THROW(db().lockRecord(QStringLiteral("Asiento"), QStringLiteral("8")), RecordLocked);
+    EXPECT_EQ(year.sessionCount(), 1);
+
+    Child child(env().location(), QStringLiteral("luis"), QStringLiteral("Asiento:9"));
+    ASSERT_TRUE(child.ready()) << child.output().constData();
+    EXPECT_EQ(year.sessionCount(), 2);
+    try {
+        year.lockRecord(QStringLiteral("Asiento"), QStringLiteral("9"));
+        FAIL();
+    } catch (const RecordLocked &e) {
+        EXPECT_EQ(e.user(), "luis");
+    }
+}
+
+TEST_P(LockTest, LocksFollowTransactions)
+{
+    Database other(QStringLiteral("DBOTRA"));
+    other.open(env().location());
+    // Taken inside a transaction that rolls back: still held (the session took it).
+    db().begin();
+    db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("1"));
+    db().rollback();
+    EXPECT_THROW(other.lockRecord(QStringLiteral("Poliza"), QStringLiteral("1")), RecordLocked);
+    // Released inside a transaction that rolls back: released all the same.
+    db().begin();
+    db().unlockRecord(QStringLiteral("Poliza"), QStringLiteral("1"));
+    db().rollback();
+    other.lockRecord(QStringLiteral("Poliza"), QStringLiteral("1"));
+}
+
+TEST_P(LockTest, PrivateDatabaseTakesNoLocks)
+{
+    Database tmp(QStringLiteral("DBTMP"));
+    tmp.open(env().scratchLocation());
+    tmp.lockRecord(QStringLiteral("Tmp"), QStringLiteral("1"));
+    tmp.lockRecord(QStringLiteral("Tmp"), QStringLiteral("1"));
+    EXPECT_EQ(tmp.sessionCount(), 1);
+    EXPECT_FALSE(tmp.tableExists(QStringLiteral("tramonta_sesion")));
+}
+
+TRAMONTA_DB_TEST_SUITE(LockTest);
+
+} // namespace
