@@ -393,7 +393,7 @@ struct Database::Impl
     Database *q = nullptr;
 
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
-    QSqlQuery run(const QString &sql, const Params &params, bool *isSelect = nullptr);
+    QSqlQuery run(const QString &sql, const Params &params);
     bool sessionAlive(qint64 id);
     void dropSession(qint64 id);
     void registerSession();
@@ -433,21 +433,29 @@ void Database::Impl::raise(const QSqlError &e, const QString &sql) const
     throw SqlError(text, sql, code);
 }
 
-QSqlQuery Database::Impl::run(const QString &sqlIn, const Params &params, bool *isSelect)
+QSqlQuery Database::Impl::run(const QString &sql, const Params &params)
 {
     if (!open)
         throw ConnectionError(
             QStringLiteral("La base de datos %1 no está abierta.").arg(q->name()));
-    QString sql = sqlIn;
+    // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
+    // the transaction usable after a refused statement, as SQLite does (a collided code can
+    // be computed again inside the same transaction).
+    const bool savepoint = !sqlite() && txDepth > 0;
+    if (savepoint && !QSqlQuery(db).exec(QStringLiteral("SAVEPOINT tramonta_sentencia")))
+        raise(db.lastError(), sql);
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    // QPSQL reads forward-only results row by row from the server, and the next statement
+    // on the connection would drop them: PostgreSQL results are read whole.
+    query.setForwardOnly(sqlite());
     bool ok;
     if (params.isEmpty()) {
         ok = query.exec(sql);
     } else {
-        if (!query.prepare(sql))
-            raise(query.lastError(), sql);
+        ok = query.prepare(sql);
         for (const auto &[name, value] : params) {
+            if (!ok)
+                break;
             const QVariant v = storedValue(value);
             if (name.isEmpty())
                 query.addBindValue(v);
@@ -455,12 +463,19 @@ QSqlQuery Database::Impl::run(const QString &sqlIn, const Params &params, bool *
                 query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name,
                                 v);
         }
-        ok = query.exec();
+        ok = ok && query.exec();
     }
-    if (!ok)
-        raise(query.lastError(), sql);
-    if (isSelect)
-        *isSelect = query.isSelect();
+    if (!ok) {
+        const QSqlError e = query.lastError();
+        if (savepoint) {
+            QSqlQuery undo(db);
+            undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_sentencia"));
+            undo.exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
+        }
+        raise(e, sql);
+    }
+    if (savepoint)
+        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
     return query;
 }
 
@@ -1017,42 +1032,41 @@ void Database::dropTable(const QString &table)
 
 void Database::ensureSchema(Scope scope)
 {
+    // What the database has now, in two statements: lower-case table -> columns, indexes.
+    std::map<QString, QSet<QString>> have;
+    QSet<QString> indexes;
+    const Params schema{{QStringLiteral(":s"), m_location.schema.toLower()}};
+    const bool lite = dialect() == Dialect::SQLite;
+    const ResultSet cols =
+        lite ? select(QStringLiteral("SELECT m.name, p.name FROM main.sqlite_master m, "
+                                     "pragma_table_info(m.name, 'main') p WHERE m.type = 'table'"))
+             : select(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN "
+                                     "pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON "
+                                     "n.oid = c.relnamespace WHERE n.nspname = :s AND c.relkind "
+                                     "IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped"),
+                      schema);
+    for (const auto &row : cols.rows)
+        have[row[0].toString().toLower()].insert(row[1].toString().toLower());
+    const ResultSet ixs =
+        lite ? select(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'index'"))
+             : select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :s"),
+                      schema);
+    for (const auto &row : ixs.rows)
+        indexes.insert(row[0].toString().toLower());
+
     Transaction tx(*this);
     for (const TableDef *def : Catalog::instance().tables(scope)) {
-        bool exists;
-        if (dialect() == Dialect::SQLite)
-            exists = scalar(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE type = "
-                                           "'table' AND lower(name) = lower(:t)"),
-                            {{QStringLiteral(":t"), def->name}})
-                         .toInt() > 0;
-        else
-            exists = scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
-                                           "table_schema = :s AND table_name = lower(:t)"),
-                            {{QStringLiteral(":s"), m_location.schema.toLower()},
-                             {QStringLiteral(":t"), def->name}})
-                         .toInt() > 0;
-        if (!exists) {
+        auto it = have.find(def->name.toLower());
+        if (it == have.end()) {
             createTable(*def);
             continue;
         }
-        QStringList have;
-        if (dialect() == Dialect::SQLite) {
-            ResultSet rs = select(QStringLiteral("PRAGMA main.table_info(%1)").arg(def->name));
-            for (const auto &row : rs.rows)
-                have << row[rs.columnIndex(QStringLiteral("name"))].toString().toLower();
-        } else {
-            ResultSet rs =
-                select(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                      "WHERE table_schema = :s AND table_name = lower(:t)"),
-                       {{QStringLiteral(":s"), m_location.schema.toLower()},
-                        {QStringLiteral(":t"), def->name}});
-            for (const auto &row : rs.rows)
-                have << row[0].toString().toLower();
-        }
         for (const ColumnDef &c : def->columns)
-            if (!have.contains(c.name.toLower()))
+            if (!it->second.contains(c.name.toLower()))
                 exec(sql::addColumnStatement(dialect(), def->name, c));
-        createIndexes(*def);
+        for (const IndexDef &ix : def->indexes)
+            if (!indexes.contains((def->name + QLatin1Char('_') + ix.name).toLower()))
+                exec(sql::createIndexStatement(dialect(), *def, ix));
     }
     tx.commit();
 }

@@ -199,12 +199,17 @@ TEST_P(DatabaseTest, ErrorsAreMapped)
         EXPECT_EQ(e.sql(), "SELECT Nada FROM NoExiste");
         EXPECT_FALSE(e.message().isEmpty());
     }
-    // A failed statement inside a transaction leaves the transaction usable to roll back.
+    // A refused statement inside a transaction leaves the transaction usable: the code is
+    // computed again and the transaction commits.
     {
         Transaction tx(db());
+        db().exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (2, 'B')");
         EXPECT_THROW(db().exec("INSERT INTO DbtUnico (Codigo) VALUES (1)"), KeyViolation);
+        EXPECT_THROW(db().select("SELECT Nada FROM DbtUnico"), SqlError);
+        db().exec("INSERT INTO DbtUnico (Codigo) VALUES (3)");
+        tx.commit();
     }
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 3);
 }
 
 TEST_P(DatabaseTest, TextFunctionsAndLike)
