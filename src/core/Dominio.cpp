@@ -1,12 +1,77 @@
 #include "Dominio.h"
 
+#include "core/Configuracion.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/sys/Paths.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+namespace {
+
+// The data directory's database (DBSEG).
+db::Database &baseDatos()
+{
+    db::Database *base = db::Database::byName(QStringLiteral("DBSEG"));
+    if (!base)
+        throw db::Error(QString::fromUtf8("No hay conexión con la base de datos."));
+    return *base;
+}
+
+// The first row of a statement, empty when there is none.
+QVector<QVariant> primeraFila(const QString &sql, const db::Params &params)
+{
+    const db::ResultSet rs = baseDatos().select(sql, params);
+    return rs.rows.isEmpty() ? QVector<QVariant>() : rs.rows.first();
+}
+
+QVariant valorCliente(int cliente, const QString &columna)
+{
+    const auto fila =
+        primeraFila(QStringLiteral("SELECT %1 FROM Cliente WHERE Codigo = :codigo").arg(columna),
+                    {{QStringLiteral(":codigo"), cliente}});
+    return fila.isEmpty() ? QVariant() : fila.first();
+}
+
+QString texto(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+int entero(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+QVariant valorPatrimonio(int patrimonio, const QString &columna)
+{
+    const auto fila = primeraFila(
+        QStringLiteral("SELECT %1 FROM Patrimo WHERE IDPatrimonio = :codigo").arg(columna),
+        {{QStringLiteral(":codigo"), patrimonio}});
+    return fila.isEmpty() ? QVariant() : fila.first();
+}
+
+bool clienteTienePatrimonio(int cliente, const QString &tipo)
+{
+    return !primeraFila(QStringLiteral("SELECT Tipo FROM Patrimo WHERE IDCliente = :cliente "
+                                       "AND Tipo = :tipo"),
+                        {{QStringLiteral(":cliente"), cliente}, {QStringLiteral(":tipo"), tipo}})
+                .isEmpty();
+}
+
+int contador(const QString &sql, int codigo)
+{
+    return baseDatos().scalar(sql, {{QStringLiteral(":codigo"), codigo}}).toInt();
+}
+
+} // namespace
 
 const QVector<TipoVia> &TiposVia()
 {
@@ -149,4 +214,157 @@ QString SeleccionaTipoVia(QWidget *parent)
     if (!item || !item->isSelected())
         return {};
     return item->text().right(2);
+}
+
+bool ClienteTieneNif(int cliente)
+{
+    return !texto(valorCliente(cliente, QStringLiteral("Nif"))).isEmpty();
+}
+
+bool ClienteTieneTipo(int cliente)
+{
+    return entero(valorCliente(cliente, QStringLiteral("IDTipo"))) != 0;
+}
+
+bool ClienteEsParticular(int cliente)
+{
+    return entero(valorCliente(cliente, QStringLiteral("IDTipo"))) == 17;
+}
+
+bool ClienteEsParticularOAutonomo(int cliente)
+{
+    const int tipo = entero(valorCliente(cliente, QStringLiteral("IDTipo")));
+    return tipo == 17 || tipo == 18;
+}
+
+bool ClienteDireccionCompleta(int cliente)
+{
+    const auto fila =
+        primeraFila(QStringLiteral("SELECT Via, Direccion, Postal, IDPais, Provincia, Poblacion "
+                                   "FROM Cliente WHERE Codigo = :codigo"),
+                    {{QStringLiteral(":codigo"), cliente}});
+    if (fila.isEmpty())
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (texto(fila[i]).isEmpty())
+            return false;
+    for (int i = 3; i < 6; ++i)
+        if (entero(fila[i]) == 0)
+            return false;
+    return true;
+}
+
+bool ClienteEsPersonaFisica(int cliente)
+{
+    return entero(valorCliente(cliente, QStringLiteral("PerFisJur"))) == 1;
+}
+
+QDate FechaNacimientoCliente(int cliente)
+{
+    return valorCliente(cliente, QStringLiteral("FechaNac")).toDate();
+}
+
+QDate FechaCarnetCliente(int cliente)
+{
+    return valorCliente(cliente, QStringLiteral("FechaCar")).toDate();
+}
+
+bool ClienteTienePatrimonioPersona(int cliente)
+{
+    return clienteTienePatrimonio(cliente, QStringLiteral("P"));
+}
+
+bool ClienteTienePatrimonioOrganizacion(int cliente)
+{
+    return clienteTienePatrimonio(cliente, QStringLiteral("O"));
+}
+
+bool PatrimonioTienePropietario(int patrimonio)
+{
+    return entero(valorPatrimonio(patrimonio, QStringLiteral("IDPropietario"))) != 0;
+}
+
+bool PatrimonioTieneMatricula(int patrimonio)
+{
+    return !texto(valorPatrimonio(patrimonio, QStringLiteral("MatRef"))).isEmpty();
+}
+
+bool PatrimonioEsOtro(int patrimonio)
+{
+    return texto(valorPatrimonio(patrimonio, QStringLiteral("Tipo"))) == QLatin1String("R");
+}
+
+bool ColectivaTieneCertificados(int poliza)
+{
+    return contador(QStringLiteral("SELECT count(*) AS Contador FROM Poliza "
+                                   "WHERE Colectiva = :codigo"),
+                    poliza) != 0;
+}
+
+bool PolizaTieneRecibos(int poliza)
+{
+    return contador(QStringLiteral("SELECT count(*) AS Contador FROM Recibo "
+                                   "WHERE Poliza = :codigo"),
+                    poliza) != 0;
+}
+
+bool PolizaTieneRecibosPendientes(int poliza)
+{
+    return contador(QStringLiteral("SELECT count(*) AS Contador FROM Recibo "
+                                   "WHERE Poliza = :codigo AND SitA = 'P'"),
+                    poliza) != 0;
+}
+
+int BuscaPolizaDuplicada(int propia, int compania, const QString &clase, const QString &poliza,
+                         const QString &certificado)
+{
+    QString sql = QStringLiteral("SELECT Codigo FROM Poliza WHERE Codigo <> :propia "
+                                 "AND Compania = :compania AND Clase = :clase "
+                                 "AND Poliza = :poliza");
+    db::Params params = {{QStringLiteral(":propia"), propia},
+                         {QStringLiteral(":compania"), compania},
+                         {QStringLiteral(":clase"), clase},
+                         {QStringLiteral(":poliza"), poliza}};
+    if (!certificado.isEmpty()) {
+        sql += QStringLiteral(" AND Certificado = :certificado");
+        params.append({QStringLiteral(":certificado"), certificado});
+    }
+    const auto fila = primeraFila(sql + QStringLiteral(" ORDER BY Codigo"), params);
+    return fila.isEmpty() ? 0 : entero(fila.first());
+}
+
+void ActualizaAgendaSiniestro(int siniestro, const QDateTime &desde)
+{
+    const db::ResultSet tareas = baseDatos().select(
+        QStringLiteral("SELECT FechaHoraInicio, Estado FROM tblTarea "
+                       "WHERE IDEnlace = 3 AND ID = :siniestro ORDER BY FechaHoraInicio"),
+        {{QStringLiteral(":siniestro"), siniestro}});
+    QDateTime agenda;
+    for (const auto &fila : tareas.rows) {
+        agenda = fila[0].toDateTime();
+        if (texto(fila[1]) != QLatin1String("T"))
+            break;
+    }
+    // A null start counts as the earliest date.
+    if (desde.isValid() && (!agenda.isValid() || agenda < desde))
+        agenda = desde;
+    baseDatos().exec(
+        QStringLiteral("UPDATE Siniestr SET FechaHoraAgenda = :agenda WHERE Codigo = :codigo"),
+        {{QStringLiteral(":agenda"), agenda.isValid() ? QVariant(agenda) : QVariant()},
+         {QStringLiteral(":codigo"), siniestro}});
+}
+
+QString RutaDocumento(int numero, const QDate &fecha)
+{
+    const QString carpeta = sys::joinPath(sys::joinPath(DirArchivex, QString::number(fecha.year())),
+                                          QString::number(fecha.dayOfYear()));
+    sys::createFolder(carpeta);
+    const QString base =
+        sys::joinPath(carpeta, QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')));
+    static const char *const extensiones[] = {".jpg", ".jpeg", ".eml", ".msg",  ".tif", ".pdf",
+                                              ".doc", ".docx", ".xls", ".xlsx", ".bmp"};
+    for (const char *ext : extensiones)
+        if (QFileInfo::exists(base + QLatin1String(ext)))
+            return base + QLatin1String(ext);
+    return base;
 }

@@ -4,6 +4,8 @@
 // the description of an insured object.
 
 #include <QChar>
+#include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <QVector>
@@ -52,3 +54,38 @@ public:
 
 // Shows the street-type picker; the chosen code, or "" when cancelled or none chosen.
 QString SeleccionaTipoVia(QWidget *parent = nullptr);
+
+// One-question predicates on a client (Cliente.Codigo).
+bool ClienteTieneNif(int cliente);
+bool ClienteTieneTipo(int cliente);
+bool ClienteEsParticular(int cliente);
+bool ClienteEsParticularOAutonomo(int cliente);
+bool ClienteDireccionCompleta(int cliente);
+bool ClienteEsPersonaFisica(int cliente);
+QDate FechaNacimientoCliente(int cliente); // null when not given
+QDate FechaCarnetCliente(int cliente);     // null when not given
+
+// Predicates on insured objects (Patrimo).
+bool ClienteTienePatrimonioPersona(int cliente);
+bool ClienteTienePatrimonioOrganizacion(int cliente);
+bool PatrimonioTienePropietario(int patrimonio);
+bool PatrimonioTieneMatricula(int patrimonio);
+bool PatrimonioEsOtro(int patrimonio);
+
+// Predicates on a policy (Poliza.Codigo).
+bool ColectivaTieneCertificados(int poliza);
+bool PolizaTieneRecibos(int poliza);
+bool PolizaTieneRecibosPendientes(int poliza);
+// Another policy with the same insurer, class, number and (when given) certificate;
+// its Codigo, or 0.
+int BuscaPolizaDuplicada(int propia, int compania, const QString &clase, const QString &poliza,
+                         const QString &certificado);
+
+// Sets the claim's next agenda date from its tasks: the start of the first task not
+// finished (of the last one when all are), never earlier than desde; null when there are
+// no tasks and desde is null.
+void ActualizaAgendaSiniestro(int siniestro, const QDateTime &desde);
+
+// The file of a stored document: DirArchivex/<year>/<day of year>/<number, 8 digits> plus
+// the first extension found on disk (none when no file exists). Creates the folder.
+QString RutaDocumento(int numero, const QDate &fecha);

@@ -1,5 +1,8 @@
 #include "Nif.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+
 namespace {
 
 // Remainder modulo 97 of a long string of digits, taken a few digits at a time.
@@ -126,4 +129,21 @@ bool IbanValido(const QString &iban)
         if (!esLetra(c) && !(c >= '0' && c <= '9'))
             return false;
     return modulo97(IbanLetrasANumeros(t.mid(4) + t.left(4))) == 1;
+}
+
+int BuscaNifDuplicado(const QString &tabla, int codigoPropio, const QString &nif)
+{
+    db::Database *base = db::Database::byName(QStringLiteral("DBSEG"));
+    if (!base)
+        throw db::Error(QString::fromUtf8("No hay conexión con la base de datos."));
+    const bool inspector = tabla.compare(QLatin1String("tblInspector"), Qt::CaseInsensitive) == 0;
+    const bool compania = tabla.compare(QLatin1String("Compania"), Qt::CaseInsensitive) == 0;
+    const QString clave = inspector ? QStringLiteral("IDInspector") : QStringLiteral("Codigo");
+    const QString campoNif = compania ? QStringLiteral("Cif") : QStringLiteral("Nif");
+    // The table name is the program's own; the NIF is bound.
+    const db::ResultSet rs = base->select(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> :propio AND %3 = :nif ORDER BY %1")
+            .arg(clave, tabla, campoNif),
+        {{QStringLiteral(":propio"), codigoPropio}, {QStringLiteral(":nif"), nif}});
+    return rs.rows.isEmpty() ? 0 : rs.rows.first().first().toInt();
 }

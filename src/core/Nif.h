@@ -17,3 +17,7 @@ QString DigitosIban(const QString &pais, const QString &cuenta);
 QString IbanLetrasANumeros(const QString &texto);
 // The ISO 13616 check (remainder 1 modulo 97). Blanks make it fail.
 bool IbanValido(const QString &iban);
+
+// The key of another row of the table (Compania, Cliente, Subagent, Proveedo, Perito,
+// Taller, tblInspector) that carries the same NIF, or 0.
+int BuscaNifDuplicado(const QString &tabla, int codigoPropio, const QString &nif);

@@ -105,3 +105,156 @@ TEST(Dominio, SeleccionaTipoVia)
 }
 
 } // namespace
+
+#include "core/Configuracion.h"
+#include "platform/db/Catalog.h"
+#include "support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class DominioBD : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *t : {"Cliente", "Patrimo", "Poliza", "Recibo", "tblTarea", "Siniestr",
+                              "Poblacio", "Provinci"})
+            db().createTable(*db::Catalog::instance().find(QLatin1String(t)));
+    }
+};
+
+TEST_P(DominioBD, ClientPredicates)
+{
+    db().exec("INSERT INTO Cliente (Codigo, Nif, IDTipo, PerFisJur, FechaNac, Via, Direccion, "
+              "Postal, IDPais, Provincia, Poblacion) VALUES (1, '12345678Z', 17, 1, :nac, 'CL', "
+              "'Mayor 1', '28001', 1, 28, 5)",
+              {{":nac", QDate(1980, 6, 15)}});
+    db().exec("INSERT INTO Cliente (Codigo, IDTipo, PerFisJur, Via, Direccion, Postal, IDPais, "
+              "Provincia) VALUES (2, 18, 2, 'CL', 'Mayor 2', '28001', 1, 28)");
+    db().exec("INSERT INTO Cliente (Codigo, IDTipo) VALUES (3, 0)");
+
+    EXPECT_TRUE(ClienteTieneNif(1));
+    EXPECT_FALSE(ClienteTieneNif(2));
+    EXPECT_FALSE(ClienteTieneNif(99));
+    EXPECT_TRUE(ClienteTieneTipo(2));
+    EXPECT_FALSE(ClienteTieneTipo(3));
+    EXPECT_TRUE(ClienteEsParticular(1));
+    EXPECT_FALSE(ClienteEsParticular(2));
+    EXPECT_TRUE(ClienteEsParticularOAutonomo(1));
+    EXPECT_TRUE(ClienteEsParticularOAutonomo(2));
+    EXPECT_FALSE(ClienteEsParticularOAutonomo(3));
+    EXPECT_TRUE(ClienteDireccionCompleta(1));
+    EXPECT_FALSE(ClienteDireccionCompleta(2)); // no town
+    EXPECT_FALSE(ClienteDireccionCompleta(99));
+    EXPECT_TRUE(ClienteEsPersonaFisica(1));
+    EXPECT_FALSE(ClienteEsPersonaFisica(2));
+    EXPECT_EQ(FechaNacimientoCliente(1), QDate(1980, 6, 15));
+    EXPECT_EQ(FechaNacimientoCliente(2), QDate());
+    EXPECT_EQ(FechaCarnetCliente(1), QDate());
+}
+
+TEST_P(DominioBD, InsuredObjectPredicates)
+{
+    db().exec("INSERT INTO Patrimo (IDPatrimonio, IDCliente, IDPropietario, Tipo, MatRef) "
+              "VALUES (1, 10, 4, 'P', NULL)");
+    db().exec("INSERT INTO Patrimo (IDPatrimonio, IDCliente, IDPropietario, Tipo, MatRef) "
+              "VALUES (2, 11, 0, 'R', '1234ABC')");
+    EXPECT_TRUE(ClienteTienePatrimonioPersona(10));
+    EXPECT_FALSE(ClienteTienePatrimonioOrganizacion(10));
+    EXPECT_FALSE(ClienteTienePatrimonioPersona(11));
+    EXPECT_TRUE(PatrimonioTienePropietario(1));
+    EXPECT_FALSE(PatrimonioTienePropietario(2));
+    EXPECT_FALSE(PatrimonioTieneMatricula(1));
+    EXPECT_TRUE(PatrimonioTieneMatricula(2));
+    EXPECT_FALSE(PatrimonioEsOtro(1));
+    EXPECT_TRUE(PatrimonioEsOtro(2));
+}
+
+TEST_P(DominioBD, PolicyPredicates)
+{
+    db().exec("INSERT INTO Poliza (Codigo, Compania, Clase, Poliza, Certificado, Colectiva) "
+              "VALUES (1, 5, 'P', 'AB-1', NULL, 0)");
+    db().exec("INSERT INTO Poliza (Codigo, Compania, Clase, Poliza, Certificado, Colectiva) "
+              "VALUES (2, 5, 'P', 'AB-1', '0001', 1)");
+    db().exec("INSERT INTO Recibo (Codigo, Poliza, SitA) VALUES (1, 1, 'C')");
+    db().exec("INSERT INTO Recibo (Codigo, Poliza, SitA) VALUES (2, 2, 'P')");
+    EXPECT_TRUE(ColectivaTieneCertificados(1));
+    EXPECT_FALSE(ColectivaTieneCertificados(2));
+    EXPECT_TRUE(PolizaTieneRecibos(1));
+    EXPECT_FALSE(PolizaTieneRecibosPendientes(1));
+    EXPECT_TRUE(PolizaTieneRecibosPendientes(2));
+    EXPECT_FALSE(PolizaTieneRecibos(3));
+
+    EXPECT_EQ(BuscaPolizaDuplicada(0, 5, "P", "AB-1", ""), 1);
+    EXPECT_EQ(BuscaPolizaDuplicada(1, 5, "P", "AB-1", ""), 2);
+    EXPECT_EQ(BuscaPolizaDuplicada(1, 5, "P", "AB-1", "0001"), 2);
+    EXPECT_EQ(BuscaPolizaDuplicada(1, 5, "P", "AB-1", "0002"), 0);
+    EXPECT_EQ(BuscaPolizaDuplicada(0, 6, "P", "AB-1", ""), 0);
+    EXPECT_EQ(BuscaPolizaDuplicada(0, 5, "P", "AB-%", ""), 0);
+    EXPECT_EQ(BuscaPolizaDuplicada(0, 5, "P", "AB'1", ""), 0);
+}
+
+TEST_P(DominioBD, ActualizaAgendaSiniestro)
+{
+    db().exec("INSERT INTO Siniestr (Codigo) VALUES (1)");
+    db().exec("INSERT INTO Siniestr (Codigo) VALUES (2)");
+    auto agenda = [this](int codigo) {
+        return db().scalar("SELECT FechaHoraAgenda FROM Siniestr WHERE Codigo = :c",
+                           {{":c", codigo}});
+    };
+    // Without tasks and without a date: null.
+    db().exec("UPDATE Siniestr SET FechaHoraAgenda = :d",
+              {{":d", QDateTime(QDate(2020, 1, 1), QTime(9, 0))}});
+    ActualizaAgendaSiniestro(1, QDateTime());
+    EXPECT_TRUE(agenda(1).isNull());
+
+    const QDateTime t1(QDate(2021, 3, 1), QTime(10, 0)), t2(QDate(2021, 3, 5), QTime(12, 30)),
+        t3(QDate(2021, 3, 9), QTime(8, 15));
+    int id = 0;
+    auto tarea = [&](int claim, const QDateTime &inicio, const char *estado, int enlace = 3) {
+        db().exec("INSERT INTO tblTarea (IDTarea, IDEnlace, ID, FechaHoraInicio, Estado) "
+                  "VALUES (:i, :e, :s, :f, :st)",
+                  {{":i", ++id}, {":e", enlace}, {":s", claim}, {":f", inicio}, {":st", estado}});
+    };
+    tarea(1, t1, "T");
+    tarea(1, t3, "P");
+    tarea(1, t2, "P");
+    tarea(1, t1.addDays(-30), "P", 2); // linked to something else
+    ActualizaAgendaSiniestro(1, QDateTime());
+    EXPECT_EQ(agenda(1).toDateTime(), t2); // the first unfinished one
+    ActualizaAgendaSiniestro(1, t3);
+    EXPECT_EQ(agenda(1).toDateTime(), t3); // never earlier than the given date
+
+    tarea(2, t1, "T");
+    tarea(2, t2, "T");
+    ActualizaAgendaSiniestro(2, QDateTime());
+    EXPECT_EQ(agenda(2).toDateTime(), t2); // all finished: the last one
+}
+
+TRAMONTA_DB_TEST_SUITE(DominioBD);
+
+TEST(Dominio, RutaDocumento)
+{
+    QTemporaryDir tmp;
+    const QString antes = DirArchivex;
+    DirArchivex = tmp.path();
+    const QString carpeta = tmp.path() + "/2021/36";
+    EXPECT_EQ(RutaDocumento(42, QDate(2021, 2, 5)), carpeta + "/00000042");
+    EXPECT_TRUE(QDir(carpeta).exists());
+    for (const char *ext : {".pdf", ".tif", ".xlsx"}) {
+        QFile f(carpeta + "/00000042" + ext);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(RutaDocumento(42, QDate(2021, 2, 5)), carpeta + "/00000042.tif");
+    EXPECT_EQ(RutaDocumento(123456789, QDate(2020, 12, 31)), tmp.path() + "/2020/366/123456789");
+    DirArchivex = antes;
+}
+
+} // namespace

@@ -83,3 +83,46 @@ TEST(Nif, IbanValido)
 }
 
 } // namespace
+
+#include "platform/db/Catalog.h"
+#include "support/TestDb.h"
+
+namespace {
+
+class NifDuplicado : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *t : {"tblInspector", "Compania", "Cliente"})
+            db().createTable(*db::Catalog::instance().find(QLatin1String(t)));
+    }
+};
+
+TEST_P(NifDuplicado, FindsAnotherRowWithTheSameNif)
+{
+    db().exec("INSERT INTO tblInspector (IDInspector, Nif) VALUES (1, '12345678Z')");
+    db().exec("INSERT INTO tblInspector (IDInspector, Nif) VALUES (2, '12345678Z')");
+    db().exec("INSERT INTO tblInspector (IDInspector, Nif) VALUES (3, '87654321X')");
+    EXPECT_EQ(BuscaNifDuplicado("tblInspector", 1, "12345678Z"), 2);
+    EXPECT_EQ(BuscaNifDuplicado("tblInspector", 2, "12345678Z"), 1);
+    EXPECT_EQ(BuscaNifDuplicado("tblInspector", 3, "87654321X"), 0);
+    EXPECT_EQ(BuscaNifDuplicado("tblInspector", 0, "87654321X"), 3);
+    // No wildcard reaches the comparison.
+    EXPECT_EQ(BuscaNifDuplicado("tblInspector", 0, "1234567%"), 0);
+    EXPECT_EQ(BuscaNifDuplicado("tblInspector", 0, "O'Brien"), 0);
+
+    db().exec("INSERT INTO Compania (Codigo, Cif) VALUES (7, 'B12345678')");
+    EXPECT_EQ(BuscaNifDuplicado("Compania", 1, "B12345678"), 7);
+    EXPECT_EQ(BuscaNifDuplicado("Compania", 7, "B12345678"), 0);
+    db().exec("INSERT INTO Cliente (Codigo, Nif) VALUES (9, 'X1234567L')");
+    EXPECT_EQ(BuscaNifDuplicado("Cliente", 1, "X1234567L"), 9);
+    EXPECT_EQ(BuscaNifDuplicado("Cliente", 1, "x1234567l"), 0);
+}
+
+TRAMONTA_DB_TEST_SUITE(NifDuplicado);
+
+} // namespace
