@@ -359,13 +359,16 @@ QStringList tablesOfStatement(const QString &sql)
     return out;
 }
 
-void closeDataset(Dataset *ds)
+void closeDataset(Dataset *ds, bool forget)
 {
     // Until the dataset engine is part of the build, nothing can be open on a database.
 #if __has_include("Dataset.cpp")
     ds->Close();
+    if (forget)
+        ds->setDatabase(nullptr);
 #else
     Q_UNUSED(ds);
+    Q_UNUSED(forget);
 #endif
 }
 
@@ -649,6 +652,15 @@ Database::~Database()
         close();
     } catch (...) {
     }
+    // Datasets that outlive their database must not reach it any more.
+    const std::set<Dataset *> left = d->datasets;
+    d->datasets.clear();
+    for (Dataset *ds : left) {
+        try {
+            closeDataset(ds, true);
+        } catch (...) {
+        }
+    }
     auto it = registry().find(m_name.toUpper());
     if (it != registry().end() && it->second == this)
         registry().erase(it);
@@ -749,7 +761,7 @@ void Database::close()
     // Copy: closing a dataset may detach it.
     const std::set<Dataset *> open = d->datasets;
     for (Dataset *ds : open)
-        closeDataset(ds);
+        closeDataset(ds, false);
     if (d->txDepth > 0) {
         QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
         d->txDepth = 0;

@@ -25,8 +25,9 @@ void ensurePostgresFunctions(Database &db, const QString &schema);
 // The accent fold as the SQL functions apply it.
 QString foldAccents(const QString &text);
 
-// Closes a dataset open on a database that is being re-pointed or closed.
-void closeDataset(Dataset *ds);
+// Closes a dataset open on a database that is being re-pointed or closed; forget: the
+// database is going away and the dataset is left without one.
+void closeDataset(Dataset *ds, bool forget);
 
 namespace sql {
 QStringList createTableStatements(Dialect d, const TableDef &def);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -327,6 +328,18 @@ TEST_P(DatabaseTest, ConnectionFailure)
 
 TRAMONTA_DB_TEST_SUITE(DatabaseTest);
 
+TEST(DatabaseDamage, DamagedFileIsReportedAsSuch)
+{
+    QTemporaryDir dir;
+    QFile f(QDir(dir.path()).filePath(kSqliteFileName));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Database d("DBSEG");
+    EXPECT_THROW(d.open(Location::sqlite(dir.path())), DamagedIndex);
+    EXPECT_FALSE(d.isOpen());
+}
+
 TEST(DialectTest, Fragments)
 {
     EXPECT_EQ(sql::quoted("O'Brien"), "'O''Brien'");
@@ -334,6 +347,12 @@ TEST(DialectTest, Fragments)
     EXPECT_EQ(sql::dateLiteral(Dialect::PostgreSQL, QDate(2024, 1, 31)), "DATE '2024-01-31'");
     EXPECT_EQ(sql::dateLiteral(Dialect::SQLite, QDate()), "NULL");
     EXPECT_EQ(sql::boolLiteral(true), "1");
+    EXPECT_EQ(
+        sql::dateTimeLiteral(Dialect::PostgreSQL, QDateTime(QDate(2024, 1, 31), QTime(10, 5))),
+        "TIMESTAMP '2024-01-31 10:05:00'");
+    EXPECT_EQ(sql::month(Dialect::SQLite, "Fecha"), "CAST(strftime('%m', Fecha) AS INTEGER)");
+    EXPECT_EQ(sql::identifier(Dialect::PostgreSQL, "GrAnt"), "\"grant\"");
+    EXPECT_EQ(sql::identifier(Dialect::SQLite, "GrAnt"), "GrAnt");
 }
 
 } // namespace
