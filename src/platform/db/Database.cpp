@@ -862,10 +862,25 @@ ResultSet Database::select(const QString &sql, const Params &params)
                 ci.name = wm.captured(0);
         }
     }
+    // SQLite gives no type for expressions such as MAX(Fecha): ISO date text reads as the
+    // date PostgreSQL would give.
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression isoDateTime(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
     while (query.next()) {
         QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = valueFromStored(rs.columns[i].type, query.value(i));
+        for (int i = 0; i < n; ++i) {
+            QVariant v = query.value(i);
+            FieldType t = rs.columns[i].type;
+            if (t == FieldType::Unknown && v.metaType().id() == QMetaType::QString) {
+                const QString text = v.toString();
+                if (text.size() == 10 && isoDate.match(text).hasMatch())
+                    t = FieldType::Date;
+                else if (text.size() >= 19 && isoDateTime.match(text).hasMatch())
+                    t = FieldType::DateTime;
+            }
+            row[i] = valueFromStored(t, v);
+        }
         rs.rows.push_back(std::move(row));
     }
     return rs;

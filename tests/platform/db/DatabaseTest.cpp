@@ -137,6 +137,9 @@ TEST_P(DatabaseTest, TypesRoundTrip)
         1);
     EXPECT_EQ(
         db().scalar("SELECT COUNT(*) FROM DbtTipos WHERE Activo = :a", {{":a", true}}).toInt(), 1);
+    // Expressions over dates give dates in both dialects.
+    EXPECT_EQ(db().scalar("SELECT MAX(Fecha) AS Ultima FROM DbtTipos"), QVariant(date));
+    EXPECT_EQ(db().scalar("SELECT MIN(Momento) FROM DbtTipos"), QVariant(moment));
     const QString y = sql::year(dialect(), "Fecha");
     EXPECT_EQ(
         db().scalar(QStringLiteral("SELECT %1 FROM DbtTipos WHERE Codigo = 1").arg(y)).toInt(),
