@@ -1,6 +1,8 @@
 // The schema catalog: every table the program uses is declared whole and consistently.
 
 #include "platform/db/Catalog.h"
+#include "platform/db/Database.h"
+#include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,42 @@ TEST(Catalogo, CadaTablaEsCoherente)
         }
     }
 }
+
+// Every declared table is created on a fresh database of each dialect: the data tables on
+// the data directory's database, the year tables on a set of books.
+class CatalogoBaseDatos : public test::DbTest
+{
+};
+
+TEST_P(CatalogoBaseDatos, CreaTodasLasTablasConSusColumnasClave)
+{
+    db().ensureSchema(db::Scope::Data);
+    db::Database anio(QStringLiteral("DBEMP"));
+    anio.open(env().yearLocation(QStringLiteral("202400")));
+    anio.ensureSchema(db::Scope::Year);
+
+    for (const db::TableDef *t : db::Catalog::instance().all()) {
+        if (t->scope == db::Scope::Private)
+            continue;
+        SCOPED_TRACE(t->name.toStdString());
+        db::Database &d = t->scope == db::Scope::Year ? anio : db();
+        ASSERT_TRUE(d.tableExists(t->name));
+        QStringList tiene;
+        for (const QString &c : d.columnNames(t->name))
+            tiene << c.toLower();
+        for (const auto &c : t->columns)
+            EXPECT_TRUE(tiene.contains(c.name.toLower())) << c.name.toStdString();
+    }
+    for (const auto &e : esperadas()) {
+        db::Database &d = e.scope == db::Scope::Year ? anio : db();
+        EXPECT_TRUE(d.tableExists(e.tabla)) << e.tabla;
+    }
+    // Created twice is a no-op: a data directory is brought up to the catalog repeatedly.
+    db().ensureSchema(db::Scope::Data);
+    anio.close();
+}
+
+TRAMONTA_DB_TEST_SUITE(CatalogoBaseDatos);
 
 TEST(Catalogo, LaContrasenaCabeUnHashArgon2id)
 {

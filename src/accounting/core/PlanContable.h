@@ -1,0 +1,28 @@
+#pragma once
+// The published charts of accounts bundled with the program, and their loading into the
+// template tables from which each new set of books copies its chart.
+
+#include <QString>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// One chart: the chart type of EMPRESA.IDTipo, its template table and its bundled file.
+struct PlanContable
+{
+    int idTipo;      // 1 PGC 1990, 2 PGC 2008, 3 PGC 2008 PYMES
+    QString tabla;   // tblCuenta1990, tblCuenta2008, tblCuenta2008P
+    QString recurso; // the chart file among the program's resources
+};
+
+// The three charts, in chart-type order.
+const std::vector<PlanContable> &PlanesContables();
+
+// Fills the template table `tabla` from the chart file `recurso` (semicolon-separated
+// lines Cuenta;Titulo;Aux after a header line; lines starting with # are comments), all
+// rows in one transaction. Returns the number of accounts written. A missing or malformed
+// file throws db::Error and leaves the table as it was; an account already present in the
+// table is a key violation, so a template is filled once, when it is empty.
+int CargaPlanContable(db::Database &db, const QString &tabla, const QString &recurso);
