@@ -1,5 +1,7 @@
 #include "Fechas.h"
 
+#include "platform/db/Dialect.h"
+
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGridLayout>
@@ -86,6 +88,22 @@ int MesesAPeriodicidad(const QDate &primera, const QDate &segunda)
     if (n <= 12)
         return 12;
     return 0;
+}
+
+db::Dialect DialectoDatos()
+{
+    const db::Database *base = db::Database::byName(QStringLiteral("DBSEG"));
+    return base ? base->dialect() : db::Dialect::SQLite;
+}
+
+QString FechaSQL(const QDate &fecha, db::Dialect dialecto)
+{
+    return db::sql::dateLiteral(dialecto, fecha);
+}
+
+QString FechaHoraSQL(const QDateTime &fechaHora, db::Dialect dialecto)
+{
+    return db::sql::dateTimeLiteral(dialecto, fechaHora);
 }
 
 TFormCalendarioFecha::TFormCalendarioFecha(QWidget *parent) : QDialog(parent)

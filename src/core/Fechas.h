@@ -2,8 +2,11 @@
 // Date helpers: ages, due dates by payment periodicity, the policy year of a receipt and
 // the periodicity that fits two dates. A null QDate is the "date 0" of the records.
 
+#include "platform/db/Database.h"
+
 #include <QChar>
 #include <QDate>
+#include <QDateTime>
 
 // Whole years from the first date to the second (a person's age on the second date).
 int AniosEntreFechas(const QDate &primera, const QDate &segunda);
@@ -16,6 +19,13 @@ int AnualidadPoliza(const QDate &efectoPoliza, const QDate &fechaRecibo);
 // The periodicity in months (1, 2, 3, 4, 6, 12) nearest to the span of two dates;
 // 0 when the span is longer than a year.
 int MesesAPeriodicidad(const QDate &primera, const QDate &segunda);
+
+// The dialect of the data directory's database (DBSEG); SQLite when none is open.
+db::Dialect DialectoDatos();
+// A date or date-time as a complete SQL literal of the dialect, quotes included (callers
+// add none): '2021-03-05' in SQLite, DATE '2021-03-05' in PostgreSQL; NULL for a null date.
+QString FechaSQL(const QDate &fecha, db::Dialect dialecto = DialectoDatos());
+QString FechaHoraSQL(const QDateTime &fechaHora, db::Dialect dialecto = DialectoDatos());
 
 #include <QDialog>
 

@@ -135,3 +135,43 @@ TEST(CalendarioFecha, MonthAndYearListsMoveTheCalendar)
 }
 
 } // namespace
+
+#include "platform/db/Catalog.h"
+#include "support/TestDb.h"
+
+namespace {
+
+TEST(Fechas, LiteralsOfEachDialect)
+{
+    const QDate fecha(2021, 3, 5);
+    const QDateTime fechaHora(fecha, QTime(14, 7, 9));
+    EXPECT_EQ(FechaSQL(fecha, db::Dialect::SQLite), QStringLiteral("'2021-03-05'"));
+    EXPECT_EQ(FechaSQL(fecha, db::Dialect::PostgreSQL), QStringLiteral("DATE '2021-03-05'"));
+    EXPECT_EQ(FechaHoraSQL(fechaHora, db::Dialect::SQLite),
+              QStringLiteral("'2021-03-05 14:07:09'"));
+    EXPECT_EQ(FechaSQL(QDate(), db::Dialect::SQLite), QStringLiteral("NULL"));
+}
+
+class FechasBD : public test::DbTest
+{
+};
+
+TEST_P(FechasBD, LiteralsCompareWithStoredDates)
+{
+    db().createTable(*db::Catalog::instance().find(QStringLiteral("tblTarea")));
+    const QDateTime t(QDate(2021, 3, 5), QTime(14, 7, 9));
+    db().exec("INSERT INTO tblTarea (IDTarea, FechaHoraInicio) VALUES (1, :t)", {{":t", t}});
+    db().exec("INSERT INTO tblTarea (IDTarea, FechaHoraInicio) VALUES (2, :t)",
+              {{":t", t.addDays(1)}});
+    auto cuenta = [this](const QString &condicion) {
+        return db().scalar("SELECT count(*) FROM tblTarea WHERE " + condicion).toInt();
+    };
+    EXPECT_EQ(cuenta("FechaHoraInicio >= " + FechaHoraSQL(t)), 2);
+    EXPECT_EQ(cuenta("FechaHoraInicio > " + FechaHoraSQL(t)), 1);
+    EXPECT_EQ(cuenta("FechaHoraInicio < " + FechaSQL(QDate(2021, 3, 6))), 1);
+    EXPECT_EQ(DialectoDatos(), dialect());
+}
+
+TRAMONTA_DB_TEST_SUITE(FechasBD);
+
+} // namespace
