@@ -65,9 +65,10 @@ int ResultSet::columnIndex(const QString &name) const
 
 namespace {
 
-std::map<QString, Database *> &registry()
+// Logical name -> databases of that name, newest last (byName() finds the newest alive).
+std::map<QString, std::vector<Database *>> &registry()
 {
-    static std::map<QString, Database *> r;
+    static std::map<QString, std::vector<Database *>> r;
     return r;
 }
 
@@ -643,7 +644,7 @@ Database::Database(const QString &name) : m_name(name), d(std::make_unique<Impl>
 {
     d->q = this;
     d->connName = QStringLiteral("tramonta-%1-%2").arg(name).arg(++connectionSerial);
-    registry()[name.toUpper()] = this;
+    registry()[name.toUpper()].push_back(this);
 }
 
 Database::~Database()
@@ -662,14 +663,17 @@ Database::~Database()
         }
     }
     auto it = registry().find(m_name.toUpper());
-    if (it != registry().end() && it->second == this)
-        registry().erase(it);
+    if (it != registry().end()) {
+        std::erase(it->second, this);
+        if (it->second.empty())
+            registry().erase(it);
+    }
 }
 
 Database *Database::byName(const QString &name)
 {
     auto it = registry().find(name.toUpper());
-    return it == registry().end() ? nullptr : it->second;
+    return it == registry().end() ? nullptr : it->second.back();
 }
 
 void Database::open(const Location &location)

@@ -304,6 +304,12 @@ TEST_P(DatabaseTest, SetOfBooksSeesDataTables)
     year.open(env().yearLocation("202400"));
     EXPECT_EQ(Database::byName("dbemp"), &year);
     EXPECT_EQ(Database::byName("DBSEG"), &db());
+    {
+        Database second("DBSEG");
+        EXPECT_EQ(Database::byName("DBSEG"), &second);
+    }
+    EXPECT_EQ(Database::byName("DBSEG"), &db());
+    EXPECT_EQ(Database::byName("DBNADA"), nullptr);
     EXPECT_EQ(year.scalar("SELECT Nif FROM DbtUnico WHERE Codigo = 7").toString(), "datos");
     // A table of the year of the same name hides the data directory's one.
     year.createTable(def("DbtUnico"));
