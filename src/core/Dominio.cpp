@@ -5,7 +5,6 @@
 #include "platform/db/Errors.h"
 #include "platform/sys/Paths.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -13,6 +12,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#ifndef TRAMONTA_VERSION
+#define TRAMONTA_VERSION "0.0.0"
+#endif
 
 namespace {
 
@@ -135,7 +138,7 @@ QString NombreDeValor(const QString &lista, const QString &valor)
 Version VersionPrograma()
 {
     Version v;
-    const QStringList partes = QCoreApplication::applicationVersion().split('.');
+    const QStringList partes = QStringLiteral(TRAMONTA_VERSION).split('.');
     int *campos[] = {&v.mayor, &v.menor, &v.revision, &v.compilacion};
     for (int i = 0; i < 4 && i < partes.size(); ++i)
         *campos[i] = partes[i].toInt();

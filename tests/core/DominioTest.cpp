@@ -64,10 +64,13 @@ TEST(Dominio, ComponeNombrePatrimonio)
 
 TEST(Dominio, TextoVersion)
 {
-    const QString antes = QCoreApplication::applicationVersion();
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.4.15"));
-    EXPECT_EQ(TextoVersion(), QStringLiteral("(3.1.4.15)"));
-    QCoreApplication::setApplicationVersion(antes);
+    const Version v = VersionPrograma();
+    EXPECT_EQ(TextoVersion(), QStringLiteral("(%1.%2.%3.%4)")
+                                  .arg(v.mayor)
+                                  .arg(v.menor)
+                                  .arg(v.revision)
+                                  .arg(v.compilacion));
+    EXPECT_GT(v.mayor + v.menor + v.revision + v.compilacion, 0);
 }
 
 // Runs f on the next active modal dialog once it is shown.
