@@ -1,4 +1,5 @@
-// Claim tables: claims, their opposing parties and payments, claim keys and saved filters.
+// Claim tables: claims, their opposing parties, payments and follow-up notes, claim keys and
+// saved filters.
 
 #include "platform/db/Catalog.h"
 
@@ -140,6 +141,21 @@ db::CatalogRegistration regSinPag([] {
     t.key({"Codigo"});
     t.index("Siniestro", {"Siniestro"});
     t.index("FecPago", {"FecPago"});
+    return t;
+});
+
+// Follow-up notes of claims; the claim lists print them, nothing writes them.
+db::CatalogRegistration regSinSeg([] {
+    TableDef t;
+    t.name = "SinSeg";
+    t.col("Codigo", FieldType::AutoInc)
+        .col("Siniestro", FieldType::Integer)
+        .col("Fecha", FieldType::Date)
+        .col("Hora", FieldType::Time)
+        .col("Des", FieldType::String, 200)
+        .col("Sit", FieldType::String, 1);
+    t.key({"Codigo"});
+    t.index("Siniestro", {"Siniestro"});
     return t;
 });
 

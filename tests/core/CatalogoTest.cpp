@@ -87,6 +87,7 @@ const std::vector<Esperada> &esperadas()
         {"SinCon", Scope::Data, {"Codigo"}, {"Siniestro", "PobTom", "PrvCond"}},
         {"SinPag", Scope::Data, {"Codigo"}, {"Siniestro", "Recobrar", "SitS"}},
         {"SinCla", Scope::Data, {"Codigo"}, {"Tipo", "Clave"}},
+        {"SinSeg", Scope::Data, {"Codigo"}, {"Siniestro", "Des"}},
         {"SinFil", Scope::Data, {"Codigo"}, {"Nombre"}},
         {"SinFilDe", Scope::Data, {"Codigo"}, {"Filtro", "Cnd"}},
         {"tblDocumento", Scope::Data, {"IDDocumento"}, {"IDDocumentoEnlace", "IDEnlace"}},
@@ -107,6 +108,7 @@ const std::vector<Esperada> &esperadas()
         {"tblCuenta1990", Scope::Data, {"Cuenta"}, {"Titulo", "Aux"}},
         {"tblCuenta2008", Scope::Data, {"Cuenta"}, {"Titulo", "Aux"}},
         {"tblCuenta2008P", Scope::Data, {"Cuenta"}, {"Titulo", "Aux"}},
+        {"tblCuenta19902008", Scope::Data, {"Cuenta1990"}, {"Cuenta2008"}},
     };
     return v;
 }

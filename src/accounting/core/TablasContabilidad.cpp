@@ -49,6 +49,17 @@ db::CatalogRegistration regCuenta1990([] { return cuenta("tblCuenta1990", Scope:
 db::CatalogRegistration regCuenta2008([] { return cuenta("tblCuenta2008", Scope::Data); });
 db::CatalogRegistration regCuenta2008P([] { return cuenta("tblCuenta2008P", Scope::Data); });
 
+// The map from the 1990 chart to the 2008 charts used by the conversion of a year: the
+// accounts matching a 1990 pattern (LIKE) take the 2008 leading digits.
+db::CatalogRegistration regCuenta19902008([] {
+    TableDef t;
+    t.name = "tblCuenta19902008";
+    t.col("Cuenta1990", FieldType::String, 12) // width of an account number
+        .col("Cuenta2008", FieldType::String, 12);
+    t.key({"Cuenta1990"});
+    return t;
+});
+
 // Journal entry headers.
 db::CatalogRegistration regAsi([] {
     TableDef t;
