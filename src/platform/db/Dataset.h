@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "Field.h"
+#include "platform/sys/Money.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 namespace db {
 
 class DataSource;
+struct Row;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -162,8 +164,31 @@ protected:
     virtual QString updateTableName() const = 0;         // empty: read-only
     virtual QStringList keyFields() const = 0;           // identify a row for update/delete
     virtual void sortRows() {}                           // order by the index, for Table
-    virtual bool rowInRange(int row) const { return true; }
+    virtual bool rowInRange(const QVector<QVariant> &row) const { return true; }
     virtual void masterChanged();
+    // The declaration of the table written to, when the catalog has it.
+    virtual const TableDef *tableDef() const;
+    // A new row goes to its sorted place (true) or to the end.
+    virtual bool keepsSorted() const { return false; }
+
+    // For Table and Query: the master link and the rows in memory.
+    QStringList masterFieldList() const;
+    QStringList detailFieldList() const;
+    QVariantList masterValues() const; // the master's current values of the link fields
+    bool masterActive() const;
+    void rebuildVisible();             // after a change of order, range or link
+    void reloadRows();                 // fetch again, keeping pending cached rows
+    int columnIndex(const QString &name) const; // in the rows, -1 when absent
+    const QVector<QVariant> *currentRow() const;
+    int visibleCount() const;
+    const QVector<QVariant> &visibleRow(int i) const;
+    void moveTo(int visibleIndex);     // with BeforeScroll/AfterScroll
+    void notifyDataChanged();
+
+    // Whether the master link filters the rows in memory (Table) or sets parameters (Query).
+    virtual bool linkFiltersRows() const { return true; }
+    // Creates or keeps the fields for these result columns (by name).
+    void defineFields(const QVector<ColumnInfo> &columns);
 
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -179,6 +204,29 @@ protected:
 
     friend class Field;
     friend class DataSource;
+
+private:
+    void setState(DatasetState s);
+    void fieldChanged(Field *f);
+    void notifyState();
+    void afterScroll();
+    void runCalc(QVector<QVariant> &row);
+    bool rowVisible(const Row &row);
+    void bindFilter();
+    QString keyText(const QVector<QVariant> &values) const;
+    QString lockTable() const;
+    bool shouldLock() const;
+    void releaseLock();
+    void checkCanModify() const;
+    void rereadRow(Row &row);
+    qint64 writeInsert(QVector<QVariant> &values);
+    void writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &values);
+    void writeDelete(const QVector<QVariant> &orig);
+    QString keyWhere(const QVector<QVariant> &orig, Params &params) const;
+    QList<int> writableColumns() const;
+    void finishApply();
+    void onMasterEvent();
+    void clampCurrent();
 };
 
 } // namespace db

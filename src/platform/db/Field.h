@@ -86,6 +86,7 @@ private:
     FieldType m_type;
     int m_size;
     int m_index = -1;
+    int m_col = -1; // position of the value in the dataset's rows
     QString m_label, m_displayFormat;
     int m_displayWidth = 0;
     bool m_required = false, m_readOnly = false, m_visible = true, m_calculated = false;

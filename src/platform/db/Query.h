@@ -53,10 +53,10 @@ protected:
     QString updateTableName() const override;
     QStringList keyFields() const override;
     void masterChanged() override;
+    bool linkFiltersRows() const override { return false; }
 
 private:
     void parseParams();
-    Params boundParams() const;
     QStringList m_sql;
     QString m_parsedFor;
     std::vector<std::unique_ptr<Param>> m_params;

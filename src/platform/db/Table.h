@@ -37,10 +37,16 @@ protected:
     QString updateTableName() const override { return m_tableName; }
     QStringList keyFields() const override;
     void sortRows() override;
-    bool rowInRange(int row) const override;
+    bool rowInRange(const QVector<QVariant> &row) const override;
+    const TableDef *tableDef() const override;
+    bool keepsSorted() const override { return true; }
 
 private:
     QStringList orderFields() const;
+    int compareOnIndex(const QVector<QVariant> &row, const QVariantList &values, int n) const;
+    QStringList m_indexFromName; // fields of a named index
+    bool m_indexCaseInsensitive = false;
+    bool m_indexDescending = false;
     QString m_tableName;
     QString m_indexFields;
     QVariantList m_rangeStart, m_rangeEnd;

@@ -1,0 +1,1520 @@
+#include "Dataset.h"
+
+#include "DataSource.h"
+#include "DatasetImpl.h"
+#include "Errors.h"
+
+#include <algorithm>
+#include <map>
+
+namespace db {
+
+namespace {
+
+const QString kRowIdColumn = QStringLiteral("tramonta_rowid");
+
+bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+FieldType guessType(const QVector<QVector<QVariant>> &rows, int col)
+{
+    for (const auto &r : rows) {
+        const QVariant &v = r.value(col);
+        if (isNull(v))
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+            return FieldType::Integer;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return FieldType::LargeInt;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return FieldType::Float;
+        case QMetaType::Bool:
+            return FieldType::Boolean;
+        case QMetaType::QDate:
+            return FieldType::Date;
+        case QMetaType::QDateTime:
+            return FieldType::DateTime;
+        case QMetaType::QTime:
+            return FieldType::Time;
+        case QMetaType::QByteArray:
+            return FieldType::Blob;
+        default:
+            return FieldType::String;
+        }
+    }
+    return FieldType::String;
+}
+
+QString valueKeyText(const QVariant &v)
+{
+    if (isNull(v))
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+// Runs a handler; an empty std::function is skipped.
+void fire(const std::function<void(Dataset &)> &h, Dataset &ds)
+{
+    if (h)
+        h(ds);
+}
+
+} // namespace
+
+QVariant toDbValue(Dialect dialect, FieldType type, const QVariant &input)
+{
+    if (isNull(input))
+        return {};
+    QVariant v = type == FieldType::Unknown ? input : canonicalValue(type, input);
+    if (isNull(v))
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDate:
+        if (dialect == Dialect::SQLite)
+            return v.toDate().toString(Qt::ISODate);
+        return v;
+    case QMetaType::QDateTime:
+        if (dialect == Dialect::SQLite)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v;
+    case QMetaType::QTime:
+        if (dialect == Dialect::SQLite)
+            return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return v;
+    default:
+        return v;
+    }
+}
+
+Dataset::Dataset(Database *db) : d(std::make_unique<Impl>()), m_db(db) {}
+
+Dataset::~Dataset()
+{
+    // No handler runs while the owner is being torn down.
+    OnNewRecord = BeforeInsert = AfterInsert = BeforeEdit = AfterEdit = BeforePost = AfterPost =
+        BeforeCancel = AfterCancel = BeforeDelete = AfterDelete = BeforeScroll = AfterScroll =
+            AfterOpen = BeforeClose = AfterClose = OnStateChange = OnCalcFields = nullptr;
+    OnFilterRecord = nullptr;
+    try {
+        if (Active())
+            Close();
+    } catch (...) {
+    }
+    d->disconnectMaster();
+    for (DataSource *s : d->sources)
+        s->m_dataset = nullptr;
+    d->sources.clear();
+    if (m_db)
+        m_db->detach(this);
+}
+
+void Dataset::setDatabase(Database *db)
+{
+    if (Active())
+        throw Error(QStringLiteral("No se puede cambiar la base de datos de un conjunto abierto."));
+    m_db = db;
+}
+
+// ---- fields -------------------------------------------------------------------------
+
+void Dataset::defineFields(const QVector<ColumnInfo> &columns)
+{
+    d->columns = columns;
+    std::vector<std::unique_ptr<Field>> old = std::move(d->fields);
+    d->fields.clear();
+    auto takeOld = [&](const QString &name) -> std::unique_ptr<Field> {
+        for (auto &f : old)
+            if (f && f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+                return std::move(f);
+        return nullptr;
+    };
+    const TableDef *def = tableDef();
+    for (int c = 0; c < columns.size(); ++c) {
+        const ColumnInfo &ci = columns[c];
+        if (ci.name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        std::unique_ptr<Field> f = takeOld(ci.name);
+        if (f && !f->m_calculated) {
+            f->m_type = ci.type;
+            f->m_size = ci.size;
+        } else {
+            f = std::make_unique<Field>(this, ci.name, ci.type, ci.size);
+            if (def)
+                if (const ColumnDef *cd = def->column(ci.name))
+                    f->m_required = cd->required && cd->type != FieldType::AutoInc;
+        }
+        f->m_col = c;
+        f->m_index = int(d->fields.size());
+        d->fields.push_back(std::move(f));
+    }
+    int col = columns.size();
+    for (const CalcFieldDef &cd : d->calcDefs) {
+        std::unique_ptr<Field> f = takeOld(cd.name);
+        if (!f)
+            f = std::make_unique<Field>(this, cd.name, cd.type, cd.size);
+        f->m_calculated = true;
+        f->m_col = col++;
+        f->m_index = int(d->fields.size());
+        d->fields.push_back(std::move(f));
+    }
+}
+
+void Dataset::AddCalcField(const CalcFieldDef &def)
+{
+    if (Active())
+        throw Error(QStringLiteral("Los campos calculados se declaran con el conjunto cerrado."));
+    d->calcDefs.push_back(def);
+    if (!d->columns.isEmpty() || d->fields.empty())
+        defineFields(d->columns);
+}
+
+int Dataset::FieldCount() const { return int(d->fields.size()); }
+
+Field &Dataset::Fields(int i) const
+{
+    if (i < 0 || i >= int(d->fields.size()))
+        throw Error(QStringLiteral("Índice de campo fuera de rango: %1.").arg(i));
+    return *d->fields[i];
+}
+
+Field *Dataset::FindField(const QString &name) const
+{
+    for (const auto &f : d->fields)
+        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field &Dataset::FieldByName(const QString &name) const
+{
+    if (Field *f = FindField(name))
+        return *f;
+    throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(name));
+}
+
+QStringList Dataset::FieldNames() const
+{
+    QStringList out;
+    for (const auto &f : d->fields)
+        out << f->m_name;
+    return out;
+}
+
+int Dataset::columnIndex(const QString &name) const
+{
+    for (int c = 0; c < d->columns.size(); ++c)
+        if (d->columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    if (Field *f = FindField(name))
+        return f->m_col;
+    return -1;
+}
+
+const TableDef *Dataset::tableDef() const
+{
+    QString t = updateTableName();
+    return t.isEmpty() ? nullptr : Catalog::instance().find(t);
+}
+
+// ---- rows ---------------------------------------------------------------------------
+
+const QVector<QVariant> *Dataset::currentRow() const
+{
+    if (d->evalRow)
+        return d->evalRow;
+    if (Editing())
+        return &d->buf;
+    if (d->cur >= 0 && d->cur < int(d->vis.size()))
+        return &d->vis[d->cur]->v;
+    return nullptr;
+}
+
+int Dataset::visibleCount() const { return int(d->vis.size()); }
+
+const QVector<QVariant> &Dataset::visibleRow(int i) const { return d->vis.at(i)->v; }
+
+void Dataset::runCalc(QVector<QVariant> &row)
+{
+    if (d->calcDefs.empty() || !OnCalcFields)
+        return;
+    const int first = d->columns.size();
+    for (int c = first; c < row.size(); ++c)
+        row[c] = QVariant();
+    DatasetState saved = m_state;
+    auto savedEval = d->evalRow;
+    auto savedTarget = d->calcTarget;
+    m_state = DatasetState::CalcFields;
+    d->evalRow = &row;
+    d->calcTarget = &row;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        m_state = saved;
+        d->evalRow = savedEval;
+        d->calcTarget = savedTarget;
+        throw;
+    }
+    m_state = saved;
+    d->evalRow = savedEval;
+    d->calcTarget = savedTarget;
+}
+
+void Dataset::bindFilter()
+{
+    if (!d->filter || d->filterBound)
+        return;
+    d->filter->bind([this](const QString &n) { return columnIndex(n); },
+                    [this](int col) {
+                        for (const auto &f : d->fields)
+                            if (f->m_col == col)
+                                return f->m_type;
+                        return d->columns.value(col).type;
+                    });
+    d->filterBound = true;
+}
+
+bool Dataset::masterActive() const
+{
+    return d->master && d->master->dataset() && d->master->dataset()->Active() &&
+           !d->detailFields.isEmpty();
+}
+
+QStringList Dataset::masterFieldList() const { return d->masterFields; }
+QStringList Dataset::detailFieldList() const { return d->detailFields; }
+
+QVariantList Dataset::masterValues() const
+{
+    QVariantList out;
+    Dataset *m = d->master ? d->master->dataset() : nullptr;
+    for (const QString &f : d->masterFields)
+        out << (m && m->Active() ? m->FieldByName(f).Value() : QVariant());
+    return out;
+}
+
+bool Dataset::rowVisible(const Row &row)
+{
+    if (row.status == Row::Deleted)
+        return false;
+    if (!rowInRange(row.v))
+        return false;
+    if (linkFiltersRows() && masterActive()) {
+        const QVariantList mv = masterValues();
+        for (int i = 0; i < d->detailFields.size() && i < mv.size(); ++i) {
+            int c = columnIndex(d->detailFields[i]);
+            if (c < 0 || isNull(mv[i]))
+                return false;
+            QVariant dv = row.v.value(c);
+            FieldType t = d->columns.value(c).type;
+            if (!sameValue(dv, canonicalValue(t, mv[i])))
+                return false;
+        }
+    }
+    if (m_filtered) {
+        if (d->filter && !d->filter->matches(row.v, m_filterOptions))
+            return false;
+        if (OnFilterRecord) {
+            auto saved = d->evalRow;
+            d->evalRow = &row.v;
+            bool ok = false;
+            try {
+                ok = OnFilterRecord(*this);
+            } catch (...) {
+                d->evalRow = saved;
+                throw;
+            }
+            d->evalRow = saved;
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+void Dataset::rebuildVisible()
+{
+    Row *current = (d->cur >= 0 && d->cur < int(d->vis.size())) ? d->vis[d->cur] : nullptr;
+    if (m_filtered)
+        bindFilter();
+    d->vis.clear();
+    for (const RowPtr &r : d->rows)
+        if (rowVisible(*r))
+            d->vis.push_back(r.get());
+    d->cur = -1;
+    if (current)
+        for (int i = 0; i < int(d->vis.size()); ++i)
+            if (d->vis[i] == current)
+                d->cur = i;
+    clampCurrent();
+}
+
+void Dataset::clampCurrent()
+{
+    const int n = int(d->vis.size());
+    if (n == 0) {
+        d->cur = -1;
+        d->bof = d->eof = true;
+        return;
+    }
+    if (d->cur < 0)
+        d->cur = 0;
+    if (d->cur >= n)
+        d->cur = n - 1;
+}
+
+QString Dataset::keyText(const QVector<QVariant> &values) const
+{
+    QStringList parts;
+    const QStringList keys = keyFields();
+    if (keys.isEmpty())
+        return {};
+    for (const QString &k : keys) {
+        int c = columnIndex(k);
+        if (c < 0)
+            return {};
+        parts << valueKeyText(values.value(c));
+    }
+    return parts.join('|');
+}
+
+void Dataset::reloadRows()
+{
+    ResultSet rs = fetch();
+    // Keep the columns (and fields) when they did not change; otherwise define them anew.
+    bool same = rs.columns.size() == d->columns.size();
+    for (int c = 0; same && c < rs.columns.size(); ++c)
+        same = rs.columns[c].name.compare(d->columns[c].name, Qt::CaseInsensitive) == 0;
+    for (int c = 0; c < rs.columns.size(); ++c)
+        if (rs.columns[c].type == FieldType::Unknown) {
+            if (same && d->columns[c].type != FieldType::Unknown)
+                rs.columns[c].type = d->columns[c].type;
+            else
+                rs.columns[c].type = guessType(rs.rows, c);
+        }
+    if (!same || d->fields.empty())
+        defineFields(rs.columns);
+    else
+        d->columns = rs.columns;
+
+    // Pending cached rows survive a reload; clean rows are replaced by what was read,
+    // keeping their identity (bookmarks) by key.
+    std::map<QString, RowPtr> pending, clean;
+    std::vector<RowPtr> unkeyedPending;
+    for (const RowPtr &r : d->rows) {
+        QString k = keyText(r->status == Row::Inserted ? r->v : r->orig);
+        if (r->status == Row::Clean) {
+            if (!k.isEmpty())
+                clean[k] = r;
+        } else if (r->status == Row::Inserted || k.isEmpty()) {
+            unkeyedPending.push_back(r);
+        } else {
+            pending[k] = r;
+        }
+    }
+    const int width = rs.columns.size() + int(d->calcDefs.size());
+    std::vector<RowPtr> rows;
+    rows.reserve(rs.rows.size() + unkeyedPending.size());
+    for (auto &src : rs.rows) {
+        QVector<QVariant> v(width);
+        for (int c = 0; c < rs.columns.size(); ++c)
+            v[c] = canonicalValue(rs.columns[c].type, src.value(c));
+        QString k = keyText(v);
+        if (!k.isEmpty()) {
+            auto p = pending.find(k);
+            if (p != pending.end()) {
+                rows.push_back(p->second);
+                pending.erase(p);
+                continue;
+            }
+        }
+        RowPtr r;
+        auto c = k.isEmpty() ? clean.end() : clean.find(k);
+        if (c != clean.end()) {
+            r = c->second;
+            clean.erase(c);
+        } else {
+            r = std::make_shared<Row>();
+            r->id = d->nextId++;
+        }
+        r->v = v;
+        r->orig = v;
+        r->status = Row::Clean;
+        runCalc(r->v);
+        rows.push_back(r);
+    }
+    for (auto &[k, r] : pending)
+        rows.push_back(r);
+    for (auto &r : unkeyedPending)
+        rows.push_back(r);
+    d->rows = std::move(rows);
+    sortRows();
+    rebuildVisible();
+}
+
+// ---- life cycle ---------------------------------------------------------------------
+
+void Dataset::Open()
+{
+    if (Active())
+        return;
+    if (!m_db)
+        throw Error(QStringLiteral("El conjunto de datos no tiene base de datos."));
+    d->rows.clear();
+    d->vis.clear();
+    d->cur = -1;
+    d->filterBound = false;
+    if (m_filtered && !m_filterText.isEmpty() && !d->filter)
+        d->filter = FilterExpr::parse(m_filterText);
+    reloadRows();
+    d->cur = d->vis.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->vis.empty();
+    m_db->attach(this);
+    setState(DatasetState::Browse);
+    for (DataSource *s : std::vector<DataSource *>(d->sources))
+        emit s->activeChanged(true);
+    notifyDataChanged();
+    fire(AfterOpen, *this);
+    fire(AfterScroll, *this);
+}
+
+void Dataset::Close()
+{
+    if (!Active())
+        return;
+    fire(BeforeClose, *this);
+    releaseLock();
+    d->buf.clear();
+    d->editOld.clear();
+    d->editRow = nullptr;
+    d->modified = false;
+    d->rows.clear();
+    d->vis.clear();
+    d->cur = -1;
+    d->bof = d->eof = true;
+    d->filterBound = false;
+    if (m_db)
+        m_db->detach(this);
+    setState(DatasetState::Inactive);
+    for (DataSource *s : std::vector<DataSource *>(d->sources))
+        emit s->activeChanged(false);
+    notifyDataChanged();
+    fire(AfterClose, *this);
+}
+
+void Dataset::Refresh()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    QString key;
+    qint64 id = -1;
+    if (d->cur >= 0) {
+        Row *r = d->vis[d->cur];
+        id = r->id;
+        key = keyText(r->status == Row::Inserted ? r->v : r->orig);
+    }
+    int oldCur = d->cur;
+    reloadRows();
+    d->cur = -1;
+    for (int i = 0; i < int(d->vis.size()); ++i)
+        if (d->vis[i]->id == id || (!key.isEmpty() && keyText(d->vis[i]->orig) == key)) {
+            d->cur = i;
+            break;
+        }
+    if (d->cur < 0)
+        d->cur = oldCur;
+    clampCurrent();
+    d->bof = d->cur <= 0;
+    d->eof = d->vis.empty();
+    notifyDataChanged();
+}
+
+// ---- notifications ------------------------------------------------------------------
+
+void Dataset::setState(DatasetState s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    fire(OnStateChange, *this);
+    notifyState();
+}
+
+void Dataset::notifyState()
+{
+    if (m_disableCount > 0) {
+        d->statePending = true;
+        return;
+    }
+    for (DataSource *s : std::vector<DataSource *>(d->sources))
+        emit s->stateChanged();
+}
+
+void Dataset::notifyDataChanged()
+{
+    if (m_disableCount > 0) {
+        d->notifyPending = true;
+        return;
+    }
+    for (DataSource *s : std::vector<DataSource *>(d->sources))
+        emit s->dataChanged();
+}
+
+void Dataset::fieldChanged(Field *f)
+{
+    if (!d->calcDefs.empty())
+        runCalc(d->buf);
+    if (f->OnChange)
+        f->OnChange(*f);
+    if (m_disableCount > 0) {
+        d->notifyPending = true;
+        return;
+    }
+    for (DataSource *s : std::vector<DataSource *>(d->sources))
+        emit s->fieldChanged(f);
+}
+
+void Dataset::afterScroll()
+{
+    notifyDataChanged();
+    fire(AfterScroll, *this);
+}
+
+void Dataset::DisableControls() { ++m_disableCount; }
+
+void Dataset::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    bool state = d->statePending, data = d->notifyPending;
+    d->statePending = d->notifyPending = false;
+    if (state)
+        notifyState();
+    if (data || state)
+        notifyDataChanged();
+}
+
+void Dataset::addDataSource(DataSource *ds)
+{
+    if (std::find(d->sources.begin(), d->sources.end(), ds) == d->sources.end())
+        d->sources.push_back(ds);
+}
+
+void Dataset::removeDataSource(DataSource *ds)
+{
+    d->sources.erase(std::remove(d->sources.begin(), d->sources.end(), ds), d->sources.end());
+}
+
+// ---- navigation ---------------------------------------------------------------------
+
+void Dataset::moveTo(int i)
+{
+    if (!Active())
+        throw Error(QStringLiteral("El conjunto de datos no está abierto."));
+    CheckBrowseMode();
+    const int n = int(d->vis.size());
+    if (n == 0) {
+        d->cur = -1;
+        d->bof = d->eof = true;
+        return;
+    }
+    i = std::clamp(i, 0, n - 1);
+    fire(BeforeScroll, *this);
+    d->cur = i;
+    d->bof = d->eof = false;
+    afterScroll();
+}
+
+void Dataset::First()
+{
+    moveTo(0);
+    d->bof = true;
+    d->eof = d->vis.empty();
+}
+
+void Dataset::Last()
+{
+    moveTo(int(d->vis.size()) - 1);
+    d->eof = true;
+    d->bof = d->vis.empty();
+}
+
+void Dataset::Next() { MoveBy(1); }
+
+void Dataset::Prior() { MoveBy(-1); }
+
+int Dataset::MoveBy(int distance)
+{
+    if (!Active())
+        throw Error(QStringLiteral("El conjunto de datos no está abierto."));
+    CheckBrowseMode();
+    const int n = int(d->vis.size());
+    if (n == 0) {
+        d->bof = d->eof = true;
+        return 0;
+    }
+    int target = std::clamp(d->cur + distance, 0, n - 1);
+    int moved = target - d->cur;
+    if (moved != 0) {
+        fire(BeforeScroll, *this);
+        d->cur = target;
+        d->bof = d->eof = false;
+        afterScroll();
+    }
+    if (distance > 0 && moved < distance)
+        d->eof = true;
+    else if (distance < 0 && moved > distance)
+        d->bof = true;
+    return moved;
+}
+
+bool Dataset::Eof() const { return !Active() || d->eof; }
+bool Dataset::Bof() const { return !Active() || d->bof; }
+
+bool Dataset::IsEmpty() const { return d->vis.empty() && m_state != DatasetState::Insert; }
+
+int Dataset::RecordCount() const { return int(d->vis.size()); }
+
+int Dataset::RecNo() const { return d->vis.empty() ? 0 : d->cur + 1; }
+
+void Dataset::SetRecNo(int recNo) { moveTo(recNo - 1); }
+
+Bookmark Dataset::GetBookmark() const
+{
+    if (d->cur < 0 || d->cur >= int(d->vis.size()))
+        return {};
+    return Bookmark{d->vis[d->cur]->id};
+}
+
+bool Dataset::BookmarkValid(const Bookmark &b) const
+{
+    if (!b.valid())
+        return false;
+    for (Row *r : d->vis)
+        if (r->id == b.id)
+            return true;
+    return false;
+}
+
+void Dataset::GotoBookmark(const Bookmark &b)
+{
+    for (int i = 0; i < int(d->vis.size()); ++i)
+        if (d->vis[i]->id == b.id) {
+            moveTo(i);
+            return;
+        }
+    throw Error(QStringLiteral("No se encuentra el registro."));
+}
+
+// ---- searching ----------------------------------------------------------------------
+
+namespace {
+
+bool valueMatches(const QVariant &rowValue, FieldType type, const QVariant &wanted, int options)
+{
+    if (isNull(wanted) || (wanted.typeId() == QMetaType::QString && wanted.toString().isEmpty()))
+        return isNull(rowValue);
+    if (isNull(rowValue))
+        return false;
+    if (type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown) {
+        const Qt::CaseSensitivity cs =
+            (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const QString a = rowValue.toString(), b = wanted.toString();
+        if (options & LocatePartialKey)
+            return a.startsWith(b, cs);
+        return a.compare(b, cs) == 0;
+    }
+    QVariant w = canonicalValue(type, wanted);
+    return sameValue(rowValue, w);
+}
+
+} // namespace
+
+bool Dataset::Locate(const QString &fields, const QVariantList &values, int options)
+{
+    if (!Active())
+        throw Error(QStringLiteral("El conjunto de datos no está abierto."));
+    CheckBrowseMode();
+    const QStringList names = fields.split(';', Qt::SkipEmptyParts);
+    QList<int> cols;
+    QList<FieldType> types;
+    for (const QString &n : names) {
+        Field &f = FieldByName(n.trimmed());
+        cols << f.m_col;
+        types << f.m_type;
+    }
+    for (int i = 0; i < int(d->vis.size()); ++i) {
+        const QVector<QVariant> &row = d->vis[i]->v;
+        bool ok = true;
+        for (int k = 0; ok && k < cols.size(); ++k)
+            ok = valueMatches(row.value(cols[k]), types[k], values.value(k), options);
+        if (ok) {
+            moveTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Dataset::Locate(const QString &field, const QVariant &value, int options)
+{
+    return Locate(field, QVariantList{value}, options);
+}
+
+QVariant Dataset::Lookup(const QString &keyFields, const QVariantList &keyValues,
+                         const QString &resultField) const
+{
+    const QStringList names = keyFields.split(';', Qt::SkipEmptyParts);
+    QList<int> cols;
+    QList<FieldType> types;
+    for (const QString &n : names) {
+        Field &f = FieldByName(n.trimmed());
+        cols << f.m_col;
+        types << f.m_type;
+    }
+    const QStringList results = resultField.split(';', Qt::SkipEmptyParts);
+    for (Row *r : d->vis) {
+        bool ok = true;
+        for (int k = 0; ok && k < cols.size(); ++k)
+            ok = valueMatches(r->v.value(cols[k]), types[k], keyValues.value(k), LocateNone);
+        if (!ok)
+            continue;
+        if (results.size() == 1)
+            return r->v.value(FieldByName(results[0].trimmed()).m_col);
+        QVariantList out;
+        for (const QString &n : results)
+            out << r->v.value(FieldByName(n.trimmed()).m_col);
+        return out;
+    }
+    return {};
+}
+
+// ---- filters ------------------------------------------------------------------------
+
+void Dataset::SetFilter(const QString &expression)
+{
+    std::unique_ptr<FilterExpr> parsed;
+    if (!expression.trimmed().isEmpty()) {
+        parsed = FilterExpr::parse(expression);
+        if (Active() && m_filtered)
+            parsed->bind([this](const QString &n) { return columnIndex(n); },
+                         [this](int col) { return d->columns.value(col).type; });
+    }
+    m_filterText = expression;
+    d->filter = std::move(parsed);
+    d->filterBound = false;
+    if (Active() && m_filtered) {
+        CheckBrowseMode();
+        rebuildVisible();
+        First();
+    }
+}
+
+void Dataset::SetFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (on && Active()) {
+        d->filterBound = false;
+        bindFilter(); // an unknown field throws before anything changes
+    }
+    if (Active())
+        CheckBrowseMode();
+    m_filtered = on;
+    if (Active()) {
+        rebuildVisible();
+        First();
+    }
+}
+
+void Dataset::SetFilterOptions(int options)
+{
+    m_filterOptions = options;
+    if (Active() && m_filtered) {
+        CheckBrowseMode();
+        rebuildVisible();
+        First();
+    }
+}
+
+// ---- editing ------------------------------------------------------------------------
+
+void Dataset::checkCanModify() const
+{
+    if (!Active())
+        throw Error(QStringLiteral("El conjunto de datos no está abierto."));
+    if (updateTableName().isEmpty())
+        throw Error(QStringLiteral("No se puede modificar un conjunto de datos de solo lectura."));
+}
+
+QString Dataset::lockTable() const
+{
+    if (const TableDef *def = tableDef())
+        return def->name;
+    return updateTableName();
+}
+
+bool Dataset::shouldLock() const
+{
+    if (!m_lockRecords || !m_db || m_db->name().compare(QLatin1String("DBTMP"), Qt::CaseInsensitive) == 0)
+        return false;
+    const TableDef *def = tableDef();
+    return !(def && def->scope == Scope::Private);
+}
+
+void Dataset::releaseLock()
+{
+    if (d->lockedKey.isEmpty())
+        return;
+    QString table = d->lockedTable, key = d->lockedKey;
+    d->lockedKey.clear();
+    d->lockedTable.clear();
+    try {
+        if (m_db && m_db->isOpen())
+            m_db->unlockRecord(table, key);
+    } catch (...) {
+        // A lock that cannot be released dies with the session.
+    }
+}
+
+void Dataset::Insert()
+{
+    checkCanModify();
+    CheckBrowseMode();
+    fire(BeforeInsert, *this);
+    fire(BeforeScroll, *this);
+    d->buf = QVector<QVariant>(d->columns.size() + int(d->calcDefs.size()));
+    d->editOld = d->buf;
+    d->editRow = nullptr;
+    d->insertAt = d->cur < 0 ? 0 : d->cur;
+    d->modified = false;
+    setState(DatasetState::Insert);
+    try {
+        // A detail row starts with its master's link values.
+        if (masterActive()) {
+            const QVariantList mv = masterValues();
+            for (int i = 0; i < d->detailFields.size() && i < mv.size(); ++i) {
+                int c = columnIndex(d->detailFields[i]);
+                if (c >= 0)
+                    d->buf[c] = canonicalValue(d->columns[c].type, mv[i]);
+            }
+        }
+        fire(OnNewRecord, *this);
+        if (!d->calcDefs.empty())
+            runCalc(d->buf);
+    } catch (...) {
+        d->buf.clear();
+        setState(DatasetState::Browse);
+        notifyDataChanged();
+        throw;
+    }
+    d->modified = false;
+    notifyDataChanged();
+    fire(AfterInsert, *this);
+    fire(AfterScroll, *this);
+}
+
+void Dataset::Append()
+{
+    Insert();
+    d->insertAt = int(d->vis.size());
+}
+
+void Dataset::Edit()
+{
+    if (Editing())
+        return;
+    checkCanModify();
+    if (d->vis.empty()) {
+        Insert();
+        return;
+    }
+    fire(BeforeEdit, *this);
+    Row *r = d->vis[d->cur];
+    if (r->status == Row::Clean) {
+        if (shouldLock()) {
+            QString key = keyText(r->orig);
+            m_db->lockRecord(lockTable(), key);
+            d->lockedKey = key;
+            d->lockedTable = lockTable();
+        }
+        try {
+            rereadRow(*r);
+        } catch (...) {
+            releaseLock();
+            throw;
+        }
+    }
+    d->buf = r->v;
+    d->editOld = r->v;
+    d->editRow = r;
+    d->modified = false;
+    setState(DatasetState::Edit);
+    notifyDataChanged();
+    fire(AfterEdit, *this);
+}
+
+bool Dataset::Modified() const { return Editing() && d->modified; }
+
+void Dataset::CheckBrowseMode()
+{
+    if (!Editing())
+        return;
+    if (d->modified)
+        Post();
+    else
+        Cancel();
+}
+
+void Dataset::Post()
+{
+    if (!Editing())
+        return;
+    fire(BeforePost, *this);
+    for (const auto &f : d->fields) {
+        if (f->m_calculated || !f->m_required || f->m_type == FieldType::AutoInc)
+            continue;
+        if (isNull(d->buf.value(f->m_col)))
+            throw Error(
+                QStringLiteral("El campo '%1' debe tener un valor.").arg(f->DisplayLabel()));
+    }
+    const bool inserting = m_state == DatasetState::Insert;
+    Row *posted = nullptr;
+    if (m_cachedUpdates) {
+        if (inserting) {
+            auto r = std::make_shared<Row>();
+            r->id = d->nextId++;
+            r->v = d->buf;
+            r->status = Row::Inserted;
+            r->seq = d->nextSeq++;
+            posted = r.get();
+            if (keepsSorted()) {
+                d->rows.push_back(r);
+            } else {
+                d->rows.push_back(r);
+            }
+        } else {
+            Row *r = d->editRow;
+            if (r->status == Row::Clean) {
+                bool changed = false;
+                for (int c = 0; c < d->columns.size(); ++c)
+                    changed = changed || !sameValue(r->orig.value(c), d->buf.value(c));
+                if (changed) {
+                    r->status = Row::Modified;
+                    r->seq = d->nextSeq++;
+                }
+            }
+            r->v = d->buf;
+            posted = r;
+        }
+        releaseLock();
+        d->editRow = nullptr;
+        setState(DatasetState::Browse);
+        sortRows();
+        rebuildVisible();
+        for (int i = 0; i < int(d->vis.size()); ++i)
+            if (d->vis[i] == posted)
+                d->cur = i;
+        clampCurrent();
+        d->bof = d->eof = d->vis.empty();
+        notifyDataChanged();
+        fire(AfterPost, *this);
+        return;
+    }
+
+    // Written at once: the row and whatever AfterPost applies (cached detail rows)
+    // commit together; a failure leaves the record in edit with the user's values.
+    Transaction t(*m_db);
+    QVector<QVariant> values = d->buf;
+    Row *r = d->editRow;
+    RowPtr added;
+    QVector<QVariant> savedV, savedOrig;
+    if (inserting) {
+        writeInsert(values);
+        added = std::make_shared<Row>();
+        added->id = d->nextId++;
+        added->v = values;
+        added->orig = values;
+        d->rows.push_back(added);
+        posted = added.get();
+    } else {
+        writeUpdate(r->orig, values);
+        savedV = r->v;
+        savedOrig = r->orig;
+        r->v = values;
+        r->orig = values;
+        posted = r;
+    }
+    const DatasetState savedState = m_state;
+    const QVector<QVariant> savedBuf = d->buf;
+    const QVector<QVariant> savedOld = d->editOld;
+    const int savedCur = d->cur;
+    d->editRow = nullptr;
+    try {
+        setState(DatasetState::Browse);
+        sortRows();
+        rebuildVisible();
+        for (int i = 0; i < int(d->vis.size()); ++i)
+            if (d->vis[i] == posted)
+                d->cur = i;
+        clampCurrent();
+        d->bof = d->eof = d->vis.empty();
+        notifyDataChanged();
+        fire(AfterPost, *this);
+        t.commit();
+    } catch (...) {
+        // Undo the row in memory and go back to editing it.
+        if (added) {
+            d->rows.erase(std::remove(d->rows.begin(), d->rows.end(), added), d->rows.end());
+            rebuildVisible();
+        } else {
+            r->v = savedV;
+            r->orig = savedOrig;
+            rebuildVisible();
+        }
+        d->cur = savedCur;
+        clampCurrent();
+        d->buf = savedBuf;
+        d->editOld = savedOld;
+        d->editRow = r;
+        d->modified = true;
+        setState(savedState);
+        notifyDataChanged();
+        throw;
+    }
+    releaseLock();
+}
+
+void Dataset::Cancel()
+{
+    if (!Editing())
+        return;
+    fire(BeforeCancel, *this);
+    releaseLock();
+    d->buf.clear();
+    d->editOld.clear();
+    d->editRow = nullptr;
+    d->modified = false;
+    setState(DatasetState::Browse);
+    notifyDataChanged();
+    fire(AfterCancel, *this);
+}
+
+void Dataset::Delete()
+{
+    if (m_state == DatasetState::Insert) {
+        Cancel();
+        return;
+    }
+    checkCanModify();
+    if (d->vis.empty())
+        throw Error(QStringLiteral(
+            "No se puede realizar esta operación en un conjunto de datos vacío."));
+    fire(BeforeDelete, *this);
+    fire(BeforeScroll, *this);
+    Row *r = d->vis[d->cur];
+    if (m_cachedUpdates) {
+        if (r->status == Row::Inserted) {
+            d->rows.erase(std::remove_if(d->rows.begin(), d->rows.end(),
+                                         [r](const RowPtr &p) { return p.get() == r; }),
+                          d->rows.end());
+        } else {
+            r->status = Row::Deleted;
+            r->seq = d->nextSeq++;
+        }
+    } else {
+        const bool lockHere = d->lockedKey.isEmpty() && shouldLock();
+        QString key = keyText(r->orig);
+        if (lockHere)
+            m_db->lockRecord(lockTable(), key);
+        try {
+            Transaction t(*m_db);
+            writeDelete(r->orig);
+            t.commit();
+        } catch (...) {
+            if (lockHere)
+                m_db->unlockRecord(lockTable(), key);
+            throw;
+        }
+        if (lockHere)
+            m_db->unlockRecord(lockTable(), key);
+        d->rows.erase(std::remove_if(d->rows.begin(), d->rows.end(),
+                                     [r](const RowPtr &p) { return p.get() == r; }),
+                      d->rows.end());
+    }
+    releaseLock();
+    d->buf.clear();
+    d->editRow = nullptr;
+    d->modified = false;
+    const int at = d->cur;
+    d->vis.clear();
+    for (const RowPtr &p : d->rows)
+        if (rowVisible(*p))
+            d->vis.push_back(p.get());
+    d->cur = at;
+    clampCurrent();
+    d->bof = d->cur <= 0;
+    d->eof = d->vis.empty();
+    setState(DatasetState::Browse);
+    notifyDataChanged();
+    fire(AfterDelete, *this);
+    fire(AfterScroll, *this);
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+QList<int> Dataset::writableColumns() const
+{
+    QList<int> out;
+    const TableDef *def = tableDef();
+    for (int c = 0; c < d->columns.size(); ++c) {
+        const QString &n = d->columns[c].name;
+        if (n.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        if (def && !def->column(n))
+            continue;
+        out << c;
+    }
+    return out;
+}
+
+QString Dataset::keyWhere(const QVector<QVariant> &orig, Params &params) const
+{
+    QList<int> cols;
+    for (const QString &k : keyFields()) {
+        int c = columnIndex(k);
+        if (c < 0) {
+            cols.clear();
+            break;
+        }
+        cols << c;
+    }
+    if (cols.isEmpty())
+        cols = writableColumns(); // no key among the columns: the whole row identifies it
+    if (cols.isEmpty())
+        throw Error(QStringLiteral("No se puede identificar el registro para guardarlo."));
+    QStringList terms;
+    for (int c : cols) {
+        const ColumnInfo &ci = d->columns[c];
+        QVariant v = toDbValue(m_db->dialect(), ci.type, orig.value(c));
+        if (isNull(v)) {
+            terms << ci.name + QStringLiteral(" IS NULL");
+        } else {
+            QString p = QStringLiteral(":k%1").arg(params.size());
+            terms << ci.name + QStringLiteral(" = ") + p;
+            params.append({p, v});
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+qint64 Dataset::writeInsert(QVector<QVariant> &values)
+{
+    const TableDef *def = tableDef();
+    QStringList names, holders;
+    Params params;
+    int autoCol = -1;
+    for (int c : writableColumns()) {
+        const ColumnInfo &ci = d->columns[c];
+        bool isAuto = ci.type == FieldType::AutoInc ||
+                      (def && def->column(ci.name) && def->column(ci.name)->type == FieldType::AutoInc);
+        if (isAuto && isNull(values.value(c))) {
+            autoCol = c;
+            continue;
+        }
+        QString p = QStringLiteral(":v%1").arg(params.size());
+        names << ci.name;
+        holders << p;
+        params.append({p, toDbValue(m_db->dialect(), ci.type, values.value(c))});
+    }
+    int rowIdCol = columnIndex(kRowIdColumn);
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(updateTableName(), names.join(QStringLiteral(", ")),
+                           holders.join(QStringLiteral(", ")));
+    if (names.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTableName());
+    m_db->exec(sql, params);
+    qint64 id = -1;
+    if (autoCol >= 0 || rowIdCol >= 0) {
+        id = m_db->lastInsertId();
+        if (autoCol >= 0)
+            values[autoCol] = canonicalValue(d->columns[autoCol].type == FieldType::Unknown
+                                                 ? FieldType::Integer
+                                                 : d->columns[autoCol].type,
+                                             id);
+        if (rowIdCol >= 0)
+            values[rowIdCol] = qlonglong(id);
+    }
+    return id;
+}
+
+void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &values)
+{
+    QStringList sets;
+    Params params;
+    for (int c : writableColumns()) {
+        if (sameValue(orig.value(c), values.value(c)))
+            continue;
+        const ColumnInfo &ci = d->columns[c];
+        QString p = QStringLiteral(":v%1").arg(params.size());
+        sets << ci.name + QStringLiteral(" = ") + p;
+        params.append({p, toDbValue(m_db->dialect(), ci.type, values.value(c))});
+    }
+    if (sets.isEmpty())
+        return;
+    QString where = keyWhere(orig, params);
+    int n = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                           .arg(updateTableName(), sets.join(QStringLiteral(", ")), where),
+                       params);
+    if (n == 0)
+        throw Error(QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."));
+}
+
+void Dataset::writeDelete(const QVector<QVariant> &orig)
+{
+    Params params;
+    QString where = keyWhere(orig, params);
+    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTableName(), where), params);
+}
+
+void Dataset::rereadRow(Row &row)
+{
+    const TableDef *def = tableDef();
+    if (!def)
+        return;
+    QList<int> cols = writableColumns();
+    int rowIdCol = columnIndex(kRowIdColumn);
+    if (rowIdCol >= 0)
+        cols << rowIdCol;
+    if (cols.isEmpty())
+        return;
+    QStringList names;
+    for (int c : cols)
+        names << d->columns[c].name;
+    Params params;
+    QString where = keyWhere(row.orig, params);
+    ResultSet rs = m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                    .arg(names.join(QStringLiteral(", ")), updateTableName(), where),
+                                params);
+    if (rs.rows.isEmpty())
+        throw Error(QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
+    for (int i = 0; i < cols.size(); ++i) {
+        int c = cols[i];
+        QVariant v = canonicalValue(d->columns[c].type, rs.rows[0].value(i));
+        row.v[c] = v;
+        row.orig[c] = v;
+    }
+    runCalc(row.v);
+}
+
+// ---- cached updates -----------------------------------------------------------------
+
+void Dataset::SetCachedUpdates(bool on)
+{
+    if (on == m_cachedUpdates)
+        return;
+    if (!on && UpdatesPending())
+        throw Error(QStringLiteral("Hay cambios pendientes de guardar."));
+    m_cachedUpdates = on;
+}
+
+bool Dataset::UpdatesPending() const
+{
+    for (const RowPtr &r : d->rows)
+        if (r->status != Row::Clean)
+            return true;
+    return false;
+}
+
+void Dataset::ApplyUpdates() { ApplyUpdates(std::vector<Dataset *>{this}); }
+
+void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
+{
+    if (datasets.empty())
+        return;
+    for (Dataset *ds : datasets)
+        ds->CheckBrowseMode();
+    Database *db = datasets.front()->m_db;
+    // New values (auto-increment codes) are kept aside until the transaction commits, so
+    // that a failure leaves every pending row exactly as it was.
+    std::map<Row *, QVector<QVariant>> inserted;
+    {
+        Transaction t(*db);
+        for (Dataset *ds : datasets) {
+            std::vector<Row *> pending;
+            for (const RowPtr &r : ds->d->rows)
+                if (r->status != Row::Clean)
+                    pending.push_back(r.get());
+            std::sort(pending.begin(), pending.end(),
+                      [](Row *a, Row *b) { return a->seq < b->seq; });
+            for (Row *r : pending) {
+                switch (r->status) {
+                case Row::Inserted: {
+                    QVector<QVariant> v = r->v;
+                    ds->writeInsert(v);
+                    inserted[r] = v;
+                    break;
+                }
+                case Row::Modified:
+                    ds->writeUpdate(r->orig, r->v);
+                    break;
+                case Row::Deleted:
+                    ds->writeDelete(r->orig);
+                    break;
+                case Row::Clean:
+                    break;
+                }
+            }
+        }
+        t.commit();
+    }
+    for (Dataset *ds : datasets) {
+        std::vector<RowPtr> kept;
+        for (const RowPtr &r : ds->d->rows) {
+            if (r->status == Row::Deleted)
+                continue;
+            auto it = inserted.find(r.get());
+            if (it != inserted.end())
+                r->v = it->second;
+            r->orig = r->v;
+            r->status = Row::Clean;
+            kept.push_back(r);
+        }
+        ds->d->rows = std::move(kept);
+        ds->finishApply();
+    }
+}
+
+void Dataset::finishApply()
+{
+    sortRows();
+    rebuildVisible();
+    d->eof = d->vis.empty();
+    d->bof = d->cur <= 0;
+    notifyDataChanged();
+}
+
+void Dataset::CancelUpdates()
+{
+    if (Editing())
+        Cancel();
+    std::vector<RowPtr> kept;
+    for (const RowPtr &r : d->rows) {
+        if (r->status == Row::Inserted)
+            continue;
+        if (r->status != Row::Clean) {
+            r->v = r->orig;
+            runCalc(r->v);
+            r->status = Row::Clean;
+        }
+        kept.push_back(r);
+    }
+    d->rows = std::move(kept);
+    if (Active())
+        finishApply();
+}
+
+// ---- sums ---------------------------------------------------------------------------
+
+Money Dataset::SumMoney(const QString &field) const
+{
+    int c = FieldByName(field).m_col;
+    Money sum;
+    for (Row *r : d->vis)
+        if (!isNull(r->v.value(c)))
+            sum += Money::fromDouble(r->v.value(c).toDouble());
+    return sum;
+}
+
+double Dataset::SumFloat(const QString &field) const
+{
+    int c = FieldByName(field).m_col;
+    double sum = 0;
+    for (Row *r : d->vis)
+        if (!isNull(r->v.value(c)))
+            sum += r->v.value(c).toDouble();
+    return sum;
+}
+
+// ---- master-detail ------------------------------------------------------------------
+
+void Dataset::SetMasterSource(DataSource *master, const QString &masterFields,
+                              const QString &detailFields)
+{
+    d->disconnectMaster();
+    m_master = master;
+    d->master = master;
+    d->masterFields = masterFields.split(';', Qt::SkipEmptyParts);
+    d->detailFields = detailFields.split(';', Qt::SkipEmptyParts);
+    for (QString &s : d->masterFields)
+        s = s.trimmed();
+    for (QString &s : d->detailFields)
+        s = s.trimmed();
+    if (master) {
+        d->masterConnections.push_back(
+            QObject::connect(master, &DataSource::dataChanged, [this] { onMasterEvent(); }));
+        d->masterConnections.push_back(
+            QObject::connect(master, &DataSource::activeChanged, [this] { onMasterEvent(); }));
+        d->masterConnections.push_back(
+            QObject::connect(master, &DataSource::fieldChanged, [this](Field *f) {
+                if (f && d->masterFields.contains(f->FieldName(), Qt::CaseInsensitive))
+                    onMasterEvent();
+            }));
+    }
+    if (Active())
+        onMasterEvent();
+}
+
+void Dataset::onMasterEvent()
+{
+    if (!Active() || d->inMasterChange)
+        return;
+    d->inMasterChange = true;
+    try {
+        masterChanged();
+    } catch (...) {
+        d->inMasterChange = false;
+        throw;
+    }
+    d->inMasterChange = false;
+}
+
+void Dataset::masterChanged()
+{
+    CheckBrowseMode();
+    reloadRows();
+    d->cur = d->vis.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->vis.empty();
+    afterScroll();
+}
+
+} // namespace db

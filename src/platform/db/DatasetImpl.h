@@ -1,0 +1,75 @@
+#pragma once
+// Internal state of a dataset shared by Dataset, Table and Query: the rows in memory,
+// the visible subset, the edit buffer and the master link.
+
+#include "DataSource.h"
+#include "Dataset.h"
+#include "FilterExpr.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// One row in memory with its pending cached change, if any.
+struct Row {
+    enum Status { Clean, Modified, Inserted, Deleted };
+    qint64 id = 0;
+    QVector<QVariant> v;    // current values: result columns, then calculated fields
+    QVector<QVariant> orig; // the values in the database (key of a pending update/delete)
+    Status status = Clean;
+    qint64 seq = 0; // order of the pending change
+};
+using RowPtr = std::shared_ptr<Row>;
+
+struct Dataset::Impl {
+    QVector<ColumnInfo> columns; // result columns, hidden ones included
+    std::vector<std::unique_ptr<Field>> fields;
+    std::vector<CalcFieldDef> calcDefs;
+
+    std::vector<RowPtr> rows; // all rows in memory, in order
+    std::vector<Row *> vis;   // the rows shown (range, link, filter)
+    int cur = -1;
+    bool bof = true, eof = true;
+    qint64 nextId = 1, nextSeq = 1;
+
+    // Editing.
+    QVector<QVariant> buf;
+    QVector<QVariant> editOld;
+    Row *editRow = nullptr; // nullptr while inserting
+    int insertAt = -1;      // visible position of a row being inserted
+    bool modified = false;
+    QString lockedKey;      // record lock held, empty when none
+    QString lockedTable;
+
+    // Rows read by fields while filtering or calculating instead of the current one.
+    const QVector<QVariant> *evalRow = nullptr;
+    QVector<QVariant> *calcTarget = nullptr;
+
+    std::unique_ptr<FilterExpr> filter;
+    bool filterBound = false;
+
+    std::vector<DataSource *> sources;
+    bool notifyPending = false, statePending = false;
+
+    // Master link.
+    QPointer<DataSource> master;
+    QStringList masterFields, detailFields;
+    std::vector<QMetaObject::Connection> masterConnections;
+    bool inMasterChange = false;
+
+    void disconnectMaster()
+    {
+        for (auto &c : masterConnections)
+            QObject::disconnect(c);
+        masterConnections.clear();
+    }
+};
+
+// Canonical value of a field type for writing to the database (booleans as 0/1,
+// dates as ISO text in SQLite).
+QVariant toDbValue(Dialect dialect, FieldType type, const QVariant &v);
+
+} // namespace db

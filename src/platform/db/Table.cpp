@@ -1,0 +1,308 @@
+#include "Table.h"
+
+#include "DatasetImpl.h"
+#include "Errors.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+const QString kRowIdColumn = QStringLiteral("tramonta_rowid");
+
+bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+// Blanks sort first, as in the original indexes.
+int compareValue(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    bool an = isNull(a), bn = isNull(b);
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    switch (a.typeId()) {
+    case QMetaType::QString: {
+        int c = a.toString().compare(b.toString(),
+                                     caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case QMetaType::QDate:
+        return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+    case QMetaType::QDateTime:
+        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+    case QMetaType::QTime:
+        return a.toTime() < b.toTime() ? -1 : (b.toTime() < a.toTime() ? 1 : 0);
+    default: {
+        double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+} // namespace
+
+Table::Table(Database *db, const QString &tableName) : Dataset(db)
+{
+    if (!tableName.isEmpty())
+        SetTableName(tableName);
+}
+
+void Table::SetTableName(const QString &name)
+{
+    if (Active())
+        throw Error(QStringLiteral("No se puede cambiar la tabla de un conjunto abierto."));
+    m_tableName = name;
+    m_indexFromName.clear();
+    // The fields exist from the declaration on, so that windows can set their
+    // properties and events before opening.
+    if (const TableDef *def = Catalog::instance().find(name)) {
+        QVector<ColumnInfo> cols;
+        for (const ColumnDef &c : def->columns)
+            cols.push_back(ColumnInfo{c.name, c.type, c.size, def->name});
+        if (def->primaryKey.isEmpty())
+            cols.push_back(ColumnInfo{kRowIdColumn, FieldType::LargeInt, 0, def->name});
+        defineFields(cols);
+    }
+}
+
+const TableDef *Table::tableDef() const { return Catalog::instance().find(m_tableName); }
+
+ResultSet Table::fetch()
+{
+    const TableDef *def = tableDef();
+    QString cols = QStringLiteral("*");
+    if (def) {
+        QStringList names;
+        for (const ColumnDef &c : def->columns)
+            names << c.name;
+        if (def->primaryKey.isEmpty())
+            names << kRowIdColumn;
+        cols = names.join(QStringLiteral(", "));
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols, m_tableName);
+    Params params;
+    // A detail reads only its master's rows.
+    if (masterActive()) {
+        const QVariantList mv = masterValues();
+        const QStringList df = detailFieldList();
+        QStringList terms;
+        for (int i = 0; i < df.size() && i < mv.size(); ++i) {
+            if (isNull(mv[i])) {
+                terms = QStringList{QStringLiteral("1 = 0")};
+                params.clear();
+                break;
+            }
+            FieldType t = FieldType::Unknown;
+            if (def)
+                if (const ColumnDef *cd = def->column(df[i]))
+                    t = cd->type;
+            QString p = QStringLiteral(":m%1").arg(i);
+            terms << df[i] + QStringLiteral(" = ") + p;
+            params.append({p, toDbValue(m_db->dialect(), t, mv[i])});
+        }
+        if (!terms.isEmpty())
+            sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    }
+    ResultSet rs = m_db->select(sql, params);
+    if (def) {
+        for (ColumnInfo &ci : rs.columns) {
+            if (const ColumnDef *cd = def->column(ci.name)) {
+                ci.name = cd->name;
+                ci.type = cd->type;
+                ci.size = cd->size;
+                ci.table = def->name;
+            } else if (ci.name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0) {
+                ci.name = kRowIdColumn;
+                ci.type = FieldType::LargeInt;
+            }
+        }
+    }
+    return rs;
+}
+
+QStringList Table::keyFields() const
+{
+    const TableDef *def = tableDef();
+    if (!def)
+        return {};
+    if (def->primaryKey.isEmpty())
+        return {kRowIdColumn};
+    return def->primaryKey;
+}
+
+QStringList Table::orderFields() const
+{
+    if (!m_indexFields.isEmpty()) {
+        QStringList out;
+        for (const QString &f : m_indexFields.split(';', Qt::SkipEmptyParts))
+            out << f.trimmed();
+        return out;
+    }
+    if (!m_indexFromName.isEmpty())
+        return m_indexFromName;
+    return keyFields();
+}
+
+void Table::SetIndexFieldNames(const QString &fields)
+{
+    for (const QString &f : fields.split(';', Qt::SkipEmptyParts))
+        if (Active() && columnIndex(f.trimmed()) < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f.trimmed()));
+    if (Active())
+        CheckBrowseMode();
+    m_indexFields = fields;
+    m_indexFromName.clear();
+    m_indexCaseInsensitive = false;
+    m_indexDescending = false;
+    if (Active()) {
+        sortRows();
+        rebuildVisible();
+        notifyDataChanged();
+    }
+}
+
+void Table::SetIndexName(const QString &indexName)
+{
+    QStringList fields;
+    bool ci = false, desc = false;
+    if (!indexName.isEmpty()) {
+        const TableDef *def = tableDef();
+        const IndexDef *found = nullptr;
+        if (def)
+            for (const IndexDef &ix : def->indexes)
+                if (ix.name.compare(indexName, Qt::CaseInsensitive) == 0)
+                    found = &ix;
+        if (!found)
+            throw Error(QStringLiteral("No se encuentra el índice '%1' de la tabla '%2'.")
+                            .arg(indexName, m_tableName));
+        fields = found->fields;
+        ci = found->caseInsensitive;
+        desc = found->descending;
+    }
+    if (Active())
+        CheckBrowseMode();
+    m_indexFields.clear();
+    m_indexFromName = fields;
+    m_indexCaseInsensitive = ci;
+    m_indexDescending = desc;
+    if (Active()) {
+        sortRows();
+        rebuildVisible();
+        notifyDataChanged();
+    }
+}
+
+void Table::sortRows()
+{
+    const QStringList fields = orderFields();
+    QList<int> cols;
+    for (const QString &f : fields) {
+        int c = columnIndex(f);
+        if (c >= 0)
+            cols << c;
+    }
+    if (cols.isEmpty())
+        return;
+    const bool ci = m_indexCaseInsensitive, desc = m_indexDescending;
+    std::stable_sort(d->rows.begin(), d->rows.end(), [&](const RowPtr &a, const RowPtr &b) {
+        for (int c : cols) {
+            int r = compareValue(a->v.value(c), b->v.value(c), ci);
+            if (r != 0)
+                return desc ? r > 0 : r < 0;
+        }
+        return false;
+    });
+}
+
+int Table::compareOnIndex(const QVector<QVariant> &row, const QVariantList &values, int n) const
+{
+    const QStringList fields = orderFields();
+    for (int i = 0; i < n && i < fields.size() && i < values.size(); ++i) {
+        int c = columnIndex(fields[i]);
+        if (c < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(fields[i]));
+        QVariant want = canonicalValue(d->columns[c].type, values[i]);
+        int r = compareValue(row.value(c), want, m_indexCaseInsensitive);
+        if (r != 0)
+            return m_indexDescending ? -r : r;
+    }
+    return 0;
+}
+
+bool Table::rowInRange(const QVector<QVariant> &row) const
+{
+    if (!m_hasRange)
+        return true;
+    if (!m_rangeStart.isEmpty() && compareOnIndex(row, m_rangeStart, m_rangeStart.size()) < 0)
+        return false;
+    if (!m_rangeEnd.isEmpty() && compareOnIndex(row, m_rangeEnd, m_rangeEnd.size()) > 0)
+        return false;
+    return true;
+}
+
+bool Table::FindKey(const QVariantList &values)
+{
+    if (!Active())
+        throw Error(QStringLiteral("El conjunto de datos no está abierto."));
+    CheckBrowseMode();
+    for (int i = 0; i < visibleCount(); ++i)
+        if (compareOnIndex(visibleRow(i), values, values.size()) == 0) {
+            moveTo(i);
+            return true;
+        }
+    return false;
+}
+
+void Table::FindNearest(const QVariantList &values)
+{
+    if (!Active())
+        throw Error(QStringLiteral("El conjunto de datos no está abierto."));
+    CheckBrowseMode();
+    for (int i = 0; i < visibleCount(); ++i)
+        if (compareOnIndex(visibleRow(i), values, values.size()) >= 0) {
+            moveTo(i);
+            return;
+        }
+    Last();
+}
+
+void Table::SetRange(const QVariantList &start, const QVariantList &end)
+{
+    if (Active())
+        CheckBrowseMode();
+    m_rangeStart = start;
+    m_rangeEnd = end;
+    m_hasRange = true;
+    if (Active()) {
+        rebuildVisible();
+        First();
+    }
+}
+
+void Table::CancelRange()
+{
+    if (Active())
+        CheckBrowseMode();
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    m_hasRange = false;
+    if (Active()) {
+        rebuildVisible();
+        First();
+    }
+}
+
+void Table::EmptyTable()
+{
+    if (Active())
+        Cancel();
+    m_db->exec(QStringLiteral("DELETE FROM %1").arg(m_tableName));
+    if (Active()) {
+        CancelUpdates();
+        reloadRows();
+        First();
+    }
+}
+
+bool Table::Exists() const { return m_db && m_db->tableExists(m_tableName); }
+
+} // namespace db
