@@ -30,8 +30,8 @@ public:
     bool Edit();
 
 signals:
-    void stateChanged();               // the dataset's state changed
-    void dataChanged();                // the current record moved or was reloaded
+    void stateChanged();                 // the dataset's state changed
+    void dataChanged();                  // the current record moved or was reloaded
     void fieldChanged(db::Field *field); // one field of the current record changed
     void activeChanged(bool active);
 

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "DatasetImpl.h"
+#include "Dialect.h"
 #include "Errors.h"
 
 #include <algorithm>
@@ -11,9 +12,12 @@ namespace db {
 
 namespace {
 
-const QString kRowIdColumn = QStringLiteral("tramonta_rowid");
+const QString kRowId = QString::fromLatin1(kRowIdColumn);
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -157,7 +161,7 @@ void Dataset::defineFields(const QVector<ColumnInfo> &columns)
     const TableDef *def = tableDef();
     for (int c = 0; c < columns.size(); ++c) {
         const ColumnInfo &ci = columns[c];
-        if (ci.name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
+        if (ci.name.compare(kRowId, Qt::CaseInsensitive) == 0)
             continue;
         std::unique_ptr<Field> f = takeOld(ci.name);
         if (f && !f->m_calculated) {
@@ -194,7 +198,10 @@ void Dataset::AddCalcField(const CalcFieldDef &def)
         defineFields(d->columns);
 }
 
-int Dataset::FieldCount() const { return int(d->fields.size()); }
+int Dataset::FieldCount() const
+{
+    return int(d->fields.size());
+}
 
 Field &Dataset::Fields(int i) const
 {
@@ -255,9 +262,15 @@ const QVector<QVariant> *Dataset::currentRow() const
     return nullptr;
 }
 
-int Dataset::visibleCount() const { return int(d->vis.size()); }
+int Dataset::visibleCount() const
+{
+    return int(d->vis.size());
+}
 
-const QVector<QVariant> &Dataset::visibleRow(int i) const { return d->vis.at(i)->v; }
+const QVector<QVariant> &Dataset::visibleRow(int i) const
+{
+    return d->vis.at(i)->v;
+}
 
 void Dataset::runCalc(QVector<QVariant> &row)
 {
@@ -305,8 +318,14 @@ bool Dataset::masterActive() const
            !d->detailFields.isEmpty();
 }
 
-QStringList Dataset::masterFieldList() const { return d->masterFields; }
-QStringList Dataset::detailFieldList() const { return d->detailFields; }
+QStringList Dataset::masterFieldList() const
+{
+    return d->masterFields;
+}
+QStringList Dataset::detailFieldList() const
+{
+    return d->detailFields;
+}
 
 QVariantList Dataset::masterValues() const
 {
@@ -606,7 +625,10 @@ void Dataset::afterScroll()
     fire(AfterScroll, *this);
 }
 
-void Dataset::DisableControls() { ++m_disableCount; }
+void Dataset::DisableControls()
+{
+    ++m_disableCount;
+}
 
 void Dataset::EnableControls()
 {
@@ -667,9 +689,15 @@ void Dataset::Last()
     d->bof = d->vis.empty();
 }
 
-void Dataset::Next() { MoveBy(1); }
+void Dataset::Next()
+{
+    MoveBy(1);
+}
 
-void Dataset::Prior() { MoveBy(-1); }
+void Dataset::Prior()
+{
+    MoveBy(-1);
+}
 
 int Dataset::MoveBy(int distance)
 {
@@ -696,16 +724,34 @@ int Dataset::MoveBy(int distance)
     return moved;
 }
 
-bool Dataset::Eof() const { return !Active() || d->eof; }
-bool Dataset::Bof() const { return !Active() || d->bof; }
+bool Dataset::Eof() const
+{
+    return !Active() || d->eof;
+}
+bool Dataset::Bof() const
+{
+    return !Active() || d->bof;
+}
 
-bool Dataset::IsEmpty() const { return d->vis.empty() && m_state != DatasetState::Insert; }
+bool Dataset::IsEmpty() const
+{
+    return d->vis.empty() && m_state != DatasetState::Insert;
+}
 
-int Dataset::RecordCount() const { return int(d->vis.size()); }
+int Dataset::RecordCount() const
+{
+    return int(d->vis.size());
+}
 
-int Dataset::RecNo() const { return d->vis.empty() ? 0 : d->cur + 1; }
+int Dataset::RecNo() const
+{
+    return d->vis.empty() ? 0 : d->cur + 1;
+}
 
-void Dataset::SetRecNo(int recNo) { moveTo(recNo - 1); }
+void Dataset::SetRecNo(int recNo)
+{
+    moveTo(recNo - 1);
+}
 
 Bookmark Dataset::GetBookmark() const
 {
@@ -884,7 +930,8 @@ QString Dataset::lockTable() const
 
 bool Dataset::shouldLock() const
 {
-    if (!m_lockRecords || !m_db || m_db->name().compare(QLatin1String("DBTMP"), Qt::CaseInsensitive) == 0)
+    if (!m_lockRecords || !m_db || !m_db->location().shared ||
+        m_db->name().compare(QLatin1String("DBTMP"), Qt::CaseInsensitive) == 0)
         return false;
     const TableDef *def = tableDef();
     return !(def && def->scope == Scope::Private);
@@ -982,7 +1029,10 @@ void Dataset::Edit()
     fire(AfterEdit, *this);
 }
 
-bool Dataset::Modified() const { return Editing() && d->modified; }
+bool Dataset::Modified() const
+{
+    return Editing() && d->modified;
+}
 
 void Dataset::CheckBrowseMode()
 {
@@ -1136,8 +1186,8 @@ void Dataset::Delete()
     }
     checkCanModify();
     if (d->vis.empty())
-        throw Error(QStringLiteral(
-            "No se puede realizar esta operación en un conjunto de datos vacío."));
+        throw Error(
+            QStringLiteral("No se puede realizar esta operación en un conjunto de datos vacío."));
     fire(BeforeDelete, *this);
     fire(BeforeScroll, *this);
     Row *r = d->vis[d->cur];
@@ -1197,7 +1247,7 @@ QList<int> Dataset::writableColumns() const
     const TableDef *def = tableDef();
     for (int c = 0; c < d->columns.size(); ++c) {
         const QString &n = d->columns[c].name;
-        if (n.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
+        if (n.compare(kRowId, Qt::CaseInsensitive) == 0)
             continue;
         if (def && !def->column(n))
             continue;
@@ -1225,11 +1275,12 @@ QString Dataset::keyWhere(const QVector<QVariant> &orig, Params &params) const
     for (int c : cols) {
         const ColumnInfo &ci = d->columns[c];
         QVariant v = toDbValue(m_db->dialect(), ci.type, orig.value(c));
+        const QString col = sql::identifier(m_db->dialect(), ci.name);
         if (isNull(v)) {
-            terms << ci.name + QStringLiteral(" IS NULL");
+            terms << col + QStringLiteral(" IS NULL");
         } else {
             QString p = QStringLiteral(":k%1").arg(params.size());
-            terms << ci.name + QStringLiteral(" = ") + p;
+            terms << col + QStringLiteral(" = ") + p;
             params.append({p, v});
         }
     }
@@ -1239,39 +1290,41 @@ QString Dataset::keyWhere(const QVector<QVariant> &orig, Params &params) const
 qint64 Dataset::writeInsert(QVector<QVariant> &values)
 {
     const TableDef *def = tableDef();
+    const Dialect dialect = m_db->dialect();
+    // The column the database numbers is left out when empty and read back afterwards.
+    const QString generated = def ? def->generatedColumn() : QString();
     QStringList names, holders;
     Params params;
-    int autoCol = -1;
+    int generatedCol = -1;
     for (int c : writableColumns()) {
         const ColumnInfo &ci = d->columns[c];
-        bool isAuto = ci.type == FieldType::AutoInc ||
-                      (def && def->column(ci.name) && def->column(ci.name)->type == FieldType::AutoInc);
-        if (isAuto && isNull(values.value(c))) {
-            autoCol = c;
+        if (!generated.isEmpty() && ci.name.compare(generated, Qt::CaseInsensitive) == 0 &&
+            isNull(values.value(c))) {
+            generatedCol = c;
             continue;
         }
         QString p = QStringLiteral(":v%1").arg(params.size());
-        names << ci.name;
+        names << sql::identifier(dialect, ci.name);
         holders << p;
-        params.append({p, toDbValue(m_db->dialect(), ci.type, values.value(c))});
+        params.append({p, toDbValue(dialect, ci.type, values.value(c))});
     }
-    int rowIdCol = columnIndex(kRowIdColumn);
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(updateTableName(), names.join(QStringLiteral(", ")),
-                           holders.join(QStringLiteral(", ")));
-    if (names.isEmpty())
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTableName());
-    m_db->exec(sql, params);
+    if (generatedCol < 0 && !generated.isEmpty()) {
+        int c = columnIndex(generated);
+        if (c >= 0 && isNull(values.value(c)))
+            generatedCol = c;
+    }
+    const QString table = sql::identifier(dialect, updateTableName());
+    QString text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(table, names.join(QStringLiteral(", ")),
+                                              holders.join(QStringLiteral(", ")));
+    m_db->exec(text, params);
     qint64 id = -1;
-    if (autoCol >= 0 || rowIdCol >= 0) {
+    if (generatedCol >= 0) {
         id = m_db->lastInsertId();
-        if (autoCol >= 0)
-            values[autoCol] = canonicalValue(d->columns[autoCol].type == FieldType::Unknown
-                                                 ? FieldType::Integer
-                                                 : d->columns[autoCol].type,
-                                             id);
-        if (rowIdCol >= 0)
-            values[rowIdCol] = qlonglong(id);
+        FieldType t = d->columns[generatedCol].type;
+        values[generatedCol] =
+            canonicalValue(t == FieldType::Unknown ? FieldType::LargeInt : t, id);
     }
     return id;
 }
@@ -1285,14 +1338,15 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
             continue;
         const ColumnInfo &ci = d->columns[c];
         QString p = QStringLiteral(":v%1").arg(params.size());
-        sets << ci.name + QStringLiteral(" = ") + p;
+        sets << sql::identifier(m_db->dialect(), ci.name) + QStringLiteral(" = ") + p;
         params.append({p, toDbValue(m_db->dialect(), ci.type, values.value(c))});
     }
     if (sets.isEmpty())
         return;
     QString where = keyWhere(orig, params);
     int n = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                           .arg(updateTableName(), sets.join(QStringLiteral(", ")), where),
+                           .arg(sql::identifier(m_db->dialect(), updateTableName()),
+                                sets.join(QStringLiteral(", ")), where),
                        params);
     if (n == 0)
         throw Error(QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."));
@@ -1302,7 +1356,9 @@ void Dataset::writeDelete(const QVector<QVariant> &orig)
 {
     Params params;
     QString where = keyWhere(orig, params);
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTableName(), where), params);
+    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+                   .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
+               params);
 }
 
 void Dataset::rereadRow(Row &row)
@@ -1311,19 +1367,21 @@ void Dataset::rereadRow(Row &row)
     if (!def)
         return;
     QList<int> cols = writableColumns();
-    int rowIdCol = columnIndex(kRowIdColumn);
+    int rowIdCol = columnIndex(kRowId);
     if (rowIdCol >= 0)
         cols << rowIdCol;
     if (cols.isEmpty())
         return;
     QStringList names;
     for (int c : cols)
-        names << d->columns[c].name;
+        names << sql::identifier(m_db->dialect(), d->columns[c].name);
     Params params;
     QString where = keyWhere(row.orig, params);
-    ResultSet rs = m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                    .arg(names.join(QStringLiteral(", ")), updateTableName(), where),
-                                params);
+    ResultSet rs =
+        m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                         .arg(names.join(QStringLiteral(", ")),
+                              sql::identifier(m_db->dialect(), updateTableName()), where),
+                     params);
     if (rs.rows.isEmpty())
         throw Error(QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
     for (int i = 0; i < cols.size(); ++i) {
@@ -1354,7 +1412,10 @@ bool Dataset::UpdatesPending() const
     return false;
 }
 
-void Dataset::ApplyUpdates() { ApplyUpdates(std::vector<Dataset *>{this}); }
+void Dataset::ApplyUpdates()
+{
+    ApplyUpdates(std::vector<Dataset *>{this});
+}
 
 void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
 {

@@ -25,13 +25,15 @@ enum LocateOption { LocateNone = 0, LocateCaseInsensitive = 1, LocatePartialKey 
 enum FilterOption { FilterNone = 0, FilterCaseInsensitive = 1, FilterNoPartialCompare = 2 };
 
 // Opaque position of a record, valid while the dataset stays open.
-struct Bookmark {
+struct Bookmark
+{
     qint64 id = -1;
     bool valid() const { return id >= 0; }
 };
 
 // Declaration of a calculated field, filled by OnCalcFields.
-struct CalcFieldDef {
+struct CalcFieldDef
+{
     QString name;
     FieldType type = FieldType::String;
     int size = 0;
@@ -54,7 +56,10 @@ public:
     bool Active() const { return m_state != DatasetState::Inactive; }
     void SetActive(bool on) { on ? Open() : Close(); }
     DatasetState State() const { return m_state; }
-    bool Editing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool Editing() const
+    {
+        return m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    }
     // Reloads the rows from the database keeping the current record (by key) when it
     // still exists. Pending cached rows stay.
     void Refresh();
@@ -69,7 +74,7 @@ public:
     bool Bof() const;
     bool IsEmpty() const;
     int RecordCount() const;
-    int RecNo() const;       // 1-based; 0 when empty
+    int RecNo() const; // 1-based; 0 when empty
     void SetRecNo(int recNo);
 
     Bookmark GetBookmark() const;
@@ -118,7 +123,7 @@ public:
     void SetCachedUpdates(bool on);
     bool CachedUpdates() const { return m_cachedUpdates; }
     bool UpdatesPending() const;
-    void ApplyUpdates();   // in a transaction of its own, or the one in progress
+    void ApplyUpdates(); // in a transaction of its own, or the one in progress
     void CancelUpdates();
     // Applies the pending rows of several datasets (all on one database) in one transaction.
     static void ApplyUpdates(const std::vector<Dataset *> &datasets);
@@ -137,10 +142,9 @@ public:
     bool ControlsDisabled() const { return m_disableCount > 0; }
 
     // Events (Delphi-style: one handler each; throw db::Abort to abandon silently).
-    std::function<void(Dataset &)> OnNewRecord, BeforeInsert, AfterInsert, BeforeEdit,
-        AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete,
-        BeforeScroll, AfterScroll, AfterOpen, BeforeClose, AfterClose, OnStateChange,
-        OnCalcFields;
+    std::function<void(Dataset &)> OnNewRecord, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
+        BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll,
+        AfterScroll, AfterOpen, BeforeClose, AfterClose, OnStateChange, OnCalcFields;
 
     // Data sources register themselves.
     void addDataSource(DataSource *ds);
@@ -160,10 +164,10 @@ public:
 
 protected:
     // Implemented by Table and Query.
-    virtual ResultSet fetch() = 0;                       // the rows to show
-    virtual QString updateTableName() const = 0;         // empty: read-only
-    virtual QStringList keyFields() const = 0;           // identify a row for update/delete
-    virtual void sortRows() {}                           // order by the index, for Table
+    virtual ResultSet fetch() = 0;               // the rows to show
+    virtual QString updateTableName() const = 0; // empty: read-only
+    virtual QStringList keyFields() const = 0;   // identify a row for update/delete
+    virtual void sortRows() {}                   // order by the index, for Table
     virtual bool rowInRange(const QVector<QVariant> &row) const { return true; }
     virtual void masterChanged();
     // The declaration of the table written to, when the catalog has it.
@@ -176,13 +180,13 @@ protected:
     QStringList detailFieldList() const;
     QVariantList masterValues() const; // the master's current values of the link fields
     bool masterActive() const;
-    void rebuildVisible();             // after a change of order, range or link
-    void reloadRows();                 // fetch again, keeping pending cached rows
+    void rebuildVisible();                      // after a change of order, range or link
+    void reloadRows();                          // fetch again, keeping pending cached rows
     int columnIndex(const QString &name) const; // in the rows, -1 when absent
     const QVector<QVariant> *currentRow() const;
     int visibleCount() const;
     const QVector<QVariant> &visibleRow(int i) const;
-    void moveTo(int visibleIndex);     // with BeforeScroll/AfterScroll
+    void moveTo(int visibleIndex); // with BeforeScroll/AfterScroll
     void notifyDataChanged();
 
     // Whether the master link filters the rows in memory (Table) or sets parameters (Query).

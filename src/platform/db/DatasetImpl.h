@@ -14,7 +14,8 @@
 namespace db {
 
 // One row in memory with its pending cached change, if any.
-struct Row {
+struct Row
+{
     enum Status { Clean, Modified, Inserted, Deleted };
     qint64 id = 0;
     QVector<QVariant> v;    // current values: result columns, then calculated fields
@@ -24,7 +25,8 @@ struct Row {
 };
 using RowPtr = std::shared_ptr<Row>;
 
-struct Dataset::Impl {
+struct Dataset::Impl
+{
     QVector<ColumnInfo> columns; // result columns, hidden ones included
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<CalcFieldDef> calcDefs;
@@ -41,7 +43,7 @@ struct Dataset::Impl {
     Row *editRow = nullptr; // nullptr while inserting
     int insertAt = -1;      // visible position of a row being inserted
     bool modified = false;
-    QString lockedKey;      // record lock held, empty when none
+    QString lockedKey; // record lock held, empty when none
     QString lockedTable;
 
     // Rows read by fields while filtering or calculating instead of the current one.

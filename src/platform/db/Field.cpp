@@ -4,13 +4,18 @@
 #include "Errors.h"
 #include "platform/sys/Formats.h"
 
+#include <QTimeZone>
+
 #include <cmath>
 
 namespace db {
 
 namespace {
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool textToBool(const QString &text, bool *ok)
 {
@@ -31,8 +36,9 @@ QDateTime textToDateTime(const QString &text, bool *ok)
 {
     QString s = text.trimmed();
     *ok = false;
-    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm"}) {
+    for (const char *f :
+         {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm"}) {
         QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
         if (dt.isValid()) {
             *ok = true;
@@ -186,7 +192,6 @@ QVariant canonicalValue(FieldType type, const QVariant &v)
     case FieldType::DateTime:
         if (id == QMetaType::QDateTime) {
             QDateTime dt = v.toDateTime();
-            dt.setTimeZone(QTimeZone::LocalTime);
             return QDateTime(dt.date(), dt.time());
         }
         if (id == QMetaType::QDate)
@@ -215,7 +220,10 @@ QVariant Field::Value() const
     return row->at(m_col);
 }
 
-bool Field::IsNull() const { return isNull(Value()); }
+bool Field::IsNull() const
+{
+    return isNull(Value());
+}
 
 QVariant Field::OldValue() const
 {
@@ -263,7 +271,10 @@ QString Field::AsString() const
     }
 }
 
-int Field::AsInteger() const { return int(AsLargeInt()); }
+int Field::AsInteger() const
+{
+    return int(AsLargeInt());
+}
 
 qint64 Field::AsLargeInt() const
 {
@@ -427,9 +438,8 @@ QString Field::DisplayText() const
             return sys::formatFloat(m_displayFormat, v.toDouble());
         return floatText(v.toDouble());
     case FieldType::Currency:
-        return sys::formatFloat(m_displayFormat.isEmpty() ? QStringLiteral("#,##0.00")
-                                                          : m_displayFormat,
-                                v.toDouble());
+        return sys::formatFloat(
+            m_displayFormat.isEmpty() ? QStringLiteral("#,##0.00") : m_displayFormat, v.toDouble());
     case FieldType::Date:
         return sys::formatDateTime(m_displayFormat.isEmpty() ? sys::formats().shortDateFormat
                                                              : m_displayFormat,
@@ -503,15 +513,42 @@ void Field::SetValue(const QVariant &input)
     ds.fieldChanged(this);
 }
 
-void Field::SetAsString(const QString &s) { SetValue(s); }
-void Field::SetAsInteger(int v) { SetValue(v); }
-void Field::SetAsFloat(double v) { SetValue(v); }
-void Field::SetAsMoney(Money v) { SetValue(v.toDouble()); }
-void Field::SetAsBoolean(bool v) { SetValue(v); }
-void Field::SetAsDate(const QDate &dt) { SetValue(dt.isValid() ? QVariant(dt) : QVariant()); }
-void Field::SetAsDateTime(const QDateTime &dt) { SetValue(dt.isValid() ? QVariant(dt) : QVariant()); }
-void Field::SetAsBytes(const QByteArray &b) { SetValue(b.isEmpty() ? QVariant() : QVariant(b)); }
-void Field::Clear() { SetValue(QVariant()); }
+void Field::SetAsString(const QString &s)
+{
+    SetValue(s);
+}
+void Field::SetAsInteger(int v)
+{
+    SetValue(v);
+}
+void Field::SetAsFloat(double v)
+{
+    SetValue(v);
+}
+void Field::SetAsMoney(Money v)
+{
+    SetValue(v.toDouble());
+}
+void Field::SetAsBoolean(bool v)
+{
+    SetValue(v);
+}
+void Field::SetAsDate(const QDate &dt)
+{
+    SetValue(dt.isValid() ? QVariant(dt) : QVariant());
+}
+void Field::SetAsDateTime(const QDateTime &dt)
+{
+    SetValue(dt.isValid() ? QVariant(dt) : QVariant());
+}
+void Field::SetAsBytes(const QByteArray &b)
+{
+    SetValue(b.isEmpty() ? QVariant() : QVariant(b));
+}
+void Field::Clear()
+{
+    SetValue(QVariant());
+}
 
 void Field::SetText(const QString &text)
 {

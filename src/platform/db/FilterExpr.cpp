@@ -12,9 +12,25 @@ namespace db {
 
 namespace {
 
-enum class Tok { End, Name, String, Number, LParen, RParen, Op, And, Or, Not, Null, True, False, Is };
+enum class Tok {
+    End,
+    Name,
+    String,
+    Number,
+    LParen,
+    RParen,
+    Op,
+    And,
+    Or,
+    Not,
+    Null,
+    True,
+    False,
+    Is
+};
 
-struct Token {
+struct Token
+{
     Tok kind = Tok::End;
     QString text;
     int pos = 0;
@@ -134,7 +150,8 @@ QVector<Token> tokenize(const QString &s)
     return out;
 }
 
-struct Operand {
+struct Operand
+{
     enum Kind { FieldRef, Text, Number, Bool, Null } kind = Null;
     QString name; // field name or text
     double number = 0;
@@ -145,7 +162,8 @@ struct Operand {
 
 } // namespace
 
-struct FilterExpr::Node {
+struct FilterExpr::Node
+{
     enum Kind { And, Or, Not, Compare, Truth } kind = Truth;
     std::unique_ptr<Node> a, b;
     Op op = Op::Eq;
@@ -312,7 +330,10 @@ private:
     int m_pos = 0;
 };
 
-bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool isNumericType(FieldType t)
 {
@@ -414,7 +435,8 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type, bool ci)
     if (type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown) {
         if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString ||
             type != FieldType::Unknown) {
-            int c = a.toString().compare(b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            int c =
+                a.toString().compare(b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
     }
@@ -444,12 +466,18 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type, bool ci)
 bool applyOp(Op op, int c)
 {
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Le: return c <= 0;
-    case Op::Gt: return c > 0;
-    case Op::Ge: return c >= 0;
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Gt:
+        return c > 0;
+    case Op::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -463,11 +491,20 @@ bool evalCompare(const FilterExpr::Node &n, const QVector<QVariant> &row, int op
     if (n.l.kind != Operand::FieldRef && n.r.kind == Operand::FieldRef) {
         // "12 = Codigo": mirror the operator so the field sits on the left.
         switch (op) {
-        case Op::Lt: op = Op::Gt; break;
-        case Op::Le: op = Op::Ge; break;
-        case Op::Gt: op = Op::Lt; break;
-        case Op::Ge: op = Op::Le; break;
-        default: break;
+        case Op::Lt:
+            op = Op::Gt;
+            break;
+        case Op::Le:
+            op = Op::Ge;
+            break;
+        case Op::Gt:
+            op = Op::Lt;
+            break;
+        case Op::Ge:
+            op = Op::Le;
+            break;
+        default:
+            break;
         }
     }
     const Operand *other = fieldSide == &n.l ? &n.r : &n.l;
@@ -491,12 +528,14 @@ bool evalCompare(const FilterExpr::Node &n, const QVector<QVariant> &row, int op
         if (!ok)
             return false;
         // Trailing '*' on text: prefix comparison.
-        if (other->kind == Operand::Text && (type == FieldType::String || type == FieldType::Memo) &&
-            partial && other->name.endsWith('*') && (op == Op::Eq || op == Op::Ne)) {
+        if (other->kind == Operand::Text &&
+            (type == FieldType::String || type == FieldType::Memo) && partial &&
+            other->name.endsWith('*') && (op == Op::Eq || op == Op::Ne)) {
             if (isNullValue(a))
                 return op == Op::Ne;
             QString prefix = other->name.left(other->name.length() - 1);
-            bool starts = a.toString().startsWith(prefix, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            bool starts =
+                a.toString().startsWith(prefix, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             return op == Op::Eq ? starts : !starts;
         }
     }

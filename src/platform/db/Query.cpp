@@ -11,7 +11,8 @@ namespace {
 
 // Positions of ":Name" parameters in a statement, skipping quoted text, comments and
 // PostgreSQL "::" casts.
-struct ParamRef {
+struct ParamRef
+{
     int pos;
     int len;
     QString name;
@@ -80,7 +81,10 @@ void Query::SetSQL(const QString &text)
     parseParams();
 }
 
-QString Query::SQLText() const { return m_sql.join('\n'); }
+QString Query::SQLText() const
+{
+    return m_sql.join('\n');
+}
 
 void Query::parseParams()
 {
@@ -123,7 +127,6 @@ int Query::ParamCount() const
     return int(m_params.size());
 }
 
-
 namespace {
 
 // The statement with its parameters renamed one per occurrence and their values, so
@@ -158,8 +161,8 @@ ResultSet Query::fetch()
                 p->m_value = f->Value();
     Params params;
     QString sql = bindStatement(
-        SQLText(), m_db->dialect(),
-        [this](const QString &n) { return ParamByName(n).Value(); }, &params);
+        SQLText(), m_db->dialect(), [this](const QString &n) { return ParamByName(n).Value(); },
+        &params);
     ResultSet rs = m_db->select(sql, params);
     // Columns of a declared table take its types and widths.
     for (ColumnInfo &ci : rs.columns) {
@@ -187,8 +190,8 @@ int Query::ExecSQL()
     parseParams();
     Params params;
     QString sql = bindStatement(
-        SQLText(), m_db->dialect(),
-        [this](const QString &n) { return ParamByName(n).Value(); }, &params);
+        SQLText(), m_db->dialect(), [this](const QString &n) { return ParamByName(n).Value(); },
+        &params);
     return m_db->exec(sql, params);
 }
 
@@ -222,6 +225,9 @@ QStringList Query::keyFields() const
     return {};
 }
 
-void Query::masterChanged() { Dataset::masterChanged(); }
+void Query::masterChanged()
+{
+    Dataset::masterChanged();
+}
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "DatasetImpl.h"
+#include "Dialect.h"
 #include "Errors.h"
 
 #include <algorithm>
@@ -9,9 +10,12 @@ namespace db {
 
 namespace {
 
-const QString kRowIdColumn = QStringLiteral("tramonta_rowid");
+const QString kRowId = QString::fromLatin1(kRowIdColumn);
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 // Blanks sort first, as in the original indexes.
 int compareValue(const QVariant &a, const QVariant &b, bool caseInsensitive)
@@ -59,12 +63,15 @@ void Table::SetTableName(const QString &name)
         for (const ColumnDef &c : def->columns)
             cols.push_back(ColumnInfo{c.name, c.type, c.size, def->name});
         if (def->primaryKey.isEmpty())
-            cols.push_back(ColumnInfo{kRowIdColumn, FieldType::LargeInt, 0, def->name});
+            cols.push_back(ColumnInfo{kRowId, FieldType::LargeInt, 0, def->name});
         defineFields(cols);
     }
 }
 
-const TableDef *Table::tableDef() const { return Catalog::instance().find(m_tableName); }
+const TableDef *Table::tableDef() const
+{
+    return Catalog::instance().find(m_tableName);
+}
 
 ResultSet Table::fetch()
 {
@@ -73,12 +80,13 @@ ResultSet Table::fetch()
     if (def) {
         QStringList names;
         for (const ColumnDef &c : def->columns)
-            names << c.name;
+            names << sql::identifier(m_db->dialect(), c.name);
         if (def->primaryKey.isEmpty())
-            names << kRowIdColumn;
+            names << kRowId;
         cols = names.join(QStringLiteral(", "));
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols, m_tableName);
+    QString text = QStringLiteral("SELECT %1 FROM %2")
+                       .arg(cols, sql::identifier(m_db->dialect(), m_tableName));
     Params params;
     // A detail reads only its master's rows.
     if (masterActive()) {
@@ -96,13 +104,13 @@ ResultSet Table::fetch()
                 if (const ColumnDef *cd = def->column(df[i]))
                     t = cd->type;
             QString p = QStringLiteral(":m%1").arg(i);
-            terms << df[i] + QStringLiteral(" = ") + p;
+            terms << sql::identifier(m_db->dialect(), df[i]) + QStringLiteral(" = ") + p;
             params.append({p, toDbValue(m_db->dialect(), t, mv[i])});
         }
         if (!terms.isEmpty())
-            sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+            text += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     }
-    ResultSet rs = m_db->select(sql, params);
+    ResultSet rs = m_db->select(text, params);
     if (def) {
         for (ColumnInfo &ci : rs.columns) {
             if (const ColumnDef *cd = def->column(ci.name)) {
@@ -110,8 +118,8 @@ ResultSet Table::fetch()
                 ci.type = cd->type;
                 ci.size = cd->size;
                 ci.table = def->name;
-            } else if (ci.name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0) {
-                ci.name = kRowIdColumn;
+            } else if (ci.name.compare(kRowId, Qt::CaseInsensitive) == 0) {
+                ci.name = kRowId;
                 ci.type = FieldType::LargeInt;
             }
         }
@@ -125,7 +133,7 @@ QStringList Table::keyFields() const
     if (!def)
         return {};
     if (def->primaryKey.isEmpty())
-        return {kRowIdColumn};
+        return {kRowId};
     return def->primaryKey;
 }
 
@@ -295,7 +303,7 @@ void Table::EmptyTable()
 {
     if (Active())
         Cancel();
-    m_db->exec(QStringLiteral("DELETE FROM %1").arg(m_tableName));
+    m_db->exec(QStringLiteral("DELETE FROM %1").arg(sql::identifier(m_db->dialect(), m_tableName)));
     if (Active()) {
         CancelUpdates();
         reloadRows();
@@ -303,6 +311,9 @@ void Table::EmptyTable()
     }
 }
 
-bool Table::Exists() const { return m_db && m_db->tableExists(m_tableName); }
+bool Table::Exists() const
+{
+    return m_db && m_db->tableExists(m_tableName);
+}
 
 } // namespace db

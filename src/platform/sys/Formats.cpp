@@ -146,8 +146,8 @@ QString generalNumber(double value)
     return s.replace('.', formats().decimalSeparator);
 }
 
-const char *const kLongMonths[] = {"enero",  "febrero",    "marzo",   "abril",
-                                   "mayo",   "junio",      "julio",   "agosto",
+const char *const kLongMonths[] = {"enero",      "febrero", "marzo",     "abril",
+                                   "mayo",       "junio",   "julio",     "agosto",
                                    "septiembre", "octubre", "noviembre", "diciembre"};
 const char *const kShortMonths[] = {"ene", "feb", "mar", "abr", "may", "jun",
                                     "jul", "ago", "sep", "oct", "nov", "dic"};
@@ -155,7 +155,10 @@ const char *const kLongDays[] = {"lunes",   "martes", "miércoles", "jueves",
                                  "viernes", "sábado", "domingo"};
 const char *const kShortDays[] = {"lun", "mar", "mié", "jue", "vie", "sáb", "dom"};
 
-QString pad2(int v) { return QString::number(v).rightJustified(2, '0'); }
+QString pad2(int v)
+{
+    return QString::number(v).rightJustified(2, '0');
+}
 
 } // namespace
 
@@ -211,10 +214,18 @@ QString formatCurrency(double value)
     QString number = formatFloat(pattern, std::fabs(value));
     QString text;
     switch (rf.currencyFormat) {
-    case 0: text = rf.currencySymbol + number; break;
-    case 1: text = number + rf.currencySymbol; break;
-    case 2: text = rf.currencySymbol + ' ' + number; break;
-    default: text = number + ' ' + rf.currencySymbol; break;
+    case 0:
+        text = rf.currencySymbol + number;
+        break;
+    case 1:
+        text = number + rf.currencySymbol;
+        break;
+    case 2:
+        text = rf.currencySymbol + ' ' + number;
+        break;
+    default:
+        text = number + ' ' + rf.currencySymbol;
+        break;
     }
     bool zero = !number.contains(QRegularExpression(QStringLiteral("[1-9]")));
     return (value < 0 && !zero) ? '-' + text : text;
@@ -275,7 +286,8 @@ QString formatDateTime(const QString &format, const QDateTime &value)
             }
             lastWasHour = false;
         } else if (lc == 'y') {
-            out += run <= 2 ? pad2(d.year() % 100) : QString::number(d.year()).rightJustified(4, '0');
+            out +=
+                run <= 2 ? pad2(d.year() % 100) : QString::number(d.year()).rightJustified(4, '0');
             lastWasHour = false;
         } else if (lc == 'h') {
             out += run == 1 ? QString::number(t.hour()) : pad2(t.hour());
@@ -353,8 +365,8 @@ bool parseFloat(const QString &text, double *out)
         if (!c.isDigit())
             return false;
     bool ok = false;
-    double v = (ip.isEmpty() ? QStringLiteral("0") : ip + '.' + (fp.isEmpty() ? "0" : fp))
-                   .toDouble(&ok);
+    double v =
+        (ip.isEmpty() ? QStringLiteral("0") : ip + '.' + (fp.isEmpty() ? "0" : fp)).toDouble(&ok);
     if (ip.isEmpty())
         v = (QStringLiteral("0.") + fp).toDouble(&ok);
     if (!ok)
@@ -378,7 +390,8 @@ bool parseDate(const QString &text, QDate *out)
         *out = d;
         return true;
     }
-    static const QRegularExpression parts(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})(?:[/.-](\\d{1,4}))?$"));
+    static const QRegularExpression parts(
+        QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})(?:[/.-](\\d{1,4}))?$"));
     m = parts.match(s);
     if (!m.hasMatch())
         return false;

@@ -1,0 +1,563 @@
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+const CatalogRegistration regCliente([] {
+    TableDef t;
+    t.name = QStringLiteral("DstCliente");
+    t.col("Codigo", FieldType::Integer, 0, true)
+        .col("Nombre", FieldType::String, 10, true)
+        .col("Nif", FieldType::String, 9)
+        .col("Alta", FieldType::Date)
+        .col("Momento", FieldType::DateTime)
+        .col("Activo", FieldType::Boolean)
+        .col("Saldo", FieldType::Currency)
+        .col("Peso", FieldType::Float)
+        .col("Notas", FieldType::Memo)
+        .key({"Codigo"});
+    return t;
+});
+
+class DatasetTest : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().createTable(*Catalog::instance().find("DstCliente"));
+    }
+
+    // Rows (Codigo, Nombre, Saldo) written straight to the table.
+    void seed(std::initializer_list<std::tuple<int, const char *, double>> rows)
+    {
+        for (const auto &[code, name, saldo] : rows)
+            db().exec(
+                "INSERT INTO DstCliente (Codigo, Nombre, Saldo, Activo) VALUES (:c, :n, :s, 1)",
+                {{":c", code}, {":n", QString::fromUtf8(name)}, {":s", saldo}});
+    }
+
+    int count(const QString &where = "1=1")
+    {
+        return db().scalar("SELECT COUNT(*) FROM DstCliente WHERE " + where).toInt();
+    }
+};
+
+TEST_P(DatasetTest, FieldsComeFromTheCatalogAndStoreTypedValues)
+{
+    Table t(&db(), "DstCliente");
+    EXPECT_EQ(t.FieldNames(), QStringList({"Codigo", "Nombre", "Nif", "Alta", "Momento", "Activo",
+                                           "Saldo", "Peso", "Notas"}));
+    t.FieldByName("Nombre").SetDisplayLabel("Nombre del cliente");
+    t.Open();
+    EXPECT_EQ(t.State(), DatasetState::Browse);
+    EXPECT_TRUE(t.IsEmpty());
+    t.Insert();
+    t.FieldByName("Codigo").SetAsInteger(7);
+    t.FieldByName("Nombre").SetAsString("Ana María Ruiz   "); // cut to 10, blanks dropped
+    t.FieldByName("Nif").SetAsString("   ");                  // blank: stored as null
+    t.FieldByName("Alta").SetAsDate(QDate(2024, 2, 29));
+    t.FieldByName("Momento").SetAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(10, 5, 7)));
+    t.FieldByName("Activo").SetAsBoolean(true);
+    t.FieldByName("Saldo").SetAsMoney(Money::fromDouble(1234.29));
+    t.FieldByName("Peso").SetAsFloat(0.1 + 0.2);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Ana María"));
+    t.Close();
+
+    EXPECT_EQ(count("Nif IS NULL AND Notas IS NULL"), 1);
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 7);
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Ana María"));
+    EXPECT_EQ(t.FieldByName("Nombre").DisplayLabel(), QStringLiteral("Nombre del cliente"));
+    EXPECT_TRUE(t.FieldByName("Nif").IsNull());
+    EXPECT_EQ(t.FieldByName("Nif").AsString(), QString());
+    EXPECT_EQ(t.FieldByName("Alta").AsDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(t.FieldByName("Alta").AsString(), QStringLiteral("29/02/2024"));
+    EXPECT_EQ(t.FieldByName("Momento").AsDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 5, 7)));
+    EXPECT_TRUE(t.FieldByName("Activo").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Saldo").AsMoney(), Money::fromDouble(1234.29));
+    EXPECT_EQ(t.FieldByName("Saldo").DisplayText(), QStringLiteral("1.234,29"));
+    EXPECT_NEAR(t.FieldByName("Peso").AsFloat(), 0.3, 1e-12);
+    EXPECT_EQ(t.FieldByName("Peso").AsInteger(), 0);
+    EXPECT_FALSE(t.FieldByName("Notas").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Notas").AsInteger(), 0);
+    EXPECT_FALSE(t.FieldByName("Alta").IsNull());
+
+    t.Edit();
+    t.FieldByName("Alta").Clear();
+    t.Post();
+    EXPECT_EQ(count("Alta IS NULL"), 1);
+    EXPECT_THROW(t.FieldByName("NoExiste"), Error);
+    EXPECT_EQ(t.FindField("NoExiste"), nullptr);
+    EXPECT_THROW(t.FieldByName("Nombre").SetAsString("x"), Error); // not editing
+}
+
+TEST_P(DatasetTest, NavigationAndBookmarks)
+{
+    seed({{1, "Uno", 0}, {2, "Dos", 0}, {3, "Tres", 0}});
+    Table t(&db(), "DstCliente");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_TRUE(t.Bof());
+    EXPECT_FALSE(t.Eof());
+    QList<int> seen;
+    for (t.First(); !t.Eof(); t.Next())
+        seen << t.FieldByName("Codigo").AsInteger();
+    EXPECT_EQ(seen, QList<int>({1, 2, 3}));
+    EXPECT_EQ(t.RecNo(), 3);
+    t.Last();
+    EXPECT_TRUE(t.Eof());
+    t.Prior();
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_FALSE(t.Eof());
+    t.Prior();
+    t.Prior();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.MoveBy(5), 2);
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.MoveBy(-1), -1);
+    Bookmark b = t.GetBookmark();
+    t.First();
+    EXPECT_TRUE(t.BookmarkValid(b));
+    t.GotoBookmark(b);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 2);
+    t.SetRecNo(3);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 3);
+    t.Delete();
+    EXPECT_FALSE(t.BookmarkValid(Bookmark{-5}));
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 2);
+}
+
+TEST_P(DatasetTest, EventsRunInOrderAndAbortLeavesStateAlone)
+{
+    seed({{1, "Uno", 0}});
+    Table t(&db(), "DstCliente");
+    QStringList log;
+    auto logger = [&log](const char *name) {
+        return [&log, name](Dataset &) { log << QString::fromLatin1(name); };
+    };
+    t.BeforeInsert = logger("BeforeInsert");
+    t.AfterInsert = logger("AfterInsert");
+    t.BeforeEdit = logger("BeforeEdit");
+    t.AfterEdit = logger("AfterEdit");
+    t.BeforePost = logger("BeforePost");
+    t.AfterPost = logger("AfterPost");
+    t.BeforeCancel = logger("BeforeCancel");
+    t.AfterCancel = logger("AfterCancel");
+    t.BeforeDelete = logger("BeforeDelete");
+    t.AfterDelete = logger("AfterDelete");
+    t.AfterScroll = logger("AfterScroll");
+    t.OnStateChange = [&log](Dataset &ds) {
+        log << QStringLiteral("State%1").arg(int(ds.State()));
+    };
+    t.OnNewRecord = [&log](Dataset &ds) {
+        log << "OnNewRecord";
+        ds.FieldByName("Codigo").SetAsInteger(2);
+        ds.FieldByName("Nombre").SetAsString("Nuevo");
+    };
+    t.Open();
+    log.clear();
+    t.Insert();
+    EXPECT_EQ(log,
+              QStringList({"BeforeInsert", "State3", "OnNewRecord", "AfterInsert", "AfterScroll"}));
+    EXPECT_FALSE(t.Modified()); // values of OnNewRecord do not count as changes
+    log.clear();
+    t.Post();
+    EXPECT_EQ(log, QStringList({"BeforePost", "State1", "AfterPost"}));
+    log.clear();
+    t.Edit();
+    t.Cancel();
+    EXPECT_EQ(log, QStringList({"BeforeEdit", "State2", "AfterEdit", "BeforeCancel", "State1",
+                                "AfterCancel"}));
+    log.clear();
+    t.Delete();
+    EXPECT_EQ(log, QStringList({"BeforeDelete", "AfterDelete", "AfterScroll"}));
+
+    // Abort in a Before handler abandons silently: the caller sees db::Abort, nothing changed.
+    t.BeforeInsert = [](Dataset &) { throw Abort{}; };
+    EXPECT_THROW(t.Insert(), Abort);
+    EXPECT_EQ(t.State(), DatasetState::Browse);
+    t.BeforeDelete = [](Dataset &) { throw Abort{}; };
+    t.First();
+    const int before = t.RecordCount();
+    EXPECT_THROW(t.Delete(), Abort);
+    EXPECT_EQ(t.RecordCount(), before);
+    t.BeforePost = [](Dataset &) { throw Abort{}; };
+    t.Edit();
+    t.FieldByName("Nombre").SetAsString("Otro");
+    EXPECT_THROW(t.Post(), Abort);
+    EXPECT_EQ(t.State(), DatasetState::Edit);
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Otro"));
+}
+
+TEST_P(DatasetTest, RequiredFieldsAndValidation)
+{
+    Table t(&db(), "DstCliente");
+    t.Open();
+    t.Insert();
+    t.FieldByName("Codigo").SetAsInteger(1);
+    try {
+        t.Post();
+        FAIL() << "posted without a name";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("El campo 'Nombre' debe tener un valor."));
+    }
+    EXPECT_EQ(t.State(), DatasetState::Insert);
+    int changes = 0;
+    Field &nombre = t.FieldByName("Nombre");
+    nombre.OnChange = [&changes](Field &) { ++changes; };
+    nombre.OnValidate = [](Field &f, const QVariant &v) {
+        if (v.toString().startsWith('X'))
+            throw Error("Nombre no válido");
+        EXPECT_EQ(f.AsString(), v.toString()); // the new value is visible while validating
+    };
+    nombre.SetAsString("Bueno");
+    EXPECT_THROW(nombre.SetAsString("Xmal"), Error);
+    EXPECT_EQ(nombre.AsString(), QStringLiteral("Bueno"));
+    EXPECT_EQ(changes, 1);
+    nombre.SetReadOnly(true);
+    EXPECT_THROW(nombre.SetAsString("Otro"), Error);
+    nombre.SetReadOnly(false);
+    t.Post();
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DatasetTest, TextInputAndDisplay)
+{
+    Table t(&db(), "DstCliente");
+    t.FieldByName("Peso").SetDisplayFormat("0.000");
+    t.FieldByName("Alta").SetDisplayFormat("d 'de' mmmm 'de' yyyy");
+    t.Open();
+    t.Insert();
+    struct Case
+    {
+        const char *field;
+        const char *text;
+        bool ok;
+        const char *display;
+    } cases[] = {
+        {"Saldo", "1.234,56", true, "1.234,56"},
+        {"Saldo", "-7", true, "-7,00"},
+        {"Saldo", "abc", false, "-7,00"},
+        {"Peso", "2,5", true, "2,500"},
+        {"Codigo", "12", true, "12"},
+        {"Codigo", "1,5", false, "12"},
+        {"Alta", "31/12/2024", true, "31 de diciembre de 2024"},
+        {"Alta", "1/2/24", true, "1 de febrero de 2024"},
+        {"Alta", "30/02/2024", false, "1 de febrero de 2024"},
+        {"Activo", "S", true, "True"},
+        {"Activo", "quizá", false, "True"},
+        {"Momento", "31/12/2024 23:59", true, "31/12/2024 23:59:00"},
+        {"Saldo", "", true, ""},
+    };
+    for (const auto &c : cases) {
+        Field &f = t.FieldByName(c.field);
+        if (c.ok) {
+            EXPECT_NO_THROW(f.SetText(QString::fromUtf8(c.text))) << c.field << " " << c.text;
+        } else {
+            try {
+                f.SetText(QString::fromUtf8(c.text));
+                ADD_FAILURE() << c.field << " took " << c.text;
+            } catch (const Error &e) {
+                EXPECT_TRUE(e.message().contains("no es un valor válido")) << e.what();
+            }
+        }
+        EXPECT_EQ(f.DisplayText(), QString::fromUtf8(c.display)) << c.field << " " << c.text;
+    }
+    t.FieldByName("Nombre").OnGetText = [](const Field &f) { return f.AsString().toUpper(); };
+    t.FieldByName("Nombre").SetAsString("ana");
+    EXPECT_EQ(t.FieldByName("Nombre").DisplayText(), QStringLiteral("ANA"));
+}
+
+TEST_P(DatasetTest, LocateAndLookup)
+{
+    seed({{1, "García", 10}, {2, "Gómez", 20}, {3, "garcía", 30}});
+    Table t(&db(), "DstCliente");
+    t.Open();
+    struct Case
+    {
+        const char *fields;
+        QVariantList values;
+        int options;
+        int found; // Codigo, 0 when none
+    } cases[] = {
+        {"Nombre", {QStringLiteral("garcía")}, LocateNone, 3},
+        {"Nombre", {QStringLiteral("GARCÍA")}, LocateCaseInsensitive, 1},
+        {"Nombre", {QStringLiteral("Gó")}, LocatePartialKey, 2},
+        {"Nombre", {QStringLiteral("gó")}, LocatePartialKey, 0},
+        {"Nombre", {QStringLiteral("gó")}, LocatePartialKey | LocateCaseInsensitive, 2},
+        {"Nombre;Saldo", {QStringLiteral("García"), 30}, LocateCaseInsensitive, 3},
+        {"Codigo", {QStringLiteral("2")}, LocateNone, 2},
+        {"Nif", {QVariant()}, LocateNone, 1},
+        {"Nombre", {QStringLiteral("Pérez")}, LocateNone, 0},
+    };
+    for (const auto &c : cases) {
+        t.Last();
+        bool ok = t.Locate(QString::fromLatin1(c.fields), c.values, c.options);
+        EXPECT_EQ(ok, c.found != 0) << c.fields;
+        if (c.found) {
+            EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), c.found) << c.fields;
+        }
+    }
+    t.First();
+    EXPECT_EQ(t.Lookup("Codigo", {3}, "Nombre").toString(), QStringLiteral("garcía"));
+    EXPECT_FALSE(t.Lookup("Codigo", {9}, "Nombre").isValid());
+    EXPECT_EQ(t.RecNo(), 1); // Lookup does not move
+}
+
+TEST_P(DatasetTest, CachedUpdatesStayInMemoryUntilApplied)
+{
+    seed({{1, "Uno", 10}, {2, "Dos", 20}});
+    Table t(&db(), "DstCliente");
+    t.SetCachedUpdates(true);
+    t.Open();
+    t.Append();
+    t.FieldByName("Codigo").SetAsInteger(3);
+    t.FieldByName("Nombre").SetAsString("Tres");
+    t.FieldByName("Saldo").SetAsFloat(30.01);
+    t.Post();
+    t.First();
+    t.Edit();
+    t.FieldByName("Saldo").SetAsFloat(11);
+    t.Post();
+    t.Locate("Codigo", 2);
+    t.Delete();
+    EXPECT_TRUE(t.UpdatesPending());
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.SumMoney("Saldo"), Money::fromDouble(41.01));
+    EXPECT_DOUBLE_EQ(t.SumFloat("Saldo"), 41.01);
+    EXPECT_EQ(count(), 2); // nothing written yet
+    t.SetFilter("Saldo > 20");
+    t.SetFiltered(true);
+    EXPECT_EQ(t.RecordCount(), 1); // pending rows are filtered as well
+    t.SetFiltered(false);
+
+    t.ApplyUpdates();
+    EXPECT_FALSE(t.UpdatesPending());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count("Codigo = 3 AND Nombre = 'Tres'"), 1);
+    EXPECT_EQ(count("Codigo = 1 AND Saldo = 11"), 1);
+
+    // Dropped changes come back as they were.
+    t.First();
+    t.Edit();
+    t.FieldByName("Nombre").SetAsString("Cambiado");
+    t.Post();
+    t.Delete();
+    t.CancelUpdates();
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.First();
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Uno"));
+}
+
+TEST_P(DatasetTest, FailedApplyLosesNothing)
+{
+    seed({{1, "Uno", 10}});
+    Table t(&db(), "DstCliente");
+    t.SetCachedUpdates(true);
+    t.Open();
+    t.Append();
+    t.FieldByName("Codigo").SetAsInteger(5);
+    t.FieldByName("Nombre").SetAsString("Cinco");
+    t.Post();
+    t.Append();
+    t.FieldByName("Codigo").SetAsInteger(1); // the key of an existing row
+    t.FieldByName("Nombre").SetAsString("Repetido");
+    t.Post();
+    EXPECT_THROW(t.ApplyUpdates(), KeyViolation);
+    EXPECT_TRUE(t.UpdatesPending());
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(count(), 1); // the first insert was rolled back
+    ASSERT_TRUE(t.Locate("Nombre", QStringLiteral("Repetido")));
+    t.Edit();
+    t.FieldByName("Codigo").SetAsInteger(6);
+    t.Post();
+    t.ApplyUpdates();
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_P(DatasetTest, SeveralDatasetsApplyInOneTransaction)
+{
+    Table a(&db(), "DstCliente"), b(&db(), "DstCliente");
+    for (Table *t : {&a, &b}) {
+        t->SetCachedUpdates(true);
+        t->Open();
+    }
+    a.Append();
+    a.FieldByName("Codigo").SetAsInteger(1);
+    a.FieldByName("Nombre").SetAsString("A");
+    a.Post();
+    b.Append();
+    b.FieldByName("Codigo").SetAsInteger(1); // collides with a's row
+    b.FieldByName("Nombre").SetAsString("B");
+    b.Post();
+    EXPECT_THROW(Dataset::ApplyUpdates({&a, &b}), KeyViolation);
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(a.UpdatesPending());
+    b.First();
+    b.Edit();
+    b.FieldByName("Codigo").SetAsInteger(2);
+    b.Post();
+    Dataset::ApplyUpdates({&a, &b});
+    EXPECT_EQ(count(), 2);
+
+    // Inside the caller's transaction the rows go with it.
+    a.Append();
+    a.FieldByName("Codigo").SetAsInteger(3);
+    a.FieldByName("Nombre").SetAsString("C");
+    a.Post();
+    {
+        Transaction tx(db());
+        a.ApplyUpdates();
+        EXPECT_EQ(count(), 3);
+    } // rolled back
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_P(DatasetTest, AfterPostFailureRollsBackTheSave)
+{
+    Table t(&db(), "DstCliente");
+    t.Open();
+    t.AfterPost = [](Dataset &) { throw Error("fallo al guardar el detalle"); };
+    t.Insert();
+    t.FieldByName("Codigo").SetAsInteger(1);
+    t.FieldByName("Nombre").SetAsString("Uno");
+    EXPECT_THROW(t.Post(), Error);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(t.State(), DatasetState::Insert);
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Uno"));
+    t.AfterPost = nullptr;
+    t.Post();
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DatasetTest, EditLocksTheRecordAndReadsItAfresh)
+{
+    seed({{1, "Uno", 10}});
+    Database other("DBSEG_OTRO");
+    other.open(env().location());
+    other.setUserName("maria");
+    db().setUserName("pepe");
+    Table mine(&db(), "DstCliente"), theirs(&other, "DstCliente");
+    mine.Open();
+    theirs.Open();
+    // Someone changed the row after we read it: editing shows the fresh value.
+    other.exec("UPDATE DstCliente SET Nombre = 'Fresco' WHERE Codigo = 1");
+    mine.Edit();
+    EXPECT_EQ(mine.FieldByName("Nombre").AsString(), QStringLiteral("Fresco"));
+    try {
+        theirs.Edit();
+        FAIL() << "edited a locked record";
+    } catch (const RecordLocked &e) {
+        EXPECT_EQ(e.user(), QStringLiteral("pepe"));
+    }
+    EXPECT_EQ(theirs.State(), DatasetState::Browse);
+    EXPECT_THROW(theirs.Delete(), RecordLocked);
+    EXPECT_EQ(theirs.RecordCount(), 1);
+    mine.Cancel();
+    theirs.Edit();
+    EXPECT_EQ(theirs.State(), DatasetState::Edit);
+    EXPECT_THROW(mine.Edit(), RecordLocked);
+    theirs.FieldByName("Nombre").SetAsString("Suyo");
+    theirs.Post();
+    mine.Edit(); // released by Post
+    mine.Post();
+    mine.Edit();
+    mine.Close(); // and by Close
+    theirs.Edit();
+    theirs.Cancel();
+
+    // A private table does not lock.
+    Table scratch(&other, "DstCliente");
+    scratch.SetLockRecords(false);
+    scratch.Open();
+    theirs.Edit();
+    scratch.Edit();
+    EXPECT_EQ(scratch.State(), DatasetState::Edit);
+    scratch.Cancel();
+    theirs.Cancel();
+    theirs.Close();
+    scratch.Close();
+}
+
+TEST_P(DatasetTest, RefreshKeepsTheCurrentRecord)
+{
+    seed({{1, "Uno", 0}, {3, "Tres", 0}});
+    Table t(&db(), "DstCliente");
+    t.Open();
+    t.Last();
+    db().exec("INSERT INTO DstCliente (Codigo, Nombre) VALUES (2, 'Dos')");
+    db().exec("UPDATE DstCliente SET Nombre = 'TRES' WHERE Codigo = 3");
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.RecNo(), 3);
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("TRES"));
+}
+
+TEST_P(DatasetTest, DataSourceFollowsTheDataset)
+{
+    seed({{1, "Uno", 0}, {2, "Dos", 0}});
+    Table t(&db(), "DstCliente");
+    DataSource src(&t);
+    struct Counter
+    {
+        int n = 0;
+        int count() const { return n; }
+        void clear() { n = 0; }
+    } state, data, field;
+    QObject::connect(&src, &DataSource::stateChanged, [&state] { ++state.n; });
+    QObject::connect(&src, &DataSource::dataChanged, [&data] { ++data.n; });
+    QObject::connect(&src, &DataSource::fieldChanged, [&field] { ++field.n; });
+    t.Open();
+    EXPECT_GE(state.count(), 1);
+    data.clear();
+    t.Next();
+    EXPECT_EQ(data.count(), 1);
+
+    src.SetAutoEdit(false);
+    EXPECT_FALSE(src.Edit());
+    EXPECT_EQ(t.State(), DatasetState::Browse);
+    src.SetAutoEdit(true);
+    src.SetEnabled(false);
+    EXPECT_FALSE(src.Edit());
+    src.SetEnabled(true);
+    state.clear();
+    EXPECT_TRUE(src.Edit());
+    EXPECT_EQ(state.count(), 1);
+    t.FieldByName("Nombre").SetAsString("Otro");
+    EXPECT_EQ(field.count(), 1);
+    t.Post();
+
+    // Disabled controls hear nothing until enabled, then once.
+    data.clear();
+    t.DisableControls();
+    t.First();
+    t.Next();
+    t.First();
+    EXPECT_EQ(data.count(), 0);
+    t.EnableControls();
+    EXPECT_EQ(data.count(), 1);
+}
+
+TEST_P(DatasetTest, ClosingTheDatabaseClosesItsDatasets)
+{
+    Table t(&db(), "DstCliente");
+    t.Open();
+    db().close();
+    EXPECT_FALSE(t.Active());
+}
+
+TRAMONTA_DB_TEST_SUITE(DatasetTest);
+
+} // namespace
