@@ -19,6 +19,11 @@ public:
     // [BaseDatos] of Tramonta.ini) and DBTMP to the private folder. Answers whether DBSEG is
     // connected; connection errors propagate as db::ConnectionError.
     bool Conecta();
+    // Connects to explicit locations (what Conecta does once it has read the settings).
+    bool ConectaA(const db::Location &datos, const db::Location &privado);
+    // Where the data directory's database lives: [BaseDatos] of its Tramonta.ini names a
+    // PostgreSQL server; otherwise the SQLite file in the folder itself.
+    static db::Location UbicacionDatos(const QString &dirDatos);
 
     db::Database &Base() { return *m_base; }   // DBSEG
     db::Database &DBTemp() { return *m_temp; } // DBTMP

@@ -1,0 +1,74 @@
+#include "NuevaInstalacion.h"
+
+#include "Claves.h"
+#include "Permisos.h"
+#include "Version.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/sys/IniFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion &datos)
+{
+    sys::IniFile ini(archivo, sys::IniFile::Mode::Buffered);
+    auto pon = [&ini](const char *s, const char *k, const QString &v) {
+        if (!ini.valueExists(QString::fromUtf8(s), QString::fromUtf8(k)))
+            ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), v);
+    };
+    pon("Aplicacion", "Titulo", datos.titulo);
+    pon("Aplicacion", "Version", QString::fromLatin1(kVersionDatos));
+    pon("Aplicacion", "Descripcion", QStringLiteral("Gestión de correduría de seguros"));
+    pon("Aplicacion", "VersionBD", QString::fromLatin1(kVersionDatos));
+    pon("Configuracion", "DebugLog", QStringLiteral("0"));
+    pon("Configuracion", "NumeroRegistroMax", QStringLiteral("1000"));
+    pon("Configuracion", "CD", QString::number(datos.codigoMediador));
+    pon("Configuracion", "Iva", QStringLiteral("21"));
+    pon("Configuracion", "Ips", QStringLiteral("8"));
+    pon("Configuracion", "Compra", QString());
+    pon("Configuracion", "Venta", QString());
+    pon("Configuracion", "TesCaj", QString());
+    pon("Configuracion", "TesBan", QString());
+    pon("Configuracion", "GPolN", QStringLiteral("0"));
+    pon("Configuracion", "GRecN", QStringLiteral("0"));
+    pon("Configuracion", "GSinN", QStringLiteral("0"));
+    pon("Regional", "MonedaSimbolo", QStringLiteral("€"));
+    pon("Regional", "MonedaPosicionSimbolo", QStringLiteral("3"));
+    pon("Regional", "MonedaSeparadorDecimal", QStringLiteral(","));
+    pon("Regional", "MonedaDigitosDecimales", QStringLiteral("2"));
+    pon("Regional", "MonedaSeparadorMiles", QStringLiteral("."));
+    pon("Regional", "FechaCortaFormato", QStringLiteral("dd/mm/yyyy"));
+    pon("Regional", "HoraCortaFormato", QStringLiteral("hh:nn"));
+    pon("Personalizacion", "Nombre", datos.nombreTitular);
+    pon("Personalizacion", "Empresa", QString());
+    pon("Personalizacion", "Nif", QString());
+    pon("Correo", "SmtpPuerto", QStringLiteral("25"));
+    ini.flush();
+}
+
+void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
+{
+    if (datos.clave.isEmpty())
+        throw db::Error(QStringLiteral("El primer usuario necesita una contraseña."));
+    if (!QDir().mkpath(dirDatos))
+        throw db::Error(QStringLiteral("No se puede crear la carpeta de datos '%1'.").arg(dirDatos));
+    EscribeConfiguracionInicial(dirDatos + QStringLiteral("/Tramonta.ini"), datos);
+
+    db::Database base(QStringLiteral("NUEVA"));
+    base.open(db::Location::sqlite(dirDatos));
+    db::Transaction t(base);
+    base.ensureSchema(db::Scope::Data);
+    const bool hayUsuarios = base.scalar(QStringLiteral("SELECT Count(*) FROM Usuario")).toInt() > 0;
+    if (!hayUsuarios) {
+        base.exec(QStringLiteral("INSERT INTO Usuario (Codigo, Nombre, Contra, Bloqueo) "
+                                 "VALUES (1, :n, :c, 0)"),
+                  {{QStringLiteral("n"), datos.usuario}, {QStringLiteral("c"), HashClave(datos.clave)}});
+        for (int area = 1; area <= kAreasPermiso; ++area)
+            base.exec(QStringLiteral("INSERT INTO Permiso (Usuario, Acceso, Modulo, Clase, Permiso) "
+                                     "VALUES (1, :a, 0, 0, :p)"),
+                      {{QStringLiteral("a"), area}, {QStringLiteral("p"), kPermisoTotal}});
+    }
+    t.commit();
+}

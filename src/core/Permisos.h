@@ -1,0 +1,33 @@
+#pragma once
+// The logged user's permission words: one 32-bit word per area (1 to 200); bit 0 open,
+// 1 new, 2 modify, 3 delete, 4 print, 5 send. Area 0 is always allowed.
+
+#include <QString>
+#include <cstdint>
+
+namespace db {
+class Database;
+}
+
+inline constexpr int kAreasPermiso = 200;
+inline constexpr int32_t kPermisoTotal = 2147483647; // bits 0 to 30: the supervisor's word
+
+// Loads the user's words from Permiso into the process-wide array. Rows whose area lies
+// outside 1..200 are ignored; areas without a row keep their value (0 after start).
+bool CargaPermisos(int usuario);
+bool CargaPermisos(db::Database &base, int usuario);
+// Clears every word (a new login, tests).
+void LimpiaPermisos();
+
+// Answers without any message.
+bool TienePermiso(int area, int bit);
+// The same, but a refused bit other than 0 first shows "No autorizado a realizar esta
+// operación".
+bool Autorizado(int area, int bit);
+
+bool BitActivo(int32_t palabra, int n);
+int32_t DesactivaBit(int32_t palabra, int n);
+int32_t InvierteBit(int32_t palabra, int n);
+
+// The word of an area (for the users window and tests); 0 outside 1..200.
+int32_t PalabraPermiso(int area);
