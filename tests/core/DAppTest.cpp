@@ -1,0 +1,172 @@
+#include "core/DApp.h"
+#include "core/Registros.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
+#include "support/AppTest.h"
+
+namespace {
+
+const db::CatalogRegistration tablaPrueba([] {
+    db::TableDef t;
+    t.name = QStringLiteral("TstCodigo");
+    t.col("Codigo", db::FieldType::Integer)
+        .col("Nombre", db::FieldType::String, 20)
+        .col("Grupo", db::FieldType::Integer)
+        .col("FecBaja", db::FieldType::Date)
+        .key({"Codigo"});
+    return t;
+});
+
+class DAppTest : public test::AppTest
+{
+protected:
+    void inserta(int codigo, const QString &nombre, int grupo, bool baja = false)
+    {
+        DApp->Base().exec("INSERT INTO TstCodigo (Codigo, Nombre, Grupo, FecBaja) VALUES (:c, :n, :g, :f)",
+                          {{"c", codigo}, {"n", nombre}, {"g", grupo},
+                           {"f", baja ? QVariant(QDate(2024, 1, 1)) : QVariant()}});
+    }
+};
+
+TEST_P(DAppTest, SiguienteCodigoEsElMayorMasUno)
+{
+    EXPECT_EQ(SiguienteCodigo("TstCodigo", "Codigo"), 1);
+    inserta(3, "a", 1);
+    inserta(41, "b", 1);
+    EXPECT_EQ(SiguienteCodigo("TstCodigo", "Codigo"), 42); // even with 1, 2, 4... free
+}
+
+TEST_P(DAppTest, CuentaRegistrosConYSinLineaExtra)
+{
+    inserta(1, "a", 7);
+    inserta(2, "b", 7, true);
+    inserta(3, "c", 8);
+    EXPECT_EQ(DApp->CuentaRegistros("TstCodigo", "Grupo", 7), 2);
+    EXPECT_EQ(DApp->CuentaRegistros("TstCodigo", "Grupo", 7, "AND FecBaja is null"), 1);
+    EXPECT_EQ(DApp->CuentaRegistrosDonde("TstCodigo", "WHERE Grupo <> 7"), 1);
+    DApp->BorraRegistros("TstCodigo", "Grupo", 7);
+    EXPECT_EQ(CuentaFilas("TstCodigo"), 1);
+}
+
+TEST_P(DAppTest, UnValorConComillasEsSoloUnDato)
+{
+    inserta(1, "O'Brien; DROP", 1);
+    EXPECT_TRUE(ExisteRegistro("TstCodigo", "Nombre", "O'Brien; DROP"));
+    EXPECT_EQ(LeeEntero("TstCodigo", "Nombre", "O'Brien; DROP", "Codigo"), 1);
+    EXPECT_EQ(CuentaFilas("TstCodigo"), 1);
+}
+
+TEST_P(DAppTest, LecturasDeUnValor)
+{
+    inserta(5, "Cinco", 2);
+    EXPECT_EQ(LeeTexto("TstCodigo", "Codigo", 5, "Nombre"), "Cinco");
+    EXPECT_EQ(LeeTexto("TstCodigo", "Codigo", 6, "Nombre"), "");
+    EXPECT_EQ(LeeEntero("TstCodigo", "Codigo", 6, "Grupo"), 0);
+    EXPECT_DOUBLE_EQ(LeeReal("TstCodigo", "Codigo", 5, "Grupo"), 2.0);
+    EXPECT_EQ(LeeTextoDonde("TstCodigo", "Nombre", "Grupo = :g", {{"g", 2}}), "Cinco");
+    EXPECT_TRUE(ExisteRegistroY("TstCodigo", "Codigo", 5, "Grupo", 2));
+    EXPECT_FALSE(ExisteRegistroY("TstCodigo", "Codigo", 5, "Grupo", 3));
+}
+
+TEST_P(DAppTest, ExisteRegistroConMuchasFilas)
+{
+    for (int n : {1, 256})
+        EXPECT_FALSE(ExisteRegistro("TstCodigo", "Grupo", n));
+    db::Transaction t(DApp->Base());
+    for (int i = 1; i <= 256; ++i)
+        inserta(i, QString::number(i), 9);
+    t.commit();
+    EXPECT_TRUE(ExisteRegistro("TstCodigo", "Grupo", 9));
+    EXPECT_TRUE(ExisteRegistro("TstCodigo", "Grupo", 9, "AND Codigo > :m", {{"m", 255}}));
+    EXPECT_FALSE(ExisteRegistro("TstCodigo", "Grupo", 9, "AND Codigo > :m", {{"m", 256}}));
+}
+
+TEST_P(DAppTest, SiguienteCodigoTabla)
+{
+    db::Table t(&DApp->Base(), "TstCodigo");
+    t.Open();
+    struct Caso {
+        QString dado;
+        int esperado;
+    };
+    for (const Caso &c : {Caso{"", 1}, Caso{"0", 1}, Caso{"x", 1}, Caso{"57", 57}})
+        EXPECT_EQ(SiguienteCodigoTabla(t, c.dado), c.esperado) << c.dado.toStdString();
+    inserta(9, "a", 1);
+    EXPECT_EQ(SiguienteCodigoTabla(t, ""), 10);
+}
+
+TEST_P(DAppTest, GuardaConCodigoNumeraYRespetaElTecleado)
+{
+    db::Table t(&DApp->Base(), "TstCodigo");
+    t.Open();
+    inserta(41, "otra", 1);
+    t.Insert();
+    t.FieldByName("Nombre").SetAsString("nueva");
+    GuardaConCodigo(t, "TstCodigo", "Codigo", [&] { t.Post(); });
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 42);
+
+    // A typed code that exists gives the duplicate-key error and keeps the record.
+    t.Insert();
+    t.FieldByName("Codigo").SetAsInteger(41);
+    t.FieldByName("Nombre").SetAsString("repetida");
+    EXPECT_THROW(GuardaConCodigo(t, "TstCodigo", "Codigo", [&] { t.Post(); }), db::KeyViolation);
+    EXPECT_EQ(t.State(), db::DatasetState::Insert);
+    t.Cancel();
+}
+
+TEST_P(DAppTest, GuardaConCodigoReintentaSiOtroPuestoTomaElNumero)
+{
+    db::Table t(&DApp->Base(), "TstCodigo");
+    t.Open();
+    t.Insert();
+    t.FieldByName("Nombre").SetAsString("nueva");
+    int llamadas = 0;
+    GuardaConCodigo(t, "TstCodigo", "Codigo", [&] {
+        if (llamadas++ == 0)
+            inserta(1, "del otro puesto", 1); // another workstation saves first
+        t.Post();
+    });
+    EXPECT_EQ(llamadas, 2);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 2);
+    EXPECT_EQ(CuentaFilas("TstCodigo"), 2);
+}
+
+TEST_P(DAppTest, PreguntaGuardar)
+{
+    db::Table t(&DApp->Base(), "TstCodigo");
+    t.Open();
+    EXPECT_TRUE(PreguntaGuardar(t)); // browsing: no box
+    EXPECT_TRUE(mensajes.empty());
+
+    struct Caso {
+        int boton;
+        bool respuesta;
+        int filas;
+        bool editando;
+    };
+    const Caso casos[] = {{ui::Cancel, false, 0, true},
+                          {ui::Close, false, 0, true},
+                          {ui::No, true, 0, false},
+                          {ui::Yes, true, 1, false}};
+    for (const Caso &c : casos) {
+        if (!t.Editing()) {
+            t.Insert();
+            t.FieldByName("Codigo").SetAsInteger(1);
+        }
+        respuestas = {c.boton};
+        mensajes.clear();
+        EXPECT_EQ(PreguntaGuardar(t), c.respuesta) << c.boton;
+        ASSERT_EQ(mensajes.size(), 1u);
+        EXPECT_TRUE(mensajes[0].text.startsWith("Registro nuevo, pulse"));
+        EXPECT_EQ(mensajes[0].buttons, ui::Yes | ui::No | ui::Cancel);
+        EXPECT_EQ(CuentaFilas("TstCodigo"), c.filas);
+        EXPECT_EQ(t.Editing(), c.editando);
+    }
+    t.Edit();
+    EXPECT_TRUE(TextoPreguntaGuardar(false).startsWith("Registro modificado, pulse"));
+    t.Cancel();
+}
+
+TRAMONTA_APP_TEST_SUITE(DAppTest);
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "AppTest.h"
+
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/NuevaInstalacion.h"
+#include "core/Permisos.h"
+
+#include <QDir>
+
+namespace test {
+
+void AppTest::SetUp()
+{
+    m_env = std::make_unique<TestDb>(GetParam());
+    if (!m_env->available())
+        GTEST_SKIP() << "PostgreSQL de pruebas no disponible";
+    QDir().mkpath(dirDatos());
+    DatosInstalacion datos;
+    datos.clave = QStringLiteral("clave");
+    EscribeConfiguracionInicial(dirDatos() + QStringLiteral("/Tramonta.ini"), datos);
+    DirDatos = dirDatos();
+    DirPrivado = m_env->dir() + QStringLiteral("/Privado");
+    DirRegCom = dirDatos() + QStringLiteral("/RegCom");
+    QDir().mkpath(DirPrivado);
+    QDir().mkpath(DirRegCom);
+    m_app = std::make_unique<TDApp>();
+    DApp = m_app.get();
+    ASSERT_TRUE(m_app->ConectaA(m_env->location(), m_env->scratchLocation()));
+    m_app->Base().ensureSchema(db::Scope::Data);
+    LimpiaPermisos();
+    UsuarioActual = 0;
+    ui::setAnswerHook([this](const ui::MessageRequest &r) {
+        mensajes.push_back(r);
+        if (respuestas.empty())
+            return int(ui::Ok);
+        int b = respuestas.front();
+        respuestas.pop_front();
+        return b;
+    });
+}
+
+void AppTest::TearDown()
+{
+    ui::setAnswerHook(nullptr);
+    DApp = nullptr;
+    m_app.reset();
+    m_env.reset();
+}
+
+QString AppTest::dirDatos() const
+{
+    return m_env->dir() + QStringLiteral("/Datos");
+}
+
+} // namespace test
