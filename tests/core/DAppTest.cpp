@@ -116,14 +116,20 @@ TEST_P(DAppTest, GuardaConCodigoNumeraYRespetaElTecleado)
 
 TEST_P(DAppTest, GuardaConCodigoReintentaSiOtroPuestoTomaElNumero)
 {
+    // SQLite takes the write lock when the transaction begins, so another workstation
+    // waits instead of clashing; on PostgreSQL both can read the same highest code.
+    if (GetParam() == db::Dialect::SQLite)
+        GTEST_SKIP() << "SQLite serializa las escrituras";
+    db::Database otro("OTRO");
+    otro.open(m_env->location());
     db::Table t(&DApp->Base(), "TstCodigo");
     t.Open();
     t.Insert();
     t.FieldByName("Nombre").SetAsString("nueva");
     int llamadas = 0;
     GuardaConCodigo(t, "TstCodigo", "Codigo", [&] {
-        if (llamadas++ == 0)
-            inserta(1, "del otro puesto", 1); // another workstation saves first
+        if (llamadas++ == 0) // another workstation saves code 1 first
+            otro.exec("INSERT INTO TstCodigo (Codigo, Nombre) VALUES (1, 'del otro puesto')");
         t.Post();
     });
     EXPECT_EQ(llamadas, 2);
