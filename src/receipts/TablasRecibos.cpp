@@ -116,8 +116,15 @@ db::CatalogRegistration regRecBanD([] {
         .col("ImpDev", FieldType::Currency)
         .col("FecDev", FieldType::Date)
         .col("PagoMandato", FieldType::Integer)
-        // Bank entity of the charged account; read by the bank's delete guard.
-        .col("Entidad", FieldType::SmallInt);
+        // The charged account split as the older remittances kept it (the bank's delete
+        // guard reads Entidad; the merged documents print the rest), sized as the policy's.
+        .col("Entidad", FieldType::SmallInt)
+        .col("Sucursal", FieldType::SmallInt)
+        .col("Control", FieldType::SmallInt)
+        .col("Cuenta", FieldType::String, 10)
+        .col("NomTitular", FieldType::String, 25)
+        .col("ApeTitular", FieldType::String, 50)
+        .col("NifTitular", FieldType::String, 9);
     t.key({"Codigo"});
     for (const char *f : {"RecBan", "Recibo", "IDClienteMandato", "PagoMandato", "FecDev"})
         t.index(f, {f});

@@ -37,13 +37,16 @@ db::CatalogRegistration regCompania([] {
         .col("Email", FieldType::String, 50);
     direccion(t);
     t.col("Estado", FieldType::String, 1)
-        .col("Retencion", FieldType::SmallInt)
+        // Whole percentages in the record window; the messaging and import read it as a float.
+        .col("Retencion", FieldType::Float)
         .col("FecCon", FieldType::Date)
         .col("Agencia", FieldType::String, 20)
         .col("Pago", FieldType::Integer)
         .col("SubCta", FieldType::String, 12)
         .col("LiqDia", FieldType::Integer)
         .col("IDProveedor", FieldType::Integer)
+        // The provider as the sending dialogs read it to preselect a recipient.
+        .col("Proveedor", FieldType::Integer)
         .col("PeritoA", FieldType::Integer)
         .col("PeritoD", FieldType::Integer)
         .col("Cide", FieldType::Boolean)
@@ -239,7 +242,7 @@ db::CatalogRegistration regProveedo([] {
         .col("Fecha", FieldType::Date)
         .col("FecCon", FieldType::Date)
         .col("Agencia", FieldType::String, 20)
-        .col("Retencion", FieldType::SmallInt)
+        .col("Retencion", FieldType::Float) // as the insurer's
         .col("Pago", FieldType::Integer)
         .col("SubCta", FieldType::String, 12)
         .col("Estado", FieldType::String, 1)
