@@ -362,15 +362,9 @@ QStringList tablesOfStatement(const QString &sql)
 
 void closeDataset(Dataset *ds, bool forget)
 {
-    // Until the dataset engine is part of the build, nothing can be open on a database.
-#if __has_include("Dataset.cpp")
     ds->Close();
     if (forget)
         ds->setDatabase(nullptr);
-#else
-    Q_UNUSED(ds);
-    Q_UNUSED(forget);
-#endif
 }
 
 // Impl ---------------------------------------------------------------------------------
@@ -649,19 +643,20 @@ Database::Database(const QString &name) : m_name(name), d(std::make_unique<Impl>
 
 Database::~Database()
 {
+    // Datasets open on it are closed (which detaches them) and left without a database,
+    // so that they never reach it once it is gone.
+    const std::set<Dataset *> open = d->datasets;
     try {
         close();
     } catch (...) {
     }
-    // Datasets that outlive their database must not reach it any more.
-    const std::set<Dataset *> left = d->datasets;
-    d->datasets.clear();
-    for (Dataset *ds : left) {
+    for (Dataset *ds : open) {
         try {
             closeDataset(ds, true);
         } catch (...) {
         }
     }
+    d->datasets.clear();
     auto it = registry().find(m_name.toUpper());
     if (it != registry().end()) {
         std::erase(it->second, this);

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Table.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -322,6 +323,34 @@ TEST_P(DatabaseTest, SetOfBooksSeesDataTables)
     EXPECT_EQ(year.scalar("SELECT Nif FROM DbtUnico WHERE Codigo = 7").toString(), "datos");
     if (dialect() == Dialect::SQLite)
         EXPECT_TRUE(QFile::exists(QDir(dir()).filePath("202500/tramonta.db")));
+}
+
+TEST_P(DatabaseTest, RepointingClosesDatasets)
+{
+    Database year("DBEMP");
+    year.open(env().yearLocation("202400"));
+    year.createTable(def("DbtUnico"));
+    year.exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (1, '2024')");
+    Table t(&year, "DbtUnico");
+    t.Open();
+    ASSERT_TRUE(t.Active());
+    EXPECT_EQ(t.FieldByName("Nif").AsString(), "2024");
+
+    year.open(env().yearLocation("202500"));
+    EXPECT_FALSE(t.Active());
+    year.createTable(def("DbtUnico"));
+    year.exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (1, '2025')");
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Nif").AsString(), "2025");
+
+    // A dataset that outlives its database is closed and left without one.
+    auto gone = std::make_unique<Database>("DBGESEMP");
+    gone->open(env().yearLocation("202500"));
+    Table u(gone.get(), "DbtUnico");
+    u.Open();
+    gone.reset();
+    EXPECT_FALSE(u.Active());
+    EXPECT_EQ(u.database(), nullptr);
 }
 
 TEST_P(DatabaseTest, ConnectionFailure)
