@@ -3,6 +3,7 @@
 #include "Claves.h"
 #include "Permisos.h"
 #include "Version.h"
+#include "accounting/core/PlanContable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
@@ -60,6 +61,10 @@ void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
     base.open(db::Location::sqlite(dirDatos));
     db::Transaction t(base);
     base.ensureSchema(db::Scope::Data);
+    // The charts a new set of books copies its chart from; an existing one stays as it is.
+    for (const PlanContable &p : PlanesContables())
+        if (base.scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(p.tabla)).toInt() == 0)
+            CargaPlanContable(base, p.tabla, p.recurso);
     const bool hayUsuarios = base.scalar(QStringLiteral("SELECT Count(*) FROM Usuario")).toInt() > 0;
     if (!hayUsuarios) {
         base.exec(QStringLiteral("INSERT INTO Usuario (Codigo, Nombre, Contra, Bloqueo) "

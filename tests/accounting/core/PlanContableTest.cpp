@@ -1,6 +1,7 @@
 // The published charts of accounts load into their template tables.
 
 #include "accounting/core/PlanContable.h"
+#include "core/NuevaInstalacion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "support/TestDb.h"
@@ -189,5 +190,32 @@ TEST_P(PlanContableTest, UnaCuentaRepetidaDeshaceLaCarga)
 }
 
 TRAMONTA_DB_TEST_SUITE(PlanContableTest);
+
+// A new data directory holds the three charts, filled once.
+TEST(PlanContable, UnaInstalacionNuevaTieneLosTresPlanes)
+{
+    QTemporaryDir tmp;
+    const QString datos = tmp.path() + "/Datos";
+    DatosInstalacion d;
+    d.clave = "secreta";
+    CreaDirectorioDatos(datos, d);
+    CreaDirectorioDatos(datos, d);
+
+    db::Database base("PLANES_TEST");
+    base.open(db::Location::sqlite(datos));
+    for (const PlanContable &p : PlanesContables()) {
+        QFile f(p.recurso);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        int lineas = 0;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (!l.trimmed().isEmpty() && !l.startsWith('#'))
+                ++lineas;
+        EXPECT_EQ(base.scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(p.tabla)).toInt(),
+                  lineas - 1) // less the header line
+            << p.tabla.toStdString();
+    }
+    EXPECT_EQ(base.scalar("SELECT Titulo FROM tblCuenta2008P WHERE Cuenta = '572'").toString(),
+              QStringLiteral("Bancos e instituciones de crédito c/c vista, euros"));
+}
 
 } // namespace
