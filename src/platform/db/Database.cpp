@@ -440,8 +440,11 @@ QSqlQuery Database::Impl::run(const QString &sql, const Params &params)
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
     const bool savepoint = !sqlite() && txDepth > 0;
-    if (savepoint && !QSqlQuery(db).exec(QStringLiteral("SAVEPOINT tramonta_sentencia")))
-        raise(db.lastError(), sql);
+    if (savepoint) {
+        QSqlQuery sp(db);
+        if (!sp.exec(QStringLiteral("SAVEPOINT tramonta_sentencia")))
+            raise(sp.lastError(), sql);
+    }
     QSqlQuery query(db);
     // QPSQL reads forward-only results row by row from the server, and the next statement
     // on the connection would drop them: PostgreSQL results are read whole.
@@ -1008,8 +1011,14 @@ QStringList Database::columnNames(const QString &table)
 {
     QStringList out;
     if (dialect() == Dialect::SQLite) {
-        requireIdentifier(table);
-        ResultSet rs = select(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        // "datos.Poliza": the table of an attached database.
+        const int dot = table.indexOf(QLatin1Char('.'));
+        const QString schema = dot < 0 ? QString() : table.left(dot) + QLatin1Char('.');
+        const QString name = table.mid(dot + 1);
+        if (!schema.isEmpty())
+            requireIdentifier(schema.chopped(1));
+        requireIdentifier(name);
+        ResultSet rs = select(QStringLiteral("PRAGMA %1table_info(%2)").arg(schema, name));
         int c = rs.columnIndex(QStringLiteral("name"));
         for (const auto &row : rs.rows)
             out << row[c].toString();

@@ -312,6 +312,8 @@ TEST_P(DatabaseTest, SetOfBooksSeesDataTables)
     EXPECT_EQ(Database::byName("DBSEG"), &db());
     EXPECT_EQ(Database::byName("DBNADA"), nullptr);
     EXPECT_EQ(year.scalar("SELECT Nif FROM DbtUnico WHERE Codigo = 7").toString(), "datos");
+    EXPECT_TRUE(year.tableExists("DbtUnico"));
+    EXPECT_EQ(year.columnNames("DbtUnico"), (QStringList{"Codigo", "Nif"}));
     // A table of the year of the same name hides the data directory's one.
     year.createTable(def("DbtUnico"));
     year.exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (7, 'ejercicio')");

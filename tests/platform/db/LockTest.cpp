@@ -151,6 +151,7 @@ TEST_P(LockTest, SecondProcessHoldsAndLosesItsLocks)
 
 TEST_P(LockTest, KilledProcessLeavesNoLock)
 {
+    EXPECT_EQ(db().sessionCount(), 1);
     Child child(env().location(), QStringLiteral("luis"), QStringLiteral("Poliza:12"));
     ASSERT_TRUE(child.ready()) << child.output().constData();
     EXPECT_EQ(db().sessionCount(), 2);
