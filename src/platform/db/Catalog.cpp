@@ -1,5 +1,7 @@
 #include "Catalog.h"
 
+#include <QtGlobal>
+
 namespace db {
 
 QString fieldTypeName(FieldType t)
@@ -119,7 +121,11 @@ std::vector<const TableDef *> Catalog::all() const
 
 CatalogRegistration::CatalogRegistration(const std::function<TableDef()> &make)
 {
-    Catalog::instance().add(make());
+    TableDef def = make();
+    // Each table is declared once, whole; a second declaration would silently replace it.
+    if (Catalog::instance().find(def.name))
+        qFatal("Tabla declarada dos veces en el catálogo: %s", qPrintable(def.name));
+    Catalog::instance().add(std::move(def));
 }
 
 } // namespace db
