@@ -1,6 +1,7 @@
 // Claim tables: claims, their opposing parties, payments and follow-up notes, claim keys and
 // saved filters.
 
+#include "core/TablasFiltro.h"
 #include "platform/db/Catalog.h"
 
 namespace {
@@ -173,29 +174,7 @@ db::CatalogRegistration regSinCla([] {
 });
 
 // Saved claim filters and their conditions.
-db::CatalogRegistration regSinFil([] {
-    TableDef t;
-    t.name = "SinFil";
-    t.col("Codigo", FieldType::Integer)
-        .col("Nombre", FieldType::String, 30)
-        .col("Fecha", FieldType::Date);
-    t.key({"Codigo"});
-    t.index("Nombre", {"Nombre"});
-    return t;
-});
-
-db::CatalogRegistration regSinFilDe([] {
-    TableDef t;
-    t.name = "SinFilDe";
-    t.col("Codigo", FieldType::AutoInc)
-        .col("Filtro", FieldType::Integer)
-        .col("Op", FieldType::String, 1)
-        .col("Cmp", FieldType::String, 20)
-        .col("Cnd", FieldType::String, 2)
-        .col("Crt", FieldType::String, 50);
-    t.key({"Codigo"});
-    t.index("Filtro", {"Filtro"});
-    return t;
-});
+db::CatalogRegistration regSinFil([] { return tablas::filtroGuardado("SinFil"); });
+db::CatalogRegistration regSinFilDe([] { return tablas::filtroGuardadoDetalle("SinFilDe"); });
 
 } // namespace

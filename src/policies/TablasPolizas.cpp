@@ -1,5 +1,6 @@
 // Policy tables: proposals and policies with their detail rows, links and saved filters.
 
+#include "core/TablasFiltro.h"
 #include "platform/db/Catalog.h"
 
 namespace {
@@ -216,29 +217,7 @@ db::CatalogRegistration regPolVinD([] {
 });
 
 // Saved policy filters and their conditions.
-db::CatalogRegistration regPolFil([] {
-    TableDef t;
-    t.name = "PolFil";
-    t.col("Codigo", FieldType::Integer)
-        .col("Nombre", FieldType::String, 30)
-        .col("Fecha", FieldType::Date);
-    t.key({"Codigo"});
-    t.index("Nombre", {"Nombre"});
-    return t;
-});
-
-db::CatalogRegistration regPolFilDe([] {
-    TableDef t;
-    t.name = "PolFilDe";
-    t.col("Codigo", FieldType::AutoInc)
-        .col("Filtro", FieldType::Integer)
-        .col("Op", FieldType::String, 1)
-        .col("Cmp", FieldType::String, 20)
-        .col("Cnd", FieldType::String, 2)
-        .col("Crt", FieldType::String, 50);
-    t.key({"Codigo"});
-    t.index("Filtro", {"Filtro"});
-    return t;
-});
+db::CatalogRegistration regPolFil([] { return tablas::filtroGuardado("PolFil"); });
+db::CatalogRegistration regPolFilDe([] { return tablas::filtroGuardadoDetalle("PolFilDe"); });
 
 } // namespace

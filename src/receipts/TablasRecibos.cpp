@@ -1,6 +1,7 @@
 // Receipt tables: receipts and their premium rows, bank remittances, payments on account,
 // advances, invoices to sub-agents, payment notices and saved receipt filters.
 
+#include "core/TablasFiltro.h"
 #include "platform/db/Catalog.h"
 
 namespace {
@@ -242,29 +243,7 @@ db::CatalogRegistration regAviCobDe([] {
 });
 
 // Saved receipt filters and their conditions.
-db::CatalogRegistration regRecFil([] {
-    TableDef t;
-    t.name = "RecFil";
-    t.col("Codigo", FieldType::Integer)
-        .col("Nombre", FieldType::String, 30)
-        .col("Fecha", FieldType::Date);
-    t.key({"Codigo"});
-    t.index("Nombre", {"Nombre"});
-    return t;
-});
-
-db::CatalogRegistration regRecFilDe([] {
-    TableDef t;
-    t.name = "RecFilDe";
-    t.col("Codigo", FieldType::AutoInc)
-        .col("Filtro", FieldType::Integer)
-        .col("Op", FieldType::String, 1)
-        .col("Cmp", FieldType::String, 20)
-        .col("Cnd", FieldType::String, 2)
-        .col("Crt", FieldType::String, 50);
-    t.key({"Codigo"});
-    t.index("Filtro", {"Filtro"});
-    return t;
-});
+db::CatalogRegistration regRecFil([] { return tablas::filtroGuardado("RecFil"); });
+db::CatalogRegistration regRecFilDe([] { return tablas::filtroGuardadoDetalle("RecFilDe"); });
 
 } // namespace
