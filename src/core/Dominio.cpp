@@ -1,9 +1,11 @@
 #include "Dominio.h"
 
 #include "core/Configuracion.h"
-#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/HourglassGuard.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -72,6 +74,16 @@ bool clienteTienePatrimonio(int cliente, const QString &tipo)
 int contador(const QString &sql, int codigo)
 {
     return baseDatos().scalar(sql, {{QStringLiteral(":codigo"), codigo}}).toInt();
+}
+
+// A LIKE pattern that matches the text literally, then anything.
+QString empiezaPor(const QString &texto)
+{
+    QString s = texto;
+    s.replace('!', QLatin1String("!!"));
+    s.replace('%', QLatin1String("!%"));
+    s.replace('_', QLatin1String("!_"));
+    return s + '%';
 }
 
 } // namespace
@@ -217,6 +229,50 @@ QString SeleccionaTipoVia(QWidget *parent)
     if (!item || !item->isSelected())
         return {};
     return item->text().right(2);
+}
+
+void RellenaPostal(db::Dataset &tabla, const QString &postal, const QString &campoPais,
+                   const QString &campoProvincia, const QString &campoPoblacion)
+{
+    if (postal.size() < 3)
+        return;
+    ui::HourglassGuard reloj;
+    int pais = 0, provincia = 0, poblacion = 0;
+    const auto cliente = primeraFila(
+        QStringLiteral("SELECT Codigo, Postal, IDPais, Provincia, Poblacion FROM Cliente "
+                       "WHERE Postal = :postal"),
+        {{QStringLiteral(":postal"), postal}});
+    if (!cliente.isEmpty()) {
+        pais = entero(cliente[2]);
+        provincia = entero(cliente[3]);
+        poblacion = entero(cliente[4]);
+    }
+    auto buscaPoblacion = [&](const QString &codigo) {
+        const auto fila =
+            primeraFila(QStringLiteral("SELECT pob.Codigo, pob.Postal, pob.Provincia, prv.IDPais "
+                                       "FROM Poblacio pob "
+                                       "INNER JOIN Provinci prv ON prv.Codigo = pob.Provincia "
+                                       "WHERE pob.Postal LIKE :postal ESCAPE '!'"),
+                        {{QStringLiteral(":postal"), empiezaPor(codigo)}});
+        if (!fila.isEmpty() && entero(fila[0]) != 0) {
+            pais = entero(fila[3]);
+            provincia = entero(fila[2]);
+            poblacion = entero(fila[0]);
+        }
+    };
+    if (pais == 0)
+        buscaPoblacion(postal);
+    if (pais == 0 && postal.size() > 3)
+        buscaPoblacion(postal.left(3));
+
+    const QString campos[] = {campoPais, campoProvincia, campoPoblacion};
+    const int valores[] = {pais, provincia, poblacion};
+    for (int i = 0; i < 3; ++i) {
+        db::Field &f = tabla.FieldByName(campos[i]);
+        const int nuevo = pais != 0 ? valores[i] : 0;
+        if (f.AsInteger() != nuevo)
+            f.SetAsInteger(nuevo);
+    }
 }
 
 bool ClienteTieneNif(int cliente)

@@ -12,6 +12,10 @@
 
 class QListWidget;
 
+namespace db {
+class Dataset;
+}
+
 // A street type: two-letter code and its name.
 struct TipoVia
 {
@@ -54,6 +58,13 @@ public:
 
 // Shows the street-type picker; the chosen code, or "" when cancelled or none chosen.
 QString SeleccionaTipoVia(QWidget *parent = nullptr);
+
+// Fills the integer country, province and town fields of the dataset's current record
+// (being edited) from a postal code: a client with that code, else a town with a code
+// beginning so, else a town with its first three characters. Codes shorter than three
+// characters change nothing; a code found nowhere clears the three fields.
+void RellenaPostal(db::Dataset &tabla, const QString &postal, const QString &campoPais,
+                   const QString &campoProvincia, const QString &campoPoblacion);
 
 // One-question predicates on a client (Cliente.Codigo).
 bool ClienteTieneNif(int cliente);

@@ -1,6 +1,8 @@
 #include "Fechas.h"
 
 #include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
+#include "platform/sys/Formats.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -104,6 +106,39 @@ QString FechaSQL(const QDate &fecha, db::Dialect dialecto)
 QString FechaHoraSQL(const QDateTime &fechaHora, db::Dialect dialecto)
 {
     return db::sql::dateTimeLiteral(dialecto, fechaHora);
+}
+
+QString FechaSQL(const QString &textoFecha, db::Dialect dialecto)
+{
+    QDate fecha;
+    if (!sys::parseDate(textoFecha, &fecha))
+        throw db::Error(QString::fromUtf8("'%1' no es una fecha válida.").arg(textoFecha));
+    return FechaSQL(fecha, dialecto);
+}
+
+QString FechaHoraSQL(const QString &textoFechaHora, db::Dialect dialecto)
+{
+    // The date in the short format, then an optional time h:m[:s].
+    const QString t = textoFechaHora.trimmed();
+    const int blanco = t.indexOf(' ');
+    QDate fecha;
+    QTime hora(0, 0);
+    bool ok = sys::parseDate(blanco < 0 ? t : t.left(blanco), &fecha);
+    if (ok && blanco >= 0) {
+        const QStringList partes = t.mid(blanco + 1).trimmed().split(':');
+        int valores[3] = {0, 0, 0};
+        ok = partes.size() >= 2 && partes.size() <= 3;
+        for (int i = 0; ok && i < partes.size(); ++i)
+            valores[i] = partes[i].toInt(&ok);
+        if (ok) {
+            hora = QTime(valores[0], valores[1], valores[2]);
+            ok = hora.isValid();
+        }
+    }
+    if (!ok)
+        throw db::Error(
+            QString::fromUtf8("'%1' no es una fecha y hora válida.").arg(textoFechaHora));
+    return FechaHoraSQL(QDateTime(fecha, hora), dialecto);
 }
 
 TFormCalendarioFecha::TFormCalendarioFecha(QWidget *parent) : QDialog(parent)
@@ -210,4 +245,16 @@ QDate SeleccionaFecha(const QDate &fecha, QWidget *parent)
     if (form.exec() == QDialog::Accepted)
         return form.Fecha;
     return fecha;
+}
+
+QString SeleccionaFechaTexto(const QString &textoFecha, QWidget *parent)
+{
+    QDate fecha;
+    if (!sys::parseDate(textoFecha, &fecha))
+        fecha = QDate();
+    TFormCalendarioFecha form(parent);
+    form.Fecha = fecha.isValid() ? fecha : QDate::currentDate();
+    if (form.exec() == QDialog::Accepted)
+        return sys::formatDate(form.Fecha);
+    return textoFecha;
 }

@@ -26,6 +26,10 @@ db::Dialect DialectoDatos();
 // add none): '2021-03-05' in SQLite, DATE '2021-03-05' in PostgreSQL; NULL for a null date.
 QString FechaSQL(const QDate &fecha, db::Dialect dialecto = DialectoDatos());
 QString FechaHoraSQL(const QDateTime &fechaHora, db::Dialect dialecto = DialectoDatos());
+// The same from a text in the short date format ("05/03/2021", "05/03/2021 14:07:09");
+// throws db::Error when the text is not a date.
+QString FechaSQL(const QString &textoFecha, db::Dialect dialecto = DialectoDatos());
+QString FechaHoraSQL(const QString &textoFechaHora, db::Dialect dialecto = DialectoDatos());
 
 #include <QDialog>
 
@@ -58,3 +62,6 @@ private:
 // Opens the picker on the date (today when null); the chosen date, or the given one when
 // the picker is closed.
 QDate SeleccionaFecha(const QDate &fecha, QWidget *parent = nullptr);
+// The same on a date text: opens on today when the text is not a date; answers the chosen
+// date in the short date format, or the text unchanged when the picker is closed.
+QString SeleccionaFechaTexto(const QString &textoFecha, QWidget *parent = nullptr);

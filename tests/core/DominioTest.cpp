@@ -111,6 +111,8 @@ TEST(Dominio, SeleccionaTipoVia)
 
 #include "core/Configuracion.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -259,5 +261,81 @@ TEST(Dominio, RutaDocumento)
     EXPECT_EQ(RutaDocumento(123456789, QDate(2020, 12, 31)), tmp.path() + "/2020/366/123456789");
     DirArchivex = antes;
 }
+
+} // namespace
+
+namespace {
+
+class RellenaPostalBD : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *t : {"Cliente", "Patrimo", "Poblacio", "Provinci"})
+            db().createTable(*db::Catalog::instance().find(QLatin1String(t)));
+        db().exec("INSERT INTO Provinci (Codigo, Provincia, IDPais) VALUES (28, 'Madrid', 1)");
+        db().exec("INSERT INTO Provinci (Codigo, Provincia, IDPais) VALUES (8, 'Barcelona', 1)");
+        db().exec("INSERT INTO Poblacio (Codigo, Provincia, Postal, Poblacion) "
+                  "VALUES (100, 28, '28001', 'Madrid')");
+        db().exec("INSERT INTO Poblacio (Codigo, Provincia, Postal, Poblacion) "
+                  "VALUES (200, 8, '08830', 'Sant Boi')");
+        db().exec("INSERT INTO Patrimo (IDPatrimonio, IDPais, IDProvincia, IDPoblacion) "
+                  "VALUES (1, 7, 7, 7)");
+        tabla = std::make_unique<db::Table>(&db(), QStringLiteral("Patrimo"));
+        tabla->Open();
+        tabla->Edit();
+    }
+
+    void TearDown() override
+    {
+        if (tabla) {
+            tabla->Cancel();
+            tabla.reset();
+        }
+        test::DbTest::TearDown();
+    }
+
+    std::tuple<int, int, int> rellena(const QString &postal)
+    {
+        RellenaPostal(*tabla, postal, "IDPais", "IDProvincia", "IDPoblacion");
+        return {tabla->FieldByName("IDPais").AsInteger(),
+                tabla->FieldByName("IDProvincia").AsInteger(),
+                tabla->FieldByName("IDPoblacion").AsInteger()};
+    }
+
+    std::unique_ptr<db::Table> tabla;
+};
+
+TEST_P(RellenaPostalBD, FromATownWhenNoClientHasTheCode)
+{
+    EXPECT_EQ(rellena("28001"), std::make_tuple(1, 28, 100));
+    // Five digits found nowhere: the first three.
+    EXPECT_EQ(rellena("08899"), std::make_tuple(1, 8, 200));
+    EXPECT_EQ(rellena("088"), std::make_tuple(1, 8, 200));
+}
+
+TEST_P(RellenaPostalBD, AClientWithTheCodeComesFirst)
+{
+    db().exec("INSERT INTO Cliente (Codigo, Postal, IDPais, Provincia, Poblacion) "
+              "VALUES (1, '28001', 2, 3, 4)");
+    EXPECT_EQ(rellena("28001"), std::make_tuple(2, 3, 4));
+}
+
+TEST_P(RellenaPostalBD, ShortOrUnknownCodes)
+{
+    EXPECT_EQ(rellena("28"), std::make_tuple(7, 7, 7)); // too short: nothing changes
+    EXPECT_EQ(rellena("99999"), std::make_tuple(0, 0, 0));
+    // The code is matched literally: no wildcards.
+    tabla->FieldByName("IDPais").SetAsInteger(5);
+    EXPECT_EQ(rellena("28%"), std::make_tuple(0, 0, 0));
+    tabla->FieldByName("IDPais").SetAsInteger(5);
+    EXPECT_EQ(rellena("2_0%1"), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(rellena("O'Donnell"), std::make_tuple(0, 0, 0));
+}
+
+TRAMONTA_DB_TEST_SUITE(RellenaPostalBD);
 
 } // namespace

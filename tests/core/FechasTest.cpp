@@ -137,6 +137,7 @@ TEST(CalendarioFecha, MonthAndYearListsMoveTheCalendar)
 } // namespace
 
 #include "platform/db/Catalog.h"
+#include "platform/db/Errors.h"
 #include "support/TestDb.h"
 
 namespace {
@@ -173,5 +174,41 @@ TEST_P(FechasBD, LiteralsCompareWithStoredDates)
 }
 
 TRAMONTA_DB_TEST_SUITE(FechasBD);
+
+} // namespace
+
+namespace {
+
+TEST(Fechas, LiteralsFromTexts)
+{
+    EXPECT_EQ(FechaSQL(QStringLiteral("05/03/2021"), db::Dialect::SQLite),
+              QStringLiteral("'2021-03-05'"));
+    EXPECT_EQ(FechaHoraSQL(QStringLiteral("05/03/2021 14:07:09"), db::Dialect::SQLite),
+              QStringLiteral("'2021-03-05 14:07:09'"));
+    EXPECT_EQ(FechaHoraSQL(QStringLiteral("05/03/2021 14:07"), db::Dialect::PostgreSQL),
+              QStringLiteral("TIMESTAMP '2021-03-05 14:07:00'"));
+    EXPECT_EQ(FechaHoraSQL(QStringLiteral("05/03/2021"), db::Dialect::SQLite),
+              QStringLiteral("'2021-03-05 00:00:00'"));
+    for (const char *malo : {"", "31/02/2021", "hoy", "05/03/2021'; DROP TABLE x"})
+        EXPECT_THROW(FechaSQL(QString::fromLatin1(malo)), db::Error) << malo;
+    for (const char *malo : {"05/03/2021 25:00", "05/03/2021 14", "x 14:07"})
+        EXPECT_THROW(FechaHoraSQL(QString::fromLatin1(malo)), db::Error) << malo;
+}
+
+TEST(CalendarioFecha, SeleccionaFechaTexto)
+{
+    alMostrarse([](TFormCalendarioFecha *form) {
+        EXPECT_EQ(form->Calendario->selectedDate(), QDate::currentDate());
+        form->Calendario->setSelectedDate(QDate(2021, 3, 5));
+        form->findChild<QPushButton *>(QStringLiteral("BitBtnAce"))->click();
+    });
+    EXPECT_EQ(SeleccionaFechaTexto(QStringLiteral("no es fecha")), QStringLiteral("05/03/2021"));
+
+    alMostrarse([](TFormCalendarioFecha *form) {
+        EXPECT_EQ(form->Calendario->selectedDate(), QDate(2020, 2, 29));
+        form->reject();
+    });
+    EXPECT_EQ(SeleccionaFechaTexto(QStringLiteral("29/02/2020")), QStringLiteral("29/02/2020"));
+}
 
 } // namespace
