@@ -1,11 +1,70 @@
-#include <QApplication>
-#include <QMainWindow>
+// Tramonta: the broker's desktop program.
+//   Tramonta [--datos <carpeta>]     starts on that data directory (default: Datos beside it)
+//   Tramonta --crear-demo <carpeta>  creates a demo installation in <carpeta>/Datos
+
+#include "core/Arranque.h"
+#include "core/NuevaInstalacion.h"
+#include "core/TrataExcepcion.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+namespace {
+
+int creaDemo(const QString &carpeta)
+{
+    QTextStream out(stdout);
+    // A demo gets a password of its own instead of one written in the program.
+    const QString letras = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    QString clave;
+    for (int i = 0; i < 10; ++i)
+        clave += letras[QRandomGenerator::system()->bounded(letras.size())];
+
+    DatosInstalacion datos;
+    datos.clave = clave;
+    datos.nombreTitular = QStringLiteral("Correduría de demostración");
+    const QString dirDatos = QDir(carpeta).absoluteFilePath(QStringLiteral("Datos"));
+    try {
+        CreaDirectorioDatos(dirDatos, datos);
+    } catch (const std::exception &) {
+        QTextStream(stderr) << "No se ha podido crear la instalación de demostración en "
+                            << dirDatos << ":\n"
+                            << MensajeExcepcion(std::current_exception()) << "\n";
+        return 1;
+    }
+    out << "Instalación de demostración creada en " << dirDatos << "\n"
+        << "Para entrar:\n"
+        << "  Usuario:    " << datos.usuario << "\n"
+        << "  Contraseña: " << clave << "\n"
+        << "Anote la contraseña: no se vuelve a mostrar.\n";
+    out.flush();
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Tramonta");
-    w.show();
-    return app.exec();
+    TAplicacion app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tramonta"));
+    app.setOrganizationName(QStringLiteral("Vorblane"));
+
+    OpcionesArranque opciones;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool conValor = i + 1 < args.size();
+        if (a == QLatin1String("--crear-demo") && conValor)
+            return creaDemo(args[++i]);
+        if (a == QLatin1String("--datos") && conValor) {
+            opciones.dirDatos = args[++i];
+        } else {
+            QTextStream(stderr) << "Uso: Tramonta [--datos <carpeta>] | --crear-demo <carpeta>\n";
+            return 2;
+        }
+    }
+
+    TArranque arranque(opciones);
+    return arranque.Ejecuta();
 }

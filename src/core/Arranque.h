@@ -1,0 +1,75 @@
+#pragma once
+// The start-up and shut-down of Tramonta: each step of the program entry as a routine that
+// answers whether the start goes on, so that the whole sequence can be run step by step.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class InstanciaUnica;
+class QWidget;
+class TFormAcceso;
+class TFormDlgActualiza;
+
+// Creates the folder and every missing parent; a failure is ignored.
+void CreaDirectorio(const QString &carpeta);
+// The 21 folders of DirDocumentos, in the order they are created.
+QStringList CarpetasDocumentos();
+// Creates DirRegCom, DirDocumentos and its 21 subfolders.
+void CreaCarpetasDocumentos();
+// Consumes DirDatos/personal.ini once: its non-empty values replace title, version, holder,
+// trade name and NIF, which are then written into Tramonta.ini.
+void ImportaPersonalizacion();
+// Makes sure the broker's own office (CodigoMediador) exists as a sub-agent record.
+void CreaOficinaPropia();
+// A version text of the settings file as a decimal number ("." separates decimals); 0 when
+// it does not parse.
+double NumeroVersion(const QString &texto);
+// True when the folder lies on a network file system.
+bool EnRed(const QString &carpeta);
+
+// What the program entry may be told (the command line) and what tests replace.
+struct OpcionesArranque
+{
+    QString dirPrograma;      // the program's folder; empty: where the executable is
+    QString dirDatos;         // the data directory; empty: DirPrograma + "Datos"
+    QString basePrivada;      // tests: replaces the user's cache folder
+    QString carpetaInstancia; // tests: where the single-instance lock lives
+    // How the modal windows of the start are shown (tests answer them); exec() when empty.
+    std::function<int(TFormDlgActualiza &)> muestraActualiza;
+    std::function<int(TFormAcceso &)> muestraAcceso;
+};
+
+class TArranque
+{
+public:
+    explicit TArranque(OpcionesArranque opciones = {});
+    ~TArranque(); // frees DApp when the start made it
+    TArranque(const TArranque &) = delete;
+    TArranque &operator=(const TArranque &) = delete;
+
+    // The steps, in their order; false ends the start (after the step's own message).
+    bool IniciaEntorno();         // directories, settings, personal.ini, folders, data path
+    bool CompruebaInstancia();    // a second copy of this installation is refused
+    bool CompruebaVersionDatos(); // brings older data up to the program's version
+    bool ConectaDatos();          // TDApp and its databases
+    bool CompruebaOcupado();      // the busy flag of a maintenance process
+    bool Acceso();                // the login
+    void PreparaUsuario();        // own office and permissions of the user logged in
+
+    // Every step up to the user's permissions; false when the start ended.
+    bool Inicia();
+    // The whole run: Inicia, the main window, the message loop and Termina. Exit code.
+    int Ejecuta();
+    // After the main window has closed: frees DApp and starts the updater when asked.
+    // Answers whether the updater was started.
+    bool Termina();
+
+    QString IdInstalacion() const { return m_idInstalacion; }
+
+private:
+    OpcionesArranque m_opciones;
+    QString m_idInstalacion;
+    std::unique_ptr<InstanciaUnica> m_instancia;
+    bool m_dappPropio = false;
+};

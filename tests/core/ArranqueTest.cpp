@@ -1,0 +1,438 @@
+#include "core/Arranque.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormAcceso.h"
+#include "core/FormInicio.h"
+#include "core/NuevaInstalacion.h"
+#include "core/Permisos.h"
+#include "platform/db/Database.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "upgrade/FormDlgActualiza.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kClave = QStringLiteral("Clave-de-prueba1");
+
+class ArranqueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        QDir().mkpath(programa());
+        DatosInstalacion datos;
+        datos.clave = kClave;
+        datos.nombreTitular = QStringLiteral("Correduría Prueba SL");
+        datos.codigoMediador = 3;
+        CreaDirectorioDatos(datos_(), datos);
+        opciones.dirPrograma = programa();
+        opciones.basePrivada = m_tmp.filePath(QStringLiteral("cache"));
+        opciones.carpetaInstancia = m_tmp.filePath(QStringLiteral("run"));
+        ui::setAnswerHook([this](const ui::MessageRequest &r) {
+            mensajes << r.text;
+            iconos << r.icon;
+            return int(ui::Ok);
+        });
+        UsuarioActual = 0;
+        NombreUsuario.clear();
+        ActualizarAlSalir = false;
+        LimpiaPermisos();
+    }
+
+    void TearDown() override
+    {
+        ui::setAnswerHook(nullptr);
+        ActualizarAlSalir = false;
+    }
+
+    QString programa() const { return m_tmp.filePath(QStringLiteral("programa")); }
+    QString datos_() const { return programa() + QStringLiteral("/Datos"); }
+    QString ini() const { return datos_() + QStringLiteral("/Tramonta.ini"); }
+
+    void escribe(const QString &fichero, const char *seccion, const char *clave,
+                 const QString &valor)
+    {
+        sys::IniFile(fichero).writeString(QString::fromLatin1(seccion), QString::fromLatin1(clave),
+                                          valor);
+    }
+    QString lee(const QString &fichero, const char *seccion, const char *clave)
+    {
+        return sys::IniFile(fichero).readString(QString::fromLatin1(seccion),
+                                                QString::fromLatin1(clave));
+    }
+
+    // Logs in as the first user through the real dialog.
+    static int entra(TFormAcceso &f)
+    {
+        f.show();
+        f.ComboBoxUsu->setEditText(QStringLiteral("Supervisor"));
+        f.EditCon->setText(kClave);
+        f.ButtonAceptar->click();
+        return f.result();
+    }
+
+    QTemporaryDir m_tmp;
+    OpcionesArranque opciones;
+    QStringList mensajes;
+    QList<ui::Icon> iconos;
+};
+
+} // namespace
+
+TEST_F(ArranqueTest, AMissingSettingsFileStopsTheStart)
+{
+    QFile::remove(ini());
+    TArranque a(opciones);
+    EXPECT_FALSE(a.IniciaEntorno());
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral("No se ha encontrado la base de datos.")});
+    EXPECT_EQ(iconos.value(0), ui::Icon::Error);
+
+    // The whole run ends there too, without asking anybody to log in.
+    bool acceso = false;
+    opciones.muestraAcceso = [&](TFormAcceso &) {
+        acceso = true;
+        return int(QDialog::Accepted);
+    };
+    TArranque b(opciones);
+    EXPECT_EQ(b.Ejecuta(), 0);
+    EXPECT_FALSE(acceso);
+    EXPECT_EQ(DApp, nullptr);
+}
+
+TEST_F(ArranqueTest, TheEnvironmentHasItsFoldersAndSettings)
+{
+    TArranque a(opciones);
+    ASSERT_TRUE(a.IniciaEntorno());
+    EXPECT_TRUE(mensajes.isEmpty());
+    EXPECT_EQ(DirPrograma, QDir(programa()).canonicalPath() + QLatin1Char('/'));
+    EXPECT_EQ(DirDatos, QDir(datos_()).canonicalPath());
+    EXPECT_EQ(NombreTitular, QStringLiteral("Correduría Prueba SL"));
+    EXPECT_EQ(CodigoMediador, 3);
+    const QStringList carpetas = CarpetasDocumentos();
+    ASSERT_EQ(carpetas.size(), 21);
+    EXPECT_EQ(carpetas.first(), QStringLiteral("Anticipo"));
+    EXPECT_EQ(carpetas.last(), QStringLiteral("Taller o empresa de servicios"));
+    for (const QString &c : carpetas)
+        EXPECT_TRUE(QFileInfo(datos_() + QStringLiteral("/Documentos/") + c).isDir())
+            << c.toStdString();
+    EXPECT_TRUE(QFileInfo(datos_() + QStringLiteral("/RegCom")).isDir());
+    EXPECT_TRUE(QFileInfo(datos_() + QStringLiteral("/Archivex")).isDir());
+    EXPECT_FALSE(a.IdInstalacion().isEmpty());
+    EXPECT_TRUE(DirPrivado.endsWith(QLatin1Char('/') + a.IdInstalacion()));
+    EXPECT_TRUE(DirPrivado.startsWith(opciones.basePrivada));
+    EXPECT_TRUE(QFileInfo(DirPrivado).isDir());
+    // A local data folder records no network path.
+    EXPECT_TRUE(lee(ini(), "Configuracion", "DirDat").isEmpty());
+    EXPECT_FALSE(MonedaPesetas);
+}
+
+TEST_F(ArranqueTest, TheRecordedDataPathIsUsedWhenItLeadsToTheSameData)
+{
+    const QString enlace = m_tmp.filePath(QStringLiteral("compartido"));
+    ASSERT_TRUE(QFile::link(datos_(), enlace));
+    escribe(ini(), "Configuracion", "DirDat", enlace);
+    {
+        TArranque a(opciones);
+        ASSERT_TRUE(a.IniciaEntorno());
+        EXPECT_EQ(DirDatos, enlace);
+        // The folders are made where the data was found.
+        EXPECT_EQ(DirDocumentos, QDir(datos_()).canonicalPath() + QStringLiteral("/Documentos"));
+    }
+    // A recorded path that does not lead to this data (another workstation's mount) is not
+    // followed.
+    escribe(ini(), "Configuracion", "DirDat", m_tmp.filePath(QStringLiteral("no-existe")));
+    TArranque b(opciones);
+    ASSERT_TRUE(b.IniciaEntorno());
+    EXPECT_EQ(DirDatos, QDir(datos_()).canonicalPath());
+}
+
+TEST_F(ArranqueTest, PersonalIniIsImportedOnce)
+{
+    const QString personal = datos_() + QStringLiteral("/personal.ini");
+    escribe(personal, "Aplicacion", "Titulo", QString());
+    escribe(personal, "Aplicacion", "Version", QStringLiteral("7.50"));
+    escribe(personal, "Personalizar", "Nombre", QStringLiteral("Seguros Norte SL"));
+    escribe(personal, "Personalizar", "Empresa", QStringLiteral("Norte"));
+    escribe(personal, "Personalizar", "Nif", QStringLiteral("B11111111"));
+    {
+        TArranque a(opciones);
+        ASSERT_TRUE(a.IniciaEntorno());
+    }
+    EXPECT_FALSE(QFile::exists(personal));
+    EXPECT_EQ(TituloAplicacion, QStringLiteral("Tramonta")); // an empty value keeps the title
+    EXPECT_EQ(VersionAplicacion, QStringLiteral("7.50"));
+    EXPECT_EQ(NombreTitular, QStringLiteral("Seguros Norte SL"));
+    EXPECT_EQ(NombreComercial, QStringLiteral("Norte"));
+    EXPECT_EQ(NifMediador, QStringLiteral("B11111111"));
+    EXPECT_EQ(lee(ini(), "Aplicacion", "Titulo"), QStringLiteral("Tramonta"));
+    EXPECT_EQ(lee(ini(), "Aplicacion", "Version"), QStringLiteral("7.50"));
+    EXPECT_EQ(lee(ini(), "Personalizacion", "Nombre"), QStringLiteral("Seguros Norte SL"));
+    EXPECT_EQ(lee(ini(), "Personalizacion", "Empresa"), QStringLiteral("Norte"));
+    EXPECT_EQ(lee(ini(), "Personalizacion", "Nif"), QStringLiteral("B11111111"));
+
+    // The next start does not touch the settings file.
+    QFile f(ini());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    TArranque b(opciones);
+    ASSERT_TRUE(b.IniciaEntorno());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+}
+
+TEST_F(ArranqueTest, ASecondInstanceOfTheInstallationIsRefused)
+{
+    TArranque primera(opciones);
+    ASSERT_TRUE(primera.IniciaEntorno());
+    ASSERT_TRUE(primera.CompruebaInstancia());
+
+    TArranque segunda(opciones);
+    ASSERT_TRUE(segunda.IniciaEntorno());
+    EXPECT_FALSE(segunda.CompruebaInstancia());
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral(
+                            "Tramonta: Esta aplicación sólo puede ser ejecutada una vez.")});
+
+    // Another installation (another program folder) on the same data starts.
+    OpcionesArranque otra = opciones;
+    otra.dirPrograma = m_tmp.filePath(QStringLiteral("otro-programa"));
+    otra.dirDatos = datos_();
+    QDir().mkpath(otra.dirPrograma);
+    TArranque tercera(otra);
+    ASSERT_TRUE(tercera.IniciaEntorno());
+    EXPECT_NE(tercera.IdInstalacion(), primera.IdInstalacion());
+    EXPECT_TRUE(tercera.CompruebaInstancia());
+}
+
+TEST_F(ArranqueTest, OlderDataOpensTheUpgradeWindow)
+{
+    struct Caso
+    {
+        const char *version, *versionBD;
+        int respuesta; // -1: the window must not open
+        bool sigue;
+    };
+    const Caso casos[] = {
+        {"1.00", "1.00", -1, true},
+        {"1.00", "2.5", -1, true},
+        {"1.10", "1.9", -1, true}, // decimal numbers: 1.10 is 1.1, lower than 1.9
+        {"1.20", "1.10", QDialog::Rejected, false},
+        {"1.20", "1.10", QDialog::Accepted, true},
+        {"0.5", nullptr, QDialog::Rejected, false},
+        {"abc", "1.0", -1, true},
+    };
+    for (const Caso &c : casos) {
+        escribe(ini(), "Aplicacion", "Version", QString::fromLatin1(c.version));
+        if (c.versionBD)
+            escribe(ini(), "Aplicacion", "VersionBD", QString::fromLatin1(c.versionBD));
+        else
+            sys::IniFile(ini()).deleteKey(QStringLiteral("Aplicacion"),
+                                          QStringLiteral("VersionBD"));
+        int veces = 0;
+        opciones.muestraActualiza = [&](TFormDlgActualiza &) {
+            ++veces;
+            return c.respuesta;
+        };
+        TArranque a(opciones);
+        ASSERT_TRUE(a.IniciaEntorno());
+        EXPECT_EQ(a.CompruebaVersionDatos(), c.sigue) << c.version;
+        EXPECT_EQ(veces, c.respuesta < 0 ? 0 : 1) << c.version;
+    }
+}
+
+TEST_F(ArranqueTest, TheUpgradeBringsTheTablesUpAndRecordsTheVersion)
+{
+    {
+        db::Database base(QStringLiteral("X"));
+        base.open(db::Location::sqlite(datos_()));
+        base.dropTable(QStringLiteral("Subagent"));
+    }
+    escribe(ini(), "Aplicacion", "Version", QStringLiteral("1.20"));
+    escribe(ini(), "Aplicacion", "VersionBD", QStringLiteral("1.00"));
+    opciones.muestraActualiza = [](TFormDlgActualiza &d) {
+        d.ButtonAceptar->click();
+        return d.result();
+    };
+    TArranque a(opciones);
+    ASSERT_TRUE(a.IniciaEntorno());
+    EXPECT_TRUE(a.CompruebaVersionDatos());
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lee(ini(), "Aplicacion", "VersionBD"), QStringLiteral("1.20"));
+    db::Database base(QStringLiteral("X"));
+    base.open(db::Location::sqlite(datos_()));
+    EXPECT_TRUE(base.tableExists(QStringLiteral("Subagent")));
+}
+
+TEST_F(ArranqueTest, AConnectionErrorIsShownAndEndsTheRun)
+{
+    escribe(ini(), "BaseDatos", "Tipo", QStringLiteral("PostgreSQL"));
+    escribe(ini(), "BaseDatos", "Conexion",
+            QStringLiteral("host=") + m_tmp.filePath(QStringLiteral("sin-servidor")) +
+                QStringLiteral(" dbname=nada connect_timeout=2"));
+    bool acceso = false;
+    opciones.muestraAcceso = [&](TFormAcceso &) {
+        acceso = true;
+        return int(QDialog::Accepted);
+    };
+    ActualizarAlSalir = true;
+    TArranque a(opciones);
+    EXPECT_EQ(a.Ejecuta(), 1);
+    EXPECT_FALSE(acceso);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_FALSE(mensajes[0].isEmpty());
+    EXPECT_EQ(DApp, nullptr);
+}
+
+TEST_F(ArranqueTest, TheBusyFlagOfALoneWorkstationIsCleared)
+{
+    struct Caso
+    {
+        const char *fichero;
+        const char *valor;
+    };
+    for (const Caso &c : {Caso{"Tramonta.ini", "2"}, Caso{"Vek.ini", "1"}}) {
+        const QString f = datos_() + QLatin1Char('/') + QString::fromLatin1(c.fichero);
+        escribe(f, "Configuracion", "Actual", QString::fromLatin1(c.valor));
+        TArranque a(opciones);
+        ASSERT_TRUE(a.IniciaEntorno());
+        ASSERT_TRUE(a.ConectaDatos());
+        EXPECT_TRUE(a.CompruebaOcupado()) << c.fichero;
+        EXPECT_EQ(lee(f, "Configuracion", "Actual"), QStringLiteral("0")) << c.fichero;
+        EXPECT_TRUE(mensajes.isEmpty());
+    }
+    // Without the flag, Vek.ini is not made.
+    QFile::remove(datos_() + QStringLiteral("/Vek.ini"));
+    TArranque a(opciones);
+    ASSERT_TRUE(a.IniciaEntorno());
+    ASSERT_TRUE(a.ConectaDatos());
+    EXPECT_TRUE(a.CompruebaOcupado());
+    EXPECT_FALSE(QFile::exists(datos_() + QStringLiteral("/Vek.ini")));
+}
+
+TEST_F(ArranqueTest, TheBusyFlagWithAnotherSessionRefusesTheStart)
+{
+    escribe(ini(), "Configuracion", "Actual", QStringLiteral("2"));
+    TArranque a(opciones);
+    ASSERT_TRUE(a.IniciaEntorno());
+    ASSERT_TRUE(a.ConectaDatos());
+
+    // Another program on the data: its session row and its proof of life.
+    const qint64 id = DApp->Base().exec(
+        QStringLiteral("INSERT INTO tramonta_sesion (usuario, equipo, pid, inicio) "
+                       "VALUES ('OTRO', 'otro-equipo', 4242, CURRENT_TIMESTAMP)"));
+    Q_UNUSED(id);
+    const qint64 sesion =
+        DApp->Base().scalar(QStringLiteral("SELECT max(id) FROM tramonta_sesion")).toLongLong();
+    const QByteArray lck = QFile::encodeName(DirDatos + QStringLiteral("/.sesiones/") +
+                                             QString::number(sesion) + QStringLiteral(".lck"));
+    const int fd = ::open(lck.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(DApp->CuentaUsuariosBDE(), 2);
+
+    EXPECT_FALSE(a.CompruebaOcupado());
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral("Vek no esta disponible temporalmente. Se "
+                                                   "están realizando procesos en el sistema.")});
+    EXPECT_EQ(iconos.value(0), ui::Icon::Information);
+    EXPECT_EQ(lee(ini(), "Configuracion", "Actual"), QStringLiteral("2"));
+    ::close(fd);
+}
+
+TEST_F(ArranqueTest, TheOwnOfficeIsCreatedOnce)
+{
+    TArranque a(opciones);
+    ASSERT_TRUE(a.IniciaEntorno());
+    ASSERT_TRUE(a.ConectaDatos());
+    NifMediador = QStringLiteral("B22222222");
+    CreaOficinaPropia();
+    CreaOficinaPropia();
+    const db::ResultSet r = DApp->Base().select(QStringLiteral(
+        "SELECT Codigo, Apellidos, Subagente, Nif, Estado, Tipo, Fecha FROM Subagent"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toInt(), 3);
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("Correduría Prueba SL"));
+    EXPECT_EQ(r.rows[0][2].toString(), QStringLiteral("Correduría Prueba SL"));
+    EXPECT_EQ(r.rows[0][3].toString(), QStringLiteral("B22222222"));
+    EXPECT_EQ(r.rows[0][4].toString(), QStringLiteral("A"));
+    EXPECT_EQ(r.rows[0][5].toString(), QStringLiteral("E"));
+    EXPECT_EQ(r.rows[0][6].toDate(), QDate::currentDate());
+}
+
+TEST_F(ArranqueTest, AFullRunLogsInShowsTheMainWindowAndStartsTheUpdaterOnRequest)
+{
+    // A stand-in updater that leaves a mark.
+    const QString marca = m_tmp.filePath(QStringLiteral("actualizador-arrancado"));
+    const QString vek = programa() + QStringLiteral("/vek5c");
+    {
+        QFile f(vek);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch '" + QFile::encodeName(marca) + "'\n");
+    }
+    QFile::setPermissions(vek, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    opciones.muestraAcceso = [](TFormAcceso &f) { return entra(f); };
+    bool ventana = false;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (!FormInicio || !FormInicio->isVisible())
+            return;
+        ventana = true;
+        ActualizarAlSalir = true; // as the "Actualizar aplicación" action does
+        FormInicio->close();
+    });
+    reloj.start(10);
+    TArranque a(opciones);
+    EXPECT_EQ(a.Ejecuta(), 0);
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ventana);
+    EXPECT_EQ(UsuarioActual, 1);
+    EXPECT_EQ(NombreUsuario, QStringLiteral("Supervisor"));
+    EXPECT_TRUE(TienePermiso(5, 2));
+    EXPECT_EQ(DApp, nullptr);
+    EXPECT_EQ(FormInicio, nullptr);
+    for (int i = 0; i < 200 && !QFile::exists(marca); ++i)
+        QThread::msleep(25);
+    EXPECT_TRUE(QFile::exists(marca));
+
+    // Own office was made.
+    db::Database base(QStringLiteral("X"));
+    base.open(db::Location::sqlite(datos_()));
+    EXPECT_EQ(base.scalar(QStringLiteral("SELECT Count(*) FROM Subagent WHERE Codigo = 3")).toInt(),
+              1);
+}
+
+TEST_F(ArranqueTest, ACancelledLoginEndsWithoutTheUpdater)
+{
+    const QString marca = m_tmp.filePath(QStringLiteral("actualizador-arrancado"));
+    const QString vek = programa() + QStringLiteral("/vek5c");
+    {
+        QFile f(vek);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch '" + QFile::encodeName(marca) + "'\n");
+    }
+    QFile::setPermissions(vek, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    opciones.muestraAcceso = [](TFormAcceso &f) {
+        ActualizarAlSalir = true;
+        f.ButtonSalir->click();
+        return f.result();
+    };
+    TArranque a(opciones);
+    EXPECT_EQ(a.Ejecuta(), 0);
+    EXPECT_EQ(UsuarioActual, 0);
+    EXPECT_FALSE(a.Termina());
+    EXPECT_FALSE(QFile::exists(marca));
+}
