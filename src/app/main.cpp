@@ -6,6 +6,7 @@
 #include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -46,6 +47,13 @@ int creaDemo(const QString &carpeta)
 
 int main(int argc, char **argv)
 {
+    // The demo is made without a screen (scripts/run makes it before checking for one).
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--crear-demo") {
+            QCoreApplication app(argc, argv);
+            return creaDemo(QString::fromLocal8Bit(argv[i + 1]));
+        }
+
     TAplicacion app(argc, argv);
     app.setApplicationName(QStringLiteral("Tramonta"));
     app.setOrganizationName(QStringLiteral("Vorblane"));
@@ -53,11 +61,7 @@ int main(int argc, char **argv)
     OpcionesArranque opciones;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool conValor = i + 1 < args.size();
-        if (a == QLatin1String("--crear-demo") && conValor)
-            return creaDemo(args[++i]);
-        if (a == QLatin1String("--datos") && conValor) {
+        if (args[i] == QLatin1String("--datos") && i + 1 < args.size()) {
             opciones.dirDatos = args[++i];
         } else {
             QTextStream(stderr) << "Uso: Tramonta [--datos <carpeta>] | --crear-demo <carpeta>\n";
