@@ -150,6 +150,7 @@ void Dataset::setDatabase(Database *db)
 void Dataset::defineFields(const QVector<ColumnInfo> &columns)
 {
     d->columns = columns;
+    d->keyColsValid = false;
     std::vector<std::unique_ptr<Field>> old = std::move(d->fields);
     d->fields.clear();
     auto takeOld = [&](const QString &name) -> std::unique_ptr<Field> {
@@ -318,6 +319,35 @@ bool Dataset::masterActive() const
            !d->detailFields.isEmpty();
 }
 
+void Dataset::prepareLink()
+{
+    d->linkCols.clear();
+    d->linkValues.clear();
+    d->linkNone = false;
+    if (!linkFiltersRows() || !masterActive())
+        return;
+    const QVariantList mv = masterValues();
+    for (int i = 0; i < d->detailFields.size() && i < mv.size(); ++i) {
+        int c = columnIndex(d->detailFields[i]);
+        if (c < 0 || isNull(mv[i])) {
+            d->linkNone = true; // a master without a value has no details
+            return;
+        }
+        d->linkCols << c;
+        d->linkValues << canonicalValue(d->columns[c].type, mv[i]);
+    }
+}
+
+QVariantList Dataset::masterSignature() const
+{
+    return masterActive() ? masterValues() : QVariantList{QStringLiteral("(sin maestro)")};
+}
+
+DataSource *Dataset::MasterSource() const
+{
+    return d->master.data();
+}
+
 QStringList Dataset::masterFieldList() const
 {
     return d->masterFields;
@@ -342,18 +372,11 @@ bool Dataset::rowVisible(const Row &row)
         return false;
     if (!rowInRange(row.v))
         return false;
-    if (linkFiltersRows() && masterActive()) {
-        const QVariantList mv = masterValues();
-        for (int i = 0; i < d->detailFields.size() && i < mv.size(); ++i) {
-            int c = columnIndex(d->detailFields[i]);
-            if (c < 0 || isNull(mv[i]))
-                return false;
-            QVariant dv = row.v.value(c);
-            FieldType t = d->columns.value(c).type;
-            if (!sameValue(dv, canonicalValue(t, mv[i])))
-                return false;
-        }
-    }
+    if (d->linkNone)
+        return false;
+    for (int i = 0; i < d->linkCols.size(); ++i)
+        if (!sameValue(row.v.value(d->linkCols[i]), d->linkValues[i]))
+            return false;
     if (m_filtered) {
         if (d->filter && !d->filter->matches(row.v, m_filterOptions))
             return false;
@@ -380,6 +403,7 @@ void Dataset::rebuildVisible()
     Row *current = (d->cur >= 0 && d->cur < int(d->vis.size())) ? d->vis[d->cur] : nullptr;
     if (m_filtered)
         bindFilter();
+    prepareLink();
     d->vis.clear();
     for (const RowPtr &r : d->rows)
         if (rowVisible(*r))
@@ -408,21 +432,31 @@ void Dataset::clampCurrent()
 
 QString Dataset::keyText(const QVector<QVariant> &values) const
 {
-    QStringList parts;
-    const QStringList keys = keyFields();
-    if (keys.isEmpty())
-        return {};
-    for (const QString &k : keys) {
-        int c = columnIndex(k);
-        if (c < 0)
-            return {};
-        parts << valueKeyText(values.value(c));
+    // The key's columns are looked up once per set of columns.
+    if (!d->keyColsValid) {
+        d->keyCols.clear();
+        for (const QString &k : keyFields()) {
+            int c = columnIndex(k);
+            if (c < 0) {
+                d->keyCols.clear();
+                break;
+            }
+            d->keyCols << c;
+        }
+        d->keyColsValid = true;
     }
+    if (d->keyCols.isEmpty())
+        return {};
+    QStringList parts;
+    for (int c : d->keyCols)
+        parts << valueKeyText(values.value(c));
     return parts.join('|');
 }
 
 void Dataset::reloadRows()
 {
+    d->loadedLink = masterSignature();
+    d->linkLoaded = true;
     ResultSet rs = fetch();
     // Keep the columns (and fields) when they did not change; otherwise define them anew.
     bool same = rs.columns.size() == d->columns.size();
@@ -439,6 +473,7 @@ void Dataset::reloadRows()
         defineFields(rs.columns);
     else
         d->columns = rs.columns;
+    d->keyColsValid = false;
 
     // Pending cached rows survive a reload; clean rows are replaced by what was read,
     // keeping their identity (bookmarks) by key.
@@ -1225,6 +1260,7 @@ void Dataset::Delete()
     d->editRow = nullptr;
     d->modified = false;
     const int at = d->cur;
+    prepareLink();
     d->vis.clear();
     for (const RowPtr &p : d->rows)
         if (rowVisible(*p))
@@ -1570,6 +1606,16 @@ void Dataset::onMasterEvent()
 
 void Dataset::masterChanged()
 {
+    // The master moved or changed: read the rows again only when the link values differ
+    // from those the rows were read for (entering edit on the master changes nothing).
+    const QVariantList link = masterSignature();
+    if (d->linkLoaded && link.size() == d->loadedLink.size()) {
+        bool same = true;
+        for (int i = 0; same && i < link.size(); ++i)
+            same = sameValue(link[i], d->loadedLink[i]);
+        if (same)
+            return;
+    }
     CheckBrowseMode();
     reloadRows();
     d->cur = d->vis.empty() ? -1 : 0;

@@ -134,7 +134,7 @@ public:
     // same names and reopen.
     void SetMasterSource(DataSource *master, const QString &masterFields,
                          const QString &detailFields);
-    DataSource *MasterSource() const { return m_master; }
+    DataSource *MasterSource() const;
 
     // While disabled, data sources are not told of scrolls and changes.
     void DisableControls();
@@ -191,6 +191,9 @@ protected:
 
     // Whether the master link filters the rows in memory (Table) or sets parameters (Query).
     virtual bool linkFiltersRows() const { return true; }
+    // What the rows depend on in the master: when it has not changed, a master event
+    // does not read the rows again.
+    virtual QVariantList masterSignature() const;
     // Creates or keeps the fields for these result columns (by name).
     void defineFields(const QVector<ColumnInfo> &columns);
 
@@ -217,6 +220,7 @@ private:
     void runCalc(QVector<QVariant> &row);
     bool rowVisible(const Row &row);
     void bindFilter();
+    void prepareLink();
     QString keyText(const QVector<QVariant> &values) const;
     QString lockTable() const;
     bool shouldLock() const;

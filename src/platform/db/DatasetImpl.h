@@ -29,6 +29,8 @@ struct Dataset::Impl
 {
     QVector<ColumnInfo> columns; // result columns, hidden ones included
     std::vector<std::unique_ptr<Field>> fields;
+    QList<int> keyCols; // columns of the key, cached
+    bool keyColsValid = false;
     std::vector<CalcFieldDef> calcDefs;
 
     std::vector<RowPtr> rows; // all rows in memory, in order
@@ -61,6 +63,12 @@ struct Dataset::Impl
     QStringList masterFields, detailFields;
     std::vector<QMetaObject::Connection> masterConnections;
     bool inMasterChange = false;
+    QVariantList loadedLink; // the master's values the rows were read for
+    bool linkLoaded = false;
+    // Link columns and values while the visible rows are rebuilt.
+    QList<int> linkCols;
+    QVariantList linkValues;
+    bool linkNone = false;
 
     void disconnectMaster()
     {

@@ -199,6 +199,7 @@ void Query::SetUpdateTable(const QString &table, const QStringList &keyFields)
 {
     m_updateTable = table;
     m_updateKey = keyFields;
+    d->keyColsValid = false;
 }
 
 QString Query::updateTableName() const
@@ -228,6 +229,19 @@ QStringList Query::keyFields() const
 void Query::masterChanged()
 {
     Dataset::masterChanged();
+}
+
+QVariantList Query::masterSignature() const
+{
+    Dataset *master = d->master ? d->master->dataset() : nullptr;
+    if (!master || !master->Active())
+        return {QStringLiteral("(sin maestro)")};
+    QVariantList out;
+    const_cast<Query *>(this)->parseParams();
+    for (const auto &p : m_params)
+        if (Field *f = master->FindField(p->m_name))
+            out << f->Value();
+    return out;
 }
 
 } // namespace db

@@ -54,6 +54,7 @@ protected:
     QStringList keyFields() const override;
     void masterChanged() override;
     bool linkFiltersRows() const override { return false; }
+    QVariantList masterSignature() const override;
 
 private:
     void parseParams();
