@@ -134,8 +134,7 @@ Dataset::~Dataset()
     for (DataSource *s : d->sources)
         s->m_dataset = nullptr;
     d->sources.clear();
-    if (m_db)
-        m_db->detach(this);
+    // Close() detached it; an inactive dataset is not attached (its database may be gone).
 }
 
 void Dataset::setDatabase(Database *db)
@@ -1101,11 +1100,7 @@ void Dataset::Post()
             r->status = Row::Inserted;
             r->seq = d->nextSeq++;
             posted = r.get();
-            if (keepsSorted()) {
-                d->rows.push_back(r);
-            } else {
-                d->rows.push_back(r);
-            }
+            d->rows.push_back(r); // sortRows() below puts it in its place
         } else {
             Row *r = d->editRow;
             if (r->status == Row::Clean) {

@@ -558,6 +558,46 @@ TEST_P(DatasetTest, ClosingTheDatabaseClosesItsDatasets)
     EXPECT_FALSE(t.Active());
 }
 
+TEST_P(DatasetTest, CalculatedFieldsAndEditOfAnEmptyDataset)
+{
+    Table t(&db(), "DstCliente");
+    t.AddCalcField({"Doble", FieldType::Currency, 0});
+    t.OnCalcFields = [](Dataset &ds) {
+        ds.FieldByName("Doble").SetAsMoney(ds.FieldByName("Saldo").AsMoney() * 2.0);
+    };
+    t.Open();
+    EXPECT_TRUE(t.FieldByName("Doble").Calculated());
+    t.Edit(); // an empty dataset starts a new record
+    EXPECT_EQ(t.State(), DatasetState::Insert);
+    t.FieldByName("Codigo").SetAsInteger(1);
+    t.FieldByName("Nombre").SetAsString("Uno");
+    t.FieldByName("Saldo").SetAsFloat(10.25);
+    EXPECT_EQ(t.FieldByName("Doble").AsMoney(), Money::fromDouble(20.5));
+    EXPECT_THROW(t.FieldByName("Doble").SetAsFloat(1), Error);
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Doble").DisplayText(), QStringLiteral("20,50"));
+    EXPECT_EQ(t.SumMoney("Doble"), Money::fromDouble(20.5));
+}
+
+TEST_P(DatasetTest, ScratchTablesTakeNoLocks)
+{
+    Database a("DBTMP"), b("DBTMP_OTRO");
+    a.open(env().scratchLocation());
+    b.open(env().scratchLocation());
+    a.createTable(*Catalog::instance().find("DstCliente"));
+    a.exec("INSERT INTO DstCliente (Codigo, Nombre) VALUES (1, 'Uno')");
+    Table x(&a, "DstCliente"), y(&b, "DstCliente");
+    x.Open();
+    y.Open();
+    x.Edit();
+    y.Edit();
+    EXPECT_EQ(y.State(), DatasetState::Edit);
+    x.Cancel();
+    y.Cancel();
+}
+
 TRAMONTA_DB_TEST_SUITE(DatasetTest);
 
 } // namespace
