@@ -34,6 +34,9 @@ signals:
     void dataChanged();                  // the current record moved or was reloaded
     void fieldChanged(db::Field *field); // one field of the current record changed
     void activeChanged(bool active);
+    // Before a post: controls write the text the user typed and has not yet written.
+    // A control whose text is refused throws (the post is abandoned).
+    void updateRecord();
 
 private:
     friend class Dataset;

@@ -787,6 +787,60 @@ void Dataset::SetRecNo(int recNo)
     moveTo(recNo - 1);
 }
 
+bool Dataset::CanModify() const
+{
+    return Active() && !updateTableName().isEmpty();
+}
+
+int Dataset::DisplayRowCount() const
+{
+    return int(d->vis.size()) + (m_state == DatasetState::Insert ? 1 : 0);
+}
+
+int Dataset::DisplayCurrentRow() const
+{
+    if (m_state == DatasetState::Insert)
+        return d->insertAt;
+    return d->vis.empty() ? -1 : d->cur;
+}
+
+QVariant Dataset::ValueAt(int row, const Field &f) const
+{
+    QVariant v;
+    readDisplayRow(row, [&] { v = f.Value(); });
+    return v;
+}
+
+QString Dataset::DisplayTextAt(int row, const Field &f) const
+{
+    QString text;
+    readDisplayRow(row, [&] { text = f.DisplayText(); });
+    return text;
+}
+
+void Dataset::readDisplayRow(int row, const std::function<void()> &read) const
+{
+    if (row < 0 || row >= DisplayRowCount())
+        return;
+    const QVector<QVariant> *r = nullptr;
+    if (Editing() && row == DisplayCurrentRow()) {
+        r = &d->buf;
+    } else {
+        const int i = m_state == DatasetState::Insert && row > d->insertAt ? row - 1 : row;
+        if (i >= int(d->vis.size()))
+            return;
+        r = &d->vis[i]->v;
+    }
+    auto saved = d->evalRow;
+    d->evalRow = r;
+    try {
+        read();
+    } catch (...) {
+        // A text handler that fails on one row must not break the painting of a grid.
+    }
+    d->evalRow = saved;
+}
+
 Bookmark Dataset::GetBookmark() const
 {
     if (d->cur < 0 || d->cur >= int(d->vis.size()))
@@ -1072,6 +1126,8 @@ void Dataset::CheckBrowseMode()
 {
     if (!Editing())
         return;
+    for (DataSource *s : std::vector<DataSource *>(d->sources))
+        emit s->updateRecord();
     if (d->modified)
         Post();
     else
@@ -1082,6 +1138,8 @@ void Dataset::Post()
 {
     if (!Editing())
         return;
+    for (DataSource *s : std::vector<DataSource *>(d->sources))
+        emit s->updateRecord();
     fire(BeforePost, *this);
     for (const auto &f : d->fields) {
         if (f->m_calculated || !f->m_required || f->m_type == FieldType::AutoInc)

@@ -87,6 +87,15 @@ public:
     Field &FieldByName(const QString &name) const; // throws db::Error when absent
     Field *FindField(const QString &name) const;   // nullptr when absent
     QStringList FieldNames() const;
+    // The rows may be changed (open, and written back to a table).
+    bool CanModify() const;
+    // Grids: rows read for display without moving the current record and without events.
+    // Rows count from 0; while inserting, the new row shows at its place and the rows after
+    // it move down one.
+    int DisplayRowCount() const;
+    int DisplayCurrentRow() const; // -1 when none
+    QVariant ValueAt(int row, const Field &f) const;
+    QString DisplayTextAt(int row, const Field &f) const;
     // Calculated fields, declared before Open().
     void AddCalcField(const CalcFieldDef &def);
 
@@ -213,6 +222,7 @@ protected:
     friend class DataSource;
 
 private:
+    void readDisplayRow(int row, const std::function<void()> &read) const;
     void setState(DatasetState s);
     void fieldChanged(Field *f);
     void notifyState();

@@ -1,0 +1,243 @@
+#include "DBEdit.h"
+
+#include "ErrorReport.h"
+#include "FieldLink.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Formats.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace ui {
+
+namespace {
+
+bool isNumeric(db::FieldType t)
+{
+    switch (t) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Float:
+    case db::FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys that change the text of a line edit.
+bool isEditingKey(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) ||
+        e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) ||
+        e->matches(QKeySequence::DeleteStartOfWord) || e->matches(QKeySequence::DeleteEndOfWord) ||
+        e->matches(QKeySequence::DeleteEndOfLine))
+        return true;
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        return true;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint() &&
+           !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+QString fieldEditText(const db::Field &f)
+{
+    // A field with a text handler edits the text it shows, which its set-text handler reads.
+    if (f.OnGetText)
+        return f.DisplayText();
+    return f.AsString();
+}
+
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(new FieldLink(this))
+{
+    init();
+}
+
+DBEdit::DBEdit(db::DataSource *source, const QString &fieldName, QWidget *parent)
+    : QLineEdit(parent), m_link(new FieldLink(this))
+{
+    init();
+    m_link->setFieldName(fieldName);
+    m_link->setDataSource(source);
+}
+
+void DBEdit::init()
+{
+    connect(m_link, &FieldLink::reload, this, &DBEdit::load);
+    connect(m_link, &FieldLink::updateRecord, this, [this] {
+        if (m_pending && !commit())
+            throw db::Abort{};
+    });
+    connect(m_link, &FieldLink::stateChanged, this, &DBEdit::updateReadOnly);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
+    connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
+    load();
+    updateReadOnly();
+}
+
+void DBEdit::setDataSource(db::DataSource *source)
+{
+    m_link->setDataSource(source);
+}
+
+db::DataSource *DBEdit::dataSource() const
+{
+    return m_link->dataSource();
+}
+
+void DBEdit::setDataField(const QString &fieldName)
+{
+    m_link->setFieldName(fieldName);
+}
+
+QString DBEdit::dataField() const
+{
+    return m_link->fieldName();
+}
+
+void DBEdit::setFieldReadOnly(bool on)
+{
+    m_link->setReadOnly(on);
+}
+
+bool DBEdit::fieldReadOnly() const
+{
+    return m_link->readOnly();
+}
+
+db::Field *DBEdit::field() const
+{
+    return m_link->field();
+}
+
+QString DBEdit::editText(const db::Field &f) const
+{
+    return fieldEditText(f);
+}
+
+void DBEdit::storeText(db::Field &f, const QString &text)
+{
+    f.SetText(text);
+}
+
+void DBEdit::load()
+{
+    if (m_committing)
+        return;
+    db::Field *f = field();
+    QString text;
+    if (f) {
+        text = hasFocus() ? editText(*f) : f->DisplayText();
+        setAlignment(isNumeric(f->DataType()) ? Qt::AlignRight | Qt::AlignVCenter
+                                              : Qt::AlignLeft | Qt::AlignVCenter);
+        // Setting the length again would drop the selection.
+        if (f->DataType() == db::FieldType::String && f->Size() > 0 && maxLength() != f->Size())
+            setMaxLength(f->Size());
+    }
+    m_loading = true;
+    if (text != QLineEdit::text())
+        setText(text);
+    m_loading = false;
+    m_pending = false;
+    setModified(false);
+}
+
+void DBEdit::updateReadOnly()
+{
+    setReadOnly(!m_link->canModify());
+}
+
+bool DBEdit::ensureEditing()
+{
+    if (m_link->editing())
+        return true;
+    bool ok = false;
+    guarded(this, [&] { ok = m_link->edit(); });
+    updateReadOnly();
+    return ok;
+}
+
+void DBEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && m_pending) {
+        reset();
+        selectAll();
+        e->accept();
+        return;
+    }
+    if (!isReadOnly() && isEditingKey(e) && !ensureEditing()) {
+        QApplication::beep();
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void DBEdit::onTextEdited(const QString &text)
+{
+    if (m_loading)
+        return;
+    if (!m_link->editing()) {
+        // A change that did not come through the keyboard (context menu, drop).
+        if (!ensureEditing()) {
+            load();
+            return;
+        }
+        m_loading = true;
+        setText(text);
+        m_loading = false;
+    }
+    m_pending = true;
+}
+
+void DBEdit::focusInEvent(QFocusEvent *e)
+{
+    if (!m_pending)
+        load();
+    QLineEdit::focusInEvent(e);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (m_pending)
+        commit();
+    else
+        load();
+}
+
+bool DBEdit::commit()
+{
+    if (!m_pending)
+        return true;
+    db::Field *f = field();
+    if (!f || !ensureEditing()) {
+        load();
+        return false;
+    }
+    const QString typed = text();
+    bool ok = false;
+    m_committing = true;
+    ok = guarded(this, [&] { storeText(*f, typed); });
+    m_committing = false;
+    // Written or refused, the control shows what the field now holds.
+    load();
+    if (ok)
+        emit fieldWritten();
+    return ok;
+}
+
+void DBEdit::reset()
+{
+    m_pending = false;
+    load();
+}
+
+} // namespace ui

@@ -1,0 +1,59 @@
+#pragma once
+// A grid over the visible rows of a data source's dataset: its current row and
+// the dataset's current record follow each other; columns by field list with
+// titles and widths; clicking a title can sort by that column.
+
+#include "DatasetModel.h"
+
+#include <QTableView>
+#include <functional>
+
+namespace ui {
+
+class DBGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+    explicit DBGrid(db::DataSource *source, QWidget *parent = nullptr);
+
+    void setDataSource(db::DataSource *source);
+    db::DataSource *dataSource() const { return m_model->dataSource(); }
+    DatasetModel *datasetModel() const { return m_model; }
+
+    // The columns; empty: every visible field. Widths apply at once.
+    void setColumns(const QList<GridColumn> &columns);
+    // Sets one column's width in pixels.
+    void setColumnWidthFor(const QString &field, int width);
+
+    // Sorting by a click on a column title: the handler reorders the dataset (a
+    // table sorts by that field through its index field names when no handler is
+    // given).
+    using SortHandler = std::function<void(const QString &field, Qt::SortOrder order)>;
+    void setSortable(bool on, SortHandler handler = {});
+
+    // The dataset's row numbers (1-based) of the selected rows, in the order
+    // chosen.
+    QList<int> selectedRecNos() const;
+
+signals:
+    // Double click or Enter on a row (Enter is consumed).
+    void activated();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void applyWidths();
+    void followDataset(int row);
+    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onHeaderClicked(int section);
+    DatasetModel *m_model;
+    SortHandler m_sortHandler;
+    bool m_sortable = false;
+    bool m_syncing = false;
+    int m_sortSection = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+} // namespace ui

@@ -1,0 +1,175 @@
+#include "DatasetModel.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+
+namespace ui {
+
+namespace {
+bool rightAligned(db::FieldType t)
+{
+    switch (t) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Float:
+    case db::FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DatasetModel::setDataSource(db::DataSource *source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (m_source) {
+        connect(m_source, &db::DataSource::dataChanged, this, &DatasetModel::onDataChanged);
+        connect(m_source, &db::DataSource::stateChanged, this, &DatasetModel::onDataChanged);
+        connect(m_source, &db::DataSource::fieldChanged, this, &DatasetModel::onFieldChanged);
+        connect(m_source, &db::DataSource::activeChanged, this, &DatasetModel::rebuild);
+        connect(m_source, &QObject::destroyed, this, &DatasetModel::rebuild);
+    }
+    rebuild();
+}
+
+db::Dataset *DatasetModel::dataset() const
+{
+    return m_source ? m_source->dataset() : nullptr;
+}
+
+void DatasetModel::setColumns(const QList<GridColumn> &columns)
+{
+    m_columns = columns;
+    rebuild();
+}
+
+db::Field *DatasetModel::columnField(int column) const
+{
+    return column >= 0 && column < m_fields.size() ? m_fields.at(column) : nullptr;
+}
+
+void DatasetModel::rebuild()
+{
+    beginResetModel();
+    m_effective.clear();
+    m_fields.clear();
+    db::Dataset *ds = dataset();
+    m_active = ds && ds->Active();
+    if (!m_columns.isEmpty()) {
+        for (const GridColumn &c : std::as_const(m_columns))
+            if (c.visible)
+                m_effective.append(c);
+    } else if (m_active) {
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            db::Field &f = ds->Fields(i);
+            if (f.Visible()) {
+                GridColumn c;
+                c.field = f.FieldName();
+                m_effective.append(c);
+            }
+        }
+    }
+    for (GridColumn &c : m_effective) {
+        db::Field *f = m_active ? ds->FindField(c.field) : nullptr;
+        m_fields.append(f);
+        if (!f)
+            continue;
+        if (c.title.isEmpty())
+            c.title = f->DisplayLabel();
+        if (!c.alignment)
+            c.alignment =
+                (rightAligned(f->DataType()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+    m_rows = m_active ? ds->DisplayRowCount() : 0;
+    endResetModel();
+    emit currentRowChanged(currentRow());
+}
+
+void DatasetModel::onDataChanged()
+{
+    db::Dataset *ds = dataset();
+    const bool active = ds && ds->Active();
+    if (active != m_active) {
+        rebuild();
+        return;
+    }
+    const int rows = active ? ds->DisplayRowCount() : 0;
+    if (rows != m_rows) {
+        // Rows came or went: the view only asks again for what it shows.
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    } else if (m_rows > 0 && !m_effective.isEmpty()) {
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_effective.size()) - 1));
+    }
+    emit currentRowChanged(currentRow());
+}
+
+void DatasetModel::onFieldChanged(db::Field *f)
+{
+    const int row = currentRow();
+    if (row < 0 || row >= m_rows)
+        return;
+    for (int c = 0; c < m_fields.size(); ++c)
+        if (!f || m_fields.at(c) == f || (m_fields.at(c) && m_fields.at(c)->Calculated()))
+            emit dataChanged(index(row, c), index(row, c));
+}
+
+int DatasetModel::currentRow() const
+{
+    db::Dataset *ds = dataset();
+    if (!ds || !ds->Active())
+        return -1;
+    return ds->DisplayCurrentRow();
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_effective.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_fields.size())
+        return {};
+    db::Field *f = m_fields.at(index.column());
+    db::Dataset *ds = dataset();
+    if (!f || !ds || !ds->Active())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return ds->DisplayTextAt(index.row(), *f);
+    case Qt::EditRole:
+        return ds->ValueAt(index.row(), *f);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_effective.at(index.column()).alignment);
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical || section < 0 || section >= m_effective.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_effective.at(section).title;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+} // namespace ui

@@ -1,0 +1,67 @@
+#pragma once
+// A table model over the visible rows of a dataset. Cells are read on demand by
+// row index (nothing is copied), so that grids over tens of thousands of rows
+// stay quick; the model follows the data source's signals.
+
+#include "platform/db/DataSource.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QVector>
+
+namespace ui {
+
+// One column of a grid: the field shown, its title and width in pixels (0: from
+// the field).
+struct GridColumn
+{
+    QString field;
+    QString title; // empty: the field's display label
+    int width = 0;
+    Qt::Alignment alignment = {}; // empty: numbers right, the rest left
+    bool visible = true;
+};
+
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DatasetModel(QObject *parent = nullptr);
+
+    void setDataSource(db::DataSource *source);
+    db::DataSource *dataSource() const { return m_source; }
+    db::Dataset *dataset() const;
+
+    // The columns; empty: every visible field of the dataset, in order.
+    void setColumns(const QList<GridColumn> &columns);
+    QList<GridColumn> columns() const { return m_columns; }
+    // The columns in effect (the given ones, or those taken from the dataset).
+    const QList<GridColumn> &effectiveColumns() const { return m_effective; }
+    db::Field *columnField(int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // The row of the dataset's current record, -1 when none.
+    int currentRow() const;
+
+signals:
+    // The dataset's current record moved (or the rows were reloaded).
+    void currentRowChanged(int row);
+
+private:
+    void rebuild();
+    void onDataChanged();
+    void onFieldChanged(db::Field *f);
+    QPointer<db::DataSource> m_source;
+    QList<GridColumn> m_columns;
+    QList<GridColumn> m_effective;
+    QVector<db::Field *> m_fields; // per effective column; nullptr when absent
+    int m_rows = 0;
+    bool m_active = false;
+};
+
+} // namespace ui
