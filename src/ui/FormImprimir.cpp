@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,7 +40,8 @@ QList<report::ReportClass> clasesValidas(const QList<report::ReportClass> &infor
 QString pidePdf(QWidget *parent, const QString &title)
 {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como PDF"),
-                                        title.isEmpty() ? QString() : title + QStringLiteral(".pdf"),
+                                        title.isEmpty() ? QString()
+                                                        : title + QStringLiteral(".pdf"),
                                         QStringLiteral("Documentos PDF (*.pdf)"));
 }
 
@@ -49,14 +51,20 @@ void TFormImprimir::CreateFiltro(QWidget *owner, const QDateTime &fecha, const Q
                                  const QString &filtro, const QString &leyenda,
                                  const QList<report::ReportClass> &informes, QDialog *opciones)
 {
-    std::unique_ptr<TFormImprimir> form;
+    // The owner may go while the dialog is up; the dialog then goes with it.
+    QPointer<TFormImprimir> form;
     {
         ui::HourglassGuard reloj;
-        form = std::make_unique<TFormImprimir>(owner, fecha, hora, filtro, leyenda, informes,
-                                               opciones);
+        form = new TFormImprimir(owner, fecha, hora, filtro, leyenda, informes, opciones);
     }
+    struct Release
+    {
+        QPointer<TFormImprimir> &form;
+        ~Release() { delete form.data(); }
+    } release{form};
     form->MuestraTipo();
-    form->exec();
+    if (form)
+        form->exec();
 }
 
 void TFormImprimir::CreateLeyenda(QWidget *owner, const QString &leyenda,
@@ -178,8 +186,9 @@ void TFormImprimir::MuestraTipo()
 void TFormImprimir::SeleccionaModelo()
 {
     const report::Report *r = informeSeleccionado();
-    ButtonOpciones->setVisible(ComboBoxTip->currentText() == QLatin1String("Informe") && m_opciones &&
-                               r && r->description.value(0) == QLatin1String("Ficha"));
+    ButtonOpciones->setVisible(ComboBoxTip->currentText() == QLatin1String("Informe") &&
+                               m_opciones && r &&
+                               r->description.value(0) == QLatin1String("Ficha"));
 }
 
 void TFormImprimir::Ejecuta(bool previsualizar)

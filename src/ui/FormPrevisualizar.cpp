@@ -102,7 +102,8 @@ void TQRPreview::zoomToFit()
 {
     const QSizeF page = pageSizeAt100();
     const QSize view = viewport()->size();
-    const double z = std::min((view.width() - 4) / page.width(), (view.height() - 4) / page.height());
+    const double z =
+        std::min((view.width() - 4) / page.width(), (view.height() - 4) / page.height());
     setZoom(std::clamp(int(z * 100), 2, 2000));
 }
 
@@ -145,16 +146,22 @@ TFormPrevisualizar::TFormPrevisualizar(QWidget *owner) : QWidget(owner, Qt::Wind
     setWindowTitle(QStringLiteral("Preparando preimpresión ..."));
 
     auto *barra = new QHBoxLayout;
-    ButtonAnterior = boton(this, barra, QStringLiteral("&Anterior"), QStringLiteral("Mostrar página anterior"));
-    ButtonSiguiente = boton(this, barra, QStringLiteral("&Siguiente"), QStringLiteral("Mostrar siguiente página"));
+    ButtonAnterior =
+        boton(this, barra, QStringLiteral("&Anterior"), QStringLiteral("Mostrar página anterior"));
+    ButtonSiguiente = boton(this, barra, QStringLiteral("&Siguiente"),
+                            QStringLiteral("Mostrar siguiente página"));
     LabelPagina = new QLabel(QStringLiteral("0 / 0"), this);
     LabelPagina->setMinimumWidth(70);
     LabelPagina->setAlignment(Qt::AlignCenter);
     barra->addWidget(LabelPagina);
-    ButtonCompleta = boton(this, barra, QStringLiteral("C&ompleta"), QStringLiteral("Mostrar página completa"));
-    ButtonAncho = boton(this, barra, QStringLiteral("A&ncho"), QStringLiteral("Mostrar ancho de página"));
-    ButtonAmpliada = boton(this, barra, QStringLiteral("A&mpliada"), QStringLiteral("Mostrar página ampliada"));
-    ButtonMenos = boton(this, barra, QStringLiteral("-"), QStringLiteral("Reducir vista de página"));
+    ButtonCompleta =
+        boton(this, barra, QStringLiteral("C&ompleta"), QStringLiteral("Mostrar página completa"));
+    ButtonAncho =
+        boton(this, barra, QStringLiteral("A&ncho"), QStringLiteral("Mostrar ancho de página"));
+    ButtonAmpliada =
+        boton(this, barra, QStringLiteral("A&mpliada"), QStringLiteral("Mostrar página ampliada"));
+    ButtonMenos =
+        boton(this, barra, QStringLiteral("-"), QStringLiteral("Reducir vista de página"));
     LabelZoom = new QLabel(QStringLiteral("100 %"), this);
     LabelZoom->setMinimumWidth(60);
     LabelZoom->setAlignment(Qt::AlignCenter);
@@ -164,7 +171,8 @@ TFormPrevisualizar::TFormPrevisualizar(QWidget *owner) : QWidget(owner, Qt::Wind
                        QStringLiteral("Configurar dispositivo de salida (impresora, fax, ...)"));
     ButtonEnviar = boton(this, barra, QStringLiteral("En&viar"),
                          QStringLiteral("Enviar a dispositivo de salida (impresora, fax, ...)."));
-    ButtonCerrar = boton(this, barra, QStringLiteral("&Cerrar"), QStringLiteral("Cerrar ventana preliminar"));
+    ButtonCerrar =
+        boton(this, barra, QStringLiteral("&Cerrar"), QStringLiteral("Cerrar ventana preliminar"));
     barra->addStretch(1);
 
     QRPreview = new TQRPreview(this);
@@ -237,7 +245,8 @@ void TFormPrevisualizar::setPrinter(std::shared_ptr<report::ReportPrinter> print
 
 void TFormPrevisualizar::actualizaPagina()
 {
-    LabelPagina->setText(QStringLiteral("%1 / %2").arg(QRPreview->pageNumber()).arg(QRPreview->pageCount()));
+    LabelPagina->setText(
+        QStringLiteral("%1 / %2").arg(QRPreview->pageNumber()).arg(QRPreview->pageCount()));
 }
 
 void TFormPrevisualizar::actualizaZoom()

@@ -63,8 +63,8 @@ public:
     // Links the printer object; the window shows its pages but does not own the report.
     void setPrinter(std::shared_ptr<report::ReportPrinter> printer);
 
-    QPushButton *ButtonAnterior, *ButtonSiguiente, *ButtonCompleta, *ButtonAncho,
-        *ButtonAmpliada, *ButtonMenos, *ButtonMas, *ButtonConf, *ButtonEnviar, *ButtonCerrar;
+    QPushButton *ButtonAnterior, *ButtonSiguiente, *ButtonCompleta, *ButtonAncho, *ButtonAmpliada,
+        *ButtonMenos, *ButtonMas, *ButtonConf, *ButtonEnviar, *ButtonCerrar;
     QLabel *LabelPagina, *LabelZoom;
     QProgressBar *ProgressBar;
     QWidget *PanelProgreso;

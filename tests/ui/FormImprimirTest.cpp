@@ -149,9 +149,10 @@ TEST(FormImprimirTest, PreviewKeepsTheDialogAndPrintingClosesIt)
         ASSERT_EQ(previews().size(), 2);
         Report *r = d.informeSeleccionado();
         EXPECT_EQ(r->tag, 1); // the filter leaves one record: one page
-        EXPECT_EQ(r->prepared()->trace(), "Página 1\n"
-                                          "PageHeader: Leyenda de prueba | Nota para todas las páginas | Página: 1 / 1\n"
-                                          "Detail: 2 | Registro 2\n");
+        EXPECT_EQ(r->prepared()->trace(),
+                  "Página 1\n"
+                  "PageHeader: Leyenda de prueba | Nota para todas las páginas | Página: 1 / 1\n"
+                  "Detail: 2 | Registro 2\n");
         closePreviews();
         d.ComboBoxDes->setCurrentIndex(d.ComboBoxDes->count() - 1);
         d.PideArchivoPdf = [&](QWidget *, const QString &title) {
@@ -162,7 +163,8 @@ TEST(FormImprimirTest, PreviewKeepsTheDialogAndPrintingClosesIt)
         printed = !d.isVisible();
     });
     const QDateTime now = QDateTime::currentDateTime();
-    TFormImprimir::CreateFiltro(nullptr, now, now, "Codigo=2", "Leyenda de prueba", kClases, nullptr);
+    TFormImprimir::CreateFiltro(nullptr, now, now, "Codigo=2", "Leyenda de prueba", kClases,
+                                nullptr);
     EXPECT_TRUE(printed);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Registro 2"));
@@ -188,7 +190,8 @@ TEST(FormImprimirTest, EmptyFilterPrintsEverythingAndCountsPages)
 TEST(FormImprimirTest, ModelWithoutDescriptionAndBadFilter)
 {
     QStringList errors;
-    ui::setExceptionHandler([&](std::exception_ptr e, QWidget *) { errors << ui::exceptionText(e); });
+    ui::setExceptionHandler(
+        [&](std::exception_ptr e, QWidget *) { errors << ui::exceptionText(e); });
     onDialog([&](TFormImprimir &d) {
         ASSERT_EQ(d.ListBoxMod->count(), 1);
         EXPECT_EQ(d.ListBoxMod->item(0)->text(), "");

@@ -14,7 +14,8 @@ using namespace report;
 namespace {
 
 // A three-page list with a page counter.
-struct ThreePages {
+struct ThreePages
+{
     MemoryRowSource rows{{"Codigo", "Nombre"}};
     Report report;
     ThreePages()
@@ -79,7 +80,8 @@ TEST(FormPrevisualizarTest, ZoomSteps)
     ThreePages t;
     auto form = previewOf(t.report);
     TQRPreview *p = form->QRPreview;
-    struct Case {
+    struct Case
+    {
         int start;
         QPushButton *button;
         int presses;

@@ -8,12 +8,13 @@
 
 namespace report {
 
-struct Expression::Node {
+struct Expression::Node
+{
     enum Kind { Literal, Field, Unary, Binary, Call } kind = Literal;
-    QVariant value;      // Literal
-    QString name;        // Field (lower case) or Call (upper case) or operator
+    QVariant value; // Literal
+    QString name;   // Field (lower case) or Call (upper case) or operator
     std::vector<std::unique_ptr<Node>> args;
-    int aggregate = -1;  // index into m_aggregates for SUM/COUNT/...
+    int aggregate = -1; // index into m_aggregates for SUM/COUNT/...
 };
 
 namespace {
@@ -22,7 +23,8 @@ using Node = Expression::Node;
 
 enum class Tok { End, Number, String, Ident, Op, LParen, RParen, Comma };
 
-struct Token {
+struct Token
+{
     Tok kind = Tok::End;
     QString text;
     double number = 0;
@@ -96,8 +98,8 @@ private:
         }
         if (c.isLetter() || c == '_') {
             qsizetype s = m_pos;
-            while (m_pos < m_text.size() &&
-                   (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == '_' || m_text[m_pos] == '.'))
+            while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() ||
+                                             m_text[m_pos] == '_' || m_text[m_pos] == '.'))
                 ++m_pos;
             m_tok.kind = Tok::Ident;
             m_tok.text = m_text.mid(s, m_pos - s);
@@ -143,9 +145,13 @@ private:
 
     bool isWord(const char *w) const
     {
-        return m_tok.kind == Tok::Ident && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Tok::Ident &&
+               m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
-    bool isOp(const char *o) const { return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(o); }
+    bool isOp(const char *o) const
+    {
+        return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(o);
+    }
 
     static std::unique_ptr<Node> binary(const QString &op, std::unique_ptr<Node> a,
                                         std::unique_ptr<Node> b)
@@ -309,18 +315,19 @@ private:
     void checkCall(const Node &n) const
     {
         static const QHash<QString, QPair<int, int>> arity = {
-            {QStringLiteral("IF"), {3, 3}},      {QStringLiteral("SUM"), {1, 1}},
-            {QStringLiteral("COUNT"), {0, 1}},   {QStringLiteral("MIN"), {1, 1}},
-            {QStringLiteral("MAX"), {1, 1}},     {QStringLiteral("AVERAGE"), {1, 1}},
-            {QStringLiteral("STR"), {1, 1}},     {QStringLiteral("UPPER"), {1, 1}},
-            {QStringLiteral("LOWER"), {1, 1}},   {QStringLiteral("TRIM"), {1, 1}},
-            {QStringLiteral("INT"), {1, 1}},     {QStringLiteral("FORMATNUMERIC"), {2, 2}},
-            {QStringLiteral("COPY"), {3, 3}},    {QStringLiteral("DATE"), {0, 0}},
+            {QStringLiteral("IF"), {3, 3}},    {QStringLiteral("SUM"), {1, 1}},
+            {QStringLiteral("COUNT"), {0, 1}}, {QStringLiteral("MIN"), {1, 1}},
+            {QStringLiteral("MAX"), {1, 1}},   {QStringLiteral("AVERAGE"), {1, 1}},
+            {QStringLiteral("STR"), {1, 1}},   {QStringLiteral("UPPER"), {1, 1}},
+            {QStringLiteral("LOWER"), {1, 1}}, {QStringLiteral("TRIM"), {1, 1}},
+            {QStringLiteral("INT"), {1, 1}},   {QStringLiteral("FORMATNUMERIC"), {2, 2}},
+            {QStringLiteral("COPY"), {3, 3}},  {QStringLiteral("DATE"), {0, 0}},
             {QStringLiteral("TIME"), {0, 0}},
         };
         const auto it = arity.constFind(n.name);
         if (it == arity.constEnd())
-            throw Error(QStringLiteral("Función desconocida %1 en la expresión: %2").arg(n.name, m_text));
+            throw Error(
+                QStringLiteral("Función desconocida %1 en la expresión: %2").arg(n.name, m_text));
         const int count = int(n.args.size());
         if (count < it->first || count > it->second)
             fail();
@@ -385,7 +392,8 @@ void collectFields(const Node &n, QSet<QString> &out)
         collectFields(*a, out);
 }
 
-struct Evaluator {
+struct Evaluator
+{
     const FieldResolver &fields;
     const std::vector<Expression::Aggregate> *aggregates; // null: evaluate aggregates' args
     const QString &text;
@@ -399,7 +407,8 @@ struct Evaluator {
             bool found = false;
             QVariant v = fields ? fields(n.name, &found) : QVariant();
             if (!found)
-                throw Error(QStringLiteral("Campo desconocido %1 en la expresión: %2").arg(n.name, text));
+                throw Error(
+                    QStringLiteral("Campo desconocido %1 en la expresión: %2").arg(n.name, text));
             return v;
         }
         case Node::Unary: {

@@ -37,7 +37,8 @@ public:
     void reset();
 
     struct Node;
-    struct Aggregate {
+    struct Aggregate
+    {
         Money sum; // money columns add up exactly to the ten-thousandth
         qint64 count = 0;
         QVariant min, max;

@@ -155,8 +155,8 @@ QImage PreparedReport::pageImage(int index, double dpi) const
 
 static QPageLayout layoutFor(const PreparedReport &r)
 {
-    const QSizeF portrait = r.orientation == QPageLayout::Landscape ? r.paperSize.transposed()
-                                                                    : r.paperSize;
+    const QSizeF portrait =
+        r.orientation == QPageLayout::Landscape ? r.paperSize.transposed() : r.paperSize;
     QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter), r.orientation,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);

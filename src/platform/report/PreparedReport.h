@@ -31,14 +31,16 @@ enum class BandType {
 QString bandTypeName(BandType t);
 
 // Which sides of a rectangle get a line.
-struct Frame {
+struct Frame
+{
     bool top = false, bottom = false, left = false, right = false;
     double width = 0.2; // mm
     bool any() const { return top || bottom || left || right; }
 };
 
 // One thing drawn on a page.
-struct DrawItem {
+struct DrawItem
+{
     enum Kind { Text, Line, Rectangle, Image } kind = Text;
     QRectF rect; // mm; for a line, from topLeft to bottomRight
     QString text;
@@ -53,14 +55,16 @@ struct DrawItem {
 };
 
 // A band as it was placed on a page, for the text trace.
-struct PlacedBand {
+struct PlacedBand
+{
     BandType type;
     QString name;
     double top = 0, height = 0; // mm
     int firstItem = 0, itemCount = 0;
 };
 
-struct Page {
+struct Page
+{
     QVector<DrawItem> items;
     QVector<PlacedBand> bands;
 };

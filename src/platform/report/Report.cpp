@@ -208,6 +208,13 @@ Band &Band::addFooter(double height, const QString &name)
 Report::Report() = default;
 Report::~Report() = default;
 
+MemoryRowSource &Report::createClientDataSet()
+{
+    m_client = std::make_unique<MemoryRowSource>();
+    m_dataSet = m_client.get();
+    return *m_client;
+}
+
 Band &Report::addBand(BandType type, double height, const QString &name)
 {
     m_bands.push_back(std::make_unique<Band>(this, type, height, name));
@@ -284,16 +291,19 @@ public:
 
 private:
     // Where fields are looked up: live row sources and frozen rows, innermost last.
-    struct Scope {
+    struct Scope
+    {
         const RowSource *rows = nullptr;
         const RowSnapshot *frozen = nullptr;
     };
-    struct PendingCount {
+    struct PendingCount
+    {
         int page, item;
         SysDataKind kind;
         QString prefix;
     };
-    struct Laid {
+    struct Laid
+    {
         QVector<DrawItem> items;
         QVector<QPair<int, const Element *>> pageItems; // items that show the page number
         double height = 0;
@@ -530,8 +540,8 @@ void Engine::place(Band &band, Laid &laid, double x, double y)
             it.text = element->m_text + QString::number(m_pageNo);
             break;
         default:
-            m_pending.push_back({m_pageNo - 1, pb.firstItem + index, element->m_sysData,
-                                 element->m_text});
+            m_pending.push_back(
+                {m_pageNo - 1, pb.firstItem + index, element->m_sysData, element->m_text});
             break;
         }
     }
@@ -581,7 +591,8 @@ void Engine::endPage(bool last)
         return;
     Laid laid = layout(*footer, m_r.page.bodyWidth());
     const PageSetup &ps = m_r.page;
-    place(*footer, laid, ps.leftMargin, ps.paperSize().height() - ps.bottomMargin - footer->height());
+    place(*footer, laid, ps.leftMargin,
+          ps.paperSize().height() - ps.bottomMargin - footer->height());
     if (footer->afterPrint)
         footer->afterPrint(*footer);
     resetAfterPrint(*footer);

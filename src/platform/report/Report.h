@@ -23,7 +23,8 @@ class Band;
 class Report;
 
 // Page set-up in millimetres; A4 unless said. Several columns make label sheets.
-struct PageSetup {
+struct PageSetup
+{
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QSizeF paper{210, 297}; // mm, portrait measures
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
@@ -40,7 +41,16 @@ struct PageSetup {
 
 enum class ElementKind { Label, Field, Expression, Memo, Shape, Image, SysData };
 enum class ShapeKind { HorizontalLine, VerticalLine, Rectangle };
-enum class SysDataKind { PageNumber, PageNumberOfCount, PageCount, Date, Time, DateTime, Title, DetailNumber };
+enum class SysDataKind {
+    PageNumber,
+    PageNumberOfCount,
+    PageCount,
+    Date,
+    Time,
+    DateTime,
+    Title,
+    DetailNumber
+};
 
 // One element of a band, placed in mm from the band's top-left corner. The setters
 // return the element so that a report class can declare it in one statement.
@@ -55,28 +65,89 @@ public:
     QString name() const { return m_name; }
     QRectF rect() const { return m_rect; }
 
-    Element &named(const QString &n) { m_name = n; return *this; }
-    Element &bold(bool on = true) { m_font.setBold(on); return *this; }
-    Element &italic(bool on = true) { m_font.setItalic(on); return *this; }
-    Element &size(double points) { m_font.setPointSizeF(points); return *this; }
-    Element &font(const QFont &f) { m_font = f; return *this; }
-    Element &align(Qt::Alignment a) { m_alignment = a; return *this; }
+    Element &named(const QString &n)
+    {
+        m_name = n;
+        return *this;
+    }
+    Element &bold(bool on = true)
+    {
+        m_font.setBold(on);
+        return *this;
+    }
+    Element &italic(bool on = true)
+    {
+        m_font.setItalic(on);
+        return *this;
+    }
+    Element &size(double points)
+    {
+        m_font.setPointSizeF(points);
+        return *this;
+    }
+    Element &font(const QFont &f)
+    {
+        m_font = f;
+        return *this;
+    }
+    Element &align(Qt::Alignment a)
+    {
+        m_alignment = a;
+        return *this;
+    }
     Element &right() { return align(Qt::AlignRight | Qt::AlignTop); }
     Element &center() { return align(Qt::AlignHCenter | Qt::AlignTop); }
     // Numeric mask or date tokens for fields and expressions ("#,##0.00", "dd/mm/yyyy").
-    Element &format(const QString &mask) { m_format = mask; return *this; }
-    Element &wrap(bool on = true) { m_wordWrap = on; return *this; }
+    Element &format(const QString &mask)
+    {
+        m_format = mask;
+        return *this;
+    }
+    Element &wrap(bool on = true)
+    {
+        m_wordWrap = on;
+        return *this;
+    }
     // Grows (and grows its band) to hold all its wrapped text.
-    Element &stretch(bool on = true) { m_stretch = on; m_wordWrap = m_wordWrap || on; return *this; }
-    Element &rotate(double degrees) { m_rotation = degrees; return *this; }
+    Element &stretch(bool on = true)
+    {
+        m_stretch = on;
+        m_wordWrap = m_wordWrap || on;
+        return *this;
+    }
+    Element &rotate(double degrees)
+    {
+        m_rotation = degrees;
+        return *this;
+    }
     Element &framed(bool top, bool bottom, bool left, bool right, double width = 0.2);
-    Element &pen(double mm) { m_penWidth = mm; return *this; }
+    Element &pen(double mm)
+    {
+        m_penWidth = mm;
+        return *this;
+    }
     // Aggregates of an expression gather the rows of this band (default: the report's
     // detail band) and, when asked, start again after the element prints.
-    Element &over(Band &master) { m_master = &master; return *this; }
-    Element &resetAfterPrint(bool on = true) { m_resetAfterPrint = on; return *this; }
-    Element &prefix(const QString &text) { m_text = text; return *this; }
-    Element &keepAspect(bool on) { m_keepAspect = on; return *this; }
+    Element &over(Band &master)
+    {
+        m_master = &master;
+        return *this;
+    }
+    Element &resetAfterPrint(bool on = true)
+    {
+        m_resetAfterPrint = on;
+        return *this;
+    }
+    Element &prefix(const QString &text)
+    {
+        m_text = text;
+        return *this;
+    }
+    Element &keepAspect(bool on)
+    {
+        m_keepAspect = on;
+        return *this;
+    }
 
     // Run-time properties that band handlers change.
     QString caption() const { return m_text; }
@@ -103,7 +174,7 @@ private:
     Band *m_band;
     QRectF m_rect;
     QString m_name;
-    QString m_text;   // label caption, sys-data prefix
+    QString m_text; // label caption, sys-data prefix
     QStringList m_lines;
     QString m_field;
     QString m_format;
@@ -215,9 +286,9 @@ public:
     QString title;           // the report title, also the preview window's caption
     QStringList description; // first line: the model name ("Ficha", "Listado", ...)
     PageSetup page;
-    int tag = 0;             // the print windows keep the page count here
+    int tag = 0; // the print windows keep the page count here
     bool printIfEmpty = true;
-    int printerIndex = -1;   // index in the installed printers; -1 the current printer
+    int printerIndex = -1; // index in the installed printers; -1 the current printer
     QFont defaultFont{QStringLiteral("Arial"), 8};
     // Fixed date and time for the date elements (tests); invalid: the time of preparing.
     QDateTime printDateTime;
@@ -225,6 +296,11 @@ public:
     // The master dataset: the detail band prints once per row.
     RowSource *dataSet() const { return m_dataSet; }
     void setDataSet(RowSource *rows) { m_dataSet = rows; }
+    // A report that prints the rows a window has already loaded declares a client data
+    // set: it becomes the master dataset, and the send window fills it with a copy of
+    // the window's rows before each run.
+    MemoryRowSource &createClientDataSet();
+    MemoryRowSource *clientDataSet() const { return m_client.get(); }
 
     Band &addBand(BandType type, double height, const QString &name = {});
     // Group header breaking on the expression, with its footer (height 0: none).
@@ -255,20 +331,21 @@ public:
 private:
     friend class Engine;
     RowSource *m_dataSet = nullptr;
+    std::unique_ptr<MemoryRowSource> m_client;
     std::vector<std::unique_ptr<Band>> m_bands;
     std::vector<Band *> m_groups; // outer first
     std::shared_ptr<PreparedReport> m_prepared;
 };
 
 // A report class as the print windows receive it: its name and how to create one.
-struct ReportClass {
+struct ReportClass
+{
     QString name;
     std::function<std::unique_ptr<Report>()> create;
     explicit operator bool() const { return bool(create); }
 };
 
-template <class T>
-ReportClass reportClass(const QString &name)
+template <class T> ReportClass reportClass(const QString &name)
 {
     return ReportClass{name, [] { return std::unique_ptr<Report>(new T()); }};
 }

@@ -51,8 +51,8 @@ QPrinter &ReportPrinter::printer()
     const int index = m_printerIndex >= 0 ? m_printerIndex : currentPrinterIndex();
     const QString name = index >= 0 && index < names.size() ? names[index] : QString();
     if (!m_printer || m_printer->printerName() != name) {
-        m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name),
-                                               QPrinter::HighResolution);
+        m_printer =
+            std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
         m_printer->setFullPage(true);
     }
     return *m_printer;

@@ -110,6 +110,21 @@ RowSnapshot RowSource::snapshot() const
     return s;
 }
 
+void RowSource::copyRowsTo(MemoryRowSource &target)
+{
+    const QStringList names = fieldNames();
+    target.setFields(names);
+    for (first(); !eof(); next()) {
+        QVariantList values;
+        QStringList texts;
+        for (const QString &n : names) {
+            values << value(n);
+            texts << displayText(n);
+        }
+        target.addRow(values, texts);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // MemoryRowSource
 
@@ -233,6 +248,21 @@ QString MemoryRowSource::displayText(const QString &field) const
     if (c < texts.size())
         return texts[c];
     return formatValue(m_rows[m_pos][c], m_formats.value(c));
+}
+
+void MemoryRowSource::copyRowsTo(MemoryRowSource &target)
+{
+    if (&target == this)
+        return;
+    target.setFields(m_fields);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (!visible(row))
+            continue;
+        QStringList texts = m_texts[row];
+        for (int c = texts.size(); c < m_fields.size(); ++c)
+            texts << formatValue(m_rows[row][c], m_formats.value(c));
+        target.addRow(m_rows[row], texts);
+    }
 }
 
 void MemoryRowSource::setCodeFilter(const CodeFilter &filter)

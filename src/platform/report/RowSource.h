@@ -22,8 +22,9 @@ public:
 };
 
 // A copy of one row: values and the texts the report shows for them.
-struct RowSnapshot {
-    QHash<QString, QVariant> values;   // keys in lower case
+struct RowSnapshot
+{
+    QHash<QString, QVariant> values; // keys in lower case
     QHash<QString, QString> texts;
     bool has(const QString &field) const { return values.contains(field.toLower()); }
 };
@@ -31,7 +32,8 @@ struct RowSnapshot {
 // A record filter as the print windows pass it: one field and the values that pass
 // ("Codigo=12 OR Codigo=15"). Only such lists are accepted, so a filter text can never
 // turn into anything but a comparison of one field with literal values.
-struct CodeFilter {
+struct CodeFilter
+{
     QString field;
     QVariantList values; // qint64 or QString
     bool isEmpty() const { return field.isEmpty(); }
@@ -42,6 +44,8 @@ struct CodeFilter {
     QString toText() const;
     bool matches(const QVariant &value) const;
 };
+
+class MemoryRowSource;
 
 // A forward cursor over the rows a band prints.
 class RowSource
@@ -61,6 +65,12 @@ public:
     virtual void setCodeFilter(const CodeFilter &filter) = 0;
     // Freezes the current row (group footers print the values of the group's last row).
     virtual RowSnapshot snapshot() const;
+    // A window's grid stops following the rows while a report walks them.
+    virtual void disableControls() {}
+    virtual void enableControls() {}
+    // Copies the visible rows, in their order, with their shown texts (a report's copy of
+    // a window's loaded rows). By default walks the rows from the first.
+    virtual void copyRowsTo(MemoryRowSource &target);
 };
 
 // Rows held in memory with named columns and optional display formats per column.
@@ -91,6 +101,8 @@ public:
     QVariant value(const QString &field) const override;
     QString displayText(const QString &field) const override;
     void setCodeFilter(const CodeFilter &filter) override;
+    // The visible rows without moving this cursor.
+    void copyRowsTo(MemoryRowSource &target) override;
     int currentRow() const { return m_pos; } // index in the held rows, -1 at eof
 
 private:

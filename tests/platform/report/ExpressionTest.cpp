@@ -1,8 +1,8 @@
 #include "platform/report/Expression.h"
 #include "platform/report/RowSource.h"
 
-#include <QDate>
 #include "QtPrint.h"
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ FieldResolver fieldsOf(const QHash<QString, QVariant> &row)
     };
 }
 
-struct EvalCase {
+struct EvalCase
+{
     const char *expression;
     QVariant expected;
 };
@@ -27,11 +28,8 @@ struct EvalCase {
 
 TEST(ExpressionTest, EvaluatesRowValues)
 {
-    const QHash<QString, QVariant> row = {{"sit", "P"},
-                                          {"total", 12.5},
-                                          {"nombre", "GARCÍA"},
-                                          {"codigo", 7},
-                                          {"vacio", QVariant()}};
+    const QHash<QString, QVariant> row = {
+        {"sit", "P"}, {"total", 12.5}, {"nombre", "GARCÍA"}, {"codigo", 7}, {"vacio", QVariant()}};
     const EvalCase cases[] = {
         {"'Sub/Agente ' + Nombre + ' ' + Codigo", QStringLiteral("Sub/Agente GARCÍA 7")},
         {"Total * 2 - 5", 20.0},

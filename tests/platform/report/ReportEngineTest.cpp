@@ -2,6 +2,8 @@
 
 #include "QtPrint.h"
 
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -41,7 +43,8 @@ public:
 
 std::unique_ptr<MemoryRowSource> numberedRows(int n)
 {
-    auto rows = std::make_unique<MemoryRowSource>(QStringList{"Codigo", "Nombre", "Importe", "Cia"});
+    auto rows =
+        std::make_unique<MemoryRowSource>(QStringList{"Codigo", "Nombre", "Importe", "Cia"});
     for (int i = 1; i <= n; ++i)
         rows->addRow({i, QStringLiteral("Nombre %1").arg(i), 1.25 * i, (i - 1) / 3 + 1});
     return rows;
@@ -79,10 +82,12 @@ TEST(ReportEngineTest, PageBreaksRepeatHeadersAndCountPagesBeforeShowing)
         EXPECT_EQ(bands.count("Detail"), page < 2 ? 48 : 4);
     }
     const QStringList lines = traceLines(*p);
-    EXPECT_EQ(lines[1], "PageHeader QRBandCab: Correduría Ejemplo | Fecha: 06/05/2024 | Página: 1 / 3");
+    EXPECT_EQ(lines[1],
+              "PageHeader QRBandCab: Correduría Ejemplo | Fecha: 06/05/2024 | Página: 1 / 3");
     EXPECT_EQ(lines[2], "ColumnHeader: Código | Nombre | Importe");
     EXPECT_EQ(lines[3], "Detail: 1 | Nombre 1 | 1,25");
-    EXPECT_TRUE(lines.contains("PageHeader QRBandCab: Correduría Ejemplo | Fecha: 06/05/2024 | Página: 3 / 3"));
+    EXPECT_TRUE(lines.contains(
+        "PageHeader QRBandCab: Correduría Ejemplo | Fecha: 06/05/2024 | Página: 3 / 3"));
     // Summary after the last line, before the last footer: 1.25 * (1 + ... + 100).
     const int summary = int(lines.indexOf("Summary: Total | 6.312,50 | 100"));
     ASSERT_GT(summary, 0);
@@ -146,12 +151,13 @@ TEST(ReportEngineTest, NestedGroupsCloseInnerFootersFirst)
     inner.field(0, 0, 20, 5, "B");
     inner.groupFooter()->expression(0, 0, 30, 5, "'fin ' + B + ' ' + SUM(N)");
     r.addBand(BandType::Detail, 5).field(0, 0, 10, 5, "N");
-    EXPECT_EQ(r.prepare()->trace(), "Página 1\n"
-                                    "GroupHeader: x\nGroupHeader: 1\nDetail: 1\nGroupFooter: fin 1 1\n"
-                                    "GroupHeader: 2\nDetail: 2\nGroupFooter: fin 2 2\n"
-                                    "GroupFooter: fin x 3\n"
-                                    "GroupHeader: y\nGroupHeader: 2\nDetail: 4\nGroupFooter: fin 2 4\n"
-                                    "GroupFooter: fin y 4\n");
+    EXPECT_EQ(r.prepare()->trace(),
+              "Página 1\n"
+              "GroupHeader: x\nGroupHeader: 1\nDetail: 1\nGroupFooter: fin 1 1\n"
+              "GroupHeader: 2\nDetail: 2\nGroupFooter: fin 2 2\n"
+              "GroupFooter: fin x 3\n"
+              "GroupHeader: y\nGroupHeader: 2\nDetail: 4\nGroupFooter: fin 2 4\n"
+              "GroupFooter: fin y 4\n");
 }
 
 TEST(ReportEngineTest, ChildBandsAndSubDetailsFollowTheirMaster)
@@ -219,7 +225,9 @@ TEST(ReportEngineTest, OneRecordPerPageAndOptions)
     r.setDataSet(rows.get());
     r.page.printFirstPageHeader = false;
     r.page.printLastPageFooter = false;
-    r.addBand(BandType::PageHeader, 10).sysData(0, 0, 30, 5, SysDataKind::PageNumber).prefix("Pág. ");
+    r.addBand(BandType::PageHeader, 10)
+        .sysData(0, 0, 30, 5, SysDataKind::PageNumber)
+        .prefix("Pág. ");
     r.addBand(BandType::PageFooter, 10).label(0, 0, 30, 5, "pie");
     Band &d = r.addBand(BandType::Detail, 20);
     d.forceNewPage = true;
@@ -268,4 +276,35 @@ TEST(ReportEngineTest, StretchingMemoGrowsItsBandAndLabelsAreFoundByName)
     auto p = r.prepare();
     EXPECT_GT(p->pages[0].bands[0].height, 30.0);
     EXPECT_EQ(p->trace().section('\n', 2, 2), "Summary: Leyenda | uno / dos");
+}
+
+TEST(ReportEngineTest, ImagesFromFieldsAndFiles)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    QTemporaryDir dir;
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString file = dir.filePath("logo.png");
+    ASSERT_TRUE(blue.save(file));
+
+    MemoryRowSource rows({"Foto"});
+    rows.addRow({png});
+    rows.addRow({QByteArray()});
+    Report r;
+    r.setDataSet(&rows);
+    Band &d = r.addBand(BandType::Detail, 20);
+    d.imageField(0, 0, 10, 10, "Foto");
+    d.image(20, 0, 10, 10).setImageFile(file);
+    auto p = r.prepare();
+    const auto &bands = p->pages[0].bands;
+    ASSERT_EQ(bands.size(), 2);
+    ASSERT_EQ(bands[0].itemCount, 2);
+    EXPECT_EQ(p->pages[0].items[0].image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(p->pages[0].items[1].image.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(bands[1].itemCount, 1); // an empty picture field draws nothing
 }

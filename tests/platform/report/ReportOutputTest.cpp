@@ -57,7 +57,8 @@ public:
 
 std::unique_ptr<MemoryRowSource> users(int n)
 {
-    auto rows = std::make_unique<MemoryRowSource>(QStringList{"Codigo", "Nombre", "Nota", "Importe"});
+    auto rows =
+        std::make_unique<MemoryRowSource>(QStringList{"Codigo", "Nombre", "Nota", "Importe"});
     for (int i = 1; i <= n; ++i)
         rows->addRow({i, QStringLiteral("Usuario %1").arg(i),
                       i % 4 == 0 ? QStringLiteral("Una observación larga que ocupa varias líneas "
