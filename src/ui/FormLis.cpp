@@ -54,10 +54,9 @@ QVariant valorDeBusqueda(const db::Field &f, const QString &texto)
     return n;
 }
 
-// Orders a table by these fields: a catalog index of that name when there is one (it
-// carries the index's case rule), else the fields themselves.
-// Answers the first field of the order.
-QString ordenaTabla(db::Table &t, const QString &campos)
+} // namespace
+
+QString OrdenaTabla(db::Table &t, const QString &campos)
 {
     const db::TableDef *def = db::Catalog::instance().find(t.TableName());
     if (def && !campos.contains(';'))
@@ -69,8 +68,6 @@ QString ordenaTabla(db::Table &t, const QString &campos)
     t.SetIndexFieldNames(campos);
     return campos.split(';').first().trimmed();
 }
-
-} // namespace
 
 TFormLis::TFormLis(const DeclaracionLis &decl, const QVariant &entrada, const QString &filtro,
                    QWidget *parent)
@@ -191,7 +188,7 @@ void TFormLis::abre(const QVariant &entrada, const QString &filtro)
                                 ? (m_decl.posicionaSiempre || entrada.toInt() > 0)
                                 : !entrada.toString().isEmpty();
     if (hayEntrada && entrada.isValid()) {
-        ordenaTabla(*m_tabla, m_decl.clave);
+        OrdenaTabla(*m_tabla, m_decl.clave);
         QVariant v = entrada;
         if (esNumerico(clave.DataType()))
             v = entrada.toInt();
@@ -230,7 +227,7 @@ QString TFormLis::nombreActual() const
 
 void TFormLis::ordena(const QString &campos)
 {
-    m_campoOrden = ordenaTabla(*m_tabla, campos.isEmpty() ? m_decl.clave : campos);
+    m_campoOrden = OrdenaTabla(*m_tabla, campos.isEmpty() ? m_decl.clave : campos);
 }
 
 // Moves to the first row at or after the text in the current order.
@@ -282,7 +279,7 @@ void TFormLis::buscaRelacion(const ModoLis &modo, const QString &texto)
     db::Table rel(m_base, modo.relTabla);
     rel.SetLockRecords(false);
     rel.Open();
-    ordenaTabla(rel, modo.relNombre);
+    OrdenaTabla(rel, modo.relNombre);
     if (rel.IsEmpty())
         return;
     rel.FindNearest({texto});

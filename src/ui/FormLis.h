@@ -129,6 +129,10 @@ private:
     QString m_campoOrden; // first field of the current order
 };
 
+// Orders a table by these fields: the catalog index of that name when there is one (it
+// carries the index's case rule), else the fields themselves. Answers the order's first field.
+QString OrdenaTabla(db::Table &t, const QString &campos);
+
 // Runs a picker of this declaration; answers the chosen key (invalid when none) and, when
 // nombre is given, the chosen row's name.
 QVariant EjecutaLis(const DeclaracionLis &decl, const QVariant &entrada,

@@ -1,0 +1,89 @@
+#include "LookupComun.h"
+
+#include "platform/ui/Action.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStringList>
+#include <QTableView>
+#include <QToolButton>
+
+AccionesLookup CreaAccionesLookup(QWidget *marco, QToolButton *boton)
+{
+    auto accion = [marco](const char *nombre, const QString &texto, const QKeySequence &atajo) {
+        auto *a = new ui::Action(texto, marco);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setShortcut(atajo);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        marco->addAction(a);
+        return a;
+    };
+    AccionesLookup a;
+    a.nuevo = accion("ActionNuevo", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    a.abrir = accion("ActionAbrir", QStringLiteral("Abrir"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    a.vaciar = accion("ActionVaciar", QStringLiteral("Vaciar"),
+                      QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    a.buscarUltimo = accion("ActionBuscarUltimo", QStringLiteral("Buscar último"),
+                            QKeySequence(Qt::CTRL | Qt::Key_U));
+    a.buscarUltimo->setToolTip(QStringLiteral("Buscar último registro"));
+    a.buscar = accion("ActionBuscar", QStringLiteral("Búsqueda extendida"),
+                      QKeySequence(Qt::Key_Return));
+    a.menu = new QMenu(marco);
+    a.menu->setObjectName(QStringLiteral("pmMas"));
+    for (QAction *x : {static_cast<QAction *>(a.nuevo), static_cast<QAction *>(a.abrir),
+                       static_cast<QAction *>(a.vaciar), static_cast<QAction *>(a.buscarUltimo),
+                       static_cast<QAction *>(a.buscar)})
+        a.menu->addAction(x);
+    QMenu *menu = a.menu;
+    QObject::connect(boton, &QToolButton::clicked, marco, [menu] { menu->popup(QCursor::pos()); });
+    return a;
+}
+
+void TituloAccionesLookup(const AccionesLookup &a, const QString &caption)
+{
+    static const QStringList femenino{"Población", "Provincia", "Profesión", "Nacionalidad",
+                                      "Entidad",   "Clave",     "Compañía"};
+    if (femenino.contains(caption)) {
+        a.nuevo->setText(QStringLiteral("Nueva ") + caption);
+        a.buscarUltimo->setText(QStringLiteral("Buscar última ") + caption);
+    } else {
+        a.nuevo->setText(QStringLiteral("Nuevo ") + caption);
+        a.buscarUltimo->setText(QStringLiteral("Buscar último ") + caption);
+    }
+    a.buscar->setText(QStringLiteral("Búsqueda extendida ") + caption);
+    a.abrir->setText(QStringLiteral("Abrir ") + caption);
+}
+
+bool CaptionDePersona(const QString &caption)
+{
+    static const QStringList personas{"Tomador",   "Propietario",        "Beneficiario",
+                                      "Conductor habitual", "Conductor ocasional", "Proveedor",
+                                      "Inspector", "Subagente",          "Cobrador"};
+    return personas.contains(caption);
+}
+
+ComboLookup::ComboLookup(QWidget *parent) : QComboBox(parent)
+{
+    auto *vista = new QTableView(this);
+    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vista->horizontalHeader()->hide();
+    vista->verticalHeader()->hide();
+    vista->horizontalHeader()->setStretchLastSection(true);
+    vista->setMinimumWidth(520);
+    setView(vista);
+}
+
+void ComboLookup::showPopup()
+{
+    if (alAbrir)
+        alAbrir();
+    QComboBox::showPopup();
+}
+
+void ComboLookup::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (alCerrar)
+        alCerrar();
+}
