@@ -1,0 +1,191 @@
+// The search pickers over queries: word search over several fields with its hits and misses,
+// mode search by one field, typed texts bound as parameters, cancel gives 0.
+
+#include "UiTest.h"
+
+#include "core/DApp.h"
+#include "platform/db/Query.h"
+#include "ui/FormLisBusca.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace test {
+namespace {
+
+class FormLisBuscaTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        if (IsSkipped())
+            return;
+        sql("INSERT INTO Cliente (Codigo, Cliente) VALUES (1, 'GARCIA LOPEZ, ANA'), "
+            "(2, 'LOPEZ GARCIA, JUAN'), (3, 'GARCIA RUIZ, LUIS'), (4, 'D''ARTOIS, ANA')");
+        sql("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Descripcion) VALUES "
+            "(1, 3, 'LOPEZ GARCIA CALLE MAYOR'), (2, 4, 'PISO')");
+        sql("INSERT INTO Poliza (Codigo, Poliza, Clase, Sit, Tomador, IDPatrimonio) VALUES "
+            "(1, 'A-77', 'I', 'V', 1, 0), (2, 'B-88', 'C', 'V', 2, 0), "
+            "(3, 'C-99', 'I', 'A', 3, 1), (4, 'D-11', 'I', 'P', 4, 2), "
+            "(123, 'X-1', 'I', 'V', 0, 0), (5, '1234-Z', 'I', 'V', 0, 0)");
+    }
+
+    // The codes the word search lists for a text (the box filled and Enter pressed).
+    std::vector<int> busca(const DeclaracionBusca &d, const QString &texto,
+                           const QString &extra = {})
+    {
+        TFormLisBusca f(d, extra);
+        f.show();
+        f.EditBus->setText(texto);
+        tecla(*f.EditBus, Qt::Key_Return);
+        std::vector<int> codigos;
+        if (!f.consulta().Active())
+            return codigos;
+        for (f.consulta().First(); !f.consulta().Eof(); f.consulta().Next())
+            codigos.push_back(f.consulta().FieldByName(d.clave).AsInteger());
+        std::sort(codigos.begin(), codigos.end());
+        return codigos;
+    }
+};
+
+TEST_P(FormLisBuscaTest, BusquedaPorPalabrasEnPolizas)
+{
+    struct Caso
+    {
+        QString texto;
+        std::vector<int> codigos;
+    };
+    const Caso casos[] = {
+        // Both words in the holder's name in any order, or in the risk description.
+        {"garcia lopez", {1, 2, 3}},
+        {"\"garcia lopez\"", {1}}, // a quoted phrase is one word
+        // The code typed and the insurer numbers starting with it; 0 adds no code.
+        {"123", {5, 123}},
+        {"b-8", {2}},
+        {"d'artois", {4}},
+        {"Ruíz", {3}}, // upper case without accents
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(busca(lis::Poliza(), c.texto), c.codigos) << c.texto.toStdString();
+    EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_P(FormLisBuscaTest, SinResultadoAvisaYTextoEnBlancoNoBusca)
+{
+    EXPECT_TRUE(busca(lis::Poliza(), "zzz").empty());
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "No se han encontrado pólizas para el argumento especificado.");
+    EXPECT_TRUE(busca(lis::Poliza(), "   ").empty());
+    EXPECT_EQ(mensajes.size(), 1u);
+}
+
+TEST_P(FormLisBuscaTest, CondicionExtraDeLasColectivas)
+{
+    EXPECT_EQ(busca(lis::Poliza(), "garcia", "mas.Clase = 'C'"), std::vector<int>{2});
+    conduce([](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), "Pólizas colectivas");
+        auto &f = static_cast<TFormLisBusca &>(d);
+        f.EditBus->setText("garcia");
+        f.buscar();
+        f.BitBtnAceptar->click();
+    });
+    EXPECT_EQ(SeleccionaPolizaColectiva(99), 2);
+}
+
+TEST_P(FormLisBuscaTest, EntidadesYRecibos)
+{
+    sql("INSERT INTO Entidad (Entidad, Nombre) VALUES (49, 'BANCO SANTANDER'), "
+        "(2100, 'CAIXABANK'), (182, 'BANCO BILBAO')");
+    EXPECT_EQ(busca(lis::Entidad(), "banco"), (std::vector<int>{49, 182}));
+    EXPECT_EQ(busca(lis::Entidad(), "2100"), std::vector<int>{2100});
+    EXPECT_TRUE(busca(lis::Entidad(), "ing").empty());
+    EXPECT_EQ(mensajes.back().text,
+              "No se han encontrado entidades bancarias para el argumento especificado.");
+
+    sql("INSERT INTO Recibo (Codigo, Poliza, RecCia, Tomador, SitS, TipRec) VALUES "
+        "(10, 1, 'R-500', 1, 'P', 'P'), (11, 3, 'R-501', 3, 'C', 'C')");
+    EXPECT_EQ(busca(lis::Recibo(), "r-50"), (std::vector<int>{10, 11}));
+    EXPECT_EQ(busca(lis::Recibo(), "a-7"), std::vector<int>{10}); // the policy's number
+    EXPECT_EQ(busca(lis::Recibo(), "ruiz"), std::vector<int>{11});
+    EXPECT_EQ(busca(lis::Recibo(), "ruiz", "mas.SitS = 'P'"), std::vector<int>{});
+}
+
+TEST_P(FormLisBuscaTest, AceptarSoloConResultadoYCancelarDevuelveCero)
+{
+    conduce([](QDialog &d) {
+        auto &f = static_cast<TFormLisBusca &>(d);
+        EXPECT_FALSE(f.BitBtnAceptar->isEnabled());
+        f.EditBus->setText("d'art");
+        f.buscar();
+        EXPECT_TRUE(f.BitBtnAceptar->isEnabled());
+        f.BitBtnAceptar->click();
+    });
+    EXPECT_EQ(SeleccionaPoliza(), 4);
+    for (int forma = 0; forma < 3; ++forma) {
+        conduce([forma](QDialog &d) {
+            auto &f = static_cast<TFormLisBusca &>(d);
+            f.EditBus->setText("d'art");
+            f.buscar();
+            if (forma == 0)
+                f.BitBtnCancelar->click();
+            else if (forma == 1)
+                tecla(f, Qt::Key_Escape);
+        });
+        EXPECT_EQ(SeleccionaPoliza(), 0);
+    }
+}
+
+TEST_P(FormLisBuscaTest, BusquedaPorModos)
+{
+    sql("INSERT INTO RecBan (Codigo, Titulo, Fecha, Entidad, Sit) VALUES "
+        "(1, 'REMESA \"MARZO\"', '2024-03-25', 49, 'P'), (2, 'ABRIL', '2024-04-25', 182, 'C')");
+    sql("INSERT INTO Siniestr (Codigo, Poliza, Tomador, SinCia, FecSin, Sit) VALUES "
+        "(7, 1, 1, 'S-2024-1', '2024-01-10', 'A'), (8, 3, 3, 'S-2023-9', '2023-05-02', 'C')");
+    struct Caso
+    {
+        const DeclaracionBusca *decl;
+        QString modo, texto;
+        int codigo; // 0: nothing found
+    };
+    const Caso casos[] = {
+        {&lis::Remesa(), "Título", "remesa \"mar", 1},
+        {&lis::Remesa(), "ID Remesa", "2", 2},
+        {&lis::Remesa(), "ID Remesa", "dos", 0},
+        {&lis::Remesa(), "Fecha", "25/03/2024", 1},
+        {&lis::Remesa(), "Situación", "c", 2},
+        {&lis::Remesa(), "Entidad", "182", 2},
+        {&lis::Siniestro(), "Nº Siniestro cía.", "S-2023", 8},
+        {&lis::Siniestro(), "Tomador", "garcia l", 7},
+        {&lis::Siniestro(), "ID Póliza", "3", 8},
+        {&lis::Siniestro(), "Nº Póliza cía.", "A-", 7},
+        {&lis::Siniestro(), "Situación", "c", 0}, // compared as typed
+    };
+    for (const Caso &c : casos) {
+        mensajes.clear();
+        TFormLisBusca f(*c.decl);
+        f.show();
+        const int i = f.ComboBoxMas->findText(c.modo);
+        ASSERT_GE(i, 0) << c.modo.toStdString();
+        f.ComboBoxMas->setCurrentIndex(i);
+        f.EditBus->setText(c.texto);
+        tecla(*f.EditBus, Qt::Key_Return);
+        if (c.codigo == 0) {
+            EXPECT_FALSE(f.consulta().Active());
+            ASSERT_EQ(mensajes.size(), 1u);
+            EXPECT_EQ(mensajes[0].text, "No se ha encontrado información para la consulta solicitada");
+            continue;
+        }
+        ASSERT_TRUE(f.consulta().Active()) << c.modo.toStdString();
+        EXPECT_EQ(f.consulta().RecordCount(), 1);
+        EXPECT_EQ(f.consulta().FieldByName("Codigo").AsInteger(), c.codigo) << c.modo.toStdString();
+        EXPECT_TRUE(f.BitBtnAceptar->isEnabled());
+    }
+}
+
+TRAMONTA_APP_TEST_SUITE(FormLisBuscaTest);
+
+} // namespace
+} // namespace test
