@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,6 +210,8 @@ void TFormLis::abre(const QVariant &entrada, const QString &filtro)
         if (m_tabla->FindField(c.campo))
             cols.append({c.campo, c.titulo.isEmpty() ? c.campo : c.titulo});
     DBGrid->setColumns(cols);
+    DBGrid->resizeColumnsToContents();
+    DBGrid->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TFormLis::showEvent(QShowEvent *e)

@@ -160,6 +160,7 @@ void TFormLisBusca::construye()
     for (const ColumnaLis &c : m_decl.columnas)
         cols.append({c.campo, c.titulo.isEmpty() ? c.campo : c.titulo});
     DBGrid->setColumns(cols);
+    DBGrid->horizontalHeader()->setStretchLastSection(true);
     caja->addWidget(DBGrid, 1);
     auto *botones = new QHBoxLayout;
     botones->addStretch(1);
