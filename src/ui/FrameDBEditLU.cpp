@@ -13,6 +13,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -465,9 +466,14 @@ bool TFrameDBEditLU::eventFilter(QObject *o, QEvent *e)
     if (o == AdvEditMas) {
         if (e->type() == QEvent::FocusIn)
             FrameEnter();
-        else if (e->type() == QEvent::FocusOut && AdvEditMas->isModified() &&
-                 AdvEditMas->isVisible())
-            ui::guarded(this, [&] { BuscaTecleo(); });
+        else if (e->type() == QEvent::FocusOut) {
+            if (AdvEditMas->isModified() && AdvEditMas->isVisible())
+                ui::guarded(this, [&] { BuscaTecleo(); });
+            // The type-ahead list lives only while the field has the focus.
+            QWidget *foco = QApplication::focusWidget();
+            if (!foco || !isAncestorOf(foco))
+                FrameExit();
+        }
     } else if (o == AdvDBLookupComboBoxMas) {
         if (e->type() == QEvent::FocusIn && (!m_lista || !m_lista->Active()))
             ui::guarded(this, [&] { abreLista(QString()); });

@@ -220,6 +220,57 @@ TEST_P(SeleccionaTest, EntregaAutoPorReciboONombreDeCliente)
     EXPECT_EQ(r, 12);
 }
 
+TEST_P(SeleccionaTest, SubCuentasDelEjercicio)
+{
+    db::Database emp("DBEMP");
+    emp.open(m_env->yearLocation("202400"));
+    emp.ensureSchema(db::Scope::Year);
+    emp.exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES ('430', 'Clientes', 0), "
+             "('4300000001', 'Pérez', 1), ('4300000002', 'Alonso', 1), ('5720000001', "
+             "'Banco', 1)");
+    struct Caso
+    {
+        QString entrada, texto, esperado;
+        bool acepta;
+    };
+    // Only sub-accounts; a number searches the account, a longer one the title.
+    const Caso casos[] = {{"4300000002", "", "4300000002", true},
+                          {"430", "", "4300000001", true},
+                          {"", "572", "5720000001", true},
+                          {"", "9999999999", "4300000002", true},
+                          {"", "Ba", "5720000001", true},
+                          {"4300000002", "", "", false}};
+    for (const Caso &c : casos) {
+        conduce([&](QDialog &d) {
+            auto &f = static_cast<TFormLis &>(d);
+            EXPECT_EQ(f.tabla().RecordCount(), 3);
+            escribe(f.EditBus, c.texto);
+            if (c.acepta)
+                f.BitBtnAceptar->click();
+            else
+                tecla(f, Qt::Key_Escape);
+        });
+        QString elegida = "x";
+        SeleccionaSubCuenta(c.entrada, elegida);
+        EXPECT_EQ(elegida, c.esperado) << c.entrada.toStdString() << c.texto.toStdString();
+    }
+}
+
+TEST_P(SeleccionaTest, TextoNoNumericoEnModoDeClaveAvisaYNoSeMueve)
+{
+    const int r = conPicker(
+        [](TFormLis &f) {
+            f.ComboBoxBus->setCurrentIndex(1);
+            emit f.ComboBoxBus->activated(1);
+            escribe(f.EditBus, "x");
+            f.BitBtnAceptar->click();
+        },
+        [] { return SeleccionaCompania(12); });
+    EXPECT_EQ(r, 12);
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "'x' no es un valor entero válido");
+}
+
 TRAMONTA_APP_TEST_SUITE(SeleccionaTest);
 
 } // namespace
