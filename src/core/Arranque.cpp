@@ -283,6 +283,9 @@ int TArranque::Ejecuta()
     int codigo = 0;
     try {
         if (!Inicia()) {
+            // Only the main window's "Actualizar aplicación" asks for the updater; a start
+            // that never reached it must not run it.
+            ActualizarAlSalir = false;
             Termina();
             return 0;
         }
