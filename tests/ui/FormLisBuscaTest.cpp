@@ -185,6 +185,55 @@ TEST_P(FormLisBuscaTest, BusquedaPorModos)
     }
 }
 
+TEST_P(FormLisBuscaTest, LiquidacionesDeLasTresClases)
+{
+    // The settlement tables belong to the settlements; the columns the lists read suffice.
+    sql("INSERT INTO Subagent (Codigo, Subagente) VALUES (5, 'OFICINA CENTRO')");
+    sql("INSERT INTO Proveedo (Codigo, Proveedor) VALUES (6, 'GRUAS NORTE')");
+    sql("INSERT INTO Compania (Codigo, Compania) VALUES (7, 'MAPFRE')");
+    const QList<QPair<QString, QString>> tablas{{"CiaLiq", "Cia"}, {"SubLiq", "Sub"}, {"ProLiq", "Pro"}};
+    for (const auto &t : tablas) {
+        if (!DApp->Base().tableExists(t.first))
+            sql(QString("CREATE TABLE %1 (Codigo INTEGER, Fecha DATE, %2 INTEGER, FeLiq DATE, "
+                        "Sit VARCHAR(1))")
+                    .arg(t.first, t.second));
+        const int p = t.second == "Cia" ? 7 : t.second == "Sub" ? 5 : 6;
+        sql(QString("INSERT INTO %1 (Codigo, %2, Sit) VALUES (:c, :p, 'L')").arg(t.first, t.second),
+            {{"c", 30 + p}, {"p", p}});
+    }
+    struct Caso
+    {
+        int (*rutina)();
+        QString modo, texto;
+        int codigo;
+    };
+    const Caso casos[] = {{SeleccionaLiqCompania, "Compañía", "map", 37},
+                          {SeleccionaLiqSubagente, "Sub/agente o cobrador", "oficina", 35},
+                          {SeleccionaLiqProveedor, "ID Proveedor", "6", 36},
+                          {SeleccionaLiqSubagente, "Situación", "l", 35}};
+    for (const Caso &c : casos) {
+        conduce([&](QDialog &d) {
+            auto &f = static_cast<TFormLisBusca &>(d);
+            EXPECT_FALSE(f.BitBtnAceptar->isEnabled());
+            f.ComboBoxMas->setCurrentIndex(f.ComboBoxMas->findText(c.modo));
+            f.EditBus->setText(c.texto);
+            tecla(*f.EditBus, Qt::Key_Return); // searches
+            EXPECT_TRUE(f.BitBtnAceptar->isEnabled());
+            tecla(*f.EditBus, Qt::Key_Return); // rows found: accepts
+        });
+        EXPECT_EQ(c.rutina(), c.codigo) << c.modo.toStdString();
+        conduce([&](QDialog &d) {
+            auto &f = static_cast<TFormLisBusca &>(d);
+            f.ComboBoxMas->setCurrentIndex(f.ComboBoxMas->findText(c.modo));
+            f.EditBus->setText(c.texto);
+            tecla(*f.EditBus, Qt::Key_Return);
+            tecla(f, Qt::Key_Escape);
+        });
+        EXPECT_EQ(c.rutina(), 0);
+    }
+    EXPECT_TRUE(mensajes.empty());
+}
+
 TRAMONTA_APP_TEST_SUITE(FormLisBuscaTest);
 
 } // namespace
