@@ -185,7 +185,8 @@ void TFormLisBusca::construye()
             if (!m_consulta->Active())
                 return;
             ui::guarded(this, [&] {
-                QStringList sql = m_consulta->SQL();
+                const int actual = codigoActual();
+                QStringList sql = m_consulta->SQL(); // closes the result set
                 if (!sql.isEmpty() && sql.last().startsWith(QStringLiteral("ORDER BY")))
                     sql.removeLast();
                 sql << QStringLiteral("ORDER BY %1%2").arg(
@@ -198,6 +199,9 @@ void TFormLisBusca::construye()
                 for (const auto &v : valores)
                     m_consulta->ParamByName(v.first).SetValue(v.second);
                 m_consulta->Open();
+                aplicaTextos();
+                if (actual != 0)
+                    m_consulta->Locate(m_decl.clave, actual);
             });
         });
     }
@@ -267,6 +271,11 @@ void TFormLisBusca::abreCon(const QString &sql, const db::Params &params)
         m_nombresParam << p.first;
     }
     m_consulta->Open();
+    aplicaTextos();
+}
+
+void TFormLisBusca::aplicaTextos()
+{
     for (const TextoCodigo &t : m_decl.textos)
         if (db::Field *f = m_consulta->FindField(t.campo)) {
             const QString lista = t.pares.join(',');

@@ -94,6 +94,7 @@ private:
     void buscaPalabras(const QString &texto);
     void buscaModo(const QString &texto);
     void abreCon(const QString &sql, const db::Params &params);
+    void aplicaTextos(); // coded columns shown by name
     int codigoActual() const;
     void actualizaAceptar();
     void acepta();

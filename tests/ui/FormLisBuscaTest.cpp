@@ -5,9 +5,11 @@
 
 #include "core/DApp.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
 #include "ui/FormLisBusca.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -71,6 +73,28 @@ TEST_P(FormLisBuscaTest, BusquedaPorPalabrasEnPolizas)
     for (const Caso &c : casos)
         EXPECT_EQ(busca(lis::Poliza(), c.texto), c.codigos) << c.texto.toStdString();
     EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_P(FormLisBuscaTest, OrdenPorTituloDeColumnaYTextosDeCodigos)
+{
+    TFormLisBusca f(lis::Poliza());
+    f.show();
+    f.EditBus->setText("garcia");
+    f.buscar();
+    ASSERT_TRUE(f.consulta().Active());
+    // First sorted by the insurer policy number.
+    EXPECT_EQ(f.consulta().FieldByName("Poliza").AsString(), "A-77");
+    EXPECT_EQ(f.consulta().FieldByName("Sit").DisplayText(), "Vigente");
+    f.consulta().Last(); // C-99, policy 3
+    auto *cabecera = f.DBGrid->horizontalHeader();
+    emit cabecera->sectionClicked(4); // Tomador, ascending
+    EXPECT_EQ(f.consulta().FieldByName("Codigo").AsInteger(), 3); // the row stays current
+    f.consulta().First();
+    EXPECT_EQ(f.consulta().FieldByName("TomadorNombre").AsString(), "GARCIA LOPEZ, ANA");
+    emit cabecera->sectionClicked(4); // descending
+    f.consulta().First();
+    EXPECT_EQ(f.consulta().FieldByName("TomadorNombre").AsString(), "LOPEZ GARCIA, JUAN");
+    EXPECT_EQ(f.consulta().FieldByName("Sit").DisplayText(), "Vigente");
 }
 
 TEST_P(FormLisBuscaTest, SinResultadoAvisaYTextoEnBlancoNoBusca)
