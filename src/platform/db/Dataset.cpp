@@ -369,7 +369,7 @@ bool Dataset::rowVisible(const Row &row)
 {
     if (row.status == Row::Deleted)
         return false;
-    if (!rowInRange(row.v))
+    if (!row.pinned && !rowInRange(row.v))
         return false;
     if (d->linkNone)
         return false;
@@ -457,6 +457,8 @@ void Dataset::reloadRows()
     d->loadedLink = masterSignature();
     d->linkLoaded = true;
     ResultSet rs = fetch();
+    for (const RowPtr &r : d->rows)
+        r->pinned = false;
     // Keep the columns (and fields) when they did not change; otherwise define them anew.
     bool same = rs.columns.size() == d->columns.size();
     for (int c = 0; same && c < rs.columns.size(); ++c)
@@ -1173,6 +1175,7 @@ void Dataset::Post()
             r->v = d->buf;
             posted = r;
         }
+        posted->pinned = true;
         releaseLock();
         d->editRow = nullptr;
         setState(DatasetState::Browse);
@@ -1211,6 +1214,8 @@ void Dataset::Post()
         r->orig = values;
         posted = r;
     }
+    const bool savedPinned = posted->pinned;
+    posted->pinned = true;
     const DatasetState savedState = m_state;
     const QVector<QVariant> savedBuf = d->buf;
     const QVector<QVariant> savedOld = d->editOld;
@@ -1236,6 +1241,7 @@ void Dataset::Post()
         } else {
             r->v = savedV;
             r->orig = savedOrig;
+            r->pinned = savedPinned;
             rebuildVisible();
         }
         d->cur = savedCur;

@@ -22,6 +22,9 @@ struct Row
     QVector<QVariant> orig; // the values in the database (key of a pending update/delete)
     Status status = Clean;
     qint64 seq = 0; // order of the pending change
+    // Posted here while a range was set: stays in view, in or out of the range, until the
+    // rows are read again.
+    bool pinned = false;
 };
 using RowPtr = std::shared_ptr<Row>;
 

@@ -110,6 +110,15 @@ ResultSet Table::fetch()
         if (!terms.isEmpty())
             text += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     }
+    // The range reads only its rows; the database sorts (the rows are sorted again in
+    // memory, where the index's own rules for case and blanks decide).
+    QStringList rangeTerms;
+    rangeWhere(rangeTerms, params);
+    if (!rangeTerms.isEmpty())
+        text += (text.contains(QStringLiteral(" WHERE ")) ? QStringLiteral(" AND ")
+                                                          : QStringLiteral(" WHERE ")) +
+                rangeTerms.join(QStringLiteral(" AND "));
+    text += orderByClause();
     ResultSet rs = m_db->select(text, params);
     if (def) {
         for (ColumnInfo &ci : rs.columns) {
@@ -125,6 +134,100 @@ ResultSet Table::fetch()
         }
     }
     return rs;
+}
+
+namespace {
+
+// Types whose comparison in SQL agrees with the one in memory (text compared by code
+// point: plain bytes in SQLite, the "C" collation in PostgreSQL).
+bool pushableType(FieldType t)
+{
+    switch (t) {
+    case FieldType::String:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Boolean:
+    case FieldType::Date:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString Table::columnSql(const QString &field, FieldType type) const
+{
+    QString col = sql::identifier(m_db->dialect(), field);
+    if (type == FieldType::String && m_db->dialect() == Dialect::PostgreSQL)
+        col += QStringLiteral(" COLLATE \"C\"");
+    return col;
+}
+
+void Table::rangeWhere(QStringList &terms, Params &params) const
+{
+    // Equality on the leading fields both ends share, then bounds on the first field where
+    // they differ: every row of the range and perhaps a few more, which the check in memory
+    // drops. A field whose comparison in SQL could differ from memory's ends the terms.
+    const TableDef *def = tableDef();
+    if (!m_hasRange || !def)
+        return;
+    const QStringList fields = orderFields();
+    const int n = std::max(m_rangeStart.size(), m_rangeEnd.size());
+    for (int i = 0; i < n && i < fields.size(); ++i) {
+        const ColumnDef *cd = def->column(fields[i]);
+        if (!cd || !pushableType(cd->type) ||
+            (cd->type == FieldType::String && m_indexCaseInsensitive))
+            return;
+        const bool hasStart = i < m_rangeStart.size(), hasEnd = i < m_rangeEnd.size();
+        const QVariant s = hasStart ? canonicalValue(cd->type, m_rangeStart[i]) : QVariant();
+        const QVariant e = hasEnd ? canonicalValue(cd->type, m_rangeEnd[i]) : QVariant();
+        if ((hasStart && isNull(s)) || (hasEnd && isNull(e)))
+            return; // blanks sort first in memory; SQL compares them with nothing
+        const QString col = columnSql(cd->name, cd->type);
+        auto bind = [&](const QVariant &v) {
+            QString p = QStringLiteral(":r%1").arg(params.size());
+            params.append({p, toDbValue(m_db->dialect(), cd->type, v)});
+            return p;
+        };
+        if (hasStart && hasEnd && compareValue(s, e, false) == 0) {
+            terms << col + QStringLiteral(" = ") + bind(s);
+            continue;
+        }
+        if (m_indexDescending)
+            return;
+        if (hasStart)
+            terms << col + QStringLiteral(" >= ") + bind(s);
+        if (hasEnd)
+            terms << (hasStart
+                          ? col + QStringLiteral(" <= ") + bind(e)
+                          : QStringLiteral("(%1 IS NULL OR %2 <= %3)")
+                                .arg(sql::identifier(m_db->dialect(), cd->name), col, bind(e)));
+        return;
+    }
+}
+
+QString Table::orderByClause() const
+{
+    const TableDef *def = tableDef();
+    if (!def)
+        return {};
+    QStringList parts;
+    for (const QString &f : orderFields()) {
+        FieldType t = FieldType::Unknown;
+        QString name = f;
+        if (const ColumnDef *cd = def->column(f)) {
+            t = cd->type;
+            name = cd->name;
+        } else if (f.compare(kRowId, Qt::CaseInsensitive) != 0 || !def->primaryKey.isEmpty()) {
+            return {};
+        }
+        parts << columnSql(name, t) + (m_indexDescending ? QStringLiteral(" DESC") : QString());
+    }
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
 QStringList Table::keyFields() const
@@ -211,14 +314,17 @@ void Table::sortRows()
     if (cols.isEmpty())
         return;
     const bool ci = m_indexCaseInsensitive, desc = m_indexDescending;
-    std::stable_sort(d->rows.begin(), d->rows.end(), [&](const RowPtr &a, const RowPtr &b) {
+    auto less = [&](const RowPtr &a, const RowPtr &b) {
         for (int c : cols) {
             int r = compareValue(a->v.value(c), b->v.value(c), ci);
             if (r != 0)
                 return desc ? r > 0 : r < 0;
         }
         return false;
-    });
+    };
+    // Rows read come sorted by the database; only new ones (or a new order) need sorting.
+    if (!std::is_sorted(d->rows.begin(), d->rows.end(), less))
+        std::stable_sort(d->rows.begin(), d->rows.end(), less);
 }
 
 int Table::compareOnIndex(const QVector<QVariant> &row, const QVariantList &values, int n) const
@@ -281,7 +387,7 @@ void Table::SetRange(const QVariantList &start, const QVariantList &end)
     m_rangeEnd = end;
     m_hasRange = true;
     if (Active()) {
-        rebuildVisible();
+        reloadRows();
         First();
     }
 }
@@ -294,7 +400,7 @@ void Table::CancelRange()
     m_rangeEnd.clear();
     m_hasRange = false;
     if (Active()) {
-        rebuildVisible();
+        reloadRows();
         First();
     }
 }

@@ -1,5 +1,18 @@
 #pragma once
-// A dataset over one whole table, ordered by an index, with ranges and key search.
+// A dataset over one table, ordered by an index, with ranges and key search.
+//
+// Only the rows of the range (and of the master's link) are read, so a window that shows
+// one record opens its table on that key without reading the whole table:
+//
+//   db::Table t(&db, "Recibo");                // index: the primary key unless set
+//   t.SetRange({codigo}, {codigo});            // before Open(): reads that row alone
+//   t.Open();
+//   ... t.SetRange({otro}, {otro});            // move to another record: reads it alone
+//
+// FindKey, Locate and navigation work within the range. A record posted while a range is
+// set (a new one, or one whose key moved outside it) stays visible and current until the
+// range changes or the rows are read again (Refresh, CancelRange); to go on showing it,
+// set the range to its key. CancelRange reads the whole table.
 
 #include "Dataset.h"
 
@@ -23,7 +36,8 @@ public:
     bool FindKey(const QVariantList &values);
     void FindNearest(const QVariantList &values); // first row >= values, or the last
 
-    // Range on the leading index fields, inclusive at both ends.
+    // Range on the leading index fields, inclusive at both ends; reads the rows again
+    // when open. Pending cached rows stay and show when they fall in the range.
     void SetRange(const QVariantList &start, const QVariantList &end);
     void CancelRange();
 
@@ -43,6 +57,9 @@ protected:
 
 private:
     QStringList orderFields() const;
+    void rangeWhere(QStringList &terms, Params &params) const;
+    QString orderByClause() const;
+    QString columnSql(const QString &field, FieldType type) const;
     int compareOnIndex(const QVector<QVariant> &row, const QVariantList &values, int n) const;
     QStringList m_indexFromName; // fields of a named index
     bool m_indexCaseInsensitive = false;
