@@ -1,7 +1,10 @@
 #include "Calcula.h"
 
 #include "Moneda.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -297,4 +300,18 @@ void MuestraCalculadora(QWidget *parent)
 {
     TFormCalculadora form(parent);
     form.exec();
+}
+
+void CalculaEnCampo(ui::DBEdit &campo)
+{
+    TFormCalculadora form(campo.window());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    db::Field *campoDatos = campo.field();
+    if (!campoDatos)
+        return;
+    db::Dataset &ds = campoDatos->dataset();
+    if (!ds.Editing())
+        ds.Edit();
+    campoDatos->SetText(form.Pantalla());
 }

@@ -6,6 +6,10 @@
 
 class QLabel;
 
+namespace ui {
+class DBEdit;
+}
+
 class TFormCalculadora : public QDialog
 {
     Q_OBJECT
@@ -45,3 +49,6 @@ private:
 
 // Shows the calculator modally.
 void MuestraCalculadora(QWidget *parent = nullptr);
+// Shows the calculator on an amount edit; closed with the space key, the edit's dataset goes
+// into edit state and the field takes the display text.
+void CalculaEnCampo(ui::DBEdit &campo);

@@ -84,3 +84,49 @@ TEST(Calculadora, KeyboardReachesTheHandler)
 }
 
 } // namespace
+
+#include "platform/db/Catalog.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DBEdit.h"
+#include "support/TestDb.h"
+
+#include <QTimer>
+
+namespace {
+
+TEST(Calculadora, CalculaEnCampoWritesTheDisplayIntoTheField)
+{
+    test::TestDb env(db::Dialect::SQLite);
+    db::Database base(QStringLiteral("CALCULA"));
+    base.open(env.location());
+    base.createTable(*db::Catalog::instance().find(QStringLiteral("Patrimo")));
+    base.exec("INSERT INTO Patrimo (IDPatrimonio, Valor) VALUES (1, 3)");
+    db::Table tabla(&base, QStringLiteral("Patrimo"));
+    tabla.Open();
+    db::DataSource fuente(&tabla);
+    ui::DBEdit edit(&fuente, QStringLiteral("Valor"));
+
+    auto calcula = [&](const char *teclas) {
+        QTimer::singleShot(0, [teclas] {
+            auto *form = qobject_cast<TFormCalculadora *>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            teclea(*form, teclas);
+        });
+        CalculaEnCampo(edit);
+    };
+
+    // Escape leaves the record alone.
+    calcula("99\x1b");
+    EXPECT_EQ(tabla.State(), db::DatasetState::Browse);
+    EXPECT_EQ(tabla.FieldByName("Valor").AsMoney(), Money::fromInt(3));
+
+    calcula("12,5 ");
+    EXPECT_EQ(tabla.State(), db::DatasetState::Edit);
+    EXPECT_EQ(tabla.FieldByName("Valor").AsMoney(), Money::fromRaw(125000));
+    EXPECT_EQ(edit.text(), tabla.FieldByName("Valor").DisplayText());
+    tabla.Cancel();
+}
+
+} // namespace
