@@ -1,6 +1,5 @@
 #include "Acciones.h"
 
-#include <QAction>
 #include <QHash>
 
 namespace {
@@ -276,7 +275,10 @@ QString CategoriaAccion(const TAccionDef &def)
 
 void RegistraAccion(const QString &nombre, AbridorAccion abridor)
 {
-    registro().insert(nombre, std::move(abridor));
+    if (abridor)
+        registro().insert(nombre, std::move(abridor));
+    else
+        registro().remove(nombre);
 }
 
 AbridorAccion AbridorDe(const QString &nombre)
@@ -287,26 +289,4 @@ AbridorAccion AbridorDe(const QString &nombre)
 RegistroAccion::RegistroAccion(const char *nombre, AbridorAccion abridor)
 {
     RegistraAccion(QString::fromUtf8(nombre), std::move(abridor));
-}
-
-void AplicaPermisosAcciones(const std::vector<QAction *> &acciones,
-                            const std::function<bool(int area)> &tienePermiso,
-                            const std::function<bool(const QString &nombre)> &disponible)
-{
-    for (QAction *a : acciones)
-        a->setVisible(true);
-    for (QAction *a : acciones) {
-        if (!a->isVisible())
-            continue;
-        const TAccionDef *def = BuscaAccion(a->objectName());
-        const int area = def ? def->tag : 0;
-        const bool permitida = area == 0 || tienePermiso(area);
-        const bool existe = !disponible || disponible(a->objectName());
-        if (permitida && existe) {
-            a->setEnabled(true);
-        } else {
-            a->setEnabled(false);
-            a->setVisible(false);
-        }
-    }
 }

@@ -1,13 +1,12 @@
 #pragma once
 // The commands of the main window: one table of actions (name, caption, menu, permission
-// area, shortcut), the registry through which each window's unit tells the main window how
-// to open it, and the permission pass that shows or hides the actions.
+// area, shortcut) and the registry through which each window's unit tells the main window
+// how to open it.
 
 #include <QString>
 #include <functional>
 #include <vector>
 
-class QAction;
 class TFormInicio;
 
 // How an action's window is shown (documentation of the table; the opener decides).
@@ -42,6 +41,7 @@ QString CategoriaAccion(const TAccionDef &def);
 // What opens an action's window. Each window's unit registers its opener:
 //   static RegistroAccion reg("ActionCliente", [](TFormInicio &f) { ... });
 using AbridorAccion = std::function<void(TFormInicio &)>;
+// An empty opener removes the action's entry.
 void RegistraAccion(const QString &nombre, AbridorAccion abridor);
 // The registered opener, empty when the action's window does not exist yet.
 AbridorAccion AbridorDe(const QString &nombre);
@@ -49,11 +49,3 @@ AbridorAccion AbridorDe(const QString &nombre);
 struct RegistroAccion {
     RegistroAccion(const char *nombre, AbridorAccion abridor);
 };
-
-// The permission pass over the main window's actions, in list order: every action is made
-// visible, then an action whose area the user may open (bit 0) is enabled and any other is
-// hidden. An action without an opener (its window is not part of the program yet) stays
-// hidden. tienePermiso(area) answers bit 0 of the area.
-void AplicaPermisosAcciones(const std::vector<QAction *> &acciones,
-                            const std::function<bool(int area)> &tienePermiso,
-                            const std::function<bool(const QString &nombre)> &disponible);

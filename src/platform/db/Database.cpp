@@ -1224,4 +1224,9 @@ void Database::detach(Dataset *ds)
     d->datasets.erase(ds);
 }
 
+std::vector<Dataset *> Database::datasets() const
+{
+    return {d->datasets.begin(), d->datasets.end()};
+}
+
 } // namespace db

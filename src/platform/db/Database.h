@@ -27,6 +27,7 @@
 #include <QVector>
 #include <memory>
 #include <set>
+#include <vector>
 
 class QSqlDatabase;
 
@@ -148,6 +149,8 @@ public:
     // Datasets attach themselves so that re-pointing can close them.
     void attach(Dataset *ds);
     void detach(Dataset *ds);
+    // The datasets attached now (open or not), in no particular order.
+    std::vector<Dataset *> datasets() const;
 
 private:
     struct Impl;
