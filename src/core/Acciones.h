@@ -19,14 +19,15 @@ enum class ModoApertura {
 };
 
 // One action of the main window.
-struct TAccionDef {
-    const char *nombre;    // object name, "ActionCliente"
-    const char *padre;     // grouping action of the menu it appears in; nullptr: a main menu
-    const char *titulo;    // caption, "&" marks the accelerator letter
-    int tag;               // permission area; 0 = always allowed
-    const char *atajo;     // shortcut in portable text ("F2", "Ctrl+E"), "" for none
+struct TAccionDef
+{
+    const char *nombre; // object name, "ActionCliente"
+    const char *padre;  // grouping action of the menu it appears in; nullptr: a main menu
+    const char *titulo; // caption, "&" marks the accelerator letter
+    int tag;            // permission area; 0 = always allowed
+    const char *atajo;  // shortcut in portable text ("F2", "Ctrl+E"), "" for none
     ModoApertura modo;
-    bool grupo;            // stands for a menu or submenu
+    bool grupo; // stands for a menu or submenu
 };
 
 // Every action, main menus and submenus in menu order, then the grouping actions that no
@@ -46,6 +47,7 @@ void RegistraAccion(const QString &nombre, AbridorAccion abridor);
 // The registered opener, empty when the action's window does not exist yet.
 AbridorAccion AbridorDe(const QString &nombre);
 
-struct RegistroAccion {
+struct RegistroAccion
+{
     RegistroAccion(const char *nombre, AbridorAccion abridor);
 };

@@ -36,8 +36,8 @@ QString WebFabricante()
 
 QString ProgramaSoporteRemoto()
 {
-    return DirPrograma + leeAplicacion(QStringLiteral("SoporteRemoto"),
-                                       QStringLiteral("KestovandaSO"));
+    return DirPrograma +
+           leeAplicacion(QStringLiteral("SoporteRemoto"), QStringLiteral("KestovandaSO"));
 }
 
 QString DireccionAyuda(const QString &tema)

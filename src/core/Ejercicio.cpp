@@ -65,8 +65,7 @@ void avisa(const ProgresoEjercicio &progreso, int posicion, int maximo, const QS
 
 bool existeEsquema(db::Database &base, const QString &esquema)
 {
-    return base
-               .scalar(QStringLiteral("SELECT Count(*) FROM pg_namespace WHERE nspname = :s"),
+    return base.scalar(QStringLiteral("SELECT Count(*) FROM pg_namespace WHERE nspname = :s"),
                        {{QStringLiteral(":s"), esquema.toLower()}})
                .toInt() > 0;
 }
@@ -162,8 +161,9 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
 {
     const int codigo = CodigoEjercicio(anio, libroB);
     const QString textoAnio = QString::number(anio);
-    if (dbseg.scalar(QStringLiteral("SELECT Count(*) FROM Empresa WHERE Codigo = :c"),
-                     {{QStringLiteral(":c"), codigo}})
+    if (dbseg
+            .scalar(QStringLiteral("SELECT Count(*) FROM Empresa WHERE Codigo = :c"),
+                    {{QStringLiteral(":c"), codigo}})
             .toInt() > 0) {
         ui::error((libroB ? QStringLiteral("Ejercicio contable B ")
                           : QStringLiteral("Ejercicio contable ")) +
@@ -192,16 +192,16 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
         {QStringLiteral(":IDTipo"), idTipo},
         {QStringLiteral(":Sit"), QStringLiteral("A")},
     };
-    QStringList columnas = {QStringLiteral("Codigo"),  QStringLiteral("Empresa"),
-                            QStringLiteral("CIf"),     QStringLiteral("Ejercicio"),
-                            QStringLiteral("Nivel"),   QStringLiteral("FecIni"),
-                            QStringLiteral("FecLim"),  QStringLiteral("FecFin"),
-                            QStringLiteral("IDTipo"),  QStringLiteral("Sit")};
+    QStringList columnas = {QStringLiteral("Codigo"), QStringLiteral("Empresa"),
+                            QStringLiteral("CIf"),    QStringLiteral("Ejercicio"),
+                            QStringLiteral("Nivel"),  QStringLiteral("FecIni"),
+                            QStringLiteral("FecLim"), QStringLiteral("FecFin"),
+                            QStringLiteral("IDTipo"), QStringLiteral("Sit")};
     if (!libroB) {
         QStringList cuentas = cuentasPorDefecto(anio);
-        const db::ResultSet previo = dbseg.select(
-            QStringLiteral("SELECT * FROM Empresa WHERE Codigo < :c ORDER BY Codigo"),
-            {{QStringLiteral(":c"), codigo}});
+        const db::ResultSet previo =
+            dbseg.select(QStringLiteral("SELECT * FROM Empresa WHERE Codigo < :c ORDER BY Codigo"),
+                         {{QStringLiteral(":c"), codigo}});
         if (!previo.rows.isEmpty()) {
             for (int i = 0; i < camposCuentas().size(); ++i) {
                 const int col = previo.columnIndex(camposCuentas()[i]);
@@ -218,9 +218,9 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
     QStringList marcas;
     for (const QString &c : columnas)
         marcas << QLatin1Char(':') + c;
-    const QString insercion = QStringLiteral("INSERT INTO Empresa (%1) VALUES (%2)")
-                                  .arg(columnas.join(QStringLiteral(", ")),
-                                       marcas.join(QStringLiteral(", ")));
+    const QString insercion =
+        QStringLiteral("INSERT INTO Empresa (%1) VALUES (%2)")
+            .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
 
     // Where the set goes, and what exists there already (a leftover of an interrupted
     // creation is replaced; only what this call made is removed on failure).
@@ -246,7 +246,8 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
             }
         } else if (esquemaNuevo) {
             try {
-                dbseg.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ubicacion.schema));
+                dbseg.exec(
+                    QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ubicacion.schema));
             } catch (const db::Error &) {
                 // Nothing else can be done; the empty schema is harmless.
             }
@@ -299,8 +300,9 @@ void AbreEjercicio(db::Database &dbseg, db::Database &dbemp, int anio, bool libr
     db::ResultSet rs = leeFila();
     if (rs.rows.isEmpty()) {
         const int codigoA = CodigoEjercicio(anio, false);
-        if (dbseg.scalar(QStringLiteral("SELECT Count(*) FROM Empresa WHERE Codigo = :c"),
-                         {{QStringLiteral(":c"), codigoA}})
+        if (dbseg
+                .scalar(QStringLiteral("SELECT Count(*) FROM Empresa WHERE Codigo = :c"),
+                        {{QStringLiteral(":c"), codigoA}})
                 .toInt() == 0)
             CreaEjercicio(dbseg, anio, TipoPlanPorDefecto(anio), false, progreso);
         rs = leeFila();

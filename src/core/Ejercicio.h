@@ -10,7 +10,8 @@
 #include <functional>
 
 // The working set of books (the Empresa row it was loaded from).
-struct TEjercicioAbierto {
+struct TEjercicioAbierto
+{
     int Ejercicio = 0; // the calendar year
     int IDTipo = 0;    // chart of accounts: 1 PGC 1990, 2 PGC 2008, 3 PGC 2008 PYMES
     int Nivel = 0;     // digits of a sub-account

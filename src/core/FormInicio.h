@@ -1,10 +1,54 @@
 #pragma once
-// The main window: an MDI parent from which every window of the program is opened.
+// TFormInicio, the main window: the MDI parent from which every window of the program is
+// opened, with the menus of the action table, the quick-search bar, the status bar, the
+// clock that raises the user's due task notices, the working fiscal year and the
+// euro/peseta display switch.
 
+#include "platform/db/Database.h"
+
+#include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
 
+class QLabel;
+class QLineEdit;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
 class TFormAcerca;
+class TBarraNavegacion;
+class TDMCur;
+
+namespace db {
+class Dataset;
+class Field;
+class Table;
+} // namespace db
+
+namespace ui {
+class Action;
+class ActionList;
+} // namespace ui
+
+// Creates a window that the main window shows at set moments (the task notices
+// "FormVenTareaAviso", the pending-actions assistant "FormAsistenteAccion"); the window's unit
+// registers it:   static RegistroVentanaInicio reg("FormVenTareaAviso", [](TFormInicio &f) {...});
+using CreadorVentana = std::function<QWidget *(class TFormInicio &)>;
+void RegistraVentanaInicio(const QString &nombre, CreadorVentana crea);
+struct RegistroVentanaInicio
+{
+    RegistroVentanaInicio(const char *nombre, CreadorVentana crea);
+};
+
+// Opens a record by code for the quick searches: "Cliente" (client management), "Poliza",
+// "Recibo", "Siniestro"; registered by the record windows' units.
+using AbridorRegistro = std::function<void(int codigo)>;
+void RegistraAbridorRegistro(const QString &entidad, AbridorRegistro abre);
+AbridorRegistro AbridorRegistroDe(const QString &entidad);
 
 class TFormInicio : public QMainWindow
 {
@@ -13,14 +57,134 @@ public:
     explicit TFormInicio(QWidget *owner = nullptr);
     ~TFormInicio() override;
 
+    // Components.
     QMdiArea *MDIArea;
+    ui::ActionList *ActionList;
+    QMenu *Ventanas1; // "Ventana": the open windows and "Cerrar todas las ventanas"
+    TBarraNavegacion *AdvNavBarMas;
+    QLineEdit *AdvEditClienteBuscar;
+    QLineEdit *AdvEditPolizaBuscar;
+    QLineEdit *AdvEditReciboBuscar;
+    QLineEdit *AdvEditSiniestroBuscar;
+    QTimer *TImerReloj;
+    std::unique_ptr<db::Table> tAvi;      // the user's due task notices
+    std::unique_ptr<db::Database> BasEmp; // DBEMP: the working fiscal year
+    int AvisosMostrados = 0;
+
+    // An action of the list by name; nullptr when none.
+    ui::Action *Accion(const QString &nombre) const;
+    // Runs an action as the menu would (permission and state respected); false when it
+    // could not run.
+    bool EjecutaAccion(const QString &nombre);
+    // The client management window opens the payments on account through this.
+    void ActionEntregaExecute();
+
+    // "Form" + entity + "Id" + code: the name of a record window.
+    static QString NombreVentana(const QString &entidad, int codigo);
+    // Brings the record window of that entity and code to the front (restored when
+    // minimised); false when none is open.
+    bool ActivaVentanaAbierta(const QString &entidad, int codigo);
+    // Shows a form as an MDI child that frees itself when closed; answers its sub-window.
+    QMdiSubWindow *MuestraHija(QWidget *form);
+    // A single window held in its global: brought to the front (normal state) when it exists,
+    // otherwise created by crea() and shown as an MDI child. The global clears itself when
+    // the window goes.
+    template <class T, class F> T *AbreUnica(QPointer<T> &global, F crea)
+    {
+        if (global) {
+            muestraExistente(global.data());
+            return global.data();
+        }
+        T *w = crea();
+        global = w;
+        MuestraHija(w);
+        return w;
+    }
+
+    // Closes the connections for a maintenance that needs the data alone; refuses, with an
+    // error box, while any child window is open.
+    bool PreparaExclusivo();
+    // Connects again what PreparaExclusivo closed.
+    void ReabreBases();
+    // Runs a maintenance task with the data alone (PreparaExclusivo first, the clock
+    // stopped), then connects again. Nothing runs while a child window is open.
+    void EjecutaExclusivo(const std::function<void()> &tarea);
+
+    void RefrescaEstado();
+    QString TextoPanel(int panel) const; // the status bar's panel text (0-4)
+
+    void CambiaMoneda();
+    void AplicaFormatoMoneda();
+    // Puts the display and entry handlers of the working currency on a dataset's money fields.
+    static void AplicaFormatoMoneda(db::Dataset &ds);
+    // The text of an amount stored in euros, in the working currency: display "1.664 Pts" /
+    // "6,01 €", editing "1664" / "6,01"; a null value gives "".
+    static QString ImporteGetText(const db::Field &campo, bool mostrar = true);
+    // Stores a typed amount in the working currency as euros; an empty text changes nothing.
+    static void ImporteSetText(db::Field &campo, const QString &texto);
+    static QString TextoImporte(const QVariant &euros, bool mostrar);
+    // The euros to store for a typed amount; false when the text is no number.
+    static bool ValorImporte(const QString &texto, double *euros);
+
+    void AplicaPermisos();
+    void PliegaNavegador();
+    void RefrescaTablas();
+    // The idle handler: "Cerrar todas las ventanas" is offered while other windows exist.
+    void EnReposo();
+    // Forms that exist now, as the idle and navigation rules count them.
+    int CuentaFormularios() const;
+
+    void AbreEjercicio(int anio, bool libroB);
+    bool CreaEjercicio(int anio, int idTipo, bool libroB);
+
+    // One tick of the clock: status bar and due task notices.
+    void TImerRelojTimer();
+    // "3 días", "1 hora atrasado": how far the start of a task is from now.
+    static QString Vence(const QDateTime &inicio, const QDateTime &ahora);
+
+    // Quick searches: the code found (0 when none) for a text, in the documented order.
+    int BuscaCliente(const QString &texto);
+    int BuscaPoliza(const QString &texto);
+    int BuscaRecibo(const QString &texto);
+    int BuscaSiniestro(const QString &texto);
+    // The Enter key in a search edit: search, open or tell the miss.
+    void ClienteBuscar();
+    void PolizaBuscar();
+    void ReciboBuscar();
+    void SiniestroBuscar();
+
+    // Closes every window but this one and the shared progress window.
+    void CerrarTodasLasVentanas();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    TFormAcerca *m_presentacion = nullptr; // the splash, until the first show
+    void creaAcciones();
+    void creaMenus();
+    void creaBarraNavegacion();
+    void creaBarraEstado();
+    void conectaAcciones();
+    void ActionListExecute();
+    void ActionActualizarExecute();
+    void ActionAyuSoporteRemotoExecute();
+    void ActionAyuAcercaExecute();
+    void expandeYEnfoca(QLineEdit *edit);
+    void busca(QLineEdit *edit, const QString &entidad,
+               int (TFormInicio::*buscador)(const QString &), const QString &noEncontrado);
+    void muestraExistente(QWidget *form);
+    void primeraVez();
+    void cierraPresentacion();
+    void calculaVence(db::Dataset &ds);
+
+    QLabel *m_paneles[5] = {};
+    TFormAcerca *m_presentacion = nullptr;
+    TDMCur *m_dmcur = nullptr;
     bool m_mostrada = false;
+    QMetaObject::Connection m_reposo;
+    db::Location m_ubicacionSeg, m_ubicacionTmp;
+    QString m_usuarioSeg;
 };
 
 extern TFormInicio *FormInicio;

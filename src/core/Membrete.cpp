@@ -18,8 +18,7 @@ QVector<TLineaMembrete> TextosMembrete()
         {QStringLiteral("QRLabelLicTit"), NombreTitular + kSeparador + NifMediador},
         {QStringLiteral("QRLabelDir"), m.Via + QLatin1Char(' ') + m.Direccion},
         {QStringLiteral("QRLabelPob"), m.Postal + QLatin1Char(' ') + m.Poblacion +
-                                           QStringLiteral(" (") + m.Provincia +
-                                           QLatin1Char(')')},
+                                           QStringLiteral(" (") + m.Provincia + QLatin1Char(')')},
         {QStringLiteral("QRLabelTlf"),
          QStringLiteral("Tlf ") + m.Telefono1 + QStringLiteral("  Fax ") + m.Fax},
         {QStringLiteral("QRLabelInt"), m.Web + kSeparador + m.Email},

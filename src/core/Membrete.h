@@ -11,7 +11,8 @@ class Report;
 }
 
 // One letterhead label: the report's component name and its text.
-struct TLineaMembrete {
+struct TLineaMembrete
+{
     QString etiqueta;
     QString texto;
 };

@@ -27,7 +27,8 @@ TEST(Acciones, NamesAreUniqueAndMenusExist)
 
 TEST(Acciones, EntriesAsTheUsersKnowThem)
 {
-    struct Caso {
+    struct Caso
+    {
         const char *nombre, *titulo;
         int tag;
         const char *atajo, *categoria;

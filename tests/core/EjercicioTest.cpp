@@ -1,5 +1,5 @@
-#include "core/Configuracion.h"
 #include "core/Ejercicio.h"
+#include "core/Configuracion.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TestDb.h"
@@ -98,19 +98,20 @@ TEST_P(EjercicioTest, CreatesRowTablesAndChart)
     EXPECT_EQ(y.scalar(QStringLiteral("SELECT Count(*) FROM Cuenta")).toInt(), 2);
     EXPECT_EQ(y.scalar(QStringLiteral("SELECT Titulo FROM Cuenta WHERE Cuenta = '1'")).toString(),
               QStringLiteral("tblCuenta2008P 1"));
-    EXPECT_TRUE(y.scalar(QStringLiteral("SELECT Aux FROM Cuenta WHERE Cuenta = '4300000001'"))
-                    .toBool());
+    EXPECT_TRUE(
+        y.scalar(QStringLiteral("SELECT Aux FROM Cuenta WHERE Cuenta = '4300000001'")).toBool());
     // The indexes came with the tables: a second row of one account is refused.
     EXPECT_THROW(y.exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo) VALUES ('1', 'x')")),
                  db::KeyViolation);
     if (dialect() == db::Dialect::SQLite)
-        EXPECT_TRUE(QFile::exists(QDir(db().location().folder).filePath(QStringLiteral("202400/") +
-                                                                       db::kSqliteFileName)));
+        EXPECT_TRUE(QFile::exists(QDir(db().location().folder)
+                                      .filePath(QStringLiteral("202400/") + db::kSqliteFileName)));
 }
 
 TEST_P(EjercicioTest, ChartByType)
 {
-    struct Caso {
+    struct Caso
+    {
         int anio, tipo;
         const char *titulo;
     };
@@ -164,13 +165,15 @@ TEST_P(EjercicioTest, FailedCreationLeavesNothing)
     EXPECT_THROW(CreaEjercicio(db(), 2005, 1, false), db::Error);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Empresa")).toInt(), 0);
     if (dialect() == db::Dialect::SQLite)
-        EXPECT_FALSE(QDir(QDir(db().location().folder).filePath(QStringLiteral("200500"))).exists());
+        EXPECT_FALSE(
+            QDir(QDir(db().location().folder).filePath(QStringLiteral("200500"))).exists());
     else
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM pg_namespace WHERE nspname = :s"),
-                              {{QStringLiteral(":s"),
-                                UbicacionEjercicio(db().location(), 2005, false).schema.toLower()}})
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT Count(*) FROM pg_namespace WHERE nspname = :s"),
+                        {{QStringLiteral(":s"),
+                          UbicacionEjercicio(db().location(), 2005, false).schema.toLower()}})
+                .toInt(),
+            0);
     // The year can be created once the template is back.
     db().ensureSchema(db::Scope::Data);
     EXPECT_TRUE(CreaEjercicio(db(), 2005, 1, false));
@@ -188,17 +191,17 @@ TEST_P(EjercicioTest, OpeningCreatesTheMissingYear)
     EXPECT_EQ(EjercicioAbierto.FecFin, QDate(2025, 12, 31));
     EXPECT_FALSE(EjercicioAbierto.LibrosB);
     // DBEMP sees the year's chart first and the data tables behind it.
-    EXPECT_EQ(dbemp->scalar(QStringLiteral("SELECT Titulo FROM Cuenta WHERE Cuenta = '1'"))
-                  .toString(),
-              QStringLiteral("tblCuenta2008P 1"));
+    EXPECT_EQ(
+        dbemp->scalar(QStringLiteral("SELECT Titulo FROM Cuenta WHERE Cuenta = '1'")).toString(),
+        QStringLiteral("tblCuenta2008P 1"));
     EXPECT_EQ(dbemp->scalar(QStringLiteral("SELECT Count(*) FROM Empresa")).toInt(), 1);
 
     AbreEjercicio(db(), *dbemp, 2006, false);
     EXPECT_EQ(empresa(2006, "IDTipo").toInt(), 1);
     EXPECT_EQ(EjercicioActual, 2006);
-    EXPECT_EQ(dbemp->scalar(QStringLiteral("SELECT Titulo FROM Cuenta WHERE Cuenta = '1'"))
-                  .toString(),
-              QStringLiteral("tblCuenta1990 1"));
+    EXPECT_EQ(
+        dbemp->scalar(QStringLiteral("SELECT Titulo FROM Cuenta WHERE Cuenta = '1'")).toString(),
+        QStringLiteral("tblCuenta1990 1"));
 
     AbreEjercicio(db(), *dbemp, 0, false);
     EXPECT_EQ(EjercicioActual, QDate::currentDate().year());
@@ -228,5 +231,46 @@ TEST_P(EjercicioTest, OpeningTheManualSet)
 }
 
 TRAMONTA_DB_TEST_SUITE(EjercicioTest);
+
+} // namespace
+
+#include "accounting/core/PlanContable.h"
+
+namespace {
+
+class EjercicioPlanReal : public test::DbTest
+{
+};
+
+// The published charts: before 2008 the 1990 plan, from 2008 the plan for small and
+// medium firms, each copied whole.
+TEST_P(EjercicioPlanReal, YearsReceiveThePublishedCharts)
+{
+    db().ensureSchema(db::Scope::Data);
+    for (const PlanContable &p : PlanesContables())
+        if (db().scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(p.tabla)).toInt() == 0)
+            CargaPlanContable(db(), p.tabla, p.recurso);
+    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
+    db::Database dbemp(QStringLiteral("DBEMP"));
+    for (const auto &[anio, plantilla] :
+         {std::pair{2007, "tblCuenta1990"}, std::pair{2008, "tblCuenta2008P"}}) {
+        AbreEjercicio(db(), dbemp, anio, false);
+        const int esperadas =
+            db().scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(QLatin1String(plantilla)))
+                .toInt();
+        EXPECT_GT(esperadas, 100) << plantilla;
+        EXPECT_EQ(dbemp.scalar(QStringLiteral("SELECT Count(*) FROM Cuenta")).toInt(), esperadas)
+            << anio;
+        EXPECT_EQ(dbemp.scalar(QStringLiteral("SELECT Count(*) FROM Cuenta WHERE Aux = 1")).toInt(),
+                  db().scalar(QStringLiteral("SELECT Count(*) FROM %1 WHERE Aux = 1")
+                                  .arg(QLatin1String(plantilla)))
+                      .toInt())
+            << anio;
+        EXPECT_EQ(EjercicioAbierto.IDTipo, anio < 2008 ? 1 : 3);
+    }
+    ui::setAnswerHook(nullptr);
+}
+
+TRAMONTA_DB_TEST_SUITE(EjercicioPlanReal);
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "core/Configuracion.h"
 #include "core/Membrete.h"
+#include "core/Configuracion.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
