@@ -3,12 +3,14 @@
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
 #include "core/BarraNavegacion.h"
+#include "core/Calcula.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/DMCur.h"
 #include "core/Ejercicio.h"
 #include "core/FormAcerca.h"
 #include "core/FormMedidor.h"
+#include "core/Herramientas.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Dataset.h"
@@ -284,6 +286,11 @@ void TFormInicio::conectaAcciones()
         RegistraAccion(nombre,
                        [nombre](TFormInicio &f) { AbreEnlace(&f, DireccionPaginaAyuda(nombre)); });
     }
+    RegistraAccion(QStringLiteral("ActionCalculadora"),
+                   [](TFormInicio &f) { MuestraCalculadora(&f); });
+    RegistraAccion(QStringLiteral("ActionLetNif"), [](TFormInicio &f) { MuestraLetraNif(&f); });
+    RegistraAccion(QStringLiteral("ActionDigControl"),
+                   [](TFormInicio &f) { MuestraDigitoControl(&f); });
     RegistraAccion(QStringLiteral("ActionClienteBuscar"),
                    [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditClienteBuscar); });
     RegistraAccion(QStringLiteral("ActionPolizaBuscar"),
@@ -431,6 +438,8 @@ void TFormInicio::showEvent(QShowEvent *event)
 void TFormInicio::primeraVez()
 {
     QCoreApplication::processEvents();
+    if (!isVisible())
+        return; // closed before its first turn of the event loop
     AvisosMostrados = 0;
     if (!m_dmcur) {
         m_dmcur = new TDMCur(DApp->Base(), this);

@@ -1,6 +1,7 @@
 #include "Membrete.h"
 
 #include "core/Configuracion.h"
+#include "platform/report/Report.h"
 
 namespace {
 
@@ -29,4 +30,11 @@ void RellenaCabecera(const std::function<bool(const QString &, const QString &)>
 {
     for (const TLineaMembrete &l : TextosMembrete())
         ponTexto(l.etiqueta, l.texto);
+}
+
+void RellenaCabecera(report::Report &informe)
+{
+    RellenaCabecera([&informe](const QString &etiqueta, const QString &texto) {
+        return informe.setCaption(etiqueta, texto);
+    });
 }

@@ -24,3 +24,5 @@ QVector<TLineaMembrete> TextosMembrete();
 // Sets each label the report has; a label the report lacks is skipped. ponTexto(name, text)
 // answers whether the report had that label.
 void RellenaCabecera(const std::function<bool(const QString &, const QString &)> &ponTexto);
+// The same on a report's labels, found by their component names.
+void RellenaCabecera(report::Report &informe);

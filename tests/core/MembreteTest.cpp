@@ -1,5 +1,6 @@
 #include "core/Membrete.h"
 #include "core/Configuracion.h"
+#include "platform/report/Report.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -78,6 +79,20 @@ TEST_F(MembreteTest, ReportWithoutSomeLabels)
         return true;
     });
     EXPECT_EQ(informe["QRLabelTlf"], QStringLiteral("Tlf 910000000  Fax 999"));
+}
+
+TEST_F(MembreteTest, ReportLabelsByName)
+{
+    report::Report informe;
+    report::Band &titulo = informe.addBand(report::BandType::Title, 20);
+    titulo.label(0, 0, 100, 5, QStringLiteral("x")).named(QStringLiteral("QRLabelEmp"));
+    titulo.label(0, 5, 100, 5, QStringLiteral("x")).named(QStringLiteral("QRLabelPob"));
+    RellenaCabecera(informe);
+    EXPECT_EQ(informe.findElement(QStringLiteral("QRLabelEmp"))->caption(),
+              QStringLiteral("Seguros Ruiz"));
+    EXPECT_EQ(informe.findElement(QStringLiteral("QRLabelPob"))->caption(),
+              QStringLiteral("28001 Madrid (Madrid)"));
+    EXPECT_EQ(informe.findElement(QStringLiteral("QRLabelInt")), nullptr);
 }
 
 } // namespace
