@@ -376,6 +376,14 @@ struct Database::Impl
     bool open = false;
     int txDepth = 0;
     bool rollbackOnly = false;
+    std::vector<std::function<void(bool)>> txEnd; // see whenTransactionEnds
+    void endTransaction(bool committed)
+    {
+        auto pending = std::move(txEnd);
+        txEnd.clear();
+        for (auto &f : pending)
+            f(committed);
+    }
     std::set<Dataset *> datasets;
     qint64 lastId = -1;
     QString user;
@@ -768,6 +776,7 @@ void Database::close()
         QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
         d->txDepth = 0;
         d->rollbackOnly = false;
+        d->endTransaction(false);
     }
     d->endSession();
     d->db.close();
@@ -925,6 +934,7 @@ void Database::commit()
     if (d->rollbackOnly) {
         d->rollbackOnly = false;
         QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
+        d->endTransaction(false);
         d->resyncLocks();
         throw Error(QStringLiteral("La transacción se ha anulado."));
     }
@@ -932,12 +942,14 @@ void Database::commit()
         d->run(QStringLiteral("COMMIT"), {});
     } catch (...) {
         QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
+        d->endTransaction(false);
         try {
             d->resyncLocks();
         } catch (...) {
         }
         throw;
     }
+    d->endTransaction(true);
 }
 
 void Database::rollback()
@@ -950,7 +962,17 @@ void Database::rollback()
     }
     d->rollbackOnly = false;
     QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
+    d->endTransaction(false);
     d->resyncLocks();
+}
+
+void Database::whenTransactionEnds(std::function<void(bool)> f)
+{
+    if (d->txDepth <= 0) {
+        f(true);
+        return;
+    }
+    d->txEnd.push_back(std::move(f));
 }
 
 bool Database::inTransaction() const

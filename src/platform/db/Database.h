@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -122,6 +123,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Runs once, when the outermost transaction in progress ends: true when it committed,
+    // false when it rolled back. Work done inside a nested transaction (cached rows marked
+    // as written) can be undone in memory when the whole save fails afterwards.
+    void whenTransactionEnds(std::function<void(bool committed)> f);
 
     // Schema.
     bool tableExists(const QString &table);

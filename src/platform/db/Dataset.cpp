@@ -1552,6 +1552,34 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
         }
         t.commit();
     }
+    if (db->inTransaction()) {
+        // Written inside a larger transaction (a master's save): should that one roll back,
+        // the rows were never saved and must be pending again.
+        struct Saved {
+            RowPtr row;
+            Row::Status status;
+            QVector<QVariant> v, orig;
+        };
+        for (Dataset *ds : datasets) {
+            std::vector<Saved> saved;
+            for (const RowPtr &r : ds->d->rows)
+                saved.push_back({r, r->status, r->v, r->orig});
+            std::weak_ptr<char> alive = ds->d->alive;
+            db->whenTransactionEnds([ds, alive, saved](bool committed) {
+                if (committed || alive.expired() || !ds->Active())
+                    return;
+                std::vector<RowPtr> rows;
+                for (const Saved &s : saved) {
+                    s.row->status = s.status;
+                    s.row->v = s.v;
+                    s.row->orig = s.orig;
+                    rows.push_back(s.row);
+                }
+                ds->d->rows = std::move(rows);
+                ds->finishApply();
+            });
+        }
+    }
     for (Dataset *ds : datasets) {
         std::vector<RowPtr> kept;
         for (const RowPtr &r : ds->d->rows) {

@@ -59,6 +59,9 @@ struct Dataset::Impl
     bool filterBound = false;
 
     std::vector<DataSource *> sources;
+    // Lets a pending undo (rows applied inside a transaction that later fails) know that
+    // the dataset is gone.
+    std::shared_ptr<char> alive = std::make_shared<char>();
     bool notifyPending = false, statePending = false;
 
     // Master link.

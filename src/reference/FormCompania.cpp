@@ -1,0 +1,661 @@
+#include "reference/FormCompania.h"
+
+#include "core/Permisos.h"
+#include "core/Registros.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBImage.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
+#include "platform/ui/HourglassGuard.h"
+#include "reference/QRCia.h"
+#include "core/DApp.h"
+
+#include <QDate>
+#include <string_view>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kArea = 16;
+constexpr int kEnlaceDocumento = 2;
+
+const QString kAyudaGrid =
+    QStringLiteral("Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
+
+ParametrosRegistro parametros()
+{
+    ParametrosRegistro p;
+    p.raiz = QStringLiteral("FormCompania");
+    p.entidad = QStringLiteral("Compania");
+    p.tabla = QStringLiteral("Compania");
+    p.campoNombre = QStringLiteral("Compania");
+    p.titulo = QStringLiteral("Compañía");
+    p.nombreNif = QStringLiteral("compañía");
+    p.campoNif = QStringLiteral("Cif");
+    p.area = kArea;
+    p.noExiste = QStringLiteral("Compania no existe");
+    p.noExisteModal = QStringLiteral("Compañía no existe");
+    p.cabeceraBorrado = QStringLiteral(
+        "Operación cancelada. La compañía seleccionada está relacionada con registros en:");
+    p.preguntaBorrar = QStringLiteral("¿Eliminar Compañía?");
+    p.avisoBorrado = QStringLiteral("Compania eliminada.");
+    p.pistas = {
+        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nueva compañía")},
+        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información compañía")},
+        {QStringLiteral("ActionGuardarCerrar"),
+         QStringLiteral("Guardar información y cerrar ventana compañía")},
+        {QStringLiteral("ActionCancelar"),
+         QStringLiteral("Cancelar cambios realizados de la compañía")},
+        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar compañía")},
+        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información compañía")},
+        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir compañía")},
+        {QStringLiteral("ActionEnviar"), QStringLiteral("Enviar documento combinado con compañía")},
+        {QStringLiteral("ActionEnviarCorreo"), QStringLiteral("Enviar correo electrónico")},
+        {QStringLiteral("ActionEnviarSMS"), QStringLiteral("Enviar mensaje SMS a móvil")},
+        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana Compañía")},
+        {QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda compañías")},
+    };
+    return p;
+}
+
+TFormRegistro *creaCompania()
+{
+    auto *f = new TFormCompania;
+    f->AbreModal = [](int codigo) { return AbreCompaniaModal(codigo); };
+    return f;
+}
+
+// A grid with its hint and a tool bar of the tab's actions above it.
+QWidget *pestanaGrid(ui::DBGrid *grid, const QList<QAction *> &acciones,
+                     const QString &segundaAyuda = {})
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(4, 4, 4, 4);
+    if (!acciones.isEmpty()) {
+        auto *bar = new QToolBar(w);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addActions(acciones);
+        l->addWidget(bar);
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->addActions(acciones);
+    }
+    grid->setToolTip(segundaAyuda.isEmpty() ? kAyudaGrid
+                                            : kAyudaGrid + QStringLiteral("\r\n") + segundaAyuda);
+    grid->setParent(w);
+    l->addWidget(grid);
+    return w;
+}
+
+} // namespace
+
+TFormCompania::TFormCompania(QWidget *parent) : TFormRegistro(parametros(), parent) {}
+
+TFormCompania::~TFormCompania()
+{
+    // The lists and the contacts go before the master they hang on.
+    qPrd.reset();
+    qDoc.reset();
+    qCom.reset();
+    Ctt.reset();
+}
+
+void TFormCompania::Construye()
+{
+    setObjectName(QStringLiteral("FormCompania"));
+    resize(860, 640);
+    ConstruyeCabecera();
+    ConstruyeMas();
+    ConstruyeContactos();
+    ConstruyeCentral();
+    ConstruyeListas();
+
+    auto *notas = new QGroupBox(QStringLiteral("Notas"), this);
+    auto *ln = new QVBoxLayout(notas);
+    auto *memo = new ui::DBMemo(dsMas, QStringLiteral("Nota"), notas);
+    memo->setMaximumHeight(70);
+    ln->addWidget(memo);
+    Cuerpo()->addWidget(notas);
+
+    connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
+        QWidget *p = PageControlDet->widget(i);
+        AbreListaDe(p);
+        if (p == TabSheetMas)
+            DBEditLiqDia->setFocus();
+        else if (p == TabSheetContactos)
+            DBGridCtt->setFocus();
+        else if (p == TabSheetCentral)
+            DBComboBoxViaSocial->setFocus();
+        else if (p == TabSheetProductos)
+            DBGridPrd->setFocus();
+        else if (p == TabSheetArchivex)
+            DBGridDoc->setFocus();
+        else if (p == TabSheetComunicados)
+            DBGridCom->setFocus();
+    });
+}
+
+void TFormCompania::ConstruyeCabecera()
+{
+    auto *h = new QHBoxLayout(Cabecera());
+    h->setContentsMargins(0, 0, 0, 0);
+
+    // Logo with its two buttons.
+    auto *logo = new QWidget(Cabecera());
+    auto *ll = new QVBoxLayout(logo);
+    ll->setContentsMargins(0, 0, 0, 0);
+    Imagen = new ui::DBImage(dsMas, QStringLiteral("Logo"), logo);
+    Imagen->setFixedSize(140, 105);
+    Imagen->setToolTip(QStringLiteral("Logotipo"));
+    ll->addWidget(Imagen);
+    auto *bb = new QHBoxLayout;
+    auto *adjuntar = new QPushButton(QStringLiteral("Adjuntar"), logo);
+    adjuntar->setObjectName(QStringLiteral("BitBtnFotoAdjuntar"));
+    auto *borrar = new QPushButton(QStringLiteral("Borrar"), logo);
+    borrar->setObjectName(QStringLiteral("BitBtnFotoBorrar"));
+    bb->addWidget(adjuntar);
+    bb->addWidget(borrar);
+    ll->addLayout(bb);
+    ll->addStretch();
+    h->addWidget(logo);
+    auto adjunta = [this] {
+        const QString archivo = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Proveedores - Foto o Logotipo"), QString(),
+            QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
+        if (!archivo.isEmpty())
+            CargaImagen(archivo);
+    };
+    connect(adjuntar, &QPushButton::clicked, this, adjunta);
+    connect(Imagen, &ui::DBImage::activated, this, adjunta);
+    connect(borrar, &QPushButton::clicked, this, [this] { BorraImagen(); });
+    const bool imagen = TienePermiso(kArea, 1) || TienePermiso(kArea, 2);
+    adjuntar->setEnabled(imagen);
+    borrar->setEnabled(imagen);
+
+    auto *g = new QGridLayout;
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    h->addLayout(g, 1);
+    auto *src = dsMas;
+    auto edit = [&](const QString &campo, int ancho = 0) {
+        auto *e = new ui::DBEdit(src, campo, Cabecera());
+        if (ancho > 0)
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ancho + 12);
+        return e;
+    };
+
+    EditNif = edit(QStringLiteral("Cif"), 11);
+    EditNif->setObjectName(QStringLiteral("DBEditNif"));
+    ui::addFieldRow(g, 0, QStringLiteral("Nif"), EditNif, 0);
+    EditCodigo = edit(QStringLiteral("Codigo"), 6);
+    EditCodigo->setObjectName(QStringLiteral("DBEditCod"));
+    ui::addFieldRow(g, 0, QStringLiteral("Nº compañía"), EditCodigo, 2);
+    DBEditNombre = edit(QStringLiteral("Compania"));
+    DBEditNombre->setObjectName(QStringLiteral("DBEditNombre"));
+    ui::addFieldRow(g, 0, QStringLiteral("Compañía"), DBEditNombre, 4, 3);
+
+    DBDateEditFecha = new ui::DBDateEdit(src, QStringLiteral("Fecha"), Cabecera());
+    ui::addFieldRow(g, 1, QStringLiteral("Fecha de alta"), DBDateEditFecha, 0);
+    ui::addFieldRow(g, 1, QStringLiteral("Marca"), edit(QStringLiteral("Marca")), 2, 5);
+
+    ui::addFieldRow(g, 2, QStringLiteral("Teléfono 1"), edit(QStringLiteral("Telefono1"), 11), 0);
+    ui::addFieldRow(g, 2, QStringLiteral("Teléfono 2"), edit(QStringLiteral("Telefono2"), 11), 2);
+    ui::addFieldRow(g, 2, QStringLiteral("Fax"), edit(QStringLiteral("Fax"), 11), 4);
+    ui::addFieldRow(g, 2, QStringLiteral("Móvil"), edit(QStringLiteral("Movil"), 11), 6);
+    ui::addFieldRow(g, 3, QStringLiteral("Correo electrónico"), edit(QStringLiteral("Email")), 0,
+                    7);
+
+    DBComboBoxVia = new ui::DBComboBox(src, QStringLiteral("Via"), Cabecera());
+    DBComboBoxVia->setNameValueItems(ListaTiposVia());
+    DBComboBoxVia->setMaxVisibleItems(16);
+    ui::addFieldRow(g, 4, QStringLiteral("Vía"), DBComboBoxVia, 0);
+    ui::addFieldRow(g, 4, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2, 3);
+    ui::addFieldRow(g, 4, QStringLiteral("C. postal"), edit(QStringLiteral("Postal"), 6), 6);
+
+    FramePais = new TComboBusqueda(src, QStringLiteral("IDPais"), QStringLiteral("tblPais"),
+                                   QStringLiteral("IDPais"), QStringLiteral("Pais"), Cabecera());
+    FrameProvincia =
+        new TComboBusqueda(src, QStringLiteral("Provincia"), QStringLiteral("Provinci"),
+                           QStringLiteral("Codigo"), QStringLiteral("Provincia"), Cabecera());
+    FramePoblacion =
+        new TComboBusqueda(src, QStringLiteral("Poblacion"), QStringLiteral("Poblacio"),
+                           QStringLiteral("Codigo"), QStringLiteral("Poblacion"), Cabecera());
+    ui::addFieldRow(g, 5, QStringLiteral("País"), FramePais, 0);
+    ui::addFieldRow(g, 5, QStringLiteral("Provincia"), FrameProvincia, 2);
+    ui::addFieldRow(g, 5, QStringLiteral("Población"), FramePoblacion, 4, 3);
+    AgregaGeografia({QStringLiteral("Postal"), QStringLiteral("IDPais"),
+                     QStringLiteral("Provincia"), QStringLiteral("Poblacion")},
+                    FramePais, FrameProvincia, FramePoblacion);
+
+    DBComboBoxEstado = new ui::DBComboBox(src, QStringLiteral("Estado"), Cabecera());
+    DBComboBoxEstado->setNameValueItems(EstadosRegistro());
+    ui::addFieldRow(g, 6, QStringLiteral("Estado"), DBComboBoxEstado, 0);
+    auto *ret = edit(QStringLiteral("Retencion"), 5);
+    ui::addFieldRow(g, 6, QStringLiteral("Retenciones"), ret, 2);
+    ui::addFieldRow(g, 6, QStringLiteral("Fecha contrato"),
+                    new ui::DBDateEdit(src, QStringLiteral("FecCon"), Cabecera()), 4);
+    ui::addFieldRow(g, 6, QStringLiteral("Código mediador"), edit(QStringLiteral("Agencia"), 10),
+                    6);
+
+    FramePago = new TComboBusqueda(src, QStringLiteral("Pago"), QStringLiteral("Pago"),
+                                   QStringLiteral("Codigo"), QStringLiteral("Forma"), Cabecera());
+    ui::addFieldRow(g, 7, QStringLiteral("Medio de pago"), FramePago, 0, 3);
+    auto *subcta = edit(QStringLiteral("SubCta"), 12);
+    subcta->setObjectName(QStringLiteral("DBEditCuentaContable"));
+    ui::addFieldRow(g, 7, QStringLiteral("Subcuenta contable"), subcta, 4, 3)
+        ->setObjectName(QStringLiteral("LabelCuentaContable"));
+    g->setColumnStretch(5, 1);
+    g->setColumnStretch(7, 1);
+}
+
+void TFormCompania::ConstruyeMas()
+{
+    TabSheetMas = new QWidget;
+    auto *v = new QVBoxLayout(TabSheetMas);
+    auto *g = new QGridLayout;
+    v->addLayout(g);
+    DBEditLiqDia = new ui::DBEdit(dsMas, QStringLiteral("LiqDia"), TabSheetMas);
+    DBEditLiqDia->setMaximumWidth(90);
+    ui::addFieldRow(g, 0, QStringLiteral("Límite liquid."), DBEditLiqDia, 0);
+    FrameProveedor =
+        new TComboBusqueda(dsMas, QStringLiteral("IDProveedor"), QStringLiteral("Proveedo"),
+                           QStringLiteral("Codigo"), QStringLiteral("Proveedor"), TabSheetMas);
+    ui::addFieldRow(g, 1, QStringLiteral("Proveedor"), FrameProveedor, 0);
+    FramePeritoA =
+        new TComboBusqueda(dsMas, QStringLiteral("PeritoA"), QStringLiteral("Perito"),
+                           QStringLiteral("Codigo"), QStringLiteral("Perito"), TabSheetMas);
+    ui::addFieldRow(g, 2, QStringLiteral("Perito autos"), FramePeritoA, 0);
+    FramePeritoD =
+        new TComboBusqueda(dsMas, QStringLiteral("PeritoD"), QStringLiteral("Perito"),
+                           QStringLiteral("Codigo"), QStringLiteral("Perito"), TabSheetMas);
+    ui::addFieldRow(g, 3, QStringLiteral("Perito diversos"), FramePeritoD, 0);
+    g->setColumnStretch(1, 1);
+
+    auto *convenios = new QGroupBox(QStringLiteral("Convenios"), TabSheetMas);
+    auto *gc = new QGridLayout(convenios);
+    int fila = 0;
+    for (const char *c : {"Cide", "Cico", "Ascide", "Fiva"}) {
+        const QString campo = QString::fromLatin1(c);
+        gc->addWidget(new ui::DBCheckBox(campo.toUpper(), dsMas, campo, convenios), fila, 0);
+        ui::addFieldRow(gc, fila, QStringLiteral("F. Alta"),
+                        new ui::DBDateEdit(dsMas, campo + QStringLiteral("Alta"), convenios), 1);
+        ui::addFieldRow(gc, fila, QStringLiteral("F. Baja"),
+                        new ui::DBDateEdit(dsMas, campo + QStringLiteral("Baja"), convenios), 3);
+        ++fila;
+    }
+    gc->setColumnStretch(5, 1);
+    v->addWidget(convenios);
+    v->addStretch();
+    PageControlDet->addTab(TabSheetMas, QStringLiteral("&1 Más"));
+}
+
+void TFormCompania::ConstruyeContactos()
+{
+    Ctt = std::make_unique<db::Table>(Mas->database(), QStringLiteral("CiaCon"));
+    Ctt->SetIndexFieldNames(QStringLiteral("Cia"));
+    Ctt->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Cia"));
+    dsCtt = new db::DataSource(Ctt.get(), this);
+    auto *nuevo = new ui::Action(QStringLiteral("Nuevo"), kArea, 2, this);
+    nuevo->setObjectName(QStringLiteral("ActionContactoNuevo"));
+    nuevo->setToolTip(QStringLiteral("Nuevo contacto"));
+    nuevo->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    nuevo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto *modificar = new ui::Action(QStringLiteral("Modificar"), kArea, 2, this);
+    modificar->setObjectName(QStringLiteral("ActionContactoModificar"));
+    modificar->setToolTip(QStringLiteral("Modificar contacto"));
+    modificar->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    modificar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto *eliminar = new ui::Action(QStringLiteral("Eliminar"), kArea, 2, this);
+    eliminar->setObjectName(QStringLiteral("ActionContactoEliminar"));
+    eliminar->setToolTip(QStringLiteral("EliminarContacto"));
+    eliminar->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    eliminar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(nuevo, &QAction::triggered, this, &TFormCompania::ContactoNuevo);
+    connect(modificar, &QAction::triggered, this, &TFormCompania::ContactoModificar);
+    connect(eliminar, &QAction::triggered, this, &TFormCompania::ContactoEliminar);
+    AgregaDetalle(Ctt.get(), modificar, eliminar);
+
+    DBGridCtt = new ui::DBGrid(dsCtt);
+    DBGridCtt->setColumns({{QStringLiteral("Nombre"), QStringLiteral("Nombre"), 220},
+                           {QStringLiteral("Cargo"), QStringLiteral("Cargo"), 140},
+                           {QStringLiteral("Telefono"), QStringLiteral("Teléfono"), 100},
+                           {QStringLiteral("Fax"), QStringLiteral("Fax"), 100},
+                           {QStringLiteral("Movil"), QStringLiteral("Móvil"), 100}});
+    connect(DBGridCtt, &ui::DBGrid::activated, this, &TFormCompania::ContactoModificar);
+    TabSheetContactos = pestanaGrid(DBGridCtt, {nuevo, modificar, eliminar});
+    PageControlDet->addTab(TabSheetContactos, QStringLiteral("&2 Contacto"));
+}
+
+void TFormCompania::ConstruyeCentral()
+{
+    TabSheetCentral = new QWidget;
+    auto *v = new QVBoxLayout(TabSheetCentral);
+    auto *g = new QGridLayout;
+    v->addLayout(g);
+    v->addStretch();
+    auto edit = [&](const QString &campo) {
+        return new ui::DBEdit(dsMas, campo, TabSheetCentral);
+    };
+    DBComboBoxViaSocial = new ui::DBComboBox(dsMas, QStringLiteral("ViaSocial"), TabSheetCentral);
+    DBComboBoxViaSocial->setNameValueItems(ListaTiposVia());
+    DBComboBoxViaSocial->setMaxVisibleItems(16);
+    ui::addFieldRow(g, 0, QStringLiteral("Vía"), DBComboBoxViaSocial, 0);
+    ui::addFieldRow(g, 0, QStringLiteral("Dirección"), edit(QStringLiteral("DirSocial")), 2, 3);
+    ui::addFieldRow(g, 0, QStringLiteral("C. postal"), edit(QStringLiteral("PosSocial")), 6);
+    FramePaisSocial =
+        new TComboBusqueda(dsMas, QStringLiteral("IDPaisSocial"), QStringLiteral("tblPais"),
+                           QStringLiteral("IDPais"), QStringLiteral("Pais"), TabSheetCentral);
+    FrameProvinciaSocial =
+        new TComboBusqueda(dsMas, QStringLiteral("PrvSocial"), QStringLiteral("Provinci"),
+                           QStringLiteral("Codigo"), QStringLiteral("Provincia"), TabSheetCentral);
+    FramePoblacionSocial =
+        new TComboBusqueda(dsMas, QStringLiteral("PobSocial"), QStringLiteral("Poblacio"),
+                           QStringLiteral("Codigo"), QStringLiteral("Poblacion"), TabSheetCentral);
+    ui::addFieldRow(g, 1, QStringLiteral("País"), FramePaisSocial, 0);
+    ui::addFieldRow(g, 1, QStringLiteral("Provincia"), FrameProvinciaSocial, 2);
+    ui::addFieldRow(g, 1, QStringLiteral("Población"), FramePoblacionSocial, 4, 3);
+    AgregaGeografia({QStringLiteral("PosSocial"), QStringLiteral("IDPaisSocial"),
+                     QStringLiteral("PrvSocial"), QStringLiteral("PobSocial")},
+                    FramePaisSocial, FrameProvinciaSocial, FramePoblacionSocial);
+    ui::addFieldRow(g, 2, QStringLiteral("Teléfono 1"), edit(QStringLiteral("Tlf1Social")), 0);
+    ui::addFieldRow(g, 2, QStringLiteral("Teléfono 2"), edit(QStringLiteral("Tlf2Social")), 2);
+    ui::addFieldRow(g, 2, QStringLiteral("Fax"), edit(QStringLiteral("FaxSocial")), 4);
+    ui::addFieldRow(g, 3, QStringLiteral("Correo electrónico"), edit(QStringLiteral("EmaSocial")),
+                    0, 3);
+    ui::addFieldRow(g, 3, QStringLiteral("Código DGSFP"), edit(QStringLiteral("CodDgs")), 4);
+    g->setColumnStretch(3, 1);
+    g->setColumnStretch(5, 1);
+    PageControlDet->addTab(TabSheetCentral, QStringLiteral("&3 Datos central"));
+}
+
+void TFormCompania::ConstruyeListas()
+{
+    auto consulta = [&](const QString &sql) {
+        auto q = std::make_unique<db::Query>(Mas->database(), sql);
+        q->SetLockRecords(false);
+        return q;
+    };
+    qPrd = consulta(QStringLiteral("SELECT mas.Codigo, mas.Ramo, mas.Compania\n"
+                                   "FROM Ramo mas\n"
+                                   "WHERE Compania = :ID"));
+    qDoc = consulta(QStringLiteral("SELECT IDDocumento, FechaHora, Documento\n"
+                                   "FROM tblDocumento\n"
+                                   "WHERE IDEnlace = :ID AND IDDocumentoEnlace = 2\n"
+                                   "ORDER BY FechaHora"));
+    qCom = consulta(QStringLiteral("SELECT Codigo, Fecha, Asunto, Contacto\n"
+                                   "FROM RegCom\n"
+                                   "WHERE Cia = :ID\n"
+                                   "ORDER BY Fecha DESC, Codigo DESC"));
+    dsPrd = new db::DataSource(qPrd.get(), this);
+    dsDoc = new db::DataSource(qDoc.get(), this);
+    dsCom = new db::DataSource(qCom.get(), this);
+
+    DBGridPrd = new ui::DBGrid(dsPrd);
+    DBGridPrd->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº producto"), 90},
+                           {QStringLiteral("Ramo"), QStringLiteral("Producto"), 320}});
+    DBGridPrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabSheetProductos = pestanaGrid(
+        DBGridPrd, {},
+        QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Producto seleccionado."));
+    PageControlDet->addTab(TabSheetProductos, QStringLiteral("&4 Productos"));
+
+    DBGridDoc = new ui::DBGrid(dsDoc);
+    DBGridDoc->setColumns({{QStringLiteral("FechaHora"), QStringLiteral("Fecha"), 130},
+                           {QStringLiteral("Documento"), QStringLiteral("Documento"), 320}});
+    DBGridDoc->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabSheetArchivex = pestanaGrid(
+        DBGridDoc, {},
+        QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Documento seleccionado."));
+    PageControlDet->addTab(TabSheetArchivex, QStringLiteral("&5 Archivex"));
+
+    DBGridCom = new ui::DBGrid(dsCom);
+    DBGridCom->setColumns({{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90},
+                           {QStringLiteral("Asunto"), QStringLiteral("Asunto"), 300},
+                           {QStringLiteral("Contacto"), QStringLiteral("Contacto"), 180}});
+    DBGridCom->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabSheetComunicados = pestanaGrid(
+        DBGridCom, {},
+        QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Comunicado seleccionado."));
+    PageControlDet->addTab(TabSheetComunicados, QStringLiteral("&6 Comunicados (0)"));
+}
+
+void TFormCompania::AbreListaDe(QWidget *pagina)
+{
+    db::Query *q = pagina == TabSheetProductos   ? qPrd.get()
+                   : pagina == TabSheetArchivex  ? qDoc.get()
+                   : pagina == TabSheetComunicados ? qCom.get()
+                                                   : nullptr;
+    if (!q || q->Active() || Mas->State() == db::DatasetState::Insert || !Mas->Active())
+        return;
+    ui::guarded(this, [&] {
+        q->ParamByName(QStringLiteral("ID"))
+            .SetAsInteger(Mas->FieldByName(QStringLiteral("Codigo")).AsInteger());
+        q->Open();
+    });
+}
+
+void TFormCompania::RefrescaListas()
+{
+    for (db::Query *q : {qPrd.get(), qDoc.get(), qCom.get()})
+        if (q->Active())
+            q->Close();
+    AbreListaDe(PageControlDet->currentWidget());
+}
+
+void TFormCompania::CierraListas()
+{
+    for (db::Query *q : {qPrd.get(), qDoc.get(), qCom.get()})
+        if (q && q->Active())
+            q->Close();
+}
+
+void TFormCompania::NuevoRegistro(db::Dataset &ds)
+{
+    const QDate hoy = QDate::currentDate();
+    ds.FieldByName(QStringLiteral("Fecha")).SetAsDate(hoy);
+    ds.FieldByName(QStringLiteral("FecCon")).SetAsDate(hoy);
+    ds.FieldByName(QStringLiteral("IDPais")).SetAsInteger(0);
+    ds.FieldByName(QStringLiteral("Pago")).SetAsInteger(0);
+    ds.FieldByName(QStringLiteral("Retencion")).SetAsInteger(0);
+    ds.FieldByName(QStringLiteral("Estado")).SetAsString(QStringLiteral("A"));
+}
+
+QList<CampoRequerido> TFormCompania::Requeridos()
+{
+    return {{QStringLiteral("Fecha"), QStringLiteral("Falta indicar Fecha de alta."),
+             DBDateEditFecha->lineEdit()},
+            {QStringLiteral("Compania"), QStringLiteral("Falta indicar Compañía."), DBEditNombre}};
+}
+
+void TFormCompania::ReglasEntidad()
+{
+    if (Mas->State() != db::DatasetState::Edit ||
+        Mas->FieldByName(QStringLiteral("Estado")).AsString() != QLatin1String("C"))
+        return;
+    if (ExisteRegistro(QStringLiteral("Ramo"), QStringLiteral("Compania"),
+                       Mas->FieldByName(QStringLiteral("Codigo")).AsInteger(),
+                       QStringLiteral("AND Estado <> 'C'"))) {
+        ui::HourglassGuard normal(Qt::ArrowCursor);
+        ui::error(QStringLiteral("Para cancelar compañía, todos los productos de la compañía "
+                                 "deben estar cancelados."),
+                  this);
+        DBComboBoxEstado->setFocus();
+        throw db::Abort{};
+    }
+}
+
+QList<RelacionBorrado> TFormCompania::Relaciones()
+{
+    return {
+        {QStringLiteral("Poliza"), QStringLiteral("Compania"), QStringLiteral("· Propuestas pólizas.")},
+        {QStringLiteral("Recibo"), QStringLiteral("Compania"), QStringLiteral("· Recibos.")},
+        {QStringLiteral("Siniestr"), QStringLiteral("Compania"), QStringLiteral("· Siniestros.")},
+        {QStringLiteral("SinCon"), QStringLiteral("Compania"),
+         QStringLiteral("· Siniestros - Contrarios.")},
+        {QStringLiteral("Anticipo"), QStringLiteral("Compania"), QStringLiteral("· Anticipos.")},
+        {QStringLiteral("RegCom"), QStringLiteral("Cia"),
+         QStringLiteral("· Registro de comunicados.")},
+        {QStringLiteral("tblDocumento"), QStringLiteral("IDEnlace"), QStringLiteral("· Archivex."),
+         QStringLiteral("IDDocumentoEnlace"), kEnlaceDocumento},
+    };
+}
+
+QList<PestanaContada> TFormCompania::PestanasContadas()
+{
+    return {
+        {TabSheetMas, QStringLiteral("&1 Más")},
+        {TabSheetContactos, QStringLiteral("&2 Contactos"), QStringLiteral("CiaCon"),
+         QStringLiteral("Cia")},
+        {TabSheetCentral, QStringLiteral("&3 Datos central")},
+        {TabSheetProductos, QStringLiteral("&4 Productos"), QStringLiteral("Ramo"),
+         QStringLiteral("Compania")},
+        {TabSheetArchivex, QStringLiteral("&5 Archivex"), QStringLiteral("tblDocumento"),
+         QStringLiteral("IDEnlace"),
+         QStringLiteral("And IDDocumentoEnlace = ") + QString::number(kEnlaceDocumento)},
+        {TabSheetComunicados, QStringLiteral("&6 Comunicados"), QStringLiteral("RegCom"),
+         QStringLiteral("Cia")},
+    };
+}
+
+QList<QWidget *> TFormCompania::PestanasDetalle()
+{
+    return {TabSheetContactos, TabSheetProductos, TabSheetArchivex, TabSheetComunicados};
+}
+
+void TFormCompania::CargaFiltros()
+{
+    if (!Mas->Active())
+        return;
+    auto estado = [&](TComboBusqueda *c, const QString &campo) {
+        c->setFiltro(QStringLiteral("Codigo = ") +
+                     QString::number(Mas->FieldByName(campo).AsInteger()) +
+                     QStringLiteral(" OR Estado = 'A'"));
+    };
+    estado(FrameProveedor, QStringLiteral("IDProveedor"));
+    estado(FramePeritoA, QStringLiteral("PeritoA"));
+    estado(FramePeritoD, QStringLiteral("PeritoD"));
+    for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
+        c->recarga();
+}
+
+QList<report::ReportClass> TFormCompania::Informes()
+{
+    return {report::reportClass<TQRCiaFic>(QStringLiteral("TQRCiaFic")),
+            report::reportClass<TQRCiaLis>(QStringLiteral("TQRCiaLis"))};
+}
+
+QWidget *TFormCompania::PrimerControl()
+{
+    return EditNif;
+}
+
+// ---- contacts ---------------------------------------------------------------------------
+
+bool TFormCompania::DialogoContacto()
+{
+    if (EditaContacto)
+        return EditaContacto(*Ctt);
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("Contacto"));
+    auto *g = new QGridLayout(&d);
+    int fila = 0;
+    for (const auto &[campo, texto] :
+         {std::pair{"Nombre", "Nombre"}, {"Cargo", "Cargo"}, {"Telefono", "Teléfono"},
+          {"Fax", "Fax"}, {"Movil", "Móvil"}})
+        ui::addEditRow(g, fila++, QString::fromUtf8(texto), dsCtt, QString::fromLatin1(campo),
+                       campo == std::string_view("Nombre") ? 40 : 15);
+    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
+    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    g->addWidget(botones, fila, 0, 1, 2);
+    return d.exec() == QDialog::Accepted;
+}
+
+void TFormCompania::ContactoNuevo()
+{
+    ui::guarded(this, [&] {
+        // A change of a contact is a change of the insurer: both are saved together.
+        if (!Mas->Editing())
+            Mas->Edit();
+        Ctt->Append();
+        if (DialogoContacto())
+            Ctt->Post();
+        else
+            Ctt->Cancel();
+        ActualizaDetalles();
+    });
+}
+
+void TFormCompania::ContactoModificar()
+{
+    if (Ctt->IsEmpty())
+        return;
+    ui::guarded(this, [&] {
+        if (!Mas->Editing())
+            Mas->Edit();
+        Ctt->Edit();
+        if (DialogoContacto())
+            Ctt->Post();
+        else
+            Ctt->Cancel();
+        ActualizaDetalles();
+    });
+}
+
+void TFormCompania::ContactoEliminar()
+{
+    if (Ctt->IsEmpty())
+        return;
+    ui::guarded(this, [&] {
+        if (!Mas->Editing())
+            Mas->Edit();
+        Ctt->Delete();
+        ActualizaDetalles();
+    });
+}
+
+// ---- openers ----------------------------------------------------------------------------
+
+void NuevaCompania()
+{
+    NuevoRegistro(kArea, creaCompania);
+}
+
+void AbreCompania(int codigo)
+{
+    AbreRegistro(kArea, QStringLiteral("Compania"), codigo, creaCompania);
+}
+
+int NuevaCompaniaModal()
+{
+    return NuevoRegistroModal(kArea, creaCompania);
+}
+
+int AbreCompaniaModal(int codigo)
+{
+    return AbreRegistroModal(kArea, codigo, creaCompania);
+}

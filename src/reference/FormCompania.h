@@ -1,0 +1,78 @@
+#pragma once
+// The insurer record window: the insurer's data, its contacts, head office, products,
+// stored documents and communications.
+
+#include "ui/FormRegistro.h"
+
+namespace db {
+class Query;
+}
+namespace ui {
+class DBComboBox;
+class DBDateEdit;
+class DBGrid;
+class DBMemo;
+} // namespace ui
+
+class TFormCompania : public TFormRegistro
+{
+    Q_OBJECT
+public:
+    explicit TFormCompania(QWidget *parent = nullptr);
+    ~TFormCompania() override;
+
+    std::unique_ptr<db::Table> Ctt;                   // contacts, cached until the save
+    std::unique_ptr<db::Query> qPrd, qDoc, qCom;      // products, documents, communications
+    db::DataSource *dsCtt = nullptr, *dsPrd = nullptr, *dsDoc = nullptr, *dsCom = nullptr;
+    QWidget *TabSheetMas = nullptr, *TabSheetContactos = nullptr, *TabSheetCentral = nullptr,
+            *TabSheetProductos = nullptr, *TabSheetArchivex = nullptr,
+            *TabSheetComunicados = nullptr;
+    ui::DBGrid *DBGridCtt = nullptr, *DBGridPrd = nullptr, *DBGridDoc = nullptr,
+               *DBGridCom = nullptr;
+    ui::DBEdit *DBEditNombre = nullptr, *DBEditLiqDia = nullptr;
+    ui::DBDateEdit *DBDateEditFecha = nullptr;
+    ui::DBComboBox *DBComboBoxEstado = nullptr, *DBComboBoxVia = nullptr,
+                   *DBComboBoxViaSocial = nullptr;
+    TComboBusqueda *FramePais = nullptr, *FrameProvincia = nullptr, *FramePoblacion = nullptr,
+                   *FramePaisSocial = nullptr, *FrameProvinciaSocial = nullptr,
+                   *FramePoblacionSocial = nullptr, *FrameProveedor = nullptr,
+                   *FramePeritoA = nullptr, *FramePeritoD = nullptr, *FramePago = nullptr;
+    ui::DBEdit *nif() const { return EditNif; }
+    ui::DBEdit *codigo() const { return EditCodigo; }
+
+    // Contacts: a new or changed row goes through a small dialog; the row stays cached.
+    void ContactoNuevo();
+    void ContactoModificar();
+    void ContactoEliminar();
+    // Test hook: edits the contact row in place of the dialog; false cancels.
+    std::function<bool(db::Table &)> EditaContacto;
+
+protected:
+    void Construye() override;
+    void NuevoRegistro(db::Dataset &ds) override;
+    QList<CampoRequerido> Requeridos() override;
+    void ReglasEntidad() override;
+    QList<RelacionBorrado> Relaciones() override;
+    QList<PestanaContada> PestanasContadas() override;
+    QList<QWidget *> PestanasDetalle() override;
+    void CargaFiltros() override;
+    void RefrescaListas() override;
+    void CierraListas() override;
+    QList<report::ReportClass> Informes() override;
+    QWidget *PrimerControl() override;
+
+private:
+    void ConstruyeCabecera();
+    void ConstruyeMas();
+    void ConstruyeContactos();
+    void ConstruyeCentral();
+    void ConstruyeListas();
+    void AbreListaDe(QWidget *pagina);
+    bool DialogoContacto();
+};
+
+// Openers of the insurer window.
+void NuevaCompania();
+void AbreCompania(int codigo);
+int NuevaCompaniaModal();
+int AbreCompaniaModal(int codigo);
