@@ -125,7 +125,7 @@ TFormCompania::~TFormCompania()
 void TFormCompania::Construye()
 {
     setObjectName(QStringLiteral("FormCompania"));
-    resize(860, 640);
+    resize(980, 660);
     ConstruyeCabecera();
     ConstruyeMas();
     ConstruyeContactos();
@@ -291,7 +291,9 @@ void TFormCompania::ConstruyeMas()
         new TComboBusqueda(dsMas, QStringLiteral("PeritoD"), QStringLiteral("Perito"),
                            QStringLiteral("Codigo"), QStringLiteral("Perito"), TabSheetMas);
     ui::addFieldRow(g, 3, QStringLiteral("Perito diversos"), FramePeritoD, 0);
-    g->setColumnStretch(1, 1);
+    for (TComboBusqueda *c : {FrameProveedor, FramePeritoA, FramePeritoD})
+        c->setMinimumWidth(320);
+    g->setColumnStretch(2, 1);
 
     auto *convenios = new QGroupBox(QStringLiteral("Convenios"), TabSheetMas);
     auto *gc = new QGridLayout(convenios);

@@ -8,6 +8,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBImage.h"
 #include "platform/ui/Dialogs.h"
@@ -20,6 +21,8 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -216,7 +219,7 @@ void TFormRegistro::CreaAcciones()
         if (d.efecto)
             connect(act, &QAction::triggered, this, d.efecto);
         else
-            act->setVisible(false); // sending and help come with their services
+            act->setProperty("sinServicio", true);
         BarraHerramientas->addAction(act);
     }
 }
@@ -225,6 +228,21 @@ void TFormRegistro::Prepara(bool modal)
 {
     m_modal = modal;
     Construye();
+    // Captions are never cut: the fields give way instead.
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setMinimumWidth(l->sizeHint().width() * 11 / 10);
+    for (QGridLayout *g : findChildren<QGridLayout *>())
+        for (int i = 0; i < g->count(); ++i)
+            if (auto *l = qobject_cast<QLabel *>(g->itemAt(i)->widget())) {
+                int fila, columna, filas, columnas;
+                g->getItemPosition(i, &fila, &columna, &filas, &columnas);
+                if (columnas == 1)
+                    g->setColumnMinimumWidth(columna, std::max(g->columnMinimumWidth(columna),
+                                                               l->sizeHint().width() * 11 / 10 + 8));
+            }
+    for (ui::DBDateEdit *d : findChildren<ui::DBDateEdit *>())
+        d->lineEdit()->setMinimumWidth(
+            d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
     PageControlDet->setCurrentIndex(0);
     AplicaPermisos();
     EnlazaEventos();
@@ -243,6 +261,11 @@ void TFormRegistro::AplicaPermisos()
                 s->SetAutoEdit(modifica);
     if (Imagen)
         Imagen->setEnabled(TienePermiso(a, 1) || TienePermiso(a, 2));
+    // Sending and help come with their services; until then they stay out of sight.
+    for (const char *n : {"ActionEnviar", "ActionEnviarCorreo", "ActionEnviarSMS", "ActionAyuda"})
+        if (ui::Action *act = alMas->action(QString::fromLatin1(n)))
+            if (act->property("sinServicio").toBool())
+                act->setVisible(false);
 }
 
 void TFormRegistro::EnlazaEventos()
