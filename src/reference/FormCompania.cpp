@@ -19,7 +19,10 @@
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "reference/QRCia.h"
+#include "core/Acciones.h"
 #include "core/DApp.h"
+#include "ui/DespachoTablas.h"
+#include "ui/Selecciona.h"
 
 #include <QDate>
 #include <string_view>
@@ -125,7 +128,7 @@ TFormCompania::~TFormCompania()
 void TFormCompania::Construye()
 {
     setObjectName(QStringLiteral("FormCompania"));
-    resize(980, 660);
+    resize(1100, 680);
     ConstruyeCabecera();
     ConstruyeMas();
     ConstruyeContactos();
@@ -418,8 +421,22 @@ void TFormCompania::ConstruyeListas()
     DBGridPrd->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº producto"), 90},
                            {QStringLiteral("Ramo"), QStringLiteral("Producto"), 320}});
     DBGridPrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *abrir = new ui::Action(QStringLiteral("Abrir"), kArea, 0, this);
+    abrir->setObjectName(QStringLiteral("ActionProductoAbrir"));
+    abrir->setToolTip(QStringLiteral("Abrir producto seleccionado"));
+    abrir->setStateEnabled(false);
+    auto abreProducto = [this] {
+        if (qPrd->Active() && !qPrd->IsEmpty())
+            // The product window tests its own area; the insurer window is not refreshed.
+            DespachoTablas::Abre(MarcoLookup::Combo, QStringLiteral("Ramo"),
+                                 qPrd->FieldByName(QStringLiteral("Codigo")).AsInteger());
+    };
+    connect(abrir, &QAction::triggered, this, abreProducto);
+    connect(DBGridPrd, &ui::DBGrid::activated, this, abreProducto);
+    connect(dsPrd, &db::DataSource::dataChanged, abrir,
+            [this, abrir] { abrir->setStateEnabled(qPrd->Active() && !qPrd->IsEmpty()); });
     TabSheetProductos = pestanaGrid(
-        DBGridPrd, {},
+        DBGridPrd, {abrir},
         QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Producto seleccionado."));
     PageControlDet->addTab(TabSheetProductos, QStringLiteral("&4 Productos"));
 
@@ -641,6 +658,22 @@ void TFormCompania::ContactoEliminar()
 }
 
 // ---- openers ----------------------------------------------------------------------------
+
+namespace {
+
+// The lookup frames open and create insurers through these.
+RegistroDespacho regDespacho("Compania",
+                             {[](int codigo) { AbreCompaniaModal(codigo); },
+                              [](const Anfitrion &) { return NuevaCompaniaModal(); }, kArea});
+
+// Main window: until the insurer list exists, its action picks an insurer and opens it.
+RegistroAccion regAccion("ActionCompania", [](TFormInicio &) {
+    const int codigo = SeleccionaCompania(0);
+    if (codigo != 0)
+        AbreCompania(codigo);
+});
+
+} // namespace
 
 void NuevaCompania()
 {

@@ -500,7 +500,7 @@ TEST_P(FormCompaniaTest, CapturaDeLaVentana)
     DApp->Base().exec("INSERT INTO CiaCon (Cia, Nombre, Cargo) VALUES (1, 'Ana Pérez', 'Siniestros')");
     AbreCompania(1);
     QMdiSubWindow *s = ventanas().first();
-    s->resize(1000, 700);
+    s->resize(1100, 700);
     espera();
     const QString dirShots = QApplication::applicationDirPath() + "/../shots";
     QDir().mkpath(dirShots);
