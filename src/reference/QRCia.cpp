@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/Membrete.h"
 #include "platform/db/Table.h"
 
 using report::BandType;
@@ -84,6 +85,11 @@ void CabeceraInformeCia(report::Report &r, const QString &encabezado)
         .named(QStringLiteral("QRLabelTlf"))
         .right();
     ph.label(120, 12, 70, 4, DatosMembrete.Web).named(QStringLiteral("QRLabelInt")).right();
+    ph.label(1.5, 0.5, 120, 6, QString()).named(QStringLiteral("QRLabelEmpSom")).size(13);
+    ph.beforePrint = [&r](report::Band &) {
+        RellenaCabecera(r);
+        return true;
+    };
     ph.hline(0, 17, 190);
     ph.label(0, 19, 100, 7, encabezado).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
     ph.label(0, 26, 100, 4, QString()).named(QStringLiteral("QRLabelLeyenda"));

@@ -1,6 +1,7 @@
 #include "ui/FormRegistro.h"
 
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
@@ -755,7 +756,9 @@ bool TFormRegistro::BorraImagen()
 
 QMdiArea *AreaMdi()
 {
-    // The main window is the one top-level main window with an MDI area at its centre.
+    if (FormInicio && FormInicio->MDIArea)
+        return FormInicio->MDIArea;
+    // Without the program's main window (tests), a main window with an MDI area at its centre.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *mw = qobject_cast<QMainWindow *>(w))
             if (auto *area = qobject_cast<QMdiArea *>(mw->centralWidget()))
