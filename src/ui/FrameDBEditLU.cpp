@@ -299,9 +299,7 @@ void TFrameDBEditLU::cargaCombo()
 
 db::Field *TFrameDBEditLU::campo() const
 {
-    if (!m_fuente || !m_fuente->dataset() || !m_fuente->dataset()->Active())
-        return nullptr;
-    return m_fuente->dataset()->FindField(m_campoDatos);
+    return CampoAnfitrion(m_fuente, m_campoDatos);
 }
 
 int TFrameDBEditLU::valorCampo() const

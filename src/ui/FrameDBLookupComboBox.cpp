@@ -242,9 +242,7 @@ void TFrameDBLookupComboBox::cargaCombo()
 
 db::Field *TFrameDBLookupComboBox::campo() const
 {
-    if (!m_fuente || !m_fuente->dataset() || !m_fuente->dataset()->Active())
-        return nullptr;
-    return m_fuente->dataset()->FindField(m_campoDatos);
+    return CampoAnfitrion(m_fuente, m_campoDatos);
 }
 
 int TFrameDBLookupComboBox::valorCampo() const

@@ -1,5 +1,7 @@
 #include "LookupComun.h"
 
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/Action.h"
 
 #include <QCursor>
@@ -86,4 +88,11 @@ void ComboLookup::hidePopup()
     QComboBox::hidePopup();
     if (alCerrar)
         alCerrar();
+}
+
+db::Field *CampoAnfitrion(const db::DataSource *fuente, const QString &campo)
+{
+    if (!fuente || !fuente->dataset() || !fuente->dataset()->Active())
+        return nullptr;
+    return fuente->dataset()->FindField(campo);
 }

@@ -13,6 +13,10 @@ class QToolButton;
 namespace ui {
 class Action;
 }
+namespace db {
+class DataSource;
+class Field;
+} // namespace db
 
 struct AccionesLookup
 {
@@ -26,6 +30,10 @@ AccionesLookup CreaAccionesLookup(QWidget *marco, QToolButton *boton);
 void TituloAccionesLookup(const AccionesLookup &a, const QString &caption);
 // Whether the caption names a person or firm (the hints then ask for a surname).
 bool CaptionDePersona(const QString &caption);
+
+// The host's field a frame edits through its data source; nullptr while the host dataset is
+// closed or lacks the field.
+db::Field *CampoAnfitrion(const db::DataSource *fuente, const QString &campo);
 
 // A drop-down that tells when its list closes.
 class ComboLookup : public QComboBox
