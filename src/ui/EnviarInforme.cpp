@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,12 +93,7 @@ TFormEnviar::TFormEnviar(QWidget *owner, report::RowSource *datos, const QString
     setWindowTitle(QStringLiteral("Enviar"));
     m_fecha = sys::formatDateTime(QStringLiteral("dd/mm/yyyy"), fecha);
     m_hora = sys::formatDateTime(QStringLiteral("hh:nn"), hora);
-    PideArchivoPdf = [](QWidget *parent, const QString &title) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como PDF"),
-                                            title.isEmpty() ? QString()
-                                                            : title + QStringLiteral(".pdf"),
-                                            QStringLiteral("Documentos PDF (*.pdf)"));
-    };
+    PideArchivoPdf = PideArchivoPdfDialogo;
 
     ComboBoxTip = new QComboBox(this);
     ComboBoxDis = new QComboBox(this);
@@ -229,12 +223,7 @@ void TFormEnviar::MuestraTipo()
         ButtonEnviar->setEnabled(true);
         QCoreApplication::processEvents();
         if (ListBoxMod->count() == 0) {
-            for (const report::ReportClass &c : m_clases) {
-                std::unique_ptr<report::Report> r = c.create();
-                r->name = c.name;
-                ListBoxMod->addItem(r->description.value(0));
-                m_informes.push_back(std::move(r));
-            }
+            CargaModelos(ListBoxMod, m_clases, m_informes);
             ListBoxMod->setCurrentRow(0);
         }
     } else {
@@ -268,10 +257,7 @@ void TFormEnviar::MuestraDispositivo()
     ComboBoxDes->show();
     EditDes->hide();
     CheckBoxAcu->hide();
-    ComboBoxDes->clear();
-    ComboBoxDes->addItems(report::installedPrinters());
-    ComboBoxDes->addItem(DestinoArchivoPdf());
-    ComboBoxDes->setCurrentIndex(std::max(0, report::currentPrinterIndex()));
+    RellenaDestinos(ComboBoxDes);
 }
 
 void TFormEnviar::Ejecuta(bool previsualizar)
@@ -288,40 +274,22 @@ void TFormEnviar::ejecutaInforme(bool previsualizar)
     report::Report *r = informeSeleccionado();
     if (!r)
         return;
-    const bool aPdf = ComboBoxDes->currentIndex() == ComboBoxDes->count() - 1 &&
-                      ComboBoxDes->currentText() == DestinoArchivoPdf();
     ui::guarded(this, [&] {
-        QString archivo;
-        if (!previsualizar && aPdf) {
-            archivo = PideArchivoPdf(this, r->title);
-            if (archivo.isEmpty())
-                return;
-        }
+        // The caller's controls stay still while its rows are copied and the report runs.
         ControlesParados parados(m_datos);
-        if (report::MemoryRowSource *copia = r->clientDataSet(); copia && m_datos)
-            m_datos->copyRowsTo(*copia);
-        r->setCaption(QStringLiteral("QRLabelFec"), QStringLiteral("Fecha: ") + m_fecha);
-        r->setCaption(QStringLiteral("QRLabelHor"), QStringLiteral("Hora: ") + m_hora);
-        r->setCaption(QStringLiteral("QRLabelUsu"), QStringLiteral("Usuario: ") + m_usuario);
-        r->setCaption(QStringLiteral("QRLabelNot"), EditNot->text());
-        r->setCaption(QStringLiteral("QRLabelCnd"), m_condiciones);
-        r->printerIndex = aPdf ? -1 : ComboBoxDes->currentIndex();
-        {
-            ui::HourglassGuard reloj;
-            r->prepare();
-            r->tag = r->pageCount();
-        }
-        auto impresora = ImpresoraDe(*r);
-        if (previsualizar) {
-            if (r->OnPreview)
-                r->OnPreview(*r);
-            else
-                Previsualiza(impresora);
-            return;
-        }
-        impresora->setOutputFile(archivo);
-        impresora->print();
-        accept();
+        const bool impreso =
+            ImprimeInforme(this, *r, previsualizar, ComboBoxDes, PideArchivoPdf, [&] {
+                if (report::MemoryRowSource *copia = r->clientDataSet(); copia && m_datos)
+                    m_datos->copyRowsTo(*copia);
+                r->setCaption(QStringLiteral("QRLabelFec"), QStringLiteral("Fecha: ") + m_fecha);
+                r->setCaption(QStringLiteral("QRLabelHor"), QStringLiteral("Hora: ") + m_hora);
+                r->setCaption(QStringLiteral("QRLabelUsu"),
+                              QStringLiteral("Usuario: ") + m_usuario);
+                r->setCaption(QStringLiteral("QRLabelNot"), EditNot->text());
+                r->setCaption(QStringLiteral("QRLabelCnd"), m_condiciones);
+            });
+        if (impreso)
+            accept();
     });
 }
 

@@ -37,7 +37,9 @@ QList<report::ReportClass> clasesValidas(const QList<report::ReportClass> &infor
     return out;
 }
 
-QString pidePdf(QWidget *parent, const QString &title)
+} // namespace
+
+QString PideArchivoPdfDialogo(QWidget *parent, const QString &title)
 {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como PDF"),
                                         title.isEmpty() ? QString()
@@ -45,7 +47,59 @@ QString pidePdf(QWidget *parent, const QString &title)
                                         QStringLiteral("Documentos PDF (*.pdf)"));
 }
 
-} // namespace
+void CargaModelos(QListWidget *lista, const QList<report::ReportClass> &clases,
+                  std::vector<std::unique_ptr<report::Report>> &informes)
+{
+    if (lista->count() != 0)
+        return;
+    for (const report::ReportClass &c : clases) {
+        std::unique_ptr<report::Report> r = c.create();
+        r->name = c.name;
+        lista->addItem(r->description.value(0));
+        informes.push_back(std::move(r));
+    }
+}
+
+void RellenaDestinos(QComboBox *destinos)
+{
+    destinos->clear();
+    destinos->addItems(report::installedPrinters());
+    destinos->addItem(DestinoArchivoPdf());
+    destinos->setCurrentIndex(std::max(0, report::currentPrinterIndex()));
+}
+
+bool ImprimeInforme(QWidget *dialogo, report::Report &r, bool previsualizar,
+                    const QComboBox *destinos,
+                    const std::function<QString(QWidget *, const QString &)> &pidePdf,
+                    const std::function<void()> &rotula)
+{
+    const bool aPdf = destinos->currentIndex() == destinos->count() - 1 &&
+                      destinos->currentText() == DestinoArchivoPdf();
+    QString archivo;
+    if (!previsualizar && aPdf) {
+        archivo = pidePdf(dialogo, r.title);
+        if (archivo.isEmpty())
+            return false;
+    }
+    rotula();
+    r.printerIndex = aPdf ? -1 : destinos->currentIndex();
+    {
+        ui::HourglassGuard reloj;
+        r.prepare();
+        r.tag = r.pageCount();
+    }
+    auto impresora = ImpresoraDe(r);
+    if (previsualizar) {
+        if (r.OnPreview)
+            r.OnPreview(r);
+        else
+            Previsualiza(impresora);
+        return false;
+    }
+    impresora->setOutputFile(archivo);
+    impresora->print();
+    return true;
+}
 
 void TFormImprimir::CreateFiltro(QWidget *owner, const QDateTime &fecha, const QDateTime &hora,
                                  const QString &filtro, const QString &leyenda,
@@ -77,7 +131,7 @@ void TFormImprimir::CreateLeyenda(QWidget *owner, const QString &leyenda,
 TFormImprimir::TFormImprimir(QWidget *owner, const QDateTime &fecha, const QDateTime &hora,
                              const QString &filtro, const QString &leyenda,
                              const QList<report::ReportClass> &informes, QDialog *opciones)
-    : QDialog(owner), PideArchivoPdf(pidePdf), m_filtro(filtro), m_leyenda(leyenda),
+    : QDialog(owner), PideArchivoPdf(PideArchivoPdfDialogo), m_filtro(filtro), m_leyenda(leyenda),
       m_clases(clasesValidas(informes)), m_opciones(opciones)
 {
     setObjectName(QStringLiteral("FormImprimir"));
@@ -164,23 +218,13 @@ void TFormImprimir::MuestraTipo()
         EditNot->show();
         ButtonPresentacion->show();
         QCoreApplication::processEvents();
-        if (ListBoxMod->count() == 0) {
-            for (const report::ReportClass &c : m_clases) {
-                std::unique_ptr<report::Report> r = c.create();
-                r->name = c.name;
-                ListBoxMod->addItem(r->description.value(0));
-                m_informes.push_back(std::move(r));
-            }
-        }
+        CargaModelos(ListBoxMod, m_clases, m_informes);
     }
     ListBoxMod->setCurrentRow(0);
     SeleccionaModelo();
     ComboBoxDis->setCurrentIndex(0);
     // Device "Impresora": the installed printers, the application's current one selected.
-    ComboBoxDes->clear();
-    ComboBoxDes->addItems(report::installedPrinters());
-    ComboBoxDes->addItem(DestinoArchivoPdf());
-    ComboBoxDes->setCurrentIndex(std::max(0, report::currentPrinterIndex()));
+    RellenaDestinos(ComboBoxDes);
 }
 
 void TFormImprimir::SeleccionaModelo()
@@ -196,36 +240,16 @@ void TFormImprimir::Ejecuta(bool previsualizar)
     report::Report *r = informeSeleccionado();
     if (!r)
         return;
-    const bool aPdf = ComboBoxDes->currentText() == DestinoArchivoPdf() &&
-                      ComboBoxDes->currentIndex() == ComboBoxDes->count() - 1;
     ui::guarded(this, [&] {
-        QString archivo;
-        if (!previsualizar && aPdf) {
-            archivo = PideArchivoPdf(this, r->title);
-            if (archivo.isEmpty())
-                return;
-        }
-        if (report::RowSource *rows = r->dataSet())
-            rows->setCodeFilter(report::CodeFilter::parse(m_filtro));
-        r->setCaption(QStringLiteral("QRLabelLeyenda"), m_leyenda);
-        // The annotation box reaches the reports that have a place for it.
-        r->setCaption(QStringLiteral("QRLabelNot"), EditNot->text());
-        r->printerIndex = aPdf ? -1 : ComboBoxDes->currentIndex();
-        {
-            ui::HourglassGuard reloj;
-            r->prepare();
-            r->tag = r->pageCount();
-        }
-        auto impresora = ImpresoraDe(*r);
-        if (previsualizar) {
-            if (r->OnPreview)
-                r->OnPreview(*r);
-            else
-                Previsualiza(impresora);
-            return;
-        }
-        impresora->setOutputFile(archivo);
-        impresora->print();
-        accept();
+        const bool impreso =
+            ImprimeInforme(this, *r, previsualizar, ComboBoxDes, PideArchivoPdf, [&] {
+                if (report::RowSource *rows = r->dataSet())
+                    rows->setCodeFilter(report::CodeFilter::parse(m_filtro));
+                r->setCaption(QStringLiteral("QRLabelLeyenda"), m_leyenda);
+                // The annotation box reaches the reports that have a place for it.
+                r->setCaption(QStringLiteral("QRLabelNot"), EditNot->text());
+            });
+        if (impreso)
+            accept();
     });
 }

@@ -64,3 +64,18 @@ private:
 
 // The entry "Archivo PDF" that follows the installed printers in the destination lists.
 QString DestinoArchivoPdf();
+
+// What the print/send dialog and the report send window share.
+// The models of the report classes, created once, listed by their model name.
+void CargaModelos(QListWidget *lista, const QList<report::ReportClass> &clases,
+                  std::vector<std::unique_ptr<report::Report>> &informes);
+// The installed printers and then DestinoArchivoPdf(); the current printer selected.
+void RellenaDestinos(QComboBox *destinos);
+// The file dialog that asks where a report printed to PDF goes.
+QString PideArchivoPdfDialogo(QWidget *parent, const QString &title);
+// Prepares the report (after rotula has set its captions) and previews it, or prints it to
+// the chosen destination. Answers true when it was printed; an empty PDF file name stops.
+bool ImprimeInforme(QWidget *dialogo, report::Report &r, bool previsualizar,
+                    const QComboBox *destinos,
+                    const std::function<QString(QWidget *, const QString &)> &pidePdf,
+                    const std::function<void()> &rotula);
