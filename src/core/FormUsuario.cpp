@@ -208,6 +208,14 @@ TFormUsuario::TFormUsuario(QWidget *owner) : QDialog(owner)
 
 TFormUsuario::~TFormUsuario()
 {
+    // Closing the datasets must not reach the controls and handlers of a window being freed.
+    disconnect(DSUsu, nullptr, this, nullptr);
+    Usu->AfterScroll = nullptr;
+    Usu->AfterCancel = nullptr;
+    Per->OnCalcFields = nullptr;
+    Per->Close();
+    Usu->Close();
+    Acc->Close();
     // The grids go before the datasets they show.
     delete Carpeta;
     Carpeta = nullptr;
