@@ -7,6 +7,7 @@
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
 #include "ui/FrameFilHorValEntero.h"
+#include "ui/FramePeriodoVer.h"
 
 #include <QLabel>
 
@@ -73,6 +74,26 @@ TEST_P(CapturasFiltrosTest, FiltrosHorizontales)
     cmp->MaskEditD->setText("01/02/2024");
     caja->insertWidget(2, cmp);
     EXPECT_TRUE(captura(ventana, "filtros_horizontales", 760, 190));
+}
+
+TEST_P(CapturasFiltrosTest, CriteriosVerticales)
+{
+    QWidget ventana;
+    ventana.setWindowTitle("Informe de clientes");
+    auto *caja = new QVBoxLayout(&ventana);
+    auto *nac = new TFramePeriodoVer(&ventana);
+    nac->Configura("Fecha de nacimiento", "FechaNac", TFramePeriodoVer::Nacimiento, false);
+    nac->ComboBoxMas->setCurrentIndex(1);
+    nac->ComboBoxPer->setCurrentIndex(nac->ComboBoxPer->count() - 1);
+    nac->MaskEditD->setText("28/02");
+    nac->MaskEditH->setText("01/03");
+    auto *alta = new TFramePeriodoVer(&ventana);
+    alta->Configura("Fecha de alta", "Fecha", TFramePeriodoVer::Alta, false);
+    alta->ComboBoxMas->setCurrentIndex(2);
+    caja->addWidget(nac);
+    caja->addWidget(alta);
+    caja->addStretch();
+    EXPECT_TRUE(captura(ventana, "criterios_verticales", 300, 260));
 }
 
 TRAMONTA_APP_TEST_SUITE(CapturasFiltrosTest);
