@@ -4,7 +4,9 @@
 // helpers every window uses.
 
 #include "platform/db/Database.h"
+#include "platform/sys/Money.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -49,6 +51,15 @@ public:
                          const QString &campoExtra = {}, int idExtra = 0);
     // Deletes a register row with its document rows and files.
     void BorraComunicado(int codigo);
+
+    // The receipt engine and the policy's receipts (src/receipts): the next receipt of a
+    // policy (0 when the policy or its product is missing), the policy's period and annual
+    // amounts from its latest periodic receipt, and the cover-overlap test of a receipt.
+    int CreaRecibo(int poliza);
+    void ActualizaPrimaAnual(int poliza);
+    bool ExisteReciboSolapado(int poliza, int recibo, const QString &tipRec, const QString &sitA,
+                              Money total, bool excluirCobertura, const QDate &efecto,
+                              const QDate &vto);
 
 private:
     std::unique_ptr<db::Database> m_base;

@@ -84,6 +84,25 @@ Money MonedaAEuros(Money amount, bool pesetas)
     return Money::fromRaw(static_cast<int64_t>(milesimas) * 10);
 }
 
+Money SumaEnMoneda(Money a, Money b, bool pesetas)
+{
+    return MonedaAEuros(EurosAMoneda(a, pesetas) + EurosAMoneda(b, pesetas), pesetas);
+}
+
+Money RestaEnMoneda(Money a, Money b, bool pesetas)
+{
+    return MonedaAEuros(EurosAMoneda(a, pesetas) - EurosAMoneda(b, pesetas), pesetas);
+}
+
+Money PorcentajeEnMoneda(double porcentaje, Money base, bool pesetas)
+{
+    // One product and one quotient on the raw count, so that 10 % of 200.25 is 20.025
+    // exactly before it is rounded (a factor of 0.1 is not exact in binary).
+    const long double v =
+        static_cast<long double>(EurosAMoneda(base, pesetas).raw()) * porcentaje / 100.0L;
+    return MonedaAEuros(Money::fromRaw(static_cast<int64_t>(std::llroundl(v))), pesetas);
+}
+
 QString FormateaEuros(Money euros)
 {
     const int64_t raw = RedondeaCentimos(euros).raw();

@@ -26,6 +26,14 @@ Money EurosAMoneda(Money euros, bool pesetas = MonedaPesetas);
 // rate and cut to three decimals (they convert back to the same pesetas), else cents.
 Money MonedaAEuros(Money amount, bool pesetas = MonedaPesetas);
 
+// Arithmetic in the working currency: the stored euro operands are turned into the working
+// currency (EurosAMoneda), the operation is carried out there and the result is turned back
+// into euros (MonedaAEuros). In euro mode every computed amount is rounded to cents.
+Money SumaEnMoneda(Money a, Money b, bool pesetas = MonedaPesetas);
+Money RestaEnMoneda(Money a, Money b, bool pesetas = MonedaPesetas);
+// A percentage of an amount: MonedaAEuros(porcentaje x EurosAMoneda(base) / 100).
+Money PorcentajeEnMoneda(double porcentaje, Money base, bool pesetas = MonedaPesetas);
+
 // "1.234,50 €" with the regional separators.
 QString FormateaEuros(Money euros);
 // Pesetas of an amount in euros, "1.664 Pts"; an amount of 0 pesetas gives " Pts".

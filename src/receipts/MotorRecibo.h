@@ -1,0 +1,90 @@
+#pragma once
+// The receipt engine: creates the next premium receipt of a policy with its premium
+// breakdown and the commissions and withholdings of the insurer side, the sub-agent and the
+// collector, and saves it. A plain class without widgets, so that windows, batch runs and
+// tests use it alike; TDApp::CreaRecibo is a thin call to it.
+
+#include "core/Configuracion.h"
+#include "platform/sys/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace db {
+class Database;
+}
+
+// A premium row of the receipt (RecPri), copied from one of the policy's premium items.
+struct PrimaRecibo
+{
+    int prima = 0;
+    Money importe, bonifica;
+};
+
+// The new receipt as the engine computes it, before it has a code. Empty texts are stored
+// as empty (null) fields.
+struct ReciboNuevo
+{
+    int poliza = 0;
+    int tomador = 0, subAgente = 0, inspector = 0, cobrador = 0, compania = 0, proveedor = 0;
+    int ramo = 0;
+    QString recCia;
+    Money prima, bonifica, consorcio, impuesto, recExt, total;
+    bool cobCia = false, cobBan = false;
+    std::optional<int> nbm; // empty: no bonus-malus level
+    double bon = 0;
+    QString forPago;
+    QDate efecto, vto, fecCargo;
+    int emision = 0; // the policy year, uncapped
+    QString tipRec;
+    QString ca, cs;
+    double porA = 0, retA = 0, porS = 0, retS = 0, porC = 0, retC = 0;
+    Money comA, ira, comS, irs, comC, irc;
+    QString sitA, sitS, sitC;
+    QDate fSitA, fSitS, fSitC;
+    QVector<PrimaRecibo> primas; // written only for a policy of two or more premium items
+};
+
+class MotorRecibo
+{
+public:
+    explicit MotorRecibo(db::Database &base);
+
+    // What the engine takes from the settings; tests and batch runs may set them.
+    int codigoMediador = CodigoMediador;
+    bool pesetas = MonedaPesetas;
+    QDate hoy = QDate::currentDate();
+
+    // Creates, saves and posts the next receipt of the policy; its code, or 0 when the
+    // policy or its product does not exist (then nothing is written). The receipt and its
+    // premium rows are written together or not at all.
+    int CreaRecibo(int poliza);
+
+    // The receipt the engine would create for the policy now, without writing anything;
+    // empty when the policy or its product does not exist.
+    std::optional<ReciboNuevo> Prepara(int poliza);
+    // Writes a prepared receipt with the next free code and its premium rows in one
+    // transaction and answers the code.
+    int Guarda(const ReciboNuevo &r);
+
+    // The commission base named by a CA/CS code: "P" the premium, "N" the premium with its
+    // bonus, "T" the total, "C" the insurer-side commission; any other code gives 0.
+    Money Base(const QString &codigo, const ReciboNuevo &r) const;
+
+private:
+    void ladoCompania(ReciboNuevo &r, int anualidad, const QString &lados, Money comisionPoliza,
+                      Money fijo);
+    void ladoSubagente(ReciboNuevo &r, int anualidad, const QString &lados);
+    void ladoCobrador(ReciboNuevo &r, const QString &lados);
+
+    db::Database &m_base;
+};
+
+class QWidget;
+
+// What the policy window runs after saving a policy: a policy in force without receipts
+// asks "Póliza vigente no tiene recibos. ¿Facturar recibo ahora?" and, on yes, creates its
+// first receipt. Answers the new receipt's code, 0 when nothing was created.
+int FacturaReciboAhora(int poliza, QWidget *parent = nullptr);
