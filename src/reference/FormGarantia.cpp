@@ -55,7 +55,7 @@ void TFormGarantia::ConstruyeRegistro(QGridLayout *rejilla, int &fila)
     FrameCapital->setObjectName(QStringLiteral("FrameCapital"));
     FrameCapital->Configura(dsMas, QStringLiteral("Capital"), QStringLiteral("Capital"),
                             {QStringLiteral("No=False"), QStringLiteral("Sí=True")});
-    rejilla->addWidget(FrameCapital, fila++, 0, 1, 2);
+    rejilla->addWidget(FrameCapital, fila++, 0, 1, 3);
 }
 
 void TFormGarantia::NuevoRegistro(db::Dataset &ds)

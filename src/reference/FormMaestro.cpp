@@ -126,6 +126,7 @@ TFormMaestro::TFormMaestro(const ParametrosMaestro &p, QWidget *parent) : QDialo
     auto *registro = new QVBoxLayout(PanelMas);
     registro->setContentsMargins(0, 0, 0, 0);
     m_rejilla = new QGridLayout;
+    m_rejilla->setColumnStretch(2, 1); // fields keep their width at the left
     registro->addLayout(m_rejilla);
     registro->addStretch(1);
     paneles->addWidget(PanelMas);
@@ -221,8 +222,13 @@ void TFormMaestro::Prepara(Modo modo, int codigo)
                                m_p.anchoNombre);
     DBEditMas->setObjectName(QStringLiteral("DBEditMas"));
     ConstruyeRegistro(m_rejilla, fila);
-    if (!m_p.columnas.isEmpty())
+    if (!m_p.columnas.isEmpty()) {
         DBGridMas->setColumns(m_p.columnas);
+        int ancho = 24;
+        for (const ui::GridColumn &c : m_p.columnas)
+            ancho += c.width;
+        DBGridMas->setMinimumWidth(std::max(ancho, 330));
+    }
     EnlazaEventos();
 
     const bool lista = modo == Modo::Lista;
@@ -291,11 +297,17 @@ void TFormMaestro::EnlazaEventos()
             throw db::Abort{};
     };
     connect(dsMas, &db::DataSource::stateChanged, this, [this] { CambioEstado(); });
+    // While a save writes, the record and its rows are not reread: the save tells afterwards.
     connect(dsMas, &db::DataSource::dataChanged, this, [this] {
+        if (m_escribiendo)
+            return;
         CambioEstado();
         DatosCambiados();
     });
-    connect(dsMas, &db::DataSource::fieldChanged, this, [this] { DatosCambiados(); });
+    connect(dsMas, &db::DataSource::fieldChanged, this, [this] {
+        if (!m_escribiendo)
+            DatosCambiados();
+    });
 }
 
 void TFormMaestro::CambioEstado()
@@ -370,7 +382,8 @@ void TFormMaestro::CompruebaDuplicado()
     }
     if (Mas->State() == db::DatasetState::Edit) {
         sql += QStringLiteral(" AND %1 <> :k").arg(m_p.campoClave);
-        params.append({QStringLiteral("k"), Mas->FieldByName(m_p.campoClave).Value()});
+        // The record as it was read: a typed key may have been changed in this edit.
+        params.append({QStringLiteral("k"), Mas->FieldByName(m_p.campoClave).OldValue()});
     }
     if (base().scalar(sql, params).toInt() > 0)
         Rechaza(m_p.mensajeDuplicado(*Mas), DBEditMas);
@@ -392,16 +405,17 @@ bool TFormMaestro::Guardar()
         return true;
     const bool insertando = Mas->State() == db::DatasetState::Insert;
     const bool generado = insertando && !m_p.claveTecleada;
-    return ui::guarded(this, [&] {
+    const bool ok = ui::guarded(this, [&] {
         // The checks ask nothing once the transaction is open: they run first.
         emit dsMas->updateRecord();
         Comprueba();
-        m_validado = true;
         struct Reset
         {
-            bool &b;
-            ~Reset() { b = false; }
-        } reset{m_validado};
+            bool &a, &b;
+            ~Reset() { a = b = false; }
+        } reset{m_validado, m_escribiendo};
+        m_validado = true;
+        m_escribiendo = true;
         db::Field &codigo = Mas->FieldByName(m_p.campoClave);
         try {
             if (generado) {
@@ -418,6 +432,9 @@ bool TFormMaestro::Guardar()
             throw;
         }
     });
+    CambioEstado();
+    DatosCambiados();
+    return ok;
 }
 
 void TFormMaestro::Cancelar()
@@ -461,9 +478,10 @@ bool TFormMaestro::Eliminar()
             bool &b;
             ~Reset() { b = false; }
         } reset{m_confirmado};
+        const QVariant clave = Mas->FieldByName(m_p.campoClave).Value();
         db::Transaction t(base());
         Mas->Delete();
-        DespuesDeEliminar();
+        DespuesDeEliminar(clave);
         t.commit();
     });
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -121,7 +122,8 @@ protected:
     virtual void AntesDeEscribir() {}
     // Inside the save's transaction, after the record was written.
     virtual void DespuesDeGuardar() {}
-    virtual void DespuesDeEliminar() {}
+    // Inside the delete's transaction, with the key of the record deleted.
+    virtual void DespuesDeEliminar(const QVariant &) {}
     // Widget that takes the focus after a new record or a refused search.
     virtual QWidget *ControlInicial();
     // Extra state after a move or a change (branch-only controls and the like).
@@ -151,7 +153,8 @@ private:
     Modo m_modo = Modo::Lista;
     int m_aceptado = 0;
     bool m_validado = false;
-    bool m_confirmado = false; // the delete guard and question were passed
+    bool m_escribiendo = false; // a save is writing the record and its cascade
+    bool m_confirmado = false;  // the delete guard and question were passed
     bool m_cerrando = false;
 };
 

@@ -54,13 +54,13 @@ void TFormMotivo::ConstruyeRegistro(QGridLayout *rejilla, int &fila)
     FrameTipo->setObjectName(QStringLiteral("FrameTipo"));
     FrameTipo->Configura(dsMas, QStringLiteral("Tipo"), QStringLiteral("Tipo"),
                          {QStringLiteral("Baja=B"), QStringLiteral("Nulo=N")});
-    rejilla->addWidget(FrameTipo, fila++, 0, 1, 2);
+    rejilla->addWidget(FrameTipo, fila++, 0, 1, 3);
     FrameMotivoAnula = new TFrameDBComboBoxHor(this);
     FrameMotivoAnula->setObjectName(QStringLiteral("FrameMotivoAnula"));
     FrameMotivoAnula->Configura(dsMas, QStringLiteral("MotivoAnula"),
                                 QStringLiteral("Motivo anulación. Asignar en póliza"),
                                 MotivosAnulacionEstandar());
-    rejilla->addWidget(FrameMotivoAnula, fila++, 0, 1, 2);
+    rejilla->addWidget(FrameMotivoAnula, fila++, 0, 1, 3);
 }
 
 void TFormMotivo::NuevoRegistro(db::Dataset &ds)

@@ -57,7 +57,7 @@ void TFormUsoRiesgo::ConstruyeRegistro(QGridLayout *rejilla, int &fila)
         return QString::localeAwareCompare(a, b) < 0;
     });
     FrameTipo->Configura(dsMas, QStringLiteral("Tipo"), QStringLiteral("Tipo"), tipos);
-    rejilla->addWidget(FrameTipo, fila++, 0, 1, 2);
+    rejilla->addWidget(FrameTipo, fila++, 0, 1, 3);
 }
 
 void TFormUsoRiesgo::NuevoRegistro(db::Dataset &ds)
