@@ -123,7 +123,7 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
         {"ActionMenPoliza", true, true},      {"ActionPolizaLista", true, true},
         {"ActionProduccion", false, false},   {"ActionReciboLista", true, true},
         {"ActionCliente", false, false},      {"ActionConAsiento", false, false},
-        {"ActionCamMoneda", false, false},    {"ActionPais", false, false},
+        {"ActionCamMoneda", false, false},    {"ActionPais", true, true},
         {"ActionSalir", true, true},          {"ActionAyuAcerca", true, true},
         {"ActionReciboNuevo", true, true},    {"ActionPolizaNueva", true, false},
         {"ActionClienteBuscar", true, true},  {"ActionMenContabilidad", true, true},
