@@ -2,18 +2,28 @@
 
 #include "Marcos.h"
 
+#include "ui/FrameBotInforme.h"
 #include "ui/FrameCmpFilFecha.h"
+#include "ui/FrameComboBoxVer.h"
+#include "ui/FrameEnteroEditVer.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
 #include "ui/FrameFilHorValEntero.h"
+#include "ui/FrameMultiSelVer.h"
 #include "ui/FramePeriodoVer.h"
+#include "ui/FrameStringGridVer.h"
 
 #include <QLabel>
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace test {
@@ -78,9 +88,33 @@ TEST_P(CapturasFiltrosTest, FiltrosHorizontales)
 
 TEST_P(CapturasFiltrosTest, CriteriosVerticales)
 {
+    sql("INSERT INTO Subagent (Codigo, Subagente) VALUES (4, 'Ruiz Gómez, Pedro'), "
+        "(9, 'Seguros del Norte, S.L.')");
     QWidget ventana;
     ventana.setWindowTitle("Informe de clientes");
     auto *caja = new QVBoxLayout(&ventana);
+    caja->setContentsMargins(0, 0, 0, 0);
+    auto *barra = new TFrameBotInforme(&ventana);
+    caja->addWidget(barra);
+    auto *cuerpo = new QHBoxLayout;
+    caja->addLayout(cuerpo);
+    auto *panel = new QVBoxLayout;
+    cuerpo->addLayout(panel);
+
+    auto *sexo = new TFrameComboBoxVer(&ventana);
+    sexo->Configura("Sexo", "Sexo", {"0=(Todos)", "H=Hombre", "M=Mujer"}, "(Todos)");
+    sexo->Limpia();
+    sexo->ComboBoxMas->setCurrentIndex(1);
+    auto *agentes = new TFrameMultiSelVer(&ventana);
+    agentes->Configura("Sub/Agente", "Subagent", "Codigo", "Subagente", "c.Agente");
+    for (const QString t : {"4", "9"}) {
+        agentes->EditMas->setText(t);
+        agentes->Busca();
+    }
+    auto *tipo = new TFrameMultiSelVerC(&ventana);
+    tipo->Configura("Tipo", "IDTipo",
+                    {"No especificado=0", "Asociación=2", "Comunidad de bienes=5"});
+    tipo->Incluye(1);
     auto *nac = new TFramePeriodoVer(&ventana);
     nac->Configura("Fecha de nacimiento", "FechaNac", TFramePeriodoVer::Nacimiento, false);
     nac->ComboBoxMas->setCurrentIndex(1);
@@ -90,10 +124,44 @@ TEST_P(CapturasFiltrosTest, CriteriosVerticales)
     auto *alta = new TFramePeriodoVer(&ventana);
     alta->Configura("Fecha de alta", "Fecha", TFramePeriodoVer::Alta, false);
     alta->ComboBoxMas->setCurrentIndex(2);
-    caja->addWidget(nac);
-    caja->addWidget(alta);
-    caja->addStretch();
-    EXPECT_TRUE(captura(ventana, "criterios_verticales", 300, 260));
+    auto *peso = new TFrameEnteroEditVer(&ventana);
+    peso->Configura("Peso", "Peso");
+    peso->EditD->setText("60");
+    peso->EditH->setText("90");
+    for (QWidget *w : std::initializer_list<QWidget *>{sexo, agentes, tipo, nac, alta, peso})
+        panel->addWidget(w);
+    agentes->ListBoxMas->setMaximumHeight(60);
+    tipo->ListBoxMas->setMaximumHeight(60);
+    panel->addStretch();
+
+    auto *derecha = new QVBoxLayout;
+    cuerpo->addLayout(derecha, 1);
+    auto *rejilla = new QTableView(&ventana);
+    QStandardItemModel modelo;
+    modelo.setHorizontalHeaderLabels({"Código", "Cliente", "Población"});
+    modelo.appendRow({new QStandardItem("1"), new QStandardItem("GARCÍA LÓPEZ, ANA"),
+                      new QStandardItem("Oviedo")});
+    rejilla->setModel(&modelo);
+    barra->Configura(rejilla);
+    barra->HabilitaAcciones(true);
+    auto *resumen = new TFrameStringGridVer(&ventana);
+    resumen->StringGridMas->setRowCount(2);
+    resumen->StringGridMas->setItem(0, 0, new QTableWidgetItem("Clientes"));
+    resumen->StringGridMas->setItem(0, 1, new QTableWidgetItem("1"));
+    resumen->StringGridMas->setItem(1, 0, new QTableWidgetItem("Hombres"));
+    resumen->StringGridMas->setItem(1, 1, new QTableWidgetItem("1"));
+    resumen->setFixedHeight(60);
+    derecha->addWidget(rejilla, 1);
+    derecha->addWidget(resumen);
+    EXPECT_TRUE(captura(ventana, "criterios_verticales", 1180, 640));
+
+    bool grabado = false;
+    conduce([&](QDialog &d) {
+        grabado = captura(d, "cambiar_orden", 380, 170);
+        static_cast<TFormDlgOrdLista &>(d).BitBtnCancelar->click();
+    });
+    barra->ActionOrdenado->trigger();
+    EXPECT_TRUE(grabado);
 }
 
 TRAMONTA_APP_TEST_SUITE(CapturasFiltrosTest);
