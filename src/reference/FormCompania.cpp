@@ -1,5 +1,7 @@
 #include "reference/FormCompania.h"
 
+#include "core/Acciones.h"
+#include "core/DApp.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -19,13 +21,10 @@
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "reference/QRCia.h"
-#include "core/Acciones.h"
-#include "core/DApp.h"
 #include "ui/DespachoTablas.h"
 #include "ui/Selecciona.h"
 
 #include <QDate>
-#include <string_view>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -38,14 +37,12 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <string_view>
 
 namespace {
 
 constexpr int kArea = 16;
 constexpr int kEnlaceDocumento = 2;
-
-const QString kAyudaGrid =
-    QStringLiteral("Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
 
 ParametrosRegistro parametros()
 {
@@ -64,6 +61,9 @@ ParametrosRegistro parametros()
         "Operación cancelada. La compañía seleccionada está relacionada con registros en:");
     p.preguntaBorrar = QStringLiteral("¿Eliminar Compañía?");
     p.avisoBorrado = QStringLiteral("Compania eliminada.");
+    p.ayuda = QStringLiteral("companias");
+    p.enlaceDocumento = kEnlaceDocumento;
+    p.camposComunicado = {QStringLiteral("Cia")};
     p.pistas = {
         {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nueva compañía")},
         {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información compañía")},
@@ -86,30 +86,8 @@ ParametrosRegistro parametros()
 TFormRegistro *creaCompania()
 {
     auto *f = new TFormCompania;
-    f->AbreModal = [](int codigo) { return AbreCompaniaModal(codigo); };
+    f->AbreModal = [](const QVariant &codigo) { AbreCompaniaModal(codigo.toInt()); };
     return f;
-}
-
-// A grid with its hint and a tool bar of the tab's actions above it.
-QWidget *pestanaGrid(ui::DBGrid *grid, const QList<QAction *> &acciones,
-                     const QString &segundaAyuda = {})
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(4, 4, 4, 4);
-    if (!acciones.isEmpty()) {
-        auto *bar = new QToolBar(w);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addActions(acciones);
-        l->addWidget(bar);
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-        grid->addActions(acciones);
-    }
-    grid->setToolTip(segundaAyuda.isEmpty() ? kAyudaGrid
-                                            : kAyudaGrid + QStringLiteral("\r\n") + segundaAyuda);
-    grid->setParent(w);
-    l->addWidget(grid);
-    return w;
 }
 
 } // namespace
@@ -120,8 +98,6 @@ TFormCompania::~TFormCompania()
 {
     // The lists and the contacts go before the master they hang on.
     qPrd.reset();
-    qDoc.reset();
-    qCom.reset();
     Ctt.reset();
 }
 
@@ -153,10 +129,6 @@ void TFormCompania::Construye()
             DBComboBoxViaSocial->setFocus();
         else if (p == TabSheetProductos)
             DBGridPrd->setFocus();
-        else if (p == TabSheetArchivex)
-            DBGridDoc->setFocus();
-        else if (p == TabSheetComunicados)
-            DBGridCom->setFocus();
     });
 }
 
@@ -348,8 +320,9 @@ void TFormCompania::ConstruyeContactos()
                            {QStringLiteral("Telefono"), QStringLiteral("Teléfono"), 100},
                            {QStringLiteral("Fax"), QStringLiteral("Fax"), 100},
                            {QStringLiteral("Movil"), QStringLiteral("Móvil"), 100}});
-    connect(DBGridCtt, &ui::DBGrid::activated, this, &TFormCompania::ContactoModificar);
-    TabSheetContactos = pestanaGrid(DBGridCtt, {nuevo, modificar, eliminar});
+    // Enter or a double click changes the contact through its action (refused without
+    // the right to modify).
+    TabSheetContactos = PestanaGrid(DBGridCtt, {nuevo, modificar, eliminar}, modificar);
     PageControlDet->addTab(TabSheetContactos, QStringLiteral("&2 Contacto"));
 }
 
@@ -360,9 +333,7 @@ void TFormCompania::ConstruyeCentral()
     auto *g = new QGridLayout;
     v->addLayout(g);
     v->addStretch();
-    auto edit = [&](const QString &campo) {
-        return new ui::DBEdit(dsMas, campo, TabSheetCentral);
-    };
+    auto edit = [&](const QString &campo) { return new ui::DBEdit(dsMas, campo, TabSheetCentral); };
     DBComboBoxViaSocial = new ui::DBComboBox(dsMas, QStringLiteral("ViaSocial"), TabSheetCentral);
     DBComboBoxViaSocial->setNameValueItems(ListaTiposVia());
     DBComboBoxViaSocial->setMaxVisibleItems(16);
@@ -397,25 +368,12 @@ void TFormCompania::ConstruyeCentral()
 
 void TFormCompania::ConstruyeListas()
 {
-    auto consulta = [&](const QString &sql) {
-        auto q = std::make_unique<db::Query>(Mas->database(), sql);
-        q->SetLockRecords(false);
-        return q;
-    };
-    qPrd = consulta(QStringLiteral("SELECT mas.Codigo, mas.Ramo, mas.Compania\n"
-                                   "FROM Ramo mas\n"
-                                   "WHERE Compania = :ID"));
-    qDoc = consulta(QStringLiteral("SELECT IDDocumento, FechaHora, Documento\n"
-                                   "FROM tblDocumento\n"
-                                   "WHERE IDEnlace = :ID AND IDDocumentoEnlace = 2\n"
-                                   "ORDER BY FechaHora"));
-    qCom = consulta(QStringLiteral("SELECT Codigo, Fecha, Asunto, Contacto\n"
-                                   "FROM RegCom\n"
-                                   "WHERE Cia = :ID\n"
-                                   "ORDER BY Fecha DESC, Codigo DESC"));
+    qPrd = std::make_unique<db::Query>(Mas->database(),
+                                       QStringLiteral("SELECT mas.Codigo, mas.Ramo, mas.Compania\n"
+                                                      "FROM Ramo mas\n"
+                                                      "WHERE Compania = :ID"));
+    qPrd->SetLockRecords(false);
     dsPrd = new db::DataSource(qPrd.get(), this);
-    dsDoc = new db::DataSource(qDoc.get(), this);
-    dsCom = new db::DataSource(qCom.get(), this);
 
     DBGridPrd = new ui::DBGrid(dsPrd);
     DBGridPrd->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº producto"), 90},
@@ -425,69 +383,43 @@ void TFormCompania::ConstruyeListas()
     abrir->setObjectName(QStringLiteral("ActionProductoAbrir"));
     abrir->setToolTip(QStringLiteral("Abrir producto seleccionado"));
     abrir->setStateEnabled(false);
-    auto abreProducto = [this] {
+    connect(abrir, &QAction::triggered, this, [this] {
         if (qPrd->Active() && !qPrd->IsEmpty())
             // The product window tests its own area; the insurer window is not refreshed.
             DespachoTablas::Abre(MarcoLookup::Combo, QStringLiteral("Ramo"),
                                  qPrd->FieldByName(QStringLiteral("Codigo")).AsInteger());
-    };
-    connect(abrir, &QAction::triggered, this, abreProducto);
-    connect(DBGridPrd, &ui::DBGrid::activated, this, abreProducto);
+    });
     connect(dsPrd, &db::DataSource::dataChanged, abrir,
             [this, abrir] { abrir->setStateEnabled(qPrd->Active() && !qPrd->IsEmpty()); });
-    TabSheetProductos = pestanaGrid(
-        DBGridPrd, {abrir},
+    TabSheetProductos = PestanaGrid(
+        DBGridPrd, {abrir}, abrir,
         QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Producto seleccionado."));
     PageControlDet->addTab(TabSheetProductos, QStringLiteral("&4 Productos"));
-
-    DBGridDoc = new ui::DBGrid(dsDoc);
-    DBGridDoc->setColumns({{QStringLiteral("FechaHora"), QStringLiteral("Fecha"), 130},
-                           {QStringLiteral("Documento"), QStringLiteral("Documento"), 320}});
-    DBGridDoc->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TabSheetArchivex = pestanaGrid(
-        DBGridDoc, {},
-        QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Documento seleccionado."));
-    PageControlDet->addTab(TabSheetArchivex, QStringLiteral("&5 Archivex"));
-
-    DBGridCom = new ui::DBGrid(dsCom);
-    DBGridCom->setColumns({{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90},
-                           {QStringLiteral("Asunto"), QStringLiteral("Asunto"), 300},
-                           {QStringLiteral("Contacto"), QStringLiteral("Contacto"), 180}});
-    DBGridCom->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TabSheetComunicados = pestanaGrid(
-        DBGridCom, {},
-        QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Comunicado seleccionado."));
-    PageControlDet->addTab(TabSheetComunicados, QStringLiteral("&6 Comunicados (0)"));
 }
 
 void TFormCompania::AbreListaDe(QWidget *pagina)
 {
-    db::Query *q = pagina == TabSheetProductos   ? qPrd.get()
-                   : pagina == TabSheetArchivex  ? qDoc.get()
-                   : pagina == TabSheetComunicados ? qCom.get()
-                                                   : nullptr;
-    if (!q || q->Active() || Mas->State() == db::DatasetState::Insert || !Mas->Active())
+    if (pagina != TabSheetProductos || qPrd->Active() || !Mas->Active() ||
+        Mas->State() == db::DatasetState::Insert)
         return;
     ui::guarded(this, [&] {
-        q->ParamByName(QStringLiteral("ID"))
+        qPrd->ParamByName(QStringLiteral("ID"))
             .SetAsInteger(Mas->FieldByName(QStringLiteral("Codigo")).AsInteger());
-        q->Open();
+        qPrd->Open();
     });
 }
 
 void TFormCompania::RefrescaListas()
 {
-    for (db::Query *q : {qPrd.get(), qDoc.get(), qCom.get()})
-        if (q->Active())
-            q->Close();
+    if (qPrd->Active())
+        qPrd->Close();
     AbreListaDe(PageControlDet->currentWidget());
 }
 
 void TFormCompania::CierraListas()
 {
-    for (db::Query *q : {qPrd.get(), qDoc.get(), qCom.get()})
-        if (q && q->Active())
-            q->Close();
+    if (qPrd && qPrd->Active())
+        qPrd->Close();
 }
 
 void TFormCompania::NuevoRegistro(db::Dataset &ds)
@@ -528,7 +460,8 @@ void TFormCompania::ReglasEntidad()
 QList<RelacionBorrado> TFormCompania::Relaciones()
 {
     return {
-        {QStringLiteral("Poliza"), QStringLiteral("Compania"), QStringLiteral("· Propuestas pólizas.")},
+        {QStringLiteral("Poliza"), QStringLiteral("Compania"),
+         QStringLiteral("· Propuestas pólizas.")},
         {QStringLiteral("Recibo"), QStringLiteral("Compania"), QStringLiteral("· Recibos.")},
         {QStringLiteral("Siniestr"), QStringLiteral("Compania"), QStringLiteral("· Siniestros.")},
         {QStringLiteral("SinCon"), QStringLiteral("Compania"),
@@ -550,17 +483,12 @@ QList<PestanaContada> TFormCompania::PestanasContadas()
         {TabSheetCentral, QStringLiteral("&3 Datos central")},
         {TabSheetProductos, QStringLiteral("&4 Productos"), QStringLiteral("Ramo"),
          QStringLiteral("Compania")},
-        {TabSheetArchivex, QStringLiteral("&5 Archivex"), QStringLiteral("tblDocumento"),
-         QStringLiteral("IDEnlace"),
-         QStringLiteral("And IDDocumentoEnlace = ") + QString::number(kEnlaceDocumento)},
-        {TabSheetComunicados, QStringLiteral("&6 Comunicados"), QStringLiteral("RegCom"),
-         QStringLiteral("Cia")},
     };
 }
 
 QList<QWidget *> TFormCompania::PestanasDetalle()
 {
-    return {TabSheetContactos, TabSheetProductos, TabSheetArchivex, TabSheetComunicados};
+    return {TabSheetContactos, TabSheetProductos};
 }
 
 void TFormCompania::CargaFiltros()
@@ -600,9 +528,11 @@ bool TFormCompania::DialogoContacto()
     d.setWindowTitle(QStringLiteral("Contacto"));
     auto *g = new QGridLayout(&d);
     int fila = 0;
-    for (const auto &[campo, texto] :
-         {std::pair{"Nombre", "Nombre"}, {"Cargo", "Cargo"}, {"Telefono", "Teléfono"},
-          {"Fax", "Fax"}, {"Movil", "Móvil"}})
+    for (const auto &[campo, texto] : {std::pair{"Nombre", "Nombre"},
+                                       {"Cargo", "Cargo"},
+                                       {"Telefono", "Teléfono"},
+                                       {"Fax", "Fax"},
+                                       {"Movil", "Móvil"}})
         ui::addEditRow(g, fila++, QString::fromUtf8(texto), dsCtt, QString::fromLatin1(campo),
                        campo == std::string_view("Nombre") ? 40 : 15);
     auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
@@ -665,6 +595,9 @@ namespace {
 RegistroDespacho regDespacho("Compania",
                              {[](int codigo) { AbreCompaniaModal(codigo); },
                               [](const Anfitrion &) { return NuevaCompaniaModal(); }, kArea});
+
+RegistroVentanaRegistro regVentana("Compania", {NuevaCompania, AbreCompania, NuevaCompaniaModal,
+                                                AbreCompaniaModal});
 
 // Main window: until the insurer list exists, its action picks an insurer and opens it.
 RegistroAccion regAccion("ActionCompania", [](TFormInicio &) {

@@ -21,14 +21,12 @@ public:
     explicit TFormCompania(QWidget *parent = nullptr);
     ~TFormCompania() override;
 
-    std::unique_ptr<db::Table> Ctt;                   // contacts, cached until the save
-    std::unique_ptr<db::Query> qPrd, qDoc, qCom;      // products, documents, communications
-    db::DataSource *dsCtt = nullptr, *dsPrd = nullptr, *dsDoc = nullptr, *dsCom = nullptr;
+    std::unique_ptr<db::Table> Ctt;  // contacts, cached until the save
+    std::unique_ptr<db::Query> qPrd; // products
+    db::DataSource *dsCtt = nullptr, *dsPrd = nullptr;
     QWidget *TabSheetMas = nullptr, *TabSheetContactos = nullptr, *TabSheetCentral = nullptr,
-            *TabSheetProductos = nullptr, *TabSheetArchivex = nullptr,
-            *TabSheetComunicados = nullptr;
-    ui::DBGrid *DBGridCtt = nullptr, *DBGridPrd = nullptr, *DBGridDoc = nullptr,
-               *DBGridCom = nullptr;
+            *TabSheetProductos = nullptr;
+    ui::DBGrid *DBGridCtt = nullptr, *DBGridPrd = nullptr;
     ui::DBEdit *DBEditNombre = nullptr, *DBEditLiqDia = nullptr;
     ui::DBDateEdit *DBDateEditFecha = nullptr;
     ui::DBComboBox *DBComboBoxEstado = nullptr, *DBComboBoxVia = nullptr,

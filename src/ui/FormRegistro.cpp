@@ -1,28 +1,37 @@
 #include "ui/FormRegistro.h"
 
+#include "core/Ayuda.h"
 #include "core/DApp.h"
+#include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBImage.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldLink.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
 #include "ui/FormImprimir.h"
+#include "ui/Modal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
+#include <QFile>
 #include <QGridLayout>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -62,18 +71,60 @@ private:
     TFormRegistro *m_form;
 };
 
-QString nombreVentana(const QString &raiz, int codigo)
+QString nombreVentana(const QString &raiz, const QVariant &clave)
 {
-    return raiz + QStringLiteral("Id") + QString::number(codigo);
+    return raiz + QStringLiteral("Id") + clave.toString();
 }
+
+// Runs the shortcuts of a tab's actions while its grid has the focus, ahead of any window
+// shortcut on the same keys; a hidden or refused action does not run.
+class AtajosLocales : public QObject
+{
+public:
+    AtajosLocales(QWidget *w, const QList<QAction *> &acciones) : QObject(w), m_acciones(acciones)
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        const QKeySequence tecla(static_cast<QKeyEvent *>(e)->keyCombination());
+        for (QAction *a : m_acciones) {
+            if (a->shortcut().isEmpty() || a->shortcut() != tecla)
+                continue;
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
+            if (auto *ua = qobject_cast<ui::Action *>(a))
+                ua->execute();
+            else if (a->isVisible() && a->isEnabled())
+                a->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QList<QAction *> m_acciones;
+};
+
+const QString kAyudaGrid = QStringLiteral(
+    "Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
+
+// Areas of the documents stored for a record and of the communications register.
+constexpr int kAreaArchivex = 114;
+constexpr int kAreaComunicados = 67;
 
 } // namespace
 
 // ---- lookup combo -----------------------------------------------------------------------
 
-TComboBusqueda::TComboBusqueda(db::DataSource *source, const QString &campo,
-                               const QString &tabla, const QString &clave,
-                               const QString &mostrado, QWidget *parent)
+TComboBusqueda::TComboBusqueda(db::DataSource *source, const QString &campo, const QString &tabla,
+                               const QString &clave, const QString &mostrado, QWidget *parent)
     : QComboBox(parent), m_source(source), m_campo(campo), m_tabla(tabla), m_clave(clave),
       m_mostrado(mostrado)
 {
@@ -158,8 +209,7 @@ void TComboBusqueda::muestraCampo()
 
 // ---- the record window ------------------------------------------------------------------
 
-TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent)
-    : QWidget(parent), m_p(p)
+TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWidget(parent), m_p(p)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     MasTabla = std::make_unique<db::Table>(&base(), p.tabla);
@@ -208,12 +258,12 @@ void TFormRegistro::CreaAcciones()
         {"ActionEnviarCorreo", "C&orreo", "", 5, {}},
         {"ActionEnviarSMS", "S&MS", "", 5, {}},
         {"ActionCerrar", "&Cerrar", "", -1, [this] { Cerrar(); }},
-        {"ActionAyuda", "F1 Ayuda", "F1", -1, {}},
+        {"ActionAyuda", "F1 Ayuda", "F1", -1, [this] { Ayuda(); }},
     };
     for (const Def &d : defs) {
-        ui::Action *act = alMas->add(QString::fromLatin1(d.nombre), QString::fromUtf8(d.texto),
-                                     d.bit < 0 ? 0 : a, d.bit < 0 ? 0 : d.bit,
-                                     QKeySequence(QString::fromLatin1(d.atajo)));
+        ui::Action *act =
+            alMas->add(QString::fromLatin1(d.nombre), QString::fromUtf8(d.texto), d.bit < 0 ? 0 : a,
+                       d.bit < 0 ? 0 : d.bit, QKeySequence(QString::fromLatin1(d.atajo)));
         for (const auto &pista : m_p.pistas)
             if (pista.first == act->objectName())
                 act->setToolTip(pista.second);
@@ -229,6 +279,8 @@ void TFormRegistro::Prepara(bool modal)
 {
     m_modal = modal;
     Construye();
+    if (!m_pestanasEnlace)
+        AgregaPestanasEnlace();
     // Captions are never cut: the fields give way instead.
     for (QLabel *l : findChildren<QLabel *>())
         l->setMinimumWidth(l->sizeHint().width() * 11 / 10);
@@ -238,8 +290,9 @@ void TFormRegistro::Prepara(bool modal)
                 int fila, columna, filas, columnas;
                 g->getItemPosition(i, &fila, &columna, &filas, &columnas);
                 if (columnas == 1)
-                    g->setColumnMinimumWidth(columna, std::max(g->columnMinimumWidth(columna),
-                                                               l->sizeHint().width() * 11 / 10 + 8));
+                    g->setColumnMinimumWidth(columna,
+                                             std::max(g->columnMinimumWidth(columna),
+                                                      l->sizeHint().width() * 11 / 10 + 8));
             }
     for (ui::DBDateEdit *d : findChildren<ui::DBDateEdit *>())
         d->lineEdit()->setMinimumWidth(
@@ -262,17 +315,21 @@ void TFormRegistro::AplicaPermisos()
                 s->SetAutoEdit(modifica);
     if (Imagen)
         Imagen->setEnabled(TienePermiso(a, 1) || TienePermiso(a, 2));
-    // Sending and help come with their services; until then they stay out of sight.
-    for (const char *n : {"ActionEnviar", "ActionEnviarCorreo", "ActionEnviarSMS", "ActionAyuda"})
-        if (ui::Action *act = alMas->action(QString::fromLatin1(n)))
-            if (act->property("sinServicio").toBool())
-                act->setVisible(false);
+    // Sending comes with its services; until then it stays out of sight, as do the tab
+    // actions whose service does not exist yet and help without a topic.
+    for (ui::Action *act : findChildren<ui::Action *>())
+        if (act->property("sinServicio").toBool())
+            act->setVisible(false);
+    if (m_p.ayuda.isEmpty())
+        alMas->action(QStringLiteral("ActionAyuda"))->setVisible(false);
 }
 
 void TFormRegistro::EnlazaEventos()
 {
     Mas->OnNewRecord = [this](db::Dataset &ds) {
-        ds.FieldByName(QStringLiteral("Codigo")).SetAsInteger(0);
+        if (m_p.claveNumerada)
+            ds.FieldByName(m_p.campoClave).SetAsInteger(0);
+        m_nifComprobado.clear();
         NuevoRegistro(ds);
     };
     Mas->BeforeInsert = [this](db::Dataset &) {
@@ -281,11 +338,15 @@ void TFormRegistro::EnlazaEventos()
                 w->setFocus();
     };
     Mas->AfterInsert = [this](db::Dataset &) {
-        m_codigo = 0;
+        m_clave = QVariant();
         for (const Detalle &d : m_detalles)
             if (!d.tabla->Active())
                 d.tabla->Open();
         CierraListas();
+        for (db::Query *q : {qDoc.get(), qCom.get()})
+            if (q && q->Active())
+                q->Close();
+        ActualizaAccionesEnlace();
     };
     Mas->BeforeEdit = [this](db::Dataset &) {
         for (const Detalle &d : m_detalles)
@@ -296,9 +357,9 @@ void TFormRegistro::EnlazaEventos()
         if (!m_validado)
             ValidaAntesDeGuardar();
         // A save that did not come through Guardar still gets its number.
-        db::Field &c = ds.FieldByName(QStringLiteral("Codigo"));
-        if (ds.State() == db::DatasetState::Insert && c.AsInteger() < 1)
-            c.SetAsInteger(SiguienteCodigo(m_p.tabla, QStringLiteral("Codigo")));
+        db::Field &c = ds.FieldByName(m_p.campoClave);
+        if (m_p.claveNumerada && ds.State() == db::DatasetState::Insert && c.AsInteger() < 1)
+            c.SetAsInteger(SiguienteCodigo(m_p.tabla, m_p.campoClave));
     };
     Mas->AfterPost = [this](db::Dataset &) {
         DespuesDeGuardar();
@@ -315,12 +376,15 @@ void TFormRegistro::EnlazaEventos()
         for (const Detalle &d : m_detalles)
             if (d.tabla->Active())
                 d.tabla->CancelUpdates();
-        if (m_codigo == 0) {
+        if (ClaveVacia(m_clave)) {
             // A new record that is given up: the window has nothing left to show.
-            QMetaObject::invokeMethod(this, [this] {
-                m_cerrando = true;
-                Cerrar();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_cerrando = true;
+                    Cerrar();
+                },
+                Qt::QueuedConnection);
             return;
         }
         ActualizaPestanas();
@@ -330,16 +394,9 @@ void TFormRegistro::EnlazaEventos()
         FiltrosGeografia();
     };
     Mas->BeforeDelete = [this](db::Dataset &) {
-        const QString lineas = TextoRelaciones();
-        if (!lineas.isEmpty()) {
-            ui::error(m_p.cabeceraBorrado + QLatin1Char('\r') + lineas + QStringLiteral("\r\r") +
-                          QStringLiteral("Para eliminar el registro seleccionado, ") +
-                          QStringLiteral("tendrá que eliminar primero los registros relacionados."),
-                      this);
-            throw db::Abort{};
-        }
-        if (!ui::confirm(m_p.preguntaBorrar, this))
-            throw db::Abort{};
+        // Eliminar asks before its transaction; a delete that comes another way asks here.
+        if (!m_borradoConfirmado)
+            CompruebaBorrado();
         for (const Detalle &d : m_detalles) {
             if (!d.tabla->Active())
                 d.tabla->Open();
@@ -359,14 +416,36 @@ void TFormRegistro::EnlazaEventos()
     };
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormRegistro::CambioEstado);
     connect(dsMas, &db::DataSource::fieldChanged, this, &TFormRegistro::CampoCambiado);
-    if (EditNif)
+    if (EditNif) {
+        connect(EditNif, &ui::DBEdit::fieldWritten, this, &TFormRegistro::NifEscrito);
         connect(EditNif, &ui::DBEdit::editingFinished, this, [this] {
+            // The question takes the focus and the edit finishes again: one question for
+            // one value of the field.
+            if (m_preguntandoNif || !Mas->Active() || !Mas->Editing())
+                return;
+            if (EditNif->pending())
+                ui::guarded(this, [&] { EditNif->commit(); });
+            const QString nif = Mas->FieldByName(m_p.campoNif).AsString();
+            if (nif == m_nifComprobado)
+                return;
+            m_nifComprobado = nif;
             ui::guarded(this, [&] { CompruebaNif(); });
         });
+    }
 }
 
-void TFormRegistro::AgregaDetalle(db::Table *detalle, ui::Action *modificar,
-                                  ui::Action *eliminar)
+void TFormRegistro::NifEscrito()
+{
+    // A typed NIF is kept in capitals and an eight-digit one gets its letter.
+    if (!Mas->Editing() || m_p.campoNif.isEmpty())
+        return;
+    db::Field &f = Mas->FieldByName(m_p.campoNif);
+    const QString nif = LetraNif(f.AsString().trimmed().toUpper());
+    if (nif != f.AsString())
+        f.SetAsString(nif);
+}
+
+void TFormRegistro::AgregaDetalle(db::Table *detalle, ui::Action *modificar, ui::Action *eliminar)
 {
     detalle->SetCachedUpdates(true);
     m_detalles.append({detalle, modificar, eliminar});
@@ -385,9 +464,8 @@ void TFormRegistro::FiltrosGeografia()
     for (const Geografia &g : m_geografias) {
         g.provincia->setFiltro(QStringLiteral("IDPais = ") +
                                QString::number(Mas->FieldByName(g.campos.pais).AsInteger()));
-        g.poblacion->setFiltro(
-            QStringLiteral("Provincia = ") +
-            QString::number(Mas->FieldByName(g.campos.provincia).AsInteger()));
+        g.poblacion->setFiltro(QStringLiteral("Provincia = ") +
+                               QString::number(Mas->FieldByName(g.campos.provincia).AsInteger()));
     }
 }
 
@@ -415,10 +493,51 @@ void TFormRegistro::CampoCambiado(db::Field *f)
     }
 }
 
+db::Field &TFormRegistro::CampoClave() const
+{
+    return Mas->FieldByName(m_p.campoClave);
+}
+
+bool TFormRegistro::ClaveVacia(const QVariant &v) const
+{
+    if (v.isNull())
+        return true;
+    if (m_p.claveNumerada)
+        return v.toLongLong() == 0;
+    return v.toString().trimmed().isEmpty();
+}
+
+void TFormRegistro::EtiquetasDeCampos()
+{
+    // Messages about a field name it as the window shows it: its caption's text.
+    for (QLabel *l : findChildren<QLabel *>()) {
+        QWidget *control = l->buddy();
+        if (!control)
+            continue;
+        auto *link = control->findChild<ui::FieldLink *>();
+        db::Field *f = link ? link->field() : nullptr;
+        if (!f || &f->dataset() != Mas)
+            continue;
+        QString texto = l->text();
+        texto.remove(QLatin1Char('&'));
+        if (texto.endsWith(QLatin1Char(':')))
+            texto.chop(1);
+        if (!texto.trimmed().isEmpty())
+            f->SetDisplayLabel(texto.trimmed());
+    }
+}
+
 void TFormRegistro::AbreNuevo()
 {
-    m_codigo = 0;
+    m_clave = QVariant();
+    // Nothing of the table is read for a new record: a range no row falls in.
+    Mas->SetIndexFieldNames(m_p.campoClave);
+    if (m_p.claveNumerada)
+        Mas->SetRange({1}, {0});
+    else
+        Mas->SetRange({QStringLiteral("~")}, {QStringLiteral("!")});
     Mas->Open();
+    EtiquetasDeCampos();
     for (const Detalle &d : m_detalles)
         if (!d.tabla->Active())
             d.tabla->Open();
@@ -430,22 +549,27 @@ void TFormRegistro::AbreNuevo()
         w->setFocus();
 }
 
-bool TFormRegistro::AbreCodigo(int codigo)
+bool TFormRegistro::AbreClave(const QVariant &clave)
 {
-    m_codigo = codigo;
-    Mas->Open();
+    m_clave = clave;
+    if (!ClaveVacia(clave)) {
+        // The window reads its own row, not the table.
+        Mas->SetIndexFieldNames(m_p.campoClave);
+        Mas->SetRange({clave}, {clave});
+        Mas->Open();
+        if (Mas->IsEmpty())
+            return false;
+    } else {
+        Mas->Open();
+        Mas->First();
+        m_clave = Mas->IsEmpty() ? QVariant() : CampoClave().Value();
+    }
+    EtiquetasDeCampos();
     for (const Detalle &d : m_detalles)
         if (!d.tabla->Active())
             d.tabla->Open();
-    if (codigo != 0) {
-        if (!Mas->Locate(QStringLiteral("Codigo"), codigo))
-            return false;
-    } else {
-        Mas->First();
-        m_codigo = Mas->IsEmpty() ? 0 : Mas->FieldByName(QStringLiteral("Codigo")).AsInteger();
-    }
-    if (!m_modal && m_codigo != 0)
-        setObjectName(nombreVentana(m_p.raiz, m_codigo));
+    if (!m_modal && !ClaveVacia(m_clave))
+        setObjectName(nombreVentana(m_p.raiz, m_clave));
     ActualizaTitulo();
     ActualizaPestanas();
     ActualizaDetalles();
@@ -472,45 +596,72 @@ void TFormRegistro::CambioEstado()
         habilita(n, editando);
     habilita("ActionNuevo", !editando);
     habilita("ActionActualizar", !editando);
-    for (const char *n :
-         {"ActionEliminar", "ActionImprimir", "ActionEnviar", "ActionEnviarSMS", "ActionEnviarCorreo"})
+    for (const char *n : {"ActionEliminar", "ActionImprimir", "ActionEnviar", "ActionEnviarSMS",
+                          "ActionEnviarCorreo"})
         habilita(n, !insertando && !Mas->IsEmpty());
-    for (QWidget *p : PestanasDetalle()) {
-        const int i = PageControlDet->indexOf(p);
+    QList<QWidget *> detalle = PestanasDetalle();
+    detalle << TabSheetArchivex << TabSheetComunicados;
+    for (QWidget *p : detalle) {
+        const int i = p ? PageControlDet->indexOf(p) : -1;
         if (i >= 0)
             PageControlDet->setTabVisible(i, !insertando);
     }
 }
 
+QString TFormRegistro::TextoTitulo()
+{
+    if (!Mas->Active() || Mas->State() == db::DatasetState::Insert)
+        return m_p.titulo +
+               (m_p.masculino ? QStringLiteral(" (Nuevo)") : QStringLiteral(" (Nueva)"));
+    QString t = m_p.titulo + QStringLiteral(" Nº") + CampoClave().AsString() +
+                QStringLiteral(" - ") + Mas->FieldByName(m_p.campoNombre).AsString();
+    if (Mas->State() == db::DatasetState::Edit)
+        t += QStringLiteral(" - ") +
+             (m_p.masculino ? QStringLiteral(" (Modificado)") : QStringLiteral(" (Modificada)"));
+    return t;
+}
+
 void TFormRegistro::ActualizaTitulo()
 {
-    QString t;
-    if (!Mas->Active() || Mas->State() == db::DatasetState::Insert) {
-        t = m_p.titulo + QStringLiteral(" (Nueva)");
-    } else {
-        t = m_p.titulo + QStringLiteral(" Nº") +
-            QString::number(Mas->FieldByName(QStringLiteral("Codigo")).AsInteger()) +
-            QStringLiteral(" - ") + Mas->FieldByName(m_p.campoNombre).AsString();
-        if (Mas->State() == db::DatasetState::Edit)
-            t += QStringLiteral(" - ") + QStringLiteral(" (Modificada)");
-    }
-    setWindowTitle(t);
+    setWindowTitle(TextoTitulo());
+}
+
+QList<PestanaContada> TFormRegistro::TodasLasPestanasContadas()
+{
+    QList<PestanaContada> l = PestanasContadas();
+    if (TabSheetArchivex)
+        l.append(
+            {TabSheetArchivex, m_p.tituloDocumentos, QStringLiteral("tblDocumento"),
+             QStringLiteral("IDEnlace"),
+             QStringLiteral("And IDDocumentoEnlace = ") + QString::number(m_p.enlaceDocumento)});
+    return l;
 }
 
 void TFormRegistro::ActualizaPestanas()
 {
-    const QList<PestanaContada> pestanas = PestanasContadas();
-    const int codigo = Mas->Active() ? Mas->FieldByName(QStringLiteral("Codigo")).AsInteger() : 0;
-    for (const PestanaContada &p : pestanas) {
+    const QVariant clave = Mas->Active() ? CampoClave().Value() : QVariant();
+    const bool vacia = ClaveVacia(clave);
+    for (const PestanaContada &p : TodasLasPestanasContadas()) {
         const int i = PageControlDet->indexOf(p.pagina);
         if (i < 0)
             continue;
         QString t = p.titulo;
-        if (codigo != 0 && !p.tabla.isEmpty())
+        if (!vacia && !p.tabla.isEmpty())
             t += QStringLiteral(" (") +
-                 QString::number(DApp->CuentaRegistros(p.tabla, p.campo, codigo, p.extra)) +
+                 QString::number(DApp->CuentaRegistros(p.tabla, p.campo, clave, p.extra)) +
                  QLatin1Char(')');
         PageControlDet->setTabText(i, t);
+    }
+    if (TabSheetComunicados) {
+        // A communication linked through two fields counts once per field.
+        QString t = m_p.tituloComunicados;
+        if (!vacia) {
+            int n = 0;
+            for (const QString &campo : m_p.camposComunicado)
+                n += DApp->CuentaRegistros(QStringLiteral("RegCom"), campo, clave);
+            t += QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        }
+        PageControlDet->setTabText(PageControlDet->indexOf(TabSheetComunicados), t);
     }
 }
 
@@ -529,23 +680,37 @@ bool TFormRegistro::CompruebaNif()
 {
     if (!EditNif || m_p.campoNif.isEmpty())
         return false;
-    if (EditNif->pending()) {
-        const QString texto = EditNif->text();
-        if (!EditNif->commit())
-            return true;
-        if (Mas->Editing())
-            Mas->FieldByName(m_p.campoNif).SetAsString(LetraNif(texto));
-    }
+    if (m_preguntandoNif)
+        return true;
+    if (EditNif->pending() && !EditNif->commit())
+        return true;
+    NifEscrito();
     if (!Mas->Editing())
         return false;
     const QString nif = Mas->FieldByName(m_p.campoNif).AsString();
     if (nif.isEmpty())
         return false;
-    const int otro = BuscaNifDuplicado(
-        m_p.tabla, Mas->FieldByName(QStringLiteral("Codigo")).AsInteger(), nif);
-    if (otro == 0)
+    // Another row of the table with that NIF (the key and NIF fields are the program's own).
+    const QVariant propia = CampoClave().Value();
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :nif")
+                      .arg(m_p.campoClave, m_p.tabla, m_p.campoNif);
+    db::Params params{{QStringLiteral("nif"), nif}};
+    if (!ClaveVacia(propia)) {
+        sql += QStringLiteral(" AND %1 <> :propia").arg(m_p.campoClave);
+        params.append({QStringLiteral("propia"), propia});
+    }
+    const db::ResultSet r =
+        base().select(sql + QStringLiteral(" ORDER BY ") + m_p.campoClave, params);
+    if (r.rows.isEmpty())
         return false;
+    const QVariant otro = r.rows.first().first();
     EditNif->setFocus();
+    m_preguntandoNif = true;
+    struct Fin
+    {
+        bool &b;
+        ~Fin() { b = false; }
+    } fin{m_preguntandoNif};
     if (ui::message(ui::Icon::Question,
                     QStringLiteral("Ya existe %1 con NIF %2. ¿Abrir %1?").arg(m_p.nombreNif, nif),
                     ui::Yes | ui::No, this) == ui::Yes &&
@@ -554,11 +719,20 @@ bool TFormRegistro::CompruebaNif()
     return true;
 }
 
-void TFormRegistro::Requerido(bool ok, const QString &mensaje, QWidget *control)
+void TFormRegistro::Comprueba(bool ok, const QString &mensaje, QWidget *control)
 {
     if (ok)
         return;
-    ui::error(mensaje, this);
+    if (m_errores) {
+        m_errores->append(mensaje);
+        if (!m_primerError)
+            m_primerError = control;
+        return;
+    }
+    {
+        ui::HourglassGuard normal(Qt::ArrowCursor);
+        ui::error(mensaje, this);
+    }
     if (control)
         control->setFocus();
     throw db::Abort{};
@@ -568,12 +742,33 @@ void TFormRegistro::ValidaAntesDeGuardar()
 {
     if (CompruebaNif())
         throw db::Abort{};
+    QStringList errores;
+    if (!m_p.entidadErrores.isEmpty()) {
+        m_errores = &errores;
+        m_primerError = nullptr;
+    }
+    struct Fin
+    {
+        QStringList *&l;
+        ~Fin() { l = nullptr; }
+    } fin{m_errores};
     for (const CampoRequerido &r : Requeridos())
-        Requerido(!Mas->FieldByName(r.campo).IsNull() &&
+        Comprueba(!Mas->FieldByName(r.campo).IsNull() &&
                       !Mas->FieldByName(r.campo).AsString().trimmed().isEmpty(),
                   r.mensaje, r.control);
-    ui::HourglassGuard reloj;
-    ReglasEntidad();
+    {
+        ui::HourglassGuard reloj;
+        ReglasEntidad();
+    }
+    if (!errores.isEmpty()) {
+        ui::message(ui::Icon::Error,
+                    QStringLiteral("No se puede guardar ") + m_p.entidadErrores +
+                        QStringLiteral(", revise los errores:"),
+                    ui::Ok, this, {}, errores.join(QLatin1Char('\n')));
+        if (m_primerError)
+            m_primerError->setFocus();
+        throw db::Abort{};
+    }
 }
 
 bool TFormRegistro::Guardar()
@@ -581,8 +776,8 @@ bool TFormRegistro::Guardar()
     if (!Mas->Editing())
         return true;
     const bool insertando = Mas->State() == db::DatasetState::Insert;
-    db::Field &codigo = Mas->FieldByName(QStringLiteral("Codigo"));
-    const bool generado = insertando && codigo.AsInteger() < 1;
+    db::Field &clave = CampoClave();
+    const bool generado = m_p.claveNumerada && insertando && clave.AsInteger() < 1;
     const bool ok = ui::guarded(this, [&] {
         // Typed text first, then the checks, before any transaction: the duplicate-NIF
         // question may open another record window.
@@ -595,28 +790,36 @@ bool TFormRegistro::Guardar()
             ~Reset() { b = false; }
         } reset{m_validado};
         try {
-            if (insertando)
-                GuardaConCodigo(*Mas, m_p.tabla, QStringLiteral("Codigo"), [&] { Mas->Post(); });
+            if (insertando && m_p.claveNumerada)
+                GuardaConCodigo(*Mas, m_p.tabla, m_p.campoClave, [&] { Mas->Post(); });
             else
                 Mas->Post();
         } catch (...) {
             // A number taken for a save that failed is not the user's: the next try takes
             // a fresh one.
             if (generado && Mas->State() == db::DatasetState::Insert)
-                codigo.SetAsInteger(0);
+                clave.SetAsInteger(0);
             throw;
         }
     });
     if (!ok)
         return false;
-    if (m_codigo == 0) {
-        m_codigo = codigo.AsInteger();
+    const bool nuevo = ClaveVacia(m_clave);
+    if (nuevo) {
+        m_clave = clave.Value();
+        // From now on the window shows this record alone.
+        ui::guarded(this, [&] {
+            Mas->SetIndexFieldNames(m_p.campoClave);
+            Mas->SetRange({m_clave}, {m_clave});
+        });
         if (!m_modal)
-            setObjectName(nombreVentana(m_p.raiz, m_codigo));
+            setObjectName(nombreVentana(m_p.raiz, m_clave));
         ActualizaPestanas();
     }
     ActualizaDetalles();
     CambioEstado();
+    // Questions that follow a save come once it has committed.
+    ui::guarded(this, [&] { DespuesDeConfirmar(nuevo); });
     return true;
 }
 
@@ -628,22 +831,47 @@ void TFormRegistro::Cancelar()
 QString TFormRegistro::TextoRelaciones()
 {
     ui::HourglassGuard reloj;
-    const int codigo = Mas->FieldByName(QStringLiteral("Codigo")).AsInteger();
+    const QVariant clave = CampoClave().Value();
     QString lineas;
     for (const RelacionBorrado &r : Relaciones()) {
         const bool hay = r.campo2.isEmpty()
-                             ? ExisteRegistro(r.tabla, r.campo, codigo)
-                             : ExisteRegistroY(r.tabla, r.campo, codigo, r.campo2, r.valor2);
+                             ? ExisteRegistro(r.tabla, r.campo, clave)
+                             : ExisteRegistroY(r.tabla, r.campo, clave, r.campo2, r.valor2);
         if (hay)
             lineas += QStringLiteral("\r\t") + r.etiqueta;
     }
     return lineas;
 }
 
+void TFormRegistro::CompruebaBorrado()
+{
+    const QString lineas = TextoRelaciones();
+    if (!lineas.isEmpty()) {
+        ui::error(m_p.cabeceraBorrado + QLatin1Char('\r') + lineas + QStringLiteral("\r\r") +
+                      QStringLiteral("Para eliminar el registro seleccionado, ") +
+                      QStringLiteral("tendrá que eliminar primero los registros relacionados."),
+                  this);
+        throw db::Abort{};
+    }
+    if (!ui::confirm(m_p.preguntaBorrar, this))
+        throw db::Abort{};
+}
+
 bool TFormRegistro::Eliminar()
 {
+    if (!Mas->Active() || Mas->IsEmpty() || Mas->State() == db::DatasetState::Insert)
+        return false;
+    // The guard and the question come first: no box is shown inside a transaction.
+    if (!ui::guarded(this, [&] { CompruebaBorrado(); }))
+        return false;
     bool borrado = false;
+    m_borradoConfirmado = true;
     ui::guarded(this, [&] {
+        struct Reset
+        {
+            bool &b;
+            ~Reset() { b = false; }
+        } reset{m_borradoConfirmado};
         db::Transaction t(base());
         Mas->Delete();
         t.commit();
@@ -661,14 +889,16 @@ void TFormRegistro::Actualizar()
 {
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;
-        Mas->Refresh();
+        if (Mas->Active() && !Mas->Editing())
+            Mas->Refresh();
         for (const Detalle &d : m_detalles) {
             if (!d.tabla->Active())
                 d.tabla->Open();
-            else
+            else if (!d.tabla->UpdatesPending())
                 d.tabla->Refresh();
         }
         RefrescaListas();
+        RefrescaListasEnlace();
         ActualizaPestanas();
         ActualizaDetalles();
         ActualizaTitulo();
@@ -682,25 +912,35 @@ void TFormRegistro::Imprimir()
     if (!PreguntaGuardarRegistro())
         return;
     const QDateTime ahora = QDateTime::currentDateTime();
-    TFormImprimir::CreateFiltro(
-        this, ahora, ahora,
-        QStringLiteral("Codigo=") +
-            QString::number(Mas->FieldByName(QStringLiteral("Codigo")).AsInteger()),
-        QString(), Informes(), nullptr);
+    const QVariant clave = CampoClave().Value();
+    // The filter is a code list; a text key is written as a quoted literal.
+    const QString valor =
+        m_p.claveNumerada || clave.typeId() != QMetaType::QString
+            ? clave.toString()
+            : QLatin1Char('\'') +
+                  clave.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                  QLatin1Char('\'');
+    TFormImprimir::CreateFiltro(this, ahora, ahora, m_p.campoClave + QLatin1Char('=') + valor,
+                                QString(), Informes(), nullptr);
+}
+
+void TFormRegistro::Ayuda()
+{
+    if (!m_p.ayuda.isEmpty())
+        AbreAyuda(this, m_p.ayuda);
 }
 
 bool TFormRegistro::PreguntaGuardarRegistro()
 {
     if (!Mas->Active() || !Mas->Editing())
         return true;
-    const int r =
-        ui::message(ui::Icon::Question,
-                    TextoPreguntaGuardar(Mas->State() == db::DatasetState::Insert),
-                    ui::Yes | ui::No | ui::Cancel, this);
+    const int r = ui::message(ui::Icon::Question,
+                              TextoPreguntaGuardar(Mas->State() == db::DatasetState::Insert),
+                              ui::Yes | ui::No | ui::Cancel, this);
     if (r == ui::Yes)
         return Guardar();
     if (r == ui::No) {
-        const bool nuevo = m_codigo == 0;
+        const bool nuevo = ClaveVacia(m_clave);
         m_cerrando = m_cerrando || nuevo;
         Cancelar();
         return true;
@@ -727,6 +967,10 @@ void TFormRegistro::closeEvent(QCloseEvent *e)
     }
     m_cerrando = true;
     CierraListas();
+    if (qDoc && qDoc->Active())
+        qDoc->Close();
+    if (qCom && qCom->Active())
+        qCom->Close();
     e->accept();
 }
 
@@ -752,6 +996,267 @@ bool TFormRegistro::BorraImagen()
     });
 }
 
+// ---- documents and communications tabs ------------------------------------------------
+
+ServiciosEnlace &ServiciosDeEnlace()
+{
+    static ServiciosEnlace s;
+    return s;
+}
+
+QWidget *TFormRegistro::PestanaGrid(ui::DBGrid *grid, const QList<QAction *> &acciones,
+                                    ui::Action *abrir, const QString &segundaAyuda)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(4, 4, 4, 4);
+    if (!acciones.isEmpty()) {
+        auto *bar = new QToolBar(w);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addActions(acciones);
+        l->addWidget(bar);
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->addActions(acciones);
+        // A tab's shortcuts belong to its grid: there they win over the window's and
+        // the main window's (Ctrl+E deletes a row there, switches the currency elsewhere).
+        for (QAction *a : acciones)
+            a->setShortcutContext(Qt::WidgetShortcut);
+        new AtajosLocales(grid, acciones);
+    }
+    grid->setToolTip(segundaAyuda.isEmpty() ? kAyudaGrid
+                                            : kAyudaGrid + QStringLiteral("\r\n") + segundaAyuda);
+    grid->setParent(w);
+    l->addWidget(grid);
+    if (abrir) {
+        // The row opens through its action: refused or hidden, nothing runs.
+        connect(grid, &ui::DBGrid::activated, abrir, [abrir] { abrir->execute(); });
+        QFont f = abrir->font();
+        f.setBold(true); // the pop-up's default item
+        abrir->setFont(f);
+    }
+    return w;
+}
+
+void TFormRegistro::AgregaPestanasEnlace()
+{
+    if (m_pestanasEnlace)
+        return;
+    m_pestanasEnlace = true;
+    const ServiciosEnlace &srv = ServiciosDeEnlace();
+    auto accion = [&](const char *nombre, const char *texto, const char *pista, int area, int bit,
+                      bool servicio, const std::function<void()> &efecto) {
+        auto *a = new ui::Action(QString::fromUtf8(texto), area, bit, this);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setToolTip(QString::fromUtf8(pista));
+        a->setStateEnabled(false);
+        if (!servicio)
+            a->setProperty("sinServicio", true);
+        connect(a, &QAction::triggered, this, efecto);
+        return a;
+    };
+    auto consulta = [&](const QString &sql) {
+        auto q = std::make_unique<db::Query>(Mas->database(), sql);
+        q->SetLockRecords(false);
+        return q;
+    };
+    // Tab actions that open another window ask first about the record's pending edit.
+    auto conPregunta = [this](const std::function<void()> &f) {
+        return [this, f] {
+            if (PreguntaGuardarRegistro()) {
+                ui::guarded(this, f);
+                Actualizar();
+            }
+        };
+    };
+    if (m_p.enlaceDocumento != 0) {
+        qDoc = consulta(QStringLiteral("SELECT mas.IDDocumento, mas.FechaHora, mas.Documento, "
+                                       "mas.IDDocumentoEnlace, mas.IDEnlace,\n"
+                                       "cla.DocumentoClase\n"
+                                       "FROM tblDocumento mas\n"
+                                       "INNER JOIN tblDocumentoClase cla ON cla.IDDocumentoClase = "
+                                       "mas.IDDocumentoClase\n"
+                                       "WHERE IDDocumentoEnlace = %1\n"
+                                       "AND IDEnlace = :ID\n"
+                                       "ORDER BY mas.FechaHora DESC")
+                            .arg(m_p.enlaceDocumento));
+        dsDoc = new db::DataSource(qDoc.get(), this);
+        DBGridDoc = new ui::DBGrid(dsDoc);
+        DBGridDoc->setObjectName(QStringLiteral("DBGridDoc"));
+        DBGridDoc->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        DBGridDoc->setColumns({{QStringLiteral("IDDocumento"), QStringLiteral("Nº documento"), 90},
+                               {QStringLiteral("FechaHora"), QStringLiteral("Fecha/Hora"), 130},
+                               {QStringLiteral("DocumentoClase"), QStringLiteral("Clase"), 140},
+                               {QStringLiteral("Documento"), QStringLiteral("Documento"), 300}});
+        const int enlace = m_p.enlaceDocumento;
+        auto idDoc = [this] {
+            return qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger();
+        };
+        ui::Action *digitaliza =
+            accion("ActionArchivexDigitalizar", "Digitalizar", "Escanear documento", kAreaArchivex,
+                   1, bool(srv.digitaliza), conPregunta([this, enlace] {
+                       ServiciosDeEnlace().digitaliza(this, enlace, CodigoRegistro());
+                   }));
+        ui::Action *importa =
+            accion("ActionArchivexImportar", "Importar", "Importar fichero con documento",
+                   kAreaArchivex, 1, bool(srv.importa), conPregunta([this, enlace] {
+                       ServiciosDeEnlace().importa(this, enlace, CodigoRegistro());
+                   }));
+        ui::Action *abre = accion(
+            "ActionArchivexAbrir", "Abrir", "Abrir detalle documento", kAreaArchivex, 0,
+            bool(srv.abreDocumento),
+            conPregunta([this, idDoc] { ServiciosDeEnlace().abreDocumento(this, idDoc()); }));
+        ui::Action *elimina = accion("ActionArchivexEliminar", "Eliminar", "Eliminar documento",
+                                     kAreaArchivex, 3, true, [this] { DocumentoEliminar(); });
+        ui::Action *documento = accion("ActionArchivexDocumento", "Documento", "Ver documento",
+                                       kAreaArchivex, 0, true, [this] { DocumentoAbrirFichero(); });
+        ui::Action *envia = accion(
+            "ActionArchivexEnviar", "Enviar", "Enviar documento", kAreaArchivex, 4,
+            bool(srv.enviaDocumento), [this, idDoc] {
+                if (PreguntaGuardarRegistro())
+                    ui::guarded(this, [&] { ServiciosDeEnlace().enviaDocumento(this, idDoc()); });
+            });
+        // Without the detail window of a document, a double click shows the document.
+        ui::Action *alAbrir = srv.abreDocumento ? abre : documento;
+        TabSheetArchivex = PestanaGrid(
+            DBGridDoc, {digitaliza, importa, abre, elimina, documento, envia}, alAbrir,
+            QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Documento seleccionado."));
+        PageControlDet->addTab(TabSheetArchivex, m_p.tituloDocumentos);
+        connect(dsDoc, &db::DataSource::dataChanged, this, &TFormRegistro::ActualizaAccionesEnlace);
+    }
+    if (!m_p.camposComunicado.isEmpty()) {
+        QStringList condiciones;
+        for (const QString &c : m_p.camposComunicado)
+            condiciones << c + QStringLiteral(" = :ID");
+        qCom = consulta(QStringLiteral("SELECT Codigo, Fecha, Hora, Asunto, Medio, Destino\n"
+                                       "FROM RegCom\n"
+                                       "WHERE ") +
+                        condiciones.join(QStringLiteral(" Or ")) +
+                        QStringLiteral("\nORDER BY Fecha desc, Hora desc"));
+        dsCom = new db::DataSource(qCom.get(), this);
+        DBGridCom = new ui::DBGrid(dsCom);
+        DBGridCom->setObjectName(QStringLiteral("DBGridCom"));
+        DBGridCom->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        DBGridCom->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº comunicado"), 90},
+                               {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
+                               {QStringLiteral("Hora"), QStringLiteral("Hora"), 60},
+                               {QStringLiteral("Medio"), QStringLiteral("Medio"), 80},
+                               {QStringLiteral("Destino"), QStringLiteral("Destino"), 180},
+                               {QStringLiteral("Asunto"), QStringLiteral("Asunto"), 280}});
+        auto idCom = [this] { return qCom->FieldByName(QStringLiteral("Codigo")).AsInteger(); };
+        ui::Action *abre = accion(
+            "ActionComunicadoAbrir", "Abrir", "Abrir registro del comunicado", kAreaComunicados, 0,
+            bool(srv.abreComunicado),
+            conPregunta([this, idCom] { ServiciosDeEnlace().abreComunicado(this, idCom()); }));
+        abre->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+        ui::Action *elimina =
+            accion("ActionComunicadoEliminar", "Eliminar", "Eliminar registro del comunicado ",
+                   kAreaComunicados, 3, true, [this] { ComunicadoEliminar(); });
+        elimina->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+        TabSheetComunicados = PestanaGrid(
+            DBGridCom, {abre, elimina}, abre,
+            QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Comunicado seleccionado."));
+        PageControlDet->addTab(TabSheetComunicados, m_p.tituloComunicados + QStringLiteral(" (0)"));
+        connect(dsCom, &db::DataSource::dataChanged, this, &TFormRegistro::ActualizaAccionesEnlace);
+    }
+    connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
+        QWidget *p = PageControlDet->widget(i);
+        AbreListaEnlace(p);
+        if (p && p == TabSheetArchivex)
+            DBGridDoc->setFocus();
+        else if (p && p == TabSheetComunicados)
+            DBGridCom->setFocus();
+    });
+}
+
+void TFormRegistro::ActualizaAccionesEnlace()
+{
+    auto sigue = [this](db::Query *q, const QStringList &nombres) {
+        const bool filas = q && q->Active() && !q->IsEmpty();
+        for (const QString &n : nombres)
+            if (auto *a = findChild<ui::Action *>(n))
+                a->setStateEnabled(filas);
+    };
+    sigue(qDoc.get(),
+          {QStringLiteral("ActionArchivexAbrir"), QStringLiteral("ActionArchivexEliminar"),
+           QStringLiteral("ActionArchivexDocumento"), QStringLiteral("ActionArchivexEnviar")});
+    // Scanning and importing need a saved record, not rows.
+    const bool guardado = !ClaveVacia(m_clave) && Mas->State() != db::DatasetState::Insert;
+    for (const char *n : {"ActionArchivexDigitalizar", "ActionArchivexImportar"})
+        if (auto *a = findChild<ui::Action *>(QString::fromLatin1(n)))
+            a->setStateEnabled(guardado && qDoc && qDoc->Active());
+    sigue(qCom.get(),
+          {QStringLiteral("ActionComunicadoAbrir"), QStringLiteral("ActionComunicadoEliminar")});
+}
+
+void TFormRegistro::AbreListaEnlace(QWidget *pagina)
+{
+    db::Query *q = pagina && pagina == TabSheetArchivex      ? qDoc.get()
+                   : pagina && pagina == TabSheetComunicados ? qCom.get()
+                                                             : nullptr;
+    if (!q || q->Active() || !Mas->Active() || Mas->State() == db::DatasetState::Insert)
+        return;
+    ui::guarded(this, [&] {
+        q->ParamByName(QStringLiteral("ID")).SetValue(CampoClave().Value());
+        q->Open();
+    });
+    ActualizaAccionesEnlace();
+}
+
+void TFormRegistro::RefrescaListasEnlace()
+{
+    // A list not yet shown stays closed until its tab is.
+    for (db::Query *q : {qDoc.get(), qCom.get()})
+        if (q && q->Active())
+            q->Close();
+    AbreListaEnlace(PageControlDet->currentWidget());
+    ActualizaAccionesEnlace();
+}
+
+void TFormRegistro::DocumentoAbrirFichero()
+{
+    if (!qDoc || !qDoc->Active() || qDoc->IsEmpty())
+        return;
+    const QString ruta =
+        RutaDocumento(qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger(),
+                      qDoc->FieldByName(QStringLiteral("FechaHora")).AsDateTime().date());
+    AbreEnlace(this, ruta);
+}
+
+void TFormRegistro::DocumentoEliminar()
+{
+    if (!qDoc || !qDoc->Active() || qDoc->IsEmpty() || !PreguntaGuardarRegistro())
+        return;
+    if (!ui::confirm(QStringLiteral("¿Eliminar documento?"), this))
+        return;
+    ui::guarded(this, [&] {
+        ui::HourglassGuard reloj;
+        const int id = qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger();
+        // A file already missing does not keep its row.
+        QFile::remove(
+            RutaDocumento(id, qDoc->FieldByName(QStringLiteral("FechaHora")).AsDateTime().date()));
+        base().exec(QStringLiteral("DELETE FROM tblDocumento WHERE IDDocumento = :id"),
+                    {{QStringLiteral("id"), id}});
+    });
+    Actualizar();
+}
+
+void TFormRegistro::ComunicadoEliminar()
+{
+    if (!qCom || !qCom->Active() || qCom->IsEmpty() || !PreguntaGuardarRegistro())
+        return;
+    const int codigo = qCom->FieldByName(QStringLiteral("Codigo")).AsInteger();
+    if (!ui::confirm(QStringLiteral("¿Eliminar Registro del comunicado <Nº") +
+                         QString::number(codigo) + QStringLiteral(">?"),
+                     this) ||
+        !ui::confirm(QStringLiteral("¿Está seguro?"), this))
+        return;
+    ui::guarded(this, [&] {
+        ui::HourglassGuard reloj;
+        DApp->BorraComunicado(codigo);
+    });
+    Actualizar();
+}
+
 // ---- openers ----------------------------------------------------------------------------
 
 QMdiArea *AreaMdi()
@@ -766,12 +1271,21 @@ QMdiArea *AreaMdi()
     return nullptr;
 }
 
-bool ActivaVentanaAbierta(const QString &entidad, int codigo)
+bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave)
 {
     QMdiArea *area = AreaMdi();
     return area && ui::activateMdiChild(area, QStringLiteral("Form") + entidad +
-                                                  QStringLiteral("Id") +
-                                                  QString::number(codigo));
+                                                  QStringLiteral("Id") + clave.toString());
+}
+
+QList<TFormRegistro *> VentanasRegistro()
+{
+    QList<TFormRegistro *> l;
+    if (QMdiArea *area = AreaMdi())
+        for (QMdiSubWindow *s : area->subWindowList())
+            if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
+                l << f;
+    return l;
 }
 
 namespace {
@@ -786,10 +1300,25 @@ void muestraMdi(TFormRegistro *f)
         QObject::connect(f, &QObject::objectNameChanged, sub,
                          [sub](const QString &n) { sub->setObjectName(n); });
         sub->setObjectName(f->objectName());
+        // The window fits the area it opens in (a small screen with the navigation bar
+        // open): nothing of it starts hidden behind the area's edges.
+        const QSize quiere = sub->sizeHint();
+        const QSize cabe = area->viewport()->size();
+        if (cabe.isValid() && !cabe.isEmpty())
+            sub->resize(std::min(quiere.width(), cabe.width()),
+                        std::min(quiere.height(), cabe.height()));
         sub->show();
+        if (!area->viewport()->rect().contains(sub->geometry()))
+            sub->move(0, 0);
     } else {
         f->show();
     }
+}
+
+bool vacia(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString ? v.toString().trimmed().isEmpty()
+                                                           : v.toLongLong() == 0);
 }
 
 } // namespace
@@ -799,24 +1328,27 @@ void NuevoRegistro(int area, const CreaRegistro &crea)
     if (!Autorizado(area, 1))
         return;
     TFormRegistro *f = crea();
-    ui::guarded(nullptr, [&] {
-        f->Prepara(false);
-        f->AbreNuevo();
-        muestraMdi(f);
-    });
+    if (!ui::guarded(nullptr, [&] {
+            f->Prepara(false);
+            f->AbreNuevo();
+        })) {
+        delete f;
+        return;
+    }
+    muestraMdi(f);
 }
 
-void AbreRegistro(int area, const QString &entidad, int codigo, const CreaRegistro &crea)
+void AbreRegistro(int area, const QString &entidad, const QVariant &clave, const CreaRegistro &crea)
 {
     if (!Autorizado(area, 0))
         return;
-    if (codigo != 0 && ActivaVentanaAbierta(entidad, codigo))
+    if (!vacia(clave) && ActivaVentanaAbierta(entidad, clave))
         return;
     TFormRegistro *f = crea();
     bool hallado = false;
     const bool ok = ui::guarded(nullptr, [&] {
         f->Prepara(false);
-        hallado = f->AbreCodigo(codigo);
+        hallado = f->AbreClave(clave);
     });
     if (!ok || !hallado) {
         if (ok)
@@ -824,20 +1356,19 @@ void AbreRegistro(int area, const QString &entidad, int codigo, const CreaRegist
         delete f;
         return;
     }
-    // Code 0 showed the first row: a window of that code may be open already.
-    if (codigo == 0 && f->CodigoRegistro() != 0 &&
-        ActivaVentanaAbierta(entidad, f->CodigoRegistro())) {
+    // Key 0 showed the first row: a window of that record may be open already.
+    if (vacia(clave) && !vacia(f->Clave()) && ActivaVentanaAbierta(entidad, f->Clave())) {
         delete f;
         return;
     }
     muestraMdi(f);
 }
 
-int NuevoRegistroModal(int area, const CreaRegistro &crea,
-                       const std::function<void(TFormRegistro &)> &presets)
+QVariant NuevoRegistroModalClave(int area, const CreaRegistro &crea,
+                                 const std::function<void(TFormRegistro &)> &presets)
 {
     if (!Autorizado(area, 1))
-        return 0;
+        return {};
     TFormRegistro *f = crea();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     DialogoRegistro d(f);
@@ -847,30 +1378,66 @@ int NuevoRegistroModal(int area, const CreaRegistro &crea,
             if (presets)
                 presets(*f);
         }))
-        return 0;
-    d.exec();
-    return f->CodigoRegistro();
+        return {};
+    ui::EjecutaModal(d);
+    return f->Clave();
 }
 
-int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea)
+int NuevoRegistroModal(int area, const CreaRegistro &crea,
+                       const std::function<void(TFormRegistro &)> &presets)
+{
+    return NuevoRegistroModalClave(area, crea, presets).toInt();
+}
+
+QVariant AbreRegistroModal(int area, const QVariant &clave, const CreaRegistro &crea)
 {
     if (!Autorizado(area, 0))
-        return codigo;
+        return clave;
     TFormRegistro *f = crea();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     DialogoRegistro d(f);
     bool hallado = false;
     if (!ui::guarded(nullptr, [&] {
             f->Prepara(true);
-            hallado = f->AbreCodigo(codigo);
+            hallado = f->AbreClave(clave);
         }))
-        return codigo;
+        return clave;
     if (!hallado) {
         ui::error(f->Parametros().noExisteModal);
-        return codigo;
+        return clave;
     }
-    d.exec();
-    return f->CodigoRegistro();
+    ui::EjecutaModal(d);
+    return f->Clave();
+}
+
+int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea)
+{
+    return AbreRegistroModal(area, QVariant(codigo), crea).toInt();
+}
+
+// ---- the registry of record openers ----------------------------------------------------
+
+namespace {
+QHash<QString, AbridoresRegistro> &abridores()
+{
+    static QHash<QString, AbridoresRegistro> h;
+    return h;
+}
+} // namespace
+
+const AbridoresRegistro *AbridoresDe(const QString &entidad)
+{
+    auto it = abridores().constFind(entidad.toUpper());
+    return it == abridores().constEnd() ? nullptr : &it.value();
+}
+
+RegistroVentanaRegistro::RegistroVentanaRegistro(const char *entidad, AbridoresRegistro a)
+{
+    const QString clave = QString::fromUtf8(entidad).toUpper();
+    // Two windows for one entity would race for its openers.
+    if (abridores().contains(clave))
+        qFatal("Ventana de registro registrada dos veces: %s", entidad);
+    abridores().insert(clave, std::move(a));
 }
 
 // ---- shared lists and the postal lookup -------------------------------------------------
@@ -878,18 +1445,20 @@ int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea)
 QStringList ListaTiposVia()
 {
     static const char *const kVias[] = {
-        "AL ALAMEDA", "AD ALDEA", "AP APARTAMENTO", "AR AREA", "AY ARROYO", "AV AVENIDA",
-        "BJ BAJADA", "BR BARRANCO", "BO BARRIO", "BL BLOQUE", "CL CALLE", "CJ CALLEJA",
-        "CM CAMINO", "CR CARRETERA", "CS CASERIO", "CG COLEGIO", "CO COLONIA", "CN CONJUNTO",
-        "CT CUESTA", "CH CHALET", "ED EDIFICIO", "EN ENTRADA", "ES ESCALINATA", "EX EXPLANADA",
-        "EM EXTRAMUROS", "ER EXTRARRADIO", "FC FERROCARRIL", "GL GLORIETA", "GV GRAN VIA",
-        "GR GRUPO", "HT HUERTA", "JR JARDINES", "LD LADO", "LG LUGAR", "MZ MANZANA",
-        "MS MASIA", "MC MERCADO", "MT MONTE", "ML MUELLE", "MN MUNICIPIO", "PA PARCELA",
-        "PQ PARQUE", "PD PARTIDA", "PJ PASAJE", "PS PASEO", "PZ PLAZA", "PB POBLADO",
-        "PG POLIGONO", "PR PROLONGACION", "PT PUENTE", "PU PUERTA", "QT QUINTA", "RM RAMAL",
-        "RB RAMBLA", "RP RAMPA", "RR RIERA", "RC RINCON", "RD RONDA", "RU RUA", "SA SALIDA",
-        "SC SECTOR", "SD SENDA", "SL SOLAR", "SB SUBIDA", "TN TERRENOS", "TO TORRENTE",
-        "TR TRAVESIA", "UR URBANIZACION", "VI VIA", "VP VIA PUBLICA"};
+        "AL ALAMEDA",     "AD ALDEA",       "AP APARTAMENTO",  "AR AREA",         "AY ARROYO",
+        "AV AVENIDA",     "BJ BAJADA",      "BR BARRANCO",     "BO BARRIO",       "BL BLOQUE",
+        "CL CALLE",       "CJ CALLEJA",     "CM CAMINO",       "CR CARRETERA",    "CS CASERIO",
+        "CG COLEGIO",     "CO COLONIA",     "CN CONJUNTO",     "CT CUESTA",       "CH CHALET",
+        "ED EDIFICIO",    "EN ENTRADA",     "ES ESCALINATA",   "EX EXPLANADA",    "EM EXTRAMUROS",
+        "ER EXTRARRADIO", "FC FERROCARRIL", "GL GLORIETA",     "GV GRAN VIA",     "GR GRUPO",
+        "HT HUERTA",      "JR JARDINES",    "LD LADO",         "LG LUGAR",        "MZ MANZANA",
+        "MS MASIA",       "MC MERCADO",     "MT MONTE",        "ML MUELLE",       "MN MUNICIPIO",
+        "PA PARCELA",     "PQ PARQUE",      "PD PARTIDA",      "PJ PASAJE",       "PS PASEO",
+        "PZ PLAZA",       "PB POBLADO",     "PG POLIGONO",     "PR PROLONGACION", "PT PUENTE",
+        "PU PUERTA",      "QT QUINTA",      "RM RAMAL",        "RB RAMBLA",       "RP RAMPA",
+        "RR RIERA",       "RC RINCON",      "RD RONDA",        "RU RUA",          "SA SALIDA",
+        "SC SECTOR",      "SD SENDA",       "SL SOLAR",        "SB SUBIDA",       "TN TERRENOS",
+        "TO TORRENTE",    "TR TRAVESIA",    "UR URBANIZACION", "VI VIA",          "VP VIA PUBLICA"};
     QStringList l{QStringLiteral("=")};
     for (const char *v : kVias)
         l << QString::fromLatin1(v) + QLatin1Char('=') + QString::fromLatin1(v).left(2);

@@ -24,6 +24,7 @@ namespace db {
 class DataSource;
 class Dataset;
 class Field;
+class Query;
 class Table;
 } // namespace db
 
@@ -31,6 +32,7 @@ namespace ui {
 class Action;
 class ActionList;
 class DBEdit;
+class DBGrid;
 class DBImage;
 } // namespace ui
 
@@ -69,22 +71,52 @@ struct CamposGeograficos
 // The texts and numbers that set one record window apart.
 struct ParametrosRegistro
 {
-    QString raiz;         // window name stem: "FormCompania"
-    QString entidad;      // entity word of the open-window lookup: "Compania"
-    QString tabla;        // master table: "Compania"
-    QString campoNombre;  // display field of the caption: "Compania"
-    QString titulo;       // caption word: "Compañía"
-    QString nombreNif;    // word of the duplicate-NIF question: "compañía"
-    QString campoNif;     // NIF field; empty: no duplicate check
-    int area = 0;         // permission area
-    QString noExiste;      // "Compania no existe" (MDI opener)
-    QString noExisteModal; // "Compañía no existe" (modal opener)
+    QString raiz;            // window name stem: "FormCompania"
+    QString entidad;         // entity word of the open-window lookup: "Compania"
+    QString tabla;           // master table: "Compania"
+    QString campoNombre;     // display field of the caption: "Compania"
+    QString titulo;          // caption word: "Compañía"
+    QString nombreNif;       // word of the duplicate-NIF question: "compañía"
+    QString campoNif;        // NIF field; empty: no duplicate check
+    int area = 0;            // permission area
+    QString noExiste;        // "Compania no existe" (MDI opener)
+    QString noExisteModal;   // "Compañía no existe" (modal opener)
     QString cabeceraBorrado; // "Operación cancelada. La compañía seleccionada está ..."
     QString preguntaBorrar;  // "¿Eliminar Compañía?"
     QString avisoBorrado;    // "Compania eliminada."
     // Hints of the file actions, by action name ("ActionNuevo" -> "Alta nueva compañía").
     QList<QPair<QString, QString>> pistas;
+
+    // The key: its field, and whether a new record numbers it "highest plus one" when it
+    // is below 1 (integer keys); false for keys the user types (text keys) or the
+    // database gives.
+    QString campoClave = QStringLiteral("Codigo");
+    bool claveNumerada = true;
+    // Caption: "(Nuevo)" / "(Modificado)" instead of "(Nueva)" / "(Modificada)".
+    bool masculino = false;
+    // Help topic of "F1 Ayuda"; empty hides the action.
+    QString ayuda;
+    // Checks of a save: with an entity word, every failed check is collected and shown in
+    // one box ("No se puede guardar Cliente, revise los errores:" and one line per check);
+    // empty, the first failed check stops the save with its own box.
+    QString entidadErrores;
+    // Documents tab: the record's link code in the document store; 0: no tab.
+    int enlaceDocumento = 0;
+    // Communications tab: the link fields of the register ("Cia"; "Sub", "Cob"); none: no tab.
+    QStringList camposComunicado;
+    QString tituloDocumentos = QStringLiteral("&5 Archivex");
+    QString tituloComunicados = QStringLiteral("&6 Comunicados");
 };
+
+// The services the documents and communications tabs call; set by the document store and
+// the communications register. An action whose service is not set stays hidden.
+struct ServiciosEnlace
+{
+    std::function<void(QWidget *padre, int enlace, int codigo)> digitaliza, importa;
+    std::function<void(QWidget *padre, int documento)> abreDocumento, enviaDocumento;
+    std::function<void(QWidget *padre, int comunicado)> abreComunicado;
+};
+ServiciosEnlace &ServiciosDeEnlace();
 
 // A drop-down over a reference table bound to an integer field: shows the display column,
 // stores the key; its list honours an engine filter set from the record ("IDPais = 3").
@@ -96,8 +128,8 @@ public:
                    const QString &clave, const QString &mostrado, QWidget *parent = nullptr);
     void setFiltro(const QString &filtro); // applied when the list is next shown
     QString filtro() const { return m_filtro; }
-    void recarga();                        // reads the list again and shows the field
-    bool elige(int codigo);                // chooses a key as the user would
+    void recarga();         // reads the list again and shows the field
+    bool elige(int codigo); // chooses a key as the user would
     void setSoloLectura(bool on) { m_soloLectura = on; }
 
 protected:
@@ -113,6 +145,13 @@ private:
 
 // The MDI record window. Subclasses build their controls in Construye() and declare their
 // rules through the virtual hooks; the openers below create, position and show them.
+//
+// A new window declares: its ParametrosRegistro (key field, caption word and gender, area,
+// help topic, document link code and communications fields, texts of the messages), then
+// overrides Construye (fields and its own tabs), NuevoRegistro (defaults), Requeridos and
+// ReglasEntidad (checks, through Comprueba), Relaciones (delete guard), PestanasContadas and
+// PestanasDetalle (its own tabs), DespuesDeGuardar (inside the save's transaction) and
+// DespuesDeConfirmar (after the commit, questions allowed), Informes (printing).
 class TFormRegistro : public QWidget
 {
     Q_OBJECT
@@ -128,22 +167,33 @@ public:
     QToolBar *BarraHerramientas = nullptr;
     QTabWidget *PageControlDet = nullptr;
 
-    int CodigoRegistro() const { return m_codigo; }
+    // The documents and communications tabs, when the window declares them.
+    std::unique_ptr<db::Query> qDoc, qCom;
+    db::DataSource *dsDoc = nullptr, *dsCom = nullptr;
+    ui::DBGrid *DBGridDoc = nullptr, *DBGridCom = nullptr;
+    QWidget *TabSheetArchivex = nullptr, *TabSheetComunicados = nullptr;
+
+    // The key the window is on: null (or 0) for a new record until its first save.
+    QVariant Clave() const { return m_clave; }
+    int CodigoRegistro() const { return m_clave.toInt(); }
     bool EsModal() const { return m_modal; }
 
     // Builds the controls and gates the actions (once, before opening).
     void Prepara(bool modal);
-    // Opens the master on a new row, or on a code (false when no row has it).
+    // Opens the master on a new row, or on a key (false when no row has it). The master
+    // reads that row alone; key 0 shows the table's first row.
     void AbreNuevo();
-    bool AbreCodigo(int codigo);
+    bool AbreClave(const QVariant &clave);
+    bool AbreCodigo(int codigo) { return AbreClave(codigo); }
 
     // The file actions.
-    bool Guardar();        // the save pipeline; false when refused or failed
+    bool Guardar(); // the save pipeline; false when refused or failed
     void Cancelar();
-    bool Eliminar();       // the delete guard, the question and the delete
-    void Actualizar();     // refresh
+    bool Eliminar();   // the delete guard and the question, then the delete
+    void Actualizar(); // refresh
     void Imprimir();
-    void Cerrar();         // closes the window (through the close prompt)
+    void Ayuda();
+    void Cerrar(); // closes the window (through the close prompt)
     // The close prompt: Yes saves, No discards, Cancel (or closing the box) stays.
     bool PreguntaGuardarRegistro();
 
@@ -159,27 +209,42 @@ public:
     bool CargaImagen(const QString &archivo);
     bool BorraImagen();
 
-    // Opens the modal record of a code; set by the subclass (the duplicate-NIF question).
-    std::function<int(int codigo)> AbreModal;
+    // Opens the modal record of a key; set by the subclass (the duplicate-NIF question).
+    std::function<void(const QVariant &clave)> AbreModal;
+
+    // The documents and communications tabs' row actions.
+    void DocumentoAbrirFichero();
+    void DocumentoEliminar();
+    void ComunicadoEliminar();
 
 signals:
     void cerrado();
 
 protected:
     // Hooks of the entity.
-    virtual void Construye() = 0;                   // fields, tabs and their actions
-    virtual void NuevoRegistro(db::Dataset &) {}    // defaults of a new row
+    virtual void Construye() = 0;                // fields, tabs and their actions
+    virtual void NuevoRegistro(db::Dataset &) {} // defaults of a new row
     virtual QList<CampoRequerido> Requeridos() { return {}; }
-    virtual void ReglasEntidad() {}                  // throw db::Abort after the message
+    virtual void ReglasEntidad() {} // checks through Comprueba
     virtual QList<RelacionBorrado> Relaciones() { return {}; }
     virtual QList<PestanaContada> PestanasContadas() { return {}; }
     virtual QList<QWidget *> PestanasDetalle() { return {}; } // hidden while inserting
-    virtual void CargaFiltros() {}                   // lookup filters from the record
-    virtual void RefrescaListas() {}                 // re-reads the tab queries
-    virtual void CierraListas() {}                   // closes them (after insert)
-    virtual void DespuesDeGuardar() {}               // cascades, inside the save
+    virtual void CargaFiltros() {}                            // lookup filters from the record
+    virtual void RefrescaListas() {}                          // re-reads the tab queries
+    virtual void CierraListas() {}                            // closes them (after insert)
+    virtual void DespuesDeGuardar() {}                        // cascades, inside the save
+    // After the save has committed (no transaction open): questions to the user and the
+    // work they lead to. nuevo: the record's first save.
+    virtual void DespuesDeConfirmar(bool nuevo) { Q_UNUSED(nuevo); }
     virtual QList<report::ReportClass> Informes() { return {}; }
     virtual QWidget *PrimerControl() { return nullptr; }
+    // The caption; the default is "<titulo> (Nueva)", "<titulo> Nº<clave> - <nombre>" and
+    // " - " + " (Modificada)" while editing (masculine forms when declared).
+    virtual QString TextoTitulo();
+
+    // A check of the save: refused, it shows mensaje (or adds it to the collected list)
+    // and focuses control; in first-failure order it stops the save at once.
+    void Comprueba(bool ok, const QString &mensaje, QWidget *control = nullptr);
 
     // Building helpers.
     QWidget *Cabecera() const { return m_cabecera; }
@@ -189,7 +254,13 @@ protected:
     void ActualizaDetalles();
     void AgregaGeografia(const CamposGeograficos &campos, TComboBusqueda *pais,
                          TComboBusqueda *provincia, TComboBusqueda *poblacion);
-    ui::DBEdit *EditNif = nullptr;   // the NIF edit, when the entity has one
+    // Adds the declared documents and communications tabs here (otherwise they come last).
+    void AgregaPestanasEnlace();
+    // A grid with its hint and a tool bar of the tab's actions; a double click or Enter
+    // runs abrir through its action (nothing when the action is hidden or refused).
+    QWidget *PestanaGrid(ui::DBGrid *grid, const QList<QAction *> &acciones,
+                         ui::Action *abrir = nullptr, const QString &segundaAyuda = {});
+    ui::DBEdit *EditNif = nullptr;    // the NIF edit, when the entity has one
     ui::DBEdit *EditCodigo = nullptr; // read-only except while inserting
     ui::DBImage *Imagen = nullptr;
 
@@ -212,32 +283,70 @@ private:
     void CambioEstado();
     void CampoCambiado(db::Field *f);
     void FiltrosGeografia();
-    void Requerido(bool ok, const QString &mensaje, QWidget *control);
     void ValidaAntesDeGuardar();
+    void CompruebaBorrado();
+    void EtiquetasDeCampos();
+    void NifEscrito();
+    void AbreListaEnlace(QWidget *pagina);
+    void RefrescaListasEnlace();
+    void ActualizaAccionesEnlace();
+    QList<PestanaContada> TodasLasPestanasContadas();
+    db::Field &CampoClave() const;
+    bool ClaveVacia(const QVariant &v) const;
 
     ParametrosRegistro m_p;
     QWidget *m_cabecera = nullptr;
     QVBoxLayout *m_cuerpo = nullptr;
     QList<Detalle> m_detalles;
     QList<Geografia> m_geografias;
-    int m_codigo = 0;
+    QVariant m_clave;
     bool m_modal = false;
-    bool m_validado = false;   // the checks ran for the save in progress
+    bool m_validado = false;          // the checks ran for the save in progress
+    bool m_borradoConfirmado = false; // the guard and the question ran for the delete
     bool m_cerrando = false;
+    bool m_pestanasEnlace = false;
+    bool m_preguntandoNif = false;
+    QString m_nifComprobado;          // the NIF last checked when the edit was left
+    QStringList *m_errores = nullptr; // collected checks of the save in progress
+    QWidget *m_primerError = nullptr;
 };
 
 // Where MDI record windows go: the main window's MDI area; nullptr when there is none.
 QMdiArea *AreaMdi();
-// Brings forward the MDI child "Form" + entidad + "Id" + codigo; true when it exists.
-bool ActivaVentanaAbierta(const QString &entidad, int codigo);
+// Brings forward the MDI child "Form" + entidad + "Id" + clave; true when it exists.
+bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave);
+// The record windows open in the MDI area (the main window asks each before closing).
+QList<TFormRegistro *> VentanasRegistro();
 
 using CreaRegistro = std::function<TFormRegistro *()>;
 // The four openers of every record window (permission of the area tested first).
 void NuevoRegistro(int area, const CreaRegistro &crea);
-void AbreRegistro(int area, const QString &entidad, int codigo, const CreaRegistro &crea);
+void AbreRegistro(int area, const QString &entidad, const QVariant &clave,
+                  const CreaRegistro &crea);
 int NuevoRegistroModal(int area, const CreaRegistro &crea,
                        const std::function<void(TFormRegistro &)> &presets = {});
+// The new record's key (null when nothing was saved), for windows with text keys.
+QVariant NuevoRegistroModalClave(int area, const CreaRegistro &crea,
+                                 const std::function<void(TFormRegistro &)> &presets = {});
 int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea);
+QVariant AbreRegistroModal(int area, const QVariant &clave, const CreaRegistro &crea);
+
+// The four openers of one entity, registered once by its window's unit so that other
+// windows (document store, duplicate questions, pending actions) reach it by entity word:
+//   static RegistroVentanaRegistro reg("Compania", {NuevaCompania, AbreCompania, ...});
+// Registering an entity twice stops the program at start.
+struct AbridoresRegistro
+{
+    std::function<void()> nuevo;
+    std::function<void(int codigo)> abre;
+    std::function<int()> nuevoModal;
+    std::function<int(int codigo)> abreModal;
+};
+const AbridoresRegistro *AbridoresDe(const QString &entidad);
+struct RegistroVentanaRegistro
+{
+    RegistroVentanaRegistro(const char *entidad, AbridoresRegistro abridores);
+};
 
 // Street types and record states of the record windows' combos ("=" first, "AL ALAMEDA=AL").
 QStringList ListaTiposVia();

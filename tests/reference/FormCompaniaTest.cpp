@@ -1,6 +1,5 @@
 #include "reference/FormCompania.h"
 
-#include "support/AppTest.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/FieldLink.h"
+#include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
 
 #include <QApplication>
@@ -28,89 +28,17 @@
 
 namespace {
 
-// Runs f on the first modal window of type T once it shows.
-template <class T> void alMostrarse(std::function<void(T &)> f)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        QWidget *w = QApplication::activeModalWidget();
-        T *t = w ? (qobject_cast<T *>(w) ? qobject_cast<T *>(w) : w->findChild<T *>()) : nullptr;
-        if (!t)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        f(*t);
-    });
-    timer->start();
-}
+using test::alMostrarse;
+using test::espera;
 
-class FormCompaniaTest : public test::AppTest
+class FormCompaniaTest : public test::MdiTest
 {
 protected:
-    void SetUp() override
+    static void cia(int codigo, const QString &nombre, const QString &nif = {})
     {
-        test::AppTest::SetUp();
-        if (IsSkipped())
-            return;
-        permisos(kPermisoTotal);
-        m_main = std::make_unique<QMainWindow>();
-        m_area = new QMdiArea(m_main.get());
-        m_main->setCentralWidget(m_area);
-        m_main->resize(1100, 800);
-        m_main->show();
+        test::compania(codigo, nombre, nif);
     }
-    void TearDown() override
-    {
-        if (m_main) {
-            respuestas.clear();
-            // Unsaved records are dropped on the way out.
-            for (QMdiSubWindow *s : m_area->subWindowList())
-                if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
-                    if (f->Mas->Editing())
-                        f->Mas->Cancel();
-            m_area->closeAllSubWindows();
-            espera();
-            m_main.reset();
-        }
-        test::AppTest::TearDown();
-    }
-
-    void permisos(qint64 palabra)
-    {
-        DApp->Base().exec("DELETE FROM Permiso");
-        for (int area : {16, 17, 67, 114})
-            DApp->Base().exec("INSERT INTO Permiso (Usuario, Acceso, Modulo, Clase, Permiso) "
-                              "VALUES (1, :a, 0, 0, :p)",
-                              {{"a", area}, {"p", palabra}});
-        LimpiaPermisos();
-        CargaPermisos(1);
-    }
-
-    void cia(int codigo, const QString &nombre, const QString &nif = {})
-    {
-        DApp->Base().exec("INSERT INTO Compania (Codigo, Compania, Cif, Fecha, Estado) "
-                          "VALUES (:c, :n, :f, :d, 'A')",
-                          {{"c", codigo},
-                           {"n", nombre},
-                           {"f", nif.isEmpty() ? QVariant() : QVariant(nif)},
-                           {"d", QDate(2020, 1, 1)}});
-    }
-
-    static void espera()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    QList<QMdiSubWindow *> ventanas() const { return m_area->subWindowList(); }
-    TFormCompania *ultima() const
-    {
-        auto l = ventanas();
-        return l.isEmpty() ? nullptr : qobject_cast<TFormCompania *>(l.last()->widget());
-    }
+    TFormCompania *ultima() const { return MdiTest::ultima<TFormCompania>(); }
     static ui::Action *accion(TFormRegistro *f, const char *nombre)
     {
         return f->alMas->action(QString::fromLatin1(nombre));
@@ -119,16 +47,6 @@ protected:
     {
         return f->findChild<ui::Action *>(QString::fromLatin1(nombre));
     }
-    QStringList textos() const
-    {
-        QStringList l;
-        for (const auto &m : mensajes)
-            l << m.text;
-        return l;
-    }
-
-    std::unique_ptr<QMainWindow> m_main;
-    QMdiArea *m_area = nullptr;
 };
 
 TEST_P(FormCompaniaTest, AbrirDosVecesTraeLaPrimeraVentana)
@@ -275,8 +193,7 @@ TEST_P(FormCompaniaTest, CamposRequeridosEnOrden)
     EXPECT_FALSE(f->Guardar());
     f->Mas->FieldByName("Fecha").SetAsDate(QDate(2024, 5, 1));
     EXPECT_FALSE(f->Guardar());
-    EXPECT_EQ(textos(),
-              (QStringList{"Falta indicar Fecha de alta.", "Falta indicar Compañía."}));
+    EXPECT_EQ(textos(), (QStringList{"Falta indicar Fecha de alta.", "Falta indicar Compañía."}));
     EXPECT_EQ(mensajes[0].icon, ui::Icon::Error);
     EXPECT_EQ(f->Mas->FieldByName("Codigo").AsInteger(), 0);
 }
@@ -284,7 +201,8 @@ TEST_P(FormCompaniaTest, CamposRequeridosEnOrden)
 TEST_P(FormCompaniaTest, CancelarCompaniaExigeProductosCancelados)
 {
     cia(1, "Uno");
-    DApp->Base().exec("INSERT INTO Ramo (Codigo, Ramo, Compania, Estado) VALUES (1, 'Hogar', 1, 'A')");
+    DApp->Base().exec(
+        "INSERT INTO Ramo (Codigo, Ramo, Compania, Estado) VALUES (1, 'Hogar', 1, 'A')");
     AbreCompania(1);
     TFormCompania *f = ultima();
     f->Mas->Edit();
@@ -364,8 +282,8 @@ TEST_P(FormCompaniaTest, EliminarSinRelacionesBorraConSusContactos)
     respuestas = {ui::Yes};
     EXPECT_TRUE(ultima()->Eliminar());
     espera();
-    EXPECT_EQ(textos(), (QStringList{"¿Eliminar Compañía?", "¿Eliminar Compañía?",
-                                     "Compania eliminada."}));
+    EXPECT_EQ(textos(),
+              (QStringList{"¿Eliminar Compañía?", "¿Eliminar Compañía?", "Compania eliminada."}));
     EXPECT_EQ(CuentaFilas("Compania"), 1);
     EXPECT_EQ(CuentaFilas("CiaCon"), 1);
     EXPECT_TRUE(ventanas().isEmpty());
@@ -456,19 +374,12 @@ TEST_P(FormCompaniaTest, NuevaModalDevuelveElCodigo)
     EXPECT_EQ(LeeTexto("Compania", "Codigo", 5, "Compania"), "Modal");
 }
 
-QString textoPdf(const QString &path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_P(FormCompaniaTest, ImprimeLaFichaEnPdf)
 {
     cia(1, "Uno");
     cia(2, "Aseguradora Impresa");
-    DApp->Base().exec("INSERT INTO CiaCon (Cia, Nombre, Cargo) VALUES (2, 'Ana Pérez', 'Siniestros')");
+    DApp->Base().exec(
+        "INSERT INTO CiaCon (Cia, Nombre, Cargo) VALUES (2, 'Ana Pérez', 'Siniestros')");
     AbreCompania(2);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("ficha.pdf");
@@ -484,7 +395,7 @@ TEST_P(FormCompaniaTest, ImprimeLaFichaEnPdf)
     });
     ultima()->Imprimir();
     EXPECT_EQ(modelos.size(), 2);
-    const QString texto = textoPdf(pdf);
+    const QString texto = test::textoPdf(pdf);
     EXPECT_TRUE(texto.contains("Aseguradora Impresa")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("Ana Pérez"));
     EXPECT_TRUE(texto.contains("Cargo o Dpto."));
@@ -497,7 +408,8 @@ TEST_P(FormCompaniaTest, CapturaDeLaVentana)
     cia(1, "Aseguradora de Ejemplo, S.A.", "A28000000");
     DApp->Base().exec("UPDATE Compania SET Telefono1 = '912345678', Direccion = 'Mayor, 1', "
                       "Via = 'CL', Postal = '28001', IDPais = 34, Email = 'info@ejemplo.es'");
-    DApp->Base().exec("INSERT INTO CiaCon (Cia, Nombre, Cargo) VALUES (1, 'Ana Pérez', 'Siniestros')");
+    DApp->Base().exec(
+        "INSERT INTO CiaCon (Cia, Nombre, Cargo) VALUES (1, 'Ana Pérez', 'Siniestros')");
     AbreCompania(1);
     QMdiSubWindow *s = ventanas().first();
     s->resize(1100, 700);

@@ -19,22 +19,34 @@ void setAnswerHook(AnswerHook h)
     hook() = std::move(h);
 }
 
-int message(Icon icon, const QString &text, int buttons, QWidget *parent, const QString &title)
+int message(Icon icon, const QString &text, int buttons, QWidget *parent, const QString &title,
+            const QString &content)
 {
     QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
     if (hook())
-        return hook()(MessageRequest{icon, caption, text, buttons});
+        return hook()(MessageRequest{icon, caption, text, buttons, content});
 
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
+    if (!content.isEmpty())
+        box.setInformativeText(content);
     switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
-    struct Pair {
+    struct Pair
+    {
         Button b;
         const char *text;
         QMessageBox::ButtonRole role;

@@ -20,16 +20,19 @@ enum Button {
     Close = 16, // the box was closed with its close button or Esc
 };
 
-struct MessageRequest {
+struct MessageRequest
+{
     Icon icon;
     QString title;
     QString text;
-    int buttons; // Button flags
+    int buttons;          // Button flags
+    QString content = {}; // the lines under the text (a list of errors), when any
 };
 
 // Shows a box and answers the button pressed (Close when dismissed otherwise).
+// content, when given, shows under the text in smaller type (one line per item).
 int message(Icon icon, const QString &text, int buttons = Ok, QWidget *parent = nullptr,
-            const QString &title = {});
+            const QString &title = {}, const QString &content = {});
 void info(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);
 void error(const QString &text, QWidget *parent = nullptr);

@@ -1,0 +1,87 @@
+#pragma once
+// Helpers of the window tests: a main window with an MDI area where record windows open,
+// the user's permissions by area, waiting for posted events, driving a real modal window,
+// domain rows, reading the text of a PDF, and readable Qt strings in failures.
+//
+//   class MiTest : public test::MdiTest {};
+//   TEST_P(MiTest, Algo) { test::compania(1, "Uno"); AbreCompania(1); ventanas() ... }
+//   TRAMONTA_APP_TEST_SUITE(MiTest);
+
+#include "AppTest.h"
+#include "QtPrint.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace test {
+
+// Processes posted events and deferred deletes (windows closing).
+void espera();
+
+// Runs f on the first modal window of type T (or holding one) once it shows, for code that
+// runs a real modal loop.
+template <class T> void alMostrarse(std::function<void(T &)> f)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        QWidget *w = QApplication::activeModalWidget();
+        T *t = w ? (qobject_cast<T *>(w) ? qobject_cast<T *>(w) : w->findChild<T *>()) : nullptr;
+        if (!t)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        f(*t);
+    });
+    timer->start();
+}
+
+// The text of a PDF file as pdftotext -layout reads it.
+QString textoPdf(const QString &ruta);
+
+// Gives user 1 the permission word on each area and loads the permissions.
+void permisos(qint64 palabra, const std::vector<int> &areas);
+
+// Domain rows the window tests build on.
+void compania(int codigo, const QString &nombre, const QString &nif = {});
+void producto(int codigo, const QString &nombre, int compania, const QString &estado = "A");
+void documento(int id, int enlace, int codigoEnlace, const QString &nombre,
+               const QDateTime &fechaHora = QDateTime(QDate(2024, 1, 2), QTime(10, 0)));
+// A communication linked through one field of the register ("Cia", "Sub").
+void comunicado(int codigo, const QString &campo, int valor, const QString &asunto = "Asunto");
+
+// The application fixture with a shown main window whose centre is an MDI area, and every
+// right on the areas of the reference windows, documents and communications. Records left
+// editing are dropped and the windows closed at the end.
+class MdiTest : public AppTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void permisos(qint64 palabra) { test::permisos(palabra, areas()); }
+    virtual std::vector<int> areas() const { return {16, 17, 18, 67, 114}; }
+
+    QList<QMdiSubWindow *> ventanas() const { return m_area->subWindowList(); }
+    template <class T> T *ultima() const
+    {
+        auto l = ventanas();
+        return l.isEmpty() ? nullptr : dynamic_cast<T *>(l.last()->widget());
+    }
+    QStringList textos() const;
+
+    std::unique_ptr<QMainWindow> m_main;
+    QMdiArea *m_area = nullptr;
+};
+
+} // namespace test
