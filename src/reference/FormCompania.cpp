@@ -96,7 +96,9 @@ TFormCompania::TFormCompania(QWidget *parent) : TFormRegistro(parametros(), pare
 
 TFormCompania::~TFormCompania()
 {
-    // The lists and the contacts go before the master they hang on.
+    // The lists and the contacts go before the master they hang on, unheard.
+    for (db::DataSource *s : findChildren<db::DataSource *>())
+        s->blockSignals(true);
     qPrd.reset();
     Ctt.reset();
 }

@@ -231,7 +231,16 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
     CreaAcciones();
 }
 
-TFormRegistro::~TFormRegistro() = default;
+TFormRegistro::~TFormRegistro()
+{
+    // The datasets close while the window is whole and nobody listens any more.
+    for (db::DataSource *s : findChildren<db::DataSource *>())
+        s->blockSignals(true);
+    qDoc.reset();
+    qCom.reset();
+    if (Mas)
+        Mas->Close();
+}
 
 void TFormRegistro::CreaAcciones()
 {

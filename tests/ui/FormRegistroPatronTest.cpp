@@ -377,20 +377,20 @@ TEST_P(FormRegistroPatronTest, DobleClicSoloPorSuAccion)
     {
         ~Quita() { ServiciosDeEnlace().abreComunicado = {}; }
     } quita;
-    permisos(1); // open only: the register may not be opened without its bit 0 elsewhere
-    test::permisos(1, {kArea});
+    test::permisos(1, {kArea}); // the register's area refused
     AbreRegistro(kArea, "Enlaces", 3, [] { return new TFormEnlaces; });
     auto *f = ultima<TFormRegistro>();
+    ASSERT_TRUE(f);
     f->PageControlDet->setCurrentWidget(f->TabSheetComunicados);
     emit f->DBGridCom->activated();
-    EXPECT_EQ(abiertos, 0); // area 67 refused: the double click does nothing
+    EXPECT_EQ(abiertos, 0); // the double click does nothing
+    m_area->closeAllSubWindows();
+    test::espera();
 
     test::permisos(1, {kArea, 67});
-    AbreRegistro(kArea, "Enlaces", 3, [] { return new TFormEnlaces; }); // same window
-    f->close();
-    test::espera();
     AbreRegistro(kArea, "Enlaces", 3, [] { return new TFormEnlaces; });
     f = ultima<TFormRegistro>();
+    ASSERT_TRUE(f);
     f->PageControlDet->setCurrentWidget(f->TabSheetComunicados);
     emit f->DBGridCom->activated();
     EXPECT_EQ(abiertos, 1);
