@@ -96,7 +96,7 @@ protected:
     }
     QList<RelacionBorrado> Relaciones() override
     {
-        return {{"tblDocumento", "IDEnlace", "· Archivex.", "IDDocumentoEnlace", 9}};
+        return {{"PruebaFicha", "Nombre", "· Fichas con ese nombre."}};
     }
     void DespuesDeGuardar() override
     {
@@ -244,7 +244,6 @@ TEST_P(FormRegistroPatronTest, EliminarPreguntaSinTransaccionAbierta)
 {
     fila("A", "Uno");
     fila("B", "Dos");
-    test::documento(1, 9, 0, "No enlazado a esta clave");
     AbreRegistro(kArea, "Ficha", QString("A"), creaFicha);
     bool enTransaccion = true;
     ui::setAnswerHook([&](const ui::MessageRequest &r) {
