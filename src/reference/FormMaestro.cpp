@@ -569,14 +569,19 @@ void TFormMaestro::Buscar()
                 w->setFocus();
             return;
         }
-        QString texto = EditBus->text();
-        texto.replace(QLatin1Char('\''), QStringLiteral("''"));
         VerificaNavegacion();
-        Mas->SetFiltered(false);
-        Mas->SetFilterOptions(db::FilterCaseInsensitive);
-        Mas->SetFilter(m_p.campoNombre + QStringLiteral(" = '") + texto + QStringLiteral("*'"));
-        Mas->SetFiltered(true);
+        AplicaBusqueda(EditBus->text());
     });
+}
+
+void TFormMaestro::AplicaBusqueda(const QString &texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    Mas->SetFiltered(false);
+    Mas->SetFilterOptions(db::FilterCaseInsensitive);
+    Mas->SetFilter(m_p.campoNombre + QStringLiteral(" = '") + t + QStringLiteral("*'"));
+    Mas->SetFiltered(true);
 }
 
 void TFormMaestro::Ayuda()
@@ -586,7 +591,7 @@ void TFormMaestro::Ayuda()
 
 void TFormMaestro::closeEvent(QCloseEvent *e)
 {
-    if (!m_cerrando && !PreguntaGuardar()) {
+    if (!m_cerrando && !PuedeCerrar()) {
         e->ignore();
         return;
     }
@@ -597,7 +602,7 @@ void TFormMaestro::closeEvent(QCloseEvent *e)
 void TFormMaestro::reject()
 {
     // Esc and the system menu go through the pending-edit prompt and give no code.
-    if (!m_cerrando && !PreguntaGuardar())
+    if (!m_cerrando && !PuedeCerrar())
         return;
     m_cerrando = true;
     QDialog::reject();

@@ -128,6 +128,10 @@ protected:
     virtual QWidget *ControlInicial();
     // Extra state after a move or a change (branch-only controls and the like).
     virtual void DatosCambiados() {}
+    // The search: keeps the records that match the text (by default, names that begin with it).
+    virtual void AplicaBusqueda(const QString &texto);
+    // Whether the window may close: the pending-edit prompt of what it edits.
+    virtual bool PuedeCerrar() { return PreguntaGuardar(); }
     // Refused check: message, focus, and the save is abandoned.
     void Rechaza(const QString &mensaje, QWidget *control);
     // Duplicate test of the name within the table (and scope).
