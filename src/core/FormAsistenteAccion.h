@@ -1,0 +1,51 @@
+#pragma once
+// The pending-actions assistant: what the user should do next (complete the firm's data,
+// configure mail, enter the first insurers, clients and policies, overdue tasks, policies
+// to renew), each with a link that opens the right window, beside the support links.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QTextBrowser;
+class QUrl;
+
+class TFormAsistenteAccion : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormAsistenteAccion(QWidget *owner = nullptr);
+
+    // Rebuilds both panels (at creation and every activation).
+    void Refresca();
+    // A link of the pending-actions panel: "PERFD", "POLMO123", ...
+    void HTMLFormAccionesAnchorClick(const QString &destino);
+
+    // The markup of each panel as last built.
+    QString TextoAcciones() const { return m_acciones; }
+    QString TextoSoporte() const { return m_soporte; }
+
+    QTextBrowser *HTMLFormAcciones, *HTMLFormSoporte, *HTMLFormWeb;
+    QPushButton *BitBtnCerrar;
+
+private:
+    QString acciones() const;
+    QString soporte() const;
+    QString m_acciones, m_soporte;
+};
+
+// Whether a link target opens something in this build (the windows of some targets are
+// registered by their own units).
+bool DestinoAsistenteDisponible(const QString &destino);
+
+// Targets whose windows live elsewhere register their opener here ("PRDNU" new product,
+// "CLINU" new client, "POLNU" new policy; "POLMO" and "TAREA" get the code after the
+// first five characters). CLINU, POLNU, POLMO and TAREA fall back on the main window's
+// openers of the same records when nothing is registered.
+void RegistraDestinoAsistente(const QString &destino, std::function<void(int codigo)> abre);
+
+// The update check of the assistant's fourth item: true when a new version exists, with
+// its label and the date and time from which it is available. None registered: no item.
+using ComprobacionActualizacion = std::function<bool(QString *version, QString *disponible)>;
+void RegistraComprobacionActualizacion(ComprobacionActualizacion comprueba);
