@@ -1,5 +1,6 @@
 #include "FormInicio.h"
 
+#include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
 #include "core/BarraNavegacion.h"
@@ -205,7 +206,13 @@ TFormInicio::TFormInicio(QWidget *owner) : QMainWindow(owner)
         FormMedidor = new TFormMedidor(this);
 
     AplicaPermisos();
+    // The posting module exists before the books are opened and posts from then on.
+    if (!DCnt) {
+        m_dcnt = std::make_unique<TDCnt>(DApp->Base());
+        DCnt = m_dcnt.get();
+    }
     AbreEjercicio(0, false);
+    (void)DCnt->AbreContabilidad();
 }
 
 TFormInicio::~TFormInicio()
@@ -225,6 +232,10 @@ TFormInicio::~TFormInicio()
     for (QMdiSubWindow *s : hijas)
         delete s;
     tAvi.reset();
+    if (m_dcnt) {
+        m_dcnt->CierraContabilidad();
+        m_dcnt.reset();
+    }
     BasEmp.reset();
     if (FormInicio == this)
         FormInicio = nullptr;
@@ -699,6 +710,8 @@ bool TFormInicio::PreparaExclusivo()
     m_ubicacionSeg = DApp->Base().location();
     m_ubicacionTmp = DApp->DBTemp().location();
     m_usuarioSeg = DApp->Base().userName();
+    if (DCnt)
+        DCnt->CierraContabilidad();
     BasEmp->close();
     DApp->DBTemp().close();
     DApp->Base().close();
@@ -714,6 +727,8 @@ void TFormInicio::ReabreBases()
     if (!DApp->DBTemp().isOpen())
         DApp->DBTemp().open(m_ubicacionTmp);
     AbreEjercicio(EjercicioActual, EjercicioAbierto.LibrosB);
+    if (DCnt)
+        (void)DCnt->AbreContabilidad();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class QTimer;
 class TFormAcerca;
 class TBarraNavegacion;
 class TDMCur;
+class TDCnt;
 
 namespace db {
 class Dataset;
@@ -69,6 +70,7 @@ public:
     QTimer *TImerReloj;
     std::unique_ptr<db::Table> tAvi;      // the user's due task notices
     std::unique_ptr<db::Database> BasEmp; // DBEMP: the working fiscal year
+    std::unique_ptr<TDCnt> m_dcnt;        // DCnt, when this window created it
     int AvisosMostrados = 0;
 
     // An action of the list by name; nullptr when none.

@@ -1,0 +1,674 @@
+#include "DCnt.h"
+
+#include "core/Permisos.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QHash>
+
+TDCnt *DCnt = nullptr;
+
+namespace {
+
+// Empty text is stored as NULL, as the datasets do.
+QVariant texto(const QString &s, int ancho = 0)
+{
+    const QString t = ancho > 0 ? s.left(ancho) : s;
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+QVariant dinero(Money m)
+{
+    return QVariant::fromValue(m);
+}
+
+Money aDinero(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? Money::fromDouble(v.toDouble()) : Money();
+}
+
+// The year of a set as the messages name it: "2024" or "2024 B".
+QString nombreEjercicio(int ejercicio, bool manual)
+{
+    return QString::number(ejercicio) + (manual ? QStringLiteral(" B") : QString());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Posting accounts
+
+const QStringList &TCuentasContables::Campos()
+{
+    static const QStringList campos = {
+        QStringLiteral("CtaRboFactura"),   QStringLiteral("CtaCiaFactura"),
+        QStringLiteral("CtaCiaLiquida"),   QStringLiteral("CtaCiaSiniestro"),
+        QStringLiteral("CtaCiaAnticipo"),  QStringLiteral("CtaCiaRetencion"),
+        QStringLiteral("CtaCiaComision"),  QStringLiteral("CtaProFactura"),
+        QStringLiteral("CtaProLiquida"),   QStringLiteral("CtaProSiniestro"),
+        QStringLiteral("CtaProAnticipo"),  QStringLiteral("CtaProRetencion"),
+        QStringLiteral("CtaProComision"),  QStringLiteral("CtaSubFactura"),
+        QStringLiteral("CtaSubLiquida"),   QStringLiteral("CtaSubRemesa"),
+        QStringLiteral("CtaSubSiniestro"), QStringLiteral("CtaSubEntrega"),
+        QStringLiteral("CtaSubRetencion"), QStringLiteral("CtaSubComision"),
+    };
+    return campos;
+}
+
+QString &TCuentasContables::Campo(int i)
+{
+    QString *campos[] = {&CtaRboFactura,   &CtaCiaFactura,   &CtaCiaLiquida,   &CtaCiaSiniestro,
+                         &CtaCiaAnticipo,  &CtaCiaRetencion, &CtaCiaComision,  &CtaProFactura,
+                         &CtaProLiquida,   &CtaProSiniestro, &CtaProAnticipo,  &CtaProRetencion,
+                         &CtaProComision,  &CtaSubFactura,   &CtaSubLiquida,   &CtaSubRemesa,
+                         &CtaSubSiniestro, &CtaSubEntrega,   &CtaSubRetencion, &CtaSubComision};
+    if (i < 0 || i >= int(std::size(campos)))
+        throw db::Error(QStringLiteral("Cuenta contable %1 fuera de rango.").arg(i));
+    return *campos[i];
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbering
+
+void BloqueaNumeracion(db::Database &db)
+{
+    // SQLite: the write transaction (BEGIN IMMEDIATE) already keeps other writers out.
+    if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
+        db.exec(QStringLiteral("LOCK TABLE Asi IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+int SiguienteNumeroAsiento(db::Database &db)
+{
+    BloqueaNumeracion(db);
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
+    if (!v.isValid() || v.isNull())
+        return 2;
+    return qMax(v.toInt() + 1, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// The module
+
+TDCnt::TDCnt(db::Database &dbseg, const QString &nombreBase)
+    : m_seg(dbseg), m_base(std::make_unique<db::Database>(nombreBase))
+{
+}
+
+TDCnt::~TDCnt()
+{
+    try {
+        AnulaApuntes();
+    } catch (...) {
+        // The connection goes with the module; its transaction ends with it.
+    }
+    if (DCnt == this)
+        DCnt = nullptr;
+}
+
+bool TDCnt::cargaEjercicio(int codigo)
+{
+    const db::ResultSet rs = m_seg.select(QStringLiteral("SELECT * FROM Empresa WHERE Codigo = :c"),
+                                          {{QStringLiteral(":c"), codigo}});
+    if (rs.rows.isEmpty())
+        return false;
+    const auto &fila = rs.rows.first();
+    auto valor = [&](const QString &campo) {
+        const int i = rs.columnIndex(campo);
+        return i >= 0 ? fila[i] : QVariant();
+    };
+    TEjercicioAbierto e;
+    e.Ejercicio = valor(QStringLiteral("Ejercicio")).toInt();
+    e.IDTipo = valor(QStringLiteral("IDTipo")).toInt();
+    e.Nivel = valor(QStringLiteral("Nivel")).toInt();
+    e.Empresa = valor(QStringLiteral("Empresa")).toString();
+    e.CIf = valor(QStringLiteral("CIf")).toString();
+    e.FecLim = valor(QStringLiteral("FecLim")).toDate();
+    e.FecFin = valor(QStringLiteral("FecFin")).toDate();
+    e.AA = valor(QStringLiteral("AA")).toInt();
+    e.AR = valor(QStringLiteral("AR")).toInt();
+    e.AC = valor(QStringLiteral("AC")).toInt();
+    e.Sit = valor(QStringLiteral("Sit")).toString();
+    e.LibrosB = codigo != e.Ejercicio;
+    e.Manual = e.LibrosB;
+    TCuentasContables c;
+    for (int i = 0; i < TCuentasContables::Campos().size(); ++i)
+        c.Campo(i) = valor(TCuentasContables::Campos()[i]).toString();
+
+    CodigoActivo = 0;
+    abreBase(e.Ejercicio, e.Manual);
+    DatosEjercicio = e;
+    Cuentas = c;
+    CodigoActivo = codigo;
+    return true;
+}
+
+void TDCnt::abreBase(int ejercicio, bool manual)
+{
+    db::Location ubicacion = UbicacionEjercicio(m_seg.location(), ejercicio, manual);
+    // The module reads the data tables through DBSEG. On SQLite a write transaction takes
+    // the write lock of every attached file: attached, the data file would stay locked
+    // against DBSEG for the whole unit.
+    ubicacion.attachFolder.clear();
+    ubicacion.shared = false;
+    m_base->setUserName(m_seg.userName());
+    m_base->open(ubicacion);
+}
+
+bool TDCnt::AbreContabilidad()
+{
+    AnulaApuntes();
+    VentanasAbiertas = 0;
+    CodigoActivo = 0;
+    if (!cargaEjercicio(CodigoEjercicio(EjercicioActual, false))) {
+        ui::error(QStringLiteral("Ejercicio contable ") + QString::number(EjercicioActual) +
+                  QStringLiteral(" no encontrado."));
+        return true;
+    }
+    return false;
+}
+
+void TDCnt::CierraContabilidad()
+{
+    AnulaApuntes();
+    // Closed, so that the year's folder can be removed or replaced; the next activation
+    // connects again.
+    m_base->close();
+    CodigoActivo = 0;
+}
+
+bool TDCnt::ActivaEjercicioFecha(bool Manual, const QDate &Fecha)
+{
+    const int anio = Fecha.isValid() ? Fecha.year() : 0;
+    const int codigo = CodigoEjercicio(anio, Manual);
+    if (CodigoActivo == codigo && m_base->isOpen())
+        return false;
+    if (m_pendiente) {
+        // Re-pointing the books now would drop the entries not yet confirmed.
+        ui::error(QStringLiteral("Hay apuntes sin confirmar en el ejercicio contable ") +
+                  nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
+                  QStringLiteral(": no se puede contabilizar en el ejercicio ") +
+                  nombreEjercicio(anio, Manual) + QStringLiteral("."));
+        return true;
+    }
+    if (!cargaEjercicio(codigo)) {
+        ui::error(QStringLiteral("Ejercicio contable ") + nombreEjercicio(anio, Manual) +
+                  QStringLiteral(" no existe."));
+        return true;
+    }
+    return false;
+}
+
+bool TDCnt::EjercicioCerrado()
+{
+    if (CodigoActivo == 0)
+        return false;
+    // Read again: another workstation may have closed the year since it was opened here.
+    const QVariant sit = m_seg.scalar(QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :c"),
+                                      {{QStringLiteral(":c"), CodigoActivo}});
+    DatosEjercicio.Sit = sit.toString();
+    if (DatosEjercicio.Sit != QLatin1String("C"))
+        return false;
+    ui::error(QStringLiteral("Ejercicio contable ") +
+              nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
+              QStringLiteral(" Cerrado."));
+    return true;
+}
+
+QString TDCnt::SubcuentaTercero(const QString &prefijo, int codigo) const
+{
+    const QString numero = QString::number(codigo);
+    const int ceros = DatosEjercicio.Nivel - 5 - int(numero.size());
+    return prefijo + QString(qMax(ceros, 0), QLatin1Char('0')) + numero;
+}
+
+bool TDCnt::AnadeSubcuenta(const QString &Cuenta, const QString &Titulo, const QString &Nif,
+                           const QString &Via, const QString &Direccion, const QString &Postal,
+                           const QString &Telefono1, const QString &Telefono2, const QString &Fax,
+                           const QString &Persona, int Poblacion, int Provincia)
+{
+    auto falla = [&] {
+        AnulaApuntes();
+        ui::error(QStringLiteral("Imposible añadir subcuenta ") + Cuenta + QLatin1Char(' ') +
+                  Titulo + QLatin1Char('.'));
+        return false;
+    };
+    // A sub-account without a title (a party that does not exist) is not added.
+    if (Cuenta.trimmed().isEmpty() || Titulo.trimmed().isEmpty())
+        return falla();
+    try {
+        IniciaApuntes();
+        m_base->exec(
+            QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux, Nif, Via, Direccion, Postal, "
+                           "Poblacion, Provincia, Telefono1, Telefono2, Fax, Persona) VALUES "
+                           "(:cuenta, :titulo, :aux, :nif, :via, :dir, :postal, :pob, :prv, "
+                           ":tel1, :tel2, :fax, :persona)"),
+            {{QStringLiteral(":cuenta"), texto(Cuenta, 12)},
+             {QStringLiteral(":titulo"), texto(Titulo, 150)},
+             {QStringLiteral(":aux"), true},
+             {QStringLiteral(":nif"), texto(Nif.toUpper(), 9)},
+             {QStringLiteral(":via"), texto(Via, 2)},
+             {QStringLiteral(":dir"), texto(Direccion, 60)},
+             {QStringLiteral(":postal"), texto(Postal, 20)},
+             {QStringLiteral(":pob"), Poblacion},
+             {QStringLiteral(":prv"), Provincia},
+             {QStringLiteral(":tel1"), texto(Telefono1, 15)},
+             {QStringLiteral(":tel2"), texto(Telefono2, 15)},
+             {QStringLiteral(":fax"), texto(Fax, 15)},
+             {QStringLiteral(":persona"), texto(Persona, 50)}});
+    } catch (const db::Error &) {
+        return falla();
+    }
+    return true;
+}
+
+QString TDCnt::SubcuentaParte(TTercero tercero, int codigo, const QString &prefijo, bool conPersona)
+{
+    const QString cuenta = SubcuentaTercero(prefijo, codigo);
+    if (m_base
+            ->scalar(QStringLiteral("SELECT Count(*) FROM Cuenta WHERE Cuenta = :c"),
+                     {{QStringLiteral(":c"), cuenta}})
+            .toInt() > 0)
+        return cuenta;
+
+    // The party's own columns, in the order of AnadeSubcuenta's arguments.
+    QString sql;
+    switch (tercero) {
+    case TTercero::Compania:
+        sql = QStringLiteral("SELECT Compania, Cif, ViaSocial, DirSocial, PosSocial, Tlf1Social, "
+                             "Tlf2Social, FaxSocial, '' AS Persona, PobSocial, PrvSocial "
+                             "FROM Compania WHERE Codigo = :c");
+        break;
+    case TTercero::Proveedor:
+        sql = QStringLiteral("SELECT Proveedor, Nif, Via, Direccion, Postal, Telefono1, "
+                             "Telefono2, Fax, Persona, Poblacion, Provincia "
+                             "FROM Proveedo WHERE Codigo = :c");
+        break;
+    case TTercero::Subagente:
+        sql = QStringLiteral("SELECT Subagente, Nif, Via, Direccion, Postal, Telefono, "
+                             "'' AS Telefono2, Fax, Persona, Poblacion, Provincia "
+                             "FROM Subagent WHERE Codigo = :c");
+        break;
+    }
+    // Party data comes from the data database, never through a join with the books.
+    const db::ResultSet rs = m_seg.select(sql, {{QStringLiteral(":c"), codigo}});
+    QVector<QVariant> f(11);
+    if (!rs.rows.isEmpty())
+        f = rs.rows.first();
+    auto t = [&](int i) { return f.value(i).toString(); };
+    if (!AnadeSubcuenta(cuenta, t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7),
+                        conPersona ? t(8) : QString(), f.value(9).toInt(), f.value(10).toInt()))
+        return {};
+    return cuenta;
+}
+
+// ---------------------------------------------------------------------------------------
+// Unit of work
+
+void TDCnt::IniciaApuntes()
+{
+    if (m_pendiente)
+        return;
+    if (!m_base->isOpen() || CodigoActivo == 0)
+        throw db::Error(QStringLiteral("La contabilidad no está abierta."));
+    m_base->begin();
+    m_pendiente = true;
+    m_codigoPendiente = CodigoActivo;
+    try {
+        BloqueaNumeracion(*m_base);
+    } catch (...) {
+        AnulaApuntes();
+        throw;
+    }
+}
+
+void TDCnt::ConfirmaApuntes()
+{
+    if (!m_pendiente)
+        return;
+    m_pendiente = false;
+    m_codigoPendiente = 0;
+    m_base->commit();
+}
+
+void TDCnt::CancelaApuntes()
+{
+    AnulaApuntes();
+}
+
+void TDCnt::AnulaApuntes()
+{
+    if (!m_pendiente)
+        return;
+    m_pendiente = false;
+    m_codigoPendiente = 0;
+    if (m_base->isOpen())
+        m_base->rollback();
+}
+
+TApuntesEnCurso::~TApuntesEnCurso()
+{
+    if (m_hecho)
+        return;
+    try {
+        m_cnt.CancelaApuntes();
+    } catch (...) {
+        // A destructor does not throw; the connection rolls back on its own.
+    }
+}
+
+void TApuntesEnCurso::confirma()
+{
+    m_hecho = true;
+    m_cnt.ConfirmaApuntes();
+}
+
+// ---------------------------------------------------------------------------------------
+// Entries
+
+QString TDCnt::DocLinea(const QString &TD, int ND)
+{
+    return (TD + QString::number(ND)).left(8);
+}
+
+void TDCnt::ActualizaSaldo(const QString &cuenta, const QDate &fecha, Money d, Money h, int signo)
+{
+    if (!fecha.isValid())
+        throw db::Error(QStringLiteral("Apunte sin fecha en la cuenta %1.").arg(cuenta));
+    const int mes = fecha.month();
+    // The increment is done by the database inside the unit, so that a second workstation
+    // never works on a stale total; rounded to the money scale of the stored doubles.
+    const int n = m_base->exec(
+        QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + :d AS NUMERIC), 4), "
+                       "H%1 = ROUND(CAST(COALESCE(H%1, 0) + :h AS NUMERIC), 4) "
+                       "WHERE Cuenta = :c")
+            .arg(mes),
+        {{QStringLiteral(":d"), dinero(signo < 0 ? -d : d)},
+         {QStringLiteral(":h"), dinero(signo < 0 ? -h : h)},
+         {QStringLiteral(":c"), cuenta}});
+    // A line may only go to an account of the chart; taking a line off an account that is
+    // gone leaves nothing to change.
+    if (n == 0 && signo > 0)
+        throw db::Error(QStringLiteral("La cuenta ") + cuenta +
+                        QStringLiteral(" no existe en el ejercicio contable ") +
+                        nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
+                        QLatin1Char('.'));
+}
+
+qint64 TDCnt::buscaCabecera(const QString &TD, int ND)
+{
+    const db::ResultSet rs = m_base->select(
+        QStringLiteral("SELECT Codigo FROM Asi WHERE TD = :td AND ND = :nd ORDER BY Codigo"),
+        {{QStringLiteral(":td"), TD}, {QStringLiteral(":nd"), ND}});
+    return rs.rows.isEmpty() ? -1 : rs.rows.first().value(0).toLongLong();
+}
+
+qint64 TDCnt::insertaCabecera(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
+                              const QString &Tipo)
+{
+    const int numero = SiguienteNumeroAsiento(*m_base);
+    m_base->exec(QStringLiteral("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo, TD, ND) "
+                                "VALUES (:a, :tipo, :f, :t, :td, :nd)"),
+                 {{QStringLiteral(":a"), numero},
+                  {QStringLiteral(":tipo"), Tipo},
+                  {QStringLiteral(":f"), Fecha},
+                  {QStringLiteral(":t"), texto(Titulo, 50)},
+                  {QStringLiteral(":td"), texto(TD, 3)},
+                  {QStringLiteral(":nd"), TD.isEmpty() ? QVariant() : QVariant(ND)}});
+    return m_base->lastInsertId();
+}
+
+void TDCnt::insertaLinea(qint64 cabecera, const QDate &fecha, const QString &doc, const TApunte &a)
+{
+    m_base->exec(QStringLiteral("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D, H, Doc) "
+                                "VALUES (:a, :f, :c, :con, :d, :h, :doc)"),
+                 {{QStringLiteral(":a"), cabecera},
+                  {QStringLiteral(":f"), fecha},
+                  {QStringLiteral(":c"), texto(a.Cuenta, 12)},
+                  {QStringLiteral(":con"), texto(a.Concepto, 50)},
+                  {QStringLiteral(":d"), dinero(a.D)},
+                  {QStringLiteral(":h"), dinero(a.H)},
+                  {QStringLiteral(":doc"), texto(doc, 8)}});
+    ActualizaSaldo(a.Cuenta, fecha, a.D, a.H, 1);
+}
+
+void TDCnt::compruebaCuadre(qint64 cabecera, const QString &TD, int ND)
+{
+    const db::ResultSet rs =
+        m_base->select(QStringLiteral("SELECT D, H FROM Asiento WHERE Asiento = :a"),
+                       {{QStringLiteral(":a"), cabecera}});
+    Money d, h;
+    for (const auto &fila : rs.rows) {
+        d += aDinero(fila.value(0));
+        h += aDinero(fila.value(1));
+    }
+    if (d != h)
+        throw db::Error(QStringLiteral("El asiento ") + TD + QString::number(ND) +
+                        QStringLiteral(" no cuadra: debe ") + d.toString() +
+                        QStringLiteral(", haber ") + h.toString() + QLatin1Char('.'));
+}
+
+namespace {
+
+void compruebaLineas(const std::vector<TApunte> &lineas, const QString &TD, int ND)
+{
+    Money d, h;
+    for (const TApunte &a : lineas) {
+        d += a.D;
+        h += a.H;
+    }
+    if (d != h)
+        throw db::Error(QStringLiteral("El asiento ") + TD + QString::number(ND) +
+                        QStringLiteral(" no cuadra: debe ") + d.toString() +
+                        QStringLiteral(", haber ") + h.toString() + QLatin1Char('.'));
+}
+
+} // namespace
+
+qint64 TDCnt::EscribeAsientoEnSitio(const QString &TD, int ND, const QDate &Fecha,
+                                    const QString &Titulo, const std::vector<TApunte> &lineas,
+                                    const QString &Tipo)
+{
+    compruebaLineas(lineas, TD, ND);
+    IniciaApuntes();
+    try {
+        const QString doc = DocLinea(TD, ND);
+        qint64 cab = buscaCabecera(TD, ND);
+        if (cab < 0) {
+            cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo);
+            for (const TApunte &a : lineas)
+                insertaLinea(cab, Fecha, doc, a);
+        } else {
+            const QDate fechaAnterior =
+                m_base
+                    ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
+                             {{QStringLiteral(":c"), cab}})
+                    .toDate();
+            m_base->exec(QStringLiteral("UPDATE Asi SET Fecha = :f, Titulo = :t WHERE Codigo = :c"),
+                         {{QStringLiteral(":f"), Fecha},
+                          {QStringLiteral(":t"), texto(Titulo, 50)},
+                          {QStringLiteral(":c"), cab}});
+            const db::ResultSet viejas =
+                m_base->select(QStringLiteral("SELECT Codigo, Cuenta, Fecha, D, H FROM Asiento "
+                                              "WHERE Asiento = :a ORDER BY Codigo"),
+                               {{QStringLiteral(":a"), cab}});
+            if (viejas.rows.size() == int(lineas.size())) {
+                // Rewritten in place: the same line rows, moved off their old account and
+                // month and onto the new ones. Lines carry the header's date.
+                for (int i = 0; i < viejas.rows.size(); ++i) {
+                    const auto &v = viejas.rows[i];
+                    const QDate fv =
+                        v.value(2).toDate().isValid() ? v.value(2).toDate() : fechaAnterior;
+                    if (fv.isValid())
+                        ActualizaSaldo(v.value(1).toString(), fv, aDinero(v.value(3)),
+                                       aDinero(v.value(4)), -1);
+                    const TApunte &a = lineas[size_t(i)];
+                    m_base->exec(QStringLiteral("UPDATE Asiento SET Fecha = :f, Cuenta = :cta, "
+                                                "Concepto = :con, D = :d, H = :h, Doc = :doc "
+                                                "WHERE Codigo = :c"),
+                                 {{QStringLiteral(":f"), Fecha},
+                                  {QStringLiteral(":cta"), texto(a.Cuenta, 12)},
+                                  {QStringLiteral(":con"), texto(a.Concepto, 50)},
+                                  {QStringLiteral(":d"), dinero(a.D)},
+                                  {QStringLiteral(":h"), dinero(a.H)},
+                                  {QStringLiteral(":doc"), texto(doc, 8)},
+                                  {QStringLiteral(":c"), v.value(0)}});
+                    ActualizaSaldo(a.Cuenta, Fecha, a.D, a.H, 1);
+                }
+            } else {
+                for (const TApunte &a : lineas)
+                    insertaLinea(cab, Fecha, doc, a);
+            }
+        }
+        compruebaCuadre(cab, TD, ND);
+        return cab;
+    } catch (...) {
+        AnulaApuntes();
+        throw;
+    }
+}
+
+qint64 TDCnt::EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha,
+                                  const QString &Titulo, const std::vector<TApunte> &lineas,
+                                  const QString &Tipo)
+{
+    compruebaLineas(lineas, TD, ND);
+    IniciaApuntes();
+    try {
+        const QString doc = DocLinea(TD, ND);
+        const qint64 cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo);
+        for (const TApunte &a : lineas)
+            insertaLinea(cab, Fecha, doc, a);
+        compruebaCuadre(cab, TD, ND);
+        return cab;
+    } catch (...) {
+        AnulaApuntes();
+        throw;
+    }
+}
+
+bool TDCnt::EliminaAsientoDocumento(const QString &TD, int ND, const QDate &Fecha, bool Manual)
+{
+    if (ActivaEjercicioFecha(Manual, Fecha) || EjercicioCerrado())
+        return true;
+    try {
+        IniciaApuntes();
+        const qint64 cab = buscaCabecera(TD, ND);
+        if (cab < 0)
+            return false;
+        const db::ResultSet lineas = m_base->select(
+            QStringLiteral("SELECT Cuenta, Fecha, D, H FROM Asiento WHERE Asiento = :a"),
+            {{QStringLiteral(":a"), cab}});
+        const QDate fechaCabecera =
+            m_base
+                ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
+                         {{QStringLiteral(":c"), cab}})
+                .toDate();
+        for (const auto &l : lineas.rows) {
+            const QDate f = l.value(1).toDate().isValid() ? l.value(1).toDate() : fechaCabecera;
+            if (f.isValid())
+                ActualizaSaldo(l.value(0).toString(), f, aDinero(l.value(2)), aDinero(l.value(3)),
+                               -1);
+        }
+        m_base->exec(QStringLiteral("DELETE FROM Asiento WHERE Asiento = :a"),
+                     {{QStringLiteral(":a"), cab}});
+        m_base->exec(QStringLiteral("DELETE FROM Asi WHERE Codigo = :c"),
+                     {{QStringLiteral(":c"), cab}});
+    } catch (...) {
+        AnulaApuntes();
+        ui::error(QStringLiteral("Imposible eliminar asiento."));
+        throw;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Source documents
+
+namespace {
+
+struct OrigenDoc
+{
+    const char *td;
+    int area;
+    const char *sinPermiso; // nullptr: refused silently
+};
+
+const OrigenDoc kOrigenes[] = {
+    {"SRC", 35, "No tiene permisos suficientes para abrir Recibo"},
+    {"SRS", 35, "No tiene permisos suficientes para abrir Recibo"},
+    {"SEN", 60, nullptr},
+    {"SAN", 61, nullptr},
+    {"SCL", 40, "No tiene permisos suficientes para abrir Liquidación compañía"},
+    {"SCP", 40, "No tiene permisos suficientes para abrir Liquidación compañía"},
+    {"SSL", 41, nullptr},
+    {"SSP", 41, nullptr},
+    {"SPL", 42, nullptr},
+    {"SPP", 42, nullptr},
+    {"SCB", 43, nullptr},
+    {"SDB", 43, nullptr},
+    {"SPS", 48, "No tiene permisos suficientes para abrir Siniestro"},
+};
+
+const OrigenDoc *origen(const QString &td)
+{
+    for (const OrigenDoc &o : kOrigenes)
+        if (td == QLatin1String(o.td))
+            return &o;
+    return nullptr;
+}
+
+QHash<QString, AbridorDocumento> &abridores()
+{
+    static QHash<QString, AbridorDocumento> tabla;
+    return tabla;
+}
+
+} // namespace
+
+void DocumentosOrigen::Registra(const QString &TD, AbridorDocumento abre)
+{
+    abridores().insert(TD, std::move(abre));
+}
+
+bool DocumentosOrigen::Registrado(const QString &TD)
+{
+    return abridores().contains(TD);
+}
+
+int DocumentosOrigen::Area(const QString &TD)
+{
+    const OrigenDoc *o = origen(TD);
+    return o ? o->area : 0;
+}
+
+RegistroDocumentoOrigen::RegistroDocumentoOrigen(const char *TD, AbridorDocumento abre)
+{
+    DocumentosOrigen::Registra(QString::fromLatin1(TD), std::move(abre));
+}
+
+void TDCnt::AbreDocumentoOrigen(const QString &TD, int ND)
+{
+    const OrigenDoc *o = origen(TD);
+    if (!o)
+        return;
+    if (!TienePermiso(o->area, 0)) {
+        if (o->sinPermiso)
+            ui::error(QString::fromUtf8(o->sinPermiso));
+        return;
+    }
+    const auto it = abridores().constFind(TD);
+    if (it == abridores().constEnd() || !*it)
+        return;
+    int codigo = ND;
+    if (TD == QLatin1String("SPS")) {
+        // The entry names the payment; the window is its claim's.
+        codigo = m_seg
+                     .scalar(QStringLiteral("SELECT Siniestro FROM SinPag WHERE Codigo = :c"),
+                             {{QStringLiteral(":c"), ND}})
+                     .toInt();
+        if (codigo == 0)
+            return;
+    }
+    (*it)(codigo);
+}

@@ -1,0 +1,209 @@
+#pragma once
+// TDCnt, the posting module: every business document writes its journal entries through
+// it, into the automatic set of books of the document's own year (DBGESEMP).
+//
+// The entries of a document, their lines and the monthly totals of their accounts are
+// written inside one unit of work that the first posting or deletion opens on DBGESEMP and
+// that ConfirmaApuntes commits or CancelaApuntes rolls back. A caller that saves its own
+// document on the same connection inside that unit (or opens its own transaction around
+// both) commits the document and its entries together:
+//
+//   if (DCnt->ContabilizaRecibo(...))   // true: failure (the message was shown)
+//       throw db::Abort{};              //   the unit, if any, is already rolled back
+//   ... save the receipt ...
+//   DCnt->ConfirmaApuntes();            // on any error instead: DCnt->CancelaApuntes()
+//
+// TApuntesEnCurso does the last two steps as a guard. Entry numbers and totals are taken
+// inside the unit, which holds the set's numbering lock until it ends, so that two
+// workstations posting at once never share a number nor lose an increment. Every entry the
+// module writes balances, or the unit is rolled back and the error reaches the caller.
+
+#include "core/Ejercicio.h"
+#include "platform/sys/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// The posting accounts of a set of books, copied from its Empresa row.
+struct TCuentasContables
+{
+    QString CtaRboFactura; // a whole sub-account
+    // Five-digit prefixes of the parties' sub-accounts.
+    QString CtaCiaFactura, CtaCiaLiquida, CtaCiaSiniestro, CtaCiaAnticipo, CtaCiaRetencion,
+        CtaCiaComision;
+    QString CtaProFactura, CtaProLiquida, CtaProSiniestro, CtaProAnticipo, CtaProRetencion,
+        CtaProComision;
+    QString CtaSubFactura, CtaSubLiquida, CtaSubRemesa, CtaSubSiniestro, CtaSubEntrega,
+        CtaSubRetencion, CtaSubComision;
+
+    // The Empresa column names, in table order.
+    static const QStringList &Campos();
+    QString &Campo(int i);
+};
+
+// One line of an entry as a posting writes it.
+struct TApunte
+{
+    QString Cuenta;
+    QString Concepto;
+    Money D;
+    Money H;
+};
+
+// The parties whose data fills a new sub-account.
+enum class TTercero { Compania, Proveedor, Subagente };
+
+class TDCnt
+{
+public:
+    // dbseg: the data database; the module's own database takes the name nombreBase.
+    explicit TDCnt(db::Database &dbseg, const QString &nombreBase = QStringLiteral("DBGESEMP"));
+    ~TDCnt(); // rolls back a unit still open
+
+    TDCnt(const TDCnt &) = delete;
+    TDCnt &operator=(const TDCnt &) = delete;
+
+    db::Database &BasGesEmp() { return *m_base; } // DBGESEMP
+    db::Database &BaseDatos() { return m_seg; }   // DBSEG
+
+    // Empresa.Codigo of the open set; 0 before the first opening.
+    int CodigoActivo = 0;
+    // The open set's attributes (Nivel, Sit, Manual ...) and its posting accounts.
+    TEjercicioAbierto DatosEjercicio;
+    TCuentasContables Cuentas;
+    // Accounting windows open on the working set's tables.
+    int VentanasAbiertas = 0;
+
+    // Results below are true for failure (the message was shown), unless told otherwise.
+
+    // Opens the automatic set of the working year (EjercicioActual).
+    [[nodiscard]] bool AbreContabilidad();
+    // Closes the module's books (a unit still open is rolled back).
+    void CierraContabilidad();
+    // Makes the set of Fecha's year the open one (the manual set when Manual). Refused while
+    // a unit of another set is open.
+    [[nodiscard]] bool ActivaEjercicioFecha(bool Manual, const QDate &Fecha);
+    // True, with the message, when the open set is closed.
+    [[nodiscard]] bool EjercicioCerrado();
+
+    // A party's sub-account: the prefix, zeros up to Nivel digits and the code.
+    QString SubcuentaTercero(const QString &prefijo, int codigo) const;
+    // Adds a sub-account to the open set; true when added (the opposite sense).
+    [[nodiscard]] bool AnadeSubcuenta(const QString &Cuenta, const QString &Titulo,
+                                      const QString &Nif, const QString &Via,
+                                      const QString &Direccion, const QString &Postal,
+                                      const QString &Telefono1, const QString &Telefono2,
+                                      const QString &Fax, const QString &Persona, int Poblacion,
+                                      int Provincia);
+    // The party's sub-account of the prefix, created from the party's row when missing;
+    // empty after the failure message.
+    QString SubcuentaParte(TTercero tercero, int codigo, const QString &prefijo,
+                           bool conPersona = true);
+
+    // Deletes the entry of a source document in the books of Fecha's year.
+    [[nodiscard]] bool EliminaAsientoDocumento(const QString &TD, int ND, const QDate &Fecha,
+                                               bool Manual = false);
+
+    // Commit or roll back the unit of work; nothing when none is open.
+    void ConfirmaApuntes();
+    void CancelaApuntes();
+    bool ApuntesPendientes() const { return m_pendiente; }
+
+    // Opens the window of an entry's source document when the user may.
+    void AbreDocumentoOrigen(const QString &TD, int ND);
+
+    // The receipt's invoice entries towards the insurer or provider ("SRC") and towards the
+    // sub-agent or collector ("SRS"); removes both when collected by the insurer or 0.
+    [[nodiscard]] bool ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAgente,
+                                         int Cobrador, const QDate &Fecha, Money Importe,
+                                         bool CobCia, bool CobBan);
+
+    // What the postings share, for the posting kinds written in other files.
+
+    // Opens the unit of work when none is open.
+    void IniciaApuntes();
+    // Writes the entry (TD, ND) rewriting it in place: an existing header keeps its number,
+    // its two lines are rewritten (any other count gets the lines added). Returns the
+    // header's Codigo. Throws, with nothing of the entry left, when it would not balance.
+    qint64 EscribeAsientoEnSitio(const QString &TD, int ND, const QDate &Fecha,
+                                 const QString &Titulo, const std::vector<TApunte> &lineas,
+                                 const QString &Tipo = QStringLiteral("A"));
+    // Inserts a new entry. Returns its Codigo.
+    qint64 EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
+                               const std::vector<TApunte> &lineas,
+                               const QString &Tipo = QStringLiteral("A"));
+    // Adds (signo 1) or takes off (-1) a line's amounts from the month of fecha of its
+    // account; throws when the account is not in the chart.
+    void ActualizaSaldo(const QString &cuenta, const QDate &fecha, Money d, Money h, int signo);
+    // The line reference of a document: the code and the number, cut to 8 characters.
+    static QString DocLinea(const QString &TD, int ND);
+    // Rolls the unit back (after a failure inside a posting).
+    void AnulaApuntes();
+
+private:
+    // Reads the Empresa row of a set; false when missing.
+    bool cargaEjercicio(int codigo);
+    void abreBase(int ejercicio, bool manual);
+    qint64 buscaCabecera(const QString &TD, int ND);
+    qint64 insertaCabecera(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
+                           const QString &Tipo);
+    void insertaLinea(qint64 cabecera, const QDate &fecha, const QString &doc, const TApunte &a);
+    void compruebaCuadre(qint64 cabecera, const QString &TD, int ND);
+
+    db::Database &m_seg;
+    std::unique_ptr<db::Database> m_base;
+    bool m_pendiente = false;
+    int m_codigoPendiente = 0; // the set the open unit writes to
+};
+
+extern TDCnt *DCnt; // the one instance, created by the main window
+
+// The next entry number of the set of books of db: the highest plus one, 2 in an empty set
+// (1 is the opening entry). Call it inside the inserting transaction: on PostgreSQL it takes
+// the set's numbering lock, held until the transaction ends.
+int SiguienteNumeroAsiento(db::Database &db);
+// Takes the numbering lock of the set of books of db for the transaction in progress.
+void BloqueaNumeracion(db::Database &db);
+
+// Commits the module's unit of work when confirma() is called, rolls it back otherwise.
+class TApuntesEnCurso
+{
+public:
+    explicit TApuntesEnCurso(TDCnt &cnt) : m_cnt(cnt) {}
+    ~TApuntesEnCurso();
+    void confirma();
+    TApuntesEnCurso(const TApuntesEnCurso &) = delete;
+    TApuntesEnCurso &operator=(const TApuntesEnCurso &) = delete;
+
+private:
+    TDCnt &m_cnt;
+    bool m_hecho = false;
+};
+
+// How an entry's source document is opened: the window's opener, given ND.
+using AbridorDocumento = std::function<void(int ND)>;
+
+namespace DocumentosOrigen {
+// Registers the opener of a posting code ("SRC"); the permission area and the refusal
+// message of each code are the module's.
+void Registra(const QString &TD, AbridorDocumento abre);
+bool Registrado(const QString &TD);
+// The permission area of a code; 0 for a code that opens nothing.
+int Area(const QString &TD);
+} // namespace DocumentosOrigen
+
+// A document kind's one-line registration of its opener:
+//
+//   static RegistroDocumentoOrigen reg("SRC", AbreRecibo);
+struct RegistroDocumentoOrigen
+{
+    RegistroDocumentoOrigen(const char *TD, AbridorDocumento abre);
+};

@@ -1,0 +1,75 @@
+// Receipt posting: the invoice of a receipt towards the insurer or provider ("SRC") and
+// towards the sub-agent or collector who handles it ("SRS"), balanced through the receipt
+// invoice account of the year.
+
+#include "DCnt.h"
+
+#include "platform/db/Errors.h"
+#include "platform/ui/Dialogs.h"
+
+bool TDCnt::ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAgente, int Cobrador,
+                              const QDate &Fecha, Money Importe, bool CobCia, bool CobBan)
+{
+    if (ActivaEjercicioFecha(false, Fecha) || EjercicioCerrado())
+        return true;
+
+    // Collected by the insurer itself, or nothing to invoice: the receipt has no entries.
+    if (CobCia || Importe.isZero()) {
+        (void)EliminaAsientoDocumento(QStringLiteral("SRC"), Recibo, Fecha, false);
+        (void)EliminaAsientoDocumento(QStringLiteral("SRS"), Recibo, Fecha, false);
+        return false;
+    }
+
+    // Towards the insurer, or the provider the policy came through.
+    const QString tituloCia = Proveedor != 0 ? QStringLiteral("Fra. Rbo. Proveedor Seg.")
+                                             : QStringLiteral("Fra. Rbo. Compañía");
+    try {
+        IniciaApuntes();
+        const QString cuenta =
+            Proveedor != 0
+                ? SubcuentaParte(TTercero::Proveedor, Proveedor, Cuentas.CtaProFactura, false)
+                : SubcuentaParte(TTercero::Compania, Compania, Cuentas.CtaCiaFactura, false);
+        if (cuenta.isEmpty())
+            return true; // the unit is already rolled back
+        EscribeAsientoEnSitio(QStringLiteral("SRC"), Recibo, Fecha, tituloCia,
+                              {{Cuentas.CtaRboFactura, tituloCia, Importe, Money()},
+                               {cuenta, tituloCia, Money(), Importe}});
+    } catch (const db::Abort &) {
+        AnulaApuntes();
+        throw;
+    } catch (...) {
+        AnulaApuntes();
+        ui::error(QStringLiteral("Imposible contabilizar factura recibo compañía ") +
+                  QString::number(Recibo));
+        throw;
+    }
+
+    // Towards the collector when there is one other than the sub-agent; the collector's
+    // code is used whenever it is given.
+    QString tituloSub = Cobrador != 0 && Cobrador != SubAgente
+                            ? QStringLiteral("Fra. Rbo. Cobrador")
+                            : QStringLiteral("Fra. Rbo. Sub/Agente");
+    if (CobBan)
+        tituloSub += QStringLiteral(" - Cobro banco");
+    const int parte = Cobrador != 0 ? Cobrador : SubAgente;
+    try {
+        const QString cuenta =
+            SubcuentaParte(TTercero::Subagente, parte, Cuentas.CtaSubFactura, true);
+        if (cuenta.isEmpty())
+            return true;
+        EscribeAsientoEnSitio(QStringLiteral("SRS"), Recibo, Fecha, tituloSub,
+                              {{cuenta, tituloSub, Importe, Money()},
+                               {Cuentas.CtaRboFactura, tituloSub, Money(), Importe}});
+    } catch (const db::Abort &) {
+        AnulaApuntes();
+        throw;
+    } catch (...) {
+        AnulaApuntes();
+        ui::error((Cobrador != 0
+                       ? QStringLiteral("Imposible contabilizar factura recibo cobrador ")
+                       : QStringLiteral("Imposible contabilizar factura recibo subagente ")) +
+                  QString::number(Recibo) + QLatin1Char('.'));
+        throw;
+    }
+    return false;
+}
