@@ -292,6 +292,9 @@ TEST_P(FormCompaniaTest, EliminarSinRelacionesBorraConSusContactos)
 TEST_P(FormCompaniaTest, CodigoPostalYCadenaPaisProvinciaPoblacion)
 {
     auto &b = DApp->Base();
+    // Only the rows of this case, none of a new installation's.
+    for (const char *t : {"tblPais", "Provinci", "Poblacio"})
+        b.exec(QStringLiteral("DELETE FROM %1").arg(t));
     b.exec("INSERT INTO tblPais (IDPais, Pais) VALUES (34, 'España')");
     b.exec("INSERT INTO Provinci (Codigo, Provincia, IDPais) VALUES (28, 'Madrid', 34)");
     b.exec("INSERT INTO Provinci (Codigo, Provincia, IDPais) VALUES (8, 'Barcelona', 34)");
@@ -404,6 +407,9 @@ TEST_P(FormCompaniaTest, ImprimeLaFichaEnPdf)
 
 TEST_P(FormCompaniaTest, CapturaDeLaVentana)
 {
+    // Only the rows of this case, none of a new installation's.
+    for (const char *t : {"tblPais", "Provinci", "Poblacio"})
+        DApp->Base().exec(QStringLiteral("DELETE FROM %1").arg(t));
     DApp->Base().exec("INSERT INTO tblPais (IDPais, Pais) VALUES (34, 'España')");
     cia(1, "Aseguradora de Ejemplo, S.A.", "A28000000");
     DApp->Base().exec("UPDATE Compania SET Telefono1 = '912345678', Direccion = 'Mayor, 1', "

@@ -46,6 +46,10 @@ protected:
         if (IsSkipped())
             return;
         permisos(kPermisoTotal);
+        // The cases build their own rows: none of a new installation's.
+        for (const char *t : {"Motivo", "Profesio", "Prima", "Garantia", "UsoRie", "ClaRie",
+                              "tblIdioma", "tblPais"})
+            exec(QStringLiteral("DELETE FROM %1").arg(t));
     }
 
     void permisos(qint64 palabra)

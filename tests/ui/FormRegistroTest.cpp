@@ -54,6 +54,9 @@ TEST_P(FormRegistroTest, FilasDeDetalleVuelvenAPendientesSiLaTransaccionFalla)
 TEST_P(FormRegistroTest, BuscaPostalDejaTodoSinCoincidencia)
 {
     auto &b = DApp->Base();
+    // Only the rows of this case, none of a new installation's.
+    for (const char *t : {"tblPais", "Provinci", "Poblacio"})
+        b.exec(QStringLiteral("DELETE FROM %1").arg(t));
     b.exec("INSERT INTO Provinci (Codigo, Provincia, IDPais) VALUES (46, 'Valencia', 34)");
     b.exec("INSERT INTO Poblacio (Codigo, Provincia, Postal, Poblacion) "
            "VALUES (7, 46, '46001', 'Valencia')");

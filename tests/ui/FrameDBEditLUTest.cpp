@@ -215,6 +215,7 @@ TEST_P(FrameDBEditLUTest, NuevoYAbrirPruebanElPermisoDeLaEntidad)
 
 TEST_P(FrameDBEditLUTest, TablaSinDespachoNoHaceNada)
 {
+    sql("DELETE FROM Pago"); // none of a new installation's methods
     sql("INSERT INTO Pago (Codigo, Forma) VALUES (1, 'Contado')");
     marco = std::make_unique<TFrameDBEditLU>();
     marco->Configura("Forma de pago", "Pago", "Tomador", "Codigo", "Forma", {"Forma"},
