@@ -1,6 +1,7 @@
 #include "Acciones.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -281,7 +282,29 @@ AbridorAccion AbridorDe(const QString &nombre)
     return registro().value(nombre);
 }
 
+namespace {
+// The actions some window's unit registered at start.
+QSet<QString> &registradas()
+{
+    static QSet<QString> s;
+    return s;
+}
+} // namespace
+
 RegistroAccion::RegistroAccion(const char *nombre, AbridorAccion abridor)
 {
-    RegistraAccion(QString::fromUtf8(nombre), std::move(abridor));
+    // Two windows for one action would race for it: stop at start.
+    const QString n = QString::fromUtf8(nombre);
+    if (registradas().contains(n))
+        qFatal("Acción registrada dos veces: %s", nombre);
+    registradas().insert(n);
+    RegistraAccion(n, std::move(abridor));
+}
+
+void RegistraAccionPropia(const QString &nombre, AbridorAccion abridor)
+{
+    if (registradas().contains(nombre))
+        qFatal("Acción del menú principal registrada también por una ventana: %s",
+               qPrintable(nombre));
+    RegistraAccion(nombre, std::move(abridor));
 }

@@ -47,7 +47,12 @@ void RegistraAccion(const QString &nombre, AbridorAccion abridor);
 // The registered opener, empty when the action's window does not exist yet.
 AbridorAccion AbridorDe(const QString &nombre);
 
+// A window's unit registers its action once; a second registration of the same action
+// stops the program at start.
 struct RegistroAccion
 {
     RegistroAccion(const char *nombre, AbridorAccion abridor);
 };
+// The main window's own actions; an action also registered by a window's unit stops the
+// program.
+void RegistraAccionPropia(const QString &nombre, AbridorAccion abridor);

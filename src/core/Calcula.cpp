@@ -6,6 +6,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Modal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -299,13 +300,13 @@ void TFormCalculadora::keyPressEvent(QKeyEvent *event)
 void MuestraCalculadora(QWidget *parent)
 {
     TFormCalculadora form(parent);
-    form.exec();
+    ui::EjecutaModal(form);
 }
 
 void CalculaEnCampo(ui::DBEdit &campo)
 {
     TFormCalculadora form(campo.window());
-    if (form.exec() != QDialog::Accepted)
+    if (ui::EjecutaModal(form) != QDialog::Accepted)
         return;
     db::Field *campoDatos = campo.field();
     if (!campoDatos)

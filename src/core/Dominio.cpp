@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/Modal.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -223,7 +224,7 @@ TFormVia::TFormVia(QWidget *parent) : QDialog(parent)
 QString SeleccionaTipoVia(QWidget *parent)
 {
     TFormVia form(parent);
-    if (form.exec() != QDialog::Accepted)
+    if (ui::EjecutaModal(form) != QDialog::Accepted)
         return {};
     QListWidgetItem *item = form.ListBoxVia->currentItem();
     if (!item || !item->isSelected())

@@ -3,6 +3,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/Modal.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -242,7 +243,7 @@ QDate SeleccionaFecha(const QDate &fecha, QWidget *parent)
 {
     TFormCalendarioFecha form(parent);
     form.Fecha = fecha.isValid() ? fecha : QDate::currentDate();
-    if (form.exec() == QDialog::Accepted)
+    if (ui::EjecutaModal(form) == QDialog::Accepted)
         return form.Fecha;
     return fecha;
 }
@@ -254,7 +255,7 @@ QString SeleccionaFechaTexto(const QString &textoFecha, QWidget *parent)
         fecha = QDate();
     TFormCalendarioFecha form(parent);
     form.Fecha = fecha.isValid() ? fecha : QDate::currentDate();
-    if (form.exec() == QDialog::Accepted)
+    if (ui::EjecutaModal(form) == QDialog::Accepted)
         return sys::formatDate(form.Fecha);
     return textoFecha;
 }

@@ -22,9 +22,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/KeypadDecimalFilter.h"
 #include "platform/ui/MdiHelpers.h"
+#include "platform/ui/Modal.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHash>
@@ -38,6 +40,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -120,7 +123,12 @@ void RegistraVentanaInicio(const QString &nombre, CreadorVentana crea)
 
 RegistroVentanaInicio::RegistroVentanaInicio(const char *nombre, CreadorVentana crea)
 {
-    RegistraVentanaInicio(QString::fromUtf8(nombre), std::move(crea));
+    static QSet<QString> registradas;
+    const QString n = QString::fromUtf8(nombre);
+    if (registradas.contains(n))
+        qFatal("Ventana del inicio registrada dos veces: %s", nombre);
+    registradas.insert(n);
+    RegistraVentanaInicio(n, std::move(crea));
 }
 
 void RegistraAbridorRegistro(const QString &entidad, AbridorRegistro abre)
@@ -283,10 +291,12 @@ void TFormInicio::conectaAcciones()
 {
     // The actions that are the main window's own work.
     auto propia = [this](const char *nombre, void (TFormInicio::*metodo)()) {
-        RegistraAccion(QString::fromLatin1(nombre), [metodo](TFormInicio &f) { (f.*metodo)(); });
+        RegistraAccionPropia(QString::fromLatin1(nombre),
+                             [metodo](TFormInicio &f) { (f.*metodo)(); });
     };
-    RegistraAccion(QStringLiteral("ActionSalir"), [](TFormInicio &f) { f.close(); });
-    propia("ActionVentanaCerrarTodas", &TFormInicio::CerrarTodasLasVentanas);
+    RegistraAccionPropia(QStringLiteral("ActionSalir"), [](TFormInicio &f) { f.close(); });
+    RegistraAccionPropia(QStringLiteral("ActionVentanaCerrarTodas"),
+                         [](TFormInicio &f) { f.CerrarTodasLasVentanas(); });
     propia("ActionCamMoneda", &TFormInicio::CambiaMoneda);
     propia("ActionActualizar", &TFormInicio::ActionActualizarExecute);
     propia("ActionAyuSoporteRemoto", &TFormInicio::ActionAyuSoporteRemotoExecute);
@@ -294,22 +304,23 @@ void TFormInicio::conectaAcciones()
     for (const char *pagina : {"ActionAyuMediador", "ActionAyuCasopractico", "ActionAyuConsulta",
                                "ActionAyuActualizacion", "ActionAyuSugerencia"}) {
         const QString nombre = QString::fromLatin1(pagina);
-        RegistraAccion(nombre,
-                       [nombre](TFormInicio &f) { AbreEnlace(&f, DireccionPaginaAyuda(nombre)); });
+        RegistraAccionPropia(
+            nombre, [nombre](TFormInicio &f) { AbreEnlace(&f, DireccionPaginaAyuda(nombre)); });
     }
-    RegistraAccion(QStringLiteral("ActionCalculadora"),
-                   [](TFormInicio &f) { MuestraCalculadora(&f); });
-    RegistraAccion(QStringLiteral("ActionLetNif"), [](TFormInicio &f) { MuestraLetraNif(&f); });
-    RegistraAccion(QStringLiteral("ActionDigControl"),
-                   [](TFormInicio &f) { MuestraDigitoControl(&f); });
-    RegistraAccion(QStringLiteral("ActionClienteBuscar"),
-                   [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditClienteBuscar); });
-    RegistraAccion(QStringLiteral("ActionPolizaBuscar"),
-                   [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditPolizaBuscar); });
-    RegistraAccion(QStringLiteral("ActionReciboBuscar"),
-                   [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditReciboBuscar); });
-    RegistraAccion(QStringLiteral("ActionSiniestroBuscar"),
-                   [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditSiniestroBuscar); });
+    RegistraAccionPropia(QStringLiteral("ActionCalculadora"),
+                         [](TFormInicio &f) { MuestraCalculadora(&f); });
+    RegistraAccionPropia(QStringLiteral("ActionLetNif"),
+                         [](TFormInicio &f) { MuestraLetraNif(&f); });
+    RegistraAccionPropia(QStringLiteral("ActionDigControl"),
+                         [](TFormInicio &f) { MuestraDigitoControl(&f); });
+    RegistraAccionPropia(QStringLiteral("ActionClienteBuscar"),
+                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditClienteBuscar); });
+    RegistraAccionPropia(QStringLiteral("ActionPolizaBuscar"),
+                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditPolizaBuscar); });
+    RegistraAccionPropia(QStringLiteral("ActionReciboBuscar"),
+                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditReciboBuscar); });
+    RegistraAccionPropia(QStringLiteral("ActionSiniestroBuscar"),
+                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditSiniestroBuscar); });
 }
 
 void TFormInicio::creaMenus()
@@ -588,7 +599,7 @@ void TFormInicio::ActionAyuAcercaExecute()
 {
     TFormAcerca acerca(this);
     acerca.RellenaDatos();
-    acerca.exec();
+    ui::EjecutaModal(acerca);
 }
 
 void TFormInicio::expandeYEnfoca(QLineEdit *edit)
@@ -664,7 +675,18 @@ int TFormInicio::CuentaFormularios() const
     return n;
 }
 
-void TFormInicio::CerrarTodasLasVentanas()
+void TFormInicio::closeEvent(QCloseEvent *event)
+{
+    if (!CerrarTodasLasVentanas()) {
+        // The user kept a record window open: the program goes on, without the updater.
+        ActualizarAlSalir = false;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TFormInicio::CerrarTodasLasVentanas()
 {
     const auto tops = QApplication::topLevelWidgets();
     for (auto it = tops.crbegin(); it != tops.crend(); ++it) {
@@ -677,8 +699,11 @@ void TFormInicio::CerrarTodasLasVentanas()
             w->close();
     }
     const auto hijas = MDIArea->subWindowList();
+    bool todas = true;
     for (auto it = hijas.crbegin(); it != hijas.crend(); ++it)
-        (*it)->close();
+        if (!(*it)->close())
+            todas = false;
+    return todas;
 }
 
 void TFormInicio::PliegaNavegador()

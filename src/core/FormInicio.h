@@ -155,11 +155,15 @@ public:
     void ReciboBuscar();
     void SiniestroBuscar();
 
-    // Closes every window but this one and the shared progress window.
-    void CerrarTodasLasVentanas();
+    // Closes every window but this one and the shared progress window; false when one of
+    // them stayed open (its user cancelled the close).
+    bool CerrarTodasLasVentanas();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Every open window is asked first (an unsaved record asks to be saved); one that stays
+    // keeps the program open.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

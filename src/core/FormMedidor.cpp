@@ -1,4 +1,5 @@
 #include "FormMedidor.h"
+#include "platform/ui/Modal.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -211,7 +212,7 @@ void TFormMensaje1::ImprimirClick()
     QPrinter printer;
     QPrintDialog dialog(&printer, const_cast<TFormMensaje1 *>(this));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (dialog.exec() == QDialog::Accepted)
+    if (ui::EjecutaModal(dialog) == QDialog::Accepted)
         Imprime(printer);
 }
 
@@ -220,5 +221,5 @@ void MuestraMensajeLista(const QString &titulo, const QStringList &lineas, QWidg
     TFormMensaje1 form(owner);
     form.setWindowTitle(titulo);
     form.MemoMsg->setPlainText(lineas.join(QLatin1Char('\n')));
-    form.exec();
+    ui::EjecutaModal(form);
 }

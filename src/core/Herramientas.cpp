@@ -1,6 +1,7 @@
 #include "Herramientas.h"
 
 #include "Nif.h"
+#include "platform/ui/Modal.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -108,11 +109,11 @@ void TFormDigControl::actualizaDigitos()
 void MuestraLetraNif(QWidget *parent)
 {
     TFormLetraNif form(parent);
-    form.exec();
+    ui::EjecutaModal(form);
 }
 
 void MuestraDigitoControl(QWidget *parent)
 {
     TFormDigControl form(parent);
-    form.exec();
+    ui::EjecutaModal(form);
 }

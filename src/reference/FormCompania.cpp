@@ -20,6 +20,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/Modal.h"
 #include "reference/QRCia.h"
 #include "ui/DespachoTablas.h"
 #include "ui/Selecciona.h"
@@ -543,7 +544,7 @@ bool TFormCompania::DialogoContacto()
     connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     g->addWidget(botones, fila, 0, 1, 2);
-    return d.exec() == QDialog::Accepted;
+    return ui::EjecutaModal(d) == QDialog::Accepted;
 }
 
 void TFormCompania::ContactoNuevo()

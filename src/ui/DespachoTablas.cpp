@@ -57,8 +57,9 @@ const Fila *busca(const QString &tabla)
 int seleccionaProducto(int codigo, const Anfitrion &a)
 {
     if (a.tiene(QStringLiteral("Compania")))
-        return SeleccionaProductoFiltro(
-            codigo, QStringLiteral("Compania=") + QString::number(a.entero(QStringLiteral("Compania"))));
+        return SeleccionaProductoFiltro(codigo,
+                                        QStringLiteral("Compania=") +
+                                            QString::number(a.entero(QStringLiteral("Compania"))));
     return SeleccionaProducto(codigo);
 }
 
@@ -124,13 +125,15 @@ bool TieneSelector(MarcoLookup marco, const QString &tabla)
 bool TieneAbrir(MarcoLookup marco, const QString &tabla)
 {
     const Fila *f = busca(tabla);
-    return f && f->ventana.abre && (marco == MarcoLookup::Combo || !soloCombo(tabla.toUpper(), false));
+    return f && f->ventana.abre &&
+           (marco == MarcoLookup::Combo || !soloCombo(tabla.toUpper(), false));
 }
 
 bool TieneNuevo(MarcoLookup marco, const QString &tabla)
 {
     const Fila *f = busca(tabla);
-    return f && f->ventana.nuevo && (marco == MarcoLookup::Combo || !soloCombo(tabla.toUpper(), true));
+    return f && f->ventana.nuevo &&
+           (marco == MarcoLookup::Combo || !soloCombo(tabla.toUpper(), true));
 }
 
 int Selecciona(MarcoLookup marco, const QString &tabla, int codigo, const Anfitrion &anfitrion)
@@ -167,5 +170,11 @@ int Nuevo(MarcoLookup marco, const QString &tabla, const Anfitrion &anfitrion)
 
 RegistroDespacho::RegistroDespacho(const char *tabla, VentanaDespacho ventana)
 {
+    // Two windows registered for one table would race for its lookups: stop at start.
+    static QSet<QString> registradas;
+    const QString clave = QString::fromLatin1(tabla).toUpper();
+    if (registradas.contains(clave))
+        qFatal("Tabla registrada dos veces en el despacho: %s", tabla);
+    registradas.insert(clave);
     DespachoTablas::RegistraVentana(QString::fromLatin1(tabla), std::move(ventana));
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/Modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -154,7 +155,7 @@ TFormEnviar::TFormEnviar(QWidget *owner, report::RowSource *datos, const QString
     connect(EditDes, &QLineEdit::textChanged, this, [this] { cambiaMensaje(); });
     connect(ButtonOpciones, &QPushButton::clicked, this, [this] {
         if (m_opciones)
-            m_opciones->exec();
+            ui::EjecutaModal(*m_opciones);
     });
     connect(ButtonEnviar, &QPushButton::clicked, this, [this] { Ejecuta(false); });
     connect(ButtonPresentacion, &QPushButton::clicked, this, [this] { Ejecuta(true); });
@@ -328,5 +329,5 @@ void EnviarInforme(report::RowSource *datos, const QString &usuario, const QStri
     } release{form};
     form->MuestraTipo();
     if (form)
-        form->exec();
+        ui::EjecutaModal(*form);
 }

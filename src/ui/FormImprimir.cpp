@@ -5,6 +5,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/Modal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,7 +119,7 @@ void TFormImprimir::CreateFiltro(QWidget *owner, const QDateTime &fecha, const Q
     } release{form};
     form->MuestraTipo();
     if (form)
-        form->exec();
+        ui::EjecutaModal(*form);
 }
 
 void TFormImprimir::CreateLeyenda(QWidget *owner, const QString &leyenda,
@@ -186,7 +187,7 @@ TFormImprimir::TFormImprimir(QWidget *owner, const QDateTime &fecha, const QDate
     connect(ListBoxMod, &QListWidget::currentRowChanged, this, [this] { SeleccionaModelo(); });
     connect(ButtonOpciones, &QPushButton::clicked, this, [this] {
         if (m_opciones)
-            m_opciones->exec();
+            ui::EjecutaModal(*m_opciones);
     });
     connect(ButtonEnviar, &QPushButton::clicked, this, [this] { Ejecuta(false); });
     connect(ButtonPresentacion, &QPushButton::clicked, this, [this] { Ejecuta(true); });

@@ -302,6 +302,10 @@ TFormPrevisualizar *abre(std::shared_ptr<report::ReportPrinter> printer, bool co
     form->setPrinter(std::move(printer));
     form->ButtonConf->setVisible(conEnvio);
     form->ButtonEnviar->setVisible(conEnvio);
+    // Opened from a dialog that stays open (the print dialog, for another model), the
+    // preview goes above it and is used there; the dialog comes back when it closes.
+    if (QApplication::activeModalWidget())
+        form->setWindowModality(Qt::ApplicationModal);
     form->showMaximized();
     return form;
 }

@@ -82,3 +82,21 @@ TEST(Acciones, RegistryAddsAndRemovesOpeners)
 }
 
 } // namespace
+
+// A second window registering an action, or an action of the main window's own also
+// registered by a window, stops the program: two windows would race for one action.
+TEST(AccionesDeathTest, RegistroDobleParaElPrograma)
+{
+    EXPECT_DEATH(
+        {
+            RegistroAccion uno("ActionPruebaDoble", [](TFormInicio &) {});
+            RegistroAccion dos("ActionPruebaDoble", [](TFormInicio &) {});
+        },
+        "dos veces");
+    EXPECT_DEATH(
+        {
+            RegistroAccion ventana("ActionSalir", [](TFormInicio &) {});
+            RegistraAccionPropia("ActionSalir", [](TFormInicio &) {});
+        },
+        "también");
+}

@@ -4,10 +4,12 @@
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/Permisos.h"
+#include "core/Registros.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/MdiHelpers.h"
+#include "reference/FormCompania.h"
 #include "support/AppTest.h"
 
 #include <QApplication>
@@ -560,3 +562,52 @@ TEST_P(FormInicioTest, Screenshot)
 TRAMONTA_APP_TEST_SUITE(FormInicioTest);
 
 } // namespace
+
+// Leaving the program asks each record window about its unsaved record; Cancel keeps both.
+TEST_P(FormInicioTest, SalirPreguntaPorCadaFichaSinGuardar)
+{
+    permisos({{16, kPermisoTotal}, {96, 1}});
+    TFormInicio &f = crea();
+    FormInicio = &f;
+    struct Quita
+    {
+        ~Quita() { FormInicio = nullptr; }
+    } quita;
+    f.show();
+    DApp->Base().exec("INSERT INTO Compania (Codigo, Compania, Fecha) VALUES (1, 'Uno', :d)",
+                      {{"d", QDate(2020, 1, 1)}});
+    AbreCompania(1);
+    ASSERT_EQ(f.MDIArea->subWindowList().size(), 1);
+    auto *ficha = qobject_cast<TFormRegistro *>(f.MDIArea->subWindowList().first()->widget());
+    ficha->Mas->Edit();
+    ficha->Mas->FieldByName("Compania").SetAsString("Uno cambiada");
+
+    struct Caso
+    {
+        const char *como;
+        bool actualizar;
+    };
+    for (const Caso &c : {Caso{"Salir", false}, Caso{"Actualizar aplicación", true}}) {
+        mensajes.clear();
+        respuestas =
+            c.actualizar ? std::deque<int>{ui::Yes, ui::Cancel} : std::deque<int>{ui::Cancel};
+        if (c.actualizar)
+            ASSERT_TRUE(f.EjecutaAccion(QStringLiteral("ActionActualizar")));
+        else
+            f.close();
+        procesa();
+        EXPECT_TRUE(f.isVisible()) << c.como;
+        EXPECT_FALSE(ActualizarAlSalir) << c.como;
+        ASSERT_EQ(f.MDIArea->subWindowList().size(), 1) << c.como;
+        EXPECT_EQ(ficha->Mas->State(), db::DatasetState::Edit) << c.como;
+        ASSERT_FALSE(mensajes.empty());
+        EXPECT_TRUE(mensajes.back().text.startsWith("Registro modificado")) << c.como;
+    }
+
+    // Yes saves the record, then the program closes.
+    respuestas = {ui::Yes};
+    f.close();
+    procesa();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(LeeTexto("Compania", "Codigo", 1, "Compania"), "Uno cambiada");
+}

@@ -171,6 +171,27 @@ TEST(FormImprimirTest, PreviewKeepsTheDialogAndPrintingClosesIt)
     EXPECT_FALSE(text.contains("Registro 1"));
 }
 
+// The preview opened from the dialog that stays open is used above it, not frozen under it.
+TEST(FormImprimirTest, PreviewUsableWhileTheDialogStaysOpen)
+{
+    bool visto = false;
+    onDialog([&](TFormImprimir &d) {
+        d.ButtonPresentacion->click();
+        ASSERT_EQ(previews().size(), 1);
+        TFormPrevisualizar *p = previews().first();
+        EXPECT_EQ(QApplication::activeModalWidget(), p);
+        p->ButtonSiguiente->click(); // usable: its buttons answer
+        p->close();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), &d);
+        visto = true;
+        d.reject();
+    });
+    const QDateTime now = QDateTime::currentDateTime();
+    TFormImprimir::CreateFiltro(nullptr, now, now, QString(), "Leyenda", kClases, nullptr);
+    EXPECT_TRUE(visto);
+}
+
 TEST(FormImprimirTest, EmptyFilterPrintsEverythingAndCountsPages)
 {
     onDialog([](TFormImprimir &d) {

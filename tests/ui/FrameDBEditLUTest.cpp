@@ -2,6 +2,7 @@
 // record, the drop-down threshold of the client tables and the dispatch of its actions.
 
 #include "UiTest.h"
+#include "ui/DespachoTablas.h"
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -218,8 +219,8 @@ TEST_P(FrameDBEditLUTest, TablaSinDespachoNoHaceNada)
     sql("DELETE FROM Pago"); // none of a new installation's methods
     sql("INSERT INTO Pago (Codigo, Forma) VALUES (1, 'Contado')");
     marco = std::make_unique<TFrameDBEditLU>();
-    marco->Configura("Forma de pago", "Pago", "Tomador", "Codigo", "Forma", {"Forma"},
-                     fuente.get(), true, -1);
+    marco->Configura("Forma de pago", "Pago", "Tomador", "Codigo", "Forma", {"Forma"}, fuente.get(),
+                     true, -1);
     marco->ActionBuscar->trigger();
     marco->ActionNuevo->trigger();
     marco->ActionAbrir->trigger();
@@ -232,3 +233,8 @@ TRAMONTA_APP_TEST_SUITE(FrameDBEditLUTest);
 
 } // namespace
 } // namespace test
+
+TEST(DespachoTablasDeathTest, TablaRegistradaDosVecesParaElPrograma)
+{
+    EXPECT_DEATH(RegistroDespacho("Compania", {}), "dos veces");
+}

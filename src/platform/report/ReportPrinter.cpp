@@ -1,6 +1,7 @@
 #include "ReportPrinter.h"
 
 #include "RowSource.h"
+#include "platform/ui/Modal.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -78,7 +79,7 @@ bool ReportPrinter::printSetup(QWidget *parent)
 {
     QPrinter &p = printer();
     QPrintDialog dialog(&p, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ui::EjecutaModal(dialog) != QDialog::Accepted)
         return false;
     const int index = int(installedPrinters().indexOf(p.printerName()));
     if (index >= 0)

@@ -1,4 +1,4 @@
-#include "Modal.h"
+#include "platform/ui/Modal.h"
 
 namespace ui {
 
@@ -22,6 +22,8 @@ int EjecutaModal(QDialog &dialog)
     // A copy: the hook may replace itself (nested windows) while it runs.
     ModalHook h = hook();
     dialog.setResult(QDialog::Rejected);
+    // Modal as for a user: windows it opens stack above it.
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     h(dialog);
     if (dialog.isVisible())
