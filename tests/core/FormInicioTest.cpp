@@ -577,8 +577,8 @@ TEST_P(FormInicioTest, SalirPreguntaPorCadaFichaSinGuardar)
     DApp->Base().exec("INSERT INTO Compania (Codigo, Compania, Fecha) VALUES (1, 'Uno', :d)",
                       {{"d", QDate(2020, 1, 1)}});
     AbreCompania(1);
-    ASSERT_EQ(f.MDIArea->subWindowList().size(), 1);
-    auto *ficha = qobject_cast<TFormRegistro *>(f.MDIArea->subWindowList().first()->widget());
+    ASSERT_EQ(VentanasRegistro().size(), 1);
+    QPointer<TFormRegistro> ficha = VentanasRegistro().first();
     ficha->Mas->Edit();
     ficha->Mas->FieldByName("Compania").SetAsString("Uno cambiada");
 
@@ -598,7 +598,7 @@ TEST_P(FormInicioTest, SalirPreguntaPorCadaFichaSinGuardar)
         procesa();
         EXPECT_TRUE(f.isVisible()) << c.como;
         EXPECT_FALSE(ActualizarAlSalir) << c.como;
-        ASSERT_EQ(f.MDIArea->subWindowList().size(), 1) << c.como;
+        ASSERT_TRUE(ficha) << c.como;
         EXPECT_EQ(ficha->Mas->State(), db::DatasetState::Edit) << c.como;
         ASSERT_FALSE(mensajes.empty());
         EXPECT_TRUE(mensajes.back().text.startsWith("Registro modificado")) << c.como;
