@@ -2,6 +2,7 @@
 
 #include "Marcos.h"
 
+#include "ui/FormLis.h"
 #include "ui/FrameBotInforme.h"
 #include "ui/FrameCmpFilFecha.h"
 #include "ui/FrameComboBoxVer.h"
@@ -9,6 +10,7 @@
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
+#include "ui/FrameFilHorMulBD.h"
 #include "ui/FrameFilHorValEntero.h"
 #include "ui/FrameMultiSelVer.h"
 #include "ui/FramePeriodoVer.h"
@@ -16,6 +18,7 @@
 
 #include <QLabel>
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -80,10 +83,24 @@ TEST_P(CapturasFiltrosTest, FiltrosHorizontales)
     fila2->addWidget(cobro);
     fila2->addWidget(recibo);
     fila2->addStretch();
+    auto *fila3 = new QHBoxLayout;
+    caja->insertLayout(2, fila3);
+    auto *cias = new TFrameFilHorMulBD(&ventana);
+    cias->Configura("Codigo", "Compania", "Compania", "Compañías");
+    conduce([](QDialog &d) { static_cast<TFormLis &>(d).BitBtnAceptar->click(); });
+    cias->ActionIncluir->trigger();
+    auto *pob = new TFrameMultiSelPobProvincia(&ventana);
+    auto *ram = new TFrameMultiSelTipRamProducto(&ventana);
+    ram->ActionAutos->trigger();
+    for (QWidget *w : std::initializer_list<QWidget *>{cias, pob, ram}) {
+        w->setFixedHeight(110);
+        fila3->addWidget(w);
+    }
+    fila3->addStretch();
     auto *cmp = new TFrameCmpFilFecha(&ventana);
     cmp->MaskEditD->setText("01/02/2024");
-    caja->insertWidget(2, cmp);
-    EXPECT_TRUE(captura(ventana, "filtros_horizontales", 760, 190));
+    caja->insertWidget(3, cmp);
+    EXPECT_TRUE(captura(ventana, "filtros_horizontales", 760, 320));
 }
 
 TEST_P(CapturasFiltrosTest, CriteriosVerticales)
