@@ -249,6 +249,7 @@ void TFormMaestro::Prepara(Modo modo, int codigo)
             Mas->First();
         DBEditMas->setFocus();
     } else {
+        Mas->First(); // the list starts at its first code
         EditBus->setFocus();
     }
     CambioEstado();
