@@ -129,13 +129,20 @@ TFormBanco::TFormBanco(QWidget *parent) : TFormMaestro(parametros(), parent)
                           qMakePair(QStringLiteral("ProvinciaNombre"), 20),
                           qMakePair(QStringLiteral("PoblacionNombre"), 35)})
         Suc->AddCalcField({c.first, db::FieldType::String, c.second});
-    Suc->OnCalcFields = [](db::Dataset &ds) {
+    // Names read once per window: a bank's branches may be many.
+    Suc->OnCalcFields = [this](db::Dataset &ds) {
         auto nombre = [&](const char *campo, const char *tabla, const char *clave,
                           const char *columna) {
             const int v = ds.FieldByName(QString::fromLatin1(campo)).AsInteger();
-            return v == 0 ? QString()
-                          : LeeTexto(QString::fromLatin1(tabla), QString::fromLatin1(clave), v,
-                                     QString::fromLatin1(columna));
+            if (v == 0)
+                return QString();
+            QHash<int, QString> &cache = m_nombres[QString::fromLatin1(tabla)];
+            auto it = cache.constFind(v);
+            if (it == cache.constEnd())
+                it =
+                    cache.insert(v, LeeTexto(QString::fromLatin1(tabla), QString::fromLatin1(clave),
+                                             v, QString::fromLatin1(columna)));
+            return *it;
         };
         ds.FieldByName(QStringLiteral("EntidadNombre"))
             .SetAsString(nombre("Entidad", "Entidad", "Entidad", "Nombre"));
@@ -182,8 +189,10 @@ void TFormBanco::construyeSucursales()
     ActionSucGuardar = accion("ActionSucGuardar", "&Guardar", [this] { GuardarSucursal(); });
     ActionSucCancelar = accion("ActionSucCancelar", "C&ancelar", [this] { CancelarSucursal(); });
     ActionSucEliminar = accion("ActionSucEliminar", "&Eliminar", [this] { EliminarSucursal(); });
-    ActionSucActualizar = accion("ActionSucActualizar", "Actuali&zar",
-                                 [this] { ui::guarded(this, [&] { Suc->Refresh(); }); });
+    ActionSucActualizar = accion("ActionSucActualizar", "Actuali&zar", [this] {
+        m_nombres.clear();
+        ui::guarded(this, [&] { Suc->Refresh(); });
+    });
     ActionSucAyuda = accion("ActionSucAyuda", "F1 Ayuda",
                             [this] { AbreAyuda(this, QStringLiteral("sucursales-bancarias")); });
     for (ui::Action *a : {ActionSucNuevo, ActionSucGuardar, ActionSucCancelar, ActionSucEliminar,
@@ -402,6 +411,11 @@ void TFormBanco::buscaPostal()
             if (Suc->FieldByName(QString::fromLatin1(c)).AsInteger() != 0)
                 Suc->FieldByName(QString::fromLatin1(c)).SetAsInteger(0);
     }
+}
+
+void TFormBanco::DespuesDeGuardar()
+{
+    m_nombres.remove(QStringLiteral("Entidad")); // the branches show the entity's new name
 }
 
 void TFormBanco::ComprobacionesCampos()

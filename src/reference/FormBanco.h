@@ -5,6 +5,8 @@
 
 #include "reference/FormMaestro.h"
 
+#include <QHash>
+
 class QTabWidget;
 class TFrameDBComboBoxHor;
 class TFrameDBLookupComboBox;
@@ -47,6 +49,7 @@ protected:
     void ComprobacionesCampos() override;
     void AplicaBusqueda(const QString &texto) override;
     bool PuedeCerrar() override;
+    void DespuesDeGuardar() override;
 
 private:
     void construyeSucursales();
@@ -54,6 +57,7 @@ private:
     void buscaPostal();
     void filtroPoblacion();
     QString m_busqueda; // the entities' search text while the filter is on
+    QHash<QString, QHash<int, QString>> m_nombres; // names of the branches' codes, by table
 };
 
 void VentanaBancos();

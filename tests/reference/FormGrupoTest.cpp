@@ -85,6 +85,13 @@ TEST_P(FormGrupoTest, ReglasDelCodigo)
     f.Mas->FieldByName("Grupo").SetAsString("HOGAR");
     EXPECT_FALSE(f.Guardar());
     EXPECT_EQ(mensajes.back().text, "Ya existe el grupo/ramo <HOGAR>.");
+    // A code typed twice is refused by the database, and the record stays in edit.
+    f.Mas->FieldByName("Codigo").SetAsString("10");
+    f.Mas->FieldByName("Grupo").SetAsString("Hogar bis");
+    const size_t antes = mensajes.size();
+    EXPECT_FALSE(f.Guardar());
+    EXPECT_EQ(mensajes.size(), antes + 1);
+    EXPECT_EQ(f.Mas->State(), db::DatasetState::Insert);
     f.Mas->Cancel();
 }
 
