@@ -15,6 +15,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/Modal.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -619,7 +620,7 @@ int EjecutaMaestro(TFormMaestro *f, TFormMaestro::Modo modo, int codigo,
                 presets(*f->Mas);
         }))
         return 0;
-    f->exec();
+    ui::EjecutaModal(*f);
     return f->CodigoAceptado();
 }
 
