@@ -95,6 +95,19 @@ TEST_P(FrameFilHorBDTest, VariasFilasSeElijenEnLaLista)
     EXPECT_FALSE(marco.EditMas->isHidden());
 }
 
+TEST_P(FrameFilHorBDTest, SalirDelEditTrasUnCambioBusca)
+{
+    marco.EditMas->setText("zur");
+    marco.EditMas->setModified(true);
+    sal(marco.EditMas);
+    EXPECT_EQ(marco.Codigo, "1");
+    // Leaving again without a change searches nothing.
+    sql("DELETE FROM Compania WHERE Codigo = 1");
+    sal(marco.EditMas);
+    EXPECT_EQ(marco.Codigo, "1");
+    EXPECT_TRUE(mensajes.empty());
+}
+
 TEST_P(FrameFilHorBDTest, TextoVacioYLimpiaVacianResultados)
 {
     busca("zur");

@@ -9,8 +9,10 @@
 #include "ui/FrameFilHorFecha.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace test {
@@ -105,6 +107,25 @@ TEST_P(FrameFilHorFechaTest, HoyEscribeLaFechaEnElEditActivo)
     EXPECT_EQ(marco.MaskEditD->text(), "01/01/2020");
 }
 
+TEST_P(FrameFilHorFechaTest, CalendarioEscribeLaFechaElegida)
+{
+    marco.MaskEditA->setText("10/03/2024");
+    marco.SpeedButtonA->click();
+    marco.pmMas->close();
+    conduce([](QDialog &d) {
+        auto &f = static_cast<TFormCalendarioFecha &>(d);
+        EXPECT_EQ(f.Calendario->selectedDate(), QDate(2024, 3, 10)); // opens on the edit's date
+        f.Calendario->setSelectedDate(QDate(2024, 3, 21));
+        d.findChild<QPushButton *>("BitBtnAce")->click();
+    });
+    marco.ActionCalendario->trigger();
+    EXPECT_EQ(marco.MaskEditA->text(), "21/03/2024");
+    // Closing the calendar leaves the text as it was.
+    conduce([](QDialog &d) { d.findChild<QPushButton *>("BitBtnCer")->click(); });
+    marco.ActionCalendario->trigger();
+    EXPECT_EQ(marco.MaskEditA->text(), "21/03/2024");
+}
+
 TEST_P(FrameFilHorFechaTest, LiteralesSeleccionanLasFilas)
 {
     const QList<QPair<int, QDate>> polizas{
@@ -130,6 +151,25 @@ TEST_P(FrameFilHorFechaTest, LiteralesSeleccionanLasFilas)
             cond += " AND FecAlta<=" + marco.A;
         EXPECT_EQ(filas("Poliza", cond), c.filas) << cond.toStdString();
     }
+}
+
+TEST_P(FrameFilHorFechaTest, TextoTecleadoNoCambiaLaSentencia)
+{
+    sql("INSERT INTO Poliza (Codigo, FecAlta) VALUES (1, :f)", {{"f", QDate(2024, 3, 5)}});
+    for (const auto &[d, a] : {std::pair{QString("1 OR 1=1"), QString("'; DELETE FROM Poliza; --")},
+                               {QString("05/03/2024' OR '1'='1"), QString()}}) {
+        marco.Limpia();
+        marco.MaskEditD->setText(d);
+        marco.MaskEditA->setText(a);
+        marco.Valida();
+        QString cond;
+        if (!marco.De.isEmpty())
+            cond += " AND FecAlta>=" + marco.De;
+        if (!marco.A.isEmpty())
+            cond += " AND FecAlta<=" + marco.A;
+        EXPECT_LE(filas("Poliza", cond), 1) << d.toStdString();
+    }
+    EXPECT_EQ(filas("Poliza", ""), 1);
 }
 
 TRAMONTA_APP_TEST_SUITE(FrameFilHorFechaTest);

@@ -105,6 +105,22 @@ TEST_P(FrameMultiSelVerTest, VariasFilasSeElijenEnLaLista)
     EXPECT_TRUE(m.Condicion.isEmpty() && m.Leyenda.isEmpty());
 }
 
+TEST_P(FrameMultiSelVerTest, SalirDelEditBuscaOVacia)
+{
+    m.EditMas->setText("zur");
+    m.EditMas->setModified(true);
+    sal(m.EditMas);
+    ASSERT_EQ(m.ListBoxMas->count(), 1);
+    EXPECT_TRUE(m.EditMas->text().isEmpty());
+    // Unchanged text is emptied without a search.
+    m.EditMas->setText("allianz");
+    m.EditMas->setModified(false);
+    sal(m.EditMas);
+    EXPECT_TRUE(m.EditMas->text().isEmpty());
+    EXPECT_EQ(m.ListBoxMas->count(), 1);
+    EXPECT_TRUE(mensajes.empty());
+}
+
 TEST_P(FrameMultiSelVerTest, QuitarYQuitarTodos)
 {
     busca("1");
