@@ -1,8 +1,10 @@
 #include "DCnt.h"
 
 #include "core/Permisos.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHash>
@@ -93,6 +95,63 @@ int SiguienteNumeroAsiento(db::Database &db)
 TDCnt::TDCnt(db::Database &dbseg, const QString &nombreBase)
     : m_seg(dbseg), m_base(std::make_unique<db::Database>(nombreBase))
 {
+    Asi = std::make_unique<db::Table>(m_base.get(), QStringLiteral("Asi"));
+    DSAsi = std::make_unique<db::DataSource>(Asi.get());
+    Ast = std::make_unique<db::Table>(m_base.get(), QStringLiteral("Asiento"));
+    Ast->SetIndexFieldNames(QStringLiteral("Asiento;Codigo"));
+    Ast->SetMasterSource(DSAsi.get(), QStringLiteral("Codigo"), QStringLiteral("Asiento"));
+    aAst = std::make_unique<db::Table>(m_base.get(), QStringLiteral("Asiento"));
+    Fac = std::make_unique<db::Table>(m_base.get(), QStringLiteral("Factura"));
+    Vto = std::make_unique<db::Table>(m_base.get(), QStringLiteral("ConVto"));
+    enlazaLineas(*Ast);
+    enlazaLineas(*aAst);
+}
+
+void TDCnt::enlazaLineas(db::Dataset &ds)
+{
+    ds.OnNewRecord = [this](db::Dataset &l) {
+        if (Asi->Active() && !Asi->IsEmpty())
+            l.FieldByName(QStringLiteral("Fecha"))
+                .SetAsDate(Asi->FieldByName(QStringLiteral("Fecha")).AsDate());
+    };
+    ds.BeforePost = [this](db::Dataset &l) { lineaAntesDeGuardar(l); };
+    ds.BeforeDelete = [this](db::Dataset &l) { lineaAntesDeBorrar(l); };
+}
+
+void TDCnt::lineaAntesDeGuardar(db::Dataset &l)
+{
+    IniciaApuntes();
+    try {
+        if (l.State() == db::DatasetState::Edit) {
+            const QDate fecha = l.FieldByName(QStringLiteral("Fecha")).OldValue().toDate();
+            if (fecha.isValid())
+                ActualizaSaldo(l.FieldByName(QStringLiteral("Cuenta")).OldValue().toString(), fecha,
+                               aDinero(l.FieldByName(QStringLiteral("D")).OldValue()),
+                               aDinero(l.FieldByName(QStringLiteral("H")).OldValue()), -1);
+        }
+        ActualizaSaldo(l.FieldByName(QStringLiteral("Cuenta")).AsString(),
+                       l.FieldByName(QStringLiteral("Fecha")).AsDate(),
+                       l.FieldByName(QStringLiteral("D")).AsMoney(),
+                       l.FieldByName(QStringLiteral("H")).AsMoney(), 1);
+    } catch (...) {
+        AnulaApuntes();
+        throw;
+    }
+}
+
+void TDCnt::lineaAntesDeBorrar(db::Dataset &l)
+{
+    IniciaApuntes();
+    try {
+        const QDate fecha = l.FieldByName(QStringLiteral("Fecha")).AsDate();
+        if (fecha.isValid())
+            ActualizaSaldo(l.FieldByName(QStringLiteral("Cuenta")).AsString(), fecha,
+                           l.FieldByName(QStringLiteral("D")).AsMoney(),
+                           l.FieldByName(QStringLiteral("H")).AsMoney(), -1);
+    } catch (...) {
+        AnulaApuntes();
+        throw;
+    }
 }
 
 TDCnt::~TDCnt()
@@ -102,6 +161,13 @@ TDCnt::~TDCnt()
     } catch (...) {
         // The connection goes with the module; its transaction ends with it.
     }
+    // Datasets before their database.
+    Ast.reset();
+    aAst.reset();
+    Fac.reset();
+    Vto.reset();
+    DSAsi.reset();
+    Asi.reset();
     if (DCnt == this)
         DCnt = nullptr;
 }

@@ -30,7 +30,10 @@
 
 namespace db {
 class Database;
-}
+class Dataset;
+class DataSource;
+class Table;
+} // namespace db
 
 // The posting accounts of a set of books, copied from its Empresa row.
 struct TCuentasContables
@@ -79,8 +82,16 @@ public:
     // The open set's attributes (Nivel, Sit, Manual ...) and its posting accounts.
     TEjercicioAbierto DatosEjercicio;
     TCuentasContables Cuentas;
-    // Accounting windows open on the working set's tables.
+    // Accounting windows open on the working set's tables (and the settlement windows).
     int VentanasAbiertas = 0;
+    int &VentanasContables = VentanasAbiertas;
+
+    // The module's datasets on DBGESEMP, closed until a user opens them (the consistency
+    // check): headers; the lines of the current header (master DSAsi); all lines; invoices;
+    // due dates. A line saved or deleted through Ast or aAst moves the monthly totals of its
+    // account inside the unit of work; a new one takes the current header's date.
+    std::unique_ptr<db::Table> Asi, Ast, aAst, Fac, Vto;
+    std::unique_ptr<db::DataSource> DSAsi;
 
     // Results below are true for failure (the message was shown), unless told otherwise.
 
@@ -149,6 +160,9 @@ public:
     void AnulaApuntes();
 
 private:
+    void enlazaLineas(db::Dataset &ds);
+    void lineaAntesDeGuardar(db::Dataset &ds);
+    void lineaAntesDeBorrar(db::Dataset &ds);
     // Reads the Empresa row of a set; false when missing.
     bool cargaEjercicio(int codigo);
     void abreBase(int ejercicio, bool manual);

@@ -4,6 +4,7 @@
 
 #include "accounting/core/DCnt.h"
 #include "core/Permisos.h"
+#include "platform/db/Table.h"
 #include "support/ContabilidadFixture.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,54 @@ TEST_P(DCntTest, DeletingAnEntryTakesItsTotalsOffAndCancelRestoresAll)
     // Nothing to delete is no failure.
     EXPECT_FALSE(cnt().EliminaAsientoDocumento(QStringLiteral("SAN"), 6, Fecha(7, 7)));
     cnt().ConfirmaApuntes();
+    ExpectTodosCuadran();
+}
+
+TEST_P(DCntTest, LinesSavedOrDeletedThroughTheModulesDatasetsMoveTheTotals)
+{
+    cnt().EscribeAsientoNuevo(QStringLiteral("SAN"), 9, Fecha(2, 20), QStringLiteral("Anticipo"),
+                              Par(Caja(), Banco(), 50));
+    cnt().ConfirmaApuntes();
+    cnt().Asi->SetIndexName(QStringLiteral("Doc"));
+    cnt().Asi->Open();
+    cnt().Ast->Open();
+    ASSERT_TRUE(cnt().Asi->FindKey({QStringLiteral("SAN"), 9}));
+    ASSERT_EQ(cnt().Ast->RecordCount(), 2);
+
+    // An edited line leaves its old account and month for the new ones.
+    cnt().Ast->First();
+    cnt().Ast->Edit();
+    cnt().Ast->FieldByName(QStringLiteral("Cuenta")).SetAsString(Banco());
+    cnt().Ast->FieldByName(QStringLiteral("Fecha")).SetAsDate(Fecha(3, 1));
+    cnt().Ast->Post();
+    // A new line takes the header's date.
+    cnt().Ast->Append();
+    EXPECT_EQ(cnt().Ast->FieldByName(QStringLiteral("Fecha")).AsDate(), Fecha(2, 20));
+    cnt().Ast->FieldByName(QStringLiteral("Cuenta")).SetAsString(Caja());
+    cnt().Ast->FieldByName(QStringLiteral("Concepto")).SetAsString(QStringLiteral("más"));
+    cnt().Ast->FieldByName(QStringLiteral("D")).SetAsMoney(Euros(5));
+    cnt().Ast->Post();
+    EXPECT_TRUE(cnt().ApuntesPendientes());
+    cnt().ConfirmaApuntes();
+    EXPECT_EQ(Debe(Caja(), 2), Euros(5));
+    EXPECT_EQ(Debe(Banco(), 3), Euros(50));
+    EXPECT_EQ(Haber(Banco(), 2), Euros(50));
+
+    // Deleted through the unlinked view.
+    cnt().aAst->Open();
+    ASSERT_TRUE(cnt().aAst->Locate(QStringLiteral("Concepto"), QStringLiteral("más")));
+    cnt().aAst->Delete();
+    cnt().ConfirmaApuntes();
+    EXPECT_EQ(Debe(Caja(), 2), Money());
+    // A line to an account outside the chart is refused with the unit.
+    cnt().Ast->Append();
+    cnt().Ast->FieldByName(QStringLiteral("Cuenta")).SetAsString(QStringLiteral("4009999999"));
+    cnt().Ast->FieldByName(QStringLiteral("Concepto")).SetAsString(QStringLiteral("x"));
+    cnt().Ast->FieldByName(QStringLiteral("D")).SetAsMoney(Euros(1));
+    EXPECT_THROW(cnt().Ast->Post(), db::Error);
+    cnt().Ast->Cancel();
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+    EXPECT_EQ(Lineas(), 2);
     ExpectTodosCuadran();
 }
 
