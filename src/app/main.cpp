@@ -5,6 +5,7 @@
 #include "core/Arranque.h"
 #include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"
+#include "platform/ui/Traducciones.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
     TAplicacion app(argc, argv);
     app.setApplicationName(QStringLiteral("Tramonta"));
     app.setOrganizationName(QStringLiteral("Vorblane"));
+    // Qt's own dialogs and menus speak Spanish too.
+    ui::CargaTraduccionesQt();
 
     OpcionesArranque opciones;
     const QStringList args = app.arguments();
