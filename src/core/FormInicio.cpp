@@ -929,6 +929,16 @@ void TFormInicio::ImporteSetText(db::Field &campo, const QString &texto)
     campo.SetAsFloat(euros);
 }
 
+namespace {
+// Every amount shows in the working currency from its first display, in any dataset.
+const bool regMoneda = [] {
+    db::setCurrencyHandlers(
+        {[](const db::Field &c, bool mostrar) { return TFormInicio::ImporteGetText(c, mostrar); },
+         [](db::Field &c, const QString &t) { TFormInicio::ImporteSetText(c, t); }});
+    return true;
+}();
+} // namespace
+
 void TFormInicio::AplicaFormatoMoneda(db::Dataset &ds)
 {
     for (int i = 0; i < ds.FieldCount(); ++i) {

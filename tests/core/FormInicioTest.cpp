@@ -5,9 +5,13 @@
 #include "core/Ejercicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
+#include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHelpers.h"
 #include "reference/FormCompania.h"
 #include "support/AppTest.h"
@@ -610,4 +614,34 @@ TEST_P(FormInicioTest, SalirPreguntaPorCadaFichaSinGuardar)
     procesa();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(LeeTexto("Compania", "Codigo", 1, "Compania"), "Uno cambiada");
+}
+
+// An amount shows its currency from the first display, in an edit, a grid and a report,
+// also in a dataset opened after switching to pesetas.
+TEST_P(FormInicioTest, ImportesConSuMonedaDesdeLaPrimeraVista)
+{
+    DApp->Base().exec("INSERT INTO CiaLiq (Codigo, Cia, Importe) VALUES (1, 1, 10)");
+    struct Caso
+    {
+        bool pesetas;
+        const char *mostrado, *editado;
+    };
+    for (const Caso &c : {Caso{false, "10,00 €", "10,00"}, Caso{true, "1.664 Pts", "1.664"}}) {
+        MonedaPesetas = c.pesetas;
+        db::Table t(&DApp->Base(), "CiaLiq");
+        t.Open();
+        db::DataSource ds(&t);
+        EXPECT_EQ(t.FieldByName("Importe").DisplayText(), c.mostrado);
+        ui::DBEdit edit(&ds, "Importe");
+        EXPECT_EQ(edit.text(), c.mostrado);
+        edit.setFocus();
+        EXPECT_EQ(ui::fieldEditText(t.FieldByName("Importe")), c.editado);
+        ui::DBGrid grid(&ds);
+        grid.setColumns({{"Importe", "Importe", 80}});
+        EXPECT_EQ(grid.model()->index(0, 0).data().toString(), c.mostrado);
+        report::DatasetRows filas(t);
+        filas.first();
+        EXPECT_EQ(filas.displayText("Importe"), c.mostrado);
+    }
+    MonedaPesetas = false;
 }

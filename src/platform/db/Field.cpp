@@ -418,10 +418,30 @@ QByteArray Field::AsBytes() const
     return v.toByteArray();
 }
 
+namespace {
+CurrencyHandlers &monedaDelPrograma()
+{
+    static CurrencyHandlers h;
+    return h;
+}
+} // namespace
+
+void setCurrencyHandlers(CurrencyHandlers handlers)
+{
+    monedaDelPrograma() = std::move(handlers);
+}
+
+const CurrencyHandlers &currencyHandlers()
+{
+    return monedaDelPrograma();
+}
+
 QString Field::DisplayText() const
 {
     if (OnGetText)
         return OnGetText(*this);
+    if (m_type == FieldType::Currency && monedaDelPrograma().text)
+        return monedaDelPrograma().text(*this, true);
     QVariant v = Value();
     if (isNull(v))
         return {};
@@ -554,6 +574,10 @@ void Field::SetText(const QString &text)
 {
     if (OnSetText) {
         OnSetText(*this, text);
+        return;
+    }
+    if (m_type == FieldType::Currency && monedaDelPrograma().setText) {
+        monedaDelPrograma().setText(*this, text);
         return;
     }
     QString s = text.trimmed();

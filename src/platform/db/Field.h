@@ -14,6 +14,18 @@
 namespace db {
 
 class Dataset;
+class Field;
+
+// How amounts of Currency fields without handlers of their own are shown and read: the
+// program's working currency ("10,00 €", "1.664 Pts"), set once at start. text answers the
+// shown text (display true, with its unit) or the text to edit (display false).
+struct CurrencyHandlers
+{
+    std::function<QString(const Field &, bool display)> text;
+    std::function<void(Field &, const QString &)> setText;
+};
+void setCurrencyHandlers(CurrencyHandlers handlers);
+const CurrencyHandlers &currencyHandlers();
 
 class Field
 {

@@ -52,6 +52,8 @@ QString fieldEditText(const db::Field &f)
     // A field with a text handler edits the text it shows, which its set-text handler reads.
     if (f.OnGetText)
         return f.DisplayText();
+    if (f.DataType() == db::FieldType::Currency && db::currencyHandlers().text)
+        return db::currencyHandlers().text(f, false);
     return f.AsString();
 }
 

@@ -19,10 +19,8 @@ TEST(Traducciones, TextosDeQtEnEspanol)
         const char *contexto, *texto, *espanol;
     };
     const Caso casos[] = {
-        {"QFileDialog", "&Open", "&Abrir"},
-        {"QFileDialog", "Look in:", "Ver en:"},
-        {"QLineEdit", "&Copy", "&Copiar"},
-        {"QLineEdit", "Select All", "Seleccionar todo"},
+        {"QFileDialog", "&Open", "&Abrir"},       {"QFileDialog", "Look in:", "Ver en:"},
+        {"QLineEdit", "&Copy", "&Copiar"},        {"QLineEdit", "Select All", "Seleccionar todo"},
         {"QPlatformTheme", "Cancel", "Cancelar"},
     };
     for (const Caso &c : casos)
