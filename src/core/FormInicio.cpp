@@ -152,6 +152,10 @@ TFormInicio::TFormInicio(QWidget *owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("FormInicio"));
     if (!FormInicio)
         FormInicio = this;
+    // Every amount shows in the working currency from its first display, in any dataset.
+    db::setCurrencyHandlers(
+        {[](const db::Field &c, bool mostrar) { return ImporteGetText(c, mostrar); },
+         [](db::Field &c, const QString &t) { ImporteSetText(c, t); }});
 
     // The about box stands as the splash while the window is being made.
     m_presentacion = new TFormAcerca(this);
@@ -928,16 +932,6 @@ void TFormInicio::ImporteSetText(db::Field &campo, const QString &texto)
         throw db::Error(QStringLiteral("'%1' no es un valor numérico válido.").arg(texto));
     campo.SetAsFloat(euros);
 }
-
-namespace {
-// Every amount shows in the working currency from its first display, in any dataset.
-const bool regMoneda = [] {
-    db::setCurrencyHandlers(
-        {[](const db::Field &c, bool mostrar) { return TFormInicio::ImporteGetText(c, mostrar); },
-         [](db::Field &c, const QString &t) { TFormInicio::ImporteSetText(c, t); }});
-    return true;
-}();
-} // namespace
 
 void TFormInicio::AplicaFormatoMoneda(db::Dataset &ds)
 {

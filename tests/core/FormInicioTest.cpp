@@ -620,6 +620,7 @@ TEST_P(FormInicioTest, SalirPreguntaPorCadaFichaSinGuardar)
 // also in a dataset opened after switching to pesetas.
 TEST_P(FormInicioTest, ImportesConSuMonedaDesdeLaPrimeraVista)
 {
+    crea(); // the main window puts the working currency on every amount
     DApp->Base().exec("INSERT INTO CiaLiq (Codigo, Cia, Importe) VALUES (1, 1, 10)");
     struct Caso
     {
