@@ -1,10 +1,12 @@
 #include "MotorRecibo.h"
 
+#include "accounting/core/DCnt.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
 #include "core/Moneda.h"
 #include "core/Registros.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
 
@@ -58,7 +60,7 @@ bool abre(const QString &lados, const char *lado)
 
 } // namespace
 
-MotorRecibo::MotorRecibo(db::Database &base) : m_base(base) {}
+MotorRecibo::MotorRecibo(db::Database &base) : contabilidad(DCnt), m_base(base) {}
 
 Money MotorRecibo::Base(const QString &codigo, const ReciboNuevo &r) const
 {
@@ -295,6 +297,39 @@ void MotorRecibo::ladoCobrador(ReciboNuevo &r, const QString &lados)
 
 int MotorRecibo::Guarda(const ReciboNuevo &r)
 {
+    TDCnt *cnt = contabilidad;
+    if (!cnt)
+        return escribe(r, 0);
+    // The entries are posted first, in the posting module's unit of work, and the receipt is
+    // written inside it; confirming the unit commits both. A clash on the code (another
+    // workstation saved a receipt meanwhile) undoes the entries and takes the next code.
+    for (int intento = 0;; ++intento) {
+        const int codigo =
+            m_base.scalar(QStringLiteral("SELECT MAX (Codigo) as Num FROM Recibo")).toInt() + 1;
+        if (cnt->ContabilizaRecibo(codigo, r.compania, r.proveedor, r.subAgente, r.cobrador,
+                                   r.fecCargo, r.total, r.cobCia, r.cobBan)) {
+            // Refused (fiscal year missing or closed, a sub-account that cannot be added):
+            // the module told the user; the receipt is kept without entries.
+            cnt->CancelaApuntes();
+            return escribe(r, 0);
+        }
+        try {
+            escribe(r, codigo);
+            cnt->ConfirmaApuntes();
+            return codigo;
+        } catch (const db::KeyViolation &) {
+            cnt->CancelaApuntes();
+            if (intento >= 20)
+                throw;
+        } catch (...) {
+            cnt->CancelaApuntes();
+            throw;
+        }
+    }
+}
+
+int MotorRecibo::escribe(const ReciboNuevo &r, int codigo)
+{
     db::Table rec(&m_base, QStringLiteral("Recibo"));
     rec.SetRange({-1}, {-1}); // nothing to read: the table is only written
     rec.Open();
@@ -353,7 +388,8 @@ int MotorRecibo::Guarda(const ReciboNuevo &r)
     pon("SitC", r.sitC);
     pon("FSitC", fecha(r.fSitC));
 
-    int codigo = 0;
+    // A code given is kept (a clash raises db::KeyViolation); 0 takes the next free one.
+    pon("Codigo", codigo > 0 ? QVariant(codigo) : QVariant());
     GuardaConCodigo(rec, QStringLiteral("Recibo"), QStringLiteral("Codigo"), [&] {
         codigo = rec.FieldByName(QStringLiteral("Codigo")).AsInteger();
         rec.Post();

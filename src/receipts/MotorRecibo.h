@@ -15,6 +15,7 @@
 namespace db {
 class Database;
 }
+class TDCnt;
 
 // A premium row of the receipt (RecPri), copied from one of the policy's premium items.
 struct PrimaRecibo
@@ -56,17 +57,21 @@ public:
     int codigoMediador = CodigoMediador;
     bool pesetas = MonedaPesetas;
     QDate hoy = QDate::currentDate();
+    // The posting module; none: receipts are saved without entries.
+    TDCnt *contabilidad;
 
     // Creates, saves and posts the next receipt of the policy; its code, or 0 when the
-    // policy or its product does not exist (then nothing is written). The receipt and its
-    // premium rows are written together or not at all.
+    // policy or its product does not exist (then nothing is written). The receipt, its
+    // premium rows and its entries are written together or not at all. A posting that the
+    // posting module refuses (fiscal year missing or closed, a sub-account it cannot add)
+    // keeps the receipt without entries; the module has told the user why.
     int CreaRecibo(int poliza);
 
     // The receipt the engine would create for the policy now, without writing anything;
     // empty when the policy or its product does not exist.
     std::optional<ReciboNuevo> Prepara(int poliza);
-    // Writes a prepared receipt with the next free code and its premium rows in one
-    // transaction and answers the code.
+    // Writes a prepared receipt with the next free code, its premium rows and its entries,
+    // as CreaRecibo does, and answers the code.
     int Guarda(const ReciboNuevo &r);
 
     // The commission base named by a CA/CS code: "P" the premium, "N" the premium with its
@@ -78,6 +83,9 @@ private:
                       Money fijo);
     void ladoSubagente(ReciboNuevo &r, int anualidad, const QString &lados);
     void ladoCobrador(ReciboNuevo &r, const QString &lados);
+    // Writes the receipt with the code given (0: the next free one) and its premium rows in
+    // one transaction; answers the code.
+    int escribe(const ReciboNuevo &r, int codigo);
 
     db::Database &m_base;
 };
