@@ -45,6 +45,15 @@ bool ReciboPeriodico(const QString &tipRec)
     return tipRec == QLatin1String("P") || tipRec == QLatin1String("C");
 }
 
+Money TotalRecibo(Money prima, Money bonifica, Money consorcio, Money impuesto, Money recExt,
+                  bool pesetas)
+{
+    Money suma;
+    for (Money m : {prima, bonifica, consorcio, impuesto, recExt})
+        suma += EurosAMoneda(m, pesetas);
+    return MonedaAEuros(suma, pesetas);
+}
+
 namespace {
 
 // The situation a settled side had before its settlement, when its date was kept.

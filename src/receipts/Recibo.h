@@ -26,6 +26,11 @@ bool SituacionLiquidada(const QString &sit);
 // Periodic receipts (production and portfolio) are the ones that cover a period.
 bool ReciboPeriodico(const QString &tipRec);
 
+// The amount to collect: premium, bonus, consortium levy, taxes and surcharge added in the
+// working currency.
+Money TotalRecibo(Money prima, Money bonifica, Money consorcio, Money impuesto, Money recExt,
+                  bool pesetas = MonedaPesetas);
+
 // The stored values of a receipt from which its calculated amounts are derived.
 struct ImportesRecibo
 {

@@ -168,6 +168,16 @@ TEST(ImportesRecibo, EnPesetasLasRestasSeHacenEnPesetas)
     EXPECT_EQ(k.liqA->toString(3), "-6.671");
 }
 
+TEST(ImportesRecibo, TotalEnLaMonedaDeTrabajo)
+{
+    // Stored amounts may carry thousandths (older peseta data): each one counts rounded.
+    EXPECT_EQ(
+        TotalRecibo(eur(100.005), eur(-10), eur(1.004), eur(6.15), eur(0.3), false).toString(4),
+        "97.4600");
+    // In pesetas: 16639 + 1664 = 18303 pesetas, 110.003 euros.
+    EXPECT_EQ(TotalRecibo(eur(100), eur(10), {}, {}, {}, true).toString(3), "110.003");
+}
+
 // The calculated fields of a dataset over the receipts, as windows and reports read them.
 class CamposCalculadosRecibo : public test::AppTest
 {
