@@ -117,7 +117,7 @@ void TFormCompania::Construye()
     auto *notas = new QGroupBox(QStringLiteral("Notas"), this);
     auto *ln = new QVBoxLayout(notas);
     auto *memo = new ui::DBMemo(dsMas, QStringLiteral("Nota"), notas);
-    memo->setMaximumHeight(70);
+    memo->setMaximumHeight(48);
     ln->addWidget(memo);
     Cuerpo()->addWidget(notas);
 
@@ -145,7 +145,7 @@ void TFormCompania::ConstruyeCabecera()
     auto *ll = new QVBoxLayout(logo);
     ll->setContentsMargins(0, 0, 0, 0);
     Imagen = new ui::DBImage(dsMas, QStringLiteral("Logo"), logo);
-    Imagen->setFixedSize(140, 105);
+    Imagen->setFixedSize(120, 90);
     Imagen->setToolTip(QStringLiteral("Logotipo"));
     ll->addWidget(Imagen);
     auto *bb = new QHBoxLayout;
@@ -173,7 +173,7 @@ void TFormCompania::ConstruyeCabecera()
     borrar->setEnabled(imagen);
 
     auto *g = new QGridLayout;
-    g->setHorizontalSpacing(6);
+    g->setHorizontalSpacing(4);
     g->setVerticalSpacing(4);
     h->addLayout(g, 1);
     auto *src = dsMas;

@@ -128,7 +128,7 @@ TComboBusqueda::TComboBusqueda(db::DataSource *source, const QString &campo, con
     : QComboBox(parent), m_source(source), m_campo(campo), m_tabla(tabla), m_clave(clave),
       m_mostrado(mostrado)
 {
-    setMinimumContentsLength(12);
+    setMinimumContentsLength(9);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(source, &db::DataSource::dataChanged, this, &TComboBusqueda::muestraCampo);
     connect(source, &db::DataSource::stateChanged, this, &TComboBusqueda::muestraCampo);
@@ -292,16 +292,15 @@ void TFormRegistro::Prepara(bool modal)
         AgregaPestanasEnlace();
     // Captions are never cut: the fields give way instead.
     for (QLabel *l : findChildren<QLabel *>())
-        l->setMinimumWidth(l->sizeHint().width() * 11 / 10);
+        l->setMinimumWidth(l->sizeHint().width());
     for (QGridLayout *g : findChildren<QGridLayout *>())
         for (int i = 0; i < g->count(); ++i)
             if (auto *l = qobject_cast<QLabel *>(g->itemAt(i)->widget())) {
                 int fila, columna, filas, columnas;
                 g->getItemPosition(i, &fila, &columna, &filas, &columnas);
                 if (columnas == 1)
-                    g->setColumnMinimumWidth(columna,
-                                             std::max(g->columnMinimumWidth(columna),
-                                                      l->sizeHint().width() * 11 / 10 + 8));
+                    g->setColumnMinimumWidth(columna, std::max(g->columnMinimumWidth(columna),
+                                                               l->sizeHint().width() + 2));
             }
     for (ui::DBDateEdit *d : findChildren<ui::DBDateEdit *>())
         d->lineEdit()->setMinimumWidth(
@@ -1311,11 +1310,13 @@ void muestraMdi(TFormRegistro *f)
         sub->setObjectName(f->objectName());
         // The window fits the area it opens in (a small screen with the navigation bar
         // open): nothing of it starts hidden behind the area's edges.
+        // Never below what its layout needs: fields would overlap their captions.
         const QSize quiere = sub->sizeHint();
+        const QSize minimo = sub->minimumSizeHint();
         const QSize cabe = area->viewport()->size();
         if (cabe.isValid() && !cabe.isEmpty())
-            sub->resize(std::min(quiere.width(), cabe.width()),
-                        std::min(quiere.height(), cabe.height()));
+            sub->resize(std::max(minimo.width(), std::min(quiere.width(), cabe.width())),
+                        std::max(minimo.height(), std::min(quiere.height(), cabe.height())));
         sub->show();
         if (!area->viewport()->rect().contains(sub->geometry()))
             sub->move(0, 0);

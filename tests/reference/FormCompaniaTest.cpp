@@ -1,6 +1,8 @@
 #include "reference/FormCompania.h"
 
+#include "core/BarraNavegacion.h"
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -9,8 +11,10 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/FieldLink.h"
+#include "platform/ui/MdiHelpers.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
+#include <QLabel>
 
 #include <QApplication>
 #include <QComboBox>
@@ -405,27 +409,53 @@ TEST_P(FormCompaniaTest, ImprimeLaFichaEnPdf)
     EXPECT_FALSE(texto.contains("Uno"));
 }
 
+// On a 1366x768 screen with the navigation bar open, the window opens whole in the main
+// window's area, and every caption has the width its text needs.
 TEST_P(FormCompaniaTest, CapturaDeLaVentana)
 {
-    // Only the rows of this case, none of a new installation's.
-    for (const char *t : {"tblPais", "Provinci", "Poblacio"})
-        DApp->Base().exec(QStringLiteral("DELETE FROM %1").arg(t));
     DApp->Base().exec("INSERT INTO tblPais (IDPais, Pais) VALUES (34, 'España')");
     cia(1, "Aseguradora de Ejemplo, S.A.", "A28000000");
     DApp->Base().exec("UPDATE Compania SET Telefono1 = '912345678', Direccion = 'Mayor, 1', "
                       "Via = 'CL', Postal = '28001', IDPais = 34, Email = 'info@ejemplo.es'");
     DApp->Base().exec(
         "INSERT INTO CiaCon (Cia, Nombre, Cargo) VALUES (1, 'Ana Pérez', 'Siniestros')");
-    AbreCompania(1);
-    QMdiSubWindow *s = ventanas().first();
-    s->resize(1100, 700);
+    m_main.reset(); // the program's own main window instead
+    TFormInicio inicio;
+    FormInicio = &inicio;
+    struct Quita
+    {
+        ~Quita() { FormInicio = nullptr; }
+    } quita;
+    inicio.show();
     espera();
-    const QString dirShots = QApplication::applicationDirPath() + "/../shots";
-    QDir().mkpath(dirShots);
-    const QImage img = s->grab().toImage();
-    EXPECT_FALSE(img.isNull());
-    if (GetParam() == db::Dialect::SQLite)
+    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
+        s->close(); // the start's own windows
+    inicio.showNormal();
+    inicio.setGeometry(0, 0, 1366, 768);
+    inicio.AdvNavBarMas->Expande();
+    espera();
+    ASSERT_FALSE(inicio.AdvNavBarMas->Plegada());
+    AbreCompania(1);
+    espera();
+    ASSERT_EQ(VentanasRegistro().size(), 1);
+    QMdiSubWindow *s = ui::mdiSubWindowOf(VentanasRegistro().first());
+    const QRect area = inicio.MDIArea->viewport()->rect();
+    EXPECT_TRUE(area.contains(s->geometry()))
+        << s->geometry().width() << "x" << s->geometry().height() << " en " << area.width() << "x"
+        << area.height() << " ventana " << inicio.width() << "x" << inicio.height() << " barra "
+        << inicio.AdvNavBarMas->width();
+    for (QLabel *l : s->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty())
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    const QImage img = inicio.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    if (GetParam() == db::Dialect::SQLite) {
+        const QString dirShots = QApplication::applicationDirPath() + "/../shots";
+        QDir().mkpath(dirShots);
         EXPECT_TRUE(img.save(dirShots + "/FormCompania.png"));
+    }
+    s->close();
+    espera();
 }
 
 TRAMONTA_APP_TEST_SUITE(FormCompaniaTest);
