@@ -5,6 +5,7 @@
 #include "reference/FormProfesion.h"
 #include "reference/FormUsoRiesgo.h"
 
+#include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
@@ -318,6 +319,27 @@ TEST_P(FormMaestroTest, DespachoAbreYCreaDesdeLosCamposDeBusqueda)
     EXPECT_TRUE(DespachoTablas::TieneAbrir(MarcoLookup::Linea, "Profesio"));
     EXPECT_FALSE(DespachoTablas::TieneNuevo(MarcoLookup::Linea, "Garantia"));
     EXPECT_TRUE(DespachoTablas::TieneAbrir(MarcoLookup::Combo, "Garantia"));
+}
+
+TEST(VentanasDeTablasTest, AlcanzablesDesdeElMenuYLosCamposDeBusqueda)
+{
+    for (const char *a :
+         {"ActionPoblacion", "ActionProvincia", "ActionPais", "ActionIdioma", "ActionProfesion",
+          "ActionBanco", "ActionForma", "ActionRamo", "ActionPrima", "ActionGarantia", "ActionUso",
+          "ActionClase", "ActionMotivo"})
+        EXPECT_TRUE(bool(AbridorDe(QString::fromLatin1(a)))) << a;
+    struct Caso
+    {
+        const char *tabla;
+        bool nuevo;
+    };
+    for (const Caso c : {Caso{"Poblacio", true}, Caso{"Provinci", true}, Caso{"tblPais", true},
+                         Caso{"tblIdioma", true}, Caso{"Profesio", true}, Caso{"Grupo", true},
+                         Caso{"Garantia", false}, Caso{"UsoRie", true}, Caso{"ClaRie", true},
+                         Caso{"Motivo", true}, Caso{"Entidad", true}}) {
+        EXPECT_TRUE(DespachoTablas::TieneAbrir(MarcoLookup::Combo, c.tabla)) << c.tabla;
+        EXPECT_EQ(DespachoTablas::TieneNuevo(MarcoLookup::Combo, c.tabla), c.nuevo) << c.tabla;
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(FormMaestroTest);
