@@ -170,6 +170,19 @@ TEST_P(MotorReciboTest, RedondeoAlCentimo)
     EXPECT_EQ(r.ira.toString(4), "3.0000");
 }
 
+TEST_P(MotorReciboTest, EnPesetasLaComisionSeCalculaEnPesetas)
+{
+    // 200.25 euros are 33319 pesetas; 10 % is 3332 pesetas, stored as 20.025 euros (cut to
+    // thousandths), where the euro arithmetic gives 20.03.
+    d->comisionPrima(ramo, 1, {10});
+    const int pol = poliza({.prima = eur(200.25)});
+    MotorRecibo m = motor();
+    m.pesetas = true;
+    const std::optional<ReciboNuevo> r = m.Prepara(pol);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->comA.toString(4), "20.0250");
+}
+
 TEST_P(MotorReciboTest, VariasPartidasConLaRegladelDivisor)
 {
     const int ramoF = d->producto({.compania = cia, .pnt = "T", .fijPol = eur(5)});
