@@ -1,6 +1,7 @@
 #include "reference/FormCompania.h"
 
 #include "core/BarraNavegacion.h"
+#include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
@@ -10,11 +11,14 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/FieldLink.h"
 #include "platform/ui/MdiHelpers.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
 #include <QLabel>
+#include <QMap>
+#include <QTest>
 
 #include <QApplication>
 #include <QComboBox>
@@ -407,6 +411,138 @@ TEST_P(FormCompaniaTest, ImprimeLaFichaEnPdf)
     EXPECT_TRUE(texto.contains("Ana Pérez"));
     EXPECT_TRUE(texto.contains("Cargo o Dpto."));
     EXPECT_FALSE(texto.contains("Uno"));
+}
+
+// A double click or Enter on a contact changes it only through its action: without the
+// right to modify, nothing is edited (and nothing can be saved by the close prompt).
+TEST_P(FormCompaniaTest, DobleClicEnContactoSinBitDeModificar)
+{
+    cia(1, "Uno");
+    DApp->Base().exec("INSERT INTO CiaCon (Cia, Nombre) VALUES (1, 'Ana')");
+    struct Caso
+    {
+        qint64 palabra;
+        bool edita;
+    };
+    for (const Caso &c : {Caso{1 | 2 | 8, false}, Caso{kPermisoTotal, true}}) {
+        permisos(c.palabra);
+        AbreCompania(1);
+        TFormCompania *f = ultima();
+        int dialogos = 0;
+        f->EditaContacto = [&](db::Table &t) {
+            ++dialogos;
+            t.FieldByName("Nombre").SetAsString("Ana María");
+            return true;
+        };
+        f->PageControlDet->setCurrentWidget(f->TabSheetContactos);
+        emit f->DBGridCtt->activated();
+        EXPECT_EQ(dialogos, c.edita ? 1 : 0) << c.palabra;
+        EXPECT_EQ(f->Mas->State(), c.edita ? db::DatasetState::Edit : db::DatasetState::Browse);
+        if (f->Mas->Editing())
+            f->Mas->Cancel();
+        m_area->closeAllSubWindows();
+        espera();
+    }
+}
+
+// Ctrl+E deletes a contact while the contacts grid has the focus; elsewhere it is the main
+// window's currency switch. No two actions a window offers share a shortcut.
+TEST_P(FormCompaniaTest, AtajosSinChoques)
+{
+    cia(1, "Uno");
+    DApp->Base().exec("INSERT INTO CiaCon (Cia, Nombre) VALUES (1, 'Ana')");
+    m_main.reset();
+    test::permisos(kPermisoTotal, {16, 17, 67, 106, 114}); // 106: the currency switch
+    TFormInicio inicio;
+    FormInicio = &inicio;
+    struct Quita
+    {
+        ~Quita()
+        {
+            FormInicio = nullptr;
+            MonedaPesetas = false;
+        }
+    } quita;
+    inicio.show();
+    espera();
+    AbreCompania(1);
+    espera();
+    TFormCompania *f = dynamic_cast<TFormCompania *>(VentanasRegistro().value(0));
+    ASSERT_TRUE(f);
+    ui::mdiSubWindowOf(f)->activateWindow();
+    inicio.activateWindow();
+    QApplication::setActiveWindow(&inicio);
+
+    // Shortcuts of the window: the main window's, the record window's file actions and
+    // those of its tabs outside their grids.
+    QMap<QKeySequence, QString> vistos;
+    QList<QAction *> acciones = inicio.findChildren<QAction *>();
+    for (QAction *a : acciones) {
+        if (a->shortcut().isEmpty() || !a->isVisible() ||
+            a->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        const QString ya = vistos.value(a->shortcut());
+        EXPECT_TRUE(ya.isEmpty()) << a->shortcut().toString().toStdString() << ": "
+                                  << ya.toStdString() << " y " << a->objectName().toStdString();
+        vistos.insert(a->shortcut(), a->objectName());
+    }
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetContactos);
+    f->DBGridCtt->setFocus();
+    QTest::keyClick(f->DBGridCtt, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(f->Ctt->IsEmpty());
+    EXPECT_FALSE(MonedaPesetas);
+    f->Mas->Cancel();
+    // Outside the grid (a line edit keeps Ctrl+E for itself, as Qt does on Linux).
+    f->PageControlDet->setCurrentWidget(f->TabSheetProductos);
+    f->DBGridPrd->setFocus();
+    QTest::keyClick(f->DBGridPrd, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(MonedaPesetas);
+}
+
+// A save that fails after its number was taken leaves the code at 0; the next save takes a
+// fresh number.
+TEST_P(FormCompaniaTest, GuardadoFallidoDevuelveElNumero)
+{
+    cia(3, "Tres");
+    NuevaCompania();
+    TFormCompania *f = ultima();
+    // The database refuses the row after the number was taken: a second "Tres".
+    DApp->Base().exec("CREATE UNIQUE INDEX PruebaNombreUnico ON Compania (Compania)");
+    f->Mas->FieldByName("Compania").SetAsString("Tres");
+    EXPECT_FALSE(f->Guardar());
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Insert);
+    EXPECT_EQ(f->Mas->FieldByName("Codigo").AsInteger(), 0);
+    EXPECT_EQ(f->CodigoRegistro(), 0);
+    EXPECT_EQ(CuentaFilas("Compania"), 1);
+    DApp->Base().exec("DROP INDEX PruebaNombreUnico");
+    cia(4, "Otro puesto"); // another workstation took that number meanwhile
+    f->Mas->FieldByName("Compania").SetAsString("Nueva");
+    EXPECT_TRUE(f->Guardar());
+    EXPECT_EQ(f->CodigoRegistro(), 5);
+    EXPECT_EQ(f->objectName(), "FormCompaniaId5");
+}
+
+// Opening by code 0 (the first row) a record already open keeps one window.
+TEST_P(FormCompaniaTest, CodigoCeroSobreUnaVentanaAbierta)
+{
+    cia(3, "Tercera");
+    cia(4, "Cuarta");
+    AbreCompania(3);
+    AbreCompania(0);
+    EXPECT_EQ(ventanas().size(), 1);
+}
+
+// Only documents of the insurer's own link code keep it from being deleted: one linked to a
+// product with the same number does not.
+TEST_P(FormCompaniaTest, DocumentoDeOtroEnlaceNoImpideEliminar)
+{
+    cia(1, "Uno");
+    test::documento(1, 3, 1, "Del producto 1");
+    AbreCompania(1);
+    respuestas = {ui::Yes};
+    EXPECT_TRUE(ultima()->Eliminar());
+    EXPECT_EQ(CuentaFilas("Compania"), 0);
 }
 
 // On a 1366x768 screen with the navigation bar open, the window opens whole in the main
