@@ -485,7 +485,7 @@ void TFormRegistro::CampoCambiado(db::Field *f)
     auto es = [&](const QString &campo) { return n.compare(campo, Qt::CaseInsensitive) == 0; };
     for (const Geografia &g : m_geografias) {
         if (es(g.campos.postal)) {
-            ui::guarded(this, [&] { BuscaPostal(*Mas, g.campos); });
+            ui::guarded(this, [&] { BuscaCodigoPostal(g.campos); });
         } else if (es(g.campos.pais)) {
             db::Field &prv = Mas->FieldByName(g.campos.provincia);
             if (prv.AsInteger() != 0)
@@ -499,6 +499,11 @@ void TFormRegistro::CampoCambiado(db::Field *f)
                                    QString::number(f->AsInteger()));
         }
     }
+}
+
+void TFormRegistro::BuscaCodigoPostal(const CamposGeograficos &campos)
+{
+    BuscaPostal(*Mas, campos);
 }
 
 db::Field &TFormRegistro::CampoClave() const

@@ -238,6 +238,8 @@ protected:
     virtual void DespuesDeConfirmar(bool nuevo) { Q_UNUSED(nuevo); }
     virtual QList<report::ReportClass> Informes() { return {}; }
     virtual QWidget *PrimerControl() { return nullptr; }
+    // The lookup a changed postal code of an address runs; the default is BuscaPostal.
+    virtual void BuscaCodigoPostal(const CamposGeograficos &campos);
     // The caption; the default is "<titulo> (Nueva)", "<titulo> Nº<clave> - <nombre>" and
     // " - " + " (Modificada)" while editing (masculine forms when declared).
     virtual QString TextoTitulo();

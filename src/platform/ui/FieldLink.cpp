@@ -88,7 +88,9 @@ bool FieldLink::edit()
 
 void FieldLink::onFieldChanged(db::Field *f)
 {
-    if (!f || f == field())
+    // A calculated field is worked out again from whatever field changed.
+    db::Field *propio = field();
+    if (!f || f == propio || (propio && propio->Calculated()))
         emit reload();
 }
 

@@ -1,0 +1,664 @@
+#include "clients/FormCliente.h"
+
+#include "core/Acciones.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/Dominio.h"
+#include "core/Fechas.h"
+#include "core/FormInicio.h"
+#include "core/Permisos.h"
+#include "core/Registros.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBImage.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
+#include "platform/ui/HourglassGuard.h"
+#include "ui/DespachoTablas.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDate>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kArea = 15;
+constexpr int kEnlaceDocumento = 1;
+
+const char *const kTipos[] = {"No especificado",
+                              "Agrupación de Interés Económico",
+                              "Asociación",
+                              "Asociación deportiva",
+                              "Asociación gremial",
+                              "Caja de ahorros",
+                              "Comunidad de bienes",
+                              "Comunidad de propietarios",
+                              "Congregación o institución religiosa",
+                              "Consejo regulador de denominación de origen",
+                              "Consulado",
+                              "Corporación de derecho público",
+                              "Embaja",
+                              "Entidad local",
+                              "Federación deportiva",
+                              "Fundación",
+                              "Mutua de seguros",
+                              "Particular",
+                              "Particular y autónomo",
+                              "Órgano de la Administración Autonómica",
+                              "Órgano de la Administración Estatal",
+                              "Organismo Gestor de Espacio Natural",
+                              "Organismo Público Autonómico",
+                              "Organismo Público Estatal",
+                              "Organismo Público Local",
+                              "Organización No Gubernamental",
+                              "Partido político",
+                              "Sindicato",
+                              "Sociedad Agraria de Transformación",
+                              "Sociedad Anónima",
+                              "Sociedad Anónima Deportiva",
+                              "Sociedad Anónima Laboral",
+                              "Sociedad Civil",
+                              "Sociedad Colectiva",
+                              "Sociedad Comandataria",
+                              "Sociedad Cooperativa",
+                              "Sociedad Laboral Limitada",
+                              "Sociedad Limitada",
+                              "Empresa individual de responsabilidad limitada",
+                              "Sociedad Anonima Cerrada",
+                              "Sociedad Anonima Abierta",
+                              "Sociedad Comercial de Responsabilidad Limitada"};
+
+// "name=value" pairs shown in the order of their names.
+QStringList ordenados(QStringList pares)
+{
+    std::stable_sort(pares.begin(), pares.end(), [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a.section(QLatin1Char('='), 0, 0),
+                                           b.section(QLatin1Char('='), 0, 0)) < 0;
+    });
+    return pares;
+}
+
+QString anios(const db::Field &f)
+{
+    if (f.IsNull())
+        return QString();
+    const int n = f.AsInteger();
+    return QString::number(n) + (n == 1 ? QStringLiteral(" año") : QStringLiteral(" años"));
+}
+
+ParametrosRegistro parametros()
+{
+    ParametrosRegistro p;
+    p.raiz = QStringLiteral("FormCliente");
+    p.entidad = QStringLiteral("Cliente");
+    p.tabla = QStringLiteral("Cliente");
+    p.campoNombre = QStringLiteral("Cliente");
+    p.titulo = QStringLiteral("Cliente");
+    p.nombreNif = QStringLiteral("cliente");
+    p.campoNif = QStringLiteral("Nif");
+    p.area = kArea;
+    p.noExiste = QStringLiteral("Cliente no existe");
+    p.noExisteModal = QStringLiteral("Cliente no existe");
+    p.cabeceraBorrado = QStringLiteral(
+        "Operación cancelada. El cliente seleccionado está relacionado con registros en:");
+    p.preguntaBorrar = QStringLiteral("¿Eliminar Cliente?");
+    p.avisoBorrado = QStringLiteral("Cliente eliminado.");
+    p.masculino = true;
+    p.ayuda = QStringLiteral("clientes");
+    p.entidadErrores = QStringLiteral("Cliente");
+    p.enlaceDocumento = kEnlaceDocumento;
+    p.camposComunicado = {QStringLiteral("Cli")};
+    p.pistas = {
+        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nuevo cliente")},
+        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información cliente")},
+        {QStringLiteral("ActionGuardarCerrar"),
+         QStringLiteral("Guardar información y cerrar ventana cliente")},
+        {QStringLiteral("ActionCancelar"),
+         QStringLiteral("Cancelar cambios realizados del cliente")},
+        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar cliente")},
+        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información cliente")},
+        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana Cliente")},
+        {QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda clientes")},
+    };
+    return p;
+}
+
+TFormRegistro *creaCliente()
+{
+    auto *f = new TFormCliente;
+    f->AbreModal = [](const QVariant &codigo) { AbreClienteModal(codigo.toInt()); };
+    return f;
+}
+
+} // namespace
+
+QStringList TiposCliente()
+{
+    QStringList l;
+    int i = 0;
+    for (const char *t : kTipos)
+        l << QString::fromUtf8(t) + QLatin1Char('=') + QString::number(i++);
+    return ordenados(l);
+}
+
+int PersonaDeTipo(int tipo)
+{
+    if (tipo == 0)
+        return 0;
+    return tipo == 17 || tipo == 18 ? 1 : 2;
+}
+
+TFormCliente::TFormCliente(QWidget *parent) : TFormRegistro(parametros(), parent) {}
+
+void TFormCliente::Construye()
+{
+    setObjectName(QStringLiteral("FormCliente"));
+    resize(1100, 760);
+    Mas->AddCalcField({QStringLiteral("Edad"), db::FieldType::Integer, 0});
+    Mas->AddCalcField({QStringLiteral("AntiguedadCarnet"), db::FieldType::Integer, 0});
+    Mas->OnCalcFields = [](db::Dataset &ds) {
+        const QDate hoy = QDate::currentDate();
+        for (const auto &[desde, campo] :
+             {std::pair{"FechaNac", "Edad"}, std::pair{"FechaCar", "AntiguedadCarnet"}}) {
+            const QDate d = ds.FieldByName(QString::fromLatin1(desde)).AsDate();
+            db::Field &f = ds.FieldByName(QString::fromLatin1(campo));
+            if (d.isValid())
+                f.SetAsInteger(CalculaEdad(d, hoy));
+            else
+                f.Clear();
+        }
+    };
+    Mas->FieldByName(QStringLiteral("Edad")).OnGetText = anios;
+    Mas->FieldByName(QStringLiteral("AntiguedadCarnet")).OnGetText = anios;
+    Mas->FieldByName(QStringLiteral("Apellidos")).SetRequired(true);
+
+    db::Field &tipo = Mas->FieldByName(QStringLiteral("IDTipo"));
+    tipo.OnValidate = [this](db::Field &, const QVariant &nuevo) {
+        const int t = nuevo.toInt();
+        if (Mas->State() == db::DatasetState::Edit && t != 17 && t != 18 &&
+            ClienteTienePatrimonioPersona(Mas->FieldByName(QStringLiteral("Codigo")).AsInteger()))
+            throw db::Error(QStringLiteral(
+                "Cliente con Parimonio persona sólo puede ser Particular o Autónomo."));
+    };
+    tipo.OnChange = [](db::Field &f) {
+        db::Field &p = f.dataset().FieldByName(QStringLiteral("PerFisJur"));
+        const int persona = PersonaDeTipo(f.AsInteger());
+        if (p.IsNull() || p.AsInteger() != persona)
+            p.SetAsInteger(persona);
+    };
+
+    ConstruyeCabecera();
+    ConstruyeOtros();
+    AgregaPestanasEnlace();
+
+    auto *notas = new QGroupBox(QStringLiteral("Observaciones"), this);
+    auto *ln = new QVBoxLayout(notas);
+    auto *memo = new ui::DBMemo(dsMas, QStringLiteral("Observaciones"), notas);
+    memo->setMaximumHeight(48);
+    ln->addWidget(memo);
+    Cuerpo()->addWidget(notas);
+
+    connect(dsMas, &db::DataSource::dataChanged, this, &TFormCliente::MuestraPersona);
+    connect(dsMas, &db::DataSource::stateChanged, this, &TFormCliente::MuestraPersona);
+    connect(dsMas, &db::DataSource::fieldChanged, this, [this] { MuestraPersona(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
+        if (!ahora || !isAncestorOf(ahora) || !Mas->Active() || !Mas->Editing())
+            return;
+        if (GroupBoxCorreo->isAncestorOf(ahora))
+            RellenaCorreo();
+        else if (ahora == FramePais || FramePais->isAncestorOf(ahora))
+            EntraPais();
+        else if (ahora == FrameIdioma || FrameIdioma->isAncestorOf(ahora))
+            EntraIdioma();
+    });
+    connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
+        if (PageControlDet->widget(i) == TabSheetOtros)
+            DBComboBoxViaCorreo->setFocus();
+    });
+}
+
+void TFormCliente::ConstruyeCabecera()
+{
+    auto *h = new QHBoxLayout(Cabecera());
+    h->setContentsMargins(0, 0, 0, 0);
+
+    auto *foto = new QWidget(Cabecera());
+    auto *lf = new QVBoxLayout(foto);
+    lf->setContentsMargins(0, 0, 0, 0);
+    Imagen = new ui::DBImage(dsMas, QStringLiteral("Foto"), foto);
+    Imagen->setFixedSize(120, 140);
+    Imagen->setToolTip(QStringLiteral("Foto o logotipo"));
+    lf->addWidget(Imagen);
+    auto *bb = new QHBoxLayout;
+    auto *adjuntar = new QPushButton(QStringLiteral("Adjuntar"), foto);
+    adjuntar->setObjectName(QStringLiteral("BitBtnFotoAdjuntar"));
+    auto *borrar = new QPushButton(QStringLiteral("Borrar"), foto);
+    borrar->setObjectName(QStringLiteral("BitBtnFotoBorrar"));
+    bb->addWidget(adjuntar);
+    bb->addWidget(borrar);
+    lf->addLayout(bb);
+    lf->addStretch();
+    h->addWidget(foto);
+    auto adjunta = [this] {
+        const QString archivo = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Clientes - Foto o Logotipo"), QString(),
+            QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
+        if (!archivo.isEmpty())
+            CargaImagen(archivo);
+    };
+    connect(adjuntar, &QPushButton::clicked, this, adjunta);
+    connect(Imagen, &ui::DBImage::activated, this, adjunta);
+    connect(borrar, &QPushButton::clicked, this, [this] { BorraImagen(); });
+    const bool imagen = TienePermiso(kArea, 1) || TienePermiso(kArea, 2);
+    adjuntar->setEnabled(imagen);
+    borrar->setEnabled(imagen);
+
+    auto *g = new QGridLayout;
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    h->addLayout(g, 1);
+    auto *src = dsMas;
+    QWidget *cab = Cabecera();
+    auto edit = [&](const QString &campo, int ancho = 0) {
+        auto *e = new ui::DBEdit(src, campo, cab);
+        if (ancho > 0)
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ancho + 12);
+        return e;
+    };
+    auto busqueda = [&](const char *campo, const char *tabla, const char *clave,
+                        const char *mostrado, QWidget *padre) {
+        return new TComboBusqueda(src, QString::fromLatin1(campo), QString::fromLatin1(tabla),
+                                  QString::fromLatin1(clave), QString::fromLatin1(mostrado), padre);
+    };
+
+    EditNif = edit(QStringLiteral("Nif"), 11);
+    EditNif->setObjectName(QStringLiteral("DBEditNif"));
+    ui::addFieldRow(g, 0, QStringLiteral("Nif o Cif"), EditNif, 0);
+    EditCodigo = edit(QStringLiteral("Codigo"), 7);
+    EditCodigo->setObjectName(QStringLiteral("DBEditCodigo"));
+    ui::addFieldRow(g, 0, QStringLiteral("Nº Cliente"), EditCodigo, 2);
+    DBDateEditFecha = new ui::DBDateEdit(src, QStringLiteral("Fecha"), cab);
+    ui::addFieldRow(g, 0, QStringLiteral("Fecha de alta"), DBDateEditFecha, 4);
+
+    DBEditApellidos = edit(QStringLiteral("Apellidos"));
+    DBEditApellidos->setObjectName(QStringLiteral("DBEditApellidos"));
+    ui::addFieldRow(g, 1, QStringLiteral("Apellidos o\nEmpresa/organización"), DBEditApellidos, 0,
+                    3);
+    DBEditNombre = edit(QStringLiteral("Nombre"));
+    DBEditNombre->setObjectName(QStringLiteral("DBEditNombre"));
+    ui::addFieldRow(g, 1, QStringLiteral("Nombre"), DBEditNombre, 4);
+
+    DBComboBoxTipo = new ui::DBComboBox(src, QStringLiteral("IDTipo"), cab);
+    DBComboBoxTipo->setObjectName(QStringLiteral("DBComboBoxTipo"));
+    DBComboBoxTipo->setNameValueItems(TiposCliente());
+    DBComboBoxTipo->setMaxVisibleItems(20);
+    DBComboBoxTipo->view()->setMinimumWidth(300);
+    ui::addFieldRow(g, 2, QStringLiteral("Tipo"), DBComboBoxTipo, 0, 3);
+    DBComboBoxPerFisJur = new ui::DBComboBox(src, QStringLiteral("PerFisJur"), cab);
+    DBComboBoxPerFisJur->setNameValueItems(
+        ordenados({QStringLiteral("No especificado=0"), QStringLiteral("Física=1"),
+                   QStringLiteral("Jurídica=2")}));
+    DBComboBoxPerFisJur->setFieldReadOnly(true);
+    DBComboBoxPerFisJur->setEnabled(false);
+    ui::addFieldRow(g, 2, QStringLiteral("Persona"), DBComboBoxPerFisJur, 4);
+
+    ui::addFieldRow(g, 3, QStringLiteral("Teléfono 1"), edit(QStringLiteral("Telefono1"), 11), 0);
+    ui::addFieldRow(g, 3, QStringLiteral("Teléfono 2"), edit(QStringLiteral("Telefono2"), 11), 2);
+    ui::addFieldRow(g, 3, QStringLiteral("Móvil"), edit(QStringLiteral("Movil"), 11), 4);
+    ui::addFieldRow(g, 4, QStringLiteral("Fax"), edit(QStringLiteral("Fax"), 11), 0);
+    ui::addFieldRow(g, 4, QStringLiteral("Correo electrónico"), edit(QStringLiteral("Email")), 2,
+                    3);
+
+    DBComboBoxVia = new ui::DBComboBox(src, QStringLiteral("Via"), cab);
+    DBComboBoxVia->setNameValueItems(ListaTiposVia());
+    DBComboBoxVia->setMaxVisibleItems(16);
+    ui::addFieldRow(g, 5, QStringLiteral("Via"), DBComboBoxVia, 0);
+    ui::addFieldRow(g, 5, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2);
+    ui::addFieldRow(g, 5, QStringLiteral("C. postal"), edit(QStringLiteral("Postal"), 6), 4);
+
+    FramePais = busqueda("IDPais", "tblPais", "IDPais", "Pais", cab);
+    FrameProvincia = busqueda("Provincia", "Provinci", "Codigo", "Provincia", cab);
+    FramePoblacion = busqueda("Poblacion", "Poblacio", "Codigo", "Poblacion", cab);
+    ui::addFieldRow(g, 6, QStringLiteral("País"), FramePais, 0);
+    ui::addFieldRow(g, 6, QStringLiteral("Provincia"), FrameProvincia, 2);
+    ui::addFieldRow(g, 6, QStringLiteral("Población"), FramePoblacion, 4);
+    AgregaGeografia({QStringLiteral("Postal"), QStringLiteral("IDPais"),
+                     QStringLiteral("Provincia"), QStringLiteral("Poblacion")},
+                    FramePais, FrameProvincia, FramePoblacion);
+
+    FrameAgente = busqueda("Agente", "Subagent", "Codigo", "Subagente", cab);
+    ui::addFieldRow(g, 7, QStringLiteral("Subagente"), FrameAgente, 0, 3);
+    ui::addFieldRow(g, 7, QStringLiteral("Marca-Alias"), edit(QStringLiteral("Marca")), 4);
+    ui::addFieldRow(g, 8, QStringLiteral("Persona contacto"), edit(QStringLiteral("Persona")), 0,
+                    3);
+    auto *subcta = edit(QStringLiteral("SubCta"), 12);
+    subcta->setObjectName(QStringLiteral("DBEditCuentaContable"));
+    ui::addFieldRow(g, 8, QStringLiteral("Subcuenta contable"), subcta, 4);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 2);
+    g->setColumnStretch(5, 1);
+}
+
+void TFormCliente::ConstruyeOtros()
+{
+    TabSheetOtros = new QWidget;
+    auto *h = new QHBoxLayout(TabSheetOtros);
+    auto *src = dsMas;
+
+    GroupBoxCorreo = new QGroupBox(QStringLiteral("Domicilio de correo"), TabSheetOtros);
+    GroupBoxCorreo->setObjectName(QStringLiteral("GroupBoxCorreo"));
+    auto *gc = new QGridLayout(GroupBoxCorreo);
+    DBComboBoxViaCorreo = new ui::DBComboBox(src, QStringLiteral("ViaCorreo"), GroupBoxCorreo);
+    DBComboBoxViaCorreo->setNameValueItems(ListaTiposVia());
+    DBComboBoxViaCorreo->setMaxVisibleItems(16);
+    ui::addFieldRow(gc, 0, QStringLiteral("Via"), DBComboBoxViaCorreo, 0);
+    ui::addFieldRow(gc, 1, QStringLiteral("Dirección"),
+                    new ui::DBEdit(src, QStringLiteral("DirCorreo"), GroupBoxCorreo), 0);
+    ui::addFieldRow(gc, 2, QStringLiteral("C. postal"),
+                    new ui::DBEdit(src, QStringLiteral("PosCorreo"), GroupBoxCorreo), 0);
+    FramePaisCorreo =
+        new TComboBusqueda(src, QStringLiteral("IDCorreoPais"), QStringLiteral("tblPais"),
+                           QStringLiteral("IDPais"), QStringLiteral("Pais"), GroupBoxCorreo);
+    FrameProvinciaCorreo =
+        new TComboBusqueda(src, QStringLiteral("PrvCorreo"), QStringLiteral("Provinci"),
+                           QStringLiteral("Codigo"), QStringLiteral("Provincia"), GroupBoxCorreo);
+    FramePoblacionCorreo =
+        new TComboBusqueda(src, QStringLiteral("PobCorreo"), QStringLiteral("Poblacio"),
+                           QStringLiteral("Codigo"), QStringLiteral("Poblacion"), GroupBoxCorreo);
+    ui::addFieldRow(gc, 3, QStringLiteral("País"), FramePaisCorreo, 0);
+    ui::addFieldRow(gc, 4, QStringLiteral("Provincia"), FrameProvinciaCorreo, 0);
+    ui::addFieldRow(gc, 5, QStringLiteral("Población"), FramePoblacionCorreo, 0);
+    gc->setRowStretch(6, 1);
+    AgregaGeografia({QStringLiteral("PosCorreo"), QStringLiteral("IDCorreoPais"),
+                     QStringLiteral("PrvCorreo"), QStringLiteral("PobCorreo")},
+                    FramePaisCorreo, FrameProvinciaCorreo, FramePoblacionCorreo);
+    h->addWidget(GroupBoxCorreo, 1);
+
+    auto *datos = new QGroupBox(QStringLiteral("Otros datos"), TabSheetOtros);
+    auto *v = new QVBoxLayout(datos);
+    auto *go = new QGridLayout;
+    v->addLayout(go);
+    FrameNacionalidad =
+        new TComboBusqueda(src, QStringLiteral("IDNacionalidad"), QStringLiteral("tblPais"),
+                           QStringLiteral("IDPais"), QStringLiteral("Pais"), datos);
+    ui::addFieldRow(go, 0, QStringLiteral("Nacionalidad"), FrameNacionalidad, 0);
+    FrameIdioma = new TComboBusqueda(src, QStringLiteral("IDIdioma"), QStringLiteral("tblIdioma"),
+                                     QStringLiteral("IDIdioma"), QStringLiteral("Idioma"), datos);
+    ui::addFieldRow(go, 0, QStringLiteral("Idioma"), FrameIdioma, 2);
+    FrameProfesion =
+        new TComboBusqueda(src, QStringLiteral("Profesion"), QStringLiteral("Profesio"),
+                           QStringLiteral("Codigo"), QStringLiteral("Profesion"), datos);
+    ui::addFieldRow(go, 1, QStringLiteral("Profesión"), FrameProfesion, 0, 3);
+    auto *marcas = new QHBoxLayout;
+    marcas->addWidget(
+        new ui::DBCheckBox(QStringLiteral("Publicidad"), src, QStringLiteral("Publicidad"), datos));
+    marcas->addWidget(new ui::DBCheckBox(QStringLiteral("Felicitación"), src,
+                                         QStringLiteral("Felicitacion"), datos));
+    marcas->addStretch();
+    go->addLayout(marcas, 2, 1, 1, 3);
+    go->setColumnStretch(1, 1);
+    go->setColumnStretch(3, 1);
+
+    PanelPersona = new QWidget(datos);
+    PanelPersona->setObjectName(QStringLiteral("PanelPersona"));
+    auto *gp = new QGridLayout(PanelPersona);
+    gp->setContentsMargins(0, 6, 0, 0);
+    DBComboBoxSexo = new ui::DBComboBox(src, QStringLiteral("Sexo"), PanelPersona);
+    DBComboBoxSexo->setNameValueItems(
+        ordenados({QStringLiteral("No especificado=N"), QStringLiteral("Hombre=H"),
+                   QStringLiteral("Mujer=M")}));
+    ui::addFieldRow(gp, 0, QStringLiteral("Sexo"), DBComboBoxSexo, 0);
+    DBComboBoxEstado = new ui::DBComboBox(src, QStringLiteral("Estado"), PanelPersona);
+    DBComboBoxEstado->setNameValueItems(
+        ordenados({QStringLiteral("No especificado=N"), QStringLiteral("Soltero/a=S"),
+                   QStringLiteral("Casado/a=C"), QStringLiteral("Viudo/a=V"),
+                   QStringLiteral("Divorciado/a=D"), QStringLiteral("Separado/a=E")}));
+    ui::addFieldRow(gp, 0, QStringLiteral("E. civil"), DBComboBoxEstado, 2);
+    DBDateEditFechaNac = new ui::DBDateEdit(src, QStringLiteral("FechaNac"), PanelPersona);
+    ui::addFieldRow(gp, 1, QStringLiteral("F. nacimiento"), DBDateEditFechaNac, 0);
+    DBTextEdad = new ui::DBText(src, QStringLiteral("Edad"), PanelPersona);
+    DBTextEdad->setObjectName(QStringLiteral("DBTextEdad"));
+    ui::addFieldRow(gp, 1, QStringLiteral("Edad"), DBTextEdad, 2);
+    auto numero = [&](const char *campo, const char *unidad) {
+        auto *e = new ui::DBEdit(src, QString::fromLatin1(campo), PanelPersona);
+        e->setMaximumWidth(60);
+        auto *w = new QWidget(PanelPersona);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(e);
+        l->addWidget(new QLabel(QString::fromLatin1(unidad), w));
+        l->addStretch();
+        return w;
+    };
+    ui::addFieldRow(gp, 2, QStringLiteral("Peso"), numero("Peso", "Kgrs"), 0);
+    ui::addFieldRow(gp, 2, QStringLiteral("Talla"), numero("Talla", "Cms"), 2);
+    auto *carnet = new ui::DBEdit(src, QStringLiteral("TipoCarnet"), PanelPersona);
+    ui::addFieldRow(gp, 3, QStringLiteral("Tipo/s carnet/s"), carnet, 0);
+    DBDateEditFechaCar = new ui::DBDateEdit(src, QStringLiteral("FechaCar"), PanelPersona);
+    ui::addFieldRow(gp, 3, QStringLiteral("F. carnet"), DBDateEditFechaCar, 2);
+    auto *zurdo = new QHBoxLayout;
+    zurdo->addWidget(
+        new ui::DBCheckBox(QStringLiteral("Zurdo"), src, QStringLiteral("Zurdo"), PanelPersona));
+    zurdo->addWidget(new ui::DBCheckBox(QStringLiteral("Fumador"), src, QStringLiteral("Fumador"),
+                                        PanelPersona));
+    zurdo->addStretch();
+    gp->addLayout(zurdo, 4, 1);
+    DBTextAntiguedad = new ui::DBText(src, QStringLiteral("AntiguedadCarnet"), PanelPersona);
+    DBTextAntiguedad->setObjectName(QStringLiteral("DBTextAntiguedad"));
+    ui::addFieldRow(gp, 4, QStringLiteral("Antigüedad"), DBTextAntiguedad, 2);
+    gp->setColumnStretch(1, 1);
+    gp->setColumnStretch(3, 1);
+    v->addWidget(PanelPersona);
+    v->addStretch();
+    h->addWidget(datos, 1);
+
+    PageControlDet->addTab(TabSheetOtros, QStringLiteral("&1 Otros"));
+}
+
+void TFormCliente::MuestraPersona()
+{
+    if (!PanelPersona || !Mas->Active())
+        return;
+    PanelPersona->setVisible(Mas->FieldByName(QStringLiteral("PerFisJur")).AsInteger() != 2);
+}
+
+void TFormCliente::NuevoRegistro(db::Dataset &ds)
+{
+    auto pon = [&](const char *campo, int v) {
+        ds.FieldByName(QString::fromLatin1(campo)).SetAsInteger(v);
+    };
+    ds.FieldByName(QStringLiteral("Fecha")).SetAsDate(QDate::currentDate());
+    pon("Agente", CodigoMediador);
+    for (const char *c :
+         {"IDPais", "IDCorreoPais", "IDTipo", "IDIdioma", "IDNacionalidad", "Profesion"})
+        pon(c, 0);
+    for (const char *c : {"Fumador", "Zurdo", "Publicidad", "Felicitacion"})
+        ds.FieldByName(QString::fromLatin1(c)).SetAsBoolean(false);
+    ds.FieldByName(QStringLiteral("Sexo")).SetAsString(QStringLiteral("N"));
+    ds.FieldByName(QStringLiteral("Estado")).SetAsString(QStringLiteral("N"));
+    PageControlDet->setCurrentWidget(TabSheetOtros);
+}
+
+void TFormCliente::ReglasEntidad()
+{
+    db::Field &ape = Mas->FieldByName(QStringLiteral("Apellidos"));
+    const QString apellidos = ape.AsString();
+    const QString nombre = Mas->FieldByName(QStringLiteral("Nombre")).AsString();
+    const QString cliente =
+        nombre.isEmpty() ? apellidos : apellidos + QStringLiteral(", ") + nombre;
+    db::Field &c = Mas->FieldByName(QStringLiteral("Cliente"));
+    if (c.AsString() != cliente)
+        c.SetAsString(cliente);
+    Comprueba(!Mas->FieldByName(QStringLiteral("Fecha")).IsNull(),
+              QStringLiteral("Falta indicar Fecha de alta."), DBDateEditFecha->lineEdit());
+    // The surnames are the one required part of the name: a first name alone is no name.
+    Comprueba(!c.AsString().isEmpty() && !apellidos.trimmed().isEmpty(),
+              QStringLiteral("Falta indicar Nombre y/o Apellidos/Empresa."), DBEditApellidos);
+    Comprueba(Mas->FieldByName(QStringLiteral("Agente")).AsInteger() != 0,
+              QStringLiteral("Falta indicar Subagente."), FrameAgente);
+}
+
+QList<RelacionBorrado> TFormCliente::Relaciones()
+{
+    return {
+        {QStringLiteral("CliMan"), QStringLiteral("IDCliente"),
+         QStringLiteral("· Mandatos bancarios.")},
+        {QStringLiteral("Patrimo"), QStringLiteral("IDCliente"), QStringLiteral("· Patrimonios.")},
+        {QStringLiteral("Patrimo"), QStringLiteral("IDPropietario"),
+         QStringLiteral("· Propietario en patrimonios.")},
+        {QStringLiteral("Poliza"), QStringLiteral("Tomador"),
+         QStringLiteral("· Propuestas pólizas.")},
+        {QStringLiteral("Recibo"), QStringLiteral("Tomador"), QStringLiteral("· Recibos.")},
+        {QStringLiteral("Siniestr"), QStringLiteral("Tomador"), QStringLiteral("· Siniestros.")},
+        {QStringLiteral("Entrega"), QStringLiteral("Cliente"),
+         QStringLiteral("· Entregas a cuenta.")},
+        {QStringLiteral("CorDet"), QStringLiteral("Cliente"), QStringLiteral("· Correspondencia.")},
+        {QStringLiteral("RegCom"), QStringLiteral("Cli"),
+         QStringLiteral("· Registro de comunicados.")},
+        {QStringLiteral("tblDocumento"), QStringLiteral("IDEnlace"), QStringLiteral("· Archivex."),
+         QStringLiteral("IDDocumentoEnlace"), kEnlaceDocumento},
+    };
+}
+
+QList<PestanaContada> TFormCliente::PestanasContadas()
+{
+    return {{TabSheetOtros, QStringLiteral("&1 Otros")}};
+}
+
+void TFormCliente::CargaFiltros()
+{
+    if (!Mas->Active())
+        return;
+    FrameAgente->setFiltro(QStringLiteral("Codigo = ") +
+                           QString::number(Mas->FieldByName(QStringLiteral("Agente")).AsInteger()) +
+                           QStringLiteral(" OR Estado = 'A'"));
+    for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
+        c->recarga();
+    MuestraPersona();
+}
+
+QWidget *TFormCliente::PrimerControl()
+{
+    return EditNif;
+}
+
+void TFormCliente::BuscaCodigoPostal(const CamposGeograficos &c)
+{
+    RellenaPostal(*Mas, Mas->FieldByName(c.postal).AsString(), c.pais, c.provincia, c.poblacion);
+}
+
+void TFormCliente::RellenaCorreo()
+{
+    if (!Mas->Active() || !Mas->Editing())
+        return;
+    auto texto = [&](const char *c) { return Mas->FieldByName(QString::fromLatin1(c)).AsString(); };
+    auto entero = [&](const char *c) {
+        return Mas->FieldByName(QString::fromLatin1(c)).AsInteger();
+    };
+    if (!texto("ViaCorreo").isEmpty() || !texto("DirCorreo").isEmpty() ||
+        !texto("PosCorreo").isEmpty() || entero("IDCorreoPais") != 0 || entero("PrvCorreo") != 0 ||
+        entero("PobCorreo") != 0)
+        return;
+    ui::guarded(this, [&] {
+        // In this order: each country and province clears what hangs from it, and the
+        // postal code comes last so that its lookup may complete the town.
+        const std::pair<const char *, const char *> copias[] = {
+            {"Via", "ViaCorreo"},       {"Direccion", "DirCorreo"}, {"IDPais", "IDCorreoPais"},
+            {"Provincia", "PrvCorreo"}, {"Poblacion", "PobCorreo"}, {"Postal", "PosCorreo"}};
+        for (const auto &[desde, hacia] : copias) {
+            db::Field &o = Mas->FieldByName(QString::fromLatin1(desde));
+            db::Field &d = Mas->FieldByName(QString::fromLatin1(hacia));
+            const bool lleno = o.DataType() == db::FieldType::String ? !o.AsString().isEmpty()
+                                                                     : o.AsInteger() != 0;
+            const bool vacio =
+                d.DataType() == db::FieldType::String ? d.AsString().isEmpty() : d.AsInteger() == 0;
+            if (lleno && vacio)
+                d.SetValue(o.Value());
+        }
+    });
+}
+
+void TFormCliente::EntraPais()
+{
+    if (!Mas->Active() || !Mas->Editing())
+        return;
+    ui::guarded(this, [&] {
+        db::Field &pais = Mas->FieldByName(QStringLiteral("IDPais"));
+        const int nacionalidad = Mas->FieldByName(QStringLiteral("IDNacionalidad")).AsInteger();
+        if (pais.AsInteger() == 0 && nacionalidad != 0)
+            pais.SetAsInteger(nacionalidad);
+    });
+}
+
+void TFormCliente::EntraIdioma()
+{
+    if (!Mas->Active() || !Mas->Editing() ||
+        Mas->FieldByName(QStringLiteral("IDIdioma")).AsInteger() != 0)
+        return;
+    ui::guarded(this, [&] {
+        ui::HourglassGuard reloj;
+        const int idioma = LeeEntero(QStringLiteral("tblPais"), QStringLiteral("IDPais"),
+                                     Mas->FieldByName(QStringLiteral("IDNacionalidad")).AsInteger(),
+                                     QStringLiteral("IDIdioma"));
+        if (idioma != 0)
+            Mas->FieldByName(QStringLiteral("IDIdioma")).SetAsInteger(idioma);
+    });
+}
+
+// ---- openers ----------------------------------------------------------------------------
+
+namespace {
+
+// The lookup frames open and create clients through these.
+RegistroDespacho regDespacho("Cliente",
+                             {[](int codigo) { AbreClienteModal(codigo); },
+                              [](const Anfitrion &) { return NuevoClienteModal(); }, kArea});
+
+RegistroVentanaRegistro regVentana("Cliente", {NuevoCliente, AbreCliente, NuevoClienteModal,
+                                               AbreClienteModal});
+
+RegistroAccion regNuevo("ActionClienteNuevo", [](TFormInicio &) { NuevoCliente(); });
+
+// The quick search of the navigation bar opens the client's own window.
+const bool regBusqueda = [] {
+    RegistraAbridorRegistro(QStringLiteral("Cliente"), [](int codigo) { AbreCliente(codigo); });
+    return true;
+}();
+
+} // namespace
+
+void NuevoCliente()
+{
+    NuevoRegistro(kArea, creaCliente);
+}
+
+void AbreCliente(int codigo)
+{
+    AbreRegistro(kArea, QStringLiteral("Cliente"), codigo, creaCliente);
+}
+
+int NuevoClienteModal()
+{
+    return NuevoRegistroModal(kArea, creaCliente);
+}
+
+int AbreClienteModal(int codigo)
+{
+    return AbreRegistroModal(kArea, codigo, creaCliente);
+}

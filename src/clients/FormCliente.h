@@ -1,0 +1,70 @@
+#pragma once
+// The client record window: the client's identity, kind, addresses, person data, photo,
+// stored documents and communications, and the openers every other window uses.
+
+#include "ui/FormRegistro.h"
+
+namespace ui {
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBText;
+} // namespace ui
+class QGroupBox;
+
+class TFormCliente : public TFormRegistro
+{
+    Q_OBJECT
+public:
+    explicit TFormCliente(QWidget *parent = nullptr);
+
+    ui::DBEdit *DBEditNif() const { return EditNif; }
+    ui::DBEdit *DBEditCodigo() const { return EditCodigo; }
+    ui::DBEdit *DBEditApellidos = nullptr, *DBEditNombre = nullptr;
+    ui::DBDateEdit *DBDateEditFecha = nullptr, *DBDateEditFechaNac = nullptr,
+                   *DBDateEditFechaCar = nullptr;
+    ui::DBComboBox *DBComboBoxTipo = nullptr, *DBComboBoxPerFisJur = nullptr,
+                   *DBComboBoxSexo = nullptr, *DBComboBoxEstado = nullptr, *DBComboBoxVia = nullptr,
+                   *DBComboBoxViaCorreo = nullptr;
+    ui::DBText *DBTextEdad = nullptr, *DBTextAntiguedad = nullptr;
+    TComboBusqueda *FramePais = nullptr, *FrameProvincia = nullptr, *FramePoblacion = nullptr,
+                   *FramePaisCorreo = nullptr, *FrameProvinciaCorreo = nullptr,
+                   *FramePoblacionCorreo = nullptr, *FrameNacionalidad = nullptr,
+                   *FrameProfesion = nullptr, *FrameAgente = nullptr, *FrameIdioma = nullptr;
+    QWidget *TabSheetOtros = nullptr;
+    QGroupBox *GroupBoxCorreo = nullptr;
+    QWidget *PanelPersona = nullptr;
+
+    // The mailing address taken from the main one when all of it is empty (the focus
+    // entering its group does this).
+    void RellenaCorreo();
+    // Defaults when the focus enters the main country and the language.
+    void EntraPais();
+    void EntraIdioma();
+
+protected:
+    void Construye() override;
+    void NuevoRegistro(db::Dataset &ds) override;
+    void ReglasEntidad() override;
+    QList<RelacionBorrado> Relaciones() override;
+    QList<PestanaContada> PestanasContadas() override;
+    void CargaFiltros() override;
+    QWidget *PrimerControl() override;
+    void BuscaCodigoPostal(const CamposGeograficos &campos) override;
+
+private:
+    void ConstruyeCabecera();
+    void ConstruyeOtros();
+    void MuestraPersona();
+};
+
+// Openers of the client window.
+void NuevoCliente();
+void AbreCliente(int codigo);
+int NuevoClienteModal();
+int AbreClienteModal(int codigo);
+
+// Client kinds (IDTipo) with their texts, and the person kind (PerFisJur) each gives:
+// 0 not specified, 1 natural person (17 and 18), 2 legal person.
+QStringList TiposCliente();
+int PersonaDeTipo(int tipo);
