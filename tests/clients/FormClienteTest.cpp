@@ -292,8 +292,8 @@ TEST_P(FormClienteTest, DomicilioDeCorreoDesdeElPrincipal)
     f->PageControlDet->setCurrentWidget(f->TabSheetOtros);
     f->DBComboBoxViaCorreo->setFocus();
     espera();
-    if (f->DBComboBoxViaCorreo->hasFocus())
-        EXPECT_EQ(m.FieldByName("DirCorreo").AsString(), "Mayor, 1");
+    ASSERT_TRUE(f->DBComboBoxViaCorreo->hasFocus());
+    EXPECT_EQ(m.FieldByName("DirCorreo").AsString(), "Mayor, 1");
 }
 
 TEST_P(FormClienteTest, EliminarListaLasRelaciones)
