@@ -6,6 +6,8 @@
 #include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "upgrade/FormDlgActualiza.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -417,22 +420,77 @@ TEST_F(ArranqueTest, AFullRunLogsInShowsTheMainWindowAndStartsTheUpdaterOnReques
 
 TEST_F(ArranqueTest, ACancelledLoginEndsWithoutTheUpdater)
 {
+    // The stand-in updater writes a line; a witness run of it afterwards writes another, so
+    // that an updater wrongly started before has had its chance to write when we look.
     const QString marca = m_tmp.filePath(QStringLiteral("actualizador-arrancado"));
     const QString vek = programa() + QStringLiteral("/vek5c");
     {
         QFile f(vek);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ntouch '" + QFile::encodeName(marca) + "'\n");
+        f.write("#!/bin/sh\necho \"${1:-actualizador}\" >> '" + QFile::encodeName(marca) + "'\n");
     }
     QFile::setPermissions(vek, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    opciones.muestraAcceso = [](TFormAcceso &f) {
-        ActualizarAlSalir = true;
-        f.ButtonSalir->click();
-        return f.result();
+    struct Caso
+    {
+        const char *como;
+        bool falla;
     };
+    for (const Caso &c : {Caso{"login cancelado", false}, Caso{"error al entrar", true}}) {
+        QFile::remove(marca);
+        opciones.muestraAcceso = [&c](TFormAcceso &f) -> int {
+            ActualizarAlSalir = true;
+            if (c.falla)
+                throw db::ConnectionError(QStringLiteral("Sin conexión de prueba"));
+            f.ButtonSalir->click();
+            return f.result();
+        };
+        TArranque a(opciones);
+        EXPECT_EQ(a.Ejecuta(), c.falla ? 1 : 0) << c.como;
+        EXPECT_EQ(UsuarioActual, 0) << c.como;
+        EXPECT_FALSE(a.Termina()) << c.como;
+        QProcess testigo;
+        testigo.start(vek, {QStringLiteral("testigo")});
+        ASSERT_TRUE(testigo.waitForFinished(30000));
+        QFile f(marca);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.como;
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("testigo\n")) << c.como;
+        mensajes.clear();
+    }
+}
+
+// Other workstations see the logged-in user's name on the records this session locks.
+TEST_F(ArranqueTest, ElBloqueoLlevaElNombreDelUsuarioQueEntro)
+{
+    opciones.muestraAcceso = [](TFormAcceso &f) { return entra(f); };
+    QString titular;
+    bool visto = false;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (visto || !FormInicio || !FormInicio->isVisible())
+            return;
+        visto = true;
+        DApp->Base().exec(
+            QStringLiteral("INSERT INTO Compania (Codigo, Compania) VALUES (9, 'X')"));
+        db::Table mia(&DApp->Base(), QStringLiteral("Compania"));
+        mia.Open();
+        mia.Edit();
+        db::Database otro(QStringLiteral("OTRO_PUESTO"));
+        otro.open(db::Location::sqlite(datos_()));
+        otro.setUserName(QStringLiteral("otro"));
+        db::Table suya(&otro, QStringLiteral("Compania"));
+        suya.Open();
+        try {
+            suya.Edit();
+        } catch (const db::RecordLocked &e) {
+            titular = e.user();
+        }
+        suya.Close();
+        mia.Cancel();
+        FormInicio->close();
+    });
+    reloj.start(10);
     TArranque a(opciones);
     EXPECT_EQ(a.Ejecuta(), 0);
-    EXPECT_EQ(UsuarioActual, 0);
-    EXPECT_FALSE(a.Termina());
-    EXPECT_FALSE(QFile::exists(marca));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(titular, QStringLiteral("Supervisor"));
 }

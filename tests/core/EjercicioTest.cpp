@@ -230,6 +230,62 @@ TEST_P(EjercicioTest, OpeningTheManualSet)
     EXPECT_EQ(dbemp->scalar(QStringLiteral("SELECT Count(*) FROM ConDpt")).toInt(), 0);
 }
 
+// Opening a set B that does not exist says so, creates nothing and leaves the working year.
+TEST_P(EjercicioTest, LibroBInexistenteNoCreaNada)
+{
+    AbreEjercicio(db(), *dbemp, 2024, false);
+    const int filas = db().scalar(QStringLiteral("SELECT Count(*) FROM Empresa")).toInt();
+    try {
+        AbreEjercicio(db(), *dbemp, 2024, true);
+        ADD_FAILURE() << "se abrió un libro B que no existe";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Ejercicio contable B 2024 no existe."));
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Empresa")).toInt(), filas);
+    EXPECT_TRUE(empresa(20241, QStringLiteral("Codigo")).isNull());
+    if (dialect() == db::Dialect::SQLite)
+        EXPECT_FALSE(
+            QDir(QDir(db().location().folder).filePath(QStringLiteral("202401"))).exists());
+    else
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT Count(*) FROM pg_namespace WHERE nspname = :s"),
+                        {{QStringLiteral(":s"),
+                          UbicacionEjercicio(db().location(), 2024, true).schema.toLower()}})
+                .toInt(),
+            0);
+    EXPECT_EQ(EjercicioActual, 2024);
+    EXPECT_FALSE(EjercicioAbierto.LibrosB);
+}
+
+// What an interrupted creation left behind (its folder or schema with a half-made table)
+// is replaced by a whole year.
+TEST_P(EjercicioTest, EjercicioAMedioHacerSeReemplaza)
+{
+    {
+        db::Location l = UbicacionEjercicio(db().location(), 2027, false);
+        l.attachFolder.clear();
+        l.alsoSearch.clear();
+        l.shared = false;
+        if (l.dialect == db::Dialect::SQLite)
+            QDir().mkpath(l.folder);
+        else
+            db().exec(QStringLiteral("CREATE SCHEMA %1").arg(l.schema));
+        db::Database resto(QStringLiteral("RESTO"));
+        resto.open(l);
+        resto.exec(QStringLiteral("CREATE TABLE Cuenta (Cuenta VARCHAR(10))"));
+        resto.exec(QStringLiteral("INSERT INTO Cuenta (Cuenta) VALUES ('roto')"));
+    }
+    ASSERT_TRUE(CreaEjercicio(db(), 2027, 3, false));
+    EXPECT_EQ(tituloRaiz(2027, false), QStringLiteral("tblCuenta2008P 1"));
+    db::Database y(QStringLiteral("LECTOR2"));
+    y.open(UbicacionEjercicio(db().location(), 2027, false));
+    EXPECT_EQ(y.scalar(QStringLiteral("SELECT Count(*) FROM Cuenta WHERE Cuenta = 'roto'")).toInt(),
+              0);
+    for (const QString &t : TablasEjercicio())
+        EXPECT_TRUE(y.tableExists(t)) << t.toStdString();
+}
+
 TRAMONTA_DB_TEST_SUITE(EjercicioTest);
 
 } // namespace
