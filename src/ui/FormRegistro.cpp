@@ -1211,6 +1211,21 @@ void TFormRegistro::AbreListaEnlace(QWidget *pagina)
     ui::guarded(this, [&] {
         q->ParamByName(QStringLiteral("ID")).SetValue(CampoClave().Value());
         q->Open();
+        if (q == qCom.get())
+            q->FieldByName(QStringLiteral("Medio")).OnGetText = [](const db::Field &f) {
+                switch (f.AsInteger()) {
+                case 1:
+                    return QStringLiteral("Impresora");
+                case 2:
+                    return QStringLiteral("Fax");
+                case 3:
+                    return QStringLiteral("Correo");
+                case 4:
+                    return QStringLiteral("SMS");
+                default:
+                    return QString();
+                }
+            };
     });
     ActualizaAccionesEnlace();
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/MdiHelpers.h"
 #include "reference/FormCompania.h"
 #include "support/AppTest.h"
+#include "support/VentanasTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -561,6 +562,7 @@ TEST_P(FormInicioTest, Screenshot)
     const QImage imagen = f.grab().toImage();
     EXPECT_FALSE(imagen.isNull());
     EXPECT_TRUE(imagen.save(carpeta + QStringLiteral("/FormInicio.png")));
+    EXPECT_EQ(test::RotulosCortados(&f), QStringList{});
 }
 
 TRAMONTA_APP_TEST_SUITE(FormInicioTest);

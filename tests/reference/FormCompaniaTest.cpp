@@ -523,6 +523,20 @@ TEST_P(FormCompaniaTest, GuardadoFallidoDevuelveElNumero)
     EXPECT_EQ(f->objectName(), "FormCompaniaId5");
 }
 
+// Messages about a field name it by the caption the window shows.
+TEST_P(FormCompaniaTest, MensajesConElRotuloDelCampo)
+{
+    NuevaCompania();
+    TFormCompania *f = ultima();
+    EXPECT_THROW(f->Mas->FieldByName("Retencion").SetText("abc"), db::Error);
+    try {
+        f->Mas->FieldByName("Retencion").SetText("abc");
+    } catch (const db::Error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "'abc' no es un valor válido para el campo 'Retenciones'.");
+    }
+}
+
 // Opening by code 0 (the first row) a record already open keeps one window.
 TEST_P(FormCompaniaTest, CodigoCeroSobreUnaVentanaAbierta)
 {
@@ -580,9 +594,7 @@ TEST_P(FormCompaniaTest, CapturaDeLaVentana)
         << s->geometry().width() << "x" << s->geometry().height() << " en " << area.width() << "x"
         << area.height() << " ventana " << inicio.width() << "x" << inicio.height() << " barra "
         << inicio.AdvNavBarMas->width();
-    for (QLabel *l : s->findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().isEmpty())
-            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    EXPECT_EQ(test::RotulosCortados(s), QStringList{});
     const QImage img = inicio.grab().toImage();
     ASSERT_FALSE(img.isNull());
     if (GetParam() == db::Dialect::SQLite) {

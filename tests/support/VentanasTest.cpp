@@ -6,7 +6,10 @@
 #include "ui/FormRegistro.h"
 #include "ui/Modal.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QProcess>
+#include <QTabBar>
 
 namespace test {
 
@@ -24,6 +27,26 @@ QString textoPdf(const QString &ruta)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList RotulosCortados(QWidget *ventana)
+{
+    QStringList cortados;
+    for (QLabel *l : ventana->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap() && l->pixmap().isNull() &&
+            l->width() < l->sizeHint().width())
+            cortados << l->text();
+    for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
+        if (b->isVisible() && !b->text().isEmpty() && b->width() < b->sizeHint().width())
+            cortados << b->text();
+    for (QTabBar *t : ventana->findChildren<QTabBar *>())
+        if (t->isVisible())
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i) &&
+                    t->tabRect(i).width() <
+                        t->fontMetrics().horizontalAdvance(QString(t->tabText(i)).remove('&')))
+                    cortados << t->tabText(i);
+    return cortados;
 }
 
 void permisos(qint64 palabra, const std::vector<int> &areas)

@@ -46,6 +46,10 @@ template <class T> void alMostrarse(std::function<void(T &)> f)
     timer->start();
 }
 
+// The captions of a grabbed window as a user reads them: the shown labels, buttons, check
+// boxes and tab captions that are narrower than their text needs (empty when all fit).
+QStringList RotulosCortados(QWidget *ventana);
+
 // The text of a PDF file as pdftotext -layout reads it.
 QString textoPdf(const QString &ruta);
 

@@ -1,6 +1,7 @@
 // Pictures of a picker and of a record form built with the lookup frames, for a look.
 
 #include "UiTest.h"
+#include "support/VentanasTest.h"
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -52,6 +53,7 @@ TEST_P(CapturasLookupTest, SelectorYFichaConMarcos)
         auto &f = static_cast<TFormLis &>(d);
         escribe(f.EditBus, "Ma");
         grabado = f.grab().save(carpeta() + "/picker_companias.png");
+        EXPECT_EQ(RotulosCortados(&f), QStringList{});
         f.BitBtnAceptar->click();
     });
     EXPECT_EQ(SeleccionaCompania(0), 3);
@@ -83,6 +85,7 @@ TEST_P(CapturasLookupTest, SelectorYFichaConMarcos)
     ficha.resize(520, 170);
     ficha.show();
     EXPECT_TRUE(ficha.grab().save(carpeta() + "/ficha_marcos.png"));
+    EXPECT_EQ(RotulosCortados(&ficha), QStringList{});
     NumeroRegistroMax = 1000;
 }
 

@@ -339,6 +339,7 @@ TEST_P(FormRegistroPatronTest, PestanasDeDocumentosYComunicadosPorDeclaracion)
     EXPECT_EQ(f->qDoc->FieldByName("DocumentoClase").AsString(), "General");
     t->setCurrentWidget(f->TabSheetComunicados);
     EXPECT_EQ(f->qCom->RecordCount(), 2);
+    EXPECT_EQ(f->DBGridCom->model()->index(0, 3).data().toString(), "Correo"); // Medio 3
     // Services not built yet stay hidden; deleting is the pattern's own.
     auto accion = [f](const char *n) { return f->findChild<ui::Action *>(n); };
     EXPECT_FALSE(accion("ActionArchivexDigitalizar")->isVisible());
