@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <map>
+#include <tuple>
 
 namespace db {
 
@@ -71,8 +73,6 @@ std::map<QString, std::vector<Database *>> &registry()
     static std::map<QString, std::vector<Database *>> r;
     return r;
 }
-
-std::atomic<int> connectionSerial{0};
 
 bool isIdentifier(const QString &s)
 {
@@ -367,48 +367,306 @@ void closeDataset(Dataset *ds, bool forget)
         ds->setDatabase(nullptr);
 }
 
-// Impl ---------------------------------------------------------------------------------
+// Statement qualification --------------------------------------------------------------
 
-struct Database::Impl
+namespace {
+
+struct Token
+{
+    enum Kind { Word, Quoted, String, Number, Punct } kind;
+    int pos;
+    QString text; // words in lower case, quoted identifiers without their quotes
+};
+
+std::vector<Token> tokenize(const QString &s)
+{
+    std::vector<Token> out;
+    const int n = s.size();
+    int i = 0;
+    auto isWordChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const int end = s.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int start = i++;
+            QString text;
+            while (i < n) {
+                if (s[i] == c) {
+                    if (i + 1 < n && s[i + 1] == c) {
+                        text += c;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += s[i++];
+            }
+            out.push_back({c == QLatin1Char('"') ? Token::Quoted : Token::String, start,
+                           c == QLatin1Char('"') ? text.toLower() : QString()});
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const int start = i;
+            while (i < n && isWordChar(s[i]))
+                ++i;
+            out.push_back({Token::Word, start, s.mid(start, i - start).toLower()});
+        } else if (c.isDigit()) {
+            const int start = i;
+            while (i < n && (isWordChar(s[i]) || s[i] == QLatin1Char('.')))
+                ++i;
+            out.push_back({Token::Number, start, {}});
+        } else {
+            out.push_back({Token::Punct, i, QString(c)});
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString qualifyTables(const QString &sql, const QString &schema, const QSet<QString> &tables)
+{
+    // Words that end a FROM item instead of naming its alias.
+    static const QSet<QString> clause = {
+        QStringLiteral("where"),     QStringLiteral("order"),   QStringLiteral("group"),
+        QStringLiteral("left"),      QStringLiteral("right"),   QStringLiteral("inner"),
+        QStringLiteral("outer"),     QStringLiteral("join"),    QStringLiteral("on"),
+        QStringLiteral("having"),    QStringLiteral("union"),   QStringLiteral("set"),
+        QStringLiteral("values"),    QStringLiteral("limit"),   QStringLiteral("cross"),
+        QStringLiteral("full"),      QStringLiteral("natural"), QStringLiteral("select"),
+        QStringLiteral("offset"),    QStringLiteral("for"),     QStringLiteral("except"),
+        QStringLiteral("intersect"), QStringLiteral("using"),   QStringLiteral("returning"),
+        QStringLiteral("window"),    QStringLiteral("default"), QStringLiteral("as")};
+    const std::vector<Token> t = tokenize(sql);
+    const int n = int(t.size());
+    auto isPunct = [&](int k, char c) {
+        return k >= 0 && k < n && t[k].kind == Token::Punct && t[k].text[0] == QLatin1Char(c);
+    };
+    auto isWord = [&](int k, const char *w) {
+        return k >= 0 && k < n && t[k].kind == Token::Word && t[k].text == QLatin1String(w);
+    };
+    const bool ddl = isWord(0, "create") || isWord(0, "drop") || isWord(0, "alter");
+
+    std::vector<int> at; // where "<schema>." goes
+    std::vector<bool> query{true};
+    enum { None, Table, FromList } expect = None;
+    bool force = false;
+    for (int k = 0; k < n; ++k) {
+        const Token &tok = t[k];
+        if (isPunct(k, '(')) {
+            query.push_back(isWord(k + 1, "select") || isWord(k + 1, "with") ||
+                            isWord(k + 1, "values"));
+            expect = None;
+            continue;
+        }
+        if (isPunct(k, ')')) {
+            if (query.size() > 1)
+                query.pop_back();
+            expect = None;
+            continue;
+        }
+        if (expect != None && (tok.kind == Token::Word || tok.kind == Token::Quoted)) {
+            if (tok.kind == Token::Word &&
+                (tok.text == QLatin1String("if") || tok.text == QLatin1String("not") ||
+                 tok.text == QLatin1String("exists") || tok.text == QLatin1String("only")))
+                continue;
+            if (isPunct(k + 1, '.')) {
+                k += 2; // already qualified: schema . name
+            } else if (force || tables.contains(tok.text)) {
+                at.push_back(tok.pos);
+            }
+            if (expect == FromList) {
+                int j = k + 1;
+                if (isWord(j, "as"))
+                    ++j;
+                if (j < n && ((t[j].kind == Token::Word && !clause.contains(t[j].text)) ||
+                              t[j].kind == Token::Quoted))
+                    ++j;
+                if (isPunct(j, ',')) {
+                    k = j;
+                    continue;
+                }
+                k = j - 1;
+            }
+            expect = None;
+            force = false;
+            continue;
+        }
+        expect = None;
+        if (tok.kind != Token::Word || !query.back())
+            continue;
+        const QString &w = tok.text;
+        if (w == QLatin1String("from")) {
+            // "a IS DISTINCT FROM b" compares values.
+            if (!isWord(k - 1, "distinct"))
+                expect = FromList;
+        } else if (w == QLatin1String("join") || w == QLatin1String("into") ||
+                   w == QLatin1String("update")) {
+            expect = Table;
+        } else if (w == QLatin1String("table") && ddl && k <= 3) {
+            expect = Table; // the table a DDL statement of this set works on
+            force = true;
+        }
+    }
+    QString out = sql;
+    const QString prefix = schema + QLatin1Char('.');
+    for (auto it = at.rbegin(); it != at.rend(); ++it)
+        out.insert(*it, prefix);
+    return out;
+}
+
+// Connections --------------------------------------------------------------------------
+
+namespace {
+
+// A set of books reached through a connection.
+struct BookSet
+{
+    QString alias; // its schema in statements
+    int refs = 0;
+    bool tablesKnown = false;
+    QSet<QString> tables; // lower-case names of its tables
+};
+
+bool isBookSet(const Location &l)
+{
+    return l.dialect == Dialect::SQLite ? !l.attachFolder.isEmpty() : !l.alsoSearch.isEmpty();
+}
+
+// The data a set of books sees.
+Location dataOf(const Location &l)
+{
+    Location data = l.dialect == Dialect::SQLite
+                        ? Location::sqlite(l.attachFolder)
+                        : Location::postgres(l.connection, l.alsoSearch.first());
+    data.shared = l.shared;
+    data.lockTimeoutMs = l.lockTimeoutMs;
+    return data;
+}
+
+QString canonicalFolder(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// What identifies the data of a location across the databases of the process.
+QString dataKey(const Location &l)
+{
+    const QString shared = l.shared ? QStringLiteral("s|") : QStringLiteral("p|");
+    if (l.dialect == Dialect::SQLite)
+        return shared + QStringLiteral("lite|") + canonicalFolder(l.folder);
+    return shared + QStringLiteral("pg|") + l.connection + QLatin1Char('|') + l.schema.toLower();
+}
+
+} // namespace
+
+// One SQL connection of the process: the data and the sets of books in use on it (SQLite:
+// attached files; PostgreSQL: schemas named in the statements), so that one transaction
+// spans them. The session and the record locks belong to it.
+struct Connection
 {
     QString connName;
+    QString name; // logical name of the database that opened it, for messages
+    Location location;
+    QString key; // dataKey(location)
     QSqlDatabase db;
     bool open = false;
     int txDepth = 0;
     bool rollbackOnly = false;
-    std::vector<std::function<void(bool)>> txEnd; // see whenTransactionEnds
-    void endTransaction(bool committed)
-    {
-        auto pending = std::move(txEnd);
-        txEnd.clear();
-        for (auto &f : pending)
-            f(committed);
-    }
-    std::set<Dataset *> datasets;
+    std::vector<std::function<void(bool)>> txEnd; // see Database::whenTransactionEnds
     qint64 lastId = -1;
     QString user;
+    Database *owner = nullptr;       // the data database using it, while open
+    std::map<QString, BookSet> sets; // SQLite: by canonical folder; PostgreSQL: by schema
 
     // Session.
     qint64 sessionId = -1;
     int sessionFd = -1;       // SQLite: the file whose lock proves the session alive
     QString sessionDir;       // SQLite: <data folder>/.sesiones
-    QString lockPrefix;       // "datos." / "main." / "<schema>."
+    QString lockPrefix;       // "main." / "<schema>."
     qint32 advisoryClass = 0; // PostgreSQL
     std::set<std::pair<QString, QString>> held; // record locks taken by this session
 
-    Database *q = nullptr;
-
+    ~Connection();
+    bool sqlite() const { return location.dialect == Dialect::SQLite; }
+    void connect(const Location &loc, const QString &logicalName);
+    void disconnect();
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
     QSqlQuery run(const QString &sql, const Params &params);
+    void endTransaction(bool committed);
+    QString attachSet(const Location &year); // the set's key
+    void releaseSet(const QString &key);
+    void detachUnused();
+    const QSet<QString> &setTables(const QString &key);
     bool sessionAlive(qint64 id);
     void dropSession(qint64 id);
     void registerSession();
     void endSession();
     void resyncLocks();
-    bool sqlite() const { return q->dialect() == Dialect::SQLite; }
 };
 
-void Database::Impl::raise(const QSqlError &e, const QString &sql) const
+namespace {
+
+std::vector<std::weak_ptr<Connection>> &connections()
+{
+    static std::vector<std::weak_ptr<Connection>> c;
+    return c;
+}
+
+void remember(const std::shared_ptr<Connection> &c)
+{
+    auto &all = connections();
+    std::erase_if(all, [](const std::weak_ptr<Connection> &w) { return w.expired(); });
+    all.push_back(c);
+}
+
+// The connection a set of books joins: the one of the data database named DBSEG, else of
+// any data database on the same data, else one left by sets of books alone.
+std::shared_ptr<Connection> connectionFor(const QString &key)
+{
+    std::shared_ptr<Connection> best;
+    int bestRank = -1;
+    for (const auto &w : connections()) {
+        auto c = w.lock();
+        if (!c || !c->open || c->key != key)
+            continue;
+        const int rank =
+            !c->owner                                                                    ? 0
+            : c->owner->name().compare(QLatin1String("DBSEG"), Qt::CaseInsensitive) == 0 ? 2
+                                                                                         : 1;
+        if (rank > bestRank) {
+            best = c;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+std::shared_ptr<Connection> ownerlessConnection(const QString &key)
+{
+    for (const auto &w : connections())
+        if (auto c = w.lock(); c && c->open && !c->owner && c->key == key)
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    disconnect();
+}
+
+void Connection::raise(const QSqlError &e, const QString &sql) const
 {
     QString code = e.nativeErrorCode();
     QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
@@ -416,7 +674,10 @@ void Database::Impl::raise(const QSqlError &e, const QString &sql) const
         text = e.text();
     QStringList tables = tablesOfStatement(sql);
     QString table = tables.isEmpty() ? QString() : tables.first();
-    if (q->dialect() == Dialect::SQLite) {
+    const int dot = table.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        table = table.mid(dot + 1);
+    if (sqlite()) {
         bool ok = false;
         int n = code.toInt(&ok);
         if (ok) {
@@ -426,12 +687,18 @@ void Database::Impl::raise(const QSqlError &e, const QString &sql) const
                 throw KeyViolation(text, sql, code);
             if ((n & 0xff) == SQLITE_CORRUPT || (n & 0xff) == SQLITE_NOTADB)
                 throw DamagedIndex(text, sql, code, table);
+            if ((n & 0xff) == SQLITE_BUSY || (n & 0xff) == SQLITE_LOCKED)
+                throw Busy(sql, code, table);
         }
     } else {
         if (code == QLatin1String("23505"))
             throw KeyViolation(text, sql, code);
         if (code == QLatin1String("XX001") || code == QLatin1String("XX002"))
             throw DamagedIndex(text, sql, code, table);
+        // Lock wait past the lock timeout, a deadlock, a cancelled wait.
+        if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+            code == QLatin1String("57014"))
+            throw Busy(sql, code, table);
         if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
             e.type() == QSqlError::ConnectionError)
             throw ConnectionError(text);
@@ -439,11 +706,10 @@ void Database::Impl::raise(const QSqlError &e, const QString &sql) const
     throw SqlError(text, sql, code);
 }
 
-QSqlQuery Database::Impl::run(const QString &sql, const Params &params)
+QSqlQuery Connection::run(const QString &sql, const Params &params)
 {
     if (!open)
-        throw ConnectionError(
-            QStringLiteral("La base de datos %1 no está abierta.").arg(q->name()));
+        throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
@@ -462,15 +728,15 @@ QSqlQuery Database::Impl::run(const QString &sql, const Params &params)
         ok = query.exec(sql);
     } else {
         ok = query.prepare(sql);
-        for (const auto &[name, value] : params) {
+        for (const auto &[pname, value] : params) {
             if (!ok)
                 break;
             const QVariant v = storedValue(value);
-            if (name.isEmpty())
+            if (pname.isEmpty())
                 query.addBindValue(v);
             else
-                query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name,
-                                v);
+                query.bindValue(
+                    pname.startsWith(QLatin1Char(':')) ? pname : QLatin1Char(':') + pname, v);
         }
         ok = ok && query.exec();
     }
@@ -488,9 +754,212 @@ QSqlQuery Database::Impl::run(const QString &sql, const Params &params)
     return query;
 }
 
+void Connection::endTransaction(bool committed)
+{
+    auto pending = std::move(txEnd);
+    txEnd.clear();
+    for (auto &f : pending)
+        f(committed);
+    detachUnused();
+}
+
+void Connection::connect(const Location &loc, const QString &logicalName)
+{
+    static std::atomic<int> serial{0};
+    location = loc;
+    name = logicalName;
+    key = dataKey(loc);
+    connName = QStringLiteral("tramonta-%1-%2").arg(logicalName).arg(++serial);
+    if (loc.dialect == Dialect::SQLite) {
+        if (!QDir().mkpath(loc.folder))
+            throw ConnectionError(
+                QStringLiteral("No se puede crear la carpeta %1.").arg(loc.folder));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+        db.setDatabaseName(QDir(loc.folder).filePath(QString::fromLatin1(kSqliteFileName)));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(loc.lockTimeoutMs));
+    } else {
+        requireIdentifier(loc.schema);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+        QStringList options;
+        for (const auto &[k, value] : parseConnection(loc.connection)) {
+            if (k == QLatin1String("host") || k == QLatin1String("hostaddr"))
+                db.setHostName(value);
+            else if (k == QLatin1String("port"))
+                db.setPort(value.toInt());
+            else if (k == QLatin1String("user"))
+                db.setUserName(value);
+            else if (k == QLatin1String("password"))
+                db.setPassword(value);
+            else if (k == QLatin1String("dbname"))
+                db.setDatabaseName(value);
+            else
+                options << k + QLatin1Char('=') + value;
+        }
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+    }
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connName);
+        throw ConnectionError(
+            QStringLiteral("No se puede abrir la base de datos %1: %2").arg(logicalName, text));
+    }
+    open = true;
+    try {
+        if (sqlite()) {
+            if (QVariant h = db.driver()->handle();
+                h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                registerSqliteFunctions(*static_cast<sqlite3 **>(h.data()));
+            run(QStringLiteral("PRAGMA journal_mode=DELETE"), {});
+            run(QStringLiteral("PRAGMA case_sensitive_like=ON"), {});
+        } else {
+            run(QStringLiteral("SET client_min_messages TO warning"), {});
+            // A wait for a row or table another workstation holds ends with a message.
+            run(QStringLiteral("SET lock_timeout = %1").arg(loc.lockTimeoutMs), {});
+            try {
+                run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(loc.schema), {});
+            } catch (const SqlError &) {
+                // Created meanwhile by another program.
+            }
+            run(QStringLiteral("SET search_path TO %1, public").arg(loc.schema), {});
+        }
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Connection::disconnect()
+{
+    if (!open)
+        return;
+    if (txDepth > 0) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        txDepth = 0;
+        rollbackOnly = false;
+        auto pending = std::move(txEnd);
+        txEnd.clear();
+        for (auto &f : pending)
+            f(false);
+    }
+    endSession();
+    sets.clear();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connName);
+    open = false;
+    lastId = -1;
+}
+
+QString Connection::attachSet(const Location &year)
+{
+    if (sqlite()) {
+        const QString folder = canonicalFolder(year.folder);
+        auto it = sets.find(folder);
+        if (it != sets.end()) {
+            ++it->second.refs;
+            return folder;
+        }
+        if (txDepth > 0)
+            throw Error(QStringLiteral("No se puede abrir el ejercicio contable de %1 mientras "
+                                       "se guardan datos.")
+                            .arg(QFileInfo(folder).fileName()));
+        detachUnused();
+        if (!QDir().mkpath(folder))
+            throw ConnectionError(QStringLiteral("No se puede crear la carpeta %1.").arg(folder));
+        QString base = QFileInfo(folder).fileName();
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+        if (!plain.match(base).hasMatch())
+            base = QStringLiteral("libro");
+        QString alias = QStringLiteral("ej") + base;
+        for (int i = 2;; ++i) {
+            bool taken = false;
+            for (const auto &[k, s] : sets)
+                taken = taken || s.alias.compare(alias, Qt::CaseInsensitive) == 0;
+            if (!taken)
+                break;
+            alias = QStringLiteral("ej%1_%2").arg(base).arg(i);
+        }
+        run(QStringLiteral("ATTACH DATABASE :f AS %1").arg(alias),
+            {{QStringLiteral(":f"), QDir(folder).filePath(QString::fromLatin1(kSqliteFileName))}});
+        try {
+            run(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(alias), {});
+        } catch (...) {
+            QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
+            throw;
+        }
+        BookSet &s = sets[folder];
+        s.alias = alias;
+        s.refs = 1;
+        return folder;
+    }
+    requireIdentifier(year.schema);
+    const QString schema = year.schema.toLower();
+    auto it = sets.find(schema);
+    if (it != sets.end()) {
+        ++it->second.refs;
+        return schema;
+    }
+    try {
+        run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema), {});
+    } catch (const SqlError &) {
+        // Created meanwhile by another program.
+    }
+    BookSet &s = sets[schema];
+    s.alias = schema;
+    s.refs = 1;
+    return schema;
+}
+
+void Connection::releaseSet(const QString &setKey)
+{
+    auto it = sets.find(setKey);
+    if (it == sets.end())
+        return;
+    if (--it->second.refs <= 0 && txDepth == 0)
+        detachUnused();
+}
+
+// SQLite cannot detach inside a transaction: sets released meanwhile go when it ends.
+void Connection::detachUnused()
+{
+    if (!open || txDepth > 0)
+        return;
+    for (auto it = sets.begin(); it != sets.end();) {
+        if (it->second.refs > 0) {
+            ++it;
+            continue;
+        }
+        if (sqlite() &&
+            !QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE %1").arg(it->second.alias))) {
+            ++it; // still in use by a statement: tried again later
+            continue;
+        }
+        it = sets.erase(it);
+    }
+}
+
+const QSet<QString> &Connection::setTables(const QString &setKey)
+{
+    BookSet &s = sets.at(setKey);
+    if (!s.tablesKnown) {
+        QSqlQuery query =
+            sqlite() ? run(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'")
+                               .arg(s.alias),
+                           {})
+                     : run(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :s"),
+                           {{QStringLiteral(":s"), s.alias}});
+        s.tables.clear();
+        while (query.next())
+            s.tables.insert(query.value(0).toString().toLower());
+        s.tablesKnown = true;
+    }
+    return s.tables;
+}
+
 // Sessions -----------------------------------------------------------------------------
 
-bool Database::Impl::sessionAlive(qint64 id)
+bool Connection::sessionAlive(qint64 id)
 {
     if (id == sessionId)
         return true;
@@ -515,7 +984,7 @@ bool Database::Impl::sessionAlive(qint64 id)
     return true;
 }
 
-void Database::Impl::dropSession(qint64 id)
+void Connection::dropSession(qint64 id)
 {
     run(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion = %2").arg(lockPrefix).arg(id),
         {});
@@ -524,26 +993,23 @@ void Database::Impl::dropSession(qint64 id)
         QFile::remove(sessionDir + QLatin1Char('/') + QString::number(id) + ".lck");
 }
 
-void Database::Impl::registerSession()
+void Connection::registerSession()
 {
-    const Location &loc = q->location();
     const bool lite = sqlite();
     QString idCol;
     if (lite) {
-        const bool attached = !loc.attachFolder.isEmpty();
-        lockPrefix = attached ? QStringLiteral("datos.") : QStringLiteral("main.");
-        sessionDir = (attached ? loc.attachFolder : loc.folder) + QStringLiteral("/.sesiones");
+        lockPrefix = QStringLiteral("main.");
+        sessionDir = location.folder + QStringLiteral("/.sesiones");
         if (!QDir().mkpath(sessionDir))
             throw ConnectionError(
                 QStringLiteral("No se puede crear la carpeta de sesiones %1.").arg(sessionDir));
         idCol = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
     } else {
-        const QString dataSchema = loc.alsoSearch.isEmpty() ? loc.schema : loc.alsoSearch.first();
-        lockPrefix = dataSchema + QLatin1Char('.');
+        lockPrefix = location.schema + QLatin1Char('.');
         QSqlQuery cur = run(QStringLiteral("SELECT current_database()"), {});
         cur.next();
         advisoryClass =
-            stableHash(cur.value(0).toString() + QLatin1Char('.') + dataSchema.toLower());
+            stableHash(cur.value(0).toString() + QLatin1Char('.') + location.schema.toLower());
         idCol = QStringLiteral("id INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
     }
     const QString ts = lite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMP");
@@ -602,7 +1068,7 @@ void Database::Impl::registerSession()
     }
 }
 
-void Database::Impl::endSession()
+void Connection::endSession()
 {
     if (sessionId < 0)
         return;
@@ -622,7 +1088,7 @@ void Database::Impl::endSession()
 
 // After a rollback the lock rows are as before the transaction; the in-memory list says
 // what this session holds now.
-void Database::Impl::resyncLocks()
+void Connection::resyncLocks()
 {
     if (sessionId < 0)
         return;
@@ -645,10 +1111,50 @@ void Database::Impl::resyncLocks()
 
 // Database -----------------------------------------------------------------------------
 
+struct Database::Impl
+{
+    Database *q = nullptr;
+    std::shared_ptr<Connection> c;
+    QString setKey; // a set of books: its key in the connection
+    QString alias;  // a set of books: its schema in statements
+    std::set<Dataset *> datasets;
+
+    bool isOpen() const { return c && c->open; }
+    Connection &conn() const
+    {
+        if (!isOpen())
+            throw ConnectionError(
+                QStringLiteral("La base de datos %1 no está abierta.").arg(q->name()));
+        return *c;
+    }
+    // The schema this database's own tables are in.
+    QString schema() const
+    {
+        if (!alias.isEmpty())
+            return alias;
+        return q->dialect() == Dialect::SQLite ? QStringLiteral("main") : q->location().schema;
+    }
+    QSqlQuery run(const QString &sql, const Params &params)
+    {
+        Connection &cn = conn();
+        if (alias.isEmpty())
+            return cn.run(sql, params);
+        QSqlQuery query = cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params);
+        static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (ddl.match(sql).hasMatch())
+            cn.sets.at(setKey).tablesKnown = false;
+        return query;
+    }
+    QString lockName(const QString &table) const
+    {
+        return (alias.isEmpty() ? table : alias + QLatin1Char('.') + table).toLower();
+    }
+};
+
 Database::Database(const QString &name) : m_name(name), d(std::make_unique<Impl>())
 {
     d->q = this;
-    d->connName = QStringLiteral("tramonta-%1-%2").arg(name).arg(++connectionSerial);
     registry()[name.toUpper()].push_back(this);
 }
 
@@ -684,111 +1190,95 @@ Database *Database::byName(const QString &name)
 
 void Database::open(const Location &location)
 {
-    if (d->open)
+    if (d->c)
         close();
     m_location = location;
-    if (location.dialect == Dialect::SQLite) {
-        if (!QDir().mkpath(location.folder))
-            throw ConnectionError(
-                QStringLiteral("No se puede crear la carpeta %1.").arg(location.folder));
-        d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connName);
-        d->db.setDatabaseName(QDir(location.folder).filePath(QString::fromLatin1(kSqliteFileName)));
-        d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    } else {
-        requireIdentifier(location.schema);
-        for (const QString &s : location.alsoSearch)
-            requireIdentifier(s);
-        d->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->connName);
-        QStringList options;
-        for (const auto &[key, value] : parseConnection(location.connection)) {
-            if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
-                d->db.setHostName(value);
-            else if (key == QLatin1String("port"))
-                d->db.setPort(value.toInt());
-            else if (key == QLatin1String("user"))
-                d->db.setUserName(value);
-            else if (key == QLatin1String("password"))
-                d->db.setPassword(value);
-            else if (key == QLatin1String("dbname"))
-                d->db.setDatabaseName(value);
-            else
-                options << key + QLatin1Char('=') + value;
+    if (isBookSet(location)) {
+        // A set of books goes on the connection of its data, so that a document and its
+        // journal entry are written in one transaction.
+        if (location.dialect == Dialect::PostgreSQL) {
+            requireIdentifier(location.schema);
+            for (const QString &s : location.alsoSearch)
+                requireIdentifier(s);
         }
-        d->db.setConnectOptions(options.join(QLatin1Char(';')));
-    }
-    if (!d->db.open()) {
-        const QString text = d->db.lastError().text();
-        d->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(d->connName);
-        throw ConnectionError(
-            QStringLiteral("No se puede abrir la base de datos %1: %2").arg(m_name, text));
-    }
-    d->open = true;
-    try {
-        if (location.dialect == Dialect::SQLite) {
-            if (QVariant h = d->db.driver()->handle();
-                h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-                registerSqliteFunctions(*static_cast<sqlite3 **>(h.data()));
-            exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-            exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
-            if (!location.attachFolder.isEmpty()) {
-                if (!QDir().mkpath(location.attachFolder))
-                    throw ConnectionError(QStringLiteral("No se puede crear la carpeta %1.")
-                                              .arg(location.attachFolder));
-                exec(
-                    QStringLiteral("ATTACH DATABASE :f AS datos"),
-                    {{QStringLiteral(":f"),
-                      QDir(location.attachFolder).filePath(QString::fromLatin1(kSqliteFileName))}});
-                exec(QStringLiteral("PRAGMA datos.journal_mode=DELETE"));
-            }
-        } else {
-            exec(QStringLiteral("SET client_min_messages TO warning"));
-            QStringList path{location.schema};
-            path << location.alsoSearch;
-            for (const QString &s : path) {
+        const Location data = dataOf(location);
+        std::shared_ptr<Connection> c = connectionFor(dataKey(data));
+        if (!c) {
+            c = std::make_shared<Connection>();
+            c->connect(data, m_name);
+            if (data.dialect == Dialect::PostgreSQL) {
+                d->c = c;
                 try {
-                    exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(s));
-                } catch (const SqlError &) {
-                    // Created meanwhile by another program.
+                    ensurePostgresFunctions(*this, data.schema);
+                } catch (...) {
+                    d->c.reset();
+                    throw;
                 }
+                d->c.reset();
             }
-            path << QStringLiteral("public");
-            exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
-            ensurePostgresFunctions(*this, location.schema);
+            if (data.shared)
+                c->registerSession();
+            remember(c);
         }
-        if (location.shared)
-            d->registerSession();
-    } catch (...) {
-        close();
-        throw;
+        d->setKey = c->attachSet(location);
+        d->alias = c->sets.at(d->setKey).alias;
+        d->c = c;
+        return;
     }
+    std::shared_ptr<Connection> c =
+        location.shared ? ownerlessConnection(dataKey(location)) : nullptr;
+    if (!c) {
+        c = std::make_shared<Connection>();
+        c->connect(location, m_name);
+        d->c = c;
+        try {
+            if (location.dialect == Dialect::PostgreSQL)
+                ensurePostgresFunctions(*this, location.schema);
+            if (location.shared)
+                c->registerSession();
+        } catch (...) {
+            d->c.reset();
+            throw;
+        }
+        remember(c);
+    }
+    c->owner = this;
+    d->c = c;
 }
 
 void Database::close()
 {
-    if (!d->open)
+    if (!d->c)
         return;
     // Copy: closing a dataset may detach it.
     const std::set<Dataset *> open = d->datasets;
     for (Dataset *ds : open)
         closeDataset(ds, false);
-    if (d->txDepth > 0) {
-        QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
-        d->txDepth = 0;
-        d->rollbackOnly = false;
-        d->endTransaction(false);
+    std::shared_ptr<Connection> c = std::move(d->c);
+    d->c.reset();
+    if (!d->setKey.isEmpty()) {
+        c->releaseSet(d->setKey);
+        d->setKey.clear();
+        d->alias.clear();
+    } else if (c->owner == this) {
+        c->owner = nullptr;
     }
-    d->endSession();
-    d->db.close();
-    d->db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(d->connName);
-    d->open = false;
-    d->lastId = -1;
+    // The connection closes with its last database (rolling back what is still open).
 }
 
 bool Database::isOpen() const
 {
-    return d->open;
+    return d->isOpen();
+}
+
+bool Database::sharesConnectionWith(const Database &other) const
+{
+    return d->c && d->c == other.d->c;
+}
+
+QString Database::schemaName() const
+{
+    return d->isOpen() ? d->schema() : QString();
 }
 
 int Database::exec(const QString &sql, const Params &params)
@@ -802,6 +1292,7 @@ int Database::exec(const QString &sql, const Params &params)
     if (!m.hasMatch())
         return d->run(sql, params).numRowsAffected();
 
+    Connection &cn = d->conn();
     const TableDef *def = Catalog::instance().find(m.captured(1));
     const QString gen = def ? def->generatedColumn() : QString();
     if (dialect() == Dialect::PostgreSQL && !gen.isEmpty() && !sql.contains(returningRe)) {
@@ -810,16 +1301,16 @@ int Database::exec(const QString &sql, const Params &params)
             text.chop(1);
         QSqlQuery query = d->run(text + QStringLiteral(" RETURNING ") + gen, params);
         int n = query.numRowsAffected();
-        d->lastId = -1;
+        cn.lastId = -1;
         while (query.next())
-            d->lastId = query.value(0).toLongLong();
+            cn.lastId = query.value(0).toLongLong();
         return n;
     }
     QSqlQuery query = d->run(sql, params);
     // PostgreSQL's driver asks lastval(), which fails (and aborts the transaction) when the
     // session has used no sequence; its generated columns come back through RETURNING above.
     const QVariant id = dialect() == Dialect::SQLite ? query.lastInsertId() : QVariant();
-    d->lastId = id.isValid() ? id.toLongLong() : -1;
+    cn.lastId = id.isValid() ? id.toLongLong() : -1;
     return query.numRowsAffected();
 }
 
@@ -907,77 +1398,82 @@ QVariant Database::scalar(const QString &sql, const Params &params)
 
 qint64 Database::lastInsertId() const
 {
-    return d->lastId;
+    return d->c ? d->c->lastId : -1;
 }
 
 // Transactions -------------------------------------------------------------------------
 
 void Database::begin()
 {
-    if (d->txDepth == 0) {
+    Connection &c = d->conn();
+    if (c.txDepth == 0) {
         // SQLite: take the write lock now, so that two writers wait for each other in the
         // busy handler instead of failing when a reader tries to become a writer.
-        d->run(dialect() == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                            : QStringLiteral("BEGIN"),
-               {});
-        d->rollbackOnly = false;
+        c.run(dialect() == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                           : QStringLiteral("BEGIN"),
+              {});
+        c.rollbackOnly = false;
     }
-    ++d->txDepth;
+    ++c.txDepth;
 }
 
 void Database::commit()
 {
-    if (d->txDepth <= 0)
+    Connection &c = d->conn();
+    if (c.txDepth <= 0)
         throw Error(QStringLiteral("No hay ninguna transacción en curso."));
-    if (--d->txDepth > 0)
+    if (--c.txDepth > 0)
         return;
-    if (d->rollbackOnly) {
-        d->rollbackOnly = false;
-        QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
-        d->endTransaction(false);
-        d->resyncLocks();
+    if (c.rollbackOnly) {
+        c.rollbackOnly = false;
+        QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
+        c.endTransaction(false);
+        c.resyncLocks();
         throw Error(QStringLiteral("La transacción se ha anulado."));
     }
     try {
-        d->run(QStringLiteral("COMMIT"), {});
+        c.run(QStringLiteral("COMMIT"), {});
     } catch (...) {
-        QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
-        d->endTransaction(false);
+        QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
+        c.endTransaction(false);
         try {
-            d->resyncLocks();
+            c.resyncLocks();
         } catch (...) {
         }
         throw;
     }
-    d->endTransaction(true);
+    c.endTransaction(true);
 }
 
 void Database::rollback()
 {
-    if (d->txDepth <= 0)
+    if (!d->isOpen())
         return;
-    if (--d->txDepth > 0) {
-        d->rollbackOnly = true;
+    Connection &c = *d->c;
+    if (c.txDepth <= 0)
+        return;
+    if (--c.txDepth > 0) {
+        c.rollbackOnly = true;
         return;
     }
-    d->rollbackOnly = false;
-    QSqlQuery(d->db).exec(QStringLiteral("ROLLBACK"));
-    d->endTransaction(false);
-    d->resyncLocks();
+    c.rollbackOnly = false;
+    QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
+    c.endTransaction(false);
+    c.resyncLocks();
 }
 
 void Database::whenTransactionEnds(std::function<void(bool)> f)
 {
-    if (d->txDepth <= 0) {
+    if (!d->isOpen() || d->c->txDepth <= 0) {
         f(true);
         return;
     }
-    d->txEnd.push_back(std::move(f));
+    d->c->txEnd.push_back(std::move(f));
 }
 
 bool Database::inTransaction() const
 {
-    return d->txDepth > 0;
+    return d->isOpen() && d->c->txDepth > 0;
 }
 
 Transaction::Transaction(Database &db) : m_db(db)
@@ -1007,56 +1503,68 @@ void Transaction::commit()
 
 bool Database::tableExists(const QString &table)
 {
+    const Params p{{QStringLiteral(":t"), table}};
     if (dialect() == Dialect::SQLite) {
         QStringList schemas{QStringLiteral("main")};
-        if (!m_location.attachFolder.isEmpty())
-            schemas << QStringLiteral("datos");
-        for (const QString &s : schemas)
-            if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = 'table' "
-                                      "AND lower(name) = lower(:t)")
-                           .arg(s),
-                       {{QStringLiteral(":t"), table}})
-                    .toInt() > 0)
+        if (!d->alias.isEmpty())
+            schemas.prepend(d->alias);
+        for (const QString &s : schemas) {
+            QSqlQuery q = d->conn().run(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master "
+                                                       "WHERE type = 'table' AND lower(name) = "
+                                                       "lower(:t)")
+                                            .arg(s),
+                                        p);
+            if (q.next() && q.value(0).toInt() > 0)
                 return true;
+        }
         return false;
     }
-    QStringList schemas{m_location.schema};
-    schemas << m_location.alsoSearch;
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
-                                 "table_name = lower(:t) AND table_schema IN ('%1')")
-                      .arg(schemas.join(QStringLiteral("','")).toLower()),
-                  {{QStringLiteral(":t"), table}})
-               .toInt() > 0;
+    QStringList schemas{d->schema().toLower()};
+    if (!d->alias.isEmpty())
+        schemas << d->c->location.schema.toLower();
+    QSqlQuery q = d->conn().run(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                               "WHERE table_name = lower(:t) AND table_schema "
+                                               "IN ('%1')")
+                                    .arg(schemas.join(QStringLiteral("','"))),
+                                p);
+    return q.next() && q.value(0).toInt() > 0;
 }
 
 QStringList Database::columnNames(const QString &table)
 {
     QStringList out;
     if (dialect() == Dialect::SQLite) {
-        // "datos.Poliza": the table of an attached database.
+        // "ej202400.Asi": the table of a given schema.
         const int dot = table.indexOf(QLatin1Char('.'));
-        const QString schema = dot < 0 ? QString() : table.left(dot) + QLatin1Char('.');
+        QString schema = dot < 0 ? QString() : table.left(dot);
         const QString name = table.mid(dot + 1);
         if (!schema.isEmpty())
-            requireIdentifier(schema.chopped(1));
+            requireIdentifier(schema);
         requireIdentifier(name);
-        ResultSet rs = select(QStringLiteral("PRAGMA %1table_info(%2)").arg(schema, name));
-        int c = rs.columnIndex(QStringLiteral("name"));
-        for (const auto &row : rs.rows)
-            out << row[c].toString();
-        return out;
-    }
-    QStringList schemas{m_location.schema};
-    schemas << m_location.alsoSearch;
-    for (const QString &s : schemas) {
-        ResultSet rs = select(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                             "WHERE table_schema = :s AND table_name = lower(:t) "
-                                             "ORDER BY ordinal_position"),
-                              {{QStringLiteral(":s"), s.toLower()}, {QStringLiteral(":t"), table}});
-        for (const auto &row : rs.rows)
-            out << row[0].toString();
-        if (!out.isEmpty())
-            break;
+        if (schema.isEmpty() && !d->alias.isEmpty() &&
+            d->conn().setTables(d->setKey).contains(name.toLower()))
+            schema = d->alias;
+        QSqlQuery q =
+            d->conn().run(QStringLiteral("PRAGMA %1table_info(%2)")
+                              .arg(schema.isEmpty() ? QString() : schema + QLatin1Char('.'), name),
+                          {});
+        while (q.next())
+            out << q.value(1).toString();
+    } else {
+        QStringList schemas{d->schema()};
+        if (!d->alias.isEmpty())
+            schemas << d->c->location.schema;
+        for (const QString &s : schemas) {
+            QSqlQuery q = d->conn().run(
+                QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                               "table_schema = :s AND table_name = lower(:t) ORDER BY "
+                               "ordinal_position"),
+                {{QStringLiteral(":s"), s.toLower()}, {QStringLiteral(":t"), table}});
+            while (q.next())
+                out << q.value(0).toString();
+            if (!out.isEmpty())
+                break;
+        }
     }
     // Report the catalog's spelling where the table is declared.
     if (const TableDef *def = Catalog::instance().find(table))
@@ -1068,8 +1576,9 @@ QStringList Database::columnNames(const QString &table)
 
 void Database::createTable(const TableDef &def)
 {
+    const QString schema = d->alias;
     Transaction tx(*this);
-    for (const QString &stmt : sql::createTableStatements(dialect(), def))
+    for (const QString &stmt : sql::createTableStatements(dialect(), def, schema))
         exec(stmt);
     createIndexes(def);
     tx.commit();
@@ -1078,13 +1587,14 @@ void Database::createTable(const TableDef &def)
 void Database::createIndexes(const TableDef &def)
 {
     for (const IndexDef &ix : def.indexes)
-        exec(sql::createIndexStatement(dialect(), def, ix));
+        exec(sql::createIndexStatement(dialect(), def, ix, d->alias));
 }
 
 void Database::dropTable(const QString &table)
 {
     requireIdentifier(table);
-    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1%2")
+             .arg(d->alias.isEmpty() ? QString() : d->alias + QLatin1Char('.'), table));
 }
 
 void Database::ensureSchema(Scope scope)
@@ -1092,25 +1602,33 @@ void Database::ensureSchema(Scope scope)
     // What the database has now, in two statements: lower-case table -> columns, indexes.
     std::map<QString, QSet<QString>> have;
     QSet<QString> indexes;
-    const Params schema{{QStringLiteral(":s"), m_location.schema.toLower()}};
+    Connection &cn = d->conn();
+    const QString own = d->schema();
+    const Params schema{{QStringLiteral(":s"), own.toLower()}};
     const bool lite = dialect() == Dialect::SQLite;
-    const ResultSet cols =
-        lite ? select(QStringLiteral("SELECT m.name, p.name FROM main.sqlite_master m, "
-                                     "pragma_table_info(m.name, 'main') p WHERE m.type = 'table'"))
-             : select(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN "
+    QSqlQuery cols =
+        lite ? cn.run(QStringLiteral("SELECT m.name, p.name FROM %1.sqlite_master m, "
+                                     "pragma_table_info(m.name, '%1') p WHERE m.type = 'table'")
+                          .arg(own),
+                      {})
+             : cn.run(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN "
                                      "pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON "
                                      "n.oid = c.relnamespace WHERE n.nspname = :s AND c.relkind "
                                      "IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped"),
                       schema);
-    for (const auto &row : cols.rows)
-        have[row[0].toString().toLower()].insert(row[1].toString().toLower());
-    const ResultSet ixs =
-        lite ? select(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'index'"))
-             : select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :s"),
-                      schema);
-    for (const auto &row : ixs.rows)
-        indexes.insert(row[0].toString().toLower());
+    while (cols.next())
+        have[cols.value(0).toString().toLower()].insert(cols.value(1).toString().toLower());
+    QSqlQuery ixs =
+        lite
+            ? cn.run(
+                  QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index'").arg(own),
+                  {})
+            : cn.run(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :s"),
+                     schema);
+    while (ixs.next())
+        indexes.insert(ixs.value(0).toString().toLower());
 
+    const QString alias = d->alias;
     Transaction tx(*this);
     for (const TableDef *def : Catalog::instance().tables(scope)) {
         auto it = have.find(def->name.toLower());
@@ -1120,10 +1638,10 @@ void Database::ensureSchema(Scope scope)
         }
         for (const ColumnDef &c : def->columns)
             if (!it->second.contains(c.name.toLower()))
-                exec(sql::addColumnStatement(dialect(), def->name, c));
+                exec(sql::addColumnStatement(dialect(), def->name, c, alias));
         for (const IndexDef &ix : def->indexes)
             if (!indexes.contains((def->name + QLatin1Char('_') + ix.name).toLower()))
-                exec(sql::createIndexStatement(dialect(), *def, ix));
+                exec(sql::createIndexStatement(dialect(), *def, ix, alias));
     }
     tx.commit();
 }
@@ -1132,108 +1650,123 @@ void Database::ensureSchema(Scope scope)
 
 void Database::setUserName(const QString &user)
 {
-    d->user = user;
-    if (d->open && d->sessionId >= 0)
-        exec(QStringLiteral("UPDATE %1tramonta_sesion SET usuario = :u WHERE id = :i")
-                 .arg(d->lockPrefix),
-             {{QStringLiteral(":u"), user}, {QStringLiteral(":i"), d->sessionId}});
+    if (!d->isOpen())
+        return; // remembered by nothing: a closed database has no session
+    Connection &c = *d->c;
+    c.user = user;
+    if (c.sessionId >= 0)
+        c.run(QStringLiteral("UPDATE %1tramonta_sesion SET usuario = :u WHERE id = :i")
+                  .arg(c.lockPrefix),
+              {{QStringLiteral(":u"), user}, {QStringLiteral(":i"), c.sessionId}});
 }
 
 QString Database::userName() const
 {
-    return d->user;
+    return d->c ? d->c->user : QString();
 }
 
 int Database::sessionCount()
 {
-    if (!d->open || d->sessionId < 0)
+    if (!d->isOpen() || d->c->sessionId < 0)
         return 1;
-    ResultSet rs =
-        select(QStringLiteral("SELECT id, equipo, pid FROM %1tramonta_sesion").arg(d->lockPrefix));
+    Connection &c = *d->c;
+    QSqlQuery q = c.run(
+        QStringLiteral("SELECT id, equipo, pid FROM %1tramonta_sesion").arg(c.lockPrefix), {});
+    std::vector<std::tuple<qint64, QString, qint64>> rows;
+    while (q.next())
+        rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong());
     std::set<std::pair<QString, qint64>> programs;
-    for (const auto &row : rs.rows)
-        if (d->sessionAlive(row[0].toLongLong()))
-            programs.insert({row[1].toString(), row[2].toLongLong()});
+    for (const auto &[id, equipo, pid] : rows)
+        if (c.sessionAlive(id))
+            programs.insert({equipo, pid});
     return std::max<int>(1, int(programs.size()));
 }
 
 void Database::lockRecord(const QString &table, const QString &key)
 {
-    if (!d->open || d->sessionId < 0)
+    if (!d->isOpen() || d->c->sessionId < 0)
         return;
-    const QString t = table.toLower();
+    Connection &c = *d->c;
+    const QString t = d->lockName(table);
     const Params p{{QStringLiteral(":t"), t},
                    {QStringLiteral(":k"), key},
-                   {QStringLiteral(":s"), d->sessionId},
-                   {QStringLiteral(":u"), d->user}};
+                   {QStringLiteral(":s"), c.sessionId},
+                   {QStringLiteral(":u"), c.user}};
     for (int attempt = 0; attempt < 5; ++attempt) {
-        int n = d->run(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
-                                      "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
-                           .arg(d->lockPrefix),
-                       p)
+        int n = c.run(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
+                                     "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
+                          .arg(c.lockPrefix),
+                      p)
                     .numRowsAffected();
         if (n > 0) {
-            d->held.insert({t, key});
+            c.held.insert({t, key});
             return;
         }
-        ResultSet rs = select(QStringLiteral("SELECT sesion, usuario FROM %1tramonta_bloqueo "
-                                             "WHERE tabla = :t AND clave = :k")
-                                  .arg(d->lockPrefix),
-                              {{QStringLiteral(":t"), t}, {QStringLiteral(":k"), key}});
-        if (rs.rows.isEmpty())
+        QSqlQuery q = c.run(QStringLiteral("SELECT sesion, usuario FROM %1tramonta_bloqueo "
+                                           "WHERE tabla = :t AND clave = :k")
+                                .arg(c.lockPrefix),
+                            {{QStringLiteral(":t"), t}, {QStringLiteral(":k"), key}});
+        if (!q.next())
             continue; // released meanwhile
-        const qint64 holder = rs.rows[0][0].toLongLong();
-        if (holder == d->sessionId)
+        const qint64 holder = q.value(0).toLongLong();
+        const QString holderName = q.value(1).toString();
+        q = QSqlQuery();
+        if (holder == c.sessionId)
             throw RecordLockedBySelf(table, key);
-        if (d->sessionAlive(holder))
-            throw RecordLocked(table, key, rs.rows[0][1].toString());
-        d->dropSession(holder);
+        if (c.sessionAlive(holder))
+            throw RecordLocked(table, key, holderName);
+        c.dropSession(holder);
     }
     throw RecordLocked(table, key, QString());
 }
 
 void Database::unlockRecord(const QString &table, const QString &key)
 {
-    if (!d->open || d->sessionId < 0)
+    if (!d->isOpen() || d->c->sessionId < 0)
         return;
-    const QString t = table.toLower();
-    d->held.erase({t, key});
-    d->run(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
-                          "sesion = :s")
-               .arg(d->lockPrefix),
-           {{QStringLiteral(":t"), t},
-            {QStringLiteral(":k"), key},
-            {QStringLiteral(":s"), d->sessionId}});
+    Connection &c = *d->c;
+    const QString t = d->lockName(table);
+    c.held.erase({t, key});
+    c.run(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
+                         "sesion = :s")
+              .arg(c.lockPrefix),
+          {{QStringLiteral(":t"), t},
+           {QStringLiteral(":k"), key},
+           {QStringLiteral(":s"), c.sessionId}});
 }
 
 void Database::clearStaleLocks()
 {
-    if (!d->open || d->sessionId < 0)
+    if (!d->isOpen() || d->c->sessionId < 0)
         return;
-    ResultSet rs = select(QStringLiteral("SELECT id FROM %1tramonta_sesion UNION SELECT sesion "
-                                         "FROM %1tramonta_bloqueo")
-                              .arg(d->lockPrefix));
-    for (const auto &row : rs.rows) {
-        const qint64 id = row[0].toLongLong();
-        if (!d->sessionAlive(id))
-            d->dropSession(id);
-    }
+    Connection &c = *d->c;
+    QSqlQuery q = c.run(QStringLiteral("SELECT id FROM %1tramonta_sesion UNION SELECT sesion "
+                                       "FROM %1tramonta_bloqueo")
+                            .arg(c.lockPrefix),
+                        {});
+    std::vector<qint64> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    q = QSqlQuery();
+    for (qint64 id : ids)
+        if (!c.sessionAlive(id))
+            c.dropSession(id);
     if (dialect() == Dialect::SQLite) {
         // Files of sessions whose row is gone (a program killed while registering).
         const QStringList files =
-            QDir(d->sessionDir).entryList({QStringLiteral("*.lck")}, QDir::Files);
+            QDir(c.sessionDir).entryList({QStringLiteral("*.lck")}, QDir::Files);
         for (const QString &f : files) {
             bool ok = false;
             const qint64 id = f.chopped(4).toLongLong(&ok);
-            if (ok && !d->sessionAlive(id))
-                QFile::remove(d->sessionDir + QLatin1Char('/') + f);
+            if (ok && !c.sessionAlive(id))
+                QFile::remove(c.sessionDir + QLatin1Char('/') + f);
         }
     }
 }
 
 QSqlDatabase Database::connection() const
 {
-    return d->db;
+    return d->c ? d->c->db : QSqlDatabase();
 }
 
 void Database::attach(Dataset *ds)

@@ -12,12 +12,20 @@
 // must be left out of the INSERT; lastInsertId() then gives its value in both dialects
 // (PostgreSQL: the INSERT of a catalog table is run with RETURNING that column).
 //
+// One connection per process reaches the data and the sets of books in use, so that a
+// document, its journal entry and the account totals commit or roll back together: a set of
+// books (DBEMP, DBGESEMP) is a view on the connection of the data database it sees (DBSEG).
+// SQLite: the year's file attached beside the data file; PostgreSQL: the year's schema.
+// Statements of a set of books name their tables unqualified: the names of the set's own
+// tables are written with its schema before they reach the database, other names resolve
+// to the data tables. SQLite cannot attach inside a transaction, so a set of books is
+// opened (re-pointed) outside one unless it is already in use on the connection.
+//
 // Sessions and record locks live in two tables of the data database (tramonta_sesion,
-// tramonta_bloqueo; a set of books uses its attached/searched data database). A session
-// proves it is alive by holding, for its whole life, an exclusive lock on the file
-// <data folder>/.sesiones/<id>.lck (SQLite) or an advisory lock on its id (PostgreSQL),
-// so that a killed process leaves nothing that others take for a live session. Locks
-// taken or released inside a transaction are part of it.
+// tramonta_bloqueo). A session proves it is alive by holding, for its whole life, an
+// exclusive lock on the file <data folder>/.sesiones/<id>.lck (SQLite) or an advisory lock
+// on its id (PostgreSQL), so that a killed process leaves nothing that others take for a
+// live session. A record lock of a set of books carries the set in its key.
 
 #include "Catalog.h"
 
@@ -39,26 +47,29 @@ class Dataset;
 enum class Dialect { SQLite, PostgreSQL };
 
 // Where a logical database lives.
-struct Location {
+struct Location
+{
     Dialect dialect = Dialect::SQLite;
 
     // SQLite: the folder that holds the database file (Datos, the private folder, 202400).
     QString folder;
-    // SQLite: a second folder whose file is attached as schema "datos" (a set of books
-    // sees the data tables through it). Empty for none.
+    // SQLite, a set of books: the data folder whose connection it goes on. Empty for none.
     QString attachFolder;
 
     // PostgreSQL: libpq connection text ("host=/tmp/x user=u dbname=d" ...).
     QString connection;
-    // PostgreSQL: the schema of this database ("datos", "ej202400") and the schemas
-    // searched after it ("datos" for a set of books). The first of alsoSearch, when
-    // given, is the data schema that keeps the session list and the record locks.
+    // PostgreSQL: the schema of this database ("datos", "ej202400"); a set of books names
+    // in alsoSearch the data schema whose connection it goes on.
     QString schema;
     QStringList alsoSearch;
 
     // False for the workstation's private database (DBTMP): it registers no session and
     // takes no record locks.
     bool shared = true;
+
+    // How long a statement waits for a table or row another session holds before it fails
+    // with db::Busy.
+    int lockTimeoutMs = 10000;
 
     static Location sqlite(const QString &folder, const QString &attachFolder = {});
     static Location postgres(const QString &connection, const QString &schema,
@@ -71,7 +82,8 @@ struct Location {
 inline constexpr const char *kSqliteFileName = "tramonta.db";
 
 // Metadata of one result column.
-struct ColumnInfo {
+struct ColumnInfo
+{
     QString name;
     FieldType type = FieldType::Unknown;
     int size = 0;
@@ -80,7 +92,8 @@ struct ColumnInfo {
 
 // A whole result, values already in canonical types: QString, int/qint64, double,
 // bool, QDate, QTime, QDateTime, QByteArray; SQL NULL is an invalid QVariant.
-struct ResultSet {
+struct ResultSet
+{
     QVector<ColumnInfo> columns;
     QVector<QVector<QVariant>> rows;
     int columnIndex(const QString &name) const; // -1 when absent; case-insensitive
@@ -110,15 +123,20 @@ public:
     void open(const Location &location);
     void close();
     bool isOpen() const;
+    // True when both reach the database through one connection (one transaction).
+    bool sharesConnectionWith(const Database &other) const;
+    // The schema of this database's own tables in statements ("main", "ej202400", "datos").
+    QString schemaName() const;
 
     // Statements. A refused statement throws SqlError (KeyViolation, DamagedIndex).
-    int exec(const QString &sql, const Params &params = {});   // rows affected
+    int exec(const QString &sql, const Params &params = {}); // rows affected
     ResultSet select(const QString &sql, const Params &params = {});
     QVariant scalar(const QString &sql, const Params &params = {}); // first column of first row
     qint64 lastInsertId() const; // the number given by the last INSERT (see above); -1: none
 
     // Transactions nest: only the outermost begin/commit reach the database; a rollback
-    // at any depth rolls the whole transaction back.
+    // at any depth rolls the whole transaction back. A transaction belongs to the
+    // connection: begun on DBSEG it also holds what the sets of books on it write.
     void begin();
     void commit();
     void rollback();
@@ -131,8 +149,8 @@ public:
     // Schema.
     bool tableExists(const QString &table);
     QStringList columnNames(const QString &table);
-    void createTable(const TableDef &def);     // table and its indexes
-    void createIndexes(const TableDef &def);   // missing indexes only
+    void createTable(const TableDef &def);   // table and its indexes
+    void createIndexes(const TableDef &def); // missing indexes only
     void dropTable(const QString &table);
     // Creates every catalog table of the scope that is missing and adds missing columns.
     void ensureSchema(Scope scope);

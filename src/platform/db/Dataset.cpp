@@ -1519,6 +1519,11 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
     for (Dataset *ds : datasets)
         ds->CheckBrowseMode();
     Database *db = datasets.front()->m_db;
+    // One transaction holds them all only when they share its connection.
+    for (Dataset *ds : datasets)
+        if (!db || !ds->m_db || !ds->m_db->sharesConnectionWith(*db))
+            throw Error(QStringLiteral("No se pueden guardar juntos datos de bases de datos "
+                                       "distintas."));
     // New values (auto-increment codes) are kept aside until the transaction commits, so
     // that a failure leaves every pending row exactly as it was.
     std::map<Row *, QVector<QVariant>> inserted;

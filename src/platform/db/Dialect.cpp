@@ -230,7 +230,7 @@ static void checkName(const QString &s)
         throw Error(QStringLiteral("Nombre no válido en el catálogo: %1").arg(s));
 }
 
-QStringList createTableStatements(Dialect d, const TableDef &def)
+QStringList createTableStatements(Dialect d, const TableDef &def, const QString &schema)
 {
     checkName(def.name);
     const bool pg = d == Dialect::PostgreSQL;
@@ -259,11 +259,13 @@ QStringList createTableStatements(Dialect d, const TableDef &def)
         }
         cols << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
     }
-    return {QStringLiteral("CREATE TABLE %1 (%2)")
-                .arg(identifier(d, def.name), cols.join(QStringLiteral(", ")))};
+    const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+    return {QStringLiteral("CREATE TABLE %1%2 (%3)")
+                .arg(prefix, identifier(d, def.name), cols.join(QStringLiteral(", ")))};
 }
 
-QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix)
+QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
+                             const QString &schema)
 {
     checkName(def.name);
     checkName(ix.name);
@@ -284,20 +286,25 @@ QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix)
             p += QStringLiteral(" DESC");
         parts << p;
     }
-    // Index names are per database, not per table.
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
-             def.name + QLatin1Char('_') + ix.name, identifier(d, def.name),
-             parts.join(QStringLiteral(", ")));
+    // Index names are per database, not per table. SQLite names the schema on the index,
+    // PostgreSQL on the table (the index goes in the table's schema).
+    const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+    const bool lite = d == Dialect::SQLite;
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2%3 ON %4%5 (%6)")
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), lite ? prefix : QString(),
+             def.name + QLatin1Char('_') + ix.name, lite ? QString() : prefix,
+             identifier(d, def.name), parts.join(QStringLiteral(", ")));
 }
 
-QString addColumnStatement(Dialect d, const QString &table, const ColumnDef &c)
+QString addColumnStatement(Dialect d, const QString &table, const ColumnDef &c,
+                           const QString &schema)
 {
     checkName(table);
     checkName(c.name);
     // Added columns stay nullable: existing rows have no value for them.
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-        .arg(identifier(d, table), identifier(d, c.name), columnType(d, c));
+    return QStringLiteral("ALTER TABLE %1%2 ADD COLUMN %3 %4")
+        .arg(schema.isEmpty() ? QString() : schema + QLatin1Char('.'), identifier(d, table),
+             identifier(d, c.name), columnType(d, c));
 }
 
 } // namespace db::sql

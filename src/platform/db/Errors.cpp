@@ -28,4 +28,16 @@ DamagedIndex::DamagedIndex(const QString &message, const QString &sql, const QSt
 {
 }
 
+Busy::Busy(const QString &sql, const QString &nativeCode, const QString &table)
+    : SqlError(table.isEmpty()
+                   ? QStringLiteral("La base de datos está ocupada por otro usuario. Inténtelo "
+                                    "de nuevo dentro de unos momentos.")
+                   : QStringLiteral("La tabla %1 está ocupada por otro usuario. Inténtelo de "
+                                    "nuevo dentro de unos momentos.")
+                         .arg(table),
+               sql, nativeCode),
+      m_table(table)
+{
+}
+
 } // namespace db

@@ -8,7 +8,8 @@
 namespace db {
 
 // Thrown to abandon an operation silently (the user already saw why, or chose so).
-struct Abort {
+struct Abort
+{
 };
 
 // Any error with a message for the user.
@@ -73,6 +74,18 @@ class DamagedIndex : public SqlError
 public:
     DamagedIndex(const QString &message, const QString &sql, const QString &nativeCode,
                  const QString &table);
+    QString table() const { return m_table; }
+
+private:
+    QString m_table;
+};
+
+// A statement waited past the lock timeout for what another session holds (or the
+// database was busy): the message names what waited.
+class Busy : public SqlError
+{
+public:
+    Busy(const QString &sql, const QString &nativeCode, const QString &table);
     QString table() const { return m_table; }
 
 private:

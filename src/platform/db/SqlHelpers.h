@@ -3,6 +3,7 @@
 
 #include "Database.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -29,10 +30,19 @@ QString foldAccents(const QString &text);
 // database is going away and the dataset is left without one.
 void closeDataset(Dataset *ds, bool forget);
 
+// The statement with the tables named in `tables` (lower case) that it reads or writes
+// written as schema.table; names already qualified, column names, texts and the arguments
+// of functions (EXTRACT(YEAR FROM x)) are left alone. The table of CREATE/DROP/ALTER TABLE
+// is always qualified.
+QString qualifyTables(const QString &sql, const QString &schema, const QSet<QString> &tables);
+
 namespace sql {
-QStringList createTableStatements(Dialect d, const TableDef &def);
-QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix);
-QString addColumnStatement(Dialect d, const QString &table, const ColumnDef &c);
+// schema: empty for the database's own default, else the schema the table goes in.
+QStringList createTableStatements(Dialect d, const TableDef &def, const QString &schema = {});
+QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
+                             const QString &schema = {});
+QString addColumnStatement(Dialect d, const QString &table, const ColumnDef &c,
+                           const QString &schema = {});
 QString columnType(Dialect d, const ColumnDef &c);
 } // namespace sql
 

@@ -34,10 +34,19 @@ TEST(LockChild, DISABLED_Hold)
     Database d(QStringLiteral("DBSEG"));
     d.open(loc);
     d.setUserName(qEnvironmentVariable("TRAMONTA_LOCK_USER"));
+    // Locks taken through a set of books when one is named.
+    Database year(QStringLiteral("DBEMP"));
+    if (!qEnvironmentVariableIsEmpty("TRAMONTA_LOCK_YEAR")) {
+        const QString y = qEnvironmentVariable("TRAMONTA_LOCK_YEAR");
+        year.open(loc.dialect == Dialect::PostgreSQL
+                      ? Location::postgres(loc.connection, y, {loc.schema})
+                      : Location::sqlite(y, loc.folder));
+    }
+    Database &target = year.isOpen() ? year : d;
     for (const QString &lock :
          qEnvironmentVariable("TRAMONTA_LOCK_KEYS").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = lock.split(QLatin1Char(':'));
-        d.lockRecord(parts.value(0), parts.value(1));
+        target.lockRecord(parts.value(0), parts.value(1));
     }
     std::cout << "LOCKCHILD READY" << std::endl;
     std::string line;
@@ -49,7 +58,8 @@ TEST(LockChild, DISABLED_Hold)
 class Child
 {
 public:
-    Child(const Location &loc, const QString &user, const QString &keys)
+    // year: a set of books of loc's data (its folder or schema) to take the locks through.
+    Child(const Location &loc, const QString &user, const QString &keys, const Location &year = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
@@ -61,6 +71,8 @@ public:
         env.insert(QStringLiteral("TRAMONTA_LOCK_FOLDER"), loc.folder);
         env.insert(QStringLiteral("TRAMONTA_LOCK_USER"), user);
         env.insert(QStringLiteral("TRAMONTA_LOCK_KEYS"), keys);
+        env.insert(QStringLiteral("TRAMONTA_LOCK_YEAR"),
+                   loc.dialect == Dialect::PostgreSQL ? year.schema : year.folder);
         m_proc.setProcessEnvironment(env);
         m_proc.setProcessChannelMode(QProcess::MergedChannels);
         m_proc.start(QCoreApplication::applicationFilePath(),
@@ -203,24 +215,35 @@ TEST_P(LockTest, SameSessionAndSecondSessionOfOneProgram)
     other->lockRecord(QStringLiteral("Cliente"), QStringLiteral("5"));
 }
 
-TEST_P(LockTest, SetOfBooksLocksThroughTheDataDatabase)
+TEST_P(LockTest, LocksOfTwoSetsOfBooksAreDistinct)
 {
-    Database year(QStringLiteral("DBEMP"));
-    year.open(env().yearLocation(QStringLiteral("202400")));
-    year.setUserName(QStringLiteral("ana"));
-    year.lockRecord(QStringLiteral("Asiento"), QStringLiteral("8"));
-    EXPECT_THROW(db().lockRecord(QStringLiteral("Asiento"), QStringLiteral("8")), RecordLocked);
-    EXPECT_EQ(year.sessionCount(), 1);
+    // This program edits entry 8 of 2024 and of 2025; the data table of that name is another.
+    Database y2024(QStringLiteral("DBEMP")), y2025(QStringLiteral("DBGESEMP"));
+    y2024.open(env().yearLocation(QStringLiteral("202400")));
+    y2025.open(env().yearLocation(QStringLiteral("202500")));
+    y2024.lockRecord(QStringLiteral("Asiento"), QStringLiteral("8"));
+    y2025.lockRecord(QStringLiteral("Asiento"), QStringLiteral("8"));
+    db().lockRecord(QStringLiteral("Asiento"), QStringLiteral("8"));
+    EXPECT_THROW(y2024.lockRecord(QStringLiteral("asiento"), QStringLiteral("8")),
+                 RecordLockedBySelf);
+    EXPECT_EQ(y2024.sessionCount(), 1);
 
-    Child child(env().location(), QStringLiteral("luis"), QStringLiteral("Asiento:9"));
+    // Another program edits entry 1 of 2024 while this one edits entry 1 of 2025.
+    Child child(env().location(), QStringLiteral("luis"), QStringLiteral("Asiento:1"),
+                env().yearLocation(QStringLiteral("202400")));
     ASSERT_TRUE(child.ready()) << child.output().constData();
-    EXPECT_EQ(year.sessionCount(), 2);
+    EXPECT_EQ(y2025.sessionCount(), 2);
+    y2025.lockRecord(QStringLiteral("Asiento"), QStringLiteral("1"));
+    db().lockRecord(QStringLiteral("Asiento"), QStringLiteral("1"));
     try {
-        year.lockRecord(QStringLiteral("Asiento"), QStringLiteral("9"));
-        FAIL();
+        y2024.lockRecord(QStringLiteral("Asiento"), QStringLiteral("1"));
+        FAIL() << "entry 1 of 2024 locked twice";
     } catch (const RecordLocked &e) {
         EXPECT_EQ(e.user(), "luis");
+        EXPECT_EQ(e.table(), "Asiento");
     }
+    child.finish();
+    y2024.lockRecord(QStringLiteral("Asiento"), QStringLiteral("1"));
 }
 
 TEST_P(LockTest, LocksFollowTransactions)

@@ -1,0 +1,303 @@
+// One unit of work across the data and the sets of books: a document and its journal entry
+// are written through one connection and commit or roll back together.
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/SqlHelpers.h"
+#include "platform/db/Table.h"
+#include "support/TestDb.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <string>
+
+using namespace db;
+
+namespace {
+
+// A document of the data directory and the entry lines of a set of books.
+const CatalogRegistration regDocumento([] {
+    TableDef t;
+    t.name = QStringLiteral("UowRecibo");
+    t.col("Codigo", FieldType::Integer, 0, true)
+        .col("Importe", FieldType::Currency)
+        .key({"Codigo"});
+    return t;
+});
+
+const CatalogRegistration regApunte([] {
+    TableDef t;
+    t.name = QStringLiteral("UowApunte");
+    t.scope = Scope::Year;
+    t.col("Codigo", FieldType::AutoInc)
+        .col("Doc", FieldType::String, 8)
+        .col("D", FieldType::Currency)
+        .key({"Codigo"})
+        .index("Doc", {"Doc"});
+    return t;
+});
+
+TableDef def(const char *name)
+{
+    return *Catalog::instance().find(QString::fromLatin1(name));
+}
+
+// The second process: writes a document and its entry in one transaction, says so and
+// waits (to be killed) before committing.
+const char *kChildVar = "TRAMONTA_UOW_CHILD";
+
+TEST(UnitOfWorkChild, DISABLED_WriteAndWait)
+{
+    if (qEnvironmentVariableIsEmpty(kChildVar))
+        GTEST_SKIP();
+    const bool pg = qEnvironmentVariable("TRAMONTA_UOW_DIALECT") == QLatin1String("pg");
+    const QString data = qEnvironmentVariable("TRAMONTA_UOW_DATA");
+    const QString year = qEnvironmentVariable("TRAMONTA_UOW_YEAR");
+    const QString conn = qEnvironmentVariable("TRAMONTA_UOW_CONN");
+    Database d(QStringLiteral("DBSEG")), y(QStringLiteral("DBGESEMP"));
+    d.open(pg ? Location::postgres(conn, data) : Location::sqlite(data));
+    y.open(pg ? Location::postgres(conn, year, {data}) : Location::sqlite(year, data));
+    d.begin();
+    d.exec(QStringLiteral("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)"));
+    y.exec(QStringLiteral("INSERT INTO UowApunte (Doc, D) VALUES ('SRC1', 10)"));
+    std::cout << "UOWCHILD READY" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+}
+
+class UnitOfWorkTest : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().createTable(def("UowRecibo"));
+        year = std::make_unique<Database>(QStringLiteral("DBGESEMP"));
+        year->open(env().yearLocation(QStringLiteral("202400")));
+        year->createTable(def("UowApunte"));
+    }
+    void TearDown() override
+    {
+        year.reset();
+        test::DbTest::TearDown();
+    }
+    int documents() { return db().scalar("SELECT COUNT(*) FROM UowRecibo").toInt(); }
+    int lines() { return year->scalar("SELECT COUNT(*) FROM UowApunte").toInt(); }
+
+    std::unique_ptr<Database> year;
+};
+
+TEST_P(UnitOfWorkTest, DocumentAndEntryCommitOrRollBackTogether)
+{
+    EXPECT_TRUE(year->sharesConnectionWith(db()));
+    {
+        Transaction t(db());
+        db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)");
+        year->exec("INSERT INTO UowApunte (Doc, D) VALUES ('SRC1', 10)");
+        EXPECT_TRUE(year->inTransaction());
+        t.commit();
+    }
+    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(lines(), 1);
+
+    // A failure after the entry: neither the document nor the entry stays.
+    try {
+        Transaction t(db());
+        db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (2, 20)");
+        year->exec("INSERT INTO UowApunte (Doc, D) VALUES ('SRC2', 20)");
+        throw Error("fallo después del asiento");
+    } catch (const Error &) {
+    }
+    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(lines(), 1);
+
+    // Through datasets: the document's save posts the entry in its after-post handler.
+    Table doc(&db(), "UowRecibo"), ast(year.get(), "UowApunte");
+    doc.Open();
+    ast.Open();
+    bool fail = true;
+    doc.AfterPost = [&](Dataset &) {
+        ast.Insert();
+        ast.FieldByName("Doc").SetAsString("SRC3");
+        ast.FieldByName("D").SetAsFloat(30);
+        ast.Post();
+        if (fail)
+            throw Error("fallo después del asiento");
+    };
+    doc.Insert();
+    doc.FieldByName("Codigo").SetAsInteger(3);
+    EXPECT_THROW(doc.Post(), Error);
+    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(lines(), 1);
+    doc.Cancel();
+    fail = false;
+    doc.Insert();
+    doc.FieldByName("Codigo").SetAsInteger(3);
+    doc.Post();
+    EXPECT_EQ(documents(), 2);
+    EXPECT_EQ(year->scalar("SELECT COUNT(*) FROM UowApunte WHERE Doc = 'SRC3'").toInt(), 1);
+}
+
+TEST_P(UnitOfWorkTest, CachedRowsOfDataAndBooksApplyTogether)
+{
+    Table doc(&db(), "UowRecibo"), ast(year.get(), "UowApunte");
+    doc.SetCachedUpdates(true);
+    ast.SetCachedUpdates(true);
+    doc.Open();
+    ast.Open();
+    doc.Insert();
+    doc.FieldByName("Codigo").SetAsInteger(1);
+    doc.Post();
+    ast.Insert();
+    ast.FieldByName("Doc").SetAsString("SRC1");
+    ast.Post();
+    Dataset::ApplyUpdates({&doc, &ast});
+    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(lines(), 1);
+
+    // The scratch database is another connection: refused before anything is written.
+    Database tmp(QStringLiteral("DBTMP"));
+    tmp.open(env().scratchLocation());
+    tmp.createTable(def("UowRecibo"));
+    Table scratch(&tmp, "UowRecibo");
+    scratch.SetCachedUpdates(true);
+    scratch.Open();
+    scratch.Insert();
+    scratch.FieldByName("Codigo").SetAsInteger(9);
+    scratch.Post();
+    doc.Insert();
+    doc.FieldByName("Codigo").SetAsInteger(2);
+    doc.Post();
+    EXPECT_THROW(Dataset::ApplyUpdates({&doc, &scratch}), Error);
+    EXPECT_EQ(documents(), 1);
+    EXPECT_TRUE(doc.UpdatesPending());
+    EXPECT_EQ(tmp.scalar("SELECT COUNT(*) FROM UowRecibo").toInt(), 0);
+}
+
+TEST_P(UnitOfWorkTest, KilledBetweenDocumentAndEntryLeavesNeither)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Location data = this->env().location();
+    const Location books = this->env().yearLocation(QStringLiteral("202400"));
+    const bool pg = dialect() == Dialect::PostgreSQL;
+    env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
+    env.insert(QStringLiteral("TRAMONTA_UOW_DIALECT"),
+               pg ? QStringLiteral("pg") : QStringLiteral("lite"));
+    env.insert(QStringLiteral("TRAMONTA_UOW_DATA"), pg ? data.schema : data.folder);
+    env.insert(QStringLiteral("TRAMONTA_UOW_YEAR"), pg ? books.schema : books.folder);
+    env.insert(QStringLiteral("TRAMONTA_UOW_CONN"), data.connection);
+    year.reset();
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=UnitOfWorkChild.DISABLED_WriteAndWait"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray out;
+    while (!out.contains("UOWCHILD READY")) {
+        ASSERT_FALSE(child.state() == QProcess::NotRunning && !child.bytesAvailable())
+            << out.constData();
+        child.waitForReadyRead(1000);
+        out += child.readAll();
+    }
+    child.kill();
+    child.waitForFinished(-1);
+
+    // After a restart of the program (a new connection), neither is there.
+    db().close();
+    db().open(data);
+    year = std::make_unique<Database>(QStringLiteral("DBGESEMP"));
+    year->open(books);
+    EXPECT_EQ(documents(), 0);
+    EXPECT_EQ(lines(), 0);
+}
+
+TEST_P(UnitOfWorkTest, RepointingInsideATransaction)
+{
+    Database other(QStringLiteral("DBEMP"));
+    other.open(env().yearLocation(QStringLiteral("202500")));
+    other.createTable(def("UowApunte"));
+    Transaction t(db());
+    // A set in use on the connection is reached at once.
+    year->open(env().yearLocation(QStringLiteral("202500")));
+    year->exec("INSERT INTO UowApunte (Doc) VALUES ('X')");
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM UowApunte").toInt(), 1);
+    // Another one: SQLite attaches files only between transactions.
+    if (dialect() == Dialect::SQLite) {
+        try {
+            year->open(env().yearLocation(QStringLiteral("202600")));
+            FAIL() << "attached inside a transaction";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains("ejercicio contable")) << e.message().toStdString();
+        }
+    } else {
+        year->open(env().yearLocation(QStringLiteral("202600")));
+        EXPECT_TRUE(year->inTransaction());
+    }
+    t.commit();
+    year->open(env().yearLocation(QStringLiteral("202600")));
+    EXPECT_FALSE(year->tableExists("UowApunte"));
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM UowApunte").toInt(), 1);
+}
+
+TEST_P(UnitOfWorkTest, AWaitPastTheLockTimeoutIsABusyMessage)
+{
+    db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)");
+    Location quick = env().location();
+    quick.lockTimeoutMs = 200;
+    Database other(QStringLiteral("DBOTRA"));
+    other.open(quick);
+    Transaction t(db());
+    db().exec("UPDATE UowRecibo SET Importe = 11 WHERE Codigo = 1");
+    try {
+        Transaction mine(other);
+        other.exec("UPDATE UowRecibo SET Importe = 12 WHERE Codigo = 1");
+        FAIL() << "wrote a row another session holds";
+    } catch (const Busy &e) {
+        EXPECT_TRUE(e.message().contains("ocupada")) << e.message().toStdString();
+    }
+    t.commit();
+    other.exec("UPDATE UowRecibo SET Importe = 12 WHERE Codigo = 1");
+}
+
+TRAMONTA_DB_TEST_SUITE(UnitOfWorkTest);
+
+TEST(QualifyTables, OwnTablesOnly)
+{
+    const QSet<QString> own{"asi", "asiento", "cuenta"};
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"SELECT * FROM Asi WHERE Codigo = 1", "SELECT * FROM ej.Asi WHERE Codigo = 1"},
+        {"SELECT * FROM Poliza", "SELECT * FROM Poliza"},
+        {"SELECT a.D FROM Asiento a, Cuenta c WHERE a.Cuenta = c.Cuenta",
+         "SELECT a.D FROM ej.Asiento a, ej.Cuenta c WHERE a.Cuenta = c.Cuenta"},
+        {"SELECT Cuenta FROM Poliza p JOIN Cuenta ON Cuenta.Cuenta = p.Cuenta",
+         "SELECT Cuenta FROM Poliza p JOIN ej.Cuenta ON Cuenta.Cuenta = p.Cuenta"},
+        {"INSERT INTO Asiento (Doc) VALUES ('FROM Asi')",
+         "INSERT INTO ej.Asiento (Doc) VALUES ('FROM Asi')"},
+        {"UPDATE Cuenta SET D1 = D1 + 1", "UPDATE ej.Cuenta SET D1 = D1 + 1"},
+        {"DELETE FROM asi WHERE TD = 'SRC'", "DELETE FROM ej.asi WHERE TD = 'SRC'"},
+        {"SELECT CAST(EXTRACT(YEAR FROM Cuenta) AS INTEGER) FROM Asi",
+         "SELECT CAST(EXTRACT(YEAR FROM Cuenta) AS INTEGER) FROM ej.Asi"},
+        {"SELECT * FROM Asi WHERE Codigo IN (SELECT Asiento FROM Asiento)",
+         "SELECT * FROM ej.Asi WHERE Codigo IN (SELECT Asiento FROM ej.Asiento)"},
+        {"SELECT * FROM datos.Asi", "SELECT * FROM datos.Asi"},
+        {"SELECT \"x\" FROM \"Asi\"", "SELECT \"x\" FROM ej.\"Asi\""},
+        {"CREATE TABLE Nueva (a INTEGER)", "CREATE TABLE ej.Nueva (a INTEGER)"},
+        {"DROP TABLE IF EXISTS Otra", "DROP TABLE IF EXISTS ej.Otra"},
+        {"SELECT 1 -- FROM Asi\nFROM Cuenta", "SELECT 1 -- FROM Asi\nFROM ej.Cuenta"},
+        {"SELECT * FROM Asi WHERE a IS DISTINCT FROM Cuenta",
+         "SELECT * FROM ej.Asi WHERE a IS DISTINCT FROM Cuenta"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qualifyTables(QString::fromUtf8(c.in), "ej", own), QString::fromUtf8(c.out))
+            << c.in;
+}
+
+} // namespace
