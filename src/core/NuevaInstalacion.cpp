@@ -1,11 +1,12 @@
 #include "NuevaInstalacion.h"
 
 #include "Claves.h"
+#include "DApp.h"
 #include "Permisos.h"
 #include "Version.h"
-#include "accounting/core/PlanContable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Seed.h"
 #include "platform/sys/IniFile.h"
 
 #include <QDate>
@@ -49,31 +50,41 @@ void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion 
     ini.flush();
 }
 
+void PreparaDatos(db::Database &base)
+{
+    db::Transaction t(base);
+    base.ensureSchema(db::Scope::Data);
+    db::runSeeds(base);
+    t.commit();
+}
+
 void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
 {
     if (datos.clave.isEmpty())
         throw db::Error(QStringLiteral("El primer usuario necesita una contraseña."));
     if (!QDir().mkpath(dirDatos))
-        throw db::Error(QStringLiteral("No se puede crear la carpeta de datos '%1'.").arg(dirDatos));
+        throw db::Error(
+            QStringLiteral("No se puede crear la carpeta de datos '%1'.").arg(dirDatos));
     EscribeConfiguracionInicial(dirDatos + QStringLiteral("/Tramonta.ini"), datos);
 
     db::Database base(QStringLiteral("NUEVA"));
-    base.open(db::Location::sqlite(dirDatos));
+    db::Location ubicacion = TDApp::UbicacionDatos(dirDatos);
+    ubicacion.shared = false; // a builder's connection: no session
+    base.open(ubicacion);
     db::Transaction t(base);
-    base.ensureSchema(db::Scope::Data);
-    // The charts a new set of books copies its chart from; an existing one stays as it is.
-    for (const PlanContable &p : PlanesContables())
-        if (base.scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(p.tabla)).toInt() == 0)
-            CargaPlanContable(base, p.tabla, p.recurso);
-    const bool hayUsuarios = base.scalar(QStringLiteral("SELECT Count(*) FROM Usuario")).toInt() > 0;
+    PreparaDatos(base);
+    const bool hayUsuarios =
+        base.scalar(QStringLiteral("SELECT Count(*) FROM Usuario")).toInt() > 0;
     if (!hayUsuarios) {
-        base.exec(QStringLiteral("INSERT INTO Usuario (Codigo, Nombre, Contra, Bloqueo) "
-                                 "VALUES (1, :n, :c, 0)"),
-                  {{QStringLiteral("n"), datos.usuario}, {QStringLiteral("c"), HashClave(datos.clave)}});
+        base.exec(
+            QStringLiteral("INSERT INTO Usuario (Codigo, Nombre, Contra, Bloqueo) "
+                           "VALUES (1, :n, :c, 0)"),
+            {{QStringLiteral("n"), datos.usuario}, {QStringLiteral("c"), HashClave(datos.clave)}});
         for (int area = 1; area <= kAreasPermiso; ++area)
-            base.exec(QStringLiteral("INSERT INTO Permiso (Usuario, Acceso, Modulo, Clase, Permiso) "
-                                     "VALUES (1, :a, 0, 0, :p)"),
-                      {{QStringLiteral("a"), area}, {QStringLiteral("p"), kPermisoTotal}});
+            base.exec(
+                QStringLiteral("INSERT INTO Permiso (Usuario, Acceso, Modulo, Clase, Permiso) "
+                               "VALUES (1, :a, 0, 0, :p)"),
+                {{QStringLiteral("a"), area}, {QStringLiteral("p"), kPermisoTotal}});
     }
     t.commit();
 }

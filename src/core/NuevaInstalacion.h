@@ -1,10 +1,15 @@
 #pragma once
 // Creation of a new data directory by the program itself: the shared settings file, the
-// tables of the catalog, and a first user with every permission.
+// tables of the catalog with their reference rows, and a first user with every permission.
 
 #include <QString>
 
-struct DatosInstalacion {
+namespace db {
+class Database;
+}
+
+struct DatosInstalacion
+{
     QString titulo = QStringLiteral("Tramonta");
     QString usuario = QStringLiteral("Supervisor");
     QString clave; // the first user's password; required
@@ -12,9 +17,15 @@ struct DatosInstalacion {
     int codigoMediador = 1;
 };
 
-// Creates dirDatos (when missing) with Tramonta.ini, the document folders' parent and the
-// catalog's data tables on SQLite, and the first user. Leaves an existing Tramonta.ini and
-// existing tables as they are. Throws db::Error with a Spanish message on failure.
+// The seeding step: brings the data database's tables up to the catalog and writes the
+// reference rows every subsystem registered (db::SeedRegistration), in one transaction. A
+// new data directory, the data upgrade and the tests' data directories all go through it.
+void PreparaDatos(db::Database &base);
+
+// Creates dirDatos (when missing) with Tramonta.ini, and on its database (SQLite in the
+// folder, or the PostgreSQL server its [BaseDatos] names) the catalog's data tables, the
+// reference rows and the first user. Leaves an existing Tramonta.ini, existing tables and
+// rows as they are. Throws db::Error with a Spanish message on failure.
 void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos);
 
 // Writes the settings of a new installation into an empty or missing Tramonta.ini.

@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/sys/IniFile.h"
@@ -43,9 +44,7 @@ void TFormDlgActualiza::ActualizaDatos()
         // The program's databases are not connected yet: a connection of its own.
         db::Database base(QStringLiteral("DBACTUALIZA"));
         base.open(TDApp::UbicacionDatos(DirDatos));
-        db::Transaction t(base);
-        base.ensureSchema(db::Scope::Data);
-        t.commit();
+        PreparaDatos(base);
     }
     sys::IniFile(ArchivoConfiguracion())
         .writeString(QStringLiteral("Aplicacion"), QStringLiteral("VersionBD"), VersionAplicacion);

@@ -1,11 +1,17 @@
+#include "core/NuevaInstalacion.h"
 #include "core/Claves.h"
 #include "core/Configuracion.h"
-#include "core/NuevaInstalacion.h"
+#include "core/Ejercicio.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Seed.h"
 #include "platform/sys/IniFile.h"
+#include "platform/ui/Dialogs.h"
 
+#include "support/TestDb.h"
+
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,3 +51,83 @@ TEST(NuevaInstalacion, SinClaveNoSeCrea)
     QTemporaryDir tmp;
     EXPECT_THROW(CreaDirectorioDatos(tmp.path() + "/Datos", DatosInstalacion{}), db::Error);
 }
+
+namespace {
+
+// A seed of these tests (idle in the other tests of the program): writes one row of
+// Usuario where missing, or fails when told to.
+bool semillaActiva = false;
+bool semillaFalla = false;
+const db::SeedRegistration semillaPrueba(
+    QStringLiteral("zz prueba"),
+    [](db::Database &base) {
+        if (!semillaActiva)
+            return;
+        if (base.scalar("SELECT Count(*) FROM Usuario WHERE Codigo = 99").toInt() == 0)
+            base.exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (99, 'Semilla')");
+        if (semillaFalla)
+            throw db::Error("semilla rota");
+    },
+    1000);
+
+class SemillasTest : public test::DbTest
+{
+};
+
+TEST_P(SemillasTest, UnPasoParaTodasLasSemillasUnaVezCadaFila)
+{
+    const QStringList nombres = db::seedNames();
+    EXPECT_TRUE(nombres.contains("Planes contables"));
+    EXPECT_EQ(nombres.last(), "zz prueba");
+
+    // A failing seed leaves nothing of any seed.
+    db().ensureSchema(db::Scope::Data);
+    semillaActiva = true;
+    semillaFalla = true;
+    EXPECT_THROW(PreparaDatos(db()), db::Error);
+    semillaFalla = false;
+    EXPECT_EQ(db().scalar("SELECT Count(*) FROM tblCuenta2008").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT Count(*) FROM Usuario").toInt(), 0);
+
+    PreparaDatos(db());
+    const int cuentas = db().scalar("SELECT Count(*) FROM tblCuenta2008").toInt();
+    EXPECT_GT(cuentas, 500);
+    EXPECT_GT(db().scalar("SELECT Count(*) FROM tblCuenta1990").toInt(), 500);
+    EXPECT_GT(db().scalar("SELECT Count(*) FROM tblCuenta2008P").toInt(), 500);
+    // The upgrade runs it again: rows the users changed stay, nothing doubles.
+    db().exec("UPDATE Usuario SET Nombre = 'Cambiado' WHERE Codigo = 99");
+    PreparaDatos(db());
+    EXPECT_EQ(db().scalar("SELECT Count(*) FROM tblCuenta2008").toInt(), cuentas);
+    EXPECT_EQ(db().scalar("SELECT Nombre FROM Usuario WHERE Codigo = 99").toString(), "Cambiado");
+    semillaActiva = false;
+}
+
+// A new data directory on either database: its first fiscal year gets the whole chart.
+TEST_P(SemillasTest, PrimerEjercicioDeUnDirectorioNuevoConPlanCompleto)
+{
+    db().close();
+    const QString datos = env().dir() + "/Datos";
+    QDir().mkpath(datos);
+    if (dialect() == db::Dialect::PostgreSQL) {
+        sys::IniFile ini(datos + "/Tramonta.ini");
+        ini.writeString("BaseDatos", "Tipo", "PostgreSQL");
+        ini.writeString("BaseDatos", "Conexion", env().location().connection);
+        ini.writeString("BaseDatos", "Esquema", env().location().schema);
+    }
+    DatosInstalacion d;
+    d.clave = "secreta";
+    CreaDirectorioDatos(datos, d);
+
+    db().open(env().location());
+    const int plantilla = db().scalar("SELECT Count(*) FROM tblCuenta2008P").toInt();
+    EXPECT_GT(plantilla, 500);
+    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
+    db::Database dbemp("DBEMP");
+    AbreEjercicio(db(), dbemp, 2025, false);
+    ui::setAnswerHook(nullptr);
+    EXPECT_EQ(dbemp.scalar("SELECT Count(*) FROM Cuenta").toInt(), plantilla);
+}
+
+TRAMONTA_DB_TEST_SUITE(SemillasTest);
+
+} // namespace

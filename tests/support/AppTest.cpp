@@ -26,7 +26,7 @@ void AppTest::SetUp()
     m_app = std::make_unique<TDApp>();
     DApp = m_app.get();
     ASSERT_TRUE(m_app->ConectaA(m_env->location(), m_env->scratchLocation()));
-    m_app->Base().ensureSchema(db::Scope::Data);
+    PreparaDatos(m_app->Base());
     LimpiaPermisos();
     UsuarioActual = 0;
     ui::setAnswerHook([this](const ui::MessageRequest &r) {

@@ -3,9 +3,11 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Seed.h"
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 
 const std::vector<PlanContable> &PlanesContables()
 {
@@ -77,13 +79,30 @@ int CargaPlanContable(db::Database &db, const QString &tabla, const QString &rec
         throw db::Error(QStringLiteral("La tabla %1 no es un plan contable.").arg(tabla));
 
     const std::vector<Cuenta> cuentas = leePlan(recurso);
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (Cuenta, Titulo, Aux) VALUES (:c, :t, :a)").arg(def->name);
+    // Many rows per statement: a chart is a thousand rows, written at every new data directory.
+    constexpr int kPorSentencia = 100;
     db::Transaction tx(db);
-    for (const Cuenta &c : cuentas)
-        db.exec(sql, {{QStringLiteral(":c"), c.cuenta},
-                      {QStringLiteral(":t"), c.titulo},
-                      {QStringLiteral(":a"), c.aux}});
+    for (size_t i = 0; i < cuentas.size(); i += kPorSentencia) {
+        QStringList filas;
+        db::Params p;
+        for (size_t j = i; j < std::min(cuentas.size(), i + kPorSentencia); ++j) {
+            filas << QStringLiteral("(?, ?, ?)");
+            p.append({QString(), cuentas[j].cuenta});
+            p.append({QString(), cuentas[j].titulo});
+            p.append({QString(), cuentas[j].aux});
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (Cuenta, Titulo, Aux) VALUES %2")
+                    .arg(def->name, filas.join(QStringLiteral(", "))),
+                p);
+    }
     tx.commit();
     return int(cuentas.size());
 }
+
+// The chart templates of every data directory: a template is filled when it is empty.
+static const db::SeedRegistration
+    semillaPlanes(QStringLiteral("Planes contables"), [](db::Database &base) {
+        for (const PlanContable &p : PlanesContables())
+            if (base.scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(p.tabla)).toInt() == 0)
+                CargaPlanContable(base, p.tabla, p.recurso);
+    });
