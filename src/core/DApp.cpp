@@ -51,6 +51,8 @@ bool TDApp::ConectaA(const db::Location &datos, const db::Location &privado)
 {
     m_base->open(datos);
     m_temp->open(privado);
+    // The workstation's scratch tables are declared in the catalog like any other.
+    m_temp->ensureSchema(db::Scope::Private);
     // A workstation alone removes what dead sessions left behind.
     if (m_base->isOpen() && CuentaUsuariosBDE() == 1)
         BorraBloqueos();

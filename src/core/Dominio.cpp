@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Paths.h"
@@ -80,11 +81,7 @@ int contador(const QString &sql, int codigo)
 // A LIKE pattern that matches the text literally, then anything.
 QString empiezaPor(const QString &texto)
 {
-    QString s = texto;
-    s.replace('!', QLatin1String("!!"));
-    s.replace('%', QLatin1String("!%"));
-    s.replace('_', QLatin1String("!_"));
-    return s + '%';
+    return db::sql::likePrefix(texto);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Formats.h"
@@ -38,8 +39,8 @@ QString listaPalabras(const QString &expr, const QStringList &palabras, const QS
     QStringList partes;
     for (int i = 0; i < palabras.size(); ++i) {
         const QString nombre = QStringLiteral("%1%2").arg(prefijo).arg(i);
-        partes << QStringLiteral("%1 LIKE :%2").arg(expr, nombre);
-        params.append({nombre, QStringLiteral("%") + palabras[i] + QStringLiteral("%")});
+        partes << db::sql::like(expr, nombre);
+        params.append({nombre, db::sql::likeContains(palabras[i])});
     }
     return partes.join(QStringLiteral(" AND "));
 }
@@ -97,12 +98,14 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
         return {};
     QString w = extra.isEmpty() ? QStringLiteral("WHERE (")
                                 : QStringLiteral("WHERE ") + extra + QStringLiteral(" AND (");
-    const QString prefijo = mayus + QStringLiteral("%");
+    const QString prefijo = db::sql::likePrefix(mayus);
     if (tipo == BusquedaPalabras::Polizas) {
-        w += QStringLiteral("UPPER(mas.Poliza) LIKE :prefijo");
+        w += db::sql::like(QStringLiteral("UPPER(mas.Poliza)"), QStringLiteral("prefijo"));
         params.append({QStringLiteral("prefijo"), prefijo});
     } else {
-        w += QStringLiteral("UPPER(pol.Poliza) LIKE :prefijo OR UPPER(mas.RecCia) LIKE :prefijo2");
+        w += db::sql::like(QStringLiteral("UPPER(pol.Poliza)"), QStringLiteral("prefijo")) +
+             QStringLiteral(" OR ") +
+             db::sql::like(QStringLiteral("UPPER(mas.RecCia)"), QStringLiteral("prefijo2"));
         params.append({QStringLiteral("prefijo"), prefijo});
         params.append({QStringLiteral("prefijo2"), prefijo});
     }
@@ -342,15 +345,16 @@ void TFormLisBusca::buscaModo(const QString &texto)
         valor = texto.toUpper();
         break;
     case ValorModo::Prefijo:
-        valor = texto + QStringLiteral("%");
+        valor = db::sql::likePrefix(texto);
         break;
     case ValorModo::PrefijoMayus:
-        valor = texto.toUpper() + QStringLiteral("%");
+        valor = db::sql::likePrefix(texto.toUpper());
         break;
     }
     const bool like = m.valor == ValorModo::Prefijo || m.valor == ValorModo::PrefijoMayus;
-    const QString sql = m_decl.base + m.campo + (like ? QStringLiteral(" LIKE :valor")
-                                                      : QStringLiteral(" = :valor")) +
+    const QString sql = m_decl.base +
+                        (like ? db::sql::like(m.campo, QStringLiteral("valor"))
+                              : m.campo + QStringLiteral(" = :valor")) +
                         QStringLiteral(" ORDER BY ") + m.orden;
     {
         ui::HourglassGuard reloj;

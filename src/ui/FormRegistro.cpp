@@ -8,6 +8,7 @@
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -1511,11 +1512,12 @@ void BuscaPostal(db::Dataset &ds, const CamposGeograficos &c)
                                        "FROM Poblacio pob\n"
                                        "INNER JOIN Provinci prv ON prv.Codigo = pob.Provincia\n"
                                        "WHERE pob.Codigo = -1\n"
-                                       "OR pob.Postal LIKE :p");
+                                       "OR pob.Postal LIKE :p ESCAPE '!'");
     db::ResultSet r;
     bool hallado = false;
     while (p.size() > 2) {
-        r = base().select(sql, {{QStringLiteral("p"), p.size() == 5 ? p : p + QLatin1Char('%')}});
+        r = base().select(sql, {{QStringLiteral("p"), p.size() == 5 ? db::sql::likeLiteral(p)
+                                                                    : db::sql::likePrefix(p)}});
         if (!r.rows.isEmpty() && !r.rows.first().value(1).toString().isEmpty()) {
             hallado = true;
             break;

@@ -7,6 +7,7 @@
 #include "LookupComun.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Dialogs.h"
@@ -250,12 +251,15 @@ void TFrameDBEditLU::abreLista(const QString &texto)
     QStringList sql{QStringLiteral("SELECT ") + m_select + QStringLiteral(" FROM ") + m_tabla};
     const bool busca = !texto.isEmpty() && texto != QLatin1String("*");
     if (busca)
-        sql << QStringLiteral("WHERE UPPER(") + m_campoDisplay + QStringLiteral(") LIKE :texto");
+        sql << QStringLiteral("WHERE ") +
+                   db::sql::like(QStringLiteral("UPPER(") + m_campoDisplay + QStringLiteral(")"),
+                                 QStringLiteral("texto"));
     if (!m_filtro.isEmpty())
         sql << (busca ? QStringLiteral("AND ") : QStringLiteral("WHERE ")) + m_filtro;
     m_lista->SQL() = sql;
     if (busca)
-        m_lista->ParamByName(QStringLiteral("texto")).SetValue(texto.toUpper() + QStringLiteral("%"));
+        m_lista->ParamByName(QStringLiteral("texto"))
+            .SetValue(db::sql::likePrefix(texto.toUpper()));
     m_lista->Open();
     if (m_tabla == QLatin1String("Patrimo"))
         if (db::Field *f = m_lista->FindField(QStringLiteral("Tipo")))

@@ -49,9 +49,9 @@ db::ResultSet BuscaCodigoNombre(const QString &tabla, const QString &campoCodigo
         params.append(
             {QStringLiteral("codigo"), comoTexto ? QVariant(texto.trimmed()) : QVariant(numero)});
     } else {
-        sql += QStringLiteral("WHERE UPPER(%1) LIKE :texto").arg(campoNombre);
-        params.append(
-            {QStringLiteral("texto"), QStringLiteral("%") + texto.toUpper() + QStringLiteral("%")});
+        sql += QStringLiteral("WHERE ") +
+               db::sql::like(QStringLiteral("UPPER(%1)").arg(campoNombre), QStringLiteral("texto"));
+        params.append({QStringLiteral("texto"), db::sql::likeContains(texto.toUpper())});
     }
     return DApp->Base().select(sql, params);
 }

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -333,13 +335,23 @@ TEST_F(ArranqueTest, TheBusyFlagWithAnotherSessionRefusesTheStart)
     ASSERT_TRUE(a.IniciaEntorno());
     ASSERT_TRUE(a.ConectaDatos());
 
-    // Another program on the data: its session row and its proof of life.
-    const qint64 id = DApp->Base().exec(
-        QStringLiteral("INSERT INTO tramonta_sesion (usuario, equipo, pid, inicio) "
-                       "VALUES ('OTRO', 'otro-equipo', 4242, CURRENT_TIMESTAMP)"));
-    Q_UNUSED(id);
-    const qint64 sesion =
-        DApp->Base().scalar(QStringLiteral("SELECT max(id) FROM tramonta_sesion")).toLongLong();
+    // Another program on the data: its session row (in the session list beside the data)
+    // and its proof of life.
+    qint64 sesion = 0;
+    {
+        QSqlDatabase lista =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lista-sesiones"));
+        lista.setDatabaseName(DirDatos + QStringLiteral("/.sesiones/sesiones.db"));
+        ASSERT_TRUE(lista.open());
+        QSqlQuery q(lista);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO tramonta_sesion (usuario, equipo, pid, "
+                                          "inicio) VALUES ('OTRO', 'otro-equipo', 4242, "
+                                          "CURRENT_TIMESTAMP)")));
+        sesion = q.lastInsertId().toLongLong();
+        q = QSqlQuery();
+        lista.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lista-sesiones"));
     const QByteArray lck = QFile::encodeName(DirDatos + QStringLiteral("/.sesiones/") +
                                              QString::number(sesion) + QStringLiteral(".lck"));
     const int fd = ::open(lck.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -4,6 +4,10 @@
 #include "platform/db/Table.h"
 #include "support/AppTest.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <iostream>
+
 namespace {
 
 const db::CatalogRegistration tablaPrueba([] {
@@ -14,6 +18,35 @@ const db::CatalogRegistration tablaPrueba([] {
         .col("Grupo", db::FieldType::Integer)
         .col("FecBaja", db::FieldType::Date)
         .key({"Codigo"});
+    return t;
+});
+
+// A workstation of the test below: saves new records numbered by GuardaConCodigo.
+TEST(GuardaConCodigoPuesto, DISABLED_Guarda)
+{
+    if (qEnvironmentVariableIsEmpty("TRAMONTA_GCC_PUESTO"))
+        GTEST_SKIP();
+    const QString conexion = qEnvironmentVariable("TRAMONTA_GCC_CONEXION");
+    const QString lugar = qEnvironmentVariable("TRAMONTA_GCC_LUGAR");
+    db::Database base(QStringLiteral("DBSEG"));
+    base.open(conexion.isEmpty() ? db::Location::sqlite(lugar)
+                                 : db::Location::postgres(conexion, lugar));
+    db::Table t(&base, "TstCodigo");
+    t.Open();
+    for (int i = 0; i < 15; ++i) {
+        t.Insert();
+        t.FieldByName("Nombre").SetAsString(qEnvironmentVariable("TRAMONTA_GCC_PUESTO"));
+        GuardaConCodigo(t, "TstCodigo", "Codigo", [&] { t.Post(); });
+    }
+    std::cout << "HECHO" << std::endl;
+}
+
+// A scratch table of a report: private to the workstation.
+const db::CatalogRegistration tablaTemporal([] {
+    db::TableDef t;
+    t.name = QStringLiteral("TstTemporal");
+    t.scope = db::Scope::Private;
+    t.col("Cuenta", db::FieldType::String, 12).col("Saldo", db::FieldType::Currency);
     return t;
 });
 
@@ -135,6 +168,40 @@ TEST_P(DAppTest, GuardaConCodigoReintentaSiOtroPuestoTomaElNumero)
     EXPECT_EQ(llamadas, 2);
     EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 2);
     EXPECT_EQ(CuentaFilas("TstCodigo"), 2);
+}
+
+TEST_P(DAppTest, GuardaConCodigoDesdeDosProgramasALaVez)
+{
+    const db::Location datos = m_env->location();
+    QProcess puestos[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("TRAMONTA_GCC_PUESTO", QStringLiteral("puesto%1").arg(i + 1));
+        e.insert("TRAMONTA_GCC_CONEXION", datos.connection);
+        e.insert("TRAMONTA_GCC_LUGAR", datos.dialect == db::Dialect::SQLite ? datos.folder
+                                                                           : datos.schema);
+        puestos[i].setProcessEnvironment(e);
+        puestos[i].setProcessChannelMode(QProcess::MergedChannels);
+    }
+    for (QProcess &p : puestos)
+        p.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=GuardaConCodigoPuesto.DISABLED_Guarda",
+                 "--gtest_also_run_disabled_tests"});
+    for (QProcess &p : puestos) {
+        ASSERT_TRUE(p.waitForFinished(-1));
+        const QByteArray salida = p.readAll();
+        EXPECT_TRUE(salida.contains("HECHO")) << salida.constData();
+    }
+    EXPECT_EQ(CuentaFilas("TstCodigo"), 30);
+    EXPECT_EQ(DApp->Base().scalar("SELECT Count(DISTINCT Codigo) FROM TstCodigo").toInt(), 30);
+    EXPECT_EQ(DApp->Base().scalar("SELECT MAX(Codigo) FROM TstCodigo").toInt(), 30);
+}
+
+TEST_P(DAppTest, TablasPrivadasEnLaBaseDelPuesto)
+{
+    EXPECT_TRUE(DApp->DBTemp().tableExists("TstTemporal"));
+    EXPECT_FALSE(DApp->Base().tableExists("TstTemporal"));
+    EXPECT_EQ(DApp->DBTemp().dialect(), db::Dialect::SQLite);
 }
 
 TEST_P(DAppTest, PreguntaGuardar)

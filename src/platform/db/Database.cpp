@@ -312,6 +312,18 @@ QVariant valueFromStored(FieldType type, const QVariant &v)
     return v;
 }
 
+Money ResultSet::money(int row, int column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
+        return Money();
+    const QVariant &v = rows[row][column];
+    if (!v.isValid() || v.isNull())
+        return Money();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    return Money::fromDouble(v.toDouble());
+}
+
 // Statement analysis -----------------------------------------------------------------
 
 QStringList tablesOfStatement(const QString &sql)
@@ -588,11 +600,15 @@ struct Connection
     Database *owner = nullptr;       // the data database using it, while open
     std::map<QString, BookSet> sets; // SQLite: by canonical folder; PostgreSQL: by schema
 
-    // Session.
+    // Session. Its list and the record locks are reached through a connection of their own
+    // (SQLite: a file of their own), so that taking a lock or starting never waits for
+    // another workstation's save, and locks are not undone by a rollback.
+    QSqlDatabase ldb;
+    QString lconnName;
     qint64 sessionId = -1;
     int sessionFd = -1;       // SQLite: the file whose lock proves the session alive
     QString sessionDir;       // SQLite: <data folder>/.sesiones
-    QString lockPrefix;       // "main." / "<schema>."
+    QString lockPrefix;       // "" (SQLite) / "<schema>."
     qint32 advisoryClass = 0; // PostgreSQL
     std::set<std::pair<QString, QString>> held; // record locks taken by this session
 
@@ -602,6 +618,9 @@ struct Connection
     void disconnect();
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
     QSqlQuery run(const QString &sql, const Params &params);
+    // A statement on the session list and the record locks, outside the data's transactions.
+    QSqlQuery lrun(const QString &sql, const Params &params);
+    QSqlQuery runOn(QSqlDatabase &target, bool savepoint, const QString &sql, const Params &params);
     void endTransaction(bool committed);
     QString attachSet(const Location &year); // the set's key
     void releaseSet(const QString &key);
@@ -611,7 +630,6 @@ struct Connection
     void dropSession(qint64 id);
     void registerSession();
     void endSession();
-    void resyncLocks();
 };
 
 namespace {
@@ -706,6 +724,13 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
     throw SqlError(text, sql, code);
 }
 
+QSqlQuery Connection::lrun(const QString &sql, const Params &params)
+{
+    if (!ldb.isOpen())
+        throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
+    return runOn(ldb, false, sql, params);
+}
+
 QSqlQuery Connection::run(const QString &sql, const Params &params)
 {
     if (!open)
@@ -713,13 +738,18 @@ QSqlQuery Connection::run(const QString &sql, const Params &params)
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
-    const bool savepoint = !sqlite() && txDepth > 0;
+    return runOn(db, !sqlite() && txDepth > 0, sql, params);
+}
+
+QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString &sql,
+                            const Params &params)
+{
     if (savepoint) {
-        QSqlQuery sp(db);
+        QSqlQuery sp(target);
         if (!sp.exec(QStringLiteral("SAVEPOINT tramonta_sentencia")))
             raise(sp.lastError(), sql);
     }
-    QSqlQuery query(db);
+    QSqlQuery query(target);
     // QPSQL reads forward-only results row by row from the server, and the next statement
     // on the connection would drop them: PostgreSQL results are read whole.
     query.setForwardOnly(sqlite());
@@ -743,14 +773,14 @@ QSqlQuery Connection::run(const QString &sql, const Params &params)
     if (!ok) {
         const QSqlError e = query.lastError();
         if (savepoint) {
-            QSqlQuery undo(db);
+            QSqlQuery undo(target);
             undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_sentencia"));
             undo.exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
         }
         raise(e, sql);
     }
     if (savepoint)
-        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
+        QSqlQuery(target).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
     return query;
 }
 
@@ -976,9 +1006,9 @@ bool Connection::sessionAlive(qint64 id)
         return alive;
     }
     QSqlQuery query =
-        run(QStringLiteral("SELECT pg_try_advisory_lock(%1, %2)").arg(advisoryClass).arg(id), {});
+        lrun(QStringLiteral("SELECT pg_try_advisory_lock(%1, %2)").arg(advisoryClass).arg(id), {});
     if (query.next() && query.value(0).toBool()) {
-        run(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)").arg(advisoryClass).arg(id), {});
+        lrun(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)").arg(advisoryClass).arg(id), {});
         return false;
     }
     return true;
@@ -986,9 +1016,9 @@ bool Connection::sessionAlive(qint64 id)
 
 void Connection::dropSession(qint64 id)
 {
-    run(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion = %2").arg(lockPrefix).arg(id),
-        {});
-    run(QStringLiteral("DELETE FROM %1tramonta_sesion WHERE id = %2").arg(lockPrefix).arg(id), {});
+    lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion = %2").arg(lockPrefix).arg(id),
+         {});
+    lrun(QStringLiteral("DELETE FROM %1tramonta_sesion WHERE id = %2").arg(lockPrefix).arg(id), {});
     if (sqlite())
         QFile::remove(sessionDir + QLatin1Char('/') + QString::number(id) + ".lck");
 }
@@ -997,16 +1027,36 @@ void Connection::registerSession()
 {
     const bool lite = sqlite();
     QString idCol;
+    lconnName = connName + QStringLiteral("-sesiones");
     if (lite) {
-        lockPrefix = QStringLiteral("main.");
+        lockPrefix.clear();
         sessionDir = location.folder + QStringLiteral("/.sesiones");
         if (!QDir().mkpath(sessionDir))
             throw ConnectionError(
                 QStringLiteral("No se puede crear la carpeta de sesiones %1.").arg(sessionDir));
+        ldb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lconnName);
+        ldb.setDatabaseName(sessionDir + QStringLiteral("/sesiones.db"));
+        ldb.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(location.lockTimeoutMs));
         idCol = QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
     } else {
+        ldb = QSqlDatabase::cloneDatabase(db, lconnName);
+    }
+    if (!ldb.open()) {
+        const QString text = ldb.lastError().text();
+        ldb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(lconnName);
+        throw ConnectionError(
+            QStringLiteral("No se puede abrir la lista de sesiones de %1: %2").arg(name, text));
+    }
+    if (lite) {
+        // Readers of the lock list never hold up a workstation taking a lock.
+        lrun(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+    } else {
+        lrun(QStringLiteral("SET client_min_messages TO warning"), {});
+        lrun(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
         lockPrefix = location.schema + QLatin1Char('.');
-        QSqlQuery cur = run(QStringLiteral("SELECT current_database()"), {});
+        QSqlQuery cur = lrun(QStringLiteral("SELECT current_database()"), {});
         cur.next();
         advisoryClass =
             stableHash(cur.value(0).toString() + QLatin1Char('.') + location.schema.toLower());
@@ -1015,15 +1065,15 @@ void Connection::registerSession()
     const QString ts = lite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMP");
     for (int attempt = 0;; ++attempt) {
         try {
-            run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1tramonta_sesion (%2, usuario "
-                               "VARCHAR(64), equipo VARCHAR(255), pid INTEGER, inicio %3)")
-                    .arg(lockPrefix, idCol, ts),
-                {});
-            run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1tramonta_bloqueo (tabla VARCHAR(64) "
-                               "NOT NULL, clave VARCHAR(255) NOT NULL, sesion INTEGER NOT NULL, "
-                               "usuario VARCHAR(64), PRIMARY KEY (tabla, clave))")
-                    .arg(lockPrefix),
-                {});
+            lrun(QStringLiteral("CREATE TABLE IF NOT EXISTS %1tramonta_sesion (%2, usuario "
+                                "VARCHAR(64), equipo VARCHAR(255), pid INTEGER, inicio %3)")
+                     .arg(lockPrefix, idCol, ts),
+                 {});
+            lrun(QStringLiteral("CREATE TABLE IF NOT EXISTS %1tramonta_bloqueo (tabla VARCHAR(64) "
+                                "NOT NULL, clave VARCHAR(255) NOT NULL, sesion INTEGER NOT NULL, "
+                                "usuario VARCHAR(64), PRIMARY KEY (tabla, clave))")
+                     .arg(lockPrefix),
+                 {});
             break;
         } catch (const SqlError &) {
             // Two programs creating the tables at the same moment: the loser sees them next.
@@ -1036,13 +1086,13 @@ void Connection::registerSession()
                    {QStringLiteral(":e"), QSysInfo::machineHostName()},
                    {QStringLiteral(":p"), qint64(::getpid())}};
     // The row and the proof of life appear together: nobody sees the row before the lock.
-    run(lite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {});
+    lrun(lite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {});
     try {
         const QString ins = QStringLiteral("INSERT INTO %1tramonta_sesion (usuario, equipo, pid, "
                                            "inicio) VALUES (:u, :e, :p, CURRENT_TIMESTAMP)")
                                 .arg(lockPrefix);
         if (lite) {
-            QSqlQuery query = run(ins, p);
+            QSqlQuery query = lrun(ins, p);
             sessionId = query.lastInsertId().toLongLong();
             const QByteArray path = QFile::encodeName(sessionDir + QLatin1Char('/') +
                                                       QString::number(sessionId) + ".lck");
@@ -1051,15 +1101,16 @@ void Connection::registerSession()
                 throw ConnectionError(
                     QStringLiteral("No se puede registrar la sesión en %1.").arg(sessionDir));
         } else {
-            QSqlQuery query = run(ins + QStringLiteral(" RETURNING id"), p);
+            QSqlQuery query = lrun(ins + QStringLiteral(" RETURNING id"), p);
             query.next();
             sessionId = query.value(0).toLongLong();
-            run(QStringLiteral("SELECT pg_advisory_lock(%1, %2)").arg(advisoryClass).arg(sessionId),
+            lrun(
+                QStringLiteral("SELECT pg_advisory_lock(%1, %2)").arg(advisoryClass).arg(sessionId),
                 {});
         }
-        run(QStringLiteral("COMMIT"), {});
+        lrun(QStringLiteral("COMMIT"), {});
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery(ldb).exec(QStringLiteral("ROLLBACK"));
         if (sessionFd >= 0)
             ::close(sessionFd);
         sessionFd = -1;
@@ -1070,13 +1121,12 @@ void Connection::registerSession()
 
 void Connection::endSession()
 {
-    if (sessionId < 0)
-        return;
-    try {
-        if (txDepth == 0)
+    if (sessionId >= 0) {
+        try {
             dropSession(sessionId);
-    } catch (const Error &) {
-        // The liveness lock goes with the connection anyway: others clear the rows.
+        } catch (const Error &) {
+            // The liveness lock goes with the connection anyway: others clear the rows.
+        }
     }
     if (sessionFd >= 0) {
         ::close(sessionFd);
@@ -1084,28 +1134,10 @@ void Connection::endSession()
     }
     sessionId = -1;
     held.clear();
-}
-
-// After a rollback the lock rows are as before the transaction; the in-memory list says
-// what this session holds now.
-void Connection::resyncLocks()
-{
-    if (sessionId < 0)
-        return;
-    run(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion = %2")
-            .arg(lockPrefix)
-            .arg(sessionId),
-        {});
-    for (auto it = held.begin(); it != held.end();) {
-        int n = run(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
-                                   "VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
-                        .arg(lockPrefix),
-                    {{QStringLiteral(":t"), it->first},
-                     {QStringLiteral(":k"), it->second},
-                     {QStringLiteral(":s"), sessionId},
-                     {QStringLiteral(":u"), user}})
-                    .numRowsAffected();
-        it = n > 0 ? std::next(it) : held.erase(it);
+    if (ldb.isValid()) {
+        ldb.close();
+        ldb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(lconnName);
     }
 }
 
@@ -1396,6 +1428,12 @@ QVariant Database::scalar(const QString &sql, const Params &params)
     return rs.rows.first().first();
 }
 
+Money Database::scalarMoney(const QString &sql, const Params &params)
+{
+    const ResultSet rs = select(sql, params);
+    return rs.rows.isEmpty() || rs.columns.isEmpty() ? Money() : rs.money(0, 0);
+}
+
 qint64 Database::lastInsertId() const
 {
     return d->c ? d->c->lastId : -1;
@@ -1428,7 +1466,6 @@ void Database::commit()
         c.rollbackOnly = false;
         QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
         c.endTransaction(false);
-        c.resyncLocks();
         throw Error(QStringLiteral("La transacción se ha anulado."));
     }
     try {
@@ -1436,10 +1473,6 @@ void Database::commit()
     } catch (...) {
         QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
         c.endTransaction(false);
-        try {
-            c.resyncLocks();
-        } catch (...) {
-        }
         throw;
     }
     c.endTransaction(true);
@@ -1459,7 +1492,6 @@ void Database::rollback()
     c.rollbackOnly = false;
     QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
     c.endTransaction(false);
-    c.resyncLocks();
 }
 
 void Database::whenTransactionEnds(std::function<void(bool)> f)
@@ -1586,8 +1618,12 @@ void Database::createTable(const TableDef &def)
 
 void Database::createIndexes(const TableDef &def)
 {
-    for (const IndexDef &ix : def.indexes)
+    for (const IndexDef &ix : def.indexes) {
         exec(sql::createIndexStatement(dialect(), def, ix, d->alias));
+        const QString twin = sql::codePointIndexStatement(dialect(), def, ix, d->alias);
+        if (!twin.isEmpty())
+            exec(twin);
+    }
 }
 
 void Database::dropTable(const QString &table)
@@ -1601,7 +1637,7 @@ void Database::ensureSchema(Scope scope)
 {
     // What the database has now, in two statements: lower-case table -> columns, indexes.
     std::map<QString, QSet<QString>> have;
-    QSet<QString> indexes;
+    std::map<QString, QString> indexes; // lower-case name -> definition
     Connection &cn = d->conn();
     const QString own = d->schema();
     const Params schema{{QStringLiteral(":s"), own.toLower()}};
@@ -1619,15 +1655,14 @@ void Database::ensureSchema(Scope scope)
     while (cols.next())
         have[cols.value(0).toString().toLower()].insert(cols.value(1).toString().toLower());
     QSqlQuery ixs =
-        lite
-            ? cn.run(
-                  QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index'").arg(own),
-                  {})
-            : cn.run(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :s"),
-                     schema);
+        lite ? cn.run(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index'")
+                          .arg(own),
+                      {})
+             : cn.run(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE "
+                                     "schemaname = :s"),
+                      schema);
     while (ixs.next())
-        indexes.insert(ixs.value(0).toString().toLower());
-
+        indexes[ixs.value(0).toString().toLower()] = ixs.value(1).toString();
     const QString alias = d->alias;
     Transaction tx(*this);
     for (const TableDef *def : Catalog::instance().tables(scope)) {
@@ -1639,9 +1674,16 @@ void Database::ensureSchema(Scope scope)
         for (const ColumnDef &c : def->columns)
             if (!it->second.contains(c.name.toLower()))
                 exec(sql::addColumnStatement(dialect(), def->name, c, alias));
-        for (const IndexDef &ix : def->indexes)
-            if (!indexes.contains((def->name + QLatin1Char('_') + ix.name).toLower()))
+        for (const IndexDef &ix : def->indexes) {
+            if (!indexes.count((def->name + QLatin1Char('_') + ix.name).toLower()))
                 exec(sql::createIndexStatement(dialect(), *def, ix, alias));
+            const QString twin = sql::codePointIndexStatement(dialect(), *def, ix, alias);
+            if (!twin.isEmpty() && !indexes.count(sql::codePointIndexName(*def, ix).toLower()))
+                exec(twin);
+        }
+        const QString keyIndex = sql::keyIndexStatement(dialect(), *def, alias);
+        if (!keyIndex.isEmpty() && !indexes.count(sql::keyIndexName(*def).toLower()))
+            exec(keyIndex);
     }
     tx.commit();
 }
@@ -1655,9 +1697,9 @@ void Database::setUserName(const QString &user)
     Connection &c = *d->c;
     c.user = user;
     if (c.sessionId >= 0)
-        c.run(QStringLiteral("UPDATE %1tramonta_sesion SET usuario = :u WHERE id = :i")
-                  .arg(c.lockPrefix),
-              {{QStringLiteral(":u"), user}, {QStringLiteral(":i"), c.sessionId}});
+        c.lrun(QStringLiteral("UPDATE %1tramonta_sesion SET usuario = :u WHERE id = :i")
+                   .arg(c.lockPrefix),
+               {{QStringLiteral(":u"), user}, {QStringLiteral(":i"), c.sessionId}});
 }
 
 QString Database::userName() const
@@ -1670,7 +1712,7 @@ int Database::sessionCount()
     if (!d->isOpen() || d->c->sessionId < 0)
         return 1;
     Connection &c = *d->c;
-    QSqlQuery q = c.run(
+    QSqlQuery q = c.lrun(
         QStringLiteral("SELECT id, equipo, pid FROM %1tramonta_sesion").arg(c.lockPrefix), {});
     std::vector<std::tuple<qint64, QString, qint64>> rows;
     while (q.next())
@@ -1693,19 +1735,19 @@ void Database::lockRecord(const QString &table, const QString &key)
                    {QStringLiteral(":s"), c.sessionId},
                    {QStringLiteral(":u"), c.user}};
     for (int attempt = 0; attempt < 5; ++attempt) {
-        int n = c.run(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
-                                     "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
-                          .arg(c.lockPrefix),
-                      p)
+        int n = c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
+                                      "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
+                           .arg(c.lockPrefix),
+                       p)
                     .numRowsAffected();
         if (n > 0) {
             c.held.insert({t, key});
             return;
         }
-        QSqlQuery q = c.run(QStringLiteral("SELECT sesion, usuario FROM %1tramonta_bloqueo "
-                                           "WHERE tabla = :t AND clave = :k")
-                                .arg(c.lockPrefix),
-                            {{QStringLiteral(":t"), t}, {QStringLiteral(":k"), key}});
+        QSqlQuery q = c.lrun(QStringLiteral("SELECT sesion, usuario FROM %1tramonta_bloqueo "
+                                            "WHERE tabla = :t AND clave = :k")
+                                 .arg(c.lockPrefix),
+                             {{QStringLiteral(":t"), t}, {QStringLiteral(":k"), key}});
         if (!q.next())
             continue; // released meanwhile
         const qint64 holder = q.value(0).toLongLong();
@@ -1727,12 +1769,12 @@ void Database::unlockRecord(const QString &table, const QString &key)
     Connection &c = *d->c;
     const QString t = d->lockName(table);
     c.held.erase({t, key});
-    c.run(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
-                         "sesion = :s")
-              .arg(c.lockPrefix),
-          {{QStringLiteral(":t"), t},
-           {QStringLiteral(":k"), key},
-           {QStringLiteral(":s"), c.sessionId}});
+    c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
+                          "sesion = :s")
+               .arg(c.lockPrefix),
+           {{QStringLiteral(":t"), t},
+            {QStringLiteral(":k"), key},
+            {QStringLiteral(":s"), c.sessionId}});
 }
 
 void Database::clearStaleLocks()
@@ -1740,10 +1782,10 @@ void Database::clearStaleLocks()
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
-    QSqlQuery q = c.run(QStringLiteral("SELECT id FROM %1tramonta_sesion UNION SELECT sesion "
-                                       "FROM %1tramonta_bloqueo")
-                            .arg(c.lockPrefix),
-                        {});
+    QSqlQuery q = c.lrun(QStringLiteral("SELECT id FROM %1tramonta_sesion UNION SELECT sesion "
+                                        "FROM %1tramonta_bloqueo")
+                             .arg(c.lockPrefix),
+                         {});
     std::vector<qint64> ids;
     while (q.next())
         ids.push_back(q.value(0).toLongLong());

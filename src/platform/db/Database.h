@@ -28,6 +28,7 @@
 // live session. A record lock of a set of books carries the set in its key.
 
 #include "Catalog.h"
+#include "platform/sys/Money.h"
 
 #include <QString>
 #include <QStringList>
@@ -97,6 +98,9 @@ struct ResultSet
     QVector<ColumnInfo> columns;
     QVector<QVector<QVariant>> rows;
     int columnIndex(const QString &name) const; // -1 when absent; case-insensitive
+    // A value as money at the money scale (a sum of money columns done in SQL reads back
+    // with the binary noise of double precision: 0.1 + 0.2 is 0.30 here); NULL is 0.
+    Money money(int row, int column) const;
 };
 
 // Named parameters (":name" in the text) or positional ("?"), bound, never spliced.
@@ -132,6 +136,8 @@ public:
     int exec(const QString &sql, const Params &params = {}); // rows affected
     ResultSet select(const QString &sql, const Params &params = {});
     QVariant scalar(const QString &sql, const Params &params = {}); // first column of first row
+    // The first column of the first row as money (see ResultSet::money); 0 when none.
+    Money scalarMoney(const QString &sql, const Params &params = {});
     qint64 lastInsertId() const; // the number given by the last INSERT (see above); -1: none
 
     // Transactions nest: only the outermost begin/commit reach the database; a rollback

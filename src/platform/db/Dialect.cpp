@@ -70,6 +70,31 @@ QString foldAccents(const QString &expr)
     return QStringLiteral("SINACENTOS(%1)").arg(expr);
 }
 
+QString like(const QString &expr, const QString &param)
+{
+    const QString p = param.startsWith(QLatin1Char(':')) ? param : QLatin1Char(':') + param;
+    return expr + QStringLiteral(" LIKE ") + p + QStringLiteral(" ESCAPE '!'");
+}
+
+QString likeLiteral(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('!'), QLatin1String("!!"));
+    s.replace(QLatin1Char('%'), QLatin1String("!%"));
+    s.replace(QLatin1Char('_'), QLatin1String("!_"));
+    return s;
+}
+
+QString likePrefix(const QString &text)
+{
+    return likeLiteral(text) + QLatin1Char('%');
+}
+
+QString likeContains(const QString &text)
+{
+    return QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%');
+}
+
 QString identifier(Dialect d, const QString &name)
 {
     // Words PostgreSQL reserves as column names (pg_get_keywords(), categories R and T).
@@ -260,8 +285,68 @@ QStringList createTableStatements(Dialect d, const TableDef &def, const QString 
         cols << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
     }
     const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
-    return {QStringLiteral("CREATE TABLE %1%2 (%3)")
-                .arg(prefix, identifier(d, def.name), cols.join(QStringLiteral(", ")))};
+    QStringList out{QStringLiteral("CREATE TABLE %1%2 (%3)")
+                        .arg(prefix, identifier(d, def.name), cols.join(QStringLiteral(", ")))};
+    const QString keyIndex = keyIndexStatement(d, def, schema);
+    if (!keyIndex.isEmpty())
+        out << keyIndex;
+    return out;
+}
+
+QString codePointIndexName(const TableDef &def, const IndexDef &ix)
+{
+    return def.name + QLatin1Char('_') + ix.name + QStringLiteral("_c");
+}
+
+QString codePointIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
+                                const QString &schema)
+{
+    // PostgreSQL: datasets compare text by code point (COLLATE "C") in ranges, orders and
+    // lookups, whatever the server's collation; only an index of that collation serves them,
+    // beside the index of the server's collation that plain comparisons use.
+    if (d != Dialect::PostgreSQL || ix.caseInsensitive)
+        return {};
+    bool text = false;
+    QStringList parts;
+    for (const QString &f : ix.fields) {
+        checkName(f);
+        const ColumnDef *c = def.column(f);
+        const bool isText = !c || c->type == FieldType::String || c->type == FieldType::Memo;
+        text = text || isText;
+        parts << identifier(d, f) + (isText ? QStringLiteral(" COLLATE \"C\"") : QString()) +
+                     (ix.descending ? QStringLiteral(" DESC") : QString());
+    }
+    if (!text)
+        return {};
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2%3 (%4)")
+        .arg(codePointIndexName(def, ix), schema.isEmpty() ? QString() : schema + QLatin1Char('.'),
+             identifier(d, def.name), parts.join(QStringLiteral(", ")));
+}
+
+QString keyIndexName(const TableDef &def)
+{
+    return def.name + QStringLiteral("_clave_c");
+}
+
+QString keyIndexStatement(Dialect d, const TableDef &def, const QString &schema)
+{
+    // PostgreSQL: the primary key's index has the server's collation; key lookups compare
+    // text by code point and need an index of their own.
+    if (d != Dialect::PostgreSQL || !def.generatedColumn().isEmpty())
+        return {};
+    bool text = false;
+    QStringList parts;
+    for (const QString &k : def.primaryKey) {
+        const ColumnDef *c = def.column(k);
+        const bool isText = c && (c->type == FieldType::String || c->type == FieldType::Memo);
+        text = text || isText;
+        parts << identifier(d, k) + (isText ? QStringLiteral(" COLLATE \"C\"") : QString());
+    }
+    if (!text)
+        return {};
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2%3 (%4)")
+        .arg(keyIndexName(def), schema.isEmpty() ? QString() : schema + QLatin1Char('.'),
+             identifier(d, def.name), parts.join(QStringLiteral(", ")));
 }
 
 QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
@@ -275,9 +360,9 @@ QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
         const QString name = identifier(d, f);
         QString p = name;
         // Case-insensitive order: NOCASE in SQLite, an index on lower() in PostgreSQL.
+        const ColumnDef *c = def.column(f);
+        const bool text = !c || c->type == FieldType::String || c->type == FieldType::Memo;
         if (ix.caseInsensitive) {
-            const ColumnDef *c = def.column(f);
-            const bool text = !c || c->type == FieldType::String || c->type == FieldType::Memo;
             if (text)
                 p = d == Dialect::SQLite ? name + QStringLiteral(" COLLATE NOCASE")
                                          : QStringLiteral("lower(%1)").arg(name);

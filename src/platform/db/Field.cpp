@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "platform/sys/Formats.h"
 
+#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 #include <cmath>
@@ -11,6 +12,24 @@
 namespace db {
 
 namespace {
+
+// The longest beginning of whole characters that fits a width counted, as the databases
+// count it, in code points: a surrogate pair or an accent written as a second code point
+// is never split from its letter.
+QString cutToWidth(const QString &s, int width)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    int cut = 0, points = 0;
+    for (int pos = finder.toNextBoundary(); pos != -1; pos = finder.toNextBoundary()) {
+        for (int i = cut; i < pos; ++i)
+            if (!s.at(i).isLowSurrogate())
+                ++points;
+        if (points > width)
+            break;
+        cut = pos;
+    }
+    return s.left(cut);
+}
 
 bool isNull(const QVariant &v)
 {
@@ -502,7 +521,7 @@ void Field::SetValue(const QVariant &input)
                             ? QString::number(input.toDouble(), 'g', 15)
                             : input.toString();
             if (m_type == FieldType::String && m_size > 0 && s.length() > m_size)
-                s.truncate(m_size);
+                s = cutToWidth(s, m_size);
             int end = s.length();
             while (end > 0 && s.at(end - 1).isSpace())
                 --end;

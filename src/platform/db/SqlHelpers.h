@@ -41,6 +41,14 @@ namespace sql {
 QStringList createTableStatements(Dialect d, const TableDef &def, const QString &schema = {});
 QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
                              const QString &schema = {});
+// PostgreSQL: the index that serves lookups of a text primary key by code point (empty when
+// the dialect or the key needs none), and its name.
+QString keyIndexStatement(Dialect d, const TableDef &def, const QString &schema = {});
+QString keyIndexName(const TableDef &def);
+// PostgreSQL: the code-point twin of an index on text (empty when none is needed).
+QString codePointIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
+                                const QString &schema = {});
+QString codePointIndexName(const TableDef &def, const IndexDef &ix);
 QString addColumnStatement(Dialect d, const QString &table, const ColumnDef &c,
                            const QString &schema = {});
 QString columnType(Dialect d, const ColumnDef &c);

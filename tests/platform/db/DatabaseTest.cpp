@@ -2,6 +2,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Money.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -364,6 +365,98 @@ TEST_P(DatabaseTest, ConnectionFailure)
     EXPECT_THROW(other.open(bad), ConnectionError);
     EXPECT_FALSE(other.isOpen());
     EXPECT_THROW(other.exec("SELECT 1"), ConnectionError);
+}
+
+// PostgreSQL servers are usually made with a Spanish collation: text ranges, orders and key
+// lookups compare by code point (COLLATE "C") and must still be served by the indexes.
+TEST_P(DatabaseTest, TextLookupsUseTheIndexesWhateverTheCollation)
+{
+    if (dialect() != Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite compares text by code point";
+    TableDef t;
+    t.name = QStringLiteral("DbtCuentaC");
+    t.col("Cuenta", FieldType::String, 12).col("Titulo", FieldType::String, 40).key({"Cuenta"});
+    t.index("Titulo", {"Titulo"});
+    Catalog::instance().add(t);
+    db().createTable(t);
+    for (int i = 0; i < 300; ++i)
+        db().exec(
+            "INSERT INTO DbtCuentaC (Cuenta, Titulo) VALUES (:c, :t)",
+            {{":c", QString::number(4300000000LL + i)}, {":t", QStringLiteral("Ávila %1").arg(i)}});
+    db().exec("ANALYZE DbtCuentaC");
+    db().exec("SET enable_seqscan = off"); // a scan then means no index could serve
+    auto plan = [&](const char *sql) {
+        QStringList lines;
+        for (const auto &row :
+             db().select(QStringLiteral("EXPLAIN ") + QString::fromUtf8(sql)).rows)
+            lines << row[0].toString();
+        return lines.join('\n');
+    };
+    const char *queries[] = {
+        "SELECT * FROM DbtCuentaC WHERE Cuenta COLLATE \"C\" = '4300000007'",
+        "SELECT * FROM DbtCuentaC WHERE Cuenta COLLATE \"C\" >= '43000001' AND Cuenta COLLATE "
+        "\"C\" < '43000002' ORDER BY Cuenta COLLATE \"C\"",
+        "SELECT * FROM DbtCuentaC ORDER BY Titulo COLLATE \"C\" LIMIT 5",
+    };
+    for (const char *q : queries) {
+        const QString p = plan(q);
+        EXPECT_TRUE(p.contains("Index") && !p.contains("Seq Scan")) << q << "\n" << p.toStdString();
+    }
+    // A data directory made before: its indexes are made again by the upgrade.
+    // Plain comparisons keep the index of the server's collation.
+    EXPECT_FALSE(plan("SELECT * FROM DbtCuentaC WHERE Cuenta = '4300000007'").contains("Seq Scan"));
+    EXPECT_FALSE(plan("SELECT * FROM DbtCuentaC WHERE Titulo = 'x'").contains("Seq Scan"));
+    db().exec("DROP INDEX DbtCuentaC_Titulo_c");
+    db().exec("DROP INDEX DbtCuentaC_clave_c");
+    EXPECT_TRUE(plan(queries[0]).contains("Seq Scan"));
+    db().ensureSchema(Scope::Data);
+    for (const char *q : queries)
+        EXPECT_FALSE(plan(q).contains("Seq Scan")) << q;
+}
+
+TEST_P(DatabaseTest, LikeTakesTheUsersTextLiterally)
+{
+    db().createTable(def("DbtTipos"));
+    int codigo = 0;
+    for (const char *n : {"x_y", "xay", "50%", "500", "50% y más", "a*", "ab", "c!d", "c!!d"})
+        db().exec("INSERT INTO DbtTipos (Codigo, Nombre) VALUES (:c, :n)",
+                  {{":c", ++codigo}, {":n", QString::fromUtf8(n)}});
+    auto found = [&](const QString &pattern) {
+        QStringList out;
+        for (const auto &row : db().select("SELECT Nombre FROM DbtTipos WHERE " +
+                                               sql::like("Nombre", "p") + " ORDER BY Codigo",
+                                           {{":p", pattern}})
+                                   .rows)
+            out << row[0].toString();
+        return out.join('|');
+    };
+    const struct
+    {
+        QString pattern;
+        const char *expected;
+    } cases[] = {
+        {sql::likeContains("x_y"), "x_y"},         {sql::likeLiteral("50%"), "50%"},
+        {sql::likePrefix("50%"), "50%|50% y más"}, {sql::likePrefix("a*"), "a*"},
+        {sql::likeContains("!"), "c!d|c!!d"},      {sql::likeLiteral("c!d"), "c!d"},
+        {sql::likePrefix("x"), "x_y|xay"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(found(c.pattern), QString::fromUtf8(c.expected)) << c.pattern.toStdString();
+}
+
+TEST_P(DatabaseTest, SumsReadBackAsMoney)
+{
+    db().createTable(def("DbtTipos"));
+    db().exec("INSERT INTO DbtTipos (Codigo, Importe) VALUES (1, 0.1)");
+    db().exec("INSERT INTO DbtTipos (Codigo, Importe) VALUES (2, 0.2)");
+    // 0.1 + 0.2 in double precision is not 0.3; as money it is.
+    EXPECT_NE(db().scalar("SELECT SUM(Importe) FROM DbtTipos").toDouble(), 0.3);
+    EXPECT_EQ(db().scalarMoney("SELECT SUM(Importe) FROM DbtTipos"), Money::fromRaw(3000));
+    EXPECT_EQ(db().scalarMoney("SELECT SUM(Importe) FROM DbtTipos WHERE Codigo > 9"), Money());
+    const ResultSet rs = db().select(
+        "SELECT Codigo, SUM(Importe) AS Total FROM DbtTipos GROUP BY Codigo ORDER BY Codigo");
+    EXPECT_EQ(rs.money(1, 1), Money::fromRaw(2000));
+    EXPECT_EQ(rs.money(5, 1), Money());
 }
 
 TRAMONTA_DB_TEST_SUITE(DatabaseTest);

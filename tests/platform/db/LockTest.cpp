@@ -186,9 +186,14 @@ TEST_P(LockTest, ClearStaleLocksRemovesDeadSessions)
     child.kill();
     EXPECT_TRUE(eventually([&] {
         db().clearStaleLocks();
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM tramonta_bloqueo")).toInt() == 1;
+        return db().sessionCount() == 1;
     }));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tramonta_sesion")).toInt(), 1);
+    // The dead program's locks are gone, this one's stay.
+    Database other(QStringLiteral("DBOTRA"));
+    other.open(env().location());
+    other.lockRecord(QStringLiteral("Poliza"), QStringLiteral("1"));
+    other.lockRecord(QStringLiteral("Poliza"), QStringLiteral("2"));
+    EXPECT_THROW(other.lockRecord(QStringLiteral("Poliza"), QStringLiteral("3")), RecordLocked);
 }
 
 TEST_P(LockTest, SameSessionAndSecondSessionOfOneProgram)

@@ -59,8 +59,13 @@ TEST(UnitOfWorkChild, DISABLED_WriteAndWait)
     d.open(pg ? Location::postgres(conn, data) : Location::sqlite(data));
     y.open(pg ? Location::postgres(conn, year, {data}) : Location::sqlite(year, data));
     d.begin();
-    d.exec(QStringLiteral("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)"));
-    y.exec(QStringLiteral("INSERT INTO UowApunte (Doc, D) VALUES ('SRC1', 10)"));
+    if (qEnvironmentVariable("TRAMONTA_UOW_MODE") == QLatin1String("escribe")) {
+        // A long save of another workstation: holds the row (and SQLite's write lock).
+        d.exec(QStringLiteral("UPDATE UowRecibo SET Importe = 99 WHERE Codigo = 1"));
+    } else {
+        d.exec(QStringLiteral("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)"));
+        y.exec(QStringLiteral("INSERT INTO UowApunte (Doc, D) VALUES ('SRC1', 10)"));
+    }
     std::cout << "UOWCHILD READY" << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -178,32 +183,44 @@ TEST_P(UnitOfWorkTest, CachedRowsOfDataAndBooksApplyTogether)
     EXPECT_EQ(tmp.scalar("SELECT COUNT(*) FROM UowRecibo").toInt(), 0);
 }
 
-TEST_P(UnitOfWorkTest, KilledBetweenDocumentAndEntryLeavesNeither)
+// Starts the second process in a mode and waits until it holds its transaction.
+bool startChild(QProcess &child, const test::TestDb &env, const QString &mode)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const Location data = this->env().location();
-    const Location books = this->env().yearLocation(QStringLiteral("202400"));
-    const bool pg = dialect() == Dialect::PostgreSQL;
-    env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
-    env.insert(QStringLiteral("TRAMONTA_UOW_DIALECT"),
-               pg ? QStringLiteral("pg") : QStringLiteral("lite"));
-    env.insert(QStringLiteral("TRAMONTA_UOW_DATA"), pg ? data.schema : data.folder);
-    env.insert(QStringLiteral("TRAMONTA_UOW_YEAR"), pg ? books.schema : books.folder);
-    env.insert(QStringLiteral("TRAMONTA_UOW_CONN"), data.connection);
-    year.reset();
-    QProcess child;
-    child.setProcessEnvironment(env);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    const Location data = env.location();
+    const Location books = env.yearLocation(QStringLiteral("202400"));
+    const bool pg = env.dialect() == Dialect::PostgreSQL;
+    e.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
+    e.insert(QStringLiteral("TRAMONTA_UOW_MODE"), mode);
+    e.insert(QStringLiteral("TRAMONTA_UOW_DIALECT"),
+             pg ? QStringLiteral("pg") : QStringLiteral("lite"));
+    e.insert(QStringLiteral("TRAMONTA_UOW_DATA"), pg ? data.schema : data.folder);
+    e.insert(QStringLiteral("TRAMONTA_UOW_YEAR"), pg ? books.schema : books.folder);
+    e.insert(QStringLiteral("TRAMONTA_UOW_CONN"), data.connection);
+    child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=UnitOfWorkChild.DISABLED_WriteAndWait"),
                  QStringLiteral("--gtest_also_run_disabled_tests")});
     QByteArray out;
     while (!out.contains("UOWCHILD READY")) {
-        ASSERT_FALSE(child.state() == QProcess::NotRunning && !child.bytesAvailable())
-            << out.constData();
+        if (child.state() == QProcess::NotRunning && !child.bytesAvailable()) {
+            ADD_FAILURE() << out.constData();
+            return false;
+        }
         child.waitForReadyRead(1000);
         out += child.readAll();
     }
+    return true;
+}
+
+TEST_P(UnitOfWorkTest, KilledBetweenDocumentAndEntryLeavesNeither)
+{
+    const Location data = env().location();
+    const Location books = env().yearLocation(QStringLiteral("202400"));
+    year.reset();
+    QProcess child;
+    ASSERT_TRUE(startChild(child, env(), QStringLiteral("asiento")));
     child.kill();
     child.waitForFinished(-1);
 
@@ -262,6 +279,41 @@ TEST_P(UnitOfWorkTest, AWaitPastTheLockTimeoutIsABusyMessage)
     }
     t.commit();
     other.exec("UPDATE UowRecibo SET Importe = 12 WHERE Codigo = 1");
+}
+
+TEST_P(UnitOfWorkTest, EditingWhileAnotherWorkstationSaves)
+{
+    db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)");
+    db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (2, 20)");
+    QProcess child;
+    ASSERT_TRUE(startChild(child, env(), QStringLiteral("escribe")));
+
+    // Starting the program and editing a record do not wait for the other's save.
+    Location quick = env().location();
+    quick.lockTimeoutMs = 300;
+    Database mine(QStringLiteral("DBSEG_PUESTO"));
+    mine.open(quick);
+    mine.setUserName(QStringLiteral("ana"));
+    EXPECT_EQ(mine.sessionCount(), 2); // this program and the other
+    // The record the other is saving: read and locked at once, written only after it.
+    Table t(&mine, "UowRecibo");
+    t.Open();
+    ASSERT_TRUE(t.Locate("Codigo", 1));
+    t.Edit();
+    t.FieldByName("Importe").SetAsFloat(21);
+    // Saving must wait for the other: past the lock timeout, a Spanish message, the edit kept.
+    try {
+        t.Post();
+        FAIL() << "saved while another workstation holds the data";
+    } catch (const Busy &e) {
+        EXPECT_TRUE(e.message().contains("ocupada")) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.State(), DatasetState::Edit);
+    child.closeWriteChannel();
+    child.waitForFinished(-1);
+    t.Post();
+    EXPECT_EQ(db().scalar("SELECT Importe FROM UowRecibo WHERE Codigo = 1").toDouble(), 21.0);
+    EXPECT_EQ(db().scalar("SELECT Importe FROM UowRecibo WHERE Codigo = 2").toDouble(), 20.0);
 }
 
 TRAMONTA_DB_TEST_SUITE(UnitOfWorkTest);
