@@ -6,6 +6,7 @@
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
@@ -386,12 +387,13 @@ void TFormBanco::buscaPostal()
     const QString sql = QStringLiteral("SELECT pob.Codigo, pob.Postal, pob.Provincia\n"
                                        "FROM Poblacio pob\n"
                                        "INNER JOIN Provinci prv ON prv.Codigo = pob.Provincia\n"
-                                       "WHERE pob.Postal LIKE :p");
+                                       "WHERE pob.Postal LIKE :p ESCAPE '!'");
     db::ResultSet r;
     bool hallado = false;
     while (p.size() > 2) {
         r = DApp->Base().select(sql,
-                                {{QStringLiteral("p"), p.size() == 5 ? p : p + QLatin1Char('%')}});
+                                {{QStringLiteral("p"), p.size() == 5 ? db::sql::likeLiteral(p)
+                                                                     : db::sql::likePrefix(p)}});
         if (!r.rows.isEmpty() && !r.rows.first().value(1).toString().isEmpty()) {
             hallado = true;
             break;

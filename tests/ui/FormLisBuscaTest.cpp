@@ -75,6 +75,22 @@ TEST_P(FormLisBuscaTest, BusquedaPorPalabrasEnPolizas)
     EXPECT_TRUE(mensajes.empty());
 }
 
+TEST_P(FormLisBuscaTest, ComodinesTecleadosSonLiterales)
+{
+    sql("INSERT INTO Poliza (Codigo, Poliza, Clase, Sit, Tomador, IDPatrimonio) VALUES "
+        "(201, 'X_1', 'I', 'V', 0, 0), (202, 'XA1', 'I', 'V', 0, 0), "
+        "(203, '50%-B', 'I', 'V', 0, 0), (204, '500-B', 'I', 'V', 0, 0), "
+        "(205, 'Q*', 'I', 'V', 0, 0), (206, 'QR', 'I', 'V', 0, 0)");
+    struct Caso
+    {
+        QString texto;
+        std::vector<int> codigos;
+    };
+    const Caso casos[] = {{"x_1", {201}}, {"50%", {203}}, {"q*", {205}}, {"xa", {202}}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(busca(lis::Poliza(), c.texto), c.codigos) << c.texto.toStdString();
+}
+
 TEST_P(FormLisBuscaTest, OrdenPorTituloDeColumnaYTextosDeCodigos)
 {
     TFormLisBusca f(lis::Poliza());

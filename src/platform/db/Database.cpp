@@ -489,7 +489,8 @@ QString qualifyTables(const QString &sql, const QString &schema, const QSet<QStr
         if (expect != None && (tok.kind == Token::Word || tok.kind == Token::Quoted)) {
             if (tok.kind == Token::Word &&
                 (tok.text == QLatin1String("if") || tok.text == QLatin1String("not") ||
-                 tok.text == QLatin1String("exists") || tok.text == QLatin1String("only")))
+                 tok.text == QLatin1String("exists") || tok.text == QLatin1String("only") ||
+                 tok.text == QLatin1String("table")))
                 continue;
             if (isPunct(k + 1, '.')) {
                 k += 2; // already qualified: schema . name
@@ -517,7 +518,9 @@ QString qualifyTables(const QString &sql, const QString &schema, const QSet<QStr
         if (tok.kind != Token::Word || !query.back())
             continue;
         const QString &w = tok.text;
-        if (w == QLatin1String("from")) {
+        if (k == 0 && (w == QLatin1String("lock") || w == QLatin1String("truncate"))) {
+            expect = Table; // LOCK [TABLE] name, TRUNCATE [TABLE] name
+        } else if (w == QLatin1String("from")) {
             // "a IS DISTINCT FROM b" compares values.
             if (!isWord(k - 1, "distinct"))
                 expect = FromList;

@@ -344,6 +344,9 @@ TEST(QualifyTables, OwnTablesOnly)
         {"CREATE TABLE Nueva (a INTEGER)", "CREATE TABLE ej.Nueva (a INTEGER)"},
         {"DROP TABLE IF EXISTS Otra", "DROP TABLE IF EXISTS ej.Otra"},
         {"SELECT 1 -- FROM Asi\nFROM Cuenta", "SELECT 1 -- FROM Asi\nFROM ej.Cuenta"},
+        {"LOCK TABLE Asi IN SHARE ROW EXCLUSIVE MODE",
+         "LOCK TABLE ej.Asi IN SHARE ROW EXCLUSIVE MODE"},
+        {"TRUNCATE Asiento", "TRUNCATE ej.Asiento"},
         {"SELECT * FROM Asi WHERE a IS DISTINCT FROM Cuenta",
          "SELECT * FROM ej.Asi WHERE a IS DISTINCT FROM Cuenta"},
     };
