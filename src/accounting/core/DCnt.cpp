@@ -211,14 +211,9 @@ bool TDCnt::cargaEjercicio(int codigo)
 
 void TDCnt::abreBase(int ejercicio, bool manual)
 {
-    db::Location ubicacion = UbicacionEjercicio(m_seg.location(), ejercicio, manual);
-    // The module reads the data tables through DBSEG. On SQLite a write transaction takes
-    // the write lock of every attached file: attached, the data file would stay locked
-    // against DBSEG for the whole unit.
-    ubicacion.attachFolder.clear();
-    ubicacion.shared = false;
-    m_base->setUserName(m_seg.userName());
-    m_base->open(ubicacion);
+    // The books go on DBSEG's connection: a document, its entry and the account totals are
+    // written in one transaction.
+    m_base->open(UbicacionEjercicio(m_seg.location(), ejercicio, manual));
 }
 
 bool TDCnt::AbreContabilidad()
