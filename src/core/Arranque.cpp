@@ -13,6 +13,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/Modal.h"
 #include "upgrade/FormDlgActualiza.h"
 
 #include <QApplication>
@@ -210,7 +211,8 @@ bool TArranque::CompruebaVersionDatos()
     if (NumeroVersion(VersionBD) >= NumeroVersion(VersionAplicacion))
         return true;
     TFormDlgActualiza dlg;
-    const int r = m_opciones.muestraActualiza ? m_opciones.muestraActualiza(dlg) : dlg.exec();
+    const int r =
+        m_opciones.muestraActualiza ? m_opciones.muestraActualiza(dlg) : ui::EjecutaModal(dlg);
     return r != QDialog::Rejected;
 }
 
@@ -251,7 +253,8 @@ bool TArranque::CompruebaOcupado()
 bool TArranque::Acceso()
 {
     TFormAcceso acceso(DApp->Base());
-    const int r = m_opciones.muestraAcceso ? m_opciones.muestraAcceso(acceso) : acceso.exec();
+    const int r =
+        m_opciones.muestraAcceso ? m_opciones.muestraAcceso(acceso) : ui::EjecutaModal(acceso);
     if (r != QDialog::Accepted)
         return false;
     // The name other sessions see on the records this one locks.

@@ -23,6 +23,7 @@
 #include "platform/ui/KeypadDecimalFilter.h"
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
+#include "ui/FormRegistro.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -141,7 +142,12 @@ void RegistraAbridorRegistro(const QString &entidad, AbridorRegistro abre)
 
 AbridorRegistro AbridorRegistroDe(const QString &entidad)
 {
-    return abridoresRegistro().value(entidad);
+    if (AbridorRegistro a = abridoresRegistro().value(entidad))
+        return a;
+    // A record window registered with its openers is found without a second line.
+    if (const AbridoresRegistro *r = AbridoresDe(entidad); r && r->abre)
+        return r->abre;
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------

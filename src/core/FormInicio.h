@@ -46,7 +46,8 @@ struct RegistroVentanaInicio
 };
 
 // Opens a record by code for the quick searches: "Cliente" (client management), "Poliza",
-// "Recibo", "Siniestro"; registered by the record windows' units.
+// "Recibo", "Siniestro"; registered by the record windows' units (a record window
+// registered with RegistroVentanaRegistro is found without one).
 using AbridorRegistro = std::function<void(int codigo)>;
 void RegistraAbridorRegistro(const QString &entidad, AbridorRegistro abre);
 AbridorRegistro AbridorRegistroDe(const QString &entidad);

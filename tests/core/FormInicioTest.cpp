@@ -648,3 +648,10 @@ TEST_P(FormInicioTest, ImportesConSuMonedaDesdeLaPrimeraVista)
     }
     MonedaPesetas = false;
 }
+
+// The quick searches reach a record window through its registered openers.
+TEST(AbridorRegistro, VentanaRegistradaSinSegundaLinea)
+{
+    EXPECT_TRUE(bool(AbridorRegistroDe(QStringLiteral("Compania"))));
+    EXPECT_FALSE(bool(AbridorRegistroDe(QStringLiteral("NoEsUnaEntidad"))));
+}
