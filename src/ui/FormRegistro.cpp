@@ -7,6 +7,7 @@
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
@@ -1227,6 +1228,8 @@ void TFormRegistro::AbreListaEnlace(QWidget *pagina)
                     return QString();
                 }
             };
+        // Columns as wide as their contents.
+        AjustaColumnas(q == qCom.get() ? *DBGridCom : *DBGridDoc, 0);
     });
     ActualizaAccionesEnlace();
 }

@@ -602,6 +602,16 @@ TEST_P(FormCompaniaTest, CapturaDeLaVentana)
         QDir().mkpath(dirShots);
         EXPECT_TRUE(img.save(dirShots + "/FormCompania.png"));
     }
+    // The documents tab, as the pattern builds it.
+    test::documento(1, 2, 1, "Contrato de agencia");
+    auto *f = dynamic_cast<TFormCompania *>(VentanasRegistro().first());
+    f->Actualizar();
+    f->PageControlDet->setCurrentWidget(f->TabSheetArchivex);
+    espera();
+    EXPECT_EQ(test::RotulosCortados(s), QStringList{});
+    if (GetParam() == db::Dialect::SQLite)
+        EXPECT_TRUE(s->grab().save(QApplication::applicationDirPath() +
+                                   "/../shots/FormCompaniaArchivex.png"));
     s->close();
     espera();
 }
