@@ -1,16 +1,29 @@
 // Tramonta: the broker's desktop program.
 //   Tramonta [--datos <carpeta>]     starts on that data directory (default: Datos beside it)
 //   Tramonta --crear-demo <carpeta>  creates a demo installation in <carpeta>/Datos
+//   Tramonta --crear-instalacion <carpeta> --titular <nombre> --nif <nif>
+//            [--comercial <nombre>] [--postgresql <conexión libpq>] [--esquema <esquema>]
+//                                    creates a real office's empty data directory; the first
+//                                    user's password is asked on the terminal (or read from
+//                                    the first line of the standard input)
 
 #include "core/Arranque.h"
+#include "core/InstalacionOficina.h"
 #include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"
 #include "platform/ui/Traducciones.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,12 +48,93 @@ int creaDemo(const QString &carpeta)
                             << MensajeExcepcion(std::current_exception()) << "\n";
         return 1;
     }
+    // The password is kept in a file only its owner can read, never printed.
+    const QString archivoClave = QDir(carpeta).absoluteFilePath(QStringLiteral("clave-demo.txt"));
+    QFile f(archivoClave);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write((clave + QLatin1Char('\n')).toUtf8()) < 0 || !f.flush()) {
+        QTextStream(stderr) << "No se puede guardar la contraseña en " << archivoClave << "\n";
+        return 1;
+    }
     out << "Instalación de demostración creada en " << dirDatos << "\n"
         << "Para entrar:\n"
         << "  Usuario:    " << datos.usuario << "\n"
-        << "  Contraseña: " << clave << "\n"
-        << "Anote la contraseña: no se vuelve a mostrar.\n";
+        << "  Contraseña: la que guarda " << archivoClave << "\n";
     out.flush();
+    return 0;
+}
+
+// A line typed on the terminal without echo; from a pipe, its next line.
+std::string leeClave(const char *pregunta)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios antes{};
+    if (terminal) {
+        std::cerr << pregunta << std::flush;
+        tcgetattr(STDIN_FILENO, &antes);
+        termios sinEco = antes;
+        sinEco.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &sinEco);
+    }
+    std::string linea;
+    std::getline(std::cin, linea);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        std::cerr << "\n";
+    }
+    if (!linea.empty() && linea.back() == '\r')
+        linea.pop_back();
+    return linea;
+}
+
+int creaInstalacion(const QStringList &args)
+{
+    QTextStream err(stderr);
+    const QString uso =
+        QStringLiteral("Uso: Tramonta --crear-instalacion <carpeta> --titular <nombre> --nif <nif> "
+                       "[--comercial <nombre>] [--postgresql <conexión>] [--esquema <esquema>]\n");
+    DatosOficina d;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool valor = i + 1 < args.size();
+        if (a == QLatin1String("--crear-instalacion") && valor)
+            d.carpeta = args[++i];
+        else if (a == QLatin1String("--titular") && valor)
+            d.titular = args[++i];
+        else if (a == QLatin1String("--comercial") && valor)
+            d.comercial = args[++i];
+        else if (a == QLatin1String("--nif") && valor)
+            d.nif = args[++i];
+        else if (a == QLatin1String("--postgresql") && valor)
+            d.conexionPostgres = args[++i];
+        else if (a == QLatin1String("--esquema") && valor)
+            d.esquema = args[++i];
+        else {
+            err << uso;
+            return 2;
+        }
+    }
+    if (d.carpeta.isEmpty() || d.titular.trimmed().isEmpty() || d.nif.trimmed().isEmpty()) {
+        err << uso;
+        return 2;
+    }
+    const std::string clave = leeClave("Contraseña del usuario Supervisor: ");
+    if (isatty(STDIN_FILENO) && leeClave("Repita la contraseña: ") != clave) {
+        err << "Las contraseñas no coinciden.\n";
+        return 1;
+    }
+    d.clave = QString::fromStdString(clave);
+    try {
+        CreaInstalacionOficina(d);
+    } catch (const std::exception &) {
+        err << "No se ha podido crear la instalación:\n"
+            << MensajeExcepcion(std::current_exception()) << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "Instalación creada en " << QDir(d.carpeta).absolutePath() << "\n"
+                        << "Entre con el usuario " << UsuarioInicial()
+                        << " y la contraseña que ha escrito.\n";
     return 0;
 }
 
@@ -53,6 +147,11 @@ int main(int argc, char **argv)
         if (QByteArray(argv[i]) == "--crear-demo") {
             QCoreApplication app(argc, argv);
             return creaDemo(QString::fromLocal8Bit(argv[i + 1]));
+        }
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--crear-instalacion") {
+            QCoreApplication app(argc, argv);
+            return creaInstalacion(app.arguments());
         }
 
     TAplicacion app(argc, argv);
@@ -67,7 +166,8 @@ int main(int argc, char **argv)
         if (args[i] == QLatin1String("--datos") && i + 1 < args.size()) {
             opciones.dirDatos = args[++i];
         } else {
-            QTextStream(stderr) << "Uso: Tramonta [--datos <carpeta>] | --crear-demo <carpeta>\n";
+            QTextStream(stderr) << "Uso: Tramonta [--datos <carpeta>] | --crear-demo <carpeta> | "
+                                   "--crear-instalacion <carpeta> ...\n";
             return 2;
         }
     }

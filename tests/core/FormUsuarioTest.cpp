@@ -30,6 +30,7 @@ protected:
             return;
         sql("DELETE FROM Usuario");
         sql("DELETE FROM Permiso");
+        sql("DELETE FROM Acceso");
         // Three areas shown in the window (modules 1 and 2) and one of no module.
         sql("INSERT INTO Acceso (Codigo, Acceso, P1, P2, P3, P4, P5, P6, Modulo, Clase) VALUES "
             "(1, 'Usuarios', 'Abrir', NULL, NULL, NULL, NULL, NULL, 1, 0), "

@@ -1,0 +1,25 @@
+#pragma once
+// A real office's installation: a new, empty data directory with the firm's identity and a
+// first user whose password the person installing chooses, on SQLite in the folder or on a
+// PostgreSQL database named by a libpq connection text.
+
+#include <QString>
+
+struct DatosOficina
+{
+    QString carpeta;          // the data directory (settings, documents; SQLite data too)
+    QString titular;          // holder's name, required
+    QString comercial;        // trade name
+    QString nif;              // the firm's tax number, required
+    QString clave;            // the first user's password, required; never shown or logged
+    QString conexionPostgres; // libpq connection text; empty: SQLite in the folder
+    QString esquema = QStringLiteral("datos"); // PostgreSQL schema of the data tables
+};
+
+// Creates the installation, or throws db::Error with a Spanish message and leaves nothing
+// of its own behind. Refuses a folder that already holds an installation and a PostgreSQL
+// schema that already holds tables.
+void CreaInstalacionOficina(const DatosOficina &datos);
+
+// The name of the first user of a new installation.
+QString UsuarioInicial();

@@ -1,0 +1,158 @@
+#include "core/InstalacionOficina.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/Ejercicio.h"
+#include "core/FormAcceso.h"
+#include "platform/db/Errors.h"
+#include "platform/sys/IniFile.h"
+#include "support/TestDb.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+class InstalacionOficinaTest : public ::testing::TestWithParam<db::Dialect>
+{
+protected:
+    void SetUp() override
+    {
+        m_env = std::make_unique<test::TestDb>(GetParam());
+        if (!m_env->available())
+            GTEST_SKIP() << "PostgreSQL de pruebas no disponible";
+    }
+
+    DatosOficina datos() const
+    {
+        DatosOficina d;
+        d.carpeta = m_env->dir() + QStringLiteral("/Oficina/Datos");
+        d.titular = QStringLiteral("Ana Pérez Gil");
+        d.comercial = QStringLiteral("Seguros Pérez");
+        d.nif = QStringLiteral("b12345678");
+        d.clave = QStringLiteral("Clave-Única-9");
+        if (GetParam() == db::Dialect::PostgreSQL) {
+            d.conexionPostgres = m_env->location().connection;
+            d.esquema = m_env->location().schema;
+        }
+        return d;
+    }
+
+    std::unique_ptr<test::TestDb> m_env;
+};
+
+TEST_P(InstalacionOficinaTest, ANewOfficeStartsAndItsFirstYearHasTheWholeChart)
+{
+    const DatosOficina d = datos();
+    CreaInstalacionOficina(d);
+
+    // The settings read as the start-up reads them.
+    DirDatos = d.carpeta;
+    ASSERT_NO_THROW(LeeConfiguracion());
+    EXPECT_EQ(NombreTitular, "Ana Pérez Gil");
+    EXPECT_EQ(NombreComercial, "Seguros Pérez");
+    EXPECT_EQ(NifMediador, "B12345678");
+
+    db::Database base(QStringLiteral("DBSEG"));
+    base.open(TDApp::UbicacionDatos(d.carpeta));
+    EXPECT_EQ(CompruebaAcceso(base, UsuarioInicial(), d.clave, nullptr), ResultadoAcceso::Correcto);
+    EXPECT_EQ(CompruebaAcceso(base, UsuarioInicial(), "otra", nullptr),
+              ResultadoAcceso::Incorrecto);
+    EXPECT_GT(base.scalar("SELECT Count(*) FROM Permiso WHERE Usuario = 1").toInt(), 0);
+
+    // The first start opens the current year: it is created with the chart of its type.
+    const int anio = QDate::currentDate().year();
+    const QString plantilla = PlantillaPlan(TipoPlanPorDefecto(anio));
+    const int cuentas =
+        base.scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(plantilla)).toInt();
+    EXPECT_GT(cuentas, 100);
+    db::Database emp(QStringLiteral("DBEMP"));
+    AbreEjercicio(base, emp, 0, false);
+    EXPECT_EQ(emp.scalar("SELECT Count(*) FROM Cuenta").toInt(), cuentas);
+    emp.close();
+    base.close();
+
+    // The password is nowhere in the clear.
+    QDirIterator it(m_env->dir(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains(d.clave.toUtf8())) << f.fileName().toStdString();
+    }
+}
+
+TEST_P(InstalacionOficinaTest, RefusalsLeaveNothingBehind)
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(DatosOficina &)> cambia;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"sin titular", [](DatosOficina &d) { d.titular = "  "; },
+         "Indique el nombre del titular."},
+        {"sin NIF", [](DatosOficina &d) { d.nif.clear(); }, "Indique el NIF de la correduría."},
+        {"sin contraseña", [](DatosOficina &d) { d.clave.clear(); },
+         "El primer usuario necesita una contraseña."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DatosOficina d = datos();
+        c.cambia(d);
+        try {
+            CreaInstalacionOficina(d);
+            ADD_FAILURE() << "creada";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.mensaje));
+        }
+        EXPECT_FALSE(QDir(d.carpeta).exists());
+    }
+
+    // A folder that holds an installation is left as it is.
+    const DatosOficina d = datos();
+    CreaInstalacionOficina(d);
+    const QString ini = d.carpeta + "/Tramonta.ini";
+    sys::IniFile(ini).writeString("Personalizacion", "Telefono1", "978000000");
+    DatosOficina otra = datos();
+    otra.titular = "Otro titular";
+    EXPECT_THROW(CreaInstalacionOficina(otra), db::Error);
+    EXPECT_EQ(sys::IniFile(ini).readString("Personalizacion", "Nombre"), "Ana Pérez Gil");
+    EXPECT_EQ(sys::IniFile(ini).readString("Personalizacion", "Telefono1"), "978000000");
+
+    if (GetParam() == db::Dialect::PostgreSQL) {
+        // The same database from another folder: its tables are not taken over.
+        DatosOficina segunda = datos();
+        segunda.carpeta = m_env->dir() + "/Segunda";
+        try {
+            CreaInstalacionOficina(segunda);
+            ADD_FAILURE() << "creada";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().contains("ya contiene tablas"));
+        }
+        EXPECT_FALSE(QDir(segunda.carpeta).exists());
+
+        // A server that cannot be reached.
+        segunda.conexionPostgres = "host=" + m_env->dir() + "/no-hay-servidor dbname=x";
+        try {
+            CreaInstalacionOficina(segunda);
+            ADD_FAILURE() << "creada";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().startsWith("No se puede conectar con la base de datos "
+                                               "PostgreSQL"));
+        }
+        EXPECT_FALSE(QDir(segunda.carpeta).exists());
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Db, InstalacionOficinaTest,
+                         ::testing::Values(db::Dialect::SQLite, db::Dialect::PostgreSQL),
+                         ::test::dialectName);
