@@ -103,3 +103,12 @@ TEST_P(FormAppPersonalizarTest, Picture)
 } // namespace
 
 TRAMONTA_APP_TEST_SUITE(FormAppPersonalizarTest);
+
+#include "core/Acciones.h"
+
+// The main window reaches the windows of the utilities menu through their openers.
+TEST(AccionesUtilidades, OpenersRegistered)
+{
+    for (const char *accion : {"ActionPerAplicacion", "ActionConfiguracion", "ActionUsuario"})
+        EXPECT_TRUE(bool(AbridorDe(QLatin1String(accion)))) << accion;
+}
