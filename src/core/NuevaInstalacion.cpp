@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion &datos)
 {
@@ -80,11 +81,20 @@ void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
             QStringLiteral("INSERT INTO Usuario (Codigo, Nombre, Contra, Bloqueo) "
                            "VALUES (1, :n, :c, 0)"),
             {{QStringLiteral("n"), datos.usuario}, {QStringLiteral("c"), HashClave(datos.clave)}});
+        // Every area, with the module and class of those the users window lists.
+        QHash<int, QPair<int, int>> grupos;
+        for (const db::ResultSet r =
+                 base.select(QStringLiteral("SELECT Codigo, Modulo, Clase FROM Acceso"));
+             const auto &row : r.rows)
+            grupos.insert(row[0].toInt(), {row[1].toInt(), row[2].toInt()});
         for (int area = 1; area <= kAreasPermiso; ++area)
             base.exec(
                 QStringLiteral("INSERT INTO Permiso (Usuario, Acceso, Modulo, Clase, Permiso) "
-                               "VALUES (1, :a, 0, 0, :p)"),
-                {{QStringLiteral("a"), area}, {QStringLiteral("p"), kPermisoTotal}});
+                               "VALUES (1, :a, :m, :c, :p)"),
+                {{QStringLiteral("a"), area},
+                 {QStringLiteral("m"), grupos.value(area).first},
+                 {QStringLiteral("c"), grupos.value(area).second},
+                 {QStringLiteral("p"), kPermisoTotal}});
     }
     t.commit();
 }

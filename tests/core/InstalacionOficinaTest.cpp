@@ -64,7 +64,21 @@ TEST_P(InstalacionOficinaTest, ANewOfficeStartsAndItsFirstYearHasTheWholeChart)
     EXPECT_EQ(CompruebaAcceso(base, UsuarioInicial(), d.clave, nullptr), ResultadoAcceso::Correcto);
     EXPECT_EQ(CompruebaAcceso(base, UsuarioInicial(), "otra", nullptr),
               ResultadoAcceso::Incorrecto);
-    EXPECT_GT(base.scalar("SELECT Count(*) FROM Permiso WHERE Usuario = 1").toInt(), 0);
+    // The users window lists the first user's rights by area, named after the menus.
+    const int areas = base.scalar("SELECT Count(*) FROM Acceso").toInt();
+    EXPECT_GT(areas, 50);
+    EXPECT_EQ(base.scalar("SELECT Count(*) FROM Permiso p, Acceso a WHERE a.Codigo = p.Acceso "
+                          "AND p.Usuario = 1 AND p.Modulo = a.Modulo AND p.Modulo >= 1 AND "
+                          "p.Modulo <= 8")
+                  .toInt(),
+              areas);
+    EXPECT_EQ(base.scalar("SELECT Acceso FROM Acceso WHERE Codigo = 97").toString(),
+              "Personalizar aplicación");
+    EXPECT_EQ(base.scalar("SELECT P4 FROM Acceso WHERE Codigo = 22").toString(), "Eliminar");
+    EXPECT_EQ(base.scalar("SELECT Count(*) FROM Permiso WHERE Usuario = 1 AND Permiso = "
+                          "2147483647")
+                  .toInt(),
+              200);
 
     // The first start opens the current year: it is created with the chart of its type.
     const int anio = QDate::currentDate().year();
