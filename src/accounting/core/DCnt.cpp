@@ -77,7 +77,8 @@ void BloqueaNumeracion(db::Database &db)
 {
     // SQLite: the write transaction (BEGIN IMMEDIATE) already keeps other writers out.
     if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
-        db.exec(QStringLiteral("LOCK TABLE Asi IN SHARE ROW EXCLUSIVE MODE"));
+        db.exec(
+            QStringLiteral("LOCK TABLE %1.Asi IN SHARE ROW EXCLUSIVE MODE").arg(db.schemaName()));
 }
 
 int SiguienteNumeroAsiento(db::Database &db)

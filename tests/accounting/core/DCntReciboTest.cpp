@@ -2,7 +2,14 @@
 // removed when the insurer collects it or its total is 0.
 
 #include "accounting/core/DCnt.h"
+#include "platform/db/Table.h"
 #include "support/ContabilidadFixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <iostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +350,122 @@ TEST_P(DCntReciboTest, CancelledPostingLeavesNothing)
     EXPECT_FALSE(Asiento(QStringLiteral("SRC"), 61));
     EXPECT_FALSE(ExisteCuenta(QStringLiteral("4303000009")));
     EXPECT_EQ(Debe(QStringLiteral("5615000001"), 3), Euros(100));
+    ExpectTodosCuadran();
+}
+
+// ---------------------------------------------------------------------------------------
+// A receipt and its entries are one unit of work on the connection they share.
+
+TEST_P(DCntReciboTest, TheReceiptAndItsEntriesCommitOrRollBackTogether)
+{
+    auto recibos = [&] {
+        return app().Base().scalar(QStringLiteral("SELECT Count(*) FROM Recibo")).toInt();
+    };
+    auto guarda = [&](int codigo, bool falla) {
+        db::Transaction t(app().Base());
+        app().Base().exec(QStringLiteral("INSERT INTO Recibo (Codigo, Compania, SubAgente, Total) "
+                                         "VALUES (:c, 12, 5, 100)"),
+                          {{QStringLiteral(":c"), codigo}});
+        if (cnt().ContabilizaRecibo(codigo, 12, 0, 5, 0, Fecha(3, 15), Euros(100), false, false))
+            throw db::Abort{};
+        cnt().ConfirmaApuntes();
+        if (falla)
+            throw db::Error(QStringLiteral("fallo después del asiento"));
+        t.commit();
+    };
+    guarda(1, false);
+    EXPECT_EQ(recibos(), 1);
+    EXPECT_TRUE(Asiento(QStringLiteral("SRC"), 1));
+    EXPECT_THROW(guarda(2, true), db::Error);
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+    EXPECT_EQ(recibos(), 1);
+    EXPECT_FALSE(Asiento(QStringLiteral("SRC"), 2));
+    EXPECT_FALSE(Asiento(QStringLiteral("SRS"), 2));
+    EXPECT_EQ(Debe(QStringLiteral("5615000001"), 3), Euros(100));
+
+    // Through a dataset, as a record window posts: before post, confirm after it, cancel
+    // when the save fails (here a duplicate key).
+    db::Table rec(&app().Base(), QStringLiteral("Recibo"));
+    rec.BeforePost = [&](db::Dataset &r) {
+        if (cnt().ContabilizaRecibo(r.FieldByName(QStringLiteral("Codigo")).AsInteger(), 12, 0, 5,
+                                    0, Fecha(4, 1), Euros(70), false, false))
+            throw db::Abort{};
+    };
+    rec.AfterPost = [&](db::Dataset &) { cnt().ConfirmaApuntes(); };
+    rec.Open();
+    rec.Append();
+    rec.FieldByName(QStringLiteral("Codigo")).SetAsInteger(1);
+    EXPECT_THROW(rec.Post(), db::KeyViolation);
+    cnt().CancelaApuntes();
+    rec.Cancel();
+    EXPECT_EQ(Debe(QStringLiteral("5615000001"), 4), Money());
+    EXPECT_EQ(Asiento(QStringLiteral("SRC"), 1)->fecha, Fecha(3, 15));
+    rec.Append();
+    rec.FieldByName(QStringLiteral("Codigo")).SetAsInteger(3);
+    rec.Post();
+    EXPECT_EQ(recibos(), 2);
+    EXPECT_EQ(Debe(QStringLiteral("5615000001"), 4), Euros(70));
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+    ExpectTodosCuadran();
+}
+
+const char *kReciboHijoVar = "TRAMONTA_DCNT_RECIBO_CHILD";
+
+// The second process: writes a receipt and posts it, says so and waits to be killed.
+TEST(DCntReciboChild, DISABLED_SavesAndWaits)
+{
+    if (qEnvironmentVariableIsEmpty(kReciboHijoVar))
+        GTEST_SKIP();
+    const QStringList a = QString::fromLocal8Bit(qgetenv(kReciboHijoVar)).split(QLatin1Char('\n'));
+    ASSERT_EQ(a.size(), 3);
+    const db::Location datos = a[0] == QLatin1String("pg") ? db::Location::postgres(a[1], a[2])
+                                                           : db::Location::sqlite(a[1]);
+    QTemporaryDir privado;
+    TDApp app;
+    DApp = &app;
+    ASSERT_TRUE(app.ConectaA(datos, db::Location::scratch(privado.path())));
+    EjercicioActual = 2025;
+    TDCnt cnt(app.Base());
+    ASSERT_FALSE(cnt.AbreContabilidad());
+    app.Base().begin();
+    app.Base().exec(QStringLiteral("INSERT INTO Recibo (Codigo, Compania, SubAgente, Total) "
+                                   "VALUES (9, 12, 5, 100)"));
+    ASSERT_FALSE(cnt.ContabilizaRecibo(9, 12, 0, 5, 0, QDate(2025, 3, 15), Money::fromInt(100),
+                                       false, false));
+    std::cout << "RECIBOCHILD READY" << std::endl;
+    std::string linea;
+    while (std::getline(std::cin, linea)) {
+    }
+}
+
+TEST_P(DCntReciboTest, AProcessKilledBeforeItsCommitLeavesNeitherReceiptNorEntry)
+{
+    const db::Location loc = app().Base().location();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kReciboHijoVar),
+               GetParam() == db::Dialect::PostgreSQL
+                   ? QStringLiteral("pg\n") + loc.connection + QLatin1Char('\n') + loc.schema
+                   : QStringLiteral("sqlite\n") + loc.folder + QStringLiteral("\n-"));
+    QProcess hijo;
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=DCntReciboChild.DISABLED_SavesAndWaits"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray salida;
+    while (!salida.contains("RECIBOCHILD READY") && hijo.state() != QProcess::NotRunning)
+        if (hijo.waitForReadyRead(200))
+            salida += hijo.readAll();
+    ASSERT_TRUE(salida.contains("RECIBOCHILD READY")) << salida.toStdString();
+    hijo.kill();
+    hijo.waitForFinished(30000);
+
+    EXPECT_EQ(app().Base().scalar(QStringLiteral("SELECT Count(*) FROM Recibo")).toInt(), 0);
+    EXPECT_EQ(Cabeceras(), 0);
+    EXPECT_FALSE(ExisteCuenta(QStringLiteral("4001000012")));
+    // And the books are free for this workstation.
+    ASSERT_TRUE(Contabiliza(9, 12, 0, 5, 0, Fecha(3, 15), Euros(100)));
+    EXPECT_EQ(Asiento(QStringLiteral("SRC"), 9)->numero, 2);
     ExpectTodosCuadran();
 }
 
