@@ -9,6 +9,7 @@
 #include "Permisos.h"
 #include "Registros.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -291,6 +292,10 @@ void TFormUsuario::construye()
     for (int n = 1; n <= 6; ++n)
         cols.append({QStringLiteral("P%1").arg(n), QString::fromUtf8(titulos[n - 1]), 100});
     DBGridPer->setColumns(cols);
+    // Both grids keep the same height of rows in view, so that their lines stay side by side.
+    DBGridPer->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBGridPer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGridDet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (ui::DBGrid *g : {DBGridDet, DBGridPer}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -425,7 +430,8 @@ void TFormUsuario::RellenaPermisos()
     Per->SetSQL(QStringLiteral("SELECT p.Permiso, p.Codigo, p.Modulo, p.Clase, p.Acceso "
                                "FROM Permiso p LEFT JOIN Acceso a ON a.Codigo = p.Acceso "
                                "WHERE p.Usuario = :u AND p.Modulo IN (1, 2, 3, 4, 5, 6, 7, 8) "
-                               "ORDER BY a.Acceso, p.Acceso"));
+                               "ORDER BY %1, p.Acceso")
+                    .arg(db::sql::upper(db::sql::foldAccents(QStringLiteral("a.Acceso")))));
     Per->ParamByName(QStringLiteral("u")).SetAsInteger(codigo);
     Per->Open();
     Per->First();

@@ -324,3 +324,34 @@ TEST_P(FormUsuarioTest, Picture)
 } // namespace
 
 TRAMONTA_APP_TEST_SUITE(FormUsuarioTest);
+
+namespace {
+
+// The window over the areas every installation gets.
+class FormUsuarioAreasTest : public test::AppTest
+{
+};
+
+TEST_P(FormUsuarioAreasTest, ANewUserOverTheInstalledAreas)
+{
+    if (GetParam() != db::Dialect::SQLite)
+        GTEST_SKIP() << "una captura basta";
+    DApp->Base().exec("DELETE FROM Usuario");
+    DApp->Base().exec("INSERT INTO Usuario (Codigo, Nombre, Bloqueo) VALUES (1, 'Supervisor', 0)");
+    TFormUsuario f;
+    f.CreaUsuario("Luis");
+    const int areas = DApp->Base().scalar("SELECT Count(*) FROM Acceso").toInt();
+    EXPECT_EQ(DApp->Base().scalar("SELECT Count(*) FROM Permiso WHERE Usuario = 2").toInt(), areas);
+    EXPECT_EQ(f.Per->RecordCount(), areas);
+    f.Per->Locate("Acceso", 22);
+    EXPECT_EQ(f.Per->FieldByName("NombreAcceso").AsString(), "Propuestas y pólizas");
+    f.CambiaPermiso(0);
+    f.show();
+    const QString c = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
+    QDir().mkpath(c);
+    EXPECT_TRUE(f.grab().save(c + "/usuarios_areas.png"));
+}
+
+} // namespace
+
+TRAMONTA_APP_TEST_SUITE(FormUsuarioAreasTest);
