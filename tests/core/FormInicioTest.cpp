@@ -1,4 +1,5 @@
 #include "core/FormInicio.h"
+#include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -448,6 +449,25 @@ TEST_P(FormInicioTest, WorkingYearAtStart)
     f.AbreEjercicio(2004, false);
     EXPECT_EQ(f.TextoPanel(2), QStringLiteral("<b>Ejercicio contable</b><br>2004"));
     EXPECT_EQ(EjercicioAbierto.IDTipo, 1);
+}
+
+TEST_P(FormInicioTest, PostingModuleLivesWithTheWindow)
+{
+    TFormInicio &f = crea();
+    const int anio = QDate::currentDate().year();
+    ASSERT_NE(DCnt, nullptr);
+    EXPECT_EQ(DCnt->CodigoActivo, anio);
+    EXPECT_TRUE(DCnt->BasGesEmp().isOpen());
+    bool corrio = false;
+    f.EjecutaExclusivo([&] {
+        corrio = true;
+        EXPECT_FALSE(DCnt->BasGesEmp().isOpen());
+    });
+    EXPECT_TRUE(corrio);
+    EXPECT_EQ(DCnt->CodigoActivo, anio);
+    EXPECT_TRUE(DCnt->BasGesEmp().isOpen());
+    ventana.reset();
+    EXPECT_EQ(DCnt, nullptr);
 }
 
 TEST_P(FormInicioTest, UpdateAsksFirst)
