@@ -1,6 +1,7 @@
 #include "reference/DatosReferencia.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Seed.h"
 
 #include <QString>
 #include <QVariant>
@@ -288,3 +289,8 @@ void CargaDatosReferencia(db::Database &base)
     nombres(base, "Pago", "Codigo", "Forma", kFormasPago, int(std::size(kFormasPago)));
     t.commit();
 }
+
+namespace {
+// Every data directory gets them: a new one, one brought forward by the upgrade, the tests'.
+const db::SeedRegistration semilla(QStringLiteral("Datos de referencia"), CargaDatosReferencia);
+} // namespace

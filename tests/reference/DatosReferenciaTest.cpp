@@ -1,10 +1,15 @@
 #include "reference/DatosReferencia.h"
 
+#include "core/NuevaInstalacion.h"
+#include "platform/sys/IniFile.h"
+#include "support/TestDb.h"
+
 #include "core/DApp.h"
 #include "platform/db/Table.h"
 #include "support/AppTest.h"
 #include "ui/FormRegistro.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,5 +72,42 @@ TEST_P(DatosReferenciaTest, TablasVaciasSeLlenanUnaVez)
 }
 
 TRAMONTA_APP_TEST_SUITE(DatosReferenciaTest);
+
+class DirectorioNuevoTest : public test::DbTest
+{
+};
+
+// A new data directory, on either database, starts with the reference rows.
+TEST_P(DirectorioNuevoTest, TraeLosDatosDeReferencia)
+{
+    db().close();
+    const QString datos = env().dir() + "/Datos";
+    QDir().mkpath(datos);
+    if (dialect() == db::Dialect::PostgreSQL) {
+        sys::IniFile ini(datos + "/Tramonta.ini");
+        ini.writeString("BaseDatos", "Tipo", "PostgreSQL");
+        ini.writeString("BaseDatos", "Conexion", env().location().connection);
+        ini.writeString("BaseDatos", "Esquema", env().location().schema);
+    }
+    DatosInstalacion d;
+    d.clave = "secreta";
+    CreaDirectorioDatos(datos, d);
+    db().open(env().location());
+    struct Caso
+    {
+        const char *tabla;
+        int filas;
+    };
+    for (const Caso c :
+         {Caso{"Provinci", 52}, Caso{"Poblacio", 52}, Caso{"tblPais", 75}, Caso{"tblIdioma", 25},
+          Caso{"tblRamoDGS", 20}, Caso{"Motivo", 8}, Caso{"Pago", 5}})
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(c.tabla)).toInt(),
+                  c.filas)
+            << c.tabla;
+    EXPECT_EQ(db().scalar("SELECT Poblacion FROM Poblacio WHERE Postal LIKE '280%'").toString(),
+              "Madrid");
+}
+
+TRAMONTA_DB_TEST_SUITE(DirectorioNuevoTest);
 
 } // namespace

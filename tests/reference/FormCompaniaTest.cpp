@@ -563,6 +563,7 @@ TEST_P(FormCompaniaTest, DocumentoDeOtroEnlaceNoImpideEliminar)
 // window's area, and every caption has the width its text needs.
 TEST_P(FormCompaniaTest, CapturaDeLaVentana)
 {
+    DApp->Base().exec("DELETE FROM tblPais"); // none of a new installation's countries
     DApp->Base().exec("INSERT INTO tblPais (IDPais, Pais) VALUES (34, 'España')");
     cia(1, "Aseguradora de Ejemplo, S.A.", "A28000000");
     DApp->Base().exec("UPDATE Compania SET Telefono1 = '912345678', Direccion = 'Mayor, 1', "

@@ -103,6 +103,8 @@ TEST_P(FrameFilHorMulBDTest, NombreVacioQuitaElElementoYTablaSinSelector)
 
 TEST_P(FrameFilHorMulBDTest, PoblacionesOProvincias)
 {
+    sql("DELETE FROM Provinci"); // only the rows of this case, none of a new installation's
+    sql("DELETE FROM Poblacio");
     sql("INSERT INTO Provinci (Codigo, Provincia) VALUES (33, 'Asturias'), (24, 'León')");
     sql("INSERT INTO Poblacio (Codigo, Poblacion, Provincia) VALUES (12, 'Oviedo', 33), "
         "(345, 'Gijón', 33), (7, 'Ponferrada', 24)");
