@@ -149,6 +149,7 @@ void Dataset::setDatabase(Database *db)
 void Dataset::defineFields(const QVector<ColumnInfo> &columns)
 {
     d->columns = columns;
+    ++d->columnsVersion;
     d->keyColsValid = false;
     std::vector<std::unique_ptr<Field>> old = std::move(d->fields);
     d->fields.clear();
@@ -472,8 +473,10 @@ void Dataset::reloadRows()
         }
     if (!same || d->fields.empty())
         defineFields(rs.columns);
-    else
+    else {
         d->columns = rs.columns;
+        ++d->columnsVersion;
+    }
     d->keyColsValid = false;
 
     // Pending cached rows survive a reload; clean rows are replaced by what was read,
@@ -570,6 +573,8 @@ void Dataset::Close()
     d->modified = false;
     d->rows.clear();
     d->vis.clear();
+    d->txUndo.clear();
+    d->txUndoRows.clear();
     d->cur = -1;
     d->bof = d->eof = true;
     d->filterBound = false;
@@ -1151,18 +1156,22 @@ void Dataset::Post()
                 QStringLiteral("El campo '%1' debe tener un valor.").arg(f->DisplayLabel()));
     }
     const bool inserting = m_state == DatasetState::Insert;
-    Row *posted = nullptr;
     if (m_cachedUpdates) {
+        RowPtr posted;
+        QVector<QVariant> oldValues;
         if (inserting) {
-            auto r = std::make_shared<Row>();
-            r->id = d->nextId++;
-            r->v = d->buf;
-            r->status = Row::Inserted;
-            r->seq = d->nextSeq++;
-            posted = r.get();
-            d->rows.push_back(r); // sortRows() below puts it in its place
+            posted = std::make_shared<Row>();
+            posted->id = d->nextId++;
+            posted->v = d->buf;
+            posted->status = Row::Inserted;
+            posted->seq = d->nextSeq++;
         } else {
             Row *r = d->editRow;
+            for (const RowPtr &p : d->rows)
+                if (p.get() == r) {
+                    posted = p;
+                    break;
+                }
             if (r->status == Row::Clean) {
                 bool changed = false;
                 for (int c = 0; c < d->columns.size(); ++c)
@@ -1172,20 +1181,14 @@ void Dataset::Post()
                     r->seq = d->nextSeq++;
                 }
             }
+            oldValues = r->v;
             r->v = d->buf;
-            posted = r;
         }
         posted->pinned = true;
         releaseLock();
         d->editRow = nullptr;
         setState(DatasetState::Browse);
-        sortRows();
-        rebuildVisible();
-        for (int i = 0; i < int(d->vis.size()); ++i)
-            if (d->vis[i] == posted)
-                d->cur = i;
-        clampCurrent();
-        d->bof = d->eof = d->vis.empty();
+        placePosted(posted, inserting, oldValues);
         notifyDataChanged();
         fire(AfterPost, *this);
         return;
@@ -1196,23 +1199,25 @@ void Dataset::Post()
     Transaction t(*m_db);
     QVector<QVariant> values = d->buf;
     Row *r = d->editRow;
-    RowPtr added;
+    RowPtr posted;
     QVector<QVariant> savedV, savedOrig;
     if (inserting) {
         writeInsert(values);
-        added = std::make_shared<Row>();
-        added->id = d->nextId++;
-        added->v = values;
-        added->orig = values;
-        d->rows.push_back(added);
-        posted = added.get();
+        posted = std::make_shared<Row>();
+        posted->id = d->nextId++;
+        posted->v = values;
+        posted->orig = values;
     } else {
         writeUpdate(r->orig, values);
+        for (const RowPtr &p : d->rows)
+            if (p.get() == r) {
+                posted = p;
+                break;
+            }
         savedV = r->v;
         savedOrig = r->orig;
         r->v = values;
         r->orig = values;
-        posted = r;
     }
     const bool savedPinned = posted->pinned;
     posted->pinned = true;
@@ -1223,27 +1228,21 @@ void Dataset::Post()
     d->editRow = nullptr;
     try {
         setState(DatasetState::Browse);
-        sortRows();
-        rebuildVisible();
-        for (int i = 0; i < int(d->vis.size()); ++i)
-            if (d->vis[i] == posted)
-                d->cur = i;
-        clampCurrent();
-        d->bof = d->eof = d->vis.empty();
+        placePosted(posted, inserting, savedV);
         notifyDataChanged();
         fire(AfterPost, *this);
         t.commit();
     } catch (...) {
         // Undo the row in memory and go back to editing it.
-        if (added) {
-            d->rows.erase(std::remove(d->rows.begin(), d->rows.end(), added), d->rows.end());
-            rebuildVisible();
+        if (inserting) {
+            d->rows.erase(std::remove(d->rows.begin(), d->rows.end(), posted), d->rows.end());
         } else {
             r->v = savedV;
             r->orig = savedOrig;
             r->pinned = savedPinned;
-            rebuildVisible();
+            sortRows();
         }
+        rebuildVisible();
         d->cur = savedCur;
         clampCurrent();
         d->buf = savedBuf;
@@ -1255,6 +1254,110 @@ void Dataset::Post()
         throw;
     }
     releaseLock();
+    noteForRollback(posted, inserting, savedV, savedOrig);
+}
+
+// Puts a posted row at its place in the rows and the visible rows without going over
+// them all: a post costs the same however many rows the dataset holds.
+void Dataset::placePosted(const RowPtr &row, bool isNew, const QVector<QVariant> &oldValues)
+{
+    const bool sorted = keepsSorted();
+    auto before = [this](const QVector<QVariant> &v, const Row *r) {
+        return compareOrder(v, r->v) < 0;
+    };
+    if (isNew) {
+        auto at = sorted ? std::upper_bound(d->rows.begin(), d->rows.end(), row->v,
+                                            [&](const QVector<QVariant> &v, const RowPtr &r) {
+                                                return before(v, r.get());
+                                            })
+                         : d->rows.end();
+        d->rows.insert(at, row);
+    } else if (sorted && compareOrder(oldValues, row->v) != 0) {
+        // Its key moved: take it out from where its old values put it, then place it anew.
+        auto first = std::lower_bound(d->rows.begin(), d->rows.end(), oldValues,
+                                      [&](const RowPtr &r, const QVector<QVariant> &v) {
+                                          return r.get() != row.get() && compareOrder(r->v, v) < 0;
+                                      });
+        auto it = std::find(first, d->rows.end(), row);
+        if (it == d->rows.end())
+            it = std::find(d->rows.begin(), d->rows.end(), row);
+        if (it != d->rows.end())
+            d->rows.erase(it);
+        auto at = std::upper_bound(
+            d->rows.begin(), d->rows.end(), row->v,
+            [&](const QVector<QVariant> &v, const RowPtr &r) { return before(v, r.get()); });
+        d->rows.insert(at, row);
+    }
+    // The visible rows: out from where it was, in where it goes now.
+    if (!isNew) {
+        if (d->cur >= 0 && d->cur < int(d->vis.size()) && d->vis[d->cur] == row.get())
+            d->vis.erase(d->vis.begin() + d->cur);
+        else
+            d->vis.erase(std::remove(d->vis.begin(), d->vis.end(), row.get()), d->vis.end());
+    }
+    const int oldCur = d->cur;
+    prepareLink();
+    if (m_filtered)
+        bindFilter();
+    if (rowVisible(*row)) {
+        auto at = sorted  ? std::upper_bound(d->vis.begin(), d->vis.end(), row->v, before)
+                  : isNew ? d->vis.end()
+                          : d->vis.begin() + std::clamp(oldCur, 0, int(d->vis.size()));
+        d->cur = int(at - d->vis.begin());
+        d->vis.insert(at, row.get());
+    } else {
+        d->cur = 0;
+    }
+    clampCurrent();
+    d->bof = d->eof = d->vis.empty();
+}
+
+void Dataset::noteForRollback(const RowPtr &row, bool inserted, const QVector<QVariant> &v,
+                              const QVector<QVariant> &orig)
+{
+    // Written inside a transaction of the caller's (a master's save): should that one roll
+    // back, the row was never saved, and must not stay on screen as if it were.
+    if (!m_db || !m_db->inTransaction())
+        return;
+    if (!d->txUndoRows.insert(row.get()).second)
+        return; // its first change in the transaction tells how it was
+    const bool first = d->txUndo.empty();
+    d->txUndo.push_back(Impl::Undo{row, inserted, v, orig});
+    if (!first)
+        return;
+    std::weak_ptr<char> alive = d->alive;
+    m_db->whenTransactionEnds([this, alive](bool committed) {
+        if (alive.expired())
+            return;
+        std::vector<Impl::Undo> undo = std::move(d->txUndo);
+        d->txUndo.clear();
+        d->txUndoRows.clear();
+        if (committed || !Active())
+            return;
+        for (Impl::Undo &u : undo) {
+            auto it = std::find(d->rows.begin(), d->rows.end(), u.row);
+            if (u.inserted) {
+                if (it != d->rows.end())
+                    d->rows.erase(it);
+                continue;
+            }
+            u.row->v = u.v;
+            u.row->orig = u.orig;
+            u.row->status = Row::Clean;
+            if (it == d->rows.end())
+                d->rows.push_back(u.row);
+        }
+        if (Editing() && d->editRow &&
+            std::find_if(d->rows.begin(), d->rows.end(), [this](const RowPtr &p) {
+                return p.get() == d->editRow;
+            }) == d->rows.end())
+            Cancel();
+        sortRows();
+        rebuildVisible();
+        d->bof = d->cur <= 0;
+        d->eof = d->vis.empty();
+        notifyDataChanged();
+    });
 }
 
 void Dataset::Cancel()
@@ -1310,21 +1413,19 @@ void Dataset::Delete()
         }
         if (lockHere)
             m_db->unlockRecord(lockTable(), key);
-        d->rows.erase(std::remove_if(d->rows.begin(), d->rows.end(),
-                                     [r](const RowPtr &p) { return p.get() == r; }),
-                      d->rows.end());
+        auto it = std::find_if(d->rows.begin(), d->rows.end(),
+                               [r](const RowPtr &p) { return p.get() == r; });
+        if (it != d->rows.end()) {
+            noteForRollback(*it, false, r->v, r->orig);
+            d->rows.erase(it);
+        }
     }
     releaseLock();
     d->buf.clear();
     d->editRow = nullptr;
     d->modified = false;
-    const int at = d->cur;
-    prepareLink();
-    d->vis.clear();
-    for (const RowPtr &p : d->rows)
-        if (rowVisible(*p))
-            d->vis.push_back(p.get());
-    d->cur = at;
+    // The row leaves the visible ones; the rest keep their places.
+    d->vis.erase(d->vis.begin() + d->cur);
     clampCurrent();
     d->bof = d->cur <= 0;
     d->eof = d->vis.empty();
@@ -1384,36 +1485,46 @@ QString Dataset::keyWhere(const QVector<QVariant> &orig, Params &params) const
 
 qint64 Dataset::writeInsert(QVector<QVariant> &values)
 {
-    const TableDef *def = tableDef();
     const Dialect dialect = m_db->dialect();
     // The column the database numbers is left out when empty and read back afterwards.
-    const QString generated = def ? def->generatedColumn() : QString();
-    QStringList names, holders;
-    Params params;
-    int generatedCol = -1;
-    for (int c : writableColumns()) {
-        const ColumnInfo &ci = d->columns[c];
-        if (!generated.isEmpty() && ci.name.compare(generated, Qt::CaseInsensitive) == 0 &&
-            isNull(values.value(c))) {
-            generatedCol = c;
-            continue;
+    // The statement is built once for each of the two shapes and reused.
+    if (d->insertVersion != d->columnsVersion || d->insertTable != updateTableName()) {
+        const TableDef *def = tableDef();
+        d->insertTable = updateTableName();
+        d->insertVersion = d->columnsVersion;
+        d->insertGenerated = def ? def->generatedColumn() : QString();
+        d->insertGeneratedCol = d->insertGenerated.isEmpty() ? -1 : columnIndex(d->insertGenerated);
+        d->insertCols = writableColumns();
+        for (int shape = 0; shape < 2; ++shape) {
+            QStringList names, holders;
+            for (int c : d->insertCols) {
+                if (shape == 1 && c == d->insertGeneratedCol)
+                    continue;
+                names << sql::identifier(dialect, d->columns[c].name);
+                holders << QStringLiteral(":v%1").arg(c);
+            }
+            const QString table = sql::identifier(dialect, updateTableName());
+            d->insertSql[shape] = names.isEmpty()
+                                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(table, names.join(QStringLiteral(", ")),
+                                                 holders.join(QStringLiteral(", ")));
         }
-        QString p = QStringLiteral(":v%1").arg(params.size());
-        names << sql::identifier(dialect, ci.name);
-        holders << p;
-        params.append({p, toDbValue(dialect, ci.type, values.value(c))});
     }
-    if (generatedCol < 0 && !generated.isEmpty()) {
-        int c = columnIndex(generated);
-        if (c >= 0 && isNull(values.value(c)))
-            generatedCol = c;
+    const int generatedCol =
+        d->insertGeneratedCol >= 0 && isNull(values.value(d->insertGeneratedCol))
+            ? d->insertGeneratedCol
+            : -1;
+    Params params;
+    params.reserve(d->insertCols.size());
+    for (int c : d->insertCols) {
+        if (c == generatedCol)
+            continue;
+        params.append({QStringLiteral(":v%1").arg(c),
+                       toDbValue(dialect, d->columns[c].type, values.value(c))});
     }
-    const QString table = sql::identifier(dialect, updateTableName());
-    QString text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(table, names.join(QStringLiteral(", ")),
-                                              holders.join(QStringLiteral(", ")));
-    m_db->exec(text, params);
+    // Its failure fails the post and its transaction: no savepoint needed.
+    m_db->execUnguarded(d->insertSql[generatedCol >= 0 ? 1 : 0], params);
     qint64 id = -1;
     if (generatedCol >= 0) {
         id = m_db->lastInsertId();
@@ -1439,10 +1550,10 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
     if (sets.isEmpty())
         return;
     QString where = keyWhere(orig, params);
-    int n = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                           .arg(sql::identifier(m_db->dialect(), updateTableName()),
-                                sets.join(QStringLiteral(", ")), where),
-                       params);
+    int n = m_db->execUnguarded(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                    .arg(sql::identifier(m_db->dialect(), updateTableName()),
+                                         sets.join(QStringLiteral(", ")), where),
+                                params);
     if (n == 0)
         throw Error(QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."));
 }
@@ -1451,9 +1562,9 @@ void Dataset::writeDelete(const QVector<QVariant> &orig)
 {
     Params params;
     QString where = keyWhere(orig, params);
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2")
-                   .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
-               params);
+    m_db->execUnguarded(QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
+                        params);
 }
 
 void Dataset::rereadRow(Row &row)
@@ -1560,7 +1671,8 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
     if (db->inTransaction()) {
         // Written inside a larger transaction (a master's save): should that one roll back,
         // the rows were never saved and must be pending again.
-        struct Saved {
+        struct Saved
+        {
             RowPtr row;
             Row::Status status;
             QVector<QVariant> v, orig;

@@ -119,6 +119,8 @@ public:
 
     // Engine filter: "Codigo=12 OR Codigo=15", "Estado = 'A'", "Aux", "not Aux",
     // "Privado = 'false'", "Nif = 'B12*'", with AND, OR, NOT, parentheses, <> < <= > >=.
+    // A text ending in '*' matches by prefix; one ending in '\*' matches a literal star
+    // ("Clave = '5\*'" is the text "5*"), as do all of them with FilterNoPartialCompare.
     void SetFilter(const QString &expression); // throws db::Error on a malformed text
     QString Filter() const { return m_filterText; }
     void SetFiltered(bool on);
@@ -183,6 +185,11 @@ protected:
     virtual const TableDef *tableDef() const;
     // A new row goes to its sorted place (true) or to the end.
     virtual bool keepsSorted() const { return false; }
+    // Order of two rows in the dataset's order (<0, 0, >0), for keepsSorted().
+    virtual int compareOrder(const QVector<QVariant> &a, const QVector<QVariant> &b) const
+    {
+        return 0;
+    }
 
     // For Table and Query: the master link and the rows in memory.
     QStringList masterFieldList() const;
@@ -243,6 +250,10 @@ private:
     QString keyWhere(const QVector<QVariant> &orig, Params &params) const;
     QList<int> writableColumns() const;
     void finishApply();
+    void placePosted(const std::shared_ptr<Row> &row, bool isNew,
+                     const QVector<QVariant> &oldValues);
+    void noteForRollback(const std::shared_ptr<Row> &row, bool inserted, const QVector<QVariant> &v,
+                         const QVector<QVariant> &orig);
     void onMasterEvent();
     void clampCurrent();
 };

@@ -56,6 +56,7 @@ void Table::SetTableName(const QString &name)
         throw Error(QStringLiteral("No se puede cambiar la tabla de un conjunto abierto."));
     m_tableName = name;
     m_indexFromName.clear();
+    m_orderColsVersion = -1;
     // The fields exist from the declaration on, so that windows can set their
     // properties and events before opening.
     if (const TableDef *def = Catalog::instance().find(name)) {
@@ -262,6 +263,7 @@ void Table::SetIndexFieldNames(const QString &fields)
         CheckBrowseMode();
     m_indexFields = fields;
     m_indexFromName.clear();
+    m_orderColsVersion = -1;
     m_indexCaseInsensitive = false;
     m_indexDescending = false;
     if (Active()) {
@@ -293,6 +295,7 @@ void Table::SetIndexName(const QString &indexName)
         CheckBrowseMode();
     m_indexFields.clear();
     m_indexFromName = fields;
+    m_orderColsVersion = -1;
     m_indexCaseInsensitive = ci;
     m_indexDescending = desc;
     if (Active()) {
@@ -302,26 +305,36 @@ void Table::SetIndexName(const QString &indexName)
     }
 }
 
+const QList<int> &Table::orderColumns() const
+{
+    // Worked out again when the columns or the order change.
+    if (m_orderColsVersion != d->columnsVersion) {
+        m_orderCols.clear();
+        for (const QString &f : orderFields()) {
+            int c = columnIndex(f);
+            if (c >= 0)
+                m_orderCols << c;
+        }
+        m_orderColsVersion = d->columnsVersion;
+    }
+    return m_orderCols;
+}
+
+int Table::compareOrder(const QVector<QVariant> &a, const QVector<QVariant> &b) const
+{
+    for (int c : orderColumns()) {
+        int r = compareValue(a.value(c), b.value(c), m_indexCaseInsensitive);
+        if (r != 0)
+            return m_indexDescending ? -r : r;
+    }
+    return 0;
+}
+
 void Table::sortRows()
 {
-    const QStringList fields = orderFields();
-    QList<int> cols;
-    for (const QString &f : fields) {
-        int c = columnIndex(f);
-        if (c >= 0)
-            cols << c;
-    }
-    if (cols.isEmpty())
+    if (orderColumns().isEmpty())
         return;
-    const bool ci = m_indexCaseInsensitive, desc = m_indexDescending;
-    auto less = [&](const RowPtr &a, const RowPtr &b) {
-        for (int c : cols) {
-            int r = compareValue(a->v.value(c), b->v.value(c), ci);
-            if (r != 0)
-                return desc ? r > 0 : r < 0;
-        }
-        return false;
-    };
+    auto less = [&](const RowPtr &a, const RowPtr &b) { return compareOrder(a->v, b->v) < 0; };
     // Rows read come sorted by the database; only new ones (or a new order) need sorting.
     if (!std::is_sorted(d->rows.begin(), d->rows.end(), less))
         std::stable_sort(d->rows.begin(), d->rows.end(), less);

@@ -54,9 +54,13 @@ protected:
     bool rowInRange(const QVector<QVariant> &row) const override;
     const TableDef *tableDef() const override;
     bool keepsSorted() const override { return true; }
+    int compareOrder(const QVector<QVariant> &a, const QVector<QVariant> &b) const override;
 
 private:
     QStringList orderFields() const;
+    const QList<int> &orderColumns() const;
+    mutable QList<int> m_orderCols; // columns of orderFields(), for m_orderColsVersion
+    mutable int m_orderColsVersion = -1;
     void rangeWhere(QStringList &terms, Params &params) const;
     QString orderByClause() const;
     QString columnSql(const QString &field, FieldType type) const;
