@@ -26,8 +26,8 @@
 
 #include <atomic>
 #include <map>
-#include <unordered_map>
 #include <tuple>
+#include <unordered_map>
 
 namespace db {
 
@@ -1243,8 +1243,7 @@ struct Database::Impl
         Connection &cn = conn();
         if (alias.isEmpty())
             return cn.run(sql, params, guard);
-        QSqlQuery query =
-            cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard);
+        QSqlQuery query = cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard);
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
         if (ddl.match(sql).hasMatch())

@@ -78,6 +78,15 @@ struct Dataset::Impl
     std::vector<Undo> txUndo;
     std::unordered_set<const Row *> txUndoRows;
 
+    // Paging: the rows held are a window of the whole; the first and last rows read from
+    // the database bound it.
+    bool paged = false;
+    bool atStart = true, atEnd = true;
+    QVector<QVariant> loRow, hiRow;
+    mutable int offset = 0;    // visible rows before the window; -1: not known yet
+    mutable qint64 count = -1; // visible rows in all; -1: not counted yet
+    int pageSize = 0;
+
     std::vector<DataSource *> sources;
     // Lets a pending undo (rows applied inside a transaction that later fails) know that
     // the dataset is gone.
