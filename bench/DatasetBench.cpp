@@ -1,7 +1,8 @@
-// Speed of tables over a large table, each measured against a plain query over the same
-// rows in the same run and reported as a ratio. SQLite always; PostgreSQL as well when
-// TRAMONTA_TEST_PG holds a connection text.
+// Speed of datasets over a large table, each measured against the plain query or plain
+// prepared insert doing the same work in the same run, and reported as a ratio. SQLite
+// always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
+#include "platform/db/BulkWriter.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -16,44 +17,63 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kKey = kRows / 2 + 17; // a key in the middle
+int rowCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
+    return ok && n > 0 ? n : 1000000;
+}
+const int kRows = rowCount();
+constexpr int kAppend = 100000; // rows appended by the writing benchmarks
+constexpr int kPage = 50;       // rows read by the opening and jumping benchmarks
 const char *const kColumns = "Codigo, Cliente, Serie, Fecha, Importe";
 
-const db::CatalogRegistration regRecibo([] {
+db::TableDef benchTable(const char *name)
+{
     db::TableDef t;
-    t.name = QStringLiteral("BenchRecibo");
+    t.name = QString::fromLatin1(name);
     t.col("Codigo", db::FieldType::Integer)
         .col("Cliente", db::FieldType::Integer)
         .col("Serie", db::FieldType::String, 10)
         .col("Fecha", db::FieldType::Date)
         .col("Importe", db::FieldType::Currency)
-        .key({"Codigo"});
+        .key({"Codigo"})
+        .index("Cliente", {"Cliente"});
     return t;
-});
+}
+const db::CatalogRegistration regRecibo([] { return benchTable("BenchRecibo"); });
+const db::CatalogRegistration regAlta([] { return benchTable("BenchAlta"); });
+
+double peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
 
 void fill(db::Database &db)
 {
     db.createTable(*db::Catalog::instance().find(QStringLiteral("BenchRecibo")));
-    QSqlDatabase c = db.connection();
-    c.transaction();
-    QSqlQuery q(c);
-    q.prepare(QStringLiteral("INSERT INTO BenchRecibo (Codigo, Cliente, Serie, Fecha, Importe) "
-                             "VALUES (?, ?, ?, ?, ?)"));
-    const bool pg = db.dialect() == db::Dialect::PostgreSQL;
-    for (int i = 1; i <= kRows; ++i) {
-        QDate date = QDate(2020, 1, 1).addDays(i % 1500);
-        q.addBindValue(i);
-        q.addBindValue(i % 997);
-        q.addBindValue(QStringLiteral("S%1").arg(i % 13));
-        q.addBindValue(pg ? QVariant(date) : QVariant(date.toString(Qt::ISODate)));
-        q.addBindValue((i % 1000) / 10.0);
-        q.exec();
-    }
-    c.commit();
+    db.createTable(*db::Catalog::instance().find(QStringLiteral("BenchAlta")));
+    const QString select =
+        db.dialect() == db::Dialect::SQLite
+            ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < %1) INSERT INTO BenchRecibo (%2) SELECT i, i %% 997, "
+                             "'S' || (i %% 13), date('2020-01-01', '+' || (i %% 1500) || "
+                             "' days'), (i %% 1000) / 10.0 FROM n")
+            : QStringLiteral("INSERT INTO BenchRecibo (%2) SELECT i, i %% 997, 'S' || (i %% "
+                             "13), DATE '2020-01-01' + (i %% 1500), (i %% 1000) / 10.0 FROM "
+                             "generate_series(1, %1) AS g(i)");
+    db.exec(QString(select)
+                .replace(QStringLiteral("%%"), QStringLiteral("%"))
+                .arg(kRows)
+                .arg(QLatin1String(kColumns)));
+    if (db.dialect() == db::Dialect::PostgreSQL)
+        db.exec(QStringLiteral("ANALYZE BenchRecibo"));
 }
 
 // Reads every row of a plain query, value by value, as a grid would.
@@ -68,73 +88,128 @@ int readAll(QSqlQuery &q)
     return n;
 }
 
-QSqlQuery raw(db::Database &db, const QString &where = {}, const QVariantList &args = {})
+void readRow(db::Table &t)
 {
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM BenchRecibo%2").arg(QLatin1String(kColumns), where));
-    for (const QVariant &a : args)
-        q.addBindValue(a);
-    q.exec();
-    return q;
+    for (int c = 0; c < 5; ++c)
+        benchmark::DoNotOptimize(t.Fields(c).Value());
+}
+
+// A plain query prepared once, as a program written straight on the driver would.
+struct Raw
+{
+    QSqlQuery q;
+    Raw(db::Database &db, const QString &tail) : q(db.connection())
+    {
+        q.setForwardOnly(db.dialect() == db::Dialect::SQLite);
+        q.prepare(
+            QStringLiteral("SELECT %1 FROM BenchRecibo%2").arg(QLatin1String(kColumns), tail));
+    }
+    int run(const QVariantList &args = {})
+    {
+        for (int i = 0; i < args.size(); ++i)
+            q.bindValue(i, args[i]);
+        q.exec();
+        const int n = readAll(q);
+        q.finish();
+        return n;
+    }
+};
+
+QVariant dateValue(db::Database &db, const QDate &d)
+{
+    return db.dialect() == db::Dialect::PostgreSQL ? QVariant(d)
+                                                   : QVariant(d.toString(Qt::ISODate));
 }
 
 void registerAll(db::Database &db, const std::string &dialect)
 {
     auto add = [&](const std::string &name, auto fn) {
-        benchmark::RegisterBenchmark((dialect + "/" + name).c_str(), fn)
+        return benchmark::RegisterBenchmark((dialect + "/" + name).c_str(), fn)
             ->Unit(benchmark::kMillisecond);
     };
     db::Database *d = &db;
+    // Keys spread over the table, visited in turn.
+    auto keyAt = [](int i) { return 1 + int((qint64(i) * 7919) % kRows); };
 
-    add("OpenWhole/raw", [d](benchmark::State &s) {
-        for (auto _ : s) {
-            QSqlQuery q = raw(*d);
-            benchmark::DoNotOptimize(readAll(q));
-        }
+    add("Open50/raw", [d](benchmark::State &s) {
+        Raw raw(*d, QStringLiteral(" ORDER BY Codigo LIMIT %1").arg(kPage));
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run());
     });
-    add("OpenWhole/table", [d](benchmark::State &s) {
+    add("Open50/table", [d](benchmark::State &s) {
         for (auto _ : s) {
             db::Table t(d, QStringLiteral("BenchRecibo"));
             t.Open();
-            benchmark::DoNotOptimize(t.RecordCount());
+            for (int i = 0; i < kPage && !t.Eof(); ++i, t.Next())
+                readRow(t);
         }
+        s.counters["peak_MB"] = peakMegabytes();
     });
-    add("OpenOnKey/raw", [d](benchmark::State &s) {
-        for (auto _ : s) {
-            QSqlQuery q = raw(*d, QStringLiteral(" WHERE Codigo = ?"), {kKey});
-            benchmark::DoNotOptimize(readAll(q));
-        }
+    add("FindKey/raw", [d, keyAt](benchmark::State &s) {
+        Raw raw(*d, QStringLiteral(" WHERE Codigo = ?"));
+        int i = 0;
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run({keyAt(++i)}));
     });
-    add("OpenOnKey/table", [d](benchmark::State &s) {
+    add("FindKey/table", [d, keyAt](benchmark::State &s) {
+        db::Table t(d, QStringLiteral("BenchRecibo"));
+        t.Open();
+        int i = 0;
         for (auto _ : s) {
-            db::Table t(d, QStringLiteral("BenchRecibo"));
-            t.SetRange({kKey}, {kKey});
-            t.Open();
-            benchmark::DoNotOptimize(t.RecordCount());
+            benchmark::DoNotOptimize(t.FindKey({keyAt(++i)}));
+            readRow(t);
         }
     });
     add("Locate/raw", [d](benchmark::State &s) {
-        for (auto _ : s) {
-            QSqlQuery q = raw(*d, QStringLiteral(" WHERE Cliente = ? AND Serie = ?"),
-                              {996, QStringLiteral("S12")});
-            benchmark::DoNotOptimize(q.next());
-        }
+        Raw raw(*d, QStringLiteral(" WHERE Cliente = ? ORDER BY Codigo LIMIT 1"));
+        int i = 0;
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run({++i % 997}));
     });
     add("Locate/table", [d](benchmark::State &s) {
         db::Table t(d, QStringLiteral("BenchRecibo"));
         t.Open();
+        int i = 0;
         for (auto _ : s) {
+            benchmark::DoNotOptimize(t.Locate(QStringLiteral("Cliente"), ++i % 997));
+            readRow(t);
+        }
+    });
+    add("Last50/raw", [d](benchmark::State &s) {
+        Raw raw(*d, QStringLiteral(" ORDER BY Codigo DESC LIMIT %1").arg(kPage));
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run());
+    });
+    add("Last50/table", [d](benchmark::State &s) {
+        db::Table t(d, QStringLiteral("BenchRecibo"));
+        t.Open();
+        for (auto _ : s) {
+            s.PauseTiming();
             t.First();
-            benchmark::DoNotOptimize(
-                t.Locate(QStringLiteral("Cliente;Serie"), {996, QStringLiteral("S12")}));
+            s.ResumeTiming();
+            t.Last();
+            for (int i = 0; i < kPage && !t.Bof(); ++i, t.Prior())
+                readRow(t);
+        }
+        s.counters["peak_MB"] = peakMegabytes();
+    });
+    add("OpenOnKey/raw", [d](benchmark::State &s) {
+        Raw raw(*d, QStringLiteral(" WHERE Codigo = ?"));
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run({kRows / 2 + 17}));
+    });
+    add("OpenOnKey/table", [d](benchmark::State &s) {
+        for (auto _ : s) {
+            db::Table t(d, QStringLiteral("BenchRecibo"));
+            t.SetRange({kRows / 2 + 17}, {kRows / 2 + 17});
+            t.Open();
+            readRow(t);
         }
     });
     add("Filter/raw", [d](benchmark::State &s) {
-        for (auto _ : s) {
-            QSqlQuery q = raw(*d, QStringLiteral(" WHERE Cliente < 100 AND Serie = 'S3'"));
-            benchmark::DoNotOptimize(readAll(q));
-        }
+        Raw raw(*d, QStringLiteral(" WHERE Cliente < 100 AND Serie = 'S3' ORDER BY Codigo"));
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run());
     });
     add("Filter/table", [d](benchmark::State &s) {
         db::Table t(d, QStringLiteral("BenchRecibo"));
@@ -142,30 +217,96 @@ void registerAll(db::Database &db, const std::string &dialect)
         t.Open();
         for (auto _ : s) {
             t.SetFiltered(true);
-            benchmark::DoNotOptimize(t.RecordCount());
+            for (t.First(); !t.Eof(); t.Next())
+                readRow(t);
             s.PauseTiming();
             t.SetFiltered(false);
             s.ResumeTiming();
         }
     });
     add("NextAll/raw", [d](benchmark::State &s) {
-        for (auto _ : s) {
-            QSqlQuery q = raw(*d);
-            benchmark::DoNotOptimize(readAll(q));
-        }
-    });
+        Raw raw(*d, QStringLiteral(" ORDER BY Codigo"));
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run());
+    })->Iterations(1);
     add("NextAll/table", [d](benchmark::State &s) {
-        db::Table t(d, QStringLiteral("BenchRecibo"));
-        t.Open();
-        db::Field &code = t.FieldByName(QStringLiteral("Codigo"));
-        db::Field &serie = t.FieldByName(QStringLiteral("Serie"));
         for (auto _ : s) {
-            for (t.First(); !t.Eof(); t.Next()) {
-                benchmark::DoNotOptimize(code.AsInteger());
-                benchmark::DoNotOptimize(serie.AsString());
-            }
+            db::Table t(d, QStringLiteral("BenchRecibo"));
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next())
+                readRow(t);
         }
-    });
+        s.counters["peak_MB"] = peakMegabytes();
+    })->Iterations(1);
+
+    // Appending kAppend rows to an empty table in one transaction.
+    auto values = [d](int i) {
+        return QVariantList{i, i % 997, QStringLiteral("S%1").arg(i % 13),
+                            QDate(2020, 1, 1).addDays(i % 1500), (i % 1000) / 10.0};
+    };
+    auto empty = [d] { d->exec(QStringLiteral("DELETE FROM BenchAlta")); };
+    add("Append/raw", [d, values, empty](benchmark::State &s) {
+        for (auto _ : s) {
+            s.PauseTiming();
+            empty();
+            s.ResumeTiming();
+            QSqlDatabase c = d->connection();
+            QSqlQuery q(c);
+            q.prepare(QStringLiteral("INSERT INTO BenchAlta (%1) VALUES (?, ?, ?, ?, ?)")
+                          .arg(QLatin1String(kColumns)));
+            c.transaction();
+            for (int i = 1; i <= kAppend; ++i) {
+                const QVariantList v = values(i);
+                q.bindValue(0, v[0]);
+                q.bindValue(1, v[1]);
+                q.bindValue(2, v[2]);
+                q.bindValue(3, dateValue(*d, v[3].toDate()));
+                q.bindValue(4, v[4]);
+                q.exec();
+            }
+            c.commit();
+        }
+    })->Iterations(1);
+    auto appendThrough = [d, values, empty](benchmark::State &s, bool cached) {
+        for (auto _ : s) {
+            s.PauseTiming();
+            empty();
+            s.ResumeTiming();
+            db::Table t(d, QStringLiteral("BenchAlta"));
+            t.SetCachedUpdates(cached);
+            t.SetLockRecords(false);
+            t.Open();
+            db::Transaction tx(*d);
+            for (int i = 1; i <= kAppend; ++i) {
+                const QVariantList v = values(i);
+                t.Append();
+                for (int c = 0; c < 5; ++c)
+                    t.Fields(c).SetValue(v[c]);
+                t.Post();
+            }
+            if (cached)
+                t.ApplyUpdates();
+            tx.commit();
+        }
+    };
+    add("Append/table", [appendThrough](benchmark::State &s) {
+        appendThrough(s, false);
+    })->Iterations(1);
+    add("Append/cached", [appendThrough](benchmark::State &s) {
+        appendThrough(s, true);
+    })->Iterations(1);
+    add("Append/bulk", [d, values, empty](benchmark::State &s) {
+        for (auto _ : s) {
+            s.PauseTiming();
+            empty();
+            s.ResumeTiming();
+            db::BulkWriter w(*d, QStringLiteral("BenchAlta"),
+                             QString::fromLatin1(kColumns).split(QStringLiteral(", ")), kAppend);
+            for (int i = 1; i <= kAppend; ++i)
+                w.add(values(i));
+            w.finish();
+        }
+    })->Iterations(1);
 }
 
 // Console output, and the time of each benchmark kept to print the ratios at the end.
@@ -175,22 +316,23 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                std::string name = r.benchmark_name();
+                name = name.substr(0, name.find("/iterations:"));
+                times[name] = r.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatios() const
     {
-        std::printf("\nRatio table / plain query (lower is better):\n");
+        std::printf("\nRatio to the plain query or insert of the same work (lower is better):\n");
         for (const auto &[name, t] : times) {
-            const std::string suffix = "/table";
-            if (name.size() < suffix.size() ||
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            const auto slash = name.rfind('/');
+            if (slash == std::string::npos || name.compare(slash, std::string::npos, "/raw") == 0)
                 continue;
-            const std::string base = name.substr(0, name.size() - suffix.size());
-            auto rawIt = times.find(base + "/raw");
+            auto rawIt = times.find(name.substr(0, slash) + "/raw");
             if (rawIt != times.end() && rawIt->second > 0)
-                std::printf("  %-24s %8.2f\n", base.c_str(), t / rawIt->second);
+                std::printf("  %-28s %8.2f\n", name.c_str(), t / rawIt->second);
         }
     }
     std::map<std::string, double> times;
@@ -207,7 +349,9 @@ int main(int argc, char **argv)
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("Datos"));
     QDir().mkpath(folder);
     db::Database lite(QStringLiteral("BENCH_SQLITE"));
-    lite.open(db::Location::sqlite(folder));
+    db::Location liteLoc = db::Location::sqlite(folder);
+    liteLoc.shared = false;
+    lite.open(liteLoc);
     fill(lite);
     registerAll(lite, "SQLite");
 

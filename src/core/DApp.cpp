@@ -100,34 +100,61 @@ void TDApp::BorraRegistros(const QString &table, const QString &field, const QVa
 }
 
 void TDApp::AnotaComunicado(const QString &direccion, const QString &campoEnlace, int idEnlace,
-                            int tipo, int medio, const QString &asunto,
-                            const QString &comentario, const QString &destino,
-                            const QString &estado, const QString &campoExtra, int idExtra)
+                            int tipo, int medio, const QString &asunto, const QString &comentario,
+                            const QString &destino, const QString &estado,
+                            const QString &campoExtra, int idExtra)
 {
-    db::Table t(m_base.get(), QStringLiteral("RegCom"));
-    t.SetLockRecords(false);
-    t.Open();
-    t.Insert();
-    t.FieldByName(QStringLiteral("Fecha")).SetAsDate(QDate::currentDate());
-    t.FieldByName(QStringLiteral("Hora")).SetValue(QTime::currentTime());
-    t.FieldByName(campoEnlace).SetAsInteger(idEnlace);
-    t.FieldByName(QStringLiteral("Usuario")).SetAsInteger(UsuarioActual);
-    t.FieldByName(QStringLiteral("ES")).SetAsString(direccion);
-    t.FieldByName(QStringLiteral("Tipo")).SetAsInteger(tipo);
-    t.FieldByName(QStringLiteral("Medio")).SetAsInteger(medio);
-    t.FieldByName(QStringLiteral("Asunto")).SetAsString(asunto);
-    t.FieldByName(QStringLiteral("Comentario")).SetAsString(comentario);
-    t.FieldByName(QStringLiteral("Destino")).SetAsString(destino);
-    t.FieldByName(QStringLiteral("Estado")).SetAsString(estado);
+    // One statement: adding a row never reads the register.
+    const db::TableDef *def = db::Catalog::instance().find(QStringLiteral("RegCom"));
+    db::Params valores;
+    QStringList columnas;
+    auto pon = [&](const QString &campo, const QVariant &valor) {
+        const db::ColumnDef *c = def ? def->column(campo) : nullptr;
+        if (!c)
+            throw db::Error(QStringLiteral("No se encuentra el campo '%1'.").arg(campo));
+        QVariant v = valor;
+        if (v.typeId() == QMetaType::QString) {
+            // As a field would keep it: cut to its width, no trailing blanks, empty is null.
+            QString texto = v.toString();
+            if (c->size > 0 && texto.size() > c->size) {
+                texto.truncate(c->size);
+                if (!texto.isEmpty() && texto.back().isHighSurrogate())
+                    texto.chop(1);
+            }
+            while (texto.endsWith(QLatin1Char(' ')))
+                texto.chop(1);
+            v = texto.isEmpty() ? QVariant() : QVariant(texto);
+        }
+        columnas << c->name;
+        valores.append({QStringLiteral(":a%1").arg(valores.size()), v});
+    };
+    pon(QStringLiteral("Codigo"), 0);
+    pon(QStringLiteral("Fecha"), QDate::currentDate());
+    pon(QStringLiteral("Hora"), QTime::currentTime());
+    pon(campoEnlace, idEnlace);
+    pon(QStringLiteral("Usuario"), UsuarioActual);
+    pon(QStringLiteral("ES"), direccion);
+    pon(QStringLiteral("Tipo"), tipo);
+    pon(QStringLiteral("Medio"), medio);
+    pon(QStringLiteral("Asunto"), asunto);
+    pon(QStringLiteral("Comentario"), comentario);
+    pon(QStringLiteral("Destino"), destino);
+    pon(QStringLiteral("Estado"), estado);
     if (!campoExtra.isEmpty())
-        t.FieldByName(campoExtra).SetAsInteger(idExtra);
+        pon(campoExtra, idExtra);
+    QStringList marcas;
+    for (const auto &v : valores)
+        marcas << v.first;
+    const QString sql =
+        QStringLiteral("INSERT INTO RegCom (%1) VALUES (%2)")
+            .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
     // The code is taken inside the inserting transaction; a clash with another workstation
     // takes the next one.
     for (int intento = 0;; ++intento) {
         db::Transaction tr(*m_base);
-        t.FieldByName(QStringLiteral("Codigo")).SetAsInteger(SiguienteCodigo("RegCom", "Codigo"));
+        valores[0].second = SiguienteCodigo("RegCom", "Codigo");
         try {
-            t.Post();
+            m_base->exec(sql, valores);
             tr.commit();
             break;
         } catch (const db::KeyViolation &) {
@@ -135,7 +162,6 @@ void TDApp::AnotaComunicado(const QString &direccion, const QString &campoEnlace
                 throw;
         }
     }
-    t.Close();
 }
 
 void TDApp::BorraComunicado(int codigo)

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace db {
 
@@ -598,6 +599,21 @@ struct Connection
     int txDepth = 0;
     bool rollbackOnly = false;
     std::vector<std::function<void(bool)>> txEnd; // see Database::whenTransactionEnds
+    // Statements with parameters, prepared once per text and run again with new values;
+    // the description of their result columns is worked out once as well.
+    struct Prepared
+    {
+        QSqlQuery query;
+        bool described = false;
+        QVector<ColumnInfo> columns;
+    };
+    std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
+    Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
+    void dropPrepared()
+    {
+        lastPrepared = nullptr;
+        prepared.clear();
+    }
     qint64 lastId = -1;
     QString user;
     Database *owner = nullptr;       // the data database using it, while open
@@ -620,10 +636,12 @@ struct Connection
     void connect(const Location &loc, const QString &logicalName);
     void disconnect();
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
-    QSqlQuery run(const QString &sql, const Params &params);
+    // guard: a PostgreSQL savepoint keeps the transaction usable should it fail.
+    QSqlQuery run(const QString &sql, const Params &params, bool guard = true);
     // A statement on the session list and the record locks, outside the data's transactions.
     QSqlQuery lrun(const QString &sql, const Params &params);
-    QSqlQuery runOn(QSqlDatabase &target, bool savepoint, const QString &sql, const Params &params);
+    QSqlQuery runOn(QSqlDatabase &target, bool savepoint, const QString &sql, const Params &params,
+                    bool keep = false);
     void endTransaction(bool committed);
     QString attachSet(const Location &year); // the set's key
     void releaseSet(const QString &key);
@@ -734,47 +752,97 @@ QSqlQuery Connection::lrun(const QString &sql, const Params &params)
     return runOn(ldb, false, sql, params);
 }
 
-QSqlQuery Connection::run(const QString &sql, const Params &params)
+QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard)
 {
     if (!open)
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
-    return runOn(db, !sqlite() && txDepth > 0, sql, params);
+    return runOn(db, guard && !sqlite() && txDepth > 0, sql, params, true);
 }
 
 QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString &sql,
-                            const Params &params)
+                            const Params &params, bool keep)
 {
+    if (keep) {
+        lastPrepared = nullptr;
+        // A change of schema may leave prepared statements reading the old shape.
+        static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (params.isEmpty() && !prepared.empty() && ddl.match(sql).hasMatch())
+            dropPrepared();
+    }
     if (savepoint) {
         QSqlQuery sp(target);
         if (!sp.exec(QStringLiteral("SAVEPOINT tramonta_sentencia")))
             raise(sp.lastError(), sql);
     }
-    QSqlQuery query(target);
-    // QPSQL reads forward-only results row by row from the server, and the next statement
-    // on the connection would drop them: PostgreSQL results are read whole.
-    query.setForwardOnly(sqlite());
     bool ok;
-    if (params.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        for (const auto &[pname, value] : params) {
-            if (!ok)
-                break;
-            const QVariant v = storedValue(value);
-            if (pname.isEmpty())
-                query.addBindValue(v);
-            else
-                query.bindValue(
-                    pname.startsWith(QLatin1Char(':')) ? pname : QLatin1Char(':') + pname, v);
+    QSqlQuery query;
+    if (params.isEmpty() || !keep) {
+        query = QSqlQuery(target);
+        // QPSQL reads forward-only results row by row from the server, and the next
+        // statement on the connection would drop them: PostgreSQL results are read whole.
+        query.setForwardOnly(sqlite());
+        if (params.isEmpty()) {
+            ok = query.exec(sql);
+        } else {
+            ok = query.prepare(sql);
+            for (const auto &[pname, value] : params) {
+                if (!ok)
+                    break;
+                const QVariant v = storedValue(value);
+                if (pname.isEmpty())
+                    query.addBindValue(v);
+                else
+                    query.bindValue(
+                        pname.startsWith(QLatin1Char(':')) ? pname : QLatin1Char(':') + pname, v);
+            }
+            ok = ok && query.exec();
         }
-        ok = ok && query.exec();
+    } else {
+        auto it = prepared.find(sql);
+        ok = true;
+        if (it == prepared.end()) {
+            if (prepared.size() >= 200)
+                dropPrepared();
+            auto p = std::make_unique<Prepared>();
+            p->query = QSqlQuery(target);
+            p->query.setForwardOnly(sqlite());
+            ok = p->query.prepare(sql);
+            if (ok)
+                it = prepared.emplace(sql, std::move(p)).first;
+            else
+                query = std::move(p->query);
+        }
+        if (ok) {
+            lastPrepared = it->second.get();
+            // The query handed back shares the prepared statement with the one kept.
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            query = it->second->query;
+            QT_WARNING_POP
+            int position = 0;
+            for (const auto &[pname, value] : params) {
+                const QVariant v = storedValue(value);
+                if (pname.isEmpty())
+                    query.bindValue(position++, v);
+                else
+                    query.bindValue(
+                        pname.startsWith(QLatin1Char(':')) ? pname : QLatin1Char(':') + pname, v);
+            }
+            ok = query.exec();
+        }
     }
     if (!ok) {
         const QSqlError e = query.lastError();
+        if (keep && lastPrepared) {
+            // Not kept: a statement that failed may have failed for its preparation.
+            query.finish();
+            prepared.erase(sql);
+            lastPrepared = nullptr;
+        }
         if (savepoint) {
             QSqlQuery undo(target);
             undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_sentencia"));
@@ -877,6 +945,7 @@ void Connection::disconnect()
     }
     endSession();
     sets.clear();
+    dropPrepared();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName);
@@ -1169,12 +1238,12 @@ struct Database::Impl
             return alias;
         return q->dialect() == Dialect::SQLite ? QStringLiteral("main") : q->location().schema;
     }
-    QSqlQuery run(const QString &sql, const Params &params)
+    QSqlQuery run(const QString &sql, const Params &params, bool guard = true)
     {
         Connection &cn = conn();
         if (alias.isEmpty())
-            return cn.run(sql, params);
-        QSqlQuery query = cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params);
+            return cn.run(sql, params, guard);
+        QSqlQuery query = cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard);
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
         if (ddl.match(sql).hasMatch())
@@ -1318,14 +1387,28 @@ QString Database::schemaName() const
 
 int Database::exec(const QString &sql, const Params &params)
 {
+    return execStatement(sql, params, true);
+}
+
+int Database::execUnguarded(const QString &sql, const Params &params)
+{
+    return execStatement(sql, params, false);
+}
+
+int Database::execStatement(const QString &sql, const Params &params, bool guard)
+{
     static const QRegularExpression insertRe(
         QStringLiteral("^\\s*INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression returningRe(QStringLiteral("\\bRETURNING\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     const auto m = insertRe.match(sql);
-    if (!m.hasMatch())
-        return d->run(sql, params).numRowsAffected();
+    if (!m.hasMatch()) {
+        QSqlQuery query = d->run(sql, params, guard);
+        const int n = query.numRowsAffected();
+        query.finish();
+        return n;
+    }
 
     Connection &cn = d->conn();
     const TableDef *def = Catalog::instance().find(m.captured(1));
@@ -1334,28 +1417,30 @@ int Database::exec(const QString &sql, const Params &params)
         QString text = sql.trimmed();
         while (text.endsWith(QLatin1Char(';')))
             text.chop(1);
-        QSqlQuery query = d->run(text + QStringLiteral(" RETURNING ") + gen, params);
+        QSqlQuery query = d->run(text + QStringLiteral(" RETURNING ") + gen, params, guard);
         int n = query.numRowsAffected();
         cn.lastId = -1;
         while (query.next())
             cn.lastId = query.value(0).toLongLong();
+        query.finish();
         return n;
     }
-    QSqlQuery query = d->run(sql, params);
+    QSqlQuery query = d->run(sql, params, guard);
     // PostgreSQL's driver asks lastval(), which fails (and aborts the transaction) when the
     // session has used no sequence; its generated columns come back through RETURNING above.
     const QVariant id = dialect() == Dialect::SQLite ? query.lastInsertId() : QVariant();
     cn.lastId = id.isValid() ? id.toLongLong() : -1;
-    return query.numRowsAffected();
+    const int n = query.numRowsAffected();
+    query.finish();
+    return n;
 }
 
-ResultSet Database::select(const QString &sql, const Params &params)
+// The names and types of a result's columns: the catalog's declaration of the tables the
+// statement reads, else what the driver tells.
+QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &query) const
 {
-    QSqlQuery query = d->run(sql, params);
-    ResultSet rs;
     const QSqlRecord rec = query.record();
     const int n = rec.count();
-
     std::vector<const TableDef *> defs;
     for (const QString &t : tablesOfStatement(sql))
         if (const TableDef *def = Catalog::instance().find(t))
@@ -1368,9 +1453,9 @@ ResultSet Database::select(const QString &sql, const Params &params)
             stmt = *static_cast<sqlite3_stmt **>(h.data());
     }
 
-    rs.columns.resize(n);
+    QVector<ColumnInfo> columns(n);
     for (int i = 0; i < n; ++i) {
-        ColumnInfo &ci = rs.columns[i];
+        ColumnInfo &ci = columns[i];
         ci.name = rec.fieldName(i);
         for (const TableDef *def : defs) {
             if (const ColumnDef *c = def->column(ci.name)) {
@@ -1399,6 +1484,25 @@ ResultSet Database::select(const QString &sql, const Params &params)
                 ci.name = wm.captured(0);
         }
     }
+    return columns;
+}
+
+ResultSet Database::select(const QString &sql, const Params &params)
+{
+    QSqlQuery query = d->run(sql, params);
+    Connection::Prepared *prepared = d->conn().lastPrepared;
+    ResultSet rs;
+    const QSqlRecord rec = query.record();
+    const int n = rec.count();
+    if (prepared && prepared->described && prepared->columns.size() == n) {
+        rs.columns = prepared->columns;
+    } else {
+        rs.columns = describe(sql, query);
+        if (prepared) {
+            prepared->columns = rs.columns;
+            prepared->described = true;
+        }
+    }
     // SQLite gives no type for expressions such as MAX(Fecha): ISO date text reads as the
     // date PostgreSQL would give.
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -1420,6 +1524,7 @@ ResultSet Database::select(const QString &sql, const Params &params)
         }
         rs.rows.push_back(std::move(row));
     }
+    query.finish();
     return rs;
 }
 

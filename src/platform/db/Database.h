@@ -40,6 +40,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace db {
 
@@ -133,7 +134,12 @@ public:
     QString schemaName() const;
 
     // Statements. A refused statement throws SqlError (KeyViolation, DamagedIndex).
+    // Statements with parameters are prepared once per text and reused.
     int exec(const QString &sql, const Params &params = {}); // rows affected
+    // As exec(), without the PostgreSQL savepoint that keeps a transaction usable after a
+    // refused statement: for statements whose failure ends their transaction anyway (a
+    // dataset's writes, a bulk load), where the savepoint would only cost time.
+    int execUnguarded(const QString &sql, const Params &params = {});
     ResultSet select(const QString &sql, const Params &params = {});
     QVariant scalar(const QString &sql, const Params &params = {}); // first column of first row
     // The first column of the first row as money (see ResultSet::money); 0 when none.
@@ -182,6 +188,8 @@ public:
     std::vector<Dataset *> datasets() const;
 
 private:
+    int execStatement(const QString &sql, const Params &params, bool guard);
+    QVector<ColumnInfo> describe(const QString &sql, const QSqlQuery &query) const;
     struct Impl;
     QString m_name;
     Location m_location;

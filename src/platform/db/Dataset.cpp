@@ -149,6 +149,7 @@ void Dataset::setDatabase(Database *db)
 void Dataset::defineFields(const QVector<ColumnInfo> &columns)
 {
     d->columns = columns;
+    ++d->columnsVersion;
     d->keyColsValid = false;
     std::vector<std::unique_ptr<Field>> old = std::move(d->fields);
     d->fields.clear();
@@ -452,13 +453,8 @@ QString Dataset::keyText(const QVector<QVariant> &values) const
     return parts.join('|');
 }
 
-void Dataset::reloadRows()
+void Dataset::adoptColumns(ResultSet &rs)
 {
-    d->loadedLink = masterSignature();
-    d->linkLoaded = true;
-    ResultSet rs = fetch();
-    for (const RowPtr &r : d->rows)
-        r->pinned = false;
     // Keep the columns (and fields) when they did not change; otherwise define them anew.
     bool same = rs.columns.size() == d->columns.size();
     for (int c = 0; same && c < rs.columns.size(); ++c)
@@ -472,9 +468,32 @@ void Dataset::reloadRows()
         }
     if (!same || d->fields.empty())
         defineFields(rs.columns);
-    else
+    else if (!std::equal(rs.columns.begin(), rs.columns.end(), d->columns.begin(),
+                         [](const ColumnInfo &a, const ColumnInfo &b) {
+                             return a.name == b.name && a.type == b.type && a.size == b.size;
+                         })) {
         d->columns = rs.columns;
+        ++d->columnsVersion;
+    }
     d->keyColsValid = false;
+}
+
+void Dataset::reloadRows()
+{
+    d->loadedLink = masterSignature();
+    d->linkLoaded = true;
+    d->count = -1;
+    d->paged = canPage() && !m_cachedUpdates;
+    if (d->paged) {
+        loadWindow(false);
+        return;
+    }
+    d->atStart = d->atEnd = true;
+    d->offset = 0;
+    ResultSet rs = fetch();
+    for (const RowPtr &r : d->rows)
+        r->pinned = false;
+    adoptColumns(rs);
 
     // Pending cached rows survive a reload; clean rows are replaced by what was read,
     // keeping their identity (bookmarks) by key.
@@ -531,6 +550,340 @@ void Dataset::reloadRows()
     rebuildVisible();
 }
 
+// ---- paging -------------------------------------------------------------------------
+
+namespace {
+constexpr int kDefaultPage = 50;
+}
+
+void Dataset::SetPageSize(int rows)
+{
+    d->pageSize = rows <= 0 ? 0 : std::max(2, rows);
+}
+
+int Dataset::PageSize() const
+{
+    return d->pageSize > 0 ? d->pageSize : kDefaultPage;
+}
+
+bool Dataset::Paged() const
+{
+    return Active() && d->paged;
+}
+
+bool Dataset::windowWhole() const
+{
+    return !d->paged || (d->atStart && d->atEnd);
+}
+
+QString Dataset::columnSql(const QString &field, FieldType type) const
+{
+    QString col = sql::identifier(m_db->dialect(), field);
+    if ((type == FieldType::String || type == FieldType::Memo) &&
+        m_db->dialect() == Dialect::PostgreSQL)
+        col += QStringLiteral(" COLLATE \"C\"");
+    return col;
+}
+
+RowPtr Dataset::makeRow(const QVector<QVariant> &src, const QVector<ColumnInfo> &cols)
+{
+    auto r = std::make_shared<Row>();
+    r->id = d->nextId++;
+    r->v.resize(d->columns.size() + int(d->calcDefs.size()));
+    for (int c = 0; c < cols.size() && c < d->columns.size(); ++c)
+        r->v[c] = canonicalValue(d->columns[c].type, src.value(c));
+    r->orig = r->v;
+    runCalc(r->v);
+    return r;
+}
+
+ResultSet Dataset::readPage(const PageRequest &r)
+{
+    ResultSet rs = fetchPage(r);
+    adoptColumns(rs);
+    return rs;
+}
+
+void Dataset::setWindow(std::vector<RowPtr> rows, bool atStart, bool atEnd)
+{
+    d->vis.clear();
+    d->cur = -1;
+    d->rows = std::move(rows);
+    d->atStart = atStart;
+    d->atEnd = atEnd;
+    if (!d->rows.empty()) {
+        d->loRow = d->rows.front()->v;
+        d->hiRow = d->rows.back()->v;
+    }
+    d->offset = atStart ? 0 : -1;
+    rebuildVisible();
+}
+
+void Dataset::loadWindow(bool fromEnd)
+{
+    const int page = PageSize();
+    PageRequest r;
+    r.forward = !fromEnd;
+    r.limit = page + 1;
+    ResultSet rs = readPage(r);
+    // The row read past the page only tells that there are more; it is kept all the same.
+    const bool more = rs.rows.size() > page;
+    std::vector<RowPtr> rows;
+    rows.reserve(rs.rows.size());
+    for (const auto &src : rs.rows)
+        rows.push_back(makeRow(src, rs.columns));
+    if (fromEnd)
+        std::reverse(rows.begin(), rows.end());
+    setWindow(std::move(rows), fromEnd ? !more : true, fromEnd ? true : !more);
+    // Conditions checked in memory may hide a whole page.
+    while (d->vis.empty() && !(fromEnd ? d->atStart : d->atEnd))
+        extendWindow(!fromEnd, false);
+    if (fromEnd)
+        d->cur = int(d->vis.size()) - 1;
+    clampCurrent();
+}
+
+void Dataset::loadWindowAt(const QVector<QVariant> &row, bool inclusiveForward)
+{
+    const int page = PageSize();
+    PageRequest r;
+    r.from = &row;
+    r.inclusive = inclusiveForward;
+    r.limit = page + 1;
+    ResultSet rs = readPage(r);
+    const bool more = rs.rows.size() > page;
+    if (rs.rows.isEmpty()) {
+        loadWindow(true);
+        return;
+    }
+    std::vector<RowPtr> rows;
+    for (const auto &src : rs.rows)
+        rows.push_back(makeRow(src, rs.columns));
+    setWindow(std::move(rows), false, !more);
+    while (d->vis.empty() && !d->atEnd)
+        extendWindow(true, false);
+    if (d->vis.empty())
+        loadWindow(true);
+}
+
+int Dataset::extendWindow(bool forward, bool trim)
+{
+    if (!d->paged || (forward ? d->atEnd : d->atStart))
+        return 0;
+    if (d->rows.empty() && d->loRow.isEmpty()) {
+        loadWindow(!forward);
+        return int(d->vis.size());
+    }
+    // Code walking through the rows reads bigger pages than a grid scrolling.
+    const int page = trim ? 10 * PageSize() : PageSize();
+    const QVector<QVariant> from = forward ? d->hiRow : d->loRow;
+    PageRequest r;
+    r.from = &from;
+    r.forward = forward;
+    r.limit = page + 1;
+    ResultSet rs = readPage(r);
+    const bool more = rs.rows.size() > page;
+    std::vector<RowPtr> fresh;
+    fresh.reserve(rs.rows.size());
+    for (const auto &src : rs.rows)
+        fresh.push_back(makeRow(src, rs.columns));
+    prepareLink();
+    if (m_filtered)
+        bindFilter();
+    int added = 0;
+    if (forward) {
+        for (const RowPtr &row : fresh) {
+            d->rows.push_back(row);
+            if (rowVisible(*row)) {
+                d->vis.push_back(row.get());
+                ++added;
+            }
+        }
+        if (!fresh.empty())
+            d->hiRow = fresh.back()->v;
+        d->atEnd = !more;
+    } else {
+        std::reverse(fresh.begin(), fresh.end());
+        std::vector<Row *> shown;
+        for (const RowPtr &row : fresh)
+            if (rowVisible(*row))
+                shown.push_back(row.get());
+        d->rows.insert(d->rows.begin(), fresh.begin(), fresh.end());
+        d->vis.insert(d->vis.begin(), shown.begin(), shown.end());
+        added = int(shown.size());
+        if (d->cur >= 0)
+            d->cur += added;
+        if (!fresh.empty())
+            d->loRow = fresh.front()->v;
+        d->atStart = !more;
+        if (d->offset >= 0)
+            d->offset = std::max(0, d->offset - added);
+        if (d->atStart)
+            d->offset = 0;
+    }
+    if (trim && int(d->rows.size()) > 4 * page && !d->vis.empty() && d->cur >= 0) {
+        // The window keeps a page on the far side of the current record, so that a long
+        // walk through the rows holds little.
+        if (forward && d->cur > page) {
+            const int dropVis = d->cur - page;
+            Row *keep = d->vis[dropVis];
+            auto it = std::find_if(d->rows.begin(), d->rows.end(),
+                                   [keep](const RowPtr &p) { return p.get() == keep; });
+            d->rows.erase(d->rows.begin(), it);
+            d->vis.erase(d->vis.begin(), d->vis.begin() + dropVis);
+            d->cur -= dropVis;
+            if (d->offset >= 0)
+                d->offset += dropVis;
+            d->atStart = false;
+            d->loRow = d->rows.front()->v;
+        } else if (!forward && int(d->vis.size()) - 1 - d->cur > page) {
+            const int keepVis = d->cur + page;
+            Row *last = d->vis[keepVis];
+            auto it = std::find_if(d->rows.begin(), d->rows.end(),
+                                   [last](const RowPtr &p) { return p.get() == last; });
+            d->rows.erase(it + 1, d->rows.end());
+            d->vis.erase(d->vis.begin() + keepVis + 1, d->vis.end());
+            d->atEnd = false;
+            d->hiRow = d->rows.back()->v;
+        }
+    }
+    return added;
+}
+
+bool Dataset::CanFetchMore(bool forward) const
+{
+    return Active() && d->paged && !(forward ? d->atEnd : d->atStart) &&
+           m_state != DatasetState::Insert;
+}
+
+int Dataset::FetchMore(bool forward)
+{
+    if (!CanFetchMore(forward))
+        return 0;
+    int added = 0;
+    while (added == 0 && !(forward ? d->atEnd : d->atStart))
+        added += extendWindow(forward, false);
+    if (d->cur < 0)
+        clampCurrent();
+    return added;
+}
+
+int Dataset::windowOffset() const
+{
+    if (!d->paged || d->atStart)
+        return 0;
+    if (d->offset < 0) {
+        auto *self = const_cast<Dataset *>(this);
+        if (sqlExact()) {
+            d->offset = int(self->countRows(&d->loRow));
+        } else {
+            int n = 0;
+            const QVector<QVariant> lo = d->loRow;
+            self->scanAll([&](const QVector<QVariant> &v) {
+                if (compareOrder(v, lo) < 0)
+                    ++n;
+            });
+            d->offset = n;
+        }
+    }
+    return d->offset;
+}
+
+void Dataset::scanAll(const std::function<void(const QVector<QVariant> &)> &f)
+{
+    // Every visible row, page by page, leaving the window alone.
+    prepareLink();
+    if (m_filtered)
+        bindFilter();
+    const int page = std::max(PageSize(), 500);
+    PageRequest r;
+    r.limit = page;
+    QVector<QVariant> from;
+    for (;;) {
+        ResultSet rs = readPage(r);
+        for (const auto &src : rs.rows) {
+            RowPtr row = makeRow(src, rs.columns);
+            if (rowVisible(*row))
+                f(row->v);
+            from = row->v;
+        }
+        if (rs.rows.size() < page)
+            return;
+        r.from = &from;
+    }
+}
+
+bool Dataset::seekRow(const QString &where, const Params &params,
+                      const std::function<bool(const QVector<QVariant> &)> &check,
+                      QVector<QVariant> *found)
+{
+    prepareLink();
+    if (m_filtered)
+        bindFilter();
+    PageRequest r;
+    r.where = where;
+    r.params = params;
+    r.limit = sqlExact() && !where.isEmpty() ? 1 : std::max(PageSize(), 200);
+    QVector<QVariant> from;
+    for (;;) {
+        ResultSet rs = readPage(r);
+        for (const auto &src : rs.rows) {
+            RowPtr row = makeRow(src, rs.columns);
+            if (rowVisible(*row) && (!check || check(row->v))) {
+                *found = row->v;
+                return true;
+            }
+            from = row->v;
+        }
+        if (rs.rows.size() < r.limit)
+            return false;
+        r.from = &from;
+        r.inclusive = false;
+    }
+}
+
+QString Dataset::matchSql(const QStringList &names, const QVariantList &values, int options,
+                          Params &params) const
+{
+    QStringList terms;
+    for (int k = 0; k < names.size(); ++k) {
+        const Field &f = FieldByName(names[k].trimmed());
+        if (f.m_calculated)
+            return {}; // not in the table: the rows are checked in memory
+        const QVariant &wanted = values.value(k);
+        const QString col = columnSql(f.m_name, f.m_type);
+        if (isNull(wanted) ||
+            (wanted.typeId() == QMetaType::QString && wanted.toString().isEmpty())) {
+            terms << QStringLiteral("%1 IS NULL").arg(col);
+            continue;
+        }
+        const QString p = QStringLiteral(":loc%1").arg(params.size());
+        if (f.m_type == FieldType::String || f.m_type == FieldType::Memo ||
+            f.m_type == FieldType::Unknown) {
+            QString text = wanted.toString();
+            const bool ci = options & LocateCaseInsensitive;
+            QString op = QStringLiteral("=");
+            if (options & LocatePartialKey) {
+                text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                    .replace(QLatin1Char('%'), QLatin1String("\\%"))
+                    .replace(QLatin1Char('_'), QLatin1String("\\_"));
+                text += QLatin1Char('%');
+                op = QStringLiteral("LIKE");
+            }
+            params.append({p, text});
+            const QString esc =
+                op == QLatin1String("LIKE") ? QStringLiteral(" ESCAPE '\\'") : QString();
+            terms << (ci ? QStringLiteral("UPPER(%1) %2 UPPER(%3)%4").arg(col, op, p, esc)
+                         : QStringLiteral("%1 %2 %3%4").arg(col, op, p, esc));
+        } else {
+            params.append(
+                {p, toDbValue(m_db->dialect(), f.m_type, canonicalValue(f.m_type, wanted))});
+            terms << QStringLiteral("%1 = %2").arg(col, p);
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
 // ---- life cycle ---------------------------------------------------------------------
 
 void Dataset::Open()
@@ -570,6 +923,8 @@ void Dataset::Close()
     d->modified = false;
     d->rows.clear();
     d->vis.clear();
+    d->txUndo.clear();
+    d->txUndoRows.clear();
     d->cur = -1;
     d->bof = d->eof = true;
     d->filterBound = false;
@@ -595,6 +950,18 @@ void Dataset::Refresh()
         key = keyText(r->status == Row::Inserted ? r->v : r->orig);
     }
     int oldCur = d->cur;
+    if (d->paged && !windowWhole() && d->cur >= 0) {
+        // Read again from the current record on (or what now follows it).
+        const QVector<QVariant> at = d->vis[d->cur]->v;
+        d->count = -1;
+        loadWindowAt(at, true);
+        d->cur = 0;
+        clampCurrent();
+        d->bof = false;
+        d->eof = d->vis.empty();
+        notifyDataChanged();
+        return;
+    }
     reloadRows();
     d->cur = -1;
     for (int i = 0; i < int(d->vis.size()); ++i)
@@ -713,6 +1080,10 @@ void Dataset::moveTo(int i)
 
 void Dataset::First()
 {
+    if (Active() && d->paged && !d->atStart) {
+        CheckBrowseMode();
+        loadWindow(false);
+    }
     moveTo(0);
     d->bof = true;
     d->eof = d->vis.empty();
@@ -720,6 +1091,10 @@ void Dataset::First()
 
 void Dataset::Last()
 {
+    if (Active() && d->paged && !d->atEnd) {
+        CheckBrowseMode();
+        loadWindow(true);
+    }
     moveTo(int(d->vis.size()) - 1);
     d->eof = true;
     d->bof = d->vis.empty();
@@ -740,6 +1115,13 @@ int Dataset::MoveBy(int distance)
     if (!Active())
         throw Error(QStringLiteral("El conjunto de datos no está abierto."));
     CheckBrowseMode();
+    if (d->paged && d->cur >= 0) {
+        // Read the pages the move reaches; the window may drop rows far behind.
+        while (d->cur + distance >= int(d->vis.size()) && !d->atEnd)
+            extendWindow(true, true);
+        while (d->cur + distance < 0 && !d->atStart)
+            extendWindow(false, true);
+    }
     const int n = int(d->vis.size());
     if (n == 0) {
         d->bof = d->eof = true;
@@ -776,17 +1158,80 @@ bool Dataset::IsEmpty() const
 
 int Dataset::RecordCount() const
 {
-    return int(d->vis.size());
+    if (windowWhole())
+        return int(d->vis.size());
+    if (d->count < 0) {
+        auto *self = const_cast<Dataset *>(this);
+        if (sqlExact()) {
+            d->count = self->countRows(nullptr);
+        } else {
+            qint64 n = 0;
+            self->scanAll([&](const QVector<QVariant> &) { ++n; });
+            d->count = n;
+        }
+    }
+    return int(d->count);
 }
 
 int Dataset::RecNo() const
 {
-    return d->vis.empty() ? 0 : d->cur + 1;
+    if (d->vis.empty())
+        return 0;
+    return windowOffset() + d->cur + 1;
 }
 
 void Dataset::SetRecNo(int recNo)
 {
-    moveTo(recNo - 1);
+    if (!d->paged || windowWhole()) {
+        moveTo(recNo - 1);
+        return;
+    }
+    CheckBrowseMode();
+    const int i = recNo - 1 - windowOffset();
+    if (i >= 0 && i < int(d->vis.size())) {
+        moveTo(i);
+        return;
+    }
+    if (recNo <= 1) {
+        First();
+        return;
+    }
+    if (sqlExact()) {
+        // Straight to that row by its position, then pages by key from there.
+        const int page = PageSize();
+        PageRequest r;
+        r.limit = page + 1;
+        r.offset = recNo - 1;
+        ResultSet rs = readPage(r);
+        if (rs.rows.isEmpty()) {
+            Last();
+            return;
+        }
+        const bool more = rs.rows.size() > page;
+        std::vector<RowPtr> rows;
+        for (const auto &src : rs.rows)
+            rows.push_back(makeRow(src, rs.columns));
+        setWindow(std::move(rows), false, !more);
+        d->offset = recNo - 1;
+        moveTo(0);
+        return;
+    }
+    First();
+    MoveBy(recNo - 1);
+}
+
+void Dataset::MoveToDisplayRow(int row)
+{
+    if (m_state == DatasetState::Insert && row == d->insertAt)
+        return;
+    if (m_state == DatasetState::Insert && row > d->insertAt)
+        --row;
+    moveTo(row);
+}
+
+int Dataset::DisplayRecNo(int row) const
+{
+    return windowOffset() + row + 1;
 }
 
 bool Dataset::CanModify() const
@@ -847,7 +1292,10 @@ Bookmark Dataset::GetBookmark() const
 {
     if (d->cur < 0 || d->cur >= int(d->vis.size()))
         return {};
-    return Bookmark{d->vis[d->cur]->id};
+    Bookmark b{d->vis[d->cur]->id, nullptr};
+    if (d->paged)
+        b.row = std::make_shared<const QVector<QVariant>>(d->vis[d->cur]->v);
+    return b;
 }
 
 bool Dataset::BookmarkValid(const Bookmark &b) const
@@ -857,7 +1305,21 @@ bool Dataset::BookmarkValid(const Bookmark &b) const
     for (Row *r : d->vis)
         if (r->id == b.id)
             return true;
-    return false;
+    if (!d->paged || !b.row || !Active())
+        return false;
+    // Read again since: the same record by its key.
+    const QString key = keyText(*b.row);
+    if (key.isEmpty())
+        return false;
+    for (Row *r : d->vis)
+        if (keyText(r->v) == key)
+            return true;
+    QVector<QVariant> found;
+    Params params;
+    auto *self = const_cast<Dataset *>(this);
+    const QString where = keyMatch(*b.row, params);
+    return self->seekRow(
+        where, params, [&](const QVector<QVariant> &v) { return keyText(v) == key; }, &found);
 }
 
 void Dataset::GotoBookmark(const Bookmark &b)
@@ -867,7 +1329,85 @@ void Dataset::GotoBookmark(const Bookmark &b)
             moveTo(i);
             return;
         }
+    const QString key = b.row ? keyText(*b.row) : QString();
+    if (d->paged && !key.isEmpty()) {
+        for (int i = 0; i < int(d->vis.size()); ++i)
+            if (keyText(d->vis[i]->v) == key) {
+                moveTo(i);
+                return;
+            }
+        CheckBrowseMode();
+        Params params;
+        const QString where = keyMatch(*b.row, params);
+        QVector<QVariant> found;
+        if (seekRow(
+                where, params, [&](const QVector<QVariant> &v) { return keyText(v) == key; },
+                &found)) {
+            showFound(found);
+            return;
+        }
+    }
     throw Error(QStringLiteral("No se encuentra el registro."));
+}
+
+// The condition on the key columns that finds a row again.
+QString Dataset::keyMatch(const QVector<QVariant> &row, Params &params) const
+{
+    QStringList terms;
+    for (const QString &k : keyFields()) {
+        const int c = columnIndex(k);
+        if (c < 0)
+            return {};
+        const ColumnInfo &ci = d->columns[c];
+        const QVariant v = toDbValue(m_db->dialect(), ci.type, row.value(c));
+        const QString col = sql::identifier(m_db->dialect(), ci.name);
+        if (isNull(v)) {
+            terms << col + QStringLiteral(" IS NULL");
+        } else {
+            const QString p = QStringLiteral(":bk%1").arg(params.size());
+            terms << col + QStringLiteral(" = ") + p;
+            params.append({p, v});
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// Makes a row found by SQL the current record: the window starts at it.
+void Dataset::showFound(const QVector<QVariant> &row)
+{
+    showFoundRow(rowFromValues(row));
+    moveTo(0);
+}
+
+RowPtr Dataset::rowFromValues(const QVector<QVariant> &values)
+{
+    auto r = std::make_shared<Row>();
+    r->id = d->nextId++;
+    r->v = values;
+    r->orig = values;
+    for (int c = d->columns.size(); c < r->orig.size(); ++c)
+        r->orig[c] = QVariant();
+    return r;
+}
+
+bool Dataset::filterSql(QString *where, Params *params) const
+{
+    if (!d->filter)
+        return true;
+    const_cast<Dataset *>(this)->bindFilter();
+    return d->filter->toSql(
+        m_db->dialect(), m_filterOptions, [this](int col) { return d->columns.value(col).name; },
+        where, params);
+}
+
+void Dataset::showFoundRow(const RowPtr &row)
+{
+    const QVector<QVariant> values = row->v;
+    setWindow(std::vector<RowPtr>{row}, false, false);
+    if (d->vis.empty())
+        loadWindowAt(values, true);
+    d->cur = 0;
+    clampCurrent();
 }
 
 // ---- searching ----------------------------------------------------------------------
@@ -907,16 +1447,27 @@ bool Dataset::Locate(const QString &fields, const QVariantList &values, int opti
         cols << f.m_col;
         types << f.m_type;
     }
-    for (int i = 0; i < int(d->vis.size()); ++i) {
-        const QVector<QVariant> &row = d->vis[i]->v;
-        bool ok = true;
-        for (int k = 0; ok && k < cols.size(); ++k)
-            ok = valueMatches(row.value(cols[k]), types[k], values.value(k), options);
-        if (ok) {
+    auto matches = [&](const QVector<QVariant> &row) {
+        for (int k = 0; k < cols.size(); ++k)
+            if (!valueMatches(row.value(cols[k]), types[k], values.value(k), options))
+                return false;
+        return true;
+    };
+    if (!windowWhole()) {
+        // The first match in the whole order, found by the database.
+        Params params;
+        const QString where = matchSql(names, values, options, params);
+        QVector<QVariant> found;
+        if (!seekRow(where, params, matches, &found))
+            return false;
+        showFound(found);
+        return true;
+    }
+    for (int i = 0; i < int(d->vis.size()); ++i)
+        if (matches(d->vis[i]->v)) {
             moveTo(i);
             return true;
         }
-    }
     return false;
 }
 
@@ -937,19 +1488,31 @@ QVariant Dataset::Lookup(const QString &keyFields, const QVariantList &keyValues
         types << f.m_type;
     }
     const QStringList results = resultField.split(';', Qt::SkipEmptyParts);
-    for (Row *r : d->vis) {
-        bool ok = true;
-        for (int k = 0; ok && k < cols.size(); ++k)
-            ok = valueMatches(r->v.value(cols[k]), types[k], keyValues.value(k), LocateNone);
-        if (!ok)
-            continue;
+    auto matches = [&](const QVector<QVariant> &row) {
+        for (int k = 0; k < cols.size(); ++k)
+            if (!valueMatches(row.value(cols[k]), types[k], keyValues.value(k), LocateNone))
+                return false;
+        return true;
+    };
+    auto answer = [&](const QVector<QVariant> &row) -> QVariant {
         if (results.size() == 1)
-            return r->v.value(FieldByName(results[0].trimmed()).m_col);
+            return row.value(FieldByName(results[0].trimmed()).m_col);
         QVariantList out;
         for (const QString &n : results)
-            out << r->v.value(FieldByName(n.trimmed()).m_col);
+            out << row.value(FieldByName(n.trimmed()).m_col);
         return out;
+    };
+    if (!windowWhole()) {
+        Params params;
+        const QString where = matchSql(names, keyValues, LocateNone, params);
+        QVector<QVariant> found;
+        if (const_cast<Dataset *>(this)->seekRow(where, params, matches, &found))
+            return answer(found);
+        return {};
     }
+    for (Row *r : d->vis)
+        if (matches(r->v))
+            return answer(r->v);
     return {};
 }
 
@@ -969,7 +1532,7 @@ void Dataset::SetFilter(const QString &expression)
     d->filterBound = false;
     if (Active() && m_filtered) {
         CheckBrowseMode();
-        rebuildVisible();
+        d->paged ? reloadRows() : rebuildVisible();
         First();
     }
 }
@@ -986,7 +1549,7 @@ void Dataset::SetFiltered(bool on)
         CheckBrowseMode();
     m_filtered = on;
     if (Active()) {
-        rebuildVisible();
+        d->paged ? reloadRows() : rebuildVisible();
         First();
     }
 }
@@ -996,7 +1559,7 @@ void Dataset::SetFilterOptions(int options)
     m_filterOptions = options;
     if (Active() && m_filtered) {
         CheckBrowseMode();
-        rebuildVisible();
+        d->paged ? reloadRows() : rebuildVisible();
         First();
     }
 }
@@ -1151,18 +1714,22 @@ void Dataset::Post()
                 QStringLiteral("El campo '%1' debe tener un valor.").arg(f->DisplayLabel()));
     }
     const bool inserting = m_state == DatasetState::Insert;
-    Row *posted = nullptr;
     if (m_cachedUpdates) {
+        RowPtr posted;
+        QVector<QVariant> oldValues;
         if (inserting) {
-            auto r = std::make_shared<Row>();
-            r->id = d->nextId++;
-            r->v = d->buf;
-            r->status = Row::Inserted;
-            r->seq = d->nextSeq++;
-            posted = r.get();
-            d->rows.push_back(r); // sortRows() below puts it in its place
+            posted = std::make_shared<Row>();
+            posted->id = d->nextId++;
+            posted->v = d->buf;
+            posted->status = Row::Inserted;
+            posted->seq = d->nextSeq++;
         } else {
             Row *r = d->editRow;
+            for (const RowPtr &p : d->rows)
+                if (p.get() == r) {
+                    posted = p;
+                    break;
+                }
             if (r->status == Row::Clean) {
                 bool changed = false;
                 for (int c = 0; c < d->columns.size(); ++c)
@@ -1172,20 +1739,14 @@ void Dataset::Post()
                     r->seq = d->nextSeq++;
                 }
             }
+            oldValues = r->v;
             r->v = d->buf;
-            posted = r;
         }
         posted->pinned = true;
         releaseLock();
         d->editRow = nullptr;
         setState(DatasetState::Browse);
-        sortRows();
-        rebuildVisible();
-        for (int i = 0; i < int(d->vis.size()); ++i)
-            if (d->vis[i] == posted)
-                d->cur = i;
-        clampCurrent();
-        d->bof = d->eof = d->vis.empty();
+        placePosted(posted, inserting, oldValues);
         notifyDataChanged();
         fire(AfterPost, *this);
         return;
@@ -1196,23 +1757,25 @@ void Dataset::Post()
     Transaction t(*m_db);
     QVector<QVariant> values = d->buf;
     Row *r = d->editRow;
-    RowPtr added;
+    RowPtr posted;
     QVector<QVariant> savedV, savedOrig;
     if (inserting) {
         writeInsert(values);
-        added = std::make_shared<Row>();
-        added->id = d->nextId++;
-        added->v = values;
-        added->orig = values;
-        d->rows.push_back(added);
-        posted = added.get();
+        posted = std::make_shared<Row>();
+        posted->id = d->nextId++;
+        posted->v = values;
+        posted->orig = values;
     } else {
         writeUpdate(r->orig, values);
+        for (const RowPtr &p : d->rows)
+            if (p.get() == r) {
+                posted = p;
+                break;
+            }
         savedV = r->v;
         savedOrig = r->orig;
         r->v = values;
         r->orig = values;
-        posted = r;
     }
     const bool savedPinned = posted->pinned;
     posted->pinned = true;
@@ -1223,27 +1786,21 @@ void Dataset::Post()
     d->editRow = nullptr;
     try {
         setState(DatasetState::Browse);
-        sortRows();
-        rebuildVisible();
-        for (int i = 0; i < int(d->vis.size()); ++i)
-            if (d->vis[i] == posted)
-                d->cur = i;
-        clampCurrent();
-        d->bof = d->eof = d->vis.empty();
+        placePosted(posted, inserting, savedV);
         notifyDataChanged();
         fire(AfterPost, *this);
         t.commit();
     } catch (...) {
         // Undo the row in memory and go back to editing it.
-        if (added) {
-            d->rows.erase(std::remove(d->rows.begin(), d->rows.end(), added), d->rows.end());
-            rebuildVisible();
+        if (inserting) {
+            d->rows.erase(std::remove(d->rows.begin(), d->rows.end(), posted), d->rows.end());
         } else {
             r->v = savedV;
             r->orig = savedOrig;
             r->pinned = savedPinned;
-            rebuildVisible();
+            sortRows();
         }
+        rebuildVisible();
         d->cur = savedCur;
         clampCurrent();
         d->buf = savedBuf;
@@ -1255,6 +1812,121 @@ void Dataset::Post()
         throw;
     }
     releaseLock();
+    noteForRollback(posted, inserting, savedV, savedOrig);
+}
+
+// Puts a posted row at its place in the rows and the visible rows without going over
+// them all: a post costs the same however many rows the dataset holds.
+void Dataset::placePosted(const RowPtr &row, bool isNew, const QVector<QVariant> &oldValues)
+{
+    d->count = -1;
+    if (d->paged && !windowWhole()) {
+        // A row beyond the rows read: the window moves to it.
+        const bool below = !d->atStart && compareOrder(row->v, d->loRow) < 0;
+        const bool above = !d->atEnd && compareOrder(row->v, d->hiRow) > 0;
+        if (below || above) {
+            showFoundRow(row);
+            d->bof = d->eof = d->vis.empty();
+            return;
+        }
+    }
+    const bool sorted = keepsSorted();
+    auto before = [this](const QVector<QVariant> &v, const Row *r) {
+        return compareOrder(v, r->v) < 0;
+    };
+    if (isNew) {
+        auto at = sorted ? std::upper_bound(d->rows.begin(), d->rows.end(), row->v,
+                                            [&](const QVector<QVariant> &v, const RowPtr &r) {
+                                                return before(v, r.get());
+                                            })
+                         : d->rows.end();
+        d->rows.insert(at, row);
+    } else if (sorted && compareOrder(oldValues, row->v) != 0) {
+        // Its key moved: take it out from where its old values put it, then place it anew.
+        auto first = std::lower_bound(d->rows.begin(), d->rows.end(), oldValues,
+                                      [&](const RowPtr &r, const QVector<QVariant> &v) {
+                                          return r.get() != row.get() && compareOrder(r->v, v) < 0;
+                                      });
+        auto it = std::find(first, d->rows.end(), row);
+        if (it == d->rows.end())
+            it = std::find(d->rows.begin(), d->rows.end(), row);
+        if (it != d->rows.end())
+            d->rows.erase(it);
+        auto at = std::upper_bound(
+            d->rows.begin(), d->rows.end(), row->v,
+            [&](const QVector<QVariant> &v, const RowPtr &r) { return before(v, r.get()); });
+        d->rows.insert(at, row);
+    }
+    // The visible rows: out from where it was, in where it goes now.
+    if (!isNew) {
+        if (d->cur >= 0 && d->cur < int(d->vis.size()) && d->vis[d->cur] == row.get())
+            d->vis.erase(d->vis.begin() + d->cur);
+        else
+            d->vis.erase(std::remove(d->vis.begin(), d->vis.end(), row.get()), d->vis.end());
+    }
+    const int oldCur = d->cur;
+    prepareLink();
+    if (m_filtered)
+        bindFilter();
+    if (rowVisible(*row)) {
+        auto at = sorted  ? std::upper_bound(d->vis.begin(), d->vis.end(), row->v, before)
+                  : isNew ? d->vis.end()
+                          : d->vis.begin() + std::clamp(oldCur, 0, int(d->vis.size()));
+        d->cur = int(at - d->vis.begin());
+        d->vis.insert(at, row.get());
+    } else {
+        d->cur = 0;
+    }
+    clampCurrent();
+    d->bof = d->eof = d->vis.empty();
+}
+
+void Dataset::noteForRollback(const RowPtr &row, bool inserted, const QVector<QVariant> &v,
+                              const QVector<QVariant> &orig)
+{
+    // Written inside a transaction of the caller's (a master's save): should that one roll
+    // back, the row was never saved, and must not stay on screen as if it were.
+    if (!m_db || !m_db->inTransaction())
+        return;
+    if (!d->txUndoRows.insert(row.get()).second)
+        return; // its first change in the transaction tells how it was
+    const bool first = d->txUndo.empty();
+    d->txUndo.push_back(Impl::Undo{row, inserted, v, orig});
+    if (!first)
+        return;
+    std::weak_ptr<char> alive = d->alive;
+    m_db->whenTransactionEnds([this, alive](bool committed) {
+        if (alive.expired())
+            return;
+        std::vector<Impl::Undo> undo = std::move(d->txUndo);
+        d->txUndo.clear();
+        d->txUndoRows.clear();
+        if (committed || !Active())
+            return;
+        for (Impl::Undo &u : undo) {
+            auto it = std::find(d->rows.begin(), d->rows.end(), u.row);
+            if (u.inserted) {
+                if (it != d->rows.end())
+                    d->rows.erase(it);
+                continue;
+            }
+            u.row->v = u.v;
+            u.row->orig = u.orig;
+            u.row->status = Row::Clean;
+            if (it == d->rows.end())
+                d->rows.push_back(u.row);
+        }
+        if (Editing() && d->editRow &&
+            std::find_if(d->rows.begin(), d->rows.end(), [this](const RowPtr &p) {
+                return p.get() == d->editRow;
+            }) == d->rows.end())
+            Cancel();
+        sortRows();
+        rebuildVisible();
+        d->bof = d->cur <= 0;
+        d->eof = d->vis.empty();
+        notifyDataChanged();
+    });
 }
 
 void Dataset::Cancel()
@@ -1310,21 +1982,27 @@ void Dataset::Delete()
         }
         if (lockHere)
             m_db->unlockRecord(lockTable(), key);
-        d->rows.erase(std::remove_if(d->rows.begin(), d->rows.end(),
-                                     [r](const RowPtr &p) { return p.get() == r; }),
-                      d->rows.end());
+        auto it = std::find_if(d->rows.begin(), d->rows.end(),
+                               [r](const RowPtr &p) { return p.get() == r; });
+        if (it != d->rows.end()) {
+            noteForRollback(*it, false, r->v, r->orig);
+            d->rows.erase(it);
+        }
     }
     releaseLock();
     d->buf.clear();
     d->editRow = nullptr;
     d->modified = false;
-    const int at = d->cur;
-    prepareLink();
-    d->vis.clear();
-    for (const RowPtr &p : d->rows)
-        if (rowVisible(*p))
-            d->vis.push_back(p.get());
-    d->cur = at;
+    // The row leaves the visible ones; the rest keep their places.
+    d->vis.erase(d->vis.begin() + d->cur);
+    d->count = -1;
+    if (d->paged) {
+        // The record after it becomes current, read if need be.
+        while (d->cur >= int(d->vis.size()) && !d->atEnd)
+            extendWindow(true, false);
+        while (d->vis.empty() && !d->atStart)
+            extendWindow(false, false);
+    }
     clampCurrent();
     d->bof = d->cur <= 0;
     d->eof = d->vis.empty();
@@ -1384,36 +2062,46 @@ QString Dataset::keyWhere(const QVector<QVariant> &orig, Params &params) const
 
 qint64 Dataset::writeInsert(QVector<QVariant> &values)
 {
-    const TableDef *def = tableDef();
     const Dialect dialect = m_db->dialect();
     // The column the database numbers is left out when empty and read back afterwards.
-    const QString generated = def ? def->generatedColumn() : QString();
-    QStringList names, holders;
-    Params params;
-    int generatedCol = -1;
-    for (int c : writableColumns()) {
-        const ColumnInfo &ci = d->columns[c];
-        if (!generated.isEmpty() && ci.name.compare(generated, Qt::CaseInsensitive) == 0 &&
-            isNull(values.value(c))) {
-            generatedCol = c;
-            continue;
+    // The statement is built once for each of the two shapes and reused.
+    if (d->insertVersion != d->columnsVersion || d->insertTable != updateTableName()) {
+        const TableDef *def = tableDef();
+        d->insertTable = updateTableName();
+        d->insertVersion = d->columnsVersion;
+        d->insertGenerated = def ? def->generatedColumn() : QString();
+        d->insertGeneratedCol = d->insertGenerated.isEmpty() ? -1 : columnIndex(d->insertGenerated);
+        d->insertCols = writableColumns();
+        for (int shape = 0; shape < 2; ++shape) {
+            QStringList names, holders;
+            for (int c : d->insertCols) {
+                if (shape == 1 && c == d->insertGeneratedCol)
+                    continue;
+                names << sql::identifier(dialect, d->columns[c].name);
+                holders << QStringLiteral(":v%1").arg(c);
+            }
+            const QString table = sql::identifier(dialect, updateTableName());
+            d->insertSql[shape] = names.isEmpty()
+                                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(table, names.join(QStringLiteral(", ")),
+                                                 holders.join(QStringLiteral(", ")));
         }
-        QString p = QStringLiteral(":v%1").arg(params.size());
-        names << sql::identifier(dialect, ci.name);
-        holders << p;
-        params.append({p, toDbValue(dialect, ci.type, values.value(c))});
     }
-    if (generatedCol < 0 && !generated.isEmpty()) {
-        int c = columnIndex(generated);
-        if (c >= 0 && isNull(values.value(c)))
-            generatedCol = c;
+    const int generatedCol =
+        d->insertGeneratedCol >= 0 && isNull(values.value(d->insertGeneratedCol))
+            ? d->insertGeneratedCol
+            : -1;
+    Params params;
+    params.reserve(d->insertCols.size());
+    for (int c : d->insertCols) {
+        if (c == generatedCol)
+            continue;
+        params.append({QStringLiteral(":v%1").arg(c),
+                       toDbValue(dialect, d->columns[c].type, values.value(c))});
     }
-    const QString table = sql::identifier(dialect, updateTableName());
-    QString text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(table, names.join(QStringLiteral(", ")),
-                                              holders.join(QStringLiteral(", ")));
-    m_db->exec(text, params);
+    // Its failure fails the post and its transaction: no savepoint needed.
+    m_db->execUnguarded(d->insertSql[generatedCol >= 0 ? 1 : 0], params);
     qint64 id = -1;
     if (generatedCol >= 0) {
         id = m_db->lastInsertId();
@@ -1439,10 +2127,10 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
     if (sets.isEmpty())
         return;
     QString where = keyWhere(orig, params);
-    int n = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                           .arg(sql::identifier(m_db->dialect(), updateTableName()),
-                                sets.join(QStringLiteral(", ")), where),
-                       params);
+    int n = m_db->execUnguarded(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                    .arg(sql::identifier(m_db->dialect(), updateTableName()),
+                                         sets.join(QStringLiteral(", ")), where),
+                                params);
     if (n == 0)
         throw Error(QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."));
 }
@@ -1451,9 +2139,9 @@ void Dataset::writeDelete(const QVector<QVariant> &orig)
 {
     Params params;
     QString where = keyWhere(orig, params);
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2")
-                   .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
-               params);
+    m_db->execUnguarded(QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
+                        params);
 }
 
 void Dataset::rereadRow(Row &row)
@@ -1497,6 +2185,15 @@ void Dataset::SetCachedUpdates(bool on)
     if (!on && UpdatesPending())
         throw Error(QStringLiteral("Hay cambios pendientes de guardar."));
     m_cachedUpdates = on;
+    // Pending rows live among all the rows: a dataset that caches holds them all.
+    if (on && Active() && d->paged) {
+        CheckBrowseMode();
+        reloadRows();
+        d->cur = d->vis.empty() ? -1 : 0;
+        d->bof = true;
+        d->eof = d->vis.empty();
+        notifyDataChanged();
+    }
 }
 
 bool Dataset::UpdatesPending() const
@@ -1560,7 +2257,8 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
     if (db->inTransaction()) {
         // Written inside a larger transaction (a master's save): should that one roll back,
         // the rows were never saved and must be pending again.
-        struct Saved {
+        struct Saved
+        {
             RowPtr row;
             Row::Status status;
             QVector<QVariant> v, orig;
@@ -1637,9 +2335,15 @@ Money Dataset::SumMoney(const QString &field) const
 {
     int c = FieldByName(field).m_col;
     Money sum;
-    for (Row *r : d->vis)
-        if (!isNull(r->v.value(c)))
-            sum += Money::fromDouble(r->v.value(c).toDouble());
+    auto add = [&](const QVector<QVariant> &v) {
+        if (!isNull(v.value(c)))
+            sum += Money::fromDouble(v.value(c).toDouble());
+    };
+    if (!windowWhole())
+        const_cast<Dataset *>(this)->scanAll(add);
+    else
+        for (Row *r : d->vis)
+            add(r->v);
     return sum;
 }
 
@@ -1647,9 +2351,15 @@ double Dataset::SumFloat(const QString &field) const
 {
     int c = FieldByName(field).m_col;
     double sum = 0;
-    for (Row *r : d->vis)
-        if (!isNull(r->v.value(c)))
-            sum += r->v.value(c).toDouble();
+    auto add = [&](const QVector<QVariant> &v) {
+        if (!isNull(v.value(c)))
+            sum += v.value(c).toDouble();
+    };
+    if (!windowWhole())
+        const_cast<Dataset *>(this)->scanAll(add);
+    else
+        for (Row *r : d->vis)
+            add(r->v);
     return sum;
 }
 

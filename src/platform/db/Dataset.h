@@ -1,6 +1,13 @@
 #pragma once
-// A dataset: the rows of a table or query held in memory, a current record, the
-// edit states and the events of the record windows. db::Table and db::Query derive.
+// A dataset: the rows of a table or query, a current record, the edit states and the
+// events of the record windows. db::Table and db::Query derive.
+//
+// A table ordered by an index is a cursor over it: its rows are read in pages by key
+// (after the last row read, or before the first) as the code or a grid moves, and only a
+// window of them is held. Locate, FindKey and the engine filters that SQL can carry run as
+// SQL; RecordCount and RecNo are counted by the database when asked. The rows a grid
+// shows (DisplayRowCount, ValueAt) are those of the window. Queries, and tables with
+// cached updates, hold all their rows.
 
 #include "Database.h"
 #include "Field.h"
@@ -24,10 +31,12 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum LocateOption { LocateNone = 0, LocateCaseInsensitive = 1, LocatePartialKey = 2 };
 enum FilterOption { FilterNone = 0, FilterCaseInsensitive = 1, FilterNoPartialCompare = 2 };
 
-// Opaque position of a record, valid while the dataset stays open.
+// Opaque position of a record, valid while the dataset stays open (also once the rows
+// around it have been read again: the record is found by its key).
 struct Bookmark
 {
     qint64 id = -1;
+    std::shared_ptr<const QVector<QVariant>> row; // its values when taken
     bool valid() const { return id >= 0; }
 };
 
@@ -73,9 +82,15 @@ public:
     bool Eof() const;
     bool Bof() const;
     bool IsEmpty() const;
-    int RecordCount() const;
-    int RecNo() const; // 1-based; 0 when empty
+    int RecordCount() const; // of every row, not only the window's
+    int RecNo() const;       // 1-based among every row; 0 when empty
     void SetRecNo(int recNo);
+
+    // Rows read per page (at least 2); 0: the default.
+    void SetPageSize(int rows);
+    int PageSize() const;
+    // Whether the rows are read in pages (see above), once open.
+    bool Paged() const;
 
     Bookmark GetBookmark() const;
     bool BookmarkValid(const Bookmark &b) const;
@@ -96,6 +111,15 @@ public:
     int DisplayCurrentRow() const; // -1 when none
     QVariant ValueAt(int row, const Field &f) const;
     QString DisplayTextAt(int row, const Field &f) const;
+    // Moves to a row shown (with the scroll events); false when refused.
+    void MoveToDisplayRow(int row);
+    // The record number (RecNo) of a row shown.
+    int DisplayRecNo(int row) const;
+    // Whether more rows can be read after (forward) or before the rows shown; reading them
+    // adds them to the rows shown without moving the current record, and answers how many
+    // were added (before: at the top).
+    bool CanFetchMore(bool forward) const;
+    int FetchMore(bool forward);
     // Calculated fields, declared before Open().
     void AddCalcField(const CalcFieldDef &def);
 
@@ -119,6 +143,8 @@ public:
 
     // Engine filter: "Codigo=12 OR Codigo=15", "Estado = 'A'", "Aux", "not Aux",
     // "Privado = 'false'", "Nif = 'B12*'", with AND, OR, NOT, parentheses, <> < <= > >=.
+    // A text ending in '*' matches by prefix; one ending in '\*' matches a literal star
+    // ("Clave = '5\*'" is the text "5*"), as do all of them with FilterNoPartialCompare.
     void SetFilter(const QString &expression); // throws db::Error on a malformed text
     QString Filter() const { return m_filterText; }
     void SetFiltered(bool on);
@@ -181,8 +207,34 @@ protected:
     virtual void masterChanged();
     // The declaration of the table written to, when the catalog has it.
     virtual const TableDef *tableDef() const;
+
+    // Paging, for datasets whose order SQL can follow exactly (Table).
+    struct PageRequest
+    {
+        const QVector<QVariant> *from = nullptr; // a row's values; nullptr: from an end
+        bool forward = true;                     // in the dataset's order, or backwards
+        bool inclusive = false;                  // from's row itself too
+        int limit = 0;                           // 0: no limit
+        QString where;                           // a further condition, with its values
+        Params params;
+        int offset = 0; // rows skipped (only without from)
+    };
+    virtual bool canPage() const { return false; }
+    // Rows in the order read (backwards: last first), columns as fetch() gives them.
+    virtual ResultSet fetchPage(const PageRequest &) { return {}; }
+    // Whether SQL carries every condition of the rows shown (no check left to memory).
+    virtual bool sqlExact() const { return false; }
+    // Rows the database holds for the dataset; before: only those before that row.
+    virtual qint64 countRows(const QVector<QVariant> *before) { return -1; }
+    // A column's SQL for comparisons with stored values (text by code point).
+    virtual QString columnSql(const QString &field, FieldType type) const;
     // A new row goes to its sorted place (true) or to the end.
     virtual bool keepsSorted() const { return false; }
+    // Order of two rows in the dataset's order (<0, 0, >0), for keepsSorted().
+    virtual int compareOrder(const QVector<QVariant> &a, const QVector<QVariant> &b) const
+    {
+        return 0;
+    }
 
     // For Table and Query: the master link and the rows in memory.
     QStringList masterFieldList() const;
@@ -205,6 +257,29 @@ protected:
     virtual QVariantList masterSignature() const;
     // Creates or keeps the fields for these result columns (by name).
     void defineFields(const QVector<ColumnInfo> &columns);
+    // Paging, for Table.
+    std::shared_ptr<Row> makeRow(const QVector<QVariant> &src, const QVector<ColumnInfo> &cols);
+    std::shared_ptr<Row> rowFromValues(const QVector<QVariant> &values);
+    void adoptColumns(ResultSet &rs);
+    ResultSet readPage(const PageRequest &r);
+    void loadWindow(bool fromEnd);
+    void loadWindowAt(const QVector<QVariant> &row, bool inclusiveForward);
+    int extendWindow(bool forward, bool trim);
+    void setWindow(std::vector<std::shared_ptr<Row>> rows, bool atStart, bool atEnd);
+    bool seekRow(const QString &where, const Params &params,
+                 const std::function<bool(const QVector<QVariant> &)> &check,
+                 QVector<QVariant> *found);
+    void showFound(const QVector<QVariant> &row);
+    void showFoundRow(const std::shared_ptr<Row> &row);
+    bool windowWhole() const;
+    int windowOffset() const;
+    void scanAll(const std::function<void(const QVector<QVariant> &)> &f);
+    QString keyMatch(const QVector<QVariant> &row, Params &params) const;
+    QString matchSql(const QStringList &names, const QVariantList &values, int options,
+                     Params &params) const;
+    bool filterSql(QString *where, Params *params) const;
+    void prepareLink();
+    QString keyText(const QVector<QVariant> &values) const;
 
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -230,8 +305,6 @@ private:
     void runCalc(QVector<QVariant> &row);
     bool rowVisible(const Row &row);
     void bindFilter();
-    void prepareLink();
-    QString keyText(const QVector<QVariant> &values) const;
     QString lockTable() const;
     bool shouldLock() const;
     void releaseLock();
@@ -243,6 +316,10 @@ private:
     QString keyWhere(const QVector<QVariant> &orig, Params &params) const;
     QList<int> writableColumns() const;
     void finishApply();
+    void placePosted(const std::shared_ptr<Row> &row, bool isNew,
+                     const QVector<QVariant> &oldValues);
+    void noteForRollback(const std::shared_ptr<Row> &row, bool inserted, const QVector<QVariant> &v,
+                         const QVector<QVariant> &orig);
     void onMasterEvent();
     void clampCurrent();
 };

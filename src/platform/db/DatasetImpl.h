@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace db {
@@ -31,10 +32,18 @@ using RowPtr = std::shared_ptr<Row>;
 struct Dataset::Impl
 {
     QVector<ColumnInfo> columns; // result columns, hidden ones included
+    int columnsVersion = 0;      // changes whenever columns does
     std::vector<std::unique_ptr<Field>> fields;
     QList<int> keyCols; // columns of the key, cached
     bool keyColsValid = false;
     std::vector<CalcFieldDef> calcDefs;
+    // The INSERT of the table written to, for columnsVersion: [0] every column, [1] without
+    // the generated one (left to the database).
+    int insertVersion = -1;
+    QString insertTable, insertGenerated;
+    int insertGeneratedCol = -1;
+    QList<int> insertCols;
+    QString insertSql[2];
 
     std::vector<RowPtr> rows; // all rows in memory, in order
     std::vector<Row *> vis;   // the rows shown (range, link, filter)
@@ -57,6 +66,26 @@ struct Dataset::Impl
 
     std::unique_ptr<FilterExpr> filter;
     bool filterBound = false;
+
+    // Rows written inside a transaction of the caller's: how they were before it, so that
+    // a rollback of that transaction puts them back (inserted: the row was new).
+    struct Undo
+    {
+        RowPtr row;
+        bool inserted = false;
+        QVector<QVariant> v, orig;
+    };
+    std::vector<Undo> txUndo;
+    std::unordered_set<const Row *> txUndoRows;
+
+    // Paging: the rows held are a window of the whole; the first and last rows read from
+    // the database bound it.
+    bool paged = false;
+    bool atStart = true, atEnd = true;
+    QVector<QVariant> loRow, hiRow;
+    mutable int offset = 0;    // visible rows before the window; -1: not known yet
+    mutable qint64 count = -1; // visible rows in all; -1: not counted yet
+    int pageSize = 0;
 
     std::vector<DataSource *> sources;
     // Lets a pending undo (rows applied inside a transaction that later fails) know that

@@ -1,6 +1,7 @@
 #include "FilterExpr.h"
 
 #include "Dataset.h"
+#include "Dialect.h"
 #include "Errors.h"
 #include "Field.h"
 #include "platform/sys/Formats.h"
@@ -156,6 +157,7 @@ struct Operand
     QString name; // field name or text
     double number = 0;
     bool boolean = false;
+    bool literalStar = false; // text written ending in \*: its star is no wildcard
     int col = -1;
     FieldType type = FieldType::Unknown;
 };
@@ -299,6 +301,10 @@ private:
         case Tok::String:
             o.kind = Operand::Text;
             o.name = t.text;
+            if (o.name.endsWith(QLatin1String("\\*"))) {
+                o.name.remove(o.name.size() - 2, 1);
+                o.literalStar = true;
+            }
             break;
         case Tok::Number: {
             bool ok = false;
@@ -530,7 +536,7 @@ bool evalCompare(const FilterExpr::Node &n, const QVector<QVariant> &row, int op
         // Trailing '*' on text: prefix comparison.
         if (other->kind == Operand::Text &&
             (type == FieldType::String || type == FieldType::Memo) && partial &&
-            other->name.endsWith('*') && (op == Op::Eq || op == Op::Ne)) {
+            !other->literalStar && other->name.endsWith('*') && (op == Op::Eq || op == Op::Ne)) {
             if (isNullValue(a))
                 return op == Op::Ne;
             QString prefix = other->name.left(other->name.length() - 1);
@@ -607,9 +613,178 @@ void bindNode(FilterExpr::Node &n, const QString &text,
     }
 }
 
+// SQL of one node; every fragment is true or false, never NULL, so that NOT keeps the
+// meaning it has in memory.
+struct SqlWriter
+{
+    Dialect dialect;
+    int options;
+    const std::function<QString(int)> &columnName;
+    Params *params;
+    int base; // parameters the caller binds before these
+
+    QString bind(const QVariant &v)
+    {
+        QString p = QStringLiteral(":flt%1").arg(base + params->size());
+        params->append({p, v});
+        return p;
+    }
+    QString column(const Operand &o, bool ordered) const
+    {
+        QString c = sql::identifier(dialect, columnName(o.col));
+        // Text compared by code point, as in memory.
+        if (ordered && dialect == Dialect::PostgreSQL &&
+            (o.type == FieldType::String || o.type == FieldType::Memo))
+            c += QStringLiteral(" COLLATE \"C\"");
+        return c;
+    }
+
+    bool node(const FilterExpr::Node &n, QString *out)
+    {
+        QString a, b;
+        switch (n.kind) {
+        case FilterExpr::Node::And:
+        case FilterExpr::Node::Or:
+            if (!node(*n.a, &a) || !node(*n.b, &b))
+                return false;
+            *out = QStringLiteral("(%1 %2 %3)")
+                       .arg(a,
+                            n.kind == FilterExpr::Node::And ? QStringLiteral("AND")
+                                                            : QStringLiteral("OR"),
+                            b);
+            return true;
+        case FilterExpr::Node::Not:
+            if (!node(*n.a, &a))
+                return false;
+            *out = QStringLiteral("(NOT %1)").arg(a);
+            return true;
+        case FilterExpr::Node::Truth:
+            if (!isNumericType(n.l.type) && n.l.type != FieldType::Boolean)
+                return false;
+            *out = QStringLiteral("(%1 IS NOT NULL AND %1 <> 0)").arg(column(n.l, false));
+            return true;
+        case FilterExpr::Node::Compare:
+            return compare(n, out);
+        }
+        return false;
+    }
+
+    bool compare(const FilterExpr::Node &n, QString *out)
+    {
+        if ((n.l.kind == Operand::FieldRef) == (n.r.kind == Operand::FieldRef))
+            return false; // two fields or two literals: in memory
+        const bool ci = options & FilterCaseInsensitive;
+        const bool partial = !(options & FilterNoPartialCompare);
+        const Operand &field = n.l.kind == Operand::FieldRef ? n.l : n.r;
+        const Operand &other = n.l.kind == Operand::FieldRef ? n.r : n.l;
+        Op op = n.op;
+        if (&field == &n.r) {
+            switch (op) {
+            case Op::Lt:
+                op = Op::Gt;
+                break;
+            case Op::Le:
+                op = Op::Ge;
+                break;
+            case Op::Gt:
+                op = Op::Lt;
+                break;
+            case Op::Ge:
+                op = Op::Le;
+                break;
+            default:
+                break;
+            }
+        }
+        const FieldType type = field.type;
+        const bool text = type == FieldType::String || type == FieldType::Memo;
+        if (type == FieldType::Unknown || type == FieldType::Blob)
+            return false;
+        bool ok = true;
+        QVariant b = literalAs(other, type, &ok);
+        if (!ok) {
+            *out = QStringLiteral("(1 = 0)");
+            return true;
+        }
+        const QString col = column(field, op != Op::Eq && op != Op::Ne);
+        if (other.kind == Operand::Text && text && partial && !other.literalStar &&
+            other.name.endsWith('*') && (op == Op::Eq || op == Op::Ne)) {
+            QString prefix = other.name.left(other.name.length() - 1);
+            prefix.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                .replace(QLatin1Char('%'), QLatin1String("\\%"))
+                .replace(QLatin1Char('_'), QLatin1String("\\_"));
+            const QString p = bind(prefix + QLatin1Char('%'));
+            const QString like =
+                ci ? QStringLiteral("UPPER(%1) LIKE UPPER(%2) ESCAPE '\\'").arg(col, p)
+                   : QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(col, p);
+            *out = op == Op::Eq ? QStringLiteral("(%1 IS NOT NULL AND %2)").arg(col, like)
+                                : QStringLiteral("(%1 IS NULL OR NOT (%2))").arg(col, like);
+            return true;
+        }
+        if (isNullValue(b)) {
+            *out = op == Op::Eq   ? QStringLiteral("(%1 IS NULL)").arg(col)
+                   : op == Op::Ne ? QStringLiteral("(%1 IS NOT NULL)").arg(col)
+                                  : QStringLiteral("(1 = 0)");
+            return true;
+        }
+        QString lhs = col, rhs;
+        if (text && ci) {
+            lhs = QStringLiteral("UPPER(%1)").arg(col);
+            rhs = QStringLiteral("UPPER(%1)").arg(bind(b.toString()));
+        } else if (type == FieldType::Float || type == FieldType::Currency) {
+            // Stored doubles carry binary noise: compared with the tolerance memory uses.
+            const double v = b.toDouble();
+            const double tol = 1e-9 * std::max(1.0, std::fabs(v));
+            const QString lo = bind(v - tol), hi = bind(v + tol);
+            QString cond;
+            switch (op) {
+            case Op::Eq:
+            case Op::Ne:
+                cond = QStringLiteral("%1 BETWEEN %2 AND %3").arg(col, lo, hi);
+                break;
+            case Op::Lt:
+                cond = QStringLiteral("%1 < %2").arg(col, lo);
+                break;
+            case Op::Le:
+                cond = QStringLiteral("%1 <= %2").arg(col, hi);
+                break;
+            case Op::Gt:
+                cond = QStringLiteral("%1 > %2").arg(col, hi);
+                break;
+            case Op::Ge:
+                cond = QStringLiteral("%1 >= %2").arg(col, lo);
+                break;
+            }
+            *out = op == Op::Ne ? QStringLiteral("(%1 IS NULL OR NOT (%2))").arg(col, cond)
+                                : QStringLiteral("(%1 IS NOT NULL AND %2)").arg(col, cond);
+            return true;
+        } else {
+            rhs = bind(type == FieldType::Boolean ? QVariant(b.toBool() ? 1 : 0) : b);
+        }
+        static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+        const QString cond = QStringLiteral("%1 %2 %3").arg(lhs, QLatin1String(ops[int(op)]), rhs);
+        *out = op == Op::Ne ? QStringLiteral("(%1 IS NULL OR %2)").arg(col, cond)
+                            : QStringLiteral("(%1 IS NOT NULL AND %2)").arg(col, cond);
+        return true;
+    }
+};
+
 } // namespace
 
 FilterExpr::~FilterExpr() = default;
+
+bool FilterExpr::toSql(Dialect dialect, int options, const std::function<QString(int)> &columnName,
+                       QString *where, Params *params) const
+{
+    Params mine;
+    SqlWriter w{dialect, options, columnName, &mine, int(params->size())};
+    QString out;
+    if (!m_root || !w.node(*m_root, &out))
+        return false;
+    *where = out;
+    params->append(mine);
+    return true;
+}
 
 std::unique_ptr<FilterExpr> FilterExpr::parse(const QString &text)
 {

@@ -2,7 +2,7 @@
 // An engine filter expression ("Codigo=12 OR Codigo=15", "Estado = 'A'", "not Aux",
 // "Nif = 'B12*'"), parsed once and evaluated in memory against rows of a dataset.
 
-#include "Catalog.h"
+#include "Database.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +33,12 @@ public:
 
     // options: FilterCaseInsensitive, FilterNoPartialCompare (Dataset.h).
     bool matches(const QVector<QVariant> &row, int options) const;
+
+    // The bound expression as an SQL condition that keeps exactly the rows matches() keeps,
+    // its values bound (appended to params); false when some part has no such form, and
+    // the rows are then checked in memory. columnName gives a column's name.
+    bool toSql(Dialect dialect, int options, const std::function<QString(int)> &columnName,
+               QString *where, Params *params) const;
 
 private:
     FilterExpr() = default;

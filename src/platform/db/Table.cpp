@@ -56,6 +56,7 @@ void Table::SetTableName(const QString &name)
         throw Error(QStringLiteral("No se puede cambiar la tabla de un conjunto abierto."));
     m_tableName = name;
     m_indexFromName.clear();
+    m_orderColsVersion = -1;
     // The fields exist from the declaration on, so that windows can set their
     // properties and events before opening.
     if (const TableDef *def = Catalog::instance().find(name)) {
@@ -73,31 +74,52 @@ const TableDef *Table::tableDef() const
     return Catalog::instance().find(m_tableName);
 }
 
-ResultSet Table::fetch()
+QString Table::selectList() const
 {
     const TableDef *def = tableDef();
-    QString cols = QStringLiteral("*");
-    if (def) {
-        QStringList names;
-        for (const ColumnDef &c : def->columns)
-            names << sql::identifier(m_db->dialect(), c.name);
-        if (def->primaryKey.isEmpty())
-            names << kRowId;
-        cols = names.join(QStringLiteral(", "));
+    if (!def)
+        return QStringLiteral("*");
+    QStringList names;
+    for (const ColumnDef &c : def->columns)
+        names << sql::identifier(m_db->dialect(), c.name);
+    if (def->primaryKey.isEmpty())
+        names << kRowId;
+    return names.join(QStringLiteral(", "));
+}
+
+void Table::describeColumns(ResultSet &rs) const
+{
+    const TableDef *def = tableDef();
+    if (!def)
+        return;
+    for (ColumnInfo &ci : rs.columns) {
+        if (const ColumnDef *cd = def->column(ci.name)) {
+            ci.name = cd->name;
+            ci.type = cd->type;
+            ci.size = cd->size;
+            ci.table = def->name;
+        } else if (ci.name.compare(kRowId, Qt::CaseInsensitive) == 0) {
+            ci.name = kRowId;
+            ci.type = FieldType::LargeInt;
+        }
     }
-    QString text = QStringLiteral("SELECT %1 FROM %2")
-                       .arg(cols, sql::identifier(m_db->dialect(), m_tableName));
-    Params params;
+}
+
+void Table::baseWhere(QStringList &terms, Params &params, bool withFilter, bool *exact) const
+{
+    const TableDef *def = tableDef();
+    bool sure = true;
     // A detail reads only its master's rows.
     if (masterActive()) {
         const QVariantList mv = masterValues();
         const QStringList df = detailFieldList();
-        QStringList terms;
         for (int i = 0; i < df.size() && i < mv.size(); ++i) {
             if (isNull(mv[i])) {
                 terms = QStringList{QStringLiteral("1 = 0")};
                 params.clear();
-                break;
+                if (exact)
+                    *exact = true;
+                return;
             }
             FieldType t = FieldType::Unknown;
             if (def)
@@ -107,33 +129,215 @@ ResultSet Table::fetch()
             terms << sql::identifier(m_db->dialect(), df[i]) + QStringLiteral(" = ") + p;
             params.append({p, toDbValue(m_db->dialect(), t, mv[i])});
         }
-        if (!terms.isEmpty())
-            text += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     }
-    // The range reads only its rows; the database sorts (the rows are sorted again in
-    // memory, where the index's own rules for case and blanks decide).
-    QStringList rangeTerms;
-    rangeWhere(rangeTerms, params);
-    if (!rangeTerms.isEmpty())
-        text += (text.contains(QStringLiteral(" WHERE ")) ? QStringLiteral(" AND ")
-                                                          : QStringLiteral(" WHERE ")) +
-                rangeTerms.join(QStringLiteral(" AND "));
+    // The range reads only its rows (and perhaps a few more, which memory drops).
+    bool rangeExact = true;
+    rangeWhere(terms, params, &rangeExact);
+    sure = sure && rangeExact;
+    if (withFilter && m_filtered) {
+        QString where;
+        if (d->filter && filterSql(&where, &params))
+            terms << where;
+        else if (d->filter)
+            sure = false;
+        if (OnFilterRecord)
+            sure = false;
+    }
+    if (exact)
+        *exact = sure;
+}
+
+ResultSet Table::fetch()
+{
+    QString text = QStringLiteral("SELECT %1 FROM %2")
+                       .arg(selectList(), sql::identifier(m_db->dialect(), m_tableName));
+    Params params;
+    QStringList terms;
+    baseWhere(terms, params, false, nullptr);
+    if (!terms.isEmpty())
+        text += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    // The database sorts (the rows are sorted again in memory, where the index's own rules
+    // for case and blanks decide).
     text += orderByClause();
     ResultSet rs = m_db->select(text, params);
-    if (def) {
-        for (ColumnInfo &ci : rs.columns) {
-            if (const ColumnDef *cd = def->column(ci.name)) {
-                ci.name = cd->name;
-                ci.type = cd->type;
-                ci.size = cd->size;
-                ci.table = def->name;
-            } else if (ci.name.compare(kRowId, Qt::CaseInsensitive) == 0) {
-                ci.name = kRowId;
-                ci.type = FieldType::LargeInt;
-            }
-        }
-    }
+    describeColumns(rs);
     return rs;
+}
+
+namespace {
+
+// Types whose order in SQL is the one in memory, so that rows can be read by key.
+bool orderableType(FieldType t)
+{
+    switch (t) {
+    case FieldType::String:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Boolean:
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Time:
+    case FieldType::Float:
+    case FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QStringList Table::pageOrder() const
+{
+    QStringList out = orderFields();
+    for (const QString &k : keyFields())
+        if (!out.contains(k, Qt::CaseInsensitive))
+            out << k;
+    return out;
+}
+
+bool Table::canPage() const
+{
+    const TableDef *def = tableDef();
+    if (!def || !m_db || m_indexCaseInsensitive)
+        return false;
+    for (const QString &f : pageOrder()) {
+        if (f.compare(kRowId, Qt::CaseInsensitive) == 0 && def->primaryKey.isEmpty())
+            continue;
+        const ColumnDef *cd = def->column(f);
+        if (!cd || !orderableType(cd->type))
+            return false;
+    }
+    return true;
+}
+
+QString Table::orderBy(bool forward) const
+{
+    const TableDef *def = tableDef();
+    if (!def)
+        return {};
+    const bool asc = forward != m_indexDescending;
+    const bool pg = m_db->dialect() == Dialect::PostgreSQL;
+    QStringList parts;
+    for (const QString &f : pageOrder()) {
+        FieldType t = FieldType::LargeInt;
+        QString name = f;
+        bool notNull = true;
+        if (const ColumnDef *cd = def->column(f)) {
+            t = cd->type;
+            name = cd->name;
+            notNull = def->primaryKey.contains(cd->name, Qt::CaseInsensitive);
+        } else if (f.compare(kRowId, Qt::CaseInsensitive) != 0 || !def->primaryKey.isEmpty()) {
+            return {};
+        }
+        // Blanks first, as in the original indexes (PostgreSQL puts them last unless told).
+        QString dir = asc ? QString() : QStringLiteral(" DESC");
+        if (pg && !notNull)
+            dir += asc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        parts << columnSql(name, t) + dir;
+    }
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString Table::keyset(const QVector<QVariant> &from, bool forward, bool inclusive,
+                      Params &params) const
+{
+    // Rows after `from` in the order read: later on the first field, or equal on it and
+    // later on the next, and so on. Blanks come first in ascending order.
+    const bool asc = forward != m_indexDescending;
+    struct Col
+    {
+        QString sql;
+        QVariant v;
+    };
+    std::vector<Col> cols;
+    for (const QString &f : pageOrder()) {
+        const int c = columnIndex(f);
+        if (c < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f));
+        const ColumnInfo &ci = d->columns[c];
+        cols.push_back(
+            {columnSql(ci.name, ci.type), toDbValue(m_db->dialect(), ci.type, from.value(c))});
+    }
+    auto bind = [&](const QVariant &v) {
+        QString p = QStringLiteral(":ks%1").arg(params.size());
+        params.append({p, v});
+        return p;
+    };
+    auto later = [&](const Col &c) -> QString {
+        if (asc)
+            return isNull(c.v) ? c.sql + QStringLiteral(" IS NOT NULL")
+                               : c.sql + QStringLiteral(" > ") + bind(c.v);
+        return isNull(c.v) ? QStringLiteral("1 = 0")
+                           : QStringLiteral("(%1 IS NULL OR %1 < %2)").arg(c.sql, bind(c.v));
+    };
+    auto equal = [&](const Col &c) -> QString {
+        return isNull(c.v) ? c.sql + QStringLiteral(" IS NULL")
+                           : c.sql + QStringLiteral(" = ") + bind(c.v);
+    };
+    QString expr;
+    for (int i = int(cols.size()) - 1; i >= 0; --i) {
+        if (i == int(cols.size()) - 1)
+            expr = inclusive ? QStringLiteral("(%1 OR %2)").arg(later(cols[i]), equal(cols[i]))
+                             : later(cols[i]);
+        else
+            expr = QStringLiteral("(%1 OR (%2 AND %3))").arg(later(cols[i]), equal(cols[i]), expr);
+    }
+    // A plain bound on the first field lets the index find where to start.
+    if (cols.size() > 1 && asc && !isNull(cols[0].v))
+        expr = QStringLiteral("%1 >= %2 AND %3").arg(cols[0].sql, bind(cols[0].v), expr);
+    return expr;
+}
+
+ResultSet Table::fetchPage(const PageRequest &r)
+{
+    QStringList terms;
+    Params params;
+    baseWhere(terms, params, true, nullptr);
+    if (!r.where.isEmpty()) {
+        terms << QStringLiteral("(%1)").arg(r.where);
+        params += r.params;
+    }
+    if (r.from)
+        terms << keyset(*r.from, r.forward, r.inclusive, params);
+    QString text = QStringLiteral("SELECT %1 FROM %2")
+                       .arg(selectList(), sql::identifier(m_db->dialect(), m_tableName));
+    if (!terms.isEmpty())
+        text += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    text += orderBy(r.forward);
+    if (r.limit > 0)
+        text += QStringLiteral(" LIMIT %1").arg(r.limit);
+    if (r.offset > 0)
+        text += QStringLiteral(" OFFSET %1").arg(r.offset);
+    ResultSet rs = m_db->select(text, params);
+    describeColumns(rs);
+    return rs;
+}
+
+bool Table::sqlExact() const
+{
+    QStringList terms;
+    Params params;
+    bool exact = false;
+    baseWhere(terms, params, true, &exact);
+    return exact;
+}
+
+qint64 Table::countRows(const QVector<QVariant> *before)
+{
+    QStringList terms;
+    Params params;
+    baseWhere(terms, params, true, nullptr);
+    if (before)
+        terms << keyset(*before, false, false, params);
+    QString text = QStringLiteral("SELECT COUNT(*) FROM %1")
+                       .arg(sql::identifier(m_db->dialect(), m_tableName));
+    if (!terms.isEmpty())
+        text += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    return m_db->scalar(text, params).toLongLong();
 }
 
 namespace {
@@ -158,34 +362,37 @@ bool pushableType(FieldType t)
 
 } // namespace
 
-QString Table::columnSql(const QString &field, FieldType type) const
+void Table::rangeWhere(QStringList &terms, Params &params, bool *exact) const
 {
-    QString col = sql::identifier(m_db->dialect(), field);
-    if (type == FieldType::String && m_db->dialect() == Dialect::PostgreSQL)
-        col += QStringLiteral(" COLLATE \"C\"");
-    return col;
-}
-
-void Table::rangeWhere(QStringList &terms, Params &params) const
-{
+    bool dummy;
+    bool &sure = exact ? *exact : dummy;
+    sure = true;
     // Equality on the leading fields both ends share, then bounds on the first field where
     // they differ: every row of the range and perhaps a few more, which the check in memory
     // drops. A field whose comparison in SQL could differ from memory's ends the terms.
     const TableDef *def = tableDef();
-    if (!m_hasRange || !def)
+    if (!m_hasRange)
         return;
+    if (!def) {
+        sure = false;
+        return;
+    }
     const QStringList fields = orderFields();
     const int n = std::max(m_rangeStart.size(), m_rangeEnd.size());
     for (int i = 0; i < n && i < fields.size(); ++i) {
         const ColumnDef *cd = def->column(fields[i]);
         if (!cd || !pushableType(cd->type) ||
-            (cd->type == FieldType::String && m_indexCaseInsensitive))
+            (cd->type == FieldType::String && m_indexCaseInsensitive)) {
+            sure = false;
             return;
+        }
         const bool hasStart = i < m_rangeStart.size(), hasEnd = i < m_rangeEnd.size();
         const QVariant s = hasStart ? canonicalValue(cd->type, m_rangeStart[i]) : QVariant();
         const QVariant e = hasEnd ? canonicalValue(cd->type, m_rangeEnd[i]) : QVariant();
-        if ((hasStart && isNull(s)) || (hasEnd && isNull(e)))
+        if ((hasStart && isNull(s)) || (hasEnd && isNull(e))) {
+            sure = false;
             return; // blanks sort first in memory; SQL compares them with nothing
+        }
         const QString col = columnSql(cd->name, cd->type);
         auto bind = [&](const QVariant &v) {
             QString p = QStringLiteral(":r%1").arg(params.size());
@@ -196,8 +403,10 @@ void Table::rangeWhere(QStringList &terms, Params &params) const
             terms << col + QStringLiteral(" = ") + bind(s);
             continue;
         }
-        if (m_indexDescending)
+        if (m_indexDescending) {
+            sure = false;
             return;
+        }
         if (hasStart)
             terms << col + QStringLiteral(" >= ") + bind(s);
         if (hasEnd)
@@ -205,29 +414,16 @@ void Table::rangeWhere(QStringList &terms, Params &params) const
                           ? col + QStringLiteral(" <= ") + bind(e)
                           : QStringLiteral("(%1 IS NULL OR %2 <= %3)")
                                 .arg(sql::identifier(m_db->dialect(), cd->name), col, bind(e)));
+        // Exact when no field after this one bounds the range further.
+        sure =
+            (!hasStart || m_rangeStart.size() <= i + 1) && (!hasEnd || m_rangeEnd.size() <= i + 1);
         return;
     }
 }
 
 QString Table::orderByClause() const
 {
-    const TableDef *def = tableDef();
-    if (!def)
-        return {};
-    QStringList parts;
-    for (const QString &f : orderFields()) {
-        FieldType t = FieldType::Unknown;
-        QString name = f;
-        if (const ColumnDef *cd = def->column(f)) {
-            t = cd->type;
-            name = cd->name;
-        } else if (f.compare(kRowId, Qt::CaseInsensitive) != 0 || !def->primaryKey.isEmpty()) {
-            return {};
-        }
-        parts << columnSql(name, t) + (m_indexDescending ? QStringLiteral(" DESC") : QString());
-    }
-    return parts.isEmpty() ? QString()
-                           : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+    return orderBy(true);
 }
 
 QStringList Table::keyFields() const
@@ -262,13 +458,11 @@ void Table::SetIndexFieldNames(const QString &fields)
         CheckBrowseMode();
     m_indexFields = fields;
     m_indexFromName.clear();
+    m_orderColsVersion = -1;
     m_indexCaseInsensitive = false;
     m_indexDescending = false;
-    if (Active()) {
-        sortRows();
-        rebuildVisible();
-        notifyDataChanged();
-    }
+    if (Active())
+        reorder();
 }
 
 void Table::SetIndexName(const QString &indexName)
@@ -293,35 +487,68 @@ void Table::SetIndexName(const QString &indexName)
         CheckBrowseMode();
     m_indexFields.clear();
     m_indexFromName = fields;
+    m_orderColsVersion = -1;
     m_indexCaseInsensitive = ci;
     m_indexDescending = desc;
-    if (Active()) {
+    if (Active())
+        reorder();
+}
+
+const QList<int> &Table::orderColumns() const
+{
+    // Worked out again when the columns or the order change.
+    if (m_orderColsVersion != d->columnsVersion) {
+        m_orderCols.clear();
+        for (const QString &f : pageOrder()) {
+            int c = columnIndex(f);
+            if (c >= 0)
+                m_orderCols << c;
+        }
+        m_orderColsVersion = d->columnsVersion;
+    }
+    return m_orderCols;
+}
+
+int Table::compareOrder(const QVector<QVariant> &a, const QVector<QVariant> &b) const
+{
+    for (int c : orderColumns()) {
+        int r = compareValue(a.value(c), b.value(c), m_indexCaseInsensitive);
+        if (r != 0)
+            return m_indexDescending ? -r : r;
+    }
+    return 0;
+}
+
+// A new order: rows held are sorted again, or read again by it when read in pages.
+void Table::reorder()
+{
+    if (!d->paged && !(canPage() && !m_cachedUpdates)) {
         sortRows();
         rebuildVisible();
         notifyDataChanged();
+        return;
     }
+    const QVector<QVariant> *cur = currentRow();
+    const QVector<QVariant> at = cur ? *cur : QVector<QVariant>();
+    reloadRows();
+    if (d->paged && !at.isEmpty() && !(d->atStart && d->atEnd))
+        showFoundRow(rowFromValues(at));
+    else if (!at.isEmpty()) {
+        const QString key = keyText(at);
+        for (int i = 0; i < visibleCount(); ++i)
+            if (keyText(visibleRow(i)) == key)
+                d->cur = i;
+    }
+    d->bof = d->cur <= 0;
+    d->eof = d->vis.empty();
+    notifyDataChanged();
 }
 
 void Table::sortRows()
 {
-    const QStringList fields = orderFields();
-    QList<int> cols;
-    for (const QString &f : fields) {
-        int c = columnIndex(f);
-        if (c >= 0)
-            cols << c;
-    }
-    if (cols.isEmpty())
+    if (orderColumns().isEmpty())
         return;
-    const bool ci = m_indexCaseInsensitive, desc = m_indexDescending;
-    auto less = [&](const RowPtr &a, const RowPtr &b) {
-        for (int c : cols) {
-            int r = compareValue(a->v.value(c), b->v.value(c), ci);
-            if (r != 0)
-                return desc ? r > 0 : r < 0;
-        }
-        return false;
-    };
+    auto less = [&](const RowPtr &a, const RowPtr &b) { return compareOrder(a->v, b->v) < 0; };
     // Rows read come sorted by the database; only new ones (or a new order) need sorting.
     if (!std::is_sorted(d->rows.begin(), d->rows.end(), less))
         std::stable_sort(d->rows.begin(), d->rows.end(), less);
@@ -353,11 +580,48 @@ bool Table::rowInRange(const QVector<QVariant> &row) const
     return true;
 }
 
+// The leading index fields equal to values, as SQL.
+QString Table::keyEquals(const QVariantList &values, Params &params) const
+{
+    const QStringList fields = orderFields();
+    QStringList terms;
+    for (int i = 0; i < values.size() && i < fields.size(); ++i) {
+        const int c = columnIndex(fields[i]);
+        if (c < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(fields[i]));
+        const ColumnInfo &ci = d->columns[c];
+        const QVariant v = toDbValue(m_db->dialect(), ci.type, canonicalValue(ci.type, values[i]));
+        const QString col = columnSql(ci.name, ci.type);
+        if (isNull(v)) {
+            terms << col + QStringLiteral(" IS NULL");
+        } else {
+            const QString p = QStringLiteral(":fk%1").arg(params.size());
+            terms << col + QStringLiteral(" = ") + p;
+            params.append({p, v});
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
 bool Table::FindKey(const QVariantList &values)
 {
     if (!Active())
         throw Error(QStringLiteral("El conjunto de datos no está abierto."));
     CheckBrowseMode();
+    if (Paged() && !(d->atStart && d->atEnd)) {
+        Params params;
+        const QString where = keyEquals(values, params);
+        QVector<QVariant> found;
+        if (!seekRow(
+                where, params,
+                [&](const QVector<QVariant> &row) {
+                    return compareOnIndex(row, values, values.size()) == 0;
+                },
+                &found))
+            return false;
+        showFound(found);
+        return true;
+    }
     for (int i = 0; i < visibleCount(); ++i)
         if (compareOnIndex(visibleRow(i), values, values.size()) == 0) {
             moveTo(i);
@@ -371,6 +635,44 @@ void Table::FindNearest(const QVariantList &values)
     if (!Active())
         throw Error(QStringLiteral("El conjunto de datos no está abierto."));
     CheckBrowseMode();
+    if (Paged() && !(d->atStart && d->atEnd)) {
+        // From a row made of the values and blanks after them: blanks come first.
+        QVector<QVariant> from(d->columns.size() + 1);
+        const QStringList fields = orderFields();
+        for (int i = 0; i < values.size() && i < fields.size(); ++i) {
+            const int c = columnIndex(fields[i]);
+            if (c >= 0)
+                from[c] = canonicalValue(d->columns[c].type, values[i]);
+        }
+        QVector<QVariant> found;
+        bool ok = false;
+        if (m_indexDescending) {
+            ok = seekRow(
+                {}, {},
+                [&](const QVector<QVariant> &row) {
+                    return compareOnIndex(row, values, values.size()) >= 0;
+                },
+                &found);
+        } else {
+            PageRequest r;
+            r.from = &from;
+            r.inclusive = true;
+            r.limit = 1;
+            ResultSet rs = readPage(r);
+            prepareLink();
+            if (!rs.rows.isEmpty()) {
+                found = makeRow(rs.rows.first(), rs.columns)->v;
+                ok = true;
+            }
+        }
+        if (!ok) {
+            Last();
+            return;
+        }
+        showFound(found);
+        // Checked in memory: the next row that shows.
+        return;
+    }
     for (int i = 0; i < visibleCount(); ++i)
         if (compareOnIndex(visibleRow(i), values, values.size()) >= 0) {
             moveTo(i);

@@ -54,12 +54,30 @@ protected:
     bool rowInRange(const QVector<QVariant> &row) const override;
     const TableDef *tableDef() const override;
     bool keepsSorted() const override { return true; }
+    int compareOrder(const QVector<QVariant> &a, const QVector<QVariant> &b) const override;
+    bool canPage() const override;
+    ResultSet fetchPage(const PageRequest &r) override;
+    bool sqlExact() const override;
+    qint64 countRows(const QVector<QVariant> *before) override;
 
 private:
     QStringList orderFields() const;
-    void rangeWhere(QStringList &terms, Params &params) const;
+    // The index fields and then the key's, so that the order is the same every time.
+    QStringList pageOrder() const;
+    QString orderBy(bool forward) const;
+    QString keyset(const QVector<QVariant> &from, bool forward, bool inclusive,
+                   Params &params) const;
+    // The conditions of the rows shown that SQL carries; exact: all of them.
+    void baseWhere(QStringList &terms, Params &params, bool withFilter, bool *exact) const;
+    void describeColumns(ResultSet &rs) const;
+    QString selectList() const;
+    QString keyEquals(const QVariantList &values, Params &params) const;
+    void reorder();
+    const QList<int> &orderColumns() const;
+    mutable QList<int> m_orderCols; // columns of orderFields(), for m_orderColsVersion
+    mutable int m_orderColsVersion = -1;
+    void rangeWhere(QStringList &terms, Params &params, bool *exact = nullptr) const;
     QString orderByClause() const;
-    QString columnSql(const QString &field, FieldType type) const;
     int compareOnIndex(const QVector<QVariant> &row, const QVariantList &values, int n) const;
     QStringList m_indexFromName; // fields of a named index
     bool m_indexCaseInsensitive = false;

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace ui {
 
@@ -32,11 +33,36 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(t
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
         followDataset(m_model->currentRow());
+        // Once laid out: rows before the first read, and the current one in sight.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                readBefore(true);
+                if (currentIndex().isValid())
+                    scrollTo(currentIndex());
+            },
+            Qt::QueuedConnection);
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DBGrid::onCurrentChanged);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit activated(); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::onHeaderClicked);
+    // Rows read in pages: reaching the top reads the ones before (the view itself asks
+    // for those after when it reaches the bottom), keeping the same rows in sight.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { readBefore(false); });
+}
+
+void DBGrid::readBefore(bool showCurrent)
+{
+    if (verticalScrollBar()->value() != verticalScrollBar()->minimum())
+        return;
+    const int added = m_model->fetchBefore();
+    if (added <= 0)
+        return;
+    if (showCurrent && currentIndex().isValid())
+        scrollTo(currentIndex());
+    else
+        scrollTo(m_model->index(added, 0), QAbstractItemView::PositionAtTop);
 }
 
 DBGrid::DBGrid(db::DataSource *source, QWidget *parent) : DBGrid(parent)
@@ -115,9 +141,7 @@ void DBGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
     const int shown = ds->DisplayCurrentRow();
     if (row != shown) {
         // While inserting, the rows below the new one are shown one further down.
-        const bool inserting = ds->State() == db::DatasetState::Insert;
-        const int recNo = inserting && row > shown ? row : row + 1;
-        guarded(this, [&] { ds->SetRecNo(recNo); });
+        guarded(this, [&] { ds->MoveToDisplayRow(row); });
     }
     // A refused move (a record that could not be saved) puts the grid back on the dataset.
     if (m_model->currentRow() != row)
@@ -160,8 +184,9 @@ QList<int> DBGrid::selectedRecNos() const
 {
     QList<int> out;
     const QModelIndexList rows = selectionModel()->selectedRows();
+    db::Dataset *ds = m_model->dataset();
     for (const QModelIndex &i : rows)
-        out.append(i.row() + 1);
+        out.append(ds ? ds->DisplayRecNo(i.row()) : i.row() + 1);
     return out;
 }
 
@@ -169,6 +194,14 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         emit activated();
+        e->accept();
+        return;
+    }
+    // The first and last rows of the whole dataset, not only of the rows read so far.
+    db::Dataset *ds = m_model->dataset();
+    if (ds && ds->Active() && (e->modifiers() & Qt::ControlModifier) &&
+        (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+        guarded(this, [&] { e->key() == Qt::Key_Home ? ds->First() : ds->Last(); });
         e->accept();
         return;
     }

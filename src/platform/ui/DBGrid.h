@@ -45,6 +45,8 @@ protected:
 
 private:
     void applyWidths();
+    // At the top of the rows read: reads the ones before them.
+    void readBefore(bool showCurrent);
     void followDataset(int row);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onHeaderClicked(int section);

@@ -131,6 +131,40 @@ int DatasetModel::currentRow() const
     return ds->DisplayCurrentRow();
 }
 
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const
+{
+    db::Dataset *ds = dataset();
+    return !parent.isValid() && m_active && ds && ds->CanFetchMore(true);
+}
+
+void DatasetModel::fetchMore(const QModelIndex &parent)
+{
+    db::Dataset *ds = dataset();
+    if (parent.isValid() || !ds || !ds->CanFetchMore(true))
+        return;
+    const int added = ds->FetchMore(true);
+    if (added <= 0)
+        return;
+    beginInsertRows({}, m_rows, m_rows + added - 1);
+    m_rows += added;
+    endInsertRows();
+}
+
+int DatasetModel::fetchBefore()
+{
+    db::Dataset *ds = dataset();
+    if (!m_active || !ds || !ds->CanFetchMore(false))
+        return 0;
+    const int added = ds->FetchMore(false);
+    if (added <= 0)
+        return 0;
+    beginInsertRows({}, 0, added - 1);
+    m_rows += added;
+    endInsertRows();
+    emit currentRowChanged(currentRow());
+    return added;
+}
+
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

@@ -1,7 +1,8 @@
 #pragma once
-// A table model over the visible rows of a dataset. Cells are read on demand by
-// row index (nothing is copied), so that grids over tens of thousands of rows
-// stay quick; the model follows the data source's signals.
+// A table model over the rows a dataset shows. Cells are read on demand by row index
+// (nothing is copied); over a dataset read in pages the rows grow as the view scrolls
+// (fetchMore, and fetchBefore at the top), so that a grid over a million rows opens at
+// once and holds little. The model follows the data source's signals.
 
 #include "platform/db/DataSource.h"
 
@@ -44,6 +45,11 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    // Reads the rows before the first shown, when there are any; answers how many.
+    int fetchBefore();
 
     // The row of the dataset's current record, -1 when none.
     int currentRow() const;

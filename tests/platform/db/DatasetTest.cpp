@@ -425,6 +425,157 @@ TEST_P(DatasetTest, SeveralDatasetsApplyInOneTransaction)
     EXPECT_EQ(count(), 2);
 }
 
+TEST_P(DatasetTest, CachedEditOfARowDeletedMeanwhileStaysPending)
+{
+    seed({{1, "Uno", 10}, {2, "Dos", 20}});
+    Table t(&db(), "DstCliente");
+    t.SetCachedUpdates(true);
+    t.Open();
+    ASSERT_TRUE(t.Locate("Codigo", 2));
+    t.Edit();
+    t.FieldByName("Nombre").SetAsString("Cambiado");
+    t.Post();
+    t.First();
+    t.Edit();
+    t.FieldByName("Saldo").SetAsFloat(15);
+    t.Post();
+
+    Database other("OTRO");
+    other.open(env().location());
+    other.exec("DELETE FROM DstCliente WHERE Codigo = 2");
+
+    try {
+        t.ApplyUpdates();
+        ADD_FAILURE() << "applied over a deleted row";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("otro usuario ha borrado"))) << e.what();
+    }
+    EXPECT_TRUE(t.UpdatesPending());
+    EXPECT_EQ(count("Codigo = 1 AND Saldo = 15"), 0); // the other change went back too
+    ASSERT_TRUE(t.Locate("Codigo", 2));
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Cambiado"));
+}
+
+TEST_P(DatasetTest, PendingRowsAreWrittenInTheOrderTheyWereMade)
+{
+    // Only this order keeps the key unique at every step.
+    seed({{1, "Uno", 10}, {2, "Dos", 20}});
+    Table t(&db(), "DstCliente");
+    t.SetCachedUpdates(true);
+    t.Open();
+    ASSERT_TRUE(t.Locate("Codigo", 2));
+    t.Delete();
+    ASSERT_TRUE(t.Locate("Codigo", 1));
+    t.Edit();
+    t.FieldByName("Codigo").SetAsInteger(2);
+    t.Post();
+    t.Append();
+    t.FieldByName("Codigo").SetAsInteger(1);
+    t.FieldByName("Nombre").SetAsString("Nuevo");
+    t.Post();
+    QStringList names;
+    for (t.First(); !t.Eof(); t.Next())
+        names << t.FieldByName("Nombre").AsString();
+    EXPECT_EQ(names, QStringList({"Nuevo", "Uno"}));
+    t.ApplyUpdates();
+    EXPECT_EQ(count("Codigo = 1 AND Nombre = 'Nuevo'"), 1);
+    EXPECT_EQ(count("Codigo = 2 AND Nombre = 'Uno'"), 1);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_P(DatasetTest, RowsPostedInATransactionThatRollsBackAreUndone)
+{
+    seed({{1, "Uno", 10}, {2, "Dos", 20}, {3, "Tres", 30}});
+    Table t(&db(), "DstCliente");
+    t.Open();
+    {
+        Transaction tx(db());
+        t.Append();
+        t.FieldByName("Codigo").SetAsInteger(4);
+        t.FieldByName("Nombre").SetAsString("Cuatro");
+        t.Post();
+        ASSERT_TRUE(t.Locate("Codigo", 1));
+        t.Edit();
+        t.FieldByName("Nombre").SetAsString("Primero");
+        t.Post();
+        t.Edit(); // a second change of the same row in the same transaction
+        t.FieldByName("Codigo").SetAsInteger(9);
+        t.Post();
+        ASSERT_TRUE(t.Locate("Codigo", 2));
+        t.Delete();
+        EXPECT_EQ(t.RecordCount(), 3);
+    } // rolled back
+    QStringList rows;
+    for (t.First(); !t.Eof(); t.Next())
+        rows << QStringLiteral("%1 %2")
+                    .arg(t.FieldByName("Codigo").AsInteger())
+                    .arg(t.FieldByName("Nombre").AsString());
+    EXPECT_EQ(rows, QStringList({"1 Uno", "2 Dos", "3 Tres"}));
+    // The rows are what the database holds: editing one is no clash with anybody.
+    ASSERT_TRUE(t.Locate("Codigo", 1));
+    t.Edit();
+    t.FieldByName("Nombre").SetAsString("Otra vez");
+    t.Post();
+    EXPECT_EQ(count("Codigo = 1 AND Nombre = 'Otra vez'"), 1);
+
+    // A committed transaction keeps them.
+    {
+        Transaction tx(db());
+        t.Append();
+        t.FieldByName("Codigo").SetAsInteger(5);
+        t.FieldByName("Nombre").SetAsString("Cinco");
+        t.Post();
+        tx.commit();
+    }
+    EXPECT_TRUE(t.Locate("Codigo", 5));
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_P(DatasetTest, PostsKeepTheOrderWhateverTheirNumber)
+{
+    // Rows appended out of order, keys changed and rows deleted: after every step the rows
+    // follow the index and the current record is the one just posted.
+    for (bool cached : {false, true}) {
+        db().exec("DELETE FROM DstCliente");
+        Table t(&db(), "DstCliente");
+        t.SetCachedUpdates(cached);
+        t.Open();
+        const int keys[] = {50, 10, 30, 70, 20, 60, 40};
+        for (int k : keys) {
+            t.Append();
+            t.FieldByName("Codigo").SetAsInteger(k);
+            t.FieldByName("Nombre").SetAsString(QString::number(k));
+            t.Post();
+            EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), k);
+        }
+        ASSERT_TRUE(t.Locate("Codigo", 30));
+        t.Edit();
+        t.FieldByName("Codigo").SetAsInteger(65);
+        t.Post();
+        EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 65);
+        EXPECT_EQ(t.RecNo(), 6);
+        ASSERT_TRUE(t.Locate("Codigo", 40));
+        t.Edit();
+        t.FieldByName("Nombre").SetAsString("cuarenta"); // key kept: stays in place
+        t.Post();
+        EXPECT_EQ(t.RecNo(), 3);
+        t.Delete();
+        EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 50);
+        QList<int> got;
+        for (t.First(); !t.Eof(); t.Next())
+            got << t.FieldByName("Codigo").AsInteger();
+        EXPECT_EQ(got, QList<int>({10, 20, 50, 60, 65, 70})) << "cached " << cached;
+        if (cached)
+            t.ApplyUpdates();
+        t.Close();
+        t.Open();
+        got.clear();
+        for (t.First(); !t.Eof(); t.Next())
+            got << t.FieldByName("Codigo").AsInteger();
+        EXPECT_EQ(got, QList<int>({10, 20, 50, 60, 65, 70})) << "cached " << cached;
+    }
+}
+
 TEST_P(DatasetTest, AfterPostFailureRollsBackTheSave)
 {
     Table t(&db(), "DstCliente");

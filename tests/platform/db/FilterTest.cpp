@@ -160,6 +160,36 @@ TEST_P(FilterTest, OnFilterRecordAndErrors)
     EXPECT_FALSE(t.Filtered());
 }
 
+TEST_P(FilterTest, TrailingStarEscapedMatchesItself)
+{
+    db().exec("INSERT INTO FltRegistro (Codigo, Nif) VALUES (30, 'B12*')");
+    Table t(&db(), "FltRegistro");
+    t.Open();
+    struct Case
+    {
+        const char *filter;
+        int options;
+        QList<int> codes;
+    } cases[] = {
+        {"Nif = 'B12*'", FilterNone, {12, 30}},
+        {"Nif = 'B12\\*'", FilterNone, {30}},
+        {"Nif = 'b12\\*'", FilterCaseInsensitive, {30}},
+        {"Nif = 'B12\\*'", FilterNoPartialCompare, {30}},
+        {"Nif <> 'B12\\*'", FilterNone, {12, 15, 20, 21}},
+        {"Nif = 'B1\\*'", FilterNone, {}},
+    };
+    for (const auto &c : cases) {
+        t.SetFilterOptions(c.options);
+        t.SetFilter(QString::fromUtf8(c.filter));
+        t.SetFiltered(true);
+        QList<int> got;
+        for (t.First(); !t.Eof(); t.Next())
+            got << t.FieldByName("Codigo").AsInteger();
+        EXPECT_EQ(got, c.codes) << c.filter << " options " << c.options;
+        t.SetFiltered(false);
+    }
+}
+
 TRAMONTA_DB_TEST_SUITE(FilterTest);
 
 } // namespace

@@ -111,12 +111,14 @@ TEST(DBGrid, ManyRowsReadOnDemand)
 {
     UiData data(20000);
     auto g = shownGrid(&data.source());
-    ASSERT_EQ(g->model()->rowCount(), 20000);
+    EXPECT_LT(g->model()->rowCount(), 20000); // read as the grid scrolls
     data.table().Last();
-    EXPECT_EQ(g->currentIndex().row(), 19999);
-    EXPECT_EQ(cell(*g, 12344, 1), QStringLiteral("Nombre 12345"));
-    g->setCurrentIndex(g->model()->index(9999, 0));
-    EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(), 10000);
+    EXPECT_EQ(cell(*g, g->currentIndex().row(), 0), QStringLiteral("20000"));
+    ASSERT_TRUE(data.table().Locate(QStringLiteral("Codigo"), 12345));
+    EXPECT_EQ(cell(*g, g->currentIndex().row(), 1), QStringLiteral("Nombre 12345"));
+    const int row = g->currentIndex().row() + 1;
+    g->setCurrentIndex(g->model()->index(row, 0));
+    EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(), 12346);
 }
 
 TEST(DBGrid, ColumnsFromTheDatasetWhenNoneGiven)
@@ -168,4 +170,49 @@ TEST(DBGrid, SelectedRowsAndActivation)
     QObject::connect(g.get(), &ui::DBGrid::activated, [&] { ++activated; });
     pressKey(g.get(), Qt::Key_Return);
     EXPECT_EQ(activated, 1);
+}
+
+TEST(DBGrid, RowsReadInPagesAsTheGridScrolls)
+{
+    UiData data(300);
+    db::Table &t = data.table();
+    t.Close();
+    t.SetPageSize(10);
+    t.Open();
+    ASSERT_TRUE(t.Paged());
+    auto g = shownGrid(&data.source());
+    const int first = g->model()->rowCount();
+    EXPECT_GE(first, 11);
+    EXPECT_LT(first, 300); // only what the grid needs so far
+    EXPECT_EQ(cell(*g, 0, 0), QStringLiteral("1"));
+
+    // Scrolling down reads the following rows.
+    g->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(g->model()->rowCount(), first);
+    EXPECT_EQ(t.RecNo(), 1); // the current record does not move
+
+    // Ctrl+End goes to the last row of all; the rows before it come as the grid goes up.
+    g->setFocus();
+    pressKey(g.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), 300);
+    EXPECT_EQ(t.RecNo(), 300);
+    const int row = g->currentIndex().row();
+    EXPECT_EQ(cell(*g, row, 0), QStringLiteral("300"));
+    EXPECT_GT(row, 0); // with rows above it to see
+    QApplication::processEvents();
+    const int before = g->model()->rowCount();
+    g->scrollToTop();
+    QApplication::processEvents();
+    EXPECT_GT(g->model()->rowCount(), before);
+    EXPECT_EQ(cell(*g, g->currentIndex().row(), 0), QStringLiteral("300"));
+    EXPECT_EQ(g->selectedRecNos(), QList<int>{300});
+
+    // Clicking a row moves the dataset there (reaching the top reads the rows before it).
+    g->setCurrentIndex(g->model()->index(0, 0));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Codigo")).AsInteger(),
+              cell(*g, g->currentIndex().row(), 0).toInt());
+    pressKey(g.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(g->currentIndex().row(), 0);
 }

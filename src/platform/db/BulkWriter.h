@@ -1,0 +1,46 @@
+#pragma once
+// Writes many rows into one table for a batch job: one prepared INSERT run again for
+// each row, committed every chunk rows so that a long job neither holds the database
+// locked for its whole length nor keeps an unbounded transaction.
+//
+//   db::BulkWriter w(db, "Recibo", {"Codigo", "Poliza", "Importe"});
+//   for (...) w.add({codigo, poliza, importe});
+//   w.finish();                             // commits what is left
+//
+// Inside a transaction already open, the chunks are part of it and the caller's commit
+// or rollback decides for all of them. A writer destroyed before finish() (an error on
+// the way) rolls back the chunk it had open.
+
+#include "Database.h"
+
+namespace db {
+
+class BulkWriter
+{
+public:
+    BulkWriter(Database &db, const QString &table, const QStringList &fields, int chunk = 5000);
+    ~BulkWriter();
+    BulkWriter(const BulkWriter &) = delete;
+    BulkWriter &operator=(const BulkWriter &) = delete;
+
+    // One row: values in the order of the fields. Throws the database's error (a key
+    // violation) with the chunk still open; the caller's handling decides.
+    void add(const QVariantList &values);
+    // The number the database gave to the table's generated column on the last add().
+    qint64 lastInsertId() const { return m_db.lastInsertId(); }
+    // Commits the open chunk.
+    void finish();
+    qint64 count() const { return m_count; }
+
+private:
+    Database &m_db;
+    QString m_sql;
+    QVector<FieldType> m_types;
+    QStringList m_holders;
+    int m_chunk;
+    int m_inChunk = 0;
+    qint64 m_count = 0;
+    bool m_open = false;
+};
+
+} // namespace db

@@ -1,0 +1,354 @@
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+const CatalogRegistration regPagina([] {
+    TableDef t;
+    t.name = QStringLiteral("PagRecibo");
+    t.col("Codigo", FieldType::Integer)
+        .col("Cliente", FieldType::Integer)
+        .col("Nombre", FieldType::String, 20)
+        .col("Importe", FieldType::Currency)
+        .key({"Codigo"})
+        .index("Cliente", {"Cliente"});
+    return t;
+});
+
+const CatalogRegistration regLinea([] {
+    TableDef t;
+    t.name = QStringLiteral("PagLinea");
+    t.col("Recibo", FieldType::Integer).col("Linea", FieldType::Integer).key({"Recibo", "Linea"});
+    return t;
+});
+
+// Rows 1..n: Cliente = Codigo % 4 (blank for multiples of 7), Nombre "R<code>",
+// Importe = Codigo * 10.
+class TablePagingTest : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().createTable(*Catalog::instance().find("PagRecibo"));
+        db().createTable(*Catalog::instance().find("PagLinea"));
+    }
+    void seed(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            add(db(), i);
+    }
+    static void add(Database &b, int code)
+    {
+        b.exec("INSERT INTO PagRecibo (Codigo, Cliente, Nombre, Importe) VALUES (:c, :l, :n, :i)",
+               {{":c", code},
+                {":l", code % 7 == 0 ? QVariant() : QVariant(code % 4)},
+                {":n", QStringLiteral("R%1").arg(code)},
+                {":i", code * 10.0}});
+    }
+    static QList<int> forward(Table &t)
+    {
+        QList<int> out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName("Codigo").AsInteger();
+        return out;
+    }
+    static QList<int> backward(Table &t)
+    {
+        QList<int> out;
+        for (t.Last(); !t.Bof(); t.Prior())
+            out << t.FieldByName("Codigo").AsInteger();
+        return out;
+    }
+    static QList<int> range(int from, int to)
+    {
+        QList<int> out;
+        for (int i = from; i <= to; ++i)
+            out << i;
+        return out;
+    }
+    // What a dataset holding every row shows: the reference for the paged one.
+    static QList<int> whole(Table &t, const QString &indexName = {})
+    {
+        Table all(t.database(), t.TableName());
+        all.SetCachedUpdates(true); // holds all its rows
+        all.SetIndexName(indexName);
+        all.SetFilterOptions(t.FilterOptions());
+        all.SetFilter(t.Filter());
+        all.OnFilterRecord = t.OnFilterRecord;
+        all.SetFiltered(t.Filtered());
+        all.Open();
+        return forward(all);
+    }
+};
+
+TEST_P(TablePagingTest, PagesInBothDirectionsWithChangesInBetween)
+{
+    seed(120);
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(2);
+    t.Open();
+    EXPECT_TRUE(t.Paged());
+    EXPECT_EQ(t.RecordCount(), 120);
+    EXPECT_EQ(forward(t), range(1, 120));
+    QList<int> down = range(1, 120);
+    std::reverse(down.begin(), down.end());
+    EXPECT_EQ(backward(t), down);
+
+    // Another workstation changes rows the cursor has not read yet: the pages read later
+    // see them.
+    Database other("OTRO");
+    other.open(env().location());
+    t.Refresh();
+    QList<int> seen;
+    for (t.First(); seen.size() < 7; t.Next())
+        seen << t.FieldByName("Codigo").AsInteger();
+    other.exec("DELETE FROM PagRecibo WHERE Codigo IN (60, 61)");
+    add(other, 200);
+    for (; !t.Eof(); t.Next())
+        seen << t.FieldByName("Codigo").AsInteger();
+    QList<int> expected = range(1, 120);
+    expected.removeAll(60);
+    expected.removeAll(61);
+    expected << 200;
+    EXPECT_EQ(seen, expected);
+
+    // Backwards from the end, with rows deleted and added before the cursor gets there.
+    seen.clear();
+    for (t.Last(); seen.size() < 6; t.Prior())
+        seen << t.FieldByName("Codigo").AsInteger();
+    other.exec("DELETE FROM PagRecibo WHERE Codigo = 3");
+    add(other, 0);
+    for (; !t.Bof(); t.Prior())
+        seen << t.FieldByName("Codigo").AsInteger();
+    std::reverse(expected.begin(), expected.end());
+    expected.removeAll(3);
+    expected << 0;
+    EXPECT_EQ(seen, expected);
+
+    // Counting, numbers and moves by many rows.
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 119);
+    t.Last();
+    EXPECT_EQ(t.RecNo(), 119);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 200);
+    t.SetRecNo(12);
+    EXPECT_EQ(t.RecNo(), 12);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 12); // 0, 1, 2, 4, 5 ... 12
+    EXPECT_EQ(t.MoveBy(-9), -9);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 2);
+    EXPECT_EQ(t.RecNo(), 3);
+    EXPECT_EQ(t.MoveBy(200), 116);
+    EXPECT_TRUE(t.Eof());
+}
+
+TEST_P(TablePagingTest, PostsAndDeletesKeepTheWindowRight)
+{
+    seed(30);
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(4);
+    t.Open();
+    // A row beyond the rows read becomes current; walking goes on from it.
+    t.Append();
+    t.FieldByName("Codigo").SetAsInteger(25);
+    t.FieldByName("Nombre").SetAsString("nuevo");
+    EXPECT_THROW(t.Post(), KeyViolation);
+    t.FieldByName("Codigo").SetAsInteger(35);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 35);
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 30);
+    t.Edit();
+    t.FieldByName("Codigo").SetAsInteger(0); // moves far back
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("R30"));
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 1);
+    EXPECT_EQ(t.RecNo(), 2);
+    // Deleting the last row read brings the next one in.
+    t.First();
+    t.MoveBy(3);
+    const int at = t.FieldByName("Codigo").AsInteger();
+    t.Delete();
+    EXPECT_GT(t.FieldByName("Codigo").AsInteger(), at);
+    EXPECT_EQ(t.RecordCount(), 30);
+    QList<int> all = forward(t);
+    EXPECT_EQ(all.size(), 30);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_EQ(all.back(), 35);
+    EXPECT_EQ(all.front(), 0);
+}
+
+TEST_P(TablePagingTest, BookmarksSurvivePaging)
+{
+    seed(400);
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(3);
+    t.Open();
+    t.MoveBy(4);
+    const Bookmark b = t.GetBookmark();
+    while (!t.Eof())
+        t.Next(); // the window has long dropped row 5
+    EXPECT_TRUE(t.BookmarkValid(b));
+    t.GotoBookmark(b);
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 5);
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 6);
+    t.Last();
+    db().exec("DELETE FROM PagRecibo WHERE Codigo = 5");
+    EXPECT_FALSE(t.BookmarkValid(b));
+    EXPECT_THROW(t.GotoBookmark(b), Error);
+}
+
+TEST_P(TablePagingTest, SearchesRunInTheDatabase)
+{
+    seed(60);
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(5);
+    t.Open();
+    struct Case
+    {
+        const char *fields;
+        QVariantList values;
+        int options;
+        int code; // 0: not found
+    } cases[] = {
+        {"Codigo", {44}, LocateNone, 44},
+        {"Codigo", {61}, LocateNone, 0},
+        {"Cliente", {3}, LocateNone, 3},
+        {"Cliente", {QVariant()}, LocateNone, 7},
+        {"Cliente;Importe", {1, 450.0}, LocateNone, 45},
+        {"Nombre", {"r5"}, LocateNone, 0},
+        {"Nombre", {"r5"}, LocateCaseInsensitive, 5},
+        {"Nombre", {"R5"}, LocatePartialKey, 5},
+        {"Nombre", {"r5"}, LocateCaseInsensitive | LocatePartialKey, 5},
+        {"Nombre", {"R_"}, LocatePartialKey, 0},
+    };
+    for (const Case &c : cases) {
+        t.Last();
+        EXPECT_EQ(t.Locate(c.fields, c.values, c.options), c.code != 0) << c.fields;
+        EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), c.code ? c.code : 60) << c.fields;
+        if (c.options == LocateNone)
+            EXPECT_EQ(t.Lookup(c.fields, c.values, "Nombre").toString(),
+                      c.code ? QStringLiteral("R%1").arg(c.code) : QString())
+                << c.fields;
+    }
+    ASSERT_TRUE(t.Locate("Codigo", 44));
+    EXPECT_EQ(t.RecNo(), 44);
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 43);
+
+    EXPECT_TRUE(t.FindKey({17}));
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 17);
+    EXPECT_FALSE(t.FindKey({99}));
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 17); // a failed search does not move
+    t.FindNearest({99});
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 60);
+
+    // On a secondary index: blanks first, then by client and code.
+    t.SetIndexName("Cliente");
+    EXPECT_TRUE(t.FindKey({2}));
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 2);
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 6);
+    t.FindNearest({QVariant()});
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 7);
+    EXPECT_EQ(forward(t), whole(t, "Cliente"));
+    t.SetRange({1}, {2});
+    EXPECT_EQ(t.RecordCount(), 26);
+    t.FindNearest({2});
+    EXPECT_EQ(t.FieldByName("Cliente").AsInteger(), 2);
+}
+
+TEST_P(TablePagingTest, FiltersInSqlAndInMemoryGiveTheSameRows)
+{
+    seed(50);
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(4);
+    t.Open();
+    struct Case
+    {
+        const char *filter;
+        int options;
+        bool byCode; // OnFilterRecord as well: only odd codes
+    } cases[] = {
+        {"Importe > 205", FilterNone, false},
+        {"Cliente = 2 OR Cliente = NULL", FilterNone, false},
+        {"NOT (Cliente = 1)", FilterNone, false},
+        {"Nombre = 'r1*'", FilterCaseInsensitive, false},
+        {"Nombre = 'R1*'", FilterNoPartialCompare, false},
+        {"Nombre <> 'R2*' AND Importe <= 300.0", FilterNone, false},
+        {"Cliente >= 2", FilterNone, true},
+        {"", FilterNone, true},
+    };
+    for (const Case &c : cases) {
+        t.SetFiltered(false);
+        t.OnFilterRecord = nullptr;
+        if (c.byCode)
+            t.OnFilterRecord = [](Dataset &ds) {
+                return ds.FieldByName("Codigo").AsInteger() % 2 == 1;
+            };
+        t.SetFilterOptions(c.options);
+        t.SetFilter(QString::fromUtf8(c.filter));
+        t.SetFiltered(true);
+        const QList<int> expected = whole(t);
+        EXPECT_EQ(forward(t), expected) << c.filter;
+        QList<int> back = backward(t);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, expected) << c.filter;
+        EXPECT_EQ(t.RecordCount(), expected.size()) << c.filter;
+        if (!expected.isEmpty()) {
+            t.Last();
+            EXPECT_EQ(t.RecNo(), expected.size()) << c.filter;
+            EXPECT_TRUE(t.Locate("Codigo", expected.back()));
+            EXPECT_FALSE(t.Locate("Codigo", 999));
+        }
+    }
+}
+
+TEST_P(TablePagingTest, DetailFollowsAPagedMaster)
+{
+    seed(12);
+    for (int r = 1; r <= 12; ++r)
+        for (int l = 1; l <= r % 3; ++l)
+            db().exec("INSERT INTO PagLinea (Recibo, Linea) VALUES (:r, :l)",
+                      {{":r", r}, {":l", l}});
+    Table master(&db(), "PagRecibo");
+    master.SetPageSize(2);
+    DataSource src(&master);
+    Table detail(&db(), "PagLinea");
+    detail.SetPageSize(2);
+    detail.SetMasterSource(&src, "Codigo", "Recibo");
+    master.Open();
+    detail.Open();
+    for (master.First(); !master.Eof(); master.Next()) {
+        const int r = master.FieldByName("Codigo").AsInteger();
+        EXPECT_EQ(detail.RecordCount(), r % 3) << r;
+        QList<int> lines;
+        for (detail.First(); !detail.Eof(); detail.Next()) {
+            EXPECT_EQ(detail.FieldByName("Recibo").AsInteger(), r);
+            lines << detail.FieldByName("Linea").AsInteger();
+        }
+        EXPECT_EQ(lines, range(1, r % 3)) << r;
+    }
+    ASSERT_TRUE(master.Locate("Codigo", 5));
+    EXPECT_EQ(detail.RecordCount(), 2);
+    detail.Append();
+    EXPECT_EQ(detail.FieldByName("Recibo").AsInteger(), 5);
+    detail.FieldByName("Linea").SetAsInteger(3);
+    detail.Post();
+    EXPECT_EQ(detail.RecordCount(), 3);
+}
+
+TRAMONTA_DB_TEST_SUITE(TablePagingTest);
+
+} // namespace
