@@ -1222,6 +1222,7 @@ struct Database::Impl
     QString setKey; // a set of books: its key in the connection
     QString alias;  // a set of books: its schema in statements
     std::set<Dataset *> datasets;
+    QString user; // the user name given to this database
 
     bool isOpen() const { return c && c->open; }
     Connection &conn() const
@@ -1327,6 +1328,8 @@ void Database::open(const Location &location)
         d->setKey = c->attachSet(location);
         d->alias = c->sets.at(d->setKey).alias;
         d->c = c;
+        if (!d->user.isEmpty() && c->user.isEmpty())
+            setUserName(d->user);
         return;
     }
     std::shared_ptr<Connection> c =
@@ -1348,6 +1351,8 @@ void Database::open(const Location &location)
     }
     c->owner = this;
     d->c = c;
+    if (!d->user.isEmpty() && c->user.isEmpty())
+        setUserName(d->user);
 }
 
 void Database::close()
@@ -1800,8 +1805,9 @@ void Database::ensureSchema(Scope scope)
 
 void Database::setUserName(const QString &user)
 {
+    d->user = user; // given before opening: the session takes it when it starts
     if (!d->isOpen())
-        return; // remembered by nothing: a closed database has no session
+        return;
     Connection &c = *d->c;
     c.user = user;
     if (c.sessionId >= 0)
@@ -1812,7 +1818,7 @@ void Database::setUserName(const QString &user)
 
 QString Database::userName() const
 {
-    return d->c ? d->c->user : QString();
+    return d->c ? d->c->user : d->user;
 }
 
 int Database::sessionCount()

@@ -251,6 +251,21 @@ TEST_P(LockTest, LocksOfTwoSetsOfBooksAreDistinct)
     y2024.lockRecord(QStringLiteral("Asiento"), QStringLiteral("1"));
 }
 
+TEST_P(LockTest, UserNameGivenBeforeOpening)
+{
+    Database eva(QStringLiteral("DBEVA"));
+    eva.setUserName(QStringLiteral("eva"));
+    eva.open(env().location());
+    EXPECT_EQ(eva.userName(), "eva");
+    eva.lockRecord(QStringLiteral("Poliza"), QStringLiteral("4"));
+    try {
+        db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("4"));
+        FAIL();
+    } catch (const RecordLocked &e) {
+        EXPECT_EQ(e.user(), "eva");
+    }
+}
+
 TEST_P(LockTest, LocksFollowTransactions)
 {
     Database other(QStringLiteral("DBOTRA"));
