@@ -786,17 +786,12 @@ RegistroDespacho regDespacho("Cliente",
                              {[](int codigo) { AbreClienteModal(codigo); },
                               [](const Anfitrion &) { return NuevoClienteModal(); }, kArea});
 
+// Until client management exists, the navigation bar's quick search opens this window
+// through these openers.
 RegistroVentanaRegistro regVentana("Cliente", {NuevoCliente, AbreCliente, NuevoClienteModal,
                                                AbreClienteModal});
 
 RegistroAccion regNuevo("ActionClienteNuevo", [](TFormInicio &) { NuevoCliente(); });
-
-// The quick search of the navigation bar opens the client's own window.
-const bool regBusqueda = [] {
-    RegistraAbridorRegistro(QStringLiteral("Cliente"), [](int codigo) { AbreCliente(codigo); });
-    return true;
-}();
-
 } // namespace
 
 void NuevoCliente()
