@@ -1,5 +1,7 @@
 #include "clients/FormCliente.h"
 
+#include "clients/FormClienteMandato.h"
+
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -10,11 +12,14 @@
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBImage.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DBText.h"
@@ -22,6 +27,7 @@
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/DespachoTablas.h"
+#include "ui/Modal.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -166,6 +172,14 @@ int PersonaDeTipo(int tipo)
 
 TFormCliente::TFormCliente(QWidget *parent) : TFormRegistro(parametros(), parent) {}
 
+TFormCliente::~TFormCliente()
+{
+    // The lists go before the master they hang on, unheard.
+    for (db::DataSource *s : findChildren<db::DataSource *>())
+        s->blockSignals(true);
+    qMan.reset();
+}
+
 void TFormCliente::Construye()
 {
     setObjectName(QStringLiteral("FormCliente"));
@@ -205,6 +219,7 @@ void TFormCliente::Construye()
 
     ConstruyeCabecera();
     ConstruyeOtros();
+    ConstruyeMandatos();
     AgregaPestanasEnlace();
 
     auto *notas = new QGroupBox(QStringLiteral("Observaciones"), this);
@@ -228,8 +243,12 @@ void TFormCliente::Construye()
             EntraIdioma();
     });
     connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
-        if (PageControlDet->widget(i) == TabSheetOtros)
+        QWidget *p = PageControlDet->widget(i);
+        AbreListaDe(p);
+        if (p == TabSheetOtros)
             DBComboBoxViaCorreo->setFocus();
+        else if (p == TabSheetMandatos)
+            DBGridMan->setFocus();
     });
 }
 
@@ -471,6 +490,141 @@ void TFormCliente::ConstruyeOtros()
     PageControlDet->addTab(TabSheetOtros, QStringLiteral("&1 Otros"));
 }
 
+void TFormCliente::ConstruyeMandatos()
+{
+    qMan = std::make_unique<db::Query>(
+        Mas->database(),
+        QStringLiteral("SELECT mas.IDClienteMandato, mas.IDCliente, mas.FechaMandato, "
+                       "mas.IDTipoMandato,\n"
+                       "mas.NumeroCuenta, Titular, Firmado, Cancelado\n"
+                       "FROM CliMan mas\n"
+                       "WHERE IDCliente = :ID\n"
+                       "ORDER BY mas.FechaMandato DESC"));
+    qMan->SetLockRecords(false);
+    qMan->AddCalcField({QStringLiteral("TipoMandato"), db::FieldType::String, 14});
+    qMan->OnCalcFields = [](db::Dataset &ds) {
+        static const char *const tipos[] = {"",          "Norma 19", "SEPA Core 1",    "SEPA B2B",
+                                            "SEPA Core", "IBAN",     "Cuenta genérica"};
+        const int t = ds.FieldByName(QStringLiteral("IDTipoMandato")).AsInteger();
+        if (t >= 1 && t <= 6)
+            ds.FieldByName(QStringLiteral("TipoMandato")).SetAsString(QString::fromUtf8(tipos[t]));
+    };
+    // The query's fields exist once it has been opened.
+    qMan->AfterOpen = [](db::Dataset &ds) {
+        ds.FieldByName(QStringLiteral("Cancelado")).OnGetText = [](const db::Field &f) {
+            return f.AsBoolean() ? QStringLiteral("Sí") : QStringLiteral("No");
+        };
+    };
+    dsMan = new db::DataSource(qMan.get(), this);
+    DBGridMan = new ui::DBGrid(dsMan);
+    DBGridMan->setObjectName(QStringLiteral("DBGridMan"));
+    DBGridMan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridMan->setColumns({{QStringLiteral("IDClienteMandato"), QStringLiteral("Nº mandato"), 80},
+                           {QStringLiteral("Cancelado"), QStringLiteral("Cancelado"), 70},
+                           {QStringLiteral("FechaMandato"), QStringLiteral("F. mandato"), 90},
+                           {QStringLiteral("TipoMandato"), QStringLiteral("Tipo"), 110},
+                           {QStringLiteral("NumeroCuenta"), QStringLiteral("Número cuenta"), 230},
+                           {QStringLiteral("Titular"), QStringLiteral("Titular"), 250}});
+    auto accion = [this](const char *nombre, const char *texto, const char *pista, int bit,
+                         const char *atajo) {
+        auto *a = new ui::Action(QString::fromUtf8(texto), kArea, bit, this);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setToolTip(QString::fromUtf8(pista));
+        if (*atajo)
+            a->setShortcut(QKeySequence(QString::fromLatin1(atajo)));
+        return a;
+    };
+    ui::Action *nuevo =
+        accion("ActionMandatoNuevo", "Nuevo", "Nuevo mandato bancario", 2, "Ctrl+N");
+    ui::Action *abrir =
+        accion("ActionMandatoAbrir", "Abrir", "Abrir mandato bancario", 0, "Ctrl+A");
+    ui::Action *duplicar =
+        accion("ActionMandatoDuplicar", "Duplicar", "Duplicar mandato bancario", 2, "");
+    connect(nuevo, &QAction::triggered, this, &TFormCliente::MandatoNuevo);
+    connect(abrir, &QAction::triggered, this, &TFormCliente::MandatoAbrir);
+    connect(duplicar, &QAction::triggered, this, &TFormCliente::MandatoDuplicar);
+    abrir->setStateEnabled(false);
+    duplicar->setStateEnabled(false);
+    connect(dsMan, &db::DataSource::dataChanged, this, &TFormCliente::ActualizaAccionesMandato);
+    TabSheetMandatos = PestanaGrid(
+        DBGridMan, {nuevo, abrir, duplicar}, abrir,
+        QStringLiteral(
+            "Haga doble clic o pulse 'Intro' para abrir Mandato bancario seleccionado."));
+    PageControlDet->addTab(TabSheetMandatos, QStringLiteral("&2 Mandatos bancarios"));
+}
+
+void TFormCliente::ActualizaAccionesMandato()
+{
+    const bool filas = qMan->Active() && !qMan->IsEmpty();
+    for (const char *n : {"ActionMandatoAbrir", "ActionMandatoDuplicar"})
+        if (auto *a = findChild<ui::Action *>(QString::fromLatin1(n)))
+            a->setStateEnabled(filas);
+}
+
+void TFormCliente::AbreListaDe(QWidget *pagina)
+{
+    if (pagina != TabSheetMandatos || qMan->Active() || !Mas->Active() ||
+        Mas->State() == db::DatasetState::Insert)
+        return;
+    ui::guarded(this, [&] {
+        qMan->ParamByName(QStringLiteral("ID")).SetAsInteger(CodigoRegistro());
+        qMan->Open();
+    });
+    ActualizaAccionesMandato();
+}
+
+void TFormCliente::RefrescaListas()
+{
+    if (qMan->Active())
+        qMan->Close();
+    AbreListaDe(PageControlDet->currentWidget());
+    ActualizaAccionesMandato();
+}
+
+void TFormCliente::CierraListas()
+{
+    if (qMan && qMan->Active())
+        qMan->Close();
+    ActualizaAccionesMandato();
+}
+
+QList<QWidget *> TFormCliente::PestanasDetalle()
+{
+    return {TabSheetMandatos};
+}
+
+void TFormCliente::MandatoNuevo()
+{
+    if (!Autorizado(kArea, 1) || !PreguntaGuardarRegistro() || CodigoRegistro() == 0)
+        return;
+    TFormClienteMandato d(this);
+    if (ui::guarded(this, [&] {
+            d.NuevoDeCliente(CodigoRegistro(),
+                             Mas->FieldByName(QStringLiteral("Cliente")).AsString(),
+                             Mas->FieldByName(QStringLiteral("Nif")).AsString());
+        }))
+        ui::EjecutaModal(d);
+    Actualizar();
+}
+
+void TFormCliente::MandatoAbrir()
+{
+    if (!qMan->Active() || qMan->IsEmpty() || !PreguntaGuardarRegistro())
+        return;
+    AbreMandato(qMan->FieldByName(QStringLiteral("IDClienteMandato")).AsInteger());
+    Actualizar();
+}
+
+void TFormCliente::MandatoDuplicar()
+{
+    if (!qMan->Active() || qMan->IsEmpty() || !PreguntaGuardarRegistro())
+        return;
+    DuplicaMandato(CodigoRegistro(), Mas->FieldByName(QStringLiteral("Cliente")).AsString(),
+                   Mas->FieldByName(QStringLiteral("Nif")).AsString(),
+                   qMan->FieldByName(QStringLiteral("IDClienteMandato")).AsInteger());
+    Actualizar();
+}
+
 void TFormCliente::MuestraPersona()
 {
     if (!PanelPersona || !Mas->Active())
@@ -538,7 +692,9 @@ QList<RelacionBorrado> TFormCliente::Relaciones()
 
 QList<PestanaContada> TFormCliente::PestanasContadas()
 {
-    return {{TabSheetOtros, QStringLiteral("&1 Otros")}};
+    return {{TabSheetOtros, QStringLiteral("&1 Otros")},
+            {TabSheetMandatos, QStringLiteral("&2 Mandatos bancarios"), QStringLiteral("CliMan"),
+             QStringLiteral("IDCliente")}};
 }
 
 void TFormCliente::CargaFiltros()
@@ -630,17 +786,12 @@ RegistroDespacho regDespacho("Cliente",
                              {[](int codigo) { AbreClienteModal(codigo); },
                               [](const Anfitrion &) { return NuevoClienteModal(); }, kArea});
 
+// Until client management exists, the navigation bar's quick search opens this window
+// through these openers.
 RegistroVentanaRegistro regVentana("Cliente", {NuevoCliente, AbreCliente, NuevoClienteModal,
                                                AbreClienteModal});
 
 RegistroAccion regNuevo("ActionClienteNuevo", [](TFormInicio &) { NuevoCliente(); });
-
-// The quick search of the navigation bar opens the client's own window.
-const bool regBusqueda = [] {
-    RegistraAbridorRegistro(QStringLiteral("Cliente"), [](int codigo) { AbreCliente(codigo); });
-    return true;
-}();
-
 } // namespace
 
 void NuevoCliente()

@@ -4,8 +4,12 @@
 
 #include "ui/FormRegistro.h"
 
+namespace db {
+class Query;
+}
 namespace ui {
 class DBComboBox;
+class DBGrid;
 class DBDateEdit;
 class DBEdit;
 class DBText;
@@ -17,6 +21,7 @@ class TFormCliente : public TFormRegistro
     Q_OBJECT
 public:
     explicit TFormCliente(QWidget *parent = nullptr);
+    ~TFormCliente() override;
 
     ui::DBEdit *DBEditNif() const { return EditNif; }
     ui::DBEdit *DBEditCodigo() const { return EditCodigo; }
@@ -35,6 +40,15 @@ public:
     QGroupBox *GroupBoxCorreo = nullptr;
     QWidget *PanelPersona = nullptr;
 
+    // The client's bank mandates, read when their tab is shown.
+    std::unique_ptr<db::Query> qMan;
+    db::DataSource *dsMan = nullptr;
+    ui::DBGrid *DBGridMan = nullptr;
+    QWidget *TabSheetMandatos = nullptr;
+    void MandatoNuevo();
+    void MandatoAbrir();
+    void MandatoDuplicar();
+
     // The mailing address taken from the main one when all of it is empty (the focus
     // entering its group does this).
     void RellenaCorreo();
@@ -48,13 +62,19 @@ protected:
     void ReglasEntidad() override;
     QList<RelacionBorrado> Relaciones() override;
     QList<PestanaContada> PestanasContadas() override;
+    QList<QWidget *> PestanasDetalle() override;
     void CargaFiltros() override;
+    void RefrescaListas() override;
+    void CierraListas() override;
     QWidget *PrimerControl() override;
     void BuscaCodigoPostal(const CamposGeograficos &campos) override;
 
 private:
     void ConstruyeCabecera();
     void ConstruyeOtros();
+    void ConstruyeMandatos();
+    void AbreListaDe(QWidget *pagina);
+    void ActualizaAccionesMandato();
     void MuestraPersona();
 };
 
