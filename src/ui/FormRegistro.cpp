@@ -254,7 +254,7 @@ void TFormRegistro::CreaAcciones()
     };
     const int a = m_p.area;
     const QList<Def> defs{
-        {"ActionNuevo", "&Nuevo", "", 1, [this] { ui::guarded(this, [&] { Mas->Insert(); }); }},
+        {"ActionNuevo", "&Nuevo", "", 1, [this] { AccionNuevo(); }},
         {"ActionGuardar", "&Guardar", "", 2, [this] { Guardar(); }},
         {"ActionGuardarCerrar", "G&uardar y cerrar", "", 2,
          [this] {
@@ -838,6 +838,11 @@ bool TFormRegistro::Guardar()
     return true;
 }
 
+void TFormRegistro::AccionNuevo()
+{
+    ui::guarded(this, [&] { Mas->Insert(); });
+}
+
 void TFormRegistro::Cancelar()
 {
     ui::guarded(this, [&] { Mas->Cancel(); });
@@ -1357,7 +1362,8 @@ bool vacia(const QVariant &v)
 
 } // namespace
 
-void NuevoRegistro(int area, const CreaRegistro &crea)
+void NuevoRegistro(int area, const CreaRegistro &crea,
+                   const std::function<void(TFormRegistro &)> &presets)
 {
     if (!Autorizado(area, 1))
         return;
@@ -1365,6 +1371,8 @@ void NuevoRegistro(int area, const CreaRegistro &crea)
     if (!ui::guarded(nullptr, [&] {
             f->Prepara(false);
             f->AbreNuevo();
+            if (presets)
+                presets(*f);
         })) {
         delete f;
         return;

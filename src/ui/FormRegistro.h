@@ -224,6 +224,8 @@ protected:
     // Hooks of the entity.
     virtual void Construye() = 0;                // fields, tabs and their actions
     virtual void NuevoRegistro(db::Dataset &) {} // defaults of a new row
+    // What "Nuevo" of the tool bar does; the default inserts a row in this window.
+    virtual void AccionNuevo();
     virtual QList<CampoRequerido> Requeridos() { return {}; }
     virtual void ReglasEntidad() {} // checks through Comprueba
     virtual QList<RelacionBorrado> Relaciones() { return {}; }
@@ -322,7 +324,8 @@ QList<TFormRegistro *> VentanasRegistro();
 
 using CreaRegistro = std::function<TFormRegistro *()>;
 // The four openers of every record window (permission of the area tested first).
-void NuevoRegistro(int area, const CreaRegistro &crea);
+void NuevoRegistro(int area, const CreaRegistro &crea,
+                   const std::function<void(TFormRegistro &)> &presets = {});
 void AbreRegistro(int area, const QString &entidad, const QVariant &clave,
                   const CreaRegistro &crea);
 int NuevoRegistroModal(int area, const CreaRegistro &crea,

@@ -188,13 +188,15 @@ TEST_P(FormAsistenteAccionTest, PoliciesToRenewAndTheirLinks)
     const QString linea =
         "Nº póliza cía: HG-1 Vto recibo: " + hoy.addDays(-3).toString("dd/MM/yyyy") + " ";
     {
+        // The policy window's own opener links the line.
         TFormAsistenteAccion f;
-        EXPECT_TRUE(f.TextoAcciones().contains(linea + "Modificar póliza<br><br>"));
+        EXPECT_TRUE(f.TextoAcciones().contains(
+            linea + "<a href=\"POLMO123\">Modificar póliza</a><br><br>"));
         EXPECT_FALSE(f.TextoAcciones().contains("HG-2"));
         EXPECT_FALSE(f.TextoAcciones().contains("HG-3"));
         EXPECT_FALSE(DestinoAsistenteDisponible("PRDNU"));
     }
-    // Once the policy window registers its opener, the line links to it.
+    // A destination registered for the line takes its place.
     int abierta = 0;
     RegistraDestinoAsistente("POLMO", [&](int codigo) { abierta = codigo; });
     TFormAsistenteAccion f;

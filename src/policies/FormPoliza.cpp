@@ -1,0 +1,1051 @@
+#include "policies/FormPoliza.h"
+
+#include "core/Acciones.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/Dominio.h"
+#include "core/Fechas.h"
+#include "core/FormInicio.h"
+#include "core/Permisos.h"
+#include "core/Registros.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
+#include "policies/FormDlgPolReemplazo.h"
+#include "policies/FormPolNueva.h"
+#include "policies/ReemplazoPoliza.h"
+#include "reference/FormMaestro.h"
+#include "ui/DespachoTablas.h"
+#include "ui/FormLisBusca.h"
+#include "ui/FrameDBEditLU.h"
+#include "ui/FrameDBLookupComboBox.h"
+#include "ui/Modal.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTime>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kArea = 22;
+constexpr int kEnlaceDocumento = 8;
+const QString kAyudaGrid = QStringLiteral(
+    "Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
+
+QStringList ordenados(QStringList pares)
+{
+    std::stable_sort(pares.begin(), pares.end(), [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a.section(QLatin1Char('='), 0, 0),
+                                           b.section(QLatin1Char('='), 0, 0)) < 0;
+    });
+    return pares;
+}
+
+ParametrosRegistro parametros()
+{
+    ParametrosRegistro p;
+    p.raiz = QStringLiteral("FormPoliza");
+    p.entidad = QStringLiteral("Poliza");
+    p.tabla = QStringLiteral("Poliza");
+    p.campoNombre = QStringLiteral("Poliza");
+    p.titulo = QStringLiteral("Póliza");
+    p.area = kArea;
+    p.noExiste = QStringLiteral("Póliza no existe");
+    p.noExisteModal = QStringLiteral("Póliza no existe");
+    p.cabeceraBorrado = QStringLiteral(
+        "Operación cancelada. La póliza seleccionada está relacionada con registros en:");
+    p.preguntaBorrar = QStringLiteral("¿Eliminar póliza?");
+    p.avisoBorrado = QStringLiteral("Póliza eliminada.");
+    p.ayuda = QStringLiteral("polizas");
+    p.enlaceDocumento = kEnlaceDocumento;
+    p.camposComunicado = {QStringLiteral("Pol")};
+    p.tituloDocumentos = QStringLiteral("&9 Archivex");
+    p.tituloComunicados = QStringLiteral("&0 Comunicados");
+    p.pistas = {
+        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nueva póliza/propuesta")},
+        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información de póliza")},
+        {QStringLiteral("ActionGuardarCerrar"),
+         QStringLiteral("Guardar información y cerrar ventana de póliza")},
+        {QStringLiteral("ActionCancelar"), QStringLiteral("Cancelar cambios realizados en póliza")},
+        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar póliza")},
+        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información de póliza")},
+        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir póliza")},
+        {QStringLiteral("ActionEnviar"), QStringLiteral("Enviar documento combinado con póliza")},
+        {QStringLiteral("ActionEnviarCorreo"), QStringLiteral("Enviar correo electrónico")},
+        {QStringLiteral("ActionEnviarSMS"), QStringLiteral("Enviar mensaje SMS a móvil")},
+        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana póliza")},
+        {QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda pólizas")},
+    };
+    return p;
+}
+
+TFormRegistro *creaPoliza()
+{
+    auto *f = new TFormPoliza;
+    f->AbreModal = [](const QVariant &codigo) { AbrePolizaModal(codigo.toInt()); };
+    return f;
+}
+
+int entero(const db::Dataset &ds, const char *campo)
+{
+    return ds.FieldByName(QString::fromLatin1(campo)).AsInteger();
+}
+
+QDate fecha(const db::Dataset &ds, const char *campo)
+{
+    return ds.FieldByName(QString::fromLatin1(campo)).AsDate();
+}
+
+} // namespace
+
+QString NombreClasePoliza(const QString &clase)
+{
+    if (clase == QLatin1String("I"))
+        return QStringLiteral("Individual");
+    if (clase == QLatin1String("C"))
+        return QStringLiteral("Colectiva");
+    if (clase == QLatin1String("A"))
+        return QStringLiteral("Certificado a colectiva");
+    return {};
+}
+
+TFormPoliza::TFormPoliza(QWidget *parent) : TFormRegistro(parametros(), parent) {}
+
+TFormPoliza::~TFormPoliza()
+{
+    for (db::DataSource *s : findChildren<db::DataSource *>())
+        s->blockSignals(true);
+    qGar.reset();
+    for (auto *t : {&tPri, &tRie, &tAse, &tApe})
+        if (*t && (*t)->Active())
+            (*t)->Close();
+}
+
+QString TFormPoliza::ProductoTipo(int ramo) const
+{
+    if (ramo == 0)
+        return QStringLiteral("N");
+    const QString t =
+        LeeTexto(QStringLiteral("Ramo"), QStringLiteral("Codigo"), ramo, QStringLiteral("Tipo"));
+    return t.isEmpty() && !ExisteRegistro(QStringLiteral("Ramo"), QStringLiteral("Codigo"), ramo)
+               ? QStringLiteral("N")
+               : t;
+}
+
+void TFormPoliza::Construye()
+{
+    setObjectName(QStringLiteral("FormPoliza"));
+    resize(1150, 780);
+    Mas->AddCalcField({QStringLiteral("ProductoTipo"), db::FieldType::String, 1});
+    Mas->AddCalcField({QStringLiteral("ClaseNombre"), db::FieldType::String, 24});
+    Mas->AddCalcField({QStringLiteral("ReemplazoNombre"), db::FieldType::String, 24});
+    Mas->OnCalcFields = [this](db::Dataset &ds) {
+        ds.FieldByName(QStringLiteral("ProductoTipo"))
+            .SetAsString(ProductoTipo(entero(ds, "Ramo")));
+        ds.FieldByName(QStringLiteral("ClaseNombre"))
+            .SetAsString(NombreClasePoliza(ds.FieldByName(QStringLiteral("Clase")).AsString()));
+        const bool a = entero(ds, "ReeA") != 0, s = entero(ds, "ReeS") != 0;
+        ds.FieldByName(QStringLiteral("ReemplazoNombre"))
+            .SetAsString(a && s ? QStringLiteral("Reemplazo y Reemplazada")
+                         : a    ? QStringLiteral("Reemplazo")
+                         : s    ? QStringLiteral("Reemplazada")
+                                : QString());
+    };
+    Mas->FieldByName(QStringLiteral("Clase")).OnGetText = [](const db::Field &f) {
+        const QString c = f.AsString();
+        return c == QLatin1String("A") ? QStringLiteral("Certificado") : NombreClasePoliza(c);
+    };
+    Mas->FieldByName(QStringLiteral("Bon")).OnGetText = [](const db::Field &f) {
+        return f.IsNull() ? QString() : QString::number(f.AsFloat(), 'f', 0) + QStringLiteral(" %");
+    };
+
+    ConstruyeCabecera();
+    ConstruyeGarantias();
+    ConstruyeMas();
+
+    const auto fechaHoy = [](db::Dataset &ds, const char *campo) {
+        ds.FieldByName(QString::fromLatin1(campo)).SetAsDate(QDate::currentDate());
+    };
+    TabSheetRiesgos =
+        ConstruyeDetalle(tRie.get(), QStringLiteral("PolRie"),
+                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 90},
+                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 90},
+                          {QStringLiteral("Riesgo"), QStringLiteral("Riesgo adicional"), 320},
+                          {QStringLiteral("Valor"), QStringLiteral("Valor"), 100},
+                          {QStringLiteral("Motivo"), QStringLiteral("Motivo"), 60}},
+                         QStringLiteral("Riesgo"));
+    tRie->OnNewRecord = [fechaHoy](db::Dataset &ds) { fechaHoy(ds, "FecAlta"); };
+    PageControlDet->addTab(TabSheetRiesgos, QStringLiteral("&5 Riesgos adicionales"));
+
+    TabSheetAsegurados =
+        ConstruyeDetalle(tAse.get(), QStringLiteral("PolAse"),
+                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 90},
+                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 90},
+                          {QStringLiteral("Nif"), QStringLiteral("Nif"), 90},
+                          {QStringLiteral("Apellidos"), QStringLiteral("Apellidos"), 200},
+                          {QStringLiteral("Nombre"), QStringLiteral("Nombre"), 140},
+                          {QStringLiteral("FecNac"), QStringLiteral("F. Nacimiento"), 100},
+                          {QStringLiteral("Capital"), QStringLiteral("Capital"), 100}},
+                         QStringLiteral("Asegurado"));
+    tAse->OnNewRecord = [fechaHoy](db::Dataset &ds) { fechaHoy(ds, "FecAlta"); };
+    tAse->BeforePost = [](db::Dataset &ds) {
+        const QString ape = ds.FieldByName(QStringLiteral("Apellidos")).AsString();
+        const QString nom = ds.FieldByName(QStringLiteral("Nombre")).AsString();
+        ds.FieldByName(QStringLiteral("Asegurado"))
+            .SetAsString(nom.isEmpty() ? ape : ape + QStringLiteral(", ") + nom);
+    };
+    PageControlDet->addTab(TabSheetAsegurados, QStringLiteral("&6 Asegurados"));
+
+    TabSheetApendices =
+        ConstruyeDetalle(tApe.get(), QStringLiteral("PolApe"),
+                         {{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90},
+                          {QStringLiteral("Efecto"), QStringLiteral("Fecha efecto"), 90},
+                          {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 320},
+                          {QStringLiteral("Recibido"), QStringLiteral("Fecha recibido"), 100},
+                          {QStringLiteral("Sit"), QStringLiteral("Sit"), 40}},
+                         QStringLiteral("Apéndice"));
+    tApe->OnNewRecord = [fechaHoy](db::Dataset &ds) {
+        fechaHoy(ds, "Fecha");
+        ds.FieldByName(QStringLiteral("Sit")).SetAsString(QStringLiteral("P"));
+    };
+    tApe->FieldByName(QStringLiteral("Sit")).OnValidate = [](db::Field &, const QVariant &v) {
+        const QString s = v.toString().toUpper();
+        if (s != QLatin1String("P") && s != QLatin1String("T"))
+            throw db::Error(QStringLiteral("Introduzca (P) Pendiente o (T) Terminado."));
+    };
+    PageControlDet->addTab(TabSheetApendices, QStringLiteral("&7 Apéndices"));
+
+    AgregaPestanasEnlace();
+    ReglasDeCampos();
+
+    connect(dsMas, &db::DataSource::stateChanged, this, [this] {
+        if (Mas->State() == db::DatasetState::Edit) {
+            CicloSigueAlta = fecha(*Mas, "FechaCiclo") == fecha(*Mas, "FecAlta");
+            TipoProductoAnterior = Mas->FieldByName(QStringLiteral("ProductoTipo")).AsString();
+        }
+        MuestraTodo();
+    });
+    connect(dsMas, &db::DataSource::dataChanged, this, &TFormPoliza::MuestraTodo);
+}
+
+void TFormPoliza::ConstruyeCabecera()
+{
+    auto *g = new QGridLayout(Cabecera());
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+    QWidget *cab = Cabecera();
+    auto *src = dsMas;
+
+    EditCodigo = new ui::DBEdit(src, QStringLiteral("Codigo"), cab);
+    EditCodigo->setObjectName(QStringLiteral("DBEditCodigo"));
+    EditCodigo->setMaximumWidth(90);
+    ui::addFieldAbove(g, 0, 0, QStringLiteral("Nº contrato"), EditCodigo);
+    auto *clase = new ui::DBText(src, QStringLiteral("Clase"), cab);
+    clase->setObjectName(QStringLiteral("DBTextClase"));
+    ui::addFieldAbove(g, 0, 1, QStringLiteral("Clase"), clase);
+    DBEditPoliza = new ui::DBEdit(src, QStringLiteral("Poliza"), cab);
+    DBEditPoliza->setObjectName(QStringLiteral("DBEditPoliza"));
+    ui::addFieldAbove(g, 0, 2, QStringLiteral("Nº póliza compañía"), DBEditPoliza);
+    DBEditCertificado = new ui::DBEdit(src, QStringLiteral("Certificado"), cab);
+    DBEditCertificado->setObjectName(QStringLiteral("DBEditCertificado"));
+    LabelCertificado = ui::addFieldAbove(g, 0, 3, QStringLiteral("Certificado"), DBEditCertificado);
+    FrameSit = new ui::DBComboBox(src, QStringLiteral("Sit"), cab);
+    FrameSit->setObjectName(QStringLiteral("FrameSit"));
+    FrameSit->setNameValueItems(
+        ordenados({QStringLiteral("Propuesta=P"), QStringLiteral("Vigente=V"),
+                   QStringLiteral("Suspendida=S"), QStringLiteral("Anulada=A")}));
+    ui::addFieldAbove(g, 0, 4, QStringLiteral("Estado"), FrameSit);
+    FrameForPago = new ui::DBComboBox(src, QStringLiteral("ForPago"), cab);
+    FrameForPago->setObjectName(QStringLiteral("FrameForPago"));
+    FrameForPago->setNameValueItems(ordenados(
+        {QStringLiteral("Anual=A"), QStringLiteral("Semestral=S"),
+         QStringLiteral("Cuatrimestral=C"), QStringLiteral("Trimestral=T"),
+         QStringLiteral("Bimestral=B"), QStringLiteral("Mensual=M"), QStringLiteral("Único=U")}));
+    ui::addFieldAbove(g, 0, 5, QStringLiteral("Forma de pago"), FrameForPago);
+
+    auto combo = [&](const char *nombre, const char *campo, const char *etiqueta, const char *tabla,
+                     const char *clave, QStringList campos, QStringList columnas) {
+        auto *f = new TFrameDBLookupComboBox(cab);
+        f->setObjectName(QString::fromLatin1(nombre));
+        f->Configura(src, QString::fromLatin1(tabla), QString::fromLatin1(campo),
+                     QString::fromUtf8(etiqueta), QString::fromLatin1(clave), campos, columnas);
+        return f;
+    };
+    FrameCompania = combo("FrameCompania", "Compania", "Compañía", "Compania", "Codigo",
+                          {"Compania", "Codigo", "Cif", "Estado"}, {"Compania", "Codigo", "Cif"});
+    g->addWidget(FrameCompania, 2, 0, 1, 3);
+    FrameRamo = combo("FrameRamo", "Ramo", "Producto", "Ramo", "Codigo",
+                      {"Ramo", "Grupo", "Estado", "Compania", "Codigo"}, {"Ramo", "Grupo"});
+    g->addWidget(FrameRamo, 2, 3, 1, 3);
+
+    auto editLU = [&](const char *nombre, const char *campo, const char *etiqueta,
+                      const char *tabla, const char *clave, const char *mostrado, QStringList lista,
+                      int modo, QWidget *padre) {
+        auto *f = new TFrameDBEditLU(padre);
+        f->setObjectName(QString::fromLatin1(nombre));
+        f->Configura(QString::fromUtf8(etiqueta), QString::fromLatin1(tabla),
+                     QString::fromLatin1(campo), QString::fromLatin1(clave),
+                     QString::fromLatin1(mostrado), lista, src, true, modo);
+        return f;
+    };
+    FrameTomador = editLU("FrameTomador", "Tomador", "Tomador", "Cliente", "Codigo", "Cliente",
+                          {"Cliente", "Nif", "Codigo"}, 0, cab);
+    g->addWidget(FrameTomador, 3, 0, 1, 3);
+    FramePatrimonio =
+        editLU("FramePatrimonio", "IDPatrimonio", "Patrimonio/Riesgo asegurado", "Patrimo",
+               "IDPatrimonio", "Descripcion", {"Descripcion", "Tipo"}, 1, cab);
+    g->addWidget(FramePatrimonio, 3, 3, 1, 3);
+
+    FrameSubAgente =
+        combo("FrameSubAgente", "SubAgente", "Subagente", "Subagent", "Codigo",
+              {"Subagente", "Codigo", "Nif", "Estado"}, {"Subagente", "Codigo", "Nif"});
+    g->addWidget(FrameSubAgente, 4, 0, 1, 3);
+    FrameConHab = editLU("FrameConHab", "ConHab", "Cond. habitual", "Cliente", "Codigo", "Cliente",
+                         {"Cliente", "Nif", "Codigo"}, 0, cab);
+    g->addWidget(FrameConHab, 4, 3, 1, 2);
+    FrameConOca = editLU("FrameConOca", "ConOca", "Cond. ocasional", "Cliente", "Codigo", "Cliente",
+                         {"Cliente", "Nif", "Codigo"}, 0, cab);
+    g->addWidget(FrameConOca, 4, 5, 1, 1);
+
+    auto fechaCampo = [&](const char *campo, const char *etiqueta, int col) {
+        auto *d = new ui::DBDateEdit(src, QString::fromLatin1(campo), cab);
+        d->setObjectName(QStringLiteral("DBDateEdit") + QString::fromLatin1(campo));
+        ui::addFieldAbove(g, 5, col, QString::fromUtf8(etiqueta), d);
+        return d;
+    };
+    auto *pro = new QWidget(cab);
+    auto *lp = new QHBoxLayout(pro);
+    lp->setContentsMargins(0, 0, 0, 0);
+    lp->addWidget(new ui::DBDateEdit(src, QStringLiteral("FecPro"), pro));
+    auto *hora = new ui::DBEdit(src, QStringLiteral("HorAlta"), pro);
+    hora->setMaximumWidth(60);
+    lp->addWidget(hora);
+    lp->addStretch();
+    ui::addFieldAbove(g, 5, 0, QStringLiteral("Fecha hora propuesta"), pro);
+    fechaCampo("FecAlta", "Fecha de alta", 1);
+    fechaCampo("FechaCiclo", "F. inicio ciclo", 2);
+    fechaCampo("EfeRecibo", "Efecto rbo actual", 3);
+    fechaCampo("VtoRecibo", "Vto rbo actual", 4);
+    fechaCampo("VtoPoliza", "F. Vto. Pól.", 5);
+    for (int c = 0; c < 6; ++c)
+        g->setColumnStretch(c, 1);
+}
+
+void TFormPoliza::ConstruyeGarantias()
+{
+    TabSheetGarantias = new QWidget;
+    auto *h = new QHBoxLayout(TabSheetGarantias);
+    qGar = std::make_unique<db::Query>(Mas->database());
+    qGar->SetSQL(
+        QStringLiteral("SELECT pg.Codigo, pg.Garantia, g.Garantia AS GarantiaNombre, pg.Valor "
+                       "FROM PolGar pg LEFT JOIN Garantia g ON g.Codigo = pg.Garantia "
+                       "WHERE pg.Poliza = :Poliza ORDER BY pg.Codigo"));
+    qGar->SetLockRecords(false);
+    auto *dsGar = new db::DataSource(qGar.get(), this);
+    auto *gridGar = new ui::DBGrid(dsGar);
+    gridGar->setObjectName(QStringLiteral("DBGridGarantias"));
+    gridGar->setColumns({{QStringLiteral("GarantiaNombre"), QStringLiteral("Garantía"), 260},
+                         {QStringLiteral("Valor"), QStringLiteral("Valor"), 140}});
+    gridGar->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridGar->setToolTip(kAyudaGrid);
+    auto *gbGar = new QGroupBox(QStringLiteral("Garantías"), TabSheetGarantias);
+    (new QVBoxLayout(gbGar))->addWidget(gridGar);
+    h->addWidget(gbGar, 1);
+
+    tPri = std::make_unique<db::Table>(Mas->database(), QStringLiteral("PolPri"));
+    tPri->SetIndexFieldNames(QStringLiteral("Poliza"));
+    tPri->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Poliza"));
+    tPri->AddCalcField({QStringLiteral("PrimaNombre"), db::FieldType::String, 30});
+    tPri->OnCalcFields = [](db::Dataset &ds) {
+        ds.FieldByName(QStringLiteral("PrimaNombre"))
+            .SetAsString(LeeTexto(QStringLiteral("Prima"), QStringLiteral("Codigo"),
+                                  ds.FieldByName(QStringLiteral("Prima")).AsInteger(),
+                                  QStringLiteral("Prima")));
+    };
+    tPri->OnNewRecord = [](db::Dataset &ds) {
+        ds.FieldByName(QStringLiteral("Importe")).SetAsFloat(0);
+        ds.FieldByName(QStringLiteral("Bonifica")).SetAsFloat(0);
+    };
+    auto *dsPri = new db::DataSource(tPri.get(), this);
+    auto *gridPri = new ui::DBGrid(dsPri);
+    gridPri->setObjectName(QStringLiteral("DBGridDesglose"));
+    gridPri->setColumns({{QStringLiteral("PrimaNombre"), QStringLiteral("Prima"), 200},
+                         {QStringLiteral("Importe"), QStringLiteral("Importe"), 100},
+                         {QStringLiteral("Bonifica"), QStringLiteral("Bonificación"), 100}});
+    gridPri->setToolTip(kAyudaGrid);
+    auto *gbPri = new QGroupBox(QStringLiteral("Desglose de prima"), TabSheetGarantias);
+    (new QVBoxLayout(gbPri))->addWidget(gridPri);
+    h->addWidget(gbPri, 1);
+    auto *modificar = new ui::Action(QStringLiteral("Modificar"), kArea, 2, this);
+    modificar->setObjectName(QStringLiteral("ActionPrimaModificar"));
+    auto *eliminar = new ui::Action(QStringLiteral("Eliminar"), kArea, 2, this);
+    eliminar->setObjectName(QStringLiteral("ActionPrimaEliminar"));
+    eliminar->setVisible(false);
+    AgregaDetalle(tPri.get(), modificar, eliminar);
+    tPri->BeforeEdit = [this](db::Dataset &) {
+        if (!Mas->Editing())
+            Mas->Edit();
+    };
+    PageControlDet->addTab(TabSheetGarantias, QStringLiteral("&1 Garantías / Primas"));
+}
+
+QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
+                                       const QList<ui::GridColumn> &columnas, const QString &nombre)
+{
+    auto t = std::make_unique<db::Table>(Mas->database(), tabla);
+    t->SetIndexFieldNames(QStringLiteral("Poliza"));
+    t->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Poliza"));
+    // A detail change is saved or cancelled with the policy.
+    auto editaPoliza = [this](db::Dataset &) {
+        if (!Mas->Editing())
+            Mas->Edit();
+    };
+    t->BeforeInsert = editaPoliza;
+    t->BeforeEdit = editaPoliza;
+    t->BeforeDelete = editaPoliza;
+    auto *ds = new db::DataSource(t.get(), this);
+    auto *grid = new ui::DBGrid(ds);
+    grid->setObjectName(QStringLiteral("DBGrid") + tabla);
+    grid->setColumns(columnas);
+    db::Table *tt = t.get();
+    auto *nuevo = new ui::Action(QStringLiteral("Nuevo"), kArea, 2, this);
+    nuevo->setObjectName(QStringLiteral("Action") + tabla + QStringLiteral("Nuevo"));
+    nuevo->setToolTip(QStringLiteral("Nuevo ") + nombre.toLower());
+    auto *modificar = new ui::Action(QStringLiteral("Modificar"), kArea, 2, this);
+    modificar->setObjectName(QStringLiteral("Action") + tabla + QStringLiteral("Modificar"));
+    auto *eliminar = new ui::Action(QStringLiteral("Eliminar"), kArea, 2, this);
+    eliminar->setObjectName(QStringLiteral("Action") + tabla + QStringLiteral("Eliminar"));
+    connect(nuevo, &QAction::triggered, this,
+            [this, tt] { ui::guarded(this, [&] { tt->Append(); }); });
+    connect(modificar, &QAction::triggered, this, [this, tt] {
+        ui::guarded(this, [&] {
+            if (!tt->IsEmpty())
+                tt->Edit();
+        });
+    });
+    connect(eliminar, &QAction::triggered, this, [this, tt] {
+        ui::guarded(this, [&] {
+            if (!tt->IsEmpty())
+                tt->Delete();
+        });
+    });
+    AgregaDetalle(tt, modificar, eliminar);
+    QWidget *pagina = PestanaGrid(grid, {nuevo, modificar, eliminar}, modificar);
+    pagina->setObjectName(QStringLiteral("TabSheet") + tabla);
+    if (tabla == QLatin1String("PolRie"))
+        tRie = std::move(t);
+    else if (tabla == QLatin1String("PolAse"))
+        tAse = std::move(t);
+    else
+        tApe = std::move(t);
+    return pagina;
+}
+
+void TFormPoliza::ConstruyeMas()
+{
+    TabSheetMas = new QWidget;
+    TabSheetMas->setObjectName(QStringLiteral("TabSheetMas"));
+    auto *h = new QHBoxLayout(TabSheetMas);
+    auto *src = dsMas;
+
+    auto *cobro = new QGroupBox(QStringLiteral("Cobro"), TabSheetMas);
+    auto *gc = new QGridLayout(cobro);
+    auto *cobCia =
+        new ui::DBCheckBox(QStringLiteral("Cobro cía"), src, QStringLiteral("CobCia"), cobro);
+    cobCia->setObjectName(QStringLiteral("DBCheckBoxCobCia"));
+    auto *cobBan =
+        new ui::DBCheckBox(QStringLiteral("Cobro banco"), src, QStringLiteral("CobBan"), cobro);
+    cobBan->setObjectName(QStringLiteral("DBCheckBoxCobBan"));
+    auto *aviso =
+        new ui::DBCheckBox(QStringLiteral("Aviso cobro"), src, QStringLiteral("AviCobro"), cobro);
+    auto *marcas = new QHBoxLayout;
+    marcas->addWidget(cobCia);
+    marcas->addWidget(cobBan);
+    marcas->addWidget(aviso);
+    marcas->addStretch();
+    gc->addLayout(marcas, 0, 0, 1, 2);
+    auto combo = [&](const char *nombre, const char *campo, const char *etiqueta, const char *tabla,
+                     const char *clave, QStringList campos, QStringList columnas, QWidget *padre) {
+        auto *f = new TFrameDBLookupComboBox(padre);
+        f->setObjectName(QString::fromLatin1(nombre));
+        f->Configura(src, QString::fromLatin1(tabla), QString::fromLatin1(campo),
+                     QString::fromUtf8(etiqueta), QString::fromLatin1(clave), campos, columnas);
+        return f;
+    };
+    FrameCobrador =
+        combo("FrameCobrador", "Cobrador", "Cobrador", "Subagent", "Codigo",
+              {"Subagente", "Codigo", "Nif", "Estado"}, {"Subagente", "Codigo", "Nif"}, cobro);
+    gc->addWidget(FrameCobrador, 1, 0, 1, 2);
+    FrameMandato = new TFrameDBEditLU(cobro);
+    FrameMandato->setObjectName(QStringLiteral("FrameMandato"));
+    FrameMandato->Configura(QStringLiteral("Mandato bancario"), QStringLiteral("CliMan"),
+                            QStringLiteral("IDClienteMandato"), QStringLiteral("IDClienteMandato"),
+                            QStringLiteral("ClienteMandato"), {QStringLiteral("ClienteMandato")},
+                            src, true, 1);
+    gc->addWidget(FrameMandato, 2, 0, 1, 2);
+    FrameCobro = new ui::DBComboBox(src, QStringLiteral("Cobro"), cobro);
+    FrameCobro->setNameValueItems({QStringLiteral("No especificado= "),
+                                   QStringLiteral("Domicilio tomador=D"),
+                                   QStringLiteral("Domicilio de la póliza=P"),
+                                   QStringLiteral("Domicilio correo de la póliza=B")});
+    ui::addFieldRow(gc, 3, QStringLiteral("Domicilio cobro"), FrameCobro);
+    FrameCorreoa = new ui::DBComboBox(src, QStringLiteral("Correoa"), cobro);
+    FrameCorreoa->setNameValueItems({QStringLiteral("No especificado= "),
+                                     QStringLiteral("Domicilio tomador=T"),
+                                     QStringLiteral("Domicilio correo del tomador=C"),
+                                     QStringLiteral("Domicilio de la póliza=P"),
+                                     QStringLiteral("Domicilio correo de la póliza=B")});
+    ui::addFieldRow(gc, 4, QStringLiteral("Enviar correo a"), FrameCorreoa);
+    FrameRecibo = new ui::DBComboBox(src, QStringLiteral("Recibo"), cobro);
+    FrameRecibo->setObjectName(QStringLiteral("FrameRecibo"));
+    FrameRecibo->setNameValueItems({QStringLiteral("Agencia y Colaborador=T"),
+                                    QStringLiteral("Sólo agencia=A"),
+                                    QStringLiteral("Sólo colaborador=S")});
+    ui::addFieldRow(gc, 5, QStringLiteral("Recibos con comisión a"), FrameRecibo);
+    FrameViaCobro = new ui::DBComboBox(src, QStringLiteral("ViaCobro"), cobro);
+    FrameViaCobro->setNameValueItems(ListaTiposVia());
+    FrameViaCobro->setMaxVisibleItems(16);
+    ui::addFieldRow(gc, 6, QStringLiteral("Via"), FrameViaCobro);
+    ui::addEditRow(gc, 7, QStringLiteral("Dirección"), src, QStringLiteral("DirCobro"));
+    ui::addEditRow(gc, 8, QStringLiteral("C. P."), src, QStringLiteral("PosCobro"), 8);
+    auto *pais = new TComboBusqueda(src, QStringLiteral("IDPaisCobro"), QStringLiteral("tblPais"),
+                                    QStringLiteral("IDPais"), QStringLiteral("Pais"), cobro);
+    auto *prv = new TComboBusqueda(src, QStringLiteral("PrvCobro"), QStringLiteral("Provinci"),
+                                   QStringLiteral("Codigo"), QStringLiteral("Provincia"), cobro);
+    auto *pob = new TComboBusqueda(src, QStringLiteral("PobCobro"), QStringLiteral("Poblacio"),
+                                   QStringLiteral("Codigo"), QStringLiteral("Poblacion"), cobro);
+    ui::addFieldRow(gc, 9, QStringLiteral("País"), pais);
+    ui::addFieldRow(gc, 10, QStringLiteral("Provincia"), prv);
+    ui::addFieldRow(gc, 11, QStringLiteral("Población"), pob);
+    AgregaGeografia({QStringLiteral("PosCobro"), QStringLiteral("IDPaisCobro"),
+                     QStringLiteral("PrvCobro"), QStringLiteral("PobCobro")},
+                    pais, prv, pob);
+    gc->setColumnStretch(1, 1);
+    gc->setRowStretch(12, 1);
+    h->addWidget(cobro, 1);
+
+    auto *otros = new QGroupBox(QStringLiteral("Otros datos"), TabSheetMas);
+    auto *go = new QGridLayout(otros);
+    FrameInspector = combo("FrameInspector", "Inspector", "Inspector", "tblInspector",
+                           "IDInspector", {"Inspector", "IDInspector", "Nif", "Estado"},
+                           {"Inspector", "IDInspector", "Nif"}, otros);
+    go->addWidget(FrameInspector, 0, 0, 1, 2);
+    FrameProveedor =
+        combo("FrameProveedor", "Proveedor", "Proveedor", "Proveedo", "Codigo",
+              {"Proveedor", "Codigo", "Nif", "Estado"}, {"Proveedor", "Codigo", "Nif"}, otros);
+    go->addWidget(FrameProveedor, 1, 0, 1, 2);
+    FrameBeneficiario = new TFrameDBEditLU(otros);
+    FrameBeneficiario->setObjectName(QStringLiteral("FrameBeneficiario"));
+    FrameBeneficiario->Configura(
+        QStringLiteral("Beneficiario"), QStringLiteral("Cliente"), QStringLiteral("Beneficiario"),
+        QStringLiteral("Codigo"), QStringLiteral("Cliente"),
+        {QStringLiteral("Cliente"), QStringLiteral("Nif"), QStringLiteral("Codigo")}, src, true, 0);
+    go->addWidget(FrameBeneficiario, 2, 0, 1, 2);
+    ui::addEditRow(go, 3, QStringLiteral("Ref. Prestamo"), src, QStringLiteral("RefPrestamo"));
+    ui::addFieldRow(go, 4, QStringLiteral("F. vto préstamo"),
+                    new ui::DBDateEdit(src, QStringLiteral("VtoPrestamo"), otros));
+    ui::addFieldRow(go, 5, QStringLiteral("F. capital flotante"),
+                    new ui::DBDateEdit(src, QStringLiteral("FecFlo"), otros));
+    ui::addFieldRow(go, 6, QStringLiteral("F. cargo"),
+                    new ui::DBDateEdit(src, QStringLiteral("FecCargo"), otros));
+    ui::addEditRow(go, 7, QStringLiteral("Niv. B/M"), src, QStringLiteral("NBM"), 6);
+    ui::addEditRow(go, 8, QStringLiteral("Bon"), src, QStringLiteral("Bon"), 6);
+    auto ree = [&](const char *nombre, const char *campo, const char *etiqueta) {
+        auto *f = new TFrameDBEditLU(otros);
+        f->setObjectName(QString::fromLatin1(nombre));
+        f->Configura(QString::fromUtf8(etiqueta), QStringLiteral("Poliza"),
+                     QString::fromLatin1(campo), QStringLiteral("Codigo"), QStringLiteral("Poliza"),
+                     {QStringLiteral("Poliza")}, src, false, 0);
+        // The links only show the policy and open it.
+        for (ui::Action *a :
+             {f->ActionNuevo, f->ActionBuscar, f->ActionVaciar, f->ActionBuscarUltimo})
+            if (a)
+                a->setVisible(false);
+        f->SoloLectura(true);
+        return f;
+    };
+    FrameReeA = ree("FrameReeA", "ReeA", "Póliza reemplazada");
+    go->addWidget(FrameReeA, 9, 0, 1, 2);
+    FrameReeS = ree("FrameReeS", "ReeS", "Reemplazada por");
+    go->addWidget(FrameReeS, 10, 0, 1, 2);
+
+    PanelAnulacion = new QWidget(otros);
+    PanelAnulacion->setObjectName(QStringLiteral("PanelAnulacion"));
+    auto *ga = new QGridLayout(PanelAnulacion);
+    ga->setContentsMargins(0, 0, 0, 0);
+    DBDateEditFecBaja = new ui::DBDateEdit(src, QStringLiteral("FecBaja"), PanelAnulacion);
+    ui::addFieldRow(ga, 0, QStringLiteral("Fecha de baja"), DBDateEditFecBaja);
+    FrameMotivoAnula = new ui::DBComboBox(src, QStringLiteral("MotivoAnula"), PanelAnulacion);
+    FrameMotivoAnula->setNameValueItems(MotivosAnulacionEstandar());
+    ui::addFieldRow(ga, 1, QStringLiteral("Motivo anulación"), FrameMotivoAnula);
+    ui::addEditRow(ga, 2, QStringLiteral("Detalle anulación"), src, QStringLiteral("DetalleAnula"));
+    ga->setColumnStretch(1, 1);
+    go->addWidget(PanelAnulacion, 11, 0, 1, 2);
+    go->setColumnStretch(1, 1);
+    go->setRowStretch(12, 1);
+    h->addWidget(otros, 1);
+
+    auto *notas = new QGroupBox(QStringLiteral("Notas"), TabSheetMas);
+    auto *ln = new QVBoxLayout(notas);
+    ln->addWidget(new ui::DBMemo(src, QStringLiteral("Nota"), notas));
+    h->addWidget(notas, 1);
+
+    PageControlDet->addTab(TabSheetMas, QStringLiteral("&4 Más"));
+}
+
+void TFormPoliza::ReglasDeCampos()
+{
+    auto campo = [this](const char *n) -> db::Field & {
+        return Mas->FieldByName(QString::fromLatin1(n));
+    };
+    auto insertando = [this] { return Mas->State() == db::DatasetState::Insert; };
+    const QDate hoy = QDate::currentDate();
+
+    campo("Compania").OnChange = [campo](db::Field &) {
+        if (campo("Ramo").AsInteger() != 0)
+            campo("Ramo").SetAsInteger(0);
+    };
+    campo("Ramo").OnValidate = [](db::Field &, const QVariant &v) {
+        if (v.toInt() == 0)
+            return;
+        const QString e = LeeTexto(QStringLiteral("Ramo"), QStringLiteral("Codigo"), v.toInt(),
+                                   QStringLiteral("Estado"));
+        if (e == QLatin1String("C"))
+            throw db::Error(QStringLiteral(
+                "Producto seleccionado está cancelado y no se puede asignar a pólizas."));
+        if (e == QLatin1String("M"))
+            throw db::Error(QStringLiteral(
+                "Producto seleccionado está en mantenimiento y no se puede asignar a pólizas."));
+    };
+    campo("Ramo").OnChange = [this, campo](db::Field &f) {
+        const QString tipo = ProductoTipo(f.AsInteger());
+        if (!TipoProductoAnterior.isEmpty() && TipoProductoAnterior != tipo &&
+            tipo != QLatin1String("A")) {
+            campo("ConHab").SetAsInteger(0);
+            campo("ConOca").SetAsInteger(0);
+        }
+        TipoProductoAnterior = tipo;
+        MuestraConductores();
+    };
+    campo("Poliza").OnChange = [insertando, campo](db::Field &f) {
+        if (!insertando())
+            return;
+        const QString sit = f.AsString().isEmpty() ? QStringLiteral("P") : QStringLiteral("V");
+        if (campo("Sit").AsString() != sit)
+            campo("Sit").SetAsString(sit);
+    };
+    campo("Clase").OnChange = [this](db::Field &) { MuestraDatosClase(); };
+    campo("Sit").OnChange = [this, campo](db::Field &f) {
+        if (f.AsString() != QLatin1String("A")) {
+            if (!campo("FecBaja").IsNull())
+                campo("FecBaja").Clear();
+            if (campo("MotivoAnula").AsInteger() != 0)
+                campo("MotivoAnula").SetAsInteger(0);
+        }
+        MuestraDatosAnulacion();
+    };
+    campo("MotivoAnula").OnChange = [campo](db::Field &) {
+        if (campo("Motivo").AsInteger() != 0)
+            campo("Motivo").SetAsInteger(0);
+    };
+    campo("FechaCiclo").OnChange = [this, campo](db::Field &f) {
+        CicloSigueAlta = f.AsDate() == campo("FecAlta").AsDate();
+    };
+    campo("FecPro").OnChange = [campo, hoy](db::Field &f) {
+        const QDate alta = campo("FecAlta").AsDate();
+        if (alta != f.AsDate() && alta == hoy)
+            campo("FecAlta").SetAsDate(f.AsDate());
+    };
+    campo("FecAlta").OnChange = [this, campo, hoy](db::Field &f) {
+        const QDate alta = f.AsDate();
+        if (CicloSigueAlta && campo("FechaCiclo").AsDate() != alta)
+            campo("FechaCiclo").SetAsDate(alta);
+        db::Field &efe = campo("EfeRecibo");
+        // An empty effect is earlier than any start date.
+        if (alta.isValid() && efe.AsDate() != alta &&
+            (efe.AsDate() == hoy || !efe.AsDate().isValid() || alta > efe.AsDate()))
+            efe.SetAsDate(alta);
+    };
+    auto vencimiento = [campo] {
+        const QString pago = campo("ForPago").AsString();
+        const QDate efe = campo("EfeRecibo").AsDate();
+        if (pago.isEmpty() || !efe.isValid())
+            return;
+        campo("VtoRecibo").SetAsDate(SiguienteVencimiento(pago.at(0), efe));
+    };
+    campo("EfeRecibo").OnChange = [vencimiento](db::Field &) { vencimiento(); };
+    campo("ForPago").OnChange = [this, vencimiento, insertando](db::Field &) {
+        if (insertando() || !PolizaTieneRecibos(CodigoRegistro()))
+            vencimiento();
+    };
+    campo("Tomador").OnChange = [campo](db::Field &) {
+        if (campo("IDPatrimonio").AsInteger() != 0)
+            campo("IDPatrimonio").SetAsInteger(0);
+        if (campo("IDClienteMandato").AsInteger() != 0)
+            campo("IDClienteMandato").SetAsInteger(0);
+    };
+    for (const char *c : {"CobCia", "CobBan"})
+        campo(c).OnChange = [this, campo](db::Field &f) {
+            if (f.AsBoolean() && campo("Cobrador").AsInteger() != 0)
+                campo("Cobrador").SetAsInteger(0);
+            MuestraFormaCobro();
+        };
+    campo("Cobrador").OnChange = [campo](db::Field &f) {
+        if (f.AsInteger() <= 0)
+            return;
+        if (campo("CobCia").AsBoolean())
+            campo("CobCia").SetAsBoolean(false);
+        if (campo("CobBan").AsBoolean())
+            campo("CobBan").SetAsBoolean(false);
+        if (campo("IDClienteMandato").AsInteger() != 0)
+            campo("IDClienteMandato").SetAsInteger(0);
+    };
+}
+
+void TFormPoliza::NuevoRegistro(db::Dataset &ds)
+{
+    CicloSigueAlta = true;
+    TipoProductoAnterior.clear();
+    auto pon = [&](const char *c, const QVariant &v) {
+        ds.FieldByName(QString::fromLatin1(c)).SetValue(v);
+    };
+    const QDate hoy = QDate::currentDate();
+    pon("Clase", QStringLiteral("I"));
+    for (const char *c : {"Compania", "Proveedor", "Inspector", "SubAgente", "Cobrador"})
+        pon(c, 0);
+    pon("Recibo", QStringLiteral("T"));
+    pon("ForPago", QStringLiteral("A"));
+    pon("FecPro", hoy);
+    pon("FecCargo", hoy);
+    pon("HorAlta", QTime::currentTime());
+    pon("FecAlta", hoy);
+    pon("FechaCiclo", hoy);
+    pon("Sit", QStringLiteral("P"));
+    pon("Emision", 1);
+    for (const char *c :
+         {"Tomador", "Beneficiario", "IDClienteMandato", "IDPaisCobro", "PrvCobro", "PobCobro"})
+        pon(c, 0);
+    for (const char *c : {"CobBan", "CobCia", "AviCobro", "GenRec"})
+        ds.FieldByName(QString::fromLatin1(c)).SetAsBoolean(false);
+    pon("Correoa", QStringLiteral("T"));
+    pon("Cobro", QStringLiteral("D"));
+    for (const char *c :
+         {"Prima", "Total", "Bonifica", "Consorcio", "RecExt", "Impuesto", "PrimaAnual",
+          "TotalAnual", "BonificaAnual", "ConsorcioAnual", "RecExtAnual", "ImpuestoAnual"})
+        ds.FieldByName(QString::fromLatin1(c)).SetAsFloat(0);
+    for (const char *c : {"ReeA", "ReeS", "MotivoAnula"})
+        pon(c, 0);
+    PageControlDet->setCurrentWidget(TabSheetMas);
+    if (qGar && qGar->Active())
+        qGar->Close();
+}
+
+void TFormPoliza::InsertaClase(const QString &clase, int tomador, int colectiva)
+{
+    if (Mas->State() != db::DatasetState::Insert)
+        Mas->Insert();
+    db::Field &c = Mas->FieldByName(QStringLiteral("Clase"));
+    c.SetAsString(clase);
+    if (clase == QLatin1String("A")) {
+        Mas->FieldByName(QStringLiteral("Colectiva")).SetAsInteger(colectiva);
+        const db::ResultSet r = Mas->database()->select(
+            QStringLiteral("SELECT Poliza, Compania, Ramo, SubAgente, Cobrador, Proveedor, "
+                           "Inspector FROM Poliza WHERE Codigo = :c"),
+            {{QStringLiteral("c"), colectiva}});
+        if (!r.rows.isEmpty()) {
+            // The insurer before the product: a new insurer clears the product.
+            const char *campos[] = {"Poliza",   "Compania",  "Ramo",     "SubAgente",
+                                    "Cobrador", "Proveedor", "Inspector"};
+            for (int i = 0; i < 7; ++i)
+                Mas->FieldByName(QString::fromLatin1(campos[i])).SetValue(r.rows.first()[i]);
+        }
+    } else {
+        Mas->FieldByName(QStringLiteral("Tomador")).SetAsInteger(tomador);
+    }
+    MuestraTodo();
+    if (isVisible())
+        DBEditPoliza->setFocus();
+}
+
+void TFormPoliza::AccionNuevo()
+{
+    if (!PreguntaGuardarRegistro())
+        return;
+    const int tipo = PreguntaTipoPoliza();
+    if (tipo == kPolizaNinguna)
+        return;
+    if (tipo == kPolizaReemplazo) {
+        const int codigo = SeleccionaPolizaIndividual();
+        if (codigo == 0) {
+            ui::info(QStringLiteral("No se ha seleccionado Póliza a reemplazar."), this);
+            return;
+        }
+        ReemplazaPolizaDe(codigo, this);
+        return;
+    }
+    int colectiva = 0;
+    if (tipo == kPolizaCertificado) {
+        colectiva = SeleccionaPolizaColectiva(0);
+        if (colectiva == 0) {
+            ui::info(QStringLiteral("No se ha seleccionado Póliza colectiva."), this);
+            return;
+        }
+    }
+    ui::guarded(this, [&] {
+        Mas->Insert();
+        InsertaClase(tipo == kPolizaIndividual  ? QStringLiteral("I")
+                     : tipo == kPolizaColectiva ? QStringLiteral("C")
+                                                : QStringLiteral("A"),
+                     0, colectiva);
+    });
+}
+
+QList<PestanaContada> TFormPoliza::PestanasContadas()
+{
+    return {{TabSheetGarantias, QStringLiteral("&1 Garantías / Primas"), QStringLiteral("PolGar"),
+             QStringLiteral("Poliza")},
+            {TabSheetRiesgos, QStringLiteral("&5 Riesgos adicionales"), QStringLiteral("PolRie"),
+             QStringLiteral("Poliza")},
+            {TabSheetAsegurados, QStringLiteral("&6 Asegurados"), QStringLiteral("PolAse"),
+             QStringLiteral("Poliza")},
+            {TabSheetApendices, QStringLiteral("&7 Apéndices"), QStringLiteral("PolApe"),
+             QStringLiteral("Poliza")}};
+}
+
+QList<QWidget *> TFormPoliza::PestanasDetalle()
+{
+    return {TabSheetGarantias, TabSheetRiesgos, TabSheetAsegurados, TabSheetApendices};
+}
+
+void TFormPoliza::RefrescaGarantias()
+{
+    if (!qGar || !Mas->Active() || Mas->State() == db::DatasetState::Insert)
+        return;
+    if (qGar->Active())
+        qGar->Close();
+    qGar->ParamByName(QStringLiteral("Poliza")).SetValue(CodigoRegistro());
+    qGar->Open();
+}
+
+void TFormPoliza::CargaFiltros()
+{
+    if (!Mas->Active())
+        return;
+    auto actual = [this](const char *c) { return QString::number(entero(*Mas, c)); };
+    FrameCompania->EstableceFiltro(QStringLiteral("Codigo = ") + actual("Compania") +
+                                   QStringLiteral(" Or Estado = 'A'"));
+    FrameRamo->EstableceFiltro(QStringLiteral("Codigo = ") + actual("Ramo") +
+                               QStringLiteral(" Or (Compania = ") + actual("Compania") +
+                               QStringLiteral(" And Estado ='A')"));
+    FrameSubAgente->EstableceFiltro(QStringLiteral("Codigo = ") + actual("SubAgente") +
+                                    QStringLiteral(" Or Estado = 'A'"));
+    FrameCobrador->EstableceFiltro(QStringLiteral("Codigo = ") + actual("Cobrador") +
+                                   QStringLiteral(" Or Estado = 'A'"));
+    FrameInspector->EstableceFiltro(QStringLiteral("IDInspector = ") + actual("Inspector") +
+                                    QStringLiteral(" Or Estado = 'A'"));
+    FramePatrimonio->EstableceFiltro(QStringLiteral("IDCliente = ") + actual("Tomador") +
+                                     QStringLiteral(" AND Estado = 'A'"));
+    FrameMandato->EstableceFiltro(QStringLiteral("IDCliente = ") + actual("Tomador") +
+                                  QStringLiteral(" AND Cancelado = ") +
+                                  db::sql::boolLiteral(false));
+    for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
+        c->recarga();
+    RefrescaGarantias();
+    MuestraTodo();
+}
+
+void TFormPoliza::RefrescaListas()
+{
+    RefrescaGarantias();
+}
+
+void TFormPoliza::CierraListas()
+{
+    if (qGar && qGar->Active())
+        qGar->Close();
+}
+
+QWidget *TFormPoliza::PrimerControl()
+{
+    return DBEditPoliza;
+}
+
+QString TFormPoliza::TextoTitulo()
+{
+    if (!Mas->Active() || Mas->State() == db::DatasetState::Insert)
+        return QStringLiteral("Póliza (Nueva)");
+    QString tomador =
+        FrameTomador && FrameTomador->AdvEditMas ? FrameTomador->AdvEditMas->text() : QString();
+    if (tomador.isEmpty() && FrameTomador && FrameTomador->AdvDBLookupComboBoxMas)
+        tomador = FrameTomador->AdvDBLookupComboBoxMas->currentText();
+    if (tomador.isEmpty() && entero(*Mas, "Tomador") != 0)
+        tomador = LeeTexto(QStringLiteral("Cliente"), QStringLiteral("Codigo"),
+                           entero(*Mas, "Tomador"), QStringLiteral("Cliente"));
+    QString t = QStringLiteral("Póliza Nº") +
+                Mas->FieldByName(QStringLiteral("Codigo")).AsString() + QStringLiteral(" - ") +
+                tomador + QStringLiteral(" - ") + QStringLiteral("Póliza ") +
+                Mas->FieldByName(QStringLiteral("Poliza")).AsString() + QLatin1Char(' ') +
+                Mas->FieldByName(QStringLiteral("ClaseNombre")).AsString() + QLatin1Char(' ') +
+                Mas->FieldByName(QStringLiteral("ReemplazoNombre")).AsString();
+    if (Mas->State() == db::DatasetState::Edit)
+        t += QStringLiteral(" (Modificada)");
+    return t;
+}
+
+void TFormPoliza::MuestraDatosClase()
+{
+    if (!DBEditCertificado || !Mas->Active())
+        return;
+    const bool individual =
+        Mas->FieldByName(QStringLiteral("Clase")).AsString() == QLatin1String("I");
+    FrameRecibo->setEnabled(!individual);
+    DBEditCertificado->setVisible(!individual);
+    LabelCertificado->setVisible(!individual);
+    DBEditPoliza->setFixedWidth(individual ? 185 : 117);
+}
+
+void TFormPoliza::MuestraDatosAnulacion()
+{
+    if (!PanelAnulacion || !Mas->Active())
+        return;
+    PanelAnulacion->setVisible(Mas->FieldByName(QStringLiteral("Sit")).AsString() ==
+                               QLatin1String("A"));
+}
+
+void TFormPoliza::MuestraConductores()
+{
+    if (!FrameConHab || !Mas->Active())
+        return;
+    const bool vehiculo = ProductoTipo(entero(*Mas, "Ramo")) == QLatin1String("A");
+    FrameConHab->setVisible(vehiculo);
+    FrameConOca->setVisible(vehiculo);
+}
+
+void TFormPoliza::MuestraFormaCobro()
+{
+    if (!FrameMandato || !Mas->Active())
+        return;
+    const bool banco = Mas->FieldByName(QStringLiteral("CobBan")).AsBoolean();
+    const bool cia = Mas->FieldByName(QStringLiteral("CobCia")).AsBoolean();
+    FrameMandato->setVisible(banco);
+    FrameCobrador->setVisible(!banco && !cia);
+}
+
+void TFormPoliza::MuestraTodo()
+{
+    MuestraDatosClase();
+    MuestraDatosAnulacion();
+    MuestraConductores();
+    MuestraFormaCobro();
+}
+
+// ---- openers ----------------------------------------------------------------------------
+
+namespace {
+
+RegistroDespacho regDespacho("Poliza",
+                             {[](int codigo) { AbrePolizaModal(codigo); },
+                              [](const Anfitrion &) { return NuevaPolizaCliente(0); }, kArea});
+
+RegistroVentanaRegistro regVentana("Poliza",
+                                   {[] { NuevaPoliza(0); }, AbrePoliza,
+                                    [] { return NuevaPolizaCliente(0); }, AbrePolizaModal});
+
+RegistroAccion regNueva("ActionPolizaNueva", [](TFormInicio &) { NuevaPoliza(0); });
+
+const bool regBusqueda = [] {
+    RegistraAbridorRegistro(QStringLiteral("Poliza"), [](int codigo) { AbrePoliza(codigo); });
+    return true;
+}();
+
+// The set-up of a kind in a window just opened on a new row; false: nothing to open.
+std::function<void(TFormRegistro &)> preparaTipo(int tipo, int tomador, bool &abrir, QWidget *dueno)
+{
+    abrir = false;
+    if (tipo == kPolizaNinguna)
+        return {};
+    if (tipo == kPolizaReemplazo) {
+        const int codigo = SeleccionaPolizaIndividual();
+        if (codigo != 0)
+            ReemplazaPolizaDe(codigo, dueno);
+        return {};
+    }
+    int colectiva = 0;
+    if (tipo == kPolizaCertificado) {
+        colectiva = SeleccionaPolizaColectiva(0);
+        if (colectiva == 0)
+            return {};
+    }
+    abrir = true;
+    const QString clase = tipo == kPolizaIndividual  ? QStringLiteral("I")
+                          : tipo == kPolizaColectiva ? QStringLiteral("C")
+                                                     : QStringLiteral("A");
+    return [clase, tomador, colectiva](TFormRegistro &f) {
+        static_cast<TFormPoliza &>(f).InsertaClase(clase, tomador, colectiva);
+    };
+}
+
+} // namespace
+
+void ReemplazaPolizaDe(int codigo, QWidget *dueno)
+{
+    const QString error = CompruebaPolizaAReemplazar(codigo);
+    if (!error.isEmpty()) {
+        ui::error(error, dueno);
+        return;
+    }
+    TFormDlgPolReemplazo d(codigo, dueno);
+    ui::EjecutaModal(d);
+}
+
+void NuevaPoliza(int tomador)
+{
+    if (!Autorizado(kArea, 1))
+        return;
+    bool abrir = false;
+    auto presets = preparaTipo(PreguntaTipoPoliza(), tomador, abrir, nullptr);
+    if (abrir)
+        NuevoRegistro(kArea, creaPoliza, presets);
+}
+
+void AbrePoliza(int codigo)
+{
+    AbreRegistro(kArea, QStringLiteral("Poliza"), codigo, creaPoliza);
+}
+
+int NuevaPolizaCliente(int tomador)
+{
+    if (!Autorizado(kArea, 1))
+        return 0;
+    bool abrir = false;
+    auto presets = preparaTipo(PreguntaTipoPoliza(), tomador, abrir, nullptr);
+    if (!abrir)
+        return 0;
+    return NuevoRegistroModal(kArea, creaPoliza, presets);
+}
+
+int AbrePolizaModal(int codigo)
+{
+    return AbreRegistroModal(kArea, codigo, creaPoliza);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The policy record window: proposals, individual and collective policies and certificates,
+// with their parties, dates, collection, cached detail rows and guarantees; the openers every
+// other window uses, and the new-policy kinds (replacement included).
+
+#include "platform/ui/DatasetModel.h"
+#include "ui/FormRegistro.h"
+
+#include <memory>
+
+class QLabel;
+class TFrameDBEditLU;
+class TFrameDBLookupComboBox;
+namespace ui {
+class DBCheckBox;
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBGrid;
+} // namespace ui
+
+class TFormPoliza : public TFormRegistro
+{
+    Q_OBJECT
+public:
+    explicit TFormPoliza(QWidget *parent = nullptr);
+    ~TFormPoliza() override;
+
+    // The code the window was opened on; 0 for a new policy until its first save.
+    int CodigoVentana() const { return CodigoRegistro(); }
+    bool CicloSigueAlta = true;
+    QString TipoProductoAnterior;
+
+    // A new row of the given class ("I", "C", "A") in this window; for a certificate the
+    // collective's number, insurer, product and parties are copied.
+    void InsertaClase(const QString &clase, int tomador, int colectiva = 0);
+
+    ui::DBEdit *DBEditPoliza = nullptr, *DBEditCertificado = nullptr;
+    QLabel *LabelCertificado = nullptr;
+    ui::DBComboBox *FrameSit = nullptr, *FrameForPago = nullptr, *FrameCobro = nullptr,
+                   *FrameCorreoa = nullptr, *FrameRecibo = nullptr, *FrameViaCobro = nullptr,
+                   *FrameMotivoAnula = nullptr;
+    TFrameDBLookupComboBox *FrameCompania = nullptr, *FrameRamo = nullptr,
+                           *FrameSubAgente = nullptr, *FrameCobrador = nullptr,
+                           *FrameInspector = nullptr, *FrameProveedor = nullptr;
+    TFrameDBEditLU *FrameTomador = nullptr, *FrameConHab = nullptr, *FrameConOca = nullptr,
+                   *FrameBeneficiario = nullptr, *FramePatrimonio = nullptr,
+                   *FrameMandato = nullptr, *FrameReeA = nullptr, *FrameReeS = nullptr;
+    ui::DBDateEdit *DBDateEditFecBaja = nullptr;
+    QWidget *PanelAnulacion = nullptr;
+    QWidget *TabSheetGarantias = nullptr, *TabSheetMas = nullptr, *TabSheetRiesgos = nullptr,
+            *TabSheetAsegurados = nullptr, *TabSheetApendices = nullptr;
+    std::unique_ptr<db::Table> tPri, tRie, tAse, tApe;
+    std::unique_ptr<db::Query> qGar;
+
+protected:
+    void Construye() override;
+    void NuevoRegistro(db::Dataset &ds) override;
+    void AccionNuevo() override;
+    QList<PestanaContada> PestanasContadas() override;
+    QList<QWidget *> PestanasDetalle() override;
+    void CargaFiltros() override;
+    void RefrescaListas() override;
+    void CierraListas() override;
+    QWidget *PrimerControl() override;
+    QString TextoTitulo() override;
+
+private:
+    void ConstruyeCabecera();
+    void ConstruyeGarantias();
+    void ConstruyeMas();
+    QWidget *ConstruyeDetalle(db::Table *t, const QString &tabla,
+                              const QList<ui::GridColumn> &columnas, const QString &nombre);
+    void ReglasDeCampos();
+    void MuestraDatosClase();
+    void MuestraDatosAnulacion();
+    void MuestraConductores();
+    void MuestraFormaCobro();
+    void MuestraTodo();
+    void RefrescaGarantias();
+    QString ProductoTipo(int ramo) const;
+};
+
+// Openers of the policy window.
+void NuevaPoliza(int tomador);
+void AbrePoliza(int codigo);
+int NuevaPolizaCliente(int tomador);
+int AbrePolizaModal(int codigo);
+
+// Checks the policy picked for replacement (its refusal shown) and runs the replacement
+// dialog for it, owned by dueno.
+void ReemplazaPolizaDe(int codigo, QWidget *dueno);
+
+// The kind names of a policy's class.
+QString NombreClasePoliza(const QString &clase);

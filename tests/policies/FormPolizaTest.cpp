@@ -1,0 +1,499 @@
+#include "policies/FormPoliza.h"
+
+#include "core/DApp.h"
+#include "core/Dominio.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBEdit.h"
+#include "policies/FormDlgPolReemplazo.h"
+#include "policies/FormPolNueva.h"
+#include "policies/ReemplazoPoliza.h"
+#include "support/DatosClientes.h"
+#include "support/DatosRecibos.h"
+#include "support/VentanasTest.h"
+#include "ui/FormLisBusca.h"
+#include "ui/Modal.h"
+#include <QFile>
+#include <QMdiSubWindow>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::espera;
+
+class FormPolizaTest : public test::MdiTest
+{
+protected:
+    void SetUp() override
+    {
+        MdiTest::SetUp();
+        ui::setModalHook([this](QDialog &d) {
+            if (modales.empty())
+                return;
+            auto f = std::move(modales.front());
+            modales.pop_front();
+            f(d);
+        });
+    }
+    void TearDown() override
+    {
+        ui::setModalHook(nullptr);
+        MdiTest::TearDown();
+    }
+    std::vector<int> areas() const override { return {22, 121, 67, 114, 59, 64, 35, 48, 31}; }
+    TFormPoliza *ultima() const { return MdiTest::ultima<TFormPoliza>(); }
+
+    // The next modal windows, handled in order (a window with no handler is closed).
+    std::deque<std::function<void(QDialog &)>> modales;
+    void tipo(int t)
+    {
+        modales.push_back([t](QDialog &d) {
+            auto &f = dynamic_cast<TFormPolNueva &>(d);
+            f.RadioGroupTipo->button(t)->setChecked(true);
+            f.BitBtnAce->click();
+        });
+    }
+    void elige(const QString &texto)
+    {
+        modales.push_back([texto](QDialog &d) {
+            auto &f = dynamic_cast<TFormLisBusca &>(d);
+            f.EditBus->setText(texto);
+            f.buscar();
+            f.BitBtnAceptar->click();
+        });
+    }
+    static QVariant campo(const QString &tabla, int codigo, const QString &c)
+    {
+        return DApp->Base().scalar("SELECT " + c + " FROM " + tabla + " WHERE Codigo = :c",
+                                   {{"c", codigo}});
+    }
+    std::unique_ptr<test::DatosRecibos> datos_;
+    test::DatosRecibos &dr()
+    {
+        if (!datos_)
+            datos_ = std::make_unique<test::DatosRecibos>();
+        return *datos_;
+    }
+};
+
+TEST_P(FormPolizaTest, PreguntaTipoCerradaDevuelve255YNoAbreNada)
+{
+    modales.push_back([](QDialog &) {}); // closed by its title bar
+    EXPECT_EQ(PreguntaTipoPoliza(), 255);
+    modales.push_back([](QDialog &d) { dynamic_cast<TFormPolNueva &>(d).BitBtnCer->click(); });
+    EXPECT_EQ(PreguntaTipoPoliza(), 255);
+    tipo(2);
+    EXPECT_EQ(PreguntaTipoPoliza(), 2);
+    modales.push_back([](QDialog &) {});
+    NuevaPoliza(0);
+    EXPECT_TRUE(ventanas().isEmpty());
+}
+
+TEST_P(FormPolizaTest, IndividualYColectivaConSusValoresIniciales)
+{
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    struct Caso
+    {
+        int tipo;
+        QString clase;
+        bool certificadoVisible;
+    };
+    for (const Caso &c : {Caso{0, "I", false}, Caso{2, "C", true}}) {
+        tipo(c.tipo);
+        NuevaPoliza(cli);
+        TFormPoliza *f = ultima();
+        ASSERT_NE(f, nullptr);
+        db::Table &m = *f->Mas;
+        const QDate hoy = QDate::currentDate();
+        EXPECT_EQ(f->windowTitle(), "Póliza (Nueva)");
+        EXPECT_EQ(m.FieldByName("Clase").AsString(), c.clase);
+        EXPECT_EQ(m.FieldByName("Tomador").AsInteger(), cli);
+        for (const auto &[n, v] : {std::pair{"Sit", "P"},
+                                   {"ForPago", "A"},
+                                   {"Recibo", "T"},
+                                   {"Correoa", "T"},
+                                   {"Cobro", "D"}})
+            EXPECT_EQ(m.FieldByName(n).AsString(), v) << n;
+        EXPECT_EQ(m.FieldByName("Emision").AsInteger(), 1);
+        for (const char *n : {"FecPro", "FecCargo", "FecAlta", "FechaCiclo", "EfeRecibo"})
+            EXPECT_EQ(m.FieldByName(n).AsDate(), hoy) << n;
+        EXPECT_EQ(m.FieldByName("VtoRecibo").AsDate(), hoy.addYears(1));
+        EXPECT_EQ(m.FieldByName("PrimaAnual").AsFloat(), 0.0);
+        EXPECT_FALSE(m.FieldByName("CobBan").AsBoolean());
+        EXPECT_EQ(f->PageControlDet->currentWidget(), f->TabSheetMas);
+        EXPECT_FALSE(
+            f->PageControlDet->isTabVisible(f->PageControlDet->indexOf(f->TabSheetRiesgos)));
+        EXPECT_EQ(f->DBEditCertificado->isVisibleTo(f), c.certificadoVisible);
+        // A number typed into a proposal puts it in force; cleared, it is a proposal again.
+        m.FieldByName("Poliza").SetAsString("N-1");
+        EXPECT_EQ(m.FieldByName("Sit").AsString(), "V");
+        m.FieldByName("Poliza").Clear();
+        EXPECT_EQ(m.FieldByName("Sit").AsString(), "P");
+        f->Cancelar();
+        espera();
+    }
+    EXPECT_TRUE(ventanas().isEmpty());
+}
+
+TEST_P(FormPolizaTest, CertificadoCopiaLaColectivaCompaniaAntesQueProducto)
+{
+    const int cia = dr().compania({.nombre = "Mutua Norte"});
+    const int ramo = dr().producto({.compania = cia, .nombre = "Hogar colectivo"});
+    const int sub = dr().subagente({.nombre = "Colaborador Uno"});
+    const int cob = dr().subagente({.nombre = "Cobrador Dos"});
+    const int prov = dr().proveedor();
+    const int tom = test::cliente({.apellidos = "Zamora Colectivos"});
+    const int col = dr().poliza({.poliza = "123",
+                                 .compania = cia,
+                                 .ramo = ramo,
+                                 .tomador = tom,
+                                 .subAgente = sub,
+                                 .cobrador = cob,
+                                 .proveedor = prov,
+                                 .inspector = 4});
+    DApp->Base().exec("UPDATE Poliza SET Clase = 'C' WHERE Codigo = :c", {{"c", col}});
+    tipo(3);
+    elige("zamora");
+    NuevaPoliza(tom);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    db::Table &m = *f->Mas;
+    EXPECT_EQ(m.FieldByName("Clase").AsString(), "A");
+    EXPECT_EQ(m.FieldByName("Colectiva").AsInteger(), col);
+    EXPECT_EQ(m.FieldByName("Poliza").AsString(), "123");
+    EXPECT_EQ(m.FieldByName("Compania").AsInteger(), cia);
+    EXPECT_EQ(m.FieldByName("Ramo").AsInteger(), ramo);
+    EXPECT_EQ(m.FieldByName("SubAgente").AsInteger(), sub);
+    EXPECT_EQ(m.FieldByName("Cobrador").AsInteger(), cob);
+    EXPECT_EQ(m.FieldByName("Proveedor").AsInteger(), prov);
+    EXPECT_EQ(m.FieldByName("Inspector").AsInteger(), 4);
+    EXPECT_EQ(m.FieldByName("Tomador").AsInteger(), 0); // the holder is typed afterwards
+    EXPECT_EQ(m.FieldByName("Sit").AsString(), "V");    // in force at once
+    EXPECT_TRUE(f->DBEditCertificado->isVisibleTo(f));
+
+    // No collective picked: nothing opens.
+    f->Cancelar();
+    espera();
+    tipo(3);
+    modales.push_back([](QDialog &) {});
+    NuevaPoliza(tom);
+    EXPECT_TRUE(ventanas().isEmpty());
+}
+
+TEST_P(FormPolizaTest, TituloConDosBlancosYVentanaUnicaTrasGuardar)
+{
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    tipo(0);
+    NuevaPoliza(cli);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    f->Mas->FieldByName("Poliza").SetAsString("AB-1");
+    ASSERT_TRUE(f->Guardar());
+    const int codigo = f->CodigoVentana();
+    ASSERT_GT(codigo, 0);
+    const QString base =
+        "Póliza Nº" + QString::number(codigo) + " - Pérez Gil, Eva - Póliza AB-1 " + "Individual ";
+    EXPECT_EQ(f->windowTitle(), base);
+    f->Mas->Edit();
+    EXPECT_EQ(f->windowTitle(), base + " (Modificada)");
+    f->Cancelar();
+    EXPECT_EQ(f->windowTitle(), base);
+    // The window of a saved new policy is the one its code opens.
+    AbrePoliza(codigo);
+    EXPECT_EQ(ventanas().size(), 1);
+    EXPECT_EQ(f->objectName(), "FormPolizaId" + QString::number(codigo));
+    // Replacement links name themselves in the caption.
+    DApp->Base().exec("UPDATE Poliza SET ReeA = 7, ReeS = 9 WHERE Codigo = :c", {{"c", codigo}});
+    f->Actualizar();
+    EXPECT_EQ(f->windowTitle(),
+              "Póliza Nº" + QString::number(codigo) +
+                  " - Pérez Gil, Eva - Póliza AB-1 Individual Reemplazo y Reemplazada");
+    AbrePoliza(9999);
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.back().text, "Póliza no existe");
+}
+
+TEST_P(FormPolizaTest, DetallesEnCacheSeGuardanConLaPoliza)
+{
+    const int pol = dr().poliza({.poliza = "D-1"});
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    f->tApe->Append();
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Edit); // the detail edits the policy
+    EXPECT_EQ(f->tApe->FieldByName("Sit").AsString(), "P");
+    f->tApe->FieldByName("Concepto").SetAsString("Cambio de domicilio");
+    f->tApe->Post();
+    EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM PolApe").toInt(), 0);
+    f->tAse->Append();
+    f->tAse->FieldByName("Apellidos").SetAsString("Ruiz");
+    f->tAse->FieldByName("Nombre").SetAsString("Ana");
+    f->tAse->Post();
+    EXPECT_THROW(f->tApe->FieldByName("Sit").SetAsString("X"), db::Error);
+    ASSERT_TRUE(f->Guardar());
+    EXPECT_EQ(
+        DApp->Base().scalar("SELECT COUNT(*) FROM PolApe WHERE Poliza = :p", {{"p", pol}}).toInt(),
+        1);
+    EXPECT_EQ(DApp->Base().scalar("SELECT Asegurado FROM PolAse").toString(), "Ruiz, Ana");
+}
+
+// ---- replacement -----------------------------------------------------------------------
+
+class ReemplazoTest : public FormPolizaTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPolizaTest::SetUp();
+        cia = dr().compania();
+        ramoViejo = dr().producto({.compania = cia});
+        ramoNuevo = dr().producto({.compania = cia, .nombre = "Producto nuevo"});
+        tom = test::cliente({.apellidos = "Sanz"});
+        pat = test::patrimonio({.cliente = tom, .matRef = "1234ABC"});
+        vieja = dr().poliza({.poliza = "V-1",
+                             .compania = cia,
+                             .ramo = ramoViejo,
+                             .tomador = tom,
+                             .subAgente = 3,
+                             .fecAlta = QDate(2023, 3, 1)});
+        DApp->Base().exec("UPDATE Poliza SET IDPatrimonio = :p, DirCobro = 'Mayor, 1', "
+                          "Nota = 'nota vieja' WHERE Codigo = :c",
+                          {{"p", pat}, {"c", vieja}});
+        // Guarantees: 1 only in the old policy, 2 in both, 3 only in the new product.
+        dr().inserta("RamGar", {{"Ramo", ramoNuevo}, {"Garantia", 2}, {"Valor", "2 prod"}});
+        dr().inserta("RamGar", {{"Ramo", ramoNuevo}, {"Garantia", 3}, {"Valor", "3 prod"}});
+        dr().inserta("PolGar", {{"Poliza", vieja}, {"Garantia", 1}, {"Valor", "1 viejo"}});
+        dr().inserta("PolGar", {{"Poliza", vieja}, {"Garantia", 2}, {"Valor", "2 viejo"}});
+        dr().inserta(
+            "PolAse",
+            {{"Poliza", vieja}, {"Apellidos", "Ruiz"}, {"Asegurado", "Ruiz"}, {"Capital", 1000.0}});
+        dr().inserta("PolPri", {{"Poliza", vieja}, {"Prima", 1}, {"Importe", 50.0}});
+        dr().inserta("PolRie", {{"Poliza", vieja}, {"Riesgo", "Joyas"}, {"Valor", 300.0}});
+    }
+    DatosReemplazo datos(bool anular = false)
+    {
+        DatosReemplazo r;
+        r.anterior = vieja;
+        r.poliza = "N-1";
+        r.compania = cia;
+        r.ramo = ramoNuevo;
+        r.fecAlta = QDate(2024, 6, 1);
+        r.forPago = "U";
+        r.anular = anular;
+        r.detalleAnula = "Cambio de producto";
+        return r;
+    }
+    int cia = 0, ramoViejo = 0, ramoNuevo = 0, tom = 0, pat = 0, vieja = 0;
+};
+
+TEST_P(ReemplazoTest, SinAnularCopiaCamposGarantiasYDetalles)
+{
+    const ResultadoReemplazo r = ReemplazaPoliza(datos());
+    const int n = r.nueva;
+    ASSERT_GT(n, vieja);
+    EXPECT_EQ(campo("Poliza", n, "Poliza").toString(), "N-1");
+    EXPECT_EQ(campo("Poliza", n, "Clase").toString(), "I");
+    EXPECT_EQ(campo("Poliza", n, "Sit").toString(), "V");
+    EXPECT_EQ(campo("Poliza", n, "ForPago").toString(), "U");
+    EXPECT_EQ(campo("Poliza", n, "ReeA").toInt(), vieja);
+    EXPECT_EQ(campo("Poliza", n, "Tomador").toInt(), tom);
+    EXPECT_EQ(campo("Poliza", n, "IDPatrimonio").toInt(), pat);
+    EXPECT_EQ(campo("Poliza", n, "SubAgente").toInt(), 3);
+    EXPECT_EQ(campo("Poliza", n, "DirCobro").toString(), "Mayor, 1");
+    EXPECT_TRUE(campo("Poliza", n, "Nota").isNull());
+    EXPECT_EQ(campo("Poliza", n, "EfeRecibo").toDate(), QDate(2024, 6, 1));
+    EXPECT_EQ(campo("Poliza", n, "VtoRecibo").toDate(), QDate(2024, 6, 1)); // "Único"
+    EXPECT_EQ(campo("Poliza", vieja, "ReeS").toInt(), n);
+    EXPECT_EQ(campo("Poliza", vieja, "Sit").toString(), "V");
+    EXPECT_EQ(campo("Poliza", vieja, "FecBaja").toDate(), QDate(2023, 3, 1));
+
+    const db::ResultSet gar = DApp->Base().select(
+        "SELECT Garantia, Valor FROM PolGar WHERE Poliza = :p ORDER BY Garantia", {{"p", n}});
+    ASSERT_EQ(gar.rows.size(), 2);
+    EXPECT_EQ(gar.rows[0][0].toInt(), 2);
+    EXPECT_EQ(gar.rows[0][1].toString(), "2 viejo");
+    EXPECT_EQ(gar.rows[1][0].toInt(), 3);
+    EXPECT_EQ(gar.rows[1][1].toString(), "3 prod");
+    for (const char *t : {"PolAse", "PolPri", "PolRie"})
+        EXPECT_EQ(
+            DApp->Base()
+                .scalar(QString("SELECT COUNT(*) FROM ") + t + " WHERE Poliza = :p", {{"p", n}})
+                .toInt(),
+            1)
+            << t;
+    EXPECT_TRUE(
+        DApp->Base().scalar("SELECT Importe FROM PolPri WHERE Poliza = :p", {{"p", n}}).isNull());
+    EXPECT_EQ(
+        DApp->Base().scalar("SELECT Capital FROM PolAse WHERE Poliza = :p", {{"p", n}}).toDouble(),
+        1000.0);
+}
+
+TEST_P(ReemplazoTest, AnulandoTomaElUltimoVencimientoCobradoOLiquidado)
+{
+    struct Caso
+    {
+        std::vector<std::pair<QString, QDate>> recibos; // SitA, Vto
+        QDate baja;
+    };
+    const Caso casos[] = {
+        {{}, QDate(2023, 3, 1)},
+        {{{"P", QDate(2026, 1, 1)}}, QDate(2023, 3, 1)},
+        {{{"C", QDate(2025, 3, 1)}, {"L", QDate(2025, 9, 1)}, {"C", QDate(2024, 3, 1)}},
+         QDate(2025, 9, 1)},
+    };
+    for (const Caso &c : casos) {
+        DApp->Base().exec("DELETE FROM Recibo");
+        DApp->Base().exec("UPDATE Poliza SET ReeS = 0, Sit = 'V', FecBaja = NULL");
+        for (const auto &[sit, vto] : c.recibos)
+            dr().recibo({.poliza = vieja, .sitA = sit, .vto = vto});
+        const int n = ReemplazaPoliza(datos(true)).nueva;
+        EXPECT_EQ(campo("Poliza", vieja, "Sit").toString(), "A");
+        EXPECT_EQ(campo("Poliza", vieja, "MotivoAnula").toInt(), 1);
+        EXPECT_EQ(campo("Poliza", vieja, "DetalleAnula").toString(), "Cambio de producto");
+        EXPECT_EQ(campo("Poliza", vieja, "FecBaja").toDate(), c.baja);
+        EXPECT_EQ(campo("Poliza", vieja, "ReeS").toInt(), n);
+        EXPECT_TRUE(campo("Poliza", n, "DetalleAnula").isNull());
+    }
+}
+
+TEST_P(ReemplazoTest, ComprobacionesPreviasYDelDialogo)
+{
+    const int pat2 = test::patrimonio({.cliente = tom});
+    struct Caso
+    {
+        QString sit;
+        int rees, patrimonio;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"P", 0, pat2, "Póliza seleccionada no está vigente."},
+        {"V", 5, pat2, "Póliza seleccionada ya ha sido reemplazada."},
+        {"V", 0, 0, "Póliza seleccionada, falta patrimonio/riesgo."},
+        {"V", 0, pat2, ""},
+    };
+    for (const Caso &c : casos) {
+        const int p = dr().poliza({.poliza = "P-" + c.sit, .sit = c.sit});
+        DApp->Base().exec("UPDATE Poliza SET ReeS = :r, IDPatrimonio = :i WHERE Codigo = :c",
+                          {{"r", c.rees}, {"i", c.patrimonio}, {"c", p}});
+        EXPECT_EQ(CompruebaPolizaAReemplazar(p), c.mensaje);
+    }
+    // From the new-policy kinds: the refusal is shown and nothing opens.
+    DApp->Base().exec("UPDATE Poliza SET Sit = 'P' WHERE Codigo = :c", {{"c", vieja}});
+    tipo(1);
+    elige("V-1");
+    NuevaPoliza(0);
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.back().text, "Póliza seleccionada no está vigente.");
+    EXPECT_TRUE(ventanas().isEmpty());
+    DApp->Base().exec("UPDATE Poliza SET Sit = 'V' WHERE Codigo = :c", {{"c", vieja}});
+
+    // The dialog's missing fields, in order, write nothing.
+    TFormDlgPolReemplazo dlg(vieja);
+    EXPECT_TRUE(dlg.LabelAnterior->text().contains("1234ABC"));
+    mensajes.clear();
+    EXPECT_FALSE(dlg.Acepta());
+    dlg.EditPoliza->setText("N-9");
+    EXPECT_FALSE(dlg.Acepta());
+    ASSERT_EQ(mensajes.size(), 2u);
+    EXPECT_EQ(mensajes[0].text, "No se ha especificado un Número para la nueva póliza.");
+    EXPECT_EQ(mensajes[1].text, "No se ha especificado la Aseguradora para la nueva póliza.");
+    EXPECT_EQ(campo("Poliza", vieja, "ReeS").toInt(), 0);
+    EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM Poliza WHERE Poliza = 'N-9'").toInt(), 0);
+}
+
+TEST_P(ReemplazoTest, FalloAMitadDejaAmbasPolizasComoEstaban)
+{
+    const int antes = DApp->Base().scalar("SELECT COUNT(*) FROM Poliza").toInt();
+    // The risk rows cannot be written: the copy fails after the two policies were written.
+    DApp->Base().exec("DROP TABLE PolRie");
+    EXPECT_ANY_THROW(ReemplazaPoliza(datos(true)));
+    EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM Poliza").toInt(), antes);
+    EXPECT_EQ(campo("Poliza", vieja, "ReeS").toInt(), 0);
+    EXPECT_EQ(campo("Poliza", vieja, "Sit").toString(), "V");
+    EXPECT_TRUE(campo("Poliza", vieja, "FecBaja").isNull());
+    EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM PolGar").toInt(), 2);
+    EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM PolAse").toInt(), 1);
+}
+
+TEST_P(ReemplazoTest, DocumentosMarcadosConNumerosSeguidosYArchivosFallidosListados)
+{
+    test::documento(40, 8, vieja, "Condiciones");
+    test::documento(41, 8, vieja, "Recibo firmado");
+    test::documento(42, 8, vieja, "No marcado");
+    // Only the first one has a file on disk.
+    const QString origen = RutaDocumento(40, QDate(2024, 1, 2)) + ".pdf";
+    {
+        QFile f(origen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF");
+    }
+    DatosReemplazo r = datos();
+    r.documentos = {40, 41};
+    const ResultadoReemplazo res = ReemplazaPoliza(r);
+    const db::ResultSet docs = DApp->Base().select(
+        "SELECT IDDocumento, Documento FROM tblDocumento WHERE IDEnlace = :p AND "
+        "IDDocumentoEnlace = 8 ORDER BY IDDocumento",
+        {{"p", res.nueva}});
+    ASSERT_EQ(docs.rows.size(), 2);
+    EXPECT_EQ(docs.rows[0][0].toInt(), 43);
+    EXPECT_EQ(docs.rows[1][0].toInt(), 44);
+    EXPECT_EQ(docs.rows[0][1].toString(), "Condiciones");
+    EXPECT_TRUE(QFile::exists(RutaDocumento(43, QDate::currentDate())));
+    ASSERT_EQ(res.archivosFallidos.size(), 1);
+
+    // None checked: no row.
+    DApp->Base().exec("UPDATE Poliza SET ReeS = 0");
+    const int antes = DApp->Base().scalar("SELECT COUNT(*) FROM tblDocumento").toInt();
+    ReemplazaPoliza(datos());
+    EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM tblDocumento").toInt(), antes);
+}
+
+TEST_P(FormPolizaTest, VentanaCapturadaConCadaPestana)
+{
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    const int cia = dr().compania({.nombre = "Mutua Norte"});
+    const int ramo = dr().producto({.compania = cia, .nombre = "Hogar"});
+    const int pol =
+        dr().poliza({.poliza = "HG-2024-1", .compania = cia, .ramo = ramo, .tomador = cli});
+    dr().inserta(
+        "PolApe",
+        {{"Poliza", pol}, {"Fecha", QDate(2024, 2, 1)}, {"Concepto", "Alta"}, {"Sit", "P"}});
+    AbrePoliza(pol);
+    QMdiSubWindow *s = ventanas().first();
+    s->resize(1150, 780);
+    espera();
+    auto *f = ultima();
+    ASSERT_NE(f, nullptr);
+    const QString dir = QApplication::applicationDirPath() + "/../shots";
+    QDir().mkpath(dir);
+    for (int i = 0; i < f->PageControlDet->count(); ++i) {
+        if (!f->PageControlDet->isTabVisible(i))
+            continue;
+        f->PageControlDet->setCurrentIndex(i);
+        espera();
+        const QImage img = s->grab().toImage();
+        EXPECT_FALSE(img.isNull());
+        EXPECT_TRUE(test::RotulosCortados(s).isEmpty())
+            << test::RotulosCortados(s).join(", ").toStdString();
+        if (GetParam() == db::Dialect::SQLite)
+            img.save(dir + QString("/FormPoliza%1.png").arg(i));
+    }
+}
+
+TRAMONTA_APP_TEST_SUITE(FormPolizaTest);
+TRAMONTA_APP_TEST_SUITE(ReemplazoTest);
+
+} // namespace
