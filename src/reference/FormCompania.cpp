@@ -22,6 +22,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "reference/QRCia.h"
+#include "ui/CascadaRetencion.h"
 #include "ui/DespachoTablas.h"
 #include "ui/Selecciona.h"
 
@@ -120,6 +121,28 @@ void TFormCompania::Construye()
     memo->setMaximumHeight(48);
     ln->addWidget(memo);
     Cuerpo()->addWidget(notas);
+
+    CascadaRetencion = new TCascadaRetencion(
+        dsMas, QStringLiteral("Retencion"),
+        QStringLiteral("Ha modificado el porcentaje de retención. Ahora puede indicar la fecha "
+                       "de efecto para que Tramonta cambie la rentención de todos los recibos "
+                       "sin liquidar de la compañía."),
+        [this](double retencion, const QDate &desde) {
+            // Unsettled receipts of the insurer that came without a provider and carry a
+            // commission.
+            DApp->Base().exec(
+                QStringLiteral("UPDATE Recibo SET RetA = :r, IRA = ComA * :r2 / 100\n"
+                               "WHERE Compania = :c\n"
+                               "AND Proveedor = 0\n"
+                               "AND SitA IN ('P', 'C', 'A')\n"
+                               "AND ComA <> 0\n"
+                               "AND Efecto >= :d"),
+                {{QStringLiteral("r"), retencion},
+                 {QStringLiteral("r2"), retencion},
+                 {QStringLiteral("c"), Mas->FieldByName(QStringLiteral("Codigo")).AsInteger()},
+                 {QStringLiteral("d"), desde}});
+        },
+        this);
 
     connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *p = PageControlDet->widget(i);
@@ -508,6 +531,13 @@ void TFormCompania::CargaFiltros()
     estado(FramePeritoD, QStringLiteral("PeritoD"));
     for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
         c->recarga();
+}
+
+void TFormCompania::DespuesDeConfirmar(bool nuevo)
+{
+    // A new insurer has no receipts to rewrite.
+    if (!nuevo)
+        CascadaRetencion->Pregunta(this);
 }
 
 QList<report::ReportClass> TFormCompania::Informes()

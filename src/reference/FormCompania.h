@@ -14,6 +14,8 @@ class DBGrid;
 class DBMemo;
 } // namespace ui
 
+class TCascadaRetencion;
+
 class TFormCompania : public TFormRegistro
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
                    *FramePaisSocial = nullptr, *FrameProvinciaSocial = nullptr,
                    *FramePoblacionSocial = nullptr, *FrameProveedor = nullptr,
                    *FramePeritoA = nullptr, *FramePeritoD = nullptr, *FramePago = nullptr;
+    TCascadaRetencion *CascadaRetencion = nullptr;
     ui::DBEdit *nif() const { return EditNif; }
     ui::DBEdit *codigo() const { return EditCodigo; }
 
@@ -56,6 +59,7 @@ protected:
     void CargaFiltros() override;
     void RefrescaListas() override;
     void CierraListas() override;
+    void DespuesDeConfirmar(bool nuevo) override;
     QList<report::ReportClass> Informes() override;
     QWidget *PrimerControl() override;
 
