@@ -4,9 +4,6 @@
 #include "core/Registros.h"
 #include "platform/db/Table.h"
 #include "ui/DespachoTablas.h"
-#include "ui/FrameDBComboBoxHor.h"
-
-#include <QGridLayout>
 
 namespace {
 
@@ -46,23 +43,9 @@ ParametrosMaestro parametros()
 
 } // namespace
 
-TFormClaRiesgo::TFormClaRiesgo(QWidget *parent) : TFormMaestro(parametros(), parent) {}
-
-void TFormClaRiesgo::ConstruyeRegistro(QGridLayout *rejilla, int &fila)
+TFormClaRiesgo::TFormClaRiesgo(QWidget *parent)
+    : TFormMaestroRiesgo(parametros(), QStringLiteral("A"), parent)
 {
-    FrameTipo = new TFrameDBComboBoxHor(this);
-    FrameTipo->setObjectName(QStringLiteral("FrameTipo"));
-    QStringList tipos = TiposRiesgo();
-    std::sort(tipos.begin(), tipos.end(), [](const QString &a, const QString &b) {
-        return QString::localeAwareCompare(a, b) < 0;
-    });
-    FrameTipo->Configura(dsMas, QStringLiteral("Tipo"), QStringLiteral("Tipo"), tipos);
-    rejilla->addWidget(FrameTipo, fila++, 0, 1, 3);
-}
-
-void TFormClaRiesgo::NuevoRegistro(db::Dataset &ds)
-{
-    ds.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("A"));
 }
 
 void VentanaClasesRiesgo()

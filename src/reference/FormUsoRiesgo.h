@@ -1,20 +1,13 @@
 #pragma once
 // The uses of a policy's risk, by kind of risk.
 
-#include "reference/FormMaestro.h"
+#include "reference/FormMaestroRiesgo.h"
 
-class TFrameDBComboBoxHor;
-
-class TFormUsoRiesgo : public TFormMaestro
+class TFormUsoRiesgo : public TFormMaestroRiesgo
 {
     Q_OBJECT
 public:
     explicit TFormUsoRiesgo(QWidget *parent = nullptr);
-    TFrameDBComboBoxHor *FrameTipo = nullptr;
-
-protected:
-    void ConstruyeRegistro(QGridLayout *rejilla, int &fila) override;
-    void NuevoRegistro(db::Dataset &ds) override;
 };
 
 void VentanaUsosRiesgo();
