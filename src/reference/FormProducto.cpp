@@ -19,6 +19,7 @@
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
+#include "reference/QRPrd.h"
 #include "reference/ValoresGarantia.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FrameDBLookupComboBox.h"
@@ -571,7 +572,8 @@ void TFormProducto::RefrescaListas()
 
 QList<report::ReportClass> TFormProducto::Informes()
 {
-    return {};
+    return {report::reportClass<TQRPrdFic>(QStringLiteral("TQRPrdFic")),
+            report::reportClass<TQRPrdLis>(QStringLiteral("TQRPrdLis"))};
 }
 
 void TFormProducto::DespuesDeConfirmar(bool nuevo)

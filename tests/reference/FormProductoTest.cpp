@@ -8,11 +8,16 @@
 #include "platform/ui/Dialogs.h"
 #include "support/VentanasTest.h"
 #include "ui/DespachoTablas.h"
+#include "ui/FormImprimir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,6 +259,48 @@ TEST_P(FormProductoTest, PestanaProductosDeLaCompaniaAbreElProducto)
     });
     DespachoTablas::Abre(MarcoLookup::Combo, "Ramo", 4);
     EXPECT_EQ(abierto, 4);
+}
+
+TEST_P(FormProductoTest, FichaEnPdfConComisionesYGarantiasEnDosColumnas)
+{
+    test::compania(1, "Aseguradora Impresa");
+    test::producto(1, "Otro", 1);
+    test::producto(2, "Hogar impreso", 1);
+    sql("INSERT INTO Prima (Codigo, Prima) VALUES (1, 'Prima base')");
+    sql("INSERT INTO Garantia (Codigo, Garantia) VALUES (5, 'Incendio')");
+    sql("INSERT INTO Garantia (Codigo, Garantia) VALUES (6, 'Robo')");
+    sql("INSERT INTO RamGar (Ramo, Garantia, Valor) VALUES (2, 5, '300000')");
+    sql("INSERT INTO RamGar (Ramo, Garantia, Valor) VALUES (2, 6, 'Incluida')");
+    sql("INSERT INTO RamPri (Ramo, Prima, A1, A2, A3, A4, A5, A6, A7, A8) "
+        "VALUES (2, 1, 12.5, 10, 10, 10, 10, 10, 10, 10)");
+    sql("INSERT INTO RamCom (Ramo, GruCom, PNCT, A1, A2, A3, A4, A5, A6, A7, A8, ApliComCob, "
+        "ComCob, MinCob, MaxCob) VALUES (2, 7, 'C', 50, 50, 40, 40, 40, 40, 40, 40, 1, 2, 3, 4)");
+    AbreProducto(2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ficha.pdf");
+    QStringList modelos;
+    test::alMostrarse<TFormImprimir>([&](TFormImprimir &d) {
+        for (int i = 0; i < d.ListBoxMod->count(); ++i)
+            modelos << d.ListBoxMod->item(i)->text();
+        d.ListBoxMod->setCurrentRow(0);
+        d.ComboBoxDes->setCurrentIndex(d.ComboBoxDes->count() - 1);
+        d.PideArchivoPdf = [&](QWidget *, const QString &) { return pdf; };
+        d.ButtonEnviar->click();
+    });
+    ultima()->Imprimir();
+    EXPECT_EQ(modelos.size(), 2);
+    const QString texto = test::textoPdf(pdf);
+    for (const char *t : {"Hogar impreso", "Aseguradora Impresa", "Prima base", "12.50 %",
+                          "1er Año", "Garantías", "Cobro Mín."})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains("Otro"));
+    // Incendio on the left and Robo on the right of the same line.
+    QString linea;
+    for (const QString &l : texto.split('\n'))
+        if (l.contains("Incendio"))
+            linea = l;
+    EXPECT_TRUE(linea.contains("Robo")) << texto.toStdString();
+    EXPECT_LT(linea.indexOf("Incendio"), linea.indexOf("Robo"));
 }
 
 TEST_P(FormProductoTest, VentanaSinRotulosCortados)
