@@ -30,7 +30,9 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -1268,11 +1270,17 @@ void TFormRegistro::DocumentoEliminar()
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;
         const int id = qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger();
-        // A file already missing does not keep its row.
-        QFile::remove(
-            RutaDocumento(id, qDoc->FieldByName(QStringLiteral("FechaHora")).AsDateTime().date()));
+        const QString ruta =
+            RutaDocumento(id, qDoc->FieldByName(QStringLiteral("FechaHora")).AsDateTime().date());
+        // The row goes first and the file last, in one transaction: a file that cannot be
+        // removed keeps its row, and a file already missing does not.
+        db::Transaction t(base());
         base().exec(QStringLiteral("DELETE FROM tblDocumento WHERE IDDocumento = :id"),
                     {{QStringLiteral("id"), id}});
+        if (QFileInfo::exists(ruta) && !QFile::remove(ruta))
+            throw db::Error(QStringLiteral("No se puede eliminar el fichero del documento ") +
+                            QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
+        t.commit();
     });
     Actualizar();
 }

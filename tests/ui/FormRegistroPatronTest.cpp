@@ -6,6 +6,7 @@
 #include "ui/FormRegistro.h"
 
 #include "core/DApp.h"
+#include "core/Dominio.h"
 #include "core/Registros.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DataSource.h"
@@ -19,6 +20,8 @@
 #include "support/VentanasTest.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QUrl>
@@ -365,6 +368,57 @@ TEST_P(FormRegistroPatronTest, PestanasDeDocumentosYComunicadosPorDeclaracion)
     f->alMas->action("ActionNuevo")->trigger();
     EXPECT_FALSE(t->isTabVisible(1));
     EXPECT_FALSE(t->isTabVisible(2));
+}
+
+// A document's row and file go together: a file that cannot be removed keeps its row, a
+// removable one goes with it, a missing one does not keep the row.
+TEST_P(FormRegistroPatronTest, EliminarDocumentoConservaLaFilaSiSuFicheroNoSeBorra)
+{
+    test::compania(3, "Con enlaces");
+    const QDate fecha(2024, 1, 2);
+    test::documento(1, 4, 3, "Se puede borrar");
+    test::documento(2, 4, 3, "Bloqueado", QDateTime(fecha, QTime(11, 0)));
+    test::documento(3, 4, 3, "Sin fichero", QDateTime(fecha, QTime(12, 0)));
+    const QString libre = RutaDocumento(1, fecha);
+    {
+        QFile f(libre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    // A folder with something inside stands where the file should be: it cannot be removed
+    // as a file, whoever runs the test.
+    const QString bloqueado = RutaDocumento(2, fecha);
+    ASSERT_TRUE(QDir().mkpath(bloqueado + "/dentro"));
+
+    AbreRegistro(kArea, "Enlaces", 3, [] { return new TFormEnlaces; });
+    auto *f = ultima<TFormRegistro>();
+    ASSERT_TRUE(f);
+    f->PageControlDet->setCurrentWidget(f->TabSheetArchivex);
+    auto eliminar = [&](int id) {
+        ASSERT_TRUE(f->qDoc->Locate("IDDocumento", QVariantList{id}));
+        respuestas = {ui::Yes};
+        f->findChild<ui::Action *>("ActionArchivexEliminar")->trigger();
+    };
+    const auto quedan = [] {
+        return DApp->Base()
+            .select("SELECT IDDocumento FROM tblDocumento ORDER BY IDDocumento")
+            .rows.size();
+    };
+
+    mensajes.clear();
+    eliminar(2);
+    EXPECT_EQ(quedan(), 3u);
+    ASSERT_EQ(mensajes.size(), 2u); // the question, then the refusal
+    EXPECT_TRUE(mensajes[1].text.contains("No se puede eliminar el fichero del documento"));
+    EXPECT_TRUE(QFileInfo(bloqueado).isDir());
+
+    eliminar(1);
+    EXPECT_EQ(quedan(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(libre));
+
+    eliminar(3);
+    EXPECT_EQ(quedan(), 1u);
+    QDir(bloqueado).removeRecursively();
 }
 
 TEST_P(FormRegistroPatronTest, DobleClicSoloPorSuAccion)
