@@ -250,6 +250,35 @@ TEST_P(FormPolizaTest, DetallesEnCacheSeGuardanConLaPoliza)
     EXPECT_EQ(DApp->Base().scalar("SELECT Asegurado FROM PolAse").toString(), "Ruiz, Ana");
 }
 
+TEST_P(FormPolizaTest, NuevoDeLaVentanaPreguntaElTipo)
+{
+    const int pol = dr().poliza({.poliza = "W-1"});
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    ui::Action *nuevo = f->alMas->action("ActionNuevo");
+    // No collective picked: the information and no new row.
+    tipo(3);
+    modales.push_back([](QDialog &) {});
+    nuevo->trigger();
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.back().text, "No se ha seleccionado Póliza colectiva.");
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse);
+    tipo(1);
+    modales.push_back([](QDialog &) {});
+    nuevo->trigger();
+    EXPECT_EQ(mensajes.back().text, "No se ha seleccionado Póliza a reemplazar.");
+    // A collective in this window, with no holder preset.
+    tipo(2);
+    nuevo->trigger();
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Insert);
+    EXPECT_EQ(f->Mas->FieldByName("Clase").AsString(), "C");
+    EXPECT_EQ(f->Mas->FieldByName("Tomador").AsInteger(), 0);
+    EXPECT_EQ(f->windowTitle(), "Póliza (Nueva)");
+    f->Cancelar();
+    espera();
+}
+
 // ---- replacement -----------------------------------------------------------------------
 
 class ReemplazoTest : public FormPolizaTest
