@@ -1,5 +1,6 @@
 #include "policies/FormPoliza.h"
 
+#include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "platform/db/Errors.h"
@@ -459,6 +460,14 @@ TEST_P(ReemplazoTest, FalloAMitadDejaAmbasPolizasComoEstaban)
 
 TEST_P(ReemplazoTest, DocumentosMarcadosConNumerosSeguidosYArchivosFallidosListados)
 {
+    // The store of this test's own data directory.
+    const QString archivex = DirArchivex;
+    DirArchivex = dirDatos() + "/Archivex";
+    struct Restaura
+    {
+        QString v;
+        ~Restaura() { DirArchivex = v; }
+    } restaura{archivex};
     test::documento(40, 8, vieja, "Condiciones");
     test::documento(41, 8, vieja, "Recibo firmado");
     test::documento(42, 8, vieja, "No marcado");
