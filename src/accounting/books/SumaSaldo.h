@@ -1,0 +1,68 @@
+#pragma once
+// Trial balance engine: debit and credit sums and balances per sub-account and per level of
+// the account code, computed from a fiscal year's entry lines into the workstation's scratch
+// table SumSalTmp (DBTMP).
+
+#include "platform/db/Database.h"
+#include "platform/sys/Money.h"
+
+#include <QPointer>
+#include <QString>
+#include <array>
+
+class QWidget;
+class TFormMed;
+
+// Name of the scratch table the engine fills.
+inline constexpr const char *kTablaSumaSaldo = "SumSalTmp";
+
+// A condition on the journal query: SQL lines over the aliases d (Asiento) and m (Asi), with
+// their values bound, never written into the text.
+struct CondicionSql
+{
+    QString sql; // "AND m.Fecha>=:desde\nAND m.Fecha<=:hasta"; empty for none
+    db::Params params;
+    bool vacia() const { return sql.trimmed().isEmpty(); }
+};
+
+// Trial balance engine; one object per computation, freed by the caller.
+class TSumaSaldo
+{
+public:
+    // dbseg: the data database (Empresa and the location of the years); dbtmp: the private one.
+    TSumaSaldo(db::Database &dbseg, db::Database &dbtmp);
+    ~TSumaSaldo();
+
+    // niveles[k] (k from 1 to 12): rows of k digits wanted; element 0 is ignored.
+    void Prepara(QWidget *owner, int nivel, const std::array<bool, 13> &niveles,
+                 bool excluyeRegCierre);
+    // Adds the year's lines of the condition into D/H (or ND/NH with comparacion) and the lines
+    // of the accumulated condition into DA/HA. A year without books throws db::Error.
+    void Calcula(int anio, const CondicionSql &condicion, const CondicionSql &acumulada,
+                 bool libroB, bool comparacion);
+    void CalculaNiveles();
+    void CalculaTotales();
+    void BorraCeros();
+    void CierraProgreso();
+
+    int Nivel = 0;
+    std::array<bool, 13> Niveles{};
+    bool ExcluyeRegCierre = false;
+    // Grand totals of the sub-accounts, in the working currency (CalculaTotales).
+    Money TotalD, TotalH, TotalDA, TotalHA, TotalND, TotalNH;
+
+private:
+    struct Suma
+    {
+        QString cuenta;
+        Money d, h;
+    };
+    QVector<Suma> sumaLineas(db::Database &libros, const QString &exclusion,
+                             const db::Params &pexclusion, const CondicionSql &condicion);
+    void anota(const QVector<Suma> &sumas, const QString &colD, const QString &colH);
+    void mensaje(const QString &texto);
+
+    db::Database &m_dbseg;
+    db::Database &m_dbtmp;
+    QPointer<TFormMed> m_progreso;
+};
