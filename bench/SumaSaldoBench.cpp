@@ -1,0 +1,154 @@
+// Trial balance of a year of one million entry lines: the engine beside a plain GROUP BY of
+// the same lines, in the same run, printed as a ratio. SQLite always; PostgreSQL as well
+// when TRAMONTA_TEST_PG holds a connection text.
+
+#include "accounting/books/SumaSaldo.h"
+#include "accounting/core/PlanContable.h"
+#include "core/Ejercicio.h"
+#include "platform/db/Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kAnio = 2025;
+
+int lineas()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
+    return ok && n > 0 ? n : 1000000;
+}
+
+// Ten lines per entry, about 21,000 sub-accounts under seven groups, dates over the year.
+void llena(db::Database &libros, int n)
+{
+    const bool lite = libros.dialect() == db::Dialect::SQLite;
+    const QString serie = lite ? QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
+                                                "SELECT i + 1 FROM g WHERE i < %1) ")
+                               : QString();
+    const QString desde =
+        lite ? QStringLiteral("FROM g") : QStringLiteral("FROM generate_series(1, %1) AS g(i)");
+    const QString fecha = lite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
+                               : QStringLiteral("DATE '2025-01-01' + (i % 365)");
+    libros.exec((serie +
+                 QStringLiteral("INSERT INTO Asi (Codigo, Asiento, Tipo, Fecha, Titulo) "
+                                "SELECT i, i, 'M', %2, 'Prueba' ") +
+                 desde)
+                    .arg(n / 10 + 1)
+                    .arg(fecha));
+    libros.exec((serie +
+                 QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Cuenta, D, H) "
+                                "SELECT i, (i - 1) / 10 + 1, CAST((1 + i % 7) * "
+                                "1000000000 + (i * 37) % 3001 AS TEXT), CASE WHEN i % 2 "
+                                "= 0 THEN (i % 100000) / 100.0 ELSE 0 END, CASE WHEN i "
+                                "% 2 = 1 THEN (i % 100000) / 100.0 ELSE 0 END ") +
+                 desde)
+                    .arg(n));
+    if (!lite)
+        libros.exec(QStringLiteral("ANALYZE Asi; ANALYZE Asiento"));
+}
+
+double mejor(const std::function<void()> &f)
+{
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Location loc = UbicacionEjercicio(dbseg.location(), kAnio, false);
+    loc.shared = false;
+    {
+        db::Database libros(QStringLiteral("BENCH_LIBROS_%1").arg(QLatin1String(nombre)));
+        libros.open(loc);
+        llena(libros, n);
+    }
+    std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
+
+    db::Database libros(QStringLiteral("BENCH_GROUP_%1").arg(QLatin1String(nombre)));
+    libros.open(loc);
+    int cuentas = 0;
+    const double crudo = mejor([&] {
+        cuentas = libros
+                      .select(QStringLiteral("SELECT d.Cuenta, SUM(d.D), SUM(d.H) FROM Asiento d, "
+                                             "Asi m WHERE d.Asiento = m.Codigo GROUP BY d.Cuenta"))
+                      .rows.size();
+    });
+    std::array<bool, 13> niveles{};
+    for (int k : {1, 2, 3, 4, 10})
+        niveles[k] = true;
+    const double motor = mejor([&] {
+        TSumaSaldo s(dbseg, dbtmp);
+        s.Prepara(nullptr, 10, niveles, false);
+        s.Calcula(kAnio, {}, {}, false, false);
+        s.CalculaNiveles();
+        s.CalculaTotales();
+    });
+    std::printf("%s: %d accounts; GROUP BY %.0f ms, trial balance %.0f ms, ratio %.2fx\n", nombre,
+                cuentas, crudo, motor, motor / crudo);
+}
+
+void preparaDatos(db::Database &dbseg)
+{
+    dbseg.ensureSchema(db::Scope::Data);
+    for (const PlanContable &p : PlanesContables())
+        if (p.idTipo == TipoPlanPorDefecto(kAnio))
+            CargaPlanContable(dbseg, p.tabla, p.recurso);
+    CreaEjercicio(dbseg, kAnio, TipoPlanPorDefecto(kAnio), false);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int n = lineas();
+    QTemporaryDir dir;
+    const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
+    const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));
+    QDir().mkpath(datos);
+    QDir().mkpath(privado);
+    db::Database dbtmp(QStringLiteral("DBTMP"));
+    db::Location tmpLoc = db::Location::sqlite(privado);
+    tmpLoc.shared = false;
+    dbtmp.open(tmpLoc);
+    dbtmp.ensureSchema(db::Scope::Private);
+
+    {
+        db::Database lite(QStringLiteral("DBSEG"));
+        lite.open(db::Location::sqlite(datos));
+        preparaDatos(lite);
+        mide("SQLite", lite, dbtmp, n);
+    }
+
+    const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
+    if (!pgConn.isEmpty()) {
+        const QString esquema =
+            QStringLiteral("bench%1datos")
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        db::Database pg(QStringLiteral("DBSEG_PG"));
+        pg.open(db::Location::postgres(pgConn, esquema));
+        preparaDatos(pg);
+        mide("PostgreSQL", pg, dbtmp, n);
+        const QString anio = UbicacionEjercicio(pg.location(), kAnio, false).schema;
+        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(anio));
+        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
+    }
+    return 0;
+}
