@@ -6,6 +6,7 @@
 #include "accounting/core/PlanContable.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,14 +45,15 @@ void llena(db::Database &libros, int n)
                  desde)
                     .arg(n / 10 + 1)
                     .arg(fecha));
-    libros.exec((serie +
-                 QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Cuenta, D, H) "
-                                "SELECT i, (i - 1) / 10 + 1, CAST((1 + i % 7) * "
-                                "1000000000 + (i * 37) % 3001 AS TEXT), CASE WHEN i % 2 "
-                                "= 0 THEN (i % 100000) / 100.0 ELSE 0 END, CASE WHEN i "
-                                "% 2 = 1 THEN (i % 100000) / 100.0 ELSE 0 END ") +
-                 desde)
-                    .arg(n));
+    libros.exec(
+        (serie +
+         QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Cuenta, D, H) "
+                        "SELECT i, (i - 1) / 10 + 1, CAST((1 + i % 7) * "
+                        "CAST(1000000000 AS BIGINT) + (i * 37) % 3001 AS TEXT), CASE WHEN i % 2 "
+                        "= 0 THEN (i % 100000) / 100.0 ELSE 0 END, CASE WHEN i "
+                        "% 2 = 1 THEN (i % 100000) / 100.0 ELSE 0 END ") +
+         desde)
+            .arg(n));
     if (!lite)
         libros.exec(QStringLiteral("ANALYZE Asi; ANALYZE Asiento"));
 }
@@ -80,6 +82,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
         llena(libros, n);
     }
     std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
+    std::fflush(stdout);
 
     db::Database libros(QStringLiteral("BENCH_GROUP_%1").arg(QLatin1String(nombre)));
     libros.open(loc);
@@ -102,6 +105,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     });
     std::printf("%s: %d accounts; GROUP BY %.0f ms, trial balance %.0f ms, ratio %.2fx\n", nombre,
                 cuentas, crudo, motor, motor / crudo);
+    std::fflush(stdout);
 }
 
 void preparaDatos(db::Database &dbseg)
@@ -110,7 +114,8 @@ void preparaDatos(db::Database &dbseg)
     for (const PlanContable &p : PlanesContables())
         if (p.idTipo == TipoPlanPorDefecto(kAnio))
             CargaPlanContable(dbseg, p.tabla, p.recurso);
-    CreaEjercicio(dbseg, kAnio, TipoPlanPorDefecto(kAnio), false);
+    if (!CreaEjercicio(dbseg, kAnio, TipoPlanPorDefecto(kAnio), false))
+        throw db::Error(QStringLiteral("No se pudo crear el ejercicio."));
 }
 
 } // namespace
