@@ -54,8 +54,10 @@ void llena(db::Database &libros, int n)
                         "% 2 = 1 THEN (i % 100000) / 100.0 ELSE 0 END ") +
          desde)
             .arg(n));
-    if (!lite)
-        libros.exec(QStringLiteral("ANALYZE Asi; ANALYZE Asiento"));
+    if (!lite) {
+        libros.exec(QStringLiteral("ANALYZE %1.Asi").arg(libros.location().schema));
+        libros.exec(QStringLiteral("ANALYZE %1.Asiento").arg(libros.location().schema));
+    }
 }
 
 double mejor(const std::function<void()> &f)
