@@ -21,8 +21,12 @@ void AppTest::SetUp()
     DirDatos = dirDatos();
     DirPrivado = m_env->dir() + QStringLiteral("/Privado");
     DirRegCom = dirDatos() + QStringLiteral("/RegCom");
+    // Each test's document store lies in its own data directory, never in the folder the
+    // test program runs from.
+    DirArchivex = dirDatos() + QStringLiteral("/Archivex");
     QDir().mkpath(DirPrivado);
     QDir().mkpath(DirRegCom);
+    QDir().mkpath(DirArchivex);
     m_app = std::make_unique<TDApp>();
     DApp = m_app.get();
     ASSERT_TRUE(m_app->ConectaA(m_env->location(), m_env->scratchLocation()));
