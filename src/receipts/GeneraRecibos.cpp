@@ -13,28 +13,6 @@
 
 namespace {
 
-class Fila
-{
-public:
-    Fila(const db::ResultSet &rs, int row) : m_rs(rs), m_row(row) {}
-    QVariant valor(const char *c) const
-    {
-        const int i = m_rs.columnIndex(QString::fromLatin1(c));
-        return i < 0 ? QVariant() : m_rs.rows[m_row].value(i);
-    }
-    int entero(const char *c) const { return valor(c).toInt(); }
-    double real(const char *c) const { return valor(c).toDouble(); }
-    Money dinero(const char *c) const { return Money::fromDouble(valor(c).toDouble()); }
-    QString texto(const char *c) const { return valor(c).toString(); }
-    bool logico(const char *c) const { return valor(c).toBool(); }
-    QDate fecha(const char *c) const { return valor(c).toDate(); }
-    bool nulo(const char *c) const { return !valor(c).isValid() || valor(c).isNull(); }
-
-private:
-    const db::ResultSet &m_rs;
-    int m_row;
-};
-
 double cociente(double x, double y)
 {
     if (y == 0)
@@ -85,19 +63,19 @@ void GeneraRecibos::cargaMaestros()
     const db::ResultSet ramos =
         m_base.select(QStringLiteral("SELECT Codigo, PNT, FijPol FROM Ramo"));
     for (int i = 0; i < ramos.rows.size(); ++i) {
-        const Fila f(ramos, i);
+        const FilaResultado f(ramos, i);
         Producto &p = m_productos[f.entero("Codigo")];
         p.pnt = f.texto("PNT");
         p.fijPol = f.dinero("FijPol");
     }
-    auto anos = [](const Fila &f, FilaComision &c) {
+    auto anos = [](const FilaResultado &f, FilaComision &c) {
         for (int a = 0; a < 8; ++a)
             c.anos[a] = f.real(qPrintable(QStringLiteral("A%1").arg(a + 1)));
     };
     const db::ResultSet pri = m_base.select(QStringLiteral(
         "SELECT Ramo, Prima, A1, A2, A3, A4, A5, A6, A7, A8 FROM RamPri ORDER BY Ramo, Codigo"));
     for (int i = 0; i < pri.rows.size(); ++i) {
-        const Fila f(pri, i);
+        const FilaResultado f(pri, i);
         FilaComision c;
         c.prima = f.entero("Prima");
         anos(f, c);
@@ -107,7 +85,7 @@ void GeneraRecibos::cargaMaestros()
         QStringLiteral("SELECT Ramo, GruCom, PNCT, A1, A2, A3, A4, A5, A6, A7, A8, ComCob, "
                        "MaxCob, MinCob FROM RamCom ORDER BY Ramo, Codigo"));
     for (int i = 0; i < com.rows.size(); ++i) {
-        const Fila f(com, i);
+        const FilaResultado f(com, i);
         FilaComision c;
         c.gruCom = f.entero("GruCom");
         c.pnct = f.texto("PNCT");
@@ -120,7 +98,7 @@ void GeneraRecibos::cargaMaestros()
     const db::ResultSet sub = m_base.select(QStringLiteral(
         "SELECT Codigo, Comision, GruCom, Ret, ComisionPro, ComisionCar FROM Subagent"));
     for (int i = 0; i < sub.rows.size(); ++i) {
-        const Fila f(sub, i);
+        const FilaResultado f(sub, i);
         m_colaboradores.insert(f.entero("Codigo"),
                                {f.texto("Comision"), f.entero("GruCom"), f.real("Ret"),
                                 f.real("ComisionPro"), f.real("ComisionCar")});
@@ -138,32 +116,8 @@ void GeneraRecibos::cargaMaestros()
 ReciboNuevo GeneraRecibos::calcula(const db::ResultSet &pol, int fila, const Producto &prd,
                                    const QVector<PrimaRecibo> &items)
 {
-    const Fila p(pol, fila);
-    ReciboNuevo r;
-    r.poliza = p.entero("Codigo");
-    r.tomador = p.entero("Tomador");
-    r.subAgente = p.entero("SubAgente");
-    r.inspector = p.entero("Inspector");
-    r.cobrador = p.entero("Cobrador");
-    r.compania = p.entero("Compania");
-    r.proveedor = p.entero("Proveedor");
-    r.ramo = p.entero("Ramo");
-    r.recCia = p.texto("RecCia");
-    r.prima = p.dinero("Prima");
-    r.bonifica = p.dinero("Bonifica");
-    r.consorcio = p.dinero("Consorcio");
-    r.impuesto = p.dinero("Impuesto");
-    r.recExt = p.dinero("RecExt");
-    r.total = p.dinero("Total");
-    r.cobCia = p.logico("CobCia");
-    r.cobBan = p.logico("CobBan");
-    if (!p.nulo("NBM"))
-        r.nbm = p.entero("NBM");
-    r.bon = p.real("Bon");
-    r.forPago = p.texto("ForPago");
-    r.efecto = p.fecha("EfeRecibo");
-    r.vto = p.fecha("VtoRecibo");
-    r.fecCargo = hoy;
+    const FilaResultado p(pol, fila);
+    ReciboNuevo r = ReciboDePoliza(p, hoy);
 
     int anualidad = std::max(AnualidadPoliza(p.fecha("FecAlta"), r.efecto), 1);
     r.emision = anualidad;
@@ -380,7 +334,7 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
                        "ORDER BY pp.Poliza, pp.Codigo"),
         {{QStringLiteral("g"), true}});
     for (int i = 0; i < pri.rows.size(); ++i) {
-        const Fila f(pri, i);
+        const FilaResultado f(pri, i);
         items[f.entero("Poliza")].push_back(
             {f.entero("Prima"), f.dinero("Importe"), f.dinero("Bonifica")});
     }
@@ -389,7 +343,7 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
     res.total = pol.rows.size();
     for (int i = 0; i < pol.rows.size(); ++i) {
         const int poliza = pol.rows[i].value(0).toInt();
-        const int ramo = Fila(pol, i).entero("Ramo");
+        const int ramo = FilaResultado(pol, i).entero("Ramo");
         QString motivo;
         if (!m_productos.contains(ramo)) {
             motivo = QStringLiteral("El producto %1 no existe.").arg(ramo);

@@ -15,29 +15,6 @@
 
 namespace {
 
-// The first row of a result read by column name; absent columns and nulls read as empty.
-class Fila
-{
-public:
-    Fila(const db::ResultSet &rs, int row) : m_rs(rs), m_row(row) {}
-    QVariant valor(const char *c) const
-    {
-        const int i = m_rs.columnIndex(QString::fromLatin1(c));
-        return i < 0 ? QVariant() : m_rs.rows[m_row].value(i);
-    }
-    int entero(const char *c) const { return valor(c).toInt(); }
-    double real(const char *c) const { return valor(c).toDouble(); }
-    Money dinero(const char *c) const { return Money::fromDouble(valor(c).toDouble()); }
-    QString texto(const char *c) const { return valor(c).toString(); }
-    bool logico(const char *c) const { return valor(c).toBool(); }
-    QDate fecha(const char *c) const { return valor(c).toDate(); }
-    bool nulo(const char *c) const { return !valor(c).isValid() || valor(c).isNull(); }
-
-private:
-    const db::ResultSet &m_rs;
-    int m_row;
-};
-
 // The year column (A1 ... A8) of a commission row.
 QString columnaAnualidad(int anualidad)
 {
@@ -86,42 +63,18 @@ std::optional<ReciboNuevo> MotorRecibo::Prepara(int poliza)
         pp);
     if (pol.rows.isEmpty())
         return std::nullopt;
-    const Fila p(pol, 0);
+    const FilaResultado p(pol, 0);
     const db::ResultSet ramo =
         m_base.select(QStringLiteral("SELECT PNT, FijPol FROM Ramo WHERE Codigo = :r"),
                       {{QStringLiteral("r"), p.entero("Ramo")}});
     if (ramo.rows.isEmpty())
         return std::nullopt;
-    const Fila prd(ramo, 0);
+    const FilaResultado prd(ramo, 0);
     const bool primero =
         m_base.select(QStringLiteral("SELECT Codigo FROM Recibo WHERE Poliza = :p LIMIT 1"), pp)
             .rows.isEmpty();
 
-    ReciboNuevo r;
-    r.poliza = poliza;
-    r.tomador = p.entero("Tomador");
-    r.subAgente = p.entero("SubAgente");
-    r.inspector = p.entero("Inspector");
-    r.cobrador = p.entero("Cobrador");
-    r.compania = p.entero("Compania");
-    r.proveedor = p.entero("Proveedor");
-    r.ramo = p.entero("Ramo");
-    r.recCia = p.texto("RecCia");
-    r.prima = p.dinero("Prima");
-    r.bonifica = p.dinero("Bonifica");
-    r.consorcio = p.dinero("Consorcio");
-    r.impuesto = p.dinero("Impuesto");
-    r.recExt = p.dinero("RecExt");
-    r.total = p.dinero("Total");
-    r.cobCia = p.logico("CobCia");
-    r.cobBan = p.logico("CobBan");
-    if (!p.nulo("NBM"))
-        r.nbm = p.entero("NBM");
-    r.bon = p.real("Bon");
-    r.forPago = p.texto("ForPago");
-    r.efecto = p.fecha("EfeRecibo");
-    r.vto = p.fecha("VtoRecibo");
-    r.fecCargo = hoy;
+    ReciboNuevo r = ReciboDePoliza(p, hoy);
 
     // The product tables hold eight years; later years use the eighth, while the receipt
     // keeps the true policy year.
@@ -171,7 +124,7 @@ void MotorRecibo::ladoCompania(ReciboNuevo &r, int anualidad, const QString &lad
                     .arg(columna),
                 {{QStringLiteral("r"), r.ramo}});
             if (!fila.rows.isEmpty()) {
-                r.porA = Fila(fila, 0).real(qPrintable(columna));
+                r.porA = FilaResultado(fila, 0).real(qPrintable(columna));
                 const Money comision =
                     Money::fromRaw(std::llroundl(
                         static_cast<long double>(EurosAMoneda(Base(r.ca, r), pesetas).raw()) *
@@ -185,7 +138,7 @@ void MotorRecibo::ladoCompania(ReciboNuevo &r, int anualidad, const QString &lad
             Money acumulado;
             double sumaPorcentajes = 0;
             for (int i = 0; i < items.rows.size(); ++i) {
-                const Fila item(items, i);
+                const FilaResultado item(items, i);
                 PrimaRecibo pr{item.entero("Prima"), item.dinero("Importe"),
                                item.dinero("Bonifica")};
                 const db::ResultSet fila = m_base.select(
@@ -194,7 +147,7 @@ void MotorRecibo::ladoCompania(ReciboNuevo &r, int anualidad, const QString &lad
                         .arg(columna),
                     {{QStringLiteral("r"), r.ramo}, {QStringLiteral("t"), pr.prima}});
                 if (!fila.rows.isEmpty()) {
-                    const double porcentaje = Fila(fila, 0).real(qPrintable(columna));
+                    const double porcentaje = FilaResultado(fila, 0).real(qPrintable(columna));
                     if (!pr.importe.isZero() || !pr.bonifica.isZero()) {
                         const Money base =
                             EurosAMoneda(pr.importe, pesetas) + EurosAMoneda(pr.bonifica, pesetas);
@@ -217,7 +170,7 @@ void MotorRecibo::ladoCompania(ReciboNuevo &r, int anualidad, const QString &lad
             : m_base.select(QStringLiteral("SELECT Retencion FROM Compania WHERE Codigo = :c"),
                             {{QStringLiteral("c"), r.compania}});
     if (!ret.rows.isEmpty())
-        r.retA = Fila(ret, 0).real("Retencion");
+        r.retA = FilaResultado(ret, 0).real("Retencion");
     r.ira = PorcentajeEnMoneda(r.retA, r.comA, pesetas);
     r.sitA = QStringLiteral("P");
     r.fSitA = hoy;
@@ -233,7 +186,7 @@ void MotorRecibo::ladoSubagente(ReciboNuevo &r, int anualidad, const QString &la
                            "WHERE Codigo = :c"),
             {{QStringLiteral("c"), r.subAgente}});
         if (!sub.rows.isEmpty()) {
-            const Fila s(sub, 0);
+            const FilaResultado s(sub, 0);
             if (s.texto("Comision") != QLatin1String("F")) {
                 const QString columna = columnaAnualidad(anualidad);
                 const db::ResultSet fila = m_base.select(
@@ -242,8 +195,8 @@ void MotorRecibo::ladoSubagente(ReciboNuevo &r, int anualidad, const QString &la
                         .arg(columna),
                     {{QStringLiteral("r"), r.ramo}, {QStringLiteral("g"), s.entero("GruCom")}});
                 if (!fila.rows.isEmpty()) {
-                    r.cs = Fila(fila, 0).texto("PNCT");
-                    r.porS = Fila(fila, 0).real(qPrintable(columna));
+                    r.cs = FilaResultado(fila, 0).texto("PNCT");
+                    r.porS = FilaResultado(fila, 0).real(qPrintable(columna));
                 }
             } else {
                 // Fixed percentages, always on the insurer-side commission.
@@ -269,17 +222,18 @@ void MotorRecibo::ladoCobrador(ReciboNuevo &r, const QString &lados)
                       {{QStringLiteral("c"), r.cobrador}});
     db::ResultSet fila;
     if (!cob.rows.isEmpty())
-        fila = m_base.select(
-            QStringLiteral("SELECT ApliComCob, ComCob, MaxCob, MinCob FROM RamCom "
-                           "WHERE Ramo = :r AND GruCom = :g ORDER BY Codigo LIMIT 1"),
-            {{QStringLiteral("r"), r.ramo}, {QStringLiteral("g"), Fila(cob, 0).entero("GruCom")}});
-    const bool aplica = !fila.rows.isEmpty() && Fila(fila, 0).logico("ApliComCob");
+        fila =
+            m_base.select(QStringLiteral("SELECT ApliComCob, ComCob, MaxCob, MinCob FROM RamCom "
+                                         "WHERE Ramo = :r AND GruCom = :g ORDER BY Codigo LIMIT 1"),
+                          {{QStringLiteral("r"), r.ramo},
+                           {QStringLiteral("g"), FilaResultado(cob, 0).entero("GruCom")}});
+    const bool aplica = !fila.rows.isEmpty() && FilaResultado(fila, 0).logico("ApliComCob");
     const bool otroCobrador =
         r.cobrador != r.subAgente && r.cobrador != 0 && r.cobrador != codigoMediador;
     if (!aplica && !otroCobrador)
         return;
     if (!fila.rows.isEmpty()) {
-        const Fila f(fila, 0);
+        const FilaResultado f(fila, 0);
         r.porC = f.real("ComCob");
         r.comC = PorcentajeEnMoneda(r.porC, r.total, pesetas);
         const Money maximo = f.dinero("MaxCob");
@@ -288,7 +242,7 @@ void MotorRecibo::ladoCobrador(ReciboNuevo &r, const QString &lados)
             r.comC = maximo;
         if (!minimo.isZero() && r.comC < minimo)
             r.comC = minimo;
-        r.retC = Fila(cob, 0).real("Ret");
+        r.retC = FilaResultado(cob, 0).real("Ret");
         r.irc = PorcentajeEnMoneda(r.retC, r.comC, pesetas);
     }
     r.sitC = QStringLiteral("P");
@@ -427,4 +381,34 @@ int FacturaReciboAhora(int poliza, QWidget *parent)
                      parent))
         return 0;
     return DApp->CreaRecibo(poliza);
+}
+
+ReciboNuevo ReciboDePoliza(const FilaResultado &p, const QDate &hoy)
+{
+    ReciboNuevo r;
+    r.poliza = p.entero("Codigo");
+    r.tomador = p.entero("Tomador");
+    r.subAgente = p.entero("SubAgente");
+    r.inspector = p.entero("Inspector");
+    r.cobrador = p.entero("Cobrador");
+    r.compania = p.entero("Compania");
+    r.proveedor = p.entero("Proveedor");
+    r.ramo = p.entero("Ramo");
+    r.recCia = p.texto("RecCia");
+    r.prima = p.dinero("Prima");
+    r.bonifica = p.dinero("Bonifica");
+    r.consorcio = p.dinero("Consorcio");
+    r.impuesto = p.dinero("Impuesto");
+    r.recExt = p.dinero("RecExt");
+    r.total = p.dinero("Total");
+    r.cobCia = p.logico("CobCia");
+    r.cobBan = p.logico("CobBan");
+    if (!p.nulo("NBM"))
+        r.nbm = p.entero("NBM");
+    r.bon = p.real("Bon");
+    r.forPago = p.texto("ForPago");
+    r.efecto = p.fecha("EfeRecibo");
+    r.vto = p.fecha("VtoRecibo");
+    r.fecCargo = hoy;
+    return r;
 }

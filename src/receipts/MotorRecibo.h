@@ -5,10 +5,12 @@
 // tests use it alike; TDApp::CreaRecibo is a thin call to it.
 
 #include "core/Configuracion.h"
+#include "platform/db/Database.h"
 #include "platform/sys/Money.h"
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <optional>
 
@@ -47,6 +49,33 @@ struct ReciboNuevo
     QDate fSitA, fSitS, fSitC;
     QVector<PrimaRecibo> primas; // written only for a policy of two or more premium items
 };
+
+// One row of a result read by column name; absent columns and nulls read as empty.
+class FilaResultado
+{
+public:
+    FilaResultado(const db::ResultSet &rs, int row) : m_rs(rs), m_row(row) {}
+    QVariant valor(const char *c) const
+    {
+        const int i = m_rs.columnIndex(QString::fromLatin1(c));
+        return i < 0 ? QVariant() : m_rs.rows[m_row].value(i);
+    }
+    int entero(const char *c) const { return valor(c).toInt(); }
+    double real(const char *c) const { return valor(c).toDouble(); }
+    Money dinero(const char *c) const { return Money::fromDouble(valor(c).toDouble()); }
+    QString texto(const char *c) const { return valor(c).toString(); }
+    bool logico(const char *c) const { return valor(c).toBool(); }
+    QDate fecha(const char *c) const { return valor(c).toDate(); }
+    bool nulo(const char *c) const { return !valor(c).isValid() || valor(c).isNull(); }
+
+private:
+    const db::ResultSet &m_rs;
+    int m_row;
+};
+
+// The receipt's parties, amounts and period as its policy's row holds them (the columns
+// Codigo, Tomador ... VtoRecibo of Poliza), charged on hoy.
+ReciboNuevo ReciboDePoliza(const FilaResultado &p, const QDate &hoy);
 
 class MotorRecibo
 {
