@@ -257,36 +257,9 @@ void TFormCliente::ConstruyeCabecera()
     auto *h = new QHBoxLayout(Cabecera());
     h->setContentsMargins(0, 0, 0, 0);
 
-    auto *foto = new QWidget(Cabecera());
-    auto *lf = new QVBoxLayout(foto);
-    lf->setContentsMargins(0, 0, 0, 0);
-    Imagen = new ui::DBImage(dsMas, QStringLiteral("Foto"), foto);
-    Imagen->setFixedSize(120, 140);
-    Imagen->setToolTip(QStringLiteral("Foto o logotipo"));
-    lf->addWidget(Imagen);
-    auto *bb = new QHBoxLayout;
-    auto *adjuntar = new QPushButton(QStringLiteral("Adjuntar"), foto);
-    adjuntar->setObjectName(QStringLiteral("BitBtnFotoAdjuntar"));
-    auto *borrar = new QPushButton(QStringLiteral("Borrar"), foto);
-    borrar->setObjectName(QStringLiteral("BitBtnFotoBorrar"));
-    bb->addWidget(adjuntar);
-    bb->addWidget(borrar);
-    lf->addLayout(bb);
-    lf->addStretch();
-    h->addWidget(foto);
-    auto adjunta = [this] {
-        const QString archivo = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Clientes - Foto o Logotipo"), QString(),
-            QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
-        if (!archivo.isEmpty())
-            CargaImagen(archivo);
-    };
-    connect(adjuntar, &QPushButton::clicked, this, adjunta);
-    connect(Imagen, &ui::DBImage::activated, this, adjunta);
-    connect(borrar, &QPushButton::clicked, this, [this] { BorraImagen(); });
-    const bool imagen = TienePermiso(kArea, 1) || TienePermiso(kArea, 2);
-    adjuntar->setEnabled(imagen);
-    borrar->setEnabled(imagen);
+    h->addWidget(PanelImagen(QStringLiteral("Foto"), QSize(120, 140),
+                             QStringLiteral("Foto o logotipo"),
+                             QStringLiteral("Clientes - Foto o Logotipo")));
 
     auto *g = new QGridLayout;
     g->setHorizontalSpacing(6);

@@ -163,37 +163,8 @@ void TFormCompania::ConstruyeCabecera()
     auto *h = new QHBoxLayout(Cabecera());
     h->setContentsMargins(0, 0, 0, 0);
 
-    // Logo with its two buttons.
-    auto *logo = new QWidget(Cabecera());
-    auto *ll = new QVBoxLayout(logo);
-    ll->setContentsMargins(0, 0, 0, 0);
-    Imagen = new ui::DBImage(dsMas, QStringLiteral("Logo"), logo);
-    Imagen->setFixedSize(120, 90);
-    Imagen->setToolTip(QStringLiteral("Logotipo"));
-    ll->addWidget(Imagen);
-    auto *bb = new QHBoxLayout;
-    auto *adjuntar = new QPushButton(QStringLiteral("Adjuntar"), logo);
-    adjuntar->setObjectName(QStringLiteral("BitBtnFotoAdjuntar"));
-    auto *borrar = new QPushButton(QStringLiteral("Borrar"), logo);
-    borrar->setObjectName(QStringLiteral("BitBtnFotoBorrar"));
-    bb->addWidget(adjuntar);
-    bb->addWidget(borrar);
-    ll->addLayout(bb);
-    ll->addStretch();
-    h->addWidget(logo);
-    auto adjunta = [this] {
-        const QString archivo = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Proveedores - Foto o Logotipo"), QString(),
-            QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
-        if (!archivo.isEmpty())
-            CargaImagen(archivo);
-    };
-    connect(adjuntar, &QPushButton::clicked, this, adjunta);
-    connect(Imagen, &ui::DBImage::activated, this, adjunta);
-    connect(borrar, &QPushButton::clicked, this, [this] { BorraImagen(); });
-    const bool imagen = TienePermiso(kArea, 1) || TienePermiso(kArea, 2);
-    adjuntar->setEnabled(imagen);
-    borrar->setEnabled(imagen);
+    h->addWidget(PanelImagen(QStringLiteral("Logo"), QSize(120, 90), QStringLiteral("Logotipo"),
+                             QStringLiteral("Proveedores - Foto o Logotipo")));
 
     auto *g = new QGridLayout;
     g->setHorizontalSpacing(4);

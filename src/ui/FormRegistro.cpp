@@ -32,14 +32,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -994,6 +997,41 @@ void TFormRegistro::closeEvent(QCloseEvent *e)
     if (qCom && qCom->Active())
         qCom->Close();
     e->accept();
+}
+
+QWidget *TFormRegistro::PanelImagen(const QString &campo, const QSize &tamano, const QString &pista,
+                                    const QString &tituloDialogo)
+{
+    auto *panel = new QWidget(Cabecera());
+    auto *l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    Imagen = new ui::DBImage(dsMas, campo, panel);
+    Imagen->setFixedSize(tamano);
+    Imagen->setToolTip(pista);
+    l->addWidget(Imagen);
+    auto *botones = new QHBoxLayout;
+    auto *adjuntar = new QPushButton(QStringLiteral("Adjuntar"), panel);
+    adjuntar->setObjectName(QStringLiteral("BitBtnFotoAdjuntar"));
+    auto *borrar = new QPushButton(QStringLiteral("Borrar"), panel);
+    borrar->setObjectName(QStringLiteral("BitBtnFotoBorrar"));
+    botones->addWidget(adjuntar);
+    botones->addWidget(borrar);
+    l->addLayout(botones);
+    l->addStretch();
+    auto adjunta = [this, tituloDialogo] {
+        const QString archivo = QFileDialog::getOpenFileName(
+            this, tituloDialogo, QString(),
+            QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
+        if (!archivo.isEmpty())
+            CargaImagen(archivo);
+    };
+    connect(adjuntar, &QPushButton::clicked, this, adjunta);
+    connect(Imagen, &ui::DBImage::activated, this, adjunta);
+    connect(borrar, &QPushButton::clicked, this, [this] { BorraImagen(); });
+    const bool permitido = TienePermiso(m_p.area, 1) || TienePermiso(m_p.area, 2);
+    adjuntar->setEnabled(permitido);
+    borrar->setEnabled(permitido);
+    return panel;
 }
 
 bool TFormRegistro::CargaImagen(const QString &archivo)

@@ -258,6 +258,10 @@ protected:
     void ActualizaDetalles();
     void AgregaGeografia(const CamposGeograficos &campos, TComboBusqueda *pais,
                          TComboBusqueda *provincia, TComboBusqueda *poblacion);
+    // The picture of a field with its "Adjuntar" and "Borrar" buttons (enabled with the
+    // area's bits 1 or 2); sets Imagen. tituloDialogo captions the file dialog.
+    QWidget *PanelImagen(const QString &campo, const QSize &tamano, const QString &pista,
+                         const QString &tituloDialogo);
     // Adds the declared documents and communications tabs here (otherwise they come last).
     void AgregaPestanasEnlace();
     // A grid with its hint and a tool bar of the tab's actions; a double click or Enter
