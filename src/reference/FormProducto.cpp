@@ -661,34 +661,27 @@ bool TFormProducto::DialogoFila(db::Table &t)
 
 void TFormProducto::FilaNueva(db::Table &t)
 {
-    ui::guarded(this, [&] {
-        // A change of a row is a change of the product: both are saved together.
-        if (!Mas->Editing())
-            Mas->Edit();
-        t.Append();
-        // A refused row stays for the user to complete or cancel.
-        while (true) {
-            if (!DialogoFila(t)) {
-                t.Cancel();
-                break;
-            }
-            if (ui::guarded(this, [&] { t.Post(); }))
-                break;
-            if (EditaFila)
-                break;
-        }
-        ActualizaDetalles();
-    });
+    EditaFilaConDialogo(t, true);
 }
 
 void TFormProducto::FilaModificar(db::Table &t)
 {
     if (!t.Active() || t.IsEmpty())
         return;
+    EditaFilaConDialogo(t, false);
+}
+
+void TFormProducto::EditaFilaConDialogo(db::Table &t, bool nueva)
+{
     ui::guarded(this, [&] {
+        // A change of a row is a change of the product: both are saved together.
         if (!Mas->Editing())
             Mas->Edit();
-        t.Edit();
+        if (nueva)
+            t.Append();
+        else
+            t.Edit();
+        // A refused row stays for the user to complete or cancel.
         while (true) {
             if (!DialogoFila(t)) {
                 t.Cancel();

@@ -38,6 +38,8 @@ public:
     void EliminaTodasGarantias();
     void FilaNueva(db::Table &t);
     void FilaModificar(db::Table &t);
+    // New or changed row through its dialog, until it posts or is cancelled.
+    void EditaFilaConDialogo(db::Table &t, bool nueva);
     void FilaEliminar(db::Table &t);
     // Copies the product with its rows as a new product and shows the copy.
     void Duplicar();
