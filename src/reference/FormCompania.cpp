@@ -128,12 +128,12 @@ void TFormCompania::Construye()
                        "de efecto para que Tramonta cambie la rentención de todos los recibos "
                        "sin liquidar de la compañía."),
         [this](double retencion, const QDate &desde) {
-            // Unsettled receipts of the insurer that came without a provider and carry a
-            // commission.
+            // Unsettled receipts of the insurer that came without a provider (0 or, in rows
+            // written without one, null) and carry a commission.
             DApp->Base().exec(
                 QStringLiteral("UPDATE Recibo SET RetA = :r, IRA = ComA * :r2 / 100\n"
                                "WHERE Compania = :c\n"
-                               "AND Proveedor = 0\n"
+                               "AND COALESCE(Proveedor, 0) = 0\n"
                                "AND SitA IN ('P', 'C', 'A')\n"
                                "AND ComA <> 0\n"
                                "AND Efecto >= :d"),

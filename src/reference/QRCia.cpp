@@ -14,17 +14,18 @@ QString nombreDe(db::Database &b, const QString &tabla, const QString &columna, 
 {
     if (codigo == 0)
         return {};
-    return b.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = :c").arg(columna, tabla),
-                    {{QStringLiteral("c"), codigo}})
+    return b
+        .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = :c").arg(columna, tabla),
+                {{QStringLiteral("c"), codigo}})
         .toString();
 }
 
 } // namespace
 
 TDCia::TDCia()
-    : Cia(QStringList{"Codigo", "CodDgs", "Compania", "Cif", "Agencia", "Via", "Direccion",
-                      "Postal", "Telefono1", "Telefono2", "Fax", "Email", "Nota", "Logo", "lPob",
-                      "lPrv", "lPerA", "lPerD", "Dir", "Pob"}),
+    : Cia(QStringList{"Codigo", "CodDgs",    "Compania",  "Cif",   "Agencia", "Via",  "Direccion",
+                      "Postal", "Telefono1", "Telefono2", "Fax",   "Email",   "Nota", "Logo",
+                      "lPob",   "lPrv",      "lPerA",     "lPerD", "Dir",     "Pob"}),
       Con(QStringList{"Cia", "Nombre", "Cargo", "Telefono", "Fax", "Movil"})
 {
     db::Database &b = DApp->Base();
@@ -34,19 +35,31 @@ TDCia::TDCia()
     for (t.First(); !t.Eof(); t.Next()) {
         auto s = [&](const char *f) { return t.FieldByName(QString::fromLatin1(f)).AsString(); };
         auto i = [&](const char *f) { return t.FieldByName(QString::fromLatin1(f)).AsInteger(); };
-        const QString pob = nombreDe(b, QStringLiteral("Poblacio"), QStringLiteral("Poblacion"),
-                                     i("Poblacion"));
-        const QString prv = nombreDe(b, QStringLiteral("Provinci"), QStringLiteral("Provincia"),
-                                     i("Provincia"));
-        Cia.addRow({i("Codigo"), s("CodDgs"), s("Compania"), s("Cif"), s("Agencia"), s("Via"),
-                    s("Direccion"), s("Postal"), s("Telefono1"), s("Telefono2"), s("Fax"),
-                    s("Email"), s("Nota"), t.FieldByName(QStringLiteral("Logo")).AsBytes(), pob,
-                    prv,
-                    nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoA")),
-                    nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoD")),
-                    s("Via") + QLatin1Char(' ') + s("Direccion"),
-                    s("Postal") + QLatin1Char(' ') + pob + QStringLiteral(" (") + prv +
-                        QLatin1Char(')')});
+        const QString pob =
+            nombreDe(b, QStringLiteral("Poblacio"), QStringLiteral("Poblacion"), i("Poblacion"));
+        const QString prv =
+            nombreDe(b, QStringLiteral("Provinci"), QStringLiteral("Provincia"), i("Provincia"));
+        Cia.addRow(
+            {i("Codigo"),
+             s("CodDgs"),
+             s("Compania"),
+             s("Cif"),
+             s("Agencia"),
+             s("Via"),
+             s("Direccion"),
+             s("Postal"),
+             s("Telefono1"),
+             s("Telefono2"),
+             s("Fax"),
+             s("Email"),
+             s("Nota"),
+             t.FieldByName(QStringLiteral("Logo")).AsBytes(),
+             pob,
+             prv,
+             nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoA")),
+             nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoD")),
+             s("Via") + QLatin1Char(' ') + s("Direccion"),
+             s("Postal") + QLatin1Char(' ') + pob + QStringLiteral(" (") + prv + QLatin1Char(')')});
     }
     db::Table c(&b, QStringLiteral("CiaCon"));
     c.SetLockRecords(false);
@@ -60,36 +73,41 @@ TDCia::TDCia()
     Con.linkToMaster(&Cia, QStringLiteral("Codigo"), QStringLiteral("Cia"));
 }
 
-void CabeceraInformeCia(report::Report &r, const QString &encabezado)
+void MembreteInforme(report::Report &r, report::Band &b)
 {
-    report::Band &ph = r.addBand(BandType::PageHeader, 30, QStringLiteral("PageHeaderBand"));
     // Letterhead from the office settings.
-    ph.label(0, 0, 120, 6, NombreComercial.isEmpty() ? NombreTitular : NombreComercial)
+    b.label(0, 0, 120, 6, NombreComercial.isEmpty() ? NombreTitular : NombreComercial)
         .named(QStringLiteral("QRLabelEmp"))
         .bold()
         .size(13);
-    ph.label(0, 7, 120, 4, NombreTitular).named(QStringLiteral("QRLabelLicTit"));
-    ph.label(120, 0, 70, 4, DatosMembrete.Via + QLatin1Char(' ') + DatosMembrete.Direccion)
+    b.label(0, 7, 120, 4, NombreTitular).named(QStringLiteral("QRLabelLicTit"));
+    b.label(120, 0, 70, 4, DatosMembrete.Via + QLatin1Char(' ') + DatosMembrete.Direccion)
         .named(QStringLiteral("QRLabelDir"))
         .right();
-    ph.label(120, 4, 70, 4,
-             DatosMembrete.Postal + QLatin1Char(' ') + DatosMembrete.Poblacion +
-                 (DatosMembrete.Provincia.isEmpty()
-                      ? QString()
-                      : QStringLiteral(" (") + DatosMembrete.Provincia + QLatin1Char(')')))
+    b.label(120, 4, 70, 4,
+            DatosMembrete.Postal + QLatin1Char(' ') + DatosMembrete.Poblacion +
+                (DatosMembrete.Provincia.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" (") + DatosMembrete.Provincia + QLatin1Char(')')))
         .named(QStringLiteral("QRLabelPob"))
         .right();
-    ph.label(120, 8, 70, 4,
-             DatosMembrete.Telefono1.isEmpty() ? QString()
-                                               : QStringLiteral("Tlf. ") + DatosMembrete.Telefono1)
+    b.label(120, 8, 70, 4,
+            DatosMembrete.Telefono1.isEmpty() ? QString()
+                                              : QStringLiteral("Tlf. ") + DatosMembrete.Telefono1)
         .named(QStringLiteral("QRLabelTlf"))
         .right();
-    ph.label(120, 12, 70, 4, DatosMembrete.Web).named(QStringLiteral("QRLabelInt")).right();
-    ph.label(1.5, 0.5, 120, 6, QString()).named(QStringLiteral("QRLabelEmpSom")).size(13);
-    ph.beforePrint = [&r](report::Band &) {
+    b.label(120, 12, 70, 4, DatosMembrete.Web).named(QStringLiteral("QRLabelInt")).right();
+    b.label(1.5, 0.5, 120, 6, QString()).named(QStringLiteral("QRLabelEmpSom")).size(13);
+    b.beforePrint = [&r](report::Band &) {
         RellenaCabecera(r);
         return true;
     };
+}
+
+void CabeceraInformeCia(report::Report &r, const QString &encabezado)
+{
+    report::Band &ph = r.addBand(BandType::PageHeader, 30, QStringLiteral("PageHeaderBand"));
+    MembreteInforme(r, ph);
     ph.hline(0, 17, 190);
     ph.label(0, 19, 100, 7, encabezado).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
     ph.label(0, 26, 100, 4, QString()).named(QStringLiteral("QRLabelLeyenda"));

@@ -14,6 +14,8 @@ public:
     report::MemoryRowSource Con;
 };
 
+// The letterhead labels at the top of a band, filled before the band prints.
+void MembreteInforme(report::Report &r, report::Band &banda);
 // The common page header of the insurer reports: letterhead, heading, date and page.
 void CabeceraInformeCia(report::Report &r, const QString &encabezado);
 

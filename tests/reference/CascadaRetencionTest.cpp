@@ -21,11 +21,12 @@ protected:
     static void recibo(int codigo, int compania, int proveedor, const char *sit, double com,
                        const QDate &efecto)
     {
+        // A negative provider stands for a row written without one (null).
         DApp->Base().exec("INSERT INTO Recibo (Codigo, Compania, Proveedor, SitA, ComA, RetA, "
                           "IRA, Efecto) VALUES (:c, :cia, :p, :s, :com, 1, 0, :e)",
                           {{"c", codigo},
                            {"cia", compania},
-                           {"p", proveedor},
+                           {"p", proveedor < 0 ? QVariant() : QVariant(proveedor)},
                            {"s", QString::fromLatin1(sit)},
                            {"com", com},
                            {"e", efecto}});
@@ -54,6 +55,7 @@ TEST_P(CascadaRetencionTest, CambiaSoloLosRecibosSinLiquidarDesdeLaFecha)
         bool cambia;
     } casos[] = {
         {1, 0, "P", 100, desde, true},             // pending, on the date
+        {1, -1, "P", 100, desde, true},            // no provider written at all
         {1, 0, "C", 100, desde.addDays(30), true}, // collected
         {1, 0, "A", 100, desde.addDays(1), true},  // cancelled
         {1, 0, "L", 100, desde, false},            // settled
@@ -80,7 +82,7 @@ TEST_P(CascadaRetencionTest, CambiaSoloLosRecibosSinLiquidarDesdeLaFecha)
         ++n;
         EXPECT_EQ(leeRet(n), c.cambia ? 15.0 : 1.0) << n;
     }
-    EXPECT_EQ(CuentaFilas("Recibo", "IRA = 15"), 3);
+    EXPECT_EQ(CuentaFilas("Recibo", "IRA = 15"), 4);
 
     // A later save without a change of the withholding asks nothing.
     mensajes.clear();
