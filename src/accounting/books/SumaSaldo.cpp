@@ -3,12 +3,14 @@
 #include "core/Ejercicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
+#include "platform/db/BulkWriter.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Errors.h"
 
 #include <QHash>
 #include <QSet>
 #include <QWidget>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -45,34 +47,56 @@ QString divideRedondeo(const QString &expr, qint64 den)
         .arg(den);
 }
 
+// One row of the scratch table as the passes keep it in memory.
 struct Fila
 {
-    QString cuenta;
+    QString titulo;
     int nivel = 0;
+    int nivSup = 0;
     Money s[6]; // D, H, DA, HA, ND, NH
+    Money a[4]; // A, P, NA, NP
+};
+using Filas = std::map<QString, Fila>;
+} // namespace
+
+struct TSumaSaldo::Filas : ::Filas
+{
 };
 
-std::vector<Fila> leeFilas(db::Database &tmp)
+namespace {
+
+// Replaces the table's rows by these, in one batch of inserts.
+void escribeFilas(db::Database &tmp, const Filas &filas, bool vaciar)
 {
-    const db::ResultSet r = tmp.select(
-        QStringLiteral("SELECT Cuenta, Nivel, D, H, DA, HA, ND, NH FROM %1 ORDER BY Cuenta")
-            .arg(QString::fromLatin1(kTablaSumaSaldo)));
-    std::vector<Fila> filas;
-    filas.reserve(r.rows.size());
-    for (int i = 0; i < r.rows.size(); ++i) {
-        Fila f;
-        f.cuenta = r.rows[i][0].toString();
-        f.nivel = r.rows[i][1].toInt();
-        for (int k = 0; k < 6; ++k)
-            f.s[k] = r.money(i, 2 + k);
-        filas.push_back(f);
+    const QString tabla = QString::fromLatin1(kTablaSumaSaldo);
+    db::Transaction tr(tmp);
+    if (vaciar)
+        tmp.exec(QStringLiteral("DELETE FROM %1").arg(tabla));
+    db::BulkWriter w(tmp, tabla,
+                     {"Cuenta", "Titulo", "Nivel", "NivSup", "D", "H", "DA", "HA", "ND", "NH", "A",
+                      "P", "NA", "NP"});
+    w.setRowsPerStatement(64);
+    QVariantList v;
+    v.reserve(14);
+    for (const auto &[cuenta, f] : filas) {
+        v.clear();
+        v << cuenta << f.titulo << f.nivel << f.nivSup;
+        for (const Money &m : f.s)
+            v << m.toDouble();
+        for (const Money &m : f.a)
+            v << m.toDouble();
+        w.add(v);
     }
-    return filas;
+    w.finish();
+    tr.commit();
 }
 
 } // namespace
 
-TSumaSaldo::TSumaSaldo(db::Database &dbseg, db::Database &dbtmp) : m_dbseg(dbseg), m_dbtmp(dbtmp) {}
+TSumaSaldo::TSumaSaldo(db::Database &dbseg, db::Database &dbtmp)
+    : m_filas(std::make_unique<Filas>()), m_dbseg(dbseg), m_dbtmp(dbtmp)
+{
+}
 
 TSumaSaldo::~TSumaSaldo()
 {
@@ -97,6 +121,7 @@ void TSumaSaldo::Prepara(QWidget *owner, int nivel, const std::array<bool, 13> &
     if (m_dbtmp.tableExists(def->name))
         m_dbtmp.dropTable(def->name);
     m_dbtmp.createTable(*def);
+    m_filas = std::make_unique<Filas>();
 }
 
 QVector<TSumaSaldo::Suma> TSumaSaldo::sumaLineas(db::Database &libros, const QString &exclusion,
@@ -113,61 +138,82 @@ QVector<TSumaSaldo::Suma> TSumaSaldo::sumaLineas(db::Database &libros, const QSt
         lineas += '\n' + exclusion;
     if (!condicion.vacia())
         lineas += '\n' + condicion.sql;
-    QString sql;
+    db::Params params = pexclusion;
+    params += condicion.params;
+    const auto lee = [](const db::ResultSet &r) {
+        QVector<Suma> sumas;
+        sumas.reserve(r.rows.size());
+        for (const auto &f : r.rows)
+            sumas.push_back(Suma{f[0].toString(), Money::fromRaw(f[1].toLongLong()),
+                                 Money::fromRaw(f[2].toLongLong())});
+        return sumas;
+    };
     if (MonedaPesetas) {
         const QString pesetas = QStringLiteral("SELECT c, %1 AS pd, %2 AS ph FROM (%3) t")
                                     .arg(divideRedondeo(QStringLiteral("ud*166386"), 1000),
                                          divideRedondeo(QStringLiteral("uh*166386"), 1000), lineas);
-        sql = QStringLiteral("SELECT c, SUM(%1)*10000, SUM(%2)*10000 FROM (%3) p GROUP BY c")
-                  .arg(divideRedondeo(QStringLiteral("pd"), 10000),
-                       divideRedondeo(QStringLiteral("ph"), 10000), pesetas);
-    } else {
-        sql = QStringLiteral("SELECT c, SUM(%1)*100, SUM(%2)*100 FROM (%3) t GROUP BY c")
-                  .arg(divideRedondeo(QStringLiteral("ud"), 100),
-                       divideRedondeo(QStringLiteral("uh"), 100), lineas);
+        return lee(libros.select(
+            QStringLiteral("SELECT c, SUM(%1)*10000, SUM(%2)*10000 FROM (%3) p GROUP BY c")
+                .arg(divideRedondeo(QStringLiteral("pd"), 10000),
+                     divideRedondeo(QStringLiteral("ph"), 10000), pesetas),
+            params));
     }
-    db::Params params = pexclusion;
-    params += condicion.params;
-    const db::ResultSet r = libros.select(sql, params);
+    // In euros the lines are whole cents as a rule: a plain sum per account is then exact
+    // once rounded to cents, and costs what the GROUP BY costs. The largest distance of a
+    // line from whole cents tells the accounts that need every line rounded first.
+    QString plano =
+        QStringLiteral("SELECT d.Cuenta, SUM(d.D), SUM(d.H), MAX(ABS(d.D*100-ROUND(d.D*100))+"
+                       "ABS(d.H*100-ROUND(d.H*100)))\n"
+                       "FROM Asiento d, Asi m\n"
+                       "WHERE d.Asiento = m.Codigo");
+    if (!exclusion.isEmpty())
+        plano += '\n' + exclusion;
+    if (!condicion.vacia())
+        plano += '\n' + condicion.sql;
+    const db::ResultSet r = libros.select(plano + QStringLiteral("\nGROUP BY d.Cuenta"), params);
     QVector<Suma> sumas;
     sumas.reserve(r.rows.size());
-    for (const auto &f : r.rows)
-        sumas.push_back(Suma{f[0].toString(), Money::fromRaw(f[1].toLongLong()),
-                             Money::fromRaw(f[2].toLongLong())});
-    return sumas;
+    bool fracciones = false;
+    const auto centimos = [](const QVariant &v) {
+        return Money::fromRaw(qint64(std::llround(v.toDouble() * 100)) * 100);
+    };
+    for (const auto &f : r.rows) {
+        fracciones = fracciones || f[3].toDouble() > 0.001;
+        sumas.push_back(Suma{f[0].toString(), centimos(f[1]), centimos(f[2])});
+    }
+    if (!fracciones)
+        return sumas;
+    return lee(
+        libros.select(QStringLiteral("SELECT c, SUM(%1)*100, SUM(%2)*100 FROM (%3) t GROUP BY c")
+                          .arg(divideRedondeo(QStringLiteral("ud"), 100),
+                               divideRedondeo(QStringLiteral("uh"), 100), lineas),
+                      params));
 }
 
-void TSumaSaldo::anota(const QVector<Suma> &sumas, const QString &colD, const QString &colH)
+namespace {
+
+// Adds the sums into the rows (columns col and col + 1 of D, H, DA, HA, ND, NH), making the
+// missing account and level rows.
+void anota(Filas &filas, const QVector<TSumaSaldo::Suma> &sumas, int col, int nivel,
+           const std::array<bool, 13> &niveles)
 {
-    const QString tabla = QString::fromLatin1(kTablaSumaSaldo);
-    QSet<QString> hay;
-    for (const auto &f : m_dbtmp.select(QStringLiteral("SELECT Cuenta FROM %1").arg(tabla)).rows)
-        hay.insert(f[0].toString());
-    const QString inserta =
-        QStringLiteral("INSERT INTO %1 (Cuenta, Titulo, Nivel, NivSup, D, H, DA, HA, ND, NH, A, "
-                       "P, NA, NP) VALUES (:c, '', :n, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)")
-            .arg(tabla);
-    const QString suma =
-        QStringLiteral("UPDATE %1 SET %2 = %2 + :d, %3 = %3 + :h WHERE Cuenta = :c")
-            .arg(tabla, colD, colH);
-    db::Transaction tr(m_dbtmp);
-    for (const Suma &s : sumas) {
-        if (!hay.contains(s.cuenta)) {
-            // The account's row and its level rows, from the shortest level up.
+    for (const TSumaSaldo::Suma &s : sumas) {
+        auto it = filas.find(s.cuenta);
+        if (it == filas.end()) {
+            // The account's row and its level rows.
             const int largo = s.cuenta.size();
-            for (int p = 1; p <= largo; ++p) {
-                const bool quiere = p == largo || (p <= 12 && p < Nivel && Niveles[p]);
-                const QString c = s.cuenta.left(p);
-                if (!quiere || hay.contains(c))
-                    continue;
-                m_dbtmp.exec(inserta, {{":c", c}, {":n", p}});
-                hay.insert(c);
-            }
+            for (int p = 1; p < largo; ++p)
+                if (p <= 12 && p < nivel && niveles[p])
+                    filas.try_emplace(s.cuenta.left(p)).first->second.nivel = p;
+            it = filas.try_emplace(s.cuenta).first;
+            it->second.nivel = largo;
         }
-        m_dbtmp.exec(suma, {{":d", s.d.toDouble()}, {":h", s.h.toDouble()}, {":c", s.cuenta}});
+        it->second.s[col] += s.d;
+        it->second.s[col + 1] += s.h;
     }
-    tr.commit();
 }
+
+} // namespace
 
 void TSumaSaldo::Calcula(int anio, const CondicionSql &condicion, const CondicionSql &acumulada,
                          bool libroB, bool comparacion)
@@ -205,39 +251,43 @@ void TSumaSaldo::Calcula(int anio, const CondicionSql &condicion, const Condicio
                                       : sumaLineas(libros, {}, {}, condicion);
     if (periodo.isEmpty())
         return;
-    anota(periodo, comparacion ? QStringLiteral("ND") : QStringLiteral("D"),
-          comparacion ? QStringLiteral("NH") : QStringLiteral("H"));
+    // The sums are merged in memory and the table written once, in one batch.
+    ::Filas &filas = *m_filas;
+    const bool habia = !filas.empty();
+    anota(filas, periodo, comparacion ? 4 : 0, Nivel, Niveles);
     if (!acumulada.vacia()) {
         mensaje(QStringLiteral("Calculando acumulado"));
-        anota(sumaLineas(libros, exclusion, pexclusion, acumulada), QStringLiteral("DA"),
-              QStringLiteral("HA"));
+        anota(filas, sumaLineas(libros, exclusion, pexclusion, acumulada), 2, Nivel, Niveles);
     }
 
-    // Titles from this year's chart.
+    // Titles from this year's chart; balances of the sub-accounts.
     mensaje(QStringLiteral("Verificando cuentas"));
     QHash<QString, QString> titulos;
     for (const auto &f : libros.select(QStringLiteral("SELECT Cuenta, Titulo FROM Cuenta")).rows)
         titulos.insert(f[0].toString(), f[1].toString());
-    const QString tabla = QString::fromLatin1(kTablaSumaSaldo);
-    db::Transaction tr(m_dbtmp);
-    for (const auto &f :
-         m_dbtmp.select(QStringLiteral("SELECT Cuenta, Titulo FROM %1").arg(tabla)).rows) {
-        const auto t = titulos.constFind(f[0].toString());
-        if (t != titulos.constEnd() && *t != f[1].toString())
-            m_dbtmp.exec(QStringLiteral("UPDATE %1 SET Titulo = :t WHERE Cuenta = :c").arg(tabla),
-                         {{":t", *t}, {":c", f[0]}});
+    for (auto &[cuenta, f] : filas) {
+        const auto t = titulos.constFind(cuenta);
+        if (t != titulos.constEnd())
+            f.titulo = *t;
+        if (f.nivel == Nivel) {
+            f.a[0] = f.s[0] - f.s[1];
+            f.a[1] = f.s[1] - f.s[0];
+            f.a[2] = f.s[4] - f.s[5];
+            f.a[3] = f.s[5] - f.s[4];
+        }
     }
-    tr.commit();
+    escribeFilas(m_dbtmp, filas, habia);
 }
 
 void TSumaSaldo::CalculaNiveles()
 {
     mensaje(QStringLiteral("Comprobando saldos."));
-    std::vector<Fila> filas = leeFilas(m_dbtmp);
+    ::Filas &filas = *m_filas;
+    const ::Filas antes = filas;
     // Rows by level, each in code order.
     std::map<int, std::map<QString, Fila *>> porNivel;
-    for (Fila &f : filas)
-        porNivel[f.nivel][f.cuenta] = &f;
+    for (auto &[cuenta, f] : filas)
+        porNivel[f.nivel][cuenta] = &f;
     std::map<int, int> nivSup;
     // From the longest level down, each level adds up the finished rows of the next one.
     for (auto it = porNivel.rbegin(); it != porNivel.rend(); ++it) {
@@ -259,21 +309,30 @@ void TSumaSaldo::CalculaNiveles()
                        "NH = :nh, A = :a, P = :p, NA = :na, NP = :np WHERE Cuenta = :c")
             .arg(QString::fromLatin1(kTablaSumaSaldo));
     db::Transaction tr(m_dbtmp);
-    for (const Fila &f : filas) {
+    for (auto &[cuenta, f] : filas) {
         const auto ns = nivSup.find(f.nivel);
+        f.nivSup = ns == nivSup.end() ? 0 : ns->second;
         const Money *s = f.s;
-        m_dbtmp.exec(sql, {{":ns", ns == nivSup.end() ? 0 : ns->second},
+        f.a[0] = s[0] - s[1];
+        f.a[1] = s[1] - s[0];
+        f.a[2] = s[4] - s[5];
+        f.a[3] = s[5] - s[4];
+        // Only what changed is written: the sub-accounts come finished from Calcula.
+        const Fila &v = antes.at(cuenta);
+        if (v.nivSup == f.nivSup && std::equal(s, s + 6, v.s) && std::equal(f.a, f.a + 4, v.a))
+            continue;
+        m_dbtmp.exec(sql, {{":ns", f.nivSup},
                            {":d", s[0].toDouble()},
                            {":h", s[1].toDouble()},
                            {":da", s[2].toDouble()},
                            {":ha", s[3].toDouble()},
                            {":nd", s[4].toDouble()},
                            {":nh", s[5].toDouble()},
-                           {":a", (s[0] - s[1]).toDouble()},
-                           {":p", (s[1] - s[0]).toDouble()},
-                           {":na", (s[4] - s[5]).toDouble()},
-                           {":np", (s[5] - s[4]).toDouble()},
-                           {":c", f.cuenta}});
+                           {":a", f.a[0].toDouble()},
+                           {":p", f.a[1].toDouble()},
+                           {":na", f.a[2].toDouble()},
+                           {":np", f.a[3].toDouble()},
+                           {":c", cuenta}});
     }
     tr.commit();
 }
@@ -289,7 +348,7 @@ void TSumaSaldo::CalculaTotales()
                                        "ND = :nd, NH = :nh WHERE Cuenta = :c")
                             .arg(tabla);
     db::Transaction tr(m_dbtmp);
-    for (const Fila &f : leeFilas(m_dbtmp)) {
+    for (auto &[cuenta, f] : *m_filas) {
         if (f.nivel == Nivel)
             for (int k = 0; k < 6; ++k)
                 *totales[k] += f.s[k];
@@ -299,23 +358,31 @@ void TSumaSaldo::CalculaTotales()
             e[k] = MonedaAEuros(f.s[k]);
             cambia = cambia || e[k] != f.s[k];
         }
-        if (cambia)
-            m_dbtmp.exec(sql, {{":d", e[0].toDouble()},
-                               {":h", e[1].toDouble()},
-                               {":da", e[2].toDouble()},
-                               {":ha", e[3].toDouble()},
-                               {":nd", e[4].toDouble()},
-                               {":nh", e[5].toDouble()},
-                               {":c", f.cuenta}});
+        if (!cambia)
+            continue;
+        std::copy(e, e + 6, f.s);
+        m_dbtmp.exec(sql, {{":d", e[0].toDouble()},
+                           {":h", e[1].toDouble()},
+                           {":da", e[2].toDouble()},
+                           {":ha", e[3].toDouble()},
+                           {":nd", e[4].toDouble()},
+                           {":nh", e[5].toDouble()},
+                           {":c", cuenta}});
     }
-    if (Nivel < 1 || Nivel > 12 || !Niveles[Nivel])
+    if (Nivel < 1 || Nivel > 12 || !Niveles[Nivel]) {
+        std::erase_if(*m_filas, [this](const auto &f) { return f.second.nivel == Nivel; });
         m_dbtmp.exec(QStringLiteral("DELETE FROM %1\nWHERE Nivel=:n").arg(tabla), {{":n", Nivel}});
+    }
     tr.commit();
 }
 
 void TSumaSaldo::BorraCeros()
 {
     mensaje(QStringLiteral("Sumas y saldos ... "));
+    std::erase_if(*m_filas, [](const auto &f) {
+        const Money *s = f.second.s;
+        return s[0].isZero() && s[1].isZero() && s[4].isZero() && s[5].isZero();
+    });
     m_dbtmp.exec(QStringLiteral("DELETE FROM %1 WHERE D = 0 AND H = 0 AND ND = 0 AND NH = 0")
                      .arg(QString::fromLatin1(kTablaSumaSaldo)));
 }

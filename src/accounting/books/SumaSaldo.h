@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <memory>
 
 class QWidget;
 class TFormMed;
@@ -51,17 +52,22 @@ public:
     // Grand totals of the sub-accounts, in the working currency (CalculaTotales).
     Money TotalD, TotalH, TotalDA, TotalHA, TotalND, TotalNH;
 
-private:
+    // One account's sums of a journal query.
     struct Suma
     {
         QString cuenta;
         Money d, h;
     };
+
+private:
     QVector<Suma> sumaLineas(db::Database &libros, const QString &exclusion,
                              const db::Params &pexclusion, const CondicionSql &condicion);
-    void anota(const QVector<Suma> &sumas, const QString &colD, const QString &colH);
     void mensaje(const QString &texto);
 
+    // The table's rows as the last pass left them: the table is this engine's alone from
+    // Prepara on, so the passes need not read it back.
+    struct Filas;
+    std::unique_ptr<Filas> m_filas;
     db::Database &m_dbseg;
     db::Database &m_dbtmp;
     QPointer<TFormMed> m_progreso;

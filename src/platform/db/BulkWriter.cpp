@@ -4,6 +4,8 @@
 #include "Dialect.h"
 #include "Errors.h"
 
+#include <algorithm>
+
 namespace db {
 
 BulkWriter::BulkWriter(Database &db, const QString &table, const QStringList &fields, int chunk)
@@ -21,9 +23,41 @@ BulkWriter::BulkWriter(Database &db, const QString &table, const QStringList &fi
         m_types << (cd ? cd->type : FieldType::Unknown);
         m_holders << QStringLiteral(":b%1").arg(m_holders.size());
     }
+    m_table = sql::identifier(db.dialect(), def ? def->name : table);
+    m_columns = names.join(QStringLiteral(", "));
     m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(sql::identifier(db.dialect(), def ? def->name : table),
-                     names.join(QStringLiteral(", ")), m_holders.join(QStringLiteral(", ")));
+                .arg(m_table, m_columns, m_holders.join(QStringLiteral(", ")));
+}
+
+void BulkWriter::setRowsPerStatement(int rows)
+{
+    flush();
+    m_rowsPerStatement = std::clamp(rows, 1, std::max(1, 900 / int(m_types.size())));
+    m_batchSql = statement(m_rowsPerStatement);
+}
+
+QString BulkWriter::statement(int rows) const
+{
+    QString one = QStringLiteral("(?");
+    for (int i = 1; i < m_types.size(); ++i)
+        one += QStringLiteral(", ?");
+    one += QLatin1Char(')');
+    QStringList all;
+    for (int r = 0; r < rows; ++r)
+        all << one;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(m_table, m_columns, all.join(QStringLiteral(", ")));
+}
+
+void BulkWriter::flush()
+{
+    if (m_pendingRows == 0)
+        return;
+    const Params params = std::move(m_pending);
+    const int rows = m_pendingRows;
+    m_pending.clear();
+    m_pendingRows = 0;
+    m_db.execUnguarded(rows == m_rowsPerStatement ? m_batchSql : statement(rows), params);
 }
 
 BulkWriter::~BulkWriter()
@@ -46,14 +80,22 @@ void BulkWriter::add(const QVariantList &values)
         m_db.begin();
         m_open = true;
     }
-    Params params;
-    params.reserve(values.size());
-    for (int i = 0; i < values.size(); ++i)
-        params.append({m_holders[i], toDbValue(m_db.dialect(), m_types[i], values[i])});
-    // A failure rolls the chunk back, so no savepoint is needed to keep it usable.
-    m_db.execUnguarded(m_sql, params);
+    if (m_rowsPerStatement > 1) {
+        for (int i = 0; i < values.size(); ++i)
+            m_pending.append({QString(), toDbValue(m_db.dialect(), m_types[i], values[i])});
+        if (++m_pendingRows >= m_rowsPerStatement)
+            flush();
+    } else {
+        Params params;
+        params.reserve(values.size());
+        for (int i = 0; i < values.size(); ++i)
+            params.append({m_holders[i], toDbValue(m_db.dialect(), m_types[i], values[i])});
+        // A failure rolls the chunk back, so no savepoint is needed to keep it usable.
+        m_db.execUnguarded(m_sql, params);
+    }
     ++m_count;
     if (++m_inChunk >= m_chunk) {
+        flush();
         m_open = false;
         m_inChunk = 0;
         m_db.commit();
@@ -64,6 +106,7 @@ void BulkWriter::finish()
 {
     if (!m_open)
         return;
+    flush();
     m_open = false;
     m_inChunk = 0;
     m_db.commit();

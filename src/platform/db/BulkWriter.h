@@ -26,15 +26,28 @@ public:
     // One row: values in the order of the fields. Throws the database's error (a key
     // violation) with the chunk still open; the caller's handling decides.
     void add(const QVariantList &values);
-    // The number the database gave to the table's generated column on the last add().
+    // The number the database gave to the table's generated column on the last add();
+    // meaningless with several rows per statement.
     qint64 lastInsertId() const { return m_db.lastInsertId(); }
+    // Rows sent in one INSERT (capped so that a statement binds at most 900 values). A
+    // job that writes many short rows and needs no generated numbers spares a statement per
+    // row; a failing row then fails its whole statement, inside the open chunk as before.
+    void setRowsPerStatement(int rows);
     // Commits the open chunk.
     void finish();
     qint64 count() const { return m_count; }
 
 private:
+    void flush();
+    QString statement(int rows) const;
+
     Database &m_db;
+    QString m_table, m_columns;
     QString m_sql;
+    QString m_batchSql;
+    int m_rowsPerStatement = 1;
+    Params m_pending;
+    int m_pendingRows = 0;
     QVector<FieldType> m_types;
     QStringList m_holders;
     int m_chunk;

@@ -254,6 +254,26 @@ TEST_P(SumaSaldoTest, PesetasRedondeanCadaLinea)
     EXPECT_EQ(Tabla().money(0, 3), MonedaAEuros(Money::fromInt(4), true));
 }
 
+TEST_P(SumaSaldoTest, EurosRedondeanCadaLineaConFraccionesDeCentimo)
+{
+    // Half a cent twice: each line rounds to a cent before it is added (0.02, not 0.01),
+    // while the whole-cent accounts of the same query keep their plain sums.
+    Entrada(7, 7, Fecha(4, 1),
+            {{"6290000001", 0.005, 0},
+             {"6290000001", 0.005, 0},
+             {"6290000002", 0, 0.01},
+             {"6290000003", 0, 0.01},
+             {"5720000001", 1234.56, 0}});
+    Motor().Prepara(nullptr, 10, Marcados({10}), false);
+    Motor().Calcula(kAnio, Entre(Fecha(4, 1), Fecha(4, 1)), {}, false, false);
+    Motor().CalculaNiveles();
+    const db::ResultSet t = Tabla();
+    ASSERT_EQ(t.rows.size(), 4);
+    EXPECT_EQ(t.money(0, 3), Euros(1234.56));
+    EXPECT_EQ(t.money(1, 3), Euros(0.02));
+    EXPECT_EQ(t.money(2, 4), Euros(0.01));
+}
+
 TEST_P(SumaSaldoTest, EjercicioInexistente)
 {
     Motor().Prepara(nullptr, 10, Marcados({10}), false);

@@ -92,3 +92,36 @@ TEST_P(BulkWriterTest, InsideATransactionTheCallerDecides)
 TRAMONTA_DB_TEST_SUITE(BulkWriterTest);
 
 } // namespace
+
+TEST_P(BulkWriterTest, SeveralRowsPerStatementWriteEveryRowAndFailWithTheirChunk)
+{
+    {
+        BulkWriter w(db(), "BlkLote", {"Codigo", "Nombre", "Fecha", "Activo"}, 10);
+        w.setRowsPerStatement(4);
+        // 23 rows: two chunks of 10 (each ending in a short statement) and 3 left for finish.
+        for (int i = 1; i <= 23; ++i)
+            w.add({i, QStringLiteral("N%1").arg(i), QDate(2024, 1, i), i % 2 == 0});
+        w.finish();
+        EXPECT_EQ(w.count(), 23);
+    }
+    EXPECT_EQ(count(), 23);
+    EXPECT_EQ(db().scalar("SELECT SUM(Codigo) FROM BlkLote").toInt(), 23 * 24 / 2);
+    EXPECT_EQ(db().scalar("SELECT Nombre FROM BlkLote WHERE Codigo = 23").toString(), "N23");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BlkLote WHERE Activo = 1").toInt(), 11);
+
+    // A duplicate inside the open chunk: that chunk goes, the committed ones stay.
+    {
+        BulkWriter w(db(), "BlkLote", {"Codigo", "Nombre"}, 4);
+        w.setRowsPerStatement(3);
+        EXPECT_THROW(
+            {
+                for (int i = 100; i < 104; ++i)
+                    w.add({i, QStringLiteral("X")});
+                for (int i : {200, 201, 1})
+                    w.add({i, QStringLiteral("Y")});
+                w.finish();
+            },
+            db::Error);
+    }
+    EXPECT_EQ(count(), 27);
+}
