@@ -137,6 +137,32 @@ public:
                                          int Cobrador, const QDate &Fecha, Money Importe,
                                          bool CobCia, bool CobBan);
 
+    // Settlements: the entry of a settled settlement ("SCL", "SPL", "SSL"; the caller
+    // removes an earlier one) and the entry of a realised payment or collection line ("SCP",
+    // "SPP", "SSP"; an earlier one is removed here). Nothing is posted for a settlement
+    // whose collected, cancelled and settled amounts are all 0.
+    [[nodiscard]] bool ContabilizaLiqCompania(int Liquidacion, int Compania, const QDate &Fecha,
+                                              Money Cobrados, Money Anulados, Money Retencion,
+                                              Money Comision, Money Siniestros, Money Liquidar,
+                                              Money Anticipos);
+    [[nodiscard]] bool ContabilizaLiqProveedor(int Liquidacion, int Proveedor, const QDate &Fecha,
+                                               Money Cobrados, Money Anulados, Money Retencion,
+                                               Money Comision, Money Siniestros, Money Liquidar,
+                                               Money Anticipos);
+    [[nodiscard]] bool ContabilizaLiqSubagente(int Liquidacion, int SubAgente, const QDate &Fecha,
+                                               Money Cobrados, Money Anulados, Money Retencion,
+                                               Money Comision, Money Siniestros, Money Liquidar,
+                                               Money Entregas, Money Cobrado);
+    [[nodiscard]] bool ContabilizaTesLiqCompania(int Pago, int Compania, const QDate &Fecha,
+                                                 const QString &Concepto, const QString &Cuenta,
+                                                 Money Importe);
+    [[nodiscard]] bool ContabilizaTesLiqProveedor(int Pago, int Proveedor, const QDate &Fecha,
+                                                  const QString &Concepto, const QString &Cuenta,
+                                                  Money Importe);
+    [[nodiscard]] bool ContabilizaTesLiqSubagente(int Pago, int SubAgente, const QDate &Fecha,
+                                                  const QString &Concepto, const QString &Cuenta,
+                                                  Money Importe);
+
     // What the postings share, for the posting kinds written in other files.
 
     // Opens the unit of work when none is open.

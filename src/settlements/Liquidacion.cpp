@@ -1,0 +1,1181 @@
+#include "Liquidacion.h"
+
+#include "core/Moneda.h"
+#include "core/Registros.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Dialogs.h"
+
+#include <set>
+
+namespace {
+
+// A row of a result by column name.
+class Fila
+{
+public:
+    Fila(const db::ResultSet &rs, int fila) : m_rs(rs), m_fila(fila) {}
+    QVariant v(const char *c) const
+    {
+        const int i = m_rs.columnIndex(QString::fromLatin1(c));
+        return i < 0 ? QVariant() : m_rs.rows[m_fila].value(i);
+    }
+    int entero(const char *c) const { return v(c).toInt(); }
+    Money dinero(const char *c) const
+    {
+        return m_rs.money(m_fila, m_rs.columnIndex(QString::fromLatin1(c)));
+    }
+    QString texto(const char *c) const { return v(c).toString(); }
+    bool logico(const char *c) const { return v(c).toBool(); }
+    QDate fecha(const char *c) const { return v(c).toDate(); }
+
+private:
+    const db::ResultSet &m_rs;
+    int m_fila;
+};
+
+QVariant nulo(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QVariant fechaONulo(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// The record locks of the receipts and claim payments being settled, released at the end,
+// so that another workstation editing one of them makes the settling fail.
+class Bloqueos
+{
+public:
+    explicit Bloqueos(db::Database &b) : m_b(b) {}
+    ~Bloqueos()
+    {
+        for (const auto &[t, k] : m_tomados) {
+            try {
+                m_b.unlockRecord(t, k);
+            } catch (...) {
+                // A lock that cannot be released dies with the session.
+            }
+        }
+    }
+    void toma(const QString &tabla, int codigo)
+    {
+        const QString k = QString::number(codigo);
+        if (m_tomados.count({tabla, k}))
+            return;
+        m_b.lockRecord(tabla, k);
+        m_tomados.insert({tabla, k});
+    }
+
+private:
+    db::Database &m_b;
+    std::set<std::pair<QString, QString>> m_tomados;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Totals
+
+Money TotalesLiquidacion::Liquidar() const
+{
+    Money m = RestaEnMoneda(CTot, CCom);
+    m = SumaEnMoneda(m, CIr);
+    m = RestaEnMoneda(m, STot);
+    m = RestaEnMoneda(m, Descuento);
+    return RestaEnMoneda(m, Cobrado);
+}
+
+Money TotalesLiquidacion::Total() const
+{
+    return SumaEnMoneda(Liquidar(), SalPdt);
+}
+
+Money TotalesLiquidacion::Saldo() const
+{
+    return RestaEnMoneda(Total(), Importe);
+}
+
+// ---------------------------------------------------------------------------------------
+// The insurer settlement
+
+const TipoLiquidacion &TipoLiqCompania()
+{
+    static const TipoLiquidacion t = [] {
+        TipoLiquidacion t;
+        t.Cabecera = QStringLiteral("CiaLiq");
+        t.Cobrados = QStringLiteral("CiaLiqCo");
+        t.Anulados = QStringLiteral("CiaLiqAn");
+        t.Siniestros = QStringLiteral("CiaLiqRB");
+        t.Lineas = QStringLiteral("CiaLiqTe");
+        t.Parte = QStringLiteral("Cia");
+        t.TablaParte = QStringLiteral("Compania");
+        t.NombreParte = QStringLiteral("Compania");
+        t.Tercero = TTercero::Compania;
+        t.Descuento = QStringLiteral("Anticipo");
+        t.TDLiquidacion = QStringLiteral("SCL");
+        t.TDLinea = QStringLiteral("SCP");
+        t.EnlaceDocumento = 11;
+        t.ConceptoLinea = QStringLiteral("Pago compañía");
+        t.NoExiste = QStringLiteral("Liquidación compañía no existe");
+        t.PrefijoLiquida = &TCuentasContables::CtaCiaLiquida;
+        t.Contabiliza = [](TDCnt &cnt, const CabeceraLiquidacion &c) {
+            const TotalesLiquidacion &t = c.Totales;
+            return cnt.ContabilizaLiqCompania(c.Codigo, c.Parte, c.FeLiq, t.CTot, t.ATot, t.CIr,
+                                              t.CCom, t.STot, t.Liquidar(), t.Descuento);
+        };
+        t.ContabilizaLinea = [](TDCnt &cnt, int parte, const LineaLiquidacion &l) {
+            return cnt.ContabilizaTesLiqCompania(l.Codigo, parte, l.Fecha, l.Concepto, l.Cuenta,
+                                                 l.Importe);
+        };
+        return t;
+    }();
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// The engine
+
+TLiquidacion::TLiquidacion(const TipoLiquidacion &tipo, db::Database &base)
+    : m_tipo(tipo), m_base(base)
+{
+}
+
+TLiquidacion::~TLiquidacion() = default;
+
+QString TLiquidacion::tabla(PaginaLiquidacion p) const
+{
+    switch (p) {
+    case PaginaLiquidacion::Cobrados:
+        return m_tipo.Cobrados;
+    case PaginaLiquidacion::Anulados:
+        return m_tipo.Anulados;
+    case PaginaLiquidacion::Siniestros:
+        return m_tipo.Siniestros;
+    case PaginaLiquidacion::Anticipos:
+        break;
+    }
+    return m_tipo.Descuento;
+}
+
+int TLiquidacion::Crea(int parte, const QDate &fecha, int codigo)
+{
+    db::Table t(&m_base, m_tipo.Cabecera);
+    t.Open();
+    t.Insert();
+    t.FieldByName(QStringLiteral("Codigo")).SetAsInteger(codigo);
+    t.FieldByName(m_tipo.Parte).SetAsInteger(parte);
+    t.FieldByName(QStringLiteral("Fecha")).SetAsDate(fecha);
+    t.FieldByName(QStringLiteral("Sit")).SetAsString(QStringLiteral("P"));
+    const int pago =
+        LeeEntero(m_tipo.TablaParte, QStringLiteral("Codigo"), parte, QStringLiteral("Pago"));
+    if (pago != 0)
+        t.FieldByName(QStringLiteral("Pago")).SetAsInteger(pago);
+    GuardaConCodigo(t, m_tipo.Cabecera, QStringLiteral("Codigo"), [&] { t.Post(); });
+    return t.FieldByName(QStringLiteral("Codigo")).AsInteger();
+}
+
+bool TLiquidacion::Existe(int liq)
+{
+    return m_base
+               .scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Codigo = :c").arg(m_tipo.Cabecera),
+                   {{QStringLiteral(":c"), liq}})
+               .toInt() > 0;
+}
+
+CabeceraLiquidacion TLiquidacion::Lee(int liq)
+{
+    const db::ResultSet rs =
+        m_base.select(QStringLiteral("SELECT * FROM %1 WHERE Codigo = :c").arg(m_tipo.Cabecera),
+                      {{QStringLiteral(":c"), liq}});
+    if (rs.rows.isEmpty())
+        throw db::Error(m_tipo.NoExiste);
+    const Fila f(rs, 0);
+    CabeceraLiquidacion c;
+    c.Codigo = f.entero("Codigo");
+    c.Parte = f.v(m_tipo.Parte.toLatin1().constData()).toInt();
+    c.Fecha = f.fecha("Fecha");
+    c.FeLiq = f.fecha("FeLiq");
+    c.Sit = f.texto("Sit");
+    c.Pago = f.entero("Pago");
+    TotalesLiquidacion &t = c.Totales;
+    t.NC = f.entero("NC");
+    t.NA = f.entero("NA");
+    t.NS = f.entero("NS");
+    t.CTot = f.dinero("CTot");
+    t.CIr = f.dinero("CIr");
+    t.CCom = f.dinero("CCom");
+    t.ATot = f.dinero("ATot");
+    t.STot = f.dinero("STot");
+    t.Importe = f.dinero("Importe");
+    t.SalPdt = f.dinero("SalPdt");
+    t.Descuento = f.dinero(m_tipo.Descuento.toLatin1().constData());
+    if (rs.columnIndex(QStringLiteral("Cobrado")) >= 0)
+        t.Cobrado = f.dinero("Cobrado");
+    return c;
+}
+
+QString TLiquidacion::CompruebaAbierta(int liq)
+{
+    const QString sit =
+        LeeTexto(m_tipo.Cabecera, QStringLiteral("Codigo"), liq, QStringLiteral("Sit"));
+    if (!Existe(liq) || sit != QLatin1String("P"))
+        return QStringLiteral("Imposible continuar. Liquidación no está abierta.");
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Building
+
+QString TLiquidacion::CondicionRecibos() const
+{
+    return QStringLiteral("AND r.Compania = :parte AND COALESCE(r.Proveedor, 0) <= 0");
+}
+
+QString TLiquidacion::CondicionSiniestros() const
+{
+    // A claim with a provider is settled with the provider, as its receipts are.
+    return QStringLiteral("AND s.Compania = :parte AND COALESCE(s.Proveedor, 0) <= 0");
+}
+
+QString TLiquidacion::CondicionAnticipos() const
+{
+    return QStringLiteral("WHERE Compania = :parte AND COALESCE(Proveedor, 0) <= 0");
+}
+
+namespace {
+
+// The date lines of a receipt inclusion and their parameters.
+QString lineasFecha(const QString &campo, const CriteriosLiquidacion &c, db::Params &p)
+{
+    QString s;
+    if (c.desde.isValid()) {
+        s += QStringLiteral("\nAND %1 >= :desde").arg(campo);
+        p.append({QStringLiteral(":desde"), c.desde});
+    }
+    if (c.hasta.isValid()) {
+        s += QStringLiteral("\nAND %1 <= :hasta").arg(campo);
+        p.append({QStringLiteral(":hasta"), c.hasta});
+    }
+    return s;
+}
+
+} // namespace
+
+void TLiquidacion::Prel(int liq, const CriteriosLiquidacion &c, const Progreso &progreso)
+{
+    auto aviso = [&](const char *m) {
+        if (progreso)
+            progreso(QString::fromUtf8(m));
+    };
+    if (c.excluirCobrados) {
+        aviso("Excluyendo recibos cobrados.");
+        ExcluyeTodos(liq, PaginaLiquidacion::Cobrados);
+    }
+    if (c.excluirAnulados) {
+        aviso("Excluyendo recibos anulados.");
+        ExcluyeTodos(liq, PaginaLiquidacion::Anulados);
+    }
+    if (c.excluirSiniestros) {
+        aviso("Excluyendo pagos de siniestros.");
+        ExcluyeTodos(liq, PaginaLiquidacion::Siniestros);
+    }
+    if (c.excluirAnticipos) {
+        aviso("Excluyendo anticipos.");
+        ExcluyeTodos(liq, PaginaLiquidacion::Anticipos);
+    }
+    if (c.cobrador || c.cobradoCia || c.remesaBanco) {
+        aviso("Incluyendo recibos cobrados.");
+        IncluyeRecibosCobrados(liq, c);
+    }
+    if (c.anulados) {
+        aviso("Incluyendo recibos anulados.");
+        IncluyeRecibosAnulados(liq, c);
+    }
+    if (c.siniestros || c.soloPagados) {
+        aviso("Incluyendo pagos de siniestros.");
+        IncluyePagosSiniestro(liq, c);
+    }
+    if (c.anticipos) {
+        aviso("Incluyendo anticipos.");
+        IncluyeAnticipos(liq, c);
+    }
+}
+
+int TLiquidacion::IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c)
+{
+    const CabeceraLiquidacion cab = Lee(liq);
+    db::Params p{{QStringLiteral(":parte"), cab.Parte}};
+    const QString sql =
+        QStringLiteral("SELECT r.Codigo, r.Poliza, p.Poliza AS Pol, r.Tomador, r.RecCia,\n"
+                       "r.PorA, r.ComA, r.IRA, r.Total, r.Cobrador, r.CobCia, r.CobBan\n"
+                       "FROM Recibo r, Poliza p\n"
+                       "WHERE r.Poliza = p.Codigo\n") +
+        CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'C'") +
+        lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p) +
+        QStringLiteral("\nORDER BY r.Codigo");
+    const db::ResultSet rs = m_base.select(sql, p);
+    const std::set<int> ya = [&] {
+        std::set<int> s;
+        for (const auto &f :
+             m_base
+                 .select(
+                     QStringLiteral("SELECT Recibo FROM %1 WHERE Liq = :l").arg(m_tipo.Cobrados),
+                     {{QStringLiteral(":l"), liq}})
+                 .rows)
+            s.insert(f.value(0).toInt());
+        return s;
+    }();
+    int n = 0;
+    db::Transaction tx(m_base);
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const Fila f(rs, i);
+        const bool cobCia = f.logico("CobCia");
+        const bool toma = (c.cobrador && f.entero("Cobrador") != 0) || (c.cobradoCia && cobCia) ||
+                          (c.remesaBanco && f.logico("CobBan") && !cobCia);
+        if (!toma || ya.count(f.entero("Codigo")))
+            continue;
+        m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, "
+                                   "Total, Por, Com, Ir) VALUES (:l, :r, :p, :t, :pol, :rc, :tot, "
+                                   ":por, :com, :ir)")
+                        .arg(m_tipo.Cobrados),
+                    {{QStringLiteral(":l"), liq},
+                     {QStringLiteral(":r"), f.entero("Codigo")},
+                     {QStringLiteral(":p"), f.entero("Poliza")},
+                     {QStringLiteral(":t"), f.entero("Tomador")},
+                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                     {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+                     {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
+                     {QStringLiteral(":por"), f.v("PorA").toDouble()},
+                     {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
+                     {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))}});
+        ++n;
+    }
+    tx.commit();
+    return n;
+}
+
+int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
+{
+    const CabeceraLiquidacion cab = Lee(liq);
+    db::Params p{{QStringLiteral(":parte"), cab.Parte}};
+    const QString sql =
+        QStringLiteral("SELECT r.Codigo, r.Poliza, p.Poliza AS Pol, r.Tomador, r.RecCia,\n"
+                       "r.Total\n"
+                       "FROM Recibo r, Poliza p\n"
+                       "WHERE r.Poliza = p.Codigo\n") +
+        CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'A'") +
+        lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p) +
+        QStringLiteral("\nORDER BY r.Codigo");
+    const db::ResultSet rs = m_base.select(sql, p);
+    int n = 0;
+    db::Transaction tx(m_base);
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const Fila f(rs, i);
+        if (ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
+                            f.entero("Codigo")))
+            continue;
+        m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, "
+                                   "Total) VALUES (:l, :r, :p, :t, :pol, :rc, :tot)")
+                        .arg(m_tipo.Anulados),
+                    {{QStringLiteral(":l"), liq},
+                     {QStringLiteral(":r"), f.entero("Codigo")},
+                     {QStringLiteral(":p"), f.entero("Poliza")},
+                     {QStringLiteral(":t"), f.entero("Tomador")},
+                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                     {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+                     {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))}});
+        ++n;
+    }
+    tx.commit();
+    return n;
+}
+
+int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
+{
+    const CabeceraLiquidacion cab = Lee(liq);
+    db::Params p{{QStringLiteral(":parte"), cab.Parte}, {QStringLiteral(":si"), true}};
+    QString sql =
+        QStringLiteral("SELECT sp.Codigo, sp.Siniestro, s.Tomador, s.Poliza, p.Poliza AS Pol, "
+                       "s.SinCia\n"
+                       "FROM SinPag sp, Siniestr s, Poliza p\n"
+                       "WHERE sp.Siniestro = s.Codigo AND s.Poliza = p.Codigo\n") +
+        CondicionSiniestros() + QStringLiteral("\nAND sp.SitA = 'P' AND sp.Recobrar = :si");
+    if (c.soloPagados)
+        sql += QStringLiteral("\nAND sp.Pagado = :si");
+    sql += lineasFecha(QStringLiteral("sp.FecA"), c, p) + QStringLiteral("\nORDER BY sp.Codigo");
+    const db::ResultSet rs = m_base.select(sql, p);
+    int n = 0;
+    db::Transaction tx(m_base);
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const Fila f(rs, i);
+        if (ExisteRegistroY(m_tipo.Siniestros, QStringLiteral("Liq"), liq, QStringLiteral("Pago"),
+                            f.entero("Codigo")))
+            continue;
+        m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Pago, Tomador, Poliza, Siniestro, Pol, "
+                                   "SinCia) VALUES (:l, :pg, :t, :p, :s, :pol, :sc)")
+                        .arg(m_tipo.Siniestros),
+                    {{QStringLiteral(":l"), liq},
+                     {QStringLiteral(":pg"), f.entero("Codigo")},
+                     {QStringLiteral(":t"), f.entero("Tomador")},
+                     {QStringLiteral(":p"), f.entero("Poliza")},
+                     {QStringLiteral(":s"), f.entero("Siniestro")},
+                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                     {QStringLiteral(":sc"), nulo(f.texto("SinCia"))}});
+        ++n;
+    }
+    tx.commit();
+    return n;
+}
+
+int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
+{
+    const CabeceraLiquidacion cab = Lee(liq);
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT Codigo, Recibo\nFROM %1\n").arg(m_tipo.Descuento) +
+            CondicionAnticipos() + QStringLiteral("\nAND COALESCE(Liq, 0) = 0\nORDER BY Codigo"),
+        {{QStringLiteral(":parte"), cab.Parte}});
+    int n = 0;
+    db::Transaction tx(m_base);
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const Fila f(rs, i);
+        const int recibo = f.entero("Recibo");
+        if (c.soloAnticiposIncluidos && recibo != 0 &&
+            !ExisteRegistroY(m_tipo.Cobrados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
+                             recibo) &&
+            !ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
+                             recibo))
+            continue;
+        // Taken only while still free: another settlement may have taken it meanwhile.
+        n += m_base.exec(QStringLiteral("UPDATE %1 SET Liq = :l, Veri = :no WHERE Codigo = :c "
+                                        "AND COALESCE(Liq, 0) = 0")
+                             .arg(m_tipo.Descuento),
+                         {{QStringLiteral(":l"), liq},
+                          {QStringLiteral(":no"), false},
+                          {QStringLiteral(":c"), f.entero("Codigo")}});
+    }
+    tx.commit();
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Manual inclusion and exclusion
+
+QString TLiquidacion::RechazoRecibo(int parte, int compania, int proveedor) const
+{
+    if (proveedor > 0)
+        return QStringLiteral("Recibo seleccionado tiene proveedor.");
+    if (compania != parte)
+        return QStringLiteral("Elija Recibos de la Compañía a liquidar.");
+    return {};
+}
+
+QString TLiquidacion::RechazoSiniestro(int parte, int compania, int proveedor) const
+{
+    if (proveedor > 0)
+        return QStringLiteral("Pago seleccionado tiene proveedor.");
+    if (compania != parte)
+        return QStringLiteral("Elija Pagos de Siniestros de la Compañía a liquidar.");
+    return {};
+}
+
+QString TLiquidacion::RechazoAnticipo(int parte, int compania, int proveedor) const
+{
+    if (proveedor > 0)
+        return QStringLiteral("Anticipo seleccionado tiene proveedor.");
+    if (compania != parte)
+        return QStringLiteral("Anticipo no pertenece a compañía.");
+    return {};
+}
+
+QString TLiquidacion::IncluyeCobrado(int liq, int recibo)
+{
+    if (QString m = CompruebaAbierta(liq); !m.isEmpty())
+        return m;
+    const int parte = Lee(liq).Parte;
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT r.Codigo, r.Poliza, p.Poliza AS Pol, r.Tomador, r.RecCia, r.PorA, "
+                       "r.ComA, r.IRA, r.Total, r.Compania, r.Proveedor, r.SitA FROM Recibo r "
+                       "LEFT JOIN Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c"),
+        {{QStringLiteral(":c"), recibo}});
+    if (rs.rows.isEmpty())
+        return QStringLiteral("Recibo no existe");
+    const Fila f(rs, 0);
+    if (QString m = RechazoRecibo(parte, f.entero("Compania"), f.entero("Proveedor")); !m.isEmpty())
+        return m;
+    if (f.texto("SitA") != QLatin1String("C"))
+        return QStringLiteral("Recibo seleccionado no esta cobrado.");
+    if (ExisteRegistroY(m_tipo.Cobrados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
+                        recibo))
+        return QStringLiteral("Recibo seleccionado ya está incluido en liquidación.");
+    m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total, "
+                               "Por, Com, Ir) VALUES (:l, :r, :p, :t, :pol, :rc, :tot, :por, "
+                               ":com, :ir)")
+                    .arg(m_tipo.Cobrados),
+                {{QStringLiteral(":l"), liq},
+                 {QStringLiteral(":r"), recibo},
+                 {QStringLiteral(":p"), f.entero("Poliza")},
+                 {QStringLiteral(":t"), f.entero("Tomador")},
+                 {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                 {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+                 {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
+                 {QStringLiteral(":por"), f.v("PorA").toDouble()},
+                 {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
+                 {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))}});
+    CalculaLiquidacion(liq);
+    return {};
+}
+
+QString TLiquidacion::IncluyeAnulado(int liq, int recibo)
+{
+    if (QString m = CompruebaAbierta(liq); !m.isEmpty())
+        return m;
+    const int parte = Lee(liq).Parte;
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT r.Codigo, r.Poliza, p.Poliza AS Pol, r.Tomador, r.RecCia, "
+                       "r.Total, r.Compania, r.Proveedor, r.SitA FROM Recibo r "
+                       "LEFT JOIN Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c"),
+        {{QStringLiteral(":c"), recibo}});
+    if (rs.rows.isEmpty())
+        return QStringLiteral("Recibo no existe");
+    const Fila f(rs, 0);
+    if (QString m = RechazoRecibo(parte, f.entero("Compania"), f.entero("Proveedor")); !m.isEmpty())
+        return m;
+    if (f.texto("SitA") != QLatin1String("A"))
+        return QStringLiteral("Recibo seleccionado no esta anulado.");
+    if (ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
+                        recibo))
+        return QStringLiteral("Recibo seleccionado ya está incluido en liquidación.");
+    m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total) "
+                               "VALUES (:l, :r, :p, :t, :pol, :rc, :tot)")
+                    .arg(m_tipo.Anulados),
+                {{QStringLiteral(":l"), liq},
+                 {QStringLiteral(":r"), recibo},
+                 {QStringLiteral(":p"), f.entero("Poliza")},
+                 {QStringLiteral(":t"), f.entero("Tomador")},
+                 {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                 {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+                 {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))}});
+    CalculaLiquidacion(liq);
+    return {};
+}
+
+QString TLiquidacion::IncluyePago(int liq, int pago)
+{
+    if (QString m = CompruebaAbierta(liq); !m.isEmpty())
+        return m;
+    const int parte = Lee(liq).Parte;
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT sp.Codigo, sp.Siniestro, sp.Recobrar, sp.SitA, s.Compania, "
+                       "s.Proveedor, s.Tomador, s.Poliza, s.SinCia, p.Poliza AS Pol FROM SinPag sp "
+                       "LEFT JOIN Siniestr s ON s.Codigo = sp.Siniestro "
+                       "LEFT JOIN Poliza p ON p.Codigo = s.Poliza WHERE sp.Codigo = :c"),
+        {{QStringLiteral(":c"), pago}});
+    if (rs.rows.isEmpty())
+        return QStringLiteral("Pago NO encontrado.");
+    const Fila f(rs, 0);
+    if (QString m = RechazoSiniestro(parte, f.entero("Compania"), f.entero("Proveedor"));
+        !m.isEmpty())
+        return m;
+    if (!f.logico("Recobrar") || f.texto("SitA") == QLatin1String("L"))
+        return QStringLiteral("Seleccione Pagos de Siniestros pendientes de recobrar.");
+    if (ExisteRegistroY(m_tipo.Siniestros, QStringLiteral("Liq"), liq, QStringLiteral("Pago"),
+                        pago))
+        return QStringLiteral("Pago seleccionado ya está incluido en liquidación.");
+    m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Pago, Tomador, Poliza, Siniestro, Pol, "
+                               "SinCia) VALUES (:l, :pg, :t, :p, :s, :pol, :sc)")
+                    .arg(m_tipo.Siniestros),
+                {{QStringLiteral(":l"), liq},
+                 {QStringLiteral(":pg"), pago},
+                 {QStringLiteral(":t"), f.entero("Tomador")},
+                 {QStringLiteral(":p"), f.entero("Poliza")},
+                 {QStringLiteral(":s"), f.entero("Siniestro")},
+                 {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                 {QStringLiteral(":sc"), nulo(f.texto("SinCia"))}});
+    CalculaLiquidacion(liq);
+    return {};
+}
+
+QString TLiquidacion::IncluyeAnticipo(int liq, int anticipo)
+{
+    if (QString m = CompruebaAbierta(liq); !m.isEmpty())
+        return m;
+    const int parte = Lee(liq).Parte;
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT Codigo, Liq, Compania, Proveedor FROM %1 WHERE Codigo = :c")
+            .arg(m_tipo.Descuento),
+        {{QStringLiteral(":c"), anticipo}});
+    if (rs.rows.isEmpty())
+        return QStringLiteral("Anticipo no existe");
+    const Fila f(rs, 0);
+    if (f.entero("Liq") != 0)
+        return QStringLiteral("Anticipo utlizado.");
+    if (QString m = RechazoAnticipo(parte, f.entero("Compania"), f.entero("Proveedor"));
+        !m.isEmpty())
+        return m;
+    if (m_base.exec(QStringLiteral("UPDATE %1 SET Liq = :l, Veri = :no WHERE Codigo = :c AND "
+                                   "COALESCE(Liq, 0) = 0")
+                        .arg(m_tipo.Descuento),
+                    {{QStringLiteral(":l"), liq},
+                     {QStringLiteral(":no"), false},
+                     {QStringLiteral(":c"), anticipo}}) == 0)
+        return QStringLiteral("Anticipo utlizado.");
+    CalculaLiquidacion(liq);
+    return {};
+}
+
+void TLiquidacion::Excluye(int liq, PaginaLiquidacion pagina, int codigoFila)
+{
+    if (QString m = CompruebaAbierta(liq); !m.isEmpty())
+        throw db::Error(m);
+    if (pagina == PaginaLiquidacion::Anticipos)
+        m_base.exec(QStringLiteral("UPDATE %1 SET Liq = 0, Veri = :no WHERE Codigo = :c AND "
+                                   "Liq = :l")
+                        .arg(m_tipo.Descuento),
+                    {{QStringLiteral(":no"), false},
+                     {QStringLiteral(":c"), codigoFila},
+                     {QStringLiteral(":l"), liq}});
+    else
+        m_base.exec(
+            QStringLiteral("DELETE FROM %1 WHERE Codigo = :c AND Liq = :l").arg(tabla(pagina)),
+            {{QStringLiteral(":c"), codigoFila}, {QStringLiteral(":l"), liq}});
+    CalculaLiquidacion(liq);
+}
+
+void TLiquidacion::ExcluyeTodos(int liq, PaginaLiquidacion pagina)
+{
+    if (QString m = CompruebaAbierta(liq); !m.isEmpty())
+        throw db::Error(m);
+    if (pagina == PaginaLiquidacion::Anticipos)
+        m_base.exec(QStringLiteral("UPDATE %1 SET Liq = 0, Veri = :no WHERE Liq = :l")
+                        .arg(m_tipo.Descuento),
+                    {{QStringLiteral(":no"), false}, {QStringLiteral(":l"), liq}});
+    else
+        m_base.exec(QStringLiteral("DELETE FROM %1 WHERE Liq = :l").arg(tabla(pagina)),
+                    {{QStringLiteral(":l"), liq}});
+}
+
+// ---------------------------------------------------------------------------------------
+// Totals
+
+void TLiquidacion::guardaTotales(int liq, const TotalesLiquidacion &t)
+{
+    m_base.exec(QStringLiteral("UPDATE %1 SET NC = :nc, CTot = :ctot, CCom = :ccom, CIr = :cir, "
+                               "NA = :na, ATot = :atot, NS = :ns, STot = :stot, %2 = :desc "
+                               "WHERE Codigo = :c")
+                    .arg(m_tipo.Cabecera, m_tipo.Descuento),
+                {{QStringLiteral(":nc"), t.NC},
+                 {QStringLiteral(":ctot"), QVariant::fromValue(t.CTot)},
+                 {QStringLiteral(":ccom"), QVariant::fromValue(t.CCom)},
+                 {QStringLiteral(":cir"), QVariant::fromValue(t.CIr)},
+                 {QStringLiteral(":na"), t.NA},
+                 {QStringLiteral(":atot"), QVariant::fromValue(t.ATot)},
+                 {QStringLiteral(":ns"), t.NS},
+                 {QStringLiteral(":stot"), QVariant::fromValue(t.STot)},
+                 {QStringLiteral(":desc"), QVariant::fromValue(t.Descuento)},
+                 {QStringLiteral(":c"), liq}});
+}
+
+TotalesLiquidacion TLiquidacion::CalculaLiquidacion(int liq)
+{
+    TotalesLiquidacion t = Lee(liq).Totales;
+    t.NC = t.NA = t.NS = 0;
+    t.CTot = t.CCom = t.CIr = t.ATot = t.STot = t.Descuento = Money();
+
+    // A receipt the insurer collected itself counts its commission, not its premium.
+    const db::ResultSet co = m_base.select(
+        QStringLiteral("SELECT l.Total, l.Com, l.Ir, r.CobCia FROM %1 l LEFT JOIN Recibo r ON "
+                       "r.Codigo = l.Recibo WHERE l.Liq = :l ORDER BY l.Codigo")
+            .arg(m_tipo.Cobrados),
+        {{QStringLiteral(":l"), liq}});
+    for (int i = 0; i < co.rows.size(); ++i) {
+        const Fila f(co, i);
+        ++t.NC;
+        if (!f.logico("CobCia"))
+            t.CTot = SumaEnMoneda(t.CTot, f.dinero("Total"));
+        t.CCom = SumaEnMoneda(t.CCom, f.dinero("Com"));
+        t.CIr = SumaEnMoneda(t.CIr, f.dinero("Ir"));
+    }
+    const db::ResultSet an = m_base.select(
+        QStringLiteral("SELECT l.Total, r.CobCia FROM %1 l LEFT JOIN Recibo r ON r.Codigo = "
+                       "l.Recibo WHERE l.Liq = :l ORDER BY l.Codigo")
+            .arg(m_tipo.Anulados),
+        {{QStringLiteral(":l"), liq}});
+    for (int i = 0; i < an.rows.size(); ++i) {
+        const Fila f(an, i);
+        ++t.NA;
+        if (!f.logico("CobCia"))
+            t.ATot = SumaEnMoneda(t.ATot, f.dinero("Total"));
+    }
+    const db::ResultSet si = m_base.select(
+        QStringLiteral("SELECT sp.Importe FROM %1 l LEFT JOIN SinPag sp ON sp.Codigo = l.Pago "
+                       "WHERE l.Liq = :l ORDER BY l.Codigo")
+            .arg(m_tipo.Siniestros),
+        {{QStringLiteral(":l"), liq}});
+    for (int i = 0; i < si.rows.size(); ++i) {
+        ++t.NS;
+        t.STot = SumaEnMoneda(t.STot, Fila(si, i).dinero("Importe"));
+    }
+    const db::ResultSet de =
+        m_base.select(QStringLiteral("SELECT Importe FROM %1 WHERE Liq = :l ORDER BY Codigo")
+                          .arg(m_tipo.Descuento),
+                      {{QStringLiteral(":l"), liq}});
+    for (int i = 0; i < de.rows.size(); ++i)
+        t.Descuento = SumaEnMoneda(t.Descuento, Fila(de, i).dinero("Importe"));
+    guardaTotales(liq, t);
+    return t;
+}
+
+Money TLiquidacion::CalculaPagos(int liq)
+{
+    Money suma;
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT Importe FROM %1 WHERE Liq = :l AND Sit = 'R' ORDER BY Codigo")
+            .arg(m_tipo.Lineas),
+        {{QStringLiteral(":l"), liq}});
+    for (int i = 0; i < rs.rows.size(); ++i)
+        suma = SumaEnMoneda(suma, Fila(rs, i).dinero("Importe"));
+    m_base.exec(QStringLiteral("UPDATE %1 SET Importe = :i WHERE Codigo = :c").arg(m_tipo.Cabecera),
+                {{QStringLiteral(":i"), QVariant::fromValue(suma)}, {QStringLiteral(":c"), liq}});
+    return suma;
+}
+
+// ---------------------------------------------------------------------------------------
+// Verification
+
+QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
+{
+    const int parte = Lee(liq).Parte;
+    QStringList lineas;
+    bool alguno = false;
+    const QString guiones(32, QLatin1Char('-'));
+    db::Transaction tx(m_base);
+
+    // Receipts of both pages.
+    for (const bool cobrados : {true, false}) {
+        const QString t = cobrados ? m_tipo.Cobrados : m_tipo.Anulados;
+        lineas << (cobrados ? QStringLiteral("- Cobrados ") : QStringLiteral("- Anulados ")) +
+                      guiones;
+        bool error = false;
+        const db::ResultSet filas = m_base.select(
+            QStringLiteral("SELECT Codigo, Recibo FROM %1 WHERE Liq = :l ORDER BY Pol, Codigo")
+                .arg(t),
+            {{QStringLiteral(":l"), liq}});
+        for (const auto &fila : filas.rows) {
+            const int codigo = fila.value(0).toInt(), recibo = fila.value(1).toInt();
+            const QString num = QString::number(recibo);
+            const db::ResultSet rs = m_base.select(
+                QStringLiteral("SELECT r.Codigo, r.Poliza, r.Compania, r.SitA, r.RecCia, "
+                               "r.Tomador, r.Total, r.Anticipo, r.ComA, r.PorA, r.IRA, "
+                               "p.Codigo AS PolCod, p.Poliza AS Pol FROM Recibo r LEFT JOIN "
+                               "Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c"),
+                {{QStringLiteral(":c"), recibo}});
+            QString msg;
+            if (rs.rows.isEmpty()) {
+                msg = QStringLiteral("ERROR: Recibo Nº ") + num + QStringLiteral(" no encontrado.");
+            } else {
+                const Fila f(rs, 0);
+                if (f.entero("Compania") != parte)
+                    msg = QStringLiteral("ERROR: Recibo Nº ") + num +
+                          QStringLiteral(" no pertenecen a la compañía.");
+                else if (f.texto("SitA") != (cobrados ? QLatin1String("C") : QLatin1String("A")))
+                    msg = QStringLiteral("ERROR: Recibo Nº ") + num +
+                          (cobrados ? QStringLiteral(" no cobrado.")
+                                    : QStringLiteral(" no anulado."));
+                else if (f.v("PolCod").isNull())
+                    msg = QStringLiteral("ERROR: Recibo Nº ") + num +
+                          QStringLiteral(", póliza nº ") + QString::number(f.entero("Poliza")) +
+                          QStringLiteral(" no encontrada.");
+                if (msg.isEmpty() && !error) {
+                    if (cobrados)
+                        m_base.exec(
+                            QStringLiteral(
+                                "UPDATE %1 SET Poliza = :p, Pol = :pol, RecCia = :rc, "
+                                "Tomador = :t, Total = :tot, Anticipo = :an, Com = :com, "
+                                "Por = :por, Ir = :ir WHERE Codigo = :c")
+                                .arg(t),
+                            {{QStringLiteral(":p"), f.entero("Poliza")},
+                             {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                             {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+                             {QStringLiteral(":t"), f.entero("Tomador")},
+                             {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
+                             {QStringLiteral(":an"), QVariant::fromValue(f.dinero("Anticipo"))},
+                             {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
+                             {QStringLiteral(":por"), f.v("PorA").toDouble()},
+                             {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))},
+                             {QStringLiteral(":c"), codigo}});
+                    else
+                        m_base.exec(
+                            QStringLiteral("UPDATE %1 SET Poliza = :p, Pol = :pol, RecCia = :rc, "
+                                           "Tomador = :t, Total = :tot, Anticipo = :an "
+                                           "WHERE Codigo = :c")
+                                .arg(t),
+                            {{QStringLiteral(":p"), f.entero("Poliza")},
+                             {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                             {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+                             {QStringLiteral(":t"), f.entero("Tomador")},
+                             {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
+                             {QStringLiteral(":an"), QVariant::fromValue(f.dinero("Anticipo"))},
+                             {QStringLiteral(":c"), codigo}});
+                }
+            }
+            if (!msg.isEmpty()) {
+                lineas << msg;
+                error = true;
+            }
+        }
+        alguno = alguno || error;
+    }
+
+    // Claim payments.
+    lineas << QStringLiteral("- Siniestros ") + guiones;
+    bool error = false;
+    const db::ResultSet filas = m_base.select(
+        QStringLiteral("SELECT Codigo, Pago, Siniestro FROM %1 WHERE Liq = :l ORDER BY Pol, Codigo")
+            .arg(m_tipo.Siniestros),
+        {{QStringLiteral(":l"), liq}});
+    for (const auto &fila : filas.rows) {
+        const int codigo = fila.value(0).toInt(), pago = fila.value(1).toInt();
+        const db::ResultSet rs = m_base.select(
+            QStringLiteral("SELECT sp.Codigo, sp.Siniestro, sp.SitA, s.Codigo AS SinCod, "
+                           "s.Compania, s.Poliza, s.Tomador, s.SinCia, p.Codigo AS PolCod, "
+                           "p.Poliza AS Pol FROM SinPag sp LEFT JOIN Siniestr s ON s.Codigo = "
+                           "sp.Siniestro LEFT JOIN Poliza p ON p.Codigo = s.Poliza "
+                           "WHERE sp.Codigo = :c"),
+            {{QStringLiteral(":c"), pago}});
+        const QString sin = QString::number(rs.rows.isEmpty() ? fila.value(2).toInt()
+                                                              : Fila(rs, 0).entero("Siniestro"));
+        const QString cab = QStringLiteral("ERROR: Siniestro Nº ") + sin;
+        const QString pg = QStringLiteral(", Pago Nº ") + QString::number(pago);
+        QString msg;
+        if (rs.rows.isEmpty()) {
+            msg = cab + pg + QStringLiteral(" no encontrado.");
+        } else {
+            const Fila f(rs, 0);
+            if (f.v("SinCod").isNull())
+                msg = cab + QStringLiteral(" no encontrado.");
+            else if (f.entero("Compania") != parte)
+                msg = cab + pg + QStringLiteral(" no pertenece a la compañía.");
+            else if (f.texto("SitA") != QLatin1String("P"))
+                msg = cab + pg + QStringLiteral(" no está pendiente de liquidar.");
+            else if (f.v("PolCod").isNull())
+                msg = cab + QStringLiteral(", póliza nº ") + QString::number(f.entero("Poliza")) +
+                      QStringLiteral(" no encontrada.");
+            if (msg.isEmpty() && !error)
+                m_base.exec(QStringLiteral("UPDATE %1 SET Siniestro = :s, Tomador = :t, Poliza = "
+                                           ":p, Pol = :pol, SinCia = :sc WHERE Codigo = :c")
+                                .arg(m_tipo.Siniestros),
+                            {{QStringLiteral(":s"), f.entero("Siniestro")},
+                             {QStringLiteral(":t"), f.entero("Tomador")},
+                             {QStringLiteral(":p"), f.entero("Poliza")},
+                             {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                             {QStringLiteral(":sc"), nulo(f.texto("SinCia"))},
+                             {QStringLiteral(":c"), codigo}});
+        }
+        if (!msg.isEmpty()) {
+            lineas << msg;
+            error = true;
+        }
+    }
+    alguno = alguno || error;
+    tx.commit();
+    if (errores)
+        *errores = alguno;
+    return lineas;
+}
+
+bool TLiquidacion::SaldoContable(TDCnt &cnt, int parte, const QDate &fecha, Money *saldo)
+{
+    if (cnt.ActivaEjercicioFecha(false, fecha))
+        return false;
+    const QString cuenta = cnt.SubcuentaTercero(cnt.Cuentas.*m_tipo.PrefijoLiquida, parte);
+    QStringList d{QStringLiteral("COALESCE(D, 0)")}, h{QStringLiteral("COALESCE(H, 0)")};
+    for (int m = 1; m <= 12; ++m) {
+        d << QStringLiteral("COALESCE(D%1, 0)").arg(m);
+        h << QStringLiteral("COALESCE(H%1, 0)").arg(m);
+    }
+    const db::ResultSet rs =
+        cnt.BasGesEmp().select(QStringLiteral("SELECT %1, %2 FROM Cuenta WHERE Cuenta = :c")
+                                   .arg(d.join(QLatin1Char('+')), h.join(QLatin1Char('+'))),
+                               {{QStringLiteral(":c"), cuenta}});
+    if (rs.rows.isEmpty())
+        return false;
+    if (saldo)
+        *saldo = rs.money(0, 0) - rs.money(0, 1);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Settling and reversing
+
+void TLiquidacion::marca(int liq, bool liquidar, const QDate &feLiq)
+{
+    Bloqueos bloqueos(m_base);
+    for (const bool cobrados : {true, false}) {
+        const QString t = cobrados ? m_tipo.Cobrados : m_tipo.Anulados;
+        const QString antes = cobrados ? QStringLiteral("C") : QStringLiteral("A");
+        const QString despues = cobrados ? QStringLiteral("L") : QStringLiteral("B");
+        const db::ResultSet filas =
+            m_base.select(QStringLiteral("SELECT DISTINCT Recibo FROM %1 WHERE Liq = :l").arg(t),
+                          {{QStringLiteral(":l"), liq}});
+        for (const auto &fila : filas.rows) {
+            const int recibo = fila.value(0).toInt();
+            bloqueos.toma(QStringLiteral("Recibo"), recibo);
+            // A receipt that is gone is skipped.
+            if (liquidar)
+                m_base.exec(QStringLiteral("UPDATE Recibo SET SitA = :s, FecA = FSitA, FSitA = :f "
+                                           "WHERE Codigo = :c"),
+                            {{QStringLiteral(":s"), despues},
+                             {QStringLiteral(":f"), fechaONulo(feLiq)},
+                             {QStringLiteral(":c"), recibo}});
+            else
+                m_base.exec(QStringLiteral("UPDATE Recibo SET SitA = :s, FSitA = FecA, FecA = NULL "
+                                           "WHERE Codigo = :c"),
+                            {{QStringLiteral(":s"), antes}, {QStringLiteral(":c"), recibo}});
+        }
+    }
+    const db::ResultSet pagos = m_base.select(
+        QStringLiteral("SELECT DISTINCT Pago FROM %1 WHERE Liq = :l").arg(m_tipo.Siniestros),
+        {{QStringLiteral(":l"), liq}});
+    for (const auto &fila : pagos.rows) {
+        const int pago = fila.value(0).toInt();
+        bloqueos.toma(QStringLiteral("SinPag"), pago);
+        m_base.exec(QStringLiteral("UPDATE SinPag SET SitA = :s WHERE Codigo = :c"),
+                    {{QStringLiteral(":s"), liquidar ? QStringLiteral("L") : QStringLiteral("P")},
+                     {QStringLiteral(":c"), pago}});
+    }
+}
+
+bool TLiquidacion::Liquida(int liq, TDCnt &cnt)
+{
+    CabeceraLiquidacion c = Lee(liq);
+    if (c.Sit != QLatin1String("P")) {
+        ui::error(QStringLiteral("Imposible continuar. Liquidación no está abierta."));
+        return true;
+    }
+    if (!c.FeLiq.isValid())
+        c.FeLiq = c.Fecha;
+    c.Sit = QStringLiteral("T");
+    const auto noContabilizada = [] {
+        ui::error(QStringLiteral("Liquidación NO contabilizada."));
+        return true;
+    };
+    // The year is opened before the unit begins: its books cannot be attached inside one.
+    if (cnt.ActivaEjercicioFecha(false, c.FeLiq) || cnt.EjercicioCerrado())
+        return noContabilizada();
+    try {
+        cnt.IniciaApuntes();
+        marca(liq, true, c.FeLiq);
+        m_base.exec(QStringLiteral("UPDATE %1 SET Sit = 'T', FeLiq = :f WHERE Codigo = :c")
+                        .arg(m_tipo.Cabecera),
+                    {{QStringLiteral(":f"), c.FeLiq}, {QStringLiteral(":c"), liq}});
+        // An entry left by an earlier settling goes first, so that the document has one.
+        if (cnt.EliminaAsientoDocumento(m_tipo.TDLiquidacion, liq, c.FeLiq) ||
+            m_tipo.Contabiliza(cnt, c)) {
+            cnt.CancelaApuntes();
+            return noContabilizada();
+        }
+        cnt.ConfirmaApuntes();
+    } catch (...) {
+        cnt.CancelaApuntes();
+        throw;
+    }
+    return false;
+}
+
+bool TLiquidacion::Invierte(int liq, TDCnt &cnt)
+{
+    const CabeceraLiquidacion c = Lee(liq);
+    if (c.Sit != QLatin1String("T") && c.Sit != QLatin1String("C"))
+        return true;
+    const QDate fecha = c.FeLiq.isValid() ? c.FeLiq : c.Fecha;
+    if (cnt.ActivaEjercicioFecha(false, fecha) || cnt.EjercicioCerrado())
+        return true;
+    try {
+        cnt.IniciaApuntes();
+        marca(liq, false, QDate());
+        m_base.exec(
+            QStringLiteral("UPDATE %1 SET Sit = 'P' WHERE Codigo = :c").arg(m_tipo.Cabecera),
+            {{QStringLiteral(":c"), liq}});
+        if (cnt.EliminaAsientoDocumento(m_tipo.TDLiquidacion, liq, fecha)) {
+            cnt.CancelaApuntes();
+            return true;
+        }
+        cnt.ConfirmaApuntes();
+    } catch (...) {
+        cnt.CancelaApuntes();
+        throw;
+    }
+    return false;
+}
+
+QString TLiquidacion::MotivoNoEliminar(int liq)
+{
+    if (LeeTexto(m_tipo.Cabecera, QStringLiteral("Codigo"), liq, QStringLiteral("Sit")) !=
+        QLatin1String("P"))
+        return QStringLiteral("Sólo se pueden eliminar liquidacíones abiertas.");
+    if (ExisteRegistro(m_tipo.Lineas, QStringLiteral("Liq"), liq))
+        return QStringLiteral("Imposible eliminar. Liquidación tiene pagos.");
+    if (ExisteRegistroY(QStringLiteral("tblDocumento"), QStringLiteral("IDEnlace"), liq,
+                        QStringLiteral("IDDocumentoEnlace"), m_tipo.EnlaceDocumento))
+        return QStringLiteral("Operación cancelada. La liquidación seleccionada está relacionada "
+                              "con registros en:\r\r\t· Archivex.\r\rPara eliminar el registro "
+                              "seleccionado, tendrá que eliminar primero los registros "
+                              "relacionados.");
+    return {};
+}
+
+void TLiquidacion::Elimina(int liq)
+{
+    if (QString m = MotivoNoEliminar(liq); !m.isEmpty())
+        throw db::Error(m);
+    db::Transaction tx(m_base);
+    const db::Params p{{QStringLiteral(":l"), liq}};
+    for (const QString &t : {m_tipo.Cobrados, m_tipo.Anulados, m_tipo.Siniestros})
+        m_base.exec(QStringLiteral("DELETE FROM %1 WHERE Liq = :l").arg(t), p);
+    m_base.exec(QStringLiteral("UPDATE %1 SET Liq = 0 WHERE Liq = :l").arg(m_tipo.Descuento), p);
+    m_base.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :l").arg(m_tipo.Cabecera), p);
+    tx.commit();
+}
+
+// ---------------------------------------------------------------------------------------
+// Payment lines
+
+QString TLiquidacion::CompletaCuenta(const QString &cuenta, int nivel)
+{
+    const int guion = cuenta.indexOf(QLatin1Char('-'));
+    if (guion < 0)
+        return cuenta;
+    QString sin = cuenta;
+    sin.remove(guion, 1);
+    const int ceros = nivel - int(sin.size());
+    return cuenta.left(guion) + QString(qMax(ceros, 0), QLatin1Char('0')) + cuenta.mid(guion + 1);
+}
+
+LineaLiquidacion TLiquidacion::LeeLinea(int codigo)
+{
+    const db::ResultSet rs =
+        m_base.select(QStringLiteral("SELECT * FROM %1 WHERE Codigo = :c").arg(m_tipo.Lineas),
+                      {{QStringLiteral(":c"), codigo}});
+    if (rs.rows.isEmpty())
+        throw db::Error(QStringLiteral("Pago NO encontrado."));
+    const Fila f(rs, 0);
+    LineaLiquidacion l;
+    l.Codigo = codigo;
+    l.Liq = f.entero("Liq");
+    l.Fecha = f.fecha("Fecha");
+    l.Concepto = f.texto("Concepto");
+    l.Importe = f.dinero("Importe");
+    l.Cuenta = f.texto("Cuenta");
+    l.Sit = f.texto("Sit");
+    return l;
+}
+
+bool TLiquidacion::GuardaLinea(LineaLiquidacion &l, TDCnt &cnt)
+{
+    if (l.Importe.isZero())
+        throw db::Error(QStringLiteral("Importe incorrecto"));
+    if (l.Cuenta.trimmed().isEmpty())
+        throw db::Error(QStringLiteral("Cuenta incorrecta"));
+    if (!l.Fecha.isValid())
+        l.Fecha = QDate::currentDate();
+    if (cnt.ActivaEjercicioFecha(false, l.Fecha))
+        throw db::Error(QStringLiteral("No se puede abrir el ejercicio."));
+    l.Cuenta = CompletaCuenta(l.Cuenta.trimmed(), cnt.DatosEjercicio.Nivel);
+    if (cnt.BasGesEmp()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Cuenta WHERE Cuenta = :c"),
+                    {{QStringLiteral(":c"), l.Cuenta}})
+            .toInt() == 0)
+        throw db::Error(QStringLiteral("Subcuenta ") + l.Cuenta + QStringLiteral(" no existe."));
+    if (cnt.EjercicioCerrado())
+        return true;
+    const int parte = Lee(l.Liq).Parte;
+    const int codigoAntes = l.Codigo;
+    try {
+        cnt.IniciaApuntes();
+        const db::Params campos{{QStringLiteral(":l"), l.Liq},
+                                {QStringLiteral(":f"), l.Fecha},
+                                {QStringLiteral(":con"), nulo(l.Concepto.left(50))},
+                                {QStringLiteral(":i"), QVariant::fromValue(l.Importe)},
+                                {QStringLiteral(":cta"), nulo(l.Cuenta)},
+                                {QStringLiteral(":no"), false},
+                                {QStringLiteral(":s"), l.Sit}};
+        if (l.Codigo == 0) {
+            m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Fecha, Concepto, Importe, Cuenta, "
+                                       "Veri, Sit) VALUES (:l, :f, :con, :i, :cta, :no, :s)")
+                            .arg(m_tipo.Lineas),
+                        campos);
+            l.Codigo = int(m_base.lastInsertId());
+        } else {
+            db::Params p = campos;
+            p.append({QStringLiteral(":c"), l.Codigo});
+            m_base.exec(QStringLiteral("UPDATE %1 SET Liq = :l, Fecha = :f, Concepto = :con, "
+                                       "Importe = :i, Cuenta = :cta, Veri = :no, Sit = :s "
+                                       "WHERE Codigo = :c")
+                            .arg(m_tipo.Lineas),
+                        p);
+        }
+        const bool falla = l.Sit == QLatin1String("R")
+                               ? m_tipo.ContabilizaLinea(cnt, parte, l)
+                               : cnt.EliminaAsientoDocumento(m_tipo.TDLinea, l.Codigo, l.Fecha);
+        if (falla) {
+            cnt.CancelaApuntes();
+            l.Codigo = codigoAntes;
+            return true;
+        }
+        CalculaPagos(l.Liq);
+        cnt.ConfirmaApuntes();
+    } catch (...) {
+        cnt.CancelaApuntes();
+        l.Codigo = codigoAntes;
+        throw;
+    }
+    return false;
+}
+
+bool TLiquidacion::EliminaLinea(int codigo, TDCnt &cnt, bool recalcula)
+{
+    const LineaLiquidacion l = LeeLinea(codigo);
+    const QDate fecha = l.Fecha.isValid() ? l.Fecha : QDate::currentDate();
+    if (cnt.ActivaEjercicioFecha(false, fecha) || cnt.EjercicioCerrado())
+        return true;
+    try {
+        cnt.IniciaApuntes();
+        if (cnt.EliminaAsientoDocumento(m_tipo.TDLinea, codigo, fecha)) {
+            cnt.CancelaApuntes();
+            return true;
+        }
+        m_base.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_tipo.Lineas),
+                    {{QStringLiteral(":c"), codigo}});
+        if (recalcula)
+            CalculaPagos(l.Liq);
+        cnt.ConfirmaApuntes();
+    } catch (...) {
+        cnt.CancelaApuntes();
+        throw;
+    }
+    return false;
+}
+
+bool TLiquidacion::RehaceAsiento(int codigo, TDCnt &cnt)
+{
+    const LineaLiquidacion l = LeeLinea(codigo);
+    if (l.Sit != QLatin1String("R"))
+        return false;
+    const int parte = Lee(l.Liq).Parte;
+    try {
+        if (m_tipo.ContabilizaLinea(cnt, parte, l)) {
+            cnt.CancelaApuntes();
+            return true;
+        }
+        cnt.ConfirmaApuntes();
+    } catch (...) {
+        cnt.CancelaApuntes();
+        throw;
+    }
+    return false;
+}
