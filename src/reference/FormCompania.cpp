@@ -603,13 +603,6 @@ RegistroDespacho regDespacho("Compania",
 RegistroVentanaRegistro regVentana("Compania", {NuevaCompania, AbreCompania, NuevaCompaniaModal,
                                                 AbreCompaniaModal});
 
-// Main window: until the insurer list exists, its action picks an insurer and opens it.
-RegistroAccion regAccion("ActionCompania", [](TFormInicio &) {
-    const int codigo = SeleccionaCompania(0);
-    if (codigo != 0)
-        AbreCompania(codigo);
-});
-
 } // namespace
 
 void NuevaCompania()

@@ -868,12 +868,6 @@ RegistroVentanaRegistro regVentana("Producto",
                                    {NuevoProducto, AbreProducto,
                                     [] { return NuevoProductoModal(0); }, AbreProductoModal});
 
-RegistroAccion regAccion("ActionProducto", [](TFormInicio &) {
-    const int codigo = SeleccionaProducto(0);
-    if (codigo != 0)
-        AbreProducto(codigo);
-});
-
 } // namespace
 
 void NuevoProducto()

@@ -106,11 +106,28 @@ void TFormImprimir::CreateFiltro(QWidget *owner, const QDateTime &fecha, const Q
                                  const QString &filtro, const QString &leyenda,
                                  const QList<report::ReportClass> &informes, QDialog *opciones)
 {
+    muestra(owner, fecha, hora, filtro, nullptr, leyenda, informes, opciones);
+}
+
+void TFormImprimir::CreateCodigos(QWidget *owner, const QDateTime &fecha, const QDateTime &hora,
+                                  const report::CodeFilter &codigos, const QString &leyenda,
+                                  const QList<report::ReportClass> &informes, QDialog *opciones)
+{
+    muestra(owner, fecha, hora, QString(), &codigos, leyenda, informes, opciones);
+}
+
+void TFormImprimir::muestra(QWidget *owner, const QDateTime &fecha, const QDateTime &hora,
+                            const QString &filtro, const report::CodeFilter *codigos,
+                            const QString &leyenda, const QList<report::ReportClass> &informes,
+                            QDialog *opciones)
+{
     // The owner may go while the dialog is up; the dialog then goes with it.
     QPointer<TFormImprimir> form;
     {
         ui::HourglassGuard reloj;
         form = new TFormImprimir(owner, fecha, hora, filtro, leyenda, informes, opciones);
+        if (codigos)
+            form->m_codigos = *codigos;
     }
     struct Release
     {
@@ -245,7 +262,8 @@ void TFormImprimir::Ejecuta(bool previsualizar)
         const bool impreso =
             ImprimeInforme(this, *r, previsualizar, ComboBoxDes, PideArchivoPdf, [&] {
                 if (report::RowSource *rows = r->dataSet())
-                    rows->setCodeFilter(report::CodeFilter::parse(m_filtro));
+                    rows->setCodeFilter(m_codigos ? *m_codigos
+                                                  : report::CodeFilter::parse(m_filtro));
                 r->setCaption(QStringLiteral("QRLabelLeyenda"), m_leyenda);
                 // The annotation box reaches the reports that have a place for it.
                 r->setCaption(QStringLiteral("QRLabelNot"), EditNot->text());

@@ -9,6 +9,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -26,6 +27,10 @@ public:
     static void CreateFiltro(QWidget *owner, const QDateTime &fecha, const QDateTime &hora,
                              const QString &filtro, const QString &leyenda,
                              const QList<report::ReportClass> &informes, QDialog *opciones);
+    // The same over a list of keys (the rows a list window shows), bound as values.
+    static void CreateCodigos(QWidget *owner, const QDateTime &fecha, const QDateTime &hora,
+                              const report::CodeFilter &codigos, const QString &leyenda,
+                              const QList<report::ReportClass> &informes, QDialog *opciones);
     static void CreateLeyenda(QWidget *owner, const QString &leyenda,
                               const QList<report::ReportClass> &informes, QDialog *opciones);
 
@@ -56,7 +61,13 @@ public:
     void Ejecuta(bool previsualizar);
 
 private:
+    static void muestra(QWidget *owner, const QDateTime &fecha, const QDateTime &hora,
+                        const QString &filtro, const report::CodeFilter *codigos,
+                        const QString &leyenda, const QList<report::ReportClass> &informes,
+                        QDialog *opciones);
+
     QString m_fecha, m_hora, m_filtro, m_leyenda;
+    std::optional<report::CodeFilter> m_codigos;
     QList<report::ReportClass> m_clases;
     QDialog *m_opciones;
     std::vector<std::unique_ptr<report::Report>> m_informes;

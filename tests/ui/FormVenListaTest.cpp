@@ -1,0 +1,237 @@
+// The list windows: one per kind opened from the main window, the kinds of narrowing, the
+// not-found message, permissions, printing the listed rows, and creating from the list.
+
+#include "ui/FormVenLista.h"
+#include "core/Acciones.h"
+#include "core/DApp.h"
+#include "core/FormInicio.h"
+#include "core/Permisos.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/MdiHelpers.h"
+#include "reference/FormCompania.h"
+#include "support/VentanasTest.h"
+#include "ui/FormImprimir.h"
+#include "ui/FormRegistro.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormVenListaTest : public test::MdiTest
+{
+protected:
+    void SetUp() override
+    {
+        test::MdiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_main.reset(); // the program's own main window, whose actions open the lists
+        inicio = std::make_unique<TFormInicio>();
+        FormInicio = inicio.get();
+        inicio->show();
+        test::espera();
+        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
+            s->close();
+        test::espera();
+    }
+    void TearDown() override
+    {
+        if (inicio)
+            for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
+                s->close();
+        test::espera();
+        FormInicio = nullptr;
+        inicio.reset();
+        test::MdiTest::TearDown();
+    }
+    std::vector<int> areas() const override { return {15, 16, 17, 18, 67, 114}; }
+
+    TFormVenLista *abre(const char *accion)
+    {
+        AbridorDe(QString::fromLatin1(accion))(*inicio);
+        test::espera();
+        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
+            if (auto *l = qobject_cast<TFormVenLista *>(s->widget()))
+                if (s == inicio->MDIArea->activeSubWindow() || l->isVisible())
+                    last = l;
+        return last;
+    }
+    int listas() const
+    {
+        int n = 0;
+        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
+            n += qobject_cast<TFormVenLista *>(s->widget()) != nullptr;
+        return n;
+    }
+    bool busca(TFormVenLista &l, const QString &modo, const QString &texto)
+    {
+        l.CambiaModo(modo);
+        l.EditBus->setText(texto);
+        return l.Busca();
+    }
+    QStringList columna(TFormVenLista &l, const QString &campo)
+    {
+        QStringList r;
+        db::Table &t = l.tabla();
+        for (t.First(); !t.Eof(); t.Next())
+            r << t.FieldByName(campo).DisplayText();
+        return r;
+    }
+    void sql(const QString &s) { DApp->Base().exec(s); }
+
+    std::unique_ptr<TFormInicio> inicio;
+    TFormVenLista *last = nullptr;
+};
+
+TEST_P(FormVenListaTest, CompaniasSeBuscanPorCadaModo)
+{
+    test::compania(1, "Aseguradora Norte", "A28000001");
+    test::compania(2, "Aseguradora Sur", "B12000002");
+    test::compania(3, "Mutua Central", "B12999999");
+    sql("UPDATE Compania SET Estado = 'A', Marca = 'O''Brien' WHERE Codigo = 3");
+    sql("UPDATE Compania SET Estado = 'C' WHERE Codigo <> 3");
+
+    TFormVenLista *l = abre("ActionCompania");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->windowTitle(), "Compañías");
+    // Opened once: the second request brings the same window forward.
+    EXPECT_EQ(abre("ActionCompania"), l);
+    EXPECT_EQ(listas(), 1);
+    EXPECT_EQ(l->ComboBoxBus->currentText(), "Compañía");
+    EXPECT_EQ(l->EditBus->text(), "Escriba Compañía y pulse 'Intro'");
+    EXPECT_EQ(columna(*l, "Codigo").size(), 3);
+    EXPECT_EQ(columna(*l, "EstadoNombre"), QStringList({"Cancelado", "Cancelado", "Activo"}));
+
+    struct Caso
+    {
+        const char *modo, *texto;
+        QStringList codigos;
+    };
+    const Caso casos[] = {
+        {"Compañía", "Aseg", {"1", "2"}},
+        {"Nº compañía", "2", {"2"}},
+        {"Nif", "B12", {"2", "3"}},
+        {"Marca/Alias", "O'B", {"3"}}, // the quote inside the value
+        {"Estado", "activo", {"3"}},   // only the first letter counts
+        {"Estado", "Cancelado", {"1", "2"}},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_TRUE(busca(*l, c.modo, c.texto)) << c.modo;
+        EXPECT_EQ(columna(*l, "Codigo"), c.codigos) << c.modo << " " << c.texto;
+    }
+    // Typing shows the whole table again; nothing found says so and shows it all.
+    l->EditBus->setText("x");
+    emit l->EditBus->textEdited("x");
+    EXPECT_EQ(columna(*l, "Codigo").size(), 3);
+    mensajes.clear();
+    EXPECT_FALSE(busca(*l, "Compañía", "Zeta"));
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "No se han encontrado compañías para el argumento especificado.");
+    EXPECT_EQ(columna(*l, "Codigo").size(), 3);
+    // A number mode with text that is no number finds nothing and keeps the whole table.
+    mensajes.clear();
+    EXPECT_FALSE(busca(*l, "Nº compañía", "1 OR 1=1"));
+    EXPECT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(columna(*l, "Codigo").size(), 3);
+    // An empty text does nothing.
+    l->EditBus->clear();
+    EXPECT_FALSE(l->Busca());
+}
+
+TEST_P(FormVenListaTest, ImprimeSoloLasFilasListadas)
+{
+    test::compania(1, "Aseguradora Norte");
+    test::compania(2, "Aseguradora Sur");
+    test::compania(3, "Mutua Central");
+    TFormVenLista *l = abre("ActionCompania");
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(busca(*l, "Compañía", "Aseguradora"));
+    EXPECT_EQ(l->FiltroCodigos().values, QVariantList({qint64(1), qint64(2)}));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("lista.pdf");
+    test::alMostrarse<TFormImprimir>([&](TFormImprimir &d) {
+        d.ListBoxMod->setCurrentRow(1);
+        d.ComboBoxDes->setCurrentIndex(d.ComboBoxDes->count() - 1);
+        d.PideArchivoPdf = [&](QWidget *, const QString &) { return pdf; };
+        d.ButtonEnviar->click();
+    });
+    l->ActionImprimir->execute();
+    const QString texto = test::textoPdf(pdf);
+    EXPECT_TRUE(texto.contains("Aseguradora Norte")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Aseguradora Sur"));
+    EXPECT_FALSE(texto.contains("Mutua Central"));
+}
+
+TEST_P(FormVenListaTest, PermisosYAltaDesdeUnaInstalacionNueva)
+{
+    // Only the right to open: no Nuevo, no Imprimir.
+    test::permisos(1, {16});
+    TFormVenLista *l = abre("ActionCompania");
+    ASSERT_TRUE(l);
+    EXPECT_FALSE(l->ActionNuevo->isVisible());
+    EXPECT_TRUE(l->ActionAbrir->isVisible());
+    EXPECT_FALSE(l->ActionImprimir->isVisible());
+    EXPECT_FALSE(l->ActionEnviar->isVisible());
+    EXPECT_TRUE(l->ActionActualizar->isVisible());
+    l->close();
+    test::espera();
+
+    // Every right, no insurer yet: Nuevo opens the insurer window for the first one.
+    permisos(kPermisoTotal);
+    l = abre("ActionCompania");
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(l->ActionNuevo->isVisible());
+    EXPECT_TRUE(l->tabla().IsEmpty());
+    l->ActionNuevo->execute();
+    test::espera();
+    ASSERT_EQ(VentanasRegistro().size(), 1);
+    auto *cia = dynamic_cast<TFormCompania *>(VentanasRegistro().first());
+    ASSERT_TRUE(cia);
+    EXPECT_EQ(cia->Mas->State(), db::DatasetState::Insert);
+    const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
+    QDir().mkpath(carpeta);
+    l->grab().save(carpeta + "/FormVenCompaniaLista.png");
+}
+
+TEST_P(FormVenListaTest, ProductosYMandatosPorElNombreMasCercano)
+{
+    test::compania(1, "Aseguradora Norte");
+    test::compania(2, "Mutua Central");
+    test::producto(10, "Hogar", 1);
+    test::producto(11, "Auto", 2);
+    test::producto(12, "Comercio", 2);
+    TFormVenLista *p = abre("ActionProducto");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->ComboBoxBus->currentText(), "Producto");
+    EXPECT_TRUE(busca(*p, "Compañía", "Mutua"));
+    EXPECT_EQ(columna(*p, "Codigo"), QStringList({"11", "12"}));
+    EXPECT_EQ(columna(*p, "CompaniaNombre"), QStringList({"Mutua Central", "Mutua Central"}));
+
+    sql("INSERT INTO Cliente (Codigo, Cliente) VALUES (5, 'García Pérez, Ana')");
+    sql("INSERT INTO Cliente (Codigo, Cliente) VALUES (6, 'López Ruiz, Juan')");
+    sql("INSERT INTO CliMan (IDClienteMandato, IDCliente, ClienteMandato, Cancelado) "
+        "VALUES (1, 5, 'ES12 N19', FALSE)");
+    sql("INSERT INTO CliMan (IDClienteMandato, IDCliente, ClienteMandato, Cancelado) "
+        "VALUES (2, 6, 'ES34 SEPA', TRUE)");
+    TFormVenLista *m = abre("ActionClienteMandato");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->ComboBoxBus->currentText(), "Cliente");
+    EXPECT_FALSE(m->ActionImprimir->isVisible());
+    EXPECT_TRUE(busca(*m, "Cliente", "Lop"));
+    EXPECT_EQ(columna(*m, "IDClienteMandato"), QStringList({"2"}));
+    EXPECT_EQ(columna(*m, "ClienteNombre"), QStringList({"López Ruiz, Juan"}));
+    EXPECT_EQ(columna(*m, "CanceladoNombre"), QStringList({"Sí"}));
+}
+
+TRAMONTA_APP_TEST_SUITE(FormVenListaTest);
+
+} // namespace
