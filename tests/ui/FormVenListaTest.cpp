@@ -219,9 +219,9 @@ TEST_P(FormVenListaTest, ProductosYMandatosPorElNombreMasCercano)
     sql("INSERT INTO Cliente (Codigo, Cliente) VALUES (5, 'García Pérez, Ana')");
     sql("INSERT INTO Cliente (Codigo, Cliente) VALUES (6, 'López Ruiz, Juan')");
     sql("INSERT INTO CliMan (IDClienteMandato, IDCliente, ClienteMandato, Cancelado) "
-        "VALUES (1, 5, 'ES12 N19', FALSE)");
+        "VALUES (1, 5, 'ES12 N19', 0)");
     sql("INSERT INTO CliMan (IDClienteMandato, IDCliente, ClienteMandato, Cancelado) "
-        "VALUES (2, 6, 'ES34 SEPA', TRUE)");
+        "VALUES (2, 6, 'ES34 SEPA', 1)");
     TFormVenLista *m = abre("ActionClienteMandato");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->ComboBoxBus->currentText(), "Cliente");
