@@ -93,6 +93,16 @@ void escribeFilas(db::Database &tmp, const Filas &filas, bool vaciar)
 
 } // namespace
 
+QString ImporteMonedaSql(const QString &columna)
+{
+    const QString ud = QStringLiteral("CAST(ROUND(COALESCE(%1,0)*10000) AS BIGINT)").arg(columna);
+    if (MonedaPesetas)
+        return QStringLiteral("(%1)*10000")
+            .arg(
+                divideRedondeo(divideRedondeo(QStringLiteral("(%1)*166386").arg(ud), 1000), 10000));
+    return QStringLiteral("(%1)*100").arg(divideRedondeo(ud, 100));
+}
+
 TSumaSaldo::TSumaSaldo(db::Database &dbseg, db::Database &dbtmp)
     : m_filas(std::make_unique<Filas>()), m_dbseg(dbseg), m_dbtmp(dbtmp)
 {

@@ -26,6 +26,10 @@ struct CondicionSql
     bool vacia() const { return sql.trimmed().isEmpty(); }
 };
 
+// SQL expression of one line's amount (a column in euros) in the working currency, as
+// whole ten-thousandths: rounded to cents in euros, to whole pesetas in pesetas.
+QString ImporteMonedaSql(const QString &columna);
+
 // Trial balance engine; one object per computation, freed by the caller.
 class TSumaSaldo
 {
