@@ -231,6 +231,9 @@ TFormInicio::TFormInicio(QWidget *owner) : QMainWindow(owner)
     }
     AbreEjercicio(0, false);
     (void)DCnt->AbreContabilidad();
+    // The cancellation-motive dialog lives from here to the end of the program.
+    if (const CreadorVentana crea = creadores().value(QStringLiteral("FormMotivoAnula")))
+        crea(*this);
 }
 
 TFormInicio::~TFormInicio()

@@ -1,6 +1,9 @@
 #include "CicloCobAnu.h"
 
+#include "core/Moneda.h"
 #include "platform/db/Database.h"
+
+#include <cmath>
 
 namespace {
 
@@ -220,4 +223,30 @@ QString SqlConsultaGlobalCobAnu(const QStringList &lineas)
                        "(COALESCE(r.Cobrado, 0) + COALESCE(r.Entrega, 0)) = 0)")};
     sql << lineas << QStringLiteral("ORDER BY r.Poliza, r.Codigo");
     return sql.join(QLatin1Char('\n'));
+}
+
+void RecalculaComision(ComisionLado &l, CampoComision cambiado, Money base, bool pesetas)
+{
+    auto cociente = [](double x, double y) {
+        if (y == 0)
+            return 0.0;
+        const double q = x / y;
+        return std::isfinite(q) ? q : 0.0;
+    };
+    switch (cambiado) {
+    case CampoComision::Por:
+        l.com = PorcentajeEnMoneda(l.por, base, pesetas);
+        break;
+    case CampoComision::Com:
+        l.por = cociente(EurosAMoneda(l.com, pesetas).toDouble() * 100,
+                         EurosAMoneda(base, pesetas).toDouble());
+        break;
+    case CampoComision::Ret:
+        break;
+    case CampoComision::IR:
+        l.ret = cociente(EurosAMoneda(l.ir, pesetas).toDouble() * 100,
+                         EurosAMoneda(l.com, pesetas).toDouble());
+        return;
+    }
+    l.ir = PorcentajeEnMoneda(l.ret, l.com, pesetas);
 }

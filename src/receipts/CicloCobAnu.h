@@ -4,6 +4,9 @@
 // side's collected date, the motives of a cancellation, and the SQL of the global query
 // (its fixed conditions and the consultation's condition lines).
 
+#include "core/Configuracion.h"
+#include "platform/sys/Money.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -65,3 +68,18 @@ QStringList LineasConsultaCobAnu(const CriteriosConsultaCobAnu &c);
 // settled side (an empty side counts as neither "L" nor "B"), not collected by the bank
 // alone, without advances, payments on account or remittance collections; by policy.
 QString SqlConsultaGlobalCobAnu(const QStringList &lineas);
+
+// One side's commission and withholding as the commissions dialog edits them.
+struct ComisionLado
+{
+    double por = 0, ret = 0; // percentages
+    Money com, ir;           // commission and withheld amount, stored euros
+};
+enum class CampoComision { Por, Com, Ret, IR };
+
+// Recomputes a side after the user changed one of its four values, on the commission base
+// (stored euros), in the working currency: a percentage gives the commission, a commission
+// gives the percentage, and the withholding follows the commission; a withheld amount
+// gives the withholding percentage. A zero base or commission gives 0.
+void RecalculaComision(ComisionLado &lado, CampoComision cambiado, Money base,
+                       bool pesetas = MonedaPesetas);

@@ -135,6 +135,47 @@ TEST(CicloCobAnu, FechaCobroCompania)
             << c.efecto.toString(Qt::ISODate).toStdString();
 }
 
+TEST(CicloCobAnu, RecalculaComision)
+{
+    struct
+    {
+        CampoComision campo;
+        ComisionLado antes;
+        double base;
+        ComisionLado despues;
+    } casos[] = {
+        {CampoComision::Por,
+         {10, 15, {}, {}},
+         200.25,
+         {10, 15, Money::fromDouble(20.03), Money::fromDouble(3)}},
+        {CampoComision::Com,
+         {0, 20, Money::fromDouble(30), {}},
+         200,
+         {15, 20, Money::fromDouble(30), Money::fromDouble(6)}},
+        {CampoComision::Com,
+         {5, 20, Money::fromDouble(30), {}},
+         0,
+         {0, 20, Money::fromDouble(30), Money::fromDouble(6)}},
+        {CampoComision::Ret,
+         {5, 10, Money::fromDouble(30), {}},
+         0,
+         {5, 10, Money::fromDouble(30), Money::fromDouble(3)}},
+        {CampoComision::IR,
+         {5, 10, Money::fromDouble(40), Money::fromDouble(6)},
+         0,
+         {5, 15, Money::fromDouble(40), Money::fromDouble(6)}},
+        {CampoComision::IR, {5, 10, {}, Money::fromDouble(6)}, 0, {5, 0, {}, Money::fromDouble(6)}},
+    };
+    for (const auto &c : casos) {
+        ComisionLado l = c.antes;
+        RecalculaComision(l, c.campo, Money::fromDouble(c.base), false);
+        EXPECT_DOUBLE_EQ(l.por, c.despues.por);
+        EXPECT_DOUBLE_EQ(l.ret, c.despues.ret);
+        EXPECT_EQ(l.com, c.despues.com) << l.com.toDouble();
+        EXPECT_EQ(l.ir, c.despues.ir) << l.ir.toDouble();
+    }
+}
+
 TEST(ConsultaCobAnu, SinCriterios)
 {
     EXPECT_EQ(LineasConsultaCobAnu({}),
