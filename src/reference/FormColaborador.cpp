@@ -554,13 +554,6 @@ RegistroDespacho regDespacho("Subagent",
 RegistroVentanaRegistro regVentana("Colaborador", {NuevoColaborador, AbreColaborador,
                                                    NuevoColaboradorModal, AbreColaboradorModal});
 
-// Main window: until the collaborator list exists, its action picks one and opens it.
-RegistroAccion regAccion("ActionAgente", [](TFormInicio &) {
-    const int codigo = SeleccionaSubAgente(0);
-    if (codigo != 0)
-        AbreColaborador(codigo);
-});
-
 } // namespace
 
 void NuevoColaborador()

@@ -4,6 +4,7 @@
 
 #include "core/Acciones.h"
 #include "reference/QRCia.h"
+#include "reference/QRCol.h"
 #include "reference/QRPrd.h"
 #include "ui/FormVenLista.h"
 
@@ -312,6 +313,119 @@ const DeclaracionLista &talleres()
     }();
     return d;
 }
+
+const DeclaracionLista &colaboradores()
+{
+    static const DeclaracionLista d = [] {
+        DeclaracionLista d;
+        d.nombre = QStringLiteral("FormVenColaboradorLista");
+        d.titulo = QStringLiteral("Colaboradores (Subagentes y cobradores)");
+        d.tabla = QStringLiteral("Subagent");
+        d.consulta = QStringLiteral(
+            "SELECT mas.Codigo, mas.Subagente, mas.Nif, mas.Via, mas.Direccion, mas.Estado, "
+            "mas.Movil, mas.Telefono, mas.Persona, mas.Marca, mas.Email, mas.Comision, "
+            "mas.ComisionPro, mas.ComisionCar, mas.GruCom FROM Subagent mas");
+        d.orden = QStringLiteral("mas.Subagente");
+        d.area = 18;
+        d.entidad = QStringLiteral("Colaborador");
+        d.columnas = {{QStringLiteral("Codigo"), QStringLiteral("Nº colaborador"), 100},
+                      {QStringLiteral("EstadoNombre"), QStringLiteral("Estado"), 90},
+                      {QStringLiteral("Nif"), QStringLiteral("Nif"), 80},
+                      {QStringLiteral("Subagente"), QStringLiteral("Colaborador"), 220},
+                      {QStringLiteral("Marca"), QStringLiteral("Marca/Alias"), 110},
+                      {QStringLiteral("Direccion"), QStringLiteral("Dirección"), 200},
+                      {QStringLiteral("Telefono"), QStringLiteral("Teléfono"), 90},
+                      {QStringLiteral("Movil"), QStringLiteral("Móvil"), 90},
+                      {QStringLiteral("Email"), QStringLiteral("Correo electrónico"), 160},
+                      {QStringLiteral("Persona"), QStringLiteral("Persona de contacto"), 160},
+                      {QStringLiteral("ComisionNombre"), QStringLiteral("Comisión"), 70},
+                      {QStringLiteral("ComisionPro"), QStringLiteral("Comis. producción"), 80},
+                      {QStringLiteral("ComisionCar"), QStringLiteral("Comis. cartera"), 80},
+                      {QStringLiteral("GruCom"), QStringLiteral("Grupo comis."), 70}};
+        d.nombres = {estadoNombre(),
+                     {QStringLiteral("ComisionNombre"),
+                      QStringLiteral("Comision"),
+                      16,
+                      {{QStringLiteral("N"), QStringLiteral("Ninguna")},
+                       {QStringLiteral("F"), QStringLiteral("Fija")},
+                       {QStringLiteral("G"), QStringLiteral("Grupo")}}}};
+        PalabrasLista palabras;
+        palabras.grupos = {QStringLiteral("mas.Subagente"), QStringLiteral("mas.Marca"),
+                           QStringLiteral("mas.Persona"), QStringLiteral("mas.Direccion")};
+        palabras.prefijos = {QStringLiteral("mas.Nif"), QStringLiteral("mas.Telefono"),
+                             QStringLiteral("mas.Fax"), QStringLiteral("mas.Movil")};
+        palabras.contienen = {QStringLiteral("mas.Email")};
+        palabras.sinAcentos = false;
+        d.modos = {{QStringLiteral("Nº colaborador"),
+                    BusquedaLista::Clave,
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    CondicionNumeroLista(QStringLiteral("mas.Codigo"))},
+                   {QStringLiteral("Fecha alta"),
+                    BusquedaLista::Fecha,
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    CondicionFechaLista(QStringLiteral("mas.Fecha"))},
+                   {QStringLiteral("Estado (Activo/Mantenimiento/Cancelado)"),
+                    BusquedaLista::Estado,
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    CondicionLetraLista(QStringLiteral("mas.Estado"), QStringLiteral("LIKE"))},
+                   {QStringLiteral("Comisión (Ninguna/Grupo/Fija)"),
+                    BusquedaLista::Estado,
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    CondicionLetraLista(QStringLiteral("mas.Comision"), QStringLiteral("LIKE"))},
+                   {QStringLiteral("Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección"),
+                    BusquedaLista::Nombre,
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    true,
+                    CondicionPalabrasLista(palabras)},
+                   {QStringLiteral("(Todos)"), BusquedaLista::Nombre}};
+        d.informes = {report::reportClass<TQRColFic>(QStringLiteral("TQRColFic")),
+                      report::reportClass<TQRColLis>(QStringLiteral("TQRColLis")),
+                      report::reportClass<TQRColEtiA4105x37>(QStringLiteral("TQRColEtiA4105x37"))};
+        d.ayuda = QStringLiteral("colaboradores-subagentes-y-cobradores");
+        d.pista = QStringLiteral("Seleccione un colaborador y haga doble clic o pulse 'Intro' "
+                                 "para Abrir colaborador.");
+        d.noEncontrado =
+            QStringLiteral("No se han encontrado colaboradores para el argumento especificado.");
+        d.pistas = {QStringLiteral("Alta nuevo colaborador"),
+                    QStringLiteral("Abrir colaborador"),
+                    QStringLiteral("Imprimir colaborador/es"),
+                    QStringLiteral("Enviar documento combinado con colaborador/es"),
+                    QStringLiteral("Cerrar ventana colaboradores"),
+                    QStringLiteral("Ayuda colaborador"),
+                    QStringLiteral("Actualizar información colaboradores")};
+        return d;
+    }();
+    return d;
+}
+
+QPointer<TFormVenLista> FormVenColaboradorLista;
+RegistroAccion regColaborador("ActionAgente", [](TFormInicio &) {
+    AbreLista(FormVenColaboradorLista, colaboradores());
+});
 
 QPointer<TFormVenLista> FormVenCompaniaLista, FormVenProductoLista, FormVenProveedorLista,
     FormVenInspectorLista, FormPeritoLista, FormTallerLista;

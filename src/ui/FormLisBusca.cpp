@@ -32,8 +32,10 @@ int numeroNoCero(const QString &texto)
     return ok ? n : 0;
 }
 
+} // namespace
+
 // "UPPER(x) like :p0 AND UPPER(x) like :p1 ...", one parameter per word.
-QString listaPalabras(const QString &expr, const QStringList &palabras, const QString &prefijo,
+QString GrupoPalabras(const QString &expr, const QStringList &palabras, const QString &prefijo,
                       db::Params &params)
 {
     QStringList partes;
@@ -44,8 +46,6 @@ QString listaPalabras(const QString &expr, const QStringList &palabras, const QS
     }
     return partes.join(QStringLiteral(" AND "));
 }
-
-} // namespace
 
 QStringList PalabrasBusqueda(const QString &texto)
 {
@@ -84,7 +84,7 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
         for (QString &p : palabras)
             p = p.toUpper();
         QString w = QStringLiteral("WHERE (") +
-                    listaPalabras(QStringLiteral("UPPER(mas.Nombre)"), palabras, "w", params) +
+                    GrupoPalabras(QStringLiteral("UPPER(mas.Nombre)"), palabras, "w", params) +
                     QStringLiteral(")");
         if (numero != 0) {
             w += QStringLiteral(" OR mas.Entidad = :codigo");
@@ -114,9 +114,9 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
         params.append({QStringLiteral("codigo"), numero});
     }
     w += QStringLiteral(" OR (") +
-         listaPalabras(QStringLiteral("UPPER(LOWER(pat.Descripcion))"), palabras, "wp", params) +
+         GrupoPalabras(QStringLiteral("UPPER(LOWER(pat.Descripcion))"), palabras, "wp", params) +
          QStringLiteral(") OR (") +
-         listaPalabras(QStringLiteral("UPPER(LOWER(cli.Cliente))"), palabras, "wc", params) +
+         GrupoPalabras(QStringLiteral("UPPER(LOWER(cli.Cliente))"), palabras, "wc", params) +
          QStringLiteral("))");
     return w;
 }
@@ -192,8 +192,9 @@ void TFormLisBusca::construye()
                 QStringList sql = m_consulta->SQL(); // closes the result set
                 if (!sql.isEmpty() && sql.last().startsWith(QStringLiteral("ORDER BY")))
                     sql.removeLast();
-                sql << QStringLiteral("ORDER BY %1%2").arg(
-                    campo, orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+                sql << QStringLiteral("ORDER BY %1%2")
+                           .arg(campo,
+                                orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
                 // The parameters keep their values across the change of text.
                 QVector<QPair<QString, QVariant>> valores;
                 for (const QString &n : m_nombresParam)
@@ -212,8 +213,7 @@ void TFormLisBusca::construye()
 
     connect(EditBus, &QLineEdit::textChanged, this, [this] { cierraResultado(); });
     if (ComboBoxMas)
-        connect(ComboBoxMas, &QComboBox::currentIndexChanged, this,
-                [this] { cierraResultado(); });
+        connect(ComboBoxMas, &QComboBox::currentIndexChanged, this, [this] { cierraResultado(); });
     connect(m_fuente.get(), &db::DataSource::dataChanged, this, [this] { actualizaAceptar(); });
     connect(DBGrid, &ui::DBGrid::activated, this, &TFormLisBusca::acepta);
     connect(BitBtnAceptar, &QPushButton::clicked, this, &TFormLisBusca::acepta);
@@ -318,7 +318,8 @@ void TFormLisBusca::buscaModo(const QString &texto)
     if (i < 0 || i >= m_decl.modos.size())
         return;
     const ModoBusca &m = m_decl.modos.at(i);
-    const QString noHay = QStringLiteral("No se ha encontrado información para la consulta solicitada");
+    const QString noHay =
+        QStringLiteral("No se ha encontrado información para la consulta solicitada");
     QVariant valor;
     switch (m.valor) {
     case ValorModo::Numero: {
@@ -401,8 +402,7 @@ void TFormLisBusca::acepta()
 
 namespace {
 
-int ejecuta(const DeclaracionBusca &d, const QString &extra = {},
-            const QString &titulo = {})
+int ejecuta(const DeclaracionBusca &d, const QString &extra = {}, const QString &titulo = {})
 {
     DeclaracionBusca decl = d;
     if (!titulo.isEmpty())
@@ -416,11 +416,11 @@ int ejecuta(const DeclaracionBusca &d, const QString &extra = {},
 const QStringList kSitPoliza{"Propuesta=P", "Vigente=V", "Suspendida=S", "Anulada=A"};
 
 // The settlements of one kind of party.
-DeclaracionBusca liquidaciones(const QString &nombre, const QString &titulo,
-                               const QString &tabla, const QString &campoParte,
-                               const QString &tablaParte, const QString &nombreParte,
-                               const QString &alias, const QString &tituloId,
-                               const QString &tituloNombre, const QString &tituloColId)
+DeclaracionBusca liquidaciones(const QString &nombre, const QString &titulo, const QString &tabla,
+                               const QString &campoParte, const QString &tablaParte,
+                               const QString &nombreParte, const QString &alias,
+                               const QString &tituloId, const QString &tituloNombre,
+                               const QString &tituloColId)
 {
     DeclaracionBusca d;
     d.nombre = nombre;
@@ -528,8 +528,7 @@ const DeclaracionBusca &Entidad()
         d.palabras = true;
         d.tipo = BusquedaPalabras::Entidades;
         d.ordenPalabras = "mas.Entidad";
-        d.noEncontrado =
-            "No se han encontrado entidades bancarias para el argumento especificado.";
+        d.noEncontrado = "No se han encontrado entidades bancarias para el argumento especificado.";
         return d;
     }();
     return d;
@@ -542,8 +541,12 @@ const DeclaracionBusca &Remesa()
         d.nombre = "FormLisRemesa";
         d.titulo = "Remesas banco norma csb 19";
         d.base = "SELECT Codigo, Fecha, Titulo, Entidad, Cuenta, Imputa, Sit FROM RecBan WHERE ";
-        d.columnas = {{"Codigo", "ID Remesa"}, {"Fecha", ""},        {"Titulo", "Título"},
-                      {"Entidad", ""},         {"Cuenta", "C.C.C."}, {"Imputa", "F. imputac."},
+        d.columnas = {{"Codigo", "ID Remesa"},
+                      {"Fecha", ""},
+                      {"Titulo", "Título"},
+                      {"Entidad", ""},
+                      {"Cuenta", "C.C.C."},
+                      {"Imputa", "F. imputac."},
                       {"Sit", ""}};
         d.modos = {{"ID Remesa", "Codigo", ValorModo::Numero, "Codigo"},
                    {"Fecha", "Fecha", ValorModo::Fecha, "Fecha"},
@@ -560,17 +563,17 @@ const DeclaracionBusca &Remesa()
 const DeclaracionBusca &LiqCompania()
 {
     static const DeclaracionBusca d =
-        liquidaciones("FormLisLiqCompania", "Liquidaciones compañías", "CiaLiq", "Cia",
-                      "Compania", "Compania", "cia", "ID Compañía", "Compañía", "ID Cía.");
+        liquidaciones("FormLisLiqCompania", "Liquidaciones compañías", "CiaLiq", "Cia", "Compania",
+                      "Compania", "cia", "ID Compañía", "Compañía", "ID Cía.");
     return d;
 }
 
 const DeclaracionBusca &LiqSubagente()
 {
-    static const DeclaracionBusca d = liquidaciones(
-        "FormLisLiqSubagente", "Liquidaciones sub/agentes y cobradores", "SubLiq", "Sub",
-        "Subagent", "Subagente", "sub", "ID Sub/agente o cobrador", "Sub/agente o cobrador",
-        "ID Sub.");
+    static const DeclaracionBusca d =
+        liquidaciones("FormLisLiqSubagente", "Liquidaciones sub/agentes y cobradores", "SubLiq",
+                      "Sub", "Subagent", "Subagente", "sub", "ID Sub/agente o cobrador",
+                      "Sub/agente o cobrador", "ID Sub.");
     return d;
 }
 
@@ -592,11 +595,10 @@ const DeclaracionBusca &Siniestro()
                  "cli.Cliente, sin.MatRef, sin.Riesgo, sin.Sit FROM Siniestr sin INNER JOIN "
                  "Poliza pol ON pol.Codigo=sin.Poliza INNER JOIN Cliente cli ON "
                  "cli.Codigo=sin.Tomador WHERE ";
-        d.columnas = {{"Codigo", "ID Siniestro"}, {"FecSin", "F. Siniestro"},
-                      {"IDPol", "ID Póliza"},     {"Poliza", "Nº Póliza cía."},
-                      {"SinCia", "Nº Sintr. cía."}, {"Cliente", "Tomador"},
-                      {"MatRef", "Matr./Ref."},   {"Riesgo", "Riesgo asegurado"},
-                      {"Sit", ""}};
+        d.columnas = {
+            {"Codigo", "ID Siniestro"},   {"FecSin", "F. Siniestro"},     {"IDPol", "ID Póliza"},
+            {"Poliza", "Nº Póliza cía."}, {"SinCia", "Nº Sintr. cía."},   {"Cliente", "Tomador"},
+            {"MatRef", "Matr./Ref."},     {"Riesgo", "Riesgo asegurado"}, {"Sit", ""}};
         // The policy code is compared as the claim's own column: a select-list name is
         // not known to a WHERE clause.
         d.modos = {{"ID Siniestro", "sin.Codigo", ValorModo::Numero, "sin.Codigo"},
@@ -615,7 +617,10 @@ const DeclaracionBusca &Siniestro()
 
 } // namespace lis
 
-int SeleccionaPoliza() { return ejecuta(lis::Poliza()); }
+int SeleccionaPoliza()
+{
+    return ejecuta(lis::Poliza());
+}
 int SeleccionaPolizaIndividual()
 {
     return ejecuta(lis::Poliza(), "mas.Clase = 'I'", "Pólizas individuales");
@@ -624,14 +629,35 @@ int SeleccionaPolizaColectiva(int)
 {
     return ejecuta(lis::Poliza(), "mas.Clase = 'C'", "Pólizas colectivas");
 }
-int SeleccionaRecibo(int) { return ejecuta(lis::Recibo()); }
+int SeleccionaRecibo(int)
+{
+    return ejecuta(lis::Recibo());
+}
 int SeleccionaReciboCondicion(int, const QString &condicion)
 {
     return ejecuta(lis::Recibo(), condicion);
 }
-int SeleccionaEntidad() { return ejecuta(lis::Entidad()); }
-int SeleccionaRemesa() { return ejecuta(lis::Remesa()); }
-int SeleccionaLiqCompania() { return ejecuta(lis::LiqCompania()); }
-int SeleccionaLiqSubagente() { return ejecuta(lis::LiqSubagente()); }
-int SeleccionaLiqProveedor() { return ejecuta(lis::LiqProveedor()); }
-int SeleccionaSiniestro() { return ejecuta(lis::Siniestro()); }
+int SeleccionaEntidad()
+{
+    return ejecuta(lis::Entidad());
+}
+int SeleccionaRemesa()
+{
+    return ejecuta(lis::Remesa());
+}
+int SeleccionaLiqCompania()
+{
+    return ejecuta(lis::LiqCompania());
+}
+int SeleccionaLiqSubagente()
+{
+    return ejecuta(lis::LiqSubagente());
+}
+int SeleccionaLiqProveedor()
+{
+    return ejecuta(lis::LiqProveedor());
+}
+int SeleccionaSiniestro()
+{
+    return ejecuta(lis::Siniestro());
+}

@@ -60,6 +60,10 @@ struct DeclaracionBusca
 
 // The words of a search text: split at blanks, a phrase in double quotes is one word.
 QStringList PalabrasBusqueda(const QString &texto);
+// "expr LIKE :p0 AND expr LIKE :p1 ...": every word somewhere in expr, one parameter per
+// word named prefijo + its number.
+QString GrupoPalabras(const QString &expr, const QStringList &palabras, const QString &prefijo,
+                      db::Params &params);
 // The WHERE clause of a word search and its parameters; empty when the text has no word.
 QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QString &extra,
                           db::Params &params);
@@ -81,7 +85,7 @@ public:
     QLineEdit *EditBus = nullptr;     // EditMas in mode search
     QComboBox *ComboBoxMas = nullptr; // mode search only
     ui::DBGrid *DBGrid = nullptr;
-    QPushButton *BitBtnAceptar = nullptr; // BitBtnAce in mode search
+    QPushButton *BitBtnAceptar = nullptr;  // BitBtnAce in mode search
     QPushButton *BitBtnCancelar = nullptr; // BitBtnCer in mode search
 
 protected:

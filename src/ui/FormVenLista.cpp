@@ -2,10 +2,14 @@
 
 #include "core/Ayuda.h"
 #include "core/DApp.h"
+#include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -13,6 +17,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "ui/FormImprimir.h"
 #include "ui/FormLis.h"
+#include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
 
 #include <QComboBox>
@@ -45,7 +50,10 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     m_tabla = std::make_unique<db::Table>(&DApp->Base(), decl.tabla);
     m_tabla->SetLockRecords(false);
-    m_fuente = new db::DataSource(m_tabla.get(), this);
+    m_consulta = std::make_unique<db::Query>(&DApp->Base());
+    m_consulta->SetLockRecords(false);
+    m_orden = decl.orden;
+    m_fuente = new db::DataSource(&datos(), this);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
@@ -88,20 +96,30 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     std::sort(modos.begin(), modos.end(),
               [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
     ComboBoxBus->addItems(modos);
+    ComboBoxBus->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBoxBus->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     EditBus = new QLineEdit;
     EditBus->installEventFilter(this);
     lBus->setBuddy(EditBus);
+    LabelCriterio = new QLabel;
     bus->addWidget(lBus);
     bus->addWidget(ComboBoxBus);
+    bus->addWidget(LabelCriterio);
     bus->addWidget(EditBus, 1);
+    bus->addStretch(0);
+    LabelCriterio->setVisible(EsConsulta());
     lay->addLayout(bus);
 
     // Names shown in the grid, computed from the row's codes.
     for (const NombreLista &n : decl.nombres)
-        m_tabla->AddCalcField({n.campo, db::FieldType::String, n.tamano});
+        datos().AddCalcField({n.campo, db::FieldType::String, n.tamano});
     if (!decl.nombres.isEmpty())
-        m_tabla->OnCalcFields = [this](db::Dataset &ds) {
+        datos().OnCalcFields = [this](db::Dataset &ds) {
             for (const NombreLista &n : m_decl.nombres) {
+                if (n.compone) {
+                    ds.FieldByName(n.campo).SetValue(n.compone(ds));
+                    continue;
+                }
                 const QString valor = ds.FieldByName(n.origen).AsString();
                 ds.FieldByName(n.campo).SetValue(n.textos.isEmpty()
                                                      ? m_buscados.value(n.campo).value(valor)
@@ -118,6 +136,15 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     for (ui::Action *a : {ActionNuevo, ActionAbrir, ActionActualizar, ActionImprimir, ActionEnviar})
         DBAdvGridMas->addAction(a);
     lay->addWidget(DBAdvGridMas, 1);
+    if (EsConsulta()) {
+        // The grid orders the rows found by a click on a column title.
+        DBAdvGridMas->setSortable(true, [this](const QString &campo, Qt::SortOrder orden) {
+            ordenaConsulta(campo, orden);
+        });
+        DBAdvGridMas->setSortIndicatorFor(decl.orden.section(QLatin1Char('.'), -1),
+                                          Qt::AscendingOrder);
+        m_consulta->AfterScroll = [this](db::Dataset &) { habilitaAcciones(m_consulta->Active()); };
+    }
 
     connect(ComboBoxBus, &QComboBox::activated, this, [this](int i) { CambiaModo(i); });
     connect(EditBus, &QLineEdit::textEdited, this, [this] { reinicia(); });
@@ -131,16 +158,55 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
 
     aplicaPermisos();
     habilitaAcciones(false);
-    ui::guarded(this, [&] {
-        m_tabla->Open();
-        habilitaAcciones(true);
-    });
+    // A table list shows every row at once; a query list nothing until a search.
+    if (!EsConsulta())
+        ui::guarded(this, [&] {
+            m_tabla->Open();
+            habilitaAcciones(true);
+        });
+    if (decl.completa)
+        decl.completa(*this);
     resize(900, 460);
 }
 
 TFormVenLista::~TFormVenLista()
 {
+    m_consulta->Close();
     m_tabla->Close();
+}
+
+db::Dataset &TFormVenLista::datos() const
+{
+    return EsConsulta() ? static_cast<db::Dataset &>(*m_consulta)
+                        : static_cast<db::Dataset &>(*m_tabla);
+}
+
+ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nombre,
+                                        const QString &pista,
+                                        std::function<void(int clave)> ejecuta,
+                                        std::function<bool(const db::Dataset &)> habilitada,
+                                        ui::Action *despuesDe)
+{
+    auto *a = new ui::Action(texto, this);
+    a->setObjectName(nombre);
+    a->setToolTip(pista);
+    a->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    addAction(a);
+    QAction *antes = ActionCerrar;
+    if (despuesDe) {
+        const QList<QAction *> todas = ToolBar2->actions();
+        const int i = todas.indexOf(despuesDe);
+        antes = i >= 0 && i + 1 < todas.size() ? todas.at(i + 1) : nullptr;
+    }
+    ToolBar2->insertAction(antes, a);
+    DBAdvGridMas->addAction(a);
+    connect(a, &QAction::triggered, this, [this, ejecuta] {
+        if (const int clave = claveActual(); clave != 0)
+            ejecuta(clave);
+    });
+    m_extras.append({a, std::move(habilitada)});
+    habilitaAcciones(datos().Active());
+    return a;
 }
 
 void TFormVenLista::aplicaPermisos()
@@ -154,14 +220,20 @@ void TFormVenLista::aplicaPermisos()
 
 void TFormVenLista::habilitaAcciones(bool abierta)
 {
-    for (ui::Action *a : {ActionNuevo, ActionAbrir, ActionImprimir, ActionEnviar})
+    // Nuevo stays offered in a query list that lists nothing yet.
+    ActionNuevo->setStateEnabled(abierta || EsConsulta());
+    for (ui::Action *a : {ActionAbrir, ActionImprimir, ActionEnviar})
         a->setStateEnabled(abierta);
+    ActionActualizar->setStateEnabled(abierta || !EsConsulta());
+    for (const Extra &e : m_extras)
+        e.accion->setStateEnabled(abierta &&
+                                  (!e.habilitada || (!datos().IsEmpty() && e.habilitada(datos()))));
 }
 
 void TFormVenLista::cargaNombres()
 {
     for (const NombreLista &n : m_decl.nombres) {
-        if (!n.textos.isEmpty())
+        if (!n.textos.isEmpty() || n.compone)
             continue;
         QHash<QString, QString> &mapa = m_buscados[n.campo];
         mapa.clear();
@@ -204,14 +276,28 @@ void TFormVenLista::CambiaModo(const QString &titulo)
 void TFormVenLista::CambiaModo(int indice)
 {
     ComboBoxBus->setCurrentIndex(indice);
-    EditBus->setText(QStringLiteral("Escriba ") + ComboBoxBus->currentText() +
-                     QStringLiteral(" y pulse 'Intro'"));
+    const QString aviso = QStringLiteral("Escriba ") + ComboBoxBus->currentText() +
+                          QStringLiteral(" y pulse 'Intro'");
+    if (EsConsulta()) {
+        const bool todos = !modo().condicion;
+        LabelCriterio->setText(aviso);
+        LabelCriterio->setVisible(!todos);
+        EditBus->setVisible(!todos);
+        EditBus->selectAll();
+        restableceConsulta();
+        return;
+    }
+    EditBus->setText(aviso);
     EditBus->selectAll();
     reinicia();
 }
 
 void TFormVenLista::reinicia()
 {
+    if (EsConsulta()) {
+        restableceConsulta();
+        return;
+    }
     // The whole table shows again, in the order of the last search.
     ui::guarded(this, [&] {
         m_tabla->CancelRange();
@@ -219,11 +305,83 @@ void TFormVenLista::reinicia()
     });
 }
 
+void TFormVenLista::restableceConsulta()
+{
+    // Empty again, or every row in the mode "(Todos)".
+    ui::HourglassGuard reloj;
+    m_consulta->Close();
+    m_condicion.clear();
+    m_params.clear();
+    habilitaAcciones(false);
+    if (!m_decl.modos.isEmpty() && !modo().condicion)
+        ui::guarded(this, [&] { abreConsulta(QString(), {}); });
+}
+
+void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &params)
+{
+    m_consulta->Close();
+    m_condicion = condicion;
+    m_params = params;
+    QString sql = m_decl.consulta;
+    if (!condicion.isEmpty())
+        sql += QLatin1Char(' ') + condicion;
+    if (!m_orden.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") +
+               (m_decl.clave.contains(QLatin1Char('.')) ? m_decl.clave
+                                                        : QStringLiteral("mas.") + m_decl.clave);
+    m_consulta->SetSQL(sql);
+    for (const auto &p : params)
+        m_consulta->ParamByName(p.first).SetValue(p.second);
+    m_consulta->Open();
+    habilitaAcciones(true);
+}
+
+void TFormVenLista::ordenaConsulta(const QString &campo, Qt::SortOrder orden)
+{
+    // A name computed from a code sorts by that code.
+    QString columna = campo;
+    for (const NombreLista &n : m_decl.nombres)
+        if (n.campo == campo)
+            columna = n.origen;
+    m_orden = columna + (orden == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    if (!m_consulta->Active())
+        return;
+    const int clave = claveActual();
+    abreConsulta(m_condicion, m_params);
+    if (clave != 0)
+        m_consulta->Locate(m_decl.clave, clave);
+}
+
+bool TFormVenLista::buscaConsulta(const QString &texto)
+{
+    const ModoLista &m = modo();
+    db::Params params;
+    bool hallado = false;
+    const bool hecho = ui::guarded(this, [&] {
+        ui::HourglassGuard reloj;
+        m_consulta->Close();
+        const QString condicion = m.condicion ? m.condicion(texto, params) : QString();
+        abreConsulta(condicion, params);
+        hallado = !m_consulta->IsEmpty();
+    });
+    if (hecho && hallado) {
+        DBAdvGridMas->setFocus();
+        return true;
+    }
+    restableceConsulta();
+    if (hecho)
+        ui::error(m_decl.noEncontrado, this);
+    EditBus->setFocus();
+    return false;
+}
+
 bool TFormVenLista::Busca()
 {
     const QString texto = EditBus->text();
     if (texto.isEmpty() || m_decl.modos.isEmpty())
         return false;
+    if (EsConsulta())
+        return !texto.trimmed().isEmpty() && buscaConsulta(texto);
     const ModoLista &m = modo();
     bool hallado = false;
     const bool hecho = ui::guarded(this, [&] {
@@ -300,28 +458,33 @@ bool TFormVenLista::Busca()
 report::CodeFilter TFormVenLista::FiltroCodigos() const
 {
     report::CodeFilter f;
-    f.field = m_decl.clave;
+    const QString clave = m_decl.clave.section(QLatin1Char('.'), -1);
+    f.field = clave;
+    db::Dataset &d = datos();
+    if (!d.Active())
+        return f;
     ui::HourglassGuard reloj;
-    const db::Bookmark marca = m_tabla->GetBookmark();
-    m_tabla->DisableControls();
+    const db::Bookmark marca = d.GetBookmark();
+    d.DisableControls();
     try {
-        for (m_tabla->First(); !m_tabla->Eof(); m_tabla->Next())
-            f.values << qint64(m_tabla->FieldByName(m_decl.clave).AsInteger());
+        for (d.First(); !d.Eof(); d.Next())
+            f.values << qint64(d.FieldByName(clave).AsInteger());
         if (marca.valid())
-            m_tabla->GotoBookmark(marca);
+            d.GotoBookmark(marca);
     } catch (...) {
-        m_tabla->EnableControls();
+        d.EnableControls();
         throw;
     }
-    m_tabla->EnableControls();
+    d.EnableControls();
     return f;
 }
 
 int TFormVenLista::claveActual() const
 {
-    if (!m_tabla->Active() || m_tabla->IsEmpty())
+    db::Dataset &d = datos();
+    if (!d.Active() || d.IsEmpty())
         return 0;
-    return m_tabla->FieldByName(m_decl.clave).AsInteger();
+    return d.FieldByName(m_decl.clave.section(QLatin1Char('.'), -1)).AsInteger();
 }
 
 void TFormVenLista::Abrir()
@@ -360,8 +523,16 @@ void TFormVenLista::Actualizar()
 {
     ui::guarded(this, [&] {
         cargaNombres();
-        m_tabla->Refresh();
-        habilitaAcciones(true);
+        if (!EsConsulta()) {
+            m_tabla->Refresh();
+            habilitaAcciones(true);
+        } else if (m_consulta->Active()) {
+            // The same search again, back on the same row.
+            const int clave = claveActual();
+            abreConsulta(m_condicion, m_params);
+            if (clave != 0)
+                m_consulta->Locate(m_decl.clave.section(QLatin1Char('.'), -1), clave);
+        }
     });
 }
 
@@ -383,4 +554,69 @@ void AbreLista(QPointer<TFormVenLista> &global, const DeclaracionLista &decl)
     if (!FormInicio)
         return;
     FormInicio->AbreUnica(global, [&decl] { return new TFormVenLista(decl); });
+}
+
+CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
+{
+    return [p](const QString &texto, db::Params &params) {
+        const QStringList palabras = [&] {
+            QStringList l = PalabrasBusqueda(p.sinAcentos ? MayusculasSinAcentos(texto) : texto);
+            if (!p.sinAcentos)
+                for (QString &w : l)
+                    w = w.toUpper();
+            return l;
+        }();
+        if (palabras.isEmpty())
+            return QString();
+        const QString entero = texto.toUpper();
+        QStringList partes;
+        int n = 0;
+        for (const QString &campo : p.grupos) {
+            const QString expr = p.sinAcentos ? QStringLiteral("UPPER(LOWER(%1))").arg(campo)
+                                              : QStringLiteral("UPPER(%1)").arg(campo);
+            partes << QLatin1Char('(') +
+                          GrupoPalabras(expr, palabras, QStringLiteral("w%1_").arg(n++), params) +
+                          QLatin1Char(')');
+        }
+        if (!p.prefijos.isEmpty())
+            params.append({QStringLiteral("inicio"), db::sql::likePrefix(entero)});
+        for (const QString &campo : p.prefijos)
+            partes << db::sql::like(QStringLiteral("UPPER(%1)").arg(campo),
+                                    QStringLiteral("inicio"));
+        if (!p.contienen.isEmpty())
+            params.append({QStringLiteral("dentro"), db::sql::likeContains(entero)});
+        for (const QString &campo : p.contienen)
+            partes << db::sql::like(QStringLiteral("UPPER(%1)").arg(campo),
+                                    QStringLiteral("dentro"));
+        return QStringLiteral("WHERE ") + partes.join(QStringLiteral(" OR "));
+    };
+}
+
+CondicionLista CondicionNumeroLista(const QString &campo)
+{
+    return [campo](const QString &texto, db::Params &params) {
+        bool ok = false;
+        const int n = texto.trimmed().toInt(&ok);
+        params.append({QStringLiteral("numero"), ok ? n : 0});
+        return QStringLiteral("WHERE %1 = :numero").arg(campo);
+    };
+}
+
+CondicionLista CondicionFechaLista(const QString &campo)
+{
+    return [campo](const QString &texto, db::Params &params) {
+        QDate fecha;
+        if (!sys::parseDate(texto.trimmed(), &fecha))
+            throw db::Error(QStringLiteral("'%1' no es una fecha válida.").arg(texto));
+        params.append({QStringLiteral("fecha"), fecha});
+        return QStringLiteral("WHERE %1 = :fecha").arg(campo);
+    };
+}
+
+CondicionLista CondicionLetraLista(const QString &expr, const QString &operador)
+{
+    return [expr, operador](const QString &texto, db::Params &params) {
+        params.append({QStringLiteral("letra"), texto.trimmed().left(1).toUpper()});
+        return QStringLiteral("WHERE %1 %2 :letra").arg(expr, operador);
+    };
 }

@@ -4,6 +4,7 @@
 // records shown. Each entity's list is a declaration (DeclaracionLista) given to this one
 // window; the main window's action opens it once and brings it to the front afterwards.
 
+#include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DatasetModel.h"
 
@@ -19,10 +20,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolBar;
+class TFormVenLista;
 
 namespace db {
 class DataSource;
 class Dataset;
+class Query;
 class Table;
 } // namespace db
 namespace ui {
@@ -50,6 +53,9 @@ struct ModoLista
     // Cercano: the table searched, its name index and its key.
     QString relTabla, relIndice, relClave = QStringLiteral("Codigo");
     bool porDefecto = false;
+    // Query lists: the condition of the typed text ("WHERE ...", values bound in params).
+    // A mode without one is "(Todos)": it lists every row at once.
+    std::function<QString(const QString &texto, db::Params &params)> condicion = {};
 };
 
 // A display name computed from a code of the row: "EstadoNombre" from "Estado", a looked-up
@@ -61,6 +67,7 @@ struct NombreLista
     int tamano = 16;
     QHash<QString, QString> textos; // fixed texts by value; empty: looked up
     QString tabla, clave = QStringLiteral("Codigo"), resultado; // the looked-up name
+    std::function<QString(const db::Dataset &)> compone = {};   // composed from the row
 };
 
 struct DeclaracionLista
@@ -68,6 +75,9 @@ struct DeclaracionLista
     QString nombre; // object name ("FormVenProveedorLista")
     QString titulo; // caption
     QString tabla, clave = QStringLiteral("Codigo");
+    // Query lists: the base statement; nothing shows until a search. orden: its initial
+    // order (a field of the result).
+    QString consulta, orden;
     int area = 0;
     QList<ui::GridColumn> columnas;
     QList<NombreLista> nombres;
@@ -83,6 +93,8 @@ struct DeclaracionLista
     QString noEncontrado; // the not-found message
     // Hints of Nuevo, Abrir, Imprimir, Enviar, Cerrar, Ayuda, Actualizar.
     QStringList pistas;
+    // Further actions of the window (added after it is built).
+    std::function<void(TFormVenLista &)> completa;
 };
 
 class TFormVenLista : public QWidget
@@ -94,6 +106,19 @@ public:
 
     const DeclaracionLista &declaracion() const { return m_decl; }
     db::Table &tabla() const { return *m_tabla; }
+    db::Query &consulta() const { return *m_consulta; }
+    bool EsConsulta() const { return !m_decl.consulta.isEmpty(); }
+    // The rows listed: the table, or the query of a query list.
+    db::Dataset &datos() const;
+    // The key of the current row; 0 when none.
+    int claveActual() const;
+
+    // Adds an action on the current row after another one (nullptr: before Cerrar); enabled
+    // while rows are listed and, with habilitada, only when it holds for the current row.
+    ui::Action *AgregaAccion(const QString &texto, const QString &nombre, const QString &pista,
+                             std::function<void(int clave)> ejecuta,
+                             std::function<bool(const db::Dataset &)> habilitada = {},
+                             ui::Action *despuesDe = nullptr);
 
     // Chooses a mode by its caption (or index) and resets the search as the user would.
     void CambiaModo(int indice);
@@ -110,6 +135,7 @@ public:
 
     QComboBox *ComboBoxBus;
     QLineEdit *EditBus;
+    QLabel *LabelCriterio; // query lists: the prompt of the mode
     ui::DBGrid *DBAdvGridMas;
     QToolBar *ToolBar2;
     ui::Action *ActionNuevo, *ActionAbrir, *ActionActualizar, *ActionImprimir, *ActionEnviar,
@@ -124,15 +150,46 @@ private:
     void reinicia();
     void habilitaAcciones(bool abierta);
     void cargaNombres();
-    int claveActual() const;
     const ModoLista &modo() const;
+    bool buscaConsulta(const QString &texto);
+    void abreConsulta(const QString &condicion, const db::Params &params);
+    void restableceConsulta();
+    void ordenaConsulta(const QString &campo, Qt::SortOrder orden);
 
     DeclaracionLista m_decl;
     std::unique_ptr<db::Table> m_tabla;
+    std::unique_ptr<db::Query> m_consulta;
     db::DataSource *m_fuente;
+    QString m_condicion, m_orden; // query lists: the last search and the grid's order
+    db::Params m_params;
+    struct Extra
+    {
+        ui::Action *accion;
+        std::function<bool(const db::Dataset &)> habilitada;
+    };
+    QList<Extra> m_extras;
     QHash<QString, QHash<QString, QString>> m_buscados; // looked-up names by field
     bool m_mostrada = false;
 };
+
+// The conditions of the query lists' modes; every typed value is bound.
+using CondicionLista = std::function<QString(const QString &texto, db::Params &params)>;
+// Every word of the text in each field of a group, or the whole text at the start of
+// prefijos or inside contienen: "WHERE (words in A) OR (words in B) OR UPPER(C) LIKE ...".
+struct PalabrasLista
+{
+    QStringList grupos, prefijos, contienen;
+    // Words in upper case without accents compared with UPPER(LOWER(field)); else words in
+    // plain upper case compared with UPPER(field).
+    bool sinAcentos = true;
+};
+CondicionLista CondicionPalabrasLista(const PalabrasLista &p);
+// "WHERE campo = n": a text that is no whole number searches for 0.
+CondicionLista CondicionNumeroLista(const QString &campo);
+// "WHERE campo = date"; a text that is no date is refused with a message.
+CondicionLista CondicionFechaLista(const QString &campo);
+// "WHERE expr <op> letter": the text's first letter in upper case.
+CondicionLista CondicionLetraLista(const QString &expr, const QString &operador);
 
 // Opens the list of a declaration in its global, or brings the open one to the front.
 void AbreLista(QPointer<TFormVenLista> &global, const DeclaracionLista &decl);

@@ -6,6 +6,7 @@
 #include "core/DApp.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/MdiHelpers.h"
@@ -15,6 +16,7 @@
 #include "ui/FormRegistro.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -81,7 +83,7 @@ protected:
     QStringList columna(TFormVenLista &l, const QString &campo)
     {
         QStringList r;
-        db::Table &t = l.tabla();
+        db::Dataset &t = l.datos();
         for (t.First(); !t.Eof(); t.Next())
             r << t.FieldByName(campo).DisplayText();
         return r;
@@ -230,6 +232,112 @@ TEST_P(FormVenListaTest, ProductosYMandatosPorElNombreMasCercano)
     EXPECT_EQ(columna(*m, "IDClienteMandato"), QStringList({"2"}));
     EXPECT_EQ(columna(*m, "ClienteNombre"), QStringList({"López Ruiz, Juan"}));
     EXPECT_EQ(columna(*m, "CanceladoNombre"), QStringList({"Sí"}));
+}
+
+TEST_P(FormVenListaTest, ClientesVaciaHastaBuscarPorPalabrasONumero)
+{
+    sql("INSERT INTO Cliente (Codigo, Cliente, Nif, Direccion, Email) VALUES "
+        "(1, 'Garcia Lopez, Juan', '12345678Z', 'Mayor 1', 'juan@correo.es')");
+    sql("INSERT INTO Cliente (Codigo, Cliente, Nif, Direccion) VALUES "
+        "(2, 'Perez Ruiz, Ana', 'B12000000', 'Plaza Juan XXIII')");
+    sql("INSERT INTO Cliente (Codigo, Cliente, Nif) VALUES (3, 'O''Brien, Mary', 'X1234567L')");
+    TFormVenLista *l = abre("ActionCliente");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->windowTitle(), "Clientes");
+    EXPECT_EQ(l->ComboBoxBus->currentText(), "Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección");
+    EXPECT_EQ(l->LabelCriterio->text(),
+              "Escriba Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección y pulse 'Intro'");
+    EXPECT_FALSE(l->consulta().Active());
+    EXPECT_FALSE(l->ActionAbrir->isEnabled());
+
+    struct Caso
+    {
+        const char *modo, *texto;
+        QStringList codigos;
+    };
+    const Caso casos[] = {
+        {"Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "juan", {"1", "2"}}, // name, address
+        {"Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "juan garcia", {"1"}},
+        {"Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "\"ruiz, ana\"", {"2"}},
+        {"Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "b12", {"2"}},    // NIF prefix
+        {"Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "correo", {"1"}}, // inside e-mail
+        {"Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "o'brien", {"3"}},
+        {"Nº cliente", "2", {"2"}},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_TRUE(busca(*l, c.modo, c.texto)) << c.texto;
+        EXPECT_EQ(columna(*l, "Codigo"), c.codigos) << c.texto;
+        EXPECT_TRUE(l->ActionAbrir->isEnabled());
+    }
+    // A number mode turns text into 0, which no client has; a blank text does nothing.
+    mensajes.clear();
+    EXPECT_FALSE(busca(*l, "Nº cliente", "1 OR 1=1"));
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "No se han encontrado clientes para el argumento especificado.");
+    EXPECT_FALSE(l->consulta().Active());
+    mensajes.clear();
+    EXPECT_FALSE(busca(*l, "Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "   "));
+    EXPECT_TRUE(mensajes.empty());
+    // A date that is not one says so and lists nothing.
+    EXPECT_FALSE(busca(*l, "Fecha alta", "31/02/2024"));
+    EXPECT_FALSE(l->consulta().Active());
+    // "(Todos)" lists every client by name at once and hides the search text.
+    l->CambiaModo("(Todos)");
+    EXPECT_FALSE(l->EditBus->isVisibleTo(l));
+    EXPECT_EQ(columna(*l, "Codigo"), QStringList({"1", "3", "2"}));
+    EXPECT_EQ(l->FiltroCodigos().values, QVariantList({qint64(1), qint64(3), qint64(2)}));
+}
+
+TEST_P(FormVenListaTest, PatrimoniosPorTipoYDuplicar)
+{
+    sql("INSERT INTO Cliente (Codigo, Cliente) VALUES (1, 'Garcia Lopez, Juan')");
+    sql("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Tipo, Estado, Patrimonio, MatRef) VALUES "
+        "(1, 1, 'V', 'A', 'Turismo gris', '1234ABC')");
+    sql("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Tipo, Estado, Patrimonio) VALUES "
+        "(2, 1, 'P', 'A', 'Juan')");
+    TFormVenLista *l = abre("ActionPatrimonioLista");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->ComboBoxBus->currentText(), "Patrimonio/Matrícula/Referencia/Dirección");
+    EXPECT_FALSE(l->ActionImprimir->isVisible());
+    auto *duplicar = l->findChild<ui::Action *>("ActionDuplicar");
+    ASSERT_TRUE(duplicar);
+    EXPECT_FALSE(duplicar->isEnabled());
+    EXPECT_TRUE(busca(*l, "Tipo (Inmueble/Vehículo/Persona/...)", "vehículo"));
+    EXPECT_EQ(columna(*l, "IDPatrimonio"), QStringList({"1"}));
+    EXPECT_EQ(columna(*l, "TipoNombre"), QStringList({"Vehículo"}));
+    EXPECT_TRUE(duplicar->isEnabled());
+    EXPECT_TRUE(busca(*l, "Cliente/Propietario", "garcia"));
+    EXPECT_EQ(columna(*l, "ClienteNombre").size(), 2);
+    ASSERT_TRUE(l->consulta().Locate("IDPatrimonio", 2));
+    EXPECT_FALSE(duplicar->isEnabled()); // a person is not duplicated
+    mensajes.clear();
+    EXPECT_FALSE(busca(*l, "Tipo (Inmueble/Vehículo/Persona/...)", "xyz"));
+    EXPECT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(busca(*l, "Patrimonio/Matrícula/Referencia/Dirección", "1234"));
+    EXPECT_EQ(columna(*l, "IDPatrimonio"), QStringList({"1"}));
+}
+
+TEST_P(FormVenListaTest, ColaboradoresPorEstadoYTodos)
+{
+    sql("INSERT INTO Subagent (Codigo, Subagente, Estado, Comision) VALUES "
+        "(1, 'Oficina', 'A', 'N')");
+    sql("INSERT INTO Subagent (Codigo, Subagente, Estado, Comision) VALUES "
+        "(5, 'Luis Perez', 'C', 'G')");
+    TFormVenLista *l = abre("ActionAgente");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->windowTitle(), "Colaboradores (Subagentes y cobradores)");
+    EXPECT_TRUE(busca(*l, "Estado (Activo/Mantenimiento/Cancelado)", "cancelado"));
+    EXPECT_EQ(columna(*l, "Codigo"), QStringList({"5"}));
+    EXPECT_EQ(columna(*l, "ComisionNombre"), QStringList({"Grupo"}));
+    EXPECT_TRUE(busca(*l, "Nombre/Nif/Marca/Tel/Mov/Fax/Correo/Dirección", "perez"));
+    EXPECT_EQ(columna(*l, "Codigo"), QStringList({"5"}));
+    l->CambiaModo("(Todos)");
+    EXPECT_EQ(columna(*l, "Codigo"), QStringList({"5", "1"}));
+    l->show();
+    test::espera();
+    const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
+    QDir().mkpath(carpeta);
+    l->grab().save(carpeta + "/FormVenColaboradorLista.png");
 }
 
 TRAMONTA_APP_TEST_SUITE(FormVenListaTest);

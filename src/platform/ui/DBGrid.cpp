@@ -156,6 +156,18 @@ void DBGrid::setSortable(bool on, SortHandler handler)
     horizontalHeader()->setSortIndicatorShown(on);
 }
 
+void DBGrid::setSortIndicatorFor(const QString &field, Qt::SortOrder order)
+{
+    const auto &cols = m_model->effectiveColumns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols.at(i).field.compare(field, Qt::CaseInsensitive) == 0) {
+            m_sortSection = i;
+            m_sortOrder = order;
+            horizontalHeader()->setSortIndicator(i, order);
+            return;
+        }
+}
+
 void DBGrid::onHeaderClicked(int section)
 {
     if (!m_sortable)

@@ -32,6 +32,9 @@ public:
     using SortHandler = std::function<void(const QString &field, Qt::SortOrder order)>;
     void setSortable(bool on, SortHandler handler = {});
 
+    // Shows the order the rows already have (a field's column, ascending or descending).
+    void setSortIndicatorFor(const QString &field, Qt::SortOrder order);
+
     // The dataset's row numbers (1-based) of the selected rows, in the order
     // chosen.
     QList<int> selectedRecNos() const;
