@@ -154,6 +154,20 @@ QDate ProcesoCobAnu::FechaBajaPoliza(int poliza, int recibo)
 
 ProcesoCobAnu::Refacturado ProcesoCobAnu::FacturaDevuelto(int recibo, bool nuevoCobro)
 {
+    // The codes are the highest plus one; another workstation taking one meanwhile makes
+    // the insert collide, and the codes are taken again.
+    for (int intento = 1;; ++intento) {
+        try {
+            return facturaDevuelto(recibo, nuevoCobro);
+        } catch (const db::KeyViolation &) {
+            if (intento >= 5)
+                throw;
+        }
+    }
+}
+
+ProcesoCobAnu::Refacturado ProcesoCobAnu::facturaDevuelto(int recibo, bool nuevoCobro)
+{
     db::Transaction tx(m_base);
     const db::ResultSet rs = m_base.select(QStringLiteral("SELECT * FROM Recibo WHERE Codigo = :c"),
                                            {{QStringLiteral("c"), recibo}});

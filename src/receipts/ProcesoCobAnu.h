@@ -68,5 +68,6 @@ public:
     QDate hoy = QDate::currentDate();
 
 private:
+    Refacturado facturaDevuelto(int recibo, bool nuevoCobro);
     db::Database &m_base;
 };

@@ -267,6 +267,23 @@ TEST_P(FormCobAnuComisionTest, ReglasQueImpidenGuardar)
     f.Descarta();
 }
 
+TEST_P(FormCobAnuComisionTest, ReciboEnUsoEnOtroPuesto)
+{
+    const int r = recibo("P", "P", "");
+    db::Database otro("DBSEG_OTRO");
+    otro.open(m_env->location());
+    otro.setUserName("maria");
+    otro.lockRecord("Recibo", QString::number(r));
+    TFormCobAnuComision f;
+    busca(f, TFormCobAnuComision::PorRecibo, QString::number(r));
+    mensajes.clear();
+    tecla(f.DBGridRec, Qt::Key_Space);
+    EXPECT_FALSE(f.Rec().Editing());
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].text.contains("maria")) << mensajes[0].text.toStdString();
+    EXPECT_EQ(sits(r), "PP-");
+}
+
 TEST_P(FormCobAnuComisionTest, ConfirmaCambiosAlSalirDeLaRejilla)
 {
     const int r = recibo("P", "P", "");
