@@ -104,7 +104,6 @@ void MotorRecibo::ladoCompania(ReciboNuevo &r, int anualidad, const QString &lad
 {
     if (!abre(lados, "A"))
         return;
-    const QString columna = columnaAnualidad(anualidad);
     if (!comisionPoliza.isZero()) {
         // A commission agreed on the policy replaces the product's rows.
         r.comA = comisionPoliza;
@@ -119,58 +118,25 @@ void MotorRecibo::ladoCompania(ReciboNuevo &r, int anualidad, const QString &lad
                            "ORDER BY Codigo"),
             {{QStringLiteral("p"), r.poliza}});
         if (items.rows.size() < 2) {
-            const db::ResultSet fila = m_base.select(
-                QStringLiteral("SELECT %1 FROM RamPri WHERE Ramo = :r ORDER BY Codigo LIMIT 1")
-                    .arg(columna),
-                {{QStringLiteral("r"), r.ramo}});
-            if (!fila.rows.isEmpty()) {
-                r.porA = FilaResultado(fila, 0).real(qPrintable(columna));
-                const Money comision =
-                    Money::fromRaw(std::llroundl(
-                        static_cast<long double>(EurosAMoneda(Base(r.ca, r), pesetas).raw()) *
-                        r.porA / 100.0L)) +
-                    EurosAMoneda(fijo, pesetas);
-                r.comA = MonedaAEuros(comision, pesetas);
+            const ComisionTabla c =
+                ComisionPrimeraPrima(m_base, r.ramo, anualidad, Base(r.ca, r), fijo, pesetas);
+            if (c.hay) {
+                r.porA = c.por;
+                r.comA = c.com;
             }
         } else {
-            // Each item earns its own percentage on its premium with its bonus; the shown
-            // percentage is the mean over all the policy's items, those without a row too.
-            Money acumulado;
-            double sumaPorcentajes = 0;
             for (int i = 0; i < items.rows.size(); ++i) {
                 const FilaResultado item(items, i);
-                PrimaRecibo pr{item.entero("Prima"), item.dinero("Importe"),
-                               item.dinero("Bonifica")};
-                const db::ResultSet fila = m_base.select(
-                    QStringLiteral("SELECT %1 FROM RamPri WHERE Ramo = :r AND Prima = :t "
-                                   "ORDER BY Codigo LIMIT 1")
-                        .arg(columna),
-                    {{QStringLiteral("r"), r.ramo}, {QStringLiteral("t"), pr.prima}});
-                if (!fila.rows.isEmpty()) {
-                    const double porcentaje = FilaResultado(fila, 0).real(qPrintable(columna));
-                    if (!pr.importe.isZero() || !pr.bonifica.isZero()) {
-                        const Money base =
-                            EurosAMoneda(pr.importe, pesetas) + EurosAMoneda(pr.bonifica, pesetas);
-                        acumulado += Money::fromRaw(std::llroundl(
-                            static_cast<long double>(base.raw()) * porcentaje / 100.0L));
-                    }
-                    sumaPorcentajes += porcentaje;
-                }
-                r.primas.push_back(pr);
+                r.primas.push_back(
+                    {item.entero("Prima"), item.dinero("Importe"), item.dinero("Bonifica")});
             }
-            r.comA = MonedaAEuros(acumulado, pesetas) + fijo;
-            r.porA = cociente(sumaPorcentajes, items.rows.size());
+            const ComisionTabla c = ComisionPorPrimas(m_base, r.ramo, anualidad, r.primas, pesetas);
+            r.comA = c.com + fijo;
+            r.porA = c.por;
         }
     }
 
-    const db::ResultSet ret =
-        r.proveedor != 0
-            ? m_base.select(QStringLiteral("SELECT Retencion FROM Proveedo WHERE Codigo = :c"),
-                            {{QStringLiteral("c"), r.proveedor}})
-            : m_base.select(QStringLiteral("SELECT Retencion FROM Compania WHERE Codigo = :c"),
-                            {{QStringLiteral("c"), r.compania}});
-    if (!ret.rows.isEmpty())
-        r.retA = FilaResultado(ret, 0).real("Retencion");
+    r.retA = RetencionCompania(m_base, r.proveedor, r.compania);
     r.ira = PorcentajeEnMoneda(r.retA, r.comA, pesetas);
     r.sitA = QStringLiteral("P");
     r.fSitA = hoy;
@@ -181,29 +147,13 @@ void MotorRecibo::ladoSubagente(ReciboNuevo &r, int anualidad, const QString &la
     if (!abre(lados, "S"))
         return;
     if (r.subAgente != codigoMediador) {
-        const db::ResultSet sub = m_base.select(
-            QStringLiteral("SELECT Comision, GruCom, Ret, ComisionPro, ComisionCar FROM Subagent "
-                           "WHERE Codigo = :c"),
-            {{QStringLiteral("c"), r.subAgente}});
-        if (!sub.rows.isEmpty()) {
-            const FilaResultado s(sub, 0);
-            if (s.texto("Comision") != QLatin1String("F")) {
-                const QString columna = columnaAnualidad(anualidad);
-                const db::ResultSet fila = m_base.select(
-                    QStringLiteral("SELECT PNCT, %1 FROM RamCom WHERE Ramo = :r AND GruCom = :g "
-                                   "ORDER BY Codigo LIMIT 1")
-                        .arg(columna),
-                    {{QStringLiteral("r"), r.ramo}, {QStringLiteral("g"), s.entero("GruCom")}});
-                if (!fila.rows.isEmpty()) {
-                    r.cs = FilaResultado(fila, 0).texto("PNCT");
-                    r.porS = FilaResultado(fila, 0).real(qPrintable(columna));
-                }
-            } else {
-                // Fixed percentages, always on the insurer-side commission.
-                r.cs = QStringLiteral("C");
-                r.porS = anualidad == 1 ? s.real("ComisionPro") : s.real("ComisionCar");
+        const ComisionColaborador c = LeeComisionSubagente(m_base, r.ramo, anualidad, r.subAgente);
+        if (c.existe) {
+            if (c.fila) {
+                r.cs = c.cs;
+                r.porS = c.por;
             }
-            r.retS = s.real("Ret");
+            r.retS = c.ret;
         }
         r.comS = PorcentajeEnMoneda(r.porS, Base(r.cs, r), pesetas);
         r.irs = PorcentajeEnMoneda(r.retS, r.comS, pesetas);
@@ -217,36 +167,150 @@ void MotorRecibo::ladoCobrador(ReciboNuevo &r, const QString &lados)
 {
     if (!abre(lados, "S"))
         return;
-    const db::ResultSet cob =
-        m_base.select(QStringLiteral("SELECT GruCom, Ret FROM Subagent WHERE Codigo = :c"),
-                      {{QStringLiteral("c"), r.cobrador}});
-    db::ResultSet fila;
-    if (!cob.rows.isEmpty())
-        fila =
-            m_base.select(QStringLiteral("SELECT ApliComCob, ComCob, MaxCob, MinCob FROM RamCom "
-                                         "WHERE Ramo = :r AND GruCom = :g ORDER BY Codigo LIMIT 1"),
-                          {{QStringLiteral("r"), r.ramo},
-                           {QStringLiteral("g"), FilaResultado(cob, 0).entero("GruCom")}});
-    const bool aplica = !fila.rows.isEmpty() && FilaResultado(fila, 0).logico("ApliComCob");
+    const ComisionCobro c = LeeComisionCobrador(m_base, r.ramo, r.cobrador);
     const bool otroCobrador =
         r.cobrador != r.subAgente && r.cobrador != 0 && r.cobrador != codigoMediador;
-    if (!aplica && !otroCobrador)
+    if (!c.aplica && !otroCobrador)
         return;
-    if (!fila.rows.isEmpty()) {
-        const FilaResultado f(fila, 0);
-        r.porC = f.real("ComCob");
-        r.comC = PorcentajeEnMoneda(r.porC, r.total, pesetas);
-        const Money maximo = f.dinero("MaxCob");
-        const Money minimo = f.dinero("MinCob");
-        if (!maximo.isZero() && r.comC > maximo)
-            r.comC = maximo;
-        if (!minimo.isZero() && r.comC < minimo)
-            r.comC = minimo;
-        r.retC = FilaResultado(cob, 0).real("Ret");
+    if (c.fila) {
+        r.porC = c.por;
+        r.comC = AcotaComisionCobrador(PorcentajeEnMoneda(r.porC, r.total, pesetas), c);
+        r.retC = c.ret;
         r.irc = PorcentajeEnMoneda(r.retC, r.comC, pesetas);
     }
     r.sitC = QStringLiteral("P");
     r.fSitC = hoy;
+}
+
+ComisionTabla ComisionPrimeraPrima(db::Database &base, int ramo, int anualidad, Money baseCom,
+                                   Money fijo, bool pesetas)
+{
+    const QString columna = columnaAnualidad(anualidad);
+    const db::ResultSet fila =
+        base.select(QStringLiteral("SELECT %1 FROM RamPri WHERE Ramo = :r ORDER BY Codigo LIMIT 1")
+                        .arg(columna),
+                    {{QStringLiteral("r"), ramo}});
+    ComisionTabla c;
+    if (fila.rows.isEmpty())
+        return c;
+    c.hay = true;
+    c.por = FilaResultado(fila, 0).real(qPrintable(columna));
+    const Money comision =
+        Money::fromRaw(std::llroundl(
+            static_cast<long double>(EurosAMoneda(baseCom, pesetas).raw()) * c.por / 100.0L)) +
+        EurosAMoneda(fijo, pesetas);
+    c.com = MonedaAEuros(comision, pesetas);
+    return c;
+}
+
+ComisionTabla ComisionPorPrimas(db::Database &base, int ramo, int anualidad,
+                                const QVector<PrimaRecibo> &primas, bool pesetas)
+{
+    // Each item earns its own percentage on its premium with its bonus; the shown percentage
+    // is the mean over all the items, those without a row too.
+    const QString columna = columnaAnualidad(anualidad);
+    ComisionTabla c;
+    Money acumulado;
+    double sumaPorcentajes = 0;
+    for (const PrimaRecibo &pr : primas) {
+        const db::ResultSet fila =
+            base.select(QStringLiteral("SELECT %1 FROM RamPri WHERE Ramo = :r AND Prima = :t "
+                                       "ORDER BY Codigo LIMIT 1")
+                            .arg(columna),
+                        {{QStringLiteral("r"), ramo}, {QStringLiteral("t"), pr.prima}});
+        if (fila.rows.isEmpty())
+            continue;
+        c.hay = true;
+        const double porcentaje = FilaResultado(fila, 0).real(qPrintable(columna));
+        if (!pr.importe.isZero() || !pr.bonifica.isZero()) {
+            const Money b = EurosAMoneda(pr.importe, pesetas) + EurosAMoneda(pr.bonifica, pesetas);
+            acumulado += Money::fromRaw(
+                std::llroundl(static_cast<long double>(b.raw()) * porcentaje / 100.0L));
+        }
+        sumaPorcentajes += porcentaje;
+    }
+    c.com = MonedaAEuros(acumulado, pesetas);
+    c.por = cociente(sumaPorcentajes, primas.size());
+    return c;
+}
+
+double RetencionCompania(db::Database &base, int proveedor, int compania)
+{
+    const db::ResultSet ret =
+        proveedor != 0
+            ? base.select(QStringLiteral("SELECT Retencion FROM Proveedo WHERE Codigo = :c"),
+                          {{QStringLiteral("c"), proveedor}})
+            : base.select(QStringLiteral("SELECT Retencion FROM Compania WHERE Codigo = :c"),
+                          {{QStringLiteral("c"), compania}});
+    return ret.rows.isEmpty() ? 0 : FilaResultado(ret, 0).real("Retencion");
+}
+
+ComisionColaborador LeeComisionSubagente(db::Database &base, int ramo, int anualidad, int subAgente)
+{
+    ComisionColaborador c;
+    const db::ResultSet sub = base.select(
+        QStringLiteral("SELECT Comision, GruCom, Ret, ComisionPro, ComisionCar FROM Subagent "
+                       "WHERE Codigo = :c"),
+        {{QStringLiteral("c"), subAgente}});
+    if (sub.rows.isEmpty())
+        return c;
+    const FilaResultado s(sub, 0);
+    c.existe = true;
+    c.ret = s.real("Ret");
+    if (s.texto("Comision") != QLatin1String("F")) {
+        const QString columna = columnaAnualidad(anualidad);
+        const db::ResultSet fila =
+            base.select(QStringLiteral("SELECT PNCT, %1 FROM RamCom WHERE Ramo = :r AND GruCom = "
+                                       ":g ORDER BY Codigo LIMIT 1")
+                            .arg(columna),
+                        {{QStringLiteral("r"), ramo}, {QStringLiteral("g"), s.entero("GruCom")}});
+        if (!fila.rows.isEmpty()) {
+            c.fila = true;
+            c.cs = FilaResultado(fila, 0).texto("PNCT");
+            c.por = FilaResultado(fila, 0).real(qPrintable(columna));
+        }
+    } else {
+        // Fixed percentages, always on the insurer-side commission.
+        c.fila = true;
+        c.cs = QStringLiteral("C");
+        c.por = anualidad == 1 ? s.real("ComisionPro") : s.real("ComisionCar");
+    }
+    return c;
+}
+
+ComisionCobro LeeComisionCobrador(db::Database &base, int ramo, int cobrador)
+{
+    ComisionCobro c;
+    const db::ResultSet cob =
+        base.select(QStringLiteral("SELECT GruCom, Ret FROM Subagent WHERE Codigo = :c"),
+                    {{QStringLiteral("c"), cobrador}});
+    if (cob.rows.isEmpty())
+        return c;
+    c.existe = true;
+    c.gruCom = FilaResultado(cob, 0).entero("GruCom");
+    c.ret = FilaResultado(cob, 0).real("Ret");
+    const db::ResultSet fila =
+        base.select(QStringLiteral("SELECT ApliComCob, ComCob, MaxCob, MinCob FROM RamCom "
+                                   "WHERE Ramo = :r AND GruCom = :g ORDER BY Codigo LIMIT 1"),
+                    {{QStringLiteral("r"), ramo}, {QStringLiteral("g"), c.gruCom}});
+    if (fila.rows.isEmpty())
+        return c;
+    const FilaResultado f(fila, 0);
+    c.fila = true;
+    c.aplica = f.logico("ApliComCob");
+    c.por = f.real("ComCob");
+    c.maximo = f.dinero("MaxCob");
+    c.minimo = f.dinero("MinCob");
+    return c;
+}
+
+Money AcotaComisionCobrador(Money com, const ComisionCobro &c)
+{
+    if (!c.maximo.isZero() && com > c.maximo)
+        com = c.maximo;
+    if (!c.minimo.isZero() && com < c.minimo)
+        com = c.minimo;
+    return com;
 }
 
 int MotorRecibo::Guarda(const ReciboNuevo &r)

@@ -119,6 +119,55 @@ private:
     db::Database &m_base;
 };
 
+// The commission tables' part of a receipt's sides, shared by the engine and the receipt
+// window's recalculation. anualidad is the policy year already clamped to 1 ... 8; amounts
+// are computed in the working currency (pesetas) and answered in euros.
+
+// Insurer side from the product's premium rows (RamPri), when the receipt has fewer than two
+// premium items: the first row's percentage of the year on base, plus the fixed amount.
+// hay is false (and the rest 0) when the product has no row.
+struct ComisionTabla
+{
+    bool hay = false;
+    double por = 0;
+    Money com;
+};
+ComisionTabla ComisionPrimeraPrima(db::Database &base, int ramo, int anualidad, Money baseCom,
+                                   Money fijo, bool pesetas);
+// The same with two or more premium items: each item with a row earns the row's percentage
+// on its premium and bonus (an item of 0 and 0 earns nothing), and the percentage answered
+// is the sum of the rows' percentages over the number of items. No fixed amount is added.
+ComisionTabla ComisionPorPrimas(db::Database &base, int ramo, int anualidad,
+                                const QVector<PrimaRecibo> &primas, bool pesetas);
+// The insurer-side withholding: the provider's when there is one, else the insurer's; 0
+// when the row is missing.
+double RetencionCompania(db::Database &base, int proveedor, int compania);
+
+// What the sub-agent side takes from the sub-agent and the product's group rows (RamCom).
+struct ComisionColaborador
+{
+    bool existe = false; // the sub-agent row exists
+    bool fila = false;   // a group row was found (or the percentages are fixed)
+    QString cs;          // the base code: the row's PNCT, "C" for fixed percentages
+    double por = 0, ret = 0;
+};
+ComisionColaborador LeeComisionSubagente(db::Database &base, int ramo, int anualidad,
+                                         int subAgente);
+
+// What the collector side takes from the collector and the product's group row.
+struct ComisionCobro
+{
+    bool existe = false; // the collector row exists
+    bool fila = false;   // the group row exists
+    bool aplica = false; // ApliComCob of the row
+    int gruCom = 0;
+    double por = 0, ret = 0; // ComCob of the row, Ret of the collector
+    Money maximo, minimo;
+};
+ComisionCobro LeeComisionCobrador(db::Database &base, int ramo, int cobrador);
+// The collector's commission bounded by the row's maximum and minimum (0: no bound).
+Money AcotaComisionCobrador(Money com, const ComisionCobro &c);
+
 class QWidget;
 
 // What the policy window runs after saving a policy: a policy in force without receipts

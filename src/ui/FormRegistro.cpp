@@ -122,8 +122,7 @@ private:
 const QString kAyudaGrid = QStringLiteral(
     "Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
 
-// Areas of the documents stored for a record and of the communications register.
-constexpr int kAreaArchivex = 114;
+// Area of the communications register.
 constexpr int kAreaComunicados = 67;
 
 } // namespace
@@ -364,6 +363,7 @@ void TFormRegistro::EnlazaEventos()
         ActualizaAccionesEnlace();
     };
     Mas->BeforeEdit = [this](db::Dataset &) {
+        AntesDeEditar();
         for (const Detalle &d : m_detalles)
             if (!d.tabla->Active())
                 d.tabla->Open();
@@ -420,6 +420,7 @@ void TFormRegistro::EnlazaEventos()
                 d.tabla->Delete();
             d.tabla->EnableControls();
         }
+        AntesDeBorrar();
     };
     Mas->AfterDelete = [this](db::Dataset &) {
         std::vector<db::Dataset *> pendientes;
@@ -428,6 +429,7 @@ void TFormRegistro::EnlazaEventos()
                 pendientes.push_back(d.tabla);
         if (!pendientes.empty())
             db::Dataset::ApplyUpdates(pendientes);
+        DespuesDeBorrar();
     };
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormRegistro::CambioEstado);
     connect(dsMas, &db::DataSource::fieldChanged, this, &TFormRegistro::CampoCambiado);
@@ -878,8 +880,13 @@ void TFormRegistro::CompruebaBorrado()
                   this);
         throw db::Abort{};
     }
-    if (!ui::confirm(m_p.preguntaBorrar, this))
+    if (!ConfirmaBorrado())
         throw db::Abort{};
+}
+
+bool TFormRegistro::ConfirmaBorrado()
+{
+    return ui::confirm(m_p.preguntaBorrar, this);
 }
 
 bool TFormRegistro::Eliminar()
@@ -1152,25 +1159,26 @@ void TFormRegistro::AgregaPestanasEnlace()
             return qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger();
         };
         ui::Action *digitaliza =
-            accion("ActionArchivexDigitalizar", "Digitalizar", "Escanear documento", kAreaArchivex,
-                   1, bool(srv.digitaliza), conPregunta([this, enlace] {
+            accion("ActionArchivexDigitalizar", "Digitalizar", "Escanear documento",
+                   m_p.areaDocumentos, 1, bool(srv.digitaliza), conPregunta([this, enlace] {
                        ServiciosDeEnlace().digitaliza(this, enlace, CodigoRegistro());
                    }));
         ui::Action *importa =
             accion("ActionArchivexImportar", "Importar", "Importar fichero con documento",
-                   kAreaArchivex, 1, bool(srv.importa), conPregunta([this, enlace] {
+                   m_p.areaDocumentos, 1, bool(srv.importa), conPregunta([this, enlace] {
                        ServiciosDeEnlace().importa(this, enlace, CodigoRegistro());
                    }));
         ui::Action *abre = accion(
-            "ActionArchivexAbrir", "Abrir", "Abrir detalle documento", kAreaArchivex, 0,
+            "ActionArchivexAbrir", "Abrir", "Abrir detalle documento", m_p.areaDocumentos, 0,
             bool(srv.abreDocumento),
             conPregunta([this, idDoc] { ServiciosDeEnlace().abreDocumento(this, idDoc()); }));
         ui::Action *elimina = accion("ActionArchivexEliminar", "Eliminar", "Eliminar documento",
-                                     kAreaArchivex, 3, true, [this] { DocumentoEliminar(); });
-        ui::Action *documento = accion("ActionArchivexDocumento", "Documento", "Ver documento",
-                                       kAreaArchivex, 0, true, [this] { DocumentoAbrirFichero(); });
+                                     m_p.areaDocumentos, 3, true, [this] { DocumentoEliminar(); });
+        ui::Action *documento =
+            accion("ActionArchivexDocumento", "Documento", "Ver documento", m_p.areaDocumentos, 0,
+                   true, [this] { DocumentoAbrirFichero(); });
         ui::Action *envia = accion(
-            "ActionArchivexEnviar", "Enviar", "Enviar documento", kAreaArchivex, 4,
+            "ActionArchivexEnviar", "Enviar", "Enviar documento", m_p.areaDocumentos, 4,
             bool(srv.enviaDocumento), [this, idDoc] {
                 if (PreguntaGuardarRegistro())
                     ui::guarded(this, [&] { ServiciosDeEnlace().enviaDocumento(this, idDoc()); });

@@ -102,6 +102,7 @@ struct ParametrosRegistro
     QString entidadErrores;
     // Documents tab: the record's link code in the document store; 0: no tab.
     int enlaceDocumento = 0;
+    int areaDocumentos = 114; // permission area of the documents tab's actions
     // Communications tab: the link fields of the register ("Cia"; "Sub", "Cob"); none: no tab.
     QStringList camposComunicado;
     QString tituloDocumentos = QStringLiteral("&5 Archivex");
@@ -238,6 +239,15 @@ protected:
     // After the save has committed (no transaction open): questions to the user and the
     // work they lead to. nuevo: the record's first save.
     virtual void DespuesDeConfirmar(bool nuevo) { Q_UNUSED(nuevo); }
+    // Before the row goes into edit: throw to refuse the edit (a closed record).
+    virtual void AntesDeEditar() {}
+    // The questions of a delete once the guard found nothing (no transaction open); false
+    // keeps the record. The default asks preguntaBorrar.
+    virtual bool ConfirmaBorrado();
+    // Inside the delete's transaction: before the row goes (its detail rows are gone) and
+    // after it went. Throw to keep everything.
+    virtual void AntesDeBorrar() {}
+    virtual void DespuesDeBorrar() {}
     virtual QList<report::ReportClass> Informes() { return {}; }
     virtual QWidget *PrimerControl() { return nullptr; }
     // The lookup a changed postal code of an address runs; the default is BuscaPostal.

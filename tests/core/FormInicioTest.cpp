@@ -117,6 +117,7 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
                           "ActionCliente", "ActionPolizaNueva", "ActionReciboNuevo"})
         abridor(n, [](TFormInicio &) {});
     abridorRegistro("Poliza", [](int) {});
+    abridorRegistro("Recibo", {}); // as if the receipt window were not part of the program
     // Policies may be opened but not created; receipts opened and created; the journal
     // entries may be opened but their window is not part of the program yet.
     permisos({{22, 1}, {35, 3}, {78, 1}});
