@@ -1472,11 +1472,6 @@ RegistroAccion regNuevo("ActionReciboNuevo", [](TFormInicio &) { NuevoRecibo(0);
 RegistroDocumentoOrigen regSrc("SRC", [](int codigo) { AbreRecibo(codigo); });
 RegistroDocumentoOrigen regSrs("SRS", [](int codigo) { AbreRecibo(codigo); });
 
-const bool regBusqueda = [] {
-    RegistraAbridorRegistro(QStringLiteral("Recibo"), AbreReciboVentana);
-    return true;
-}();
-
 int creaDe(int poliza)
 {
     if (!Autorizado(kArea, 1))

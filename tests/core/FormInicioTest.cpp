@@ -117,7 +117,6 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
                           "ActionCliente", "ActionPolizaNueva", "ActionReciboNuevo"})
         abridor(n, [](TFormInicio &) {});
     abridorRegistro("Poliza", [](int) {});
-    abridorRegistro("Recibo", {}); // as if the receipt window were not part of the program
     // Policies may be opened but not created; receipts opened and created; the journal
     // entries may be opened but their window is not part of the program yet.
     permisos({{22, 1}, {35, 3}, {78, 1}});
@@ -153,7 +152,8 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
     EXPECT_FALSE(f.EjecutaAccion(QStringLiteral("ActionProduccion")));
     // Quick searches follow the right to open and the record window being there.
     EXPECT_TRUE(f.AdvEditPolizaBuscar->isEnabled());
-    EXPECT_FALSE(f.AdvEditReciboBuscar->isEnabled());
+    EXPECT_TRUE(f.AdvEditReciboBuscar->isEnabled());
+    EXPECT_FALSE(f.AdvEditSiniestroBuscar->isEnabled());
     EXPECT_FALSE(f.AdvEditClienteBuscar->isEnabled());
 }
 
