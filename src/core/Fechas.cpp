@@ -38,33 +38,30 @@ int CalculaEdad(const QDate &primera, const QDate &segunda)
     return AniosEntreFechas(primera, segunda);
 }
 
-QDate SiguienteVencimiento(QChar periodicidad, const QDate &fecha)
+int MesesPeriodicidad(QChar periodicidad)
 {
-    int meses = 0;
     switch (periodicidad.unicode()) {
     case 'A':
-        meses = 12;
-        break;
+        return 12;
     case 'S':
-        meses = 6;
-        break;
+        return 6;
     case 'C':
-        meses = 4;
-        break;
+        return 4;
     case 'T':
-        meses = 3;
-        break;
+        return 3;
     case 'B':
-        meses = 2;
-        break;
+        return 2;
     case 'M':
-        meses = 1;
-        break;
+        return 1;
     default:
-        return fecha;
+        return 0;
     }
+}
+
+QDate SiguienteVencimiento(QChar periodicidad, const QDate &fecha)
+{
     // QDate::addMonths already moves a missing day to the end of the month.
-    return fecha.addMonths(meses);
+    return fecha.addMonths(MesesPeriodicidad(periodicidad));
 }
 
 int AnualidadPoliza(const QDate &efectoPoliza, const QDate &fechaRecibo)

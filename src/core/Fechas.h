@@ -11,6 +11,8 @@
 // Whole years from the first date to the second (a person's age on the second date).
 int AniosEntreFechas(const QDate &primera, const QDate &segunda);
 int CalculaEdad(const QDate &primera, const QDate &segunda);
+// The months of a periodicity code (A 12, S 6, C 4, T 3, B 2, M 1); 0 for U and others.
+int MesesPeriodicidad(QChar periodicidad);
 // The next due date for a periodicity code (A, S, C, T, B, M); U and others answer the
 // date itself. A day missing in the target month becomes that month's last day.
 QDate SiguienteVencimiento(QChar periodicidad, const QDate &fecha);

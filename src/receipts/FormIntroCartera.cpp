@@ -67,36 +67,13 @@ int cifra(const Money &m)
 
 QDate VencimientoRenovado(QChar forPago, const QDate &vto)
 {
-    if (!vto.isValid())
+    const int meses = MesesPeriodicidad(forPago);
+    if (!vto.isValid() || meses == 0)
         return vto;
-    int meses = 0;
-    switch (forPago.toLatin1()) {
-    case 'A':
-        meses = 12;
-        break;
-    case 'S':
-        meses = 6;
-        break;
-    case 'C':
-        meses = 4;
-        break;
-    case 'T':
-        meses = 3;
-        break;
-    case 'B':
-        meses = 2;
-        break;
-    case 'M':
-        meses = 1;
-        break;
-    default:
-        return vto;
-    }
-    const int total = vto.year() * 12 + (vto.month() - 1) + meses;
-    const int anio = total / 12, mes = total % 12 + 1;
-    QDate d(anio, mes, vto.day());
+    const QDate primero = QDate(vto.year(), vto.month(), 1).addMonths(meses);
+    QDate d(primero.year(), primero.month(), vto.day());
     if (!d.isValid())
-        d = QDate(anio, mes, mes == 2 ? 28 : 30);
+        d = QDate(primero.year(), primero.month(), primero.month() == 2 ? 28 : 30);
     return d;
 }
 

@@ -556,6 +556,15 @@ void AbreLista(QPointer<TFormVenLista> &global, const DeclaracionLista &decl)
     FormInicio->AbreUnica(global, [&decl] { return new TFormVenLista(decl); });
 }
 
+ModoLista ModoConsulta(const QString &titulo, CondicionLista condicion, bool porDefecto)
+{
+    ModoLista m;
+    m.titulo = titulo;
+    m.condicion = std::move(condicion);
+    m.porDefecto = porDefecto;
+    return m;
+}
+
 CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
 {
     return [p](const QString &texto, db::Params &params) {

@@ -44,6 +44,9 @@ enum class BusquedaLista {
     Fecha,        // the date field equals the typed date
 };
 
+// The conditions of the query lists' modes; every typed value is bound.
+using CondicionLista = std::function<QString(const QString &texto, db::Params &params)>;
+
 struct ModoLista
 {
     QString titulo;
@@ -55,8 +58,11 @@ struct ModoLista
     bool porDefecto = false;
     // Query lists: the condition of the typed text ("WHERE ...", values bound in params).
     // A mode without one is "(Todos)": it lists every row at once.
-    std::function<QString(const QString &texto, db::Params &params)> condicion = {};
+    CondicionLista condicion = {};
 };
+
+// A mode of a query list by its condition; no condition makes it "(Todos)".
+ModoLista ModoConsulta(const QString &titulo, CondicionLista condicion, bool porDefecto = false);
 
 // A display name computed from a code of the row: "EstadoNombre" from "Estado", a looked-up
 // name from another table, "Sí"/"No" from a flag.
@@ -172,8 +178,6 @@ private:
     bool m_mostrada = false;
 };
 
-// The conditions of the query lists' modes; every typed value is bound.
-using CondicionLista = std::function<QString(const QString &texto, db::Params &params)>;
 // Every word of the text in each field of a group, or the whole text at the start of
 // prefijos or inside contienen: "WHERE (words in A) OR (words in B) OR UPPER(C) LIKE ...".
 struct PalabrasLista
