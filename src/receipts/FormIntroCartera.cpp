@@ -21,6 +21,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
+#include "receipts/FormDlgPolLisRecibo.h"
 #include "reference/QRCia.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormImprimir.h"
@@ -45,9 +46,6 @@
 #include <cmath>
 
 QPointer<TFormIntroCartera> FormIntroCartera;
-
-// The receipts of a policy, shown by the receipts' own dialog; set by its unit.
-void (*MuestraRecibosPolizaIntro)(int poliza) = nullptr;
 
 namespace {
 
@@ -338,8 +336,8 @@ TFormIntroCartera::TFormIntroCartera(QWidget *owner) : QWidget(owner)
             AbrePolizaModal(m_pol->FieldByName(QStringLiteral("Codigo")).AsInteger());
     });
     connect(ButtonRec, &QPushButton::clicked, this, [this] {
-        if (!sinSeleccion() && MuestraRecibosPolizaIntro)
-            MuestraRecibosPolizaIntro(m_pol->FieldByName(QStringLiteral("Codigo")).AsInteger());
+        if (!sinSeleccion())
+            MuestraRecibosPoliza(m_pol->FieldByName(QStringLiteral("Codigo")).AsInteger());
     });
     connect(ButtonImp, &QPushButton::clicked, this, [this] { imprime(); });
     connect(ButtonAyuda, &QPushButton::clicked, this,
