@@ -3,6 +3,7 @@
 #include "core/DApp.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Modal.h"
+#include "ui/ComboCodigo.h"
 #include "ui/FrameCmpFilFecha.h"
 #include "ui/Selecciona.h"
 
@@ -38,47 +39,6 @@ TFrameCmpFilFecha *marcoFecha(const QString &rotulo)
 
 } // namespace
 
-TComboCodigoCobAnu::TComboCodigoCobAnu(const QString &tabla, const QString &campoNombre,
-                                       std::function<int(int)> selecciona, QWidget *parent)
-    : QComboBox(parent), m_selecciona(std::move(selecciona))
-{
-    setMinimumWidth(220);
-    addItem(QString(), 0);
-    // Listed by name, as the table's name index orders them.
-    const db::ResultSet rs = DApp->Base().select(
-        QStringLiteral("SELECT Codigo, %1 FROM %2 ORDER BY %1, Codigo").arg(campoNombre, tabla));
-    for (const auto &row : rs.rows)
-        addItem(row.value(1).toString(), row.value(0).toInt());
-}
-
-int TComboCodigoCobAnu::Codigo() const
-{
-    return currentData().toInt();
-}
-
-void TComboCodigoCobAnu::PonCodigo(int codigo)
-{
-    const int i = findData(codigo);
-    setCurrentIndex(i < 0 ? 0 : i);
-}
-
-void TComboCodigoCobAnu::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (m_selecciona) {
-            const int codigo = m_selecciona(Codigo());
-            if (codigo != 0)
-                PonCodigo(codigo);
-        }
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        setCurrentIndex(0);
-        return;
-    }
-    QComboBox::keyPressEvent(e);
-}
-
 TFormCobAnuComConsulta::TFormCobAnuComConsulta(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormCobAnuComConsulta"));
@@ -97,19 +57,17 @@ TFormCobAnuComConsulta::TFormCobAnuComConsulta(QWidget *owner) : QDialog(owner)
     ComboBoxCob->addItems(
         {QStringLiteral("Todo"), QStringLiteral("Cobro manual"), QStringLiteral("Cobro compañía")});
     fg->addRow(QStringLiteral("Forma de cobro"), ComboBoxCob);
-    DBLookupComboBoxPrd = new TComboCodigoCobAnu(QStringLiteral("Ramo"), QStringLiteral("Ramo"),
-                                                 [](int c) { return SeleccionaProducto(c); });
+    DBLookupComboBoxPrd = new TComboCodigo(QStringLiteral("Ramo"), QStringLiteral("Ramo"),
+                                           [](int c) { return SeleccionaProducto(c); });
     fg->addRow(QStringLiteral("Producto"), DBLookupComboBoxPrd);
     lay->addWidget(general);
 
     auto *cia = new QGroupBox(QStringLiteral("Compañía o proveedor / Mediador"));
     auto *fc = new QFormLayout(cia);
-    DBLookupComboBoxCia =
-        new TComboCodigoCobAnu(QStringLiteral("Compania"), QStringLiteral("Compania"),
-                               [](int c) { return SeleccionaCompania(c); });
-    DBLookupComboBoxPro =
-        new TComboCodigoCobAnu(QStringLiteral("Proveedo"), QStringLiteral("Proveedor"),
-                               [](int c) { return SeleccionaProveedor(c); });
+    DBLookupComboBoxCia = new TComboCodigo(QStringLiteral("Compania"), QStringLiteral("Compania"),
+                                           [](int c) { return SeleccionaCompania(c); });
+    DBLookupComboBoxPro = new TComboCodigo(QStringLiteral("Proveedo"), QStringLiteral("Proveedor"),
+                                           [](int c) { return SeleccionaProveedor(c); });
     fc->addRow(QStringLiteral("Compañía"), DBLookupComboBoxCia);
     fc->addRow(QStringLiteral("Proveedor"), DBLookupComboBoxPro);
     FrameCmpFilFecSitA = marcoFecha(QStringLiteral("Fecha situación"));
@@ -122,7 +80,7 @@ TFormCobAnuComConsulta::TFormCobAnuComConsulta(QWidget *owner) : QDialog(owner)
     auto *sub = new QGroupBox(QStringLiteral("Sub/agente y cobrador"));
     auto *fs = new QFormLayout(sub);
     DBLookupComboBoxAge =
-        new TComboCodigoCobAnu(QStringLiteral("Subagent"), QStringLiteral("Subagente"), [](int c) {
+        new TComboCodigo(QStringLiteral("Subagent"), QStringLiteral("Subagente"), [](int c) {
             return SeleccionaSubAgenteFiltro(c, QStringLiteral("Estado='A' Or Estado='M'"));
         });
     fs->addRow(QStringLiteral("Sub/agente o cobrador"), DBLookupComboBoxAge);

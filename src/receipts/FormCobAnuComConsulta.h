@@ -4,6 +4,7 @@
 // query.
 
 #include "receipts/CicloCobAnu.h"
+#include "ui/ComboCodigo.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -13,24 +14,6 @@
 class QGroupBox;
 class QPushButton;
 class TFrameCmpFilFecha;
-
-// A drop-down of one master table by name: Enter with the list closed opens the table's
-// pick list on the current code, Escape with the list closed clears it.
-class TComboCodigoCobAnu : public QComboBox
-{
-    Q_OBJECT
-public:
-    TComboCodigoCobAnu(const QString &tabla, const QString &campoNombre,
-                       std::function<int(int)> selecciona, QWidget *parent = nullptr);
-    int Codigo() const; // 0 when none
-    void PonCodigo(int codigo);
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
-private:
-    std::function<int(int)> m_selecciona;
-};
 
 class TFormCobAnuComConsulta : public QDialog
 {
@@ -49,7 +32,7 @@ public:
     TFrameCmpFilFecha *FrameCmpFilEfecto, *FrameCmpFilVencimiento, *FrameCmpFilCargo;
     TFrameCmpFilFecha *FrameCmpFilFecSitA, *FrameCmpFilFecSitS;
     QComboBox *ComboBoxCob, *ComboBoxSitA, *ComboBoxSitS;
-    TComboCodigoCobAnu *DBLookupComboBoxPrd, *DBLookupComboBoxCia, *DBLookupComboBoxPro,
+    TComboCodigo *DBLookupComboBoxPrd, *DBLookupComboBoxCia, *DBLookupComboBoxPro,
         *DBLookupComboBoxAge;
     QPushButton *BitBtnAce, *BitBtnCer, *BitBtnRes;
 };

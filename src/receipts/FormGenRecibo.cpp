@@ -1,12 +1,15 @@
 #include "FormGenRecibo.h"
 
 #include "core/Acciones.h"
+#include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "receipts/GeneraRecibos.h"
+#include "ui/ComboCodigo.h"
+#include "ui/Selecciona.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,24 +34,22 @@ TFormGenRecibo::TFormGenRecibo(QWidget *owner) : QWidget(owner)
     auto *lay = new QVBoxLayout(this);
     auto *arriba = new QHBoxLayout;
     auto *lCia = new QLabel(QStringLiteral("Co&mpañía"));
-    ComboCia = new QComboBox;
+    ComboCia = new TComboCodigo(QStringLiteral("Compania"), QStringLiteral("Compania"),
+                                [](int c) { return SeleccionaCompania(c); });
     ComboCia->setMinimumWidth(260);
     lCia->setBuddy(ComboCia);
-    ComboCia->addItem(QString(), 0);
-    const db::ResultSet cias = DApp->Base().select(
-        QStringLiteral("SELECT Codigo, Compania FROM Compania ORDER BY Compania"));
-    for (const auto &row : cias.rows)
-        ComboCia->addItem(row.value(1).toString(), row.value(0).toInt());
     BSel = new QPushButton(QStringLiteral("Se&l."));
     BSel->setToolTip(QStringLiteral("Seleccionar Pólizas"));
     BGen = new QPushButton(QStringLiteral("&Gen."));
     BGen->setToolTip(QStringLiteral("Generar recibos"));
+    BAyuda = new QPushButton(QStringLiteral("A&yud."));
     BCerrar = new QPushButton(QStringLiteral("&Cerrar"));
     arriba->addWidget(lCia);
     arriba->addWidget(ComboCia);
     arriba->addWidget(BSel);
     arriba->addWidget(BGen);
     arriba->addStretch();
+    arriba->addWidget(BAyuda);
     arriba->addWidget(BCerrar);
     lay->addLayout(arriba);
     auto *medio = new QHBoxLayout;
@@ -73,6 +74,8 @@ TFormGenRecibo::TFormGenRecibo(QWidget *owner) : QWidget(owner)
 
     connect(BSel, &QPushButton::clicked, this, [this] { Selecciona(); });
     connect(BGen, &QPushButton::clicked, this, [this] { Genera(); });
+    connect(BAyuda, &QPushButton::clicked, this,
+            [this] { AbreAyuda(this, QStringLiteral("32000")); });
     connect(BCerrar, &QPushButton::clicked, this, [this] { close(); });
 }
 

@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-class QComboBox;
+#include "ui/ComboCodigo.h"
+
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -22,8 +23,8 @@ public:
     // Generates the receipts of the listed policies; nothing while none is listed.
     void Genera();
 
-    QComboBox *ComboCia;
-    QPushButton *BSel, *BGen, *BCerrar;
+    TComboCodigo *ComboCia;
+    QPushButton *BSel, *BGen, *BAyuda, *BCerrar;
     QTableWidget *Grid;
     QLabel *LabelNum;
     QDate Hoy = QDate::currentDate(); // the receipts' charge date

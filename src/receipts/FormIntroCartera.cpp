@@ -23,7 +23,6 @@
 #include "policies/FormPoliza.h"
 #include "receipts/FormDlgPolLisRecibo.h"
 #include "reference/QRCia.h"
-#include "ui/DespachoTablas.h"
 #include "ui/FormImprimir.h"
 #include "ui/Selecciona.h"
 
@@ -197,9 +196,7 @@ TFormIntroCartera::TFormIntroCartera(QWidget *owner) : QWidget(owner)
         {QStringLiteral("Compañía"), QStringLiteral("Proveedor"), QStringLiteral("Producto")});
     lTipo->setBuddy(ComboBoxCiaPro);
     LabelCodigo = new QLabel(QStringLiteral("C&ompañía"));
-    ComboCodigo = new QComboBox;
-    ComboCodigo->setMinimumWidth(220);
-    ComboCodigo->installEventFilter(this);
+    ComboCodigo = new TComboCodigo;
     LabelCodigo->setBuddy(ComboCodigo);
     fila1->addWidget(lTipo);
     fila1->addWidget(ComboBoxCiaPro);
@@ -509,39 +506,22 @@ void TFormIntroCartera::construyePanel()
 
 void TFormIntroCartera::cargaCombo()
 {
-    static const char *const consultas[] = {
-        "SELECT Codigo, Compania FROM Compania ORDER BY Compania",
-        "SELECT Codigo, Proveedor FROM Proveedo ORDER BY Proveedor",
-        "SELECT Codigo, Ramo FROM Ramo ORDER BY Ramo"};
+    // The insurers, providers or products, each with its own pick list.
     const QSignalBlocker bloqueo(ComboCodigo);
-    ComboCodigo->clear();
-    ComboCodigo->addItem(QString(), 0);
-    for (const auto &r :
-         DApp->Base().select(QString::fromLatin1(consultas[ComboBoxCiaPro->currentIndex()])).rows)
-        ComboCodigo->addItem(r.value(1).toString(), r.value(0).toInt());
-}
-
-void TFormIntroCartera::abreEnCombo(bool nuevo)
-{
-    static const QString tablas[] = {QStringLiteral("Compania"), QStringLiteral("Proveedo"),
-                                     QStringLiteral("Ramo")};
-    const QString tabla = tablas[ComboBoxCiaPro->currentIndex()];
-    const int codigo = ComboCodigo->currentData().toInt();
-    if (nuevo) {
-        static int (*const selectores[])(int) = {SeleccionaCompania, SeleccionaProveedor,
-                                                 SeleccionaProducto};
-        const int elegido = selectores[ComboBoxCiaPro->currentIndex()](codigo);
-        if (elegido != 0)
-            ComboCodigo->setCurrentIndex(ComboCodigo->findData(elegido));
-        return;
+    switch (ComboBoxCiaPro->currentIndex()) {
+    case PorCompania:
+        ComboCodigo->Configura(QStringLiteral("Compania"), QStringLiteral("Compania"),
+                               [](int c) { return SeleccionaCompania(c); });
+        break;
+    case PorProveedor:
+        ComboCodigo->Configura(QStringLiteral("Proveedo"), QStringLiteral("Proveedor"),
+                               [](int c) { return SeleccionaProveedor(c); });
+        break;
+    default:
+        ComboCodigo->Configura(QStringLiteral("Ramo"), QStringLiteral("Ramo"),
+                               [](int c) { return SeleccionaProducto(c); });
     }
-    if (codigo != 0)
-        DespachoTablas::Abre(MarcoLookup::Combo, tabla, codigo);
-    else if (const int nuevoCodigo = DespachoTablas::Nuevo(MarcoLookup::Combo, tabla, Anfitrion());
-             nuevoCodigo != 0) {
-        cargaCombo();
-        ComboCodigo->setCurrentIndex(ComboCodigo->findData(nuevoCodigo));
-    }
+    ComboCodigo->PonCodigo(0);
 }
 
 void TFormIntroCartera::alCambiarCriterio()
@@ -994,10 +974,6 @@ bool TFormIntroCartera::eventFilter(QObject *o, QEvent *e)
         return false;
     auto *k = static_cast<QKeyEvent *>(e);
     const bool intro = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (o == ComboCodigo && intro) {
-        abreEnCombo(!(k->modifiers() & Qt::ControlModifier));
-        return true;
-    }
     if (o == GridGar && k->key() == Qt::Key_Insert) {
         if (m_apol->Active() && !m_apol->IsEmpty())
             m_garantiaNueva();

@@ -6,6 +6,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/sys/Money.h"
+#include "ui/ComboCodigo.h"
 
 #include <QDate>
 #include <QDialog>
@@ -101,7 +102,8 @@ public:
     void MuestraNumeroPolizas();
 
     // Stage 1 controls.
-    QComboBox *ComboBoxCiaPro, *ComboCodigo;
+    QComboBox *ComboBoxCiaPro;
+    TComboCodigo *ComboCodigo;
     QLabel *LabelCodigo, *LabelNum;
     QLineEdit *MaskEditFecDe, *MaskEditFecA;
     QCheckBox *CheckBoxCobCia, *CheckBoxCobBan;
@@ -144,7 +146,6 @@ private:
     QString campoOrden() const;
     void cargaNiveles();
     void imprime();
-    void abreEnCombo(bool nuevo);
 
     std::unique_ptr<db::Query> m_pol;
     std::unique_ptr<db::Table> m_apol, m_ppri, m_pgar;
