@@ -1,11 +1,9 @@
 #include "reference/FormInspector.h"
 
-#include "core/Acciones.h"
 #include "platform/db/Dataset.h"
 #include "reference/FormColaborador.h"
 #include "reference/QRIns.h"
 #include "ui/DespachoTablas.h"
-#include "ui/Selecciona.h"
 
 #include <QDate>
 #include <QTabWidget>
@@ -144,13 +142,6 @@ RegistroDespacho regDespacho("tblInspector",
 
 RegistroVentanaRegistro regVentana("Inspector", {NuevoInspector, AbreInspector, NuevoInspectorModal,
                                                  AbreInspectorModal});
-
-// Main window: until the inspector list exists, its action picks an inspector and opens it.
-RegistroAccion regAccion("ActionInspector", [](TFormInicio &) {
-    const int id = SeleccionaInspector(0);
-    if (id != 0)
-        AbreInspector(id);
-});
 
 } // namespace
 

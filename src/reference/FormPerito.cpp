@@ -1,12 +1,10 @@
 #include "reference/FormPerito.h"
 
-#include "core/Acciones.h"
 #include "core/Registros.h"
 #include "platform/db/Dataset.h"
 #include "reference/FormCompania.h"
 #include "reference/QRPer.h"
 #include "ui/DespachoTablas.h"
-#include "ui/Selecciona.h"
 
 #include <QDate>
 #include <QTabWidget>
@@ -149,13 +147,6 @@ RegistroDespacho regDespacho("Perito",
 
 RegistroVentanaRegistro regVentana("Perito",
                                    {NuevoPerito, AbrePerito, NuevoPeritoModal, AbrePeritoModal});
-
-// Main window: until the adjuster list exists, its action picks an adjuster and opens it.
-RegistroAccion regAccion("ActionPerito", [](TFormInicio &) {
-    const int codigo = SeleccionaPerito(0);
-    if (codigo != 0)
-        AbrePerito(codigo);
-});
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "reference/FormProveedor.h"
 
-#include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -15,7 +14,6 @@
 #include "ui/CascadaRetencion.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FrameDBLookupComboBox.h"
-#include "ui/Selecciona.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -216,13 +214,6 @@ RegistroDespacho regDespacho("Proveedo",
 
 RegistroVentanaRegistro regVentana("Proveedor", {NuevoProveedor, AbreProveedor, NuevoProveedorModal,
                                                  AbreProveedorModal});
-
-// Main window: until the provider list exists, its action picks a provider and opens it.
-RegistroAccion regAccion("ActionProveedor", [](TFormInicio &) {
-    const int codigo = SeleccionaProveedor(0);
-    if (codigo != 0)
-        AbreProveedor(codigo);
-});
 
 } // namespace
 

@@ -1,10 +1,8 @@
 #include "reference/FormTaller.h"
 
-#include "core/Acciones.h"
 #include "platform/db/Dataset.h"
 #include "reference/QRTal.h"
 #include "ui/DespachoTablas.h"
-#include "ui/Selecciona.h"
 
 #include <QDate>
 
@@ -110,13 +108,6 @@ RegistroDespacho regDespacho("Taller",
 
 RegistroVentanaRegistro regVentana("Taller",
                                    {NuevoTaller, AbreTaller, NuevoTallerModal, AbreTallerModal});
-
-// Main window: until the workshop list exists, its action picks a firm and opens it.
-RegistroAccion regAccion("ActionTaller", [](TFormInicio &) {
-    const int codigo = SeleccionaTaller(0);
-    if (codigo != 0)
-        AbreTaller(codigo);
-});
 
 } // namespace
 
