@@ -1,0 +1,127 @@
+#pragma once
+// The bank remittance window "Remesa recibos banco": one remittance with its creditor account,
+// mandate kind, charge date and charges, the list of remittances with its filter, the charge
+// operations, the bank file and the terminate step that posts the remittance.
+
+#include "receipts/FicheroRemesa.h"
+#include "receipts/Remesa.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace db {
+class DataSource;
+class Table;
+} // namespace db
+namespace ui {
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBMemo;
+} // namespace ui
+
+class TFormRecBanco : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormRecBanco(QWidget *parent = nullptr);
+    ~TFormRecBanco() override;
+
+    std::unique_ptr<db::Table> Mas;
+    db::DataSource *dsMas = nullptr;
+    TotalesRemesa Totales;
+    QString FiltroLista; // the list page's filter ("Codigo>=3 AND Fecha<='31/12/2025'")
+
+    int Codigo() const; // the current remittance, 0 when new or none
+    // Opens on the first remittance (a new one in an empty table).
+    void Abre();
+    // Positions on a remittance; false after "Remesa banco no existe".
+    bool Posiciona(int remesa);
+    // Makes a charge current in the grid; false when the remittance has no such charge.
+    bool PosicionaCargo(int cargo);
+    int CargoActual() const;
+
+    // The pending-edit prompt; false when the user cancelled.
+    bool PreguntaGuardar();
+    void Nuevo();
+    bool Guardar();
+    void Cancelar();
+    bool Eliminar();
+    void Imprimir();
+    void Genera();
+    void GeneraNorma19();
+    void GeneraSepa();
+    void Selecciona();
+    void Incluir(int recibo = 0); // 0: the receipt picker asks
+    void Excluir();
+    void ExcluirTodos();
+    void ModificarImporte();
+    void CargoEstado();
+    void AplicarFiltro();
+    void QuitarFiltro();
+    void Mueve(int como); // 0 first, 1 previous, 2 next, 3 last
+    void ActualizaTotales();
+
+    // Where the files go, asked of the user; replaceable by tests.
+    std::function<QString(const QString &propuesto, const QString &titulo)> PideDestino;
+    QDate Hoy = QDate::currentDate();
+
+    QTabWidget *Paginas = nullptr;
+    QComboBox *ComboBusca = nullptr;
+    QLineEdit *EditBusca = nullptr;
+    ui::DBEdit *EditCodigo = nullptr, *EditTitulo = nullptr, *EditPdc = nullptr,
+               *EditEntidad = nullptr, *EditSucursal = nullptr, *EditControl = nullptr,
+               *EditCuenta = nullptr, *EditSufijo = nullptr, *EditGasto = nullptr,
+               *EditCta = nullptr;
+    ui::DBDateEdit *EditFecha = nullptr, *EditImputa = nullptr, *EditFSit = nullptr;
+    ui::DBComboBox *ComboTipo = nullptr, *ComboSit = nullptr;
+    ui::DBMemo *MemoNota = nullptr;
+    QLabel *LabelNumero = nullptr, *LabelTotal = nullptr, *LabelCobrado = nullptr,
+           *LabelDevuelto = nullptr;
+    QTableWidget *GridCargos = nullptr, *GridLista = nullptr;
+    QMenu *MenuCargos = nullptr;
+    QLineEdit *EditDesde = nullptr, *EditHasta = nullptr, *EditFechaDesde = nullptr,
+              *EditFechaHasta = nullptr;
+    QPushButton *BAplicar = nullptr, *BQuitar = nullptr;
+    QPushButton *BCerrar, *BNuevo, *BArchivar, *BEliminar, *BImprimir, *BGenerar, *BSeleccionar,
+        *BEnviar, *BDigitalizar, *BAyuda;
+
+signals:
+    void cerrado();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void construye();
+    void antesDeGuardar();
+    void despuesDeMover();
+    void cargaCargos();
+    void cargaLista();
+    void aplicaEstado();
+    void busca(const QString &texto);
+    bool guardaSiEdita();
+    TRemesa reglas();
+    TFicheroRemesa fichero();
+    int m_cargoPendiente = 0;
+    bool m_contado = false;
+};
+
+extern QPointer<TFormRecBanco> FormRecBanco; // the latest instance
+
+// Openers.
+void VentanaRemesasBanco(int remesa = 0);
+int AbreRemesaBanco(int remesa);
+int AbreRemesaBancoCargo(int remesa, int cargo);
+int AbreRemesaBancoDetalle(int cargo);

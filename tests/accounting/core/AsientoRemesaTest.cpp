@@ -1,0 +1,121 @@
+// The collection entry of a remittance and the entry of a returned charge: what each side
+// carries, that every entry balances, and what is left out.
+
+#include "accounting/core/AsientoRemesa.h"
+#include "accounting/core/DCnt.h"
+#include "support/DatosRemesas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AsientoRemesaTest : public test::RemesaFixture
+{
+protected:
+    void cargo(int remesa, int recibo, double importe, const char *sit)
+    {
+        d->inserta(QStringLiteral("RecBanD"), {{"RecBan", remesa},
+                                               {"Recibo", recibo},
+                                               {"IDClienteMandato", MandatoDe(recibo)},
+                                               {"Importe", importe},
+                                               {"Sit", QString::fromLatin1(sit)},
+                                               {"PagoMandato", 0}});
+    }
+    QString subRemesa() { return cnt().SubcuentaTercero(cnt().Cuentas.CtaSubRemesa, kSub); }
+};
+
+TEST_P(AsientoRemesaTest, CollectedAndReturnedChargesAgainstTheBankNetOfCharges)
+{
+    const int rb = Remesa(4);
+    app().Base().exec(QStringLiteral("UPDATE RecBan SET Gasto = 2 WHERE Codigo = :c"),
+                      {{QStringLiteral(":c"), rb}});
+    const int r1 = ReciboBanco({.total = Euros(100)});
+    const int r2 = ReciboBanco({.total = Euros(40)});
+    const int r3 = ReciboBanco({.total = Euros(25)});
+    cargo(rb, r1, 100, "C");
+    cargo(rb, r2, 40, "D");
+    cargo(rb, r3, 25, "P"); // not in the bank's movement: neither side
+
+    ASSERT_FALSE(ContabilizaRemesa(cnt(), rb));
+    cnt().ConfirmaApuntes();
+    const auto a = Asiento("SCB", rb);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->titulo, QStringLiteral("Remesa banco %1").arg(rb));
+    EXPECT_EQ(a->fecha, QDate(2025, 3, 10));
+    ASSERT_EQ(a->lineas.size(), 4u);
+    EXPECT_EQ(a->lineas[0].cuenta, QString::fromLatin1(kBanco));
+    EXPECT_EQ(a->lineas[0].concepto, QStringLiteral("Recibos cobrados"));
+    EXPECT_EQ(a->lineas[0].d, Euros(138));
+    EXPECT_EQ(a->lineas[1].cuenta, QStringLiteral("6260000001"));
+    EXPECT_EQ(a->lineas[1].concepto, QStringLiteral("Gatos"));
+    EXPECT_EQ(a->lineas[1].d, Euros(2));
+    EXPECT_EQ(a->lineas[2].cuenta, subRemesa());
+    EXPECT_EQ(a->lineas[2].concepto, QStringLiteral("Rbo. Nº%1").arg(r1));
+    EXPECT_EQ(a->lineas[2].h, Euros(100));
+    EXPECT_EQ(a->lineas[3].h, Euros(40));
+    for (const auto &l : a->lineas)
+        EXPECT_EQ(l.doc, QStringLiteral("SCB%1").arg(rb).left(8));
+    EXPECT_EQ(CampoCuenta(QStringLiteral("6260000001"), QStringLiteral("Titulo")),
+              CampoCuenta(QString::fromLatin1(kBanco), QStringLiteral("Titulo")));
+    ExpectTodosCuadran();
+
+    // Posting again replaces the entry.
+    ASSERT_FALSE(ContabilizaRemesa(cnt(), rb));
+    cnt().ConfirmaApuntes();
+    EXPECT_EQ(CuentaAsientos("SCB", rb), 1);
+    ExpectTodosCuadran();
+}
+
+TEST_P(AsientoRemesaTest, NothingCollectedOrMissingRemittancePostsNothing)
+{
+    const int rb = Remesa(4);
+    cargo(rb, ReciboBanco(), 100, "P");
+    EXPECT_FALSE(ContabilizaRemesa(cnt(), rb));
+    cnt().ConfirmaApuntes();
+    EXPECT_EQ(CuentaAsientos("SCB", rb), 0);
+    EXPECT_TRUE(ContabilizaRemesa(cnt(), 999));
+    EXPECT_TRUE(Textos().isEmpty());
+}
+
+TEST_P(AsientoRemesaTest, ReturnedChargeDebitsSubAgentAndChargesCreditsTheBank)
+{
+    ASSERT_FALSE(ContabilizaRemesaDevuelta(cnt(), 7, kSub, QStringLiteral("Rbo nº 3"),
+                                           QString::fromLatin1(kBanco), QDate(2025, 4, 2),
+                                           Euros(60), Euros(3)));
+    cnt().ConfirmaApuntes();
+    const auto a = Asiento("SDB", 7);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->titulo, QStringLiteral("Remesa recibos banco - Devuelto"));
+    ASSERT_EQ(a->lineas.size(), 3u);
+    EXPECT_EQ(a->lineas[0].cuenta, subRemesa());
+    EXPECT_EQ(a->lineas[0].d, Euros(60));
+    EXPECT_EQ(a->lineas[1].cuenta, QStringLiteral("6260000001"));
+    EXPECT_EQ(a->lineas[1].d, Euros(3));
+    EXPECT_EQ(a->lineas[2].cuenta, QString::fromLatin1(kBanco));
+    EXPECT_EQ(a->lineas[2].h, Euros(63));
+    for (const auto &l : a->lineas)
+        EXPECT_EQ(l.concepto, QStringLiteral("Rbo nº 3"));
+    ExpectTodosCuadran();
+
+    // A return of nothing takes the entry away.
+    ASSERT_FALSE(ContabilizaRemesaDevuelta(cnt(), 7, kSub, QStringLiteral("Rbo nº 3"),
+                                           QString::fromLatin1(kBanco), QDate(2025, 4, 2), Money(),
+                                           Money()));
+    cnt().ConfirmaApuntes();
+    EXPECT_EQ(CuentaAsientos("SDB", 7), 0);
+}
+
+TEST_P(AsientoRemesaTest, ClosedYearRefusesWithItsMessage)
+{
+    const int rb = Remesa(4);
+    cargo(rb, ReciboBanco(), 100, "C");
+    PonSituacion(kAnio, QStringLiteral("C"));
+    EXPECT_TRUE(ContabilizaRemesa(cnt(), rb));
+    EXPECT_EQ(CuentaAsientos("SCB", rb), 0);
+    ASSERT_FALSE(Textos().isEmpty());
+    EXPECT_TRUE(Textos().last().contains(QStringLiteral("Cerrado")));
+}
+
+TRAMONTA_APP_TEST_SUITE(AsientoRemesaTest);
+
+} // namespace
