@@ -15,7 +15,7 @@ void RemesaFixture::SetUp()
     MonedaPesetas = false;
     NombreTitular = QStringLiteral("Correduría Prueba S.L.");
     NombreComercial = QStringLiteral("Seguros Prueba");
-    NifMediador = QStringLiteral("B12345678");
+    NifMediador = QStringLiteral("B12345674");
     DatosMembrete.Telefono1 = QStringLiteral("910000000");
     DatosMembrete.Email = QStringLiteral("info@prueba.es");
     d = std::make_unique<DatosRecibos>();
