@@ -11,6 +11,7 @@
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecBanSeleccion.h"
 #include "receipts/FormRemesaCargoEstado.h"
+#include "receipts/QRRecBan.h"
 #include "support/DatosRemesas.h"
 #include "support/VentanasTest.h"
 
@@ -26,6 +27,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+QByteArray Lee(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class FormRecBancoTest : public test::RemesaFixture
 {
@@ -237,6 +244,51 @@ TEST_P(FormRecBancoTest, DeleteListFilterAndPermissions)
     solo.BEliminar->click();
     EXPECT_EQ(ultimo(), QString::fromUtf8("No autorizado a realizar esta operación"));
     EXPECT_TRUE(Campo("RecBan", "Codigo", b, "Codigo").isValid());
+}
+
+TEST_P(FormRecBancoTest, Norma19FromTheWindowAndTheDialogsAsShown)
+{
+    const int rb = Remesa(kNorma19);
+    ASSERT_EQ(TRemesa(app().Base(), &cnt()).Incluye(rb, ReciboBanco({.tipo = kNorma19})),
+              QString());
+    TFormRecBanco w;
+    w.Abre();
+    ASSERT_TRUE(w.Posiciona(rb));
+    QTemporaryDir dir;
+    QString propuesto;
+    QStringList cortados;
+    const QString png = QDir::temp().filePath(
+        QStringLiteral("FormRecBanDialogos_%1_")
+            .arg(test::dialectName(::testing::TestParamInfo<db::Dialect>(GetParam(), 0)).c_str()));
+    ui::setModalHook([&](QDialog &d) {
+        cortados += test::RotulosCortados(&d);
+        d.grab().save(png + d.objectName() + QStringLiteral(".png"));
+        auto *e = d.findChild<QLineEdit *>(QStringLiteral("EditDestino"));
+        if (!e)
+            return;
+        propuesto = e->text();
+        e->setText(dir.filePath(QStringLiteral("Rb.txt")));
+        d.findChild<QPushButton *>(QStringLiteral("ButtonGenerar"))->click();
+    });
+    w.Genera();
+    EXPECT_TRUE(propuesto.endsWith(QStringLiteral("Rb%1").arg(rb, 6, 10, QLatin1Char('0'))));
+    EXPECT_EQ(ultimo(), QStringLiteral("Remesa generada correctamente."));
+    EXPECT_EQ(Lee(dir.filePath(QStringLiteral("Rb.txt"))).count("\r\n"), 4 + 5);
+    EXPECT_EQ(f(w, "Sit").AsString(), QStringLiteral("E"));
+    w.Genera();
+    EXPECT_EQ(ultimo(), QStringLiteral("Remesa enviada al cobro. Imposible continuar."));
+
+    // The other dialogs, as a user sees them.
+    TFormRecBanSeleccion s(&w);
+    TFormRemesaCargoEstado e(&w, 0, Cargos(rb)[0]);
+    TFormRecBanImprimir i(&w, rb, QString());
+    for (QDialog *d : std::initializer_list<QDialog *>{&s, &e, &i}) {
+        d->show();
+        test::espera();
+        cortados += test::RotulosCortados(d);
+        d->grab().save(png + d->objectName() + QStringLiteral(".png"));
+    }
+    EXPECT_EQ(cortados, QStringList());
 }
 
 TRAMONTA_APP_TEST_SUITE(FormRecBancoTest);

@@ -61,7 +61,7 @@ int RemesaFixture::ReciboBanco(const ReciboBancoPrueba &r)
     int mandato = r.mandato;
     int cliente = 0;
     if (mandato == 0) {
-        cliente = test::cliente({.apellidos = r.cliente});
+        cliente = test::cliente({.apellidos = r.cliente.left(50)});
         app().Base().exec(
             QStringLiteral("UPDATE Cliente SET Cliente = :n, Via = 'CL', "
                            "Direccion = 'Mayor 1', Postal = '28001' WHERE Codigo = :c"),
