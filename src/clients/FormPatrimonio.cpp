@@ -294,8 +294,6 @@ void TFormPatrimonio::Construye()
     });
     connect(dsMas, &db::DataSource::dataChanged, this, &TFormPatrimonio::MuestraPanelesTipo);
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormPatrimonio::Estado);
-    connect(PageControlDet, &QTabWidget::currentChanged, this,
-            [this](int i) { AbreListaDe(PageControlDet->widget(i)); });
 }
 
 void TFormPatrimonio::ConstruyeCabecera()
@@ -585,30 +583,7 @@ void TFormPatrimonio::ConstruyePolizas()
         DBGridPol, {abrir}, abrir,
         QStringLiteral("Haga doble clic o pulse 'Intro' para abrir póliza seleccionada."));
     PageControlDet->addTab(TabSheetPolizas, QStringLiteral("&1 Pólizas"));
-}
-
-void TFormPatrimonio::AbreListaDe(QWidget *pagina)
-{
-    if (pagina != TabSheetPolizas || qPol->Active() || !Mas->Active() ||
-        Mas->State() == db::DatasetState::Insert)
-        return;
-    ui::guarded(this, [&] {
-        qPol->ParamByName(QStringLiteral("ID")).SetAsInteger(CodigoRegistro());
-        qPol->Open();
-    });
-}
-
-void TFormPatrimonio::RefrescaListas()
-{
-    if (qPol->Active())
-        qPol->Close();
-    AbreListaDe(PageControlDet->currentWidget());
-}
-
-void TFormPatrimonio::CierraListas()
-{
-    if (qPol && qPol->Active())
-        qPol->Close();
+    ConsultaPestana(TabSheetPolizas, qPol.get());
 }
 
 QList<PestanaContada> TFormPatrimonio::PestanasContadas()

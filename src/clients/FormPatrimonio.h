@@ -62,8 +62,6 @@ protected:
     QList<RelacionBorrado> Relaciones() override;
     QList<PestanaContada> PestanasContadas() override;
     QList<QWidget *> PestanasDetalle() override;
-    void RefrescaListas() override;
-    void CierraListas() override;
     void CargaFiltros() override;
     QWidget *PrimerControl() override;
     QString TextoTitulo() override;
@@ -72,7 +70,6 @@ private:
     void ConstruyeCabecera();
     void ConstruyePaneles();
     void ConstruyePolizas();
-    void AbreListaDe(QWidget *pagina);
     void Estado();
     QString NombreCliente();
     bool m_rellenando = false;

@@ -146,7 +146,6 @@ void TFormCompania::Construye()
 
     connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *p = PageControlDet->widget(i);
-        AbreListaDe(p);
         if (p == TabSheetMas)
             DBEditLiqDia->setFocus();
         else if (p == TabSheetContactos)
@@ -392,31 +391,7 @@ void TFormCompania::ConstruyeListas()
         DBGridPrd, {abrir}, abrir,
         QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Producto seleccionado."));
     PageControlDet->addTab(TabSheetProductos, QStringLiteral("&4 Productos"));
-}
-
-void TFormCompania::AbreListaDe(QWidget *pagina)
-{
-    if (pagina != TabSheetProductos || qPrd->Active() || !Mas->Active() ||
-        Mas->State() == db::DatasetState::Insert)
-        return;
-    ui::guarded(this, [&] {
-        qPrd->ParamByName(QStringLiteral("ID"))
-            .SetAsInteger(Mas->FieldByName(QStringLiteral("Codigo")).AsInteger());
-        qPrd->Open();
-    });
-}
-
-void TFormCompania::RefrescaListas()
-{
-    if (qPrd->Active())
-        qPrd->Close();
-    AbreListaDe(PageControlDet->currentWidget());
-}
-
-void TFormCompania::CierraListas()
-{
-    if (qPrd && qPrd->Active())
-        qPrd->Close();
+    ConsultaPestana(TabSheetProductos, qPrd.get());
 }
 
 void TFormCompania::NuevoRegistro(db::Dataset &ds)

@@ -57,8 +57,6 @@ protected:
     QList<PestanaContada> PestanasContadas() override;
     QList<QWidget *> PestanasDetalle() override;
     void CargaFiltros() override;
-    void RefrescaListas() override;
-    void CierraListas() override;
     void DespuesDeConfirmar(bool nuevo) override;
     QList<report::ReportClass> Informes() override;
     QWidget *PrimerControl() override;
@@ -69,7 +67,6 @@ private:
     void ConstruyeContactos();
     void ConstruyeCentral();
     void ConstruyeListas();
-    void AbreListaDe(QWidget *pagina);
     bool DialogoContacto();
 };
 

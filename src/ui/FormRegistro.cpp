@@ -357,6 +357,7 @@ void TFormRegistro::EnlazaEventos()
             if (!d.tabla->Active())
                 d.tabla->Open();
         CierraListas();
+        cierraConsultasPestana();
         for (db::Query *q : {qDoc.get(), qCom.get()})
             if (q && q->Active())
                 q->Close();
@@ -929,6 +930,9 @@ void TFormRegistro::Actualizar()
             else if (!d.tabla->UpdatesPending())
                 d.tabla->Refresh();
         }
+        cierraConsultasPestana();
+        if (PageControlDet)
+            abreConsultasDe(PageControlDet->currentWidget());
         RefrescaListas();
         RefrescaListasEnlace();
         ActualizaPestanas();
@@ -999,6 +1003,7 @@ void TFormRegistro::closeEvent(QCloseEvent *e)
     }
     m_cerrando = true;
     CierraListas();
+    cierraConsultasPestana();
     if (qDoc && qDoc->Active())
         qDoc->Close();
     if (qCom && qCom->Active())
@@ -1604,4 +1609,31 @@ void BuscaPostal(db::Dataset &ds, const CamposGeograficos &c)
             if (ds.FieldByName(campo).AsInteger() != 0)
                 ds.FieldByName(campo).SetAsInteger(0);
     }
+}
+
+void TFormRegistro::ConsultaPestana(QWidget *pagina, db::Query *consulta, const QString &parametro)
+{
+    if (m_consultasPestana.isEmpty() && PageControlDet)
+        connect(PageControlDet, &QTabWidget::currentChanged, this,
+                [this](int i) { abreConsultasDe(PageControlDet->widget(i)); });
+    m_consultasPestana.append({pagina, consulta, parametro});
+}
+
+void TFormRegistro::abreConsultasDe(QWidget *pagina)
+{
+    if (!Mas || !Mas->Active() || Mas->State() == db::DatasetState::Insert || !m_clave.isValid())
+        return;
+    for (const ConsultaDePestana &c : m_consultasPestana)
+        if (c.pagina == pagina && !c.consulta->Active())
+            ui::guarded(this, [&] {
+                c.consulta->ParamByName(c.parametro).SetValue(m_clave);
+                c.consulta->Open();
+            });
+}
+
+void TFormRegistro::cierraConsultasPestana()
+{
+    for (const ConsultaDePestana &c : m_consultasPestana)
+        if (c.consulta->Active())
+            c.consulta->Close();
 }

@@ -233,9 +233,14 @@ protected:
     virtual QList<PestanaContada> PestanasContadas() { return {}; }
     virtual QList<QWidget *> PestanasDetalle() { return {}; } // hidden while inserting
     virtual void CargaFiltros() {}                            // lookup filters from the record
-    virtual void RefrescaListas() {}                          // re-reads the tab queries
-    virtual void CierraListas() {}                            // closes them (after insert)
-    virtual void DespuesDeGuardar() {}                        // cascades, inside the save
+    // A tab listing rows of the record through a query whose parameter takes the record's
+    // key: opened when the tab is first shown, read again by Actualizar, closed while a new
+    // record is entered and when the window closes.
+    void ConsultaPestana(QWidget *pagina, db::Query *consulta,
+                         const QString &parametro = QStringLiteral("ID"));
+    virtual void RefrescaListas() {}   // re-reads the tab queries
+    virtual void CierraListas() {}     // closes them (after insert)
+    virtual void DespuesDeGuardar() {} // cascades, inside the save
     // After the save has committed (no transaction open): questions to the user and the
     // work they lead to. nuevo: the record's first save.
     virtual void DespuesDeConfirmar(bool nuevo) { Q_UNUSED(nuevo); }
@@ -318,6 +323,15 @@ private:
     QList<Detalle> m_detalles;
     QList<Geografia> m_geografias;
     QVariant m_clave;
+    struct ConsultaDePestana
+    {
+        QWidget *pagina;
+        db::Query *consulta;
+        QString parametro;
+    };
+    QList<ConsultaDePestana> m_consultasPestana;
+    void abreConsultasDe(QWidget *pagina);
+    void cierraConsultasPestana();
     bool m_modal = false;
     bool m_validado = false;          // the checks ran for the save in progress
     bool m_borradoConfirmado = false; // the guard and the question ran for the delete
