@@ -5,7 +5,11 @@
 #include "core/Acciones.h"
 #include "reference/QRCia.h"
 #include "reference/QRCol.h"
+#include "reference/QRIns.h"
+#include "reference/QRPer.h"
 #include "reference/QRPrd.h"
+#include "reference/QRPro.h"
+#include "reference/QRTal.h"
 #include "ui/FormVenLista.h"
 
 namespace {
@@ -230,6 +234,8 @@ const DeclaracionLista &proveedores()
             QStringLiteral("Nº proveedor"), QStringLiteral("Proveedor"),
             QStringLiteral("Proveedor (Empresa o apellidos, nombre)"), QStringLiteral("Proveedor"),
             QStringLiteral("Email"), QStringLiteral("14000"));
+        d.informes = {report::reportClass<TQRProFic>(QStringLiteral("TQRProFic")),
+                      report::reportClass<TQRProLis>(QStringLiteral("TQRProLis"))};
         d.pista = QStringLiteral(
             "Seleccione un proveedor y haga doble clic o pulse 'Intro' para Abrir proveedor.");
         d.noEncontrado =
@@ -250,6 +256,8 @@ const DeclaracionLista &inspectores()
             QStringLiteral("Inspector"), QStringLiteral("Nº inspector"),
             QStringLiteral("Inspector"), QStringLiteral("Inspector (Empresa o apellidos, nombre)"),
             QStringLiteral("Inspector"), QStringLiteral("Correo"), QStringLiteral("15500"));
+        d.informes = {report::reportClass<TQRInsFic>(QStringLiteral("TQRInsFic")),
+                      report::reportClass<TQRInsLis>(QStringLiteral("TQRInsLis"))};
         d.pista = QStringLiteral(
             "Seleccione un inspector y haga doble clic o pulse 'Intro' para Abrir inspector.");
         d.noEncontrado =
@@ -274,6 +282,8 @@ const DeclaracionLista &peritos()
             QStringLiteral("Codigo"), 20, QStringLiteral("Perito"), QStringLiteral("Nº perito"),
             QStringLiteral("Perito"), QStringLiteral("Perito (Empresa o apellidos, nombre)"),
             QStringLiteral("Perito"), QStringLiteral("Email"), QStringLiteral("peritos"));
+        d.informes = {report::reportClass<TQRPerFic>(QStringLiteral("TQRPerFic")),
+                      report::reportClass<TQRPerLis>(QStringLiteral("TQRPerLis"))};
         d.pista = QStringLiteral(
             "Seleccione un perito y haga doble clic o pulse 'Intro' para Abrir perito.");
         d.noEncontrado =
@@ -296,6 +306,8 @@ const DeclaracionLista &talleres()
             QStringLiteral("Empresa de servicios o Taller"), QStringLiteral("Nombre"),
             QStringLiteral("Email"), QStringLiteral("talleres-y-empresas-de-servicios"));
         d.columnas[0].title = QStringLiteral("Nº proveedor");
+        d.informes = {report::reportClass<TQRTalFic>(QStringLiteral("TQRTalFic")),
+                      report::reportClass<TQRTalLis>(QStringLiteral("TQRTalLis"))};
         d.pista = QStringLiteral("Seleccione una empresa de servicios o taller y haga doble clic "
                                  "o pulse 'Intro' para Abrir empresa de servicios o taller.");
         d.noEncontrado =

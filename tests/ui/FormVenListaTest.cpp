@@ -16,8 +16,8 @@
 #include "ui/FormRegistro.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -55,7 +55,7 @@ protected:
         inicio.reset();
         test::MdiTest::TearDown();
     }
-    std::vector<int> areas() const override { return {15, 16, 17, 18, 67, 114}; }
+    std::vector<int> areas() const override { return {15, 16, 17, 18, 19, 20, 21, 67, 114, 135}; }
 
     TFormVenLista *abre(const char *accion)
     {
@@ -338,6 +338,24 @@ TEST_P(FormVenListaTest, ColaboradoresPorEstadoYTodos)
     const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
     QDir().mkpath(carpeta);
     l->grab().save(carpeta + "/FormVenColaboradorLista.png");
+}
+
+TEST_P(FormVenListaTest, ListasDePersonasYEmpresasConSusInformes)
+{
+    const struct
+    {
+        const char *accion, *titulo;
+    } listas[] = {{"ActionProveedor", "Proveedores"},
+                  {"ActionInspector", "Inspector"},
+                  {"ActionPerito", "Peritos"},
+                  {"ActionTaller", "Talleres y empresas de servicios"}};
+    for (const auto &l : listas) {
+        TFormVenLista *v = abre(l.accion);
+        ASSERT_TRUE(v) << l.accion;
+        EXPECT_EQ(v->windowTitle(), QString::fromUtf8(l.titulo));
+        EXPECT_TRUE(v->ActionImprimir->isVisible()) << l.accion;
+        EXPECT_TRUE(v->ActionNuevo->isVisible()) << l.accion;
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(FormVenListaTest);
