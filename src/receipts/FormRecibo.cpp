@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -203,12 +204,16 @@ void TFormRecibo::Construye()
     if (DCnt)
         ++DCnt->VentanasContables;
     Mas->AddCalcField({QStringLiteral("lPol"), db::FieldType::String, 20});
-    Mas->OnCalcFields = [](db::Dataset &ds) {
+    // The policy number is read once per policy, not on every change of a field.
+    Mas->OnCalcFields = [leido = -1, numero = QString()](db::Dataset &ds) mutable {
         const int poliza = entero(ds, "Poliza");
-        campo(ds, "lPol")
-            .SetAsString(poliza == 0 ? QString()
-                                     : LeeTexto(QStringLiteral("Poliza"), QStringLiteral("Codigo"),
-                                                poliza, QStringLiteral("Poliza")));
+        if (poliza != leido) {
+            leido = poliza;
+            numero = poliza == 0 ? QString()
+                                 : LeeTexto(QStringLiteral("Poliza"), QStringLiteral("Codigo"),
+                                            poliza, QStringLiteral("Poliza"));
+        }
+        campo(ds, "lPol").SetAsString(numero);
     };
     AnadeCamposCalculadosRecibo(*Mas);
 
@@ -240,9 +245,23 @@ void TFormRecibo::Construye()
     ConstruyePrimas();
     ConstruyeAcciones();
     ReglasDeCampos();
+    ReglasDeCalculo();
 
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormRecibo::CambioDeEstado);
     connect(dsMas, &db::DataSource::dataChanged, this, &TFormRecibo::Habilita);
+    // A change of a field shows in the controls once its handlers have run, once for all.
+    connect(dsMas, &db::DataSource::fieldChanged, this, [this] {
+        if (m_habilitaPendiente)
+            return;
+        m_habilitaPendiente = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_habilitaPendiente = false;
+                Habilita();
+            },
+            Qt::QueuedConnection);
+    });
     connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *p = PageControlDet->widget(i);
         AbreLista(p);
@@ -921,6 +940,7 @@ void TFormRecibo::Habilita()
     const bool desglose = RPri && RPri->Active() && !RPri->IsEmpty();
     DBEditPrima->setFieldReadOnly(desglose);
     DBEditBonifica->setFieldReadOnly(desglose);
+    HabilitaLados();
 }
 
 QString TFormRecibo::TextoTitulo()
@@ -1448,12 +1468,386 @@ void TFormRecibo::PrimasGuardadas()
 
 // ---- the recalculation ------------------------------------------------------------------------
 
-void TFormRecibo::CalculaComisionCompania() {}
-void TFormRecibo::CalculaComisionSubagente() {}
-void TFormRecibo::CalculaComisionCobrador() {}
-void TFormRecibo::RecalculaComisionCompania() {}
-void TFormRecibo::RecalculaComisionSubagente() {}
-void TFormRecibo::RecalculaComisionCobrador() {}
+int TFormRecibo::Anualidad() const
+{
+    return std::clamp(entero(*Mas, "Emision"), 1, 8);
+}
+
+Money TFormRecibo::BaseComision(const QString &codigo) const
+{
+    if (codigo == QLatin1String("P"))
+        return dinero(*Mas, "Prima");
+    if (codigo == QLatin1String("N"))
+        return SumaEnMoneda(dinero(*Mas, "Prima"), dinero(*Mas, "Bonifica"));
+    if (codigo == QLatin1String("T"))
+        return dinero(*Mas, "Total");
+    if (codigo == QLatin1String("C"))
+        return dinero(*Mas, "ComA");
+    return Money();
+}
+
+namespace {
+
+// x / y, or 0 when it cannot be computed (a zero base).
+double cociente(double x, double y)
+{
+    if (y == 0)
+        return 0;
+    const double q = x / y;
+    return std::isfinite(q) ? q : 0;
+}
+
+// The percentage that an amount is of a base, in the working currency.
+double PorcentajeDe(Money importe, Money base)
+{
+    return cociente(EurosAMoneda(importe).toDouble() * 100, EurosAMoneda(base).toDouble());
+}
+
+// Fields are written only when their value changes, so that the change handlers that follow
+// run for a real change.
+void ponDinero(db::Dataset &ds, const char *c, Money v)
+{
+    db::Field &f = campo(ds, c);
+    if (f.IsNull() || f.AsMoney() != v)
+        f.SetAsMoney(v);
+}
+
+void ponReal(db::Dataset &ds, const char *c, double v)
+{
+    db::Field &f = campo(ds, c);
+    if (f.IsNull() || f.AsFloat() != v)
+        f.SetAsFloat(v);
+}
+
+void ponTexto(db::Dataset &ds, const char *c, const QString &v)
+{
+    db::Field &f = campo(ds, c);
+    if (f.AsString() != v || (f.IsNull() && !v.isEmpty()))
+        f.SetAsString(v);
+}
+
+// Keeps a side's calculation from starting again from the handlers its own writes run.
+class EnCalculo
+{
+public:
+    explicit EnCalculo(bool &b) : m_b(b), m_libre(!b) { m_b = true; }
+    ~EnCalculo()
+    {
+        if (m_libre)
+            m_b = false;
+    }
+    bool libre() const { return m_libre; }
+
+private:
+    bool &m_b;
+    bool m_libre;
+};
+
+} // namespace
+
+void TFormRecibo::CalculaComisionCompania()
+{
+    EnCalculo guarda(m_calculando[0]);
+    if (!guarda.libre() || texto(*Mas, "SitA").isEmpty())
+        return;
+    const int anualidad = Anualidad();
+    const int ramo = entero(*Mas, "Ramo");
+    QVector<PrimaRecibo> primas;
+    if (RPri && RPri->Active()) {
+        for (RPri->First(); !RPri->Eof(); RPri->Next())
+            primas.push_back(
+                {entero(*RPri, "Prima"), dinero(*RPri, "Importe"), dinero(*RPri, "Bonifica")});
+        RPri->First();
+    }
+    if (primas.size() < 2) {
+        ponTexto(*Mas, "CA",
+                 LeeTexto(QStringLiteral("Ramo"), QStringLiteral("Codigo"), ramo,
+                          QStringLiteral("PNT")));
+        const Money fijo = Money::fromDouble(LeeReal(
+            QStringLiteral("Ramo"), QStringLiteral("Codigo"), ramo, QStringLiteral("FijPol")));
+        const ComisionTabla c = ComisionPrimeraPrima(
+            base(), ramo, anualidad, BaseComision(texto(*Mas, "CA")), fijo, MonedaPesetas);
+        ponReal(*Mas, "PorA", c.por);
+        ponDinero(*Mas, "ComA", c.hay ? c.com : MonedaAEuros(EurosAMoneda(fijo)));
+    } else {
+        // Each premium row earns its own percentage; no fixed amount per policy here.
+        const ComisionTabla c = ComisionPorPrimas(base(), ramo, anualidad, primas, MonedaPesetas);
+        ponDinero(*Mas, "ComA", c.com);
+        ponReal(*Mas, "PorA", c.por);
+    }
+    ponReal(*Mas, "RetA",
+            RetencionCompania(base(), entero(*Mas, "Proveedor"), entero(*Mas, "Compania")));
+    ponDinero(*Mas, "IRA", PorcentajeEnMoneda(campo(*Mas, "RetA").AsFloat(), dinero(*Mas, "ComA")));
+}
+
+void TFormRecibo::CalculaComisionSubagente()
+{
+    EnCalculo guarda(m_calculando[1]);
+    if (!guarda.libre() || texto(*Mas, "SitS").isEmpty())
+        return;
+    if (entero(*Mas, "SubAgente") == CodigoMediador) {
+        for (const char *c : {"PorS", "RetS"})
+            ponReal(*Mas, c, 0);
+        for (const char *c : {"ComS", "IRS"})
+            ponDinero(*Mas, c, Money());
+        return;
+    }
+    const ComisionColaborador c =
+        LeeComisionSubagente(base(), entero(*Mas, "Ramo"), Anualidad(), entero(*Mas, "SubAgente"));
+    // Without a row of his group the commission is on the net premium.
+    ponReal(*Mas, "PorS", c.fila ? c.por : 0);
+    ponTexto(*Mas, "CS", c.fila ? c.cs : QStringLiteral("N"));
+    ponDinero(*Mas, "ComS",
+              PorcentajeEnMoneda(campo(*Mas, "PorS").AsFloat(), BaseComision(texto(*Mas, "CS"))));
+    ponReal(*Mas, "RetS", c.ret);
+    ponDinero(*Mas, "IRS", PorcentajeEnMoneda(c.ret, dinero(*Mas, "ComS")));
+}
+
+void TFormRecibo::CalculaComisionCobrador()
+{
+    EnCalculo guarda(m_calculando[2]);
+    if (!guarda.libre())
+        return;
+    const bool cobCia = campo(*Mas, "CobCia").AsBoolean();
+    const bool cobBan = campo(*Mas, "CobBan").AsBoolean();
+    const int subAgente = entero(*Mas, "SubAgente");
+    const int cobrador = entero(*Mas, "Cobrador");
+    if (!cobCia && !cobBan && subAgente != cobrador) {
+        if (texto(*Mas, "SitC").isEmpty()) {
+            campo(*Mas, "SitC").SetAsString(QStringLiteral("P"));
+            campo(*Mas, "FSitC").SetAsDate(QDate::currentDate());
+        }
+    } else {
+        if (!campo(*Mas, "SitC").IsNull())
+            campo(*Mas, "SitC").Clear();
+        if (!campo(*Mas, "FSitC").IsNull())
+            campo(*Mas, "FSitC").Clear();
+    }
+    const ComisionCobro c = LeeComisionCobrador(base(), entero(*Mas, "Ramo"), cobrador);
+    AplicaComisionCobrador = c.aplica;
+    if (!cobCia && !cobBan && (subAgente != cobrador || AplicaComisionCobrador) &&
+        cobrador != CodigoMediador) {
+        ponReal(*Mas, "PorC", 0);
+        ponDinero(*Mas, "ComC", Money());
+        if (c.gruCom != 0) {
+            ponReal(*Mas, "PorC", c.por);
+            ponDinero(*Mas, "ComC",
+                      AcotaComisionCobrador(PorcentajeEnMoneda(c.por, dinero(*Mas, "Total")), c));
+        }
+        ponReal(*Mas, "RetC", c.ret);
+        ponDinero(*Mas, "IRC", PorcentajeEnMoneda(c.ret, dinero(*Mas, "ComC")));
+    } else {
+        for (const char *n : {"PorC", "RetC"})
+            ponReal(*Mas, n, 0);
+        for (const char *n : {"ComC", "IRC"})
+            ponDinero(*Mas, n, Money());
+    }
+}
+
+void TFormRecibo::RecalculaComisionCompania()
+{
+    if (campo(*Mas, "PorA").IsNull()) {
+        CalculaComisionCompania();
+        return;
+    }
+    ponDinero(*Mas, "ComA",
+              PorcentajeEnMoneda(campo(*Mas, "PorA").AsFloat(), BaseComision(texto(*Mas, "CA"))));
+    ponDinero(*Mas, "IRA", PorcentajeEnMoneda(campo(*Mas, "RetA").AsFloat(), dinero(*Mas, "ComA")));
+}
+
+void TFormRecibo::RecalculaComisionSubagente()
+{
+    if (campo(*Mas, "PorS").IsNull()) {
+        CalculaComisionSubagente();
+        return;
+    }
+    // On the stored values, without rounding.
+    const double com =
+        campo(*Mas, "PorS").AsFloat() * BaseComision(texto(*Mas, "CS")).toDouble() / 100;
+    ponReal(*Mas, "ComS", com);
+    ponReal(*Mas, "IRS", campo(*Mas, "RetS").AsFloat() * com / 100);
+}
+
+void TFormRecibo::RecalculaComisionCobrador()
+{
+    if (campo(*Mas, "PorC").IsNull()) {
+        CalculaComisionCobrador();
+        return;
+    }
+    Money com = PorcentajeEnMoneda(campo(*Mas, "PorC").AsFloat(), dinero(*Mas, "Total"));
+    const ComisionCobro c =
+        LeeComisionCobrador(base(), entero(*Mas, "Ramo"), entero(*Mas, "Cobrador"));
+    if (c.fila)
+        com = AcotaComisionCobrador(com, c);
+    ponDinero(*Mas, "ComC", com);
+    ponDinero(*Mas, "IRC", PorcentajeEnMoneda(campo(*Mas, "RetC").AsFloat(), com));
+}
+
+void TFormRecibo::ReglasDeCalculo()
+{
+    auto alCambiar = [this](const char *c, std::function<void(db::Field &)> f) {
+        campo(*Mas, c).OnChange = [this, f](db::Field &fld) {
+            if (Mas->Editing())
+                f(fld);
+        };
+    };
+    auto sitio = [this](const char *c) { return !texto(*Mas, c).isEmpty(); };
+    for (const char *c : {"Prima", "Bonifica", "Impuesto", "Consorcio", "RecExt"})
+        alCambiar(c, [this](db::Field &) {
+            const Money total = TotalRecibo(dinero(*Mas, "Prima"), dinero(*Mas, "Bonifica"),
+                                            dinero(*Mas, "Consorcio"), dinero(*Mas, "Impuesto"),
+                                            dinero(*Mas, "RecExt"));
+            ponDinero(*Mas, "Total", total);
+        });
+    alCambiar("Total", [this, sitio](db::Field &) {
+        if (sitio("SitA"))
+            RecalculaComisionCompania();
+        if (sitio("SitS"))
+            RecalculaComisionSubagente();
+        if (sitio("SitC"))
+            RecalculaComisionCobrador();
+    });
+    alCambiar("Ramo", [this](db::Field &) {
+        CalculaComisionCompania();
+        CalculaComisionSubagente();
+        CalculaComisionCobrador();
+    });
+    alCambiar("SubAgente", [this](db::Field &f) {
+        campo(*Mas, "Inspector")
+            .SetAsInteger(LeeEntero(QStringLiteral("Subagent"), QStringLiteral("Codigo"),
+                                    f.AsInteger(), QStringLiteral("Inspector")));
+        CalculaComisionSubagente();
+        CalculaComisionCobrador();
+    });
+    alCambiar("Cobrador", [this](db::Field &f) {
+        if (f.AsInteger() > 0)
+            for (const char *c : {"CobCia", "CobBan"})
+                if (campo(*Mas, c).AsBoolean())
+                    campo(*Mas, c).SetAsBoolean(false);
+        CalculaComisionCobrador();
+    });
+    for (const char *c : {"CobBan", "CobCia"})
+        alCambiar(c, [this](db::Field &f) {
+            if (!f.AsBoolean())
+                return;
+            // Collected by the bank or the insurer: no collector.
+            if (entero(*Mas, "Cobrador") != 0 || !campo(*Mas, "Cobrador").IsNull())
+                campo(*Mas, "Cobrador").Clear();
+            else
+                CalculaComisionCobrador();
+        });
+    alCambiar("CA", [this, sitio](db::Field &) {
+        if (sitio("SitA")) {
+            RecalculaComisionCompania();
+            RecalculaComisionSubagente();
+        }
+    });
+    alCambiar("CS", [this, sitio](db::Field &) {
+        if (sitio("SitS"))
+            RecalculaComisionSubagente();
+    });
+    auto vencimiento = [this](db::Field &) {
+        const QString pago = texto(*Mas, "ForPago");
+        const QDate efecto = campo(*Mas, "Efecto").AsDate();
+        if (pago.isEmpty() || !efecto.isValid())
+            return;
+        const QDate vto = SiguienteVencimiento(pago.at(0), efecto);
+        if (campo(*Mas, "Vto").AsDate() != vto)
+            campo(*Mas, "Vto").SetAsDate(vto);
+    };
+    alCambiar("Efecto", vencimiento);
+    alCambiar("ForPago", vencimiento);
+    alCambiar("TipRec", [this](db::Field &f) {
+        const QString t = f.AsString();
+        if ((t == QLatin1String("S") || t == QLatin1String("E")) &&
+            texto(*Mas, "ForPago") != QLatin1String("U"))
+            campo(*Mas, "ForPago").SetAsString(QStringLiteral("U"));
+    });
+    alCambiar("MotivoAnula", [this](db::Field &) {
+        if (!campo(*Mas, "Motivo").IsNull())
+            campo(*Mas, "Motivo").Clear();
+    });
+
+    // What the user types into a side's own edits.
+    auto tecleado = [this](const char *c, std::function<void()> f) {
+        if (ui::DBEdit *e = Edits.value(QString::fromLatin1(c)))
+            connect(e, &ui::DBEdit::fieldWritten, this, [this, f] {
+                if (Mas->Editing())
+                    ui::guarded(this, f);
+            });
+    };
+    tecleado("PorA", [this] {
+        RecalculaComisionCompania();
+        RecalculaComisionSubagente();
+    });
+    tecleado("ComA", [this] {
+        const QString ca = texto(*Mas, "CA");
+        const bool base =
+            ca == QLatin1String("P") || ca == QLatin1String("N") || ca == QLatin1String("T");
+        ponReal(*Mas, "PorA", base ? PorcentajeDe(dinero(*Mas, "ComA"), BaseComision(ca)) : 0);
+        ponDinero(*Mas, "IRA",
+                  PorcentajeEnMoneda(campo(*Mas, "RetA").AsFloat(), dinero(*Mas, "ComA")));
+        RecalculaComisionSubagente();
+    });
+    tecleado("RetA", [this] {
+        ponDinero(*Mas, "IRA",
+                  PorcentajeEnMoneda(campo(*Mas, "RetA").AsFloat(), dinero(*Mas, "ComA")));
+    });
+    tecleado("IRA", [this] {
+        ponReal(*Mas, "RetA",
+                cociente(campo(*Mas, "IRA").AsFloat() * 100, campo(*Mas, "ComA").AsFloat()));
+    });
+    tecleado("PorS", [this] { RecalculaComisionSubagente(); });
+    tecleado("ComS", [this] {
+        ponReal(*Mas, "PorS", PorcentajeDe(dinero(*Mas, "ComS"), BaseComision(texto(*Mas, "CS"))));
+        ponDinero(*Mas, "IRS",
+                  PorcentajeEnMoneda(campo(*Mas, "RetS").AsFloat(), dinero(*Mas, "ComS")));
+    });
+    tecleado("RetS", [this] {
+        ponDinero(*Mas, "IRS",
+                  PorcentajeEnMoneda(campo(*Mas, "RetS").AsFloat(), dinero(*Mas, "ComS")));
+    });
+    tecleado("IRS", [this] {
+        ponReal(*Mas, "RetS",
+                cociente(campo(*Mas, "IRS").AsFloat() * 100, campo(*Mas, "ComS").AsFloat()));
+    });
+    tecleado("PorC", [this] { RecalculaComisionCobrador(); });
+    tecleado("ComC", [this] {
+        ponReal(*Mas, "PorC",
+                cociente(campo(*Mas, "ComC").AsFloat() * 100, campo(*Mas, "Total").AsFloat()));
+        ponDinero(*Mas, "IRC",
+                  PorcentajeEnMoneda(campo(*Mas, "RetC").AsFloat(), dinero(*Mas, "ComC")));
+    });
+    tecleado("RetC", [this] {
+        ponDinero(*Mas, "IRC",
+                  PorcentajeEnMoneda(campo(*Mas, "RetC").AsFloat(), dinero(*Mas, "ComC")));
+    });
+    tecleado("IRC", [this] {
+        ponReal(*Mas, "RetC",
+                cociente(campo(*Mas, "IRC").AsFloat() * 100, campo(*Mas, "ComC").AsFloat()));
+    });
+}
+
+void TFormRecibo::HabilitaLados()
+{
+    const bool a = !texto(*Mas, "SitA").isEmpty();
+    for (const char *c : {"PorA", "ComA", "RetA", "IRA"})
+        if (auto *e = Edits.value(QString::fromLatin1(c)))
+            e->setEnabled(a);
+    const int sub = entero(*Mas, "SubAgente");
+    const bool s = sub != CodigoMediador && !texto(*Mas, "SitS").isEmpty();
+    ComboCS->setEnabled(s);
+    for (const char *c : {"PorS", "ComS", "RetS", "IRS"})
+        if (auto *e = Edits.value(QString::fromLatin1(c)))
+            e->setEnabled(s);
+    const int cob = entero(*Mas, "Cobrador");
+    AplicaComisionCobrador = LeeComisionCobrador(base(), entero(*Mas, "Ramo"), cob).aplica;
+    const bool c = !campo(*Mas, "CobBan").AsBoolean() && !campo(*Mas, "CobCia").AsBoolean() &&
+                   (sub != cob || AplicaComisionCobrador) && cob != CodigoMediador;
+    for (const char *n : {"PorC", "ComC", "RetC", "IRC"})
+        if (auto *e = Edits.value(QString::fromLatin1(n)))
+            e->setEnabled(c);
+}
 
 // ---- openers ----------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // documents, communications, tasks), its save rules with the posting of its entries, its
 // delete guard, the recalculation while editing, and its openers.
 
+#include "platform/sys/Money.h"
 #include "ui/FormRegistro.h"
 
 #include <QDate>
@@ -130,6 +131,10 @@ private:
     QWidget *ConstruyeTareas();
     void ConstruyeAcciones();
     void ReglasDeCampos();
+    void ReglasDeCalculo();
+    void HabilitaLados();
+    int Anualidad() const; // Emision, clamped to the eight years of the tables
+    Money BaseComision(const QString &codigo) const;
     void CambioDeEstado();
     void Habilita();
     void AbreLista(QWidget *pagina);
@@ -146,6 +151,8 @@ private:
 
     db::Database &base() const;
     bool m_recalculando = false;
+    bool m_habilitaPendiente = false;
+    bool m_calculando[3] = {false, false, false}; // a side's calculation in progress
 };
 
 // Openers of the receipt window.

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "receipts/FormDlgPolLisRecibo.h"
 #include "support/ContabilidadFixture.h"
@@ -587,6 +588,170 @@ TEST_P(FormReciboTest, SinPermisoDeAbrirNoSeAbreDesdeLaLista)
     modales.push_back([&](QDialog &) { abierto = true; });
     MuestraRecibosPoliza(pol);
     EXPECT_FALSE(abierto);
+}
+
+TEST_P(FormReciboTest, ElTotalSigueASusPartesYLasComisionesAlTotal)
+{
+    const int r = recibo(
+        {{"SitA", "P"}, {"PorA", 10.0}, {"CA", "N"}, {"PorS", 5.0}, {"CS", "T"}, {"RetS", 10.0}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    f->Mas->Edit();
+    const QList<QPair<const char *, double>> importes{
+        {"Prima", 400}, {"Bonifica", -40}, {"Impuesto", 24}, {"Consorcio", 2}, {"RecExt", 0}};
+    for (const auto &[c, v] : importes)
+        f->Mas->FieldByName(c).SetAsFloat(v);
+    EXPECT_EQ(f->Mas->FieldByName("Total").AsMoney(), eur(386));
+    EXPECT_EQ(f->Mas->FieldByName("ComA").AsMoney(), eur(36));
+    // The sub-agent on the total, on the stored values.
+    EXPECT_DOUBLE_EQ(f->Mas->FieldByName("ComS").AsFloat(), 19.3);
+    EXPECT_DOUBLE_EQ(f->Mas->FieldByName("IRS").AsFloat(), 1.93);
+}
+
+TEST_P(FormReciboTest, LoTecleadoEnUnLado)
+{
+    const int r = recibo({{"SitA", "P"}, {"CA", "P"}, {"Prima", 400.0}, {"Total", 400.0}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    escribe(f->Edits.value("ComA"), "50");
+    EXPECT_DOUBLE_EQ(f->Mas->FieldByName("PorA").AsFloat(), 12.5);
+    EXPECT_EQ(f->Mas->FieldByName("ComA").AsMoney(), eur(50));
+    escribe(f->Edits.value("IRA"), "7,5");
+    EXPECT_DOUBLE_EQ(f->Mas->FieldByName("RetA").AsFloat(), 15);
+    escribe(f->Edits.value("RetA"), "20");
+    EXPECT_EQ(f->Mas->FieldByName("IRA").AsMoney(), eur(10));
+    // Without a base code the percentage cannot be derived.
+    f->Mas->FieldByName("CA").Clear();
+    escribe(f->Edits.value("ComA"), "30");
+    EXPECT_DOUBLE_EQ(f->Mas->FieldByName("PorA").AsFloat(), 0);
+    EXPECT_EQ(f->Mas->FieldByName("ComA").AsMoney(), eur(30));
+}
+
+TEST_P(FormReciboTest, OtroProductoConTresPartidasPromediaSinFijo)
+{
+    const int p1 = d->tipoPrima("Continente"), p2 = d->tipoPrima("Contenido"),
+              p3 = d->tipoPrima("Joyas");
+    const int nuevo = d->producto({.compania = cia, .nombre = "Hogar Plus", .fijPol = eur(5)});
+    d->comisionPrima(nuevo, p1, {10});
+    d->comisionPrima(nuevo, p2, {20});
+    const int r = recibo({{"SitA", "P"}, {"PorA", 1.0}, {"CA", "P"}});
+    d->inserta("RecPri", {{"Recibo", r}, {"Prima", p1}, {"Importe", 100.0}, {"Bonifica", 0.0}});
+    d->inserta("RecPri", {{"Recibo", r}, {"Prima", p2}, {"Importe", 50.0}, {"Bonifica", 0.0}});
+    d->inserta("RecPri", {{"Recibo", r}, {"Prima", p3}, {"Importe", 30.0}, {"Bonifica", 0.0}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    f->Mas->Edit();
+    f->Mas->FieldByName("Ramo").SetAsInteger(nuevo);
+    EXPECT_DOUBLE_EQ(f->Mas->FieldByName("PorA").AsFloat(), 10); // (10 + 20) / 3 rows
+    EXPECT_EQ(f->Mas->FieldByName("ComA").AsMoney(), eur(20));   // 10 + 10, no fixed amount
+    EXPECT_EQ(f->Mas->FieldByName("CA").AsString(), QStringLiteral("P"));
+
+    // With one row or none, the product's first row and its fixed amount.
+    const int r2 = recibo({{"SitA", "P"}, {"Prima", 200.0}, {"Total", 200.0}});
+    f = abre(r2);
+    f->Mas->Edit();
+    f->Mas->FieldByName("Ramo").SetAsInteger(nuevo);
+    EXPECT_DOUBLE_EQ(f->Mas->FieldByName("PorA").AsFloat(), 10);
+    EXPECT_EQ(f->Mas->FieldByName("ComA").AsMoney(), eur(25));
+}
+
+TEST_P(FormReciboTest, ElLadoDelCobrador)
+{
+    d->comisionGrupo({.ramo = ramo, .gruCom = 0, .comCob = 4});
+    // Collected by the bank: the collector goes and his side closes.
+    const int r = recibo({{"Cobrador", otro},
+                          {"SitC", "P"},
+                          {"PorC", 5.0},
+                          {"ComC", 5.0},
+                          {"RetC", 10.0},
+                          {"IRC", 0.5}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    f->Mas->Edit();
+    f->Mas->FieldByName("CobBan").SetAsBoolean(true);
+    EXPECT_EQ(f->Mas->FieldByName("Cobrador").AsInteger(), 0);
+    EXPECT_TRUE(f->Mas->FieldByName("SitC").IsNull());
+    EXPECT_TRUE(f->Mas->FieldByName("FSitC").IsNull());
+    for (const char *c : {"PorC", "ComC", "RetC", "IRC"})
+        EXPECT_EQ(f->Mas->FieldByName(c).AsFloat(), 0) << c;
+    espera();
+    EXPECT_FALSE(f->Edits.value("PorC")->isEnabled());
+
+    // A collector other than the sub-agent opens the side today and clears the bank mark.
+    f->Mas->FieldByName("Cobrador").SetAsInteger(otro);
+    EXPECT_FALSE(f->Mas->FieldByName("CobBan").AsBoolean());
+    EXPECT_EQ(f->Mas->FieldByName("SitC").AsString(), QStringLiteral("P"));
+    EXPECT_EQ(f->Mas->FieldByName("FSitC").AsDate(), QDate::currentDate());
+    espera();
+    EXPECT_TRUE(f->Edits.value("PorC")->isEnabled());
+}
+
+TEST_P(FormReciboTest, FechasYFormaDePago)
+{
+    const int r =
+        recibo({{"ForPago", "T"}, {"Efecto", QDate(2025, 3, 1)}, {"Vto", QDate(2025, 6, 1)}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    f->Mas->Edit();
+    f->Mas->FieldByName("Efecto").SetAsDate(QDate(2025, 1, 15));
+    EXPECT_EQ(f->Mas->FieldByName("Vto").AsDate(), QDate(2025, 4, 15));
+    f->Mas->FieldByName("Efecto").SetAsDate(QDate(2025, 3, 1));
+    f->Mas->FieldByName("TipRec").SetAsString("S");
+    EXPECT_EQ(f->Mas->FieldByName("ForPago").AsString(), QStringLiteral("U"));
+    EXPECT_EQ(f->Mas->FieldByName("Vto").AsDate(), QDate(2025, 3, 1));
+    espera();
+    EXPECT_FALSE(f->ComboForPago->isEnabled());
+}
+
+TEST_P(FormReciboTest, ElSubagenteEsLaPropiaOficina)
+{
+    const int r = recibo({{"PorS", 5.0}, {"ComS", 5.0}, {"RetS", 15.0}, {"IRS", 0.75}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Edits.value("PorS")->isEnabled());
+    f->Mas->Edit();
+    f->Mas->FieldByName("SubAgente").SetAsInteger(kMediador);
+    for (const char *c : {"PorS", "ComS", "RetS", "IRS"})
+        EXPECT_EQ(f->Mas->FieldByName(c).AsFloat(), 0) << c;
+    espera();
+    EXPECT_FALSE(f->Edits.value("PorS")->isEnabled());
+    EXPECT_FALSE(f->ComboCS->isEnabled());
+}
+
+TEST_P(FormReciboTest, EnPesetasLaComisionSeCalculaEnPesetas)
+{
+    MonedaPesetas = true;
+    const int r = recibo({{"SitA", "P"}, {"PorA", 10.0}, {"CA", "P"}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    f->Mas->Edit();
+    f->Mas->FieldByName("Prima").SetAsMoney(eur(10.01));
+    // 1.666 pesetas, 10 % is 167 pesetas, 1.003 euros (in euros it would be 1.00).
+    EXPECT_EQ(f->Mas->FieldByName("ComA").AsMoney(), Money::fromDouble(1.003));
+}
+
+TEST_P(FormReciboTest, UnaPartidaDePrimaGuardaElReciboConSusAsientos)
+{
+    const int prima = d->tipoPrima();
+    const int r = recibo({}, eur(100));
+    d->inserta("RecPri", {{"Recibo", r}, {"Prima", prima}, {"Importe", 60.0}, {"Bonifica", 0.0}});
+    d->inserta("RecPri", {{"Recibo", r}, {"Prima", prima}, {"Importe", 40.0}, {"Bonifica", 0.0}});
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->DBEditPrima->fieldReadOnly());
+    f->RPri->First();
+    f->RPri->Edit();
+    f->RPri->FieldByName("Importe").SetAsFloat(80);
+    f->RPri->Post();
+    EXPECT_FALSE(f->Mas->Editing());
+    EXPECT_EQ(lee(r, "Prima").toDouble(), 120.0);
+    EXPECT_EQ(lee(r, "Total").toDouble(), 120.0);
+    EXPECT_EQ(DApp->Base()
+                  .scalar("SELECT Sum(Importe) FROM RecPri WHERE Recibo = :r", {{"r", r}})
+                  .toDouble(),
+              120.0);
+    ASSERT_TRUE(Asiento("SRC", r));
+    EXPECT_EQ(Asiento("SRC", r)->lineas.at(0).d, eur(120));
 }
 
 TEST_P(FormReciboTest, CapturaDeLaVentana)
