@@ -1,0 +1,1644 @@
+#include "FormCiaLiquidacion.h"
+
+#include "accounting/core/DCnt.h"
+#include "core/Acciones.h"
+#include "core/Ayuda.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/Fechas.h"
+#include "core/FormInicio.h"
+#include "core/FormMedidor.h"
+#include "core/Moneda.h"
+#include "core/Permisos.h"
+#include "core/Registros.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/HourglassGuard.h"
+#include "platform/ui/MdiHelpers.h"
+#include "platform/ui/Modal.h"
+#include "policies/FormPoliza.h"
+#include "ui/FormLisBusca.h"
+#include "ui/FormRegistro.h"
+#include "ui/Selecciona.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CriteriosLiquidacion CriteriosLiqCompania;
+QPointer<TFormCiaLiquidacion> FormCiaLiquidacion;
+std::function<void(int codigo, QWidget *padre)> ImprimeLiquidacionCompania;
+
+namespace {
+
+constexpr int kArea = 40;
+constexpr int kAreaRecibos = 35;
+constexpr int kAreaArchivex = 124;
+const char *const kTitulo = "Liquidaciones compañías";
+
+QDate leeFecha(const QString &texto)
+{
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+QLineEdit *editFecha(QWidget *padre)
+{
+    auto *e = new QLineEdit(padre);
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    e->setMaximumWidth(90);
+    return e;
+}
+
+// The opener of another window's record by entity, when that window exists.
+bool abreEntidad(const char *entidad, int codigo)
+{
+    const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(entidad));
+    if (!a || !a->abreModal)
+        return false;
+    a->abreModal(codigo);
+    return true;
+}
+
+// A modal window holding a settlement window.
+class DialogoLiquidacion : public QDialog
+{
+public:
+    explicit DialogoLiquidacion(TFormCiaLiquidacion *f) : m_f(f)
+    {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        f->setParent(this);
+        l->addWidget(f);
+        setWindowTitle(f->windowTitle());
+        resize(f->sizeHint().expandedTo(QSize(900, 640)));
+        QObject::connect(f, &TFormCiaLiquidacion::cerrado, this,
+                         [this] { QDialog::done(Accepted); });
+    }
+    void done(int r) override
+    {
+        if (m_f->PreguntaGuardarLiq())
+            QDialog::done(r);
+    }
+
+private:
+    TFormCiaLiquidacion *m_f;
+};
+
+// A payment line: date, concept, amount and the paying sub-account.
+class TDlgLineaLiq : public QDialog
+{
+public:
+    TDlgLineaLiq(LineaLiquidacion &l, QWidget *padre) : QDialog(padre), m_l(l)
+    {
+        setWindowTitle(QStringLiteral("Pago liquidación"));
+        auto *f = new QFormLayout(this);
+        EditFecha = editFecha(this);
+        EditFecha->setText(l.Fecha.toString(QStringLiteral("dd/MM/yyyy")));
+        EditFecha->setReadOnly(l.Codigo != 0 && l.Sit == QLatin1String("R"));
+        EditConcepto = new QLineEdit(l.Concepto, this);
+        EditConcepto->setMaxLength(50);
+        EditImporte = new QLineEdit(EurosAMoneda(l.Importe)
+                                        .toString(MonedaPesetas ? 0 : 2)
+                                        .replace(QLatin1Char('.'), QLatin1Char(',')),
+                                    this);
+        EditImporte->setAlignment(Qt::AlignRight);
+        EditCuenta = new QLineEdit(l.Cuenta, this);
+        EditCuenta->setMaxLength(12);
+        auto *cuenta = new QHBoxLayout;
+        cuenta->addWidget(EditCuenta);
+        auto *elige = new QToolButton(this);
+        elige->setText(QStringLiteral("..."));
+        connect(elige, &QToolButton::clicked, this, [this] {
+            QString c;
+            SeleccionaSubCuenta(EditCuenta->text(), c);
+            if (!c.isEmpty())
+                EditCuenta->setText(c);
+        });
+        cuenta->addWidget(elige);
+        f->addRow(QStringLiteral("Fecha"), EditFecha);
+        f->addRow(QStringLiteral("Concepto"), EditConcepto);
+        f->addRow(QStringLiteral("Importe"), EditImporte);
+        f->addRow(QStringLiteral("Cuenta"), cuenta);
+        auto *b = new QDialogButtonBox(this);
+        b->addButton(QStringLiteral("&Acept."), QDialogButtonBox::AcceptRole);
+        b->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
+        connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        f->addRow(b);
+    }
+    void accept() override
+    {
+        Money m;
+        if (!LeeImporte(EditImporte->text().trimmed().remove(QLatin1Char('.')), &m)) {
+            ui::error(QStringLiteral("Importe incorrecto"), this);
+            return;
+        }
+        const QDate fecha = leeFecha(EditFecha->text());
+        if (!fecha.isValid()) {
+            ui::error(QStringLiteral("Fecha incorrecta"), this);
+            return;
+        }
+        m_l.Fecha = fecha;
+        m_l.Concepto = EditConcepto->text();
+        m_l.Importe = MonedaAEuros(m);
+        m_l.Cuenta = EditCuenta->text().trimmed();
+        QDialog::accept();
+    }
+    QLineEdit *EditFecha, *EditConcepto, *EditImporte, *EditCuenta;
+
+private:
+    LineaLiquidacion &m_l;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Selection dialog
+
+TFormCiaLiqSeleccion::TFormCiaLiqSeleccion(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormCiaLiqSeleccion"));
+    setWindowTitle(QStringLiteral("Seleccionar cobrados, anulados, sntros. y anticipos"));
+    auto *v = new QVBoxLayout(this);
+    auto caja = [this](const char *t, bool marcada) {
+        auto *c = new QCheckBox(QString::fromUtf8(t), this);
+        c->setChecked(marcada);
+        return c;
+    };
+    auto *cob = new QHBoxLayout;
+    cob->addWidget(CheckCobrador = caja("Cobrador", true));
+    cob->addWidget(CheckCobCia = caja("C. cía.", true));
+    cob->addWidget(CheckRemBco = caja("Rem. bco.", true));
+    cob->addStretch();
+    v->addLayout(cob);
+    v->addWidget(CheckAnulados = caja("Recibos anulados", true));
+    v->addWidget(CheckSiniestros = caja("Pagos de siniestros", true));
+    auto sangra = [&](QWidget *w) {
+        auto *h = new QHBoxLayout;
+        h->addSpacing(20);
+        h->addWidget(w);
+        h->addStretch();
+        v->addLayout(h);
+    };
+    sangra(CheckSoloPagados = caja("Solo indemnizaciones pagadas", false));
+    auto *fechas = new QHBoxLayout;
+    fechas->addWidget(new QLabel(QStringLiteral("Fecha de"), this));
+    ComboTipoFecha = new QComboBox(this);
+    ComboTipoFecha->addItems({QStringLiteral("situación"), QStringLiteral("efecto")});
+    fechas->addWidget(ComboTipoFecha);
+    fechas->addWidget(EditDesde = editFecha(this));
+    fechas->addWidget(new QLabel(QStringLiteral("a"), this));
+    fechas->addWidget(EditHasta = editFecha(this));
+    fechas->addStretch();
+    v->addLayout(fechas);
+    v->addWidget(CheckAnticipos = caja("Anticipos", true));
+    sangra(CheckAntCia = caja("Compañía", false));
+    sangra(CheckAntRecibos = caja("Sólo anticipos de recibos incluidos", false));
+    auto *antes = new QGroupBox(QStringLiteral("Antes de selección ..."), this);
+    auto *a = new QVBoxLayout(antes);
+    a->addWidget(CheckExcCobrados = caja("Excluir recibos cobrados", true));
+    a->addWidget(CheckExcAnulados = caja("Excluir recibos anulados", true));
+    a->addWidget(CheckExcSiniestros = caja("Excluir pagos de siniestros", true));
+    a->addWidget(CheckExcAnticipos = caja("Excluir anticipos", true));
+    v->addWidget(antes);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(BitBtnAceptar = new QPushButton(QStringLiteral("&Acept."), this));
+    botones->addWidget(BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this));
+    botones->addWidget(BitBtnAyuda = new QPushButton(QStringLiteral("A&yud."), this));
+    v->addLayout(botones);
+    BitBtnAceptar->setDefault(true);
+    connect(BitBtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtnCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtnAyuda, &QPushButton::clicked, this,
+            [this] { AbreAyuda(this, QStringLiteral("35150")); });
+}
+
+CriteriosLiquidacion TFormCiaLiqSeleccion::Criterios() const
+{
+    CriteriosLiquidacion c;
+    c.cobrador = CheckCobrador->isChecked();
+    c.cobradoCia = CheckCobCia->isChecked();
+    c.remesaBanco = CheckRemBco->isChecked();
+    c.anulados = CheckAnulados->isChecked();
+    c.siniestros = CheckSiniestros->isChecked();
+    c.soloPagados = CheckSoloPagados->isChecked();
+    c.anticipos = CheckAnticipos->isChecked();
+    c.anticiposParte = CheckAntCia->isChecked();
+    c.soloAnticiposIncluidos = CheckAntRecibos->isChecked();
+    c.porEfecto = ComboTipoFecha->currentIndex() == 1;
+    c.desde = leeFecha(EditDesde->text());
+    c.hasta = leeFecha(EditHasta->text());
+    c.excluirCobrados = CheckExcCobrados->isChecked();
+    c.excluirAnulados = CheckExcAnulados->isChecked();
+    c.excluirSiniestros = CheckExcSiniestros->isChecked();
+    c.excluirAnticipos = CheckExcAnticipos->isChecked();
+    return c;
+}
+
+bool SeleccionaCriteriosLiqCompania()
+{
+    TFormCiaLiqSeleccion d(FormInicio);
+    d.ComboTipoFecha->setCurrentIndex(0);
+    if (ui::EjecutaModal(d) != QDialog::Accepted)
+        return false;
+    CriteriosLiqCompania = d.Criterios();
+    return true;
+}
+
+int SeleccionaPagoSiniestro(int)
+{
+    static const DeclaracionBusca decl = [] {
+        DeclaracionBusca d;
+        d.nombre = QStringLiteral("FormLisSinPago");
+        d.titulo = QStringLiteral("Siniestros - Pagos");
+        d.base = QStringLiteral(
+            "SELECT sp.Codigo, sp.Siniestro, pol.Poliza, cli.Cliente, sp.Concepto, sp.Importe "
+            "FROM SinPag sp LEFT JOIN Siniestr sin ON sin.Codigo = sp.Siniestro LEFT JOIN "
+            "Poliza pol ON pol.Codigo = sin.Poliza LEFT JOIN Cliente cli ON cli.Codigo = "
+            "sin.Tomador WHERE ");
+        d.columnas = {{"Codigo", "Nº Pago"},  {"Siniestro", "Nº Sin."}, {"Poliza", "Póliza"},
+                      {"Cliente", "Tomador"}, {"Concepto", ""},         {"Importe", ""}};
+        d.modos = {{"Nº Siniestro", "sp.Siniestro", ValorModo::Numero, "sp.Siniestro"},
+                   {"Póliza Nº", "pol.Poliza", ValorModo::Prefijo, "pol.Poliza"},
+                   {"Tomador", "UPPER(cli.Cliente)", ValorModo::PrefijoMayus, "cli.Cliente"}};
+        return d;
+    }();
+    TFormLisBusca form(decl);
+    if (ui::EjecutaModal(form) != QDialog::Accepted)
+        return 0;
+    return form.resultado();
+}
+
+// ---------------------------------------------------------------------------------------
+// The window
+
+TFormCiaLiquidacion::TFormCiaLiquidacion(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("FormCiaLiquidacion"));
+    setWindowTitle(QString::fromUtf8(kTitulo));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_motor = std::make_unique<TLiquidacion>(TipoLiqCompania(), DApp->Base());
+    abreDatos();
+    construye();
+    m_construido = true;
+    if (DCnt)
+        ++DCnt->VentanasContables;
+    m_contado = DCnt != nullptr;
+    m_liq->First();
+    if (m_liq->IsEmpty())
+        Nuevo();
+    refrescaDetalles();
+    actualizaEstado();
+    PageControl->setCurrentWidget(TabFicha);
+}
+
+TFormCiaLiquidacion::~TFormCiaLiquidacion()
+{
+    if (m_contado && DCnt && DCnt->VentanasContables > 0)
+        --DCnt->VentanasContables;
+}
+
+void TFormCiaLiquidacion::abreDatos()
+{
+    db::Database &b = DApp->Base();
+    m_liq = std::make_unique<db::Table>(&b, QStringLiteral("CiaLiq"));
+    m_liq->SetIndexFieldNames(QStringLiteral("Codigo"));
+    for (const char *c : {"Liquidar", "Total", "Saldo"})
+        m_liq->AddCalcField({QString::fromLatin1(c), db::FieldType::Currency});
+    m_liq->OnCalcFields = [this](db::Dataset &d) { calcula(d); };
+    m_liq->BeforePost = [this](db::Dataset &) { antesDeGuardar(); };
+    m_liq->AfterScroll = [this](db::Dataset &) {
+        if (m_construido && !m_refrescando) {
+            refrescaDetalles();
+            actualizaEstado();
+        }
+    };
+    m_liq->OnNewRecord = [](db::Dataset &d) {
+        d.FieldByName(QStringLiteral("Codigo")).SetAsInteger(0);
+        d.FieldByName(QStringLiteral("Fecha")).SetAsDate(QDate::currentDate());
+        d.FieldByName(QStringLiteral("Sit")).SetAsString(QStringLiteral("P"));
+    };
+    m_liq->Open();
+    m_liq->FieldByName(QStringLiteral("Cia")).OnChange = [](db::Field &f) {
+        // The insurer's payment method goes with it.
+        db::Dataset &d = f.dataset();
+        const int pago = LeeEntero(QStringLiteral("Compania"), QStringLiteral("Codigo"),
+                                   f.AsInteger(), QStringLiteral("Pago"));
+        if (pago != 0)
+            d.FieldByName(QStringLiteral("Pago")).SetAsInteger(pago);
+        else
+            d.FieldByName(QStringLiteral("Pago")).Clear();
+    };
+    m_dsLiq = new db::DataSource(m_liq.get(), this);
+
+    m_qCo = std::make_unique<db::Query>(
+        &b, QStringLiteral("SELECT l.Codigo, l.Recibo, l.Poliza, c.Cliente AS Tom, l.Total, l.Por, "
+                           "l.Com, l.Ir, r.CobCia AS CC FROM CiaLiqCo l LEFT JOIN Recibo r ON "
+                           "r.Codigo = l.Recibo LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
+                           "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"));
+    m_qCo->AddCalcField({QStringLiteral("Liquido"), db::FieldType::Currency});
+    m_qCo->OnCalcFields = [](db::Dataset &d) {
+        auto m = [&](const char *c) { return d.FieldByName(QString::fromLatin1(c)).AsMoney(); };
+        // The insurer that collected the premium itself owes the net commission.
+        const Money liquido = d.FieldByName(QStringLiteral("CC")).AsBoolean()
+                                  ? RestaEnMoneda(m("Ir"), m("Com"))
+                                  : SumaEnMoneda(RestaEnMoneda(m("Total"), m("Com")), m("Ir"));
+        d.FieldByName(QStringLiteral("Liquido")).SetAsMoney(liquido);
+    };
+    m_qAn = std::make_unique<db::Query>(
+        &b, QStringLiteral("SELECT l.Codigo, l.Recibo, l.Poliza, c.Cliente AS Tom, m.Motivo AS "
+                           "Mot, l.Total FROM CiaLiqAn l LEFT JOIN Recibo r ON r.Codigo = "
+                           "l.Recibo LEFT JOIN Motivo m ON m.Codigo = r.Motivo LEFT JOIN Cliente "
+                           "c ON c.Codigo = l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"));
+    m_qRb = std::make_unique<db::Query>(
+        &b, QStringLiteral("SELECT l.Codigo, l.Pago, l.Siniestro, l.Poliza, l.SinCia, c.Cliente "
+                           "AS Tom, sp.Concepto, sp.Importe FROM CiaLiqRB l LEFT JOIN SinPag sp "
+                           "ON sp.Codigo = l.Pago LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
+                           "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"));
+    m_qAnt = std::make_unique<db::Query>(
+        &b, QStringLiteral("SELECT Codigo, Fecha, Recibo, Concepto, Importe FROM Anticipo WHERE "
+                           "Liq = :l ORDER BY Codigo"));
+    m_qTe = std::make_unique<db::Query>(
+        &b, QStringLiteral("SELECT Codigo, Fecha, Sit, Concepto, Importe, Cuenta FROM CiaLiqTe "
+                           "WHERE Liq = :l ORDER BY Codigo"));
+}
+
+db::Query &TFormCiaLiquidacion::Detalle(PaginaLiquidacion p)
+{
+    switch (p) {
+    case PaginaLiquidacion::Cobrados:
+        return *m_qCo;
+    case PaginaLiquidacion::Anulados:
+        return *m_qAn;
+    case PaginaLiquidacion::Siniestros:
+        return *m_qRb;
+    case PaginaLiquidacion::Anticipos:
+        break;
+    }
+    return *m_qAnt;
+}
+
+int TFormCiaLiquidacion::Codigo() const
+{
+    if (!m_liq->Active() || m_liq->IsEmpty())
+        return 0;
+    return m_liq->FieldByName(QStringLiteral("Codigo")).AsInteger();
+}
+
+void TFormCiaLiquidacion::calcula(db::Dataset &d)
+{
+    auto m = [&](const char *c) { return d.FieldByName(QString::fromLatin1(c)).AsMoney(); };
+    TotalesLiquidacion t;
+    t.CTot = m("CTot");
+    t.CCom = m("CCom");
+    t.CIr = m("CIr");
+    t.STot = m("STot");
+    t.Descuento = m("Anticipo");
+    t.SalPdt = m("SalPdt");
+    t.Importe = m("Importe");
+    d.FieldByName(QStringLiteral("Liquidar")).SetAsMoney(t.Liquidar());
+    d.FieldByName(QStringLiteral("Total")).SetAsMoney(t.Total());
+    d.FieldByName(QStringLiteral("Saldo")).SetAsMoney(t.Saldo());
+}
+
+void TFormCiaLiquidacion::antesDeGuardar()
+{
+    db::Dataset &d = *m_liq;
+    if (d.FieldByName(QStringLiteral("Cia")).AsInteger() <= 0) {
+        ComboCia->setFocus();
+        throw db::Error(QStringLiteral("Compañía incorrecta."));
+    }
+    if (d.FieldByName(QStringLiteral("Fecha")).IsNull())
+        d.FieldByName(QStringLiteral("Fecha")).SetAsDate(QDate::currentDate());
+    if (d.State() == db::DatasetState::Edit) {
+        const db::Field &f = d.FieldByName(QStringLiteral("FeLiq"));
+        const QString sitAntes = d.FieldByName(QStringLiteral("Sit")).OldValue().toString();
+        if (sitAntes == QLatin1String("T") && f.OldValue().toDate() != f.AsDate())
+            throw db::Error(QStringLiteral("Imposible modificar fecha, liquidación cerrada."));
+    }
+}
+
+// ---- layout -----------------------------------------------------------------------------
+
+void TFormCiaLiquidacion::construye()
+{
+    auto *v = new QVBoxLayout(this);
+    // Search bar.
+    auto *busca = new QHBoxLayout;
+    auto boton = [this](const char *t, const char *pista) {
+        auto *b = new QPushButton(QString::fromUtf8(t), this);
+        if (pista)
+            b->setToolTip(QString::fromUtf8(pista));
+        return b;
+    };
+    busca->addWidget(BotonPrimero = boton("|<", "Primero"));
+    busca->addWidget(BotonAnterior = boton("<", "Anterior"));
+    busca->addWidget(BotonSiguiente = boton(">", "Siguiente"));
+    busca->addWidget(BotonUltimo = boton(">|", "Último"));
+    for (QPushButton *b : {BotonPrimero, BotonAnterior, BotonSiguiente, BotonUltimo})
+        b->setMaximumWidth(32);
+    busca->addWidget(LabelContador = new QLabel(this));
+    LabelContador->setMinimumWidth(70);
+    LabelContador->setAlignment(Qt::AlignCenter);
+    auto *lb = new QLabel(QStringLiteral("&Buscar"), this);
+    busca->addWidget(lb);
+    busca->addWidget(EditBuscar = new QLineEdit(this));
+    lb->setBuddy(EditBuscar);
+    busca->addWidget(ComboIndice = new QComboBox(this));
+    ComboIndice->addItems({QStringLiteral("Nº Liquid."), QStringLiteral("Fecha"),
+                           QStringLiteral("Compañía"), QStringLiteral("F. Liq.")});
+    v->addLayout(busca);
+
+    PageControl = new QTabWidget(this);
+    PageControl->addTab(TabFicha = construyeFicha(), QStringLiteral("&Ficha"));
+    PageControl->addTab(TabCobrados = paginaDetalle(PaginaLiquidacion::Cobrados, GridCobrados),
+                        QStringLiteral("Cob&rados"));
+    PageControl->addTab(TabAnulados = paginaDetalle(PaginaLiquidacion::Anulados, GridAnulados),
+                        QStringLiteral("An&ulados"));
+    PageControl->addTab(TabSiniestros =
+                            paginaDetalle(PaginaLiquidacion::Siniestros, GridSiniestros),
+                        QStringLiteral("Pagos &siniestros"));
+    PageControl->addTab(TabAnticipos = paginaDetalle(PaginaLiquidacion::Anticipos, GridAnticipos),
+                        QStringLiteral("An&ticipos"));
+    PageControl->addTab(TabLista = construyeLista(), QStringLiteral("&Lista"));
+    v->addWidget(PageControl, 1);
+
+    auto *barra = new QHBoxLayout;
+    barra->addWidget(BitBtnCerrar = boton("&Cerrar", nullptr));
+    barra->addWidget(BitBtnImprimir = boton("&Impr.", nullptr));
+    barra->addWidget(BitBtnAyuda = boton("A&yud.", nullptr));
+    barra->addStretch();
+    barra->addWidget(BitBtnNuevo = boton("&Nuev.", nullptr));
+    barra->addWidget(BitBtnEliminar = boton("&Elimin.", nullptr));
+    barra->addWidget(BitBtnPrel = boton("&Prel.", "Pre-Liquidar"));
+    barra->addWidget(BitBtnLiq = boton("Li&q.", "Liquidar"));
+    barra->addWidget(BitBtnInv = boton("Inv.", "Invertir"));
+    barra->addWidget(BitBtnArch = boton("&Arch.", "Archivar"));
+    barra->addWidget(BitBtnDig = boton("&Dig", "Digitalizar documentos"));
+    v->addLayout(barra);
+
+    auto con = [this](QPushButton *b, void (TFormCiaLiquidacion::*f)()) {
+        connect(b, &QPushButton::clicked, this, [this, f] { ejecuta([&] { (this->*f)(); }); });
+    };
+    connect(BitBtnCerrar, &QPushButton::clicked, this, [this] {
+        if (QWidget *w = window(); w && w != this && qobject_cast<QDialog *>(w))
+            w->close();
+        else if (QMdiSubWindow *s = ui::mdiSubWindowOf(this))
+            s->close();
+        else
+            close();
+    });
+    con(BitBtnImprimir, &TFormCiaLiquidacion::Imprimir);
+    connect(BitBtnAyuda, &QPushButton::clicked, this,
+            [this] { AbreAyuda(this, QStringLiteral("35100")); });
+    con(BitBtnNuevo, &TFormCiaLiquidacion::Nuevo);
+    con(BitBtnEliminar, &TFormCiaLiquidacion::Eliminar);
+    con(BitBtnPrel, &TFormCiaLiquidacion::Prel);
+    con(BitBtnLiq, &TFormCiaLiquidacion::Liquidar);
+    con(BitBtnInv, &TFormCiaLiquidacion::Invertir);
+    con(BitBtnArch, &TFormCiaLiquidacion::Archivar);
+    con(BitBtnDig, &TFormCiaLiquidacion::Digitalizar);
+    BitBtnDig->setVisible(bool(ServiciosDeEnlace().digitaliza));
+
+    auto mueve = [this](QPushButton *b, std::function<void()> f) {
+        connect(b, &QPushButton::clicked, this, [this, f] {
+            ejecuta([&] {
+                if (PreguntaGuardarLiq())
+                    f();
+            });
+        });
+    };
+    mueve(BotonPrimero, [this] { m_liq->First(); });
+    mueve(BotonAnterior, [this] { m_liq->Prior(); });
+    mueve(BotonSiguiente, [this] { m_liq->Next(); });
+    mueve(BotonUltimo, [this] { m_liq->Last(); });
+    auto atajo = [this](const QKeySequence &k, QPushButton *b) {
+        auto *a = new QAction(this);
+        a->setShortcut(k);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+        addAction(a);
+    };
+    atajo(QKeySequence(Qt::ALT | Qt::Key_Home), BotonPrimero);
+    atajo(QKeySequence(Qt::ALT | Qt::Key_PageUp), BotonAnterior);
+    atajo(QKeySequence(Qt::ALT | Qt::Key_PageDown), BotonSiguiente);
+    atajo(QKeySequence(Qt::ALT | Qt::Key_End), BotonUltimo);
+    connect(EditBuscar, &QLineEdit::textEdited, this,
+            [this](const QString &t) { ejecuta([&] { Busca(t); }); });
+    connect(ComboIndice, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ejecuta([&] {
+            static const char *const indices[] = {"Codigo", "Fecha", "Cia", "FeLiq"};
+            m_liq->SetIndexFieldNames(QString::fromLatin1(indices[qBound(0, i, 3)]) +
+                                      (i == 0 ? QString() : QStringLiteral(";Codigo")));
+            EditBuscar->clear();
+        });
+    });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int i) {
+        if (PageControl->widget(i) == TabLista && m_liq->State() != db::DatasetState::Browse &&
+            !PreguntaGuardarLiq())
+            PageControl->setCurrentWidget(TabFicha);
+    });
+    connect(m_dsLiq, &db::DataSource::stateChanged, this, [this] { actualizaEstado(); });
+    connect(m_dsLiq, &db::DataSource::dataChanged, this, [this] { actualizaEstado(); });
+}
+
+QWidget *TFormCiaLiquidacion::construyeFicha()
+{
+    auto *p = new QWidget(this);
+    auto *v = new QVBoxLayout(p);
+    auto *g = new QGridLayout;
+    auto etiqueta = [&](const char *t, QWidget *w, int fila, int col) {
+        auto *l = new QLabel(QString::fromUtf8(t), p);
+        l->setBuddy(w);
+        g->addWidget(l, fila, col);
+        g->addWidget(w, fila, col + 1);
+    };
+    EditCodigo = new ui::DBEdit(m_dsLiq, QStringLiteral("Codigo"), p);
+    EditCodigo->setMaximumWidth(90);
+    EditFecha = new ui::DBDateEdit(m_dsLiq, QStringLiteral("Fecha"), p);
+    ComboCia = new TComboBusqueda(m_dsLiq, QStringLiteral("Cia"), QStringLiteral("Compania"),
+                                  QStringLiteral("Codigo"), QStringLiteral("Compania"), p);
+    ComboCia->setMinimumWidth(280);
+    TextSit = new ui::DBText(m_dsLiq, QStringLiteral("Sit"), p);
+    ComboSit = new ui::DBComboBox(m_dsLiq, QStringLiteral("Sit"), p);
+    ComboSit->setItems({QStringLiteral("T"), QStringLiteral("C")});
+    ComboSit->setToolTip(QStringLiteral("(T) Terminada y (C) Cerrada"));
+    EditFeLiq = new ui::DBDateEdit(m_dsLiq, QStringLiteral("FeLiq"), p);
+    ComboPago = new TComboBusqueda(m_dsLiq, QStringLiteral("Pago"), QStringLiteral("Pago"),
+                                   QStringLiteral("Codigo"), QStringLiteral("Forma"), p);
+    auto *sit = new QHBoxLayout;
+    sit->addWidget(TextSit);
+    sit->addWidget(ComboSit);
+    auto *sitw = new QWidget(p);
+    sitw->setLayout(sit);
+    sit->setContentsMargins(0, 0, 0, 0);
+    etiqueta("Nº Liq.", EditCodigo, 0, 0);
+    etiqueta("F. Alta", EditFecha, 0, 2);
+    etiqueta("Compañía", ComboCia, 1, 0);
+    etiqueta("Sit.", sitw, 0, 4);
+    etiqueta("F. Liquid.", EditFeLiq, 1, 4);
+    etiqueta("Forma de pago", ComboPago, 1, 2);
+    g->setColumnStretch(6, 1);
+    v->addLayout(g);
+
+    // Totals.
+    auto *tot = new QGroupBox(p);
+    auto *t = new QGridLayout(tot);
+    auto texto = [&](const char *campo) {
+        auto *w = new ui::DBText(m_dsLiq, QString::fromLatin1(campo), tot);
+        w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        w->setMinimumWidth(90);
+        w->setFrameShape(QFrame::StyledPanel);
+        w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        return w;
+    };
+    auto filaTot = [&](int fila, const char *cap, const char *n, const char *importe) {
+        t->addWidget(new QLabel(QString::fromUtf8(cap), tot), fila, 0);
+        if (n)
+            t->addWidget(texto(n), fila, 1);
+        t->addWidget(texto(importe), fila, 2);
+    };
+    filaTot(0, "Cobrados", "NC", "CTot");
+    filaTot(1, "Comisiones", nullptr, "CCom");
+    filaTot(2, "Retenciones", nullptr, "CIr");
+    filaTot(3, "Anulados", "NA", "ATot");
+    filaTot(4, "Pag. sntros.", "NS", "STot");
+    filaTot(5, "Anticipos", nullptr, "Anticipo");
+    t->setRowStretch(6, 1);
+
+    // The payment lines and the balance beside them.
+    auto *pagos = new QGroupBox(QStringLiteral("Pagos"), p);
+    auto *pl = new QHBoxLayout(pagos);
+    GridLineas = new ui::DBGrid(pagos);
+    auto *dsTe = new db::DataSource(m_qTe.get(), this);
+    GridLineas->setDataSource(dsTe);
+    GridLineas->setColumns({{"Fecha", "Fecha", 80},
+                            {"Sit", "S.", 25},
+                            {"Concepto", "Concepto", 180},
+                            {"Importe", "Importe", 90},
+                            {"Cuenta", "Cuenta", 90}});
+    pl->addWidget(GridLineas, 1);
+    auto *bal = new QGridLayout;
+    auto filaBal = [&](int fila, const char *cap, QWidget *w) {
+        bal->addWidget(new QLabel(QString::fromUtf8(cap), pagos), fila, 0);
+        bal->addWidget(w, fila, 1);
+    };
+    filaBal(0, "Liquidar", texto("Liquidar"));
+    EditSalPdt = new ui::DBEdit(m_dsLiq, QStringLiteral("SalPdt"), pagos);
+    EditSalPdt->setAlignment(Qt::AlignRight);
+    EditSalPdt->setMaximumWidth(110);
+    filaBal(1, "Sald. Ptes.", EditSalPdt);
+    filaBal(2, "Total", texto("Total"));
+    filaBal(3, "Pagos liq.", texto("Importe"));
+    filaBal(4, "Saldo", texto("Saldo"));
+    bal->setRowStretch(5, 1);
+    pl->addLayout(bal);
+
+    auto *centro = new QHBoxLayout;
+    centro->addWidget(tot);
+    centro->addWidget(pagos, 1);
+    v->addLayout(centro, 1);
+
+    // Payment-line menu.
+    GridLineas->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto item = [this](const char *t, std::function<void()> f) {
+        auto *a = new QAction(QString::fromUtf8(t), GridLineas);
+        connect(a, &QAction::triggered, this, [this, f] { ejecuta(f); });
+        GridLineas->addAction(a);
+        return a;
+    };
+    item("&Insertar", [this] { LineaInsertar(); });
+    item("&Modificar", [this] { LineaModificar(); });
+    item("&Eliminar", [this] { LineaEliminar(); });
+    item("Eliminar &todos", [this] { LineaEliminarTodos(); });
+    item("&Pendiente", [this] { LineaSituacion(QStringLiteral("P")); });
+    item("&Realizado", [this] { LineaSituacion(QStringLiteral("R")); });
+    item("Re&hacer asiento", [this] { LineaRehacer(); });
+    connect(GridLineas, &ui::DBGrid::activated, this,
+            [this] { ejecuta([this] { LineaModificar(); }); });
+
+    v->addWidget(new QLabel(QStringLiteral("Observaciones"), p));
+    MemoNota = new ui::DBMemo(m_dsLiq, QStringLiteral("Nota"), p);
+    MemoNota->setMaximumHeight(60);
+    v->addWidget(MemoNota);
+
+    // Entering the pending balance proposes the accounting balance.
+    EditSalPdt->installEventFilter(this);
+    return p;
+}
+
+QWidget *TFormCiaLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&grid)
+{
+    auto *w = new QWidget(this);
+    auto *v = new QVBoxLayout(w);
+    grid = new ui::DBGrid(w);
+    grid->setDataSource(new db::DataSource(&Detalle(p), this));
+    switch (p) {
+    case PaginaLiquidacion::Cobrados:
+        grid->setColumns({{"Recibo", "Nº Rec.", 70},
+                          {"Tom", "Tomador", 220},
+                          {"Total", "Total", 90},
+                          {"Por", "% C.", 50},
+                          {"Com", "Com.", 80},
+                          {"Ir", "I.R.", 70},
+                          {"Liquido", "Líquido", 90}});
+        break;
+    case PaginaLiquidacion::Anulados:
+        grid->setColumns({{"Recibo", "Nº Rec.", 70},
+                          {"Tom", "Tomador", 220},
+                          {"Mot", "Motivo", 200},
+                          {"Total", "Total", 90}});
+        break;
+    case PaginaLiquidacion::Siniestros:
+        grid->setColumns({{"Siniestro", "Nº Sin.", 70},
+                          {"SinCia", "Nº Sntro. Cía.", 100},
+                          {"Tom", "Tomador", 200},
+                          {"Concepto", "Concepto", 200},
+                          {"Importe", "Importe", 90}});
+        break;
+    case PaginaLiquidacion::Anticipos:
+        grid->setColumns({{"Fecha", "Fecha", 80},
+                          {"Recibo", "Nº Rbo.", 70},
+                          {"Concepto", "Concepto", 260},
+                          {"Importe", "Importe", 90}});
+        break;
+    }
+    v->addWidget(grid);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto item = [this, grid](const char *t, std::function<void()> f) {
+        auto *a = new QAction(QString::fromUtf8(t), grid);
+        connect(a, &QAction::triggered, this, [this, f] { ejecuta(f); });
+        grid->addAction(a);
+        return a;
+    };
+    item("&Incluir", [this, p] { Incluir(p); });
+    item("&Excluir", [this, p] { Excluir(p); });
+    item("Excluir &todos", [this, p] { ExcluirTodos(p); });
+    if (p == PaginaLiquidacion::Anticipos) {
+        item("An&ticipo", [this, p] { abreRelacionado(p, QStringLiteral("Anticipo")); });
+    } else {
+        item("&Póliza", [this, p] { abreRelacionado(p, QStringLiteral("Poliza")); });
+        if (p == PaginaLiquidacion::Siniestros) {
+            item("&Recibos", [this, p] { abreRelacionado(p, QStringLiteral("Recibos")); });
+            item("&Siniestro", [this, p] { abreRelacionado(p, QStringLiteral("Siniestro")); });
+        }
+    }
+    if (p != PaginaLiquidacion::Siniestros) {
+        QAction *r = item("&Recibo", [this, p] { abreRelacionado(p, QStringLiteral("Recibo")); });
+        r->setVisible(TienePermiso(kAreaRecibos, 0));
+    }
+    return w;
+}
+
+QWidget *TFormCiaLiquidacion::construyeLista()
+{
+    auto *w = new QWidget(this);
+    auto *v = new QVBoxLayout(w);
+    auto *f = new QGridLayout;
+    auto par = [&](int col, const char *t, QWidget *a, QWidget *b) {
+        f->addWidget(new QLabel(QString::fromUtf8(t), w), 0, col, 1, 2);
+        f->addWidget(a, 1, col);
+        if (b)
+            f->addWidget(b, 1, col + 1);
+    };
+    EditDesdeNum = new QLineEdit(w);
+    EditHastaNum = new QLineEdit(w);
+    for (QLineEdit *e : {EditDesdeNum, EditHastaNum}) {
+        e->setValidator(new QIntValidator(0, 999999999, e));
+        e->setMaximumWidth(70);
+    }
+    par(0, "Nº Liq.", EditDesdeNum, EditHastaNum);
+    ComboFiltroCia = new QComboBox(w);
+    ComboFiltroCia->addItem(QString(), 0);
+    for (const auto &r :
+         DApp->Base()
+             .select(QStringLiteral("SELECT Codigo, Compania FROM Compania ORDER BY Compania"))
+             .rows)
+        ComboFiltroCia->addItem(r.value(1).toString(), r.value(0).toInt());
+    ComboFiltroCia->setMinimumWidth(200);
+    par(2, "Compañía", ComboFiltroCia, nullptr);
+    EditDesdeFecha = editFecha(w);
+    EditHastaFecha = editFecha(w);
+    par(3, "Fecha", EditDesdeFecha, EditHastaFecha);
+    EditDesdeFeLiq = editFecha(w);
+    EditHastaFeLiq = editFecha(w);
+    par(5, "Fecha liq.", EditDesdeFeLiq, EditHastaFeLiq);
+    ComboFiltroSit = new QComboBox(w);
+    ComboFiltroSit->addItems(
+        {QString(), QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("T")});
+    ComboFiltroSit->setToolTip(QStringLiteral("(P) Pendientes, (C) Cerradas y (T) Terminadas."));
+    par(7, "Sit.", ComboFiltroSit, nullptr);
+    BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"), w);
+    BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"), w);
+    BotonQuitar->setEnabled(false);
+    f->addWidget(BotonAplicar, 0, 8);
+    f->addWidget(BotonQuitar, 1, 8);
+    f->setColumnStretch(9, 1);
+    v->addLayout(f);
+    GridLista = new ui::DBGrid(m_dsLiq, w);
+    GridLista->setColumns({{"Codigo", "Nº Liq.", 70},
+                           {"Fecha", "Fecha", 80},
+                           {"Cia", "Compañía", 60},
+                           {"FeLiq", "F. Liq.", 80},
+                           {"Sit", "Sit", 30},
+                           {"Liquidar", "Liquidar", 100}});
+    v->addWidget(GridLista, 1);
+    connect(BotonAplicar, &QPushButton::clicked, this,
+            [this] { ejecuta([this] { AplicarFiltro(); }); });
+    connect(BotonQuitar, &QPushButton::clicked, this,
+            [this] { ejecuta([this] { QuitarFiltro(); }); });
+    connect(GridLista, &ui::DBGrid::activated, this,
+            [this] { PageControl->setCurrentWidget(TabFicha); });
+    return w;
+}
+
+// ---- state ------------------------------------------------------------------------------
+
+bool TFormCiaLiquidacion::ejecuta(const std::function<void()> &f)
+{
+    return ui::guarded(this, f);
+}
+
+void TFormCiaLiquidacion::refrescaDetalles()
+{
+    const int l = m_liq->State() == db::DatasetState::Insert ? -1 : Codigo();
+    for (db::Query *q : {m_qCo.get(), m_qAn.get(), m_qRb.get(), m_qAnt.get(), m_qTe.get()}) {
+        q->Close();
+        q->ParamByName(QStringLiteral("l")).SetAsInteger(l > 0 ? l : -1);
+        q->Open();
+    }
+}
+
+void TFormCiaLiquidacion::refresca()
+{
+    const int c = Codigo();
+    m_refrescando = true;
+    try {
+        m_liq->Refresh();
+        if (c > 0)
+            m_liq->Locate(QStringLiteral("Codigo"), c);
+    } catch (...) {
+        m_refrescando = false;
+        throw;
+    }
+    m_refrescando = false;
+    refrescaDetalles();
+    actualizaEstado();
+}
+
+void TFormCiaLiquidacion::actualizaEstado()
+{
+    if (!m_construido || !m_liq->Active())
+        return;
+    const db::DatasetState st = m_liq->State();
+    const bool nuevo = st == db::DatasetState::Insert;
+    const QString sit = m_liq->FieldByName(QStringLiteral("Sit")).AsString();
+    const bool pendiente = nuevo || sit == QLatin1String("P") || m_liq->IsEmpty();
+    TextSit->setVisible(pendiente);
+    ComboSit->setVisible(!pendiente);
+    EditCodigo->setFieldReadOnly(!nuevo);
+    ComboCia->setSoloLectura(!nuevo && !m_liq->IsEmpty());
+    ComboCia->setEnabled(nuevo || m_liq->IsEmpty());
+    EditSalPdt->setFieldReadOnly(!pendiente);
+    EditFeLiq->setFieldReadOnly(sit == QLatin1String("T"));
+    auto n = [&](const char *c) { return m_liq->FieldByName(QString::fromLatin1(c)); };
+    const bool contenido = n("NC").AsInteger() != 0 || n("NA").AsInteger() != 0 ||
+                           n("NS").AsInteger() != 0 || !n("Anticipo").AsMoney().isZero();
+    BitBtnPrel->setEnabled(pendiente);
+    BitBtnLiq->setEnabled(pendiente && !nuevo && contenido);
+    BitBtnInv->setEnabled(!pendiente);
+    const int total = m_liq->IsEmpty() ? 0 : m_liq->RecordCount();
+    LabelContador->setText(
+        nuevo ? QStringLiteral("Nuevo")
+              : QStringLiteral("%1 / %2").arg(total == 0 ? 0 : m_liq->RecNo()).arg(total));
+}
+
+// ---- header ----------------------------------------------------------------------------
+
+bool TFormCiaLiquidacion::Guarda()
+{
+    const db::DatasetState st = m_liq->State();
+    if (st == db::DatasetState::Browse || st == db::DatasetState::Inactive)
+        return true;
+    if (st == db::DatasetState::Insert) {
+        GuardaConCodigo(*m_liq, QStringLiteral("CiaLiq"), QStringLiteral("Codigo"),
+                        [this] { m_liq->Post(); });
+        refrescaDetalles();
+    } else {
+        m_liq->Post();
+    }
+    actualizaEstado();
+    return true;
+}
+
+bool TFormCiaLiquidacion::PreguntaGuardarLiq()
+{
+    const db::DatasetState st = m_liq->State();
+    if (st != db::DatasetState::Insert && st != db::DatasetState::Edit)
+        return true;
+    const int r =
+        ui::message(ui::Icon::Question, TextoPreguntaGuardar(st == db::DatasetState::Insert),
+                    ui::Yes | ui::No | ui::Cancel, this);
+    if (r == ui::Yes)
+        return ui::guarded(this, [this] { Guarda(); }) &&
+               m_liq->State() == db::DatasetState::Browse;
+    if (r == ui::No) {
+        m_liq->Cancel();
+        refrescaDetalles();
+        actualizaEstado();
+        return true;
+    }
+    return false;
+}
+
+bool TFormCiaLiquidacion::guardaSiNuevo()
+{
+    if (m_liq->State() == db::DatasetState::Insert)
+        Guarda();
+    return m_liq->State() != db::DatasetState::Insert && Codigo() > 0;
+}
+
+void TFormCiaLiquidacion::Nuevo()
+{
+    if (!PreguntaGuardarLiq())
+        return;
+    if (m_liq->Filtered()) {
+        m_liq->SetFiltered(false);
+        m_filtro.clear();
+        BotonQuitar->setEnabled(false);
+    }
+    PageControl->setCurrentWidget(TabFicha);
+    m_liq->Insert();
+    refrescaDetalles();
+    actualizaEstado();
+    ComboCia->setFocus();
+}
+
+bool TFormCiaLiquidacion::Posiciona(int codigo)
+{
+    if (m_liq->State() == db::DatasetState::Insert)
+        m_liq->Cancel();
+    if (m_liq->Filtered())
+        m_liq->SetFiltered(false);
+    if (!m_liq->Locate(QStringLiteral("Codigo"), codigo)) {
+        ui::error(TipoLiqCompania().NoExiste, this);
+        return false;
+    }
+    refrescaDetalles();
+    actualizaEstado();
+    PageControl->setCurrentWidget(TabFicha);
+    EditFecha->setFocus();
+    return true;
+}
+
+void TFormCiaLiquidacion::MuestraRecibo(int recibo, const QString &sitA)
+{
+    const bool cobrado = sitA == QLatin1String("L") || sitA == QLatin1String("C");
+    db::Query &q = Detalle(cobrado ? PaginaLiquidacion::Cobrados : PaginaLiquidacion::Anulados);
+    q.Locate(QStringLiteral("Recibo"), recibo);
+    PageControl->setCurrentWidget(cobrado ? TabCobrados : TabAnulados);
+    (cobrado ? GridCobrados : GridAnulados)->setFocus();
+}
+
+void TFormCiaLiquidacion::MuestraPago(int pago)
+{
+    m_qRb->Locate(QStringLiteral("Pago"), pago);
+}
+
+void TFormCiaLiquidacion::Busca(const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    switch (ComboIndice->currentIndex()) {
+    case 0: {
+        bool ok = false;
+        const int n = texto.trimmed().toInt(&ok);
+        if (ok)
+            m_liq->FindNearest({n});
+        break;
+    }
+    case 1:
+    case 3: {
+        const QDate d = leeFecha(texto);
+        if (d.isValid())
+            m_liq->FindNearest({d});
+        break;
+    }
+    case 2: {
+        const QVariant cia = DApp->Base().scalar(
+            QStringLiteral("SELECT Codigo FROM Compania WHERE UPPER(Compania) >= :n ORDER BY "
+                           "Compania"),
+            {{QStringLiteral(":n"), texto.toUpper()}});
+        if (cia.isValid())
+            m_liq->FindNearest({cia.toInt()});
+        break;
+    }
+    }
+}
+
+void TFormCiaLiquidacion::Archivar()
+{
+    if (m_liq->State() == db::DatasetState::Browse)
+        return;
+    Guarda();
+    ui::info(QStringLiteral("Liquidación archivada."), this);
+}
+
+void TFormCiaLiquidacion::Eliminar()
+{
+    if (!Autorizado(kArea, 3) || Codigo() == 0 || m_liq->State() == db::DatasetState::Insert)
+        return;
+    const int l = Codigo();
+    const QString motivo = m_motor->MotivoNoEliminar(l);
+    if (!motivo.isEmpty()) {
+        ui::error(motivo, this);
+        return;
+    }
+    if (!ui::confirm(QStringLiteral("¿Eliminar Liquidación?"), this))
+        return;
+    m_motor->Elimina(l);
+    m_refrescando = true;
+    m_liq->Refresh();
+    m_refrescando = false;
+    refrescaDetalles();
+    actualizaEstado();
+    ui::info(QStringLiteral("Liquidación eliminada."), this);
+}
+
+void TFormCiaLiquidacion::CalculaLiquidacion()
+{
+    if (Codigo() == 0)
+        return;
+    ui::HourglassGuard reloj;
+    m_motor->CalculaLiquidacion(Codigo());
+    refresca();
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+void TFormCiaLiquidacion::Prel()
+{
+    if (!guardaSiNuevo())
+        return;
+    if (!SeleccionaCriteriosLiqCompania())
+        return;
+    ui::HourglassGuard reloj;
+    TFormMed *med = IniciaProgreso(this, windowTitle(), 8);
+    try {
+        m_motor->Prel(Codigo(), CriteriosLiqCompania, [&](const QString &m) {
+            if (med) {
+                med->Mensaje(m);
+                med->Avanza();
+            }
+        });
+    } catch (...) {
+        if (med)
+            med->close();
+        CalculaLiquidacion();
+        throw;
+    }
+    if (med)
+        med->close();
+    CalculaLiquidacion();
+}
+
+void TFormCiaLiquidacion::Incluir(PaginaLiquidacion p)
+{
+    if (!guardaSiNuevo())
+        return;
+    const int l = Codigo();
+    if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
+        ui::error(m, this);
+        return;
+    }
+    const int cia = m_liq->FieldByName(QStringLiteral("Cia")).AsInteger();
+    QString rechazo;
+    switch (p) {
+    case PaginaLiquidacion::Cobrados:
+    case PaginaLiquidacion::Anulados: {
+        const bool cob = p == PaginaLiquidacion::Cobrados;
+        // Program text only: both numbers are the window's own.
+        const int r = SeleccionaReciboCondicion(
+            0, QStringLiteral("(mas.Compania = %1 AND mas.SitA = '%2' AND mas.Proveedor=0 AND "
+                              "mas.Codigo not in (select Recibo from %3 where Liq=%4))")
+                   .arg(cia)
+                   .arg(cob ? QStringLiteral("C") : QStringLiteral("A"))
+                   .arg(cob ? QStringLiteral("cialiqco") : QStringLiteral("cialiqan"))
+                   .arg(l));
+        if (r == 0)
+            return;
+        rechazo = cob ? m_motor->IncluyeCobrado(l, r) : m_motor->IncluyeAnulado(l, r);
+        break;
+    }
+    case PaginaLiquidacion::Siniestros: {
+        const int pago = SeleccionaPagoSiniestro(0);
+        if (pago == 0)
+            return;
+        rechazo = m_motor->IncluyePago(l, pago);
+        break;
+    }
+    case PaginaLiquidacion::Anticipos: {
+        if (!PreguntaGuardarLiq())
+            return;
+        const int a = SeleccionaAnticipo(0);
+        if (a == 0)
+            return;
+        rechazo = m_motor->IncluyeAnticipo(l, a);
+        break;
+    }
+    }
+    if (!rechazo.isEmpty()) {
+        ui::error(rechazo, this);
+        return;
+    }
+    refresca();
+}
+
+void TFormCiaLiquidacion::Excluir(PaginaLiquidacion p)
+{
+    const int l = Codigo();
+    if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
+        ui::error(m, this);
+        return;
+    }
+    db::Query &q = Detalle(p);
+    if (q.IsEmpty())
+        return;
+    if (p == PaginaLiquidacion::Anticipos &&
+        (!PreguntaGuardarLiq() || !ui::confirm(QStringLiteral("¿Excluir anticipo?"), this)))
+        return;
+    m_motor->Excluye(l, p, q.FieldByName(QStringLiteral("Codigo")).AsInteger());
+    refresca();
+}
+
+void TFormCiaLiquidacion::ExcluirTodos(PaginaLiquidacion p)
+{
+    const int l = Codigo();
+    if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
+        ui::error(m, this);
+        return;
+    }
+    const char *pregunta = "¿Excluir todos los anticipos?";
+    const char *aviso = "Excluyendo anticipos.";
+    switch (p) {
+    case PaginaLiquidacion::Cobrados:
+        pregunta = "¿Excluir todos los recibos cobrados?";
+        aviso = "Excluyendo recibos cobrados.";
+        break;
+    case PaginaLiquidacion::Anulados:
+        pregunta = "¿Excluir todos los recibos anulados?";
+        aviso = "Excluyendo recibos anulados.";
+        break;
+    case PaginaLiquidacion::Siniestros:
+        pregunta = "¿Excluir todos los pagos de siniestros?";
+        aviso = "Excluyendo pagos de siniestros.";
+        break;
+    case PaginaLiquidacion::Anticipos:
+        if (!PreguntaGuardarLiq())
+            return;
+        break;
+    }
+    if (!ui::confirm(QString::fromUtf8(pregunta), this))
+        return;
+    TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
+    if (med)
+        med->Mensaje(QString::fromUtf8(aviso));
+    try {
+        m_motor->ExcluyeTodos(l, p);
+    } catch (...) {
+        if (med)
+            med->close();
+        throw;
+    }
+    if (med)
+        med->close();
+    CalculaLiquidacion();
+}
+
+void TFormCiaLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &que)
+{
+    db::Query &q = Detalle(p);
+    if (q.IsEmpty()) {
+        const char *m = "No se han encontrado anticipos.";
+        if (p == PaginaLiquidacion::Cobrados)
+            m = "No se han encontrado Recibos cobrados.";
+        else if (p == PaginaLiquidacion::Anulados)
+            m = "No se han encontrado Recibos anulados.";
+        else if (p == PaginaLiquidacion::Siniestros)
+            m = que == QLatin1String("Siniestro") ? "No se han encontrado Recobros de siniestros."
+                                                  : "No se han encontrado Recobros de Siniestros.";
+        ui::error(QString::fromUtf8(m), this);
+        return;
+    }
+    auto campo = [&](const char *c) { return q.FieldByName(QString::fromLatin1(c)).AsInteger(); };
+    if (que == QLatin1String("Poliza")) {
+        AbrePolizaModal(campo("Poliza"));
+    } else if (que == QLatin1String("Recibo")) {
+        const int r = campo("Recibo");
+        if (p == PaginaLiquidacion::Anticipos && r == 0) {
+            ui::error(QStringLiteral("Anticipo no pertene a ningún recibo."), this);
+            return;
+        }
+        abreEntidad("Recibo", r);
+    } else if (que == QLatin1String("Recibos")) {
+        abreEntidad("RecibosPoliza", campo("Poliza"));
+    } else if (que == QLatin1String("Siniestro")) {
+        abreEntidad("Siniestro", campo("Siniestro"));
+    } else if (que == QLatin1String("Anticipo")) {
+        abreEntidad("Anticipo", campo("Codigo"));
+    }
+}
+
+// ---- settling ----------------------------------------------------------------------------
+
+void TFormCiaLiquidacion::Liquidar()
+{
+    if (!PreguntaGuardarLiq() || Codigo() == 0)
+        return;
+    const int l = Codigo();
+    {
+        ui::HourglassGuard reloj;
+        bool errores = false;
+        TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
+        if (med)
+            med->Mensaje(QStringLiteral("Verificando liquidación."));
+        QStringList lineas;
+        try {
+            lineas = m_motor->VerificaLiquidacion(l, &errores);
+        } catch (...) {
+            if (med)
+                med->close();
+            throw;
+        }
+        if (med)
+            med->close();
+        if (errores) {
+            refresca();
+            MuestraMensajeLista(QStringLiteral("Informe verificación"), lineas, this);
+            return;
+        }
+    }
+    // The pending balance against the books of today's year.
+    if (DCnt) {
+        Money saldo;
+        const CabeceraLiquidacion c = m_motor->Lee(l);
+        if (m_motor->SaldoContable(*DCnt, c.Parte, QDate::currentDate(), &saldo) &&
+            !saldo.isZero() && saldo != c.Totales.SalPdt &&
+            !ui::confirm(QStringLiteral("Saldo pendiente no igual a saldo contable. ¿Continuar?"),
+                         this))
+            return;
+    }
+    CalculaLiquidacion();
+    if (!ui::confirm(QStringLiteral("¿Cerrar liquidación?"), this))
+        return;
+    if (!DCnt) {
+        ui::error(QStringLiteral("Liquidación NO contabilizada."), this);
+        return;
+    }
+    ui::HourglassGuard reloj;
+    TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
+    if (med)
+        med->Mensaje(QStringLiteral("Liquidando recibos cobrados."));
+    try {
+        (void)m_motor->Liquida(l, *DCnt);
+    } catch (...) {
+        if (med)
+            med->close();
+        refresca();
+        throw;
+    }
+    if (med)
+        med->close();
+    refresca();
+}
+
+void TFormCiaLiquidacion::Invertir()
+{
+    if (Codigo() == 0)
+        return;
+    if (!ui::confirm(QStringLiteral("¿Invertir liquidación?"), this) ||
+        !ui::confirm(QStringLiteral("¡ATENCIÓN!, ¿Continuar con invertir liquidación?"), this))
+        return;
+    if (!DCnt)
+        return;
+    ui::HourglassGuard reloj;
+    TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
+    if (med)
+        med->Mensaje(QStringLiteral("Invertir recibos cobrados."));
+    try {
+        (void)m_motor->Invierte(Codigo(), *DCnt);
+    } catch (...) {
+        if (med)
+            med->close();
+        refresca();
+        throw;
+    }
+    if (med)
+        med->close();
+    refresca();
+}
+
+// ---- payment lines -----------------------------------------------------------------------
+
+void TFormCiaLiquidacion::LineaInsertar()
+{
+    if (!guardaSiNuevo() || !DCnt)
+        return;
+    LineaLiquidacion l;
+    l.Liq = Codigo();
+    l.Fecha = QDate::currentDate();
+    l.Concepto = TipoLiqCompania().ConceptoLinea;
+    l.Importe = m_liq->FieldByName(QStringLiteral("Saldo")).AsMoney();
+    l.Sit = QStringLiteral("P");
+    if (!CuentaTesBan.isEmpty() && DCnt->DatosEjercicio.Ejercicio != 0 &&
+        DCnt->BasGesEmp()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM Cuenta WHERE Cuenta = :c"),
+                        {{QStringLiteral(":c"), CuentaTesBan}})
+                .toInt() > 0)
+        l.Cuenta = CuentaTesBan;
+    TDlgLineaLiq d(l, this);
+    for (;;) {
+        if (ui::EjecutaModal(d) != QDialog::Accepted)
+            return;
+        if (ui::guarded(this, [&] { (void)m_motor->GuardaLinea(l, *DCnt); }))
+            break;
+    }
+    refresca();
+}
+
+void TFormCiaLiquidacion::LineaModificar()
+{
+    if (m_qTe->IsEmpty() || !DCnt || !PreguntaGuardarLiq())
+        return;
+    LineaLiquidacion l =
+        m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());
+    TDlgLineaLiq d(l, this);
+    for (;;) {
+        if (ui::EjecutaModal(d) != QDialog::Accepted)
+            return;
+        if (ui::guarded(this, [&] { (void)m_motor->GuardaLinea(l, *DCnt); }))
+            break;
+    }
+    refresca();
+}
+
+void TFormCiaLiquidacion::LineaEliminar()
+{
+    if (m_qTe->IsEmpty() || !DCnt)
+        return;
+    if (!ui::confirm(QStringLiteral("¿Eliminar?"), this))
+        return;
+    (void)m_motor->EliminaLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger(), *DCnt);
+    refresca();
+}
+
+void TFormCiaLiquidacion::LineaEliminarTodos()
+{
+    if (!DCnt || Codigo() == 0)
+        return;
+    if (ui::confirm(QStringLiteral("¿Eliminar todos los pagos?"), this)) {
+        QList<int> codigos;
+        for (const auto &r : DApp->Base()
+                                 .select(QStringLiteral("SELECT Codigo FROM CiaLiqTe WHERE Liq = "
+                                                        ":l ORDER BY Codigo"),
+                                         {{QStringLiteral(":l"), Codigo()}})
+                                 .rows)
+            codigos << r.value(0).toInt();
+        for (int c : codigos)
+            if (m_motor->EliminaLinea(c, *DCnt, false))
+                break;
+    }
+    m_motor->CalculaPagos(Codigo());
+    refresca();
+}
+
+void TFormCiaLiquidacion::LineaSituacion(const QString &sit)
+{
+    if (m_qTe->IsEmpty() || !DCnt)
+        return;
+    LineaLiquidacion l =
+        m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());
+    l.Sit = sit;
+    (void)m_motor->GuardaLinea(l, *DCnt);
+    refresca();
+}
+
+void TFormCiaLiquidacion::LineaRehacer()
+{
+    if (m_qTe->IsEmpty()) {
+        ui::error(QStringLiteral("No se han encontrado detalles."), this);
+        return;
+    }
+    if (!DCnt || m_qTe->FieldByName(QStringLiteral("Sit")).AsString() != QLatin1String("R"))
+        return;
+    if (m_motor->RehaceAsiento(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger(), *DCnt))
+        ui::error(QStringLiteral("Detalle NO contabilizado"), this);
+    else
+        ui::info(QStringLiteral("Detalle contabilizado"), this);
+}
+
+// ---- list filter, printing, documents ------------------------------------------------------
+
+void TFormCiaLiquidacion::AplicarFiltro()
+{
+    if (!PreguntaGuardarLiq())
+        return;
+    QString f = QStringLiteral("Codigo<>0");
+    bool ok = false;
+    if (const int n = EditDesdeNum->text().toInt(&ok); ok)
+        f += QStringLiteral(" And Codigo>=%1").arg(n);
+    if (const int n = EditHastaNum->text().toInt(&ok); ok)
+        f += QStringLiteral(" AND Codigo<=%1").arg(n);
+    if (const int c = ComboFiltroCia->currentData().toInt(); c > 0)
+        f += QStringLiteral(" AND Cia=%1").arg(c);
+    auto fecha = [&](QLineEdit *e, const char *t) {
+        const QDate d = leeFecha(e->text());
+        if (d.isValid())
+            f += QString::fromLatin1(t) + d.toString(QStringLiteral("dd/MM/yyyy")) +
+                 QLatin1Char('\'');
+    };
+    fecha(EditDesdeFecha, " AND Fecha>='");
+    fecha(EditHastaFecha, " AND Fecha<='");
+    fecha(EditDesdeFeLiq, " AND FeLiq>='");
+    fecha(EditHastaFeLiq, " AND FeLiq<='");
+    if (!ComboFiltroSit->currentText().isEmpty())
+        f += QStringLiteral(" AND Sit='%1'").arg(ComboFiltroSit->currentText());
+    ui::HourglassGuard reloj;
+    m_refrescando = true;
+    m_liq->SetFilter(f);
+    m_liq->SetFiltered(true);
+    m_refrescando = false;
+    if (m_liq->IsEmpty()) {
+        ui::error(QStringLiteral("No se han encontrado liquidaciones."), this);
+        m_liq->SetFiltered(false);
+        m_filtro.clear();
+        BotonQuitar->setEnabled(false);
+        EditDesdeNum->setFocus();
+    } else {
+        m_filtro = f;
+        BotonQuitar->setEnabled(true);
+        GridLista->setFocus();
+    }
+    refrescaDetalles();
+    actualizaEstado();
+}
+
+void TFormCiaLiquidacion::QuitarFiltro()
+{
+    for (QLineEdit *e : {EditDesdeNum, EditHastaNum, EditDesdeFecha, EditHastaFecha, EditDesdeFeLiq,
+                         EditHastaFeLiq})
+        e->clear();
+    ComboFiltroCia->setCurrentIndex(0);
+    ComboFiltroSit->setCurrentIndex(0);
+    m_filtro.clear();
+    m_liq->SetFiltered(false);
+    BotonQuitar->setEnabled(false);
+    EditDesdeNum->setFocus();
+    refrescaDetalles();
+    actualizaEstado();
+}
+
+QString TFormCiaLiquidacion::CriteriosFiltro() const
+{
+    QString s;
+    if (!EditDesdeNum->text().isEmpty() || !EditHastaNum->text().isEmpty())
+        s += QStringLiteral("Nº Liq.: ") + EditDesdeNum->text() + QLatin1Char('-') +
+             EditHastaNum->text() + QStringLiteral("  ");
+    if (ComboFiltroCia->currentData().toInt() > 0)
+        s += QStringLiteral("Compañía: ") + ComboFiltroCia->currentText() + QStringLiteral("  ");
+    const QString sit = ComboFiltroSit->currentText();
+    if (sit == QLatin1String("P"))
+        s += QStringLiteral("Sit.: Abiertas  ");
+    else if (sit == QLatin1String("C"))
+        s += QStringLiteral("Sit.: Terminadas  ");
+    else if (sit == QLatin1String("T"))
+        s += QStringLiteral("Sit.: Cerradas  ");
+    auto rango = [&](QLineEdit *a, QLineEdit *b) {
+        if (leeFecha(a->text()).isValid() || leeFecha(b->text()).isValid())
+            s += QStringLiteral("Fecha: ") +
+                 (leeFecha(a->text()).isValid() ? a->text() : QString()) + QLatin1Char('-') +
+                 (leeFecha(b->text()).isValid() ? b->text() : QString()) + QStringLiteral("  ");
+    };
+    rango(EditDesdeFecha, EditHastaFecha);
+    rango(EditDesdeFeLiq, EditHastaFeLiq);
+    return s;
+}
+
+void TFormCiaLiquidacion::Imprimir()
+{
+    if (!Autorizado(kArea, 4) || !PreguntaGuardarLiq())
+        return;
+    if (ImprimeLiquidacionCompania)
+        ImprimeLiquidacionCompania(Codigo(), this);
+}
+
+void TFormCiaLiquidacion::Digitalizar()
+{
+    if (!Autorizado(kAreaArchivex, 0) || !PreguntaGuardarLiq() || Codigo() == 0)
+        return;
+    if (ServiciosDeEnlace().digitaliza)
+        ServiciosDeEnlace().digitaliza(this, TipoLiqCompania().EnlaceDocumento, Codigo());
+}
+
+bool TFormCiaLiquidacion::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == EditSalPdt && e->type() == QEvent::FocusIn)
+        ui::guarded(this, [this] { ProponeSaldoPendiente(); });
+    return QWidget::eventFilter(o, e);
+}
+
+void TFormCiaLiquidacion::ProponeSaldoPendiente()
+{
+    // A settlement without a pending balance takes the insurer's balance in the books of
+    // its creation year.
+    if (!DCnt || m_liq->IsEmpty() || EditSalPdt->fieldReadOnly())
+        return;
+    db::Dataset &d = *m_liq;
+    if (!d.FieldByName(QStringLiteral("SalPdt")).AsMoney().isZero() ||
+        d.FieldByName(QStringLiteral("Sit")).AsString() == QLatin1String("T"))
+        return;
+    Money saldo;
+    if (!m_motor->SaldoContable(*DCnt, d.FieldByName(QStringLiteral("Cia")).AsInteger(),
+                                d.FieldByName(QStringLiteral("Fecha")).AsDate(), &saldo) ||
+        saldo.isZero())
+        return;
+    if (d.State() == db::DatasetState::Browse)
+        d.Edit();
+    d.FieldByName(QStringLiteral("SalPdt")).SetAsMoney(saldo);
+}
+
+void TFormCiaLiquidacion::closeEvent(QCloseEvent *e)
+{
+    if (!PreguntaGuardarLiq()) {
+        e->ignore();
+        return;
+    }
+    emit cerrado();
+    QWidget::closeEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------
+// Openers
+
+void AbreLiqCompania(int codigo)
+{
+    if (!Autorizado(kArea, 0))
+        return;
+    TFormCiaLiquidacion *f = nullptr;
+    if (FormInicio)
+        f = FormInicio->AbreUnica(FormCiaLiquidacion, [] { return new TFormCiaLiquidacion; });
+    else if (!FormCiaLiquidacion) {
+        FormCiaLiquidacion = new TFormCiaLiquidacion;
+        FormCiaLiquidacion->show();
+    }
+    f = FormCiaLiquidacion;
+    if (f && codigo > 0 && !f->Posiciona(codigo))
+        f->close();
+}
+
+int AbreLiqCompaniaModal(int codigo)
+{
+    if (!Autorizado(kArea, 0))
+        return 0;
+    auto *f = new TFormCiaLiquidacion;
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    DialogoLiquidacion d(f);
+    if (!f->Posiciona(codigo))
+        return 0;
+    ui::EjecutaModal(d);
+    return 0;
+}
+
+namespace {
+
+// The settlement of the first row of tabla whose campo holds valor; 0 when none.
+int liquidacionDe(const QString &tabla, const QString &campo, int valor, const char *noEncontrado)
+{
+    const db::ResultSet rs = DApp->Base().select(
+        QStringLiteral("SELECT Liq FROM %1 WHERE %2 = :v ORDER BY Codigo").arg(tabla, campo),
+        {{QStringLiteral(":v"), valor}});
+    if (rs.rows.isEmpty()) {
+        if (noEncontrado)
+            ui::error(QString::fromUtf8(noEncontrado));
+        return 0;
+    }
+    return rs.rows.first().value(0).toInt();
+}
+
+int abreModalEn(int liq, const std::function<void(TFormCiaLiquidacion &)> &posiciona)
+{
+    if (liq <= 0 || !Autorizado(kArea, 0))
+        return 0;
+    auto *f = new TFormCiaLiquidacion;
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    DialogoLiquidacion d(f);
+    if (!f->Posiciona(liq))
+        return 0;
+    if (posiciona)
+        posiciona(*f);
+    ui::EjecutaModal(d);
+    return 0;
+}
+
+} // namespace
+
+int AbreLiqCompaniaRecibo(int recibo, const QString &sitA)
+{
+    const bool cobrado = sitA == QLatin1String("C") || sitA == QLatin1String("L");
+    const int liq = liquidacionDe(cobrado ? QStringLiteral("CiaLiqCo") : QStringLiteral("CiaLiqAn"),
+                                  QStringLiteral("Recibo"), recibo, "Recibo NO encontrado.");
+    return abreModalEn(liq, [&](TFormCiaLiquidacion &f) { f.MuestraRecibo(recibo, sitA); });
+}
+
+int AbreLiqCompaniaPagoSiniestro(int pago)
+{
+    const int liq = liquidacionDe(QStringLiteral("CiaLiqRB"), QStringLiteral("Pago"), pago,
+                                  "Pago NO encontrado.");
+    return abreModalEn(liq, [&](TFormCiaLiquidacion &f) { f.MuestraPago(pago); });
+}
+
+int AbreLiqCompaniaTesoreria(int linea)
+{
+    const int liq = liquidacionDe(QStringLiteral("CiaLiqTe"), QStringLiteral("Codigo"), linea,
+                                  "Pago NO encontrado.");
+    return abreModalEn(liq, {});
+}
+
+int AbreLiqCompaniaAnticipo(int anticipo)
+{
+    const int liq = liquidacionDe(QStringLiteral("Anticipo"), QStringLiteral("Codigo"), anticipo,
+                                  "Anticipo NO encontrado.");
+    return abreModalEn(liq, {});
+}
+
+namespace {
+RegistroAccion regAccion("ActionLiqCompania", [](TFormInicio &) { AbreLiqCompania(0); });
+RegistroDocumentoOrigen regSCL("SCL", [](int nd) { AbreLiqCompaniaModal(nd); });
+RegistroDocumentoOrigen regSCP("SCP", [](int nd) { AbreLiqCompaniaTesoreria(nd); });
+} // namespace

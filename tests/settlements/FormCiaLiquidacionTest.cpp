@@ -1,0 +1,315 @@
+// The insurer settlement window: a settlement made, built through the selection dialog,
+// settled, reversed and paid from its commands; the openers from a receipt, a claim payment,
+// an advance and a payment line.
+
+#include "settlements/FormCiaLiquidacion.h"
+#include "accounting/core/DCnt.h"
+#include "core/Acciones.h"
+#include "core/Configuracion.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/Modal.h"
+#include "support/ContabilidadFixture.h"
+#include "support/DatosRecibos.h"
+#include "support/VentanasTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::eur;
+
+constexpr int kCia = 12;
+
+class FormCiaLiquidacionTest : public test::ContabilidadFixture
+{
+protected:
+    void SetUp() override
+    {
+        test::ContabilidadFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        MonedaPesetas = false;
+        // Settling checks the pending balance against the books of today's year.
+        if (QDate::currentDate().year() != kAnio)
+            CreaEjercicio(QDate::currentDate().year());
+        test::permisos(0xFFFF, {35, 40, 124});
+        d = std::make_unique<test::DatosRecibos>();
+        Compania(kCia, "Aseguradora Norte");
+        d->inserta("Cliente", {{"Codigo", 1}, {"Cliente", "Ana Gómez Ruiz"}});
+        d->inserta("Poliza", {{"Codigo", 1}, {"Poliza", "POL-1"}, {"Compania", kCia}});
+        recibo(1, "C", 1000, 100, 15, false, true);
+        recibo(2, "C", 300, 30, 4.5, true, false);
+        recibo(3, "A", 200, 0, 0, false, false);
+        d->inserta("Siniestr", {{"Codigo", 1}, {"Compania", kCia}, {"Poliza", 1}, {"Tomador", 1}});
+        d->inserta("SinPag", {{"Codigo", 1},
+                              {"Siniestro", 1},
+                              {"Concepto", "Reparación"},
+                              {"Importe", 120.0},
+                              {"Recobrar", true},
+                              {"SitA", "P"}});
+        d->inserta("Anticipo", {{"Codigo", 1},
+                                {"Fecha", QDate(2025, 2, 5)},
+                                {"Concepto", "Anticipo febrero"},
+                                {"Importe", 100.0},
+                                {"Compania", kCia},
+                                {"Proveedor", 0},
+                                {"Recibo", 0},
+                                {"Liq", 0}});
+    }
+    void TearDown() override
+    {
+        ui::setModalHook(nullptr);
+        test::ContabilidadFixture::TearDown();
+    }
+
+    void recibo(int codigo, const char *sit, double total, double com, double ir, bool cobCia,
+                bool cobBan)
+    {
+        d->inserta("Recibo", {{"Codigo", codigo},
+                              {"Poliza", 1},
+                              {"Compania", kCia},
+                              {"Proveedor", 0},
+                              {"Tomador", 1},
+                              {"Total", total},
+                              {"PorA", 10.0},
+                              {"ComA", com},
+                              {"IRA", ir},
+                              {"SitA", sit},
+                              {"FSitA", QDate(2025, 2, 1)},
+                              {"CobCia", cobCia},
+                              {"CobBan", cobBan}});
+    }
+
+    // A settlement of the insurer made in the window and saved.
+    int nueva(TFormCiaLiquidacion &f)
+    {
+        if (f.Liq().State() != db::DatasetState::Insert)
+            f.Nuevo();
+        f.Liq().FieldByName("Cia").SetAsInteger(kCia);
+        f.Liq().FieldByName("Fecha").SetAsDate(Fecha(3, 1));
+        EXPECT_TRUE(f.Guarda());
+        return f.Codigo();
+    }
+
+    // Accepts the selection dialog as it comes.
+    void aceptaSeleccion()
+    {
+        ui::setModalHook([](QDialog &dlg) {
+            if (auto *s = qobject_cast<TFormCiaLiqSeleccion *>(&dlg))
+                s->BitBtnAceptar->click();
+        });
+    }
+
+    void captura(QWidget &w, const char *nombre, bool ancha = true)
+    {
+        if (ancha)
+            w.resize(980, 640);
+        else
+            w.adjustSize();
+        w.show();
+        w.grab().save(QDir::temp().filePath(QStringLiteral("tramonta_%1.png").arg(nombre)));
+    }
+
+    std::unique_ptr<test::DatosRecibos> d;
+};
+
+TEST_P(FormCiaLiquidacionTest, BuildsSettlesReversesAndPays)
+{
+    EXPECT_TRUE(AbridorDe("ActionLiqCompania"));
+    TFormCiaLiquidacion f;
+    EXPECT_EQ(f.windowTitle(), "Liquidaciones compañías");
+    // No settlement yet: the window starts a new one.
+    EXPECT_EQ(f.Liq().State(), db::DatasetState::Insert);
+    const int l = nueva(f);
+    EXPECT_EQ(l, 1);
+    EXPECT_FALSE(f.BitBtnLiq->isEnabled()); // nothing to settle yet
+
+    aceptaSeleccion();
+    f.BitBtnPrel->click();
+    EXPECT_EQ(f.Detalle(PaginaLiquidacion::Cobrados).RecordCount(), 2);
+    EXPECT_EQ(f.Detalle(PaginaLiquidacion::Anulados).RecordCount(), 1);
+    EXPECT_EQ(f.Detalle(PaginaLiquidacion::Siniestros).RecordCount(), 1);
+    EXPECT_EQ(f.Detalle(PaginaLiquidacion::Anticipos).RecordCount(), 1);
+    EXPECT_EQ(f.Liq().FieldByName("Liquidar").AsMoney(), eur(1000 - 130 + 19.5 - 120 - 100));
+    // The collected row of the insurer's own collection is its net commission.
+    db::Query &co = f.Detalle(PaginaLiquidacion::Cobrados);
+    ASSERT_TRUE(co.Locate("Recibo", 2));
+    EXPECT_EQ(co.FieldByName("Liquido").AsMoney(), eur(-25.5));
+    EXPECT_EQ(co.FieldByName("Tom").AsString(), "Ana Gómez Ruiz");
+    EXPECT_TRUE(f.BitBtnLiq->isEnabled());
+    captura(f, "FormCiaLiquidacion_Ficha");
+    f.PageControl->setCurrentWidget(f.TabCobrados);
+    captura(f, "FormCiaLiquidacion_Cobrados");
+    f.PageControl->setCurrentWidget(f.TabFicha);
+
+    respuestas = {ui::Yes}; // ¿Cerrar liquidación?
+    f.BitBtnLiq->click();
+    EXPECT_EQ(f.Liq().FieldByName("Sit").AsString(), "T")
+        << Textos().join("|").replace("\n", " ").replace("\t", " ").toStdString();
+    EXPECT_EQ(CuentaAsientos("SCL", l), 1);
+    EXPECT_EQ(d->lee("Recibo", 1, "SitA").toString(), "L");
+    EXPECT_FALSE(f.BitBtnLiq->isEnabled());
+    EXPECT_FALSE(f.BitBtnPrel->isEnabled());
+    EXPECT_TRUE(f.BitBtnInv->isEnabled());
+    EXPECT_TRUE(f.ComboSit->isVisibleTo(&f));
+    EXPECT_FALSE(f.TextSit->isVisibleTo(&f));
+    // A settled settlement takes no rows and keeps its settlement date.
+    f.Incluir(PaginaLiquidacion::Cobrados);
+    EXPECT_EQ(Textos().last(), "Imposible continuar. Liquidación no está abierta.");
+    f.Liq().Edit();
+    f.Liq().FieldByName("FeLiq").SetAsDate(Fecha(3, 9));
+    EXPECT_THROW(f.Guarda(), db::Error);
+    f.Liq().Cancel();
+
+    // A payment line of the balance, realised: its entry and the payments total.
+    int vistas = 0;
+    ui::setModalHook([&vistas](QDialog &dlg) {
+        if (vistas++ > 0) // a refused line is not offered again
+            return;
+        const auto e = dlg.findChildren<QLineEdit *>();
+        ASSERT_GE(e.size(), 4);
+        e[0]->setText("05/03/2025");
+        e[3]->setText("5720000001");
+        QMetaObject::invokeMethod(&dlg, "accept");
+    });
+    f.LineaInsertar();
+    ASSERT_EQ(f.Lineas().RecordCount(), 1);
+    EXPECT_EQ(f.Lineas().FieldByName("Concepto").AsString(), "Pago compañía");
+    EXPECT_EQ(f.Lineas().FieldByName("Importe").AsMoney(), eur(669.5));
+    EXPECT_EQ(f.Lineas().FieldByName("Sit").AsString(), "P");
+    f.LineaSituacion("R");
+    EXPECT_EQ(CuentaAsientos("SCP", f.Lineas().FieldByName("Codigo").AsInteger()), 1);
+    EXPECT_EQ(f.Liq().FieldByName("Importe").AsMoney(), eur(669.5));
+    EXPECT_EQ(f.Liq().FieldByName("Saldo").AsMoney(), eur(0));
+    // With a payment line it cannot be deleted even when pending again.
+    respuestas = {ui::Yes, ui::Yes};
+    f.BitBtnInv->click();
+    EXPECT_EQ(f.Liq().FieldByName("Sit").AsString(), "P");
+    EXPECT_EQ(CuentaAsientos("SCL", l), 0);
+    EXPECT_EQ(d->lee("Recibo", 1, "SitA").toString(), "C");
+    f.BitBtnEliminar->click();
+    EXPECT_EQ(Textos().last(), "Imposible eliminar. Liquidación tiene pagos.");
+    ExpectTodosCuadran();
+}
+
+TEST_P(FormCiaLiquidacionTest, ExclusionsAndTheListFilter)
+{
+    TFormCiaLiquidacion f;
+    const int l = nueva(f);
+    aceptaSeleccion();
+    f.Prel();
+    respuestas = {ui::Yes};
+    f.ExcluirTodos(PaginaLiquidacion::Cobrados);
+    EXPECT_EQ(f.Detalle(PaginaLiquidacion::Cobrados).RecordCount(), 0);
+    EXPECT_EQ(f.Liq().FieldByName("NC").AsInteger(), 0);
+    respuestas = {ui::Yes};
+    f.Excluir(PaginaLiquidacion::Anticipos);
+    EXPECT_EQ(d->lee("Anticipo", 1, "Liq").toInt(), 0);
+    EXPECT_EQ(f.Liq().FieldByName("Anticipo").AsMoney(), eur(0));
+    f.Excluir(PaginaLiquidacion::Anulados);
+    EXPECT_EQ(f.Liq().FieldByName("NA").AsInteger(), 0);
+
+    const int otra = nueva(f);
+    f.EditDesdeNum->setText(QString::number(otra));
+    f.AplicarFiltro();
+    EXPECT_EQ(f.FiltroLista(), QStringLiteral("Codigo<>0 And Codigo>=%1").arg(otra));
+    EXPECT_EQ(f.Liq().RecordCount(), 1);
+    EXPECT_EQ(f.CriteriosFiltro(), QStringLiteral("Nº Liq.: %1-  ").arg(otra));
+    f.EditDesdeNum->setText("999");
+    f.AplicarFiltro();
+    EXPECT_EQ(Textos().last(), "No se han encontrado liquidaciones.");
+    EXPECT_TRUE(f.FiltroLista().isEmpty());
+    EXPECT_FALSE(f.BotonQuitar->isEnabled());
+    EXPECT_TRUE(f.Posiciona(l));
+
+    // Deleting a pending settlement without payments frees what it held.
+    respuestas = {ui::Yes};
+    f.Eliminar();
+    EXPECT_EQ(Textos().last(), "Liquidación eliminada.");
+    EXPECT_EQ(app().Base().scalar("SELECT COUNT(*) FROM CiaLiq WHERE Codigo = 1").toInt(), 0);
+}
+
+TEST_P(FormCiaLiquidacionTest, OpenersFindTheSettlementOfTheirItem)
+{
+    int l = 0;
+    {
+        TFormCiaLiquidacion f;
+        l = nueva(f);
+        aceptaSeleccion();
+        f.Prel();
+    }
+    QStringList vistos;
+    ui::setModalHook([&](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormCiaLiquidacion *>();
+        ASSERT_TRUE(f);
+        vistos << QStringLiteral("%1 %2")
+                      .arg(f->Codigo())
+                      .arg(f->PageControl->tabText(f->PageControl->currentIndex()));
+    });
+    AbreLiqCompaniaRecibo(1, "C");
+    AbreLiqCompaniaRecibo(3, "A");
+    AbreLiqCompaniaPagoSiniestro(1);
+    AbreLiqCompaniaAnticipo(1);
+    AbreLiqCompaniaModal(l);
+    EXPECT_EQ(vistos, (QStringList{
+                          QStringLiteral("%1 Cob&rados").arg(l),
+                          QStringLiteral("%1 An&ulados").arg(l), QStringLiteral("%1 &Ficha").arg(l),
+                          QStringLiteral("%1 &Ficha").arg(l), QStringLiteral("%1 &Ficha").arg(l)}));
+    // What holds nothing opens nothing.
+    mensajes.clear();
+    d->inserta("Anticipo", {{"Codigo", 2}, {"Compania", kCia}, {"Importe", 5.0}, {"Liq", 0}});
+    AbreLiqCompaniaAnticipo(2);
+    EXPECT_TRUE(mensajes.empty());
+    AbreLiqCompaniaRecibo(2, "A");
+    AbreLiqCompaniaTesoreria(77);
+    AbreLiqCompaniaModal(99);
+    EXPECT_EQ(Textos(), (QStringList{"Recibo NO encontrado.", "Pago NO encontrado.",
+                                     "Liquidación compañía no existe"}));
+    EXPECT_EQ(vistos.size(), 5);
+    // The journal's link to the document opens it too.
+    cnt().AbreDocumentoOrigen("SCL", l);
+    EXPECT_EQ(vistos.size(), 6);
+}
+
+TEST_P(FormCiaLiquidacionTest, SelectionDialogGivesItsCriteria)
+{
+    TFormCiaLiqSeleccion s;
+    captura(s, "FormCiaLiqSeleccion", false);
+    CriteriosLiquidacion c = s.Criterios();
+    EXPECT_TRUE(c.cobrador && c.cobradoCia && c.remesaBanco && c.anulados && c.siniestros &&
+                c.anticipos && c.excluirCobrados && c.excluirAnticipos);
+    EXPECT_FALSE(c.soloPagados || c.anticiposParte || c.soloAnticiposIncluidos || c.porEfecto);
+    EXPECT_FALSE(c.desde.isValid());
+    s.EditHasta->setText("31/03/2025");
+    s.ComboTipoFecha->setCurrentIndex(1);
+    s.CheckCobrador->setChecked(false);
+    c = s.Criterios();
+    EXPECT_FALSE(c.desde.isValid()); // empty: no limit
+    EXPECT_EQ(c.hasta, QDate(2025, 3, 31));
+    EXPECT_TRUE(c.porEfecto);
+    EXPECT_FALSE(c.cobrador);
+
+    ui::setModalHook([](QDialog &dlg) {
+        auto *s = qobject_cast<TFormCiaLiqSeleccion *>(&dlg);
+        ASSERT_TRUE(s);
+        s->CheckAnulados->setChecked(false);
+        s->BitBtnCerrar->click();
+    });
+    CriteriosLiqCompania = {};
+    EXPECT_FALSE(SeleccionaCriteriosLiqCompania());
+    EXPECT_TRUE(CriteriosLiqCompania.anulados); // kept until an acceptance
+}
+
+TRAMONTA_APP_TEST_SUITE(FormCiaLiquidacionTest);
+
+} // namespace
