@@ -28,6 +28,7 @@
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
+#include "settlements/QRCiaLiq.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
 #include "ui/Selecciona.h"
@@ -52,7 +53,6 @@
 
 CriteriosLiquidacion CriteriosLiqCompania;
 QPointer<TFormCiaLiquidacion> FormCiaLiquidacion;
-std::function<void(int codigo, QWidget *padre)> ImprimeLiquidacionCompania;
 
 namespace {
 
@@ -1494,8 +1494,7 @@ void TFormCiaLiquidacion::Imprimir()
 {
     if (!Autorizado(kArea, 4) || !PreguntaGuardarLiq())
         return;
-    if (ImprimeLiquidacionCompania)
-        ImprimeLiquidacionCompania(Codigo(), this);
+    ImprimeLiqCompania(Codigo(), this);
 }
 
 void TFormCiaLiquidacion::Digitalizar()

@@ -172,8 +172,6 @@ private:
 };
 
 extern QPointer<TFormCiaLiquidacion> FormCiaLiquidacion;
-// The print dialog of a settlement, set by the reports' unit.
-extern std::function<void(int codigo, QWidget *padre)> ImprimeLiquidacionCompania;
 
 // The openers: the main window's single window (positioned when codigo > 0) and the modal
 // instances on a settlement, on the settlement of a receipt, claim payment, payment line or
