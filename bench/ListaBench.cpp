@@ -1,0 +1,288 @@
+// The insurers' list window over 1,000,000 insurers: the first page shown when the list
+// opens from the main window, and Ctrl+End to the last page, each beside the plain query
+// that reads the same 50 rows (ORDER BY ... LIMIT 50, and its reverse) in the same run,
+// printed as ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a
+// connection text. The window runs offscreen.
+
+#include "core/Acciones.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormInicio.h"
+#include "core/NuevaInstalacion.h"
+#include "core/Permisos.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DBGrid.h"
+#include "ui/FormVenLista.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+int filas()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
+    return ok && n > 0 ? n : 1000000;
+}
+constexpr int kPagina = 50;
+constexpr int kVeces = 15;
+const char *const kColumnas =
+    "Codigo, Estado, Cif, Compania, Marca, Direccion, Telefono1, Movil, Email";
+
+// Names out of key order, so that the name index is not the key's.
+void llena(db::Database &b, int n)
+{
+    const bool lite = b.dialect() == db::Dialect::SQLite;
+    const QString serie = lite ? QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
+                                                "SELECT i + 1 FROM g WHERE i < %1) ")
+                               : QString();
+    const QString desde =
+        lite ? QStringLiteral("FROM g") : QStringLiteral("FROM generate_series(1, %1) AS g(i)");
+    b.exec((serie +
+            QStringLiteral("INSERT INTO Compania (%2) SELECT i, CASE WHEN i % 10 = 0 THEN 'C' "
+                           "ELSE 'A' END, 'A' || CAST(10000000 + i AS TEXT), 'Compañía ' || "
+                           "CAST((CAST(i AS BIGINT) * 7919) % 1000003 AS TEXT), 'Marca ' || CAST(i "
+                           "% 97 AS TEXT), "
+                           "'Calle Mayor ' || CAST(i % 300 AS TEXT), '91' || CAST(1000000 + i AS "
+                           "TEXT), '6' || CAST(10000000 + i AS TEXT), 'cia' || CAST(i AS TEXT) || "
+                           "'@correo.es' ") +
+            desde)
+               .arg(n)
+               .arg(QLatin1String(kColumnas)));
+    if (!lite)
+        b.exec(QStringLiteral("ANALYZE Compania"));
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Each run timed alone (preparar is not timed); the median of kVeces in milliseconds.
+double mide(const std::function<void()> &preparar, const std::function<void()> &f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < kVeces; ++i) {
+        if (preparar)
+            preparar();
+        QElapsedTimer reloj;
+        reloj.start();
+        f();
+        t.push_back(double(reloj.nsecsElapsed()) / 1e6);
+    }
+    return mediana(t);
+}
+
+// The rows the grid shows on screen, read cell by cell as it paints them.
+int leeVisibles(ui::DBGrid &g)
+{
+    QAbstractItemModel *m = g.model();
+    const int primera = std::max(0, g.rowAt(0));
+    int ultima = g.rowAt(g.viewport()->height() - 1);
+    if (ultima < 0)
+        ultima = m->rowCount() - 1;
+    int n = 0;
+    for (int r = primera; r <= ultima; ++r, ++n)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QVariant v = m->data(m->index(r, c));
+            Q_UNUSED(v);
+        }
+    return n;
+}
+
+int leeCrudo(db::Database &b, const QString &orden)
+{
+    QSqlQuery q(b.connection());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT %1 FROM Compania ORDER BY %2 LIMIT %3")
+               .arg(QLatin1String(kColumnas), orden)
+               .arg(kPagina));
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < 9; ++c) {
+            const QVariant v = q.value(c);
+            Q_UNUSED(v);
+        }
+        ++n;
+    }
+    return n;
+}
+
+void procesa()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+TFormVenLista *listaAbierta(TFormInicio &inicio)
+{
+    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
+        if (auto *l = qobject_cast<TFormVenLista *>(s->widget()))
+            return l;
+    return nullptr;
+}
+
+void cierraListas(TFormInicio &inicio)
+{
+    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
+        s->close();
+    procesa();
+}
+
+void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
+             const QString &dir, int n)
+{
+    QDir().mkpath(dir + QStringLiteral("/Datos"));
+    DatosInstalacion instalacion;
+    instalacion.clave = QStringLiteral("clave");
+    EscribeConfiguracionInicial(dir + QStringLiteral("/Datos/Tramonta.ini"), instalacion);
+    DirDatos = dir + QStringLiteral("/Datos");
+    DirPrivado = dir + QStringLiteral("/Privado");
+    QDir().mkpath(DirPrivado);
+    TDApp app;
+    DApp = &app;
+    if (!app.ConectaA(datos, privado))
+        throw db::Error(QStringLiteral("No se pudo conectar."));
+    PreparaDatos(app.Base());
+    LimpiaPermisos();
+    UsuarioActual = 0;
+
+    {
+        TFormInicio inicio;
+        inicio.resize(1280, 800);
+        inicio.show();
+        procesa();
+        cierraListas(inicio);
+        const AbridorAccion abre = AbridorDe(QStringLiteral("ActionCompania"));
+        int filasVistas = 0;
+        auto abreHastaVer = [&] {
+            abre(inicio);
+            procesa();
+            filasVistas = leeVisibles(*listaAbierta(inicio)->DBAdvGridMas);
+        };
+        // The window alone: the same opening over an empty table (once first, untimed, so
+        // that neither side pays the first opening's warm-up).
+        abreHastaVer();
+        cierraListas(inicio);
+        const double vacia = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        cierraListas(inicio);
+
+        QElapsedTimer carga;
+        carga.start();
+        llena(app.Base(), n);
+        std::printf("%s: %d insurers written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
+        std::fflush(stdout);
+
+        // Opening the list from the main window until its first page is on screen.
+        const double primera = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        const double primeraCruda =
+            mide({}, [&] { leeCrudo(app.Base(), QStringLiteral("Codigo")); });
+        std::printf("%s: first page (%d rows shown): list %.2f ms (%.2f ms of it the window "
+                    "over an empty table), query %.2f ms\n",
+                    nombre, filasVistas, primera, vacia, primeraCruda);
+
+        // Ctrl+End on the open list's grid until the last page is on screen.
+        TFormVenLista *l = listaAbierta(inicio);
+        if (!l) {
+            abre(inicio);
+            procesa();
+            l = listaAbierta(inicio);
+        }
+        ui::DBGrid &g = *l->DBAdvGridMas;
+        auto tecla = [&](Qt::Key k) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::ControlModifier);
+            QCoreApplication::sendEvent(&g, &e);
+            procesa();
+        };
+        const double ultima = mide([&] { tecla(Qt::Key_Home); },
+                                   [&] {
+                                       tecla(Qt::Key_End);
+                                       filasVistas = leeVisibles(g);
+                                   });
+        const int codigoFinal = l->claveActual();
+        // The list's own rows without the window: its table opened again and read for 50
+        // rows from the start, and from the end backwards.
+        auto lee = [](db::Dataset &d) {
+            for (int c = 0; c < d.FieldCount(); ++c) {
+                const QString t = d.Fields(c).DisplayText();
+                Q_UNUSED(t);
+            }
+        };
+        db::Dataset &datos = l->datos();
+        const double datosPrimera = mide({}, [&] {
+            datos.Close();
+            datos.Open();
+            for (int i = 0; i < kPagina && !datos.Eof(); ++i, datos.Next())
+                lee(datos);
+        });
+        const double datosUltima =
+            mide([&] { datos.First(); },
+                 [&] {
+                     datos.Last();
+                     for (int i = 0; i < kPagina && !datos.Bof(); ++i, datos.Prior())
+                         lee(datos);
+                 });
+        const double ultimaCruda =
+            mide({}, [&] { leeCrudo(app.Base(), QStringLiteral("Codigo DESC")); });
+        std::printf("%s: last page (%d rows shown, current %d): list %.2f ms, query %.2f ms\n",
+                    nombre, filasVistas, codigoFinal, ultima, ultimaCruda);
+        std::printf("%s: the list's table alone: first 50 rows %.2f ms, last 50 rows %.2f ms\n",
+                    nombre, datosPrimera, datosUltima);
+        std::printf("%s: ratio to the plain query: window first page %.2fx (less the empty "
+                    "window %.2fx), Ctrl+End %.2fx; table first 50 %.2fx, last 50 %.2fx\n",
+                    nombre, primera / primeraCruda, (primera - vacia) / primeraCruda,
+                    ultima / ultimaCruda, datosPrimera / primeraCruda, datosUltima / ultimaCruda);
+        std::fflush(stdout);
+        cierraListas(inicio);
+        FormInicio = nullptr;
+    }
+    DApp = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int n = filas();
+    QTemporaryDir dir;
+
+    {
+        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
+        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
+                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
+    }
+
+    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
+    if (!pg.isEmpty()) {
+        const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
+        const QString esquema =
+            QStringLiteral("bench%1datos")
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
+                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
+        db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
+        db::Location loc = db::Location::postgres(pg, esquema);
+        loc.shared = false;
+        limpia.open(loc);
+        limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
+    }
+    return 0;
+}
