@@ -26,6 +26,7 @@
 #include "platform/ui/FieldRow.h"
 #include "policies/FormDlgPolReemplazo.h"
 #include "policies/FormPolNueva.h"
+#include "policies/ImportesPoliza.h"
 #include "policies/ReemplazoPoliza.h"
 #include "reference/FormMaestro.h"
 #include "ui/DespachoTablas.h"
@@ -72,9 +73,10 @@ ParametrosRegistro parametros()
     p.area = kArea;
     p.noExiste = QStringLiteral("Póliza no existe");
     p.noExisteModal = QStringLiteral("Póliza no existe");
-    p.cabeceraBorrado = QStringLiteral(
-        "Operación cancelada. La póliza seleccionada está relacionada con registros en:");
-    p.preguntaBorrar = QStringLiteral("¿Eliminar póliza?");
+    p.cabeceraBorrado = QStringLiteral("Operación cancelada. La propuesta o póliza seleccionada "
+                                       "está relacionada con registros en:");
+    p.preguntaBorrar = QStringLiteral("¿Eliminar Póliza?");
+    p.entidadErrores = QStringLiteral("Póliza");
     p.avisoBorrado = QStringLiteral("Póliza eliminada.");
     p.ayuda = QStringLiteral("polizas");
     p.enlaceDocumento = kEnlaceDocumento;
@@ -403,9 +405,18 @@ void TFormPoliza::ConstruyeGarantias()
     eliminar->setObjectName(QStringLiteral("ActionPrimaEliminar"));
     eliminar->setVisible(false);
     AgregaDetalle(tPri.get(), modificar, eliminar);
-    tPri->BeforeEdit = [this](db::Dataset &) {
-        if (!Mas->Editing())
+    // A breakdown change is saved or cancelled with the policy, and renews its premium.
+    auto editaPoliza = [this](db::Dataset &) {
+        if (!m_borrando && !Mas->Editing())
             Mas->Edit();
+    };
+    tPri->BeforeInsert = editaPoliza;
+    tPri->BeforeEdit = editaPoliza;
+    tPri->BeforeDelete = editaPoliza;
+    tPri->AfterPost = [this](db::Dataset &) { SumaDesglosePrima(); };
+    tPri->AfterDelete = [this](db::Dataset &) {
+        if (!m_borrando)
+            SumaDesglosePrima();
     };
     PageControlDet->addTab(TabSheetGarantias, QStringLiteral("&1 Garantías / Primas"));
 }
@@ -418,7 +429,7 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
     t->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Poliza"));
     // A detail change is saved or cancelled with the policy.
     auto editaPoliza = [this](db::Dataset &) {
-        if (!Mas->Editing())
+        if (!m_borrando && !Mas->Editing())
             Mas->Edit();
     };
     t->BeforeInsert = editaPoliza;
@@ -622,6 +633,15 @@ void TFormPoliza::ReglasDeCampos()
     auto insertando = [this] { return Mas->State() == db::DatasetState::Insert; };
     const QDate hoy = QDate::currentDate();
 
+    // The period's total follows its parts, each with its sign.
+    auto total = [campo] {
+        const ImportesPeriodo i{campo("Prima").AsMoney(),     campo("Bonifica").AsMoney(),
+                                campo("Consorcio").AsMoney(), campo("Impuesto").AsMoney(),
+                                campo("RecExt").AsMoney(),    {}};
+        campo("Total").SetAsMoney(TotalPeriodo(i));
+    };
+    for (const char *c : {"Prima", "Bonifica", "Impuesto", "Consorcio", "RecExt"})
+        campo(c).OnChange = [total](db::Field &) { total(); };
     campo("Compania").OnChange = [campo](db::Field &) {
         if (campo("Ramo").AsInteger() != 0)
             campo("Ramo").SetAsInteger(0);

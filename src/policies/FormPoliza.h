@@ -6,6 +6,7 @@
 #include "platform/ui/DatasetModel.h"
 #include "ui/FormRegistro.h"
 
+#include <QDate>
 #include <memory>
 
 class QLabel;
@@ -53,6 +54,18 @@ public:
     std::unique_ptr<db::Table> tPri, tRie, tAse, tApe;
     std::unique_ptr<db::Query> qGar;
 
+    // The first-receipt question of a policy in force without receipts (after the save).
+    void PreguntaFacturarRecibo();
+    // Premium and bonus := the sums of the breakdown rows (the policy goes into editing).
+    void SumaDesglosePrima();
+    // The product's guarantees the policy lacks, written at once; its premium types the
+    // breakdown lacks, into the cache (products with two or more).
+    void CopiaGarantiasProducto();
+    void CopiaPrimasProducto();
+    void RefrescaGarantias();
+    // The warnings of the policy as it stands (shown after a save).
+    QStringList Avisos() const;
+
 protected:
     void Construye() override;
     void NuevoRegistro(db::Dataset &ds) override;
@@ -64,6 +77,13 @@ protected:
     void CierraListas() override;
     QWidget *PrimerControl() override;
     QString TextoTitulo() override;
+    void ReglasEntidad() override;
+    void AntesDeEscribir() override;
+    void DespuesDeGuardar() override;
+    void DespuesDeConfirmar(bool nuevo) override;
+    QList<RelacionBorrado> Relaciones() override;
+    bool ConfirmaBorrado() override;
+    void AntesDeBorrar() override;
 
 private:
     void ConstruyeCabecera();
@@ -77,8 +97,13 @@ private:
     void MuestraConductores();
     void MuestraFormaCobro();
     void MuestraTodo();
-    void RefrescaGarantias();
+    void ActualizaPeriodoDeRecibos();
     QString ProductoTipo(int ramo) const;
+    int Entero(const char *campo) const;
+    QString Texto(const char *campo) const;
+    QDate Fecha(const char *campo) const;
+    bool m_sumando = false;  // the breakdown is being summed
+    bool m_borrando = false; // the policy's detail rows go with it
 };
 
 // Openers of the policy window.
