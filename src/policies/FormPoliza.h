@@ -10,9 +10,11 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class TFrameDBEditLU;
 class TFrameDBLookupComboBox;
 namespace ui {
+class Action;
 class DBCheckBox;
 class DBComboBox;
 class DBDateEdit;
@@ -53,6 +55,9 @@ public:
             *TabSheetAsegurados = nullptr, *TabSheetApendices = nullptr;
     std::unique_ptr<db::Table> tPri, tRie, tAse, tApe;
     std::unique_ptr<db::Query> qGar;
+    ui::Action *ActionGarantiaNueva = nullptr, *ActionGarantiaProducto = nullptr,
+               *ActionGarantiaModificar = nullptr, *ActionGarantiaEliminar = nullptr,
+               *ActionGarantiaEliminarToda = nullptr;
 
     // The first-receipt question of a policy in force without receipts (after the save).
     void PreguntaFacturarRecibo();
@@ -65,6 +70,10 @@ public:
     void RefrescaGarantias();
     // The warnings of the policy as it stands (shown after a save).
     QStringList Avisos() const;
+    // Entering a lookup field ("SubAgente", "IDClienteMandato"...): its list limit, and on a
+    // policy being inserted the proposal from the holder, sub-agent or mandate.
+    void EntraEnCampo(const QString &campo);
+    QLineEdit *EditBuscaAsegurado = nullptr;
 
 protected:
     void Construye() override;
@@ -98,7 +107,12 @@ private:
     void MuestraFormaCobro();
     void MuestraTodo();
     void ActualizaPeriodoDeRecibos();
+    void ActualizaAccionesGarantia();
+    void CambioDeProducto();
+    bool m_garantiasProducto = false; // a product change waits for the save
     QString ProductoTipo(int ramo) const;
+    QString FiltroDe(const QString &campo) const;
+    void BuscaAsegurado(const QString &texto);
     int Entero(const char *campo) const;
     QString Texto(const char *campo) const;
     QDate Fecha(const char *campo) const;

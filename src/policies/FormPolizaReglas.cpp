@@ -154,14 +154,17 @@ void TFormPoliza::DespuesDeGuardar()
     if (const int reeA = Entero("ReeA"); reeA != 0)
         baseDatos().exec(QStringLiteral("UPDATE Poliza SET ReeS = :s WHERE Codigo = :a"),
                          {{QStringLiteral("s"), codigo}, {QStringLiteral("a"), reeA}});
-    if (CodigoVentana() == 0)
+    if (m_garantiasProducto)
+        baseDatos().exec(QStringLiteral("DELETE FROM PolGar WHERE Poliza = :p"),
+                         {{QStringLiteral("p"), codigo}});
+    if (CodigoVentana() == 0 || m_garantiasProducto)
         CopiaGarantiasDeProducto(baseDatos(), codigo, Entero("Ramo"));
 }
 
 void TFormPoliza::DespuesDeConfirmar(bool nuevo)
 {
-    if (nuevo)
-        RefrescaGarantias();
+    Q_UNUSED(nuevo);
+    RefrescaGarantias();
     const QStringList avisos = Avisos();
     if (!avisos.isEmpty())
         ui::message(ui::Icon::Warning, QStringLiteral("Atención, revise los siguientes avisos:"),

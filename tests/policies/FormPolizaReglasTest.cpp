@@ -1,21 +1,37 @@
 #include "policies/FormPoliza.h"
 
+#include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "policies/FormPolGarModificar.h"
 #include "policies/FormPolNueva.h"
 #include "policies/ImportesPoliza.h"
 #include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
+#include "ui/FrameDBEditLU.h"
 #include "ui/Modal.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <deque>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -500,6 +516,394 @@ TEST_P(ReglasPolizaTest, PeriodoActualDelUltimoReciboDeCarteraCobrado)
     EXPECT_EQ(campo(otra, "EfeRecibo").toDate(), QDate(2024, 1, 1));
 }
 
+// ---- field rules ------------------------------------------------------------------------
+
+TEST_P(ReglasPolizaTest, CompaniaNoCambiaConRecibosOSiniestros)
+{
+    const int pol = poliza({.poliza = "C-1"});
+    const int otra = dr().compania({.nombre = "Otra"});
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima<TFormPoliza>();
+    ASSERT_NE(f, nullptr);
+    db::Field &c = f->Mas->FieldByName("Compania");
+    f->Mas->Edit();
+    c.SetAsInteger(otra); // nothing refers to the policy yet
+    EXPECT_EQ(c.AsInteger(), otra);
+    f->Cancelar();
+    dr().inserta("Siniestr", {{"Codigo", 1}, {"Poliza", pol}});
+    f->Mas->Edit();
+    try {
+        c.SetAsInteger(otra);
+        ADD_FAILURE() << "accepted";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "No se puede cambiar compañía, póliza tiene siniestros.");
+    }
+    dr().recibo({.poliza = pol});
+    EXPECT_THROW(c.SetAsInteger(otra), db::Error);
+    EXPECT_EQ(c.AsInteger(), cia);
+    f->Cancelar();
+}
+
+TEST_P(ReglasPolizaTest, PropuestasAlEntrarSoloEnUnaPolizaNueva)
+{
+    const int insp = 4;
+    DApp->Base().exec("UPDATE Subagent SET Inspector = :i WHERE Codigo = :s",
+                      {{"i", insp}, {"s", sub}});
+    DApp->Base().exec("UPDATE Cliente SET Agente = :s WHERE Codigo = :c", {{"s", sub}, {"c", tom}});
+    const int man = test::mandato({.cliente = tom});
+    DApp->Base().exec("UPDATE CliMan SET Entidad = 2100, Sucursal = 418, DigitoControl = 45, "
+                      "Cuenta = '0200051332', Pdc = 'ES91' WHERE IDClienteMandato = :m",
+                      {{"m", man}});
+    TFormPoliza *f = nueva(tom);
+    ASSERT_NE(f, nullptr);
+    db::Table &m = *f->Mas;
+    f->EntraEnCampo("SubAgente");
+    EXPECT_EQ(m.FieldByName("SubAgente").AsInteger(), sub);
+    f->EntraEnCampo("Inspector");
+    EXPECT_EQ(m.FieldByName("Inspector").AsInteger(), insp);
+    f->EntraEnCampo("Cobrador");
+    EXPECT_EQ(m.FieldByName("Cobrador").AsInteger(), sub);
+    // A collector set: no mandate is proposed.
+    f->EntraEnCampo("IDClienteMandato");
+    EXPECT_EQ(m.FieldByName("IDClienteMandato").AsInteger(), 0);
+    m.FieldByName("Cobrador").SetAsInteger(0);
+    f->EntraEnCampo("IDClienteMandato");
+    EXPECT_EQ(m.FieldByName("IDClienteMandato").AsInteger(), man);
+    EXPECT_TRUE(m.FieldByName("CobBan").AsBoolean());
+    EXPECT_TRUE(m.FieldByName("CobCia").AsBoolean());
+    EXPECT_EQ(m.FieldByName("Cobrador").AsInteger(), 0);
+    EXPECT_EQ(m.FieldByName("Entidad").AsInteger(), 2100);
+    EXPECT_EQ(m.FieldByName("Sucursal").AsInteger(), 418);
+    EXPECT_EQ(m.FieldByName("Control").AsInteger(), 45);
+    EXPECT_EQ(m.FieldByName("Cuenta").AsString(), "0200051332");
+    EXPECT_EQ(m.FieldByName("Pdc").AsString(), "ES91");
+    EXPECT_TRUE(m.FieldByName("NomTitular").IsNull());
+    // The mandate belongs to the holder: a new holder drops it and its account.
+    m.FieldByName("Tomador").SetAsInteger(test::cliente({.agente = 0}));
+    EXPECT_EQ(m.FieldByName("IDClienteMandato").AsInteger(), 0);
+    EXPECT_TRUE(m.FieldByName("Cuenta").IsNull());
+    // A holder without agent: the broker's own office.
+    m.FieldByName("SubAgente").SetAsInteger(0);
+    f->EntraEnCampo("SubAgente");
+    EXPECT_EQ(m.FieldByName("SubAgente").AsInteger(), CodigoMediador);
+    // The usual driver of a vehicle product is the holder.
+    f->EntraEnCampo("ConHab");
+    EXPECT_EQ(m.FieldByName("ConHab").AsInteger(), 0);
+    m.FieldByName("Ramo").SetAsInteger(dr().producto({.compania = cia, .tipo = "A"}));
+    f->EntraEnCampo("ConHab");
+    EXPECT_EQ(m.FieldByName("ConHab").AsInteger(), m.FieldByName("Tomador").AsInteger());
+    f->Cancelar();
+    espera();
+
+    // A saved policy is never changed by entering a field, but its lists are limited.
+    const int pol = poliza({.poliza = "E-1"});
+    DApp->Base().exec("UPDATE Poliza SET SubAgente = 0, Cobrador = 0 WHERE Codigo = :c",
+                      {{"c", pol}});
+    AbrePoliza(pol);
+    TFormPoliza *g = ultima<TFormPoliza>();
+    for (const char *c : {"SubAgente", "Inspector", "Cobrador", "IDClienteMandato"})
+        g->EntraEnCampo(c);
+    EXPECT_EQ(g->Mas->FieldByName("SubAgente").AsInteger(), 0);
+    EXPECT_EQ(g->Mas->FieldByName("Cobrador").AsInteger(), 0);
+    EXPECT_EQ(g->Mas->FieldByName("IDClienteMandato").AsInteger(), 0);
+    EXPECT_EQ(g->FrameMandato->Filtro(), "IDCliente = " + QString::number(tom) +
+                                             " AND Cancelado = " + db::sql::boolLiteral(false));
+}
+
+TEST_P(ReglasPolizaTest, FechasCicloYVencimiento)
+{
+    TFormPoliza *f = nueva(tom);
+    db::Table &m = *f->Mas;
+    const QDate hoy = QDate::currentDate();
+    const QDate primero = QDate(hoy.year(), hoy.month(), 1).addMonths(1);
+    m.FieldByName("FecAlta").SetAsDate(primero);
+    EXPECT_EQ(m.FieldByName("FechaCiclo").AsDate(), primero);
+    EXPECT_EQ(m.FieldByName("EfeRecibo").AsDate(), primero);
+    EXPECT_EQ(m.FieldByName("VtoRecibo").AsDate(), primero.addYears(1));
+    m.FieldByName("ForPago").SetAsString("T");
+    EXPECT_EQ(m.FieldByName("VtoRecibo").AsDate(), primero.addMonths(3));
+    f->Cancelar();
+    espera();
+
+    // An existing policy whose cycle differs from its start keeps its cycle; with receipts,
+    // a new periodicity leaves the receipt's due date alone.
+    const int pol = poliza({.poliza = "F-2", .fecAlta = QDate(2024, 3, 1)});
+    DApp->Base().exec("UPDATE Poliza SET FechaCiclo = :d WHERE Codigo = :c",
+                      {{"d", QDate(2020, 3, 1)}, {"c", pol}});
+    dr().recibo({.poliza = pol});
+    AbrePoliza(pol);
+    TFormPoliza *g = ultima<TFormPoliza>();
+    db::Table &n = *g->Mas;
+    n.Edit();
+    n.FieldByName("FecAlta").SetAsDate(QDate(2024, 4, 1));
+    EXPECT_EQ(n.FieldByName("FechaCiclo").AsDate(), QDate(2020, 3, 1));
+    EXPECT_EQ(n.FieldByName("VtoRecibo").AsDate(), QDate(2025, 4, 1));
+    n.FieldByName("ForPago").SetAsString("M");
+    EXPECT_EQ(n.FieldByName("VtoRecibo").AsDate(), QDate(2025, 4, 1));
+    g->Cancelar();
+}
+
+TEST_P(ReglasPolizaTest, CodigoPostalDeCobro)
+{
+    // Postal codes no town of the catalog's own lists has.
+    const int norte = DApp->Base().scalar("SELECT MAX(Codigo) FROM Provinci").toInt() + 1;
+    const int sur = norte + 1;
+    const int villa = DApp->Base().scalar("SELECT MAX(Codigo) FROM Poblacio").toInt() + 1;
+    for (const auto &[prv, nombre] : {std::pair{norte, "Norte"}, {sur, "Sur"}})
+        DApp->Base().exec("INSERT INTO Provinci (Codigo, Provincia, IDPais) VALUES (:c, :n, 1)",
+                          {{"c", prv}, {"n", nombre}});
+    for (const auto &[pob, postal, prv] :
+         {std::tuple{villa, "97010", norte}, {villa + 1, "98001", sur}})
+        DApp->Base().exec("INSERT INTO Poblacio (Codigo, Poblacion, Postal, Provincia) VALUES "
+                          "(:c, 'Villa', :p, :v)",
+                          {{"c", pob}, {"p", postal}, {"v", prv}});
+    TFormPoliza *f = nueva(tom);
+    db::Table &m = *f->Mas;
+    struct Caso
+    {
+        QString postal;
+        int pais, provincia, poblacion;
+    };
+    const Caso casos[] = {
+        {"97010", 1, norte, villa},
+        {"9801", 1, sur, villa + 1}, // the first town whose code begins with it
+        {"97019", 1, norte, villa},  // none of five: four, then three characters
+        {"99999", 0, 0, 0},          // nothing even on three characters: cleared
+        {"98001", 1, sur, villa + 1},
+        {"97", 1, sur, villa + 1}, // two characters are never looked up
+    };
+    for (const Caso &c : casos) {
+        m.FieldByName("PosCobro").SetAsString(c.postal);
+        EXPECT_EQ(m.FieldByName("IDPaisCobro").AsInteger(), c.pais) << c.postal.toStdString();
+        EXPECT_EQ(m.FieldByName("PrvCobro").AsInteger(), c.provincia) << c.postal.toStdString();
+        EXPECT_EQ(m.FieldByName("PobCobro").AsInteger(), c.poblacion) << c.postal.toStdString();
+    }
+    f->Cancelar();
+    espera();
+}
+
+TEST_P(ReglasPolizaTest, ConductoresSegunTipoDeProductoYAseguradosConSuLetra)
+{
+    const int auto1 = dr().producto({.compania = cia, .nombre = "Auto 1", .tipo = "A"});
+    const int auto2 = dr().producto({.compania = cia, .nombre = "Auto 2", .tipo = "A"});
+    const int pol = poliza({.poliza = "CD-1"});
+    DApp->Base().exec("UPDATE Poliza SET Ramo = :r, ConHab = :t, ConOca = :t WHERE Codigo = :c",
+                      {{"r", auto1}, {"t", tom}, {"c", pol}});
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima<TFormPoliza>();
+    db::Table &m = *f->Mas;
+    m.Edit();
+    m.FieldByName("Ramo").SetAsInteger(auto2);
+    EXPECT_EQ(m.FieldByName("ConHab").AsInteger(), tom);
+    m.FieldByName("Ramo").SetAsInteger(ramo);
+    EXPECT_EQ(m.FieldByName("ConHab").AsInteger(), 0);
+    EXPECT_EQ(m.FieldByName("ConOca").AsInteger(), 0);
+    f->Cancelar();
+
+    // Insured persons: the NIF gets its letter; the search box finds by name, then NIF.
+    for (const auto &[ape, nif] : {std::pair{"Ruiz", "12345678"}, {"Alonso", "X1234567"}}) {
+        f->tAse->Append();
+        f->tAse->FieldByName("Apellidos").SetAsString(ape);
+        f->tAse->FieldByName("Nif").SetAsString(nif);
+        f->tAse->Post();
+    }
+    f->tAse->First();
+    EXPECT_EQ(f->tAse->FieldByName("Nif").AsString().size(), 9);
+    f->EditBuscaAsegurado->setText("Ruiz");
+    EXPECT_EQ(f->tAse->FieldByName("Apellidos").AsString(), "Ruiz");
+    f->EditBuscaAsegurado->setText("X12");
+    EXPECT_EQ(f->tAse->FieldByName("Apellidos").AsString(), "Alonso");
+    f->EditBuscaAsegurado->setText("ruiz"); // the case counts
+    EXPECT_EQ(f->tAse->FieldByName("Apellidos").AsString(), "Alonso");
+    f->Cancelar();
+}
+
+// ---- amounts, breakdown and guarantees --------------------------------------------------
+
+class GarantiasPolizaTest : public ReglasPolizaTest
+{
+protected:
+    void SetUp() override
+    {
+        ReglasPolizaTest::SetUp();
+        for (const auto &[c, n] : {std::pair{1, "Incendio"}, {2, "Agua"}, {3, "Robo"}})
+            dr().inserta("Garantia", {{"Codigo", c}, {"Garantia", n}});
+        for (const auto &[g, v] : {std::pair{1, "100%"}, {2, "3.000"}})
+            dr().inserta("RamGar", {{"Ramo", ramo}, {"Garantia", g}, {"Valor", v}});
+        pol = poliza({.poliza = "G-1"});
+        AbrePoliza(pol);
+        f = ultima<TFormPoliza>();
+    }
+    QStringList garantias() const
+    {
+        QStringList l;
+        for (const auto &r :
+             DApp->Base()
+                 .select("SELECT Garantia, Valor FROM PolGar WHERE Poliza = :p ORDER BY Garantia",
+                         {{"p", pol}})
+                 .rows)
+            l << r[0].toString() + "=" + r[1].toString();
+        return l;
+    }
+    int pol = 0;
+    TFormPoliza *f = nullptr;
+};
+
+TEST_P(GarantiasPolizaTest, AccionesDeGarantiasYSuDialogo)
+{
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->ActionGarantiaModificar->isEnabled()); // no rows yet
+    // The product's guarantees, twice: the second time adds nothing.
+    respuestas = {ui::Yes};
+    f->ActionGarantiaProducto->trigger();
+    EXPECT_EQ(mensajes.back().text, "¿Desea incluir todas las garantías del producto 'Hogar'?");
+    DApp->Base().exec("UPDATE PolGar SET Valor = 'mío' WHERE Garantia = 2");
+    respuestas = {ui::Yes};
+    f->ActionGarantiaProducto->trigger();
+    EXPECT_EQ(garantias(), QStringList({"1=100%", "2=mío"}));
+    EXPECT_TRUE(f->ActionGarantiaModificar->isEnabled());
+    // Listed by name; a row of no known guarantee is not listed.
+    dr().inserta("PolGar", {{"Poliza", pol}, {"Garantia", 99}});
+    f->RefrescaGarantias();
+    EXPECT_EQ(f->qGar->RecordCount(), 2);
+    f->qGar->First();
+    EXPECT_EQ(f->qGar->FieldByName("GarantiaNombre").AsString(), "Agua");
+
+    // The dialog: guarantees by name, values from garval.txt, free text too.
+    {
+        QFile g(dirDatos() + "/garval.txt");
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("Continente\r\nContenido\r\n");
+    }
+    modales.push_back([](QDialog &d) {
+        auto &g = dynamic_cast<TFormPolGarModificar &>(d);
+        EXPECT_EQ(g.windowTitle(), "Garantía");
+        ASSERT_EQ(g.ComboValor->count(), 2);
+        EXPECT_EQ(g.ComboValor->itemText(1), "Contenido");
+        EXPECT_EQ(g.ComboGarantia->itemText(3), "Robo");
+        g.ComboGarantia->setCurrentIndex(3);
+        g.ComboValor->setEditText("Joyas 600");
+        g.BitBtnAceptar->click();
+    });
+    f->ActionGarantiaNueva->trigger();
+    EXPECT_TRUE(garantias().contains("3=Joyas 600"));
+    // Cancelled: nothing written.
+    modales.push_back([](QDialog &d) {
+        auto &g = dynamic_cast<TFormPolGarModificar &>(d);
+        g.ComboValor->setEditText("no");
+        g.BitBtnCancelar->click();
+    });
+    f->ActionGarantiaModificar->trigger();
+    EXPECT_FALSE(garantias().join(",").contains("=no"));
+
+    // Without garval.txt the dialog still opens, with an empty list, and says why.
+    QFile::remove(dirDatos() + "/garval.txt");
+    mensajes.clear();
+    modales.push_back([](QDialog &d) {
+        EXPECT_EQ(dynamic_cast<TFormPolGarModificar &>(d).ComboValor->count(), 0);
+    });
+    f->ActionGarantiaNueva->trigger();
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_TRUE(mensajes.front().text.contains("garval.txt"));
+
+    // Remove one (selected row), then all.
+    const int antes = garantias().size();
+    respuestas = {ui::No};
+    f->ActionGarantiaEliminar->trigger();
+    EXPECT_EQ(garantias().size(), antes);
+    respuestas = {ui::Yes};
+    f->ActionGarantiaEliminar->trigger();
+    EXPECT_EQ(garantias().size(), antes - 1);
+    respuestas = {ui::Yes};
+    f->ActionGarantiaEliminarToda->trigger();
+    EXPECT_TRUE(garantias().isEmpty());
+    EXPECT_FALSE(f->ActionGarantiaEliminarToda->isEnabled());
+}
+
+TEST_P(GarantiasPolizaTest, DesgloseSumaPrimaYBonificacion)
+{
+    ASSERT_NE(f, nullptr);
+    for (int p : {1, 2})
+        dr().inserta("RamPri", {{"Ramo", ramo}, {"Prima", p}});
+    respuestas = {ui::Yes};
+    f->findChild<ui::Action *>("ActionPrimaProducto")->trigger();
+    EXPECT_EQ(f->tPri->RecordCount(), 2);
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Edit);
+    ASSERT_TRUE(f->tPri->Locate("Prima", 1));
+    f->tPri->Edit();
+    f->tPri->FieldByName("Importe").SetAsFloat(80.25);
+    f->tPri->FieldByName("Bonifica").SetAsFloat(-5);
+    f->tPri->Post();
+    ASSERT_TRUE(f->tPri->Locate("Prima", 2));
+    f->tPri->Edit();
+    f->tPri->FieldByName("Importe").SetAsFloat(19.75);
+    f->tPri->Post();
+    db::Table &m = *f->Mas;
+    EXPECT_EQ(m.FieldByName("Prima").AsMoney().toDouble(), 100.0);
+    EXPECT_EQ(m.FieldByName("Bonifica").AsMoney().toDouble(), -5.0);
+    EXPECT_EQ(m.FieldByName("Total").AsMoney().toDouble(), 95.0);
+    ASSERT_TRUE(f->Guardar());
+    EXPECT_EQ(campo(pol, "Prima").toDouble(), 100.0);
+    EXPECT_EQ(cuenta("PolPri WHERE Poliza = :p", {{"p", pol}}), 2);
+}
+
+TEST_P(GarantiasPolizaTest, CambioDeProductoPendienteHastaGuardar)
+{
+    ASSERT_NE(f, nullptr);
+    dr().inserta("PolGar", {{"Poliza", pol}, {"Garantia", 1}, {"Valor", "a mano"}});
+    dr().inserta("PolPri", {{"Poliza", pol}, {"Prima", 1}, {"Importe", 50.0}});
+    const int otro = dr().producto({.compania = cia, .nombre = "Hogar plus"});
+    dr().inserta("RamGar", {{"Ramo", otro}, {"Garantia", 1}, {"Valor", "defecto"}});
+    dr().inserta("RamGar", {{"Ramo", otro}, {"Garantia", 3}, {"Valor", "robo"}});
+    for (int p : {2, 3})
+        dr().inserta("RamPri", {{"Ramo", otro}, {"Prima", p}});
+    f->Actualizar();
+    db::Table &m = *f->Mas;
+
+    // Cancelled: guarantees and breakdown as they were.
+    m.Edit();
+    m.FieldByName("Ramo").SetAsInteger(otro);
+    EXPECT_TRUE(mensajes.back().text.startsWith(
+        "Ha cambiado el producto de la póliza, compruebe las Garantías.\nSi quiere descartar"));
+    EXPECT_EQ(f->PageControlDet->currentWidget(), f->TabSheetGarantias);
+    EXPECT_EQ(f->qGar->RecordCount(), 2); // the new product's, shown
+    EXPECT_FALSE(f->ActionGarantiaNueva->isEnabled());
+    EXPECT_EQ(f->tPri->RecordCount(), 2);
+    f->Cancelar();
+    EXPECT_EQ(garantias(), QStringList{"1=a mano"});
+    EXPECT_EQ(f->tPri->RecordCount(), 1);
+    EXPECT_EQ(f->qGar->RecordCount(), 1);
+
+    // Saved: the new product's defaults replace the typed values.
+    m.Edit();
+    m.FieldByName("Ramo").SetAsInteger(otro);
+    ASSERT_TRUE(f->Guardar()) << errores().join(" | ").toStdString();
+    EXPECT_EQ(garantias(), QStringList({"1=defecto", "3=robo"}));
+    EXPECT_EQ(cuenta("PolPri WHERE Poliza = :p AND Prima = 1", {{"p", pol}}), 0);
+    EXPECT_EQ(cuenta("PolPri WHERE Poliza = :p", {{"p", pol}}), 2);
+    EXPECT_EQ(campo(pol, "Prima").toDouble(), 0.0);
+    EXPECT_TRUE(f->ActionGarantiaNueva->isEnabled());
+}
+
+TEST_P(GarantiasPolizaTest, PestanaDeImportesCapturada)
+{
+    ASSERT_NE(f, nullptr);
+    dr().inserta("PolGar", {{"Poliza", pol}, {"Garantia", 1}, {"Valor", "100%"}});
+    f->Actualizar();
+    QMdiSubWindow *s = ventanas().first();
+    s->resize(1150, 780);
+    f->PageControlDet->setCurrentWidget(f->TabSheetGarantias);
+    espera();
+    EXPECT_TRUE(test::RotulosCortados(s).isEmpty())
+        << test::RotulosCortados(s).join(", ").toStdString();
+    if (GetParam() == db::Dialect::SQLite) {
+        const QString dir = QApplication::applicationDirPath() + "/../shots";
+        QDir().mkpath(dir);
+        s->grab().toImage().save(dir + "/FormPolizaImportes.png");
+    }
+}
+
 TRAMONTA_APP_TEST_SUITE(ReglasPolizaTest);
+TRAMONTA_APP_TEST_SUITE(GarantiasPolizaTest);
 
 } // namespace
