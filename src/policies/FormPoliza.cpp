@@ -46,7 +46,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -58,6 +63,43 @@ constexpr int kArea = 22;
 constexpr int kEnlaceDocumento = 8;
 const QString kAyudaGrid = QStringLiteral(
     "Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
+
+// The small "..." button of a date cell; a click on it calls elige with the cell.
+class DelegadoFecha : public QStyledItemDelegate
+{
+public:
+    DelegadoFecha(std::function<void(const QModelIndex &)> elige, QObject *parent)
+        : QStyledItemDelegate(parent), m_elige(std::move(elige))
+    {
+    }
+    static QRect boton(const QRect &celda)
+    {
+        return QRect(celda.right() - 19, celda.top() + 1, 19, celda.height() - 2);
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        QStyledItemDelegate::paint(p, o, i);
+        QStyleOptionButton b;
+        b.rect = boton(o.rect);
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget *w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
+    }
+    bool editorEvent(QEvent *e, QAbstractItemModel *m, const QStyleOptionViewItem &o,
+                     const QModelIndex &i) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            boton(o.rect).contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
+            m_elige(i);
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(e, m, o, i);
+    }
+
+private:
+    std::function<void(const QModelIndex &)> m_elige;
+};
 
 QStringList ordenados(QStringList pares)
 {
@@ -196,8 +238,8 @@ void TFormPoliza::Construye()
     };
     TabSheetRiesgos =
         ConstruyeDetalle(tRie.get(), QStringLiteral("PolRie"),
-                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 90},
-                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 90},
+                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 110},
+                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 110},
                           {QStringLiteral("Riesgo"), QStringLiteral("Riesgo adicional"), 320},
                           {QStringLiteral("Valor"), QStringLiteral("Valor"), 100},
                           {QStringLiteral("Motivo"), QStringLiteral("Motivo"), 60}},
@@ -207,12 +249,12 @@ void TFormPoliza::Construye()
 
     TabSheetAsegurados =
         ConstruyeDetalle(tAse.get(), QStringLiteral("PolAse"),
-                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 90},
-                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 90},
+                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 110},
+                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 110},
                           {QStringLiteral("Nif"), QStringLiteral("Nif"), 90},
                           {QStringLiteral("Apellidos"), QStringLiteral("Apellidos"), 200},
                           {QStringLiteral("Nombre"), QStringLiteral("Nombre"), 140},
-                          {QStringLiteral("FecNac"), QStringLiteral("F. Nacimiento"), 100},
+                          {QStringLiteral("FecNac"), QStringLiteral("F. Nacimiento"), 115},
                           {QStringLiteral("Capital"), QStringLiteral("Capital"), 100}},
                          QStringLiteral("Asegurado"));
     tAse->OnNewRecord = [fechaHoy](db::Dataset &ds) { fechaHoy(ds, "FecAlta"); };
@@ -239,10 +281,10 @@ void TFormPoliza::Construye()
 
     TabSheetApendices =
         ConstruyeDetalle(tApe.get(), QStringLiteral("PolApe"),
-                         {{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90},
-                          {QStringLiteral("Efecto"), QStringLiteral("Fecha efecto"), 90},
+                         {{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 110},
+                          {QStringLiteral("Efecto"), QStringLiteral("Fecha efecto"), 110},
                           {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 320},
-                          {QStringLiteral("Recibido"), QStringLiteral("Fecha recibido"), 100},
+                          {QStringLiteral("Recibido"), QStringLiteral("Fecha recibido"), 115},
                           {QStringLiteral("Sit"), QStringLiteral("Sit"), 40}},
                          QStringLiteral("Apéndice"));
     tApe->OnNewRecord = [fechaHoy](db::Dataset &ds) {
@@ -368,6 +410,19 @@ void TFormPoliza::EntraEnCampo(const QString &campo)
     } else if (campo == QLatin1String("IDPatrimonio")) {
         FramePatrimonio->EstableceFiltro(FiltroDe(campo));
     }
+}
+
+void TFormPoliza::SeleccionaFechaDetalle(db::Table *t, const QString &campo)
+{
+    if (!t || !t->Active() || t->IsEmpty())
+        return;
+    const QDate actual = t->FieldByName(campo).AsDate();
+    const QDate elegida = SeleccionaFecha(actual, this);
+    if (!elegida.isValid() || elegida == actual)
+        return;
+    if (!t->Editing())
+        t->Edit();
+    t->FieldByName(campo).SetAsDate(elegida);
 }
 
 void TFormPoliza::BuscaAsegurado(const QString &texto)
@@ -534,9 +589,12 @@ void TFormPoliza::ConstruyeGarantias()
     bon->setMaximumWidth(60);
     gi->addWidget(bon, 1, 3);
     gi->addWidget(new QLabel(QStringLiteral("Niv. B/M"), gbImp), 0, 4);
-    auto *nbm = new ui::DBEdit(src, QStringLiteral("NBM"), gbImp);
-    nbm->setMaximumWidth(60);
-    gi->addWidget(nbm, 1, 4);
+    // The levels of the policy's product.
+    ComboNBM = new TComboBusqueda(src, QStringLiteral("NBM"), QStringLiteral("NBM"),
+                                  QStringLiteral("Codigo"), QStringLiteral("Nivel"), gbImp);
+    ComboNBM->setObjectName(QStringLiteral("ComboNBM"));
+    ComboNBM->setMinimumWidth(70);
+    gi->addWidget(ComboNBM, 1, 4);
     for (int c = 1; c <= 8; ++c)
         gi->setColumnStretch(c, c == 3 || c == 4 ? 0 : 1);
     v->addWidget(gbImp);
@@ -737,6 +795,19 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
         });
     });
     AgregaDetalle(tt, modificar, eliminar);
+    // Date cells carry the calendar button while the tab's row actions are offered.
+    auto *delegado = new DelegadoFecha(
+        [this, tt, grid, nuevo, modificar, columnas](const QModelIndex &i) {
+            if (!nuevo->isVisible() && !modificar->isVisible())
+                return;
+            const QString campo = columnas.value(i.column()).field;
+            grid->selectRow(i.row());
+            ui::guarded(this, [&] { SeleccionaFechaDetalle(tt, campo); });
+        },
+        grid);
+    for (int c = 0; c < columnas.size(); ++c)
+        if (tt->FieldByName(columnas[c].field).DataType() == db::FieldType::Date)
+            grid->setItemDelegateForColumn(c, delegado);
     QWidget *pagina = PestanaGrid(grid, {nuevo, modificar, eliminar}, modificar);
     pagina->setObjectName(QStringLiteral("TabSheet") + tabla);
     if (tabla == QLatin1String("PolRie"))
@@ -951,6 +1022,7 @@ void TFormPoliza::ReglasDeCampos()
         }
         TipoProductoAnterior = tipo;
         MuestraConductores();
+        ComboNBM->setFiltro(QStringLiteral("Ramo = ") + QString::number(f.AsInteger()));
         if (Mas->State() == db::DatasetState::Edit)
             CambioDeProducto();
     };
@@ -1226,6 +1298,7 @@ void TFormPoliza::CargaFiltros()
     FrameInspector->EstableceFiltro(FiltroDe(QStringLiteral("Inspector")));
     FramePatrimonio->EstableceFiltro(FiltroDe(QStringLiteral("IDPatrimonio")));
     FrameMandato->EstableceFiltro(FiltroDe(QStringLiteral("IDClienteMandato")));
+    ComboNBM->setFiltro(QStringLiteral("Ramo = ") + QString::number(entero(*Mas, "Ramo")));
     for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
         c->recarga();
     RefrescaGarantias();

@@ -74,6 +74,9 @@ public:
     // policy being inserted the proposal from the holder, sub-agent or mandate.
     void EntraEnCampo(const QString &campo);
     QLineEdit *EditBuscaAsegurado = nullptr;
+    TComboBusqueda *ComboNBM = nullptr; // the bonus-malus levels of the product
+    // The calendar on a date of the current detail row; a new date edits the row.
+    void SeleccionaFechaDetalle(db::Table *t, const QString &campo);
 
 protected:
     void Construye() override;

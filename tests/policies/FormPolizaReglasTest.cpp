@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/Fechas.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
@@ -9,13 +10,16 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBGrid.h"
 #include "policies/FormPolGarModificar.h"
 #include "policies/FormPolNueva.h"
 #include "policies/ImportesPoliza.h"
 #include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
+#include "platform/ui/DBEdit.h"
 #include "ui/FrameDBEditLU.h"
+#include "ui/FrameDBLookupComboBox.h"
 #include "ui/Modal.h"
 
 #include <QApplication>
@@ -29,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -716,6 +721,57 @@ TEST_P(ReglasPolizaTest, ConductoresSegunTipoDeProductoYAseguradosConSuLetra)
     f->EditBuscaAsegurado->setText("ruiz"); // the case counts
     EXPECT_EQ(f->tAse->FieldByName("Apellidos").AsString(), "Alonso");
     f->Cancelar();
+}
+
+TEST_P(ReglasPolizaTest, FechasDeDetalleConSuBotonYNivelesDelProducto)
+{
+    const int pol = poliza({.poliza = "FD-1"});
+    dr().inserta("PolRie", {{"Poliza", pol}, {"Riesgo", "Joyas"}, {"FecAlta", QDate(2024, 1, 1)}});
+    for (const auto &[c, r, n] : {std::tuple{1, ramo, 3}, {2, ramo, 5}, {3, ramo + 1000, 9}})
+        dr().inserta("NBM", {{"Codigo", c}, {"Ramo", r}, {"Nivel", n}});
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima<TFormPoliza>();
+    ASSERT_NE(f, nullptr);
+    // Only the levels of the policy's product are offered.
+    f->ComboNBM->recarga();
+    EXPECT_EQ(f->ComboNBM->filtro(), "Ramo = " + QString::number(ramo));
+
+    // The calendar's date edits the row and the policy; closing it changes nothing.
+    modales.push_back([](QDialog &d) { d.reject(); });
+    f->SeleccionaFechaDetalle(f->tRie.get(), "FecBaja");
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse);
+    modales.push_back([](QDialog &d) {
+        dynamic_cast<TFormCalendarioFecha &>(d).Fecha = QDate(2024, 9, 30);
+        d.accept();
+    });
+    // Through the button of the grid's date cell.
+    f->PageControlDet->setCurrentWidget(f->TabSheetRiesgos);
+    QMdiSubWindow *s = ventanas().first();
+    s->resize(1150, 780);
+    espera();
+    auto *grid = f->findChild<ui::DBGrid *>("DBGridPolRie");
+    ASSERT_NE(grid, nullptr);
+    const QRect celda = grid->visualRect(grid->model()->index(0, 1)); // "Fecha baja"
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(celda.right() - 8, celda.center().y()));
+    EXPECT_EQ(f->tRie->FieldByName("FecBaja").AsDate(), QDate(2024, 9, 30));
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Edit);
+    f->Cancelar();
+}
+
+TEST_P(ReglasPolizaTest, EntrarEnElCampoConElFocoHaceLaPropuesta)
+{
+    DApp->Base().exec("UPDATE Cliente SET Agente = :s WHERE Codigo = :c", {{"s", sub}, {"c", tom}});
+    TFormPoliza *f = nueva(tom);
+    ASSERT_NE(f, nullptr);
+    ventanas().first()->activateWindow();
+    f->DBEditPoliza->setFocus();
+    espera();
+    f->FrameSubAgente->Enfoca();
+    espera();
+    EXPECT_EQ(f->Mas->FieldByName("SubAgente").AsInteger(), sub);
+    f->Cancelar();
+    espera();
 }
 
 // ---- amounts, breakdown and guarantees --------------------------------------------------
