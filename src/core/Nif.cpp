@@ -37,6 +37,8 @@ bool esLetra(QChar c)
 
 QString LetraNif(const QString &texto)
 {
+    // Only an eight-digit NIF or an X/Y/Z NIE with seven digits lacks its letter; anything
+    // else (a complete NIF, a CIF, a name typed by mistake) is left as it is.
     if (texto.size() != 8)
         return texto;
     QString numero = texto;
@@ -53,12 +55,11 @@ QString LetraNif(const QString &texto)
     default:
         break;
     }
-    bool ok = false;
-    qint64 n = numero.toLongLong(&ok);
-    if (!ok || n < 0)
-        n = 0;
+    for (QChar c : numero)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return texto;
     static const char kLetras[] = "TRWAGMYFPDXBNJZSQVHLCKE";
-    return texto + QChar(kLetras[n % 23]);
+    return texto + QChar(kLetras[numero.toLongLong() % 23]);
 }
 
 QString DigitosCuenta(const QString &entidad, const QString &sucursal, const QString &cuenta)

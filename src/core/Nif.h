@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// An 8-character NIF or NIE (X, Y, Z for 0, 1, 2) followed by its control letter;
-// any other length is answered unchanged.
+// An eight-digit NIF or a NIE of X, Y or Z (for 0, 1, 2) and seven digits, followed by its
+// control letter; any other text is answered unchanged.
 QString LetraNif(const QString &texto);
 // The two control digits of an account, or "" when a part is empty, the entity is not a
 // non-zero integer or the account not a non-zero number.

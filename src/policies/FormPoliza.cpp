@@ -6,6 +6,7 @@
 #include "core/Dominio.h"
 #include "core/Fechas.h"
 #include "core/FormInicio.h"
+#include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -24,8 +25,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/HourglassGuard.h"
 #include "policies/FormDlgPolReemplazo.h"
+#include "policies/FormPolGarModificar.h"
 #include "policies/FormPolNueva.h"
+#include "policies/ImportesPoliza.h"
 #include "policies/ReemplazoPoliza.h"
 #include "reference/FormMaestro.h"
 #include "ui/DespachoTablas.h"
@@ -34,12 +38,20 @@
 #include "ui/FrameDBLookupComboBox.h"
 #include "ui/Modal.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -51,6 +63,43 @@ constexpr int kArea = 22;
 constexpr int kEnlaceDocumento = 8;
 const QString kAyudaGrid = QStringLiteral(
     "Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
+
+// The small "..." button of a date cell; a click on it calls elige with the cell.
+class DelegadoFecha : public QStyledItemDelegate
+{
+public:
+    DelegadoFecha(std::function<void(const QModelIndex &)> elige, QObject *parent)
+        : QStyledItemDelegate(parent), m_elige(std::move(elige))
+    {
+    }
+    static QRect boton(const QRect &celda)
+    {
+        return QRect(celda.right() - 19, celda.top() + 1, 19, celda.height() - 2);
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        QStyledItemDelegate::paint(p, o, i);
+        QStyleOptionButton b;
+        b.rect = boton(o.rect);
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget *w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
+    }
+    bool editorEvent(QEvent *e, QAbstractItemModel *m, const QStyleOptionViewItem &o,
+                     const QModelIndex &i) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            boton(o.rect).contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
+            m_elige(i);
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(e, m, o, i);
+    }
+
+private:
+    std::function<void(const QModelIndex &)> m_elige;
+};
 
 QStringList ordenados(QStringList pares)
 {
@@ -72,9 +121,10 @@ ParametrosRegistro parametros()
     p.area = kArea;
     p.noExiste = QStringLiteral("Póliza no existe");
     p.noExisteModal = QStringLiteral("Póliza no existe");
-    p.cabeceraBorrado = QStringLiteral(
-        "Operación cancelada. La póliza seleccionada está relacionada con registros en:");
-    p.preguntaBorrar = QStringLiteral("¿Eliminar póliza?");
+    p.cabeceraBorrado = QStringLiteral("Operación cancelada. La propuesta o póliza seleccionada "
+                                       "está relacionada con registros en:");
+    p.preguntaBorrar = QStringLiteral("¿Eliminar Póliza?");
+    p.entidadErrores = QStringLiteral("Póliza");
     p.avisoBorrado = QStringLiteral("Póliza eliminada.");
     p.ayuda = QStringLiteral("polizas");
     p.enlaceDocumento = kEnlaceDocumento;
@@ -188,8 +238,8 @@ void TFormPoliza::Construye()
     };
     TabSheetRiesgos =
         ConstruyeDetalle(tRie.get(), QStringLiteral("PolRie"),
-                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 90},
-                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 90},
+                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 110},
+                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 110},
                           {QStringLiteral("Riesgo"), QStringLiteral("Riesgo adicional"), 320},
                           {QStringLiteral("Valor"), QStringLiteral("Valor"), 100},
                           {QStringLiteral("Motivo"), QStringLiteral("Motivo"), 60}},
@@ -199,29 +249,42 @@ void TFormPoliza::Construye()
 
     TabSheetAsegurados =
         ConstruyeDetalle(tAse.get(), QStringLiteral("PolAse"),
-                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 90},
-                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 90},
+                         {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 110},
+                          {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 110},
                           {QStringLiteral("Nif"), QStringLiteral("Nif"), 90},
                           {QStringLiteral("Apellidos"), QStringLiteral("Apellidos"), 200},
                           {QStringLiteral("Nombre"), QStringLiteral("Nombre"), 140},
-                          {QStringLiteral("FecNac"), QStringLiteral("F. Nacimiento"), 100},
+                          {QStringLiteral("FecNac"), QStringLiteral("F. Nacimiento"), 115},
                           {QStringLiteral("Capital"), QStringLiteral("Capital"), 100}},
                          QStringLiteral("Asegurado"));
     tAse->OnNewRecord = [fechaHoy](db::Dataset &ds) { fechaHoy(ds, "FecAlta"); };
+    tAse->FieldByName(QStringLiteral("Nif")).OnChange = [](db::Field &f) {
+        const QString nif = LetraNif(f.AsString());
+        if (!nif.isEmpty() && nif != f.AsString())
+            f.SetAsString(nif);
+    };
     tAse->BeforePost = [](db::Dataset &ds) {
         const QString ape = ds.FieldByName(QStringLiteral("Apellidos")).AsString();
         const QString nom = ds.FieldByName(QStringLiteral("Nombre")).AsString();
         ds.FieldByName(QStringLiteral("Asegurado"))
             .SetAsString(nom.isEmpty() ? ape : ape + QStringLiteral(", ") + nom);
     };
+    EditBuscaAsegurado = new QLineEdit(TabSheetAsegurados);
+    EditBuscaAsegurado->setObjectName(QStringLiteral("EditBuscaAsegurado"));
+    EditBuscaAsegurado->setPlaceholderText(QStringLiteral("Escriba Nif o Apellidos, Nombre"));
+    EditBuscaAsegurado->setMaximumWidth(320);
+    if (auto *l = qobject_cast<QBoxLayout *>(TabSheetAsegurados->layout()))
+        l->insertWidget(0, EditBuscaAsegurado);
+    connect(EditBuscaAsegurado, &QLineEdit::textChanged, this,
+            [this](const QString &t) { ui::guarded(this, [&] { BuscaAsegurado(t); }); });
     PageControlDet->addTab(TabSheetAsegurados, QStringLiteral("&6 Asegurados"));
 
     TabSheetApendices =
         ConstruyeDetalle(tApe.get(), QStringLiteral("PolApe"),
-                         {{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90},
-                          {QStringLiteral("Efecto"), QStringLiteral("Fecha efecto"), 90},
+                         {{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 110},
+                          {QStringLiteral("Efecto"), QStringLiteral("Fecha efecto"), 110},
                           {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 320},
-                          {QStringLiteral("Recibido"), QStringLiteral("Fecha recibido"), 100},
+                          {QStringLiteral("Recibido"), QStringLiteral("Fecha recibido"), 115},
                           {QStringLiteral("Sit"), QStringLiteral("Sit"), 40}},
                          QStringLiteral("Apéndice"));
     tApe->OnNewRecord = [fechaHoy](db::Dataset &ds) {
@@ -246,6 +309,129 @@ void TFormPoliza::Construye()
         MuestraTodo();
     });
     connect(dsMas, &db::DataSource::dataChanged, this, &TFormPoliza::MuestraTodo);
+
+    // Entering a lookup field from outside it runs its entering rule.
+    const QList<QPair<QWidget *, QString>> entradas = {
+        {FrameCompania, QStringLiteral("Compania")},
+        {FrameRamo, QStringLiteral("Ramo")},
+        {FrameSubAgente, QStringLiteral("SubAgente")},
+        {FrameInspector, QStringLiteral("Inspector")},
+        {FrameCobrador, QStringLiteral("Cobrador")},
+        {FramePatrimonio, QStringLiteral("IDPatrimonio")},
+        {FrameMandato, QStringLiteral("IDClienteMandato")},
+        {FrameConHab, QStringLiteral("ConHab")}};
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, entradas](QWidget *antes, QWidget *ahora) {
+                if (!ahora || !isAncestorOf(ahora))
+                    return;
+                for (const auto &[marco, campo] : entradas)
+                    if (marco->isAncestorOf(ahora) && !(antes && marco->isAncestorOf(antes)))
+                        ui::guarded(this, [&] { EntraEnCampo(campo); });
+            });
+}
+
+QString TFormPoliza::FiltroDe(const QString &campo) const
+{
+    auto actual = [this](const char *c) { return QString::number(entero(*Mas, c)); };
+    if (campo == QLatin1String("Compania"))
+        return QStringLiteral("Codigo = ") + actual("Compania") +
+               QStringLiteral(" Or Estado = 'A'");
+    if (campo == QLatin1String("Ramo"))
+        return QStringLiteral("Codigo = ") + actual("Ramo") + QStringLiteral(" Or (Compania = ") +
+               actual("Compania") + QStringLiteral(" And Estado ='A')");
+    if (campo == QLatin1String("SubAgente") || campo == QLatin1String("Cobrador"))
+        return QStringLiteral("Codigo = ") + actual(campo.toLatin1().constData()) +
+               QStringLiteral(" Or Estado = 'A'");
+    if (campo == QLatin1String("Inspector"))
+        return QStringLiteral("IDInspector = ") + actual("Inspector") +
+               QStringLiteral(" Or Estado = 'A'");
+    if (campo == QLatin1String("IDPatrimonio"))
+        return QStringLiteral("IDCliente = ") + actual("Tomador") +
+               QStringLiteral(" AND Estado = 'A'");
+    if (campo == QLatin1String("IDClienteMandato"))
+        return QStringLiteral("IDCliente = ") + actual("Tomador") +
+               QStringLiteral(" AND Cancelado = ") + db::sql::boolLiteral(false);
+    return {};
+}
+
+void TFormPoliza::EntraEnCampo(const QString &campo)
+{
+    if (!Mas->Active())
+        return;
+    const bool insertando = Mas->State() == db::DatasetState::Insert;
+    auto pon = [this](const char *c, const QVariant &v) {
+        Mas->FieldByName(QString::fromLatin1(c)).SetValue(v);
+    };
+    const int tomador = entero(*Mas, "Tomador");
+    const int sub = entero(*Mas, "SubAgente");
+    const bool cobCia = Mas->FieldByName(QStringLiteral("CobCia")).AsBoolean();
+    const bool cobBan = Mas->FieldByName(QStringLiteral("CobBan")).AsBoolean();
+    if (campo == QLatin1String("SubAgente")) {
+        if (insertando && tomador != 0 && sub == 0) {
+            int agente = LeeEntero(QStringLiteral("Cliente"), QStringLiteral("Codigo"), tomador,
+                                   QStringLiteral("Agente"));
+            if (agente == 0)
+                agente = CodigoMediador;
+            pon("SubAgente", agente);
+        }
+        FrameSubAgente->EstableceFiltro(FiltroDe(campo));
+    } else if (campo == QLatin1String("Inspector")) {
+        if (insertando && sub != 0 && entero(*Mas, "Inspector") == 0)
+            pon("Inspector", LeeEntero(QStringLiteral("Subagent"), QStringLiteral("Codigo"), sub,
+                                       QStringLiteral("Inspector")));
+        FrameInspector->EstableceFiltro(FiltroDe(campo));
+    } else if (campo == QLatin1String("Cobrador")) {
+        if (insertando && sub != 0 && entero(*Mas, "IDClienteMandato") == 0 && !cobCia && !cobBan)
+            pon("Cobrador", sub);
+        FrameCobrador->EstableceFiltro(FiltroDe(campo));
+    } else if (campo == QLatin1String("IDClienteMandato")) {
+        if (insertando && entero(*Mas, "Cobrador") == 0) {
+            const db::ResultSet r = Mas->database()->select(
+                QStringLiteral("SELECT IDClienteMandato FROM CliMan WHERE Cancelado = ") +
+                    db::sql::boolLiteral(false) +
+                    QStringLiteral(" AND IDCliente = :c ORDER BY IDClienteMandato"),
+                {{QStringLiteral("c"), tomador}});
+            if (!r.rows.isEmpty()) {
+                pon("Cobrador", 0);
+                Mas->FieldByName(QStringLiteral("CobBan")).SetAsBoolean(true);
+                Mas->FieldByName(QStringLiteral("CobCia")).SetAsBoolean(true);
+                pon("IDClienteMandato", r.rows.first().first());
+            }
+        }
+        FrameMandato->EstableceFiltro(FiltroDe(campo));
+    } else if (campo == QLatin1String("ConHab")) {
+        if (insertando && ProductoTipo(entero(*Mas, "Ramo")) == QLatin1String("A") &&
+            tomador != 0 && entero(*Mas, "ConHab") == 0)
+            pon("ConHab", tomador);
+    } else if (campo == QLatin1String("Compania")) {
+        FrameCompania->EstableceFiltro(FiltroDe(campo));
+    } else if (campo == QLatin1String("Ramo")) {
+        FrameRamo->EstableceFiltro(FiltroDe(campo));
+    } else if (campo == QLatin1String("IDPatrimonio")) {
+        FramePatrimonio->EstableceFiltro(FiltroDe(campo));
+    }
+}
+
+void TFormPoliza::SeleccionaFechaDetalle(db::Table *t, const QString &campo)
+{
+    if (!t || !t->Active() || t->IsEmpty())
+        return;
+    const QDate actual = t->FieldByName(campo).AsDate();
+    const QDate elegida = SeleccionaFecha(actual, this);
+    if (!elegida.isValid() || elegida == actual)
+        return;
+    if (!t->Editing())
+        t->Edit();
+    t->FieldByName(campo).SetAsDate(elegida);
+}
+
+void TFormPoliza::BuscaAsegurado(const QString &texto)
+{
+    if (texto.isEmpty() || !tAse || !tAse->Active())
+        return;
+    // The name first, then the NIF; both as typed, capitals and all.
+    if (!tAse->Locate(QStringLiteral("Asegurado"), texto, db::LocatePartialKey))
+        tAse->Locate(QStringLiteral("Nif"), texto, db::LocatePartialKey);
 }
 
 void TFormPoliza::ConstruyeCabecera()
@@ -352,25 +538,155 @@ void TFormPoliza::ConstruyeCabecera()
         g->setColumnStretch(c, 1);
 }
 
+namespace {
+
+const QString kSqlGarantias =
+    QStringLiteral("SELECT mas.Codigo, mas.Garantia, mas.Poliza, mas.Valor, gar.Garantia as "
+                   "GarantiaNombre\nFROM PolGar mas\nINNER JOIN Garantia gar ON gar.Codigo = "
+                   "mas.Garantia\nWHERE Poliza = :Poliza ORDER BY gar.Garantia");
+// After a change of product, until the save: the guarantees the policy will have.
+const QString kSqlGarantiasProducto =
+    QStringLiteral("SELECT mas.Codigo, mas.Garantia, mas.Ramo AS Poliza, mas.Valor, gar.Garantia "
+                   "as GarantiaNombre\nFROM RamGar mas\nINNER JOIN Garantia gar ON gar.Codigo "
+                   "= mas.Garantia\nWHERE mas.Ramo = :Poliza ORDER BY gar.Garantia");
+
+} // namespace
+
 void TFormPoliza::ConstruyeGarantias()
 {
     TabSheetGarantias = new QWidget;
-    auto *h = new QHBoxLayout(TabSheetGarantias);
+    auto *v = new QVBoxLayout(TabSheetGarantias);
+    auto *src = dsMas;
+
+    // The amounts of the current period and of a year.
+    auto *gbImp = new QGroupBox(QStringLiteral("Importes"), TabSheetGarantias);
+    auto *gi = new QGridLayout(gbImp);
+    gi->setHorizontalSpacing(6);
+    gi->addWidget(new QLabel(QStringLiteral("Período"), gbImp), 1, 0);
+    gi->addWidget(new QLabel(QStringLiteral("Anual"), gbImp), 2, 0);
+    const struct
+    {
+        const char *periodo, *anual, *titulo;
+        int columna;
+    } importes[] = {{"Prima", "PrimaAnual", "Prima Neta", 1},
+                    {"Bonifica", "BonificaAnual", "Bonifica", 2},
+                    {"Consorcio", "ConsorcioAnual", "Consorcio", 5},
+                    {"Impuesto", "ImpuestoAnual", "Impuestos", 6},
+                    {"RecExt", "RecExtAnual", "IPS / R.E.", 7},
+                    {"Total", "TotalAnual", "TOTAL", 8}};
+    for (const auto &im : importes) {
+        gi->addWidget(new QLabel(QString::fromUtf8(im.titulo), gbImp), 0, im.columna);
+        for (const char *c : {im.periodo, im.anual}) {
+            auto *e = new ui::DBEdit(src, QString::fromLatin1(c), gbImp);
+            e->setObjectName(QStringLiteral("DBEdit") + QString::fromLatin1(c));
+            e->setAlignment(Qt::AlignRight);
+            gi->addWidget(e, c == im.periodo ? 1 : 2, im.columna);
+        }
+    }
+    // The bonus percentage and the bonus-malus level stand beside the bonus.
+    gi->addWidget(new QLabel(QStringLiteral("Bon"), gbImp), 0, 3);
+    auto *bon = new ui::DBEdit(src, QStringLiteral("Bon"), gbImp);
+    bon->setMaximumWidth(60);
+    gi->addWidget(bon, 1, 3);
+    gi->addWidget(new QLabel(QStringLiteral("Niv. B/M"), gbImp), 0, 4);
+    // The levels of the policy's product.
+    ComboNBM = new TComboBusqueda(src, QStringLiteral("NBM"), QStringLiteral("NBM"),
+                                  QStringLiteral("Codigo"), QStringLiteral("Nivel"), gbImp);
+    ComboNBM->setObjectName(QStringLiteral("ComboNBM"));
+    ComboNBM->setMinimumWidth(70);
+    gi->addWidget(ComboNBM, 1, 4);
+    for (int c = 1; c <= 8; ++c)
+        gi->setColumnStretch(c, c == 3 || c == 4 ? 0 : 1);
+    v->addWidget(gbImp);
+
+    auto *h = new QHBoxLayout;
+    v->addLayout(h, 1);
     qGar = std::make_unique<db::Query>(Mas->database());
-    qGar->SetSQL(
-        QStringLiteral("SELECT pg.Codigo, pg.Garantia, g.Garantia AS GarantiaNombre, pg.Valor "
-                       "FROM PolGar pg LEFT JOIN Garantia g ON g.Codigo = pg.Garantia "
-                       "WHERE pg.Poliza = :Poliza ORDER BY pg.Codigo"));
+    qGar->SetSQL(kSqlGarantias);
     qGar->SetLockRecords(false);
     auto *dsGar = new db::DataSource(qGar.get(), this);
     auto *gridGar = new ui::DBGrid(dsGar);
     gridGar->setObjectName(QStringLiteral("DBGridGarantias"));
-    gridGar->setColumns({{QStringLiteral("GarantiaNombre"), QStringLiteral("Garantía"), 260},
+    gridGar->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código"), 60},
+                         {QStringLiteral("GarantiaNombre"), QStringLiteral("Garantía"), 260},
                          {QStringLiteral("Valor"), QStringLiteral("Valor"), 140}});
     gridGar->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridGar->setToolTip(kAyudaGrid);
+    auto accion = [this](const char *nombre, const char *texto, const char *pista) {
+        auto *a = new ui::Action(QString::fromUtf8(texto), kArea, 2, this);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setToolTip(QString::fromUtf8(pista));
+        return a;
+    };
+    ActionGarantiaNueva = accion("ActionGarantiaNueva", "Añadir", "Añadir garantía");
+    ActionGarantiaProducto = accion("ActionGarantiaProducto", "Añadir garantías del producto",
+                                    "Añadir todas las garantías del producto");
+    ActionGarantiaModificar = accion("ActionGarantiaModificar", "Modificar", "Modificar garantía");
+    ActionGarantiaEliminar = accion("ActionGarantiaEliminar", "Quitar", "Quitar garantía");
+    ActionGarantiaEliminarToda =
+        accion("ActionGarantiaEliminarToda", "Quitar todas", "Quitar todas las garantías");
+    connect(ActionGarantiaNueva, &QAction::triggered, this, [this] {
+        ui::guarded(this, [&] {
+            NuevaGarantiaPoliza(CodigoVentana(), this);
+            RefrescaGarantias();
+            ActualizaPestanas();
+        });
+    });
+    connect(ActionGarantiaProducto, &QAction::triggered, this, [this] {
+        const QString nombre = LeeTexto(QStringLiteral("Ramo"), QStringLiteral("Codigo"),
+                                        entero(*Mas, "Ramo"), QStringLiteral("Ramo"));
+        if (ui::message(ui::Icon::Question,
+                        QStringLiteral("¿Desea incluir todas las garantías del producto '") +
+                            nombre + QStringLiteral("'?"),
+                        ui::Yes | ui::No, this) == ui::No)
+            return;
+        ui::guarded(this, [&] {
+            ui::HourglassGuard reloj;
+            CopiaGarantiasProducto();
+            RefrescaGarantias();
+            ActualizaPestanas();
+        });
+    });
+    connect(ActionGarantiaModificar, &QAction::triggered, this, [this] {
+        ui::guarded(this, [&] {
+            if (!qGar->Active() || qGar->IsEmpty())
+                return;
+            AbreGarantiaPoliza(qGar->FieldByName(QStringLiteral("Codigo")).AsInteger(), this);
+            RefrescaGarantias();
+        });
+    });
+    connect(ActionGarantiaEliminar, &QAction::triggered, this, [this] {
+        if (!qGar->Active() || qGar->IsEmpty() ||
+            !ui::confirm(QStringLiteral("¿Eliminar garantía?"), this))
+            return;
+        ui::guarded(this, [&] {
+            ui::HourglassGuard reloj;
+            DApp->BorraRegistros(QStringLiteral("PolGar"), QStringLiteral("Codigo"),
+                                 qGar->FieldByName(QStringLiteral("Codigo")).AsInteger());
+            RefrescaGarantias();
+            ActualizaPestanas();
+        });
+    });
+    connect(ActionGarantiaEliminarToda, &QAction::triggered, this, [this] {
+        if (!qGar->Active() || qGar->IsEmpty() ||
+            !ui::confirm(QStringLiteral("¿Quitar todas las garantías?"), this))
+            return;
+        ui::guarded(this, [&] {
+            DApp->BorraRegistros(QStringLiteral("PolGar"), QStringLiteral("Poliza"),
+                                 CodigoVentana());
+        });
+        Actualizar();
+    });
     auto *gbGar = new QGroupBox(QStringLiteral("Garantías"), TabSheetGarantias);
-    (new QVBoxLayout(gbGar))->addWidget(gridGar);
+    auto *lg = new QVBoxLayout(gbGar);
+    lg->addWidget(PestanaGrid(gridGar,
+                              {ActionGarantiaNueva, ActionGarantiaProducto, ActionGarantiaModificar,
+                               ActionGarantiaEliminar, ActionGarantiaEliminarToda},
+                              ActionGarantiaModificar),
+                  1);
+    lg->addWidget(new QLabel(QStringLiteral("Nota garantías"), gbGar));
+    auto *notaGar = new ui::DBMemo(src, QStringLiteral("NotaGar"), gbGar);
+    notaGar->setMaximumHeight(60);
+    lg->addWidget(notaGar);
     h->addWidget(gbGar, 1);
 
     tPri = std::make_unique<db::Table>(Mas->database(), QStringLiteral("PolPri"));
@@ -393,19 +709,47 @@ void TFormPoliza::ConstruyeGarantias()
     gridPri->setColumns({{QStringLiteral("PrimaNombre"), QStringLiteral("Prima"), 200},
                          {QStringLiteral("Importe"), QStringLiteral("Importe"), 100},
                          {QStringLiteral("Bonifica"), QStringLiteral("Bonificación"), 100}});
-    gridPri->setToolTip(kAyudaGrid);
-    auto *gbPri = new QGroupBox(QStringLiteral("Desglose de prima"), TabSheetGarantias);
-    (new QVBoxLayout(gbPri))->addWidget(gridPri);
-    h->addWidget(gbPri, 1);
     auto *modificar = new ui::Action(QStringLiteral("Modificar"), kArea, 2, this);
     modificar->setObjectName(QStringLiteral("ActionPrimaModificar"));
+    connect(modificar, &QAction::triggered, this, [this] {
+        ui::guarded(this, [&] {
+            if (!tPri->IsEmpty())
+                tPri->Edit();
+        });
+    });
     auto *eliminar = new ui::Action(QStringLiteral("Eliminar"), kArea, 2, this);
     eliminar->setObjectName(QStringLiteral("ActionPrimaEliminar"));
     eliminar->setVisible(false);
+    auto *producto = new ui::Action(QStringLiteral("Añadir Primas del producto"), kArea, 2, this);
+    producto->setObjectName(QStringLiteral("ActionPrimaProducto"));
+    connect(producto, &QAction::triggered, this, [this] {
+        if (ui::message(ui::Icon::Question,
+                        QStringLiteral("¿Desea incluir todas las primas desglosadas del producto?"),
+                        ui::Yes | ui::No, this) == ui::No)
+            return;
+        ui::guarded(this, [&] { CopiaPrimasProducto(); });
+    });
+    auto *gbPri = new QGroupBox(QStringLiteral("Desglose de prima"), TabSheetGarantias);
+    auto *lp = new QVBoxLayout(gbPri);
+    lp->addWidget(PestanaGrid(gridPri, {producto, modificar}, modificar), 1);
+    lp->addWidget(new QLabel(QStringLiteral("Nota prima desglosada"), gbPri));
+    auto *notaPri = new ui::DBMemo(src, QStringLiteral("NotaPri"), gbPri);
+    notaPri->setMaximumHeight(60);
+    lp->addWidget(notaPri);
+    h->addWidget(gbPri, 1);
     AgregaDetalle(tPri.get(), modificar, eliminar);
-    tPri->BeforeEdit = [this](db::Dataset &) {
-        if (!Mas->Editing())
+    // A breakdown change is saved or cancelled with the policy, and renews its premium.
+    auto editaPoliza = [this](db::Dataset &) {
+        if (!m_borrando && !Mas->Editing())
             Mas->Edit();
+    };
+    tPri->BeforeInsert = editaPoliza;
+    tPri->BeforeEdit = editaPoliza;
+    tPri->BeforeDelete = editaPoliza;
+    tPri->AfterPost = [this](db::Dataset &) { SumaDesglosePrima(); };
+    tPri->AfterDelete = [this](db::Dataset &) {
+        if (!m_borrando)
+            SumaDesglosePrima();
     };
     PageControlDet->addTab(TabSheetGarantias, QStringLiteral("&1 Garantías / Primas"));
 }
@@ -418,7 +762,7 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
     t->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Poliza"));
     // A detail change is saved or cancelled with the policy.
     auto editaPoliza = [this](db::Dataset &) {
-        if (!Mas->Editing())
+        if (!m_borrando && !Mas->Editing())
             Mas->Edit();
     };
     t->BeforeInsert = editaPoliza;
@@ -451,6 +795,19 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
         });
     });
     AgregaDetalle(tt, modificar, eliminar);
+    // Date cells carry the calendar button while the tab's row actions are offered.
+    auto *delegado = new DelegadoFecha(
+        [this, tt, grid, nuevo, modificar, columnas](const QModelIndex &i) {
+            if (!nuevo->isVisible() && !modificar->isVisible())
+                return;
+            const QString campo = columnas.value(i.column()).field;
+            grid->selectRow(i.row());
+            ui::guarded(this, [&] { SeleccionaFechaDetalle(tt, campo); });
+        },
+        grid);
+    for (int c = 0; c < columnas.size(); ++c)
+        if (tt->FieldByName(columnas[c].field).DataType() == db::FieldType::Date)
+            grid->setItemDelegateForColumn(c, delegado);
     QWidget *pagina = PestanaGrid(grid, {nuevo, modificar, eliminar}, modificar);
     pagina->setObjectName(QStringLiteral("TabSheet") + tabla);
     if (tabla == QLatin1String("PolRie"))
@@ -569,8 +926,6 @@ void TFormPoliza::ConstruyeMas()
                     new ui::DBDateEdit(src, QStringLiteral("FecFlo"), otros));
     ui::addFieldRow(go, 6, QStringLiteral("F. cargo"),
                     new ui::DBDateEdit(src, QStringLiteral("FecCargo"), otros));
-    ui::addEditRow(go, 7, QStringLiteral("Niv. B/M"), src, QStringLiteral("NBM"), 6);
-    ui::addEditRow(go, 8, QStringLiteral("Bon"), src, QStringLiteral("Bon"), 6);
     auto ree = [&](const char *nombre, const char *campo, const char *etiqueta) {
         auto *f = new TFrameDBEditLU(otros);
         f->setObjectName(QString::fromLatin1(nombre));
@@ -622,6 +977,26 @@ void TFormPoliza::ReglasDeCampos()
     auto insertando = [this] { return Mas->State() == db::DatasetState::Insert; };
     const QDate hoy = QDate::currentDate();
 
+    // The period's total follows its parts, each with its sign.
+    auto total = [campo] {
+        const ImportesPeriodo i{campo("Prima").AsMoney(),     campo("Bonifica").AsMoney(),
+                                campo("Consorcio").AsMoney(), campo("Impuesto").AsMoney(),
+                                campo("RecExt").AsMoney(),    {}};
+        campo("Total").SetAsMoney(TotalPeriodo(i));
+    };
+    for (const char *c : {"Prima", "Bonifica", "Impuesto", "Consorcio", "RecExt"})
+        campo(c).OnChange = [total](db::Field &) { total(); };
+    // An insurer with receipts or claims of this policy stays.
+    campo("Compania").OnValidate = [this, insertando](db::Field &, const QVariant &) {
+        if (insertando())
+            return;
+        const int codigo = entero(*Mas, "Codigo");
+        if (DApp->CuentaRegistros(QStringLiteral("Recibo"), QStringLiteral("Poliza"), codigo) > 0)
+            throw db::Error(QStringLiteral("No se puede cambiar compañía, póliza tiene recibos."));
+        if (DApp->CuentaRegistros(QStringLiteral("Siniestr"), QStringLiteral("Poliza"), codigo) > 0)
+            throw db::Error(
+                QStringLiteral("No se puede cambiar compañía, póliza tiene siniestros."));
+    };
     campo("Compania").OnChange = [campo](db::Field &) {
         if (campo("Ramo").AsInteger() != 0)
             campo("Ramo").SetAsInteger(0);
@@ -647,6 +1022,9 @@ void TFormPoliza::ReglasDeCampos()
         }
         TipoProductoAnterior = tipo;
         MuestraConductores();
+        ComboNBM->setFiltro(QStringLiteral("Ramo = ") + QString::number(f.AsInteger()));
+        if (Mas->State() == db::DatasetState::Edit)
+            CambioDeProducto();
     };
     campo("Poliza").OnChange = [insertando, campo](db::Field &f) {
         if (!insertando())
@@ -711,6 +1089,24 @@ void TFormPoliza::ReglasDeCampos()
                 campo("Cobrador").SetAsInteger(0);
             MuestraFormaCobro();
         };
+    // The mandate's account is copied; its holder's names stay empty.
+    campo("IDClienteMandato").OnChange = [this, campo](db::Field &f) {
+        for (const char *c : {"Pdc", "Entidad", "Sucursal", "Control", "Cuenta", "NomTitular",
+                              "ApeTitular", "NifTitular"})
+            if (!campo(c).IsNull())
+                campo(c).Clear();
+        if (f.AsInteger() == 0)
+            return;
+        const db::ResultSet r = Mas->database()->select(
+            QStringLiteral("SELECT Pdc, Entidad, Sucursal, DigitoControl, Cuenta FROM CliMan "
+                           "WHERE IDClienteMandato = :m"),
+            {{QStringLiteral("m"), f.AsInteger()}});
+        if (r.rows.isEmpty())
+            return;
+        const char *destino[] = {"Pdc", "Entidad", "Sucursal", "Control", "Cuenta"};
+        for (int i = 0; i < 5; ++i)
+            campo(destino[i]).SetValue(r.rows.first().value(i));
+    };
     campo("Cobrador").OnChange = [campo](db::Field &f) {
         if (f.AsInteger() <= 0)
             return;
@@ -840,35 +1236,69 @@ QList<QWidget *> TFormPoliza::PestanasDetalle()
 
 void TFormPoliza::RefrescaGarantias()
 {
-    if (!qGar || !Mas->Active() || Mas->State() == db::DatasetState::Insert)
+    if (!qGar || !Mas->Active())
         return;
+    // A product change is pending only while its edit lasts.
+    if (Mas->State() != db::DatasetState::Edit)
+        m_garantiasProducto = false;
     if (qGar->Active())
         qGar->Close();
-    qGar->ParamByName(QStringLiteral("Poliza")).SetValue(CodigoRegistro());
-    qGar->Open();
+    if (Mas->State() != db::DatasetState::Insert) {
+        qGar->SetSQL(m_garantiasProducto ? kSqlGarantiasProducto : kSqlGarantias);
+        qGar->ParamByName(QStringLiteral("Poliza"))
+            .SetValue(m_garantiasProducto ? entero(*Mas, "Ramo") : CodigoRegistro());
+        qGar->Open();
+    }
+    ActualizaAccionesGarantia();
+}
+
+void TFormPoliza::ActualizaAccionesGarantia()
+{
+    if (!ActionGarantiaNueva)
+        return;
+    const bool guardada = Mas->Active() && Mas->State() != db::DatasetState::Insert;
+    const bool libre = guardada && !m_garantiasProducto;
+    const bool filas = libre && qGar->Active() && !qGar->IsEmpty();
+    ActionGarantiaNueva->setStateEnabled(libre);
+    ActionGarantiaProducto->setStateEnabled(libre);
+    for (ui::Action *a :
+         {ActionGarantiaModificar, ActionGarantiaEliminar, ActionGarantiaEliminarToda})
+        a->setStateEnabled(filas);
+}
+
+void TFormPoliza::CambioDeProducto()
+{
+    // The new product's guarantees replace the policy's when the edit is saved; its premium
+    // types replace the breakdown in the cache. "Cancelar" drops both.
+    m_garantiasProducto = true;
+    if (!tPri->Active())
+        tPri->Open();
+    tPri->DisableControls();
+    while (!tPri->IsEmpty())
+        tPri->Delete();
+    tPri->EnableControls();
+    CopiaPrimasProducto();
+    PageControlDet->setCurrentWidget(TabSheetGarantias);
+    RefrescaGarantias();
+    ui::info(QStringLiteral("Ha cambiado el producto de la póliza, compruebe las Garantías.") +
+                 QLatin1Char('\n') +
+                 QStringLiteral("Si quiere descartar los cambios haga clic en botón 'Cancelar' o "
+                                "pulse en su teclado 'ALT + A'"),
+             this);
 }
 
 void TFormPoliza::CargaFiltros()
 {
     if (!Mas->Active())
         return;
-    auto actual = [this](const char *c) { return QString::number(entero(*Mas, c)); };
-    FrameCompania->EstableceFiltro(QStringLiteral("Codigo = ") + actual("Compania") +
-                                   QStringLiteral(" Or Estado = 'A'"));
-    FrameRamo->EstableceFiltro(QStringLiteral("Codigo = ") + actual("Ramo") +
-                               QStringLiteral(" Or (Compania = ") + actual("Compania") +
-                               QStringLiteral(" And Estado ='A')"));
-    FrameSubAgente->EstableceFiltro(QStringLiteral("Codigo = ") + actual("SubAgente") +
-                                    QStringLiteral(" Or Estado = 'A'"));
-    FrameCobrador->EstableceFiltro(QStringLiteral("Codigo = ") + actual("Cobrador") +
-                                   QStringLiteral(" Or Estado = 'A'"));
-    FrameInspector->EstableceFiltro(QStringLiteral("IDInspector = ") + actual("Inspector") +
-                                    QStringLiteral(" Or Estado = 'A'"));
-    FramePatrimonio->EstableceFiltro(QStringLiteral("IDCliente = ") + actual("Tomador") +
-                                     QStringLiteral(" AND Estado = 'A'"));
-    FrameMandato->EstableceFiltro(QStringLiteral("IDCliente = ") + actual("Tomador") +
-                                  QStringLiteral(" AND Cancelado = ") +
-                                  db::sql::boolLiteral(false));
+    FrameCompania->EstableceFiltro(FiltroDe(QStringLiteral("Compania")));
+    FrameRamo->EstableceFiltro(FiltroDe(QStringLiteral("Ramo")));
+    FrameSubAgente->EstableceFiltro(FiltroDe(QStringLiteral("SubAgente")));
+    FrameCobrador->EstableceFiltro(FiltroDe(QStringLiteral("Cobrador")));
+    FrameInspector->EstableceFiltro(FiltroDe(QStringLiteral("Inspector")));
+    FramePatrimonio->EstableceFiltro(FiltroDe(QStringLiteral("IDPatrimonio")));
+    FrameMandato->EstableceFiltro(FiltroDe(QStringLiteral("IDClienteMandato")));
+    ComboNBM->setFiltro(QStringLiteral("Ramo = ") + QString::number(entero(*Mas, "Ramo")));
     for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
         c->recarga();
     RefrescaGarantias();

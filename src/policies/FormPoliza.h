@@ -6,12 +6,15 @@
 #include "platform/ui/DatasetModel.h"
 #include "ui/FormRegistro.h"
 
+#include <QDate>
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class TFrameDBEditLU;
 class TFrameDBLookupComboBox;
 namespace ui {
+class Action;
 class DBCheckBox;
 class DBComboBox;
 class DBDateEdit;
@@ -52,6 +55,28 @@ public:
             *TabSheetAsegurados = nullptr, *TabSheetApendices = nullptr;
     std::unique_ptr<db::Table> tPri, tRie, tAse, tApe;
     std::unique_ptr<db::Query> qGar;
+    ui::Action *ActionGarantiaNueva = nullptr, *ActionGarantiaProducto = nullptr,
+               *ActionGarantiaModificar = nullptr, *ActionGarantiaEliminar = nullptr,
+               *ActionGarantiaEliminarToda = nullptr;
+
+    // The first-receipt question of a policy in force without receipts (after the save).
+    void PreguntaFacturarRecibo();
+    // Premium and bonus := the sums of the breakdown rows (the policy goes into editing).
+    void SumaDesglosePrima();
+    // The product's guarantees the policy lacks, written at once; its premium types the
+    // breakdown lacks, into the cache (products with two or more).
+    void CopiaGarantiasProducto();
+    void CopiaPrimasProducto();
+    void RefrescaGarantias();
+    // The warnings of the policy as it stands (shown after a save).
+    QStringList Avisos() const;
+    // Entering a lookup field ("SubAgente", "IDClienteMandato"...): its list limit, and on a
+    // policy being inserted the proposal from the holder, sub-agent or mandate.
+    void EntraEnCampo(const QString &campo);
+    QLineEdit *EditBuscaAsegurado = nullptr;
+    TComboBusqueda *ComboNBM = nullptr; // the bonus-malus levels of the product
+    // The calendar on a date of the current detail row; a new date edits the row.
+    void SeleccionaFechaDetalle(db::Table *t, const QString &campo);
 
 protected:
     void Construye() override;
@@ -64,6 +89,13 @@ protected:
     void CierraListas() override;
     QWidget *PrimerControl() override;
     QString TextoTitulo() override;
+    void ReglasEntidad() override;
+    void AntesDeEscribir() override;
+    void DespuesDeGuardar() override;
+    void DespuesDeConfirmar(bool nuevo) override;
+    QList<RelacionBorrado> Relaciones() override;
+    bool ConfirmaBorrado() override;
+    void AntesDeBorrar() override;
 
 private:
     void ConstruyeCabecera();
@@ -77,8 +109,18 @@ private:
     void MuestraConductores();
     void MuestraFormaCobro();
     void MuestraTodo();
-    void RefrescaGarantias();
+    void ActualizaPeriodoDeRecibos();
+    void ActualizaAccionesGarantia();
+    void CambioDeProducto();
+    bool m_garantiasProducto = false; // a product change waits for the save
     QString ProductoTipo(int ramo) const;
+    QString FiltroDe(const QString &campo) const;
+    void BuscaAsegurado(const QString &texto);
+    int Entero(const char *campo) const;
+    QString Texto(const char *campo) const;
+    QDate Fecha(const char *campo) const;
+    bool m_sumando = false;  // the breakdown is being summed
+    bool m_borrando = false; // the policy's detail rows go with it
 };
 
 // Openers of the policy window.

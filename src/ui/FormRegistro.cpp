@@ -376,6 +376,7 @@ void TFormRegistro::EnlazaEventos()
         db::Field &c = ds.FieldByName(m_p.campoClave);
         if (m_p.claveNumerada && ds.State() == db::DatasetState::Insert && c.AsInteger() < 1)
             c.SetAsInteger(SiguienteCodigo(m_p.tabla, m_p.campoClave));
+        AntesDeEscribir();
     };
     Mas->AfterPost = [this](db::Dataset &) {
         DespuesDeGuardar();

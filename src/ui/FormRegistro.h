@@ -240,6 +240,7 @@ protected:
                          const QString &parametro = QStringLiteral("ID"));
     virtual void RefrescaListas() {}   // re-reads the tab queries
     virtual void CierraListas() {}     // closes them (after insert)
+    virtual void AntesDeEscribir() {}  // the row is about to be written, its key given
     virtual void DespuesDeGuardar() {} // cascades, inside the save
     // After the save has committed (no transaction open): questions to the user and the
     // work they lead to. nuevo: the record's first save.

@@ -81,6 +81,33 @@ protected:
         return DApp->Base().scalar("SELECT " + c + " FROM " + tabla + " WHERE Codigo = :c",
                                    {{"c", codigo}});
     }
+    // The insurer, product, insured object, sub-agent and collector a save requires, for
+    // the holder tomador (the window's row, or a stored policy when pol is given).
+    void completa(db::Dataset &m, int tomador)
+    {
+        const int cia = dr().compania({.nombre = "Mutua Norte"});
+        m.FieldByName("Compania").SetAsInteger(cia);
+        m.FieldByName("Ramo").SetAsInteger(dr().producto({.compania = cia}));
+        m.FieldByName("Tomador").SetAsInteger(tomador);
+        m.FieldByName("IDPatrimonio").SetAsInteger(test::patrimonio({.cliente = tomador}));
+        const int sub = dr().subagente();
+        m.FieldByName("SubAgente").SetAsInteger(sub);
+        m.FieldByName("Cobrador").SetAsInteger(sub);
+    }
+    void completa(int pol)
+    {
+        const int cia = dr().compania();
+        const int tom = test::cliente();
+        const int sub = dr().subagente();
+        DApp->Base().exec("UPDATE Poliza SET Compania = :c, Ramo = :r, Tomador = :t, "
+                          "IDPatrimonio = :p, SubAgente = :s, Cobrador = :s WHERE Codigo = :pol",
+                          {{"c", cia},
+                           {"r", dr().producto({.compania = cia})},
+                           {"t", tom},
+                           {"p", test::patrimonio({.cliente = tom})},
+                           {"s", sub},
+                           {"pol", pol}});
+    }
     std::unique_ptr<test::DatosRecibos> datos_;
     test::DatosRecibos &dr()
     {
@@ -201,6 +228,7 @@ TEST_P(FormPolizaTest, TituloConDosBlancosYVentanaUnicaTrasGuardar)
     NuevaPoliza(cli);
     TFormPoliza *f = ultima();
     ASSERT_NE(f, nullptr);
+    completa(*f->Mas, cli);
     f->Mas->FieldByName("Poliza").SetAsString("AB-1");
     ASSERT_TRUE(f->Guardar());
     const int codigo = f->CodigoVentana();
@@ -230,6 +258,7 @@ TEST_P(FormPolizaTest, TituloConDosBlancosYVentanaUnicaTrasGuardar)
 TEST_P(FormPolizaTest, DetallesEnCacheSeGuardanConLaPoliza)
 {
     const int pol = dr().poliza({.poliza = "D-1"});
+    completa(pol);
     AbrePoliza(pol);
     TFormPoliza *f = ultima();
     ASSERT_NE(f, nullptr);
