@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "WholeUnit.h"
 
 #include "Dataset.h"
 #include "Errors.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -262,6 +264,32 @@ QVariant storedValue(const QVariant &v)
     return v;
 }
 
+namespace {
+
+// 'yyyy-MM-dd' (perhaps followed by a time) as stored in SQLite, read without the general
+// parser: every date of every row read goes through here.
+QDate isoDate(const QString &text)
+{
+    auto digits = [&](int from, int n, int *out) {
+        int x = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            x = x * 10 + (c - u'0');
+        }
+        *out = x;
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
+        digits(0, 4, &y) && digits(5, 2, &m) && digits(8, 2, &d))
+        return QDate(y, m, d);
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+} // namespace
+
 QVariant valueFromStored(FieldType type, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -290,7 +318,7 @@ QVariant valueFromStored(FieldType type, const QVariant &v)
             return v;
         if (v.metaType().id() == QMetaType::QDateTime)
             return v.toDateTime().date();
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return isoDate(v.toString());
     case FieldType::DateTime: {
         if (v.metaType().id() == QMetaType::QDateTime) {
             // Stored without zone: the wall-clock time as written.
@@ -608,6 +636,14 @@ struct Connection
         QVector<ColumnInfo> columns;
     };
     std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
+    // What a statement text is for Database::exec: an INSERT (and then the column the
+    // database numbers, empty when none) or not, worked out once per text.
+    struct Shape
+    {
+        bool insert = false;
+        QString generated;
+    };
+    std::unordered_map<QString, Shape> shapes;
     Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
     void dropPrepared()
     {
@@ -637,11 +673,15 @@ struct Connection
     void disconnect();
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
     // guard: a PostgreSQL savepoint keeps the transaction usable should it fail.
-    QSqlQuery run(const QString &sql, const Params &params, bool guard = true);
+    // readWhole: the caller reads the whole result and finishes the query (select()), so
+    // that a SELECT without parameters can be kept prepared as well: kept, a statement left
+    // half-read would go on holding its read lock.
+    QSqlQuery run(const QString &sql, const Params &params, bool guard = true,
+                  bool readWhole = false);
     // A statement on the session list and the record locks, outside the data's transactions.
     QSqlQuery lrun(const QString &sql, const Params &params);
     QSqlQuery runOn(QSqlDatabase &target, bool savepoint, const QString &sql, const Params &params,
-                    bool keep = false);
+                    bool keep = false, bool keepPlain = false);
     void endTransaction(bool committed);
     QString attachSet(const Location &year); // the set's key
     void releaseSet(const QString &key);
@@ -745,6 +785,30 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
     throw SqlError(text, sql, code);
 }
 
+namespace {
+
+// WholeUnit scopes alive, by connection name.
+QHash<QString, int> &wholeUnits()
+{
+    static QHash<QString, int> units;
+    return units;
+}
+
+} // namespace
+
+namespace {
+
+bool isSelect(const QString &sql)
+{
+    int i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    return QStringView(sql).mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 &&
+           (i + 6 >= sql.size() || !sql.at(i + 6).isLetterOrNumber());
+}
+
+} // namespace
+
 QSqlQuery Connection::lrun(const QString &sql, const Params &params)
 {
     if (!ldb.isOpen())
@@ -752,18 +816,20 @@ QSqlQuery Connection::lrun(const QString &sql, const Params &params)
     return runOn(ldb, false, sql, params);
 }
 
-QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard)
+QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, bool readWhole)
 {
     if (!open)
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
-    return runOn(db, guard && !sqlite() && txDepth > 0, sql, params, true);
+    const bool savepoint =
+        guard && !sqlite() && txDepth > 0 && !wholeUnits().contains(db.connectionName());
+    return runOn(db, savepoint, sql, params, true, readWhole && isSelect(sql));
 }
 
 QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString &sql,
-                            const Params &params, bool keep)
+                            const Params &params, bool keep, bool keepPlain)
 {
     if (keep) {
         lastPrepared = nullptr;
@@ -780,7 +846,9 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     }
     bool ok;
     QSqlQuery query;
-    if (params.isEmpty() || !keep) {
+    // A SELECT without parameters read whole (a dataset's first page) is kept as well: it is
+    // run again each time the dataset opens or moves to an end.
+    if (!keep || (params.isEmpty() && !keepPlain)) {
         query = QSqlQuery(target);
         // QPSQL reads forward-only results row by row from the server, and the next
         // statement on the connection would drop them: PostgreSQL results are read whole.
@@ -806,7 +874,7 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         ok = true;
         if (it == prepared.end()) {
             if (prepared.size() >= 200)
-                dropPrepared();
+                prepared.erase(prepared.begin());
             auto p = std::make_unique<Prepared>();
             p->query = QSqlQuery(target);
             p->query.setForwardOnly(sqlite());
@@ -1239,12 +1307,14 @@ struct Database::Impl
             return alias;
         return q->dialect() == Dialect::SQLite ? QStringLiteral("main") : q->location().schema;
     }
-    QSqlQuery run(const QString &sql, const Params &params, bool guard = true)
+    QSqlQuery run(const QString &sql, const Params &params, bool guard = true,
+                  bool readWhole = false)
     {
         Connection &cn = conn();
         if (alias.isEmpty())
-            return cn.run(sql, params, guard);
-        QSqlQuery query = cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard);
+            return cn.run(sql, params, guard, readWhole);
+        QSqlQuery query =
+            cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard, readWhole);
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
         if (ddl.match(sql).hasMatch())
@@ -1390,6 +1460,23 @@ QString Database::schemaName() const
     return d->isOpen() ? d->schema() : QString();
 }
 
+WholeUnit::WholeUnit(Database &db)
+{
+    if (db.isOpen()) {
+        m_connection = db.connection().connectionName();
+        ++wholeUnits()[m_connection];
+    }
+}
+
+WholeUnit::~WholeUnit()
+{
+    if (m_connection.isEmpty())
+        return;
+    auto it = wholeUnits().find(m_connection);
+    if (it != wholeUnits().end() && --it.value() <= 0)
+        wholeUnits().erase(it);
+}
+
 int Database::exec(const QString &sql, const Params &params)
 {
     return execStatement(sql, params, true);
@@ -1407,17 +1494,27 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression returningRe(QStringLiteral("\\bRETURNING\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    const auto m = insertRe.match(sql);
-    if (!m.hasMatch()) {
+    Connection &cn = d->conn();
+    auto shape = cn.shapes.find(sql);
+    if (shape == cn.shapes.end()) {
+        if (cn.shapes.size() >= 500)
+            cn.shapes.clear();
+        Connection::Shape sh;
+        const auto m = insertRe.match(sql);
+        sh.insert = m.hasMatch();
+        if (sh.insert)
+            if (const TableDef *def = Catalog::instance().find(m.captured(1)))
+                sh.generated = def->generatedColumn();
+        shape = cn.shapes.emplace(sql, sh).first;
+    }
+    if (!shape->second.insert) {
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
         query.finish();
         return n;
     }
 
-    Connection &cn = d->conn();
-    const TableDef *def = Catalog::instance().find(m.captured(1));
-    const QString gen = def ? def->generatedColumn() : QString();
+    const QString gen = shape->second.generated;
     if (dialect() == Dialect::PostgreSQL && !gen.isEmpty() && !sql.contains(returningRe)) {
         QString text = sql.trimmed();
         while (text.endsWith(QLatin1Char(';')))
@@ -1492,9 +1589,9 @@ QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &quer
     return columns;
 }
 
-ResultSet Database::select(const QString &sql, const Params &params)
+ResultSet Database::select(const QString &sql, const Params &params, int width)
 {
-    QSqlQuery query = d->run(sql, params);
+    QSqlQuery query = d->run(sql, params, true, true);
     Connection::Prepared *prepared = d->conn().lastPrepared;
     ResultSet rs;
     const QSqlRecord rec = query.record();
@@ -1513,8 +1610,9 @@ ResultSet Database::select(const QString &sql, const Params &params)
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     static const QRegularExpression isoDateTime(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
+    const int size = std::max(n, width);
     while (query.next()) {
-        QVector<QVariant> row(n);
+        QVector<QVariant> row(size);
         for (int i = 0; i < n; ++i) {
             QVariant v = query.value(i);
             FieldType t = rs.columns[i].type;
@@ -1659,7 +1757,10 @@ bool Database::tableExists(const QString &table)
                                                        "lower(:t)")
                                             .arg(s),
                                         p);
-            if (q.next() && q.value(0).toInt() > 0)
+            // Finished: the statement stays prepared, and half-read it would hold a lock.
+            const bool found = q.next() && q.value(0).toInt() > 0;
+            q.finish();
+            if (found)
                 return true;
         }
         return false;
@@ -1672,7 +1773,9 @@ bool Database::tableExists(const QString &table)
                                                "IN ('%1')")
                                     .arg(schemas.join(QStringLiteral("','"))),
                                 p);
-    return q.next() && q.value(0).toInt() > 0;
+    const bool found = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    return found;
 }
 
 QStringList Database::columnNames(const QString &table)
