@@ -16,6 +16,7 @@
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/DBComboBox.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormRecBanSeleccion.h"
+#include "receipts/FormRecibo.h"
 #include "receipts/FormRemesaCargoEstado.h"
 #include "receipts/QRRecBan.h"
 #include "ui/DespachoTablas.h"
@@ -1347,6 +1349,26 @@ int abreModal(int remesa, const std::function<void(TFormRecBanco &)> &despues)
 RegistroAccion regAccion("ActionRemBanco", [](TFormInicio &) { VentanaRemesasBanco(0); });
 RegistroDocumentoOrigen regSCB("SCB", [](int nd) { AbreRemesaBanco(nd); });
 RegistroDocumentoOrigen regSDB("SDB", [](int nd) { AbreRemesaBancoDetalle(nd); });
+
+// The receipt window's bank-charges tab: the charge in its remittance, and the bank's answer.
+int cargoDe(TFormRecibo &f, const char *campoCargo)
+{
+    if (!f.qRem || !f.qRem->Active() || f.qRem->IsEmpty())
+        return 0;
+    return f.qRem->FieldByName(campo(campoCargo)).AsInteger();
+}
+RegistroServicioRecibo regReciboAbrir("ActionRemesaAbrir", [](TFormRecibo &f) {
+    if (const int cargo = cargoDe(f, "Codigo"))
+        AbreRemesaBancoCargo(cargoDe(f, "Remesa"), cargo);
+});
+RegistroServicioRecibo regReciboEstado("ActionRemesaEstado", [](TFormRecibo &f) {
+    const int cargo = cargoDe(f, "Codigo");
+    if (cargo == 0)
+        return;
+    TFormRemesaCargoEstado d(&f, f.Codigo(), cargo);
+    if (d.Valido())
+        ui::EjecutaModal(d);
+});
 
 } // namespace
 

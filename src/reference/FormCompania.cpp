@@ -24,6 +24,7 @@
 #include "reference/QRCia.h"
 #include "ui/CascadaRetencion.h"
 #include "ui/DespachoTablas.h"
+#include "ui/FrameDBLookupComboBox.h"
 #include "ui/Selecciona.h"
 
 #include <QDate>
@@ -44,6 +45,44 @@
 namespace {
 
 constexpr int kArea = 16;
+
+// A lookup frame over a reference table; the first of its fields orders the list.
+TFrameDBLookupComboBox *marco(QWidget *padre, db::DataSource *fuente, const char *nombre,
+                              const char *tabla, const char *campo, const char *rotulo,
+                              const char *clave, const QStringList &campos,
+                              const QStringList &columnas)
+{
+    auto *f = new TFrameDBLookupComboBox(padre);
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->Configura(fuente, QString::fromLatin1(tabla), QString::fromLatin1(campo),
+                 QString::fromUtf8(rotulo), QString::fromLatin1(clave), campos, columnas);
+    return f;
+}
+
+// Country, province and town of one address, side by side from the grid's column 0.
+void marcosGeografia(QGridLayout *g, int fila, QWidget *padre, db::DataSource *fuente,
+                     const QString &sufijo, const char *pais, const char *provincia,
+                     const char *poblacion, TFrameDBLookupComboBox *&fPais,
+                     TFrameDBLookupComboBox *&fProvincia, TFrameDBLookupComboBox *&fPoblacion)
+{
+    const QByteArray s = sufijo.toLatin1();
+    fPais = marco(padre, fuente, ("FramePais" + s).constData(), "tblPais", pais, "País", "IDPais",
+                  {QStringLiteral("Pais"), QStringLiteral("IDPais")}, {QStringLiteral("Pais")});
+    fProvincia = marco(
+        padre, fuente, ("FrameProvincia" + s).constData(), "Provinci", provincia, "Provincia",
+        "Codigo", {QStringLiteral("Provincia"), QStringLiteral("IDPais"), QStringLiteral("Codigo")},
+        {QStringLiteral("Provincia")});
+    fPoblacion =
+        marco(padre, fuente, ("FramePoblacion" + s).constData(), "Poblacio", poblacion, "Población",
+              "Codigo",
+              {QStringLiteral("Poblacion"), QStringLiteral("Codigo"), QStringLiteral("Provincia")},
+              {QStringLiteral("Poblacion")});
+    auto *fila3 = new QHBoxLayout;
+    fila3->addWidget(fPais, 1);
+    fila3->addWidget(fProvincia, 1);
+    fila3->addWidget(fPoblacion, 2);
+    g->addLayout(fila3, fila, 0, 1, 8);
+}
 constexpr int kEnlaceDocumento = 2;
 
 ParametrosRegistro parametros()
@@ -205,17 +244,8 @@ void TFormCompania::ConstruyeCabecera()
     ui::addFieldRow(g, 4, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2, 3);
     ui::addFieldRow(g, 4, QStringLiteral("C. postal"), edit(QStringLiteral("Postal"), 6), 6);
 
-    FramePais = new TComboBusqueda(src, QStringLiteral("IDPais"), QStringLiteral("tblPais"),
-                                   QStringLiteral("IDPais"), QStringLiteral("Pais"), Cabecera());
-    FrameProvincia =
-        new TComboBusqueda(src, QStringLiteral("Provincia"), QStringLiteral("Provinci"),
-                           QStringLiteral("Codigo"), QStringLiteral("Provincia"), Cabecera());
-    FramePoblacion =
-        new TComboBusqueda(src, QStringLiteral("Poblacion"), QStringLiteral("Poblacio"),
-                           QStringLiteral("Codigo"), QStringLiteral("Poblacion"), Cabecera());
-    ui::addFieldRow(g, 5, QStringLiteral("País"), FramePais, 0);
-    ui::addFieldRow(g, 5, QStringLiteral("Provincia"), FrameProvincia, 2);
-    ui::addFieldRow(g, 5, QStringLiteral("Población"), FramePoblacion, 4, 3);
+    marcosGeografia(g, 5, Cabecera(), src, QString(), "IDPais", "Provincia", "Poblacion", FramePais,
+                    FrameProvincia, FramePoblacion);
     AgregaGeografia({QStringLiteral("Postal"), QStringLiteral("IDPais"),
                      QStringLiteral("Provincia"), QStringLiteral("Poblacion")},
                     FramePais, FrameProvincia, FramePoblacion);
@@ -230,9 +260,10 @@ void TFormCompania::ConstruyeCabecera()
     ui::addFieldRow(g, 6, QStringLiteral("Código mediador"), edit(QStringLiteral("Agencia"), 10),
                     6);
 
-    FramePago = new TComboBusqueda(src, QStringLiteral("Pago"), QStringLiteral("Pago"),
-                                   QStringLiteral("Codigo"), QStringLiteral("Forma"), Cabecera());
-    ui::addFieldRow(g, 7, QStringLiteral("Medio de pago"), FramePago, 0, 3);
+    FramePago =
+        marco(Cabecera(), src, "FramePago", "Pago", "Pago", "Medio de pago", "Codigo",
+              {QStringLiteral("Forma"), QStringLiteral("Codigo")}, {QStringLiteral("Forma")});
+    g->addWidget(FramePago, 7, 0, 1, 4);
     auto *subcta = edit(QStringLiteral("SubCta"), 12);
     subcta->setObjectName(QStringLiteral("DBEditCuentaContable"));
     ui::addFieldRow(g, 7, QStringLiteral("Subcuenta contable"), subcta, 4, 3)
@@ -250,20 +281,24 @@ void TFormCompania::ConstruyeMas()
     DBEditLiqDia = new ui::DBEdit(dsMas, QStringLiteral("LiqDia"), TabSheetMas);
     DBEditLiqDia->setMaximumWidth(90);
     ui::addFieldRow(g, 0, QStringLiteral("Límite liquid."), DBEditLiqDia, 0);
+    const QStringList columnasProveedor{QStringLiteral("Proveedor"), QStringLiteral("Codigo"),
+                                        QStringLiteral("Nif")};
     FrameProveedor =
-        new TComboBusqueda(dsMas, QStringLiteral("IDProveedor"), QStringLiteral("Proveedo"),
-                           QStringLiteral("Codigo"), QStringLiteral("Proveedor"), TabSheetMas);
-    ui::addFieldRow(g, 1, QStringLiteral("Proveedor"), FrameProveedor, 0);
-    FramePeritoA =
-        new TComboBusqueda(dsMas, QStringLiteral("PeritoA"), QStringLiteral("Perito"),
-                           QStringLiteral("Codigo"), QStringLiteral("Perito"), TabSheetMas);
-    ui::addFieldRow(g, 2, QStringLiteral("Perito autos"), FramePeritoA, 0);
-    FramePeritoD =
-        new TComboBusqueda(dsMas, QStringLiteral("PeritoD"), QStringLiteral("Perito"),
-                           QStringLiteral("Codigo"), QStringLiteral("Perito"), TabSheetMas);
-    ui::addFieldRow(g, 3, QStringLiteral("Perito diversos"), FramePeritoD, 0);
-    for (TComboBusqueda *c : {FrameProveedor, FramePeritoA, FramePeritoD})
-        c->setMinimumWidth(320);
+        marco(TabSheetMas, dsMas, "FrameProveedor", "Proveedo", "IDProveedor", "Proveedor",
+              "Codigo", columnasProveedor + QStringList{"Estado"}, columnasProveedor);
+    const QStringList columnasPerito{QStringLiteral("Perito"), QStringLiteral("Codigo"),
+                                     QStringLiteral("Nif")};
+    FramePeritoA = marco(TabSheetMas, dsMas, "FramePeritoA", "Perito", "PeritoA", "Perito autos",
+                         "Codigo", columnasPerito + QStringList{"Estado"}, columnasPerito);
+    FramePeritoD = marco(TabSheetMas, dsMas, "FramePeritoD", "Perito", "PeritoD", "Perito diversos",
+                         "Codigo", columnasPerito + QStringList{"Estado"}, columnasPerito);
+    // Side by side: the tab stays as low as the header lets it.
+    auto *marcos = new QHBoxLayout;
+    for (TFrameDBLookupComboBox *c : {FrameProveedor, FramePeritoA, FramePeritoD}) {
+        c->setMinimumWidth(240);
+        marcos->addWidget(c, 1);
+    }
+    g->addLayout(marcos, 1, 0, 1, 3);
     g->setColumnStretch(2, 1);
 
     auto *convenios = new QGroupBox(QStringLiteral("Convenios"), TabSheetMas);
@@ -336,18 +371,9 @@ void TFormCompania::ConstruyeCentral()
     ui::addFieldRow(g, 0, QStringLiteral("Vía"), DBComboBoxViaSocial, 0);
     ui::addFieldRow(g, 0, QStringLiteral("Dirección"), edit(QStringLiteral("DirSocial")), 2, 3);
     ui::addFieldRow(g, 0, QStringLiteral("C. postal"), edit(QStringLiteral("PosSocial")), 6);
-    FramePaisSocial =
-        new TComboBusqueda(dsMas, QStringLiteral("IDPaisSocial"), QStringLiteral("tblPais"),
-                           QStringLiteral("IDPais"), QStringLiteral("Pais"), TabSheetCentral);
-    FrameProvinciaSocial =
-        new TComboBusqueda(dsMas, QStringLiteral("PrvSocial"), QStringLiteral("Provinci"),
-                           QStringLiteral("Codigo"), QStringLiteral("Provincia"), TabSheetCentral);
-    FramePoblacionSocial =
-        new TComboBusqueda(dsMas, QStringLiteral("PobSocial"), QStringLiteral("Poblacio"),
-                           QStringLiteral("Codigo"), QStringLiteral("Poblacion"), TabSheetCentral);
-    ui::addFieldRow(g, 1, QStringLiteral("País"), FramePaisSocial, 0);
-    ui::addFieldRow(g, 1, QStringLiteral("Provincia"), FrameProvinciaSocial, 2);
-    ui::addFieldRow(g, 1, QStringLiteral("Población"), FramePoblacionSocial, 4, 3);
+    marcosGeografia(g, 1, TabSheetCentral, dsMas, QStringLiteral("Social"), "IDPaisSocial",
+                    "PrvSocial", "PobSocial", FramePaisSocial, FrameProvinciaSocial,
+                    FramePoblacionSocial);
     AgregaGeografia({QStringLiteral("PosSocial"), QStringLiteral("IDPaisSocial"),
                      QStringLiteral("PrvSocial"), QStringLiteral("PobSocial")},
                     FramePaisSocial, FrameProvinciaSocial, FramePoblacionSocial);
@@ -467,16 +493,15 @@ void TFormCompania::CargaFiltros()
 {
     if (!Mas->Active())
         return;
-    auto estado = [&](TComboBusqueda *c, const QString &campo) {
-        c->setFiltro(QStringLiteral("Codigo = ") +
-                     QString::number(Mas->FieldByName(campo).AsInteger()) +
-                     QStringLiteral(" OR Estado = 'A'"));
+    // The active rows and the one already chosen.
+    auto estado = [&](TFrameDBLookupComboBox *c, const QString &campo) {
+        c->EstableceFiltro(QStringLiteral("Codigo = ") +
+                           QString::number(Mas->FieldByName(campo).AsInteger()) +
+                           QStringLiteral(" OR Estado = 'A'"));
     };
     estado(FrameProveedor, QStringLiteral("IDProveedor"));
     estado(FramePeritoA, QStringLiteral("PeritoA"));
     estado(FramePeritoD, QStringLiteral("PeritoD"));
-    for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
-        c->recarga();
 }
 
 void TFormCompania::DespuesDeConfirmar(bool nuevo)

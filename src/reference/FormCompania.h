@@ -15,6 +15,7 @@ class DBMemo;
 } // namespace ui
 
 class TCascadaRetencion;
+class TFrameDBLookupComboBox;
 
 class TFormCompania : public TFormRegistro
 {
@@ -33,10 +34,11 @@ public:
     ui::DBDateEdit *DBDateEditFecha = nullptr;
     ui::DBComboBox *DBComboBoxEstado = nullptr, *DBComboBoxVia = nullptr,
                    *DBComboBoxViaSocial = nullptr;
-    TComboBusqueda *FramePais = nullptr, *FrameProvincia = nullptr, *FramePoblacion = nullptr,
-                   *FramePaisSocial = nullptr, *FrameProvinciaSocial = nullptr,
-                   *FramePoblacionSocial = nullptr, *FrameProveedor = nullptr,
-                   *FramePeritoA = nullptr, *FramePeritoD = nullptr, *FramePago = nullptr;
+    TFrameDBLookupComboBox *FramePais = nullptr, *FrameProvincia = nullptr,
+                           *FramePoblacion = nullptr, *FramePaisSocial = nullptr,
+                           *FrameProvinciaSocial = nullptr, *FramePoblacionSocial = nullptr,
+                           *FrameProveedor = nullptr, *FramePeritoA = nullptr,
+                           *FramePeritoD = nullptr, *FramePago = nullptr;
     TCascadaRetencion *CascadaRetencion = nullptr;
     ui::DBEdit *nif() const { return EditNif; }
     ui::DBEdit *codigo() const { return EditCodigo; }

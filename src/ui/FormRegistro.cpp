@@ -1,4 +1,5 @@
 #include "ui/FormRegistro.h"
+#include "ui/FrameDBLookupComboBox.h"
 
 #include "core/Ayuda.h"
 #include "core/DApp.h"
@@ -470,10 +471,19 @@ void TFormRegistro::AgregaDetalle(db::Table *detalle, ui::Action *modificar, ui:
     m_detalles.append({detalle, modificar, eliminar});
 }
 
-void TFormRegistro::AgregaGeografia(const CamposGeograficos &campos, TComboBusqueda *pais,
+void TFormRegistro::AgregaGeografia(const CamposGeograficos &campos, TComboBusqueda *,
                                     TComboBusqueda *provincia, TComboBusqueda *poblacion)
 {
-    m_geografias.append({campos, pais, provincia, poblacion});
+    m_geografias.append({campos, [provincia](const QString &f) { provincia->setFiltro(f); },
+                         [poblacion](const QString &f) { poblacion->setFiltro(f); }});
+}
+
+void TFormRegistro::AgregaGeografia(const CamposGeograficos &campos, TFrameDBLookupComboBox *,
+                                    TFrameDBLookupComboBox *provincia,
+                                    TFrameDBLookupComboBox *poblacion)
+{
+    m_geografias.append({campos, [provincia](const QString &f) { provincia->EstableceFiltro(f); },
+                         [poblacion](const QString &f) { poblacion->EstableceFiltro(f); }});
 }
 
 void TFormRegistro::FiltrosGeografia()
@@ -481,10 +491,10 @@ void TFormRegistro::FiltrosGeografia()
     if (!Mas->Active())
         return;
     for (const Geografia &g : m_geografias) {
-        g.provincia->setFiltro(QStringLiteral("IDPais = ") +
-                               QString::number(Mas->FieldByName(g.campos.pais).AsInteger()));
-        g.poblacion->setFiltro(QStringLiteral("Provincia = ") +
-                               QString::number(Mas->FieldByName(g.campos.provincia).AsInteger()));
+        g.filtroProvincia(QStringLiteral("IDPais = ") +
+                          QString::number(Mas->FieldByName(g.campos.pais).AsInteger()));
+        g.filtroPoblacion(QStringLiteral("Provincia = ") +
+                          QString::number(Mas->FieldByName(g.campos.provincia).AsInteger()));
     }
 }
 
@@ -501,13 +511,12 @@ void TFormRegistro::CampoCambiado(db::Field *f)
             db::Field &prv = Mas->FieldByName(g.campos.provincia);
             if (prv.AsInteger() != 0)
                 prv.SetAsInteger(0);
-            g.provincia->setFiltro(QStringLiteral("IDPais = ") + QString::number(f->AsInteger()));
+            g.filtroProvincia(QStringLiteral("IDPais = ") + QString::number(f->AsInteger()));
         } else if (es(g.campos.provincia)) {
             db::Field &pob = Mas->FieldByName(g.campos.poblacion);
             if (pob.AsInteger() != 0)
                 pob.SetAsInteger(0);
-            g.poblacion->setFiltro(QStringLiteral("Provincia = ") +
-                                   QString::number(f->AsInteger()));
+            g.filtroPoblacion(QStringLiteral("Provincia = ") + QString::number(f->AsInteger()));
         }
     }
 }

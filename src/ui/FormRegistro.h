@@ -16,6 +16,7 @@
 #include <memory>
 
 class QMdiArea;
+class TFrameDBLookupComboBox;
 class QTabWidget;
 class QToolBar;
 class QVBoxLayout;
@@ -274,6 +275,8 @@ protected:
     void ActualizaDetalles();
     void AgregaGeografia(const CamposGeograficos &campos, TComboBusqueda *pais,
                          TComboBusqueda *provincia, TComboBusqueda *poblacion);
+    void AgregaGeografia(const CamposGeograficos &campos, TFrameDBLookupComboBox *pais,
+                         TFrameDBLookupComboBox *provincia, TFrameDBLookupComboBox *poblacion);
     // The picture of a field with its "Adjuntar" and "Borrar" buttons (enabled with the
     // area's bits 1 or 2); sets Imagen. tituloDialogo captions the file dialog.
     QWidget *PanelImagen(const QString &campo, const QSize &tamano, const QString &pista,
@@ -296,10 +299,11 @@ private:
         db::Table *tabla;
         ui::Action *modificar, *eliminar;
     };
+    // An address's chain: the filters of its province and town lists.
     struct Geografia
     {
         CamposGeograficos campos;
-        TComboBusqueda *pais, *provincia, *poblacion;
+        std::function<void(const QString &)> filtroProvincia, filtroPoblacion;
     };
     void CreaAcciones();
     void AplicaPermisos();

@@ -40,6 +40,7 @@ public:
                    const QStringList &camposTabla, const QStringList &columnas);
     // An engine filter for the list ("Estado='A' OR Codigo=3"), applied at the next focus.
     void EstableceFiltro(const QString &expresion);
+    QString Filtro() const { return m_filtro; }
     void SoloLectura(bool flag);
     void Enfoca();
 

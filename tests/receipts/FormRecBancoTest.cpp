@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecBanSeleccion.h"
+#include "receipts/FormRecibo.h"
 #include "receipts/FormRemesaCargoEstado.h"
 #include "receipts/QRRecBan.h"
 #include "support/DatosRemesas.h"
@@ -64,6 +65,9 @@ protected:
 TEST_P(FormRecBancoTest, NewRemittanceSaveRulesAndItsCharges)
 {
     ASSERT_TRUE(AbridorDe(QStringLiteral("ActionRemBanco")));
+    // The receipt window's bank-charges tab reaches the charge and its state through here.
+    EXPECT_TRUE(ServicioDeRecibo(QStringLiteral("ActionRemesaAbrir")));
+    EXPECT_TRUE(ServicioDeRecibo(QStringLiteral("ActionRemesaEstado")));
     TFormRecBanco w;
     w.Hoy = QDate(2025, 3, 5);
     w.Abre(); // an empty table starts a new remittance

@@ -16,6 +16,7 @@
 #include "platform/ui/MdiHelpers.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
+#include "ui/FrameDBLookupComboBox.h"
 #include <QLabel>
 #include <QMap>
 #include <QTest>
@@ -338,12 +339,12 @@ TEST_P(FormCompaniaTest, CodigoPostalYCadenaPaisProvinciaPoblacion)
 
     m.FieldByName("Provincia").SetAsInteger(28);
     EXPECT_EQ(m.FieldByName("Poblacion").AsInteger(), 0);
-    EXPECT_EQ(f->FramePoblacion->filtro(), "Provincia = 28");
+    EXPECT_EQ(f->FramePoblacion->Filtro(), "Provincia = 28");
     m.FieldByName("Poblacion").SetAsInteger(10);
     m.FieldByName("IDPais").SetAsInteger(1);
     EXPECT_EQ(m.FieldByName("Provincia").AsInteger(), 0);
     EXPECT_EQ(m.FieldByName("Poblacion").AsInteger(), 0);
-    EXPECT_EQ(f->FrameProvincia->filtro(), "IDPais = 1");
+    EXPECT_EQ(f->FrameProvincia->Filtro(), "IDPais = 1");
 }
 
 TEST_P(FormCompaniaTest, SinBitDeModificarNoSeEdita)
@@ -474,17 +475,32 @@ TEST_P(FormCompaniaTest, AtajosSinChoques)
     QApplication::setActiveWindow(&inicio);
 
     // Shortcuts of the window: the main window's, the record window's file actions and
-    // those of its tabs outside their grids.
-    QMap<QKeySequence, QString> vistos;
+    // those of its tabs outside their grids. An action bound to a widget and its children
+    // (a lookup frame's, a tab's) only meets the shortcuts of widgets around or inside it.
+    struct Visto
+    {
+        QString nombre;
+        QWidget *ambito;
+    };
+    QMultiMap<QKeySequence, Visto> vistos;
+    auto ambito = [](QAction *a) -> QWidget * {
+        return a->shortcutContext() == Qt::WidgetWithChildrenShortcut
+                   ? qobject_cast<QWidget *>(a->parent())
+                   : nullptr;
+    };
+    auto chocan = [](QWidget *x, QWidget *y) {
+        return !x || !y || x == y || x->isAncestorOf(y) || y->isAncestorOf(x);
+    };
     QList<QAction *> acciones = inicio.findChildren<QAction *>();
     for (QAction *a : acciones) {
-        if (a->shortcut().isEmpty() || !a->isVisible() ||
+        if (a->shortcut().isEmpty() || !a->isVisible() || a->objectName().isEmpty() ||
             a->shortcutContext() == Qt::WidgetShortcut)
             continue;
-        const QString ya = vistos.value(a->shortcut());
-        EXPECT_TRUE(ya.isEmpty()) << a->shortcut().toString().toStdString() << ": "
-                                  << ya.toStdString() << " y " << a->objectName().toStdString();
-        vistos.insert(a->shortcut(), a->objectName());
+        for (const Visto &v : vistos.values(a->shortcut()))
+            EXPECT_FALSE(chocan(v.ambito, ambito(a)))
+                << a->shortcut().toString().toStdString() << ": " << v.nombre.toStdString() << " y "
+                << a->objectName().toStdString();
+        vistos.insert(a->shortcut(), {a->objectName(), ambito(a)});
     }
 
     f->PageControlDet->setCurrentWidget(f->TabSheetContactos);
