@@ -309,22 +309,29 @@ void registerAll(db::Database &db, const std::string &dialect)
     })->Iterations(1);
 }
 
-// Console output, and the time of each benchmark kept to print the ratios at the end.
+// Console output, and the time of each benchmark kept to print the ratios at the end: the
+// median of the repetitions when run with --benchmark_repetitions (steadier on a busy
+// machine), else the one run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                std::string name = r.benchmark_name();
-                name = name.substr(0, name.find("/iterations:"));
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string &name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
                 times[name] = r.GetAdjustedRealTime();
-            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    void printRatios() const
+    void printRatios()
     {
+        for (const auto &[name, t] : medians)
+            times[name] = t;
         std::printf("\nRatio to the plain query or insert of the same work (lower is better):\n");
         for (const auto &[name, t] : times) {
             const auto slash = name.rfind('/');
@@ -335,7 +342,7 @@ public:
                 std::printf("  %-28s %8.2f\n", name.c_str(), t / rawIt->second);
         }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, medians;
 };
 
 } // namespace

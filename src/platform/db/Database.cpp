@@ -262,6 +262,32 @@ QVariant storedValue(const QVariant &v)
     return v;
 }
 
+namespace {
+
+// 'yyyy-MM-dd' (perhaps followed by a time) as stored in SQLite, read without the general
+// parser: every date of every row read goes through here.
+QDate isoDate(const QString &text)
+{
+    auto digits = [&](int from, int n, int *out) {
+        int x = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            x = x * 10 + (c - u'0');
+        }
+        *out = x;
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
+        digits(0, 4, &y) && digits(5, 2, &m) && digits(8, 2, &d))
+        return QDate(y, m, d);
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+} // namespace
+
 QVariant valueFromStored(FieldType type, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -290,7 +316,7 @@ QVariant valueFromStored(FieldType type, const QVariant &v)
             return v;
         if (v.metaType().id() == QMetaType::QDateTime)
             return v.toDateTime().date();
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return isoDate(v.toString());
     case FieldType::DateTime: {
         if (v.metaType().id() == QMetaType::QDateTime) {
             // Stored without zone: the wall-clock time as written.
@@ -608,6 +634,14 @@ struct Connection
         QVector<ColumnInfo> columns;
     };
     std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
+    // What a statement text is for Database::exec: an INSERT (and then the column the
+    // database numbers, empty when none) or not, worked out once per text.
+    struct Shape
+    {
+        bool insert = false;
+        QString generated;
+    };
+    std::unordered_map<QString, Shape> shapes;
     Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
     void dropPrepared()
     {
@@ -762,6 +796,19 @@ QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard)
     return runOn(db, guard && !sqlite() && txDepth > 0, sql, params, true);
 }
 
+namespace {
+
+bool isSelect(const QString &sql)
+{
+    int i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    return QStringView(sql).mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 &&
+           (i + 6 >= sql.size() || !sql.at(i + 6).isLetterOrNumber());
+}
+
+} // namespace
+
 QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString &sql,
                             const Params &params, bool keep)
 {
@@ -780,7 +827,9 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     }
     bool ok;
     QSqlQuery query;
-    if (params.isEmpty() || !keep) {
+    // A SELECT without parameters (a dataset's first page) is kept as well: it is run again
+    // each time the dataset opens or moves to an end.
+    if (!keep || (params.isEmpty() && !isSelect(sql))) {
         query = QSqlQuery(target);
         // QPSQL reads forward-only results row by row from the server, and the next
         // statement on the connection would drop them: PostgreSQL results are read whole.
@@ -806,7 +855,7 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         ok = true;
         if (it == prepared.end()) {
             if (prepared.size() >= 200)
-                dropPrepared();
+                prepared.erase(prepared.begin());
             auto p = std::make_unique<Prepared>();
             p->query = QSqlQuery(target);
             p->query.setForwardOnly(sqlite());
@@ -1407,17 +1456,27 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression returningRe(QStringLiteral("\\bRETURNING\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    const auto m = insertRe.match(sql);
-    if (!m.hasMatch()) {
+    Connection &cn = d->conn();
+    auto shape = cn.shapes.find(sql);
+    if (shape == cn.shapes.end()) {
+        if (cn.shapes.size() >= 500)
+            cn.shapes.clear();
+        Connection::Shape sh;
+        const auto m = insertRe.match(sql);
+        sh.insert = m.hasMatch();
+        if (sh.insert)
+            if (const TableDef *def = Catalog::instance().find(m.captured(1)))
+                sh.generated = def->generatedColumn();
+        shape = cn.shapes.emplace(sql, sh).first;
+    }
+    if (!shape->second.insert) {
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
         query.finish();
         return n;
     }
 
-    Connection &cn = d->conn();
-    const TableDef *def = Catalog::instance().find(m.captured(1));
-    const QString gen = def ? def->generatedColumn() : QString();
+    const QString gen = shape->second.generated;
     if (dialect() == Dialect::PostgreSQL && !gen.isEmpty() && !sql.contains(returningRe)) {
         QString text = sql.trimmed();
         while (text.endsWith(QLatin1Char(';')))
@@ -1492,7 +1551,7 @@ QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &quer
     return columns;
 }
 
-ResultSet Database::select(const QString &sql, const Params &params)
+ResultSet Database::select(const QString &sql, const Params &params, int width)
 {
     QSqlQuery query = d->run(sql, params);
     Connection::Prepared *prepared = d->conn().lastPrepared;
@@ -1513,8 +1572,9 @@ ResultSet Database::select(const QString &sql, const Params &params)
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     static const QRegularExpression isoDateTime(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
+    const int size = std::max(n, width);
     while (query.next()) {
-        QVector<QVariant> row(n);
+        QVector<QVariant> row(size);
         for (int i = 0; i < n; ++i) {
             QVariant v = query.value(i);
             FieldType t = rs.columns[i].type;

@@ -510,13 +510,11 @@ void Dataset::reloadRows()
             pending[k] = r;
         }
     }
-    const int width = rs.columns.size() + int(d->calcDefs.size());
     std::vector<RowPtr> rows;
     rows.reserve(rs.rows.size() + unkeyedPending.size());
     for (auto &src : rs.rows) {
-        QVector<QVariant> v(width);
-        for (int c = 0; c < rs.columns.size(); ++c)
-            v[c] = canonicalValue(rs.columns[c].type, src.value(c));
+        QVector<QVariant> v = std::move(src);
+        canonicalizeRow(v);
         QString k = keyText(v);
         if (!k.isEmpty()) {
             auto p = pending.find(k);
@@ -585,13 +583,76 @@ QString Dataset::columnSql(const QString &field, FieldType type) const
     return col;
 }
 
-RowPtr Dataset::makeRow(const QVector<QVariant> &src, const QVector<ColumnInfo> &cols)
+namespace {
+
+// Whether a value read is already what canonicalValue() would make of it, as the values of
+// the database's own columns mostly are: those are kept as read, without a copy.
+bool isCanonical(FieldType type, const QVariant &v)
 {
+    const int id = v.typeId();
+    switch (type) {
+    case FieldType::Unknown:
+        return true;
+    case FieldType::String:
+    case FieldType::Memo:
+        return id == QMetaType::QString;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return id == QMetaType::Int;
+    case FieldType::LargeInt:
+        return id == QMetaType::LongLong;
+    case FieldType::Float:
+    case FieldType::Currency:
+        return id == QMetaType::Double;
+    case FieldType::Boolean:
+        return id == QMetaType::Bool;
+    case FieldType::Date:
+        return id == QMetaType::QDate && v.toDate().isValid();
+    case FieldType::Time:
+        return id == QMetaType::QTime;
+    case FieldType::Blob:
+        return id == QMetaType::QByteArray;
+    case FieldType::DateTime:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+int Dataset::rowWidth() const
+{
+    return d->columns.isEmpty() ? 0 : d->columns.size() + int(d->calcDefs.size());
+}
+
+void Dataset::canonicalizeRow(QVector<QVariant> &v) const
+{
+    const int ncols = d->columns.size();
+    const int width = ncols + int(d->calcDefs.size());
+    if (v.size() != width)
+        v.resize(width);
+    for (int c = 0; c < ncols; ++c) {
+        const QVariant &x = v.at(c);
+        if (!x.isValid())
+            continue;
+        if (x.isNull())
+            v[c] = QVariant();
+        else if (!isCanonical(d->columns[c].type, x))
+            v[c] = canonicalValue(d->columns[c].type, x);
+    }
+    for (int c = ncols; c < width; ++c)
+        if (v.at(c).isValid())
+            v[c] = QVariant();
+}
+
+RowPtr Dataset::makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &)
+{
+    // The values go straight from the result into the row.
     auto r = std::make_shared<Row>();
     r->id = d->nextId++;
-    r->v.resize(d->columns.size() + int(d->calcDefs.size()));
-    for (int c = 0; c < cols.size() && c < d->columns.size(); ++c)
-        r->v[c] = canonicalValue(d->columns[c].type, src.value(c));
+    r->v = std::move(src);
+    canonicalizeRow(r->v);
     r->orig = r->v;
     runCalc(r->v);
     return r;
@@ -630,7 +691,7 @@ void Dataset::loadWindow(bool fromEnd)
     const bool more = rs.rows.size() > page;
     std::vector<RowPtr> rows;
     rows.reserve(rs.rows.size());
-    for (const auto &src : rs.rows)
+    for (auto &src : rs.rows)
         rows.push_back(makeRow(src, rs.columns));
     if (fromEnd)
         std::reverse(rows.begin(), rows.end());
@@ -657,7 +718,7 @@ void Dataset::loadWindowAt(const QVector<QVariant> &row, bool inclusiveForward)
         return;
     }
     std::vector<RowPtr> rows;
-    for (const auto &src : rs.rows)
+    for (auto &src : rs.rows)
         rows.push_back(makeRow(src, rs.columns));
     setWindow(std::move(rows), false, !more);
     while (d->vis.empty() && !d->atEnd)
@@ -685,7 +746,7 @@ int Dataset::extendWindow(bool forward, bool trim)
     const bool more = rs.rows.size() > page;
     std::vector<RowPtr> fresh;
     fresh.reserve(rs.rows.size());
-    for (const auto &src : rs.rows)
+    for (auto &src : rs.rows)
         fresh.push_back(makeRow(src, rs.columns));
     prepareLink();
     if (m_filtered)
@@ -801,7 +862,7 @@ void Dataset::scanAll(const std::function<void(const QVector<QVariant> &)> &f)
     QVector<QVariant> from;
     for (;;) {
         ResultSet rs = readPage(r);
-        for (const auto &src : rs.rows) {
+        for (auto &src : rs.rows) {
             RowPtr row = makeRow(src, rs.columns);
             if (rowVisible(*row))
                 f(row->v);
@@ -827,7 +888,7 @@ bool Dataset::seekRow(const QString &where, const Params &params,
     QVector<QVariant> from;
     for (;;) {
         ResultSet rs = readPage(r);
-        for (const auto &src : rs.rows) {
+        for (auto &src : rs.rows) {
             RowPtr row = makeRow(src, rs.columns);
             if (rowVisible(*row) && (!check || check(row->v))) {
                 *found = row->v;
@@ -1209,7 +1270,7 @@ void Dataset::SetRecNo(int recNo)
         }
         const bool more = rs.rows.size() > page;
         std::vector<RowPtr> rows;
-        for (const auto &src : rs.rows)
+        for (auto &src : rs.rows)
             rows.push_back(makeRow(src, rs.columns));
         setWindow(std::move(rows), false, !more);
         d->offset = recNo - 1;
@@ -1835,11 +1896,14 @@ void Dataset::placePosted(const RowPtr &row, bool isNew, const QVector<QVariant>
         return compareOrder(v, r->v) < 0;
     };
     if (isNew) {
-        auto at = sorted ? std::upper_bound(d->rows.begin(), d->rows.end(), row->v,
-                                            [&](const QVector<QVariant> &v, const RowPtr &r) {
-                                                return before(v, r.get());
-                                            })
-                         : d->rows.end();
+        // Rows appended in key order go to the end after one comparison.
+        const bool last = d->rows.empty() || !before(row->v, d->rows.back().get());
+        auto at = sorted && !last
+                      ? std::upper_bound(d->rows.begin(), d->rows.end(), row->v,
+                                         [&](const QVector<QVariant> &v, const RowPtr &r) {
+                                             return before(v, r.get());
+                                         })
+                      : d->rows.end();
         d->rows.insert(at, row);
     } else if (sorted && compareOrder(oldValues, row->v) != 0) {
         // Its key moved: take it out from where its old values put it, then place it anew.
@@ -1869,9 +1933,10 @@ void Dataset::placePosted(const RowPtr &row, bool isNew, const QVector<QVariant>
     if (m_filtered)
         bindFilter();
     if (rowVisible(*row)) {
-        auto at = sorted  ? std::upper_bound(d->vis.begin(), d->vis.end(), row->v, before)
-                  : isNew ? d->vis.end()
-                          : d->vis.begin() + std::clamp(oldCur, 0, int(d->vis.size()));
+        auto at = sorted && !d->vis.empty() && before(row->v, d->vis.back())
+                      ? std::upper_bound(d->vis.begin(), d->vis.end(), row->v, before)
+                  : sorted || isNew ? d->vis.end()
+                                    : d->vis.begin() + std::clamp(oldCur, 0, int(d->vis.size()));
         d->cur = int(at - d->vis.begin());
         d->vis.insert(at, row.get());
     } else {
@@ -2078,7 +2143,7 @@ qint64 Dataset::writeInsert(QVector<QVariant> &values)
                 if (shape == 1 && c == d->insertGeneratedCol)
                     continue;
                 names << sql::identifier(dialect, d->columns[c].name);
-                holders << QStringLiteral(":v%1").arg(c);
+                holders << QStringLiteral("?");
             }
             const QString table = sql::identifier(dialect, updateTableName());
             d->insertSql[shape] = names.isEmpty()
@@ -2097,8 +2162,7 @@ qint64 Dataset::writeInsert(QVector<QVariant> &values)
     for (int c : d->insertCols) {
         if (c == generatedCol)
             continue;
-        params.append({QStringLiteral(":v%1").arg(c),
-                       toDbValue(dialect, d->columns[c].type, values.value(c))});
+        params.append({QString(), toDbValue(dialect, d->columns[c].type, values.value(c))});
     }
     // Its failure fails the post and its transaction: no savepoint needed.
     m_db->execUnguarded(d->insertSql[generatedCol >= 0 ? 1 : 0], params);

@@ -258,7 +258,12 @@ protected:
     // Creates or keeps the fields for these result columns (by name).
     void defineFields(const QVector<ColumnInfo> &columns);
     // Paging, for Table.
-    std::shared_ptr<Row> makeRow(const QVector<QVariant> &src, const QVector<ColumnInfo> &cols);
+    // Takes the values of src (a row of a result read with rowWidth()).
+    std::shared_ptr<Row> makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &cols);
+    // The width of a row: result columns, then calculated fields; 0 before the first read.
+    int rowWidth() const;
+    // The values of a row read as the fields' types hold them, calculated fields empty.
+    void canonicalizeRow(QVector<QVariant> &v) const;
     std::shared_ptr<Row> rowFromValues(const QVector<QVariant> &values);
     void adoptColumns(ResultSet &rs);
     ResultSet readPage(const PageRequest &r);

@@ -55,8 +55,12 @@ void Table::SetTableName(const QString &name)
     if (Active())
         throw Error(QStringLiteral("No se puede cambiar la tabla de un conjunto abierto."));
     m_tableName = name;
+    m_def = nullptr;
     m_indexFromName.clear();
     m_orderColsVersion = -1;
+    m_orderBySql[0].clear();
+    m_orderBySql[1].clear();
+    m_selectSql.clear();
     // The fields exist from the declaration on, so that windows can set their
     // properties and events before opening.
     if (const TableDef *def = Catalog::instance().find(name)) {
@@ -71,10 +75,22 @@ void Table::SetTableName(const QString &name)
 
 const TableDef *Table::tableDef() const
 {
-    return Catalog::instance().find(m_tableName);
+    // Asked for at every step of every read: found once (a table declared later is looked
+    // for again; the catalog's entries do not move).
+    if (!m_def)
+        m_def = Catalog::instance().find(m_tableName);
+    return m_def;
 }
 
 QString Table::selectList() const
+{
+    checkSqlCache();
+    if (m_selectSql.isEmpty())
+        m_selectSql = selectListText();
+    return m_selectSql;
+}
+
+QString Table::selectListText() const
 {
     const TableDef *def = tableDef();
     if (!def)
@@ -159,7 +175,7 @@ ResultSet Table::fetch()
     // The database sorts (the rows are sorted again in memory, where the index's own rules
     // for case and blanks decide).
     text += orderByClause();
-    ResultSet rs = m_db->select(text, params);
+    ResultSet rs = m_db->select(text, params, rowWidth());
     describeColumns(rs);
     return rs;
 }
@@ -213,7 +229,28 @@ bool Table::canPage() const
     return true;
 }
 
+void Table::checkSqlCache() const
+{
+    const int dialect = m_db ? int(m_db->dialect()) : -1;
+    if (m_db != m_sqlFor || dialect != m_sqlDialect) {
+        m_sqlFor = m_db;
+        m_sqlDialect = dialect;
+        m_orderBySql[0].clear();
+        m_orderBySql[1].clear();
+        m_selectSql.clear();
+    }
+}
+
 QString Table::orderBy(bool forward) const
+{
+    checkSqlCache();
+    QString &cached = m_orderBySql[forward ? 1 : 0];
+    if (cached.isEmpty())
+        cached = orderByText(forward);
+    return cached;
+}
+
+QString Table::orderByText(bool forward) const
 {
     const TableDef *def = tableDef();
     if (!def)
@@ -312,7 +349,7 @@ ResultSet Table::fetchPage(const PageRequest &r)
         text += QStringLiteral(" LIMIT %1").arg(r.limit);
     if (r.offset > 0)
         text += QStringLiteral(" OFFSET %1").arg(r.offset);
-    ResultSet rs = m_db->select(text, params);
+    ResultSet rs = m_db->select(text, params, rowWidth());
     describeColumns(rs);
     return rs;
 }
@@ -459,6 +496,9 @@ void Table::SetIndexFieldNames(const QString &fields)
     m_indexFields = fields;
     m_indexFromName.clear();
     m_orderColsVersion = -1;
+    m_orderBySql[0].clear();
+    m_orderBySql[1].clear();
+    m_selectSql.clear();
     m_indexCaseInsensitive = false;
     m_indexDescending = false;
     if (Active())
@@ -488,6 +528,9 @@ void Table::SetIndexName(const QString &indexName)
     m_indexFields.clear();
     m_indexFromName = fields;
     m_orderColsVersion = -1;
+    m_orderBySql[0].clear();
+    m_orderBySql[1].clear();
+    m_selectSql.clear();
     m_indexCaseInsensitive = ci;
     m_indexDescending = desc;
     if (Active())

@@ -65,6 +65,13 @@ private:
     // The index fields and then the key's, so that the order is the same every time.
     QStringList pageOrder() const;
     QString orderBy(bool forward) const;
+    QString orderByText(bool forward) const;
+    QString selectListText() const;
+    // Built once for the table and its order (m_orderColsVersion resets them too).
+    mutable QString m_orderBySql[2], m_selectSql;
+    mutable const Database *m_sqlFor = nullptr;
+    mutable int m_sqlDialect = -1;
+    void checkSqlCache() const;
     QString keyset(const QVector<QVariant> &from, bool forward, bool inclusive,
                    Params &params) const;
     // The conditions of the rows shown that SQL carries; exact: all of them.
@@ -83,6 +90,7 @@ private:
     bool m_indexCaseInsensitive = false;
     bool m_indexDescending = false;
     QString m_tableName;
+    mutable const TableDef *m_def = nullptr; // of m_tableName, once found
     QString m_indexFields;
     QVariantList m_rangeStart, m_rangeEnd;
     bool m_hasRange = false;
