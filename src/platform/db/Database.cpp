@@ -671,11 +671,15 @@ struct Connection
     void disconnect();
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
     // guard: a PostgreSQL savepoint keeps the transaction usable should it fail.
-    QSqlQuery run(const QString &sql, const Params &params, bool guard = true);
+    // readWhole: the caller reads the whole result and finishes the query (select()), so
+    // that a SELECT without parameters can be kept prepared as well: kept, a statement left
+    // half-read would go on holding its read lock.
+    QSqlQuery run(const QString &sql, const Params &params, bool guard = true,
+                  bool readWhole = false);
     // A statement on the session list and the record locks, outside the data's transactions.
     QSqlQuery lrun(const QString &sql, const Params &params);
     QSqlQuery runOn(QSqlDatabase &target, bool savepoint, const QString &sql, const Params &params,
-                    bool keep = false);
+                    bool keep = false, bool keepPlain = false);
     void endTransaction(bool committed);
     QString attachSet(const Location &year); // the set's key
     void releaseSet(const QString &key);
@@ -779,23 +783,6 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
     throw SqlError(text, sql, code);
 }
 
-QSqlQuery Connection::lrun(const QString &sql, const Params &params)
-{
-    if (!ldb.isOpen())
-        throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
-    return runOn(ldb, false, sql, params);
-}
-
-QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard)
-{
-    if (!open)
-        throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
-    // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
-    // the transaction usable after a refused statement, as SQLite does (a collided code can
-    // be computed again inside the same transaction).
-    return runOn(db, guard && !sqlite() && txDepth > 0, sql, params, true);
-}
-
 namespace {
 
 bool isSelect(const QString &sql)
@@ -809,8 +796,26 @@ bool isSelect(const QString &sql)
 
 } // namespace
 
+QSqlQuery Connection::lrun(const QString &sql, const Params &params)
+{
+    if (!ldb.isOpen())
+        throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
+    return runOn(ldb, false, sql, params);
+}
+
+QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, bool readWhole)
+{
+    if (!open)
+        throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
+    // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
+    // the transaction usable after a refused statement, as SQLite does (a collided code can
+    // be computed again inside the same transaction).
+    return runOn(db, guard && !sqlite() && txDepth > 0, sql, params, true,
+                 readWhole && isSelect(sql));
+}
+
 QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString &sql,
-                            const Params &params, bool keep)
+                            const Params &params, bool keep, bool keepPlain)
 {
     if (keep) {
         lastPrepared = nullptr;
@@ -827,9 +832,9 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     }
     bool ok;
     QSqlQuery query;
-    // A SELECT without parameters (a dataset's first page) is kept as well: it is run again
-    // each time the dataset opens or moves to an end.
-    if (!keep || (params.isEmpty() && !isSelect(sql))) {
+    // A SELECT without parameters read whole (a dataset's first page) is kept as well: it is
+    // run again each time the dataset opens or moves to an end.
+    if (!keep || (params.isEmpty() && !keepPlain)) {
         query = QSqlQuery(target);
         // QPSQL reads forward-only results row by row from the server, and the next
         // statement on the connection would drop them: PostgreSQL results are read whole.
@@ -1288,12 +1293,14 @@ struct Database::Impl
             return alias;
         return q->dialect() == Dialect::SQLite ? QStringLiteral("main") : q->location().schema;
     }
-    QSqlQuery run(const QString &sql, const Params &params, bool guard = true)
+    QSqlQuery run(const QString &sql, const Params &params, bool guard = true,
+                  bool readWhole = false)
     {
         Connection &cn = conn();
         if (alias.isEmpty())
-            return cn.run(sql, params, guard);
-        QSqlQuery query = cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard);
+            return cn.run(sql, params, guard, readWhole);
+        QSqlQuery query =
+            cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard, readWhole);
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
         if (ddl.match(sql).hasMatch())
@@ -1553,7 +1560,7 @@ QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &quer
 
 ResultSet Database::select(const QString &sql, const Params &params, int width)
 {
-    QSqlQuery query = d->run(sql, params);
+    QSqlQuery query = d->run(sql, params, true, true);
     Connection::Prepared *prepared = d->conn().lastPrepared;
     ResultSet rs;
     const QSqlRecord rec = query.record();
@@ -1719,7 +1726,10 @@ bool Database::tableExists(const QString &table)
                                                        "lower(:t)")
                                             .arg(s),
                                         p);
-            if (q.next() && q.value(0).toInt() > 0)
+            // Finished: the statement stays prepared, and half-read it would hold a lock.
+            const bool found = q.next() && q.value(0).toInt() > 0;
+            q.finish();
+            if (found)
                 return true;
         }
         return false;
@@ -1732,7 +1742,9 @@ bool Database::tableExists(const QString &table)
                                                "IN ('%1')")
                                     .arg(schemas.join(QStringLiteral("','"))),
                                 p);
-    return q.next() && q.value(0).toInt() > 0;
+    const bool found = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    return found;
 }
 
 QStringList Database::columnNames(const QString &table)
