@@ -339,6 +339,17 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
             {f.entero("Prima"), f.dinero("Importe"), f.dinero("Bonifica")});
     }
 
+    // A refused posting does not stop the run with a box: its reason is listed at the end.
+    std::optional<TSilencioContable> quieto;
+    if (contabilidad)
+        quieto.emplace(*contabilidad);
+    auto razones = [&](const QString &otra) {
+        QStringList r = contabilidad ? contabilidad->Errores : QStringList();
+        if (!otra.isEmpty() && !r.contains(otra))
+            r << otra;
+        return r.join(QLatin1Char(' '));
+    };
+
     Resultado res;
     res.total = pol.rows.size();
     for (int i = 0; i < pol.rows.size(); ++i) {
@@ -350,6 +361,8 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
         } else {
             const ReciboNuevo r = calcula(pol, i, m_productos.value(ramo), items.value(poliza));
             TDCnt *cnt = contabilidad;
+            if (cnt)
+                cnt->Errores.clear();
             std::optional<db::Transaction> tx;
             try {
                 const int codigo =
@@ -368,7 +381,9 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
                 }
                 if (rechazado) {
                     cnt->CancelaApuntes();
-                    motivo = QStringLiteral("Contabilización rechazada.");
+                    motivo = razones({});
+                    if (motivo.isEmpty())
+                        motivo = QStringLiteral("Contabilización rechazada.");
                 } else {
                     escribe(r, codigo);
                     if (cnt)
@@ -380,13 +395,13 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
             } catch (const std::exception &e) {
                 if (cnt)
                     cnt->CancelaApuntes();
-                motivo = QString::fromUtf8(e.what());
+                motivo = razones(QString::fromUtf8(e.what()));
                 if (motivo.isEmpty())
                     motivo = QStringLiteral("Error de base de datos.");
             } catch (...) {
                 if (cnt)
                     cnt->CancelaApuntes();
-                motivo = QStringLiteral("Error de base de datos.");
+                motivo = razones(QStringLiteral("Error de base de datos."));
             }
         }
         if (!motivo.isEmpty())

@@ -314,6 +314,30 @@ TEST_P(GeneraRecibosTest, UnaPolizaQueFallaQuedaMarcadaYLasOtrasSeGeneran)
     EXPECT_EQ(recibos(), 3);
 }
 
+TEST_P(GeneraRecibosTest, LosRechazosDeLaContabilidadSeListanAlFinalSinCajas)
+{
+    poliza({.poliza = "A"});
+    const int mala = poliza({.poliza = "M", .compania = 99}); // no sub-account possible
+    poliza({.poliza = "B"});
+    mensajes.clear();
+    const auto res = genera();
+    EXPECT_TRUE(mensajes.empty()) << "a box stopped the batch: "
+                                  << mensajes.front().text.toStdString();
+    EXPECT_EQ(res.generados, 2);
+    ASSERT_EQ(res.fallos.size(), 1);
+    EXPECT_EQ(res.fallos[0].poliza, mala);
+    // The posting module's own reason, not a generic one.
+    EXPECT_TRUE(res.fallos[0].motivo.startsWith(QStringLiteral("Imposible añadir subcuenta")))
+        << res.fallos[0].motivo.toStdString();
+
+    // Outside the batch the module shows its boxes again.
+    EXPECT_FALSE(cnt().Silencioso);
+    EXPECT_TRUE(
+        cnt().ContabilizaRecibo(9999, 99, 0, kSubG, 0, Fecha(3, 15), Euros(10), false, false));
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].text.startsWith(QStringLiteral("Imposible añadir subcuenta")));
+}
+
 TEST_P(GeneraRecibosTest, UnaCompaniaYUnaEjecucionDetenidaSeReanuda)
 {
     const int otraCia = 13;

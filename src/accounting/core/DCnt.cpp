@@ -217,14 +217,22 @@ void TDCnt::abreBase(int ejercicio, bool manual)
     m_base->open(UbicacionEjercicio(m_seg.location(), ejercicio, manual));
 }
 
+void TDCnt::avisa(const QString &texto)
+{
+    if (Silencioso)
+        Errores << texto;
+    else
+        ui::error(texto);
+}
+
 bool TDCnt::AbreContabilidad()
 {
     AnulaApuntes();
     VentanasAbiertas = 0;
     CodigoActivo = 0;
     if (!cargaEjercicio(CodigoEjercicio(EjercicioActual, false))) {
-        ui::error(QStringLiteral("Ejercicio contable ") + QString::number(EjercicioActual) +
-                  QStringLiteral(" no encontrado."));
+        avisa(QStringLiteral("Ejercicio contable ") + QString::number(EjercicioActual) +
+              QStringLiteral(" no encontrado."));
         return true;
     }
     return false;
@@ -247,15 +255,15 @@ bool TDCnt::ActivaEjercicioFecha(bool Manual, const QDate &Fecha)
         return false;
     if (m_pendiente) {
         // Re-pointing the books now would drop the entries not yet confirmed.
-        ui::error(QStringLiteral("Hay apuntes sin confirmar en el ejercicio contable ") +
-                  nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
-                  QStringLiteral(": no se puede contabilizar en el ejercicio ") +
-                  nombreEjercicio(anio, Manual) + QStringLiteral("."));
+        avisa(QStringLiteral("Hay apuntes sin confirmar en el ejercicio contable ") +
+              nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
+              QStringLiteral(": no se puede contabilizar en el ejercicio ") +
+              nombreEjercicio(anio, Manual) + QStringLiteral("."));
         return true;
     }
     if (!cargaEjercicio(codigo)) {
-        ui::error(QStringLiteral("Ejercicio contable ") + nombreEjercicio(anio, Manual) +
-                  QStringLiteral(" no existe."));
+        avisa(QStringLiteral("Ejercicio contable ") + nombreEjercicio(anio, Manual) +
+              QStringLiteral(" no existe."));
         return true;
     }
     return false;
@@ -271,9 +279,9 @@ bool TDCnt::EjercicioCerrado()
     DatosEjercicio.Sit = sit.toString();
     if (DatosEjercicio.Sit != QLatin1String("C"))
         return false;
-    ui::error(QStringLiteral("Ejercicio contable ") +
-              nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
-              QStringLiteral(" Cerrado."));
+    avisa(QStringLiteral("Ejercicio contable ") +
+          nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
+          QStringLiteral(" Cerrado."));
     return true;
 }
 
@@ -291,8 +299,8 @@ bool TDCnt::AnadeSubcuenta(const QString &Cuenta, const QString &Titulo, const Q
 {
     auto falla = [&] {
         AnulaApuntes();
-        ui::error(QStringLiteral("Imposible añadir subcuenta ") + Cuenta + QLatin1Char(' ') +
-                  Titulo + QLatin1Char('.'));
+        avisa(QStringLiteral("Imposible añadir subcuenta ") + Cuenta + QLatin1Char(' ') + Titulo +
+              QLatin1Char('.'));
         return false;
     };
     // A sub-account without a title (a party that does not exist) is not added.
@@ -638,7 +646,7 @@ bool TDCnt::EliminaAsientoDocumento(const QString &TD, int ND, const QDate &Fech
                      {{QStringLiteral(":c"), cab}});
     } catch (...) {
         AnulaApuntes();
-        ui::error(QStringLiteral("Imposible eliminar asiento."));
+        avisa(QStringLiteral("Imposible eliminar asiento."));
         throw;
     }
     return false;

@@ -93,7 +93,13 @@ public:
     std::unique_ptr<db::Table> Asi, Ast, aAst, Fac, Vto;
     std::unique_ptr<db::DataSource> DSAsi;
 
-    // Results below are true for failure (the message was shown), unless told otherwise.
+    // A batch posting many documents (TSilencioContable): the failure messages are kept in
+    // Errores instead of shown, for the batch to list with the document they belong to.
+    bool Silencioso = false;
+    QStringList Errores;
+
+    // Results below are true for failure (the message was shown, or kept while quiet),
+    // unless told otherwise.
 
     // Opens the automatic set of the working year (EjercicioActual).
     [[nodiscard]] bool AbreContabilidad();
@@ -186,6 +192,8 @@ public:
     void AnulaApuntes();
 
 private:
+    // A failure message: shown, or kept in Errores while quiet.
+    void avisa(const QString &texto);
     void enlazaLineas(db::Dataset &ds);
     void lineaAntesDeGuardar(db::Dataset &ds);
     void lineaAntesDeBorrar(db::Dataset &ds);
@@ -212,6 +220,25 @@ extern TDCnt *DCnt; // the one instance, created by the main window
 int SiguienteNumeroAsiento(db::Database &db);
 // Takes the numbering lock of the set of books of db for the transaction in progress.
 void BloqueaNumeracion(db::Database &db);
+
+// Keeps the posting module quiet while it lives (see TDCnt::Silencioso), starting with no
+// messages kept; the module speaks again afterwards.
+class TSilencioContable
+{
+public:
+    explicit TSilencioContable(TDCnt &cnt) : m_cnt(cnt), m_antes(cnt.Silencioso)
+    {
+        m_cnt.Silencioso = true;
+        m_cnt.Errores.clear();
+    }
+    ~TSilencioContable() { m_cnt.Silencioso = m_antes; }
+    TSilencioContable(const TSilencioContable &) = delete;
+    TSilencioContable &operator=(const TSilencioContable &) = delete;
+
+private:
+    TDCnt &m_cnt;
+    bool m_antes;
+};
 
 // Commits the module's unit of work when confirma() is called, rolls it back otherwise.
 class TApuntesEnCurso

@@ -39,8 +39,8 @@ bool TDCnt::ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAg
         throw;
     } catch (...) {
         AnulaApuntes();
-        ui::error(QStringLiteral("Imposible contabilizar factura recibo compañía ") +
-                  QString::number(Recibo));
+        avisa(QStringLiteral("Imposible contabilizar factura recibo compañía ") +
+              QString::number(Recibo));
         throw;
     }
 
@@ -65,10 +65,9 @@ bool TDCnt::ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAg
         throw;
     } catch (...) {
         AnulaApuntes();
-        ui::error((Cobrador != 0
-                       ? QStringLiteral("Imposible contabilizar factura recibo cobrador ")
-                       : QStringLiteral("Imposible contabilizar factura recibo subagente ")) +
-                  QString::number(Recibo) + QLatin1Char('.'));
+        avisa((Cobrador != 0 ? QStringLiteral("Imposible contabilizar factura recibo cobrador ")
+                             : QStringLiteral("Imposible contabilizar factura recibo subagente ")) +
+              QString::number(Recibo) + QLatin1Char('.'));
         throw;
     }
     return false;
