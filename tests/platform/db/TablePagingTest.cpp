@@ -352,3 +352,43 @@ TEST_P(TablePagingTest, DetailFollowsAPagedMaster)
 TRAMONTA_DB_TEST_SUITE(TablePagingTest);
 
 } // namespace
+
+TEST_P(TablePagingTest, NullableAndTextIndexesPageInTheOrderMemoryKeeps)
+{
+    // Text by code point (capitals, then small letters, then accented ones), blanks first,
+    // whatever the server's locale sorts by; page boundaries fall inside runs of blanks.
+    const QStringList nombres = {"b",     "B", "Ábaco", "a",  {}, "Z", "ñu", "zeta",
+                                 "Árbol", "A", {},      "bb", {}, "á", "C"};
+    for (int i = 0; i < nombres.size(); ++i)
+        db().exec("INSERT INTO PagRecibo (Codigo, Cliente, Nombre) VALUES (:c, :l, :n)",
+                  {{":c", i + 1},
+                   {":l", i % 3 == 0 ? QVariant() : QVariant(i % 2)},
+                   {":n", nombres[i].isEmpty() ? QVariant() : QVariant(nombres[i])}});
+    for (const char *indice : {"Nombre", "Cliente;Nombre", "Nombre;Cliente", "Cliente"}) {
+        SCOPED_TRACE(indice);
+        Table todas(&db(), "PagRecibo");
+        todas.SetCachedUpdates(true); // holds every row, in the order memory keeps
+        todas.SetIndexFieldNames(indice);
+        todas.Open();
+        const QList<int> orden = forward(todas);
+        ASSERT_EQ(orden.size(), nombres.size());
+        QList<int> inverso = orden;
+        std::reverse(inverso.begin(), inverso.end());
+
+        Table t(&db(), "PagRecibo");
+        t.SetPageSize(2);
+        t.SetIndexFieldNames(indice);
+        t.Open();
+        ASSERT_TRUE(t.Paged());
+        EXPECT_EQ(forward(t), orden);
+        EXPECT_EQ(backward(t), inverso);
+        // From a row in the middle, both ways.
+        const int medio = orden[orden.size() / 2];
+        ASSERT_TRUE(t.Locate("Codigo", medio));
+        QList<int> antes;
+        for (; !t.Bof(); t.Prior())
+            antes.prepend(t.FieldByName("Codigo").AsInteger());
+        EXPECT_EQ(antes, orden.mid(0, orden.size() / 2 + 1));
+        EXPECT_EQ(t.RecNo(), 1);
+    }
+}
