@@ -6,6 +6,7 @@
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/WholeUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +365,8 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
             if (cnt)
                 cnt->Errores.clear();
             std::optional<db::Transaction> tx;
+            // Any failure below rolls the policy's unit back whole.
+            db::WholeUnit unidad(m_base);
             try {
                 const int codigo =
                     m_base.scalar(QStringLiteral("SELECT MAX (Codigo) as Num FROM Recibo"))

@@ -175,6 +175,7 @@ TDCnt::~TDCnt()
 
 bool TDCnt::cargaEjercicio(int codigo)
 {
+    m_subcuentas.clear();
     const db::ResultSet rs = m_seg.select(QStringLiteral("SELECT * FROM Empresa WHERE Codigo = :c"),
                                           {{QStringLiteral(":c"), codigo}});
     if (rs.rows.isEmpty())
@@ -335,11 +336,19 @@ bool TDCnt::AnadeSubcuenta(const QString &Cuenta, const QString &Titulo, const Q
 QString TDCnt::SubcuentaParte(TTercero tercero, int codigo, const QString &prefijo, bool conPersona)
 {
     const QString cuenta = SubcuentaTercero(prefijo, codigo);
+    if (m_subcuentasDe != CodigoActivo) {
+        m_subcuentas.clear();
+        m_subcuentasDe = CodigoActivo;
+    }
+    if (m_subcuentas.contains(cuenta))
+        return cuenta;
     if (m_base
             ->scalar(QStringLiteral("SELECT Count(*) FROM Cuenta WHERE Cuenta = :c"),
                      {{QStringLiteral(":c"), cuenta}})
-            .toInt() > 0)
+            .toInt() > 0) {
+        m_subcuentas.insert(cuenta);
         return cuenta;
+    }
 
     // The party's own columns, in the order of AnadeSubcuenta's arguments.
     QString sql;
@@ -412,6 +421,8 @@ void TDCnt::AnulaApuntes()
         return;
     m_pendiente = false;
     m_codigoPendiente = 0;
+    // A sub-account seen inside the unit may have been added by it.
+    m_subcuentas.clear();
     if (m_base->isOpen())
         m_base->rollback();
 }

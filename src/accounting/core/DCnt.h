@@ -22,6 +22,7 @@
 #include "platform/sys/Money.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -208,6 +209,11 @@ private:
 
     db::Database &m_seg;
     std::unique_ptr<db::Database> m_base;
+    // Sub-accounts of the open set seen to exist, so that a batch posting thousands of
+    // documents to the same parties asks once; forgotten when a unit rolls back or the set
+    // changes.
+    QSet<QString> m_subcuentas;
+    int m_subcuentasDe = 0;
     bool m_pendiente = false;
     int m_codigoPendiente = 0; // the set the open unit writes to
 };

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "WholeUnit.h"
 
 #include "Dataset.h"
 #include "Errors.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -785,6 +787,17 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
 
 namespace {
 
+// WholeUnit scopes alive, by connection name.
+QHash<QString, int> &wholeUnits()
+{
+    static QHash<QString, int> units;
+    return units;
+}
+
+} // namespace
+
+namespace {
+
 bool isSelect(const QString &sql)
 {
     int i = 0;
@@ -810,8 +823,9 @@ QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, 
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
-    return runOn(db, guard && !sqlite() && txDepth > 0, sql, params, true,
-                 readWhole && isSelect(sql));
+    const bool savepoint =
+        guard && !sqlite() && txDepth > 0 && !wholeUnits().contains(db.connectionName());
+    return runOn(db, savepoint, sql, params, true, readWhole && isSelect(sql));
 }
 
 QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString &sql,
@@ -1444,6 +1458,23 @@ bool Database::sharesConnectionWith(const Database &other) const
 QString Database::schemaName() const
 {
     return d->isOpen() ? d->schema() : QString();
+}
+
+WholeUnit::WholeUnit(Database &db)
+{
+    if (db.isOpen()) {
+        m_connection = db.connection().connectionName();
+        ++wholeUnits()[m_connection];
+    }
+}
+
+WholeUnit::~WholeUnit()
+{
+    if (m_connection.isEmpty())
+        return;
+    auto it = wholeUnits().find(m_connection);
+    if (it != wholeUnits().end() && --it.value() <= 0)
+        wholeUnits().erase(it);
 }
 
 int Database::exec(const QString &sql, const Params &params)
