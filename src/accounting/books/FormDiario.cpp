@@ -271,6 +271,17 @@ bool TFormDiario::Consulta(const TFormDiaSeleccion &sel)
     if (vivo)
         vivo->close();
     TFormInicio::AplicaFormatoMoneda(*m_con);
+    DBGrid->setColumns({{QStringLiteral("Asiento"), QStringLiteral("Nº Asto."), 60},
+                        {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
+                        {QStringLiteral("Cuenta"), QStringLiteral("Subcuenta"), 90},
+                        {QStringLiteral("Titulo"), QStringLiteral("Título"), 180},
+                        {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 180},
+                        {QStringLiteral("D"), QStringLiteral("Debe"), 90},
+                        {QStringLiteral("H"), QStringLiteral("Haber"), 90},
+                        {QStringLiteral("Doc"), QStringLiteral("Docum."), 70},
+                        {QStringLiteral("Contra"), QStringLiteral("C/partida"), 90},
+                        {QStringLiteral("Dpto"), QStringLiteral("Depart."), 55},
+                        {QStringLiteral("Pyt"), QStringLiteral("Proy."), 55}});
     if (m_con->IsEmpty()) {
         m_con->Close();
         TotalD = TotalH = Money();
@@ -294,9 +305,11 @@ void TFormDiario::Totales()
             .arg(ImporteMonedaSql(QStringLiteral("d.D")), ImporteMonedaSql(QStringLiteral("d.H")));
     sql.removeLast(); // the order
     db::Params p;
-    for (const QString &n : {"AsiD", "AsiA", "FecD", "FecA", "CtaD", "CtaA"})
-        if (sql.join(QLatin1Char('\n')).contains(QLatin1Char(':') + n))
-            p.append({QLatin1Char(':') + n, m_con->ParamByName(n).Value()});
+    for (const char *n : {"AsiD", "AsiA", "FecD", "FecA", "CtaD", "CtaA"}) {
+        const QString nombre = QString::fromLatin1(n);
+        if (sql.join(QLatin1Char('\n')).contains(QLatin1Char(':') + nombre))
+            p.append({QLatin1Char(':') + nombre, m_con->ParamByName(nombre).Value()});
+    }
     const db::ResultSet r = m_emp->select(sql.join(QLatin1Char('\n')), p);
     TotalD = MonedaAEuros(Money::fromRaw(r.rows.value(0).value(0).toLongLong()));
     TotalH = MonedaAEuros(Money::fromRaw(r.rows.value(0).value(1).toLongLong()));

@@ -12,6 +12,7 @@
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/ui/DBGrid.h"
@@ -302,6 +303,11 @@ void TFormSumaSaldo::Calcula(const TFormSumSalSeleccion &sel)
                       .arg(QString::fromLatin1(kTablaSumaSaldo)));
     m_bal->Open();
     TFormInicio::AplicaFormatoMoneda(*m_bal);
+    // The balances are computed columns: they show as the sums do.
+    for (const QString &c : {QStringLiteral("S"), QStringLiteral("SA")})
+        m_bal->FieldByName(c).OnGetText = [](const db::Field &f) {
+            return TFormInicio::ImporteGetText(f, true);
+        };
     DBGrid->setColumns({{QStringLiteral("Cuenta"), QStringLiteral("Cuenta"), 90},
                         {QStringLiteral("TItulo"), QStringLiteral("Título"), 240},
                         {QStringLiteral("D"), QStringLiteral("Debe"), 95},
