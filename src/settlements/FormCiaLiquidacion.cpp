@@ -28,6 +28,7 @@
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
+#include "receipts/FormRecibo.h"
 #include "settlements/QRCiaLiq.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
@@ -1640,4 +1641,17 @@ namespace {
 RegistroAccion regAccion("ActionLiqCompania", [](TFormInicio &) { AbreLiqCompania(0); });
 RegistroDocumentoOrigen regSCL("SCL", [](int nd) { AbreLiqCompaniaModal(nd); });
 RegistroDocumentoOrigen regSCP("SCP", [](int nd) { AbreLiqCompaniaTesoreria(nd); });
+} // namespace
+
+namespace {
+// The receipt window's "Compañía o Proveedor": the insurer settlement that holds a receipt
+// without provider.
+RegistroServicioRecibo regRecibo("ActionLiqCompania", [](TFormRecibo &f) {
+    if (!f.Mas || !f.Mas->Active() || f.Mas->IsEmpty())
+        return;
+    if (f.Mas->FieldByName(QStringLiteral("Proveedor")).AsInteger() > 0)
+        return; // settled with its provider
+    AbreLiqCompaniaRecibo(f.Mas->FieldByName(QStringLiteral("Codigo")).AsInteger(),
+                          f.Mas->FieldByName(QStringLiteral("SitA")).AsString());
+});
 } // namespace

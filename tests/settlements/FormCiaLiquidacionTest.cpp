@@ -12,6 +12,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBText.h"
 #include "platform/ui/Modal.h"
+#include "receipts/FormRecibo.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
@@ -126,6 +127,7 @@ protected:
 TEST_P(FormCiaLiquidacionTest, BuildsSettlesReversesAndPays)
 {
     EXPECT_TRUE(AbridorDe("ActionLiqCompania"));
+    EXPECT_TRUE(ServicioDeRecibo("ActionLiqCompania")); // the receipt window's action
     TFormCiaLiquidacion f;
     EXPECT_EQ(f.windowTitle(), "Liquidaciones compañías");
     // No settlement yet: the window starts a new one.
