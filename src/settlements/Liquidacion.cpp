@@ -312,6 +312,26 @@ void insertaPago(db::Database &base, const QString &tabla, int liq, const Fila &
                {QStringLiteral(":sc"), nulo(f.texto("SinCia"))}});
 }
 
+// Writes the rows of rs that the page destino (its item in campo) does not hold yet, in one
+// transaction; answers how many.
+int incluyeNuevas(db::Database &base, const db::ResultSet &rs, const QString &destino,
+                  const char *campo, int liq,
+                  void (*inserta)(db::Database &, const QString &, int, const Fila &))
+{
+    int n = 0;
+    db::Transaction tx(base);
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const Fila f(rs, i);
+        if (ExisteRegistroY(destino, QStringLiteral("Liq"), liq, QString::fromLatin1(campo),
+                            f.entero("Codigo")))
+            continue;
+        inserta(base, destino, liq, f);
+        ++n;
+    }
+    tx.commit();
+    return n;
+}
+
 // Takes an advance for the settlement only while it is still free: another settlement may
 // have taken it meanwhile. Returns whether it was taken.
 bool tomaAnticipo(db::Database &base, const QString &tabla, int liq, int anticipo)
@@ -418,19 +438,8 @@ int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
         CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'A'") +
         lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p) +
         QStringLiteral("\nORDER BY r.Codigo");
-    const db::ResultSet rs = m_base.select(sql, p);
-    int n = 0;
-    db::Transaction tx(m_base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const Fila f(rs, i);
-        if (ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
-                            f.entero("Codigo")))
-            continue;
-        insertaAnulado(m_base, m_tipo.Anulados, liq, f);
-        ++n;
-    }
-    tx.commit();
-    return n;
+    return incluyeNuevas(m_base, m_base.select(sql, p), m_tipo.Anulados, "Recibo", liq,
+                         insertaAnulado);
 }
 
 int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
@@ -446,19 +455,8 @@ int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
     if (c.soloPagados)
         sql += QStringLiteral("\nAND sp.Pagado = :si");
     sql += lineasFecha(QStringLiteral("sp.FecA"), c, p) + QStringLiteral("\nORDER BY sp.Codigo");
-    const db::ResultSet rs = m_base.select(sql, p);
-    int n = 0;
-    db::Transaction tx(m_base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const Fila f(rs, i);
-        if (ExisteRegistroY(m_tipo.Siniestros, QStringLiteral("Liq"), liq, QStringLiteral("Pago"),
-                            f.entero("Codigo")))
-            continue;
-        insertaPago(m_base, m_tipo.Siniestros, liq, f);
-        ++n;
-    }
-    tx.commit();
-    return n;
+    return incluyeNuevas(m_base, m_base.select(sql, p), m_tipo.Siniestros, "Pago", liq,
+                         insertaPago);
 }
 
 int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
