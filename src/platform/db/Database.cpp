@@ -22,6 +22,7 @@
 #include <QSysInfo>
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -294,18 +295,34 @@ QVariant valueFromStored(FieldType type, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QVariant();
+    // Every value of every row read comes through here: the types the drivers give
+    // (integers as qlonglong or int, text as QString, doubles) are taken without the
+    // general conversion.
+    const int id = v.typeId();
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
+        if (id == QMetaType::QString)
+            return v;
         return v.toString();
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc:
+        if (id == QMetaType::LongLong)
+            return int(*static_cast<const qlonglong *>(v.constData()));
+        if (id == QMetaType::Int)
+            return v;
         return v.toInt();
     case FieldType::LargeInt:
+        if (id == QMetaType::LongLong)
+            return v;
+        if (id == QMetaType::Int)
+            return qlonglong(*static_cast<const int *>(v.constData()));
         return v.toLongLong();
     case FieldType::Float:
     case FieldType::Currency:
+        if (id == QMetaType::Double)
+            return v;
         return v.toDouble();
     case FieldType::Boolean:
         if (v.metaType().id() == QMetaType::QString) {
@@ -314,10 +331,12 @@ QVariant valueFromStored(FieldType type, const QVariant &v)
         }
         return v.toLongLong() != 0;
     case FieldType::Date:
-        if (v.metaType().id() == QMetaType::QDate)
+        if (id == QMetaType::QDate)
             return v;
-        if (v.metaType().id() == QMetaType::QDateTime)
+        if (id == QMetaType::QDateTime)
             return v.toDateTime().date();
+        if (id == QMetaType::QString)
+            return isoDate(*static_cast<const QString *>(v.constData()));
         return isoDate(v.toString());
     case FieldType::DateTime: {
         if (v.metaType().id() == QMetaType::QDateTime) {
@@ -645,6 +664,16 @@ struct Connection
     };
     std::unordered_map<QString, Shape> shapes;
     Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
+    // PostgreSQL: names of the tables and columns results come from, by table OID and
+    // column number, looked up once per table (a column added later is looked up again).
+    struct Relation
+    {
+        QString name;
+        std::unordered_map<int, QString> columns;
+    };
+    std::unordered_map<quint32, Relation> relations;
+    // Makes sure that the columns of these tables are known (read in one statement).
+    void knowRelations(const std::vector<std::pair<quint32, int>> &columns);
     void dropPrepared()
     {
         lastPrepared = nullptr;
@@ -1537,47 +1566,122 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
     return n;
 }
 
-// The names and types of a result's columns: the catalog's declaration of the tables the
-// statement reads, else what the driver tells.
+void Connection::knowRelations(const std::vector<std::pair<quint32, int>> &columns)
+{
+    QStringList wanted;
+    for (const auto &[table, column] : columns) {
+        auto it = relations.find(table);
+        if ((it == relations.end() || !it->second.columns.count(column)) &&
+            !wanted.contains(QString::number(table)))
+            wanted << QString::number(table);
+    }
+    if (wanted.isEmpty())
+        return;
+    // The numbers come from the server's own result description.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT c.oid::bigint, c.relname, a.attnum::int, a.attname FROM "
+                               "pg_class c JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.oid "
+                               "IN (%1) AND a.attnum > 0")
+                    .arg(wanted.join(QLatin1Char(',')))))
+        return; // not known: the columns are typed by their names
+    while (q.next()) {
+        Relation &r = relations[quint32(q.value(0).toLongLong())];
+        r.name = q.value(1).toString();
+        r.columns[q.value(2).toInt()] = q.value(3).toString();
+    }
+}
+
+// The names and types of a result's columns. A column read straight from a table takes the
+// catalog's declaration of that column (SQLite and PostgreSQL tell where each column comes
+// from, through aliases, joins and subqueries). An expression takes the declaration of the
+// first table of the statement that has a column of its name (SUM(Importe) AS Importe),
+// else what the driver tells.
 QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &query) const
 {
     const QSqlRecord rec = query.record();
     const int n = rec.count();
-    std::vector<const TableDef *> defs;
-    for (const QString &t : tablesOfStatement(sql))
-        if (const TableDef *def = Catalog::instance().find(t))
-            defs.push_back(def);
 
+    // Where each column comes from: table and column, empty for an expression.
+    std::vector<std::pair<QString, QString>> origin(n);
     sqlite3_stmt *stmt = nullptr;
+    const QVariant h = query.result()->handle();
     if (dialect() == Dialect::SQLite) {
-        if (QVariant h = query.result()->handle();
-            h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt **>(h.data());
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+        for (int i = 0; stmt && i < n; ++i) {
+            const char *table = sqlite3_column_table_name(stmt, i);
+            const char *column = sqlite3_column_origin_name(stmt, i);
+            if (table && column)
+                origin[i] = {QString::fromUtf8(table), QString::fromUtf8(column)};
+        }
+    } else if (h.isValid() && (qstrcmp(h.typeName(), "pg_result*") == 0 ||
+                               qstrcmp(h.typeName(), "PGresult*") == 0)) {
+        if (const PGresult *res = *static_cast<PGresult *const *>(h.constData())) {
+            std::vector<std::pair<quint32, int>> cols;
+            for (int i = 0; i < n && i < PQnfields(res); ++i)
+                cols.emplace_back(PQftable(res, i), PQftablecol(res, i));
+            Connection &cn = d->conn();
+            cn.knowRelations(cols);
+            for (int i = 0; i < int(cols.size()); ++i) {
+                auto rel = cn.relations.find(cols[i].first);
+                if (cols[i].first == InvalidOid || rel == cn.relations.end())
+                    continue;
+                auto col = rel->second.columns.find(cols[i].second);
+                if (col != rel->second.columns.end())
+                    origin[i] = {rel->second.name, col->second};
+            }
+        }
     }
 
+    std::vector<const TableDef *> defs;
+    bool defsFound = false;
     QVector<ColumnInfo> columns(n);
     for (int i = 0; i < n; ++i) {
         ColumnInfo &ci = columns[i];
         ci.name = rec.fieldName(i);
-        for (const TableDef *def : defs) {
-            if (const ColumnDef *c = def->column(ci.name)) {
-                ci.name = c->name;
+        const auto &[fromTable, fromColumn] = origin[i];
+        bool named = false; // the statement's spelling of the name is known
+        if (!fromTable.isEmpty()) {
+            const TableDef *def = Catalog::instance().find(fromTable);
+            if (const ColumnDef *c = def ? def->column(fromColumn) : nullptr) {
                 ci.type = c->type;
                 ci.size = c->size;
                 ci.table = def->name;
-                break;
+                if (ci.name.compare(c->name, Qt::CaseInsensitive) == 0) {
+                    ci.name = c->name;
+                    named = true;
+                }
+            }
+        } else {
+            if (!defsFound) {
+                for (const QString &t : tablesOfStatement(sql))
+                    if (const TableDef *def = Catalog::instance().find(t))
+                        defs.push_back(def);
+                defsFound = true;
+            }
+            for (const TableDef *def : defs) {
+                if (const ColumnDef *c = def->column(ci.name)) {
+                    ci.name = c->name;
+                    ci.type = c->type;
+                    ci.size = c->size;
+                    ci.table = def->name;
+                    named = true;
+                    break;
+                }
             }
         }
         if (ci.type == FieldType::Unknown &&
-            ci.name.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) == 0)
+            ci.name.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) == 0) {
             ci.type = FieldType::Integer;
+            named = true;
+        }
         if (ci.type == FieldType::Unknown && stmt) {
             if (const char *decl = sqlite3_column_decltype(stmt, i))
                 ci.type = typeFromDecl(QByteArray(decl));
         }
         if (ci.type == FieldType::Unknown && dialect() == Dialect::PostgreSQL)
             ci.type = typeFromMeta(rec.field(i).metaType());
-        if (ci.table.isEmpty() && dialect() == Dialect::PostgreSQL) {
+        if (!named && dialect() == Dialect::PostgreSQL) {
             // PostgreSQL folds unquoted names to lower case; keep the statement's spelling.
             const QRegularExpression word(
                 QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(ci.name)),

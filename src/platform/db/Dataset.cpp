@@ -608,7 +608,7 @@ bool isCanonical(FieldType type, const QVariant &v)
     case FieldType::Boolean:
         return id == QMetaType::Bool;
     case FieldType::Date:
-        return id == QMetaType::QDate && v.toDate().isValid();
+        return id == QMetaType::QDate && static_cast<const QDate *>(v.constData())->isValid();
     case FieldType::Time:
         return id == QMetaType::QTime;
     case FieldType::Blob:
@@ -632,18 +632,27 @@ void Dataset::canonicalizeRow(QVector<QVariant> &v) const
     const int width = ncols + int(d->calcDefs.size());
     if (v.size() != width)
         v.resize(width);
+    const ColumnInfo *cols = d->columns.constData();
+    const QVariant *x = v.constData();
     for (int c = 0; c < ncols; ++c) {
-        const QVariant &x = v.at(c);
-        if (!x.isValid())
+        // Values read whole are seldom changed: the row is written to (and so copied when
+        // shared) only for those that are.
+        if (!x[c].isValid())
             continue;
-        if (x.isNull())
+        // What isNull() tells, without a call (no pointers are held in rows).
+        if (x[c].data_ptr().is_null)
             v[c] = QVariant();
-        else if (!isCanonical(d->columns[c].type, x))
-            v[c] = canonicalValue(d->columns[c].type, x);
+        else if (!isCanonical(cols[c].type, x[c]))
+            v[c] = canonicalValue(cols[c].type, x[c]);
+        else
+            continue;
+        x = v.constData();
     }
     for (int c = ncols; c < width; ++c)
-        if (v.at(c).isValid())
+        if (x[c].isValid()) {
             v[c] = QVariant();
+            x = v.constData();
+        }
 }
 
 RowPtr Dataset::makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &)

@@ -163,17 +163,8 @@ ResultSet Query::fetch()
     QString sql = bindStatement(
         SQLText(), m_db->dialect(), [this](const QString &n) { return ParamByName(n).Value(); },
         &params);
+    // Columns read from a declared table come with its types and widths.
     ResultSet rs = m_db->select(sql, params);
-    // Columns of a declared table take its types and widths.
-    for (ColumnInfo &ci : rs.columns) {
-        if (ci.table.isEmpty())
-            continue;
-        if (const TableDef *def = Catalog::instance().find(ci.table))
-            if (const ColumnDef *cd = def->column(ci.name)) {
-                ci.type = cd->type;
-                ci.size = cd->size;
-            }
-    }
     // A live query over a declared table knows its columns by the table.
     if (const TableDef *def = tableDef())
         for (ColumnInfo &ci : rs.columns)

@@ -31,6 +31,24 @@ const CatalogRegistration regProducto([] {
     return t;
 });
 
+// A receipt names its policy by number; the policy's own "Poliza" is its text reference.
+const CatalogRegistration regRecibo([] {
+    TableDef t;
+    t.name = QStringLiteral("QytRecibo");
+    t.col("Codigo", FieldType::Integer)
+        .col("Poliza", FieldType::Integer)
+        .col("Importe", FieldType::Currency)
+        .key({"Codigo"});
+    return t;
+});
+
+const CatalogRegistration regPoliza([] {
+    TableDef t;
+    t.name = QStringLiteral("QytPoliza");
+    t.col("Codigo", FieldType::Integer).col("Poliza", FieldType::String, 15).key({"Codigo"});
+    return t;
+});
+
 class QueryTest : public test::DbTest
 {
 protected:
@@ -143,6 +161,47 @@ TEST_P(QueryTest, DetailQueryTakesTheMastersFields)
     EXPECT_EQ(detail.FieldByName("Nombre").AsString(), QStringLiteral("Vida"));
     master.Next();
     EXPECT_TRUE(detail.IsEmpty());
+}
+
+// A column read from a table is typed by that table's column, whatever other table of the
+// statement has a column of the same name, and whatever it is called in the result.
+TEST_P(QueryTest, ColumnsAreTypedByTheTableTheyComeFrom)
+{
+    db().createTable(*Catalog::instance().find("QytRecibo"));
+    db().createTable(*Catalog::instance().find("QytPoliza"));
+    db().exec("INSERT INTO QytPoliza (Codigo, Poliza) VALUES (7, 'AX-0042')");
+    db().exec("INSERT INTO QytRecibo (Codigo, Poliza, Importe) VALUES (1, 7, 12.5)");
+    const QString from = " FROM QytRecibo r JOIN QytPoliza pol ON pol.Codigo = r.Poliza";
+    struct Case
+    {
+        const char *select, *field;
+        FieldType type;
+        int size;
+        QVariant value;
+    } cases[] = {
+        {"SELECT r.Codigo, pol.Poliza", "Poliza", FieldType::String, 15, QStringLiteral("AX-0042")},
+        {"SELECT r.Poliza, pol.Poliza AS Numero", "Poliza", FieldType::Integer, 0, 7},
+        {"SELECT r.Poliza, pol.Poliza AS Numero", "Numero", FieldType::String, 15,
+         QStringLiteral("AX-0042")},
+        {"SELECT pol.Codigo AS Poliza", "Poliza", FieldType::Integer, 0, 7},
+        {"SELECT x.Poliza FROM (SELECT pol.Poliza", "Poliza", FieldType::String, 15,
+         QStringLiteral("AX-0042")},
+        // An expression: typed by the first table of the statement with a column of its name.
+        {"SELECT r.Importe * 2 AS Importe", "Importe", FieldType::Currency, 0, 25.0},
+    };
+    for (const Case &c : cases) {
+        QString sql = QString::fromLatin1(c.select) + from;
+        if (sql.contains(QLatin1String("(SELECT")))
+            sql += QStringLiteral(") x");
+        SCOPED_TRACE(sql.toStdString());
+        Query q(&db(), sql);
+        q.Open();
+        Field &f = q.FieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(f.FieldName(), QString::fromLatin1(c.field));
+        EXPECT_EQ(f.DataType(), c.type);
+        EXPECT_EQ(f.Size(), c.size);
+        EXPECT_EQ(f.Value(), c.value);
+    }
 }
 
 TRAMONTA_DB_TEST_SUITE(QueryTest);
