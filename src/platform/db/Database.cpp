@@ -664,6 +664,22 @@ struct Connection
     };
     std::unordered_map<QString, Shape> shapes;
     Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
+    // The statement run last, its shape and its prepared query: a statement run over and
+    // over (a dataset's insert) is found without hashing its text twice per row.
+    QString memoSql;
+    const Shape *memoShape = nullptr;
+    Prepared *memoPrepared = nullptr;
+    bool isMemo(const QString &sql) const
+    {
+        return sql.size() == memoSql.size() &&
+               (sql.constData() == memoSql.constData() || sql == memoSql);
+    }
+    void forgetMemo()
+    {
+        memoSql.clear();
+        memoShape = nullptr;
+        memoPrepared = nullptr;
+    }
     // PostgreSQL: names of the tables and columns results come from, by table OID and
     // column number, looked up once per table (a column added later is looked up again).
     struct Relation
@@ -677,6 +693,7 @@ struct Connection
     void dropPrepared()
     {
         lastPrepared = nullptr;
+        forgetMemo();
         prepared.clear();
     }
     qint64 lastId = -1;
@@ -899,11 +916,14 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
             ok = ok && query.exec();
         }
     } else {
-        auto it = prepared.find(sql);
+        Prepared *kept = memoPrepared && isMemo(sql) ? memoPrepared : nullptr;
+        auto it = kept ? prepared.end() : prepared.find(sql);
         ok = true;
-        if (it == prepared.end()) {
-            if (prepared.size() >= 200)
+        if (!kept && it == prepared.end()) {
+            if (prepared.size() >= 200) {
+                forgetMemo();
                 prepared.erase(prepared.begin());
+            }
             auto p = std::make_unique<Prepared>();
             p->query = QSqlQuery(target);
             p->query.setForwardOnly(sqlite());
@@ -914,11 +934,13 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
                 query = std::move(p->query);
         }
         if (ok) {
-            lastPrepared = it->second.get();
+            lastPrepared = kept ? kept : it->second.get();
+            if (!kept && isMemo(sql))
+                memoPrepared = lastPrepared;
             // The query handed back shares the prepared statement with the one kept.
             QT_WARNING_PUSH
             QT_WARNING_DISABLE_DEPRECATED
-            query = it->second->query;
+            query = lastPrepared->query;
             QT_WARNING_POP
             int position = 0;
             for (const auto &[pname, value] : params) {
@@ -937,6 +959,7 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         if (keep && lastPrepared) {
             // Not kept: a statement that failed may have failed for its preparation.
             query.finish();
+            forgetMemo();
             prepared.erase(sql);
             lastPrepared = nullptr;
         }
@@ -1524,26 +1547,36 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
     static const QRegularExpression returningRe(QStringLiteral("\\bRETURNING\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     Connection &cn = d->conn();
-    auto shape = cn.shapes.find(sql);
-    if (shape == cn.shapes.end()) {
-        if (cn.shapes.size() >= 500)
-            cn.shapes.clear();
-        Connection::Shape sh;
-        const auto m = insertRe.match(sql);
-        sh.insert = m.hasMatch();
-        if (sh.insert)
-            if (const TableDef *def = Catalog::instance().find(m.captured(1)))
-                sh.generated = def->generatedColumn();
-        shape = cn.shapes.emplace(sql, sh).first;
+    const Connection::Shape *shape = cn.memoShape && cn.isMemo(sql) ? cn.memoShape : nullptr;
+    if (!shape) {
+        auto it = cn.shapes.find(sql);
+        if (it == cn.shapes.end()) {
+            if (cn.shapes.size() >= 500) {
+                cn.forgetMemo();
+                cn.shapes.clear();
+            }
+            Connection::Shape sh;
+            const auto m = insertRe.match(sql);
+            sh.insert = m.hasMatch();
+            if (sh.insert)
+                if (const TableDef *def = Catalog::instance().find(m.captured(1)))
+                    sh.generated = def->generatedColumn();
+            it = cn.shapes.emplace(sql, sh).first;
+        }
+        shape = &it->second;
+        // The next statement of the same text skips both lookups.
+        cn.memoSql = sql;
+        cn.memoShape = shape;
+        cn.memoPrepared = nullptr;
     }
-    if (!shape->second.insert) {
+    if (!shape->insert) {
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
         query.finish();
         return n;
     }
 
-    const QString gen = shape->second.generated;
+    const QString gen = shape->generated;
     if (dialect() == Dialect::PostgreSQL && !gen.isEmpty() && !sql.contains(returningRe)) {
         QString text = sql.trimmed();
         while (text.endsWith(QLatin1Char(';')))

@@ -432,6 +432,16 @@ void Dataset::clampCurrent()
 
 QString Dataset::keyText(const QVector<QVariant> &values) const
 {
+    if (keyColumns().isEmpty())
+        return {};
+    QStringList parts;
+    for (int c : d->keyCols)
+        parts << valueKeyText(values.value(c));
+    return parts.join('|');
+}
+
+const QList<int> &Dataset::keyColumns() const
+{
     // The key's columns are looked up once per set of columns.
     if (!d->keyColsValid) {
         d->keyCols.clear();
@@ -445,12 +455,7 @@ QString Dataset::keyText(const QVector<QVariant> &values) const
         }
         d->keyColsValid = true;
     }
-    if (d->keyCols.isEmpty())
-        return {};
-    QStringList parts;
-    for (int c : d->keyCols)
-        parts << valueKeyText(values.value(c));
-    return parts.join('|');
+    return d->keyCols;
 }
 
 void Dataset::adoptColumns(ResultSet &rs)
@@ -1948,11 +1953,41 @@ void Dataset::placePosted(const RowPtr &row, bool isNew, const QVector<QVariant>
                                     : d->vis.begin() + std::clamp(oldCur, 0, int(d->vis.size()));
         d->cur = int(at - d->vis.begin());
         d->vis.insert(at, row.get());
+        // Rows appended one after another: the window keeps a page behind the last one
+        // instead of all of them; moving back reads them again.
+        if (isNew && sorted && d->paged && !m_cachedUpdates &&
+            d->cur == int(d->vis.size()) - 1)
+            dropRowsBehind();
     } else {
         d->cur = 0;
     }
     clampCurrent();
     d->bof = d->eof = d->vis.empty();
+}
+
+void Dataset::dropRowsBehind()
+{
+    const int page = PageSize();
+    if (int(d->rows.size()) <= 4 * page || d->cur <= page)
+        return;
+    const int dropVis = d->cur - page;
+    Row *keep = d->vis[dropVis];
+    auto it = std::find_if(d->rows.begin(), d->rows.end(),
+                           [keep](const RowPtr &p) { return p.get() == keep; });
+    // Only rows the database gives back as they are: none pending, none shown out of the
+    // range because it was posted here.
+    for (auto p = d->rows.begin(); p != it; ++p)
+        if ((*p)->status != Row::Clean || ((*p)->pinned && !rowInRange((*p)->v)))
+            return;
+    d->rows.erase(d->rows.begin(), it);
+    d->vis.erase(d->vis.begin(), d->vis.begin() + dropVis);
+    d->cur -= dropVis;
+    if (d->offset >= 0 && !d->atStart)
+        d->offset += dropVis;
+    else if (d->atStart)
+        d->offset = dropVis;
+    d->atStart = false;
+    d->loRow = d->rows.front()->v;
 }
 
 void Dataset::noteForRollback(const RowPtr &row, bool inserted, const QVector<QVariant> &v,
@@ -1962,10 +1997,24 @@ void Dataset::noteForRollback(const RowPtr &row, bool inserted, const QVector<QV
     // back, the row was never saved, and must not stay on screen as if it were.
     if (!m_db || !m_db->inTransaction())
         return;
-    if (!d->txUndoRows.insert(row.get()).second)
-        return; // its first change in the transaction tells how it was
     const bool first = d->txUndo.empty();
-    d->txUndo.push_back(Impl::Undo{row, inserted, v, orig});
+    if (inserted) {
+        row->txNew = true;
+        QVector<QVariant> key;
+        if (keyColumns().isEmpty()) {
+            key = row->v;
+        } else {
+            key.reserve(d->keyCols.size());
+            for (int c : d->keyCols)
+                key << row->v.value(c);
+        }
+        d->txUndo.push_back(Impl::Undo{nullptr, true, std::move(key), {}});
+    } else {
+        // Its first change in the transaction tells how it was; a row new in it goes.
+        if (row->txNew || !d->txUndoRows.insert(row.get()).second)
+            return;
+        d->txUndo.push_back(Impl::Undo{row, false, v, orig});
+    }
     if (!first)
         return;
     std::weak_ptr<char> alive = d->alive;
@@ -1975,15 +2024,35 @@ void Dataset::noteForRollback(const RowPtr &row, bool inserted, const QVector<QV
         std::vector<Impl::Undo> undo = std::move(d->txUndo);
         d->txUndo.clear();
         d->txUndoRows.clear();
-        if (committed || !Active())
+        if (committed || !Active()) {
+            for (const RowPtr &r : d->rows)
+                r->txNew = false;
             return;
+        }
+        // The rows inserted go: those still held, and those read again by their key.
+        const bool byValues = keyColumns().isEmpty();
+        auto text = [](const QVector<QVariant> &values, const QList<int> *cols) {
+            QStringList parts;
+            if (cols)
+                for (int c : *cols)
+                    parts << valueKeyText(values.value(c));
+            else
+                for (const QVariant &v : values)
+                    parts << valueKeyText(v);
+            return parts.join('|');
+        };
+        std::unordered_set<QString> gone;
+        for (const Impl::Undo &u : undo)
+            if (u.inserted)
+                gone.insert(text(u.v, nullptr));
+        std::erase_if(d->rows, [&](const RowPtr &r) {
+            return r->txNew ||
+                   (!gone.empty() && gone.count(text(r->v, byValues ? nullptr : &d->keyCols)));
+        });
         for (Impl::Undo &u : undo) {
-            auto it = std::find(d->rows.begin(), d->rows.end(), u.row);
-            if (u.inserted) {
-                if (it != d->rows.end())
-                    d->rows.erase(it);
+            if (u.inserted)
                 continue;
-            }
+            auto it = std::find(d->rows.begin(), d->rows.end(), u.row);
             u.row->v = u.v;
             u.row->orig = u.orig;
             u.row->status = Row::Clean;
@@ -1997,6 +2066,12 @@ void Dataset::noteForRollback(const RowPtr &row, bool inserted, const QVector<QV
             Cancel();
         sortRows();
         rebuildVisible();
+        // Rows counted before the window may have gone with the transaction.
+        d->count = -1;
+        if (!d->atStart)
+            d->offset = -1;
+        if (d->vis.empty() && !windowWhole())
+            loadWindow(false);
         d->bof = d->cur <= 0;
         d->eof = d->vis.empty();
         notifyDataChanged();
@@ -2296,7 +2371,7 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
                                        "distintas."));
     // New values (auto-increment codes) are kept aside until the transaction commits, so
     // that a failure leaves every pending row exactly as it was.
-    std::map<Row *, QVector<QVariant>> inserted;
+    std::vector<std::pair<Row *, QVector<QVariant>>> inserted;
     {
         Transaction t(*db);
         for (Dataset *ds : datasets) {
@@ -2311,7 +2386,7 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
                 case Row::Inserted: {
                     QVector<QVariant> v = r->v;
                     ds->writeInsert(v);
-                    inserted[r] = v;
+                    inserted.emplace_back(r, std::move(v));
                     break;
                 }
                 case Row::Modified:
@@ -2356,14 +2431,14 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
             });
         }
     }
+    for (auto &[r, v] : inserted)
+        r->v = std::move(v);
     for (Dataset *ds : datasets) {
         std::vector<RowPtr> kept;
+        kept.reserve(ds->d->rows.size());
         for (const RowPtr &r : ds->d->rows) {
             if (r->status == Row::Deleted)
                 continue;
-            auto it = inserted.find(r.get());
-            if (it != inserted.end())
-                r->v = it->second;
             r->orig = r->v;
             r->status = Row::Clean;
             kept.push_back(r);

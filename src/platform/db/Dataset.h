@@ -270,6 +270,7 @@ protected:
     void loadWindow(bool fromEnd);
     void loadWindowAt(const QVector<QVariant> &row, bool inclusiveForward);
     int extendWindow(bool forward, bool trim);
+    void dropRowsBehind();
     void setWindow(std::vector<std::shared_ptr<Row>> rows, bool atStart, bool atEnd);
     bool seekRow(const QString &where, const Params &params,
                  const std::function<bool(const QVector<QVariant> &)> &check,
@@ -285,6 +286,7 @@ protected:
     bool filterSql(QString *where, Params *params) const;
     void prepareLink();
     QString keyText(const QVector<QVariant> &values) const;
+    const QList<int> &keyColumns() const;
 
     struct Impl;
     std::unique_ptr<Impl> d;

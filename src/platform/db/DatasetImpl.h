@@ -26,6 +26,9 @@ struct Row
     // Posted here while a range was set: stays in view, in or out of the range, until the
     // rows are read again.
     bool pinned = false;
+    // Inserted inside a transaction of the caller's still in progress: a rollback of it
+    // takes the row out.
+    bool txNew = false;
 };
 using RowPtr = std::shared_ptr<Row>;
 
@@ -68,15 +71,17 @@ struct Dataset::Impl
     bool filterBound = false;
 
     // Rows written inside a transaction of the caller's: how they were before it, so that
-    // a rollback of that transaction puts them back (inserted: the row was new).
+    // a rollback of that transaction puts them back. An inserted row keeps only its key
+    // (in v; every value when there is no key), which takes it out again wherever it is
+    // by then: the window may have dropped it and read it anew.
     struct Undo
     {
-        RowPtr row;
+        RowPtr row; // nullptr for an inserted row
         bool inserted = false;
         QVector<QVariant> v, orig;
     };
     std::vector<Undo> txUndo;
-    std::unordered_set<const Row *> txUndoRows;
+    std::unordered_set<const Row *> txUndoRows; // the changed rows (not the inserted ones)
 
     // Paging: the rows held are a window of the whole; the first and last rows read from
     // the database bound it.

@@ -188,6 +188,106 @@ TEST_P(TablePagingTest, PostsAndDeletesKeepTheWindowRight)
     EXPECT_EQ(all.front(), 0);
 }
 
+TEST_P(TablePagingTest, ManyRowsAppendedInATransactionPageBackAndRollBack)
+{
+    // Rows 1..10 there; 11..300 appended in a transaction through a table reading pages of
+    // four. Then, with the window where the appending left it, after walking back to the
+    // first rows, or after walking back into the middle of the new rows: the transaction
+    // commits or rolls back.
+    enum Then { StayAtEnd, BackToFirst, BackToMiddle };
+    for (const Then then : {StayAtEnd, BackToFirst, BackToMiddle}) {
+        for (const bool commit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "then " << then << " commit " << commit);
+            db().exec("DELETE FROM PagRecibo");
+            seed(10);
+            Table t(&db(), "PagRecibo");
+            t.SetPageSize(4);
+            t.Open();
+            Bookmark mark;
+            {
+                Transaction tx(db());
+                for (int code = 11; code <= 300; ++code) {
+                    t.Append();
+                    t.FieldByName("Codigo").SetAsInteger(code);
+                    t.FieldByName("Nombre").SetAsString(QStringLiteral("N%1").arg(code));
+                    t.Post();
+                    ASSERT_EQ(t.State(), DatasetState::Browse);
+                    ASSERT_EQ(t.FieldByName("Codigo").AsInteger(), code);
+                    if (code == 12)
+                        mark = t.GetBookmark();
+                }
+                EXPECT_EQ(t.RecNo(), 300);
+                EXPECT_EQ(t.RecordCount(), 300);
+                EXPECT_FALSE(t.Eof());
+                t.Next();
+                EXPECT_TRUE(t.Eof());
+                if (then == BackToFirst) {
+                    QList<int> down = range(1, 300);
+                    std::reverse(down.begin(), down.end());
+                    EXPECT_EQ(backward(t), down);
+                    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 1);
+                    EXPECT_EQ(forward(t), range(1, 300));
+                    t.GotoBookmark(mark);
+                    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("N12"));
+                    t.First();
+                } else if (then == BackToMiddle) {
+                    EXPECT_EQ(t.MoveBy(-150), -150);
+                    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 150);
+                    EXPECT_EQ(t.RecNo(), 150);
+                }
+                if (commit)
+                    tx.commit();
+            }
+            const QList<int> expected = commit ? range(1, 300) : range(1, 10);
+            EXPECT_EQ(t.State(), DatasetState::Browse);
+            EXPECT_FALSE(t.IsEmpty());
+            EXPECT_EQ(t.RecordCount(), expected.size());
+            EXPECT_FALSE(t.FieldByName("Codigo").IsNull());
+            EXPECT_EQ(forward(t), expected);
+            QList<int> down = expected;
+            std::reverse(down.begin(), down.end());
+            EXPECT_EQ(backward(t), down);
+            EXPECT_EQ(t.BookmarkValid(mark), commit);
+            // Editing a row after it: no clash with the rows undone or kept.
+            t.First();
+            t.Edit();
+            t.FieldByName("Nombre").SetAsString("otra");
+            t.Post();
+            Table check(&db(), "PagRecibo");
+            check.SetCachedUpdates(true); // every row in memory
+            check.Open();
+            EXPECT_EQ(forward(check), expected);
+        }
+    }
+}
+
+TEST_P(TablePagingTest, ManyCachedAppendsStayPendingUntilAppliedForGood)
+{
+    seed(10);
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(4);
+    t.SetCachedUpdates(true);
+    t.Open();
+    for (int code = 300; code > 10; --code) { // each before the rows posted so far
+        t.Append();
+        t.FieldByName("Codigo").SetAsInteger(code);
+        t.Post();
+    }
+    EXPECT_EQ(forward(t), range(1, 300));
+    {
+        Transaction tx(db());
+        t.ApplyUpdates();
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM PagRecibo").toInt(), 300);
+    } // rolled back: pending again
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM PagRecibo").toInt(), 10);
+    EXPECT_EQ(forward(t), range(1, 300));
+    t.ApplyUpdates();
+    Table check(&db(), "PagRecibo");
+    check.SetPageSize(4);
+    check.Open();
+    EXPECT_EQ(forward(check), range(1, 300));
+}
+
 TEST_P(TablePagingTest, BookmarksSurvivePaging)
 {
     seed(400);
