@@ -23,7 +23,9 @@ bool TDCnt::ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAg
     }
 
     // Inside the unit, in one read: whether the set is closed now, the next entry number
-    // (the unit holds the numbering lock) and the receipt's entries already written.
+    // (the unit holds the numbering lock) and the receipt's entries already written. Their
+    // lookups are grouped so that the planner takes the document index: a lowest code found
+    // by walking the key in order would walk the whole set for a receipt without entries.
     IniciaApuntes();
     qint64 cabCia = -1, cabSub = -1;
     int numero = 0;
@@ -31,8 +33,8 @@ bool TDCnt::ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAg
         const db::ResultSet rs = BasGesEmp().select(
             QStringLiteral("SELECT (SELECT Sit FROM Empresa WHERE Codigo = :e), "
                            "(SELECT MAX(Asiento) FROM Asi), "
-                           "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRC' AND ND = :nc), "
-                           "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRS' AND ND = :ns)"),
+                           "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRC' AND ND = :nc GROUP BY TD, ND), "
+                           "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRS' AND ND = :ns GROUP BY TD, ND)"),
             {{QStringLiteral(":e"), CodigoActivo},
              {QStringLiteral(":nc"), Recibo},
              {QStringLiteral(":ns"), Recibo}});
