@@ -386,11 +386,10 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
                 db::WholeUnit unidad(m_base);
                 try {
                     if (siguiente == 0)
-                        siguiente = m_base
-                                        .scalar(QStringLiteral(
-                                            "SELECT MAX (Codigo) as Num FROM Recibo"))
-                                        .toInt() +
-                                    1;
+                        siguiente =
+                            m_base.scalar(QStringLiteral("SELECT MAX (Codigo) as Num FROM Recibo"))
+                                .toInt() +
+                            1;
                     const int codigo = siguiente;
                     bool rechazado = false;
                     if (cnt) {

@@ -12,8 +12,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -229,10 +229,9 @@ void anota(Filas &filas, QVector<TSumaSaldo::Suma> sumas, int col, int nivel,
     }
     // The first sums: made in code order, each row placed after the last one made, and a
     // level row made only when the account before did not share it.
-    std::sort(sumas.begin(), sumas.end(),
-              [](const TSumaSaldo::Suma &a, const TSumaSaldo::Suma &b) {
-                  return a.cuenta < b.cuenta;
-              });
+    std::sort(sumas.begin(), sumas.end(), [](const TSumaSaldo::Suma &a, const TSumaSaldo::Suma &b) {
+        return a.cuenta < b.cuenta;
+    });
     QStringView previa;
     for (const TSumaSaldo::Suma &s : sumas) {
         const QStringView cuenta(s.cuenta);

@@ -575,7 +575,8 @@ void TDCnt::insertaLineas(qint64 cabecera, const QDate &fecha, const QString &do
     db::Params p;
     for (size_t i = 0; i < lineas.size(); ++i) {
         const TApunte &a = lineas[i];
-        valores += i ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+        valores +=
+            i ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
         p.append({QString(), cabecera});
         p.append({QString(), fecha});
         p.append({QString(), texto(a.Cuenta, 12)});
@@ -589,7 +590,8 @@ void TDCnt::insertaLineas(qint64 cabecera, const QDate &fecha, const QString &do
                      valores,
                  p);
     if (!fecha.isValid())
-        throw db::Error(QStringLiteral("Apunte sin fecha en la cuenta %1.").arg(lineas.front().Cuenta));
+        throw db::Error(
+            QStringLiteral("Apunte sin fecha en la cuenta %1.").arg(lineas.front().Cuenta));
     actualizaSaldos(lineas, fecha);
 }
 
@@ -653,10 +655,11 @@ qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, cons
         insertaLineas(cab, Fecha, doc, lineas);
         return cab;
     }
-    const QDate fechaAnterior = m_base
-                                    ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
-                                             {{QStringLiteral(":c"), cab}})
-                                    .toDate();
+    const QDate fechaAnterior =
+        m_base
+            ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
+                     {{QStringLiteral(":c"), cab}})
+            .toDate();
     m_base->exec(QStringLiteral("UPDATE Asi SET Fecha = :f, Titulo = :t WHERE Codigo = :c"),
                  {{QStringLiteral(":f"), Fecha},
                   {QStringLiteral(":t"), texto(Titulo, 50)},
@@ -676,8 +679,7 @@ qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, cons
         const auto &v = viejas.rows[i];
         const QDate fv = v.value(2).toDate().isValid() ? v.value(2).toDate() : fechaAnterior;
         if (fv.isValid())
-            ActualizaSaldo(v.value(1).toString(), fv, aDinero(v.value(3)), aDinero(v.value(4)),
-                           -1);
+            ActualizaSaldo(v.value(1).toString(), fv, aDinero(v.value(3)), aDinero(v.value(4)), -1);
         const TApunte &a = lineas[size_t(i)];
         m_base->exec(QStringLiteral("UPDATE Asiento SET Fecha = :f, Cuenta = :cta, "
                                     "Concepto = :con, D = :d, H = :h, Doc = :doc "

@@ -31,10 +31,11 @@ bool TDCnt::ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAg
     int numero = 0;
     try {
         const db::ResultSet rs = BasGesEmp().select(
-            QStringLiteral("SELECT (SELECT Sit FROM Empresa WHERE Codigo = :e), "
-                           "(SELECT MAX(Asiento) FROM Asi), "
-                           "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRC' AND ND = :nc GROUP BY TD, ND), "
-                           "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRS' AND ND = :ns GROUP BY TD, ND)"),
+            QStringLiteral(
+                "SELECT (SELECT Sit FROM Empresa WHERE Codigo = :e), "
+                "(SELECT MAX(Asiento) FROM Asi), "
+                "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRC' AND ND = :nc GROUP BY TD, ND), "
+                "(SELECT MIN(Codigo) FROM Asi WHERE TD = 'SRS' AND ND = :ns GROUP BY TD, ND)"),
             {{QStringLiteral(":e"), CodigoActivo},
              {QStringLiteral(":nc"), Recibo},
              {QStringLiteral(":ns"), Recibo}});

@@ -76,8 +76,8 @@ void BulkWriter::addLite(const QVariantList &values)
     };
     if (!m_liteStmt) {
         const QByteArray text = m_liteSql.toUtf8();
-        const int rc = sqlite3_prepare_v2(m_lite, text.constData(), int(text.size()), &m_liteStmt,
-                                          nullptr);
+        const int rc =
+            sqlite3_prepare_v2(m_lite, text.constData(), int(text.size()), &m_liteStmt, nullptr);
         if (rc != SQLITE_OK) {
             releaseLite();
             falla(rc);
