@@ -63,9 +63,6 @@ const DeclaracionLista &mandatos()
     return d;
 }
 
-QPointer<TFormVenLista> FormVenClienteMandatoLista;
-
-RegistroAccion regAccion("ActionClienteMandato",
-                         [](TFormInicio &) { AbreLista(FormVenClienteMandatoLista, mandatos()); });
+RegistroLista regAccion("ActionClienteMandato", mandatos);
 
 } // namespace

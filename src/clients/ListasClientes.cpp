@@ -54,13 +54,9 @@ const DeclaracionLista &clientes()
             "Seleccione un cliente y haga doble clic o pulse 'Intro' para Abrir cliente.");
         d.noEncontrado =
             QStringLiteral("No se han encontrado clientes para el argumento especificado.");
-        d.pistas = {QStringLiteral("Alta nuevo cliente"),
-                    QStringLiteral("Abrir cliente"),
-                    QStringLiteral("Imprimir cliente/s"),
-                    QStringLiteral("Enviar documento combinado con cliente/s"),
-                    QStringLiteral("Cerrar ventana clientes"),
-                    QStringLiteral("Ayuda clientes"),
-                    QStringLiteral("Actualizar información clientes")};
+        d.pistas = PistasLista(QStringLiteral("cliente"), QStringLiteral("cliente/s"),
+                               QStringLiteral("clientes"));
+        d.pistas[5] = QStringLiteral("Ayuda clientes");
         return d;
     }();
     return d;
@@ -184,12 +180,7 @@ const DeclaracionLista &patrimonios()
     return d;
 }
 
-QPointer<TFormVenLista> FormVenClienteLista, FormVenPatrimonioLista;
-
-RegistroAccion regCliente("ActionCliente",
-                          [](TFormInicio &) { AbreLista(FormVenClienteLista, clientes()); });
-RegistroAccion regPatrimonio("ActionPatrimonioLista", [](TFormInicio &) {
-    AbreLista(FormVenPatrimonioLista, patrimonios());
-});
+RegistroLista regCliente("ActionCliente", clientes);
+RegistroLista regPatrimonio("ActionPatrimonioLista", patrimonios);
 
 } // namespace

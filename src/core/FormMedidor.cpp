@@ -146,6 +146,19 @@ TFormMed *IniciaProgreso(QWidget *owner, const QString &titulo, int maximo)
     return f;
 }
 
+ProgresoPaso::ProgresoPaso(QWidget *owner, int maximo, const QString &mensaje)
+    : m_med(IniciaProgreso(owner, owner->windowTitle(), maximo))
+{
+    if (m_med && !mensaje.isEmpty())
+        m_med->Mensaje(mensaje);
+}
+
+ProgresoPaso::~ProgresoPaso()
+{
+    if (m_med)
+        m_med->close();
+}
+
 TFormMensaje1::TFormMensaje1(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormMensaje1"));

@@ -3,6 +3,7 @@
 // thread, and the box that shows a printable list of lines.
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QLabel;
@@ -52,6 +53,23 @@ extern TFormMed *FormMed; // the last one made by IniciaProgreso; null once it h
 // Makes a TFormMed owned by owner, with the title and the bar's maximum, and shows it
 // without waiting.
 TFormMed *IniciaProgreso(QWidget *owner, const QString &titulo, int maximo);
+
+// The progress window of one step of work: made by IniciaProgreso with the owner's title and
+// shown with its first message (when one is given), closed when the step ends however it ends.
+// get() is null once the user has closed it meanwhile.
+class ProgresoPaso
+{
+public:
+    ProgresoPaso(QWidget *owner, int maximo, const QString &mensaje = {});
+    ~ProgresoPaso();
+    ProgresoPaso(const ProgresoPaso &) = delete;
+    ProgresoPaso &operator=(const ProgresoPaso &) = delete;
+
+    TFormMed *get() const { return m_med; }
+
+private:
+    QPointer<TFormMed> m_med;
+};
 
 // Modal box with a list of lines (errors or results of a batch) and a print button.
 class TFormMensaje1 : public QDialog

@@ -49,9 +49,6 @@ const DeclaracionLista &vinculos()
     return d;
 }
 
-QPointer<TFormVenLista> FormPolizaVinculoLista;
-
-RegistroAccion regAccion("ActionVinPoliza",
-                         [](TFormInicio &) { AbreLista(FormPolizaVinculoLista, vinculos()); });
+RegistroLista regAccion("ActionVinPoliza", vinculos);
 
 } // namespace

@@ -160,14 +160,38 @@ QString TFicheroRemesa::finaliza(int remesa, const QString &destino, ResultadoFi
     return {};
 }
 
-ResultadoFicheroRemesa TFicheroRemesa::GeneraNorma19(int remesa, const QString &destino)
+db::ResultSet TFicheroRemesa::cargosCobrados(int remesa, const QString &columnas,
+                                             const QString &juntas)
+{
+    return m_base.select(
+        QStringLiteral(
+            "SELECT r.Codigo AS Recibo, d.Importe, m.Titular, m.Nif, m.NumeroCuenta, "
+            "m.FechaMandato, m.IDClienteMandato, p.Poliza AS NumPoliza, "
+            "c.Compania AS NomCompania, pr.Ramo AS NomRamo, pat.MatRef, pat.Patrimonio, ") +
+            columnas +
+            QStringLiteral(" FROM RecBanD d INNER JOIN Recibo r ON r.Codigo = d.Recibo ") + juntas +
+            QStringLiteral("LEFT OUTER JOIN Poliza p ON p.Codigo = r.Poliza "
+                           "LEFT OUTER JOIN Patrimo pat ON pat.IDPatrimonio = p.IDPatrimonio "
+                           "LEFT OUTER JOIN Compania c ON c.Codigo = r.Compania "
+                           "LEFT OUTER JOIN Ramo pr ON pr.Codigo = r.Ramo "
+                           "INNER JOIN CliMan m ON m.IDClienteMandato = d.IDClienteMandato "
+                           "WHERE d.RecBan = :r AND d.Sit = 'C' ORDER BY d.Codigo"),
+        {{QStringLiteral(":r"), remesa}});
+}
+
+ResultadoFicheroRemesa TFicheroRemesa::inicia(int remesa, bool sepa)
 {
     ResultadoFicheroRemesa r;
     m_lineas.clear();
     r.error = CompruebaSituacion(remesa);
-    if (!r.ok())
-        return r;
-    r.error = compruebaCargos(remesa, false);
+    if (r.ok())
+        r.error = compruebaCargos(remesa, sepa);
+    return r;
+}
+
+ResultadoFicheroRemesa TFicheroRemesa::GeneraNorma19(int remesa, const QString &destino)
+{
+    ResultadoFicheroRemesa r = inicia(remesa, false);
     if (!r.ok())
         return r;
     TRemesa reglas(m_base, m_cnt);
@@ -198,26 +222,15 @@ ResultadoFicheroRemesa TFicheroRemesa::GeneraNorma19(int remesa, const QString &
     p.sufijo = rb.rows[0].value(6).toInt();
     TNorma19 n19(p);
 
-    const db::ResultSet rs = m_base.select(
+    const db::ResultSet rs = cargosCobrados(
+        remesa,
         QStringLiteral(
-            "SELECT r.Codigo AS Recibo, d.Importe, m.Titular, m.Nif, r.RecCia, r.Efecto, r.Vto, "
-            "r.Prima, r.Bonifica, r.Impuesto, r.Consorcio, r.RecExt AS Ips, r.Total, "
-            "m.NumeroCuenta, m.FechaMandato, m.IDClienteMandato, r.Tomador, cl.Cliente, p.Poliza "
-            "AS NumPoliza, "
-            "c.Compania AS NomCompania, pr.Ramo AS NomRamo, pat.MatRef, pat.Patrimonio, cl.Via, "
-            "cl.Direccion, cl.Postal, po.Poblacion AS NomPoblacion, pv.Provincia AS NomProvincia "
-            "FROM RecBanD d "
-            "INNER JOIN Recibo r ON r.Codigo = d.Recibo "
-            "INNER JOIN Cliente cl ON cl.Codigo = r.Tomador "
-            "LEFT OUTER JOIN Poblacio po ON po.Codigo = cl.Poblacion "
-            "LEFT OUTER JOIN Provinci pv ON pv.Codigo = cl.Provincia "
-            "LEFT OUTER JOIN Poliza p ON p.Codigo = r.Poliza "
-            "LEFT OUTER JOIN Patrimo pat ON pat.IDPatrimonio = p.IDPatrimonio "
-            "LEFT OUTER JOIN Compania c ON c.Codigo = r.Compania "
-            "LEFT OUTER JOIN Ramo pr ON pr.Codigo = r.Ramo "
-            "INNER JOIN CliMan m ON m.IDClienteMandato = d.IDClienteMandato "
-            "WHERE d.RecBan = :r AND d.Sit = 'C' ORDER BY d.Codigo"),
-        {{QStringLiteral(":r"), remesa}});
+            "r.RecCia, r.Efecto, r.Vto, r.Prima, r.Bonifica, r.Impuesto, r.Consorcio, "
+            "r.RecExt AS Ips, r.Total, r.Tomador, cl.Cliente, cl.Via, cl.Direccion, cl.Postal, "
+            "po.Poblacion AS NomPoblacion, pv.Provincia AS NomProvincia"),
+        QStringLiteral("INNER JOIN Cliente cl ON cl.Codigo = r.Tomador "
+                       "LEFT OUTER JOIN Poblacio po ON po.Codigo = cl.Poblacion "
+                       "LEFT OUTER JOIN Provinci pv ON pv.Codigo = cl.Provincia "));
     for (int i = 0; i < rs.rows.size(); ++i) {
         const FilaResultado f(rs, i);
         AdeudoNorma19 a;
@@ -256,12 +269,7 @@ ResultadoFicheroRemesa TFicheroRemesa::GeneraNorma19(int remesa, const QString &
 
 ResultadoFicheroRemesa TFicheroRemesa::GeneraSepa(int remesa, const QString &destino)
 {
-    ResultadoFicheroRemesa r;
-    m_lineas.clear();
-    r.error = CompruebaSituacion(remesa);
-    if (!r.ok())
-        return r;
-    r.error = compruebaCargos(remesa, true);
+    ResultadoFicheroRemesa r = inicia(remesa, true);
     if (!r.ok())
         return r;
     const db::ResultSet rb = m_base.select(
@@ -298,21 +306,7 @@ ResultadoFicheroRemesa TFicheroRemesa::GeneraSepa(int remesa, const QString &des
                              b.texto("Pdc").toUpper() +
                                  TRemesa::CuentaCcc(b.entero("Entidad"), b.entero("Sucursal"),
                                                     b.entero("Control"), b.real("Cuenta")));
-    const db::ResultSet rs = m_base.select(
-        QStringLiteral(
-            "SELECT r.Codigo AS Recibo, d.Importe, d.PagoMandato, m.Titular, m.Nif, "
-            "m.NumeroCuenta, "
-            "m.FechaMandato, m.IDClienteMandato, p.Poliza AS NumPoliza, c.Compania AS NomCompania, "
-            "pr.Ramo AS NomRamo, pat.MatRef, "
-            "pat.Patrimonio FROM RecBanD d "
-            "INNER JOIN Recibo r ON r.Codigo = d.Recibo "
-            "LEFT OUTER JOIN Poliza p ON p.Codigo = r.Poliza "
-            "LEFT OUTER JOIN Patrimo pat ON pat.IDPatrimonio = p.IDPatrimonio "
-            "LEFT OUTER JOIN Compania c ON c.Codigo = r.Compania "
-            "LEFT OUTER JOIN Ramo pr ON pr.Codigo = r.Ramo "
-            "INNER JOIN CliMan m ON m.IDClienteMandato = d.IDClienteMandato "
-            "WHERE d.RecBan = :r AND d.Sit = 'C' ORDER BY d.Codigo"),
-        {{QStringLiteral(":r"), remesa}});
+    const db::ResultSet rs = cargosCobrados(remesa, QStringLiteral("d.PagoMandato"));
     for (int i = 0; i < rs.rows.size(); ++i) {
         const FilaResultado f(rs, i);
         const int pago = f.entero("PagoMandato");

@@ -52,6 +52,13 @@ public:
     static bool Escribe(const QString &destino, const QStringList &lineas, QString *error);
 
 private:
+    // The start of a run: no lines yet, and the refusal of the remittance's state or of its
+    // charges, if any.
+    ResultadoFicheroRemesa inicia(int remesa, bool sepa);
+    // The collected charges of a remittance in order, with what both files write of their
+    // receipt, mandate, policy, insurer, product and insured object, then the file's own
+    // columns; juntas joins what those columns read (program text only).
+    db::ResultSet cargosCobrados(int remesa, const QString &columnas, const QString &juntas = {});
     QString compruebaCargos(int remesa, bool sepa);
     QStringList excluidos(int remesa);
     QString finaliza(int remesa, const QString &destino, ResultadoFicheroRemesa &r);

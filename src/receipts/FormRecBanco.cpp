@@ -303,48 +303,33 @@ void TFormRecBanco::construye()
     item(QStringLiteral("M&odificar importe"), [this] { ModificarImporte(); });
     item(QStringLiteral("&Cobrado/Devuelto"), [this] { CargoEstado(); });
     MenuCargos->addSeparator();
-    item(QStringLiteral("&Mandato"), [this] {
-        const int c = CargoActual();
-        if (c == 0) {
-            ui::error(QStringLiteral("No se han encontrado Recibos."), this);
-            return;
-        }
-        AbreMandato(
-            LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), c, campo("IDClienteMandato")));
+    auto cargo = [this](const QString &ninguno) { return cargoElegido(ninguno); };
+    auto reciboDe = [](int c) {
+        return LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), c, campo("Recibo"));
+    };
+    // A field of a charge's receipt.
+    auto delRecibo = [reciboDe](int c, const char *n) {
+        return LeeEntero(QStringLiteral("Recibo"), campo("Codigo"), reciboDe(c), campo(n));
+    };
+    item(QStringLiteral("&Mandato"), [cargo] {
+        if (const int c = cargo(QStringLiteral("No se han encontrado Recibos.")))
+            AbreMandato(LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), c,
+                                  campo("IDClienteMandato")));
     });
-    item(QStringLiteral("C&liente"), [this] {
-        const int c = CargoActual();
-        if (c == 0) {
-            ui::error(QStringLiteral("No se han encontrado recibos."), this);
-            return;
-        }
-        if (!TienePermiso(15, 0))
-            return;
-        const int rec = LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), c, campo("Recibo"));
-        AbreClienteModal(
-            LeeEntero(QStringLiteral("Recibo"), campo("Codigo"), rec, campo("Tomador")));
+    item(QStringLiteral("C&liente"), [cargo, delRecibo] {
+        const int c = cargo(QStringLiteral("No se han encontrado recibos."));
+        if (c != 0 && TienePermiso(15, 0))
+            AbreClienteModal(delRecibo(c, "Tomador"));
     });
-    item(texto("&Póliza"), [this] {
-        const int c = CargoActual();
-        if (c == 0) {
-            ui::error(texto("No se han encontrado Pólizas."), this);
-            return;
-        }
-        if (!TienePermiso(22, 0))
-            return;
-        const int rec = LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), c, campo("Recibo"));
-        AbrePolizaModal(LeeEntero(QStringLiteral("Recibo"), campo("Codigo"), rec, campo("Poliza")));
+    item(texto("&Póliza"), [cargo, delRecibo] {
+        const int c = cargo(texto("No se han encontrado Pólizas."));
+        if (c != 0 && TienePermiso(22, 0))
+            AbrePolizaModal(delRecibo(c, "Poliza"));
     });
     // The receipt window opens through the lookup dispatch once it is registered there.
-    QAction *recibo = item(QStringLiteral("&Recibo"), [this] {
-        const int c = CargoActual();
-        if (c == 0) {
-            ui::error(QStringLiteral("No se han encontrado Recibos."), this);
-            return;
-        }
-        DespachoTablas::Abre(
-            MarcoLookup::Linea, QStringLiteral("Recibo"),
-            LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), c, campo("Recibo")));
+    QAction *recibo = item(QStringLiteral("&Recibo"), [cargo, reciboDe] {
+        if (const int c = cargo(QStringLiteral("No se han encontrado Recibos.")))
+            DespachoTablas::Abre(MarcoLookup::Linea, QStringLiteral("Recibo"), reciboDe(c));
     });
     recibo->setVisible(TienePermiso(35, 0) &&
                        DespachoTablas::TieneAbrir(MarcoLookup::Linea, QStringLiteral("Recibo")));
@@ -582,6 +567,14 @@ int TFormRecBanco::CargoActual() const
     if (row < 0 || row >= GridCargos->rowCount())
         return GridCargos->rowCount() > 0 ? GridCargos->item(0, 0)->data(Qt::UserRole).toInt() : 0;
     return GridCargos->item(row, 0)->data(Qt::UserRole).toInt();
+}
+
+int TFormRecBanco::cargoElegido(const QString &ninguno)
+{
+    const int c = CargoActual();
+    if (c == 0)
+        ui::error(ninguno, this);
+    return c;
 }
 
 bool TFormRecBanco::PreguntaGuardar()
@@ -945,11 +938,9 @@ void TFormRecBanco::Excluir()
 {
     if (!guardaSiEdita())
         return;
-    const int cargo = CargoActual();
-    if (cargo == 0) {
-        ui::error(QStringLiteral("No se han seleccionado recibos."), this);
+    const int cargo = cargoElegido(QStringLiteral("No se han seleccionado recibos."));
+    if (cargo == 0)
         return;
-    }
     const QString m = reglas().Excluye(cargo);
     if (!m.trimmed().isEmpty())
         ui::error(m, this);
@@ -986,17 +977,15 @@ void TFormRecBanco::ModificarImporte()
 {
     if (!guardaSiEdita())
         return;
-    const int cargo = CargoActual();
     TRemesa r = reglas();
     const QString cambio = r.CompruebaCambioCargos(Codigo(), QStringLiteral("incluir"));
     if (!cambio.isEmpty()) {
         ui::error(cambio, this);
         return;
     }
-    if (cargo == 0) {
-        ui::error(QStringLiteral("No se han seleccionado recibos."), this);
+    const int cargo = cargoElegido(QStringLiteral("No se han seleccionado recibos."));
+    if (cargo == 0)
         return;
-    }
     const int recibo =
         LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), cargo, campo("Recibo"));
     QInputDialog d(this);
@@ -1024,11 +1013,9 @@ void TFormRecBanco::CargoEstado()
 {
     if (!guardaSiEdita())
         return;
-    const int cargo = CargoActual();
-    if (cargo == 0) {
-        ui::error(QStringLiteral("No se han seleccionado recibos."), this);
+    const int cargo = cargoElegido(QStringLiteral("No se han seleccionado recibos."));
+    if (cargo == 0)
         return;
-    }
     const int recibo =
         LeeEntero(QStringLiteral("RecBanD"), campo("Codigo"), cargo, campo("Recibo"));
     TFormRemesaCargoEstado d(this, recibo, cargo);

@@ -112,6 +112,8 @@ private:
     void aplicaEstado();
     void busca(const QString &texto);
     bool guardaSiEdita();
+    // The chosen charge, or 0 once the user is told ninguno.
+    int cargoElegido(const QString &ninguno);
     TRemesa reglas();
     TFicheroRemesa fichero();
     int m_cargoPendiente = 0;

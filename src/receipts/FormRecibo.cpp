@@ -588,23 +588,37 @@ void TFormRecibo::ConstruyeListas()
         return QStringLiteral("Haga doble clic o pulse 'Intro' para abrir\n") +
                QString::fromUtf8(que);
     };
+    // A list's read-only grid.
+    auto rejilla = [this](db::Query *q, const char *nombre, db::DataSource *&ds) {
+        ds = new db::DataSource(q, this);
+        auto *g = new ui::DBGrid(ds);
+        g->setObjectName(QString::fromLatin1(nombre));
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return g;
+    };
+    // Payments on account and advances are listed alike, each with whether it is settled.
     const QString liquidaCalc = QStringLiteral("Liquida");
+    auto liquidables = [&](std::unique_ptr<db::Query> &q, const QString &sql, const char *nombre,
+                           const char *numero, const char *liquidado, db::DataSource *&ds) {
+        q = consulta(sql);
+        q->AddCalcField({liquidaCalc, db::FieldType::String, 2});
+        q->OnCalcFields = [](db::Dataset &d) { campo(d, "Liquida").SetAsString(liquida(d)); };
+        ui::DBGrid *g = rejilla(q.get(), nombre, ds);
+        g->setColumns({{QStringLiteral("Codigo"), QString::fromUtf8(numero), 80},
+                       {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
+                       {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 220},
+                       {QStringLiteral("Importe"), QStringLiteral("Importe"), 90},
+                       {liquidaCalc, QString::fromUtf8(liquidado), 70},
+                       {QStringLiteral("Cuenta"), QStringLiteral("Cuenta"), 100}});
+        return g;
+    };
 
     // Payments on account.
-    qEnt = consulta(QStringLiteral("SELECT *\nFROM Entrega\nWHERE Recibo = :ID\n"
-                                   "ORDER BY Fecha desc"));
-    qEnt->AddCalcField({liquidaCalc, db::FieldType::String, 2});
-    qEnt->OnCalcFields = [](db::Dataset &ds) { campo(ds, "Liquida").SetAsString(liquida(ds)); };
-    auto *dsEnt = new db::DataSource(qEnt.get(), this);
-    DBGridEnt = new ui::DBGrid(dsEnt);
-    DBGridEnt->setObjectName(QStringLiteral("DBGridEnt"));
-    DBGridEnt->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEnt->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº Entrega"), 80},
-                           {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
-                           {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 220},
-                           {QStringLiteral("Importe"), QStringLiteral("Importe"), 90},
-                           {liquidaCalc, QStringLiteral("Liquidada"), 70},
-                           {QStringLiteral("Cuenta"), QStringLiteral("Cuenta"), 100}});
+    db::DataSource *dsEnt = nullptr;
+    DBGridEnt = liquidables(qEnt,
+                            QStringLiteral("SELECT *\nFROM Entrega\nWHERE Recibo = :ID\n"
+                                           "ORDER BY Fecha desc"),
+                            "DBGridEnt", "Nº Entrega", "Liquidada", dsEnt);
     auto *entAbrir = servicio("ActionEntregaAbrir", "Abrir", 60, 0, true, true);
     QList<QAction *> entAcciones{
         servicio("ActionEntregaNueva", "Nueva", 60, 1, true, true),
@@ -628,10 +642,8 @@ void TFormRecibo::ConstruyeListas()
                                 "INNER JOIN CliMan m ON m.IDClienteMandato = mas.IDClienteMandato\n"
                                 "WHERE mas.Recibo = :ID\n"
                                 "ORDER BY rem.Imputa desc"));
-    auto *dsRem = new db::DataSource(qRem.get(), this);
-    DBGridRem = new ui::DBGrid(dsRem);
-    DBGridRem->setObjectName(QStringLiteral("DBGridRem"));
-    DBGridRem->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    db::DataSource *dsRem = nullptr;
+    DBGridRem = rejilla(qRem.get(), "DBGridRem", dsRem);
     DBGridRem->setColumns({{QStringLiteral("Imputa"), QStringLiteral("Fecha cargo"), 80},
                            {QStringLiteral("Titular"), QStringLiteral("Titular"), 200},
                            {QStringLiteral("NumeroCuenta"), QStringLiteral("Cuenta banco"), 200},
@@ -648,21 +660,12 @@ void TFormRecibo::ConstruyeListas()
     PageControlDet->addTab(TabSheetRemesa, QStringLiteral("&3 Remesa banco"));
 
     // Advances to the insurer.
-    qAnt = consulta(
+    db::DataSource *dsAnt = nullptr;
+    DBGridAnt = liquidables(
+        qAnt,
         QStringLiteral("SELECT Codigo, Fecha, Importe, Concepto, Compania, Proveedor, Recibo, "
-                       "Liq, Cuenta\nFROM Anticipo\nWHERE Recibo = :ID\nORDER BY Fecha desc"));
-    qAnt->AddCalcField({liquidaCalc, db::FieldType::String, 2});
-    qAnt->OnCalcFields = [](db::Dataset &ds) { campo(ds, "Liquida").SetAsString(liquida(ds)); };
-    auto *dsAnt = new db::DataSource(qAnt.get(), this);
-    DBGridAnt = new ui::DBGrid(dsAnt);
-    DBGridAnt->setObjectName(QStringLiteral("DBGridAnt"));
-    DBGridAnt->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridAnt->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº anticipo"), 80},
-                           {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
-                           {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 220},
-                           {QStringLiteral("Importe"), QStringLiteral("Importe"), 90},
-                           {liquidaCalc, QStringLiteral("Liquidado"), 70},
-                           {QStringLiteral("Cuenta"), QStringLiteral("Cuenta"), 100}});
+                       "Liq, Cuenta\nFROM Anticipo\nWHERE Recibo = :ID\nORDER BY Fecha desc"),
+        "DBGridAnt", "Nº anticipo", "Liquidado", dsAnt);
     auto *antAbrir = servicio("ActionAnticipoAbrir", "Abrir", 61, 0, true, true);
     auto *antLiq = servicio("ActionAnticipoLiquidacion", "Abrir liquidación", 40, 0, false, false);
     // Advances through a provider are settled with him.
@@ -1776,56 +1779,48 @@ void TFormRecibo::ReglasDeCalculo()
                     ui::guarded(this, f);
             });
     };
+    // On each side the withholding follows its rate over the commission, and a typed
+    // withholding gives the rate back.
+    struct Lado
+    {
+        const char *com, *ret, *ir;
+    };
+    static constexpr Lado kA{"ComA", "RetA", "IRA"}, kS{"ComS", "RetS", "IRS"},
+        kC{"ComC", "RetC", "IRC"};
+    auto retencion = [this](const Lado &l) {
+        ponDinero(*Mas, l.ir,
+                  PorcentajeEnMoneda(campo(*Mas, l.ret).AsFloat(), dinero(*Mas, l.com)));
+    };
     tecleado("PorA", [this] {
         RecalculaComisionCompania();
         RecalculaComisionSubagente();
     });
-    tecleado("ComA", [this] {
+    tecleado("ComA", [this, retencion] {
         const QString ca = texto(*Mas, "CA");
         const bool base =
             ca == QLatin1String("P") || ca == QLatin1String("N") || ca == QLatin1String("T");
         ponReal(*Mas, "PorA", base ? PorcentajeDe(dinero(*Mas, "ComA"), BaseComision(ca)) : 0);
-        ponDinero(*Mas, "IRA",
-                  PorcentajeEnMoneda(campo(*Mas, "RetA").AsFloat(), dinero(*Mas, "ComA")));
+        retencion(kA);
         RecalculaComisionSubagente();
     });
-    tecleado("RetA", [this] {
-        ponDinero(*Mas, "IRA",
-                  PorcentajeEnMoneda(campo(*Mas, "RetA").AsFloat(), dinero(*Mas, "ComA")));
-    });
-    tecleado("IRA", [this] {
-        ponReal(*Mas, "RetA",
-                cociente(campo(*Mas, "IRA").AsFloat() * 100, campo(*Mas, "ComA").AsFloat()));
-    });
     tecleado("PorS", [this] { RecalculaComisionSubagente(); });
-    tecleado("ComS", [this] {
+    tecleado("ComS", [this, retencion] {
         ponReal(*Mas, "PorS", PorcentajeDe(dinero(*Mas, "ComS"), BaseComision(texto(*Mas, "CS"))));
-        ponDinero(*Mas, "IRS",
-                  PorcentajeEnMoneda(campo(*Mas, "RetS").AsFloat(), dinero(*Mas, "ComS")));
-    });
-    tecleado("RetS", [this] {
-        ponDinero(*Mas, "IRS",
-                  PorcentajeEnMoneda(campo(*Mas, "RetS").AsFloat(), dinero(*Mas, "ComS")));
-    });
-    tecleado("IRS", [this] {
-        ponReal(*Mas, "RetS",
-                cociente(campo(*Mas, "IRS").AsFloat() * 100, campo(*Mas, "ComS").AsFloat()));
+        retencion(kS);
     });
     tecleado("PorC", [this] { RecalculaComisionCobrador(); });
-    tecleado("ComC", [this] {
+    tecleado("ComC", [this, retencion] {
         ponReal(*Mas, "PorC",
                 cociente(campo(*Mas, "ComC").AsFloat() * 100, campo(*Mas, "Total").AsFloat()));
-        ponDinero(*Mas, "IRC",
-                  PorcentajeEnMoneda(campo(*Mas, "RetC").AsFloat(), dinero(*Mas, "ComC")));
+        retencion(kC);
     });
-    tecleado("RetC", [this] {
-        ponDinero(*Mas, "IRC",
-                  PorcentajeEnMoneda(campo(*Mas, "RetC").AsFloat(), dinero(*Mas, "ComC")));
-    });
-    tecleado("IRC", [this] {
-        ponReal(*Mas, "RetC",
-                cociente(campo(*Mas, "IRC").AsFloat() * 100, campo(*Mas, "ComC").AsFloat()));
-    });
+    for (const Lado &l : {kA, kS, kC}) {
+        tecleado(l.ret, [retencion, l] { retencion(l); });
+        tecleado(l.ir, [this, l] {
+            ponReal(*Mas, l.ret,
+                    cociente(campo(*Mas, l.ir).AsFloat() * 100, campo(*Mas, l.com).AsFloat()));
+        });
+    }
 }
 
 void TFormRecibo::HabilitaLados()

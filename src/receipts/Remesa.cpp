@@ -41,6 +41,39 @@ Money saldo(Money total, Money entrega, Money cobrado)
 // receipt commit together, and a pass over thousands of charges does not pay one commit each.
 constexpr int kLote = 500;
 
+// The transaction of a long pass: opened at its first write, committed every kLote charges
+// and at the end; a pass that fails rolls back only the batch it was writing.
+class Lotes
+{
+public:
+    explicit Lotes(db::Database &base) : m_base(base) {}
+    // Before a charge's writes.
+    void abre()
+    {
+        if (!m_tx)
+            m_tx = std::make_unique<db::Transaction>(m_base);
+    }
+    // After a charge's writes.
+    void cuenta()
+    {
+        if (++m_enLote >= kLote) {
+            m_tx->commit();
+            m_tx.reset();
+            m_enLote = 0;
+        }
+    }
+    void termina()
+    {
+        if (m_tx)
+            m_tx->commit();
+    }
+
+private:
+    db::Database &m_base;
+    std::unique_ptr<db::Transaction> m_tx;
+    int m_enLote = 0;
+};
+
 } // namespace
 
 CondicionSeleccion CondicionRecibosRemesa(const CriteriosSeleccion &c)
@@ -432,8 +465,7 @@ void TRemesa::PasoCobro(int remesa)
     };
     QHash<int, Estado> escritos;
     QHash<int, QDate> cobroCia;
-    int enLote = 0;
-    std::unique_ptr<db::Transaction> tx;
+    Lotes lotes(m_base);
     for (int i = 0; i < rs.rows.size(); ++i) {
         const QVector<QVariant> &f = rs.rows[i];
         if (!f.value(3).isValid() || f.value(3).isNull())
@@ -449,8 +481,7 @@ void TRemesa::PasoCobro(int remesa)
         const Money pendiente = saldo(rs.money(i, 6), rs.money(i, 7), cobrado);
         if (pendiente < Money())
             continue;
-        if (!tx)
-            tx = std::make_unique<db::Transaction>(m_base);
+        lotes.abre();
         if (pendiente.isZero()) {
             const QString sitA = f.value(5).toString();
             const bool cambiaA =
@@ -483,14 +514,9 @@ void TRemesa::PasoCobro(int remesa)
             QStringLiteral("UPDATE RecBanD SET Sit = 'C', ImpDev = :d, FecDev = NULL "
                            "WHERE Codigo = :c"),
             {{QStringLiteral(":d"), v(Money())}, {QStringLiteral(":c"), f.value(0).toInt()}});
-        if (++enLote >= kLote) {
-            tx->commit();
-            tx.reset();
-            enLote = 0;
-        }
+        lotes.cuenta();
     }
-    if (tx)
-        tx->commit();
+    lotes.termina();
 }
 
 namespace {
@@ -549,26 +575,19 @@ void TRemesa::AsignaTiposSecuencia(int remesa)
         {{QStringLiteral(":r"), remesa}});
     for (const auto &f : mx.rows)
         maximos.insert(f.value(0).toInt(), f.value(1).toInt());
-    int enLote = 0;
-    std::unique_ptr<db::Transaction> tx;
+    Lotes lotes(m_base);
     for (const auto &f : rs.rows) {
         const int mandato = f.value(1).toInt();
         const int nuevo = tipoSecuencia(maximos.value(mandato), f.value(2).toInt());
         if (nuevo == 0)
             continue;
-        if (!tx)
-            tx = std::make_unique<db::Transaction>(m_base);
+        lotes.abre();
         m_base.exec(QStringLiteral("UPDATE RecBanD SET PagoMandato = :p WHERE Codigo = :c"),
                     {{QStringLiteral(":p"), nuevo}, {QStringLiteral(":c"), f.value(0).toInt()}});
         maximos.insert(mandato, qMax(maximos.value(mandato), nuevo));
-        if (++enLote >= kLote) {
-            tx->commit();
-            tx.reset();
-            enLote = 0;
-        }
+        lotes.cuenta();
     }
-    if (tx)
-        tx->commit();
+    lotes.termina();
 }
 
 bool TRemesa::CambiaEstadoCargo(int cargo, const QString &sit, const QDate &fecDevDada,

@@ -55,21 +55,7 @@ ParametrosRegistro parametros()
     p.ayuda = QStringLiteral("colaboradores-subagentes-y-cobradores");
     p.enlaceDocumento = kEnlaceDocumento;
     p.camposComunicado = {QStringLiteral("Sub"), QStringLiteral("Cob")};
-    p.pistas = {
-        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nuevo colaborador")},
-        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información del colaborador")},
-        {QStringLiteral("ActionGuardarCerrar"),
-         QStringLiteral("Guardar información y cerrar ventana del colaborador")},
-        {QStringLiteral("ActionCancelar"),
-         QStringLiteral("Cancelar cambios realizados del colaborador")},
-        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar colaborador")},
-        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información colaborador")},
-        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir colaborador")},
-        {QStringLiteral("ActionEnviar"),
-         QStringLiteral("Enviar documento combinado con colaborador")},
-        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana colaborador")},
-        {QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda colaborador")},
-    };
+    p.pistas = PistasRegistroDel(QStringLiteral("colaborador"), true);
     return p;
 }
 
@@ -188,30 +174,13 @@ void TFormColaborador::Construye()
 
 void TFormColaborador::ConstruyeCabecera()
 {
-    auto *h = new QHBoxLayout(Cabecera());
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(PanelImagen(QStringLiteral("Foto"), QSize(110, 120),
-                             QStringLiteral("Foto o Logotipo"),
-                             QStringLiteral("Colaboradores - Foto o Logotipo")));
-
-    auto *g = new QGridLayout;
-    g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(4);
-    h->addLayout(g, 1);
+    QGridLayout *g = RejillaCabecera(
+        PanelImagen(QStringLiteral("Foto"), QSize(110, 120), QStringLiteral("Foto o Logotipo"),
+                    QStringLiteral("Colaboradores - Foto o Logotipo")));
     auto *src = dsMas;
-    auto edit = [&](const QString &campo, int ancho = 0) {
-        auto *e = new ui::DBEdit(src, campo, Cabecera());
-        if (ancho > 0)
-            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ancho + 12);
-        return e;
-    };
+    auto edit = [this](const QString &campo, int ancho = 0) { return EditCabecera(campo, ancho); };
 
-    EditNif = edit(QStringLiteral("Nif"), 11);
-    EditNif->setObjectName(QStringLiteral("DBEditNif"));
-    ui::addFieldRow(g, 0, QStringLiteral("Nif"), EditNif, 0);
-    EditCodigo = edit(QStringLiteral("Codigo"), 6);
-    EditCodigo->setObjectName(QStringLiteral("DBEditCod"));
-    ui::addFieldRow(g, 0, QStringLiteral("Nº colaborador"), EditCodigo, 2);
+    NifYCodigo(g, QStringLiteral("Nif"), QStringLiteral("Nº colaborador"));
     ui::addFieldRow(g, 0, QStringLiteral("Nombre"), edit(QStringLiteral("Nombre")), 4, 3);
 
     DBEditApellidos = edit(QStringLiteral("Apellidos"));
@@ -238,27 +207,15 @@ void TFormColaborador::ConstruyeCabecera()
     ui::addFieldRow(g, 4, QStringLiteral("Correo electrónico"), edit(QStringLiteral("Email")), 0,
                     5);
 
-    auto *via = new ui::DBComboBox(src, QStringLiteral("Via"), Cabecera());
-    via->setNameValueItems(ListaTiposVia());
-    via->setMaxVisibleItems(16);
-    ui::addFieldRow(g, 5, QStringLiteral("Vía"), via, 0);
-    ui::addFieldRow(g, 5, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2, 3);
-    ui::addFieldRow(g, 5, QStringLiteral("C. postal"), edit(QStringLiteral("Postal"), 6), 6);
+    FilaDireccion(g, 5, QStringLiteral("Postal"), 3);
 
-    FramePais = new TComboBusqueda(src, QStringLiteral("IDPais"), QStringLiteral("tblPais"),
-                                   QStringLiteral("IDPais"), QStringLiteral("Pais"), Cabecera());
-    FrameProvincia =
-        new TComboBusqueda(src, QStringLiteral("Provincia"), QStringLiteral("Provinci"),
-                           QStringLiteral("Codigo"), QStringLiteral("Provincia"), Cabecera());
-    FramePoblacion =
-        new TComboBusqueda(src, QStringLiteral("Poblacion"), QStringLiteral("Poblacio"),
-                           QStringLiteral("Codigo"), QStringLiteral("Poblacion"), Cabecera());
+    const CamposGeograficos geo{QStringLiteral("Postal"), QStringLiteral("IDPais"),
+                                QStringLiteral("Provincia"), QStringLiteral("Poblacion")};
+    CombosGeografia(geo, Cabecera(), FramePais, FrameProvincia, FramePoblacion);
     ui::addFieldRow(g, 6, QStringLiteral("País"), FramePais, 0);
     ui::addFieldRow(g, 6, QStringLiteral("Provincia"), FrameProvincia, 2);
     ui::addFieldRow(g, 6, QStringLiteral("Población"), FramePoblacion, 4, 3);
-    AgregaGeografia({QStringLiteral("Postal"), QStringLiteral("IDPais"),
-                     QStringLiteral("Provincia"), QStringLiteral("Poblacion")},
-                    FramePais, FrameProvincia, FramePoblacion);
+    AgregaGeografia(geo, FramePais, FrameProvincia, FramePoblacion);
 
     DBComboBoxEstado = new ui::DBComboBox(src, QStringLiteral("Estado"), Cabecera());
     DBComboBoxEstado->setNameValueItems(EstadosRegistro());
@@ -364,22 +321,14 @@ void TFormColaborador::ConstruyeMas()
                     new ui::DBEdit(dsMas, QStringLiteral("DirCorreo"), correo), 0);
     ui::addFieldRow(gr, 2, QStringLiteral("C. Postal"),
                     new ui::DBEdit(dsMas, QStringLiteral("PosCorreo"), correo), 0);
-    FramePaisCorreo =
-        new TComboBusqueda(dsMas, QStringLiteral("IDCorreoPais"), QStringLiteral("tblPais"),
-                           QStringLiteral("IDPais"), QStringLiteral("Pais"), correo);
-    FrameProvinciaCorreo =
-        new TComboBusqueda(dsMas, QStringLiteral("PrvCorreo"), QStringLiteral("Provinci"),
-                           QStringLiteral("Codigo"), QStringLiteral("Provincia"), correo);
-    FramePoblacionCorreo =
-        new TComboBusqueda(dsMas, QStringLiteral("PobCorreo"), QStringLiteral("Poblacio"),
-                           QStringLiteral("Codigo"), QStringLiteral("Poblacion"), correo);
+    // The mailing postal code looks nothing up: no postal field in the chain.
+    const CamposGeograficos geoCorreo{QString(), QStringLiteral("IDCorreoPais"),
+                                      QStringLiteral("PrvCorreo"), QStringLiteral("PobCorreo")};
+    CombosGeografia(geoCorreo, correo, FramePaisCorreo, FrameProvinciaCorreo, FramePoblacionCorreo);
     ui::addFieldRow(gr, 3, QStringLiteral("País"), FramePaisCorreo, 0);
     ui::addFieldRow(gr, 4, QStringLiteral("Provincia"), FrameProvinciaCorreo, 0);
     ui::addFieldRow(gr, 5, QStringLiteral("Población"), FramePoblacionCorreo, 0);
-    // The mailing postal code looks nothing up: no postal field in the chain.
-    AgregaGeografia({QString(), QStringLiteral("IDCorreoPais"), QStringLiteral("PrvCorreo"),
-                     QStringLiteral("PobCorreo")},
-                    FramePaisCorreo, FrameProvinciaCorreo, FramePoblacionCorreo);
+    AgregaGeografia(geoCorreo, FramePaisCorreo, FrameProvinciaCorreo, FramePoblacionCorreo);
     gr->setColumnStretch(1, 1);
     gr->setRowStretch(6, 1);
     h->addWidget(correo, 1);

@@ -198,30 +198,13 @@ void TFormCompania::Construye()
 
 void TFormCompania::ConstruyeCabecera()
 {
-    auto *h = new QHBoxLayout(Cabecera());
-    h->setContentsMargins(0, 0, 0, 0);
-
-    h->addWidget(PanelImagen(QStringLiteral("Logo"), QSize(120, 90), QStringLiteral("Logotipo"),
-                             QStringLiteral("Proveedores - Foto o Logotipo")));
-
-    auto *g = new QGridLayout;
-    g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(4);
-    h->addLayout(g, 1);
+    QGridLayout *g = RejillaCabecera(PanelImagen(QStringLiteral("Logo"), QSize(120, 90),
+                                                 QStringLiteral("Logotipo"),
+                                                 QStringLiteral("Proveedores - Foto o Logotipo")));
     auto *src = dsMas;
-    auto edit = [&](const QString &campo, int ancho = 0) {
-        auto *e = new ui::DBEdit(src, campo, Cabecera());
-        if (ancho > 0)
-            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ancho + 12);
-        return e;
-    };
+    auto edit = [this](const QString &campo, int ancho = 0) { return EditCabecera(campo, ancho); };
 
-    EditNif = edit(QStringLiteral("Cif"), 11);
-    EditNif->setObjectName(QStringLiteral("DBEditNif"));
-    ui::addFieldRow(g, 0, QStringLiteral("Nif"), EditNif, 0);
-    EditCodigo = edit(QStringLiteral("Codigo"), 6);
-    EditCodigo->setObjectName(QStringLiteral("DBEditCod"));
-    ui::addFieldRow(g, 0, QStringLiteral("Nº compañía"), EditCodigo, 2);
+    NifYCodigo(g, QStringLiteral("Cif"), QStringLiteral("Nº compañía"));
     DBEditNombre = edit(QStringLiteral("Compania"));
     DBEditNombre->setObjectName(QStringLiteral("DBEditNombre"));
     ui::addFieldRow(g, 0, QStringLiteral("Compañía"), DBEditNombre, 4, 3);
@@ -237,12 +220,7 @@ void TFormCompania::ConstruyeCabecera()
     ui::addFieldRow(g, 3, QStringLiteral("Correo electrónico"), edit(QStringLiteral("Email")), 0,
                     7);
 
-    DBComboBoxVia = new ui::DBComboBox(src, QStringLiteral("Via"), Cabecera());
-    DBComboBoxVia->setNameValueItems(ListaTiposVia());
-    DBComboBoxVia->setMaxVisibleItems(16);
-    ui::addFieldRow(g, 4, QStringLiteral("Vía"), DBComboBoxVia, 0);
-    ui::addFieldRow(g, 4, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2, 3);
-    ui::addFieldRow(g, 4, QStringLiteral("C. postal"), edit(QStringLiteral("Postal"), 6), 6);
+    DBComboBoxVia = FilaDireccion(g, 4, QStringLiteral("Postal"), 3);
 
     marcosGeografia(g, 5, Cabecera(), src, QString(), "IDPais", "Provincia", "Poblacion", FramePais,
                     FrameProvincia, FramePoblacion);

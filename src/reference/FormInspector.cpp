@@ -34,21 +34,7 @@ ParametrosRegistro parametros()
     p.masculino = true;
     p.enlaceDocumento = kEnlaceDocumento;
     p.camposComunicado = {QStringLiteral("Ins")};
-    p.pistas = {
-        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nuevo inspector")},
-        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información del inspector")},
-        {QStringLiteral("ActionGuardarCerrar"),
-         QStringLiteral("Guardar información y cerrar ventana del inspector")},
-        {QStringLiteral("ActionCancelar"),
-         QStringLiteral("Cancelar cambios realizados del inspector")},
-        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar inspector")},
-        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información inspector")},
-        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir inspector")},
-        {QStringLiteral("ActionEnviar"),
-         QStringLiteral("Enviar documento combinado con inspector")},
-        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana inspector")},
-        {QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda inspector")},
-    };
+    p.pistas = PistasRegistroDel(QStringLiteral("inspector"), true);
     return p;
 }
 

@@ -35,20 +35,7 @@ ParametrosRegistro parametros()
     p.ayuda = QStringLiteral("peritos");
     p.enlaceDocumento = kEnlaceDocumento;
     p.camposComunicado = {QStringLiteral("Per")};
-    p.pistas = {
-        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nuevo perito")},
-        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información del perito")},
-        {QStringLiteral("ActionGuardarCerrar"),
-         QStringLiteral("Guardar información y cerrar ventana del perito")},
-        {QStringLiteral("ActionCancelar"),
-         QStringLiteral("Cancelar cambios realizados del perito")},
-        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar perito")},
-        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información perito")},
-        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir perito")},
-        {QStringLiteral("ActionEnviar"), QStringLiteral("Enviar documento combinado con perito")},
-        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana perito")},
-        {QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda perito")},
-    };
+    p.pistas = PistasRegistroDel(QStringLiteral("perito"), true);
     return p;
 }
 

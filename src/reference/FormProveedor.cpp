@@ -43,20 +43,7 @@ ParametrosRegistro parametros()
     p.masculino = true;
     p.enlaceDocumento = kEnlaceDocumento;
     p.camposComunicado = {QStringLiteral("Pro")};
-    p.pistas = {
-        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nuevo proveedor")},
-        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información del proveedor")},
-        {QStringLiteral("ActionGuardarCerrar"),
-         QStringLiteral("Guardar información y cerrar ventana del proveedor")},
-        {QStringLiteral("ActionCancelar"),
-         QStringLiteral("Cancelar cambios realizados del proveedor")},
-        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar proveedor")},
-        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información proveedor")},
-        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir proveedor")},
-        {QStringLiteral("ActionEnviar"),
-         QStringLiteral("Enviar documento combinado con proveedor")},
-        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana proveedor")},
-    };
+    p.pistas = PistasRegistroDel(QStringLiteral("proveedor"), false);
     return p;
 }
 

@@ -32,20 +32,7 @@ ParametrosRegistro parametros()
     p.ayuda = QStringLiteral("talleres-y-empresas-de-servicios");
     p.enlaceDocumento = kEnlaceDocumento;
     p.camposComunicado = {QStringLiteral("Tal")};
-    p.pistas = {
-        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nuevo taller")},
-        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información del taller")},
-        {QStringLiteral("ActionGuardarCerrar"),
-         QStringLiteral("Guardar información y cerrar ventana del taller")},
-        {QStringLiteral("ActionCancelar"),
-         QStringLiteral("Cancelar cambios realizados del taller")},
-        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar taller")},
-        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información taller")},
-        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir taller")},
-        {QStringLiteral("ActionEnviar"), QStringLiteral("Enviar documento combinado con taller")},
-        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana taller")},
-        {QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda taller")},
-    };
+    p.pistas = PistasRegistroDel(QStringLiteral("taller"), true);
     return p;
 }
 

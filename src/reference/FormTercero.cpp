@@ -37,23 +37,13 @@ void TFormTercero::Construye()
 {
     setObjectName(Parametros().raiz);
     resize(1000, 600);
-    auto *h = new QHBoxLayout(Cabecera());
-    h->setContentsMargins(0, 0, 0, 0);
-    if (!m_t.campoImagen.isEmpty())
-        h->addWidget(PanelImagen(m_t.campoImagen, QSize(110, 120),
-                                 QStringLiteral("Foto o Logotipo"), m_t.tituloImagen));
-
-    auto *g = new QGridLayout;
-    g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(4);
-    h->addLayout(g, 1);
+    QGridLayout *g =
+        RejillaCabecera(m_t.campoImagen.isEmpty()
+                            ? nullptr
+                            : PanelImagen(m_t.campoImagen, QSize(110, 120),
+                                          QStringLiteral("Foto o Logotipo"), m_t.tituloImagen));
     auto *src = dsMas;
-    auto edit = [&](const QString &campo, int ancho = 0) {
-        auto *e = new ui::DBEdit(src, campo, Cabecera());
-        if (ancho > 0)
-            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * ancho + 12);
-        return e;
-    };
+    auto edit = [this](const QString &campo, int ancho = 0) { return EditCabecera(campo, ancho); };
     // A caption of its own width beside its control, over several of the grid's columns.
     auto ancha = [&](int fila, int columna, int columnas, const QString &rotulo, QWidget *w) {
         auto *caja = new QHBoxLayout;
@@ -64,12 +54,7 @@ void TFormTercero::Construye()
         g->addLayout(caja, fila, columna, 1, columnas);
     };
 
-    EditNif = edit(QStringLiteral("Nif"), 11);
-    EditNif->setObjectName(QStringLiteral("DBEditNif"));
-    ui::addFieldRow(g, 0, QStringLiteral("Nif"), EditNif, 0);
-    EditCodigo = edit(Parametros().campoClave, 6);
-    EditCodigo->setObjectName(QStringLiteral("DBEditCod"));
-    ui::addFieldRow(g, 0, m_t.rotuloCodigo, EditCodigo, 2);
+    NifYCodigo(g, QStringLiteral("Nif"), m_t.rotuloCodigo);
     DBComboBoxEstado = new ui::DBComboBox(src, QStringLiteral("Estado"), Cabecera());
     DBComboBoxEstado->setNameValueItems(EstadosRegistro());
     ui::addFieldRow(g, 0, QStringLiteral("Estado"), DBComboBoxEstado, 4);
@@ -100,21 +85,9 @@ void TFormTercero::Construye()
     ui::addFieldRow(g, 4, QStringLiteral("Fax"), edit(QStringLiteral("Fax"), 11), 4);
     ui::addFieldRow(g, 5, QStringLiteral("Correo electrónico"), edit(m_t.campoCorreo), 0, 5);
 
-    auto *via = new ui::DBComboBox(src, QStringLiteral("Via"), Cabecera());
-    via->setNameValueItems(ListaTiposVia());
-    via->setMaxVisibleItems(16);
-    ui::addFieldRow(g, 6, QStringLiteral("Vía"), via, 0);
-    ui::addFieldRow(g, 6, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2);
-    ui::addFieldRow(g, 6, QStringLiteral("C. postal"), edit(m_t.geografia.postal, 6), 4);
     const CamposGeograficos &geo = m_t.geografia;
-    FramePais = new TComboBusqueda(src, geo.pais, QStringLiteral("tblPais"),
-                                   QStringLiteral("IDPais"), QStringLiteral("Pais"), Cabecera());
-    FrameProvincia =
-        new TComboBusqueda(src, geo.provincia, QStringLiteral("Provinci"), QStringLiteral("Codigo"),
-                           QStringLiteral("Provincia"), Cabecera());
-    FramePoblacion =
-        new TComboBusqueda(src, geo.poblacion, QStringLiteral("Poblacio"), QStringLiteral("Codigo"),
-                           QStringLiteral("Poblacion"), Cabecera());
+    FilaDireccion(g, 6, geo.postal, 1);
+    CombosGeografia(geo, Cabecera(), FramePais, FrameProvincia, FramePoblacion);
     ui::addFieldRow(g, 7, QStringLiteral("País"), FramePais, 0);
     ui::addFieldRow(g, 7, QStringLiteral("Provincia"), FrameProvincia, 2);
     ui::addFieldRow(g, 7, QStringLiteral("Población"), FramePoblacion, 4);

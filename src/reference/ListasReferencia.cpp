@@ -75,18 +75,6 @@ QList<GridColumn> columnasDePersona(const QString &numero, const QString &clave,
     return c;
 }
 
-QStringList pistasDe(const QString &uno, const QString &varios, const QString &ventana,
-                     bool masculino = true)
-{
-    return {(masculino ? QStringLiteral("Alta nuevo ") : QStringLiteral("Alta nueva ")) + uno,
-            QStringLiteral("Abrir ") + uno,
-            QStringLiteral("Imprimir ") + varios,
-            QStringLiteral("Enviar documento combinado con ") + varios,
-            QStringLiteral("Cerrar ventana ") + ventana,
-            QStringLiteral("Ayuda ") + uno,
-            QStringLiteral("Actualizar información ") + ventana};
-}
-
 const DeclaracionLista &companias()
 {
     static const DeclaracionLista d = [] {
@@ -112,13 +100,8 @@ const DeclaracionLista &companias()
             "Seleccione una compañía y haga doble clic o pulse 'Intro' para Abrir compañía.");
         d.noEncontrado =
             QStringLiteral("No se han encontrado compañías para el argumento especificado.");
-        d.pistas = {QStringLiteral("Alta nueva compañía"),
-                    QStringLiteral("Abrir compañía"),
-                    QStringLiteral("Imprimir compañía/s"),
-                    QStringLiteral("Enviar documento combinado con compañía/s"),
-                    QStringLiteral("Cerrar ventana compañías"),
-                    QStringLiteral("Ayuda compañía"),
-                    QStringLiteral("Actualizar información compañías")};
+        d.pistas = PistasLista(QStringLiteral("compañía"), QStringLiteral("compañía/s"),
+                               QStringLiteral("compañías"), false);
         return d;
     }();
     return d;
@@ -240,8 +223,8 @@ const DeclaracionLista &proveedores()
             "Seleccione un proveedor y haga doble clic o pulse 'Intro' para Abrir proveedor.");
         d.noEncontrado =
             QStringLiteral("No se han encontrado proveedores para el argumento especificado.");
-        d.pistas = pistasDe(QStringLiteral("proveedor"), QStringLiteral("proveedor/s"),
-                            QStringLiteral("proveedores"));
+        d.pistas = PistasLista(QStringLiteral("proveedor"), QStringLiteral("proveedor/s"),
+                               QStringLiteral("proveedores"));
         return d;
     }();
     return d;
@@ -288,8 +271,8 @@ const DeclaracionLista &peritos()
             "Seleccione un perito y haga doble clic o pulse 'Intro' para Abrir perito.");
         d.noEncontrado =
             QStringLiteral("No se han encontrado peritos para el argumento especificado.");
-        d.pistas = pistasDe(QStringLiteral("perito"), QStringLiteral("perito/s"),
-                            QStringLiteral("peritos"));
+        d.pistas = PistasLista(QStringLiteral("perito"), QStringLiteral("perito/s"),
+                               QStringLiteral("peritos"));
         d.pistas[5] = QStringLiteral("Ayuda peritos");
         return d;
     }();
@@ -389,37 +372,19 @@ const DeclaracionLista &colaboradores()
                                  "para Abrir colaborador.");
         d.noEncontrado =
             QStringLiteral("No se han encontrado colaboradores para el argumento especificado.");
-        d.pistas = {QStringLiteral("Alta nuevo colaborador"),
-                    QStringLiteral("Abrir colaborador"),
-                    QStringLiteral("Imprimir colaborador/es"),
-                    QStringLiteral("Enviar documento combinado con colaborador/es"),
-                    QStringLiteral("Cerrar ventana colaboradores"),
-                    QStringLiteral("Ayuda colaborador"),
-                    QStringLiteral("Actualizar información colaboradores")};
+        d.pistas = PistasLista(QStringLiteral("colaborador"), QStringLiteral("colaborador/es"),
+                               QStringLiteral("colaboradores"));
         return d;
     }();
     return d;
 }
 
-QPointer<TFormVenLista> FormVenColaboradorLista;
-RegistroAccion regColaborador("ActionAgente", [](TFormInicio &) {
-    AbreLista(FormVenColaboradorLista, colaboradores());
-});
-
-QPointer<TFormVenLista> FormVenCompaniaLista, FormVenProductoLista, FormVenProveedorLista,
-    FormVenInspectorLista, FormPeritoLista, FormTallerLista;
-
-RegistroAccion regCompania("ActionCompania",
-                           [](TFormInicio &) { AbreLista(FormVenCompaniaLista, companias()); });
-RegistroAccion regProducto("ActionProducto",
-                           [](TFormInicio &) { AbreLista(FormVenProductoLista, productos()); });
-RegistroAccion regProveedor("ActionProveedor",
-                            [](TFormInicio &) { AbreLista(FormVenProveedorLista, proveedores()); });
-RegistroAccion regInspector("ActionInspector",
-                            [](TFormInicio &) { AbreLista(FormVenInspectorLista, inspectores()); });
-RegistroAccion regPerito("ActionPerito",
-                         [](TFormInicio &) { AbreLista(FormPeritoLista, peritos()); });
-RegistroAccion regTaller("ActionTaller",
-                         [](TFormInicio &) { AbreLista(FormTallerLista, talleres()); });
+RegistroLista regColaborador("ActionAgente", colaboradores);
+RegistroLista regCompania("ActionCompania", companias);
+RegistroLista regProducto("ActionProducto", productos);
+RegistroLista regProveedor("ActionProveedor", proveedores);
+RegistroLista regInspector("ActionInspector", inspectores);
+RegistroLista regPerito("ActionPerito", peritos);
+RegistroLista regTaller("ActionTaller", talleres);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/DApp.h"
 #include "core/Membrete.h"
 #include "platform/db/Table.h"
+#include "reference/QRTerceros.h"
 
 using report::BandType;
 using report::SysDataKind;
@@ -104,6 +105,16 @@ void MembreteInforme(report::Report &r, report::Band &b)
     };
 }
 
+void PreparaInforme(report::Report &r, const QString &nombre, const QString &titulo,
+                    const QString &modelo, report::RowSource *filas)
+{
+    r.name = nombre;
+    r.title = titulo;
+    r.description = QStringList{modelo};
+    r.printIfEmpty = false;
+    r.setDataSet(filas);
+}
+
 void CabeceraInformeCia(report::Report &r, const QString &encabezado)
 {
     report::Band &ph = r.addBand(BandType::PageHeader, 30, QStringLiteral("PageHeaderBand"));
@@ -119,35 +130,21 @@ void CabeceraInformeCia(report::Report &r, const QString &encabezado)
 
 TQRCiaFic::TQRCiaFic()
 {
-    name = QStringLiteral("TQRCiaFic");
-    title = QStringLiteral("Ficha compañía");
-    description = QStringList{QStringLiteral("Ficha")};
-    printIfEmpty = false;
-    setDataSet(&m_datos.Cia);
+    PreparaInforme(*this, QStringLiteral("TQRCiaFic"), QStringLiteral("Ficha compañía"),
+                   QStringLiteral("Ficha"), &m_datos.Cia);
     CabeceraInformeCia(*this, QStringLiteral("Compañía"));
 
     report::Band &d = addBand(BandType::Detail, 62, QStringLiteral("DetailBand"));
     d.forceNewPage = true;
-    auto par = [&](double x, double y, double w, const QString &titulo, const QString &campo) {
-        d.label(x, y, w, 4, titulo).size(7).bold();
-        d.field(x, y + 4, w, 5, campo).framed(false, true, false, false);
-    };
-    par(0, 0, 20, QStringLiteral("Cía Nº"), QStringLiteral("Codigo"));
-    par(22, 0, 20, QStringLiteral("Cód. DGS"), QStringLiteral("CodDgs"));
-    par(44, 0, 80, QStringLiteral("Compañía"), QStringLiteral("Compania"));
-    par(126, 0, 30, QStringLiteral("Cif"), QStringLiteral("Cif"));
-    par(158, 0, 32, QStringLiteral("Clave Agenc."), QStringLiteral("Agencia"));
-    par(0, 11, 10, QStringLiteral("Via"), QStringLiteral("Via"));
-    par(12, 11, 70, QStringLiteral("Dirección"), QStringLiteral("Direccion"));
-    par(84, 11, 20, QStringLiteral("Cod. Postal"), QStringLiteral("Postal"));
-    par(106, 11, 50, QStringLiteral("Población"), QStringLiteral("lPob"));
-    par(158, 11, 32, QStringLiteral("Provincia"), QStringLiteral("lPrv"));
-    par(0, 22, 30, QStringLiteral("Teléfono 1"), QStringLiteral("Telefono1"));
-    par(32, 22, 30, QStringLiteral("Teléfono 2"), QStringLiteral("Telefono2"));
-    par(64, 22, 30, QStringLiteral("Fax"), QStringLiteral("Fax"));
-    par(96, 22, 94, QStringLiteral("E-mail"), QStringLiteral("Email"));
-    par(0, 33, 60, QStringLiteral("Perito autos"), QStringLiteral("lPerA"));
-    par(62, 33, 60, QStringLiteral("Perito diversos"), QStringLiteral("lPerD"));
+    LineasDeFicha(d, 0,
+                  {{{0, 20, "Cía Nº", "Codigo"},
+                    {22, 20, "Cód. DGS", "CodDgs"},
+                    {44, 80, "Compañía", "Compania"},
+                    {126, 30, "Cif", "Cif"},
+                    {158, 32, "Clave Agenc.", "Agencia"}},
+                   LineaDireccion(),
+                   LineaTelefonos(),
+                   {{0, 60, "Perito autos", "lPerA"}, {62, 60, "Perito diversos", "lPerD"}}});
     d.imageField(150, 33, 40, 22, QStringLiteral("Logo"));
     d.label(0, 44, 40, 4, QStringLiteral("Observaciones")).size(7).bold();
     d.memoField(0, 48, 145, 12, QStringLiteral("Nota")).stretch();
@@ -169,41 +166,14 @@ TQRCiaFic::TQRCiaFic()
 
 TQRCiaLis::TQRCiaLis()
 {
-    name = QStringLiteral("TQRCiaLis");
-    title = QStringLiteral("Listado compañías");
-    description = QStringList{QStringLiteral("Listado")};
-    printIfEmpty = false;
-    setDataSet(&m_datos.Cia);
+    PreparaInforme(*this, QStringLiteral("TQRCiaLis"), QStringLiteral("Listado compañías"),
+                   QStringLiteral("Listado"), &m_datos.Cia);
     CabeceraInformeCia(*this, QStringLiteral("Compañías"));
-    report::Band *ph = band(BandType::PageHeader);
-    report::Band &ch = ph->addChild(17, QStringLiteral("ChildBandTitulos"));
-    struct Col
-    {
-        double x, w;
-        const char *titulo, *campo;
-    };
-    const QList<QList<Col>> lineas{
-        {{0, 18, "Cía. Nº", "Codigo"},
-         {20, 18, "Cód. DGS", "CodDgs"},
-         {40, 90, "Compañía", "Compania"},
-         {132, 28, "Cif", "Cif"},
-         {162, 28, "Clave Agenc.", "Agencia"}},
-        {{0, 10, "Via", "Via"},
-         {12, 70, "Dirección", "Direccion"},
-         {84, 20, "Cód. Postal", "Postal"},
-         {106, 50, "Población", "lPob"},
-         {158, 32, "Provincia", "lPrv"}},
-        {{0, 30, "Teléfono 1", "Telefono1"},
-         {32, 30, "Teléfono 2", "Telefono2"},
-         {64, 30, "Fax", "Fax"},
-         {96, 94, "E-mail", "Email"}},
-    };
-    report::Band &d = addBand(BandType::Detail, 16, QStringLiteral("DetailBand"));
-    for (int l = 0; l < lineas.size(); ++l)
-        for (const Col &c : lineas[l]) {
-            ch.label(c.x, l * 5, c.w, 5, QString::fromUtf8(c.titulo)).bold();
-            d.field(c.x, l * 5, c.w, 5, QString::fromLatin1(c.campo));
-        }
-    ch.hline(0, 16, 190);
-    d.hline(0, 15.5, 190);
+    ColumnasDeListado(*this, {{{0, 18, "Cía. Nº", "Codigo"},
+                               {20, 18, "Cód. DGS", "CodDgs"},
+                               {40, 90, "Compañía", "Compania"},
+                               {132, 28, "Cif", "Cif"},
+                               {162, 28, "Clave Agenc.", "Agencia"}},
+                              LineaDireccion("Cód. Postal"),
+                              LineaTelefonos()});
 }

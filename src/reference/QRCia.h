@@ -18,6 +18,10 @@ public:
 void MembreteInforme(report::Report &r, report::Band &banda);
 // The common page header of the insurer reports: letterhead, heading, date and page.
 void CabeceraInformeCia(report::Report &r, const QString &encabezado);
+// A report's component name, title and model ("Ficha", "Listado", ...) over its rows; it
+// prints nothing when there are none.
+void PreparaInforme(report::Report &r, const QString &nombre, const QString &titulo,
+                    const QString &modelo, report::RowSource *filas);
 
 class TQRCiaFic : public report::Report
 {

@@ -80,11 +80,8 @@ TDSub::TDSub()
 
 TQRColFic::TQRColFic()
 {
-    name = QStringLiteral("TQRColFic");
-    title = QStringLiteral("Ficha colaborador");
-    description = QStringList{QStringLiteral("Ficha")};
-    printIfEmpty = false;
-    setDataSet(&m_datos.Sub);
+    PreparaInforme(*this, QStringLiteral("TQRColFic"), QStringLiteral("Ficha colaborador"),
+                   QStringLiteral("Ficha"), &m_datos.Sub);
 
     // One collaborator per page, the letterhead on its own band.
     report::Band &d = addBand(BandType::Detail, 130, QStringLiteral("DetailBand"));
@@ -123,11 +120,8 @@ TQRColFic::TQRColFic()
 
 TQRColLis::TQRColLis()
 {
-    name = QStringLiteral("TQRColLis");
-    title = QStringLiteral("Listado colaboradores");
-    description = QStringList{QStringLiteral("Listado")};
-    printIfEmpty = false;
-    setDataSet(&m_datos.Sub);
+    PreparaInforme(*this, QStringLiteral("TQRColLis"), QStringLiteral("Listado colaboradores"),
+                   QStringLiteral("Listado"), &m_datos.Sub);
     CabeceraInformeCia(*this, QStringLiteral("Sub/agentes y cobradores"));
     ColumnasDeListado(*this, {{{0, 14, "Nº Sub.", "Codigo"},
                                {16, 66, "Agente", "Subagente"},
@@ -144,11 +138,9 @@ TQRColLis::TQRColLis()
 
 TQRColEtiA4105x37::TQRColEtiA4105x37()
 {
-    name = QStringLiteral("TQRColEtiA4105x37");
-    title = QStringLiteral("Subagentes y cobradores etiquetas - A4 105x37,5 mm");
-    description = QStringList{QStringLiteral("Etiquetas")};
-    printIfEmpty = false;
-    setDataSet(&m_datos.Sub);
+    PreparaInforme(*this, QStringLiteral("TQRColEtiA4105x37"),
+                   QStringLiteral("Subagentes y cobradores etiquetas - A4 105x37,5 mm"),
+                   QStringLiteral("Etiquetas"), &m_datos.Sub);
     page.setMargins(0);
     page.columns = 2;
     page.columnSpacing = 0;

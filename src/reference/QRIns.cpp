@@ -13,11 +13,8 @@ TDIns::TDIns()
 
 TQRInsFic::TQRInsFic()
 {
-    name = QStringLiteral("TQRInsFic");
-    title = QStringLiteral("Ficha inspector");
-    description = QStringList{QStringLiteral("Ficha")};
-    printIfEmpty = false;
-    setDataSet(&m_datos.Ins);
+    PreparaInforme(*this, QStringLiteral("TQRInsFic"), QStringLiteral("Ficha inspector"),
+                   QStringLiteral("Ficha"), &m_datos.Ins);
     FichaTercero(*this, QStringLiteral("Inspector"), QStringLiteral("IDInspector"),
                  {{{0, 20, "Nº Insp.", "IDInspector"},
                    {22, 50, "Nombre", "Nombre"},
@@ -37,11 +34,8 @@ TQRInsFic::TQRInsFic()
 
 TQRInsLis::TQRInsLis()
 {
-    name = QStringLiteral("TQRInsLis");
-    title = QStringLiteral("Listado inspectore");
-    description = QStringList{QStringLiteral("Listado")};
-    printIfEmpty = false;
-    setDataSet(&m_datos.Ins);
+    PreparaInforme(*this, QStringLiteral("TQRInsLis"), QStringLiteral("Listado inspectore"),
+                   QStringLiteral("Listado"), &m_datos.Ins);
     CabeceraInformeCia(*this, QStringLiteral("Inspectores"));
     ColumnasDeListado(*this, {{{0, 16, "Nº Insp.", "IDInspector"},
                                {18, 70, "Inspector", "Inspector"},

@@ -81,6 +81,44 @@ void CargaTerceros(report::MemoryRowSource &rows, const QString &tabla, const QS
             rows.setDisplayFormat(c, QStringLiteral("dd/mm/yyyy"));
 }
 
+QList<ColumnaInforme> LineaDireccion(const char *tituloPostal)
+{
+    return {{0, 10, "Via", "Via"},
+            {12, 70, "Dirección", "Direccion"},
+            {84, 20, tituloPostal, "Postal"},
+            {106, 50, "Población", "lPob"},
+            {158, 32, "Provincia", "lPrv"}};
+}
+
+QList<ColumnaInforme> LineaTelefonos()
+{
+    return {{0, 30, "Teléfono 1", "Telefono1"},
+            {32, 30, "Teléfono 2", "Telefono2"},
+            {64, 30, "Fax", "Fax"},
+            {96, 94, "E-mail", "Email"}};
+}
+
+QList<ColumnaInforme> LineaPoblacionListado()
+{
+    return {{18, 20, "Cód. Postal", "Postal"},
+            {40, 80, "Población", "lPob"},
+            {122, 68, "Provincia", "lPrv"}};
+}
+
+QList<QList<ColumnaInforme>> ColumnasListadoPersona(const char *tituloCodigo)
+{
+    return {{{0, 16, tituloCodigo, "Codigo"},
+             {18, 40, "Nombre", "Nombre"},
+             {60, 70, "Apellidos", "Apellidos"},
+             {132, 22, "Nif", "Nif"},
+             {156, 34, "Teléfono 1", "Telefono1"}},
+            {{18, 40, "Teléfono 2", "Telefono2"},
+             {60, 30, "Fax", "Fax"},
+             {92, 8, "Via", "Via"},
+             {102, 88, "Dirección", "Direccion"}},
+            LineaPoblacionListado()};
+}
+
 void LineasDeFicha(report::Band &d, double y, const QList<QList<ColumnaInforme>> &lineas)
 {
     for (int l = 0; l < lineas.size(); ++l)

@@ -42,6 +42,16 @@ struct ColumnaInforme
 void CargaTerceros(report::MemoryRowSource &rows, const QString &tabla, const QString &clave,
                    const QStringList &campos, const QString &campoPob, const QString &campoPrv);
 
+// The address line and the phone line of a party's file; the insurer list shows the same
+// lines with its own caption of the postal code.
+QList<ColumnaInforme> LineaDireccion(const char *tituloPostal = "Cod. Postal");
+QList<ColumnaInforme> LineaTelefonos();
+// The last line of a party list: postal code, town and province.
+QList<ColumnaInforme> LineaPoblacionListado();
+// The list columns of the parties with a name and surnames (providers, loss adjusters):
+// number (captioned tituloCodigo), names, NIF and telephones, then the address lines.
+QList<QList<ColumnaInforme>> ColumnasListadoPersona(const char *tituloCodigo);
+
 // Lines of small captions over their fields, 11 mm apart from y.
 void LineasDeFicha(report::Band &banda, double y, const QList<QList<ColumnaInforme>> &lineas);
 // The column headings under the page header and one detail line per list line.

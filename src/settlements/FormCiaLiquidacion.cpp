@@ -669,10 +669,7 @@ QWidget *TFormCiaLiquidacion::construyeFicha()
     // Payment-line menu.
     GridLineas->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto item = [this](const char *t, std::function<void()> f) {
-        auto *a = new QAction(QString::fromUtf8(t), GridLineas);
-        connect(a, &QAction::triggered, this, [this, f] { ejecuta(f); });
-        GridLineas->addAction(a);
-        return a;
+        return itemMenu(GridLineas, t, std::move(f));
     };
     item("&Insertar", [this] { LineaInsertar(); });
     item("&Modificar", [this] { LineaModificar(); });
@@ -733,10 +730,7 @@ QWidget *TFormCiaLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&gr
     v->addWidget(grid);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto item = [this, grid](const char *t, std::function<void()> f) {
-        auto *a = new QAction(QString::fromUtf8(t), grid);
-        connect(a, &QAction::triggered, this, [this, f] { ejecuta(f); });
-        grid->addAction(a);
-        return a;
+        return itemMenu(grid, t, std::move(f));
     };
     item("&Incluir", [this, p] { Incluir(p); });
     item("&Excluir", [this, p] { Excluir(p); });
@@ -824,6 +818,23 @@ QWidget *TFormCiaLiquidacion::construyeLista()
 bool TFormCiaLiquidacion::ejecuta(const std::function<void()> &f)
 {
     return ui::guarded(this, f);
+}
+
+QAction *TFormCiaLiquidacion::itemMenu(QWidget *grid, const char *texto, std::function<void()> f)
+{
+    auto *a = new QAction(QString::fromUtf8(texto), grid);
+    connect(a, &QAction::triggered, this, [this, f = std::move(f)] { ejecuta(f); });
+    grid->addAction(a);
+    return a;
+}
+
+bool TFormCiaLiquidacion::abierta(int l)
+{
+    if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
+        ui::error(m, this);
+        return false;
+    }
+    return true;
 }
 
 void TFormCiaLiquidacion::refrescaDetalles()
@@ -1050,22 +1061,18 @@ void TFormCiaLiquidacion::Prel()
     if (!SeleccionaCriteriosLiqCompania())
         return;
     ui::HourglassGuard reloj;
-    TFormMed *med = IniciaProgreso(this, windowTitle(), 8);
     try {
+        const ProgresoPaso med(this, 8);
         m_motor->Prel(Codigo(), CriteriosLiqCompania, [&](const QString &m) {
-            if (med) {
-                med->Mensaje(m);
-                med->Avanza();
+            if (TFormMed *f = med.get()) {
+                f->Mensaje(m);
+                f->Avanza();
             }
         });
     } catch (...) {
-        if (med)
-            med->close();
         CalculaLiquidacion();
         throw;
     }
-    if (med)
-        med->close();
     CalculaLiquidacion();
 }
 
@@ -1074,10 +1081,8 @@ void TFormCiaLiquidacion::Incluir(PaginaLiquidacion p)
     if (!guardaSiNuevo())
         return;
     const int l = Codigo();
-    if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
-        ui::error(m, this);
+    if (!abierta(l))
         return;
-    }
     const int cia = m_liq->FieldByName(QStringLiteral("Cia")).AsInteger();
     QString rechazo;
     switch (p) {
@@ -1124,10 +1129,8 @@ void TFormCiaLiquidacion::Incluir(PaginaLiquidacion p)
 void TFormCiaLiquidacion::Excluir(PaginaLiquidacion p)
 {
     const int l = Codigo();
-    if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
-        ui::error(m, this);
+    if (!abierta(l))
         return;
-    }
     db::Query &q = Detalle(p);
     if (q.IsEmpty())
         return;
@@ -1141,10 +1144,8 @@ void TFormCiaLiquidacion::Excluir(PaginaLiquidacion p)
 void TFormCiaLiquidacion::ExcluirTodos(PaginaLiquidacion p)
 {
     const int l = Codigo();
-    if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
-        ui::error(m, this);
+    if (!abierta(l))
         return;
-    }
     const char *pregunta = "¿Excluir todos los anticipos?";
     const char *aviso = "Excluyendo anticipos.";
     switch (p) {
@@ -1167,18 +1168,10 @@ void TFormCiaLiquidacion::ExcluirTodos(PaginaLiquidacion p)
     }
     if (!ui::confirm(QString::fromUtf8(pregunta), this))
         return;
-    TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
-    if (med)
-        med->Mensaje(QString::fromUtf8(aviso));
-    try {
+    {
+        const ProgresoPaso med(this, 1, QString::fromUtf8(aviso));
         m_motor->ExcluyeTodos(l, p);
-    } catch (...) {
-        if (med)
-            med->close();
-        throw;
     }
-    if (med)
-        med->close();
     CalculaLiquidacion();
 }
 
@@ -1226,19 +1219,11 @@ void TFormCiaLiquidacion::Liquidar()
     {
         ui::HourglassGuard reloj;
         bool errores = false;
-        TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
-        if (med)
-            med->Mensaje(QStringLiteral("Verificando liquidación."));
         QStringList lineas;
-        try {
+        {
+            const ProgresoPaso med(this, 1, QStringLiteral("Verificando liquidación."));
             lineas = m_motor->VerificaLiquidacion(l, &errores);
-        } catch (...) {
-            if (med)
-                med->close();
-            throw;
         }
-        if (med)
-            med->close();
         if (errores) {
             refresca();
             MuestraMensajeLista(QStringLiteral("Informe verificación"), lineas, this);
@@ -1263,19 +1248,13 @@ void TFormCiaLiquidacion::Liquidar()
         return;
     }
     ui::HourglassGuard reloj;
-    TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
-    if (med)
-        med->Mensaje(QStringLiteral("Liquidando recibos cobrados."));
     try {
+        const ProgresoPaso med(this, 1, QStringLiteral("Liquidando recibos cobrados."));
         (void)m_motor->Liquida(l, *DCnt);
     } catch (...) {
-        if (med)
-            med->close();
         refresca();
         throw;
     }
-    if (med)
-        med->close();
     refresca();
 }
 
@@ -1289,19 +1268,13 @@ void TFormCiaLiquidacion::Invertir()
     if (!DCnt)
         return;
     ui::HourglassGuard reloj;
-    TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
-    if (med)
-        med->Mensaje(QStringLiteral("Invertir recibos cobrados."));
     try {
+        const ProgresoPaso med(this, 1, QStringLiteral("Invertir recibos cobrados."));
         (void)m_motor->Invierte(Codigo(), *DCnt);
     } catch (...) {
-        if (med)
-            med->close();
         refresca();
         throw;
     }
-    if (med)
-        med->close();
     refresca();
 }
 

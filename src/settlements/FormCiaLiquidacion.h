@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -160,6 +161,10 @@ private:
     void abreRelacionado(PaginaLiquidacion p, const QString &que);
     bool guardaSiNuevo(); // saves a header being inserted; false when refused
     bool ejecuta(const std::function<void()> &f);
+    // An item of a grid's context menu that runs f guarded.
+    QAction *itemMenu(QWidget *grid, const char *texto, std::function<void()> f);
+    // The settlement l, when it is pending; otherwise the refusal is shown and false returned.
+    bool abierta(int l);
 
     std::unique_ptr<TLiquidacion> m_motor;
     std::unique_ptr<db::Table> m_liq;

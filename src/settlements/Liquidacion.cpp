@@ -264,6 +264,86 @@ QString lineasFecha(const QString &campo, const CriteriosLiquidacion &c, db::Par
     return s;
 }
 
+// The rows a settlement takes, written from a row of the receipt or claim payment read with
+// the columns its page keeps.
+void insertaCobrado(db::Database &base, const QString &tabla, int liq, const Fila &f)
+{
+    base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total, "
+                             "Por, Com, Ir) VALUES (:l, :r, :p, :t, :pol, :rc, :tot, :por, "
+                             ":com, :ir)")
+                  .arg(tabla),
+              {{QStringLiteral(":l"), liq},
+               {QStringLiteral(":r"), f.entero("Codigo")},
+               {QStringLiteral(":p"), f.entero("Poliza")},
+               {QStringLiteral(":t"), f.entero("Tomador")},
+               {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+               {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+               {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
+               {QStringLiteral(":por"), f.v("PorA").toDouble()},
+               {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
+               {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))}});
+}
+
+void insertaAnulado(db::Database &base, const QString &tabla, int liq, const Fila &f)
+{
+    base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total) "
+                             "VALUES (:l, :r, :p, :t, :pol, :rc, :tot)")
+                  .arg(tabla),
+              {{QStringLiteral(":l"), liq},
+               {QStringLiteral(":r"), f.entero("Codigo")},
+               {QStringLiteral(":p"), f.entero("Poliza")},
+               {QStringLiteral(":t"), f.entero("Tomador")},
+               {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+               {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+               {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))}});
+}
+
+void insertaPago(db::Database &base, const QString &tabla, int liq, const Fila &f)
+{
+    base.exec(QStringLiteral("INSERT INTO %1 (Liq, Pago, Tomador, Poliza, Siniestro, Pol, "
+                             "SinCia) VALUES (:l, :pg, :t, :p, :s, :pol, :sc)")
+                  .arg(tabla),
+              {{QStringLiteral(":l"), liq},
+               {QStringLiteral(":pg"), f.entero("Codigo")},
+               {QStringLiteral(":t"), f.entero("Tomador")},
+               {QStringLiteral(":p"), f.entero("Poliza")},
+               {QStringLiteral(":s"), f.entero("Siniestro")},
+               {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+               {QStringLiteral(":sc"), nulo(f.texto("SinCia"))}});
+}
+
+// Writes the rows of rs that the page destino (its item in campo) does not hold yet, in one
+// transaction; answers how many.
+int incluyeNuevas(db::Database &base, const db::ResultSet &rs, const QString &destino,
+                  const char *campo, int liq,
+                  void (*inserta)(db::Database &, const QString &, int, const Fila &))
+{
+    int n = 0;
+    db::Transaction tx(base);
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const Fila f(rs, i);
+        if (ExisteRegistroY(destino, QStringLiteral("Liq"), liq, QString::fromLatin1(campo),
+                            f.entero("Codigo")))
+            continue;
+        inserta(base, destino, liq, f);
+        ++n;
+    }
+    tx.commit();
+    return n;
+}
+
+// Takes an advance for the settlement only while it is still free: another settlement may
+// have taken it meanwhile. Returns whether it was taken.
+bool tomaAnticipo(db::Database &base, const QString &tabla, int liq, int anticipo)
+{
+    return base.exec(QStringLiteral("UPDATE %1 SET Liq = :l, Veri = :no WHERE Codigo = :c AND "
+                                    "COALESCE(Liq, 0) = 0")
+                         .arg(tabla),
+                     {{QStringLiteral(":l"), liq},
+                      {QStringLiteral(":no"), false},
+                      {QStringLiteral(":c"), anticipo}}) > 0;
+}
+
 } // namespace
 
 void TLiquidacion::Prel(int liq, const CriteriosLiquidacion &c, const Progreso &progreso)
@@ -339,20 +419,7 @@ int TLiquidacion::IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c)
                           (c.remesaBanco && f.logico("CobBan") && !cobCia);
         if (!toma || ya.count(f.entero("Codigo")))
             continue;
-        m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, "
-                                   "Total, Por, Com, Ir) VALUES (:l, :r, :p, :t, :pol, :rc, :tot, "
-                                   ":por, :com, :ir)")
-                        .arg(m_tipo.Cobrados),
-                    {{QStringLiteral(":l"), liq},
-                     {QStringLiteral(":r"), f.entero("Codigo")},
-                     {QStringLiteral(":p"), f.entero("Poliza")},
-                     {QStringLiteral(":t"), f.entero("Tomador")},
-                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                     {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-                     {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
-                     {QStringLiteral(":por"), f.v("PorA").toDouble()},
-                     {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
-                     {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))}});
+        insertaCobrado(m_base, m_tipo.Cobrados, liq, f);
         ++n;
     }
     tx.commit();
@@ -371,28 +438,8 @@ int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
         CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'A'") +
         lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p) +
         QStringLiteral("\nORDER BY r.Codigo");
-    const db::ResultSet rs = m_base.select(sql, p);
-    int n = 0;
-    db::Transaction tx(m_base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const Fila f(rs, i);
-        if (ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
-                            f.entero("Codigo")))
-            continue;
-        m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, "
-                                   "Total) VALUES (:l, :r, :p, :t, :pol, :rc, :tot)")
-                        .arg(m_tipo.Anulados),
-                    {{QStringLiteral(":l"), liq},
-                     {QStringLiteral(":r"), f.entero("Codigo")},
-                     {QStringLiteral(":p"), f.entero("Poliza")},
-                     {QStringLiteral(":t"), f.entero("Tomador")},
-                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                     {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-                     {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))}});
-        ++n;
-    }
-    tx.commit();
-    return n;
+    return incluyeNuevas(m_base, m_base.select(sql, p), m_tipo.Anulados, "Recibo", liq,
+                         insertaAnulado);
 }
 
 int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
@@ -408,28 +455,8 @@ int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
     if (c.soloPagados)
         sql += QStringLiteral("\nAND sp.Pagado = :si");
     sql += lineasFecha(QStringLiteral("sp.FecA"), c, p) + QStringLiteral("\nORDER BY sp.Codigo");
-    const db::ResultSet rs = m_base.select(sql, p);
-    int n = 0;
-    db::Transaction tx(m_base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const Fila f(rs, i);
-        if (ExisteRegistroY(m_tipo.Siniestros, QStringLiteral("Liq"), liq, QStringLiteral("Pago"),
-                            f.entero("Codigo")))
-            continue;
-        m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Pago, Tomador, Poliza, Siniestro, Pol, "
-                                   "SinCia) VALUES (:l, :pg, :t, :p, :s, :pol, :sc)")
-                        .arg(m_tipo.Siniestros),
-                    {{QStringLiteral(":l"), liq},
-                     {QStringLiteral(":pg"), f.entero("Codigo")},
-                     {QStringLiteral(":t"), f.entero("Tomador")},
-                     {QStringLiteral(":p"), f.entero("Poliza")},
-                     {QStringLiteral(":s"), f.entero("Siniestro")},
-                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                     {QStringLiteral(":sc"), nulo(f.texto("SinCia"))}});
-        ++n;
-    }
-    tx.commit();
-    return n;
+    return incluyeNuevas(m_base, m_base.select(sql, p), m_tipo.Siniestros, "Pago", liq,
+                         insertaPago);
 }
 
 int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
@@ -450,13 +477,7 @@ int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
             !ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
                              recibo))
             continue;
-        // Taken only while still free: another settlement may have taken it meanwhile.
-        n += m_base.exec(QStringLiteral("UPDATE %1 SET Liq = :l, Veri = :no WHERE Codigo = :c "
-                                        "AND COALESCE(Liq, 0) = 0")
-                             .arg(m_tipo.Descuento),
-                         {{QStringLiteral(":l"), liq},
-                          {QStringLiteral(":no"), false},
-                          {QStringLiteral(":c"), f.entero("Codigo")}});
+        n += tomaAnticipo(m_base, m_tipo.Descuento, liq, f.entero("Codigo")) ? 1 : 0;
     }
     tx.commit();
     return n;
@@ -494,6 +515,16 @@ QString TLiquidacion::RechazoAnticipo(int parte, int compania, int proveedor) co
 
 QString TLiquidacion::IncluyeCobrado(int liq, int recibo)
 {
+    return incluyeRecibo(liq, recibo, true);
+}
+
+QString TLiquidacion::IncluyeAnulado(int liq, int recibo)
+{
+    return incluyeRecibo(liq, recibo, false);
+}
+
+QString TLiquidacion::incluyeRecibo(int liq, int recibo, bool cobrado)
+{
     if (QString m = CompruebaAbierta(liq); !m.isEmpty())
         return m;
     const int parte = Lee(liq).Parte;
@@ -507,59 +538,16 @@ QString TLiquidacion::IncluyeCobrado(int liq, int recibo)
     const Fila f(rs, 0);
     if (QString m = RechazoRecibo(parte, f.entero("Compania"), f.entero("Proveedor")); !m.isEmpty())
         return m;
-    if (f.texto("SitA") != QLatin1String("C"))
-        return QStringLiteral("Recibo seleccionado no esta cobrado.");
-    if (ExisteRegistroY(m_tipo.Cobrados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
-                        recibo))
+    if (f.texto("SitA") != (cobrado ? QLatin1String("C") : QLatin1String("A")))
+        return cobrado ? QStringLiteral("Recibo seleccionado no esta cobrado.")
+                       : QStringLiteral("Recibo seleccionado no esta anulado.");
+    const QString destino = cobrado ? m_tipo.Cobrados : m_tipo.Anulados;
+    if (ExisteRegistroY(destino, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"), recibo))
         return QStringLiteral("Recibo seleccionado ya está incluido en liquidación.");
-    m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total, "
-                               "Por, Com, Ir) VALUES (:l, :r, :p, :t, :pol, :rc, :tot, :por, "
-                               ":com, :ir)")
-                    .arg(m_tipo.Cobrados),
-                {{QStringLiteral(":l"), liq},
-                 {QStringLiteral(":r"), recibo},
-                 {QStringLiteral(":p"), f.entero("Poliza")},
-                 {QStringLiteral(":t"), f.entero("Tomador")},
-                 {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                 {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-                 {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
-                 {QStringLiteral(":por"), f.v("PorA").toDouble()},
-                 {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
-                 {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))}});
-    CalculaLiquidacion(liq);
-    return {};
-}
-
-QString TLiquidacion::IncluyeAnulado(int liq, int recibo)
-{
-    if (QString m = CompruebaAbierta(liq); !m.isEmpty())
-        return m;
-    const int parte = Lee(liq).Parte;
-    const db::ResultSet rs = m_base.select(
-        QStringLiteral("SELECT r.Codigo, r.Poliza, p.Poliza AS Pol, r.Tomador, r.RecCia, "
-                       "r.Total, r.Compania, r.Proveedor, r.SitA FROM Recibo r "
-                       "LEFT JOIN Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c"),
-        {{QStringLiteral(":c"), recibo}});
-    if (rs.rows.isEmpty())
-        return QStringLiteral("Recibo no existe");
-    const Fila f(rs, 0);
-    if (QString m = RechazoRecibo(parte, f.entero("Compania"), f.entero("Proveedor")); !m.isEmpty())
-        return m;
-    if (f.texto("SitA") != QLatin1String("A"))
-        return QStringLiteral("Recibo seleccionado no esta anulado.");
-    if (ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
-                        recibo))
-        return QStringLiteral("Recibo seleccionado ya está incluido en liquidación.");
-    m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total) "
-                               "VALUES (:l, :r, :p, :t, :pol, :rc, :tot)")
-                    .arg(m_tipo.Anulados),
-                {{QStringLiteral(":l"), liq},
-                 {QStringLiteral(":r"), recibo},
-                 {QStringLiteral(":p"), f.entero("Poliza")},
-                 {QStringLiteral(":t"), f.entero("Tomador")},
-                 {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                 {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-                 {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))}});
+    if (cobrado)
+        insertaCobrado(m_base, destino, liq, f);
+    else
+        insertaAnulado(m_base, destino, liq, f);
     CalculaLiquidacion(liq);
     return {};
 }
@@ -586,16 +574,7 @@ QString TLiquidacion::IncluyePago(int liq, int pago)
     if (ExisteRegistroY(m_tipo.Siniestros, QStringLiteral("Liq"), liq, QStringLiteral("Pago"),
                         pago))
         return QStringLiteral("Pago seleccionado ya está incluido en liquidación.");
-    m_base.exec(QStringLiteral("INSERT INTO %1 (Liq, Pago, Tomador, Poliza, Siniestro, Pol, "
-                               "SinCia) VALUES (:l, :pg, :t, :p, :s, :pol, :sc)")
-                    .arg(m_tipo.Siniestros),
-                {{QStringLiteral(":l"), liq},
-                 {QStringLiteral(":pg"), pago},
-                 {QStringLiteral(":t"), f.entero("Tomador")},
-                 {QStringLiteral(":p"), f.entero("Poliza")},
-                 {QStringLiteral(":s"), f.entero("Siniestro")},
-                 {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                 {QStringLiteral(":sc"), nulo(f.texto("SinCia"))}});
+    insertaPago(m_base, m_tipo.Siniestros, liq, f);
     CalculaLiquidacion(liq);
     return {};
 }
@@ -617,12 +596,7 @@ QString TLiquidacion::IncluyeAnticipo(int liq, int anticipo)
     if (QString m = RechazoAnticipo(parte, f.entero("Compania"), f.entero("Proveedor"));
         !m.isEmpty())
         return m;
-    if (m_base.exec(QStringLiteral("UPDATE %1 SET Liq = :l, Veri = :no WHERE Codigo = :c AND "
-                                   "COALESCE(Liq, 0) = 0")
-                        .arg(m_tipo.Descuento),
-                    {{QStringLiteral(":l"), liq},
-                     {QStringLiteral(":no"), false},
-                     {QStringLiteral(":c"), anticipo}}) == 0)
+    if (!tomaAnticipo(m_base, m_tipo.Descuento, liq, anticipo))
         return QStringLiteral("Anticipo utlizado.");
     CalculaLiquidacion(liq);
     return {};
@@ -791,36 +765,27 @@ QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
                           QStringLiteral(", póliza nº ") + QString::number(f.entero("Poliza")) +
                           QStringLiteral(" no encontrada.");
                 if (msg.isEmpty() && !error) {
+                    // The collected page also keeps the commission.
+                    db::Params p{
+                        {QStringLiteral(":p"), f.entero("Poliza")},
+                        {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                        {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
+                        {QStringLiteral(":t"), f.entero("Tomador")},
+                        {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
+                        {QStringLiteral(":an"), QVariant::fromValue(f.dinero("Anticipo"))}};
                     if (cobrados)
-                        m_base.exec(
-                            QStringLiteral(
-                                "UPDATE %1 SET Poliza = :p, Pol = :pol, RecCia = :rc, "
-                                "Tomador = :t, Total = :tot, Anticipo = :an, Com = :com, "
-                                "Por = :por, Ir = :ir WHERE Codigo = :c")
-                                .arg(t),
-                            {{QStringLiteral(":p"), f.entero("Poliza")},
-                             {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                             {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-                             {QStringLiteral(":t"), f.entero("Tomador")},
-                             {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
-                             {QStringLiteral(":an"), QVariant::fromValue(f.dinero("Anticipo"))},
-                             {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
-                             {QStringLiteral(":por"), f.v("PorA").toDouble()},
-                             {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))},
-                             {QStringLiteral(":c"), codigo}});
-                    else
-                        m_base.exec(
-                            QStringLiteral("UPDATE %1 SET Poliza = :p, Pol = :pol, RecCia = :rc, "
-                                           "Tomador = :t, Total = :tot, Anticipo = :an "
-                                           "WHERE Codigo = :c")
-                                .arg(t),
-                            {{QStringLiteral(":p"), f.entero("Poliza")},
-                             {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                             {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-                             {QStringLiteral(":t"), f.entero("Tomador")},
-                             {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
-                             {QStringLiteral(":an"), QVariant::fromValue(f.dinero("Anticipo"))},
-                             {QStringLiteral(":c"), codigo}});
+                        p += db::Params{
+                            {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
+                            {QStringLiteral(":por"), f.v("PorA").toDouble()},
+                            {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))}};
+                    p.append({QStringLiteral(":c"), codigo});
+                    m_base.exec(QStringLiteral("UPDATE %1 SET Poliza = :p, Pol = :pol, "
+                                               "RecCia = :rc, Tomador = :t, Total = :tot, "
+                                               "Anticipo = :an%2 WHERE Codigo = :c")
+                                    .arg(t, cobrados ? QStringLiteral(", Com = :com, Por = :por, "
+                                                                      "Ir = :ir")
+                                                     : QString()),
+                                p);
                 }
             }
             if (!msg.isEmpty()) {

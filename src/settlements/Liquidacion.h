@@ -181,6 +181,8 @@ protected:
 
 private:
     QString tabla(PaginaLiquidacion p) const;
+    // The manual inclusion of a collected (cobrado) or cancelled receipt.
+    QString incluyeRecibo(int liq, int recibo, bool cobrado);
     void marca(int liq, bool liquidar, const QDate &feLiq);
     void guardaTotales(int liq, const TotalesLiquidacion &t);
 

@@ -520,21 +520,11 @@ bool TFormCiaLiqImprimir::Ejecuta(bool previsualizar)
     std::unique_ptr<report::Report> r;
     {
         ui::HourglassGuard reloj;
-        TFormMed *med = IniciaProgreso(this, windowTitle(), 1);
-        if (med)
-            med->Mensaje(QStringLiteral("Preparando informe"));
-        try {
-            if (listado)
-                r = std::make_unique<TQRCiaLiqLis>(o);
-            else
-                r = std::make_unique<TQRCiaLiqFic>(o);
-        } catch (...) {
-            if (med)
-                med->close();
-            throw;
-        }
-        if (med)
-            med->close();
+        const ProgresoPaso med(this, 1, QStringLiteral("Preparando informe"));
+        if (listado)
+            r = std::make_unique<TQRCiaLiqLis>(o);
+        else
+            r = std::make_unique<TQRCiaLiqFic>(o);
     }
     return ImprimeInforme(this, *r, previsualizar, ComboDestino, PideArchivoPdf, [] {});
 }

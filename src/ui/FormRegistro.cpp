@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldLink.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
 #include "ui/FormImprimir.h"
@@ -129,6 +131,27 @@ constexpr int kAreaComunicados = 67;
 } // namespace
 
 // ---- lookup combo -----------------------------------------------------------------------
+
+QList<QPair<QString, QString>> PistasRegistroDel(const QString &nombre, bool ayuda)
+{
+    QList<QPair<QString, QString>> p{
+        {QStringLiteral("ActionNuevo"), QStringLiteral("Alta nuevo ") + nombre},
+        {QStringLiteral("ActionGuardar"), QStringLiteral("Guardar información del ") + nombre},
+        {QStringLiteral("ActionGuardarCerrar"),
+         QStringLiteral("Guardar información y cerrar ventana del ") + nombre},
+        {QStringLiteral("ActionCancelar"),
+         QStringLiteral("Cancelar cambios realizados del ") + nombre},
+        {QStringLiteral("ActionEliminar"), QStringLiteral("Eliminar ") + nombre},
+        {QStringLiteral("ActionActualizar"), QStringLiteral("Actualizar información ") + nombre},
+        {QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir ") + nombre},
+        {QStringLiteral("ActionEnviar"),
+         QStringLiteral("Enviar documento combinado con ") + nombre},
+        {QStringLiteral("ActionCerrar"), QStringLiteral("Cerrar ventana ") + nombre},
+    };
+    if (ayuda)
+        p.append({QStringLiteral("ActionAyuda"), QStringLiteral("Ayuda ") + nombre});
+    return p;
+}
 
 TComboBusqueda::TComboBusqueda(db::DataSource *source, const QString &campo, const QString &tabla,
                                const QString &clave, const QString &mostrado, QWidget *parent)
@@ -1019,6 +1042,63 @@ void TFormRegistro::closeEvent(QCloseEvent *e)
     if (qCom && qCom->Active())
         qCom->Close();
     e->accept();
+}
+
+QGridLayout *TFormRegistro::RejillaCabecera(QWidget *imagen)
+{
+    auto *h = new QHBoxLayout(Cabecera());
+    h->setContentsMargins(0, 0, 0, 0);
+    if (imagen)
+        h->addWidget(imagen);
+    auto *g = new QGridLayout;
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(4);
+    h->addLayout(g, 1);
+    return g;
+}
+
+ui::DBEdit *TFormRegistro::EditCabecera(const QString &campo, int digitos)
+{
+    auto *e = new ui::DBEdit(dsMas, campo, Cabecera());
+    if (digitos > 0)
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * digitos + 12);
+    return e;
+}
+
+void TFormRegistro::NifYCodigo(QGridLayout *g, const QString &campoNif, const QString &rotuloCodigo)
+{
+    EditNif = EditCabecera(campoNif, 11);
+    EditNif->setObjectName(QStringLiteral("DBEditNif"));
+    ui::addFieldRow(g, 0, QStringLiteral("Nif"), EditNif, 0);
+    EditCodigo = EditCabecera(m_p.campoClave, 6);
+    EditCodigo->setObjectName(QStringLiteral("DBEditCod"));
+    ui::addFieldRow(g, 0, rotuloCodigo, EditCodigo, 2);
+}
+
+ui::DBComboBox *TFormRegistro::FilaDireccion(QGridLayout *g, int fila, const QString &campoPostal,
+                                             int columnas)
+{
+    auto *via = new ui::DBComboBox(dsMas, QStringLiteral("Via"), Cabecera());
+    via->setNameValueItems(ListaTiposVia());
+    via->setMaxVisibleItems(16);
+    ui::addFieldRow(g, fila, QStringLiteral("Vía"), via, 0);
+    ui::addFieldRow(g, fila, QStringLiteral("Dirección"), EditCabecera(QStringLiteral("Direccion")),
+                    2, columnas);
+    ui::addFieldRow(g, fila, QStringLiteral("C. postal"), EditCabecera(campoPostal, 6),
+                    3 + columnas);
+    return via;
+}
+
+void TFormRegistro::CombosGeografia(const CamposGeograficos &c, QWidget *padre,
+                                    TComboBusqueda *&pais, TComboBusqueda *&provincia,
+                                    TComboBusqueda *&poblacion)
+{
+    pais = new TComboBusqueda(dsMas, c.pais, QStringLiteral("tblPais"), QStringLiteral("IDPais"),
+                              QStringLiteral("Pais"), padre);
+    provincia = new TComboBusqueda(dsMas, c.provincia, QStringLiteral("Provinci"),
+                                   QStringLiteral("Codigo"), QStringLiteral("Provincia"), padre);
+    poblacion = new TComboBusqueda(dsMas, c.poblacion, QStringLiteral("Poblacio"),
+                                   QStringLiteral("Codigo"), QStringLiteral("Poblacion"), padre);
 }
 
 QWidget *TFormRegistro::PanelImagen(const QString &campo, const QSize &tamano, const QString &pista,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
 class QMdiArea;
 class TFrameDBLookupComboBox;
 class QTabWidget;
@@ -32,6 +33,7 @@ class Table;
 namespace ui {
 class Action;
 class ActionList;
+class DBComboBox;
 class DBEdit;
 class DBGrid;
 class DBImage;
@@ -109,6 +111,11 @@ struct ParametrosRegistro
     QString tituloDocumentos = QStringLiteral("&5 Archivex");
     QString tituloComunicados = QStringLiteral("&6 Comunicados");
 };
+
+// The hints of the file actions of a window whose record is spoken of as "del <nombre>"
+// ("Alta nuevo <nombre>", "Guardar información del <nombre>", ...); "Ayuda <nombre>" too when
+// the window has help.
+QList<QPair<QString, QString>> PistasRegistroDel(const QString &nombre, bool ayuda);
 
 // The services the documents and communications tabs call; set by the document store and
 // the communications register. An action whose service is not set stays hidden.
@@ -281,6 +288,19 @@ protected:
     // area's bits 1 or 2); sets Imagen. tituloDialogo captions the file dialog.
     QWidget *PanelImagen(const QString &campo, const QSize &tamano, const QString &pista,
                          const QString &tituloDialogo);
+    // The header's grid of fields, spaced 4 points, at the right of imagen when given.
+    QGridLayout *RejillaCabecera(QWidget *imagen);
+    // An edit of the header over the master's field, at least as wide as digitos digits.
+    ui::DBEdit *EditCabecera(const QString &campo, int digitos = 0);
+    // The header's first row: the NIF (EditNif) and the record number (EditCodigo).
+    void NifYCodigo(QGridLayout *g, const QString &campoNif, const QString &rotuloCodigo);
+    // An address's street type, street and postal code on row fila of the header, the
+    // street over columnas columns; answers the street type's drop-down.
+    ui::DBComboBox *FilaDireccion(QGridLayout *g, int fila, const QString &campoPostal,
+                                  int columnas);
+    // The country, province and town drop-downs over an address's fields.
+    void CombosGeografia(const CamposGeograficos &campos, QWidget *padre, TComboBusqueda *&pais,
+                         TComboBusqueda *&provincia, TComboBusqueda *&poblacion);
     // Adds the declared documents and communications tabs here (otherwise they come last).
     void AgregaPestanasEnlace();
     // A grid with its hint and a tool bar of the tab's actions; a double click or Enter

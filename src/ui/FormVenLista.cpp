@@ -1,5 +1,6 @@
 #include "ui/FormVenLista.h"
 
+#include "core/Acciones.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
@@ -554,6 +555,25 @@ void AbreLista(QPointer<TFormVenLista> &global, const DeclaracionLista &decl)
     if (!FormInicio)
         return;
     FormInicio->AbreUnica(global, [&decl] { return new TFormVenLista(decl); });
+}
+
+QStringList PistasLista(const QString &uno, const QString &varios, const QString &ventana,
+                        bool masculino)
+{
+    return {(masculino ? QStringLiteral("Alta nuevo ") : QStringLiteral("Alta nueva ")) + uno,
+            QStringLiteral("Abrir ") + uno,
+            QStringLiteral("Imprimir ") + varios,
+            QStringLiteral("Enviar documento combinado con ") + varios,
+            QStringLiteral("Cerrar ventana ") + ventana,
+            QStringLiteral("Ayuda ") + uno,
+            QStringLiteral("Actualizar información ") + ventana};
+}
+
+RegistroLista::RegistroLista(const char *accion, const DeclaracionLista &(*declaracion)())
+{
+    auto abierta = std::make_shared<QPointer<TFormVenLista>>();
+    const RegistroAccion registro(
+        accion, [abierta, declaracion](TFormInicio &) { AbreLista(*abierta, declaracion()); });
 }
 
 ModoLista ModoConsulta(const QString &titulo, CondicionLista condicion, bool porDefecto)

@@ -197,3 +197,16 @@ CondicionLista CondicionLetraLista(const QString &expr, const QString &operador)
 
 // Opens the list of a declaration in its global, or brings the open one to the front.
 void AbreLista(QPointer<TFormVenLista> &global, const DeclaracionLista &decl);
+
+// The hints of a list's actions (DeclaracionLista::pistas) for a record spoken of as uno
+// ("Alta nuevo <uno>", "Abrir <uno>", "Imprimir <varios>", ..., "Cerrar ventana <ventana>",
+// "Ayuda <uno>", "Actualizar información <ventana>"); "Alta nueva" when not masculino.
+QStringList PistasLista(const QString &uno, const QString &varios, const QString &ventana,
+                        bool masculino = true);
+
+// Registers the main window's action that opens the list of a declaration, one window at a
+// time: a second use brings the open list to the front.
+struct RegistroLista
+{
+    RegistroLista(const char *accion, const DeclaracionLista &(*declaracion)());
+};

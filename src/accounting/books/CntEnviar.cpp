@@ -1,5 +1,7 @@
 #include "CntEnviar.h"
 
+#include "core/Configuracion.h"
+#include "core/Ejercicio.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/Dialogs.h"
@@ -80,4 +82,21 @@ void EnviaInformes(QWidget *ventana, const std::vector<report::Report *> &inform
 {
     TFormCntEnviar f(ventana, informes);
     ui::EjecutaModal(f);
+}
+
+report::Band &CabeceraInformeContable(report::Report &r, double alto, const QString &titulo,
+                                      double x, double ancho, const QString &linea,
+                                      const QString &nombreLinea)
+{
+    report::Band &ph =
+        r.addBand(report::BandType::PageHeader, alto, QStringLiteral("PageHeaderBand"));
+    ph.label(0, 0, 120, 5, NifMediador + QStringLiteral(" · ") + NombreTitular).bold();
+    ph.label(0, 6, 60, 5, QStringLiteral("Ejercicio: %1").arg(EjercicioActual));
+    ph.label(x, 5, ancho, 7, titulo).bold().size(12).center();
+    if (!nombreLinea.isEmpty())
+        ph.label(0, 12, 120, 5, linea).named(nombreLinea);
+    ph.sysData(150, 0, 40, 5, report::SysDataKind::PageNumber)
+        .prefix(QStringLiteral("Página "))
+        .right();
+    return ph;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The send dialog of the accounting books: the reports a window offers, printed after the
-// printer set-up or previewed, with a free comment.
+// printer set-up or previewed, with a free comment; and the page header of those reports.
 
 #include <QDialog>
 #include <vector>
@@ -9,9 +9,12 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
+class QString;
+
 namespace report {
+class Band;
 class Report;
-}
+} // namespace report
 
 class TFormCntEnviar : public QDialog
 {
@@ -34,3 +37,11 @@ private:
 
 // Shows the send dialog modally for the reports the window owns; they stay the caller's.
 void EnviaInformes(QWidget *ventana, const std::vector<report::Report *> &informes);
+
+// The page header the accounting reports open with, alto mm high: the broker's NIF and
+// name, the working year, the title centred from x over ancho mm, the line under it (a label
+// named nombreLinea, when one is named) and the page number. The report adds its own lines to
+// the band it answers.
+report::Band &CabeceraInformeContable(report::Report &r, double alto, const QString &titulo,
+                                      double x = 70, double ancho = 50, const QString &linea = {},
+                                      const QString &nombreLinea = {});

@@ -102,19 +102,10 @@ TQRBalance::TQRBalance(TipoBalance tipo, db::Query &bal, const QString &leyenda,
     title = sit ? QStringLiteral("Balance de situación")
                 : QStringLiteral("Balance de pérdidas y ganancias");
     setDataSet(m_filas.get());
-    report::Band &ph = addBand(report::BandType::PageHeader, 30, QStringLiteral("PageHeaderBand"));
-    ph.label(0, 0, 120, 5, NifMediador + QStringLiteral(" · ") + NombreTitular).bold();
-    ph.label(0, 6, 60, 5, QStringLiteral("Ejercicio: %1").arg(EjercicioActual));
-    ph.label(50, 5, 90, 7,
-             sit ? QStringLiteral("Balance de situación")
-                 : QStringLiteral("Balance pérdidas y ganancias"))
-        .bold()
-        .size(12)
-        .center();
-    ph.label(0, 12, 120, 5, leyenda).named(QStringLiteral("QRLabelLeyenda"));
-    ph.sysData(150, 0, 40, 5, report::SysDataKind::PageNumber)
-        .prefix(QStringLiteral("Página "))
-        .right();
+    report::Band &ph = CabeceraInformeContable(*this, 30,
+                                               sit ? QStringLiteral("Balance de situación")
+                                                   : QStringLiteral("Balance pérdidas y ganancias"),
+                                               50, 90, leyenda, QStringLiteral("QRLabelLeyenda"));
     ph.label(0, 21, 60, 6, QString()).named(QStringLiteral("QRLabelLado")).bold().size(10);
     ph.label(120, 22, 34, 5, ejercicio(EjercicioActual)).bold().right();
     ph.label(156, 22, 34, 5, anterior ? ejercicio(EjercicioActual - 1) : QString()).bold().right();

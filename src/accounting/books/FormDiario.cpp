@@ -89,13 +89,7 @@ TQRDiaLis::TQRDiaLis(db::Query &lineas) : m_filas(std::make_unique<report::Datas
         m_d = Money();
         m_h = Money();
     };
-    report::Band &ph = addBand(report::BandType::PageHeader, 30, QStringLiteral("PageHeaderBand"));
-    ph.label(0, 0, 120, 5, NifMediador + QStringLiteral(" · ") + NombreTitular).bold();
-    ph.label(0, 6, 60, 5, QStringLiteral("Ejercicio: %1").arg(EjercicioActual));
-    ph.label(70, 5, 50, 7, QStringLiteral("Diario")).bold().size(12).center();
-    ph.sysData(150, 0, 40, 5, report::SysDataKind::PageNumber)
-        .prefix(QStringLiteral("Página "))
-        .right();
+    report::Band &ph = CabeceraInformeContable(*this, 30, QStringLiteral("Diario"));
     ph.label(110, 13, 15, 5, QStringLiteral("Debe")).bold();
     ph.label(125, 13, 25, 5, QString()).named(QStringLiteral("QRLabelSumD")).right();
     ph.label(155, 13, 15, 5, QStringLiteral("Haber")).bold();

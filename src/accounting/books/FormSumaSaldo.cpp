@@ -118,15 +118,9 @@ TQRSumSal::TQRSumSal(db::Query &bal, const QString &leyenda, const QStringList &
     name = QStringLiteral("TQRSumSal");
     title = QStringLiteral("Balance de sumas y saldos");
     setDataSet(m_filas.get());
-    report::Band &ph = addBand(report::BandType::PageHeader, 28, QStringLiteral("PageHeaderBand"));
-    ph.label(0, 0, 120, 5, NifMediador + QStringLiteral(" · ") + NombreTitular).bold();
-    ph.label(0, 6, 60, 5, QStringLiteral("Ejercicio: %1").arg(EjercicioActual));
-    ph.label(55, 5, 80, 7, QStringLiteral("Balance sumas y saldos")).bold().size(12).center();
-    ph.label(0, 12, 120, 5, QStringLiteral("Período ") + leyenda)
-        .named(QStringLiteral("QRLabelPeriodo"));
-    ph.sysData(150, 0, 40, 5, report::SysDataKind::PageNumber)
-        .prefix(QStringLiteral("Página "))
-        .right();
+    report::Band &ph = CabeceraInformeContable(*this, 28, QStringLiteral("Balance sumas y saldos"),
+                                               55, 80, QStringLiteral("Período ") + leyenda,
+                                               QStringLiteral("QRLabelPeriodo"));
     struct Col
     {
         double x, w;

@@ -1,5 +1,6 @@
 #include "accounting/core/FormCuenta.h"
 
+#include "accounting/books/CntEnviar.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
@@ -156,13 +157,7 @@ TQRCueLis::TQRCueLis(db::Table &cuentas) : m_filas(QStringList{"Cuenta", "Titulo
     title = QStringLiteral("Listado cuentas");
     report::DatasetRows(cuentas).copyRowsTo(m_filas);
     setDataSet(&m_filas);
-    report::Band &t = addBand(report::BandType::PageHeader, 24, QStringLiteral("PageHeaderBand"));
-    t.label(0, 0, 120, 5, NifMediador + QStringLiteral(" · ") + NombreTitular).bold();
-    t.label(0, 6, 60, 5, QStringLiteral("Ejercicio: %1").arg(EjercicioActual));
-    t.label(70, 5, 50, 7, QStringLiteral("Cuentas")).bold().size(12).center();
-    t.sysData(150, 0, 40, 5, report::SysDataKind::PageNumber)
-        .prefix(QStringLiteral("Página "))
-        .right();
+    report::Band &t = CabeceraInformeContable(*this, 24, QStringLiteral("Cuentas"));
     t.label(0, 17, 30, 5, QStringLiteral("Cuenta")).bold();
     t.label(32, 17, 158, 5, QStringLiteral("Título")).bold();
     t.hline(0, 23, 190);
