@@ -302,13 +302,23 @@ void GeneraRecibos::escribe(const ReciboNuevo &r, int codigo)
     for (const QVariant &v : vals)
         p.push_back({QString(), v});
     m_base.exec(sql, p);
-    for (const PrimaRecibo &pr : r.primas)
-        m_base.exec(QStringLiteral("INSERT INTO RecPri (Recibo, Prima, Importe, Bonifica) "
-                                   "VALUES (?, ?, ?, ?)"),
-                    {{QString(), codigo},
-                     {QString(), pr.prima},
-                     {QString(), m(pr.importe)},
-                     {QString(), m(pr.bonifica)}});
+    if (!r.primas.isEmpty()) {
+        // The premium rows in one statement.
+        QString valores;
+        db::Params pp;
+        for (const PrimaRecibo &pr : r.primas) {
+            valores += valores.isEmpty() ? QStringLiteral("(?, ?, ?, ?)")
+                                         : QStringLiteral(", (?, ?, ?, ?)");
+            pp.append({QString(), codigo});
+            pp.append({QString(), pr.prima});
+            pp.append({QString(), m(pr.importe)});
+            pp.append({QString(), m(pr.bonifica)});
+        }
+        m_base.exec(
+            QStringLiteral("INSERT INTO RecPri (Recibo, Prima, Importe, Bonifica) VALUES ") +
+                valores,
+            pp);
+    }
     m_base.exec(QStringLiteral("UPDATE Poliza SET GenRec = ? WHERE Codigo = ?"),
                 {{QString(), false}, {QString(), r.poliza}});
 }
@@ -353,6 +363,10 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
 
     Resultado res;
     res.total = pol.rows.size();
+    // The next receipt code, read once and counted on: a clash with a receipt another
+    // workstation saved meanwhile rolls the policy's unit back, and it is done again with the
+    // code read anew.
+    int siguiente = 0;
     for (int i = 0; i < pol.rows.size(); ++i) {
         const int poliza = pol.rows[i].value(0).toInt();
         const int ramo = FilaResultado(pol, i).entero("Ramo");
@@ -362,49 +376,66 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
         } else {
             const ReciboNuevo r = calcula(pol, i, m_productos.value(ramo), items.value(poliza));
             TDCnt *cnt = contabilidad;
-            if (cnt)
-                cnt->Errores.clear();
-            std::optional<db::Transaction> tx;
-            // Any failure below rolls the policy's unit back whole.
-            db::WholeUnit unidad(m_base);
-            try {
-                const int codigo =
-                    m_base.scalar(QStringLiteral("SELECT MAX (Codigo) as Num FROM Recibo"))
-                        .toInt() +
-                    1;
-                bool rechazado = false;
-                if (cnt) {
-                    rechazado =
-                        cnt->ContabilizaRecibo(codigo, r.compania, r.proveedor, r.subAgente,
-                                               r.cobrador, r.fecCargo, r.total, r.cobCia, r.cobBan);
-                    if (!rechazado)
-                        cnt->IniciaApuntes(); // also when nothing was posted
-                } else {
-                    tx.emplace(m_base);
-                }
-                if (rechazado) {
-                    cnt->CancelaApuntes();
-                    motivo = razones({});
-                    if (motivo.isEmpty())
-                        motivo = QStringLiteral("Contabilización rechazada.");
-                } else {
-                    escribe(r, codigo);
+            for (int intento = 0;; ++intento) {
+                motivo.clear();
+                if (cnt)
+                    cnt->Errores.clear();
+                bool choque = false;
+                std::optional<db::Transaction> tx;
+                // Any failure below rolls the policy's unit back whole.
+                db::WholeUnit unidad(m_base);
+                try {
+                    if (siguiente == 0)
+                        siguiente =
+                            m_base.scalar(QStringLiteral("SELECT MAX (Codigo) as Num FROM Recibo"))
+                                .toInt() +
+                            1;
+                    const int codigo = siguiente;
+                    bool rechazado = false;
+                    if (cnt) {
+                        rechazado = cnt->ContabilizaRecibo(codigo, r.compania, r.proveedor,
+                                                           r.subAgente, r.cobrador, r.fecCargo,
+                                                           r.total, r.cobCia, r.cobBan);
+                        if (!rechazado)
+                            cnt->IniciaApuntes(); // also when nothing was posted
+                    } else {
+                        tx.emplace(m_base);
+                    }
+                    if (rechazado) {
+                        cnt->CancelaApuntes();
+                        motivo = razones({});
+                        if (motivo.isEmpty())
+                            motivo = QStringLiteral("Contabilización rechazada.");
+                    } else {
+                        escribe(r, codigo);
+                        if (cnt)
+                            cnt->ConfirmaApuntes();
+                        else
+                            tx->commit();
+                        ++siguiente;
+                        ++res.generados;
+                    }
+                } catch (const db::KeyViolation &e) {
                     if (cnt)
-                        cnt->ConfirmaApuntes();
-                    else
-                        tx->commit();
-                    ++res.generados;
+                        cnt->CancelaApuntes();
+                    choque = true;
+                    motivo = razones(QString::fromUtf8(e.what()));
+                } catch (const std::exception &e) {
+                    if (cnt)
+                        cnt->CancelaApuntes();
+                    motivo = razones(QString::fromUtf8(e.what()));
+                    if (motivo.isEmpty())
+                        motivo = QStringLiteral("Error de base de datos.");
+                } catch (...) {
+                    if (cnt)
+                        cnt->CancelaApuntes();
+                    motivo = razones(QStringLiteral("Error de base de datos."));
                 }
-            } catch (const std::exception &e) {
-                if (cnt)
-                    cnt->CancelaApuntes();
-                motivo = razones(QString::fromUtf8(e.what()));
-                if (motivo.isEmpty())
-                    motivo = QStringLiteral("Error de base de datos.");
-            } catch (...) {
-                if (cnt)
-                    cnt->CancelaApuntes();
-                motivo = razones(QStringLiteral("Error de base de datos."));
+                if (!choque)
+                    break;
+                siguiente = 0;
+                if (intento >= 5)
+                    break;
             }
         }
         if (!motivo.isEmpty())

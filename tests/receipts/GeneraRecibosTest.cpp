@@ -372,6 +372,38 @@ TEST_P(GeneraRecibosTest, UnaCompaniaYUnaEjecucionDetenidaSeReanuda)
     ExpectTodosCuadran();
 }
 
+TEST_P(GeneraRecibosTest, UnCodigoTomadoPorOtroPuestoNoHaceFallarLaPoliza)
+{
+    const int a = poliza({.poliza = "A"});
+    const int b = poliza({.poliza = "B"});
+    const int c = poliza({.poliza = "C"});
+    // After the first policy another workstation saves a receipt with the next code.
+    const int otra = d->poliza({.poliza = "X",
+                                .compania = kCia,
+                                .ramo = ramo,
+                                .tomador = d->cliente(),
+                                .subAgente = kSubG,
+                                .prima = eur(100)});
+    auto res = genera(0, [&](int hechos, int) {
+        if (hechos == 1)
+            app().Base().exec("INSERT INTO Recibo (Codigo, Poliza) VALUES (2, :p)", {{":p", otra}});
+        return true;
+    });
+    EXPECT_EQ(res.generados, 3);
+    EXPECT_TRUE(res.fallos.isEmpty()) << res.fallos.value(0).motivo.toStdString();
+    EXPECT_EQ(reciboDe(a), 1);
+    EXPECT_EQ(reciboDe(b), 3);
+    EXPECT_EQ(reciboDe(c), 4);
+    for (int pol : {a, b, c})
+        EXPECT_FALSE(marcada(pol));
+    // The receipt that clashed left no entries behind; the one saved has its own.
+    EXPECT_EQ(CuentaAsientos("SRC", 2), 0);
+    EXPECT_EQ(CuentaAsientos("SRC", 3), 1);
+    EXPECT_EQ(CuentaAsientos("SRS", 4), 1);
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+    ExpectTodosCuadran();
+}
+
 TRAMONTA_APP_TEST_SUITE(GeneraRecibosTest);
 
 } // namespace

@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QSet>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -204,22 +206,44 @@ namespace {
 
 // Adds the sums into the rows (columns col and col + 1 of D, H, DA, HA, ND, NH), making the
 // missing account and level rows.
-void anota(Filas &filas, const QVector<TSumaSaldo::Suma> &sumas, int col, int nivel,
+void anota(Filas &filas, QVector<TSumaSaldo::Suma> sumas, int col, int nivel,
            const std::array<bool, 13> &niveles)
 {
-    for (const TSumaSaldo::Suma &s : sumas) {
-        auto it = filas.find(s.cuenta);
-        if (it == filas.end()) {
-            // The account's row and its level rows.
-            const int largo = s.cuenta.size();
-            for (int p = 1; p < largo; ++p)
-                if (p <= 12 && p < nivel && niveles[p])
-                    filas.try_emplace(s.cuenta.left(p)).first->second.nivel = p;
-            it = filas.try_emplace(s.cuenta).first;
-            it->second.nivel = largo;
+    const auto nivelFila = [&](int p) { return p <= 12 && p < nivel && niveles[p]; };
+    if (!filas.empty()) {
+        for (const TSumaSaldo::Suma &s : sumas) {
+            auto it = filas.find(s.cuenta);
+            if (it == filas.end()) {
+                // The account's row and its level rows.
+                const int largo = s.cuenta.size();
+                for (int p = 1; p < largo; ++p)
+                    if (nivelFila(p))
+                        filas.try_emplace(s.cuenta.left(p)).first->second.nivel = p;
+                it = filas.try_emplace(s.cuenta).first;
+                it->second.nivel = largo;
+            }
+            it->second.s[col] += s.d;
+            it->second.s[col + 1] += s.h;
         }
+        return;
+    }
+    // The first sums: made in code order, each row placed after the last one made, and a
+    // level row made only when the account before did not share it.
+    std::sort(sumas.begin(), sumas.end(), [](const TSumaSaldo::Suma &a, const TSumaSaldo::Suma &b) {
+        return a.cuenta < b.cuenta;
+    });
+    QStringView previa;
+    for (const TSumaSaldo::Suma &s : sumas) {
+        const QStringView cuenta(s.cuenta);
+        const int largo = cuenta.size();
+        for (int p = 1; p < largo; ++p)
+            if (nivelFila(p) && !(previa.size() >= p && previa.left(p) == cuenta.left(p)))
+                filas.emplace_hint(filas.end(), s.cuenta.left(p), Fila{})->second.nivel = p;
+        auto it = filas.emplace_hint(filas.end(), s.cuenta, Fila{});
+        it->second.nivel = largo;
         it->second.s[col] += s.d;
         it->second.s[col + 1] += s.h;
+        previa = QStringView(it->first);
     }
 }
 
@@ -293,12 +317,15 @@ void TSumaSaldo::CalculaNiveles()
 {
     mensaje(QStringLiteral("Comprobando saldos."));
     ::Filas &filas = *m_filas;
-    const ::Filas antes = filas;
     // Rows by level, each in code order.
     std::map<int, std::map<QString, Fila *>> porNivel;
-    for (auto &[cuenta, f] : filas)
-        porNivel[f.nivel][cuenta] = &f;
+    for (auto &[cuenta, f] : filas) {
+        auto &nivel = porNivel[f.nivel];
+        nivel.emplace_hint(nivel.end(), cuenta, &f);
+    }
     std::map<int, int> nivSup;
+    // Rows whose sums this pass changed: only what changed is written.
+    std::set<const Fila *> cambiadas;
     // From the longest level down, each level adds up the finished rows of the next one.
     for (auto it = porNivel.rbegin(); it != porNivel.rend(); ++it) {
         if (it->first == Nivel || it == porNivel.rbegin())
@@ -306,12 +333,15 @@ void TSumaSaldo::CalculaNiveles()
         auto debajo = std::prev(it);
         nivSup[it->first] = debajo->first;
         for (auto &[cuenta, fila] : it->second) {
-            for (Money &m : fila->s)
-                m = Money();
+            Money nuevas[6];
             for (auto h = debajo->second.lower_bound(cuenta);
                  h != debajo->second.end() && h->first.startsWith(cuenta); ++h)
                 for (int k = 0; k < 6; ++k)
-                    fila->s[k] += h->second->s[k];
+                    nuevas[k] += h->second->s[k];
+            if (!std::equal(nuevas, nuevas + 6, fila->s)) {
+                std::copy(nuevas, nuevas + 6, fila->s);
+                cambiadas.insert(fila);
+            }
         }
     }
     const QString sql =
@@ -321,16 +351,14 @@ void TSumaSaldo::CalculaNiveles()
     db::Transaction tr(m_dbtmp);
     for (auto &[cuenta, f] : filas) {
         const auto ns = nivSup.find(f.nivel);
-        f.nivSup = ns == nivSup.end() ? 0 : ns->second;
+        const int nuevoSup = ns == nivSup.end() ? 0 : ns->second;
         const Money *s = f.s;
-        f.a[0] = s[0] - s[1];
-        f.a[1] = s[1] - s[0];
-        f.a[2] = s[4] - s[5];
-        f.a[3] = s[5] - s[4];
+        const Money a[4] = {s[0] - s[1], s[1] - s[0], s[4] - s[5], s[5] - s[4]};
         // Only what changed is written: the sub-accounts come finished from Calcula.
-        const Fila &v = antes.at(cuenta);
-        if (v.nivSup == f.nivSup && std::equal(s, s + 6, v.s) && std::equal(f.a, f.a + 4, v.a))
+        if (f.nivSup == nuevoSup && std::equal(a, a + 4, f.a) && !cambiadas.count(&f))
             continue;
+        f.nivSup = nuevoSup;
+        std::copy(a, a + 4, f.a);
         m_dbtmp.exec(sql, {{":ns", f.nivSup},
                            {":d", s[0].toDouble()},
                            {":h", s[1].toDouble()},

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 TDCnt *DCnt = nullptr;
 
 namespace {
@@ -277,7 +279,12 @@ bool TDCnt::EjercicioCerrado()
     // Read again: another workstation may have closed the year since it was opened here.
     const QVariant sit = m_seg.scalar(QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :c"),
                                       {{QStringLiteral(":c"), CodigoActivo}});
-    DatosEjercicio.Sit = sit.toString();
+    return avisaCerrado(sit.toString());
+}
+
+bool TDCnt::avisaCerrado(const QString &sit)
+{
+    DatosEjercicio.Sit = sit;
     if (DatosEjercicio.Sit != QLatin1String("C"))
         return false;
     avisa(QStringLiteral("Ejercicio contable ") +
@@ -484,10 +491,69 @@ qint64 TDCnt::buscaCabecera(const QString &TD, int ND)
     return rs.rows.isEmpty() ? -1 : rs.rows.first().value(0).toLongLong();
 }
 
-qint64 TDCnt::insertaCabecera(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
-                              const QString &Tipo)
+void TDCnt::actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha)
 {
-    const int numero = SiguienteNumeroAsiento(*m_base);
+    // The amounts by account, in the order the lines name them.
+    std::vector<TApunte> cuentas;
+    for (const TApunte &a : lineas) {
+        auto it = std::find_if(cuentas.begin(), cuentas.end(),
+                               [&](const TApunte &c) { return c.Cuenta == a.Cuenta; });
+        if (it == cuentas.end()) {
+            cuentas.push_back(a);
+        } else {
+            it->D += a.D;
+            it->H += a.H;
+        }
+    }
+    if (cuentas.size() < 2 || !fecha.isValid()) {
+        for (const TApunte &c : cuentas)
+            ActualizaSaldo(c.Cuenta, fecha, c.D, c.H, 1);
+        return;
+    }
+    // One statement for every account of the entry: each row adds its own amounts.
+    const int mes = fecha.month();
+    QString casoD, casoH, lista;
+    db::Params p;
+    for (size_t i = 0; i < cuentas.size(); ++i) {
+        casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(i);
+        casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(i);
+        lista += (i ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(i);
+    }
+    for (size_t i = 0; i < cuentas.size(); ++i) {
+        const QString n = QString::number(i);
+        p.append({QStringLiteral(":cd") + n, cuentas[i].Cuenta});
+        p.append({QStringLiteral(":d") + n, dinero(cuentas[i].D)});
+        p.append({QStringLiteral(":ch") + n, cuentas[i].Cuenta});
+        p.append({QStringLiteral(":h") + n, dinero(cuentas[i].H)});
+        p.append({QStringLiteral(":c") + n, cuentas[i].Cuenta});
+    }
+    const int n = m_base->exec(
+        QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 END "
+                       "AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE Cuenta%3 END "
+                       "AS NUMERIC), 4) WHERE Cuenta IN (%4)")
+            .arg(mes)
+            .arg(casoD, casoH, lista),
+        p);
+    if (n == int(cuentas.size()))
+        return;
+    // An account missing from the chart: named as a line of its own would name it.
+    for (const TApunte &c : cuentas)
+        if (m_base
+                ->scalar(QStringLiteral("SELECT Count(*) FROM Cuenta WHERE Cuenta = :c"),
+                         {{QStringLiteral(":c"), c.Cuenta}})
+                .toInt() == 0)
+            ActualizaSaldo(c.Cuenta, fecha, Money(), Money(), 1);
+    throw db::Error(QStringLiteral("No se han podido anotar los saldos del asiento."));
+}
+
+qint64 TDCnt::insertaCabecera(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
+                              const QString &Tipo, int &numero)
+{
+    // The unit holds the numbering lock (IniciaApuntes): the number is read, not locked again.
+    if (numero <= 0) {
+        const QVariant v = m_base->scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
+        numero = !v.isValid() || v.isNull() ? 2 : qMax(v.toInt() + 1, 2);
+    }
     m_base->exec(QStringLiteral("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo, TD, ND) "
                                 "VALUES (:a, :tipo, :f, :t, :td, :nd)"),
                  {{QStringLiteral(":a"), numero},
@@ -496,21 +562,37 @@ qint64 TDCnt::insertaCabecera(const QString &TD, int ND, const QDate &Fecha, con
                   {QStringLiteral(":t"), texto(Titulo, 50)},
                   {QStringLiteral(":td"), texto(TD, 3)},
                   {QStringLiteral(":nd"), TD.isEmpty() ? QVariant() : QVariant(ND)}});
+    ++numero;
     return m_base->lastInsertId();
 }
 
-void TDCnt::insertaLinea(qint64 cabecera, const QDate &fecha, const QString &doc, const TApunte &a)
+void TDCnt::insertaLineas(qint64 cabecera, const QDate &fecha, const QString &doc,
+                          const std::vector<TApunte> &lineas)
 {
+    if (lineas.empty())
+        return;
+    QString valores;
+    db::Params p;
+    for (size_t i = 0; i < lineas.size(); ++i) {
+        const TApunte &a = lineas[i];
+        valores +=
+            i ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+        p.append({QString(), cabecera});
+        p.append({QString(), fecha});
+        p.append({QString(), texto(a.Cuenta, 12)});
+        p.append({QString(), texto(a.Concepto, 50)});
+        p.append({QString(), dinero(a.D)});
+        p.append({QString(), dinero(a.H)});
+        p.append({QString(), texto(doc, 8)});
+    }
     m_base->exec(QStringLiteral("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D, H, Doc) "
-                                "VALUES (:a, :f, :c, :con, :d, :h, :doc)"),
-                 {{QStringLiteral(":a"), cabecera},
-                  {QStringLiteral(":f"), fecha},
-                  {QStringLiteral(":c"), texto(a.Cuenta, 12)},
-                  {QStringLiteral(":con"), texto(a.Concepto, 50)},
-                  {QStringLiteral(":d"), dinero(a.D)},
-                  {QStringLiteral(":h"), dinero(a.H)},
-                  {QStringLiteral(":doc"), texto(doc, 8)}});
-    ActualizaSaldo(a.Cuenta, fecha, a.D, a.H, 1);
+                                "VALUES ") +
+                     valores,
+                 p);
+    if (!fecha.isValid())
+        throw db::Error(
+            QStringLiteral("Apunte sin fecha en la cuenta %1.").arg(lineas.front().Cuenta));
+    actualizaSaldos(lineas, fecha);
 }
 
 void TDCnt::compruebaCuadre(qint64 cabecera, const QString &TD, int ND)
@@ -553,60 +635,65 @@ qint64 TDCnt::EscribeAsientoEnSitio(const QString &TD, int ND, const QDate &Fech
     compruebaLineas(lineas, TD, ND);
     IniciaApuntes();
     try {
-        const QString doc = DocLinea(TD, ND);
-        qint64 cab = buscaCabecera(TD, ND);
-        if (cab < 0) {
-            cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo);
-            for (const TApunte &a : lineas)
-                insertaLinea(cab, Fecha, doc, a);
-        } else {
-            const QDate fechaAnterior =
-                m_base
-                    ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
-                             {{QStringLiteral(":c"), cab}})
-                    .toDate();
-            m_base->exec(QStringLiteral("UPDATE Asi SET Fecha = :f, Titulo = :t WHERE Codigo = :c"),
-                         {{QStringLiteral(":f"), Fecha},
-                          {QStringLiteral(":t"), texto(Titulo, 50)},
-                          {QStringLiteral(":c"), cab}});
-            const db::ResultSet viejas =
-                m_base->select(QStringLiteral("SELECT Codigo, Cuenta, Fecha, D, H FROM Asiento "
-                                              "WHERE Asiento = :a ORDER BY Codigo"),
-                               {{QStringLiteral(":a"), cab}});
-            if (viejas.rows.size() == int(lineas.size())) {
-                // Rewritten in place: the same line rows, moved off their old account and
-                // month and onto the new ones. Lines carry the header's date.
-                for (int i = 0; i < viejas.rows.size(); ++i) {
-                    const auto &v = viejas.rows[i];
-                    const QDate fv =
-                        v.value(2).toDate().isValid() ? v.value(2).toDate() : fechaAnterior;
-                    if (fv.isValid())
-                        ActualizaSaldo(v.value(1).toString(), fv, aDinero(v.value(3)),
-                                       aDinero(v.value(4)), -1);
-                    const TApunte &a = lineas[size_t(i)];
-                    m_base->exec(QStringLiteral("UPDATE Asiento SET Fecha = :f, Cuenta = :cta, "
-                                                "Concepto = :con, D = :d, H = :h, Doc = :doc "
-                                                "WHERE Codigo = :c"),
-                                 {{QStringLiteral(":f"), Fecha},
-                                  {QStringLiteral(":cta"), texto(a.Cuenta, 12)},
-                                  {QStringLiteral(":con"), texto(a.Concepto, 50)},
-                                  {QStringLiteral(":d"), dinero(a.D)},
-                                  {QStringLiteral(":h"), dinero(a.H)},
-                                  {QStringLiteral(":doc"), texto(doc, 8)},
-                                  {QStringLiteral(":c"), v.value(0)}});
-                    ActualizaSaldo(a.Cuenta, Fecha, a.D, a.H, 1);
-                }
-            } else {
-                for (const TApunte &a : lineas)
-                    insertaLinea(cab, Fecha, doc, a);
-            }
-        }
-        compruebaCuadre(cab, TD, ND);
-        return cab;
+        int numero = 0;
+        return escribeEnSitio(TD, ND, Fecha, Titulo, lineas, Tipo, buscaCabecera(TD, ND), numero);
     } catch (...) {
         AnulaApuntes();
         throw;
     }
+}
+
+qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
+                             const std::vector<TApunte> &lineas, const QString &Tipo, qint64 cab,
+                             int &numero)
+{
+    compruebaLineas(lineas, TD, ND);
+    const QString doc = DocLinea(TD, ND);
+    if (cab < 0) {
+        // A new header holds only the lines just checked: nothing to read back.
+        cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo, numero);
+        insertaLineas(cab, Fecha, doc, lineas);
+        return cab;
+    }
+    const QDate fechaAnterior =
+        m_base
+            ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
+                     {{QStringLiteral(":c"), cab}})
+            .toDate();
+    m_base->exec(QStringLiteral("UPDATE Asi SET Fecha = :f, Titulo = :t WHERE Codigo = :c"),
+                 {{QStringLiteral(":f"), Fecha},
+                  {QStringLiteral(":t"), texto(Titulo, 50)},
+                  {QStringLiteral(":c"), cab}});
+    const db::ResultSet viejas =
+        m_base->select(QStringLiteral("SELECT Codigo, Cuenta, Fecha, D, H FROM Asiento "
+                                      "WHERE Asiento = :a ORDER BY Codigo"),
+                       {{QStringLiteral(":a"), cab}});
+    if (viejas.rows.size() != int(lineas.size())) {
+        insertaLineas(cab, Fecha, doc, lineas);
+        compruebaCuadre(cab, TD, ND);
+        return cab;
+    }
+    // Rewritten in place: the same line rows, moved off their old account and month and onto
+    // the new ones. Lines carry the header's date; the header then holds only these lines.
+    for (int i = 0; i < viejas.rows.size(); ++i) {
+        const auto &v = viejas.rows[i];
+        const QDate fv = v.value(2).toDate().isValid() ? v.value(2).toDate() : fechaAnterior;
+        if (fv.isValid())
+            ActualizaSaldo(v.value(1).toString(), fv, aDinero(v.value(3)), aDinero(v.value(4)), -1);
+        const TApunte &a = lineas[size_t(i)];
+        m_base->exec(QStringLiteral("UPDATE Asiento SET Fecha = :f, Cuenta = :cta, "
+                                    "Concepto = :con, D = :d, H = :h, Doc = :doc "
+                                    "WHERE Codigo = :c"),
+                     {{QStringLiteral(":f"), Fecha},
+                      {QStringLiteral(":cta"), texto(a.Cuenta, 12)},
+                      {QStringLiteral(":con"), texto(a.Concepto, 50)},
+                      {QStringLiteral(":d"), dinero(a.D)},
+                      {QStringLiteral(":h"), dinero(a.H)},
+                      {QStringLiteral(":doc"), texto(doc, 8)},
+                      {QStringLiteral(":c"), v.value(0)}});
+        ActualizaSaldo(a.Cuenta, Fecha, a.D, a.H, 1);
+    }
+    return cab;
 }
 
 qint64 TDCnt::EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha,
@@ -616,11 +703,9 @@ qint64 TDCnt::EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha,
     compruebaLineas(lineas, TD, ND);
     IniciaApuntes();
     try {
-        const QString doc = DocLinea(TD, ND);
-        const qint64 cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo);
-        for (const TApunte &a : lineas)
-            insertaLinea(cab, Fecha, doc, a);
-        compruebaCuadre(cab, TD, ND);
+        int numero = 0;
+        const qint64 cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo, numero);
+        insertaLineas(cab, Fecha, DocLinea(TD, ND), lineas);
         return cab;
     } catch (...) {
         AnulaApuntes();

@@ -202,10 +202,23 @@ private:
     bool cargaEjercicio(int codigo);
     void abreBase(int ejercicio, bool manual);
     qint64 buscaCabecera(const QString &TD, int ND);
+    // Inside the unit, which holds the numbering lock: numero is the next entry number when
+    // already known (0: read it), and is left at the one after the header inserted.
     qint64 insertaCabecera(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
-                           const QString &Tipo);
-    void insertaLinea(qint64 cabecera, const QDate &fecha, const QString &doc, const TApunte &a);
+                           const QString &Tipo, int &numero);
+    // The lines of a header in one statement, and their accounts' monthly totals.
+    void insertaLineas(qint64 cabecera, const QDate &fecha, const QString &doc,
+                       const std::vector<TApunte> &lineas);
+    // ActualizaSaldo for lines of one date, one statement for all their accounts.
+    void actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha);
     void compruebaCuadre(qint64 cabecera, const QString &TD, int ND);
+    // EscribeAsientoEnSitio inside the open unit, the header already looked up (cab: its
+    // Codigo, -1 none) and numero as for insertaCabecera.
+    qint64 escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
+                          const std::vector<TApunte> &lineas, const QString &Tipo, qint64 cab,
+                          int &numero);
+    // The message of a closed set; true when sit is closed.
+    bool avisaCerrado(const QString &sit);
 
     db::Database &m_seg;
     std::unique_ptr<db::Database> m_base;

@@ -13,6 +13,9 @@
 
 #include "Database.h"
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace db {
 
 class BulkWriter
@@ -28,10 +31,12 @@ public:
     void add(const QVariantList &values);
     // The number the database gave to the table's generated column on the last add();
     // meaningless with several rows per statement.
-    qint64 lastInsertId() const { return m_db.lastInsertId(); }
+    qint64 lastInsertId() const;
     // Rows sent in one INSERT (capped so that a statement binds at most 900 values). A
     // job that writes many short rows and needs no generated numbers spares a statement per
     // row; a failing row then fails its whole statement, inside the open chunk as before.
+    // SQLite, a file on this machine, is given one row per statement whatever is set: its
+    // rows go straight to the library through one statement prepared once, bound natively.
     void setRowsPerStatement(int rows);
     // Commits the open chunk.
     void finish();
@@ -40,6 +45,8 @@ public:
 private:
     void flush();
     QString statement(int rows) const;
+    void addLite(const QVariantList &values);
+    void releaseLite();
 
     Database &m_db;
     QString m_table, m_columns;
@@ -54,6 +61,10 @@ private:
     int m_inChunk = 0;
     qint64 m_count = 0;
     bool m_open = false;
+    sqlite3 *m_lite = nullptr;          // SQLite: the connection's handle
+    sqlite3_stmt *m_liteStmt = nullptr; // its INSERT, prepared at the first row
+    QString m_liteSql;
+    qint64 m_liteId = -1;
 };
 
 } // namespace db

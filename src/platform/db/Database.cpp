@@ -1995,6 +1995,10 @@ void Database::ensureSchema(Scope scope)
     const QString own = d->schema();
     const Params schema{{QStringLiteral(":s"), own.toLower()}};
     const bool lite = dialect() == Dialect::SQLite;
+    // The private database holds scratch tables that every computation rebuilds: its
+    // writes need not wait for the disk.
+    if (lite && scope == Scope::Private)
+        cn.run(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(own), {});
     QSqlQuery cols =
         lite ? cn.run(QStringLiteral("SELECT m.name, p.name FROM %1.sqlite_master m, "
                                      "pragma_table_info(m.name, '%1') p WHERE m.type = 'table'")
