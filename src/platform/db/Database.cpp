@@ -712,6 +712,10 @@ struct Connection
     QString lockPrefix;       // "" (SQLite) / "<schema>."
     qint32 advisoryClass = 0; // PostgreSQL
     std::set<std::pair<QString, QString>> held; // record locks taken by this session
+    // Locks released while a transaction is in progress: held until it ends, so that nobody
+    // takes a record before what was saved of it is committed.
+    std::set<std::pair<QString, QString>> releaseAtEnd;
+    void releasePending();
 
     ~Connection();
     bool sqlite() const { return location.dialect == Dialect::SQLite; }
@@ -975,8 +979,28 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     return query;
 }
 
+void Connection::releasePending()
+{
+    auto pending = std::move(releaseAtEnd);
+    releaseAtEnd.clear();
+    for (const auto &[table, key] : pending) {
+        held.erase({table, key});
+        try {
+            lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k "
+                                "AND sesion = :s")
+                     .arg(lockPrefix),
+                 {{QStringLiteral(":t"), table},
+                  {QStringLiteral(":k"), key},
+                  {QStringLiteral(":s"), sessionId}});
+        } catch (...) {
+            // A lock that cannot be released dies with the session.
+        }
+    }
+}
+
 void Connection::endTransaction(bool committed)
 {
+    releasePending();
     auto pending = std::move(txEnd);
     txEnd.clear();
     for (auto &f : pending)
@@ -2092,6 +2116,9 @@ void Database::lockRecord(const QString &table, const QString &key)
                    {QStringLiteral(":k"), key},
                    {QStringLiteral(":s"), c.sessionId},
                    {QStringLiteral(":u"), c.user}};
+    // Released inside the transaction in progress: this session still holds it.
+    if (c.releaseAtEnd.erase({t, key}) > 0)
+        return;
     for (int attempt = 0; attempt < 5; ++attempt) {
         int n = c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
                                       "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
@@ -2126,6 +2153,11 @@ void Database::unlockRecord(const QString &table, const QString &key)
         return;
     Connection &c = *d->c;
     const QString t = d->lockName(table);
+    if (c.txDepth > 0) {
+        if (c.held.count({t, key}))
+            c.releaseAtEnd.insert({t, key});
+        return;
+    }
     c.held.erase({t, key});
     c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
                           "sesion = :s")
