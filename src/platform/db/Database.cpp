@@ -1367,6 +1367,7 @@ struct Database::Impl
     QString alias;  // a set of books: its schema in statements
     std::set<Dataset *> datasets;
     QString user; // the user name given to this database
+    std::function<void(const QString &, const Params &)> trace;
 
     bool isOpen() const { return c && c->open; }
     Connection &conn() const
@@ -1387,6 +1388,8 @@ struct Database::Impl
                   bool readWhole = false)
     {
         Connection &cn = conn();
+        if (trace)
+            trace(sql, params);
         if (alias.isEmpty())
             return cn.run(sql, params, guard, readWhole);
         QSqlQuery query =
@@ -1806,6 +1809,11 @@ Money Database::scalarMoney(const QString &sql, const Params &params)
     return rs.rows.isEmpty() || rs.columns.isEmpty() ? Money() : rs.money(0, 0);
 }
 
+void Database::setTrace(std::function<void(const QString &, const Params &)> f)
+{
+    d->trace = std::move(f);
+}
+
 qint64 Database::lastInsertId() const
 {
     return d->c ? d->c->lastId : -1;
@@ -2010,6 +2018,24 @@ void Database::dropTable(const QString &table)
              .arg(d->alias.isEmpty() ? QString() : d->alias + QLatin1Char('.'), table));
 }
 
+namespace {
+
+// The column list of an index's statement as the server writes it back (lower case, without
+// blanks or quotes), so that an index of another shape is known.
+QString indexColumns(const QString &statement)
+{
+    const qsizetype open = statement.indexOf(QLatin1Char('('));
+    const qsizetype close = statement.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {};
+    QString s = statement.mid(open + 1, close - open - 1).toLower();
+    s.remove(QLatin1Char(' '));
+    s.remove(QLatin1Char('"'));
+    return s;
+}
+
+} // namespace
+
 void Database::ensureSchema(Scope scope)
 {
     // What the database has now, in two statements: lower-case table -> columns, indexes.
@@ -2055,12 +2081,25 @@ void Database::ensureSchema(Scope scope)
         for (const ColumnDef &c : def->columns)
             if (!it->second.contains(c.name.toLower()))
                 exec(sql::addColumnStatement(dialect(), def->name, c, alias));
+        // A missing index is made; one of an older shape (PostgreSQL: before it ordered blanks
+        // and the key as datasets page) is made again.
+        auto ensure = [&](const QString &name, const QString &statement, bool compare) {
+            const auto f = indexes.find(name.toLower());
+            if (f != indexes.end() &&
+                (!compare || indexColumns(f->second) == indexColumns(statement)))
+                return;
+            if (f != indexes.end())
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1%2")
+                         .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'), name));
+            exec(statement);
+        };
         for (const IndexDef &ix : def->indexes) {
-            if (!indexes.count((def->name + QLatin1Char('_') + ix.name).toLower()))
-                exec(sql::createIndexStatement(dialect(), *def, ix, alias));
+            const bool compare = !lite && !ix.caseInsensitive;
+            ensure(def->name + QLatin1Char('_') + ix.name,
+                   sql::createIndexStatement(dialect(), *def, ix, alias), compare);
             const QString twin = sql::codePointIndexStatement(dialect(), *def, ix, alias);
-            if (!twin.isEmpty() && !indexes.count(sql::codePointIndexName(*def, ix).toLower()))
-                exec(twin);
+            if (!twin.isEmpty())
+                ensure(sql::codePointIndexName(*def, ix), twin, compare);
         }
         const QString keyIndex = sql::keyIndexStatement(dialect(), *def, alias);
         if (!keyIndex.isEmpty() && !indexes.count(sql::keyIndexName(*def).toLower()))
