@@ -325,29 +325,32 @@ void TFormAsiento::muestraLinea()
         return;
     }
     const QString cuenta = m_ast->FieldByName(c("Cuenta")).AsString();
-    LabelTitulo->setText(TituloCuenta(m_libros, cuenta));
-    Money s;
-    if (!cuenta.isEmpty()) {
-        QStringList sumas;
-        for (int m = 1; m <= 12; ++m)
-            sumas << QStringLiteral("COALESCE(D%1,0)-COALESCE(H%1,0)").arg(m);
-        s = m_libros.scalarMoney(QStringLiteral("SELECT %1 FROM Cuenta WHERE Cuenta = :c")
-                                     .arg(sumas.join(QLatin1Char('+'))),
-                                 {{QStringLiteral(":c"), cuenta}});
-    }
-    LabelSaldo->setText(FormateaImporte(s));
+    // The title and the balance of the line's sub-account in one read.
+    QStringList sumas;
+    for (int m = 1; m <= 12; ++m)
+        sumas << QStringLiteral("COALESCE(D%1,0)-COALESCE(H%1,0)").arg(m);
+    const db::ResultSet rs =
+        m_libros.select(QStringLiteral("SELECT Titulo, %1 FROM Cuenta WHERE Cuenta = :c")
+                            .arg(sumas.join(QLatin1Char('+'))),
+                        {{QStringLiteral(":c"), cuenta}});
+    const bool hay = !rs.rows.isEmpty();
+    LabelTitulo->setText(hay ? rs.rows.first().value(0).toString() : QString());
+    LabelSaldo->setText(
+        FormateaImporte(hay ? Money::fromDouble(rs.rows.first().value(1).toDouble()) : Money()));
     const int dpt = m_ast->FieldByName(c("Dpto")).AsInteger();
     const int pry = m_ast->FieldByName(c("Pyt")).AsInteger();
-    const QString nd = m_libros
-                           .scalar(QStringLiteral("SELECT Nombre FROM ConDpt WHERE Codigo = :d"),
-                                   {{QStringLiteral(":d"), dpt}})
-                           .toString();
-    const QString np =
-        m_libros
-            .scalar(QStringLiteral("SELECT Nombre FROM ConPry WHERE Dpt = :d AND Codigo = :p"),
-                    {{QStringLiteral(":d"), dpt}, {QStringLiteral(":p"), pry}})
-            .toString();
-    LabelDptPry->setText(nd + QLatin1Char('/') + np);
+    QString nd, np;
+    if (dpt)
+        nd = m_libros
+                 .scalar(QStringLiteral("SELECT Nombre FROM ConDpt WHERE Codigo = :d"),
+                         {{QStringLiteral(":d"), dpt}})
+                 .toString();
+    if (dpt && pry)
+        np = m_libros
+                 .scalar(QStringLiteral("SELECT Nombre FROM ConPry WHERE Dpt = :d AND Codigo = :p"),
+                         {{QStringLiteral(":d"), dpt}, {QStringLiteral(":p"), pry}})
+                 .toString();
+    LabelDptPry->setText(dpt || pry ? nd + QLatin1Char('/') + np : QString());
 }
 
 // ---- commands ---------------------------------------------------------------------------
@@ -560,8 +563,11 @@ void TFormAsiento::reposiciona(const std::function<bool()> &busca)
 void TFormAsiento::ordena(int orden)
 {
     static const char *const indices[] = {"Asiento;Codigo", "Fecha;Codigo", "Titulo;Codigo"};
+    const QString indice = c(indices[qBound(0, orden, 2)]);
+    if (m_asi->IndexFieldNames() == indice)
+        return;
     const qint64 actual = m_asi->IsEmpty() ? -1 : m_asi->FieldByName(c("Codigo")).AsLargeInt();
-    m_asi->SetIndexFieldNames(c(indices[qBound(0, orden, 2)]));
+    m_asi->SetIndexFieldNames(indice);
     if (actual >= 0)
         m_asi->Locate(c("Codigo"), actual);
 }

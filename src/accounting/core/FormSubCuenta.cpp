@@ -592,10 +592,11 @@ void TFormSubCuenta::construye()
     SerieSaldo = serie(QStringLiteral("Saldo"), QColor(0, 0, 139));
     auto *ejeX = new QCategoryAxis;
     for (int m = 1; m <= 12; ++m)
-        ejeX->append(es.monthName(m, QLocale::ShortFormat), m - 0.5);
+        ejeX->append(es.monthName(m, QLocale::ShortFormat), m - 1);
     ejeX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     ejeX->setRange(-0.5, 11.5);
     auto *ejeY = new QValueAxis;
+    ejeY->setLabelFormat(QStringLiteral("%.0f"));
     Grafico->addAxis(ejeX, Qt::AlignBottom);
     Grafico->addAxis(ejeY, Qt::AlignLeft);
     for (QLineSeries *s : {SerieDebe, SerieHaber, SerieSaldo}) {

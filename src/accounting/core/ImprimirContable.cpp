@@ -134,21 +134,28 @@ TQRAsiLis::TQRAsiLis(db::Database &libros, bool detallado, qint64 codigo, bool t
         const struct
         {
             double x, w;
-            const char *t;
-        } cols[] = {{4, 22, "Subcuenta"}, {27, 50, "Concepto"},   {78, 22, "Debe"},
-                    {101, 22, "Haber"},   {147, 22, "Documento"}, {170, 12, "Dpto."},
-                    {183, 7, "Proy."}};
-        for (const auto &col : cols)
-            tit.label(col.x, 0, col.w, 5, QString::fromUtf8(col.t)).bold();
-        cab.field(4, 0, 22, 5, c("Cuenta"));
-        cab.field(27, 0, 50, 5, c("Concepto"));
-        cab.field(78, 0, 22, 5, c("D")).right();
-        cab.field(101, 0, 22, 5, c("H")).right();
-        cab.field(124, 0, 11, 5, c("DC")).right().size(6);
-        cab.field(135, 0, 11, 5, c("HC")).right().size(6);
-        cab.field(147, 0, 22, 5, c("Doc"));
-        cab.field(170, 0, 12, 5, c("Dpto")).right();
-        cab.field(183, 0, 7, 5, c("Pyt")).right();
+            const char *t, *campo;
+            bool derecha;
+            double puntos;
+        } cols[] = {{2, 19, "Subcuenta", "Cuenta", false, 0},
+                    {22, 39, "Concepto", "Concepto", false, 0},
+                    {62, 21, "Debe", "D", true, 0},
+                    {84, 21, "Haber", "H", true, 0},
+                    {106, 20, "", "DC", true, 7},
+                    {127, 20, "", "HC", true, 7},
+                    {149, 18, "Documento", "Doc", false, 0},
+                    {168, 10, "Dpto.", "Dpto", true, 0},
+                    {179, 11, "Proy.", "Pyt", true, 0}};
+        for (const auto &col : cols) {
+            report::Element &t = tit.label(col.x, 0, col.w, 5, QString::fromUtf8(col.t)).bold();
+            report::Element &e = cab.field(col.x, 0, col.w, 5, c(col.campo));
+            if (col.derecha) {
+                t.right();
+                e.right();
+            }
+            if (col.puntos > 0)
+                e.size(col.puntos);
+        }
     }
     report::Band &pf = pieFecha(*this, 8);
     pf.label(52, 1, 30, 5, QStringLiteral("Tipo: ") + k.tipo);

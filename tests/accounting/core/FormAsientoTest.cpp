@@ -4,6 +4,7 @@
 
 #include "accounting/core/FormAsiento.h"
 #include "accounting/core/DCnt.h"
+#include "accounting/core/FormDptPry.h"
 #include "accounting/core/FormSubCuenta.h"
 #include "accounting/core/ImprimirContable.h"
 #include "accounting/core/Subcuentas.h"
@@ -12,10 +13,12 @@
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/ui/DBGrid.h"
 #include "support/ContabilidadFixture.h"
 #include "support/VentanasTest.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -299,6 +302,41 @@ TEST_P(FormAsientoTest, VentanaDeSubcuentas)
     f.AplicarFiltro("9", "");
     EXPECT_EQ(mensajes.back().text, "No se han encontrado subcuentas.");
     EXPECT_EQ(f.Filtro(), "Aux");
+}
+
+TEST_P(FormAsientoTest, DepartamentosYProyectosEnSusRejillas)
+{
+    test::permisos(1 | 2, {77}); // open and new only
+    TFormDptPry f;
+    // A department typed in its grid, and right after it its projects.
+    f.InsertaDepartamento();
+    ui::DatasetModel *m = f.GridDpt->datasetModel();
+    ASSERT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->setData(m->index(0, 0), "7"));
+    EXPECT_TRUE(m->setData(m->index(0, 1), "Comercial"));
+    f.Dpt().Post();
+    f.InsertaProyecto();
+    f.Pry().FieldByName("Codigo").SetAsInteger(1);
+    f.Pry().FieldByName("Nombre").SetAsString("Campaña");
+    f.Pry().Post();
+    EXPECT_EQ(dbemp().scalar("SELECT Nombre FROM ConPry WHERE Dpt = 7").toString(), "Campaña");
+    // Elsewhere a project needs the modify right.
+    f.InsertaDepartamento();
+    f.Dpt().FieldByName("Codigo").SetAsInteger(8);
+    f.Dpt().FieldByName("Nombre").SetAsString("Publicidad");
+    f.Dpt().Post();
+    f.Dpt().First();
+    EXPECT_THROW(f.InsertaProyecto(), db::Abort);
+    EXPECT_EQ(mensajes.back().text, "No autorizado a realizar esta operación");
+    // The name order and the nearest search.
+    f.ComboOrden->setCurrentIndex(1);
+    f.Busca("Pub");
+    EXPECT_EQ(f.Dpt().FieldByName("Nombre").AsString(), "Publicidad");
+    test::permisos(kPermisoTotal, {77});
+    respuestas = {ui::No};
+    f.EliminaDepartamento();
+    EXPECT_EQ(mensajes.back().text, "¿Eliminar departamento?");
+    EXPECT_EQ(dbemp().scalar("SELECT COUNT(*) FROM ConDpt").toInt(), 2);
 }
 
 TRAMONTA_APP_TEST_SUITE(FormAsientoTest);
