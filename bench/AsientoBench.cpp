@@ -3,6 +3,7 @@
 // queries that read the same rows, in the same run, printed as a ratio. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
+#include "BenchComun.h"
 #include "accounting/core/FormAsiento.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -22,59 +22,33 @@ namespace {
 
 constexpr int kAnio = 2025;
 
-int lineas()
-{
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
-    return ok && n > 0 ? n : 1000000;
-}
-
 // Ten lines per entry, numbered in order, dates over the year.
 void llena(db::Database &libros, int n)
 {
     const bool lite = libros.dialect() == db::Dialect::SQLite;
-    const QString serie = lite ? QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL "
-                                                "SELECT i + 1 FROM g WHERE i < %1) ")
-                               : QString();
-    const QString desde =
-        lite ? QStringLiteral("FROM g") : QStringLiteral("FROM generate_series(1, %1) AS g(i)");
     const QString fecha = lite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
                                : QStringLiteral("DATE '2025-01-01' + (i % 365)");
-    libros.exec((serie +
-                 QStringLiteral("INSERT INTO Asi (Codigo, Asiento, Tipo, Fecha, Titulo) "
-                                "SELECT i, i + 1, 'N', %2, 'Asiento de prueba' ") +
-                 desde)
-                    .arg(n / 10)
-                    .arg(fecha));
+    libros.exec(bench::InsertaSerie(libros.dialect(),
+                                    QStringLiteral("INSERT INTO Asi (Codigo, Asiento, Tipo, Fecha, "
+                                                   "Titulo) SELECT i, i + 1, 'N', %1, "
+                                                   "'Asiento de prueba' ")
+                                        .arg(fecha),
+                                    n / 10));
     const QString fechaLinea =
-        lite ? QStringLiteral("date('2025-01-01', '+' || (((i - 1) / 10 "
-                              "+ 1) % 365) || ' days')")
+        lite ? QStringLiteral("date('2025-01-01', '+' || (((i - 1) / 10 + 1) % 365) || ' days')")
              : QStringLiteral("DATE '2025-01-01' + (((i - 1) / 10 + 1) % 365)");
-    libros.exec((serie +
-                 QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Fecha, Cuenta, "
-                                "Concepto, D, H) SELECT i, (i - 1) / 10 + 1, %2, "
-                                "CAST(4300000000 + (i * 37) % 3001 AS TEXT), 'Concepto', "
-                                "CASE WHEN i % 2 = 0 THEN 10 ELSE 0 END, CASE WHEN i % 2 "
-                                "= 1 THEN 10 ELSE 0 END ") +
-                 desde)
-                    .arg(n)
-                    .arg(fechaLinea));
+    libros.exec(bench::InsertaSerie(
+        libros.dialect(),
+        QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Fecha, Cuenta, Concepto, D, H) "
+                       "SELECT i, (i - 1) / 10 + 1, %1, CAST(4300000000 + (i * 37) % 3001 AS "
+                       "TEXT), 'Concepto', CASE WHEN i % 2 = 0 THEN 10 ELSE 0 END, CASE WHEN i "
+                       "% 2 = 1 THEN 10 ELSE 0 END ")
+            .arg(fechaLinea),
+        n));
     if (!lite) {
         libros.exec(QStringLiteral("ANALYZE %1.Asi").arg(libros.location().schema));
         libros.exec(QStringLiteral("ANALYZE %1.Asiento").arg(libros.location().schema));
     }
-}
-
-double mejor(int veces, const std::function<void()> &f)
-{
-    double best = 1e18;
-    for (int i = 0; i < veces; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
 }
 
 void mide(const char *nombre, db::Database &dbseg, int n)
@@ -89,7 +63,7 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     const int pagina = 100;
 
     // First page of entries and the lines of the first one.
-    const double crudoAbre = mejor(5, [&] {
+    const double crudoAbre = bench::MejorMs(5, [&] {
         const db::ResultSet cab =
             dbemp.select(QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri "
                                         "FROM Asi ORDER BY Asiento, Codigo LIMIT %1")
@@ -97,13 +71,13 @@ void mide(const char *nombre, db::Database &dbseg, int n)
         dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento = :a ORDER BY Codigo"),
                      {{QStringLiteral(":a"), cab.rows.first().value(0)}});
     });
-    const double ventanaAbre = mejor(5, [&] { TFormAsiento f; });
+    const double ventanaAbre = bench::MejorMs(5, [&] { TFormAsiento f; });
 
     // Entries spread over the year, found by number.
     QList<int> numeros;
     for (int i = 0; i < 20; ++i)
         numeros << 2 + int(QRandomGenerator::global()->bounded(n / 10));
-    const double crudoBusca = mejor(3, [&] {
+    const double crudoBusca = bench::MejorMs(3, [&] {
         for (int num : numeros) {
             const db::ResultSet cab = dbemp.select(
                 QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri FROM Asi "
@@ -114,7 +88,7 @@ void mide(const char *nombre, db::Database &dbseg, int n)
         }
     });
     TFormAsiento f;
-    const double ventanaBusca = mejor(3, [&] {
+    const double ventanaBusca = bench::MejorMs(3, [&] {
         for (int num : numeros) {
             f.LocalizaNumero(num);
             if (f.Asi().FieldByName(QStringLiteral("Asiento")).AsInteger() != num)
@@ -134,7 +108,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = lineas();
+    const int n = bench::Filas();
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
     const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));

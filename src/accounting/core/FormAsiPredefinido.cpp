@@ -40,21 +40,29 @@ QString c(const char *s)
     return QString::fromLatin1(s);
 }
 
-int nivel()
+// "&Arch." and "&Cerrar" at the right of a dialog's bottom row.
+QHBoxLayout *botonesArchivar(QPushButton *&archivar, QPushButton *&cerrar)
 {
-    return DatosEjercicio.Nivel > 0 ? DatosEjercicio.Nivel : 10;
+    auto *b = new QHBoxLayout;
+    archivar = new QPushButton(QStringLiteral("&Arch."));
+    cerrar = new QPushButton(QStringLiteral("&Cerrar"));
+    b->addStretch();
+    b->addWidget(archivar);
+    b->addWidget(cerrar);
+    return b;
 }
 
 } // namespace
 
 TFormAsiPredefinido::TFormAsiPredefinido(QWidget *parent)
-    : QWidget(parent), m_libros(*db::Database::byName(QStringLiteral("DBEMP")))
+    : TFormNavegable(parent), m_libros(*db::Database::byName(QStringLiteral("DBEMP")))
 {
     setObjectName(QStringLiteral("FormAsiPredefinido"));
     setWindowTitle(QStringLiteral("Asientos predefinidos"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_pre = std::make_unique<db::Table>(&m_libros, c("AsiPre"));
     m_dsPre = new db::DataSource(m_pre.get(), this);
+    setMaestro(m_pre.get());
     m_preD = std::make_unique<db::Table>(&m_libros, c("AsiPreD"));
     m_preD->SetIndexFieldNames(QStringLiteral("AsiPre;Codigo"));
     m_preD->SetMasterSource(m_dsPre, c("Codigo"), c("AsiPre"));
@@ -83,7 +91,7 @@ TFormAsiPredefinido::TFormAsiPredefinido(QWidget *parent)
     // The sub-account and the counterpart take the shorthand and must exist.
     for (const char *n : {"Cta", "Partida"})
         m_preD->FieldByName(c(n)).OnSetText = [this](db::Field &f, const QString &t) {
-            const QString v = CompletaSubcuenta(t, nivel());
+            const QString v = CompletaSubcuenta(t, NivelSubcuentas());
             if (!v.isEmpty() && !ExisteCuenta(m_libros, v))
                 throw db::Error(QStringLiteral("Subcuenta ") + v + QStringLiteral(" no existe."));
             f.SetAsString(v);
@@ -104,14 +112,6 @@ TFormAsiPredefinido::~TFormAsiPredefinido()
     GridLista->setDataSource(nullptr);
     m_preD->Close();
     m_pre->Close();
-}
-
-bool TFormAsiPredefinido::PreguntaGuardar()
-{
-    if (!m_pre->Active() || !m_pre->Editing())
-        return true;
-    emit m_dsPre->updateRecord();
-    return ::PreguntaGuardar(*m_pre);
 }
 
 void TFormAsiPredefinido::Nuevo()
@@ -246,49 +246,9 @@ void TFormAsiPredefinido::construye()
             Paginas->setCurrentIndex(0);
     });
     v->addWidget(Paginas, 1);
-    auto *barra = new QHBoxLayout;
-    auto boton = [&](const char *t) {
-        auto *b = new QPushButton(QString::fromUtf8(t));
-        barra->addWidget(b);
-        return b;
-    };
-    auto *cerrar = boton("&Cerrar");
-    auto *ayuda = boton("A&yud.");
-    boton("&Opc.")->setEnabled(false);
-    barra->addStretch();
-    auto *nuevo = boton("&Nuev.");
-    auto *eliminar = boton("&Elimin.");
-    auto *archivar = boton("&Arch.");
-    v->addLayout(barra);
-    Barra->focoAlCancelar = archivar;
-    connect(cerrar, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            s->close();
-        else
-            close();
-    });
-    connect(ayuda, &QPushButton::clicked, this,
-            [this] { AbreAyuda(this, QStringLiteral("90600")); });
-    connect(nuevo, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { Nuevo(); }); });
-    connect(eliminar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [this] { Eliminar(); }); });
-    connect(archivar, &QPushButton::clicked, this, [this] {
-        ui::guarded(this, [this] {
-            if (Guardar())
-                ui::info(QStringLiteral("Predefinido archivado."), this);
-        });
-    });
-}
-
-void TFormAsiPredefinido::closeEvent(QCloseEvent *e)
-{
-    bool sigue = false;
-    ui::guarded(this, [&] { sigue = PreguntaGuardar(); });
-    if (!sigue) {
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
+    v->addLayout(BarraBotones(QStringLiteral("90600"), QStringLiteral("Predefinido archivado.")));
+    BotonImprimir->setVisible(false); // predefined entries are not printed
+    Barra->focoAlCancelar = BotonArchivar;
 }
 
 // ---- line editor ------------------------------------------------------------------------
@@ -342,13 +302,7 @@ TFormAsiPreDetalle::TFormAsiPreDetalle(QWidget *owner, db::DataSource *lineas)
     ComboDpt = fila("Departamento", "TDpt", cuatro, ninguno, {"Dpt"});
     ComboPry = fila("Proyecto", "TPry", cuatro, ninguno, {"Pry"});
     v->addLayout(g);
-    auto *b = new QHBoxLayout;
-    BotonArchivar = new QPushButton(QStringLiteral("&Arch."));
-    BotonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    b->addStretch();
-    b->addWidget(BotonArchivar);
-    b->addWidget(BotonCerrar);
-    v->addLayout(b);
+    v->addLayout(botonesArchivar(BotonArchivar, BotonCerrar));
     connect(BotonArchivar, &QPushButton::clicked, this, [this] {
         if (ui::guarded(this, [this] {
                 emit m_fuente->updateRecord();
@@ -411,13 +365,7 @@ TFormAsiDetPre::TFormAsiDetPre(QWidget *owner, db::DataSource *linea, bool debe,
     campo("Departamento", "Dpto", departamento);
     campo("Proyecto", "Pyt", proyecto);
     v->addLayout(f);
-    auto *b = new QHBoxLayout;
-    BotonArchivar = new QPushButton(QStringLiteral("&Arch."));
-    BotonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    b->addStretch();
-    b->addWidget(BotonArchivar);
-    b->addWidget(BotonCerrar);
-    v->addLayout(b);
+    v->addLayout(botonesArchivar(BotonArchivar, BotonCerrar));
     connect(BotonArchivar, &QPushButton::clicked, this, [this, linea] {
         if (ui::guarded(this, [linea] {
                 emit linea->updateRecord();

@@ -4,6 +4,8 @@
 // typed one); the window that keeps them, its line editor, and their application to a new
 // entry of the journal window with the dialog that asks for the variable values.
 
+#include "ui/FormNavegable.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +28,7 @@ class DBEdit;
 class DBGrid;
 } // namespace ui
 
-class TFormAsiPredefinido : public QWidget
+class TFormAsiPredefinido : public TFormNavegable
 {
     Q_OBJECT
 public:
@@ -36,22 +38,18 @@ public:
     db::Table &Pre() const { return *m_pre; }
     db::Table &PreD() const { return *m_preD; }
 
-    void Nuevo();
-    bool Guardar();
-    void Eliminar();
+    void Nuevo() override;
+    bool Guardar() override;
+    void Eliminar() override;
     // The line templates' pop-up commands.
     void InsertarLinea();
     void ModificarLinea();
     void EliminarLinea();
-    bool PreguntaGuardar();
 
     QTabWidget *Paginas;
     ui::DBGrid *GridLineas, *GridLista;
     ui::DBEdit *EditTitulo;
     TBarraBusqueda *Barra;
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void construye();

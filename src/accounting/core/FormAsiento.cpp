@@ -76,7 +76,7 @@ bool ejercicioCerrado()
 } // namespace
 
 TFormAsiento::TFormAsiento(QWidget *parent)
-    : QWidget(parent), m_libros(*db::Database::byName(QStringLiteral("DBEMP")))
+    : TFormNavegable(parent), m_libros(*db::Database::byName(QStringLiteral("DBEMP")))
 {
     setObjectName(QStringLiteral("FormAsiento"));
     setWindowTitle(QStringLiteral("Asientos"));
@@ -89,6 +89,7 @@ TFormAsiento::TFormAsiento(QWidget *parent)
     m_ast->SetMasterSource(m_dsAsi, c("Codigo"), c("Asiento"));
     m_ast->SetCachedUpdates(true);
     m_dsAst = new db::DataSource(m_ast.get(), this);
+    setMaestro(m_asi.get());
     enlazaEventos();
     construye();
     m_asi->Open();
@@ -242,8 +243,7 @@ void TFormAsiento::enlazaEventos()
 
 void TFormAsiento::validaCuenta(db::Field &f, const QString &texto)
 {
-    const QString v =
-        CompletaSubcuenta(texto, DatosEjercicio.Nivel > 0 ? DatosEjercicio.Nivel : 10);
+    const QString v = CompletaSubcuenta(texto, NivelSubcuentas());
     if (!v.isEmpty() && !ExisteCuenta(m_libros, v))
         throw db::Error(QStringLiteral("Subcuenta ") + v + QStringLiteral(" no existe."));
     f.SetAsString(v);
@@ -355,20 +355,9 @@ void TFormAsiento::muestraLinea()
 
 // ---- commands ---------------------------------------------------------------------------
 
-bool TFormAsiento::PreguntaGuardar()
+bool TFormAsiento::HayCambios() const
 {
-    if (!m_asi->Active() || (!m_asi->Editing() && !m_ast->Editing() && !m_ast->UpdatesPending()))
-        return true;
-    const int r = ui::message(ui::Icon::Question,
-                              TextoPreguntaGuardar(m_asi->State() == db::DatasetState::Insert),
-                              ui::Yes | ui::No | ui::Cancel, this);
-    if (r == ui::Yes)
-        return Guardar();
-    if (r == ui::No) {
-        Cancelar();
-        return true;
-    }
-    return false;
+    return m_asi->Active() && (m_asi->Editing() || m_ast->Editing() || m_ast->UpdatesPending());
 }
 
 void TFormAsiento::Nuevo()
@@ -587,10 +576,7 @@ bool TFormAsiento::LocalizaDocumento(const QString &TD, int ND)
     if (!PreguntaGuardar())
         return false;
     if (!m_asi->Locate(QStringLiteral("TD;ND"), {TD, ND})) {
-        if (QMdiSubWindow *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            s->close();
-        else
-            close();
+        Cerrar();
         return false;
     }
     ordena(Barra->ComboOrden->currentIndex());
@@ -843,46 +829,20 @@ void TFormAsiento::construye()
     });
     v->addWidget(Paginas, 1);
 
-    auto *barra = new QHBoxLayout;
     auto boton = [&](const char *t, const char *pista) {
         auto *b = new QPushButton(QString::fromUtf8(t));
-        if (pista)
-            b->setToolTip(QString::fromUtf8(pista));
-        barra->addWidget(b);
+        b->setToolTip(QString::fromUtf8(pista));
         return b;
     };
-    BotonCerrar = boton("&Cerrar", "Cerrar ventana");
-    BotonImprimir = boton("&Impr.", "Imprimir asientos");
-    auto *ayuda = boton("A&yud.", "Ayuda");
-    auto *opc = boton("&Opc.", nullptr);
-    opc->setEnabled(false);
-    barra->addStretch();
     BotonFactura = boton("F&ra.", "Factura del asiento");
     BotonSubcuenta = boton("&SCta", "Subcuenta del apunte");
     BotonVer = boton("&Ver", "Documento origen del asiento");
-    BotonNuevo = boton("&Nuev.", "Nuevo asiento");
-    BotonEliminar = boton("&Elimin.", "Eliminar asiento");
-    BotonArchivar = boton("&Arch.", "Archivar asiento");
-    v->addLayout(barra);
+    v->addLayout(BarraBotones(QStringLiteral("90400"), QStringLiteral("Asiento archivado."),
+                              {BotonFactura, BotonSubcuenta, BotonVer}));
     Barra->focoAlCancelar = BotonArchivar;
-
     auto con = [this](QPushButton *b, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [this, f] { ui::guarded(this, f); });
     };
-    connect(BotonCerrar, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            s->close();
-        else
-            close();
-    });
-    con(BotonImprimir, [this] { Imprimir(); });
-    con(ayuda, [this] { AbreAyuda(this, QStringLiteral("90400")); });
-    con(BotonNuevo, [this] { Nuevo(); });
-    con(BotonArchivar, [this] {
-        if (Guardar())
-            ui::info(QStringLiteral("Asiento archivado."), this);
-    });
-    con(BotonEliminar, [this] { Eliminar(); });
     con(BotonFactura, [this] {
         if (esNormal()) {
             ui::info(QStringLiteral("Seleccione asientos de Facturas recibidos o emitidas."), this);
@@ -912,17 +872,6 @@ void TFormAsiento::keyReleaseEvent(QKeyEvent *e)
 {
     calculaDescuadre();
     QWidget::keyReleaseEvent(e);
-}
-
-void TFormAsiento::closeEvent(QCloseEvent *e)
-{
-    bool sigue = false;
-    ui::guarded(this, [&] { sigue = PreguntaGuardar(); });
-    if (!sigue) {
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
 }
 
 TFormAsiento *VentanaAsientos()

@@ -9,9 +9,10 @@
 
 #include "platform/sys/Money.h"
 
+#include "ui/FormNavegable.h"
+
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <memory>
 
 class QComboBox;
@@ -36,7 +37,7 @@ class DBEdit;
 class DBGrid;
 } // namespace ui
 
-class TFormAsiento : public QWidget
+class TFormAsiento : public TFormNavegable
 {
     Q_OBJECT
 public:
@@ -54,16 +55,15 @@ public:
     bool LocalizaDocumento(const QString &TD, int ND);
 
     // The commands of the buttons.
-    void Nuevo();
-    bool Guardar(); // "&Arch." without its message; false when refused
-    void Cancelar();
-    void Eliminar();
+    void Nuevo() override;
+    bool Guardar() override; // "&Arch." without its message; false when refused
+    void Cancelar() override;
+    bool HayCambios() const override;
+    void Eliminar() override;
     // A new line (saving a new header first); with a remembered counterpart that line is
     // written at once and, when continuar, another one started.
     void NuevaLinea(bool continuar = true);
-    void Imprimir();
-    // The pending-edit prompt: Yes saves, No discards, Cancel stays (false).
-    bool PreguntaGuardar();
+    void Imprimir() override;
 
     // Filter of the list page; empty when none.
     QString Filtro() const { return m_filtro; }
@@ -85,13 +85,11 @@ public:
     ui::DBGrid *GridLineas, *GridLista;
     QLineEdit *EditDesde, *EditHasta, *EditFechaDesde, *EditFechaHasta, *EditPredefinido;
     QComboBox *ComboTipo, *ComboPredefinido;
-    QPushButton *BotonAplicar, *BotonQuitar, *BotonNuevo, *BotonArchivar, *BotonEliminar,
-        *BotonImprimir, *BotonFactura, *BotonSubcuenta, *BotonVer, *BotonCerrar;
+    QPushButton *BotonAplicar, *BotonQuitar, *BotonFactura, *BotonSubcuenta, *BotonVer;
     TBarraBusqueda *Barra;
     QLabel *LabelDescuadre, *LabelTitulo, *LabelSaldo, *LabelDptPry;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:

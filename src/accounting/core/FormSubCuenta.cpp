@@ -54,11 +54,6 @@ QString c(const char *s)
     return QString::fromLatin1(s);
 }
 
-int nivel()
-{
-    return DatosEjercicio.Nivel > 0 ? qMin(DatosEjercicio.Nivel, 12) : 10;
-}
-
 // A code as a quoted literal of the filter text; only digits reach it.
 QString literal(const QString &codigo)
 {
@@ -72,7 +67,7 @@ QString literal(const QString &codigo)
 } // namespace
 
 TFormSubCuenta::TFormSubCuenta(QWidget *parent)
-    : QWidget(parent), m_libros(*db::Database::byName(QStringLiteral("DBEMP")))
+    : TFormNavegable(parent), m_libros(*db::Database::byName(QStringLiteral("DBEMP")))
 {
     setObjectName(QStringLiteral("FormSubCuenta"));
     setWindowTitle(QStringLiteral("Subcuentas"));
@@ -83,6 +78,7 @@ TFormSubCuenta::TFormSubCuenta(QWidget *parent)
     m_mas->SetFilter(m_filtro);
     m_mas->SetFiltered(true);
     m_ds = new db::DataSource(m_mas.get(), this);
+    setMaestro(m_mas.get());
     enlazaEventos();
     construye();
     m_mas->Open();
@@ -171,11 +167,11 @@ void TFormSubCuenta::enlazaEventos()
     };
     m.FieldByName(c("Cuenta")).OnSetText = [this](db::Field &f, const QString &t) {
         f.SetAsString(m_mas->State() == db::DatasetState::Insert
-                          ? CodigoNuevaSubcuenta(m_libros, t, nivel())
+                          ? CodigoNuevaSubcuenta(m_libros, t, NivelSubcuentas())
                           : t);
     };
     m.FieldByName(c("CuentaApo")).OnSetText = [this](db::Field &f, const QString &t) {
-        const QString v = ExpandeGuion(t.trimmed(), nivel());
+        const QString v = ExpandeGuion(t.trimmed(), NivelSubcuentas());
         if (!ExisteCuenta(m_libros, v))
             throw db::Error(QStringLiteral("Subcuenta ") + v + QStringLiteral(" no existe."));
         f.SetAsString(v);
@@ -313,14 +309,6 @@ void TFormSubCuenta::refresca()
 }
 
 // ---- commands ---------------------------------------------------------------------------
-
-bool TFormSubCuenta::PreguntaGuardar()
-{
-    if (!m_mas->Active() || !m_mas->Editing())
-        return true;
-    emit m_ds->updateRecord();
-    return ::PreguntaGuardar(*m_mas);
-}
 
 void TFormSubCuenta::Nuevo()
 {
@@ -478,7 +466,7 @@ void TFormSubCuenta::construye()
     };
     auto edit = [&](const char *n) { return new ui::DBEdit(m_ds, c(n)); };
     EditCuenta = edit("Cuenta");
-    EditCuenta->setMaxLength(nivel());
+    EditCuenta->setMaxLength(NivelSubcuentas());
     campo(QStringLiteral("Cuenta"), EditCuenta);
     ++fila;
     EditTitulo = edit("Titulo");
@@ -511,7 +499,7 @@ void TFormSubCuenta::construye()
     campo(QStringLiteral("Persona de contacto"), edit("Persona"), 2);
     ++fila;
     EditCuentaApo = edit("CuentaApo");
-    EditCuentaApo->setMaxLength(nivel());
+    EditCuentaApo->setMaxLength(NivelSubcuentas());
     campo(QStringLiteral("Cuenta de apoyo"), EditCuentaApo);
     LabelApoyo = new QLabel;
     LabelApoyo->setFrameShape(QFrame::StyledPanel);
@@ -654,41 +642,9 @@ void TFormSubCuenta::construye()
     });
     v->addWidget(Paginas, 1);
 
-    auto *barra = new QHBoxLayout;
-    auto boton = [&](const char *t) {
-        auto *b = new QPushButton(QString::fromUtf8(t));
-        barra->addWidget(b);
-        return b;
-    };
-    BotonCerrar = boton("&Cerrar");
-    BotonImprimir = boton("&Impr.");
-    auto *ayuda = boton("A&yud.");
-    auto *opc = boton("&Opc.");
-    opc->setVisible(false);
-    opc->setEnabled(false);
-    barra->addStretch();
-    BotonNuevo = boton("&Nuev.");
-    BotonEliminar = boton("&Elimin.");
-    BotonArchivar = boton("&Arch.");
-    v->addLayout(barra);
+    v->addLayout(BarraBotones(QStringLiteral("90200"), QStringLiteral("SubCuenta archivada.")));
+    BotonOpciones->setVisible(false);
     Barra->focoAlCancelar = BotonArchivar;
-    auto con = [this](QPushButton *b, std::function<void()> f) {
-        connect(b, &QPushButton::clicked, this, [this, f] { ui::guarded(this, f); });
-    };
-    connect(BotonCerrar, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            s->close();
-        else
-            close();
-    });
-    con(BotonImprimir, [this] { Imprimir(); });
-    con(ayuda, [this] { AbreAyuda(this, QStringLiteral("90200")); });
-    con(BotonNuevo, [this] { Nuevo(); });
-    con(BotonEliminar, [this] { Eliminar(); });
-    con(BotonArchivar, [this] {
-        if (Guardar())
-            ui::info(QStringLiteral("SubCuenta archivada."), this);
-    });
     connect(m_ds, &db::DataSource::stateChanged, this, [this] { refresca(); });
 }
 
@@ -775,17 +731,6 @@ void TFormSubCuenta::showEvent(QShowEvent *e)
         refresca();
         EditTitulo->setFocus();
     });
-}
-
-void TFormSubCuenta::closeEvent(QCloseEvent *e)
-{
-    bool sigue = false;
-    ui::guarded(this, [&] { sigue = PreguntaGuardar(); });
-    if (!sigue) {
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
 }
 
 TFormSubCuenta *VentanaSubcuentas()

@@ -3,6 +3,7 @@
 // page, a table of monthly balances, a chart of them and a list filtered by a code range.
 
 #include "accounting/core/Subcuentas.h"
+#include "ui/FormNavegable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +34,7 @@ class DBEdit;
 class DBGrid;
 } // namespace ui
 
-class TFormSubCuenta : public QWidget
+class TFormSubCuenta : public TFormNavegable
 {
     Q_OBJECT
 public:
@@ -55,11 +56,10 @@ public:
     void AplicarFiltro(const QString &desde, const QString &hasta);
     void QuitarFiltro();
 
-    void Nuevo();
-    bool Guardar();
-    void Eliminar();
-    void Imprimir();
-    bool PreguntaGuardar();
+    void Nuevo() override;
+    bool Guardar() override;
+    void Eliminar() override;
+    void Imprimir() override;
 
     // The monthly balances as the "&Saldo" page shows them.
     Meses Saldos() const;
@@ -71,15 +71,13 @@ public:
     QLineSeries *SerieDebe, *SerieHaber, *SerieSaldo;
     ui::DBGrid *GridLista;
     QComboBox *ComboDesde, *ComboHasta;
-    QPushButton *BotonAplicar, *BotonQuitar, *BotonNuevo, *BotonArchivar, *BotonEliminar,
-        *BotonImprimir, *BotonCerrar;
+    QPushButton *BotonAplicar, *BotonQuitar;
     ui::DBEdit *EditCuenta, *EditTitulo, *EditNif, *EditVia, *EditPostal, *EditCuentaApo;
     TComboBusqueda *ComboPoblacion;
     QLabel *LabelProvincia, *LabelApoyo, *LabelDebe, *LabelHaber, *LabelSaldo;
     TBarraBusqueda *Barra;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 

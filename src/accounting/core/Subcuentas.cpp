@@ -1,5 +1,6 @@
 #include "accounting/core/Subcuentas.h"
 
+#include "core/Ejercicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
@@ -8,6 +9,11 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <map>
+
+int NivelSubcuentas()
+{
+    return DatosEjercicio.Nivel > 0 ? qMin(DatosEjercicio.Nivel, 12) : 10;
+}
 
 QString ExpandeGuion(const QString &texto, int largo)
 {

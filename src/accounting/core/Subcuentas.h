@@ -17,6 +17,8 @@ class Database;
 
 using Meses = std::array<Money, 12>;
 
+// Digits of a sub-account in the working set (10 when unset, 12 at most).
+int NivelSubcuentas();
 // The accounting windows' shorthand with nivel digits: "430-5" fills zeros where the "-"
 // stands (4300000005), "4300" is completed with zeros and a final "1" (4300000001); a text of
 // nivel characters or more, or an empty one, stays.
