@@ -89,10 +89,11 @@ void preparaDatos(db::Database &b, int n, const QString &fichero)
         lite ? QStringLiteral("FROM g") : QStringLiteral("FROM generate_series(1, %1) AS g(i)");
     const QString numeroSql = lite ? QStringLiteral("'G01' || substr('000000000' || i, -9)")
                                    : QStringLiteral("'G01' || lpad(i::text, 9, '0')");
-    b.exec((serie + QStringLiteral("INSERT INTO Poliza (Codigo, Poliza, Clase, Compania, Ramo, "
-                                   "Tomador, SubAgente, Cobrador, Sit, ForPago, FecAlta, "
-                                   "CobCia, CobBan) SELECT i, %2, 'I', %3, 1, 0, 5, 0, 'V', 'A', "
-                                   "%4, 0, 0 ") +
+    b.exec((serie +
+            QStringLiteral("INSERT INTO Poliza (Codigo, Poliza, Clase, Compania, Ramo, "
+                           "Tomador, SubAgente, Cobrador, Sit, ForPago, FecAlta, "
+                           "CobCia, CobBan) SELECT i, %2, 'I', %3, 1, 0, 5, 0, 'V', 'A', "
+                           "%4, 0, 0 ") +
             desde)
                .arg(n)
                .arg(numeroSql)
@@ -112,7 +113,9 @@ void preparaDatos(db::Database &b, int n, const QString &fichero)
         pon(4, numero(i));
         pon(13, QStringLiteral("APL001"));
         pon(19, QStringLiteral("R%1").arg(i, 9, 10, QLatin1Char('0')));
-        pon(29, QStringLiteral("2025%1%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        pon(29, QStringLiteral("2025%1%2")
+                    .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                    .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
         pon(37, QStringLiteral("20250301"));
         pon(45, QStringLiteral("20260101"));
         pon(56, QStringLiteral("00012"));
@@ -202,8 +205,9 @@ double crudoComprobacion(db::Database &b, db::Database &tmp, const QString &fich
         huecos << QStringLiteral("?");
     }
     QSqlDatabase c = tmp.connection();
-    Preparada ins(c, QStringLiteral("INSERT INTO tblCadenixRecibo (%1) VALUES (%2)")
-                         .arg(nombres.join(QStringLiteral(", ")), huecos.join(QStringLiteral(", "))));
+    Preparada ins(c,
+                  QStringLiteral("INSERT INTO tblCadenixRecibo (%1) VALUES (%2)")
+                      .arg(nombres.join(QStringLiteral(", ")), huecos.join(QStringLiteral(", "))));
     auto fecha = [](const QString &s) {
         return QDate(s.left(4).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt());
     };
@@ -247,24 +251,24 @@ double crudoComprobacion(db::Database &b, db::Database &tmp, const QString &fich
 
 // The import pass by hand: per accepted work row, in one transaction, the policy update,
 // the policy read, the receipt code, and the rows the engine wrote for it.
-double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libros,
-                        const Escrito &e)
+double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libros, const Escrito &e)
 {
     QSqlDatabase c = b.connection();
-    Preparada actualiza(c, QStringLiteral("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, "
-                                          "VtoRecibo = ?, Prima = ?, Total = ?, Comision = ?, "
-                                          "Impuesto = ?, RecExt = ?, Consorcio = ? WHERE Codigo = ?"));
-    Preparada lee(c, QStringLiteral(
-                         "SELECT po.*, cia.Retencion, pro.Retencion, sub.Ret, sub.GruCom, "
-                         "sub.Comision, cob.Ret, ins.IDInspector, prd.PNT FROM Poliza po "
-                         "LEFT OUTER JOIN Cliente cli ON cli.Codigo = po.Tomador "
-                         "LEFT OUTER JOIN Compania cia ON cia.Codigo = po.Compania "
-                         "LEFT OUTER JOIN Proveedo pro ON pro.Codigo = po.Proveedor "
-                         "LEFT OUTER JOIN Ramo prd ON prd.Codigo = po.Ramo "
-                         "LEFT OUTER JOIN Subagent sub ON sub.Codigo = po.Subagente "
-                         "LEFT OUTER JOIN Subagent cob ON cob.Codigo = po.Cobrador "
-                         "LEFT OUTER JOIN tblInspector ins ON ins.IDInspector = po.Inspector "
-                         "WHERE po.Codigo = ?"));
+    Preparada actualiza(c,
+                        QStringLiteral("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, "
+                                       "VtoRecibo = ?, Prima = ?, Total = ?, Comision = ?, "
+                                       "Impuesto = ?, RecExt = ?, Consorcio = ? WHERE Codigo = ?"));
+    Preparada lee(
+        c, QStringLiteral("SELECT po.*, cia.Retencion, pro.Retencion, sub.Ret, sub.GruCom, "
+                          "sub.Comision, cob.Ret, ins.IDInspector, prd.PNT FROM Poliza po "
+                          "LEFT OUTER JOIN Cliente cli ON cli.Codigo = po.Tomador "
+                          "LEFT OUTER JOIN Compania cia ON cia.Codigo = po.Compania "
+                          "LEFT OUTER JOIN Proveedo pro ON pro.Codigo = po.Proveedor "
+                          "LEFT OUTER JOIN Ramo prd ON prd.Codigo = po.Ramo "
+                          "LEFT OUTER JOIN Subagent sub ON sub.Codigo = po.Subagente "
+                          "LEFT OUTER JOIN Subagent cob ON cob.Codigo = po.Cobrador "
+                          "LEFT OUTER JOIN tblInspector ins ON ins.IDInspector = po.Inspector "
+                          "WHERE po.Codigo = ?"));
     Preparada comision(c, QStringLiteral("SELECT PNCT, A1 FROM RamCom WHERE Ramo = ? AND "
                                          "GruCom = ?"));
     Preparada maximo(c, QStringLiteral("SELECT MAX(Codigo) FROM Recibo"));
@@ -395,8 +399,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     b.exec(QStringLiteral("DELETE FROM Recibo"));
     dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
     dbemp.exec(QStringLiteral("DELETE FROM Asi"));
-    const double crudoC =
-        crudoComprobacion(b, tmp, fichero, TCadenixGenerali().TablaRecibos());
+    const double crudoC = crudoComprobacion(b, tmp, fichero, TCadenixGenerali().TablaRecibos());
     const double crudoI = crudoImportacion(b, tmp, libros, e);
 
     std::printf("%s: %d records, %lld entry lines\n"

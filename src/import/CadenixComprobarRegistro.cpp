@@ -142,8 +142,7 @@ bool TCadenixComprobarRegistro::ComprobarPolizaDuplicada(const QStringList &regi
 }
 
 int TCadenixComprobarRegistro::BuscarPolizaRecibo(const QStringList &registro,
-                                                  const QString &poliza,
-                                                  const QString &certificado,
+                                                  const QString &poliza, const QString &certificado,
                                                   const QString &recibo, const QString &compania)
 {
     const QString numero = SinCerosIzquierda(poliza);
@@ -196,8 +195,9 @@ int TCadenixComprobarRegistro::BuscarPolizaRecibo(const QStringList &registro,
                                             : c.numerosRecibo.algunoTerminaEn(numRecibo);
     if (existe) {
         resultado = 0;
-        mensaje = QStringLiteral("Recibo nº ") + recibo + QStringLiteral(" ya existe en compañía nº ") +
-                  compania + QStringLiteral(" y no será importado.") +
+        mensaje = QStringLiteral("Recibo nº ") + recibo +
+                  QStringLiteral(" ya existe en compañía nº ") + compania +
+                  QStringLiteral(" y no será importado.") +
                   QStringLiteral(" Puede eliminar el recibo que ya existe o ignorar este error y "
                                  "el recibo no será importado para evitar una duplicidad.");
         detalle.clear();

@@ -101,8 +101,8 @@ TCampoCadenix Texto(const char *nombre, int posicion, int longitud, int ancho)
 }
 TCampoCadenix TextoRecortado(const char *nombre, int posicion, int longitud, int ancho)
 {
-    return de(nombre, db::FieldType::String, posicion, longitud,
-              TConversionCadenix::TextoRecortado, ancho > 0 ? ancho : longitud);
+    return de(nombre, db::FieldType::String, posicion, longitud, TConversionCadenix::TextoRecortado,
+              ancho > 0 ? ancho : longitud);
 }
 TCampoCadenix Entero(const char *nombre, int posicion, int longitud)
 {
@@ -110,8 +110,8 @@ TCampoCadenix Entero(const char *nombre, int posicion, int longitud)
 }
 TCampoCadenix Importe(const char *nombre, int posicion, int longitud, int decimales)
 {
-    TCampoCadenix c = de(nombre, db::FieldType::Currency, posicion, longitud,
-                         TConversionCadenix::Importe);
+    TCampoCadenix c =
+        de(nombre, db::FieldType::Currency, posicion, longitud, TConversionCadenix::Importe);
     c.decimales = decimales;
     return c;
 }
@@ -129,8 +129,8 @@ TCampoCadenix FechaDDMMAAAA(const char *nombre, int posicion)
 }
 TCampoCadenix Marca(const char *nombre, int posicion, const char *marca)
 {
-    TCampoCadenix c = de(nombre, db::FieldType::Boolean, posicion,
-                         int(qstrlen(marca)), TConversionCadenix::Marca);
+    TCampoCadenix c = de(nombre, db::FieldType::Boolean, posicion, int(qstrlen(marca)),
+                         TConversionCadenix::Marca);
     c.marca = QString::fromLatin1(marca);
     return c;
 }
@@ -176,8 +176,8 @@ bool decimal(const QString &pieza, double *v)
     QString s = pieza.trimmed();
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    QString sinSigno = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? s.mid(1)
-                                                                                         : s;
+    QString sinSigno =
+        s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? s.mid(1) : s;
     sinSigno.remove(QLatin1Char('.'));
     if (!digitos(sinSigno) || s.count(QLatin1Char('.')) > 1)
         return false;
@@ -432,8 +432,7 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
                 const TRegistroCadenix r = LeerRecibo(linea);
                 const int id = comprueba.BuscarPolizaRecibo(
                     Registro, r.texto(m_def.campoPoliza),
-                    m_def.campoCertificado.isEmpty() ? QString()
-                                                     : r.texto(m_def.campoCertificado),
+                    m_def.campoCertificado.isEmpty() ? QString() : r.texto(m_def.campoCertificado),
                     r.texto(m_def.campoRecibo), compania);
                 fila.clear();
                 fila << id;
@@ -451,8 +450,7 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
     w.finish();
 }
 
-bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &,
-                                            const QDate &cargo)
+bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, const QDate &cargo)
 {
     ui::HourglassGuard reloj;
     db::Database &tmp = *Entorno.tmp;
@@ -497,17 +495,17 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &,
                     p.push_back({QString(), a.valor(r)});
                 p.push_back({QString(), poliza});
                 // The policy takes the file's values in the receipt's own transaction.
-                const auto res = crea.Crea(
-                    poliza, m_def.tipoRecibo ? m_def.tipoRecibo(r) : QString(),
-                    m_def.cobro ? m_def.cobro(r) : std::nullopt, cargo,
-                    m_def.retencion ? m_def.retencion(r) : Money(),
-                    [&] { return base.exec(actualiza, p) > 0; });
+                const auto res =
+                    crea.Crea(poliza, m_def.tipoRecibo ? m_def.tipoRecibo(r) : QString(),
+                              m_def.cobro ? m_def.cobro(r) : std::nullopt, cargo,
+                              m_def.retencion ? m_def.retencion(r) : Money(),
+                              [&] { return base.exec(actualiza, p) > 0; });
                 if (res.recibo != 0) {
                     ++Importados;
                 } else {
                     const QString recibo = r.texto(m_def.campoRecibo);
-                    Fallos.push_back({recibo.isEmpty() ? r.texto(m_def.campoPoliza) : recibo,
-                                      res.motivo});
+                    Fallos.push_back(
+                        {recibo.isEmpty() ? r.texto(m_def.campoPoliza) : recibo, res.motivo});
                 }
             }
             AvanzaBarra();

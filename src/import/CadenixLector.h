@@ -33,9 +33,9 @@ class Database;
 // What the passes of a reader work with; the import master fills it.
 struct TEntornoCadenix
 {
-    db::Database *base = nullptr; // DBSEG
-    db::Database *tmp = nullptr;  // DBTMP, the work tables
-    TDCnt *cnt = nullptr;         // posting; none: receipts without entries
+    db::Database *base = nullptr;  // DBSEG
+    db::Database *tmp = nullptr;   // DBTMP, the work tables
+    TDCnt *cnt = nullptr;          // posting; none: receipts without entries
     QProgressBar *barra = nullptr; // BarraProgreso of the running pass
     int codigoMediador = 0;
     QDate hoy = QDate::currentDate();
@@ -95,15 +95,15 @@ bool LectorCadenixDisponible(const QString &codigoFormato);
 
 // How a field's piece of the line becomes its value.
 enum class TConversionCadenix {
-    Texto,         // as it stands (the table drops trailing blanks)
+    Texto,          // as it stands (the table drops trailing blanks)
     TextoRecortado, // blanks trimmed at both ends
-    Entero,        // an integer ("00123" is 123)
-    Importe,       // a signed decimal number over 10^decimales
-    FechaAAAAMMDD, // year, month, day
-    FechaAAMMDD,   // two-digit year in the hundred years that begin 50 years back
+    Entero,         // an integer ("00123" is 123)
+    Importe,        // a signed decimal number over 10^decimales
+    FechaAAAAMMDD,  // year, month, day
+    FechaAAMMDD,    // two-digit year in the hundred years that begin 50 years back
     FechaDDMMAAAA,
-    Marca,         // true when the piece is exactly the mark
-    Calculado,     // not in the line: the reader's own rule sets it
+    Marca,     // true when the piece is exactly the mark
+    Calculado, // not in the line: the reader's own rule sets it
 };
 
 // A piece that does not convert: the conversion error ends the pass, or the value is 0
@@ -175,7 +175,7 @@ TAsignaPoliza Suma(const char *campoPoliza, const QStringList &camposRegistro);
 // The declaration of a receipt file reader.
 struct TLectorRecibosDef
 {
-    QString nombre; // display name
+    QString nombre;                    // display name
     std::vector<TCampoCadenix> campos; // the work table after IDPoliza, in table order
     QStringList ordenLectura; // the order the line's fields are converted; empty: table order
     // Which lines are records (all when not given).

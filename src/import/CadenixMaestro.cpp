@@ -239,7 +239,8 @@ const std::vector<Detector> &detectores()
          }},
         {"5",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
-             return f.longitud(1, {526}) && f.letra(1, 15, "ABCT") && EsFechaAAAAMMDD(f.linea(1), 94);
+             return f.longitud(1, {526}) && f.letra(1, 15, "ABCT") &&
+                    EsFechaAAAAMMDD(f.linea(1), 94);
          }},
         {"6",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
@@ -302,8 +303,8 @@ const std::vector<Detector> &detectores()
          }},
         {"15",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
-             return f.longitud(1, {725, 726}) && f.letra(1, 44, "134") &&
-                    f.letra(1, 111, "012") && EsFechaAAAAMMDD(f.linea(1), 658);
+             return f.longitud(1, {725, 726}) && f.letra(1, 44, "134") && f.letra(1, 111, "012") &&
+                    EsFechaAAAAMMDD(f.linea(1), 658);
          }},
         {"16",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
@@ -402,8 +403,8 @@ const std::vector<Detector> &detectores()
                  return false;
              const QString l = f.linea(2);
              return enteroNoMenosUno(CampoDelimitado(l, QLatin1Char(';'), 0)) &&
-                    EsFechaRegional(conBarras(CampoDelimitado(l, QLatin1Char(';'), 2),
-                                              QLatin1Char('-'))) &&
+                    EsFechaRegional(
+                        conBarras(CampoDelimitado(l, QLatin1Char(';'), 2), QLatin1Char('-'))) &&
                     numeroNoCero(CampoDelimitado(l, QLatin1Char(';'), 6));
          }},
         {"37",
@@ -426,7 +427,8 @@ const std::vector<Detector> &detectores()
              const QString periodo = CampoPuntoComa(l, 23).toUpper();
              Money importe;
              return Money::parse(CampoPuntoComa(l, 2).trimmed(), &importe) &&
-                    EsFechaRegional(CampoPuntoComa(l, 6)) && EsFechaRegional(CampoPuntoComa(l, 7)) &&
+                    EsFechaRegional(CampoPuntoComa(l, 6)) &&
+                    EsFechaRegional(CampoPuntoComa(l, 7)) &&
                     (periodo == QLatin1String("SEMESTRAL") || periodo == QLatin1String("ANUAL"));
          }},
     };
@@ -517,9 +519,8 @@ void TCadenixMaestro::AsignarCompania()
         NombreCompania = rs.rows[0].value(1).toString();
         return;
     }
-    CodigoCompania =
-        sys::IniFile(ArchivoIni).readString(QStringLiteral("Cadenix"), CodigoFormato,
-                                            QStringLiteral("0"));
+    CodigoCompania = sys::IniFile(ArchivoIni)
+                         .readString(QStringLiteral("Cadenix"), CodigoFormato, QStringLiteral("0"));
     // The stored value is an insurer's code: anything else assigns none.
     bool ok = false;
     const int codigo = CodigoCompania.trimmed().toInt(&ok);
@@ -543,8 +544,7 @@ void TCadenixMaestro::GuardarAsignacion()
                      {QStringLiteral(":c"), CodigoCompania.toInt()}});
         return;
     }
-    sys::IniFile(ArchivoIni).writeString(QStringLiteral("Cadenix"), CodigoFormato,
-                                         CodigoCompania);
+    sys::IniFile(ArchivoIni).writeString(QStringLiteral("Cadenix"), CodigoFormato, CodigoCompania);
 }
 
 std::unique_ptr<TCadenixLector> TCadenixMaestro::lector(QProgressBar *barra)
@@ -573,13 +573,15 @@ bool TCadenixMaestro::AnalizarFichero(QProgressBar *barra)
             l->ComprobarRecibos(Fichero, CodigoCompania);
     }
     if (PolizasElegidas && m_tmp.tableExists(kTablaCadenixPoliza))
-        Importables = m_tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixPoliza WHERE "
-                                                  "Correcto = :v"),
-                                   {{QStringLiteral(":v"), true}})
+        Importables = m_tmp
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixPoliza WHERE "
+                                                 "Correcto = :v"),
+                                  {{QStringLiteral(":v"), true}})
                           .toInt();
     if (RecibosElegidos && m_tmp.tableExists(kTablaCadenixRecibo))
-        Importables = m_tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixRecibo WHERE "
-                                                  "IDPoliza <> 0"))
+        Importables = m_tmp
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixRecibo WHERE "
+                                                 "IDPoliza <> 0"))
                           .toInt();
     return ContarIncidencias() != 0;
 }

@@ -12,8 +12,8 @@ QStringList LeeLineasCadenix(const QString &ruta)
 {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("No se puede abrir el fichero ") + ruta + QStringLiteral(
-                            ": ") + f.errorString());
+        throw db::Error(QStringLiteral("No se puede abrir el fichero ") + ruta +
+                        QStringLiteral(": ") + f.errorString());
     QByteArray bytes = f.readAll();
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
@@ -144,8 +144,8 @@ QString CampoCsvComillas(const QString &linea, int n)
     }
     campo.remove(QLatin1Char('"'));
     static const int decimales[] = {11, 12, 13, 17, 18, 20, 21};
-    if (!campo.isEmpty() && std::find(std::begin(decimales), std::end(decimales), n) !=
-                                std::end(decimales)) {
+    if (!campo.isEmpty() &&
+        std::find(std::begin(decimales), std::end(decimales), n) != std::end(decimales)) {
         const qsizetype punto = campo.indexOf(QLatin1Char('.'));
         if (punto >= 0)
             campo[punto] = QLatin1Char(',');
@@ -220,10 +220,10 @@ namespace {
 
 bool terminaEnSociedad(const QString &t)
 {
-    static const char *const sufijos[] = {
-        " S.L.",   " SL",   ",S.L.",   ",SL",   " S.A.",  " SA",   ",S.A.", ",SA",
-        " S.L.L.", " SLL",  ",S.L.L.", ",SLL",  " S.A.L.", " SAL", ",S.A.L.", ",SAL",
-        " C.B.",   " CB",   "S.I.",    "S.I.,", ",C.B.",  ",CB"};
+    static const char *const sufijos[] = {" S.L.",   " SL",   ",S.L.",   ",SL",  " S.A.",   " SA",
+                                          ",S.A.",   ",SA",   " S.L.L.", " SLL", ",S.L.L.", ",SLL",
+                                          " S.A.L.", " SAL",  ",S.A.L.", ",SAL", " C.B.",   " CB",
+                                          "S.I.",    "S.I.,", ",C.B.",   ",CB"};
     for (const char *s : sufijos)
         if (t.endsWith(QLatin1String(s)))
             return true;
@@ -290,7 +290,8 @@ bool fechaValida(int anio, int mes, int dia)
 bool EsFechaPiezas(const QString &linea, int dia, int mes, int anio, int longitudAnio)
 {
     return fechaValida(EnteroPieza(PiezaFija(linea, anio, longitudAnio)),
-                       EnteroPieza(PiezaFija(linea, mes, 2)), EnteroPieza(PiezaFija(linea, dia, 2)));
+                       EnteroPieza(PiezaFija(linea, mes, 2)),
+                       EnteroPieza(PiezaFija(linea, dia, 2)));
 }
 
 bool EsFechaAAAAMMDD(const QString &linea, int p)

@@ -83,8 +83,8 @@ TCreaReciboPoliza::TCreaReciboPoliza(db::Database &base, TDCnt *cnt)
 }
 
 TCreaReciboPoliza::Resultado TCreaReciboPoliza::Crea(int poliza, const QString &tipo,
-                                                     std::optional<bool> cobro,
-                                                     const QDate &cargo, Money retencion,
+                                                     std::optional<bool> cobro, const QDate &cargo,
+                                                     Money retencion,
                                                      const std::function<bool()> &antes)
 {
     Resultado res;
@@ -142,9 +142,8 @@ TCreaReciboPoliza::Resultado TCreaReciboPoliza::Crea(int poliza, const QString &
         const QString ca = p.texto("PNT");
         const Money comA = p.dinero("Comision");
         // "C" (the commission itself) is a base of the other sides only.
-        const Money baseA = ca == QLatin1String("C")
-                                ? Money()
-                                : base(ca, prima, bonifica, total, comA, Money());
+        const Money baseA =
+            ca == QLatin1String("C") ? Money() : base(ca, prima, bonifica, total, comA, Money());
         const double porA = porcentaje(comA, baseA);
         double retA = 0;
         Money ira;
@@ -186,10 +185,10 @@ TCreaReciboPoliza::Resultado TCreaReciboPoliza::Crea(int poliza, const QString &
         if (cobrador != subAgente && cobrador != 0 && cobrador != codigoMediador) {
             const int gruCom = p.entero("GruComCob");
             if (gruCom != 0) {
-                const db::ResultSet rc = m_base.select(
-                    QStringLiteral(
-                        "SELECT MaxCob, ComCob, MinCob FROM RamCom WHERE Ramo = :r AND GruCom = :g"),
-                    {{QStringLiteral(":r"), ramo}, {QStringLiteral(":g"), gruCom}});
+                const db::ResultSet rc =
+                    m_base.select(QStringLiteral("SELECT MaxCob, ComCob, MinCob FROM RamCom WHERE "
+                                                 "Ramo = :r AND GruCom = :g"),
+                                  {{QStringLiteral(":r"), ramo}, {QStringLiteral(":g"), gruCom}});
                 if (!rc.rows.isEmpty()) {
                     const Money maxCob = rc.money(0, 0), minCob = rc.money(0, 2);
                     porC = rc.rows[0].value(1).toDouble();

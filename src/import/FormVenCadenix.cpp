@@ -74,8 +74,8 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     EligeFichero = [](QWidget *padre) {
         QFileDialog d(padre, QStringLiteral("Elija el fichero de datos a procesar por CADENIX"));
-        d.setNameFilters({QStringLiteral("Todos los archivos (*)"),
-                          QStringLiteral("dBase (*.dbf)"), QStringLiteral("Paradox (*.db)"),
+        d.setNameFilters({QStringLiteral("Todos los archivos (*)"), QStringLiteral("dBase (*.dbf)"),
+                          QStringLiteral("Paradox (*.db)"),
                           QStringLiteral("Microsoft Access (*.mdb)"),
                           QStringLiteral("Texto (*.txt)")});
         d.setFileMode(QFileDialog::ExistingFile);
@@ -504,10 +504,10 @@ void TFormVenCadenix::muestraFallos()
     if (m.Fallos.empty())
         return;
     // What was not imported is told, with its reason, instead of passing in silence.
-    QString texto = m.Fallos.size() == 1
-                        ? QStringLiteral("1 registro no ha sido importado:")
-                        : QStringLiteral("%1 registros no han sido importados:")
-                              .arg(m.Fallos.size());
+    QString texto =
+        m.Fallos.size() == 1
+            ? QStringLiteral("1 registro no ha sido importado:")
+            : QStringLiteral("%1 registros no han sido importados:").arg(m.Fallos.size());
     int listados = 0;
     for (const TFalloCadenix &f : m.Fallos) {
         if (++listados > 30) {

@@ -58,11 +58,11 @@ protected:
     std::vector<Incidencia> incidencias()
     {
         std::vector<Incidencia> v;
-        for (const auto &f :
-             app().DBTemp()
-                 .select("SELECT Tipo, Referencia, Mensaje, Detalle, Registro FROM "
-                         "tblCadenixInforme")
-                 .rows)
+        for (const auto &f : app()
+                                 .DBTemp()
+                                 .select("SELECT Tipo, Referencia, Mensaje, Detalle, Registro FROM "
+                                         "tblCadenixInforme")
+                                 .rows)
             v.push_back({f.value(0).toInt(), f.value(1).toString(), f.value(2).toString(),
                          f.value(3).toString(), f.value(4).toString()});
         return v;
@@ -77,7 +77,7 @@ TEST_P(CadenixComprobarRegistroTest, ReceiptsFindTheirPolicyByTheEndOfItsNumber)
     struct Caso
     {
         const char *poliza, *certificado, *recibo;
-        int esperado; // 0: not importable
+        int esperado;        // 0: not importable
         const char *mensaje; // "" for no incident
     };
     const Caso casos[] = {
@@ -154,7 +154,8 @@ TEST_P(CadenixComprobarRegistroTest, DuplicatePoliciesAndLongTexts)
     EXPECT_EQ(inc[0].tipo, 4);
     EXPECT_EQ(inc[0].referencia, "000123");
     EXPECT_EQ(inc[0].mensaje, QStringLiteral("Póliza nº 000123 compañía nº 12 ya existe."));
-    EXPECT_EQ(inc[0].detalle, QStringLiteral("La póliza no será importada para evitar duplicidad."));
+    EXPECT_EQ(inc[0].detalle,
+              QStringLiteral("La póliza no será importada para evitar duplicidad."));
     EXPECT_EQ(inc[0].registro, "Poliza=000123");
     EXPECT_EQ(inc[1].referencia.size(), 20);
     EXPECT_EQ(inc[1].mensaje.size(), 200);

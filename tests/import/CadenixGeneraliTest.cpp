@@ -35,9 +35,8 @@ struct Linea1475
     QString retenciones[5] = {"000000000000225", "000000000000075", "000000000000000",
                               "000000000000000", "000000000000000"};
     QString extorno = "N";
-    QString priNet = "000000000030000", impuesto = "000000000002000",
-            recargo = "000000000000500", consorcio = "000000000000300",
-            total = "000000000032800";
+    QString priNet = "000000000030000", impuesto = "000000000002000", recargo = "000000000000500",
+            consorcio = "000000000000300", total = "000000000032800";
 
     QString texto() const
     {
@@ -141,8 +140,12 @@ protected:
 
     int poliza(const char *numero)
     {
-        return d->poliza({.poliza = numero, .compania = kCia, .ramo = ramo,
-                          .tomador = d->cliente(), .subAgente = kSub, .fecAlta = {2025, 1, 1},
+        return d->poliza({.poliza = numero,
+                          .compania = kCia,
+                          .ramo = ramo,
+                          .tomador = d->cliente(),
+                          .subAgente = kSub,
+                          .fecAlta = {2025, 1, 1},
                           .prima = eur(100)});
     }
 
@@ -293,9 +296,8 @@ TEST_P(CadenixGeneraliTest, InsurerAssignment)
     auto m = maestro();
     const QString ruta = fichero({Linea1475().texto()});
     // The stored code, and what is not one.
-    for (const auto &[guardado, esperado] :
-         std::vector<std::pair<QString, QString>>{{"12", "12"}, {"0", ""}, {"abc", ""},
-                                                   {"77", ""}, {"12 OR 1=1", ""}}) {
+    for (const auto &[guardado, esperado] : std::vector<std::pair<QString, QString>>{
+             {"12", "12"}, {"0", ""}, {"abc", ""}, {"77", ""}, {"12 OR 1=1", ""}}) {
         sys::IniFile(ini()).writeString("Cadenix", "23", guardado);
         ASSERT_TRUE(m->IdentificarFichero(ruta));
         EXPECT_EQ(m->CodigoCompania, esperado) << guardado.toStdString();

@@ -123,10 +123,10 @@ TEST_F(CadenixDetectores, EachFormatByItsOwnLines)
         {"19", {csv1, "\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\" 15/01/2024\""}},
         {"20", {"cabecera", "otra", L(188, {{21, "15012024"}, {29, "16012024"}})}},
         {"21", {L(160, {{1, fecha}, {9, "X"}, {74, "1"}})}},
-        {"22", {L(110, {{46, "0012"}, {102, "N"}, {103, "P"}, {54, "15"}, {57, "01"}, {60, "2024"}})}},
+        {"22",
+         {L(110, {{46, "0012"}, {102, "N"}, {103, "P"}, {54, "15"}, {57, "01"}, {60, "2024"}})}},
         {"38",
-         {L(130, {{1, "Modo de Cobro"}, {56, "Fecha vto.recibo"}, {115, "Prima Total"}}),
-          "datos"}},
+         {L(130, {{1, "Modo de Cobro"}, {56, "Fecha vto.recibo"}, {115, "Prima Total"}}), "datos"}},
         {"23", {L(1475, {{1, "G"}, {29, fecha}})}},
         {"25",
          {L(126, {{1, QStringLiteral("NºPóliza")}, {10, QStringLiteral("NºRecibo")}}),
@@ -169,8 +169,8 @@ TEST_F(CadenixDetectores, LookAlikesAreDecidedByTheOrder)
 
 TEST_F(CadenixDetectores, FilesNoDetectorKnows)
 {
-    EXPECT_EQ(detecta({"", {}, "txt", QByteArray()}), "");       // empty
-    EXPECT_EQ(detecta({"", {"una sola línea"}}), "");             // one line
+    EXPECT_EQ(detecta({"", {}, "txt", QByteArray()}), "");                    // empty
+    EXPECT_EQ(detecta({"", {"una sola línea"}}), "");                         // one line
     EXPECT_EQ(detecta({"", {L(145, {{65, "150100"}, {71, "160124"}})}}), ""); // year 00
     EXPECT_EQ(detecta({"", {L(1474, {{1, "G"}, {29, "20240115"}})}}), "");
     // An EIAC file with neither policies nor receipts is not one.

@@ -30,8 +30,7 @@ TEST(CadenixRutinas, FixedAndDelimitedPieces)
     // The delimited list: quotes, doubled quotes, blanks between items, a final delimiter.
     EXPECT_EQ(ListaDelimitada(QStringLiteral("A; \"b;c\" ;\"d\"\"e\";")),
               (QStringList{"A", "b;c", "d\"e", ""}));
-    EXPECT_EQ(ListaDelimitada(QStringLiteral("uno dos;tres")),
-              (QStringList{"uno", "dos", "tres"}));
+    EXPECT_EQ(ListaDelimitada(QStringLiteral("uno dos;tres")), (QStringList{"uno", "dos", "tres"}));
 }
 
 TEST(CadenixRutinas, QuotedCsvFields)
@@ -72,9 +71,12 @@ TEST(CadenixRutinas, TextsAndCodes)
     {
         const char *nombre;
         int tipo;
-    } tipos[] = {{"Construcciones Pérez, S.L.", 37}, {"Talleres Sur SA", 29},
-                 {"Obras Norte s.l.l.", 36},          {"Uno y Dos, C.B.", 6},
-                 {"Juan Pérez", 0},                   {"Laboral Sur SLA", 31}};
+    } tipos[] = {{"Construcciones Pérez, S.L.", 37},
+                 {"Talleres Sur SA", 29},
+                 {"Obras Norte s.l.l.", 36},
+                 {"Uno y Dos, C.B.", 6},
+                 {"Juan Pérez", 0},
+                 {"Laboral Sur SLA", 31}};
     for (const auto &t : tipos)
         EXPECT_EQ(TipoClienteSociedad(QString::fromUtf8(t.nombre)), t.tipo) << t.nombre;
 }
@@ -85,12 +87,13 @@ TEST(CadenixRutinas, PeriodicityBetweenDates)
     {
         QDate desde, hasta;
         const char *forPago;
-    } casos[] = {{{2024, 1, 1}, {2024, 4, 1}, "T"},  {{2024, 1, 1}, {2025, 1, 1}, "A"},
-                 {{2024, 1, 1}, {2024, 2, 1}, "M"},  {{2024, 1, 1}, {2024, 3, 1}, "B"},
-                 {{2024, 1, 1}, {2024, 5, 1}, "C"},  {{2024, 1, 1}, {2024, 7, 1}, "S"},
-                 {{2024, 1, 1}, {2024, 6, 1}, "A"},  {{}, {2024, 6, 1}, "A"}};
+    } casos[] = {{{2024, 1, 1}, {2024, 4, 1}, "T"}, {{2024, 1, 1}, {2025, 1, 1}, "A"},
+                 {{2024, 1, 1}, {2024, 2, 1}, "M"}, {{2024, 1, 1}, {2024, 3, 1}, "B"},
+                 {{2024, 1, 1}, {2024, 5, 1}, "C"}, {{2024, 1, 1}, {2024, 7, 1}, "S"},
+                 {{2024, 1, 1}, {2024, 6, 1}, "A"}, {{}, {2024, 6, 1}, "A"}};
     for (const auto &c : casos)
-        EXPECT_EQ(ForPagoEntreFechas(c.desde, c.hasta), c.forPago) << c.hasta.toString().toStdString();
+        EXPECT_EQ(ForPagoEntreFechas(c.desde, c.hasta), c.forPago)
+            << c.hasta.toString().toStdString();
 }
 
 TEST(CadenixRutinas, RoundingHalvesToEven)
@@ -99,8 +102,8 @@ TEST(CadenixRutinas, RoundingHalvesToEven)
     EXPECT_EQ(RedondeaEnteroPar(6.5), 6);
     EXPECT_EQ(RedondeaEnteroPar(6.51), 7);
     EXPECT_EQ(RedondeaEnteroPar(-2.5), -2);
-    EXPECT_EQ(RedondeaCentimosPar(Money::fromRaw(1250)).raw(), 1200);  // 0.125 -> 0.12
-    EXPECT_EQ(RedondeaCentimosPar(Money::fromRaw(1350)).raw(), 1400);  // 0.135 -> 0.14
+    EXPECT_EQ(RedondeaCentimosPar(Money::fromRaw(1250)).raw(), 1200); // 0.125 -> 0.12
+    EXPECT_EQ(RedondeaCentimosPar(Money::fromRaw(1350)).raw(), 1400); // 0.135 -> 0.14
     EXPECT_EQ(RedondeaCentimosPar(Money::fromRaw(1251)).raw(), 1300);
     EXPECT_EQ(RedondeaCentimosPar(Money::fromRaw(-1250)).raw(), -1200);
 }

@@ -60,8 +60,12 @@ protected:
         d->subagente({.codigo = 1, .nombre = "Oficina"});
         Compania(kCia, "Generali Prueba");
         const int ramo = d->producto({.compania = kCia});
-        d->poliza({.poliza = "G01000012345", .compania = kCia, .ramo = ramo,
-                   .tomador = d->cliente(), .subAgente = 1, .fecAlta = {2025, 1, 1}});
+        d->poliza({.poliza = "G01000012345",
+                   .compania = kCia,
+                   .ramo = ramo,
+                   .tomador = d->cliente(),
+                   .subAgente = 1,
+                   .fecAlta = {2025, 1, 1}});
         sys::IniFile(ini()).writeString("Cadenix", "23", "12");
     }
 
@@ -164,7 +168,8 @@ TEST_P(FormVenCadenixTest, UnrecognisedFileAndUserAssignment)
     EXPECT_FALSE(f->BitBtnSig->isEnabled());
     ASSERT_EQ(mensajes.size(), 1u);
     EXPECT_TRUE(mensajes[0].text.startsWith("El fichero no ha podido ser identificado."));
-    EXPECT_TRUE(mensajes[0].text.contains(QStringLiteral("\t· Formato de fichero no implementado.")));
+    EXPECT_TRUE(
+        mensajes[0].text.contains(QStringLiteral("\t· Formato de fichero no implementado.")));
     EXPECT_TRUE(mensajes[0].text.endsWith("contactar con KESTOVANDA Soporte."));
 
     // Without a stored insurer, Next waits for the user's choice, which is stored.
@@ -211,9 +216,8 @@ TEST_P(FormVenCadenixTest, IncidentReportToPdf)
 {
     TCadenixMaestro m(app().Base(), app().DBTemp(), &cnt());
     m.ArchivoIni = ini();
-    ASSERT_TRUE(m.IdentificarFichero(
-        fichero("g.txt", {linea("000099999", "R1"), linea("000088888", "R2"),
-                          linea("000012345", "R3")})));
+    ASSERT_TRUE(m.IdentificarFichero(fichero(
+        "g.txt", {linea("000099999", "R1"), linea("000088888", "R2"), linea("000012345", "R3")})));
     m.RecibosElegidos = true;
     ASSERT_TRUE(m.AnalizarFichero(nullptr));
 

@@ -33,22 +33,22 @@ TLectorRecibosDef DefinicionRecibos1475(const QString &nombre, int anchoRecibo)
                 Importe("Recargo", 1217, 15),
                 Importe("Total", 1247, 15),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    d.ordenLectura = {"Cia",    "Ramo",   "PolCia", "AplCia", "RecCia",   "FecEfe",    "FecCar",
-                      "FecVto", "NumAge", "NumCob", "ComFac", "RetFac",   "ComAb1",    "RetAb1",
-                      "ComAb2", "RetAb2", "ComAb3", "RetAb3", "ComAb4",   "RetAb4",    "Extorno",
+    d.ordenLectura = {"Cia",    "Ramo",     "PolCia",  "AplCia",    "RecCia", "FecEfe", "FecCar",
+                      "FecVto", "NumAge",   "NumCob",  "ComFac",    "RetFac", "ComAb1", "RetAb1",
+                      "ComAb2", "RetAb2",   "ComAb3",  "RetAb3",    "ComAb4", "RetAb4", "Extorno",
                       "PriNet", "Impuesto", "Recargo", "Consorcio", "Total"};
     d.esRegistro = [](const QString &linea) { return linea.size() == 1475; };
     // The insurer collects the receipts its agent does not.
     d.calcula = [](TRegistroCadenix &r) {
-        r.pon(QStringLiteral("CobCia"), r.entero(QStringLiteral("NumAge")) !=
-                                            r.entero(QStringLiteral("NumCob")));
+        r.pon(QStringLiteral("CobCia"),
+              r.entero(QStringLiteral("NumAge")) != r.entero(QStringLiteral("NumCob")));
     };
     const QStringList comisiones{"ComFac", "ComAb1", "ComAb2", "ComAb3", "ComAb4"};
     const QStringList retenciones{"RetFac", "RetAb1", "RetAb2", "RetAb3", "RetAb4"};
-    d.asignaPoliza = {poliza::Copia("RecCia", "RecCia"),    poliza::Copia("EfeRecibo", "FecEfe"),
-                      poliza::Copia("VtoRecibo", "FecVto"), poliza::Copia("Prima", "PriNet"),
-                      poliza::Copia("Total", "Total"),      poliza::Suma("Comision", comisiones),
-                      poliza::Copia("Impuesto", "Impuesto"), poliza::Copia("RecExt", "Recargo"),
+    d.asignaPoliza = {poliza::Copia("RecCia", "RecCia"),      poliza::Copia("EfeRecibo", "FecEfe"),
+                      poliza::Copia("VtoRecibo", "FecVto"),   poliza::Copia("Prima", "PriNet"),
+                      poliza::Copia("Total", "Total"),        poliza::Suma("Comision", comisiones),
+                      poliza::Copia("Impuesto", "Impuesto"),  poliza::Copia("RecExt", "Recargo"),
                       poliza::Copia("Consorcio", "Consorcio")};
     d.tipoRecibo = [](const TRegistroCadenix &r) {
         return r.logico(QStringLiteral("Extorno")) ? QStringLiteral("E") : QStringLiteral("C");
