@@ -46,9 +46,10 @@ QString hoyTexto()
 
 } // namespace
 
-QWidget *TFormVenCadenix::pagina(const QString &titulo, const QStringList &textos)
+QVBoxLayout *TFormVenCadenix::pagina(const QString &titulo, const QStringList &textos)
 {
     auto *w = new QWidget;
+    PageControlMas->addWidget(w);
     auto *lay = new QVBoxLayout(w);
     lay->setContentsMargins(10, 10, 10, 10);
     auto *t = new QLabel(titulo);
@@ -63,7 +64,7 @@ QWidget *TFormVenCadenix::pagina(const QString &titulo, const QStringList &texto
         l->setWordWrap(true);
         lay->addWidget(l);
     }
-    return w;
+    return lay;
 }
 
 TFormVenCadenix::TFormVenCadenix(QWidget *owner)
@@ -94,7 +95,7 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
     lay->addWidget(PageControlMas, 1);
 
     // 0, welcome.
-    PageControlMas->addWidget(pagina(
+    pagina(
         QStringLiteral("Asistente para conexión con entidades aseguradoras"),
         {QStringLiteral("Utilice Cadenix para importar información de clientes, productos, "
                         "garantías, pólizas, recibos, comisiones, ... facilitada por las "
@@ -103,14 +104,13 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
                         "'Siguiente' para importar la información a Tramonta."),
          QStringLiteral("¡ATENCIÓN! si es la primera vez que utiliza Cadenix, le aconsejamos que "
                         "lea la ayuda o contacte con nuestro departamento de soporte para "
-                        "consultar cualquier duda.")}));
+                        "consultar cualquier duda.")});
 
     // 1, file.
     {
-        QWidget *p = pagina(QStringLiteral("Ruta y fichero origen"),
-                            {QStringLiteral("Indique la ruta y nombre del fichero con la "
-                                            "información facilitada por la aseguradora.")});
-        auto *v = static_cast<QVBoxLayout *>(p->layout());
+        QVBoxLayout *v = pagina(QStringLiteral("Ruta y fichero origen"),
+                                {QStringLiteral("Indique la ruta y nombre del fichero con la "
+                                                "información facilitada por la aseguradora.")});
         v->addSpacing(8);
         auto *lFic = new QLabel(QStringLiteral("Fichero origen"));
         v->addWidget(lFic);
@@ -138,18 +138,15 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         form->addRow(QStringLiteral("Información:"), LabelNumReg);
         form->addRow(QStringLiteral("Estado:"), LabelEst);
         v->addLayout(form);
-        v->addStretch();
-        PageControlMas->addWidget(p);
     }
 
     // 2, options.
     {
-        QWidget *p = pagina(
+        QVBoxLayout *v = pagina(
             QStringLiteral("Opciones de importación"),
             {QStringLiteral("Fije las opciones que desea para el proceso de importación. Si el "
                             "fichero contiene datos de pólizas y recibos, primero importe las "
                             "pólizas y después los recibos.")});
-        auto *v = static_cast<QVBoxLayout *>(p->layout());
         v->addSpacing(8);
         RadioButtonPol =
             new QRadioButton(QStringLiteral("Clientes / Productos / Patrimonios / Pólizas"));
@@ -171,37 +168,31 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         h->addWidget(BitBtnAsi);
         form->addRow(QStringLiteral("Compañía:"), h);
         v->addLayout(form);
-        v->addStretch();
-        PageControlMas->addWidget(p);
     }
 
     // 3, analysis.
     {
-        QWidget *p = pagina(
+        QVBoxLayout *v = pagina(
             QStringLiteral("Analizar información"),
             {QStringLiteral("Cadenix ya está preparado para analizar los datos. Haga clic en "
                             "'Analizar', para verificar los ficheros de información."),
              QStringLiteral("Al finalizar este proceso se mostrará un informe detallado en caso "
                             "de encontrar alguna incidencia en los datos.")});
-        auto *v = static_cast<QVBoxLayout *>(p->layout());
         v->addSpacing(12);
         ProgressBarAna = new QProgressBar;
         ProgressBarAna->setTextVisible(false);
         v->addWidget(ProgressBarAna);
-        v->addStretch();
-        PageControlMas->addWidget(p);
     }
 
     // 4, incidents.
     {
-        QWidget *p = pagina(
+        QVBoxLayout *v = pagina(
             QStringLiteral("Informe incidencias"),
             {QStringLiteral("Compruebe estas incidencias ahora y vuelva a realizar el proceso de "
                             "análisis o haga clic en 'Siguiente' para continuar. Los datos con "
                             "incidencia podrán ser importados más tarde."),
              QStringLiteral("Haga clic en el botón de 'Enviar' para imprimir un listado con las "
                             "incidencias.")});
-        auto *v = static_cast<QVBoxLayout *>(p->layout());
         m_inc = std::make_unique<db::Query>(&DApp->DBTemp());
         m_dsInc = new db::DataSource(m_inc.get(), this);
         m_filasInc = std::make_unique<report::DatasetRows>(*m_inc);
@@ -216,16 +207,14 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         BitBtnEnv->setToolTip(QStringLiteral("Enviar informe"));
         h->addWidget(BitBtnEnv);
         v->addLayout(h);
-        PageControlMas->addWidget(p);
     }
 
     // 5, import.
     {
-        QWidget *p = pagina(QStringLiteral("Importar datos"),
-                            {QStringLiteral("Ahora ya están preparados los datos para ser "
-                                            "importados. Haga clic en 'Importar' para realizar "
-                                            "los siguientes procesos:")});
-        auto *v = static_cast<QVBoxLayout *>(p->layout());
+        QVBoxLayout *v = pagina(QStringLiteral("Importar datos"),
+                                {QStringLiteral("Ahora ya están preparados los datos para ser "
+                                                "importados. Haga clic en 'Importar' para realizar "
+                                                "los siguientes procesos:")});
         LabelImpPol = new QLabel(QStringLiteral("Importar Pólizas. Se añaden los datos del "
                                                 "fichero facilitado por la entidad aseguradora."));
         LabelImpRec = new QLabel(QStringLiteral("Importar Recibos. Se añaden los datos del "
@@ -239,19 +228,17 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         ProgressBarImp = new QProgressBar;
         ProgressBarImp->setTextVisible(false);
         v->addWidget(ProgressBarImp);
-        v->addStretch();
-        PageControlMas->addWidget(p);
     }
 
     // 6, end.
-    PageControlMas->addWidget(pagina(
+    pagina(
         QStringLiteral("Fin del proceso"),
         {QStringLiteral("Finalizado el proceso de importación, realice algunas de las siguientes "
                         "acciones:"),
          QStringLiteral("Haga clic en 'Inicio' para procesar otro fichero de datos."),
          QStringLiteral("Procese informes para visualizar la información importada."),
          QStringLiteral("Revise la ayuda sobre cadenix, donde encontrará información sobre los "
-                        "distintos procesos adicionales a realizar tras importar los ficheros.")}));
+                        "distintos procesos adicionales a realizar tras importar los ficheros.")});
     for (int i = 0; i < PageControlMas->count(); ++i)
         static_cast<QVBoxLayout *>(PageControlMas->widget(i)->layout())->addStretch();
 

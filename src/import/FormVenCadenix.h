@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QVBoxLayout;
 namespace db {
 class DataSource;
 class Query;
@@ -70,7 +71,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    QWidget *pagina(const QString &titulo, const QStringList &textos);
+    // A new page with its bold title and explanations; its layout, for the controls.
+    QVBoxLayout *pagina(const QString &titulo, const QStringList &textos);
     void ocupado(bool si);
     void muestraFallos();
 

@@ -4,68 +4,24 @@
 // assignment and the fiscal-year test.
 
 #include "import/readers/CadenixGenerali.h"
+#include "DatosCadenix.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "import/CadenixMaestro.h"
 #include "import/CadenixTablas.h"
-#include "platform/sys/Cp1252.h"
 #include "platform/sys/IniFile.h"
 #include "receipts/MotorRecibo.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/QtPrint.h"
 
-#include <QFile>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
 namespace {
 
 using test::eur;
-
-// One record of the layout; amounts as the 15 characters of the file.
-struct Linea1475
-{
-    QString cia = "G", ramo = "01", poliza = "000012345", aplicacion = "APL001";
-    QString recibo = "123456789X";
-    QString efecto = "20250301", cargo = "20250301", vto = "20260301";
-    QString agente = "00012", cobrador = "00012";
-    QString comisiones[5] = {"000000000001500", "000000000000500", "000000000000000",
-                             "000000000000000", "000000000000000"};
-    QString retenciones[5] = {"000000000000225", "000000000000075", "000000000000000",
-                              "000000000000000", "000000000000000"};
-    QString extorno = "N";
-    QString priNet = "000000000030000", impuesto = "000000000002000", recargo = "000000000000500",
-            consorcio = "000000000000300", total = "000000000032800";
-
-    QString texto() const
-    {
-        QString s(1475, QLatin1Char(' '));
-        auto pon = [&](int pos, const QString &t) { s.replace(pos - 1, t.size(), t); };
-        pon(1, cia);
-        pon(2, ramo);
-        pon(4, poliza);
-        pon(13, aplicacion);
-        pon(19, recibo);
-        pon(29, efecto);
-        pon(37, cargo);
-        pon(45, vto);
-        pon(56, agente);
-        pon(64, cobrador);
-        const int com[] = {69, 134, 199, 264, 329}, ret[] = {99, 164, 229, 294, 359};
-        for (int i = 0; i < 5; ++i) {
-            pon(com[i], comisiones[i]);
-            pon(ret[i], retenciones[i]);
-        }
-        pon(391, extorno);
-        pon(1187, priNet);
-        pon(1202, impuesto);
-        pon(1217, recargo);
-        pon(1232, consorcio);
-        pon(1247, total);
-        return s;
-    }
-};
+using test::Linea1475;
 
 TEST(CadenixGenerali, TheLayoutsFields)
 {
@@ -151,12 +107,7 @@ protected:
 
     QString fichero(const QStringList &lineas)
     {
-        const QString ruta = dirDatos() + "/recibos.txt";
-        QFile f(ruta);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QString &l : lineas)
-            f.write(sys::toCp1252(l) + "\r\n");
-        return ruta;
+        return test::FicheroCadenix(dirDatos() + "/recibos.txt", lineas);
     }
 
     std::unique_ptr<TCadenixMaestro> maestro()

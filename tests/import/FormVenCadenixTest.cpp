@@ -3,12 +3,12 @@
 // printed to PDF.
 
 #include "import/FormVenCadenix.h"
+#include "DatosCadenix.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "import/QRCadenixLisError.h"
 #include "platform/db/Database.h"
 #include "platform/report/PreparedReport.h"
-#include "platform/sys/Cp1252.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/DBGrid.h"
 #include "support/ContabilidadFixture.h"
@@ -16,7 +16,6 @@
 #include "support/QtPrint.h"
 #include "support/VentanasTest.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,21 +29,13 @@ using test::eur;
 
 constexpr int kCia = 12;
 
-// A 1475-character record of policy number numero (positions 4-12) and receipt recibo.
+// A record of policy number numero (positions 4-12) and receipt recibo.
 QString linea(const QString &numero, const QString &recibo)
 {
-    QString s(1475, QLatin1Char('0'));
-    auto pon = [&](int pos, const QString &t) { s.replace(pos - 1, t.size(), t); };
-    pon(1, "G01");
-    pon(4, numero);
-    pon(19, recibo.leftJustified(10));
-    pon(29, "20250301");
-    pon(37, "20250301");
-    pon(45, "20260301");
-    pon(391, "N");
-    pon(1187, "000000000030000");
-    pon(1247, "000000000032000");
-    return s;
+    test::Linea1475 l;
+    l.poliza = numero;
+    l.recibo = recibo;
+    return l.texto();
 }
 
 class FormVenCadenixTest : public test::ContabilidadFixture
@@ -73,12 +64,7 @@ protected:
 
     QString fichero(const QString &nombre, const QStringList &lineas)
     {
-        const QString ruta = dirDatos() + "/" + nombre;
-        QFile f(ruta);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QString &l : lineas)
-            f.write(sys::toCp1252(l) + "\r\n");
-        return ruta;
+        return test::FicheroCadenix(dirDatos() + "/" + nombre, lineas);
     }
 
     std::unique_ptr<TFormVenCadenix> ventana()
