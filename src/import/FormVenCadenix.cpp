@@ -407,12 +407,26 @@ bool TFormVenCadenix::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
-void TFormVenCadenix::ocupado(bool si)
+bool TFormVenCadenix::mientrasOcupado(const std::function<void()> &trabajo)
 {
-    BitBtnSig->setEnabled(!si);
-    BitBtnAnt->setEnabled(!si);
-    BitBtnCer->setEnabled(!si);
-    setEnabled(!si);
+    // The window and its buttons wait for the pass; they come back before any error is told.
+    auto ocupado = [this](bool si) {
+        BitBtnSig->setEnabled(!si);
+        BitBtnAnt->setEnabled(!si);
+        BitBtnCer->setEnabled(!si);
+        setEnabled(!si);
+    };
+    std::exception_ptr error;
+    ocupado(true);
+    try {
+        trabajo();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ocupado(false);
+    if (error)
+        ui::reportException(error, this);
+    return !error;
 }
 
 void TFormVenCadenix::BitBtnSigClick()
@@ -437,18 +451,8 @@ void TFormVenCadenix::BitBtnSigClick()
         m.PolizasElegidas = RadioButtonPol->isChecked();
         m.RecibosElegidos = RadioButtonRec->isChecked();
         bool incidencias = false;
-        std::exception_ptr error;
-        ocupado(true);
-        try {
-            incidencias = m.AnalizarFichero(ProgressBarAna);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        ocupado(false);
-        if (error) {
-            ui::reportException(error, this);
+        if (!mientrasOcupado([&] { incidencias = m.AnalizarFichero(ProgressBarAna); }))
             return;
-        }
         MuestraPagina(incidencias ? Incidencias : Importacion);
         return;
     }
@@ -464,18 +468,8 @@ void TFormVenCadenix::BitBtnSigClick()
         QDate cargo;
         if (!sys::parseDate(MaskEditFecCar->text(), &cargo))
             cargo = QDate::currentDate();
-        std::exception_ptr error;
-        ocupado(true);
-        try {
-            m.ImportarFichero(ProgressBarImp, cargo);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        ocupado(false);
-        if (error) {
-            ui::reportException(error, this);
+        if (!mientrasOcupado([&] { m.ImportarFichero(ProgressBarImp, cargo); }))
             return;
-        }
         MuestraPagina(Fin);
         muestraFallos();
         return;

@@ -73,7 +73,8 @@ protected:
 private:
     // A new page with its bold title and explanations; its layout, for the controls.
     QVBoxLayout *pagina(const QString &titulo, const QStringList &textos);
-    void ocupado(bool si);
+    // Runs a pass with the window disabled; false when it ended with an error (reported).
+    bool mientrasOcupado(const std::function<void()> &trabajo);
     void muestraFallos();
 
     std::unique_ptr<TCadenixMaestro> m_maestro;

@@ -72,42 +72,12 @@ TEST(CadenixGenerali, TheLayoutsFields)
     EXPECT_THROW(g.LeerRecibo(mala.texto()), std::exception);
 }
 
-constexpr int kCia = 12;
-constexpr int kSub = 5;
-
-class CadenixGeneraliTest : public test::ContabilidadFixture
+class CadenixGeneraliTest : public test::CadenixFixture
 {
 protected:
-    void SetUp() override
-    {
-        test::ContabilidadFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CodigoMediador = 1;
-        d = std::make_unique<test::DatosRecibos>();
-        d->subagente({.codigo = 1, .nombre = "Oficina"});
-        Compania(kCia, "Generali Prueba");
-        d->subagente({.codigo = kSub, .nombre = "Luis Pérez", .comision = "N"});
-        ramo = d->producto({.compania = kCia, .pnt = "P"});
-        sys::IniFile(ini()).writeString("Cadenix", "23", QString::number(kCia));
-    }
-
-    QString ini() const { return dirDatos() + "/Tramonta.ini"; }
-
-    int poliza(const char *numero)
-    {
-        return d->poliza({.poliza = numero,
-                          .compania = kCia,
-                          .ramo = ramo,
-                          .tomador = d->cliente(),
-                          .subAgente = kSub,
-                          .fecAlta = {2025, 1, 1},
-                          .prima = eur(100)});
-    }
-
     QString fichero(const QStringList &lineas)
     {
-        return test::FicheroCadenix(dirDatos() + "/recibos.txt", lineas);
+        return CadenixFixture::fichero("recibos.txt", lineas);
     }
 
     std::unique_ptr<TCadenixMaestro> maestro()
@@ -117,9 +87,6 @@ protected:
         m->hoy = Fecha(6, 1);
         return m;
     }
-
-    std::unique_ptr<test::DatosRecibos> d;
-    int ramo = 0;
 };
 
 TEST_P(CadenixGeneraliTest, CheckAndImportThroughTheMaster)

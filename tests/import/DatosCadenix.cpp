@@ -1,6 +1,8 @@
 #include "DatosCadenix.h"
 
+#include "core/Configuracion.h"
 #include "platform/sys/Cp1252.h"
+#include "platform/sys/IniFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -42,6 +44,31 @@ QString Linea1475::texto() const
     pon(1232, consorcio);
     pon(1247, total);
     return s;
+}
+
+void CadenixFixture::SetUp()
+{
+    ContabilidadFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    CodigoMediador = 1;
+    d = std::make_unique<DatosRecibos>();
+    d->subagente({.codigo = 1, .nombre = "Oficina"});
+    Compania(kCia, "Generali Prueba");
+    d->subagente({.codigo = kSub, .nombre = "Luis Pérez", .comision = "N"});
+    ramo = d->producto({.compania = kCia, .pnt = "P"});
+    sys::IniFile(ini()).writeString("Cadenix", "23", QString::number(kCia));
+}
+
+int CadenixFixture::poliza(const char *numero)
+{
+    return d->poliza({.poliza = numero,
+                      .compania = kCia,
+                      .ramo = ramo,
+                      .tomador = d->cliente(),
+                      .subAgente = kSub,
+                      .fecAlta = {2025, 1, 1},
+                      .prima = eur(100)});
 }
 
 } // namespace test

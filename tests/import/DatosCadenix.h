@@ -2,8 +2,12 @@
 // Insurer files the import tests build: a file of lines in the Windows code page, and one
 // record of the 1475-character layout.
 
+#include "support/ContabilidadFixture.h"
+#include "support/DatosRecibos.h"
+
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace test {
 
@@ -26,6 +30,30 @@ struct Linea1475
             consorcio = "000000000000300", total = "000000000032800";
 
     QString texto() const;
+};
+
+// The posting fixture with the insurer of the files (12, "Generali Prueba") assigned to the
+// 1475-character format in Tramonta.ini, the broker's office (1), a sub-agent (5) and a
+// product.
+class CadenixFixture : public ContabilidadFixture
+{
+protected:
+    static constexpr int kCia = 12;
+    static constexpr int kSub = 5;
+
+    void SetUp() override;
+
+    QString ini() const { return dirDatos() + "/Tramonta.ini"; }
+    // A policy of the insurer with that number, started on 1 January.
+    int poliza(const char *numero);
+    // A file of the data directory.
+    QString fichero(const QString &nombre, const QStringList &lineas)
+    {
+        return FicheroCadenix(dirDatos() + "/" + nombre, lineas);
+    }
+
+    std::unique_ptr<DatosRecibos> d;
+    int ramo = 0;
 };
 
 } // namespace test

@@ -27,8 +27,6 @@ namespace {
 
 using test::eur;
 
-constexpr int kCia = 12;
-
 // A record of policy number numero (positions 4-12) and receipt recibo.
 QString linea(const QString &numero, const QString &recibo)
 {
@@ -38,33 +36,15 @@ QString linea(const QString &numero, const QString &recibo)
     return l.texto();
 }
 
-class FormVenCadenixTest : public test::ContabilidadFixture
+class FormVenCadenixTest : public test::CadenixFixture
 {
 protected:
     void SetUp() override
     {
-        test::ContabilidadFixture::SetUp();
+        test::CadenixFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CodigoMediador = 1;
-        d = std::make_unique<test::DatosRecibos>();
-        d->subagente({.codigo = 1, .nombre = "Oficina"});
-        Compania(kCia, "Generali Prueba");
-        const int ramo = d->producto({.compania = kCia});
-        d->poliza({.poliza = "G01000012345",
-                   .compania = kCia,
-                   .ramo = ramo,
-                   .tomador = d->cliente(),
-                   .subAgente = 1,
-                   .fecAlta = {2025, 1, 1}});
-        sys::IniFile(ini()).writeString("Cadenix", "23", "12");
-    }
-
-    QString ini() const { return dirDatos() + "/Tramonta.ini"; }
-
-    QString fichero(const QString &nombre, const QStringList &lineas)
-    {
-        return test::FicheroCadenix(dirDatos() + "/" + nombre, lineas);
+        poliza("G01000012345");
     }
 
     std::unique_ptr<TFormVenCadenix> ventana()
@@ -82,8 +62,6 @@ protected:
         if (!dir.isEmpty())
             w.grab().save(dir + "/" + nombre + ".png");
     }
-
-    std::unique_ptr<test::DatosRecibos> d;
 };
 
 TEST_P(FormVenCadenixTest, AWholeRun)
