@@ -7,6 +7,7 @@
 // receipt code, receipt row, entry headers, lines and account totals. Same run, printed as
 // ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
+#include "ComunBench.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Configuracion.h"
@@ -39,16 +40,11 @@ constexpr int kCompania = 12;
 
 int registros()
 {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
-    return ok && n > 0 ? n : 50000;
+    return bench::filas(50000);
 }
 
-void falla(const char *que)
-{
-    std::fprintf(stderr, "%s\n", que);
-    std::exit(1);
-}
+using bench::falla;
+using bench::Preparada;
 
 QString numero(int i)
 {
@@ -129,45 +125,6 @@ void preparaDatos(db::Database &b, int n, const QString &fichero)
     }
 }
 
-QVariant almacenado(const QSqlDatabase &c, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QVariant();
-    if (v.typeId() == QMetaType::QDate && c.driverName() == QLatin1String("QSQLITE"))
-        return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    return v;
-}
-
-struct Preparada
-{
-    QSqlQuery q;
-    Preparada(QSqlDatabase c, const QString &sql) : q(c)
-    {
-        if (!q.prepare(sql))
-            falla(qPrintable(QStringLiteral("%1: %2").arg(sql, q.lastError().text())));
-    }
-    void ejecuta(const QSqlDatabase &c, const QVector<QVariant> &v)
-    {
-        for (int i = 0; i < v.size(); ++i)
-            q.bindValue(i, almacenado(c, v[i]));
-        if (!q.exec())
-            falla(qPrintable(q.lastError().text()));
-    }
-};
-
-QString insercion(const QString &tabla, const db::ResultSet &rs)
-{
-    QStringList nombres, huecos;
-    for (const db::ColumnInfo &c : rs.columns) {
-        nombres << c.name;
-        huecos << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(tabla, nombres.join(QStringLiteral(", ")), huecos.join(QStringLiteral(", ")));
-}
-
 struct Escrito
 {
     db::ResultSet recibos, cabeceras, lineas;
@@ -205,7 +162,7 @@ double crudoComprobacion(db::Database &b, db::Database &tmp, const QString &fich
         huecos << QStringLiteral("?");
     }
     QSqlDatabase c = tmp.connection();
-    Preparada ins(c,
+    Preparada ins(tmp,
                   QStringLiteral("INSERT INTO tblCadenixRecibo (%1) VALUES (%2)")
                       .arg(nombres.join(QStringLiteral(", ")), huecos.join(QStringLiteral(", "))));
     auto fecha = [](const QString &s) {
@@ -238,7 +195,7 @@ double crudoComprobacion(db::Database &b, db::Database &tmp, const QString &fich
         for (int p : {1187, 1202, 1232, 1217, 1247})
             v[k++] = importe(l.mid(p - 1, 15));
         v[k++] = l.mid(55, 5) != l.mid(63, 5);
-        ins.ejecuta(c, v);
+        ins.fila(tmp, v);
         if (++enTramo == 5000) {
             c.commit();
             c.transaction();
@@ -254,12 +211,12 @@ double crudoComprobacion(db::Database &b, db::Database &tmp, const QString &fich
 double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libros, const Escrito &e)
 {
     QSqlDatabase c = b.connection();
-    Preparada actualiza(c,
+    Preparada actualiza(b,
                         QStringLiteral("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, "
                                        "VtoRecibo = ?, Prima = ?, Total = ?, Comision = ?, "
                                        "Impuesto = ?, RecExt = ?, Consorcio = ? WHERE Codigo = ?"));
     Preparada lee(
-        c, QStringLiteral("SELECT po.*, cia.Retencion, pro.Retencion, sub.Ret, sub.GruCom, "
+        b, QStringLiteral("SELECT po.*, cia.Retencion, pro.Retencion, sub.Ret, sub.GruCom, "
                           "sub.Comision, cob.Ret, ins.IDInspector, prd.PNT FROM Poliza po "
                           "LEFT OUTER JOIN Cliente cli ON cli.Codigo = po.Tomador "
                           "LEFT OUTER JOIN Compania cia ON cia.Codigo = po.Compania "
@@ -269,35 +226,12 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
                           "LEFT OUTER JOIN Subagent cob ON cob.Codigo = po.Cobrador "
                           "LEFT OUTER JOIN tblInspector ins ON ins.IDInspector = po.Inspector "
                           "WHERE po.Codigo = ?"));
-    Preparada comision(c, QStringLiteral("SELECT PNCT, A1 FROM RamCom WHERE Ramo = ? AND "
+    Preparada comision(b, QStringLiteral("SELECT PNCT, A1 FROM RamCom WHERE Ramo = ? AND "
                                          "GruCom = ?"));
-    Preparada maximo(c, QStringLiteral("SELECT MAX(Codigo) FROM Recibo"));
-    Preparada recibo(c, insercion(QStringLiteral("Recibo"), e.recibos));
-    Preparada cabecera(c, insercion(libros + QStringLiteral(".Asi"), e.cabeceras));
-    Preparada linea(c, insercion(libros + QStringLiteral(".Asiento"), e.lineas));
-    Preparada numeroAsiento(c, QStringLiteral("SELECT MAX(Asiento) FROM %1.Asi").arg(libros));
-    QSqlQuery saldo[13];
-    for (int mes = 1; mes <= 12; ++mes) {
-        saldo[mes] = QSqlQuery(c);
-        saldo[mes].prepare(QStringLiteral("UPDATE %1.Cuenta SET D%2 = ROUND(CAST(COALESCE(D%2, "
-                                          "0) + ? AS NUMERIC), 4), H%2 = ROUND(CAST(COALESCE(H%2, "
-                                          "0) + ? AS NUMERIC), 4) WHERE Cuenta = ?")
-                               .arg(libros)
-                               .arg(mes));
-    }
-    const int ndCab = e.cabeceras.columnIndex(QStringLiteral("ND"));
-    const int codCab = e.cabeceras.columnIndex(QStringLiteral("Codigo"));
-    const int asiLin = e.lineas.columnIndex(QStringLiteral("Asiento"));
-    const int fechaLin = e.lineas.columnIndex(QStringLiteral("Fecha"));
-    const int cuentaLin = e.lineas.columnIndex(QStringLiteral("Cuenta"));
-    const int dLin = e.lineas.columnIndex(QStringLiteral("D"));
-    const int hLin = e.lineas.columnIndex(QStringLiteral("H"));
-    std::multimap<int, int> cabeceras;
-    std::multimap<qint64, int> lineas;
-    for (int i = 0; i < e.cabeceras.rows.size(); ++i)
-        cabeceras.emplace(e.cabeceras.rows[i][ndCab].toInt(), i);
-    for (int i = 0; i < e.lineas.rows.size(); ++i)
-        lineas.emplace(e.lineas.rows[i][asiLin].toLongLong(), i);
+    Preparada maximo(b, QStringLiteral("SELECT MAX(Codigo) FROM Recibo"));
+    Preparada numeroAsiento(b, QStringLiteral("SELECT MAX(Asiento) FROM %1.Asi").arg(libros));
+    bench::Insercion recibo(b, QStringLiteral("Recibo"), e.recibos);
+    bench::AsientosCrudos asientos(b, libros, e.cabeceras, e.lineas);
     QHash<int, int> reciboDePoliza;
     const int codRec = e.recibos.columnIndex(QStringLiteral("Codigo"));
     const int polRec = e.recibos.columnIndex(QStringLiteral("Poliza"));
@@ -318,30 +252,17 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
         double com = 0;
         for (int k = 6; k <= 10; ++k)
             com += w[k].toDouble();
-        actualiza.ejecuta(c, {w[1], w[2], w[3], w[4], w[5], com, w[11], w[12], w[13], poliza});
-        lee.ejecuta(c, {poliza});
+        actualiza.fila(b, {w[1], w[2], w[3], w[4], w[5], com, w[11], w[12], w[13], poliza});
+        lee.fila(b, {poliza});
         lee.q.next();
-        comision.ejecuta(c, {1, 1});
+        comision.fila(b, {1, 1});
         comision.q.next();
-        maximo.ejecuta(c, {});
+        maximo.fila(b, {});
         maximo.q.next();
-        recibo.ejecuta(c, r);
-        for (auto [it, fin] = cabeceras.equal_range(r[codRec].toInt()); it != fin; ++it) {
-            numeroAsiento.ejecuta(c, {});
-            numeroAsiento.q.next();
-            const auto &cab = e.cabeceras.rows[it->second];
-            cabecera.ejecuta(c, cab);
-            for (auto [l, lfin] = lineas.equal_range(cab[codCab].toLongLong()); l != lfin; ++l) {
-                const auto &lin = e.lineas.rows[l->second];
-                linea.ejecuta(c, lin);
-                QSqlQuery &s = saldo[lin[fechaLin].toDate().month()];
-                s.bindValue(0, lin[dLin]);
-                s.bindValue(1, lin[hLin]);
-                s.bindValue(2, lin[cuentaLin]);
-                if (!s.exec())
-                    falla(qPrintable(s.lastError().text()));
-            }
-        }
+        numeroAsiento.fila(b, {});
+        numeroAsiento.q.next();
+        recibo.fila(b, r);
+        asientos.escribe(r[codRec].toInt());
         c.commit();
     }
     return double(t.nsecsElapsed()) / 1e6;
