@@ -602,6 +602,9 @@ bool TCadenixMaestro::ImportarFichero(QProgressBar *barra, const QDate &cargo)
                   QStringLiteral(" necesita abrirse para realizar este proceso."));
         return false;
     }
+    // Every receipt is posted: without the posting module nothing is imported.
+    if (!m_cnt)
+        throw db::Error(QStringLiteral("La contabilidad no está abierta."));
     Importados = 0;
     Fallos.clear();
     auto l = lector(barra);
