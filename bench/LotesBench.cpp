@@ -11,6 +11,7 @@
 #include "accounting/core/DCnt.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Configuracion.h"
+#include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
@@ -312,23 +313,33 @@ int main(int argc, char **argv)
     const int n = filas();
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
+    const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));
     QDir().mkpath(datos);
+    QDir().mkpath(privado);
     {
-        db::Database lite(QStringLiteral("DBSEG"));
-        lite.open(db::Location::sqlite(datos));
-        mide("SQLite", lite, n);
+        // The settlement reads through the program's data module, as its window does.
+        TDApp dapp;
+        DApp = &dapp;
+        if (!dapp.ConectaA(db::Location::sqlite(datos), db::Location::scratch(privado)))
+            falla(QStringLiteral("No se pudo abrir la base de datos."));
+        mide("SQLite", dapp.Base(), n);
+        DApp = nullptr;
     }
     const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
     if (!pgConn.isEmpty()) {
         const QString esquema =
             QStringLiteral("bench%1datos")
                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        db::Database pg(QStringLiteral("DBSEG"));
-        pg.open(db::Location::postgres(pgConn, esquema));
+        TDApp dapp;
+        DApp = &dapp;
+        if (!dapp.ConectaA(db::Location::postgres(pgConn, esquema), db::Location::scratch(privado)))
+            falla(QStringLiteral("No se pudo abrir la base de datos."));
+        db::Database &pg = dapp.Base();
         mide("PostgreSQL", pg, n);
         const QString anio = UbicacionEjercicio(pg.location(), kAnio, false).schema;
         pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(anio));
         pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
+        DApp = nullptr;
     }
     return 0;
 }

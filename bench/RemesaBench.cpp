@@ -244,6 +244,85 @@ qint64 ficheroCrudo(db::Database &b, int remesa, const QString &ruta)
     return suma;
 }
 
+// The Norma 19 records (five of 162 characters per debit) from one plain query, formatted by
+// hand and written as they are made.
+qint64 ficheroCrudo19(db::Database &b, int remesa, const QString &ruta)
+{
+    QSqlQuery q = prepara(
+        b, QStringLiteral(
+               "SELECT r.Codigo, d.Importe, r.Tomador, cl.Cliente, m.NumeroCuenta, c.Compania, "
+               "p.Poliza, r.RecCia, r.Efecto, r.Vto, pat.MatRef, pat.Patrimonio, r.Prima, "
+               "r.Consorcio, r.Impuesto, r.RecExt, r.Total, m.Titular, cl.Via, cl.Direccion, "
+               "po.Poblacion, pv.Provincia, cl.Postal FROM RecBanD d "
+               "INNER JOIN Recibo r ON r.Codigo = d.Recibo "
+               "INNER JOIN Cliente cl ON cl.Codigo = r.Tomador "
+               "LEFT OUTER JOIN Poblacio po ON po.Codigo = cl.Poblacion "
+               "LEFT OUTER JOIN Provinci pv ON pv.Codigo = cl.Provincia "
+               "LEFT OUTER JOIN Poliza p ON p.Codigo = r.Poliza "
+               "LEFT OUTER JOIN Patrimo pat ON pat.IDPatrimonio = p.IDPatrimonio "
+               "LEFT OUTER JOIN Compania c ON c.Codigo = r.Compania "
+               "INNER JOIN CliMan m ON m.IDClienteMandato = d.IDClienteMandato "
+               "WHERE d.RecBan = ? AND d.Sit = 'C' ORDER BY d.Codigo"));
+    q.addBindValue(remesa);
+    ejecuta(q);
+    QFile out(ruta);
+    if (!out.open(QIODevice::WriteOnly))
+        return -1;
+    const auto campo = [](const QString &t, int ancho) { return RellenaDerecha(t, ancho); };
+    const auto euros = [](const QVariant &v) { return QString::number(v.toDouble(), 'f', 2); };
+    const QString pre = QStringLiteral("B12345678000") + QString(12, QLatin1Char(' '));
+    QByteArray datos;
+    qint64 suma = 0;
+    const auto linea = [&](const QString &l) { datos += campo(l, 162).toLatin1() + "\r\n"; };
+    linea(QStringLiteral("5180") + pre + QStringLiteral("Correduría Prueba S.L."));
+    linea(QStringLiteral("5380") + pre + QStringLiteral("Correduría Prueba S.L."));
+    int n = 0;
+    while (q.next()) {
+        const qint64 cent = qRound64(q.value(1).toDouble() * 100);
+        suma += cent;
+        ++n;
+        const QString ref = campo(q.value(2).toString(), 12);
+        linea(QStringLiteral("5680") + pre + ref + campo(q.value(3).toString(), 40) +
+              campo(q.value(4).toString().mid(4), 20) +
+              QString::number(cent).rightJustified(10, QLatin1Char('0')) +
+              campo(q.value(0).toString(), 16) +
+              campo(QStringLiteral("COMPAÑIA: ") + q.value(5).toString(), 48));
+        linea(QStringLiteral("5681") + pre + ref +
+              campo(QStringLiteral("POLIZA: ") + q.value(6).toString(), 40) +
+              campo(QStringLiteral("RECIBO: ") + q.value(7).toString(), 40) +
+              campo(QStringLiteral("PERIODO: ") +
+                        q.value(8).toDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                        QStringLiteral(" a ") +
+                        q.value(9).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                    54));
+        linea(QStringLiteral("5682") + pre + ref +
+              campo(q.value(10).toString() + QLatin1Char(' ') + q.value(11).toString(), 40) +
+              campo(QStringLiteral("PRIMA: ") + euros(q.value(12)), 40) +
+              campo(QStringLiteral("CONSORCIO: ") + euros(q.value(13)) +
+                        QStringLiteral("  IMPTOS: ") + euros(q.value(14)),
+                    54));
+        linea(QStringLiteral("5683") + pre + ref +
+              campo(QStringLiteral("IPS: ") + euros(q.value(15)) + QStringLiteral("  TOTAL: ") +
+                        euros(q.value(16)),
+                    40) +
+              campo(QStringLiteral("Seguros Prueba"), 40) + campo(QStringLiteral("TLF"), 54));
+        linea(QStringLiteral("5686") + pre + ref + campo(q.value(17).toString(), 40) +
+              campo(q.value(18).toString() + QLatin1Char(' ') + q.value(19).toString(), 40) +
+              campo(q.value(20).toString() + QStringLiteral(" (") + q.value(21).toString() +
+                        QLatin1Char(')'),
+                    35) +
+              campo(q.value(22).toString().left(5), 19));
+        if (datos.size() > (1 << 20)) {
+            out.write(datos);
+            datos.clear();
+        }
+    }
+    linea(QStringLiteral("5880") + pre + QString::number(suma) + QString::number(n));
+    linea(QStringLiteral("5980") + pre + QString::number(suma) + QString::number(n));
+    out.write(datos);
+    return suma;
+}
+
 // Receipts pending again, for the next side to start from the same rows (not timed).
 void reabre(db::Database &b)
 {
@@ -291,7 +370,7 @@ void mide(const char *nombre, db::Database &b, int n, const QString &carpeta)
     const int n19 = reglas.AnadeSeleccion(2, CondicionRecibosRemesa({}));
     t.restart();
     cobroCrudo(b, 2, false);
-    const qint64 suma19 = ficheroCrudo(b, 2, QDir(dir).filePath(QStringLiteral("crudo19.txt")));
+    const qint64 suma19 = ficheroCrudo19(b, 2, QDir(dir).filePath(QStringLiteral("crudo19.txt")));
     const double msCrudo19 = t.nsecsElapsed() / 1e6;
     reabre(b);
     b.exec(QStringLiteral("UPDATE RecBanD SET Sit = 'P' WHERE RecBan = 2"));
