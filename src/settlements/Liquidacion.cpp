@@ -288,25 +288,7 @@ constexpr int kPagina = 500;
 
 // The columns of the rows a settlement takes, and their values from a row of the receipt or
 // claim payment read with the columns its page keeps.
-const QStringList kColumnasCobrado{QStringLiteral("Liq"),    QStringLiteral("Recibo"),
-                                   QStringLiteral("Poliza"), QStringLiteral("Tomador"),
-                                   QStringLiteral("Pol"),    QStringLiteral("RecCia"),
-                                   QStringLiteral("Total"),  QStringLiteral("Por"),
-                                   QStringLiteral("Com"),    QStringLiteral("Ir")};
-QVariantList valoresCobrado(int liq, const Fila &f)
-{
-    return {liq,
-            f.entero("Codigo"),
-            f.entero("Poliza"),
-            f.entero("Tomador"),
-            nulo(f.texto("Pol")),
-            nulo(f.texto("RecCia")),
-            QVariant::fromValue(f.dinero("Total")),
-            f.v("PorA").toDouble(),
-            QVariant::fromValue(f.dinero("ComA")),
-            QVariant::fromValue(f.dinero("IRA"))};
-}
-
+// A cancelled receipt's row; a collected one's adds its commission.
 const QStringList kColumnasAnulado{QStringLiteral("Liq"),    QStringLiteral("Recibo"),
                                    QStringLiteral("Poliza"), QStringLiteral("Tomador"),
                                    QStringLiteral("Pol"),    QStringLiteral("RecCia"),
@@ -320,6 +302,16 @@ QVariantList valoresAnulado(int liq, const Fila &f)
             nulo(f.texto("Pol")),
             nulo(f.texto("RecCia")),
             QVariant::fromValue(f.dinero("Total"))};
+}
+
+const QStringList kColumnasCobrado =
+    kColumnasAnulado +
+    QStringList{QStringLiteral("Por"), QStringLiteral("Com"), QStringLiteral("Ir")};
+QVariantList valoresCobrado(int liq, const Fila &f)
+{
+    return valoresAnulado(liq, f) + QVariantList{f.v("PorA").toDouble(),
+                                                 QVariant::fromValue(f.dinero("ComA")),
+                                                 QVariant::fromValue(f.dinero("IRA"))};
 }
 
 const QStringList kColumnasPago{QStringLiteral("Liq"),       QStringLiteral("Pago"),
