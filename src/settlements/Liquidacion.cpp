@@ -283,8 +283,9 @@ QString lineasFecha(const QString &campo, const CriteriosLiquidacion &c, db::Par
     return s;
 }
 
-// Rows a building or settling pass reads and writes per page.
-constexpr int kPagina = 500;
+// Rows a building or settling pass reads and writes per page: a page's query sorts what the
+// party's index finds, so pages are large enough that it sorts a few times, not hundreds.
+constexpr int kPagina = 5000;
 
 // The columns of the rows a settlement takes, and their values from a row of the receipt or
 // claim payment read with the columns its page keeps.

@@ -2188,16 +2188,21 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
     QSet<QString> taken;
     if (c.sqlite()) {
         inLockTransaction(c, [&] {
-            for (const QString &k : keys)
-                if (c.lrun(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
-                                          "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO "
-                                          "NOTHING"),
-                           {{QStringLiteral(":t"), t},
-                            {QStringLiteral(":k"), k},
-                            {QStringLiteral(":s"), c.sessionId},
-                            {QStringLiteral(":u"), c.user}})
-                        .numRowsAffected() > 0)
+            // One statement prepared for the page, run per key.
+            QSqlQuery q(c.ldb);
+            if (!q.prepare(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
+                                          "usuario) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")))
+                c.raise(q.lastError(), q.lastQuery());
+            for (const QString &k : keys) {
+                q.bindValue(0, t);
+                q.bindValue(1, k);
+                q.bindValue(2, c.sessionId);
+                q.bindValue(3, c.user);
+                if (!q.exec())
+                    c.raise(q.lastError(), q.lastQuery());
+                if (q.numRowsAffected() > 0)
                     taken.insert(k);
+            }
         });
     } else {
         QSqlQuery q =
@@ -2238,12 +2243,17 @@ void unlockRecords(Database &db, const QString &table, const QStringList &keys)
         return;
     if (c.sqlite()) {
         inLockTransaction(c, [&] {
-            for (const QVariant &k : held)
-                c.lrun(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = :t AND "
-                                      "clave = :k AND sesion = :s"),
-                       {{QStringLiteral(":t"), t},
-                        {QStringLiteral(":k"), k},
-                        {QStringLiteral(":s"), c.sessionId}});
+            QSqlQuery q(c.ldb);
+            if (!q.prepare(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = ? AND "
+                                          "clave = ? AND sesion = ?")))
+                c.raise(q.lastError(), q.lastQuery());
+            for (const QVariant &k : held) {
+                q.bindValue(0, t);
+                q.bindValue(1, k);
+                q.bindValue(2, c.sessionId);
+                if (!q.exec())
+                    c.raise(q.lastError(), q.lastQuery());
+            }
         });
         return;
     }
