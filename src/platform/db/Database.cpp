@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "GroupedWrite.h"
 #include "WholeUnit.h"
 
 #include "Dataset.h"
@@ -2204,6 +2205,135 @@ void Database::unlockRecord(const QString &table, const QString &key)
            {{QStringLiteral(":t"), t},
             {QStringLiteral(":k"), key},
             {QStringLiteral(":s"), c.sessionId}});
+}
+
+// Batch locks (GroupedWrite.h) -------------------------------------------------------------
+
+namespace {
+
+// The connection a database is open on, and the name its locks give a table.
+Connection *lockConnection(const Database &db, const QString &table, QString *name)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QString connName = db.connection().connectionName();
+    for (const auto &w : connections()) {
+        auto c = w.lock();
+        if (!c || !c->open || c->connName != connName)
+            continue;
+        if (c->sessionId < 0)
+            return nullptr;
+        // A set of books carries its schema in the lock's table, as lockRecord writes it.
+        *name = (isBookSet(db.location()) ? db.schemaName() + QLatin1Char('.') + table : table)
+                    .toLower();
+        return c.get();
+    }
+    return nullptr;
+}
+
+// Runs f inside one transaction of the SQLite lock list: one commit for a page.
+template <class F> void inLockTransaction(Connection &c, F f)
+{
+    c.lrun(QStringLiteral("BEGIN IMMEDIATE"), {});
+    try {
+        f();
+        c.lrun(QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        try {
+            c.lrun(QStringLiteral("ROLLBACK"), {});
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+QStringList lockRecords(Database &db, const QString &table, const QStringList &keys)
+{
+    QString t;
+    Connection *cp = keys.isEmpty() ? nullptr : lockConnection(db, table, &t);
+    if (!cp)
+        return {};
+    Connection &c = *cp;
+    QSet<QString> taken;
+    if (c.sqlite()) {
+        inLockTransaction(c, [&] {
+            // One statement prepared for the page, run per key.
+            QSqlQuery q(c.ldb);
+            if (!q.prepare(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
+                                          "usuario) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")))
+                c.raise(q.lastError(), q.lastQuery());
+            for (const QString &k : keys) {
+                q.bindValue(0, t);
+                q.bindValue(1, k);
+                q.bindValue(2, c.sessionId);
+                q.bindValue(3, c.user);
+                if (!q.exec())
+                    c.raise(q.lastError(), q.lastQuery());
+                if (q.numRowsAffected() > 0)
+                    taken.insert(k);
+            }
+        });
+    } else {
+        QSqlQuery q =
+            c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
+                                  "SELECT :t, k, :s, :u FROM unnest(CAST(:ks AS TEXT[])) AS k "
+                                  "ON CONFLICT DO NOTHING RETURNING clave")
+                       .arg(c.lockPrefix),
+                   {{QStringLiteral(":t"), t},
+                    {QStringLiteral(":s"), c.sessionId},
+                    {QStringLiteral(":u"), c.user},
+                    {QStringLiteral(":ks"),
+                     sql::arrayLiteral(QVector<QVariant>(keys.cbegin(), keys.cend()))}});
+        while (q.next())
+            taken.insert(q.value(0).toString());
+    }
+    QStringList left;
+    for (const QString &k : keys) {
+        if (taken.contains(k))
+            c.held.insert({t, k});
+        else if (!left.contains(k))
+            left << k;
+    }
+    return left;
+}
+
+void unlockRecords(Database &db, const QString &table, const QStringList &keys)
+{
+    QString t;
+    Connection *cp = keys.isEmpty() ? nullptr : lockConnection(db, table, &t);
+    if (!cp)
+        return;
+    Connection &c = *cp;
+    QVector<QVariant> held;
+    for (const QString &k : keys)
+        if (c.held.erase({t, k}))
+            held << k;
+    if (held.isEmpty())
+        return;
+    if (c.sqlite()) {
+        inLockTransaction(c, [&] {
+            QSqlQuery q(c.ldb);
+            if (!q.prepare(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = ? AND "
+                                          "clave = ? AND sesion = ?")))
+                c.raise(q.lastError(), q.lastQuery());
+            for (const QVariant &k : held) {
+                q.bindValue(0, t);
+                q.bindValue(1, k);
+                q.bindValue(2, c.sessionId);
+                if (!q.exec())
+                    c.raise(q.lastError(), q.lastQuery());
+            }
+        });
+        return;
+    }
+    c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
+                          "clave = ANY(CAST(:ks AS TEXT[]))")
+               .arg(c.lockPrefix),
+           {{QStringLiteral(":t"), t},
+            {QStringLiteral(":s"), c.sessionId},
+            {QStringLiteral(":ks"), sql::arrayLiteral(held)}});
 }
 
 void Database::clearStaleLocks()
