@@ -4,8 +4,10 @@
 #include "settlements/Liquidacion.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
+#include "platform/db/Errors.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/Lotes.h"
 
 #include <gtest/gtest.h>
 
@@ -465,6 +467,28 @@ TEST_P(LiquidacionTest, AnItemAnotherWorkstationHoldsStopsTheSettling)
     EXPECT_EQ(sitPago(1), "L");
     otro.lockRecord(QStringLiteral("Recibo"), QStringLiteral("2"));
     otro.lockRecord(QStringLiteral("SinPag"), QStringLiteral("1"));
+    ExpectTodosCuadran();
+}
+
+TEST_P(LiquidacionTest, ASettleFailingInTheMiddleOfAPageLeavesEverythingAsBefore)
+{
+    fixture();
+    const int l = liq->Crea(kCia, Fecha(3, 1));
+    liq->Prel(l, {});
+    liq->CalculaLiquidacion(l);
+    // The second receipt of the page cannot be written: the first one was, inside the unit.
+    test::FallaAlActualizar(app().Base(), QStringLiteral("Recibo"), 2);
+    EXPECT_THROW(liq->Liquida(l, cnt()), db::SqlError);
+    EXPECT_FALSE(app().Base().inTransaction());
+    EXPECT_EQ(liq->Lee(l).Sit, "P");
+    for (int r : {1, 2, 3}) {
+        EXPECT_EQ(sitA(r), "C");
+        EXPECT_EQ(fSitA(r), QDate(2025, 2, 1));
+        EXPECT_TRUE(fecA(r).isNull());
+    }
+    EXPECT_EQ(sitA(5), "A");
+    EXPECT_EQ(sitPago(1), "P");
+    EXPECT_EQ(CuentaAsientos("SCL", l), 0);
     ExpectTodosCuadran();
 }
 
