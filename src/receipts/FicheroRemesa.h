@@ -39,7 +39,8 @@ public:
     // The proposed file names: "Rb000042" and "RBC000042.txt", "RB1...", "RBB...".
     static QString NombreNorma19(int remesa);
     static QString NombreSepa(int tipoMandato, int remesa);
-    // Messages that end a run before anything is done, empty when the run may go on.
+    // Messages that end a run before anything is done (the remittance's situation, the
+    // firm's NIF, the creditor account), empty when the run may go on.
     QString CompruebaSituacion(int remesa);
 
     // The checks of the charges, then the collection pass and the file. Records only, for
@@ -60,6 +61,8 @@ private:
     // columns; juntas joins what those columns read (program text only).
     db::ResultSet cargosCobrados(int remesa, const QString &columnas, const QString &juntas = {});
     QString compruebaCargos(int remesa, bool sepa);
+    // The firm's NIF and the remittance's creditor account; the refusal, empty when valid.
+    QString compruebaAcreedor(int remesa, bool sepa);
     QStringList excluidos(int remesa);
     QString finaliza(int remesa, const QString &destino, ResultadoFicheroRemesa &r);
     db::Database &m_base;
