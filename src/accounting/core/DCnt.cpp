@@ -85,6 +85,17 @@ void TDCnt::bloqueaNumeracion()
                        {{QStringLiteral(":e"), CodigoActivo}});
 }
 
+int SiguienteNumeroAsiento(db::Database &db)
+{
+    // The working set's own row orders the units that number its entries, as in the module.
+    if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
+        db.select(QStringLiteral("SELECT Codigo FROM Empresa WHERE Codigo = :e FOR UPDATE"),
+                  {{QStringLiteral(":e"),
+                    CodigoEjercicio(EjercicioAbierto.Ejercicio, EjercicioAbierto.LibrosB)}});
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
+    return !v.isValid() || v.isNull() ? 2 : qMax(v.toInt() + 1, 2);
+}
+
 // ---------------------------------------------------------------------------------------
 // The module
 

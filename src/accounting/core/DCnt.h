@@ -240,6 +240,11 @@ private:
 
 extern TDCnt *DCnt; // the one instance, created by the main window
 
+// The next entry number of the working set of books (db): the highest plus one, 2 in an
+// empty set (1 is the opening entry). Call it inside the inserting transaction: on
+// PostgreSQL it takes the set's numbering lock, held until the transaction ends.
+int SiguienteNumeroAsiento(db::Database &db);
+
 // Keeps the posting module quiet while it lives (see TDCnt::Silencioso), starting with no
 // messages kept; the module speaks again afterwards.
 class TSilencioContable
