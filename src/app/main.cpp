@@ -39,6 +39,8 @@ int creaDemo(const QString &carpeta)
     DatosInstalacion datos;
     datos.clave = clave;
     datos.nombreTitular = QStringLiteral("Correduría de demostración");
+    // A made-up NIF whose check holds, so that the demo's bank files are well formed.
+    datos.nif = QStringLiteral("B12345674");
     const QString dirDatos = QDir(carpeta).absoluteFilePath(QStringLiteral("Datos"));
     try {
         CreaDirectorioDatos(dirDatos, datos);

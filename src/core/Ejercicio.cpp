@@ -5,6 +5,9 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 
@@ -156,6 +159,32 @@ db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB
     return db::Location::postgres(datos.connection, esquema, {datos.schema});
 }
 
+void EjerciciosAlAlcance(db::Database &dbseg)
+{
+    const db::ResultSet rs =
+        dbseg.select(QStringLiteral("SELECT Ejercicio, Sit FROM Empresa WHERE Codigo = Ejercicio"));
+    struct Anio
+    {
+        int anio;
+        bool cerrado;
+    };
+    std::vector<Anio> anios;
+    for (const auto &f : rs.rows)
+        anios.push_back({f.value(0).toInt(), f.value(1).toString() == QLatin1String("C")});
+    const int actual = EjercicioActual != 0 ? EjercicioActual : QDate::currentDate().year();
+    // A closed year takes no postings: the open ones go first when not all fit.
+    std::sort(anios.begin(), anios.end(), [actual](const Anio &a, const Anio &b) {
+        if (a.cerrado != b.cerrado)
+            return !a.cerrado;
+        const int distA = qAbs(a.anio - actual), distB = qAbs(b.anio - actual);
+        return distA != distB ? distA < distB : a.anio > b.anio;
+    });
+    std::vector<db::Location> sets;
+    for (const Anio &a : anios)
+        sets.push_back(UbicacionEjercicio(dbseg.location(), a.anio, false));
+    dbseg.keepSetsReachable(sets);
+}
+
 bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
                    const ProgresoEjercicio &progreso)
 {
@@ -284,6 +313,8 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
         deshaz();
         throw;
     }
+    if (!libroB)
+        EjerciciosAlAlcance(dbseg);
     return true;
 }
 
@@ -333,4 +364,5 @@ void AbreEjercicio(db::Database &dbseg, db::Database &dbemp, int anio, bool libr
     e.Manual = e.LibrosB;
     EjercicioAbierto = e;
     EjercicioActual = ejercicio;
+    EjerciciosAlAlcance(dbseg);
 }

@@ -49,6 +49,12 @@ int TipoPlanPorDefecto(int anio);
 // own ("ej202400") that searches the data schema after it.
 db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB);
 
+// Keeps every automatic set of books within reach of a save on dbseg's connection (SQLite
+// cannot attach a year inside a transaction, so a posting dated in any year whose books
+// exist must find them attached): the open years before the closed ones, the nearest to the
+// working year first. Called when the sets change or the working year does.
+void EjerciciosAlAlcance(db::Database &dbseg);
+
 // Progress of a long operation: (position, maximum, text); null for none.
 using ProgresoEjercicio = std::function<void(int posicion, int maximo, const QString &texto)>;
 

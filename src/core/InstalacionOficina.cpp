@@ -1,6 +1,7 @@
 #include "InstalacionOficina.h"
 
 #include "DApp.h"
+#include "Nif.h"
 #include "NuevaInstalacion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -50,6 +51,9 @@ void CreaInstalacionOficina(const DatosOficina &d)
     exige(!d.carpeta.trimmed().isEmpty(), QStringLiteral("Indique la carpeta de datos."));
     exige(!titular.isEmpty(), QStringLiteral("Indique el nombre del titular."));
     exige(!nif.isEmpty(), QStringLiteral("Indique el NIF de la correduría."));
+    // The NIF identifies the firm as creditor in the bank files: a wrong one is refused here
+    // rather than by the bank.
+    exige(NifValido(nif), QStringLiteral("El NIF de la correduría '%1' no es válido.").arg(nif));
     exige(!d.clave.isEmpty(), QStringLiteral("El primer usuario necesita una contraseña."));
     const bool postgres = !d.conexionPostgres.trimmed().isEmpty();
     static const QRegularExpression identificador(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));

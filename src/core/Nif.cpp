@@ -62,6 +62,58 @@ QString LetraNif(const QString &texto)
     return texto + QChar(kLetras[numero.toLongLong() % 23]);
 }
 
+QString NifLimpio(const QString &nif)
+{
+    QString t;
+    for (const QChar c : nif)
+        if (!c.isSpace() && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            t += c.toUpper();
+    return t;
+}
+
+bool NifValido(const QString &nif)
+{
+    const QString t = NifLimpio(nif);
+    if (t.size() != 9)
+        return false;
+    auto digitos = [&](int desde, int hasta) {
+        for (int i = desde; i < hasta; ++i)
+            if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    const QChar primera = t[0];
+    const QChar ultima = t[8];
+    // NIF, NIE and the K, L, M NIFs: the letter of the number.
+    if (digitos(0, 8) || (QStringLiteral("XYZ").contains(primera) && digitos(1, 8)))
+        return LetraNif(t.left(8)) == t;
+    if (QStringLiteral("KLM").contains(primera) && digitos(1, 8)) {
+        static const char kLetras[] = "TRWAGMYFPDXBNJZSQVHLCKE";
+        return ultima == QLatin1Char(kLetras[t.mid(1, 7).toInt() % 23]);
+    }
+    // CIF: the kind of entity, seven digits and the control.
+    if (!QStringLiteral("ABCDEFGHJNPQRSUVW").contains(primera) || !digitos(1, 8))
+        return false;
+    int suma = 0;
+    for (int i = 1; i <= 7; ++i) {
+        const int d = t[i].digitValue();
+        if (i % 2 == 0) {
+            suma += d;
+        } else {
+            const int doble = 2 * d;
+            suma += doble / 10 + doble % 10;
+        }
+    }
+    const int control = (10 - suma % 10) % 10;
+    const bool digito = ultima == QChar(QLatin1Char(char('0' + control)));
+    const bool letra = ultima == QLatin1Char("JABCDEFGHI"[control]);
+    if (QStringLiteral("ABEH").contains(primera))
+        return digito;
+    if (QStringLiteral("NPQRSW").contains(primera))
+        return letra;
+    return digito || letra;
+}
+
 QString DigitosCuenta(const QString &entidad, const QString &sucursal, const QString &cuenta)
 {
     if (entidad.isEmpty() || sucursal.isEmpty() || cuenta.isEmpty())

@@ -7,6 +7,12 @@
 // An eight-digit NIF or a NIE of X, Y or Z (for 0, 1, 2) and seven digits, followed by its
 // control letter; any other text is answered unchanged.
 QString LetraNif(const QString &texto);
+// Whether a text is a Spanish tax identifier whose check holds: a NIF of eight digits, a
+// NIE (X, Y, Z) or a K, L, M NIF with its control letter, or a CIF with its control digit
+// or letter. Blanks, hyphens and dots written inside are ignored.
+bool NifValido(const QString &nif);
+// The text of a tax identifier without blanks, hyphens or dots, in upper case.
+QString NifLimpio(const QString &nif);
 // The two control digits of an account, or "" when a part is empty, the entity is not a
 // non-zero integer or the account not a non-zero number.
 QString DigitosCuenta(const QString &entidad, const QString &sucursal, const QString &cuenta);

@@ -46,7 +46,7 @@ void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion 
     pon("Regional", "HoraCortaFormato", QStringLiteral("hh:nn"));
     pon("Personalizacion", "Nombre", datos.nombreTitular);
     pon("Personalizacion", "Empresa", QString());
-    pon("Personalizacion", "Nif", QString());
+    pon("Personalizacion", "Nif", datos.nif);
     pon("Correo", "SmtpPuerto", QStringLiteral("25"));
     ini.flush();
 }

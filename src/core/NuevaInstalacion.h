@@ -14,6 +14,7 @@ struct DatosInstalacion
     QString usuario = QStringLiteral("Supervisor");
     QString clave; // the first user's password; required
     QString nombreTitular;
+    QString nif; // the firm's NIF ([Personalizacion] Nif)
     int codigoMediador = 1;
 };
 

@@ -81,6 +81,32 @@ QString TFicheroRemesa::CompruebaSituacion(int remesa)
             .toInt();
     if (tipo == kNorma19 && sit == QLatin1String("E"))
         return texto("Remesa enviada al cobro. Imposible continuar.");
+    return compruebaAcreedor(remesa, tipo != kNorma19);
+}
+
+QString TFicheroRemesa::compruebaAcreedor(int remesa, bool sepa)
+{
+    // A file the bank refuses must not be reported as sent: the creditor's identity and
+    // account are checked before any receipt is collected.
+    if (nif.trimmed().isEmpty())
+        return texto("No se puede generar la remesa: falta el NIF de la correduría.");
+    if (!NifValido(nif))
+        return texto("No se puede generar la remesa: el NIF de la correduría (") + nif.trimmed() +
+               texto(") no es válido.");
+    const db::ResultSet rb =
+        m_base.select(QStringLiteral("SELECT Pdc, Entidad, Sucursal, Control, Cuenta FROM RecBan "
+                                     "WHERE Codigo = :c"),
+                      {{QStringLiteral(":c"), remesa}});
+    if (rb.rows.isEmpty())
+        return {};
+    const auto &f = rb.rows.first();
+    const QString ccc = TRemesa::CuentaCcc(f.value(1).toInt(), f.value(2).toInt(),
+                                           f.value(3).toInt(), f.value(4).toDouble());
+    const QString pdc = f.value(0).toString().trimmed().toUpper();
+    const bool valida = CuentaDomestica(ccc) == ccc && (!sepa || IbanValido(pdc + ccc));
+    if (!valida)
+        return texto("No se puede generar la remesa: la cuenta de abono de la remesa (") +
+               (sepa ? pdc + QLatin1Char(' ') : QString()) + ccc + texto(") no es válida.");
     return {};
 }
 
@@ -263,7 +289,7 @@ ResultadoFicheroRemesa TFicheroRemesa::GeneraNorma19(int remesa, const QString &
         return r;
     }
     PresentadorNorma19 p;
-    p.nif = nif;
+    p.nif = NifLimpio(nif);
     p.nombre = nombre;
     p.empresa = empresa;
     p.telefono = telefono;

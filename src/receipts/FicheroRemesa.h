@@ -40,7 +40,8 @@ public:
     // The proposed file names: "Rb000042" and "RBC000042.txt", "RB1...", "RBB...".
     static QString NombreNorma19(int remesa);
     static QString NombreSepa(int tipoMandato, int remesa);
-    // Messages that end a run before anything is done, empty when the run may go on.
+    // Messages that end a run before anything is done (the remittance's situation, the
+    // firm's NIF, the creditor account), empty when the run may go on.
     QString CompruebaSituacion(int remesa);
 
     // The checks of the charges, then the collection pass and the file, written as its
@@ -61,6 +62,8 @@ private:
     void cargosCobrados(int remesa, const QString &columnas, const QString &juntas,
                         const std::function<bool(const db::ResultSet &)> &pagina);
     QString compruebaCargos(int remesa, bool sepa);
+    // The firm's NIF and the remittance's creditor account; the refusal, empty when valid.
+    QString compruebaAcreedor(int remesa, bool sepa);
     QStringList excluidos(int remesa);
     class Salida;
     QString finaliza(int remesa, Salida &salida, ResultadoFicheroRemesa &r);

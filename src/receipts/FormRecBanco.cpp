@@ -492,6 +492,12 @@ void TFormRecBanco::construye()
         if (e != f.AsString())
             f.SetAsString(e);
     };
+    Mas->FieldByName(campo("Cta")).OnValidate = [this](db::Field &, const QVariant &v) {
+        const QString cta =
+            ExpandeCuenta(v.toString().trimmed(), DCnt ? DCnt->DatosEjercicio.Nivel : 0);
+        if (!cta.isEmpty())
+            compruebaCuenta(cta);
+    };
     Mas->FieldByName(campo("Pdc")).OnChange = [](db::Field &f) {
         if (f.AsString() != f.AsString().toUpper())
             f.SetAsString(f.AsString().toUpper());
@@ -612,18 +618,7 @@ void TFormRecBanco::antesDeGuardar()
     const int codigo = f("Codigo").AsInteger();
     const QString sit = f("Sit").AsString();
     const bool eraTerminada = !nueva && f("Sit").OldValue().toString() == QLatin1String("T");
-    if (DCnt) {
-        // The bank sub-account must be in the books of the charge date's year.
-        if (DCnt->ActivaEjercicioFecha(false, imputa))
-            throw db::Error(QStringLiteral("No se puede abrir el ejercicio."));
-        if (DCnt->BasGesEmp()
-                .scalar(QStringLiteral("SELECT Count(*) FROM Cuenta WHERE Cuenta = :c"),
-                        {{QStringLiteral(":c"), cta}})
-                .toInt() == 0) {
-            EditCta->setFocus();
-            throw db::Error(QStringLiteral("Subcuenta ") + cta + texto(" no existe."));
-        }
-    }
+    compruebaCuenta(cta);
     if (sit == QLatin1String("T")) {
         const QString m = reglas().CompruebaTerminar(codigo);
         if (!m.isEmpty())
@@ -638,6 +633,19 @@ void TFormRecBanco::antesDeGuardar()
         if (DCnt->EliminaAsientoDocumento(QStringLiteral("SCB"), codigo,
                                           antes.isValid() ? antes : imputa))
             throw db::Abort{};
+    }
+}
+
+void TFormRecBanco::compruebaCuenta(const QString &cta)
+{
+    if (!DCnt)
+        return;
+    if (DCnt->ActivaEjercicioFecha(false, Mas->FieldByName(campo("Imputa")).AsDate()))
+        throw db::Error(QStringLiteral("No se puede abrir el ejercicio."));
+    // A group account ("572") is no sub-account: its entry would unbalance the books.
+    if (!DCnt->EsSubcuenta(cta)) {
+        EditCta->setFocus();
+        throw db::Error(QStringLiteral("Subcuenta ") + cta + texto(" no existe."));
     }
 }
 

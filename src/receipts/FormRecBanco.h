@@ -106,6 +106,8 @@ protected:
 private:
     void construye();
     void antesDeGuardar();
+    // The bank sub-account must be one of the books of the charge date's year.
+    void compruebaCuenta(const QString &cta);
     void despuesDeMover();
     void cargaCargos();
     void cargaLista();

@@ -1,5 +1,6 @@
 #include "Norma19.h"
 
+#include "TextoBanco.h"
 #include "core/Moneda.h"
 #include "platform/db/Errors.h"
 
@@ -7,9 +8,10 @@ namespace {
 
 constexpr int kAncho = 162;
 
+// A text field: in the Cuaderno 19 character set, cut and filled to its width.
 QString alfa(const QString &t, int ancho)
 {
-    return t.left(ancho).leftJustified(ancho, QLatin1Char(' '));
+    return TextoBanco(t, JuegoBanco::Norma19).left(ancho).leftJustified(ancho, QLatin1Char(' '));
 }
 
 QString num(qint64 n, int ancho)
@@ -56,9 +58,11 @@ void TNorma19::AnadeAdeudo(const AdeudoNorma19 &a)
     const QString pre = prefijo() + ref;
     const qint64 cent = CentimosDe(a.importe);
     const QString rec = QString::number(a.recibo);
-    m_lineas << registro(QStringLiteral("5680") + pre + alfa(a.cliente, 40) + alfa(a.cuenta, 20) +
-                         num(cent, 10) + alfa(rec.left(6), 6) + alfa(rec.left(10), 10) +
-                         alfa(QStringLiteral("COMPAÑIA: ") + a.compania.left(38), 48));
+    m_lineas << registro(
+        QStringLiteral("5680") + pre + alfa(a.cliente, 40) + alfa(a.cuenta, 20) + num(cent, 10) +
+        alfa(rec.left(6), 6) + alfa(rec.left(10), 10) +
+        alfa(QStringLiteral("COMPAÑIA: ") + TextoBanco(a.compania, JuegoBanco::Norma19).left(38),
+             48));
     const QString periodo = QStringLiteral("PERIODO: ") +
                             a.efecto.toString(QStringLiteral("dd/MM/yyyy")) +
                             QStringLiteral(" a ") + a.vto.toString(QStringLiteral("dd/MM/yyyy"));

@@ -1,5 +1,6 @@
 #include "Sepa.h"
 
+#include "TextoBanco.h"
 #include "core/Nif.h"
 #include "platform/db/Errors.h"
 
@@ -26,7 +27,7 @@ QString fecha(const QDate &d)
 
 QString RellenaDerecha(const QString &texto, int ancho)
 {
-    return texto.left(ancho).leftJustified(ancho, QLatin1Char(' '));
+    return TextoBanco(texto, JuegoBanco::Sepa).left(ancho).leftJustified(ancho, QLatin1Char(' '));
 }
 
 QString TSepaCore::IdentificadorAcreedor(const QString &nif, const QString &sufijo)

@@ -9,7 +9,8 @@
 #include <QTime>
 #include <utility>
 
-// The text followed by blanks up to the width, cut to it.
+// The text in the SEPA character set (TextoBanco), followed by blanks up to the width, cut
+// to it.
 QString RellenaDerecha(const QString &texto, int ancho);
 
 // The writer of SEPA Core files; the other schemes differ only in their version code.

@@ -1104,10 +1104,7 @@ bool TLiquidacion::GuardaLinea(LineaLiquidacion &l, TDCnt &cnt)
     if (cnt.ActivaEjercicioFecha(false, l.Fecha))
         throw db::Error(QStringLiteral("No se puede abrir el ejercicio."));
     l.Cuenta = CompletaCuenta(l.Cuenta.trimmed(), cnt.DatosEjercicio.Nivel);
-    if (cnt.BasGesEmp()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM Cuenta WHERE Cuenta = :c"),
-                    {{QStringLiteral(":c"), l.Cuenta}})
-            .toInt() == 0)
+    if (!cnt.EsSubcuenta(l.Cuenta))
         throw db::Error(QStringLiteral("Subcuenta ") + l.Cuenta + QStringLiteral(" no existe."));
     if (cnt.EjercicioCerrado())
         return true;

@@ -39,7 +39,7 @@ protected:
         d.carpeta = m_env->dir() + QStringLiteral("/Oficina/Datos");
         d.titular = QStringLiteral("Ana Pérez Gil");
         d.comercial = QStringLiteral("Seguros Pérez");
-        d.nif = QStringLiteral("b12345678");
+        d.nif = QStringLiteral("b12345674");
         d.clave = QStringLiteral("Clave-Única-9");
         if (GetParam() == db::Dialect::PostgreSQL) {
             d.conexionPostgres = m_env->location().connection;
@@ -61,7 +61,7 @@ TEST_P(InstalacionOficinaTest, ANewOfficeStartsAndItsFirstYearHasTheWholeChart)
     ASSERT_NO_THROW(LeeConfiguracion());
     EXPECT_EQ(NombreTitular, "Ana Pérez Gil");
     EXPECT_EQ(NombreComercial, "Seguros Pérez");
-    EXPECT_EQ(NifMediador, "B12345678");
+    EXPECT_EQ(NifMediador, "B12345674");
 
     db::Database base(QStringLiteral("DBSEG"));
     base.open(TDApp::UbicacionDatos(d.carpeta));
@@ -186,6 +186,11 @@ TEST_P(InstalacionOficinaTest, RefusalsLeaveNothingBehind)
         {"sin titular", [](DatosOficina &d) { d.titular = "  "; },
          "Indique el nombre del titular."},
         {"sin NIF", [](DatosOficina &d) { d.nif.clear(); }, "Indique el NIF de la correduría."},
+        // A wrong check letter or digit: the bank would refuse its remittance files.
+        {"NIF no válido", [](DatosOficina &d) { d.nif = "B12345678"; },
+         "El NIF de la correduría 'B12345678' no es válido."},
+        {"DNI con letra errónea", [](DatosOficina &d) { d.nif = "12345678A"; },
+         "El NIF de la correduría '12345678A' no es válido."},
         {"sin contraseña", [](DatosOficina &d) { d.clave.clear(); },
          "El primer usuario necesita una contraseña."},
     };

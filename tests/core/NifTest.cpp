@@ -33,6 +33,25 @@ TEST(Nif, LetraNif)
     EXPECT_EQ(LetraNif(QStringLiteral("21234567")).right(1), QStringLiteral("R"));
 }
 
+// Identifiers checked against python-stdnum's reading of the same rules.
+TEST(Nif, NifValido)
+{
+    const struct
+    {
+        const char *nif;
+        bool valido;
+    } casos[] = {
+        {"12345678Z", true},    {"12345678A", false}, {"X1234567L", true},  {"Y1234567X", true},
+        {"K1234567L", true},    {"B12345674", true},  {"B12345678", false}, {"b-1234567.4", true},
+        {"A58818501", true},    {"A5881850J", false}, {"Q2826000H", true},  {"Q2826000I", false},
+        {"P2807900B", true},    {"N0032484H", true},  {"B1234567", false},  {"", false},
+        {"ES12345678Z", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(NifValido(QString::fromLatin1(c.nif)), c.valido) << c.nif;
+    EXPECT_EQ(NifLimpio(QStringLiteral(" b-1234567.4 ")), QStringLiteral("B12345674"));
+}
+
 TEST(Nif, DigitosCuenta)
 {
     const struct

@@ -150,7 +150,7 @@ TEST_P(ContabilizaReciboTest, UnFalloDelPosteoNoDejaNiReciboNiAsientos)
     EXPECT_EQ(Cabeceras(), 0);
     EXPECT_FALSE(cnt().ApuntesPendientes());
     // The next receipt goes through once the account is back.
-    Libros().exec("INSERT INTO Cuenta (Cuenta, Titulo) VALUES (:c, 'Recibos')",
+    Libros().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, 'Recibos', 1)",
                   {{":c", cnt().Cuentas.CtaRboFactura}});
     const int rec = crea(pol);
     EXPECT_EQ(rec, 1);

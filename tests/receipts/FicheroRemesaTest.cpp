@@ -124,7 +124,7 @@ TEST_P(FicheroRemesaTest, Norma19FieldByFieldAndByteForByte)
     EXPECT_EQ(campo(1, 97, 2), QStringLiteral("01"));
     // First debit: the 20-digit account of the IBAN, 1234.50 as cents, the cut name.
     EXPECT_EQ(campo(2, 1, 4), QStringLiteral("5680"));
-    EXPECT_EQ(campo(2, 29, 40), QString::fromUtf8("Fernández de la Torre y Castellanos, Mar"));
+    EXPECT_EQ(campo(2, 29, 40), QStringLiteral("Fernandez de la Torre y Castellanos, Mar"));
     EXPECT_EQ(campo(2, 69, 20), QStringLiteral("21000418450200051332"));
     EXPECT_EQ(campo(2, 89, 10), QStringLiteral("0000123450"));
     EXPECT_EQ(campo(2, 115, 48).trimmed(), QString::fromUtf8("COMPAÑIA: Aseguradora Norte"));
@@ -197,7 +197,7 @@ TEST_P(FicheroRemesaTest, SepaFieldByFieldAndByteForByte)
         EXPECT_EQ(campo(2, 100, 8), QStringLiteral("20240101"));
         EXPECT_EQ(campo(2, 403, 1), QStringLiteral("A"));
         EXPECT_EQ(campo(2, 404, 34).trimmed(), QStringLiteral("ES9121000418450200051332"));
-        EXPECT_TRUE(campo(2, 442, 140).startsWith(QString::fromUtf8("Póliza: POL-")));
+        EXPECT_TRUE(campo(2, 442, 140).startsWith(QStringLiteral("Poliza: POL-")));
         EXPECT_TRUE(campo(2, 442, 140).trimmed().endsWith(QStringLiteral("1234ABC Turismo")));
         EXPECT_EQ(campo(3, 404, 34).trimmed(),
                   QStringLiteral("ES7921000813610123456789")); // blanks taken out
@@ -217,6 +217,94 @@ TEST_P(FicheroRemesaTest, SepaFieldByFieldAndByteForByte)
             EXPECT_EQ(bytes, Lee(guardado));
         }
     }
+}
+
+// Every text field goes out in the bank's character set: accents dropped, "€" as "EUR", any
+// other character a blank, widths counted after the conversion; Ñ and the apostrophe stay.
+TEST_P(FicheroRemesaTest, TextsInTheCharacterSetTheBanksAccept)
+{
+    auto recibo = [&](int tipo) {
+        const int r = ReciboBanco({.tipo = tipo,
+                                   .cliente = QString::fromUtf8("O'Donnell Güell, Ángela"),
+                                   .titular = QString::fromUtf8("Ángela O'Donnell Güell")});
+        app().Base().exec(
+            QStringLiteral("UPDATE Patrimo SET Patrimonio = :p WHERE IDPatrimonio = (SELECT "
+                           "p.IDPatrimonio FROM Poliza p INNER JOIN Recibo r ON r.Poliza = "
+                           "p.Codigo WHERE r.Codigo = :r)"),
+            {{QStringLiteral(":p"), QString::fromUtf8("Piso 3º Izq. – Ñandú")},
+             {QStringLiteral(":r"), r}});
+        return r;
+    };
+    auto conFirma = [&] {
+        TFicheroRemesa f = fichero();
+        f.nombre = QString::fromUtf8("Correduría Núñez & Cía. €");
+        f.empresa = QString::fromUtf8("Seguros «Éxito»");
+        return f;
+    };
+    // Each byte of a line in the set (Windows-1252: Ñ ñ Ç ç are D1 F1 C7 E7).
+    auto enJuego = [](const QByteArray &linea, bool sepa) {
+        for (const char ch : linea) {
+            const uchar c = uchar(ch);
+            const bool basico = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || QByteArray("/-?:().,'+ ").contains(ch);
+            const bool letra = c == 0xD1 || c == 0xF1 || c == 0xC7 || c == 0xE7;
+            if (!letra && !(sepa ? basico : (c >= 0x20 && c <= 0x7E)))
+                return false;
+        }
+        return true;
+    };
+
+    const int rbS = Remesa(kSepaCore);
+    ASSERT_EQ(TRemesa(app().Base(), &cnt()).Incluye(rbS, recibo(kSepaCore)), QString());
+    const QString rutaS = dir.filePath(QStringLiteral("sepa.txt"));
+    ASSERT_TRUE(conFirma().GeneraSepa(rbS, rutaS).ok());
+    QList<QByteArray> l = Lee(rutaS).split('\n');
+    ASSERT_EQ(l.size(), 7);
+    for (int i = 0; i < l.size() - 1; ++i) {
+        l[i].chop(1); // the CR
+        EXPECT_EQ(l[i].size(), 600) << i;
+        EXPECT_TRUE(enJuego(l[i], true)) << l[i].constData();
+    }
+    auto campo = [&](int linea, int pos, int len) {
+        return QString::fromLatin1(l[linea].mid(pos - 1, len)).trimmed();
+    };
+    EXPECT_EQ(campo(0, 46, 70), QString::fromUtf8("Correduria Nuñez   Cia. EUR"));
+    EXPECT_EQ(campo(1, 54, 70), QString::fromUtf8("Correduria Nuñez   Cia. EUR"));
+    EXPECT_EQ(campo(2, 119, 70), QStringLiteral("Angela O'Donnell Guell"));
+    EXPECT_TRUE(campo(2, 442, 140).startsWith(QStringLiteral("Poliza: POL-")));
+    EXPECT_TRUE(campo(2, 442, 140)
+                    .endsWith(QString::fromUtf8("Aseguradora Norte 1234ABC Piso 3  Izq.   Ñandu")))
+        << campo(2, 442, 140).toStdString();
+    // Amounts and counts as before.
+    EXPECT_EQ(campo(2, 89, 11), QStringLiteral("00000010000"));
+    EXPECT_EQ(campo(5, 3, 35), QStringLiteral("00000000000010000000000010000000006"));
+
+    const int rbN = Remesa(kNorma19);
+    ASSERT_EQ(TRemesa(app().Base(), &cnt()).Incluye(rbN, recibo(kNorma19)), QString());
+    const QString rutaN = dir.filePath(QStringLiteral("n19.txt"));
+    ASSERT_TRUE(conFirma().GeneraNorma19(rbN, rutaN).ok());
+    l = Lee(rutaN).split('\n');
+    ASSERT_EQ(l.size(), 4 + 5 + 1);
+    for (int i = 0; i < l.size() - 1; ++i) {
+        l[i].chop(1);
+        EXPECT_EQ(l[i].size(), 162) << i;
+        EXPECT_TRUE(enJuego(l[i], false)) << l[i].constData();
+    }
+    EXPECT_EQ(campo(0, 29, 40), QString::fromUtf8("Correduria Nuñez & Cia. EUR"));
+    EXPECT_EQ(campo(1, 29, 40), QString::fromUtf8("Correduria Nuñez & Cia. EUR"));
+    EXPECT_EQ(campo(2, 29, 40), QStringLiteral("O'Donnell Guell, Angela"));
+    EXPECT_EQ(campo(2, 115, 48), QString::fromUtf8("COMPAÑIA: Aseguradora Norte"));
+    EXPECT_EQ(campo(4, 29, 40), QString::fromUtf8("1234ABC Piso 3  Izq.   Ñandu"));
+    EXPECT_TRUE(campo(4, 69, 40).startsWith(QStringLiteral("PRIMA: ")))
+        << campo(4, 69, 40).toStdString();
+    EXPECT_TRUE(campo(4, 69, 40).endsWith(QStringLiteral(" EUR")))
+        << campo(4, 69, 40).toStdString();
+    EXPECT_TRUE(campo(5, 29, 40).endsWith(QStringLiteral("TOTAL: 100,00 EUR")))
+        << campo(5, 29, 40).toStdString();
+    EXPECT_EQ(campo(5, 69, 40), QStringLiteral("Seguros  Exito"));
+    EXPECT_EQ(campo(6, 29, 40), QStringLiteral("Angela O'Donnell Guell"));
+    EXPECT_EQ(campo(2, 89, 10), QStringLiteral("0000010000"));
+    EXPECT_EQ(campo(8, 105, 20), QStringLiteral("00000000010000000009"));
 }
 
 TEST_P(FicheroRemesaTest, SequenceTypesAcrossTwoRunsOfOneMandate)
@@ -322,6 +410,52 @@ TEST_P(FicheroRemesaTest, RefusalsLeaveTheRemittanceAsItWas)
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.mensaje))) << r.error.toStdString();
         EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Sit").toString(), QStringLiteral("P"));
         EXPECT_EQ(Campo("Recibo", "Codigo", rec, "SitS").toString(), QStringLiteral("P"));
+        EXPECT_FALSE(QFile::exists(ruta));
+    }
+
+    // A file the bank would refuse is not written: the firm's NIF and the creditor account
+    // are checked before any receipt is collected.
+    struct Acreedor
+    {
+        const char *nombre;
+        int tipo;
+        const char *nif;
+        const char *sql; // run on the remittance (:c)
+        const char *mensaje;
+    };
+    const Acreedor acreedores[] = {
+        {"sin NIF", kSepaCore, "", nullptr,
+         "No se puede generar la remesa: falta el NIF de la correduría."},
+        {"NIF SEPA", kSepaCore, "B12345678", nullptr,
+         "No se puede generar la remesa: el NIF de la correduría (B12345678) no es válido."},
+        {"NIF N19", kNorma19, "12345678A", nullptr,
+         "No se puede generar la remesa: el NIF de la correduría (12345678A) no es válido."},
+        {"IBAN de abono", kSepaB2B, "B12345674", "UPDATE RecBan SET Pdc = 'ES00' WHERE Codigo = :c",
+         "No se puede generar la remesa: la cuenta de abono de la remesa (ES00 "
+         "21000418450200051332) no es válida."},
+        {"cuenta de abono N19", kNorma19, "B12345674",
+         "UPDATE RecBan SET Control = 44 WHERE Codigo = :c",
+         "No se puede generar la remesa: la cuenta de abono de la remesa (21000418440200051332) "
+         "no es válida."},
+    };
+    for (const Acreedor &c : acreedores) {
+        SCOPED_TRACE(c.nombre);
+        const int rb = Remesa(c.tipo);
+        const int rec = ReciboBanco({.tipo = c.tipo});
+        ASSERT_EQ(TRemesa(app().Base(), &cnt()).Incluye(rb, rec), QString());
+        if (c.sql)
+            app().Base().exec(QString::fromLatin1(c.sql), {{QStringLiteral(":c"), rb}});
+        TFicheroRemesa f = fichero();
+        f.nif = QString::fromLatin1(c.nif);
+        EXPECT_EQ(f.CompruebaSituacion(rb), QString::fromUtf8(c.mensaje));
+        const QString ruta = dir.filePath(QStringLiteral("a.txt"));
+        const ResultadoFicheroRemesa r =
+            c.tipo == kNorma19 ? f.GeneraNorma19(rb, ruta) : f.GeneraSepa(rb, ruta);
+        EXPECT_EQ(r.error, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Sit").toString(), QStringLiteral("P"));
+        EXPECT_EQ(Campo("RecBanD", "RecBan", rb, "Sit").toString(), QStringLiteral("P"));
+        EXPECT_EQ(Campo("Recibo", "Codigo", rec, "SitS").toString(), QStringLiteral("P"));
+        EXPECT_EQ(Campo("Recibo", "Codigo", rec, "Cobrado").toDouble(), 0.0);
         EXPECT_FALSE(QFile::exists(ruta));
     }
 

@@ -8,6 +8,7 @@
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecBanSeleccion.h"
 #include "receipts/FormRecibo.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,10 +88,6 @@ TEST_P(FormRecBancoTest, NewRemittanceSaveRulesAndItsCharges)
     f(w, "Imputa").SetAsDate(QDate(2025, 3, 10));
     EXPECT_FALSE(w.Guardar());
     EXPECT_EQ(ultimo(), QStringLiteral("Cuenta contable no especificada."));
-    f(w, "Cta").SetAsString(QStringLiteral("572-9"));
-    EXPECT_EQ(f(w, "Cta").AsString(), QStringLiteral("5720000009"));
-    EXPECT_FALSE(w.Guardar());
-    EXPECT_EQ(ultimo(), QStringLiteral("Subcuenta 5720000009 no existe."));
     f(w, "Cta").SetAsString(QStringLiteral("572-1"));
     ASSERT_TRUE(w.Guardar());
     EXPECT_EQ(w.Codigo(), 1);
@@ -129,6 +127,40 @@ TEST_P(FormRecBancoTest, NewRemittanceSaveRulesAndItsCharges)
     w.grab().save(QDir::temp().filePath(
         QStringLiteral("FormRecBanco_%1.png")
             .arg(test::dialectName(::testing::TestParamInfo<db::Dialect>(GetParam(), 0)).c_str())));
+}
+
+// "Cuenta contable" takes only a sub-account of the charge date's books, on leaving the
+// field and on saving: an entry on a group account ("572") would unbalance the trial balance.
+TEST_P(FormRecBancoTest, TheBankAccountMustBeASubAccountOfTheYear)
+{
+    // Stored with a group account, as the window let through before.
+    const int rb = Remesa(kSepaCore, QDate(2025, 3, 10), QStringLiteral("572"));
+    TFormRecBanco w;
+    w.Abre();
+    ASSERT_TRUE(w.Posiciona(rb));
+    for (const auto &[tecleado, mensaje] :
+         {std::pair{"572", "Subcuenta 572 no existe."},
+          std::pair{"572-9", "Subcuenta 5720000009 no existe."}}) {
+        SCOPED_TRACE(tecleado);
+        w.EditCta->selectAll();
+        QTest::keyClicks(w.EditCta, QString::fromLatin1(tecleado));
+        EXPECT_FALSE(w.EditCta->commit()); // as on leaving the field
+        EXPECT_EQ(ultimo(), QString::fromUtf8(mensaje));
+        EXPECT_EQ(f(w, "Cta").AsString(), QStringLiteral("572"));
+    }
+    edita(w);
+    f(w, "Titulo").SetAsString(QStringLiteral("Otra"));
+    EXPECT_FALSE(w.Guardar());
+    EXPECT_EQ(ultimo(), QStringLiteral("Subcuenta 572 no existe."));
+    EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Titulo").toString(),
+              QStringLiteral("Remesa de pruebas"));
+
+    w.EditCta->selectAll();
+    QTest::keyClicks(w.EditCta, QStringLiteral("572-1"));
+    EXPECT_TRUE(w.EditCta->commit());
+    EXPECT_EQ(f(w, "Cta").AsString(), QStringLiteral("5720000001"));
+    ASSERT_TRUE(w.Guardar());
+    EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Cta").toString(), QStringLiteral("5720000001"));
 }
 
 TEST_P(FormRecBancoTest, SelectionFileTerminateAndReopenEndToEnd)
@@ -210,6 +242,30 @@ TEST_P(FormRecBancoTest, SelectionFileTerminateAndReopenEndToEnd)
     EXPECT_FALSE(w.Eliminar());
     EXPECT_EQ(ultimo(), QStringLiteral("Remesa con recibos. Imposible eliminar."));
     ExpectTodosCuadran();
+}
+
+// A charge date in a year whose books exist but were not opened since the start: the save
+// that terminates the remittance posts there, on SQLite as on PostgreSQL.
+TEST_P(FormRecBancoTest, TerminatingPostsIntoAYearNotOpenedSinceTheStart)
+{
+    CreaEjercicio(2024);
+    const int rb = Remesa(kSepaCore, QDate(2024, 3, 20));
+    ASSERT_EQ(TRemesa(app().Base(), &cnt()).Incluye(rb, ReciboBanco({.total = Euros(300)})),
+              QString());
+    app().Base().exec(QStringLiteral("UPDATE RecBanD SET Sit = 'C' WHERE RecBan = :c"),
+                      {{QStringLiteral(":c"), rb}});
+    TFormRecBanco w;
+    w.Abre();
+    ASSERT_TRUE(w.Posiciona(rb));
+    edita(w);
+    f(w, "Sit").SetAsString(QStringLiteral("T"));
+    ASSERT_TRUE(w.Guardar()) << ultimo().toStdString();
+    const auto a = Asiento("SCB", rb, 2024);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->lineas[0].cuenta, QString::fromLatin1(kBanco));
+    EXPECT_EQ(a->lineas[0].d, Euros(300));
+    EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Sit").toString(), QStringLiteral("T"));
+    ExpectTodosCuadran(2024);
 }
 
 TEST_P(FormRecBancoTest, DeleteListFilterAndPermissions)

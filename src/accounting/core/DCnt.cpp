@@ -142,6 +142,7 @@ void TDCnt::lineaAntesDeGuardar(db::Dataset &l)
                                aDinero(l.FieldByName(QStringLiteral("D")).OldValue()),
                                aDinero(l.FieldByName(QStringLiteral("H")).OldValue()), -1);
         }
+        compruebaSubcuentas({{l.FieldByName(QStringLiteral("Cuenta")).AsString(), {}, {}, {}}});
         ActualizaSaldo(l.FieldByName(QStringLiteral("Cuenta")).AsString(),
                        l.FieldByName(QStringLiteral("Fecha")).AsDate(),
                        l.FieldByName(QStringLiteral("D")).AsMoney(),
@@ -350,22 +351,44 @@ bool TDCnt::AnadeSubcuenta(const QString &Cuenta, const QString &Titulo, const Q
     return true;
 }
 
-QString TDCnt::SubcuentaParte(TTercero tercero, int codigo, const QString &prefijo, bool conPersona)
+bool TDCnt::EsSubcuenta(const QString &Cuenta)
 {
-    const QString cuenta = SubcuentaTercero(prefijo, codigo);
     if (m_subcuentasDe != CodigoActivo) {
         m_subcuentas.clear();
         m_subcuentasDe = CodigoActivo;
     }
-    if (m_subcuentas.contains(cuenta))
+    if (m_subcuentas.contains(Cuenta))
+        return true;
+    const QVariant aux = m_base->scalar(QStringLiteral("SELECT Aux FROM Cuenta WHERE Cuenta = :c"),
+                                        {{QStringLiteral(":c"), Cuenta}});
+    if (!aux.isValid() || aux.isNull() || aux.toInt() == 0)
+        return false;
+    m_subcuentas.insert(Cuenta);
+    return true;
+}
+
+void TDCnt::compruebaSubcuentas(const std::vector<TApunte> &lineas)
+{
+    for (const TApunte &a : lineas)
+        if (!EsSubcuenta(a.Cuenta))
+            throw db::Error(QStringLiteral("Subcuenta ") + a.Cuenta +
+                            QStringLiteral(" no existe en el ejercicio contable ") +
+                            nombreEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual) +
+                            QStringLiteral(": el asiento no se ha contabilizado."));
+}
+
+QString TDCnt::SubcuentaParte(TTercero tercero, int codigo, const QString &prefijo, bool conPersona)
+{
+    const QString cuenta = SubcuentaTercero(prefijo, codigo);
+    if (EsSubcuenta(cuenta))
         return cuenta;
+    // A row of that number that is no sub-account is not replaced: the line posted on it is
+    // refused with its name.
     if (m_base
             ->scalar(QStringLiteral("SELECT Count(*) FROM Cuenta WHERE Cuenta = :c"),
                      {{QStringLiteral(":c"), cuenta}})
-            .toInt() > 0) {
-        m_subcuentas.insert(cuenta);
+            .toInt() > 0)
         return cuenta;
-    }
 
     // The party's own columns, in the order of AnadeSubcuenta's arguments.
     QString sql;
@@ -656,6 +679,7 @@ qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, cons
                              int &numero)
 {
     compruebaLineas(lineas, TD, ND);
+    compruebaSubcuentas(lineas);
     const QString doc = DocLinea(TD, ND);
     if (cab < 0) {
         // A new header holds only the lines just checked: nothing to read back.
@@ -711,6 +735,7 @@ qint64 TDCnt::EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha,
     compruebaLineas(lineas, TD, ND);
     IniciaApuntes();
     try {
+        compruebaSubcuentas(lineas);
         int numero = 0;
         const qint64 cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo, numero);
         insertaLineas(cab, Fecha, DocLinea(TD, ND), lineas);

@@ -121,6 +121,8 @@ public:
                                       const QString &Telefono1, const QString &Telefono2,
                                       const QString &Fax, const QString &Persona, int Poblacion,
                                       int Provincia);
+    // Whether the account is a sub-account (a row with Aux set) of the open set.
+    bool EsSubcuenta(const QString &Cuenta);
     // The party's sub-account of the prefix, created from the party's row when missing;
     // empty after the failure message.
     QString SubcuentaParte(TTercero tercero, int codigo, const QString &prefijo,
@@ -214,6 +216,9 @@ private:
     // ActualizaSaldo for lines of one date, one statement for all their accounts.
     void actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha);
     void compruebaCuadre(qint64 cabecera, const QString &TD, int ND);
+    // Throws, naming the account, when a line's account is not a sub-account of the open
+    // set: a line on a group account or on none would unbalance the trial balance.
+    void compruebaSubcuentas(const std::vector<TApunte> &lineas);
     // EscribeAsientoEnSitio inside the open unit, the header already looked up (cab: its
     // Codigo, -1 none) and numero as for insertaCabecera.
     qint64 escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
@@ -224,7 +229,7 @@ private:
 
     db::Database &m_seg;
     std::unique_ptr<db::Database> m_base;
-    // Sub-accounts of the open set seen to exist, so that a batch posting thousands of
+    // Sub-accounts of the open set seen to exist (Aux set), so that a batch posting thousands of
     // documents to the same parties asks once; forgotten when a unit rolls back or the set
     // changes.
     QSet<QString> m_subcuentas;

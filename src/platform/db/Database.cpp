@@ -28,6 +28,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <tuple>
@@ -701,6 +702,11 @@ struct Connection
     QString user;
     Database *owner = nullptr;       // the data database using it, while open
     std::map<QString, BookSet> sets; // SQLite: by canonical folder; PostgreSQL: by schema
+    // SQLite: the sets a transaction may reach, kept attached (Database::keepSetsReachable),
+    // those holding a reference for it, and whether the list changed since it was applied.
+    std::vector<Location> standing;
+    std::set<QString> standingHeld;
+    bool standingDirty = false;
 
     // Session. Its list and the record locks are reached through a connection of their own
     // (SQLite: a file of their own), so that taking a lock or starting never waits for
@@ -737,6 +743,8 @@ struct Connection
     QString attachSet(const Location &year); // the set's key
     void releaseSet(const QString &key);
     void detachUnused();
+    // Attaches the standing sets that are missing (outside a transaction only).
+    void keepStanding();
     const QSet<QString> &setTables(const QString &key);
     bool sessionAlive(qint64 id);
     void dropSession(qint64 id);
@@ -1090,6 +1098,8 @@ void Connection::disconnect()
     }
     endSession();
     sets.clear();
+    standingHeld.clear();
+    standingDirty = !standing.empty();
     dropPrepared();
     db.close();
     db = QSqlDatabase();
@@ -1183,6 +1193,49 @@ void Connection::detachUnused()
             continue;
         }
         it = sets.erase(it);
+    }
+}
+
+void Connection::keepStanding()
+{
+    if (!open || !sqlite() || txDepth > 0 || !standingDirty)
+        return;
+    standingDirty = false;
+    // Room is left for two sets opened otherwise (a manual set, a year being closed).
+    int limit = 10;
+    if (QVariant h = db.driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        limit = sqlite3_limit(*static_cast<sqlite3 **>(h.data()), SQLITE_LIMIT_ATTACHED, -1);
+    const int room = qMax(limit - 2, 0);
+    std::vector<QString> wanted;
+    for (const Location &l : standing) {
+        if (int(wanted.size()) >= room)
+            break;
+        const QString folder = canonicalFolder(l.folder);
+        // A set that is not there is never created by keeping it.
+        if (QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kSqliteFileName))) &&
+            std::find(wanted.begin(), wanted.end(), folder) == wanted.end())
+            wanted.push_back(folder);
+    }
+    for (auto it = standingHeld.begin(); it != standingHeld.end();) {
+        if (std::find(wanted.begin(), wanted.end(), *it) != wanted.end()) {
+            ++it;
+            continue;
+        }
+        if (auto s = sets.find(*it); s != sets.end())
+            --s->second.refs;
+        it = standingHeld.erase(it);
+    }
+    detachUnused();
+    for (const QString &folder : wanted) {
+        if (standingHeld.count(folder))
+            continue;
+        try {
+            attachSet(Location::sqlite(folder));
+            standingHeld.insert(folder);
+        } catch (const Error &) {
+            // No room left: the others are attached when they are opened, outside a save.
+            break;
+        }
     }
 }
 
@@ -1525,6 +1578,14 @@ void Database::close()
     // The connection closes with its last database (rolling back what is still open).
 }
 
+void Database::keepSetsReachable(const std::vector<Location> &sets)
+{
+    Connection &c = d->conn();
+    c.standing = sets;
+    c.standingDirty = true;
+    c.keepStanding();
+}
+
 bool Database::isOpen() const
 {
     return d->isOpen();
@@ -1826,6 +1887,7 @@ void Database::begin()
 {
     Connection &c = d->conn();
     if (c.txDepth == 0) {
+        c.keepStanding();
         // SQLite: take the write lock now, so that two writers wait for each other in the
         // busy handler instead of failing when a reader tries to become a writer.
         c.run(dialect() == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE")

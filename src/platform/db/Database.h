@@ -19,7 +19,8 @@
 // Statements of a set of books name their tables unqualified: the names of the set's own
 // tables are written with its schema before they reach the database, other names resolve
 // to the data tables. SQLite cannot attach inside a transaction, so a set of books is
-// opened (re-pointed) outside one unless it is already in use on the connection.
+// opened (re-pointed) outside one unless it is already attached to the connection: in use,
+// or kept there by keepSetsReachable.
 //
 // Sessions and record locks live in two tables of the data database (tramonta_sesion,
 // tramonta_bloqueo). A session proves it is alive by holding, for its whole life, an
@@ -130,6 +131,13 @@ public:
     bool isOpen() const;
     // True when both reach the database through one connection (one transaction).
     bool sharesConnectionWith(const Database &other) const;
+    // The sets of books (locations as for open()) that a transaction on this connection may
+    // have to reach, in order of preference. SQLite cannot attach a file inside a
+    // transaction: the connection keeps these attached from now on (those whose file exists,
+    // as many as SQLite's limit on attached files allows, two places left for other sets),
+    // attaching the missing ones before its next transaction begins. PostgreSQL reaches any
+    // schema at any time: the list changes nothing there.
+    void keepSetsReachable(const std::vector<Location> &sets);
     // The schema of this database's own tables in statements ("main", "ej202400", "datos").
     QString schemaName() const;
 

@@ -5,6 +5,9 @@
 #include "accounting/core/DCnt.h"
 #include "support/DatosRemesas.h"
 
+#include "platform/db/Database.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +67,78 @@ TEST_P(AsientoRemesaTest, CollectedAndReturnedChargesAgainstTheBankNetOfCharges)
     cnt().ConfirmaApuntes();
     EXPECT_EQ(CuentaAsientos("SCB", rb), 1);
     ExpectTodosCuadran();
+}
+
+// A save posts inside its unit of work, which may be dated in any year whose books exist,
+// however long since those books were last opened (20/03/2024 with 2025 working, 05/01/2027
+// in December); a year without books gets its message and nothing is written.
+TEST_P(AsientoRemesaTest, PostingsInsideASaveReachAnyYearWhoseBooksExist)
+{
+    CreaEjercicio(2024);
+    CreaEjercicio(2027);
+    const int rb = Remesa(4, QDate(2024, 3, 20));
+    const int r1 = ReciboBanco({.total = Euros(100)});
+    cargo(rb, r1, 100, "C");
+    const QString banco = QString::fromLatin1(kBanco);
+    struct Caso
+    {
+        const char *nombre;
+        QDate fecha;
+        std::function<bool(const QDate &)> contabiliza;
+        const char *td;
+        int nd;
+    };
+    const Caso casos[] = {
+        {"recibo", QDate(2024, 3, 20),
+         [&](const QDate &f) {
+             return cnt().ContabilizaRecibo(r1, kCia, 0, kSub, 0, f, Euros(100), false, true);
+         },
+         "SRC", r1},
+        {"remesa", QDate(2027, 1, 5),
+         [&](const QDate &f) { return ContabilizaRemesa(cnt(), rb, f, banco, Money()); }, "SCB",
+         rb},
+        {"liquidación", QDate(2024, 3, 20),
+         [&](const QDate &f) {
+             return cnt().ContabilizaLiqCompania(7, kCia, f, Euros(100), Money(), Money(),
+                                                 Euros(10), Money(), Euros(90), Money());
+         },
+         "SCL", 7},
+        {"pago", QDate(2027, 1, 5),
+         [&](const QDate &f) {
+             return cnt().ContabilizaTesLiqCompania(8, kCia, f, QStringLiteral("Pago"), banco,
+                                                    Euros(90));
+         },
+         "SCP", 8},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // The working year's books are the open ones, as between two saves.
+        ASSERT_FALSE(cnt().ActivaEjercicioFecha(false, Fecha(1, 1)));
+        {
+            db::Transaction t(app().Base());
+            app().Base().exec(
+                QStringLiteral("UPDATE RecBan SET Titulo = :t WHERE Codigo = :c"),
+                {{QStringLiteral(":t"), QString::fromUtf8(c.nombre)}, {QStringLiteral(":c"), rb}});
+            ASSERT_FALSE(c.contabiliza(c.fecha)) << Textos().join(QLatin1Char('\n')).toStdString();
+            cnt().ConfirmaApuntes();
+            t.commit();
+        }
+        EXPECT_EQ(CuentaAsientos(QString::fromLatin1(c.td), c.nd, c.fecha.year()), 1);
+        ExpectTodosCuadran(c.fecha.year());
+    }
+    EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Titulo").toString(), QStringLiteral("pago"));
+
+    // A year without books: the message, and the save's own write goes with the unit.
+    ASSERT_FALSE(cnt().ActivaEjercicioFecha(false, Fecha(1, 1)));
+    {
+        db::Transaction t(app().Base());
+        app().Base().exec(QStringLiteral("UPDATE RecBan SET Titulo = 'x' WHERE Codigo = :c"),
+                          {{QStringLiteral(":c"), rb}});
+        EXPECT_TRUE(cnt().ContabilizaRecibo(r1, kCia, 0, kSub, 0, QDate(2023, 6, 1), Euros(100),
+                                            false, true));
+    }
+    EXPECT_EQ(Textos().last(), QStringLiteral("Ejercicio contable 2023 no existe."));
+    EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Titulo").toString(), QStringLiteral("pago"));
 }
 
 TEST_P(AsientoRemesaTest, NothingCollectedOrMissingRemittancePostsNothing)

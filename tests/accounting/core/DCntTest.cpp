@@ -213,30 +213,48 @@ TEST_P(DCntTest, EntriesThatWouldNotBalanceOrMissAnAccountAreNotWritten)
     {
         const char *nombre;
         std::vector<TApunte> lineas;
+        const char *mensaje; // nullptr: any refusal
     };
     const Caso casos[] = {
         {"unbalanced",
          {{Caja(), QStringLiteral("c"), Euros(10), Money()},
-          {Banco(), QStringLiteral("c"), Money(), Euros(9.99)}}},
+          {Banco(), QStringLiteral("c"), Money(), Euros(9.99)}},
+         nullptr},
         {"account not in the chart",
          {{Caja(), QStringLiteral("c"), Euros(10), Money()},
-          {QStringLiteral("4009999999"), QStringLiteral("c"), Money(), Euros(10)}}},
+          {QStringLiteral("4009999999"), QStringLiteral("c"), Money(), Euros(10)}},
+         "Subcuenta 4009999999 no existe en el ejercicio contable 2025"},
+        // A group of the chart is no sub-account: its line would unbalance the trial balance.
+        {"group account",
+         {{QStringLiteral("572"), QStringLiteral("c"), Euros(10), Money()},
+          {Caja(), QStringLiteral("c"), Money(), Euros(10)}},
+         "Subcuenta 572 no existe en el ejercicio contable 2025"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         // A good entry first in the same unit: it goes with the failed one.
         cnt().EscribeAsientoNuevo(QStringLiteral("VT"), 1, Fecha(5, 5), QStringLiteral("ok"),
                                   Par(Caja(), Banco(), 3));
-        EXPECT_THROW(cnt().EscribeAsientoNuevo(QStringLiteral("VT"), 2, Fecha(5, 5),
-                                               QStringLiteral("mal"), c.lineas),
-                     db::Error);
-        EXPECT_THROW(cnt().EscribeAsientoEnSitio(QStringLiteral("VT"), 2, Fecha(5, 5),
-                                                 QStringLiteral("mal"), c.lineas),
-                     db::Error);
+        for (const bool enSitio : {false, true}) {
+            try {
+                if (enSitio)
+                    cnt().EscribeAsientoEnSitio(QStringLiteral("VT"), 2, Fecha(5, 5),
+                                                QStringLiteral("mal"), c.lineas);
+                else
+                    cnt().EscribeAsientoNuevo(QStringLiteral("VT"), 2, Fecha(5, 5),
+                                              QStringLiteral("mal"), c.lineas);
+                ADD_FAILURE() << "accepted";
+            } catch (const db::Error &e) {
+                if (c.mensaje)
+                    EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensaje)))
+                        << e.message().toStdString();
+            }
+        }
         cnt().CancelaApuntes();
         EXPECT_EQ(Cabeceras(), 0);
         EXPECT_EQ(Lineas(), 0);
         EXPECT_EQ(Debe(Caja(), 5), Money());
+        EXPECT_EQ(Debe(QStringLiteral("572"), 5), Money());
     }
 }
 
@@ -315,6 +333,15 @@ TEST_P(DCntTest, LinesSavedOrDeletedThroughTheModulesDatasetsMoveTheTotals)
     EXPECT_THROW(cnt().Ast->Post(), db::Error);
     cnt().Ast->Cancel();
     EXPECT_FALSE(cnt().ApuntesPendientes());
+    // So is a line to a group account of the chart.
+    cnt().Ast->Append();
+    cnt().Ast->FieldByName(QStringLiteral("Cuenta")).SetAsString(QStringLiteral("572"));
+    cnt().Ast->FieldByName(QStringLiteral("Concepto")).SetAsString(QStringLiteral("x"));
+    cnt().Ast->FieldByName(QStringLiteral("D")).SetAsMoney(Euros(1));
+    EXPECT_THROW(cnt().Ast->Post(), db::Error);
+    cnt().Ast->Cancel();
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+    EXPECT_EQ(Debe(QStringLiteral("572"), 2), Money());
     EXPECT_EQ(Lineas(), 2);
     ExpectTodosCuadran();
 }

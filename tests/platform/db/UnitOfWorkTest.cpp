@@ -7,6 +7,7 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QThread>
 #include <atomic>
@@ -263,6 +264,52 @@ TEST_P(UnitOfWorkTest, RepointingInsideATransaction)
     year->open(env().yearLocation(QStringLiteral("202600")));
     EXPECT_FALSE(year->tableExists("UowApunte"));
     EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM UowApunte").toInt(), 1);
+}
+
+// Sets named beforehand are within reach of a transaction, whatever was opened before: a
+// save may post into any year whose books exist.
+TEST_P(UnitOfWorkTest, SetsKeptReachableAreReachedInsideATransaction)
+{
+    // Twelve more sets, made and closed again: none is in use on the connection.
+    std::vector<Location> sets;
+    for (int anio = 2013; anio <= 2024; ++anio) {
+        const QString nombre = QStringLiteral("%1").arg(anio * 100, 6, 10, QLatin1Char('0'));
+        if (nombre != QLatin1String("202400")) {
+            Database b(QStringLiteral("DBNUEVO"));
+            b.open(env().yearLocation(nombre));
+            b.createTable(def("UowApunte"));
+        }
+        sets.insert(sets.begin(), env().yearLocation(nombre)); // the latest first
+    }
+    year->close();
+    const Location falta = env().yearLocation(QStringLiteral("209900"));
+    sets.insert(sets.begin() + 1, falta); // not there: never created by keeping it
+    db().keepSetsReachable(sets);
+
+    // SQLite keeps as many as it can attach, two places left: the eight latest here.
+    const int alcance = dialect() == Dialect::SQLite ? 8 : 12;
+    {
+        Transaction t(db());
+        db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)");
+        for (int i = 0; i < alcance; ++i) {
+            const Location &l = sets[size_t(i < 1 ? i : i + 1)];
+            year->open(l);
+            year->exec("INSERT INTO UowApunte (Doc, D) VALUES ('SRC1', 10)");
+        }
+        if (dialect() == Dialect::SQLite)
+            EXPECT_THROW(year->open(sets.back()), Error);
+        t.commit();
+    }
+    // The rest are opened between transactions, as before.
+    year->open(sets.back());
+    EXPECT_EQ(year->scalar("SELECT COUNT(*) FROM UowApunte").toInt(), alcance == 12 ? 1 : 0);
+    for (int i = 0; i < alcance; ++i) {
+        year->open(sets[size_t(i < 1 ? i : i + 1)]);
+        EXPECT_EQ(year->scalar("SELECT COUNT(*) FROM UowApunte").toInt(), 1) << i;
+    }
+    EXPECT_EQ(documents(), 1);
+    if (dialect() == Dialect::SQLite)
+        EXPECT_FALSE(QDir(falta.folder).exists());
 }
 
 TEST_P(UnitOfWorkTest, AWaitPastTheLockTimeoutIsABusyMessage)
