@@ -118,7 +118,7 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
         abridor(n, [](TFormInicio &) {});
     abridorRegistro("Poliza", [](int) {});
     // Policies may be opened but not created; receipts opened and created; the journal
-    // entries may be opened but their window is not part of the program yet.
+    // entries opened.
     permisos({{22, 1}, {35, 3}, {78, 1}});
     TFormInicio &f = crea();
 
@@ -130,7 +130,7 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
     const Caso casos[] = {
         {"ActionMenPoliza", true, true},      {"ActionPolizaLista", true, true},
         {"ActionProduccion", false, false},   {"ActionReciboLista", true, true},
-        {"ActionCliente", false, false},      {"ActionConAsiento", false, false},
+        {"ActionCliente", false, false},      {"ActionConAsiento", true, true},
         {"ActionCamMoneda", false, false},    {"ActionPais", true, true},
         {"ActionSalir", true, true},          {"ActionAyuAcerca", true, true},
         {"ActionReciboNuevo", true, true},    {"ActionPolizaNueva", true, false},
