@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "WholeUnit.h"
+#include "WriteCount.h"
 
 #include "Dataset.h"
 #include "Errors.h"
@@ -975,8 +976,21 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     return query;
 }
 
+namespace {
+// Writes that reached the data, in this process: lists read earlier compare it to know
+// whether to read again.
+std::atomic<quint64> g_escrituras{0};
+} // namespace
+
+quint64 writeCount()
+{
+    return g_escrituras.load();
+}
+
 void Connection::endTransaction(bool committed)
 {
+    if (committed)
+        ++g_escrituras;
     auto pending = std::move(txEnd);
     txEnd.clear();
     for (auto &f : pending)
@@ -1569,6 +1583,16 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         cn.memoShape = shape;
         cn.memoPrepared = nullptr;
     }
+    // A statement outside a transaction is its own commit.
+    struct Cuenta
+    {
+        const Connection &cn;
+        ~Cuenta()
+        {
+            if (cn.txDepth <= 0)
+                ++g_escrituras;
+        }
+    } cuenta{cn};
     if (!shape->insert) {
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
