@@ -9,11 +9,12 @@
 //       test::GuardaPlantilla(env, "mia");     // no transaction open
 //   }
 //
-// CopiaPlantilla copies the template (the TestDb's folder: SQLite files and the private
-// database; PostgreSQL: its schemas) and answers true. When the template is not made yet it
-// answers false, and the other processes wait for it until GuardaPlantilla or the end of the
-// TestDb. Templates are told apart by test program, build, dialect and name; those of the
-// program's earlier builds are removed when a new one is kept.
+// CopiaPlantilla copies the template (the TestDb's folder: the SQLite files of the data,
+// the sets of books and the private database) and answers true. When the template is not
+// made yet it answers false, and the other processes wait for it until GuardaPlantilla or
+// the end of the TestDb. Templates are told apart by test program, build and name; those of
+// the program's earlier builds are removed when a new one is kept. On PostgreSQL it always
+// answers false: a copy of the schemas costs the server as much as making them.
 //
 // A fixture deriving from AppTest that adds costly data of its own names its template before
 // calling AppTest::SetUp (UsaPlantilla) and keeps it at the end of its SetUp

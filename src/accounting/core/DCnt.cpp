@@ -75,14 +75,31 @@ QString &TCuentasContables::Campo(int i)
 // ---------------------------------------------------------------------------------------
 // Numbering
 
-void TDCnt::bloqueaNumeracion()
+void BloqueaNumeracion(db::Database &db, int codigoEjercicio)
 {
     // SQLite: the write transaction (BEGIN IMMEDIATE) already keeps other writers out.
     // PostgreSQL: the set's own row, locked until the unit ends, orders the units that number
     // entries in this set; units of other sets and the server's statistics job go on.
-    if (m_base->dialect() == db::Dialect::PostgreSQL && m_base->inTransaction())
-        m_base->select(QStringLiteral("SELECT Codigo FROM Empresa WHERE Codigo = :e FOR UPDATE"),
-                       {{QStringLiteral(":e"), CodigoActivo}});
+    if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
+        db.select(QStringLiteral("SELECT Codigo FROM Empresa WHERE Codigo = :e FOR UPDATE"),
+                  {{QStringLiteral(":e"), codigoEjercicio}});
+}
+
+int NumeroAsientoLibre(db::Database &db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
+    return !v.isValid() || v.isNull() ? 2 : qMax(v.toInt() + 1, 2);
+}
+
+int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio)
+{
+    BloqueaNumeracion(db, codigoEjercicio);
+    return NumeroAsientoLibre(db);
+}
+
+void TDCnt::bloqueaNumeracion()
+{
+    BloqueaNumeracion(*m_base, CodigoActivo);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -543,10 +560,8 @@ qint64 TDCnt::insertaCabecera(const QString &TD, int ND, const QDate &Fecha, con
                               const QString &Tipo, int &numero)
 {
     // The unit holds the numbering lock (IniciaApuntes): the number is read, not locked again.
-    if (numero <= 0) {
-        const QVariant v = m_base->scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
-        numero = !v.isValid() || v.isNull() ? 2 : qMax(v.toInt() + 1, 2);
-    }
+    if (numero <= 0)
+        numero = NumeroAsientoLibre(*m_base);
     m_base->exec(QStringLiteral("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo, TD, ND) "
                                 "VALUES (:a, :tipo, :f, :t, :td, :nd)"),
                  {{QStringLiteral(":a"), numero},

@@ -235,6 +235,15 @@ private:
 
 extern TDCnt *DCnt; // the one instance, created by the main window
 
+// Takes the numbering lock of the set of books codigoEjercicio, open on db, for the
+// transaction in progress (PostgreSQL: the set's Empresa row; SQLite: the write transaction).
+void BloqueaNumeracion(db::Database &db, int codigoEjercicio);
+// The next free entry number of the set open on db: the highest plus one, 2 in an empty set
+// (1 is the opening entry). Read under the numbering lock.
+int NumeroAsientoLibre(db::Database &db);
+// Both: call it inside the inserting transaction.
+int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio);
+
 // Keeps the posting module quiet while it lives (see TDCnt::Silencioso), starting with no
 // messages kept; the module speaks again afterwards.
 class TSilencioContable

@@ -258,7 +258,9 @@ void TFormAsiento::antesDeGuardarCabecera(db::Dataset &ds)
         throw db::Error(QStringLiteral("Asiento descuadrado."));
     // Number 1 is left for the opening entry; a typed number stays.
     if (ds.FieldByName(c("Asiento")).AsInteger() <= 0)
-        ds.FieldByName(c("Asiento")).SetAsInteger(SiguienteNumeroAsiento(m_libros));
+        ds.FieldByName(c("Asiento"))
+            .SetAsInteger(SiguienteNumeroAsiento(
+                m_libros, CodigoEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.LibrosB)));
 }
 
 void TFormAsiento::guardaCabeceraNueva()

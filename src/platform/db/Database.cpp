@@ -2281,14 +2281,22 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
         return {};
     Connection &c = *cp;
     QSet<QString> taken;
-    if (c.sqlite()) {
+    // Released inside the transaction in progress: this session still holds them.
+    QStringList toTake;
+    for (const QString &k : keys) {
+        if (c.releaseAtEnd.erase({t, k}) > 0)
+            taken.insert(k);
+        else
+            toTake << k;
+    }
+    if (!toTake.isEmpty() && c.sqlite()) {
         inLockTransaction(c, [&] {
             // One statement prepared for the page, run per key.
             QSqlQuery q(c.ldb);
             if (!q.prepare(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
                                           "usuario) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")))
                 c.raise(q.lastError(), q.lastQuery());
-            for (const QString &k : keys) {
+            for (const QString &k : toTake) {
                 q.bindValue(0, t);
                 q.bindValue(1, k);
                 q.bindValue(2, c.sessionId);
@@ -2299,7 +2307,7 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
                     taken.insert(k);
             }
         });
-    } else {
+    } else if (!toTake.isEmpty()) {
         QSqlQuery q =
             c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
                                   "SELECT :t, k, :s, :u FROM unnest(CAST(:ks AS TEXT[])) AS k "
@@ -2309,7 +2317,7 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
                     {QStringLiteral(":s"), c.sessionId},
                     {QStringLiteral(":u"), c.user},
                     {QStringLiteral(":ks"),
-                     sql::arrayLiteral(QVector<QVariant>(keys.cbegin(), keys.cend()))}});
+                     sql::arrayLiteral(QVector<QVariant>(toTake.cbegin(), toTake.cend()))}});
         while (q.next())
             taken.insert(q.value(0).toString());
     }
@@ -2330,6 +2338,13 @@ void unlockRecords(Database &db, const QString &table, const QStringList &keys)
     if (!cp)
         return;
     Connection &c = *cp;
+    if (c.txDepth > 0) {
+        // Kept until the transaction ends, as unlockRecord() does.
+        for (const QString &k : keys)
+            if (c.held.count({t, k}))
+                c.releaseAtEnd.insert({t, k});
+        return;
+    }
     QVector<QVariant> held;
     for (const QString &k : keys)
         if (c.held.erase({t, k}))
