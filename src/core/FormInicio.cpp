@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TFormInicio *FormInicio = nullptr;
 
@@ -641,8 +642,11 @@ QMdiSubWindow *TFormInicio::MuestraHija(QWidget *form)
         ui::bringToFront(s);
         return s;
     }
-    // A form keeps the size it gave itself; the sub-window adds its frame around it.
-    const QSize tamano = form->size();
+    // A form keeps the size it gave itself (one that gave none, what its layout asks); the
+    // sub-window adds its frame around it.
+    const QSize tamano = form->testAttribute(Qt::WA_Resized)
+                             ? form->size()
+                             : form->sizeHint().expandedTo(form->minimumSizeHint());
     form->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *s = MDIArea->addSubWindow(form);
     s->setAttribute(Qt::WA_DeleteOnClose);
@@ -660,6 +664,15 @@ QMdiSubWindow *TFormInicio::MuestraHija(QWidget *form)
     form->show();
     s->show();
     s->resize(tamano + (s->size() - form->size()));
+    // Within the area it opens in (the navigation bar open), never below what its layout
+    // needs: fields would overlap their captions.
+    const QSize cabe = MDIArea->viewport()->size();
+    const QSize minimo = s->minimumSizeHint();
+    if (cabe.isValid() && !cabe.isEmpty())
+        s->resize(std::max(minimo.width(), std::min(s->width(), cabe.width())),
+                  std::max(minimo.height(), std::min(s->height(), cabe.height())));
+    if (!MDIArea->viewport()->rect().contains(s->geometry()))
+        s->move(0, 0);
     ui::bringToFront(s);
     return s;
 }

@@ -95,6 +95,8 @@ void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
                  {QStringLiteral("m"), grupos.value(area).first},
                  {QStringLiteral("c"), grupos.value(area).second},
                  {QStringLiteral("p"), kPermisoTotal}});
+        // A new office: the lists it starts from.
+        db::runSeeds(base, db::SeedKind::NewData);
     }
     t.commit();
 }

@@ -1077,11 +1077,15 @@ void TFormPoliza::ReglasDeCampos()
         if (insertando() || !PolizaTieneRecibos(CodigoRegistro()))
             vencimiento();
     };
-    campo("Tomador").OnChange = [campo](db::Field &) {
+    campo("Tomador").OnChange = [this, campo](db::Field &) {
         if (campo("IDPatrimonio").AsInteger() != 0)
             campo("IDPatrimonio").SetAsInteger(0);
         if (campo("IDClienteMandato").AsInteger() != 0)
             campo("IDClienteMandato").SetAsInteger(0);
+        // The new holder's objects and mandates are what those lists offer, also to "last"
+        // and the menu's other actions, which do not enter the field.
+        FramePatrimonio->EstableceFiltro(FiltroDe(QStringLiteral("IDPatrimonio")));
+        FrameMandato->EstableceFiltro(FiltroDe(QStringLiteral("IDClienteMandato")));
     };
     for (const char *c : {"CobCia", "CobBan"})
         campo(c).OnChange = [this, campo](db::Field &f) {

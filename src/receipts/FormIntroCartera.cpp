@@ -11,6 +11,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Formats.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
@@ -24,6 +25,7 @@
 #include "receipts/FormDlgPolLisRecibo.h"
 #include "reference/QRCia.h"
 #include "ui/FormImprimir.h"
+#include "ui/MarcosFiltro.h"
 #include "ui/Selecciona.h"
 
 #include <QCheckBox>
@@ -211,6 +213,7 @@ TFormIntroCartera::TFormIntroCartera(QWidget *owner) : QWidget(owner)
     for (QLineEdit *e : {MaskEditFecDe, MaskEditFecA}) {
         e->setInputMask(QStringLiteral("00/00/0000"));
         e->setMaximumWidth(90);
+        e->installEventFilter(this);
     }
     lVto->setBuddy(MaskEditFecDe);
     CheckBoxCobCia = new QCheckBox(QStringLiteral("Cobro cía."));
@@ -951,6 +954,18 @@ void TFormIntroCartera::keyReleaseEvent(QKeyEvent *e)
 
 bool TFormIntroCartera::eventFilter(QObject *o, QEvent *e)
 {
+    // A due date that does not exist (31/02) is refused on leaving, as in the record windows.
+    if ((o == MaskEditFecDe || o == MaskEditFecA) && SaleDelControl(e)) {
+        auto *edit = static_cast<QLineEdit *>(o);
+        const QString texto = TextoMascara(edit);
+        QDate fecha;
+        if (!texto.isEmpty() && !sys::parseDate(texto, &fecha)) {
+            QMetaObject::invokeMethod(
+                edit, [edit] { edit->setFocus(); }, Qt::QueuedConnection);
+            ui::error(QStringLiteral("'%1' no es una fecha válida.").arg(texto), this);
+        }
+        return false;
+    }
     if (e->type() == QEvent::FocusIn) {
         // Leaving the edited policy for the list or the search asks to save it first.
         if ((o == GridPol || o == EditBus || o == ComboBoxBus) && m_apol->Active() &&

@@ -233,7 +233,9 @@ void TFormRecibo::Construye()
     ld->addWidget(notas, 1);
     PanelTareas = ConstruyeTareas();
     ld->addWidget(PanelTareas, 2);
-    derecha->setMinimumWidth(300);
+    // Narrow enough that the window fits the default size with the navigation bar open;
+    // the splitter gives it more room.
+    derecha->setMinimumWidth(180);
     divisor->addWidget(derecha);
     divisor->setStretchFactor(0, 3);
     divisor->setStretchFactor(1, 1);

@@ -294,3 +294,85 @@ namespace {
 // Every data directory gets them: a new one, one brought forward by the upgrade, the tests'.
 const db::SeedRegistration semilla(QStringLiteral("Datos de referencia"), CargaDatosReferencia);
 } // namespace
+
+// What a new office needs to record its first product: a premium type, the usual lines of
+// business (groups of two digits, branches of four mapped to the regulator's) and their
+// usual guarantees, each branch with its preconfigured ones.
+namespace {
+
+const Nombre kPrimas[] = {{1, "Prima neta"}};
+
+struct RamoInicial
+{
+    const char *codigo, *nombre;
+    int ramoDgs;                          // 0 for a group
+    std::initializer_list<int> garantias; // preconfigured, branches only
+};
+const RamoInicial kRamos[] = {
+    {"10", "Automóviles", 0, {}},
+    {"1001", "Automóviles", 10, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"20", "Multirriesgos", 0, {}},
+    {"2001", "Hogar", 8, {9, 10, 11, 6, 5, 12}},
+    {"2002", "Comercios y empresas", 8, {9, 10, 11, 6, 5, 12}},
+    {"30", "Personales", 0, {}},
+    {"3001", "Accidentes", 1, {13, 14}},
+    {"3002", "Salud", 2, {15}},
+    {"3003", "Decesos", 19, {16}},
+    {"40", "Vida", 0, {}},
+    {"4001", "Vida riesgo", 20, {13, 14}},
+    {"50", "Responsabilidad civil", 0, {}},
+    {"5001", "Responsabilidad civil general", 13, {12, 3}},
+};
+
+struct GarantiaInicial
+{
+    int codigo;
+    const char *nombre;
+    bool capital;
+};
+const GarantiaInicial kGarantias[] = {
+    {1, "Responsabilidad civil obligatoria", false},
+    {2, "Responsabilidad civil voluntaria", true},
+    {3, "Defensa jurídica", false},
+    {4, "Daños propios", false},
+    {5, "Robo", true},
+    {6, "Incendio", true},
+    {7, "Lunas", false},
+    {8, "Asistencia en viaje", false},
+    {9, "Continente", true},
+    {10, "Contenido", true},
+    {11, "Daños por agua", false},
+    {12, "Responsabilidad civil", true},
+    {13, "Fallecimiento", true},
+    {14, "Invalidez permanente", true},
+    {15, "Asistencia sanitaria", false},
+    {16, "Servicio de decesos", true},
+};
+
+void CargaDatosOficinaNueva(db::Database &base)
+{
+    nombres(base, "Prima", "Codigo", "Prima", kPrimas, int(std::size(kPrimas)));
+    if (vacia(base, "Garantia"))
+        for (const GarantiaInicial &g : kGarantias)
+            base.exec(QStringLiteral("INSERT INTO Garantia (Codigo, Garantia, Capital) "
+                                     "VALUES (:c, :n, :k)"),
+                      {{QStringLiteral("c"), g.codigo},
+                       {QStringLiteral("n"), QString::fromUtf8(g.nombre)},
+                       {QStringLiteral("k"), g.capital}});
+    if (vacia(base, "Grupo") && vacia(base, "GruGar"))
+        for (const RamoInicial &r : kRamos) {
+            const QString codigo = QString::fromLatin1(r.codigo);
+            base.exec(QStringLiteral("INSERT INTO Grupo (Codigo, Grupo, IDRamoDGS) "
+                                     "VALUES (:c, :n, :d)"),
+                      {{QStringLiteral("c"), codigo},
+                       {QStringLiteral("n"), QString::fromUtf8(r.nombre)},
+                       {QStringLiteral("d"), r.ramoDgs}});
+            for (int g : r.garantias)
+                base.exec(QStringLiteral("INSERT INTO GruGar (Grupo, Garantia) VALUES (:r, :g)"),
+                          {{QStringLiteral("r"), codigo}, {QStringLiteral("g"), g}});
+        }
+}
+
+const db::SeedRegistration semillaOficina(QStringLiteral("Datos iniciales de la oficina"),
+                                          CargaDatosOficinaNueva, 110, db::SeedKind::NewData);
+} // namespace

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteCount.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBComboBox.h"
@@ -280,18 +281,28 @@ void TFormProducto::PreparaDetalle(db::Table &t)
     t.SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Ramo"));
 }
 
+// The guarantee and premium-type names, read again when they may have changed: a premium
+// type made in its own window while this one is open is offered at the next row.
+void TFormProducto::CargaNombres()
+{
+    if (m_nombresLeidos == db::writeCount() && m_nombresLeidos != 0)
+        return;
+    m_nombresLeidos = db::writeCount();
+    m_garantias.clear();
+    m_primas.clear();
+    const db::ResultSet r = DApp->Base().select(
+        QStringLiteral("SELECT Codigo, Garantia FROM Garantia ORDER BY Garantia"));
+    for (const auto &fila : r.rows)
+        m_garantias.insert(fila.value(0).toInt(), fila.value(1).toString());
+    const db::ResultSet p =
+        DApp->Base().select(QStringLiteral("SELECT Codigo, Prima FROM Prima ORDER BY Prima"));
+    for (const auto &fila : p.rows)
+        m_primas.insert(fila.value(0).toInt(), fila.value(1).toString());
+}
+
 void TFormProducto::ConstruyeDetalles()
 {
-    {
-        const db::ResultSet r = DApp->Base().select(
-            QStringLiteral("SELECT Codigo, Garantia FROM Garantia ORDER BY Garantia"));
-        for (const auto &fila : r.rows)
-            m_garantias.insert(fila.value(0).toInt(), fila.value(1).toString());
-        const db::ResultSet p =
-            DApp->Base().select(QStringLiteral("SELECT Codigo, Prima FROM Prima ORDER BY Prima"));
-        for (const auto &fila : p.rows)
-            m_primas.insert(fila.value(0).toInt(), fila.value(1).toString());
-    }
+    CargaNombres();
 
     // Guarantees.
     Gar = std::make_unique<db::Table>(Mas->database(), QStringLiteral("RamGar"));
@@ -674,6 +685,7 @@ void TFormProducto::FilaModificar(db::Table &t)
 void TFormProducto::EditaFilaConDialogo(db::Table &t, bool nueva)
 {
     ui::guarded(this, [&] {
+        CargaNombres();
         // A change of a row is a change of the product: both are saved together.
         if (!Mas->Editing())
             Mas->Edit();

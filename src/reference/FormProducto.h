@@ -71,6 +71,8 @@ private:
     void CargaValoresGarantia();
     void RechazaFila(const QString &mensaje, QWidget *pagina, QWidget *grid);
     QMap<int, QString> m_garantias, m_primas;
+    quint64 m_nombresLeidos = 0; // the data's write count when they were read
+    void CargaNombres();
 };
 
 // Openers of the product window.

@@ -11,6 +11,9 @@ QStringList LeeValoresGarantia()
 {
     const QString ruta = DirDatos + QStringLiteral("/garval.txt");
     QFile f(ruta);
+    // The list is optional: an office that never wrote one has no values to offer.
+    if (!f.exists())
+        return {};
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("No se puede abrir el archivo ") + ruta + QLatin1Char('.'));
     const QByteArray bytes = f.readAll();

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
-// The values of DirDatos/garval.txt; a missing or unreadable file throws db::Error with
-// the file's name, so that the caller reports it and goes on without a list.
+// The values of DirDatos/garval.txt; none when the file does not exist. A file that exists
+// but cannot be read throws db::Error with its name, so that the caller reports it and goes
+// on without a list.
 QStringList LeeValoresGarantia();

@@ -10,6 +10,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteCount.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -274,6 +276,9 @@ void TFormVenLista::showEvent(QShowEvent *e)
     if (m_mostrada)
         return;
     m_mostrada = true;
+    m_escrituras = db::writeCount();
+    if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(s, &QMdiSubWindow::aboutToActivate, this, [this] { alVolver(); });
     for (const ModoLista &m : m_decl.modos)
         if (m.porDefecto)
             CambiaModo(m.titulo);
@@ -542,8 +547,23 @@ void TFormVenLista::Imprimir()
     TFormImprimir::CreateCodigos(this, ahora, ahora, codigos, QString(), m_decl.informes, nullptr);
 }
 
+void TFormVenLista::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isWindow())
+        alVolver();
+}
+
+// Back in front: what was saved meanwhile shows without asking.
+void TFormVenLista::alVolver()
+{
+    if (m_mostrada && m_escrituras != db::writeCount())
+        Actualizar();
+}
+
 void TFormVenLista::Actualizar()
 {
+    m_escrituras = db::writeCount();
     ui::guarded(this, [&] {
         cargaNombres();
         if (!EsConsulta()) {

@@ -151,6 +151,7 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void aplicaPermisos();
@@ -177,6 +178,8 @@ private:
     QList<Extra> m_extras;
     QHash<QString, QHash<QString, QString>> m_buscados; // looked-up names by field
     bool m_mostrada = false;
+    quint64 m_escrituras = 0; // the data's write count when the rows were read
+    void alVolver();
 };
 
 // Every word of the text in each field of a group, or the whole text at the start of

@@ -1,14 +1,15 @@
 #include "FrameDBEditLU.h"
 
+#include "LookupComun.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/Registros.h"
-#include "LookupComun.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/WriteCount.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -30,12 +31,7 @@
 
 namespace {
 
-const QString kTiposPatrimonio = QStringLiteral(
-    "No especificado=N,Persona=P,Terceros=T,Organización=O,Vehículo=V,Inmueble=I,"
-    "Embarcación=E,Maquinaria=M,Aeronave=A,Evento=C,Objeto=B,Ser vivo=S,Documento=D,"
-    "Capital=L,Otro=R");
-
-const QStringList kSinBusquedaExtendida{"tblPais", "Provinci", "Poblacio", "Profesio",
+const QStringList kSinBusquedaExtendida{"tblPais", "Provinci", "Poblacio",   "Profesio",
                                         "Usuario", "Entidad",  "tblRamoDgs", "Patrimo",
                                         "Pago",    "CliMan",   "tblIdioma"};
 } // namespace
@@ -55,6 +51,11 @@ TFrameDBEditLU::TFrameDBEditLU(QWidget *parent) : QWidget(parent)
     AdvEditMas->setObjectName(QStringLiteral("AdvEditMas"));
     auto *combo = new ComboLookup(this);
     combo->alCerrar = [this] { alCerrarCombo(); };
+    // The whole list opens with what was saved since it was read.
+    combo->alAbrir = [this] {
+        if (m_modo != 0)
+            ui::guarded(this, [&] { refrescaSiCambio(); });
+    };
     AdvDBLookupComboBoxMas = combo;
     AdvDBLookupComboBoxMas->setObjectName(QStringLiteral("AdvDBLookupComboBoxMas"));
     m_modelo = new QStandardItemModel(this);
@@ -151,8 +152,8 @@ void TFrameDBEditLU::Configura(const QString &caption, const QString &tabla,
     }
 
     ActionBuscar->setVisible(!kSinBusquedaExtendida.contains(tabla));
-    TituloAccionesLookup({ActionNuevo, ActionAbrir, ActionVaciar, ActionBuscarUltimo, ActionBuscar, pmMas},
-                         caption);
+    TituloAccionesLookup(
+        {ActionNuevo, ActionAbrir, ActionVaciar, ActionBuscarUltimo, ActionBuscar, pmMas}, caption);
     BitBtnMenu->setToolTip(QStringLiteral("Más opciones ..."));
 
     const QString crlf = QStringLiteral("\r\n");
@@ -165,8 +166,9 @@ void TFrameDBEditLU::Configura(const QString &caption, const QString &tabla,
                     QStringLiteral("También puede desplegar la lista y seleccionar ") + caption +
                     QStringLiteral(".");
     } else {
-        hintEdit = QStringLiteral("Escriba comienzo nombre de ") + caption +
-                   QStringLiteral(" y pulse la tecla [Tabulador] para buscar y pasar al siguiente.");
+        hintEdit =
+            QStringLiteral("Escriba comienzo nombre de ") + caption +
+            QStringLiteral(" y pulse la tecla [Tabulador] para buscar y pasar al siguiente.");
         hintCombo = QStringLiteral("Escriba nombre de ") + caption + QStringLiteral(".") + crlf +
                     QStringLiteral("También puede desplegar la lista y seleccionar ") + caption +
                     QStringLiteral(".");
@@ -261,9 +263,12 @@ void TFrameDBEditLU::abreLista(const QString &texto)
         m_lista->ParamByName(QStringLiteral("texto"))
             .SetValue(db::sql::likePrefix(texto.toUpper()));
     m_lista->Open();
+    m_escrituras = db::writeCount();
     if (m_tabla == QLatin1String("Patrimo"))
         if (db::Field *f = m_lista->FindField(QStringLiteral("Tipo")))
-            f->OnGetText = [](const db::Field &c) { return NombreDeValor(kTiposPatrimonio, c.AsString()); };
+            f->OnGetText = [](const db::Field &c) {
+                return NombreDeValor(TiposPatrimonio(), c.AsString());
+            };
     cargaCombo();
 }
 
@@ -271,7 +276,8 @@ void TFrameDBEditLU::cargaCombo()
 {
     m_cargando = true;
     m_modelo->clear();
-    const QStringList columnas = m_camposLista.isEmpty() ? QStringList{m_campoDisplay} : m_camposLista;
+    const QStringList columnas =
+        m_camposLista.isEmpty() ? QStringList{m_campoDisplay} : m_camposLista;
     m_modelo->setColumnCount(columnas.size());
     if (m_lista && m_lista->Active()) {
         m_lista->First();
@@ -291,12 +297,39 @@ void TFrameDBEditLU::cargaCombo()
     AdvDBLookupComboBoxMas->setModelColumn(int(columna));
     if (auto *vista = qobject_cast<QTableView *>(AdvDBLookupComboBoxMas->view()))
         vista->resizeColumnsToContents();
-    // The row of the current value (none when it is not offered).
-    int actual = -1;
+    m_cargando = false;
+    muestraActual();
+}
+
+bool TFrameDBEditLU::refrescaSiCambio()
+{
+    if (m_modo == 0 || (m_lista && m_lista->Active() && m_escrituras == db::writeCount()))
+        return false;
+    abreLista(QString());
+    return true;
+}
+
+// The drop-down shows the field's record: the list is read again when something was
+// saved since, and a record it does not hold (chosen through the extended search or
+// "last", or outside the filter) is shown all the same.
+void TFrameDBEditLU::muestraActual()
+{
+    if (m_cargando)
+        return;
+    const QString texto = textoCampo();
     const int valor = valorCampo();
-    for (int i = 0; i < m_modelo->rowCount(); ++i)
-        if (m_modelo->item(i, 0)->data(Qt::UserRole).toInt() == valor && !textoCampo().isEmpty())
+    int actual = -1;
+    for (int i = 0; i < m_modelo->rowCount() && !texto.isEmpty(); ++i)
+        if (m_modelo->item(i, 0)->data(Qt::UserRole).toInt() == valor)
             actual = i;
+    if (actual < 0 && valor != 0 && m_modo != 0) {
+        if (refrescaSiCambio())
+            return; // shown by the reload
+        actual = AnadeFilaLookup(
+            *m_modelo, m_tabla, m_campoClave,
+            m_camposLista.isEmpty() ? QStringList{m_campoDisplay} : m_camposLista, valor);
+    }
+    m_cargando = true;
     AdvDBLookupComboBoxMas->setCurrentIndex(actual);
     m_cargando = false;
 }
@@ -350,9 +383,10 @@ void TFrameDBEditLU::refrescaNombre()
         bool ok = false;
         const int codigo = texto.toInt(&ok);
         if (ok) {
-            const db::ResultSet rs = DApp->Base().select(
-                QStringLiteral("SELECT %1 FROM %2\nWHERE %3 = :codigo").arg(m_select, m_tabla, m_campoClave),
-                {{QStringLiteral("codigo"), codigo}});
+            const db::ResultSet rs =
+                DApp->Base().select(QStringLiteral("SELECT %1 FROM %2\nWHERE %3 = :codigo")
+                                        .arg(m_select, m_tabla, m_campoClave),
+                                    {{QStringLiteral("codigo"), codigo}});
             if (rs.rows.size() == 1) {
                 const int col = rs.columnIndex(m_campoDisplay);
                 if (col >= 0)
@@ -367,16 +401,8 @@ void TFrameDBEditLU::alCambiarCampo()
 {
     if (m_modo == 0)
         refrescaNombre();
-    else if (!m_cargando) {
-        m_cargando = true;
-        int actual = -1;
-        const int valor = valorCampo();
-        for (int i = 0; i < m_modelo->rowCount(); ++i)
-            if (m_modelo->item(i, 0)->data(Qt::UserRole).toInt() == valor && !textoCampo().isEmpty())
-                actual = i;
-        AdvDBLookupComboBoxMas->setCurrentIndex(actual);
-        m_cargando = false;
-    }
+    else
+        muestraActual();
     const QString texto = textoCampo();
     ActionAbrir->setStateEnabled(texto != QLatin1String("0"));
     ActionVaciar->setStateEnabled(texto != QLatin1String("0") && !m_soloLectura);
@@ -479,6 +505,8 @@ bool TFrameDBEditLU::eventFilter(QObject *o, QEvent *e)
     } else if (o == AdvDBLookupComboBoxMas) {
         if (e->type() == QEvent::FocusIn && (!m_lista || !m_lista->Active()))
             ui::guarded(this, [&] { abreLista(QString()); });
+        else if (e->type() == QEvent::FocusIn)
+            ui::guarded(this, [&] { refrescaSiCambio(); });
         else if (e->type() == QEvent::KeyRelease) {
             const int k = static_cast<QKeyEvent *>(e)->key();
             const QString t = textoCampo();

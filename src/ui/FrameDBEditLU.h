@@ -76,6 +76,8 @@ private:
     void liberaLista();
     void abreLista(const QString &texto);
     void cargaCombo();
+    bool refrescaSiCambio(); // drop-down mode: true when the list was read again
+    void muestraActual();
     void refrescaNombre();
     void alCambiarCampo();
     void alElegirCombo(int indice);
@@ -101,6 +103,7 @@ private:
     int m_modo = 0;
     bool m_soloLectura = false;
     bool m_cargando = false;
+    quint64 m_escrituras = 0; // the data's write count when the list was read
     QPointer<db::DataSource> m_fuente;
     std::unique_ptr<db::Query> m_lista;
     QStandardItemModel *m_modelo = nullptr;

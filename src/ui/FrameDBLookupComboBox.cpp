@@ -6,6 +6,7 @@
 #include "core/Dominio.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteCount.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
@@ -21,16 +22,12 @@
 
 namespace {
 
-const QStringList kSinBusquedaExtendida{"tblPais", "Provinci", "Poblacio",   "Profesio",
-                                        "Usuario", "tblRamoDgs", "Patrimo", "Pago",
+const QStringList kSinBusquedaExtendida{"tblPais", "Provinci",   "Poblacio", "Profesio",
+                                        "Usuario", "tblRamoDgs", "Patrimo",  "Pago",
                                         "CliMan",  "tblIdioma"};
 
-const QString kTiposPatrimonio = QStringLiteral(
-    "No especificado=N,Persona=P,Terceros=T,Organización=O,Vehículo=V,Inmueble=I,"
-    "Embarcación=E,Maquinaria=M,Aeronave=A,Evento=C,Objeto=B,Ser vivo=S,Documento=D,"
-    "Capital=L,Otro=R");
-const QString kContinentes = QStringLiteral(
-    "No especificado=0,Europa=1,Asia=2,África=3,América=4,Oceanía=5,Antartida=6");
+const QString kContinentes =
+    QStringLiteral("No especificado=0,Europa=1,Asia=2,África=3,América=4,Oceanía=5,Antartida=6");
 
 } // namespace
 
@@ -46,7 +43,13 @@ TFrameDBLookupComboBox::TFrameDBLookupComboBox(QWidget *parent) : QWidget(parent
     auto *fila = new QHBoxLayout;
     fila->setSpacing(1);
     auto *combo = new ComboLookup(this);
-    combo->alAbrir = [this] { /* the list opens sorted by its order */ };
+    // The list opens with the filter set last and what was saved since it was read.
+    combo->alAbrir = [this] {
+        ui::guarded(this, [&] {
+            aplicaFiltro();
+            refrescaSiCambio();
+        });
+    };
     AdvDBLookupComboBoxMas = combo;
     AdvDBLookupComboBoxMas->setObjectName(QStringLiteral("AdvDBLookupComboBoxMas"));
     m_modelo = new QStandardItemModel(this);
@@ -95,8 +98,7 @@ TFrameDBLookupComboBox::~TFrameDBLookupComboBox()
 
 void TFrameDBLookupComboBox::Configura(db::DataSource *fuente, const QString &tabla,
                                        const QString &campoDatos, const QString &caption,
-                                       const QString &campoClave,
-                                       const QStringList &camposTabla,
+                                       const QString &campoClave, const QStringList &camposTabla,
                                        const QStringList &columnas)
 {
     if (m_fuente)
@@ -118,7 +120,7 @@ void TFrameDBLookupComboBox::Configura(db::DataSource *fuente, const QString &ta
         m_lista->AddCalcField({QStringLiteral("TipoNombre"), db::FieldType::String, 16});
         m_lista->OnCalcFields = [](db::Dataset &ds) {
             ds.FieldByName(QStringLiteral("TipoNombre"))
-                .SetAsString(NombreDeValor(kTiposPatrimonio,
+                .SetAsString(NombreDeValor(TiposPatrimonio(),
                                            ds.FieldByName(QStringLiteral("Tipo")).AsString()));
         };
     } else if (tabla == QLatin1String("tblPais")) {
@@ -143,17 +145,17 @@ void TFrameDBLookupComboBox::Configura(db::DataSource *fuente, const QString &ta
     if (!camposTabla.isEmpty())
         OrdenaTabla(*m_lista, camposTabla.first());
     m_lista->Open();
+    m_escrituras = db::writeCount();
     connect(m_fuenteLista.get(), &db::DataSource::activeChanged, this, [this] { cargaCombo(); });
 
-    TituloAccionesLookup({ActionNuevo, ActionAbrir, ActionVaciar, ActionBuscarUltimo, ActionBuscar,
-                          pmMas},
-                         caption);
+    TituloAccionesLookup(
+        {ActionNuevo, ActionAbrir, ActionVaciar, ActionBuscarUltimo, ActionBuscar, pmMas}, caption);
     BitBtnMenu->setToolTip(QStringLiteral("Más opciones."));
-    const QString pista = CaptionDePersona(caption)
-                              ? QStringLiteral("Comience escribiendo primer apellido o nombre de "
-                                               "la empresa.")
-                              : QStringLiteral("Comience escribiendo nombre de ") + caption +
-                                    QStringLiteral(".");
+    const QString pista =
+        CaptionDePersona(caption)
+            ? QStringLiteral("Comience escribiendo primer apellido o nombre de "
+                             "la empresa.")
+            : QStringLiteral("Comience escribiendo nombre de ") + caption + QStringLiteral(".");
     AdvDBLookupComboBoxMas->setToolTip(
         pista + QStringLiteral(" Para más opciones haga clic con botón derecho del ratón."));
     LabelMas->setText(caption);
@@ -173,6 +175,20 @@ void TFrameDBLookupComboBox::Configura(db::DataSource *fuente, const QString &ta
 void TFrameDBLookupComboBox::EstableceFiltro(const QString &expresion)
 {
     m_filtro = expresion;
+    // Set on entering the field (after the focus came): the list the user opens now is
+    // the filtered one, not the one of the previous record.
+    if (AdvDBLookupComboBoxMas->hasFocus())
+        aplicaFiltro();
+}
+
+bool TFrameDBLookupComboBox::refrescaSiCambio()
+{
+    if (!m_lista || !m_lista->Active() || m_escrituras == db::writeCount())
+        return false;
+    m_lista->Refresh();
+    m_escrituras = db::writeCount();
+    cargaCombo();
+    return true;
 }
 
 void TFrameDBLookupComboBox::aplicaFiltro()
@@ -273,16 +289,31 @@ void TFrameDBLookupComboBox::escribe(int valor)
         f->SetAsInteger(valor);
 }
 
+int TFrameDBLookupComboBox::filaActual() const
+{
+    if (textoCampo().isEmpty())
+        return -1;
+    const int valor = valorCampo();
+    for (int i = 0; i < m_modelo->rowCount(); ++i)
+        if (m_modelo->item(i, 0)->data(Qt::UserRole).toInt() == valor)
+            return i;
+    return -1;
+}
+
 void TFrameDBLookupComboBox::alCambiarCampo()
 {
     if (m_cargando)
         return;
+    int actual = filaActual();
+    // Chosen another way (extended search, last, a new record): the list is read again
+    // when something was saved since, and the record shows even when not listed.
+    if (actual < 0 && valorCampo() != 0) {
+        if (refrescaSiCambio())
+            return; // shown by the reload
+        actual = AnadeFilaLookup(*m_modelo, m_tabla, m_campoClave, m_columnas, valorCampo());
+    }
     m_cargando = true;
     const QString texto = textoCampo();
-    int actual = -1;
-    for (int i = 0; i < m_modelo->rowCount() && !texto.isEmpty(); ++i)
-        if (m_modelo->item(i, 0)->data(Qt::UserRole).toInt() == valorCampo())
-            actual = i;
     AdvDBLookupComboBoxMas->setCurrentIndex(actual);
     m_cargando = false;
     ActionAbrir->setStateEnabled(texto != QLatin1String("0"));
@@ -309,7 +340,10 @@ bool TFrameDBLookupComboBox::eventFilter(QObject *o, QEvent *e)
 {
     if (o == AdvDBLookupComboBoxMas) {
         if (e->type() == QEvent::FocusIn)
-            ui::guarded(this, [&] { aplicaFiltro(); });
+            ui::guarded(this, [&] {
+                aplicaFiltro();
+                refrescaSiCambio();
+            });
         else if (e->type() == QEvent::KeyRelease) {
             const int k = static_cast<QKeyEvent *>(e)->key();
             const QString t = textoCampo();
@@ -344,9 +378,9 @@ void TFrameDBLookupComboBox::accionAbrir()
 
 void TFrameDBLookupComboBox::accionBuscar()
 {
-    const int codigo = DespachoTablas::Selecciona(
-        MarcoLookup::Combo, m_tabla, valorCampo(),
-        Anfitrion(m_fuente ? m_fuente->dataset() : nullptr));
+    const int codigo =
+        DespachoTablas::Selecciona(MarcoLookup::Combo, m_tabla, valorCampo(),
+                                   Anfitrion(m_fuente ? m_fuente->dataset() : nullptr));
     if (codigo != 0 && editaAnfitrion())
         escribe(codigo);
 }

@@ -62,6 +62,8 @@ protected:
 
 private:
     void cargaCombo();
+    bool refrescaSiCambio(); // true when the list was read again
+    int filaActual() const;  // the list row of the field's value; -1: none
     void alCambiarCampo();
     void alElegir(int indice);
     void aplicaFiltro();
@@ -82,6 +84,7 @@ private:
     QStringList m_columnas;
     bool m_soloLectura = false;
     bool m_cargando = false;
+    quint64 m_escrituras = 0; // the data's write count when the list was read
     QPointer<db::DataSource> m_fuente;
     std::unique_ptr<db::Table> m_lista;
     std::unique_ptr<db::DataSource> m_fuenteLista;

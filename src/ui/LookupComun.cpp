@@ -1,12 +1,16 @@
 #include "LookupComun.h"
 
+#include "core/DApp.h"
+#include "core/Dominio.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Action.h"
 
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QTableView>
 #include <QToolButton>
@@ -24,13 +28,13 @@ AccionesLookup CreaAccionesLookup(QWidget *marco, QToolButton *boton)
     AccionesLookup a;
     a.nuevo = accion("ActionNuevo", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
     a.abrir = accion("ActionAbrir", QStringLiteral("Abrir"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    a.vaciar = accion("ActionVaciar", QStringLiteral("Vaciar"),
-                      QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    a.vaciar =
+        accion("ActionVaciar", QStringLiteral("Vaciar"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     a.buscarUltimo = accion("ActionBuscarUltimo", QStringLiteral("Buscar último"),
                             QKeySequence(Qt::CTRL | Qt::Key_U));
     a.buscarUltimo->setToolTip(QStringLiteral("Buscar último registro"));
-    a.buscar = accion("ActionBuscar", QStringLiteral("Búsqueda extendida"),
-                      QKeySequence(Qt::Key_Return));
+    a.buscar =
+        accion("ActionBuscar", QStringLiteral("Búsqueda extendida"), QKeySequence(Qt::Key_Return));
     a.menu = new QMenu(marco);
     a.menu->setObjectName(QStringLiteral("pmMas"));
     for (QAction *x : {static_cast<QAction *>(a.nuevo), static_cast<QAction *>(a.abrir),
@@ -59,9 +63,15 @@ void TituloAccionesLookup(const AccionesLookup &a, const QString &caption)
 
 bool CaptionDePersona(const QString &caption)
 {
-    static const QStringList personas{"Tomador",   "Propietario",        "Beneficiario",
-                                      "Conductor habitual", "Conductor ocasional", "Proveedor",
-                                      "Inspector", "Subagente",          "Cobrador"};
+    static const QStringList personas{"Tomador",
+                                      "Propietario",
+                                      "Beneficiario",
+                                      "Conductor habitual",
+                                      "Conductor ocasional",
+                                      "Proveedor",
+                                      "Inspector",
+                                      "Subagente",
+                                      "Cobrador"};
     return personas.contains(caption);
 }
 
@@ -95,4 +105,52 @@ db::Field *CampoAnfitrion(const db::DataSource *fuente, const QString &campo)
     if (!fuente || !fuente->dataset() || !fuente->dataset()->Active())
         return nullptr;
     return fuente->dataset()->FindField(campo);
+}
+
+const QString &TiposPatrimonio()
+{
+    static const QString tipos = QStringLiteral(
+        "No especificado=N,Persona=P,Terceros=T,Organización=O,Vehículo=V,Inmueble=I,"
+        "Embarcación=E,Maquinaria=M,Aeronave=A,Evento=C,Objeto=B,Ser vivo=S,Documento=D,"
+        "Capital=L,Otro=R");
+    return tipos;
+}
+
+int AnadeFilaLookup(QStandardItemModel &modelo, const QString &tabla, const QString &campoClave,
+                    const QStringList &columnas, int codigo)
+{
+    if (codigo == 0 || !DApp)
+        return -1;
+    db::Database &base = DApp->Base();
+    const QStringList reales = base.columnNames(tabla);
+    const bool patrimonio = tabla == QLatin1String("Patrimo");
+    auto esReal = [&](const QString &c) { return reales.contains(c, Qt::CaseInsensitive); };
+    QStringList leidas{campoClave};
+    for (const QString &c : columnas)
+        if (esReal(c) && !leidas.contains(c, Qt::CaseInsensitive))
+            leidas << c;
+    if (patrimonio && !leidas.contains(QStringLiteral("Tipo"), Qt::CaseInsensitive))
+        leidas << QStringLiteral("Tipo");
+    // Names come from the program's own declarations, the code is bound.
+    const db::ResultSet r =
+        base.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :codigo")
+                        .arg(leidas.join(QStringLiteral(", ")), tabla, campoClave),
+                    {{QStringLiteral("codigo"), codigo}});
+    if (r.rows.size() != 1)
+        return -1;
+    const auto texto = [&](const QString &c) {
+        const int i = r.columnIndex(c);
+        return i < 0 ? QString() : r.rows.first().value(i).toString();
+    };
+    QList<QStandardItem *> fila;
+    for (const QString &c : columnas.isEmpty() ? QStringList{campoClave} : columnas) {
+        QString t = texto(c);
+        if (patrimonio && (c.compare(QLatin1String("Tipo"), Qt::CaseInsensitive) == 0 ||
+                           c == QLatin1String("TipoNombre")))
+            t = NombreDeValor(TiposPatrimonio(), texto(QStringLiteral("Tipo")));
+        fila << new QStandardItem(t);
+    }
+    fila.first()->setData(codigo, Qt::UserRole);
+    modelo.appendRow(fila);
+    return modelo.rowCount() - 1;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QMenu;
+class QStandardItemModel;
 class QWidget;
 class QToolButton;
 
@@ -34,6 +35,16 @@ bool CaptionDePersona(const QString &caption);
 // The host's field a frame edits through its data source; nullptr while the host dataset is
 // closed or lacks the field.
 db::Field *CampoAnfitrion(const db::DataSource *fuente, const QString &campo);
+
+// The insured-object kinds as name=value pairs, as the lookups show them.
+const QString &TiposPatrimonio();
+
+// Appends to a lookup's list the row of table whose key is codigo, one item per column (the
+// key kept as the first item's data), read apart from the list: a record made after the
+// list was read, or left out by a filter, still shows by name once it is chosen.
+// The new row's index; -1 when the table has no such row.
+int AnadeFilaLookup(QStandardItemModel &modelo, const QString &tabla, const QString &campoClave,
+                    const QStringList &columnas, int codigo);
 
 // A drop-down that tells when its list closes.
 class ComboLookup : public QComboBox

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "policies/FormPolGarModificar.h"
 #include "policies/FormPolNueva.h"
@@ -17,7 +18,6 @@
 #include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
-#include "platform/ui/DBEdit.h"
 #include "ui/FrameDBEditLU.h"
 #include "ui/FrameDBLookupComboBox.h"
 #include "ui/Modal.h"
@@ -852,15 +852,15 @@ TEST_P(GarantiasPolizaTest, AccionesDeGarantiasYSuDialogo)
     f->ActionGarantiaModificar->trigger();
     EXPECT_FALSE(garantias().join(",").contains("=no"));
 
-    // Without garval.txt the dialog still opens, with an empty list, and says why.
+    // Without garval.txt (optional: a new office has none) the dialog opens with an empty
+    // list and nothing to say.
     QFile::remove(dirDatos() + "/garval.txt");
     mensajes.clear();
     modales.push_back([](QDialog &d) {
         EXPECT_EQ(dynamic_cast<TFormPolGarModificar &>(d).ComboValor->count(), 0);
     });
     f->ActionGarantiaNueva->trigger();
-    ASSERT_FALSE(mensajes.empty());
-    EXPECT_TRUE(mensajes.front().text.contains("garval.txt"));
+    EXPECT_TRUE(mensajes.empty()) << (mensajes.empty() ? "" : mensajes.front().text.toStdString());
 
     // Remove one (selected row), then all.
     const int antes = garantias().size();

@@ -14,6 +14,8 @@
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
 #include "ui/FormLisBusca.h"
+#include "ui/FrameDBEditLU.h"
+#include "ui/FrameDBLookupComboBox.h"
 #include "ui/Modal.h"
 #include <QFile>
 #include <QMdiSubWindow>
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -526,6 +529,69 @@ TEST_P(ReemplazoTest, DocumentosMarcadosConNumerosSeguidosYArchivosFallidosLista
     const int antes = DApp->Base().scalar("SELECT COUNT(*) FROM tblDocumento").toInt();
     ReemplazaPoliza(datos());
     EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM tblDocumento").toInt(), antes);
+}
+
+// The pick-lists of the policy window: a record chosen through the extended search, "last"
+// or the drop-down shows in its box at once, even when it was made after the list was
+// read; the product drop-down lists the insurer's products as soon as it is entered.
+TEST_P(FormPolizaTest, ListasMuestranLoElegidoYLoCreadoDespues)
+{
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    const int cia = dr().compania({.nombre = "Mutua Norte"});
+    tipo(0);
+    NuevaPoliza(cli);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    m_main->activateWindow();
+    QApplication::setActiveWindow(m_main.get());
+    db::Table &m = *f->Mas;
+
+    // Made while the window is open.
+    const int ramo = dr().producto({.compania = cia, .nombre = "Hogar completo"});
+    const int sub = dr().subagente({.nombre = "Colaborador Nuevo"});
+    const int pat = test::patrimonio({.cliente = cli, .tipo = "I", .patrimonio = "Piso"});
+    const int man = test::mandato({.cliente = cli});
+
+    // The product list of the insurer, once the field is entered.
+    m.FieldByName("Compania").SetAsInteger(cia);
+    f->FrameRamo->AdvDBLookupComboBoxMas->setFocus();
+    test::espera();
+    EXPECT_EQ(f->FrameRamo->FilasLista(), 1);
+    EXPECT_EQ(f->FrameRamo->AdvDBLookupComboBoxMas->itemText(0), "Hogar completo");
+    emit f->FrameRamo->AdvDBLookupComboBoxMas->activated(0);
+    EXPECT_EQ(m.FieldByName("Ramo").AsInteger(), ramo);
+    EXPECT_EQ(f->FrameRamo->AdvDBLookupComboBoxMas->currentText(), "Hogar completo");
+
+    // "Buscar último" on the sub-agent and on the insured object: the box shows the record.
+    f->FrameSubAgente->ActionBuscarUltimo->trigger();
+    EXPECT_EQ(m.FieldByName("SubAgente").AsInteger(), sub);
+    EXPECT_EQ(f->FrameSubAgente->AdvDBLookupComboBoxMas->currentText(), "Colaborador Nuevo");
+    f->FramePatrimonio->ActionBuscarUltimo->trigger();
+    EXPECT_EQ(m.FieldByName("IDPatrimonio").AsInteger(), pat);
+    EXPECT_FALSE(f->FramePatrimonio->AdvDBLookupComboBoxMas->currentText().isEmpty());
+    EXPECT_EQ(f->FramePatrimonio->LabelMas->text(),
+              "Patrimonio/Riesgo asegurado nº" + QString::number(pat));
+
+    // Written another way (as the extended search does): shown at once as well.
+    m.FieldByName("IDClienteMandato").SetAsInteger(man);
+    EXPECT_FALSE(f->FrameMandato->AdvDBLookupComboBoxMas->currentText().isEmpty());
+
+    // Chosen from the drop-down after entering it: a second object made meanwhile is there.
+    const int otro = test::patrimonio({.cliente = cli, .tipo = "V", .patrimonio = "Turismo"});
+    f->FramePatrimonio->AdvDBLookupComboBoxMas->setFocus();
+    test::espera();
+    QComboBox *c = f->FramePatrimonio->AdvDBLookupComboBoxMas;
+    int fila = -1;
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemData(i, Qt::UserRole).toInt() == otro)
+            fila = i;
+    ASSERT_GE(fila, 0);
+    c->setCurrentIndex(fila);
+    emit c->activated(fila);
+    EXPECT_EQ(m.FieldByName("IDPatrimonio").AsInteger(), otro);
+    EXPECT_EQ(c->currentIndex(), fila);
+    f->Cancelar();
+    espera();
 }
 
 TEST_P(FormPolizaTest, VentanaCapturadaConCadaPestana)

@@ -169,6 +169,29 @@ TEST_P(FormIntroCarteraTest, SeleccionaLaCarteraVigenteDelCriterio)
     EXPECT_EQ(f.SeleccionaCartera(), 3);
 }
 
+// A due date that does not exist is refused on leaving its field, and the focus stays there.
+TEST_P(FormIntroCarteraTest, FechaInexistenteRechazadaAlSalir)
+{
+    TFormIntroCartera f;
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    for (QLineEdit *e : {f.MaskEditFecDe, f.MaskEditFecA}) {
+        mensajes.clear();
+        e->setFocus();
+        e->setText("31/02/2024");
+        (e == f.MaskEditFecDe ? f.MaskEditFecA : f.MaskEditFecDe)->setFocus();
+        test::espera();
+        EXPECT_EQ(ultimoMensaje(), "'31/02/2024' no es una fecha válida.");
+        EXPECT_TRUE(e->hasFocus());
+        e->setText("29/02/2024"); // a leap day is a date
+        mensajes.clear();
+        f.ButtonSel->setFocus();
+        test::espera();
+        EXPECT_TRUE(mensajes.empty()) << ultimoMensaje().toStdString();
+    }
+}
+
 TEST_P(FormIntroCarteraTest, EditarRenuevaElPeriodoYArchivaConSusFilas)
 {
     d->inserta("Garantia", {{"Codigo", 5}, {"Garantia", "Incendio"}});

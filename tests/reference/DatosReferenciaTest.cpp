@@ -100,12 +100,20 @@ TEST_P(DirectorioNuevoTest, TraeLosDatosDeReferencia)
     };
     for (const Caso c :
          {Caso{"Provinci", 52}, Caso{"Poblacio", 52}, Caso{"tblPais", 75}, Caso{"tblIdioma", 25},
-          Caso{"tblRamoDGS", 20}, Caso{"Motivo", 8}, Caso{"Pago", 5}})
+          Caso{"tblRamoDGS", 20}, Caso{"Motivo", 8}, Caso{"Pago", 5},
+          // What a new office records its first product with.
+          Caso{"Prima", 1}, Caso{"Grupo", 13}, Caso{"Garantia", 16}, Caso{"GruGar", 28}})
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(c.tabla)).toInt(),
                   c.filas)
             << c.tabla;
     EXPECT_EQ(db().scalar("SELECT Poblacion FROM Poblacio WHERE Postal LIKE '280%'").toString(),
               "Madrid");
+    // Every branch maps to the regulator's branch and brings its usual guarantees.
+    EXPECT_EQ(db().scalar("SELECT Count(*) FROM Grupo WHERE Codigo LIKE '____' AND "
+                          "(IDRamoDGS IS NULL OR IDRamoDGS = 0)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar("SELECT Count(*) FROM GruGar WHERE Grupo = '1001'").toInt(), 8);
 }
 
 TRAMONTA_DB_TEST_SUITE(DirectorioNuevoTest);

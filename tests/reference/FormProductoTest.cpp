@@ -3,9 +3,12 @@
 #include "core/DApp.h"
 #include "core/Registros.h"
 #include "platform/db/Database.h"
+#include "platform/db/Seed.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Modal.h"
 #include "support/VentanasTest.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormImprimir.h"
@@ -13,6 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -69,6 +75,60 @@ TEST_P(FormProductoTest, AnioRellenaLosSiguientesMientrasEstanACero)
     EXPECT_EQ(CuentaFilas("RamPri", "Ramo = 1 AND A3 = 15 AND A8 = 20"), 1);
     EXPECT_EQ(CuentaFilas("RamCom", "Ramo = 1 AND PNCT = 'N' AND A4 = 20"), 1);
     EXPECT_EQ(f->PageControlDet->tabText(1), "&2 Comisión compañía (1)");
+}
+
+// A new office (its starting lists, no garval.txt) can give its first product a commission
+// row; a premium type made meanwhile is offered without reopening the window; the grid shows
+// Boolean columns as Sí/No.
+TEST_P(FormProductoTest, ComisionEnUnaOficinaNuevaYPrimaCreadaDespues)
+{
+    db::runSeeds(DApp->Base(), db::SeedKind::NewData);
+    QFile::remove(dirDatos() + "/garval.txt");
+    test::compania(1, "Aseguradora");
+    test::producto(1, "Hogar", 1);
+    TFormProducto *f = abre(1);
+    ASSERT_NE(f, nullptr);
+    sql("INSERT INTO Prima (Codigo, Prima) VALUES (2, 'Recargo de fraccionamiento')");
+    mensajes.clear();
+    QStringList ofrecidas;
+    ui::setModalHook([&](QDialog &d) {
+        auto *prima = d.findChild<QComboBox *>();
+        ASSERT_TRUE(prima);
+        for (int i = 0; i < prima->count(); ++i)
+            ofrecidas << prima->itemText(i);
+        prima->setCurrentIndex(prima->findText("Prima neta"));
+        emit prima->activated(prima->currentIndex());
+        d.accept();
+    });
+    f->FilaNueva(*f->Pri);
+    ui::setModalHook(nullptr);
+    EXPECT_EQ(ofrecidas, QStringList({"Prima neta", "Recargo de fraccionamiento"}));
+    EXPECT_EQ(f->Pri->State(), db::DatasetState::Browse);
+    EXPECT_EQ(f->Pri->FieldByName("PrimaNombre").AsString(), "Prima neta");
+    ASSERT_TRUE(f->Guardar());
+    EXPECT_EQ(CuentaFilas("RamPri", "Ramo = 1 AND Prima = 1"), 1);
+    // Entering the guarantees without garval.txt says nothing.
+    f->PageControlDet->setCurrentWidget(f->TabSheetGarantias);
+    QFocusEvent entra(QEvent::FocusIn);
+    QApplication::sendEvent(f->DBGridGar, &entra);
+    EXPECT_TRUE(f->ValoresGarantia.isEmpty());
+    EXPECT_EQ(textos(), QStringList{});
+
+    // "Aplicar Comisión cobrador" reads Sí or No, never the engine's True/False.
+    sql("INSERT INTO RamCom (Ramo, GruCom, PNCT, A1, A2, A3, A4, A5, A6, A7, A8, ApliComCob) "
+        "VALUES (1, 2, 'C', 1, 1, 1, 1, 1, 1, 1, 1, 1)");
+    sql("INSERT INTO RamCom (Ramo, GruCom, PNCT, A1, A2, A3, A4, A5, A6, A7, A8, ApliComCob) "
+        "VALUES (1, 3, 'C', 1, 1, 1, 1, 1, 1, 1, 1, 0)");
+    f->Com->Refresh();
+    QAbstractItemModel *m = f->DBGridCom->model();
+    int col = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == "Aplicar Comisión cobrador")
+            col = c;
+    ASSERT_GE(col, 0);
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, col).data().toString(), "Sí");
+    EXPECT_EQ(m->index(1, col).data().toString(), "No");
 }
 
 TEST_P(FormProductoTest, FilaSinGarantiaPrimaOGrupoNoSeGuarda)

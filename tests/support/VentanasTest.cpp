@@ -1,4 +1,5 @@
 #include "VentanasTest.h"
+#include "Maquetacion.h"
 
 #include "core/DApp.h"
 #include "core/Permisos.h"
@@ -7,9 +8,17 @@
 #include "ui/Modal.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabBar>
+#include <QTextEdit>
 
 namespace test {
 
@@ -47,6 +56,106 @@ QStringList RotulosCortados(QWidget *ventana)
                         t->fontMetrics().horizontalAdvance(QString(t->tabText(i)).remove('&')))
                     cortados << t->tabText(i);
     return cortados;
+}
+
+namespace {
+
+QString nombreDe(const QWidget *w)
+{
+    QString n = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        n += QLatin1Char(' ') + w->objectName();
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        n += QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+    else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && !b->text().isEmpty())
+        n += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+    return n;
+}
+
+// A control the user reads or types into (not a container of others).
+bool esControl(const QWidget *w)
+{
+    return qobject_cast<const QLabel *>(w) || qobject_cast<const QLineEdit *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractButton *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractItemView *>(w);
+}
+
+// Shown to the user: visible, on this window and not scrolled or clipped away entirely.
+bool seVe(const QWidget *w, const QWidget *ventana)
+{
+    return w->isVisible() && w->window() == ventana->window() && !w->visibleRegion().isEmpty();
+}
+
+} // namespace
+
+QStringList ProblemasVentana(QWidget *ventana)
+{
+    QStringList problemas;
+    // A button narrower than its style's preferred width still reads whole when its text fits.
+    QStringList caben;
+    for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
+        if (b->isVisible() && !b->text().isEmpty() &&
+            b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 6 <=
+                b->width())
+            caben << b->text();
+    for (const QString &r : RotulosCortados(ventana))
+        if (!caben.contains(r))
+            problemas << QStringLiteral("rótulo cortado: ") + r;
+
+    const QList<QWidget *> todos = ventana->findChildren<QWidget *>();
+    QList<QWidget *> controles;
+    for (QWidget *w : todos)
+        if (seVe(w, ventana) && esControl(w) &&
+            !(qobject_cast<QLabel *>(w) && static_cast<QLabel *>(w)->text().isEmpty()))
+            controles << w;
+    // A caption over another control: the two share more than a hairline.
+    for (QWidget *w : controles) {
+        auto *l = qobject_cast<QLabel *>(w);
+        if (!l)
+            continue;
+        const QRect rl(l->mapTo(ventana, QPoint(0, 0)), l->size());
+        for (QWidget *o : controles) {
+            if (o == l || o->isAncestorOf(l) || l->isAncestorOf(o))
+                continue;
+            const QRect ro(o->mapTo(ventana, QPoint(0, 0)), o->size());
+            const QRect comun = rl.intersected(ro);
+            if (comun.width() > 3 && comun.height() > 3)
+                problemas << QStringLiteral("rótulo sobre otro control: ") + nombreDe(l) +
+                                 QStringLiteral(" / ") + nombreDe(o);
+        }
+    }
+    // Squeezed: narrower or lower than its layout asks (panels too), beyond a rounding.
+    for (QWidget *w : todos) {
+        if (!seVe(w, ventana) || w->isWindow())
+            continue;
+        if (!esControl(w) && !w->layout())
+            continue;
+        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+            continue; // their text is what RotulosCortados reads
+        if (qobject_cast<QAbstractScrollArea *>(w))
+            continue; // scrolls what it cannot show
+        const QSize minimo = w->minimumSizeHint();
+        if ((minimo.width() > 0 && w->width() + 2 < minimo.width()) ||
+            (minimo.height() > 0 && w->height() + 2 < minimo.height()))
+            problemas << QStringLiteral("apretado: %1 (%2x%3, necesita %4x%5)")
+                             .arg(nombreDe(w))
+                             .arg(w->width())
+                             .arg(w->height())
+                             .arg(minimo.width())
+                             .arg(minimo.height());
+    }
+    // The sub-window fits the area it opens in.
+    if (auto *s = qobject_cast<QMdiSubWindow *>(ventana))
+        if (QMdiArea *area = s->mdiArea())
+            if (!area->viewport()->rect().contains(s->geometry()))
+                problemas << QStringLiteral("fuera del área: %1x%2 en %3x%4")
+                                 .arg(s->width())
+                                 .arg(s->height())
+                                 .arg(area->viewport()->width())
+                                 .arg(area->viewport()->height());
+    problemas.removeDuplicates();
+    return problemas;
 }
 
 void permisos(qint64 palabra, const std::vector<int> &areas)

@@ -11,6 +11,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/MdiHelpers.h"
 #include "reference/FormCompania.h"
+#include "support/DatosClientes.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
 #include "ui/FormRegistro.h"
@@ -208,6 +209,44 @@ TEST_P(FormVenListaTest, PermisosYAltaDesdeUnaInstalacionNueva)
     const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
     QDir().mkpath(carpeta);
     l->grab().save(carpeta + "/FormVenCompaniaLista.png");
+}
+
+// A list opened before a record was made elsewhere shows it after Actualizar, and when it
+// comes forward again after a save; an empty list too.
+TEST_P(FormVenListaTest, RegistroCreadoDespuesApareceAlActualizarYAlVolver)
+{
+    for (const char *accion : {"ActionCompania", "ActionCliente"}) {
+        SCOPED_TRACE(accion);
+        TFormVenLista *l = abre(accion);
+        ASSERT_TRUE(l);
+        if (l->EsConsulta())
+            l->CambiaModo("(Todos)");
+        EXPECT_TRUE(l->datos().IsEmpty());
+        if (QString(accion) == "ActionCompania")
+            test::compania(1, "Aseguradora Norte");
+        else
+            test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+        l->Actualizar();
+        EXPECT_EQ(columna(*l, "Codigo"), QStringList{"1"});
+
+        // Another record saved while another window is in front.
+        QMdiSubWindow *s = ui::mdiSubWindowOf(l);
+        ASSERT_TRUE(s);
+        auto *otra = inicio->MDIArea->addSubWindow(new QWidget);
+        otra->show();
+        inicio->MDIArea->setActiveSubWindow(otra);
+        test::espera();
+        if (QString(accion) == "ActionCompania")
+            test::compania(2, "Aseguradora Sur");
+        else
+            test::cliente({.apellidos = "Zamora", .nombre = "Luis"});
+        inicio->MDIArea->setActiveSubWindow(s);
+        test::espera();
+        EXPECT_EQ(columna(*l, "Codigo").size(), 2);
+        otra->close();
+        l->close();
+        test::espera();
+    }
 }
 
 TEST_P(FormVenListaTest, ProductosYMandatosPorElNombreMasCercano)

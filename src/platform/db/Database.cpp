@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "GroupedWrite.h"
 #include "WholeUnit.h"
+#include "WriteCount.h"
 
 #include "Dataset.h"
 #include "Errors.h"
@@ -988,6 +989,17 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     return query;
 }
 
+namespace {
+// Writes that reached the data, in this process: lists read earlier compare it to know
+// whether to read again.
+std::atomic<quint64> g_escrituras{0};
+} // namespace
+
+quint64 writeCount()
+{
+    return g_escrituras.load();
+}
+
 void Connection::releasePending()
 {
     auto pending = std::move(releaseAtEnd);
@@ -1009,6 +1021,8 @@ void Connection::releasePending()
 
 void Connection::endTransaction(bool committed)
 {
+    if (committed)
+        ++g_escrituras;
     releasePending();
     auto pending = std::move(txEnd);
     txEnd.clear();
@@ -1658,6 +1672,16 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         cn.memoShape = shape;
         cn.memoPrepared = nullptr;
     }
+    // A statement outside a transaction is its own commit.
+    struct Cuenta
+    {
+        const Connection &cn;
+        ~Cuenta()
+        {
+            if (cn.txDepth <= 0)
+                ++g_escrituras;
+        }
+    } cuenta{cn};
     if (!shape->insert) {
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();

@@ -15,6 +15,7 @@ struct Seed
     QString name;
     SeedFunction fill;
     int order = 100;
+    SeedKind kind = SeedKind::Always;
 };
 
 std::vector<Seed> &seeds()
@@ -36,20 +37,21 @@ std::vector<const Seed *> ordered()
 
 } // namespace
 
-SeedRegistration::SeedRegistration(const QString &name, SeedFunction fill, int order)
+SeedRegistration::SeedRegistration(const QString &name, SeedFunction fill, int order, SeedKind kind)
 {
     // A name registered again replaces the earlier seed (as the catalog does with tables).
     auto &all = seeds();
     all.erase(std::remove_if(all.begin(), all.end(), [&](const Seed &s) { return s.name == name; }),
               all.end());
-    all.push_back({name, std::move(fill), order});
+    all.push_back({name, std::move(fill), order, kind});
 }
 
-void runSeeds(Database &db)
+void runSeeds(Database &db, SeedKind kind)
 {
     Transaction t(db);
     for (const Seed *s : ordered())
-        s->fill(db);
+        if (s->kind == kind)
+            s->fill(db);
     t.commit();
 }
 

@@ -186,6 +186,13 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        // A Boolean reads as the user's word, not the engine's True/False.
+        if (f->DataType() == db::FieldType::Boolean && !f->OnGetText) {
+            const QVariant v = ds->ValueAt(index.row(), *f);
+            if (v.isNull())
+                return QString();
+            return v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+        }
         return ds->DisplayTextAt(index.row(), *f);
     case Qt::EditRole:
         // An editable cell is edited as the text the user reads.

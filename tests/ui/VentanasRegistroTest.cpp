@@ -1,0 +1,177 @@
+// Every record window at the program's default size (1400 x 900, the navigation bar open):
+// it fits the area it opens in and reads whole on each of its tabs. The grabs are left in
+// shots/ to be looked at.
+
+#include "clients/FormCliente.h"
+#include "clients/FormPatrimonio.h"
+#include "core/Acciones.h"
+#include "core/BarraNavegacion.h"
+#include "core/DApp.h"
+#include "core/FormInicio.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Modal.h"
+#include "policies/FormPoliza.h"
+#include "policies/FormPolizaVinculo.h"
+#include "receipts/FormRecibo.h"
+#include "reference/FormColaborador.h"
+#include "reference/FormCompania.h"
+#include "reference/FormInspector.h"
+#include "reference/FormPerito.h"
+#include "reference/FormProducto.h"
+#include "reference/FormProveedor.h"
+#include "reference/FormTaller.h"
+#include "support/DatosClientes.h"
+#include "support/DatosRecibos.h"
+#include "support/Maquetacion.h"
+#include "support/VentanasTest.h"
+#include "ui/FormRegistro.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class VentanasRegistroTest : public test::MdiTest
+{
+protected:
+    void SetUp() override
+    {
+        test::MdiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // A window that asks first (a selection, a question) is closed: only the record
+        // windows are looked at.
+        ui::setModalHook([](QDialog &) {});
+        m_main.reset(); // the program's own main window
+        inicio = std::make_unique<TFormInicio>();
+        FormInicio = inicio.get();
+        inicio->show();
+        test::espera();
+        // The program's default size, not the test screen's maximized one.
+        inicio->setWindowState(Qt::WindowNoState);
+        inicio->resize(1400, 900);
+        inicio->AdvNavBarMas->Expande(); // the left bar open, as a user has it at this size
+        test::espera();
+        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
+            s->close();
+        test::espera();
+    }
+    void TearDown() override
+    {
+        if (inicio)
+            for (QMdiSubWindow *s : inicio->MDIArea->subWindowList()) {
+                if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
+                    if (f->Mas->Active() && f->Mas->Editing())
+                        f->Mas->Cancel();
+                s->close();
+            }
+        test::espera();
+        FormInicio = nullptr;
+        inicio.reset();
+        test::MdiTest::TearDown();
+    }
+    std::vector<int> areas() const override
+    {
+        std::vector<int> a;
+        for (int i = 1; i <= 140; ++i)
+            a.push_back(i);
+        return a;
+    }
+
+    // Opens a window, looks at each of its tabs and closes it; the problems found, each
+    // prefixed by the window's name (and its tab).
+    QStringList mira(const QString &nombre, const std::function<void()> &abre)
+    {
+        SCOPED_TRACE(nombre.toStdString());
+        abre();
+        test::espera();
+        QMdiSubWindow *s = inicio->MDIArea->activeSubWindow();
+        if (!s && !inicio->MDIArea->subWindowList().isEmpty())
+            s = inicio->MDIArea->subWindowList().last();
+        if (!s)
+            return {nombre + QStringLiteral(": no se ha abierto")};
+        QStringList problemas;
+        const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900");
+        QDir().mkpath(carpeta);
+        auto revisa = [&](const QString &donde) {
+            test::espera();
+            for (const QString &p : test::ProblemasVentana(s))
+                problemas << donde + QStringLiteral(": ") + p;
+            if (GetParam() == db::Dialect::SQLite)
+                inicio->grab().save(carpeta + QLatin1Char('/') + QString(donde).replace(' ', '_') +
+                                    QStringLiteral(".png"));
+        };
+        // Each tab of the window's main page control (the first one found).
+        QTabWidget *pestanas = nullptr;
+        if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
+            pestanas = f->PageControlDet;
+        if (!pestanas)
+            pestanas = s->widget()->findChild<QTabWidget *>();
+        if (pestanas && pestanas->count() > 1) {
+            for (int i = 0; i < pestanas->count(); ++i)
+                if (pestanas->isTabVisible(i)) {
+                    pestanas->setCurrentIndex(i);
+                    revisa(nombre + QLatin1Char(' ') + QString::number(i));
+                }
+        } else {
+            revisa(nombre);
+        }
+        if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
+            if (f->Mas->Active() && f->Mas->Editing())
+                f->Mas->Cancel();
+        s->close();
+        test::espera();
+        return problemas;
+    }
+
+    std::unique_ptr<TFormInicio> inicio;
+};
+
+TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
+{
+    ASSERT_TRUE(inicio->AdvNavBarMas->isVisible());
+    ASSERT_FALSE(inicio->AdvNavBarMas->Plegada());
+    test::DatosRecibos d;
+    const int cia = d.compania({.nombre = "Aseguradora del Norte"});
+    const int ramo = d.producto({.compania = cia, .nombre = "Hogar completo"});
+    const int sub = d.subagente({.nombre = "Colaborador Uno"});
+    const int prov = d.proveedor({.nombre = "Reparaciones Rápidas"});
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    const int inmueble = test::patrimonio({.cliente = cli, .tipo = "I", .patrimonio = "Piso"});
+    const int coche = test::patrimonio(
+        {.cliente = cli, .tipo = "V", .patrimonio = "Turismo", .matRef = "1234BCD"});
+    const int pol = d.poliza({.poliza = "HG-2024-1",
+                              .compania = cia,
+                              .ramo = ramo,
+                              .tomador = cli,
+                              .subAgente = sub,
+                              .cobrador = sub});
+    const int rec = d.recibo({.poliza = pol});
+    DApp->Base().exec("INSERT INTO tblInspector (IDInspector, Inspector) VALUES (1, 'Ana Ruiz')");
+    DApp->Base().exec("INSERT INTO Perito (Codigo, Perito) VALUES (1, 'Peritaciones Sur')");
+    DApp->Base().exec("INSERT INTO Taller (Codigo, Nombre) VALUES (1, 'Taller Centro')");
+
+    QStringList problemas;
+    problemas << mira("Cliente", [&] { AbreCliente(cli); });
+    problemas << mira("Inmueble", [&] { AbrePatrimonio(inmueble); });
+    problemas << mira("Vehiculo", [&] { AbrePatrimonio(coche); });
+    problemas << mira("Poliza", [&] { AbrePoliza(pol); });
+    problemas << mira("Vinculo", [&] { NuevoVinculoPoliza(); });
+    problemas << mira("Recibo", [&] { AbreReciboVentana(rec); });
+    problemas << mira("Compania", [&] { AbreCompania(cia); });
+    problemas << mira("Producto", [&] { AbreProducto(ramo); });
+    problemas << mira("Colaborador", [&] { AbreColaborador(sub); });
+    problemas << mira("Proveedor", [&] { AbreProveedor(prov); });
+    problemas << mira("Inspector", [&] { AbreInspector(1); });
+    problemas << mira("Perito", [&] { AbrePerito(1); });
+    problemas << mira("Taller", [&] { AbreTaller(1); });
+    problemas << mira("Liquidaciones", [&] { AbridorDe("ActionLiqCompania")(*inicio); });
+    EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
+}
+
+TRAMONTA_APP_TEST_SUITE(VentanasRegistroTest);
+
+} // namespace
