@@ -1606,6 +1606,20 @@ int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea)
     return AbreRegistroModal(area, QVariant(codigo), crea).toInt();
 }
 
+bool EliminaRegistro(const QVariant &clave, const CreaRegistro &crea, QWidget *parent)
+{
+    std::unique_ptr<TFormRegistro> f(crea());
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    bool hallado = false;
+    if (!ui::guarded(parent, [&] {
+            f->Prepara(true);
+            hallado = f->AbreClave(clave);
+        }) ||
+        !hallado)
+        return false;
+    return f->Eliminar();
+}
+
 // ---- the registry of record openers ----------------------------------------------------
 
 namespace {

@@ -196,7 +196,9 @@ public:
     bool AbreCodigo(int codigo) { return AbreClave(codigo); }
 
     // The file actions.
-    bool Guardar(); // the save pipeline; false when refused or failed
+    // The save pipeline; false when refused or failed. A window whose save may be written
+    // twice (once more without what failed) wraps it.
+    virtual bool Guardar();
     void Cancelar();
     bool Eliminar();   // the delete guard and the question, then the delete
     void Actualizar(); // refresh
@@ -387,6 +389,9 @@ int NuevoRegistroModal(int area, const CreaRegistro &crea,
 QVariant NuevoRegistroModalClave(int area, const CreaRegistro &crea,
                                  const std::function<void(TFormRegistro &)> &presets = {});
 int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea);
+// Deletes a record under its window's rules (guard, questions, cascades) without showing the
+// window, as a list's "Eliminar" does; true when it was deleted.
+bool EliminaRegistro(const QVariant &clave, const CreaRegistro &crea, QWidget *parent = nullptr);
 QVariant AbreRegistroModal(int area, const QVariant &clave, const CreaRegistro &crea);
 
 // The four openers of one entity, registered once by its window's unit so that other
