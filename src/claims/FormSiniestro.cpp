@@ -28,10 +28,12 @@
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
 #include "settlements/FormCiaLiquidacion.h"
+#include "ui/CamposRegistro.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FrameDBEditLU.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/ListaTareas.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -51,23 +53,12 @@
 
 namespace {
 
+using namespace campos;
+
 constexpr int kArea = 48;
 constexpr int kAreaContrario = 49;
 constexpr int kEnlaceDocumento = 14;
 constexpr int kEnlaceTarea = 3;
-
-db::Field &campo(const db::Dataset &ds, const char *c)
-{
-    return ds.FieldByName(QString::fromLatin1(c));
-}
-int entero(const db::Dataset &ds, const char *c)
-{
-    return campo(ds, c).AsInteger();
-}
-QString texto(const db::Dataset &ds, const char *c)
-{
-    return campo(ds, c).AsString();
-}
 
 ParametrosRegistro parametros()
 {
@@ -133,8 +124,8 @@ TFormSiniestro::~TFormSiniestro()
         s->blockSignals(true);
     qCon.reset();
     qPag.reset();
-    if (tTar && tTar->Active())
-        tTar->Close();
+    if (Tareas)
+        Tareas->Cierra();
 }
 
 int TFormSiniestro::AnosCumplidos(const QDate &desde, const QDate &hoy)
@@ -222,8 +213,7 @@ void TFormSiniestro::Construye()
     memo->setObjectName(QStringLiteral("DBMemoObs"));
     (new QVBoxLayout(notas))->addWidget(memo);
     ld->addWidget(notas, 1);
-    PanelTareas = static_cast<QGroupBox *>(ConstruyeTareas());
-    ld->addWidget(PanelTareas, 2);
+    ld->addWidget(ConstruyeTareas(), 2);
     derecha->setMinimumWidth(300);
     divisor->addWidget(derecha);
     divisor->setStretchFactor(0, 3);
@@ -265,8 +255,7 @@ void TFormSiniestro::Construye()
         DateFecBaja->setEnabled(texto(*Mas, "Sit") != QLatin1String("A"));
     });
     connect(dsMas, &db::DataSource::stateChanged, this, [this] {
-        if (PanelTareas)
-            PanelTareas->setVisible(Mas->Active() && Mas->State() != db::DatasetState::Insert);
+        Tareas->setVisible(Mas->Active() && Mas->State() != db::DatasetState::Insert);
     });
     connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *p = PageControlDet->widget(i);
@@ -297,25 +286,20 @@ void TFormSiniestro::ConstruyeCabecera()
         v->addWidget(w);
         return g;
     };
-    auto edit = [&](const char *c, QWidget *padre, int ancho = 0) {
-        auto *e = new ui::DBEdit(dsMas, QString::fromLatin1(c), padre);
-        e->setObjectName(QStringLiteral("DBEdit") + QString::fromLatin1(c));
-        if (ancho > 0)
-            e->setMaximumWidth(ancho);
-        return e;
+    auto edit = [this](const char *c, QWidget *padre, int ancho = 0) {
+        return EditCampo(QString::fromLatin1(c), padre, ancho);
     };
     auto fecha = [&](const char *c, QWidget *padre) {
         auto *d = new ui::DBDateEdit(dsMas, QString::fromLatin1(c), padre);
         d->setObjectName(QStringLiteral("DBDateEdit") + QString::fromLatin1(c));
         return d;
     };
-    auto combo = [&](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
-                     const char *clave, QStringList campos, QStringList columnas, QWidget *padre) {
-        auto *f = new TFrameDBLookupComboBox(padre);
-        f->setObjectName(QString::fromLatin1(nombre));
-        f->Configura(dsMas, QString::fromLatin1(tabla), QString::fromLatin1(c),
-                     QString::fromUtf8(etiqueta), QString::fromLatin1(clave), campos, columnas);
-        return f;
+    auto combo = [this](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
+                        const char *clave, const QStringList &campos, const QStringList &columnas,
+                        QWidget *padre) {
+        return ComboCampo(QString::fromLatin1(nombre), QString::fromLatin1(c),
+                          QString::fromUtf8(etiqueta), QString::fromLatin1(tabla),
+                          QString::fromLatin1(clave), campos, columnas, padre);
     };
 
     // Numbers and dates.
@@ -443,25 +427,18 @@ void TFormSiniestro::ConstruyeCabecera()
 
 void TFormSiniestro::ConstruyeDatos()
 {
-    auto edit = [&](const char *c, QWidget *padre, int ancho = 0) {
-        auto *e = new ui::DBEdit(dsMas, QString::fromLatin1(c), padre);
-        e->setObjectName(QStringLiteral("DBEdit") + QString::fromLatin1(c));
-        if (ancho > 0)
-            e->setMaximumWidth(ancho);
-        return e;
+    auto edit = [this](const char *c, QWidget *padre, int ancho = 0) {
+        return EditCampo(QString::fromLatin1(c), padre, ancho);
     };
-    auto memo = [&](const char *c, QWidget *padre) {
-        auto *m = new ui::DBMemo(dsMas, QString::fromLatin1(c), padre);
-        m->setObjectName(QStringLiteral("DBMemo") + QString::fromLatin1(c));
-        return m;
+    auto memo = [this](const char *c, QWidget *padre) {
+        return MemoCampo(QString::fromLatin1(c), padre);
     };
-    auto combo = [&](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
-                     const char *clave, QStringList campos, QStringList columnas, QWidget *padre) {
-        auto *f = new TFrameDBLookupComboBox(padre);
-        f->setObjectName(QString::fromLatin1(nombre));
-        f->Configura(dsMas, QString::fromLatin1(tabla), QString::fromLatin1(c),
-                     QString::fromUtf8(etiqueta), QString::fromLatin1(clave), campos, columnas);
-        return f;
+    auto combo = [this](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
+                        const char *clave, const QStringList &campos, const QStringList &columnas,
+                        QWidget *padre) {
+        return ComboCampo(QString::fromLatin1(nombre), QString::fromLatin1(c),
+                          QString::fromUtf8(etiqueta), QString::fromLatin1(tabla),
+                          QString::fromLatin1(clave), campos, columnas, padre);
     };
 
     // "&1 Detalle": injuries, description, damages and the driver.
@@ -705,36 +682,6 @@ void TFormSiniestro::ConstruyeListas()
 
 QWidget *TFormSiniestro::ConstruyeTareas()
 {
-    auto *g = new QGroupBox(QStringLiteral("&Tareas"));
-    g->setObjectName(QStringLiteral("PanelTareas"));
-    tTar = std::make_unique<db::Table>(Mas->database(), QStringLiteral("tblTarea"));
-    tTar->SetLockRecords(false);
-    tTar->SetIndexFieldNames(QStringLiteral("IDEnlace;ID;FechaHoraInicio"));
-    tTar->AddCalcField({QStringLiteral("UsuarioAsignado"), db::FieldType::String, 40});
-    tTar->AddCalcField({QStringLiteral("UsuarioPropietario"), db::FieldType::String, 40});
-    tTar->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});
-    tTar->OnCalcFields = [](db::Dataset &ds) {
-        auto usuario = [](int codigo) {
-            return LeeTexto(QStringLiteral("Usuario"), QStringLiteral("Codigo"), codigo,
-                            QStringLiteral("Nombre"));
-        };
-        campo(ds, "UsuarioAsignado").SetAsString(usuario(entero(ds, "IDUsuario1")));
-        campo(ds, "UsuarioPropietario").SetAsString(usuario(entero(ds, "IDUsuario")));
-        const QString e = texto(ds, "Estado");
-        campo(ds, "EstadoNombre")
-            .SetAsString(e == QLatin1String("P")   ? QStringLiteral("Pendiente")
-                         : e == QLatin1String("G") ? QStringLiteral("Gestionándose")
-                         : e == QLatin1String("T") ? QStringLiteral("Terminada")
-                                                   : QString());
-    };
-    auto *dsTar = new db::DataSource(tTar.get(), this);
-    DBGridTar = new ui::DBGrid(dsTar);
-    DBGridTar->setObjectName(QStringLiteral("DBGridTar"));
-    DBGridTar->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridTar->setColumns(
-        {{QStringLiteral("IDTarea"), QStringLiteral("Nº"), 50},
-         {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 110},
-         {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 200}});
     // The task dialog comes with the agenda: its openers are registered there.
     auto *nueva = accion(this, "ActionTareaNueva", "Nueva", 0, 0, {});
     if (const AbridorRegistro crea = AbridorRegistroDe(QStringLiteral("TareaSiniestro"))) {
@@ -750,23 +697,18 @@ QWidget *TFormSiniestro::ConstruyeTareas()
     if (const AbridorRegistro abre = AbridorRegistroDe(QStringLiteral("Tarea"))) {
         abrir->setProperty("sinServicio", false);
         connect(abrir, &QAction::triggered, this, [this, abre] {
-            if (!tTar->Active() || tTar->IsEmpty())
-                return;
-            ui::guarded(this, [&] { abre(entero(*tTar, "IDTarea")); });
-            Actualizar();
+            if (const int t = Tareas->Seleccionada()) {
+                ui::guarded(this, [&] { abre(t); });
+                Actualizar();
+            }
         });
     }
-    auto *eliminar =
-        accion(this, "ActionTareaEliminar", "Eliminar", 0, 0, [this] { TareaEliminar(); });
-    QWidget *pagina = PestanaGrid(DBGridTar, {nueva, abrir, eliminar}, abrir);
-    DBGridTar->horizontalHeader()->setStretchLastSection(true);
-    DBGridTar->setColumnWidthFor(QStringLiteral("FechaHoraInicio"), 120);
-    auto *l = new QVBoxLayout(g);
-    l->setContentsMargins(2, 2, 2, 2);
-    l->addWidget(pagina);
-    abrir->setStateEnabled(false);
-    eliminar->setStateEnabled(false);
-    return g;
+    Tareas = new TListaTareas(Mas->database(), kEnlaceTarea, nueva, abrir,
+                              [this](ui::DBGrid *g, const QList<QAction *> &a, ui::Action *ab) {
+                                  return PestanaGrid(g, a, ab);
+                              });
+    connect(Tareas->ActionEliminar, &QAction::triggered, this, [this] { Actualizar(); });
+    return Tareas;
 }
 
 void TFormSiniestro::ConstruyeAcciones()
@@ -938,24 +880,8 @@ void TFormSiniestro::RefrescaListas()
 
 void TFormSiniestro::CargaTareas()
 {
-    if (!tTar || !Mas->Active())
-        return;
-    const int codigo = Codigo();
-    ui::guarded(this, [&] {
-        const int actual = tTar->Active() && !tTar->IsEmpty() ? entero(*tTar, "IDTarea") : 0;
-        tTar->SetRange({kEnlaceTarea, codigo}, {kEnlaceTarea, codigo});
-        if (!tTar->Active())
-            tTar->Open();
-        else
-            tTar->Refresh();
-        campo(*tTar, "FechaHoraInicio").SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
-        if (actual != 0)
-            tTar->Locate(QStringLiteral("IDTarea"), actual);
-    });
-    const bool hay = tTar->Active() && !tTar->IsEmpty();
-    for (const char *n : {"ActionTareaAbrir", "ActionTareaEliminar"})
-        if (auto *a = findChild<ui::Action *>(QString::fromLatin1(n)))
-            a->setStateEnabled(hay);
+    if (Mas->Active())
+        Tareas->Carga(Codigo());
 }
 
 int TFormSiniestro::ContrarioSeleccionado() const
@@ -1013,29 +939,6 @@ void TFormSiniestro::PagoEliminar()
     const int p = PagoSeleccionado();
     if (p != 0 && EliminaPagoSiniestro(p, this))
         Actualizar();
-}
-
-void TFormSiniestro::TareaEliminar()
-{
-    if (!tTar->Active() || tTar->IsEmpty())
-        return;
-    const int id = entero(*tTar, "IDTarea");
-    const QString tarea = texto(*tTar, "Tarea");
-    if (entero(*tTar, "IDUsuario") != UsuarioActual) {
-        ui::error(
-            QStringLiteral("La tarea '") + tarea + QStringLiteral("' es propiedad del usuario '") +
-                texto(*tTar, "UsuarioPropietario") + QStringLiteral("' y no puede ser eliminada."),
-            this);
-        return;
-    }
-    if (!ui::confirm(QStringLiteral("Se va a eliminar la tarea '") + tarea +
-                         QStringLiteral("'. ¿Continuar?"),
-                     this))
-        return;
-    ui::guarded(this, [&] {
-        DApp->BorraRegistros(QStringLiteral("tblTarea"), QStringLiteral("IDTarea"), id);
-    });
-    Actualizar();
 }
 
 void TFormSiniestro::BuscarMatricula()

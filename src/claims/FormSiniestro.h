@@ -12,6 +12,7 @@
 class QGroupBox;
 class QLabel;
 class TFrameDBEditLU;
+class TListaTareas;
 class TFrameDBLookupComboBox;
 namespace ui {
 class DBComboBox;
@@ -49,16 +50,15 @@ public:
     void PagoNuevo();
     void PagoAbrir();
     void PagoEliminar();
-    void TareaEliminar();
     void BuscarMatricula();
 
     std::unique_ptr<db::Query> qCon, qPag;
-    std::unique_ptr<db::Table> tTar;
-    ui::DBGrid *DBGridCon = nullptr, *DBGridPag = nullptr, *DBGridTar = nullptr;
+    ui::DBGrid *DBGridCon = nullptr, *DBGridPag = nullptr;
+    TListaTareas *Tareas = nullptr;
     QWidget *TabSheetDetalle = nullptr, *TabSheetPeritacion = nullptr,
             *TabSheetContrarios = nullptr, *TabSheetPagos = nullptr;
     QLabel *LabelMatRef = nullptr;
-    QGroupBox *GroupConductor = nullptr, *PanelTareas = nullptr;
+    QGroupBox *GroupConductor = nullptr;
     ui::DBEdit *DBEditSinCia = nullptr, *DBEditRiesgo = nullptr, *DBEditMatRef = nullptr,
                *DBEditDireccion = nullptr, *DBEditPostal = nullptr, *DBEditNifCond = nullptr;
     ui::DBDateEdit *DateFecBaja = nullptr;

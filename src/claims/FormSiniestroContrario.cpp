@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "ui/CamposRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
 
 #include <QApplication>
@@ -29,20 +30,9 @@
 
 namespace {
 
-constexpr int kArea = 49;
+using namespace campos;
 
-db::Field &campo(const db::Dataset &ds, const char *c)
-{
-    return ds.FieldByName(QString::fromLatin1(c));
-}
-QString texto(const db::Dataset &ds, const char *c)
-{
-    return campo(ds, c).AsString();
-}
-int entero(const db::Dataset &ds, const char *c)
-{
-    return campo(ds, c).AsInteger();
-}
+constexpr int kArea = 49;
 
 ParametrosRegistro parametros()
 {
@@ -130,25 +120,18 @@ void TFormSiniestroContrario::Construye()
                 TFormSiniestro::AnosCumplidos(campo(ds, "CarCond").AsDate(), hoy)));
     };
 
-    auto edit = [&](const char *c, QWidget *padre, int ancho = 0) {
-        auto *e = new ui::DBEdit(dsMas, QString::fromLatin1(c), padre);
-        e->setObjectName(QStringLiteral("DBEdit") + QString::fromLatin1(c));
-        if (ancho > 0)
-            e->setMaximumWidth(ancho);
-        return e;
+    auto edit = [this](const char *c, QWidget *padre, int ancho = 0) {
+        return EditCampo(QString::fromLatin1(c), padre, ancho);
     };
-    auto memo = [&](const char *c, QWidget *padre) {
-        auto *m = new ui::DBMemo(dsMas, QString::fromLatin1(c), padre);
-        m->setObjectName(QStringLiteral("DBMemo") + QString::fromLatin1(c));
-        return m;
+    auto memo = [this](const char *c, QWidget *padre) {
+        return MemoCampo(QString::fromLatin1(c), padre);
     };
-    auto combo = [&](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
-                     const char *clave, QStringList campos, QStringList columnas, QWidget *padre) {
-        auto *f = new TFrameDBLookupComboBox(padre);
-        f->setObjectName(QString::fromLatin1(nombre));
-        f->Configura(dsMas, QString::fromLatin1(tabla), QString::fromLatin1(c),
-                     QString::fromUtf8(etiqueta), QString::fromLatin1(clave), campos, columnas);
-        return f;
+    auto combo = [this](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
+                        const char *clave, const QStringList &campos, const QStringList &columnas,
+                        QWidget *padre) {
+        return ComboCampo(QString::fromLatin1(nombre), QString::fromLatin1(c),
+                          QString::fromUtf8(etiqueta), QString::fromLatin1(tabla),
+                          QString::fromLatin1(clave), campos, columnas, padre);
     };
     auto via = [&](const char *c, QWidget *padre) {
         auto *v = new ui::DBComboBox(dsMas, QString::fromLatin1(c), padre);

@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "ui/CamposRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
 #include "ui/Selecciona.h"
 
@@ -30,24 +31,9 @@
 
 namespace {
 
-constexpr int kArea = 48;
+using namespace campos;
 
-db::Field &campo(const db::Dataset &ds, const char *c)
-{
-    return ds.FieldByName(QString::fromLatin1(c));
-}
-int entero(const db::Dataset &ds, const char *c)
-{
-    return campo(ds, c).AsInteger();
-}
-QString texto(const db::Dataset &ds, const char *c)
-{
-    return campo(ds, c).AsString();
-}
-bool marcado(const db::Dataset &ds, const char *c)
-{
-    return campo(ds, c).AsBoolean();
-}
+constexpr int kArea = 48;
 
 ParametrosRegistro parametros()
 {

@@ -37,6 +37,7 @@ class DBComboBox;
 class DBEdit;
 class DBGrid;
 class DBImage;
+class DBMemo;
 } // namespace ui
 
 // A related table of the delete guard: rows of tabla whose campo equals the record's code
@@ -294,6 +295,16 @@ protected:
     QGridLayout *RejillaCabecera(QWidget *imagen);
     // An edit of the header over the master's field, at least as wide as digitos digits.
     ui::DBEdit *EditCabecera(const QString &campo, int digitos = 0);
+    // Controls over the master's fields anywhere in the window, named after their field
+    // ("DBEditRiesgo", "DBMemoDes"); ancho > 0 caps an edit's width.
+    ui::DBEdit *EditCampo(const QString &campo, QWidget *padre, int ancho = 0);
+    ui::DBMemo *MemoCampo(const QString &campo, QWidget *padre);
+    // A lookup drop-down over a field: its name, caption, table and key, the fields read
+    // (the first names the order) and the list's columns.
+    TFrameDBLookupComboBox *ComboCampo(const QString &nombre, const QString &campo,
+                                       const QString &rotulo, const QString &tabla,
+                                       const QString &clave, const QStringList &camposTabla,
+                                       const QStringList &columnas, QWidget *padre);
     // The header's first row: the NIF (EditNif) and the record number (EditCodigo).
     void NifYCodigo(QGridLayout *g, const QString &campoNif, const QString &rotuloCodigo);
     // An address's street type, street and postal code on row fila of the header, the

@@ -12,6 +12,7 @@
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "ui/DespachoTablas.h"
+#include "ui/ListaTareas.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -207,9 +208,9 @@ TEST_P(FormSiniestroTest, GuardaRecalculaLaAgendaYCuentaPestanas)
     f->PagoEliminar();
     EXPECT_EQ(ultimo(), "Pago liquidado a compañía, no puede ser eliminado.");
     // The task list shows the claim's tasks; another user's task is not deleted.
-    ASSERT_TRUE(f->tTar->Active());
-    EXPECT_EQ(f->tTar->RecordCount(), 1);
-    f->TareaEliminar();
+    ASSERT_TRUE(f->Tareas->Tabla->Active());
+    EXPECT_EQ(f->Tareas->Tabla->RecordCount(), 1);
+    EXPECT_FALSE(f->Tareas->Elimina());
     EXPECT_TRUE(ultimo().startsWith("La tarea 'Llamar' es propiedad del usuario '"));
     EXPECT_EQ(DApp->CuentaRegistros("tblTarea", "IDTarea", 1), 1);
     // A save puts the next task's start in the claim.
