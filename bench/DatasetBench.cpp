@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +32,7 @@ int rowCount()
 const int kRows = rowCount();
 constexpr int kAppend = 100000; // rows appended by the writing benchmarks
 constexpr int kPage = 50;       // rows read by the opening and jumping benchmarks
+constexpr int kRanged = 5000;   // a Cliente value no row has
 const char *const kColumns = "Codigo, Cliente, Serie, Fecha, Importe";
 
 db::TableDef benchTable(const char *name)
@@ -42,11 +45,24 @@ db::TableDef benchTable(const char *name)
         .col("Fecha", db::FieldType::Date)
         .col("Importe", db::FieldType::Currency)
         .key({"Codigo"})
-        .index("Cliente", {"Cliente"});
+        .index("Cliente", {"Cliente"})
+        .index("Serie", {"Serie"});
     return t;
 }
 const db::CatalogRegistration regRecibo([] { return benchTable("BenchRecibo"); });
 const db::CatalogRegistration regAlta([] { return benchTable("BenchAlta"); });
+
+// The memory the process holds now, in MB.
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 double peakMegabytes()
 {
@@ -63,10 +79,12 @@ void fill(db::Database &db)
         db.dialect() == db::Dialect::SQLite
             ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                              "WHERE i < %1) INSERT INTO BenchRecibo (%2) SELECT i, i %% 997, "
-                             "'S' || (i %% 13), date('2020-01-01', '+' || (i %% 1500) || "
+                             "CASE WHEN i %% 17 = 0 THEN NULL ELSE 'S' || (i %% 13) END, "
+                             "date('2020-01-01', '+' || (i %% 1500) || "
                              "' days'), (i %% 1000) / 10.0 FROM n")
-            : QStringLiteral("INSERT INTO BenchRecibo (%2) SELECT i, i %% 997, 'S' || (i %% "
-                             "13), DATE '2020-01-01' + (i %% 1500), (i %% 1000) / 10.0 FROM "
+            : QStringLiteral("INSERT INTO BenchRecibo (%2) SELECT i, i %% 997, CASE WHEN i %% "
+                             "17 = 0 THEN NULL ELSE 'S' || (i %% 13) END, DATE '2020-01-01' + "
+                             "(i %% 1500), (i %% 1000) / 10.0 FROM "
                              "generate_series(1, %1) AS g(i)");
     db.exec(QString(select)
                 .replace(QStringLiteral("%%"), QStringLiteral("%"))
@@ -175,6 +193,25 @@ void registerAll(db::Database &db, const std::string &dialect)
             readRow(t);
         }
     });
+    // The first page of a secondary text index with blanks, as a list opened on it reads it.
+    add("OpenOnText/raw", [d](benchmark::State &s) {
+        Raw raw(*d, d->dialect() == db::Dialect::PostgreSQL
+                        ? QStringLiteral(" ORDER BY Serie COLLATE \"C\" NULLS FIRST, Codigo "
+                                         "LIMIT %1")
+                              .arg(kPage)
+                        : QStringLiteral(" ORDER BY Serie, Codigo LIMIT %1").arg(kPage));
+        for (auto _ : s)
+            benchmark::DoNotOptimize(raw.run());
+    });
+    add("OpenOnText/table", [d](benchmark::State &s) {
+        for (auto _ : s) {
+            db::Table t(d, QStringLiteral("BenchRecibo"));
+            t.SetIndexName(QStringLiteral("Serie"));
+            t.Open();
+            for (int i = 0; i < kPage && !t.Eof(); ++i, t.Next())
+                readRow(t);
+        }
+    });
     add("Last50/raw", [d](benchmark::State &s) {
         Raw raw(*d, QStringLiteral(" ORDER BY Codigo DESC LIMIT %1").arg(kPage));
         for (auto _ : s)
@@ -245,7 +282,8 @@ void registerAll(db::Database &db, const std::string &dialect)
                             QDate(2020, 1, 1).addDays(i % 1500), (i % 1000) / 10.0};
     };
     auto empty = [d] { d->exec(QStringLiteral("DELETE FROM BenchAlta")); };
-    add("Append/raw", [d, values, empty](benchmark::State &s) {
+    auto appendRaw = [d, values, empty](benchmark::State &s, bool ranged) {
+        const double before = residentMegabytes();
         for (auto _ : s) {
             s.PauseTiming();
             empty();
@@ -258,7 +296,7 @@ void registerAll(db::Database &db, const std::string &dialect)
             for (int i = 1; i <= kAppend; ++i) {
                 const QVariantList v = values(i);
                 q.bindValue(0, v[0]);
-                q.bindValue(1, v[1]);
+                q.bindValue(1, ranged ? kRanged : v[1]);
                 q.bindValue(2, v[2]);
                 q.bindValue(3, dateValue(*d, v[3].toDate()));
                 q.bindValue(4, v[4]);
@@ -266,8 +304,13 @@ void registerAll(db::Database &db, const std::string &dialect)
             }
             c.commit();
         }
-    })->Iterations(1);
-    auto appendThrough = [d, values, empty](benchmark::State &s, bool cached) {
+        s.counters["grew_MB"] = residentMegabytes() - before;
+    };
+    add("Append/raw", [appendRaw](benchmark::State &s) { appendRaw(s, false); })->Iterations(1);
+    // ranged: the table opened on a range of the Cliente index without rows, as the detail
+    // grid of a new document opens, and every row appended inside it.
+    auto appendThrough = [d, values, empty](benchmark::State &s, bool cached, bool ranged) {
+        const double before = residentMegabytes();
         for (auto _ : s) {
             s.PauseTiming();
             empty();
@@ -275,25 +318,43 @@ void registerAll(db::Database &db, const std::string &dialect)
             db::Table t(d, QStringLiteral("BenchAlta"));
             t.SetCachedUpdates(cached);
             t.SetLockRecords(false);
+            if (ranged) {
+                t.SetIndexName(QStringLiteral("Cliente"));
+                t.SetRange({kRanged}, {kRanged});
+            }
             t.Open();
             db::Transaction tx(*d);
+            QElapsedTimer half;
+            half.start();
+            qint64 first = 0;
             for (int i = 1; i <= kAppend; ++i) {
-                const QVariantList v = values(i);
+                QVariantList v = values(i);
+                if (ranged)
+                    v[1] = kRanged;
                 t.Append();
                 for (int c = 0; c < 5; ++c)
                     t.Fields(c).SetValue(v[c]);
                 t.Post();
+                if (i == kAppend / 2)
+                    first = half.restart();
             }
+            // Constant time per row: the second half of the rows as long as the first.
+            s.counters["half2/half1"] = first > 0 ? double(half.elapsed()) / double(first) : 0;
             if (cached)
                 t.ApplyUpdates();
             tx.commit();
         }
+        s.counters["grew_MB"] = residentMegabytes() - before;
     };
     add("Append/table", [appendThrough](benchmark::State &s) {
-        appendThrough(s, false);
+        appendThrough(s, false, false);
     })->Iterations(1);
     add("Append/cached", [appendThrough](benchmark::State &s) {
-        appendThrough(s, true);
+        appendThrough(s, true, false);
+    })->Iterations(1);
+    add("AppendRange/raw", [appendRaw](benchmark::State &s) { appendRaw(s, true); })->Iterations(1);
+    add("AppendRange/table", [appendThrough](benchmark::State &s) {
+        appendThrough(s, false, true);
     })->Iterations(1);
     add("Append/bulk", [d, values, empty](benchmark::State &s) {
         for (auto _ : s) {

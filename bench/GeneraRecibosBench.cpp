@@ -5,6 +5,7 @@
 // does. Same run, printed as a ratio. SQLite always; PostgreSQL as well when
 // TRAMONTA_TEST_PG holds a connection text.
 
+#include "ComunBench.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Configuracion.h"
@@ -33,16 +34,10 @@ constexpr int kProductos = 20;
 
 int polizas()
 {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
-    return ok && n > 0 ? n : 20000;
+    return bench::filas(20000);
 }
 
-void falla(const char *que)
-{
-    std::fprintf(stderr, "%s\n", que);
-    std::exit(1);
-}
+using bench::falla;
 
 // Parties, products with their commission rows, and n policies marked for generation: a
 // third with two premium items, sub-agents paid by group or fixed, some with a collector.
@@ -134,79 +129,21 @@ struct Filas
     db::ResultSet recibos, items, cabeceras, lineas;
 };
 
-QVariant almacenado(db::Database &b, const QVariant &v)
-{
-    // As the database keeps it: dates as ISO text in SQLite, Booleans as 0/1.
-    if (!v.isValid() || v.isNull())
-        return QVariant();
-    if (v.typeId() == QMetaType::QDate && b.dialect() == db::Dialect::SQLite)
-        return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    return v;
-}
-
-// A plain INSERT of every column of a result, prepared once.
-struct Insercion
-{
-    QSqlQuery q;
-    Insercion(db::Database &b, const QString &tabla, const db::ResultSet &rs) : q(b.connection())
-    {
-        QStringList nombres, huecos;
-        for (const db::ColumnInfo &c : rs.columns) {
-            nombres << c.name;
-            huecos << QStringLiteral("?");
-        }
-        if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(tabla, nombres.join(QStringLiteral(", ")),
-                                huecos.join(QStringLiteral(", ")))))
-            falla("No se pudo preparar una inserción.");
-    }
-    void fila(db::Database &b, const QVector<QVariant> &v)
-    {
-        for (int i = 0; i < v.size(); ++i)
-            q.bindValue(i, almacenado(b, v[i]));
-        if (!q.exec())
-            falla(qPrintable(q.lastError().text()));
-    }
-};
+using bench::Insercion;
 
 double crudo(db::Database &b, const QString &libros, const Filas &f)
 {
     QSqlDatabase c = b.connection();
     Insercion recibo(b, QStringLiteral("Recibo"), f.recibos);
     Insercion item(b, QStringLiteral("RecPri"), f.items);
-    Insercion cabecera(b, libros + QStringLiteral(".Asi"), f.cabeceras);
-    Insercion linea(b, libros + QStringLiteral(".Asiento"), f.lineas);
-    QSqlQuery saldo[13];
-    for (int mes = 1; mes <= 12; ++mes) {
-        saldo[mes] = QSqlQuery(c);
-        saldo[mes].prepare(QStringLiteral("UPDATE %1.Cuenta SET D%2 = ROUND(CAST(COALESCE(D%2, "
-                                          "0) + ? AS NUMERIC), 4), H%2 = ROUND(CAST(COALESCE(H%2, "
-                                          "0) + ? AS NUMERIC), 4) WHERE Cuenta = ?")
-                               .arg(libros)
-                               .arg(mes));
-    }
-    QSqlQuery marca(c);
-    marca.prepare(QStringLiteral("UPDATE Poliza SET GenRec = 0 WHERE Codigo = ?"));
+    bench::AsientosCrudos asientos(b, libros, f.cabeceras, f.lineas);
+    bench::Preparada marca(b, QStringLiteral("UPDATE Poliza SET GenRec = 0 WHERE Codigo = ?"));
 
-    // Items, headers and lines by the receipt they belong to.
+    // Items by the receipt they belong to.
     const int reciboItem = f.items.columnIndex(QStringLiteral("Recibo"));
-    const int ndCab = f.cabeceras.columnIndex(QStringLiteral("ND"));
-    const int codCab = f.cabeceras.columnIndex(QStringLiteral("Codigo"));
-    const int asiLin = f.lineas.columnIndex(QStringLiteral("Asiento"));
-    const int fechaLin = f.lineas.columnIndex(QStringLiteral("Fecha"));
-    const int cuentaLin = f.lineas.columnIndex(QStringLiteral("Cuenta"));
-    const int dLin = f.lineas.columnIndex(QStringLiteral("D"));
-    const int hLin = f.lineas.columnIndex(QStringLiteral("H"));
-    std::multimap<int, int> items, cabeceras;
-    std::multimap<qint64, int> lineas;
+    std::multimap<int, int> items;
     for (int i = 0; i < f.items.rows.size(); ++i)
         items.emplace(f.items.rows[i][reciboItem].toInt(), i);
-    for (int i = 0; i < f.cabeceras.rows.size(); ++i)
-        cabeceras.emplace(f.cabeceras.rows[i][ndCab].toInt(), i);
-    for (int i = 0; i < f.lineas.rows.size(); ++i)
-        lineas.emplace(f.lineas.rows[i][asiLin].toLongLong(), i);
     const int codRec = f.recibos.columnIndex(QStringLiteral("Codigo"));
     const int polRec = f.recibos.columnIndex(QStringLiteral("Poliza"));
 
@@ -218,23 +155,8 @@ double crudo(db::Database &b, const QString &libros, const Filas &f)
         recibo.fila(b, r);
         for (auto [it, fin] = items.equal_range(codigo); it != fin; ++it)
             item.fila(b, f.items.rows[it->second]);
-        for (auto [it, fin] = cabeceras.equal_range(codigo); it != fin; ++it) {
-            const auto &cab = f.cabeceras.rows[it->second];
-            cabecera.fila(b, cab);
-            for (auto [l, lfin] = lineas.equal_range(cab[codCab].toLongLong()); l != lfin; ++l) {
-                const auto &lin = f.lineas.rows[l->second];
-                linea.fila(b, lin);
-                QSqlQuery &s = saldo[lin[fechaLin].toDate().month()];
-                s.bindValue(0, lin[dLin]);
-                s.bindValue(1, lin[hLin]);
-                s.bindValue(2, lin[cuentaLin]);
-                if (!s.exec())
-                    falla(qPrintable(s.lastError().text()));
-            }
-        }
-        marca.bindValue(0, r[polRec]);
-        if (!marca.exec())
-            falla(qPrintable(marca.lastError().text()));
+        asientos.escribe(codigo);
+        marca.fila(b, {r[polRec]});
         c.commit();
     }
     return double(t.nsecsElapsed()) / 1e6;

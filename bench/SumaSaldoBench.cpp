@@ -2,6 +2,7 @@
 // the same lines, in the same run, printed as a ratio. SQLite always; PostgreSQL as well
 // when TRAMONTA_TEST_PG holds a connection text.
 
+#include "BenchComun.h"
 #include "accounting/books/SumaSaldo.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Ejercicio.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr int kAnio = 2025;
-
-int lineas()
-{
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
-    return ok && n > 0 ? n : 1000000;
-}
 
 // Ten lines per entry, about 21,000 sub-accounts under seven groups, dates over the year.
 void llena(db::Database &libros, int n)
@@ -60,18 +54,6 @@ void llena(db::Database &libros, int n)
     }
 }
 
-double mejor(const std::function<void()> &f)
-{
-    double best = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
 {
     QElapsedTimer t;
@@ -89,7 +71,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     db::Database libros(QStringLiteral("BENCH_GROUP_%1").arg(QLatin1String(nombre)));
     libros.open(loc);
     int cuentas = 0;
-    const double crudo = mejor([&] {
+    const double crudo = bench::MejorMs(3, [&] {
         cuentas = libros
                       .select(QStringLiteral("SELECT d.Cuenta, SUM(d.D), SUM(d.H) FROM Asiento d, "
                                              "Asi m WHERE d.Asiento = m.Codigo GROUP BY d.Cuenta"))
@@ -98,7 +80,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     std::array<bool, 13> niveles{};
     for (int k : {1, 2, 3, 4, 10})
         niveles[k] = true;
-    const double motor = mejor([&] {
+    const double motor = bench::MejorMs(3, [&] {
         TSumaSaldo s(dbseg, dbtmp);
         s.Prepara(nullptr, 10, niveles, false);
         s.Calcula(kAnio, {}, {}, false, false);
@@ -125,7 +107,7 @@ void preparaDatos(db::Database &dbseg)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int n = lineas();
+    const int n = bench::Filas();
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
     const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));

@@ -116,6 +116,16 @@ bool ExisteNombreUsuario(const QString &nombre, int exceptoCodigo)
                .toInt() > 0;
 }
 
+bool UsuarioActualEsSupervisor()
+{
+    if (!DApp || UsuarioActual <= 0)
+        return false;
+    return esSupervisor(DApp->Base()
+                            .scalar(QStringLiteral("SELECT Nombre FROM Usuario WHERE Codigo = :c"),
+                                    {{QStringLiteral("c"), UsuarioActual}})
+                            .toString());
+}
+
 TFormUsuario::TFormUsuario(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormUsuario"));

@@ -96,3 +96,7 @@ bool ExisteNombreUsuario(const QString &nombre, int exceptoCodigo = 0);
 // The main window's "Usuarios", and the assistant's link: the window, modal, on the user
 // of that code (the first one for 0).
 void AbreUsuarios(QWidget *owner = nullptr, int codigo = 0);
+
+// Whether the logged user is the protected "Supervisor": read from the user's own row (a
+// name that row carries, never the name typed at login).
+bool UsuarioActualEsSupervisor();

@@ -11,6 +11,8 @@
 
 #include <QSaveFile>
 
+#include "platform/db/GroupedWrite.h"
+
 #include <memory>
 
 namespace {
@@ -42,6 +44,9 @@ QString CuentaDomestica(const QString &cuenta)
 }
 
 const char *const kSecuencias[] = {"", "OOFF", "FRST", "RCUR", "FNAL"};
+
+// Charges read and written per page of a file.
+constexpr int kPagina = 500;
 
 } // namespace
 
@@ -82,37 +87,43 @@ QString TFicheroRemesa::CompruebaSituacion(int remesa)
 QString TFicheroRemesa::compruebaCargos(int remesa, bool sepa)
 {
     // Everything a charge needs in the file is checked before any receipt is collected.
-    const db::ResultSet rs = m_base.select(
+    QStringList errores;
+    db::readPages(
+        m_base,
         QStringLiteral("SELECT d.Recibo, r.Codigo, m.IDClienteMandato, m.NumeroCuenta, "
-                       "m.FechaMandato, m.IDTipoPago, d.PagoMandato, cl.Codigo FROM RecBanD d "
+                       "m.FechaMandato, m.IDTipoPago, d.PagoMandato, cl.Codigo, d.Codigo "
+                       "FROM RecBanD d "
                        "LEFT OUTER JOIN Recibo r ON r.Codigo = d.Recibo "
                        "LEFT OUTER JOIN CliMan m ON m.IDClienteMandato = d.IDClienteMandato "
                        "LEFT OUTER JOIN Cliente cl ON cl.Codigo = r.Tomador "
-                       "WHERE d.RecBan = :r AND (d.Sit = 'P' OR d.Sit = 'C') ORDER BY d.Codigo"),
-        {{QStringLiteral(":r"), remesa}});
-    QStringList errores;
-    for (const auto &f : rs.rows) {
-        const QString rec =
-            texto("Recibo nº ") + QString::number(f.value(0).toInt()) + QStringLiteral(": ");
-        if (f.value(1).isNull()) {
-            errores << rec + texto("no existe.");
-            continue;
-        }
-        if (f.value(2).isNull()) {
-            errores << rec + texto("mandato bancario no existe.");
-            continue;
-        }
-        if (!sepa && f.value(7).isNull())
-            errores << rec + texto("tomador no existe.");
-        const QString cuenta = f.value(3).toString();
-        if (sepa ? !IbanValido(sinBlancos(cuenta)) : CuentaDomestica(cuenta).isEmpty())
-            errores << rec + texto("cuenta bancaria del mandato no válida (") + cuenta +
-                           QStringLiteral(").");
-        if (sepa && !f.value(4).toDate().isValid())
-            errores << rec + texto("mandato sin fecha de firma.");
-        if (sepa && f.value(6).toInt() == 0 && f.value(5).toInt() != 1 && f.value(5).toInt() != 2)
-            errores << rec + texto("mandato sin tipo de pago (único o recurrente).");
-    }
+                       "WHERE d.RecBan = :r AND (d.Sit = 'P' OR d.Sit = 'C')"),
+        {{QStringLiteral(":r"), remesa}}, QStringLiteral("d.Codigo"), 8, kPagina,
+        [&](const db::ResultSet &rs) {
+            for (const auto &f : rs.rows) {
+                const QString rec = texto("Recibo nº ") + QString::number(f.value(0).toInt()) +
+                                    QStringLiteral(": ");
+                if (f.value(1).isNull()) {
+                    errores << rec + texto("no existe.");
+                    continue;
+                }
+                if (f.value(2).isNull()) {
+                    errores << rec + texto("mandato bancario no existe.");
+                    continue;
+                }
+                if (!sepa && f.value(7).isNull())
+                    errores << rec + texto("tomador no existe.");
+                const QString cuenta = f.value(3).toString();
+                if (sepa ? !IbanValido(sinBlancos(cuenta)) : CuentaDomestica(cuenta).isEmpty())
+                    errores << rec + texto("cuenta bancaria del mandato no válida (") + cuenta +
+                                   QStringLiteral(").");
+                if (sepa && !f.value(4).toDate().isValid())
+                    errores << rec + texto("mandato sin fecha de firma.");
+                if (sepa && f.value(6).toInt() == 0 && f.value(5).toInt() != 1 &&
+                    f.value(5).toInt() != 2)
+                    errores << rec + texto("mandato sin tipo de pago (único o recurrente).");
+            }
+            return true;
+        });
     if (errores.isEmpty())
         return {};
     return texto("No se puede generar la remesa, revise los recibos:\n") +
@@ -134,25 +145,69 @@ QStringList TFicheroRemesa::excluidos(int remesa)
     return l;
 }
 
-bool TFicheroRemesa::Escribe(const QString &destino, const QStringList &lineas, QString *error)
+namespace {
+
+QByteArray bytesDe(const QStringList &lineas)
 {
     QByteArray datos;
     for (const QString &l : lineas)
         datos += sys::toCp1252(l) + "\r\n";
+    return datos;
+}
+
+QString noSeEscribe(const QString &destino, const QSaveFile &f)
+{
+    return texto("No se ha podido escribir el fichero ") + destino + QStringLiteral(": ") +
+           f.errorString();
+}
+
+} // namespace
+
+// A bank file written as its records are made: a remittance of many charges never holds
+// them all. Nothing replaces the destination until the last record is written.
+class TFicheroRemesa::Salida
+{
+public:
+    explicit Salida(const QString &destino) : m_destino(destino), m_f(destino)
+    {
+        m_ok = m_f.open(QIODevice::WriteOnly);
+    }
+    void escribe(const QStringList &lineas)
+    {
+        if (!m_ok || lineas.isEmpty())
+            return;
+        const QByteArray b = bytesDe(lineas);
+        m_ok = m_f.write(b) == b.size();
+    }
+    // Empty when the file is in place; otherwise why not.
+    QString termina()
+    {
+        if (m_ok && m_f.commit())
+            return {};
+        return noSeEscribe(m_destino, m_f);
+    }
+
+private:
+    QString m_destino;
+    QSaveFile m_f;
+    bool m_ok = false;
+};
+
+bool TFicheroRemesa::Escribe(const QString &destino, const QStringList &lineas, QString *error)
+{
+    const QByteArray datos = bytesDe(lineas);
     QSaveFile f(destino);
     if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit()) {
         if (error)
-            *error = texto("No se ha podido escribir el fichero ") + destino +
-                     QStringLiteral(": ") + f.errorString();
+            *error = noSeEscribe(destino, f);
         return false;
     }
     return true;
 }
 
-QString TFicheroRemesa::finaliza(int remesa, const QString &destino, ResultadoFicheroRemesa &r)
+QString TFicheroRemesa::finaliza(int remesa, Salida &salida, ResultadoFicheroRemesa &r)
 {
-    QString error;
-    if (!Escribe(destino, m_lineas, &error))
+    if (QString error = salida.termina(); !error.isEmpty())
         return error;
     m_base.exec(QStringLiteral("UPDATE RecBan SET Sit = 'E' WHERE Codigo = :c"),
                 {{QStringLiteral(":c"), remesa}});
@@ -160,13 +215,14 @@ QString TFicheroRemesa::finaliza(int remesa, const QString &destino, ResultadoFi
     return {};
 }
 
-db::ResultSet TFicheroRemesa::cargosCobrados(int remesa, const QString &columnas,
-                                             const QString &juntas)
+void TFicheroRemesa::cargosCobrados(int remesa, const QString &columnas, const QString &juntas,
+                                    const std::function<bool(const db::ResultSet &)> &pagina)
 {
-    return m_base.select(
+    db::readPages(
+        m_base,
         QStringLiteral(
-            "SELECT r.Codigo AS Recibo, d.Importe, m.Titular, m.Nif, m.NumeroCuenta, "
-            "m.FechaMandato, m.IDClienteMandato, p.Poliza AS NumPoliza, "
+            "SELECT d.Codigo AS Cargo, r.Codigo AS Recibo, d.Importe, m.Titular, m.Nif, "
+            "m.NumeroCuenta, m.FechaMandato, m.IDClienteMandato, p.Poliza AS NumPoliza, "
             "c.Compania AS NomCompania, pr.Ramo AS NomRamo, pat.MatRef, pat.Patrimonio, ") +
             columnas +
             QStringLiteral(" FROM RecBanD d INNER JOIN Recibo r ON r.Codigo = d.Recibo ") + juntas +
@@ -175,14 +231,13 @@ db::ResultSet TFicheroRemesa::cargosCobrados(int remesa, const QString &columnas
                            "LEFT OUTER JOIN Compania c ON c.Codigo = r.Compania "
                            "LEFT OUTER JOIN Ramo pr ON pr.Codigo = r.Ramo "
                            "INNER JOIN CliMan m ON m.IDClienteMandato = d.IDClienteMandato "
-                           "WHERE d.RecBan = :r AND d.Sit = 'C' ORDER BY d.Codigo"),
-        {{QStringLiteral(":r"), remesa}});
+                           "WHERE d.RecBan = :r AND d.Sit = 'C'"),
+        {{QStringLiteral(":r"), remesa}}, QStringLiteral("d.Codigo"), 0, kPagina, pagina);
 }
 
 ResultadoFicheroRemesa TFicheroRemesa::inicia(int remesa, bool sepa)
 {
     ResultadoFicheroRemesa r;
-    m_lineas.clear();
     r.error = CompruebaSituacion(remesa);
     if (r.ok())
         r.error = compruebaCargos(remesa, sepa);
@@ -222,7 +277,9 @@ ResultadoFicheroRemesa TFicheroRemesa::GeneraNorma19(int remesa, const QString &
     p.sufijo = rb.rows[0].value(6).toInt();
     TNorma19 n19(p);
 
-    const db::ResultSet rs = cargosCobrados(
+    Salida salida(destino);
+    salida.escribe(n19.Cabecera());
+    cargosCobrados(
         remesa,
         QStringLiteral(
             "r.RecCia, r.Efecto, r.Vto, r.Prima, r.Bonifica, r.Impuesto, r.Consorcio, "
@@ -230,40 +287,44 @@ ResultadoFicheroRemesa TFicheroRemesa::GeneraNorma19(int remesa, const QString &
             "po.Poblacion AS NomPoblacion, pv.Provincia AS NomProvincia"),
         QStringLiteral("INNER JOIN Cliente cl ON cl.Codigo = r.Tomador "
                        "LEFT OUTER JOIN Poblacio po ON po.Codigo = cl.Poblacion "
-                       "LEFT OUTER JOIN Provinci pv ON pv.Codigo = cl.Provincia "));
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const FilaResultado f(rs, i);
-        AdeudoNorma19 a;
-        a.recibo = f.entero("Recibo");
-        a.importe = f.dinero("Importe");
-        a.titular = f.texto("Titular");
-        a.recCia = f.texto("RecCia");
-        a.efecto = f.fecha("Efecto");
-        a.vto = f.fecha("Vto");
-        a.prima = f.dinero("Prima");
-        a.bonifica = f.dinero("Bonifica");
-        a.impuesto = f.dinero("Impuesto");
-        a.consorcio = f.dinero("Consorcio");
-        a.ips = f.dinero("Ips");
-        a.total = f.dinero("Total");
-        a.cuenta = CuentaDomestica(f.texto("NumeroCuenta"));
-        a.tomador = f.entero("Tomador");
-        a.cliente = f.texto("Cliente");
-        a.poliza = f.texto("NumPoliza");
-        a.compania = f.texto("NomCompania");
-        a.matRef = f.texto("MatRef");
-        a.patrimonio = f.texto("Patrimonio");
-        a.via = f.texto("Via");
-        a.direccion = f.texto("Direccion");
-        a.postal = f.texto("Postal");
-        a.poblacion = f.texto("NomPoblacion");
-        a.provincia = f.texto("NomProvincia");
-        n19.AnadeAdeudo(a);
-    }
-    m_lineas = n19.Lineas();
+                       "LEFT OUTER JOIN Provinci pv ON pv.Codigo = cl.Provincia "),
+        [&](const db::ResultSet &rs) {
+            for (int i = 0; i < rs.rows.size(); ++i) {
+                const FilaResultado f(rs, i);
+                AdeudoNorma19 a;
+                a.recibo = f.entero("Recibo");
+                a.importe = f.dinero("Importe");
+                a.titular = f.texto("Titular");
+                a.recCia = f.texto("RecCia");
+                a.efecto = f.fecha("Efecto");
+                a.vto = f.fecha("Vto");
+                a.prima = f.dinero("Prima");
+                a.bonifica = f.dinero("Bonifica");
+                a.impuesto = f.dinero("Impuesto");
+                a.consorcio = f.dinero("Consorcio");
+                a.ips = f.dinero("Ips");
+                a.total = f.dinero("Total");
+                a.cuenta = CuentaDomestica(f.texto("NumeroCuenta"));
+                a.tomador = f.entero("Tomador");
+                a.cliente = f.texto("Cliente");
+                a.poliza = f.texto("NumPoliza");
+                a.compania = f.texto("NomCompania");
+                a.matRef = f.texto("MatRef");
+                a.patrimonio = f.texto("Patrimonio");
+                a.via = f.texto("Via");
+                a.direccion = f.texto("Direccion");
+                a.postal = f.texto("Postal");
+                a.poblacion = f.texto("NomPoblacion");
+                a.provincia = f.texto("NomProvincia");
+                n19.AnadeAdeudo(a);
+            }
+            salida.escribe(n19.TomaAdeudos());
+            return true;
+        });
+    salida.escribe(n19.Totales());
     r.adeudos = n19.Adeudos();
     r.centimos = n19.Centimos();
-    r.error = finaliza(remesa, destino, r);
+    r.error = finaliza(remesa, salida, r);
     return r;
 }
 
@@ -306,33 +367,43 @@ ResultadoFicheroRemesa TFicheroRemesa::GeneraSepa(int remesa, const QString &des
                              b.texto("Pdc").toUpper() +
                                  TRemesa::CuentaCcc(b.entero("Entidad"), b.entero("Sucursal"),
                                                     b.entero("Control"), b.real("Cuenta")));
-    const db::ResultSet rs = cargosCobrados(remesa, QStringLiteral("d.PagoMandato"));
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const FilaResultado f(rs, i);
-        const int pago = f.entero("PagoMandato");
-        if (pago < 1 || pago > 4) {
-            r.error = texto("No se puede generar la remesa, revise los recibos:\nRecibo nº ") +
-                      QString::number(f.entero("Recibo")) + texto(": sin tipo de secuencia.");
-            m_lineas.clear();
-            return r;
+    Salida salida(destino);
+    salida.escribe(w->TomaLineas());
+    int sinSecuencia = 0; // the receipt of a charge without a sequence type
+    cargosCobrados(remesa, QStringLiteral("d.PagoMandato"), {}, [&](const db::ResultSet &rs) {
+        for (int i = 0; i < rs.rows.size(); ++i) {
+            const FilaResultado f(rs, i);
+            const int pago = f.entero("PagoMandato");
+            if (pago < 1 || pago > 4) {
+                sinSecuencia = f.entero("Recibo");
+                return false;
+            }
+            QString concepto = texto("Póliza: ") + f.texto("NumPoliza") + QLatin1Char(' ') +
+                               f.texto("NomRamo") + QLatin1Char(' ') + f.texto("NomCompania");
+            if (!f.texto("MatRef").isEmpty())
+                concepto += QLatin1Char(' ') + f.texto("MatRef");
+            concepto += QLatin1Char(' ') + f.texto("Patrimonio");
+            w->AnadeAdeudo(QString::number(f.entero("Recibo")),
+                           QString::number(f.entero("IDClienteMandato")), f.fecha("FechaMandato"),
+                           CentimosDe(f.dinero("Importe")), concepto,
+                           sinBlancos(f.texto("NumeroCuenta")), f.texto("Titular"),
+                           QString::fromLatin1(kSecuencias[pago]));
         }
-        QString concepto = texto("Póliza: ") + f.texto("NumPoliza") + QLatin1Char(' ') +
-                           f.texto("NomRamo") + QLatin1Char(' ') + f.texto("NomCompania");
-        if (!f.texto("MatRef").isEmpty())
-            concepto += QLatin1Char(' ') + f.texto("MatRef");
-        concepto += QLatin1Char(' ') + f.texto("Patrimonio");
-        w->AnadeAdeudo(QString::number(f.entero("Recibo")),
-                       QString::number(f.entero("IDClienteMandato")), f.fecha("FechaMandato"),
-                       CentimosDe(f.dinero("Importe")), concepto,
-                       sinBlancos(f.texto("NumeroCuenta")), f.texto("Titular"),
-                       QString::fromLatin1(kSecuencias[pago]));
+        salida.escribe(w->TomaLineas());
+        return true;
+    });
+    if (sinSecuencia) {
+        // The file is not left behind: the destination keeps what it had.
+        r.error = texto("No se puede generar la remesa, revise los recibos:\nRecibo nº ") +
+                  QString::number(sinSecuencia) + texto(": sin tipo de secuencia.");
+        return r;
     }
     w->AnadeTotalFecha(w->Acreedor(), imputa);
     w->AnadeTotalAcreedor(w->Acreedor());
     w->AnadeTotalGeneral();
-    m_lineas = w->Lineas();
+    salida.escribe(w->TomaLineas());
     r.adeudos = w->AdeudosFichero();
     r.centimos = w->ImporteFichero();
-    r.error = finaliza(remesa, destino, r);
+    r.error = finaliza(remesa, salida, r);
     return r;
 }

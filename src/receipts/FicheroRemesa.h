@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <functional>
 
 class TDCnt;
 
@@ -42,11 +43,10 @@ public:
     // Messages that end a run before anything is done, empty when the run may go on.
     QString CompruebaSituacion(int remesa);
 
-    // The checks of the charges, then the collection pass and the file. Records only, for
-    // tests and benchmarks: Lineas.
+    // The checks of the charges, then the collection pass and the file, written as its
+    // records are made.
     ResultadoFicheroRemesa GeneraNorma19(int remesa, const QString &destino);
     ResultadoFicheroRemesa GeneraSepa(int remesa, const QString &destino);
-    QStringList Lineas() const { return m_lineas; }
 
     // Writes lines as the banks read them; false with the reason in error.
     static bool Escribe(const QString &destino, const QStringList &lineas, QString *error);
@@ -55,14 +55,15 @@ private:
     // The start of a run: no lines yet, and the refusal of the remittance's state or of its
     // charges, if any.
     ResultadoFicheroRemesa inicia(int remesa, bool sepa);
-    // The collected charges of a remittance in order, with what both files write of their
-    // receipt, mandate, policy, insurer, product and insured object, then the file's own
-    // columns; juntas joins what those columns read (program text only).
-    db::ResultSet cargosCobrados(int remesa, const QString &columnas, const QString &juntas = {});
+    // The collected charges of a remittance in order, a page at a time, with what both files
+    // write of their receipt, mandate, policy, insurer, product and insured object, then the
+    // file's own columns; juntas joins what those columns read (program text only).
+    void cargosCobrados(int remesa, const QString &columnas, const QString &juntas,
+                        const std::function<bool(const db::ResultSet &)> &pagina);
     QString compruebaCargos(int remesa, bool sepa);
     QStringList excluidos(int remesa);
-    QString finaliza(int remesa, const QString &destino, ResultadoFicheroRemesa &r);
+    class Salida;
+    QString finaliza(int remesa, Salida &salida, ResultadoFicheroRemesa &r);
     db::Database &m_base;
     TDCnt *m_cnt;
-    QStringList m_lineas;
 };

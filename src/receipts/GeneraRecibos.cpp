@@ -6,6 +6,7 @@
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/GrowingTables.h"
 #include "platform/db/WholeUnit.h"
 
 #include <algorithm>
@@ -361,6 +362,14 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
         return r.join(QLatin1Char(' '));
     };
 
+    // The receipts and entries the run adds are soon most of their tables.
+    std::vector<std::pair<db::Database *, QString>> crecen = {{&m_base, QStringLiteral("Recibo")},
+                                                              {&m_base, QStringLiteral("RecPri")}};
+    if (contabilidad)
+        for (const char *t : {"Asi", "Asiento", "Cuenta"})
+            crecen.push_back({&contabilidad->BasGesEmp(), QString::fromLatin1(t)});
+    db::GrowingTables estadisticas(std::move(crecen));
+
     Resultado res;
     res.total = pol.rows.size();
     // The next receipt code, read once and counted on: a clash with a receipt another
@@ -440,6 +449,7 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
         }
         if (!motivo.isEmpty())
             res.fallos.push_back({poliza, motivo});
+        estadisticas.unitDone();
         if (avance && !avance(i + 1, res.total) && i + 1 < res.total) {
             res.cancelado = true;
             break;

@@ -92,6 +92,11 @@ void TNorma19::AnadeAdeudo(const AdeudoNorma19 &a)
 
 QStringList TNorma19::Lineas() const
 {
+    return Cabecera() + m_lineas + Totales();
+}
+
+QStringList TNorma19::Cabecera() const
+{
     const QString pre = prefijo();
     const QString ccc = QStringLiteral("%1%2%3%4")
                             .arg(m_p.entidad, 4, 10, QLatin1Char('0'))
@@ -103,7 +108,13 @@ QStringList TNorma19::Lineas() const
                   alfa(m_p.nombre, 40) + blancos(20) + num(m_p.entidad, 4) + num(m_p.sucursal, 4));
     l << registro(QStringLiteral("5380") + pre + ddmmyy(m_p.fecha) + ddmmyy(m_p.imputa) +
                   alfa(m_p.nombre, 40) + alfa(ccc, 20) + blancos(8) + QStringLiteral("01"));
-    l += m_lineas;
+    return l;
+}
+
+QStringList TNorma19::Totales() const
+{
+    const QString pre = prefijo();
+    QStringList l;
     l << registro(QStringLiteral("5880") + pre + blancos(72) + num(m_centimos, 10) + blancos(6) +
                   num(m_adeudos, 10) + num(2 + 5 * qint64(m_adeudos), 10));
     l << registro(QStringLiteral("5980") + pre + blancos(52) + QStringLiteral("0001") +

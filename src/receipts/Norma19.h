@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // The presenter and ordering party (the firm) of a Norma 19 file.
 struct PresentadorNorma19
@@ -41,6 +42,11 @@ public:
     void AnadeAdeudo(const AdeudoNorma19 &a);
     // Every record with the two totals at the end.
     QStringList Lineas() const;
+    // The same in parts, for a long file written as it goes: the two headers, the debits'
+    // records added since the last call (taken out) and the two totals.
+    QStringList Cabecera() const;
+    QStringList TomaAdeudos() { return std::exchange(m_lineas, {}); }
+    QStringList Totales() const;
     qint64 Centimos() const { return m_centimos; }
     int Adeudos() const { return m_adeudos; }
 

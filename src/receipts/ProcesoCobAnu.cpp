@@ -2,6 +2,8 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/GroupedWrite.h"
+#include "platform/db/WholeUnit.h"
 #include "platform/sys/Money.h"
 #include "receipts/RecibosPoliza.h"
 
@@ -11,29 +13,60 @@ namespace {
 
 const char *const kLados[] = {"A", "S", "C"};
 
-// Releases a record lock taken by the process, whatever happens after.
-class Bloqueo
+// Receipts a page holds: read, written and their locks taken together.
+constexpr int kPagina = 200;
+
+const QString kModificado = QStringLiteral("Recibo modificado desde la consulta.");
+
+QString quien(const db::RecordLocked &e);
+
+// The record locks of a page, taken together and released whatever happens after.
+class Bloqueos
 {
 public:
-    Bloqueo(db::Database &base, const QString &tabla, int codigo)
-        : m_base(base), m_tabla(tabla), m_clave(QString::number(codigo))
-    {
-        m_base.lockRecord(m_tabla, m_clave);
-    }
-    ~Bloqueo()
+    Bloqueos(db::Database &base, const QString &tabla) : m_base(base), m_tabla(tabla) {}
+    ~Bloqueos()
     {
         try {
-            m_base.unlockRecord(m_tabla, m_clave);
+            db::unlockRecords(m_base, m_tabla, m_claves);
         } catch (...) {
             // A lock that cannot be released dies with the session.
         }
     }
-    Bloqueo(const Bloqueo &) = delete;
-    Bloqueo &operator=(const Bloqueo &) = delete;
+    Bloqueos(const Bloqueos &) = delete;
+    Bloqueos &operator=(const Bloqueos &) = delete;
+
+    // Locks the records; answers those left to others, with why.
+    QHash<int, QString> toma(const QVector<int> &codigos)
+    {
+        QStringList claves;
+        for (int c : codigos)
+            claves << QString::number(c);
+        const QStringList libres = db::lockRecords(m_base, m_tabla, claves);
+        for (const QString &c : claves)
+            if (!libres.contains(c))
+                m_claves << c;
+        QHash<int, QString> r;
+        // Who holds each of the others (one released meanwhile is taken now).
+        for (const QString &c : libres) {
+            try {
+                m_base.lockRecord(m_tabla, c);
+                m_claves << c;
+            } catch (const db::RecordLocked &e) {
+                r.insert(c.toInt(), quien(e));
+            } catch (const db::RecordLockedBySelf &) {
+                r.insert(c.toInt(), QStringLiteral("Abierto en otra ventana."));
+            } catch (const db::Busy &) {
+                r.insert(c.toInt(), QStringLiteral("En uso en otro puesto."));
+            }
+        }
+        return r;
+    }
 
 private:
     db::Database &m_base;
-    QString m_tabla, m_clave;
+    QString m_tabla;
+    QStringList m_claves;
 };
 
 bool liquidada(const QString &sit)
@@ -62,78 +95,148 @@ ResultadoCobAnu ProcesoCobAnu::Procesa(const QVector<int> &recibos, CambioCobAnu
                              : cambio == CambioCobAnu::Cobrado ? QStringLiteral("C")
                                                                : QStringLiteral("A");
     const bool anula = cambio == CambioCobAnu::Anulado;
-    for (int i = 0; i < total; ++i) {
-        const int codigo = recibos[i];
-        QString omitido;
-        try {
-            // A receipt open in another window or workstation keeps its edit: it is not
-            // overwritten behind its user's back.
-            Bloqueo bloqueo(m_base, QStringLiteral("Recibo"), codigo);
-            db::Transaction tx(m_base);
-            const db::ResultSet rs = m_base.select(
-                QStringLiteral("SELECT Poliza, FecCargo, SitA, SitS, SitC, CobBan, CobCia, "
-                               "Anticipo, Cobrado, Entrega FROM Recibo WHERE Codigo = :c"),
-                {{QStringLiteral("c"), codigo}});
-            if (!rs.rows.isEmpty()) {
-                const QVector<QVariant> &r = rs.rows.first();
-                auto v = [&](const char *c) { return r.value(rs.columnIndex(QLatin1String(c))); };
-                const int poliza = v("Poliza").toInt();
-                const QString sits[] = {v("SitA").toString(), v("SitS").toString(),
-                                        v("SitC").toString()};
-                // What the consultation excluded may have happened since.
-                const bool cambiado = liquidada(sits[0]) || liquidada(sits[1]) ||
-                                      liquidada(sits[2]) ||
-                                      (v("CobBan").toBool() && !v("CobCia").toBool()) ||
-                                      !Money::fromDouble(v("Anticipo").toDouble()).isZero() ||
-                                      !(Money::fromDouble(v("Cobrado").toDouble()) +
-                                        Money::fromDouble(v("Entrega").toDouble()))
-                                           .isZero();
-                if (cambiado) {
-                    omitido = QStringLiteral("Recibo modificado desde la consulta.");
+    const bool polizas = anula && anularPolizas;
+    // A receipt is written only while it still holds what the page read and what the
+    // consultation excluded has not happened since.
+    db::GroupedUpdate escritura(
+        m_base, QStringLiteral("Recibo"), QStringLiteral("Codigo"),
+        {QStringLiteral("SitA"), QStringLiteral("FSitA"), QStringLiteral("SitS"),
+         QStringLiteral("FSitS"), QStringLiteral("SitC"), QStringLiteral("FSitC"),
+         QStringLiteral("MotivoAnula")},
+        {QStringLiteral("SitA"), QStringLiteral("SitS"), QStringLiteral("SitC"),
+         QStringLiteral("CobBan"), QStringLiteral("CobCia"), QStringLiteral("Anticipo"),
+         QStringLiteral("Cobrado"), QStringLiteral("Entrega"), QStringLiteral("FSitA"),
+         QStringLiteral("FSitS"), QStringLiteral("FSitC"), QStringLiteral("MotivoAnula")});
+    db::GroupedUpdate bajas(
+        m_base, QStringLiteral("Poliza"), QStringLiteral("Codigo"),
+        {QStringLiteral("Sit"), QStringLiteral("FecBaja"), QStringLiteral("MotivoAnula")});
+    for (int inicio = 0; inicio < total; inicio += kPagina) {
+        const QVector<int> pagina = recibos.mid(inicio, kPagina);
+        // Receipts open in another window or workstation keep their edit: they are not
+        // overwritten behind their user's back.
+        Bloqueos bloqueos(m_base, QStringLiteral("Recibo"));
+        QHash<int, QString> omitidos = bloqueos.toma(pagina);
+        QStringList marcas;
+        db::Params p;
+        for (int codigo : pagina)
+            if (!omitidos.contains(codigo)) {
+                marcas << QStringLiteral(":r%1").arg(p.size());
+                p.push_back({marcas.last(), codigo});
+            }
+        const db::ResultSet rs =
+            marcas.isEmpty()
+                ? db::ResultSet()
+                : db::readPage(
+                      m_base,
+                      QStringLiteral(
+                          "SELECT Codigo, Poliza, FecCargo, SitA, SitS, SitC, CobBan, CobCia, "
+                          "Anticipo, Cobrado, Entrega, FSitA, FSitS, FSitC, MotivoAnula FROM "
+                          "Recibo WHERE Codigo IN (%1)")
+                          .arg(marcas.join(QStringLiteral(", "))),
+                      p);
+        QHash<int, int> fila; // of each receipt read
+        for (int f = 0; f < rs.rows.size(); ++f)
+            fila.insert(rs.rows[f].value(0).toInt(), f);
+        QHash<int, int> poliza;         // of each receipt to write
+        int hasta = int(pagina.size()); // the receipts of the page the run reaches
+        // In the order given, with the progress after each receipt: a stop leaves the rest
+        // of the page as it is.
+        for (int i = 0; i < pagina.size() && !res.cancelado; ++i) {
+            const int codigo = pagina[i];
+            const int hechos = inicio + i + 1;
+            if (avance && !avance(hechos, total) && hechos < total) {
+                res.cancelado = true;
+                hasta = i + 1;
+            }
+            if (omitidos.contains(codigo) || !fila.contains(codigo))
+                continue; // locked elsewhere, or gone meanwhile
+            const QVector<QVariant> &r = rs.rows[fila.value(codigo)];
+            auto v = [&](const char *c) { return r.value(rs.columnIndex(QLatin1String(c))); };
+            const QString sits[] = {v("SitA").toString(), v("SitS").toString(),
+                                    v("SitC").toString()};
+            // What the consultation excluded may have happened since.
+            const bool cambiado = liquidada(sits[0]) || liquidada(sits[1]) || liquidada(sits[2]) ||
+                                  (v("CobBan").toBool() && !v("CobCia").toBool()) ||
+                                  !Money::fromDouble(v("Anticipo").toDouble()).isZero() ||
+                                  !(Money::fromDouble(v("Cobrado").toDouble()) +
+                                    Money::fromDouble(v("Entrega").toDouble()))
+                                       .isZero();
+            if (cambiado) {
+                omitidos.insert(codigo, kModificado);
+                continue;
+            }
+            const QVariant fSit =
+                cambio == CambioCobAnu::Pendiente ? v("FecCargo") : QVariant(fecha);
+            QVariantList valores;
+            for (int l = 0; l < 3; ++l) {
+                // A side not in use keeps what it has.
+                const QString lado = QString::fromLatin1(kLados[l]);
+                if (sits[l].isEmpty())
+                    valores << v(qPrintable(QStringLiteral("Sit") + lado))
+                            << v(qPrintable(QStringLiteral("FSit") + lado));
+                else
+                    valores << sitNueva << fSit;
+            }
+            valores << (anula ? motivo : 0);
+            QVariantList leidos;
+            for (const char *c : {"SitA", "SitS", "SitC", "CobBan", "CobCia", "Anticipo", "Cobrado",
+                                  "Entrega", "FSitA", "FSitS", "FSitC", "MotivoAnula"})
+                leidos << v(c);
+            escritura.add(codigo, valores, leidos);
+            poliza.insert(codigo, v("Poliza").toInt());
+        }
+        // The policies to cancel are locked as well; a receipt whose policy is in use is left.
+        Bloqueos bloqueosPol(m_base, QStringLiteral("Poliza"));
+        if (polizas && !poliza.isEmpty()) {
+            QVector<int> pols;
+            for (int pol : std::as_const(poliza))
+                if (!pols.contains(pol))
+                    pols << pol;
+            const QHash<int, QString> enUso = bloqueosPol.toma(pols);
+            for (auto it = poliza.begin(); it != poliza.end();) {
+                if (enUso.contains(it.value())) {
+                    omitidos.insert(it.key(), enUso.value(it.value()));
+                    escritura.forget(it.key());
+                    it = poliza.erase(it);
                 } else {
-                    const QVariant fSit =
-                        cambio == CambioCobAnu::Pendiente ? v("FecCargo") : QVariant(fecha);
-                    QStringList sets;
-                    db::Params p;
-                    for (int l = 0; l < 3; ++l) {
-                        if (sits[l].isEmpty())
-                            continue;
-                        sets << QStringLiteral("Sit%1 = :s%1, FSit%1 = :f%1").arg(kLados[l]);
-                        p.push_back({QStringLiteral("s%1").arg(kLados[l]), sitNueva});
-                        p.push_back({QStringLiteral("f%1").arg(kLados[l]), fSit});
-                    }
-                    sets << QStringLiteral("MotivoAnula = :m");
-                    p.push_back({QStringLiteral("m"), anula ? motivo : 0});
-                    p.push_back({QStringLiteral("c"), codigo});
-                    m_base.exec(QStringLiteral("UPDATE Recibo SET %1 WHERE Codigo = :c")
-                                    .arg(sets.join(QStringLiteral(", "))),
-                                p);
-                    if (anula && anularPolizas) {
-                        Bloqueo bPol(m_base, QStringLiteral("Poliza"), poliza);
-                        m_base.exec(QStringLiteral("UPDATE Poliza SET Sit = 'A', FecBaja = :f, "
-                                                   "MotivoAnula = :m WHERE Codigo = :p"),
-                                    {{QStringLiteral("f"), fecha},
-                                     {QStringLiteral("m"), motivo},
-                                     {QStringLiteral("p"), poliza}});
-                    }
-                    ActualizaPrimaAnual(m_base, poliza);
-                    tx.commit();
-                    ++res.procesados;
+                    ++it;
                 }
             }
-        } catch (const db::RecordLocked &e) {
-            omitido = quien(e);
-        } catch (const db::RecordLockedBySelf &) {
-            omitido = QStringLiteral("Abierto en otra ventana.");
-        } catch (const db::Busy &) {
-            omitido = QStringLiteral("En uso en otro puesto.");
         }
-        if (!omitido.isEmpty())
-            res.omitidos.push_back({codigo, omitido});
-        if (avance && !avance(i + 1, total) && i + 1 < total) {
-            res.cancelado = true;
+        if (escritura.pending() > 0) {
+            try {
+                // The page is one unit: its receipts, their policies and the policies' amounts.
+                db::WholeUnit unidad(m_base);
+                db::Transaction tx(m_base);
+                for (qint64 codigo : escritura.send()) {
+                    omitidos.insert(int(codigo), kModificado);
+                    poliza.remove(int(codigo));
+                }
+                QVector<int> pols;
+                for (int pol : std::as_const(poliza))
+                    if (!pols.contains(pol))
+                        pols << pol;
+                if (polizas) {
+                    for (int pol : pols)
+                        bajas.add(pol, {QStringLiteral("A"), fecha, motivo});
+                    bajas.send();
+                }
+                ActualizaPrimasAnuales(m_base, pols);
+                tx.commit();
+                res.procesados += int(poliza.size());
+            } catch (const db::Busy &) {
+                // Rows another workstation's save holds: the page is left as it was, listed.
+                escritura.clear();
+                bajas.clear();
+                for (auto it = poliza.cbegin(); it != poliza.cend(); ++it)
+                    omitidos.insert(it.key(), QStringLiteral("En uso en otro puesto."));
+            }
+        }
+        for (int i = 0; i < hasta; ++i)
+            if (const auto it = omitidos.constFind(pagina[i]); it != omitidos.constEnd())
+                res.omitidos.push_back({pagina[i], *it});
+        if (res.cancelado)
             break;
-        }
     }
     return res;
 }

@@ -1,7 +1,7 @@
 #include "RecibosPoliza.h"
 
 #include "platform/db/Database.h"
-#include "platform/db/Table.h"
+#include "platform/db/GroupedWrite.h"
 #include "platform/ui/HourglassGuard.h"
 
 int FactorAnual(const QString &forPago)
@@ -30,50 +30,65 @@ int FactorAnual(const QString &forPago)
 void ActualizaPrimaAnual(db::Database &base, int poliza)
 {
     ui::HourglassGuard reloj;
-    // The latest periodic receipt in force; a receipt without an effect date counts as the
-    // earliest, as it sorts first by date.
+    // The policy is locked as its window would lock it: one open elsewhere keeps its edit.
+    const QString clave = QString::number(poliza);
+    base.lockRecord(QStringLiteral("Poliza"), clave);
+    try {
+        ActualizaPrimasAnuales(base, {poliza});
+    } catch (...) {
+        base.unlockRecord(QStringLiteral("Poliza"), clave);
+        throw;
+    }
+    base.unlockRecord(QStringLiteral("Poliza"), clave);
+}
+
+void ActualizaPrimasAnuales(db::Database &base, const QVector<int> &polizas)
+{
+    if (polizas.isEmpty())
+        return;
+    QStringList marcas;
+    db::Params p;
+    for (int poliza : polizas) {
+        marcas << QStringLiteral(":p%1").arg(p.size());
+        p.push_back({marcas.last(), poliza});
+    }
+    // The latest periodic receipt in force of each policy; a receipt without an effect date
+    // counts as the earliest, as it sorts first by date.
+    static const char *const kImportes[] = {"Prima",    "Bonifica", "Consorcio",
+                                            "Impuesto", "RecExt",   "Total"};
     const db::ResultSet rs = base.select(
-        QStringLiteral("SELECT Efecto, Vto, Prima, Bonifica, Consorcio, Impuesto, RecExt, Total, "
-                       "ForPago FROM Recibo "
-                       "WHERE Poliza = :p AND TipRec IN ('C', 'P') AND SitA IN ('P', 'C', 'L') "
-                       "AND Total > 0 "
-                       "ORDER BY CASE WHEN Efecto IS NULL THEN 1 ELSE 0 END, Efecto DESC, "
-                       "Codigo DESC LIMIT 1"),
-        {{QStringLiteral("p"), poliza}});
+        QStringLiteral(
+            "SELECT Poliza, Efecto, Vto, ForPago, Prima, Bonifica, Consorcio, Impuesto, RecExt, "
+            "Total FROM (SELECT Poliza, Efecto, Vto, ForPago, Prima, Bonifica, Consorcio, "
+            "Impuesto, RecExt, Total, ROW_NUMBER() OVER (PARTITION BY Poliza ORDER BY CASE WHEN "
+            "Efecto IS NULL THEN 1 ELSE 0 END, Efecto DESC, Codigo DESC) AS Orden FROM Recibo "
+            "WHERE Poliza IN (%1) AND TipRec IN ('C', 'P') AND SitA IN ('P', 'C', 'L') "
+            "AND Total > 0) x WHERE Orden = 1")
+            .arg(marcas.join(QStringLiteral(", "))),
+        p);
     if (rs.rows.isEmpty())
         return;
-    const QVector<QVariant> &rec = rs.rows.first();
-    auto valor = [&](const char *c) { return rec.value(rs.columnIndex(QString::fromLatin1(c))); };
-
-    db::Table pol(&base, QStringLiteral("Poliza"));
-    pol.SetRange({poliza}, {poliza});
-    pol.Open();
-    if (pol.IsEmpty())
-        return;
-    pol.Edit();
-    try {
-        pol.FieldByName(QStringLiteral("EfeRecibo")).SetValue(valor("Efecto"));
-        pol.FieldByName(QStringLiteral("VtoRecibo")).SetValue(valor("Vto"));
-        const int factor = FactorAnual(valor("ForPago").toString());
-        for (const char *c : {"Prima", "Bonifica", "Consorcio", "Impuesto", "RecExt", "Total"}) {
-            const QVariant v = valor(c);
-            const QString campo = QString::fromLatin1(c);
-            db::Field &actual = pol.FieldByName(campo);
-            db::Field &anual = pol.FieldByName(campo + QStringLiteral("Anual"));
+    QStringList campos{QStringLiteral("EfeRecibo"), QStringLiteral("VtoRecibo")};
+    for (const char *c : kImportes)
+        campos << QString::fromLatin1(c) << QString::fromLatin1(c) + QStringLiteral("Anual");
+    // A policy that is gone has nothing to write.
+    db::GroupedUpdate pol(base, QStringLiteral("Poliza"), QStringLiteral("Codigo"), campos);
+    for (const auto &rec : rs.rows) {
+        QVariantList valores{rec.value(1), rec.value(2)};
+        const int factor = FactorAnual(rec.value(3).toString());
+        for (int i = 0; i < 6; ++i) {
+            const QVariant v = rec.value(4 + i);
             if (!v.isValid() || v.isNull()) {
-                actual.Clear();
-                anual.Clear();
+                valores << QVariant() << QVariant();
                 continue;
             }
             const Money m = Money::fromDouble(v.toDouble());
-            actual.SetAsMoney(m);
-            anual.SetAsMoney(Money::fromRaw(m.raw() * factor));
+            valores << QVariant::fromValue(m)
+                    << QVariant::fromValue(Money::fromRaw(m.raw() * factor));
         }
-        pol.Post();
-    } catch (...) {
-        pol.Cancel();
-        throw;
+        pol.add(rec.value(0).toInt(), valores);
     }
+    pol.send();
 }
 
 bool ExisteReciboSolapado(db::Database &base, int poliza, int recibo, const QString &tipRec,

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 
 namespace db {
 class Database;
@@ -21,6 +22,8 @@ int FactorAnual(const QString &forPago);
 // them. A missing policy, or one without such a receipt, is left as it is. Errors while
 // saving the policy (a record locked by another user) propagate.
 void ActualizaPrimaAnual(db::Database &base, int poliza);
+// The same for many policies in one statement each way, for a batch that holds their locks.
+void ActualizaPrimasAnuales(db::Database &base, const QVector<int> &polizas);
 
 // Whether another periodic receipt of the policy (not cancelled, positive total, not single
 // payment) covers part of the period [efecto, vto] of the receipt described. Only periodic

@@ -8,11 +8,15 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/GroupedWrite.h"
+#include "platform/db/WholeUnit.h"
+#include "receipts/CicloCobAnu.h"
 
 #include <QHash>
 
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -37,42 +41,10 @@ Money saldo(Money total, Money entrega, Money cobrado)
     return MonedaAEuros(EurosAMoneda(total) - EurosAMoneda(entrega) - EurosAMoneda(cobrado));
 }
 
-// Receipts and charges written per transaction by the long passes: each charge and its
-// receipt commit together, and a pass over thousands of charges does not pay one commit each.
+// Rows a long pass reads and writes per page: each page's charges and receipts commit
+// together, and a pass over thousands of charges neither pays a round trip per row nor
+// holds them all in memory.
 constexpr int kLote = 500;
-
-// The transaction of a long pass: opened at its first write, committed every kLote charges
-// and at the end; a pass that fails rolls back only the batch it was writing.
-class Lotes
-{
-public:
-    explicit Lotes(db::Database &base) : m_base(base) {}
-    // Before a charge's writes.
-    void abre()
-    {
-        if (!m_tx)
-            m_tx = std::make_unique<db::Transaction>(m_base);
-    }
-    // After a charge's writes.
-    void cuenta()
-    {
-        if (++m_enLote >= kLote) {
-            m_tx->commit();
-            m_tx.reset();
-            m_enLote = 0;
-        }
-    }
-    void termina()
-    {
-        if (m_tx)
-            m_tx->commit();
-    }
-
-private:
-    db::Database &m_base;
-    std::unique_ptr<db::Transaction> m_tx;
-    int m_enLote = 0;
-};
 
 } // namespace
 
@@ -395,32 +367,44 @@ int TRemesa::AnadeSeleccion(int remesa, const CondicionSeleccion &condicion,
                  {QStringLiteral(":cancel"), false},
                  {QStringLiteral(":tipo"), tipo}};
     p += condicion.params;
-    const db::ResultSet rs = m_base.select(
-        QStringLiteral("SELECT r.Codigo, r.Total, r.Cobrado, r.Entrega, p.IDClienteMandato "
-                       "FROM Recibo r "
+    const QString desde =
+        QStringLiteral(" FROM Recibo r "
                        "INNER JOIN Poliza p ON p.Codigo = r.Poliza "
                        "INNER JOIN CliMan m ON m.IDClienteMandato = p.IDClienteMandato "
                        "WHERE r.SitS = 'P' And r.CobCia = :cobcia And r.CobBan = :cobban "
                        "AND m.Cancelado = :cancel AND m.IDTipoMandato = :tipo") +
-            condicion.sql + QStringLiteral(" ORDER BY r.Codigo"),
-        p);
-    if (rs.rows.isEmpty())
-        return -1;
+        condicion.sql;
+    // The total only for the progress shown: the rows themselves are read a page at a time.
+    const int n = avance ? m_base.scalar(QStringLiteral("SELECT Count(*)") + desde, p).toInt() : 0;
+    // The selection is one unit: a failure leaves the remittance without any of its charges.
+    db::WholeUnit unidad(m_base);
+    db::Transaction tx(m_base);
     db::BulkWriter w(m_base, QStringLiteral("RecBanD"),
                      {QStringLiteral("RecBan"), QStringLiteral("Recibo"),
                       QStringLiteral("IDClienteMandato"), QStringLiteral("Importe"),
                       QStringLiteral("Sit"), QStringLiteral("ImpDev"),
                       QStringLiteral("PagoMandato")});
-    const int n = rs.rows.size();
-    for (int i = 0; i < n; ++i) {
-        const Money s = saldo(rs.money(i, 1), rs.money(i, 3), rs.money(i, 2));
-        if (s > Money())
-            w.add({remesa, rs.rows[i].value(0), rs.rows[i].value(4),
-                   QVariant::fromValue(s.toDouble()), QStringLiteral("P"), 0.0, 0});
-        if (avance)
-            avance(i + 1, n);
-    }
+    w.setRowsPerStatement(kLote);
+    int i = 0;
+    const int leidos = db::readPages(
+        m_base,
+        QStringLiteral("SELECT r.Codigo, r.Total, r.Cobrado, r.Entrega, p.IDClienteMandato") +
+            desde,
+        p, QStringLiteral("r.Codigo"), 0, kLote, [&](const db::ResultSet &rs) {
+            for (int f = 0; f < rs.rows.size(); ++f) {
+                const Money s = saldo(rs.money(f, 1), rs.money(f, 3), rs.money(f, 2));
+                if (s > Money())
+                    w.add({remesa, rs.rows[f].value(0), rs.rows[f].value(4),
+                           QVariant::fromValue(s.toDouble()), QStringLiteral("P"), 0.0, 0});
+                if (avance)
+                    avance(++i, std::max(n, i));
+            }
+            return true;
+        });
+    if (leidos == 0)
+        return -1;
     w.finish();
+    tx.commit();
     return int(w.count());
 }
 
@@ -451,72 +435,96 @@ void TRemesa::PasoCobro(int remesa)
                              .scalar(QStringLiteral("SELECT Imputa FROM RecBan WHERE Codigo = :c"),
                                      {{QStringLiteral(":c"), remesa}})
                              .toDate();
-    const db::ResultSet rs = m_base.select(
-        QStringLiteral("SELECT d.Codigo, d.Recibo, d.Importe, r.Codigo, r.SitS, r.SitA, r.Total, "
-                       "r.Entrega, r.Cobrado, r.Compania, r.Efecto FROM RecBanD d "
-                       "LEFT OUTER JOIN Recibo r ON r.Codigo = d.Recibo "
-                       "WHERE d.RecBan = :r AND d.Sit = 'P' ORDER BY d.Codigo"),
-        {{QStringLiteral(":r"), remesa}});
-    // What this pass has already written of a receipt charged twice.
-    struct Estado
-    {
-        QString sitS;
-        Money cobrado;
-    };
-    QHash<int, Estado> escritos;
-    QHash<int, QDate> cobroCia;
-    Lotes lotes(m_base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const QVector<QVariant> &f = rs.rows[i];
-        if (!f.value(3).isValid() || f.value(3).isNull())
-            continue;
-        const int recibo = f.value(3).toInt();
-        Estado e{f.value(4).toString(), rs.money(i, 8)};
-        if (auto it = escritos.constFind(recibo); it != escritos.constEnd())
-            e = *it;
-        if (e.sitS != QLatin1String("P"))
-            continue;
-        const Money importe = rs.money(i, 2);
-        const Money cobrado = SumaEnMoneda(e.cobrado, importe);
-        const Money pendiente = saldo(rs.money(i, 6), rs.money(i, 7), cobrado);
-        if (pendiente < Money())
-            continue;
-        lotes.abre();
-        if (pendiente.isZero()) {
-            const QString sitA = f.value(5).toString();
-            const bool cambiaA =
-                !sitA.isEmpty() && sitA != QLatin1String("L") && sitA != QLatin1String("B");
-            QDate fa;
-            if (cambiaA) {
-                const int cia = f.value(9).toInt();
-                const QDate efecto = f.value(10).toDate();
-                fa = FechaCobroCompania(cia, efecto);
-            }
-            db::Params p{{QStringLiteral(":cob"), v(cobrado)},
-                         {QStringLiteral(":fs"), fechaONulo(imputa)},
-                         {QStringLiteral(":c"), recibo}};
-            QString set = QStringLiteral("Cobrado = :cob, SitS = 'C', FSitS = :fs");
-            if (cambiaA) {
-                set += QStringLiteral(", SitA = 'C', FSitA = :fa");
-                p.push_back({QStringLiteral(":fa"), fechaONulo(fa)});
-            }
-            m_base.exec(QStringLiteral("UPDATE Recibo SET ") + set +
-                            QStringLiteral(" WHERE Codigo = :c"),
-                        p);
-            e.sitS = QStringLiteral("C");
-        } else {
-            m_base.exec(QStringLiteral("UPDATE Recibo SET Cobrado = :cob WHERE Codigo = :c"),
-                        {{QStringLiteral(":cob"), v(cobrado)}, {QStringLiteral(":c"), recibo}});
+    // A receipt is written only while it still holds what the page read; one changed by
+    // another workstation meanwhile keeps its charges pending, listed with the file.
+    db::GroupedUpdate recibos(
+        m_base, QStringLiteral("Recibo"), QStringLiteral("Codigo"),
+        {QStringLiteral("Cobrado"), QStringLiteral("SitS"), QStringLiteral("FSitS"),
+         QStringLiteral("SitA"), QStringLiteral("FSitA")},
+        {QStringLiteral("Cobrado"), QStringLiteral("SitS"), QStringLiteral("FSitS"),
+         QStringLiteral("SitA"), QStringLiteral("FSitA"), QStringLiteral("Total"),
+         QStringLiteral("Entrega")});
+    db::GroupedUpdate cargos(
+        m_base, QStringLiteral("RecBanD"), QStringLiteral("Codigo"),
+        {QStringLiteral("Sit"), QStringLiteral("ImpDev"), QStringLiteral("FecDev")});
+    QHash<int, std::optional<int>> liqDia; // of each insurer, read once
+    const auto fechaCompania = [&](int compania, const QDate &efecto) {
+        auto it = liqDia.find(compania);
+        if (it == liqDia.end()) {
+            const db::ResultSet rs =
+                m_base.select(QStringLiteral("SELECT LiqDia FROM Compania WHERE Codigo = :c"),
+                              {{QStringLiteral(":c"), compania}});
+            it = liqDia.insert(compania, rs.rows.isEmpty()
+                                             ? std::nullopt
+                                             : std::optional<int>(rs.rows[0].value(0).toInt()));
         }
-        e.cobrado = cobrado;
-        escritos.insert(recibo, e);
-        m_base.exec(
-            QStringLiteral("UPDATE RecBanD SET Sit = 'C', ImpDev = :d, FecDev = NULL "
-                           "WHERE Codigo = :c"),
-            {{QStringLiteral(":d"), v(Money())}, {QStringLiteral(":c"), f.value(0).toInt()}});
-        lotes.cuenta();
-    }
-    lotes.termina();
+        return ::FechaCobroCompania(hoy, efecto, *it);
+    };
+    db::readPages(
+        m_base,
+        QStringLiteral("SELECT d.Codigo, d.Recibo, d.Importe, r.Codigo, r.SitS, r.SitA, r.Total, "
+                       "r.Entrega, r.Cobrado, r.Compania, r.Efecto, r.FSitS, r.FSitA "
+                       "FROM RecBanD d LEFT OUTER JOIN Recibo r ON r.Codigo = d.Recibo "
+                       "WHERE d.RecBan = :r AND d.Sit = 'P'"),
+        {{QStringLiteral(":r"), remesa}}, QStringLiteral("d.Codigo"), 0, kLote,
+        [&](const db::ResultSet &rs) {
+            // What this page has already given a receipt charged twice.
+            struct Estado
+            {
+                QString sitS;
+                QVariant fSitS, sitA, fSitA;
+                Money cobrado;
+            };
+            QHash<int, Estado> escritos;
+            QHash<int, QVector<int>> cargosDe;
+            for (int i = 0; i < rs.rows.size(); ++i) {
+                const QVector<QVariant> &f = rs.rows[i];
+                if (!f.value(3).isValid() || f.value(3).isNull())
+                    continue;
+                const int recibo = f.value(3).toInt();
+                Estado e{f.value(4).toString(), f.value(11), f.value(5), f.value(12),
+                         rs.money(i, 8)};
+                if (auto it = escritos.constFind(recibo); it != escritos.constEnd())
+                    e = *it;
+                if (e.sitS != QLatin1String("P"))
+                    continue;
+                const Money importe = rs.money(i, 2);
+                const Money cobrado = SumaEnMoneda(e.cobrado, importe);
+                const Money pendiente = saldo(rs.money(i, 6), rs.money(i, 7), cobrado);
+                if (pendiente < Money())
+                    continue;
+                if (pendiente.isZero()) {
+                    const QString sitA = f.value(5).toString();
+                    if (!sitA.isEmpty() && sitA != QLatin1String("L") &&
+                        sitA != QLatin1String("B")) {
+                        e.sitA = QStringLiteral("C");
+                        e.fSitA =
+                            fechaONulo(fechaCompania(f.value(9).toInt(), f.value(10).toDate()));
+                    }
+                    e.sitS = QStringLiteral("C");
+                    e.fSitS = fechaONulo(imputa);
+                }
+                e.cobrado = cobrado;
+                escritos.insert(recibo, e);
+                recibos.add(recibo, {v(cobrado), e.sitS, e.fSitS, e.sitA, e.fSitA},
+                            {f.value(8), f.value(4), f.value(11), f.value(5), f.value(12),
+                             f.value(6), f.value(7)});
+                cargosDe[recibo] << f.value(0).toInt();
+            }
+            if (recibos.pending() == 0)
+                return true;
+            // Each page's charges and their receipts commit together.
+            db::WholeUnit unidad(m_base);
+            db::Transaction tx(m_base);
+            const QSet<qint64> cambiados = recibos.send();
+            for (auto it = cargosDe.cbegin(); it != cargosDe.cend(); ++it)
+                if (!cambiados.contains(it.key()))
+                    for (int cargo : it.value())
+                        cargos.add(cargo, {QStringLiteral("C"), v(Money()), QVariant()});
+            cargos.send();
+            tx.commit();
+            return true;
+        });
 }
 
 namespace {
@@ -556,38 +564,50 @@ void TRemesa::AsignaTiposSecuencia(int remesa)
             .toInt();
     if (tipo == kNorma19)
         return;
-    const db::ResultSet rs = m_base.select(
-        QStringLiteral("SELECT d.Codigo, d.IDClienteMandato, m.IDTipoPago FROM RecBanD d "
+    db::GroupedUpdate cargos(m_base, QStringLiteral("RecBanD"), QStringLiteral("Codigo"),
+                             {QStringLiteral("PagoMandato")}, {QStringLiteral("PagoMandato")});
+    db::readPages(
+        m_base,
+        QStringLiteral("SELECT d.Codigo, d.IDClienteMandato, m.IDTipoPago, d.PagoMandato "
+                       "FROM RecBanD d "
                        "LEFT OUTER JOIN CliMan m ON m.IDClienteMandato = d.IDClienteMandato "
-                       "WHERE d.RecBan = :r AND (d.PagoMandato = 0 OR d.PagoMandato IS NULL) "
-                       "ORDER BY d.Codigo"),
-        {{QStringLiteral(":r"), remesa}});
-    if (rs.rows.isEmpty())
-        return;
-    // The highest type of each mandate over every remittance, kept up to date as the charges
-    // of this one are given theirs, so that a second charge of a mandate sees the first.
-    QHash<int, int> maximos;
-    const db::ResultSet mx = m_base.select(
-        QStringLiteral(
-            "SELECT IDClienteMandato, MAX(PagoMandato) FROM RecBanD WHERE "
-            "IDClienteMandato IN (SELECT IDClienteMandato FROM RecBanD WHERE RecBan = :r) "
-            "GROUP BY IDClienteMandato"),
-        {{QStringLiteral(":r"), remesa}});
-    for (const auto &f : mx.rows)
-        maximos.insert(f.value(0).toInt(), f.value(1).toInt());
-    Lotes lotes(m_base);
-    for (const auto &f : rs.rows) {
-        const int mandato = f.value(1).toInt();
-        const int nuevo = tipoSecuencia(maximos.value(mandato), f.value(2).toInt());
-        if (nuevo == 0)
-            continue;
-        lotes.abre();
-        m_base.exec(QStringLiteral("UPDATE RecBanD SET PagoMandato = :p WHERE Codigo = :c"),
-                    {{QStringLiteral(":p"), nuevo}, {QStringLiteral(":c"), f.value(0).toInt()}});
-        maximos.insert(mandato, qMax(maximos.value(mandato), nuevo));
-        lotes.cuenta();
-    }
-    lotes.termina();
+                       "WHERE d.RecBan = :r AND (d.PagoMandato = 0 OR d.PagoMandato IS NULL)"),
+        {{QStringLiteral(":r"), remesa}}, QStringLiteral("d.Codigo"), 0, kLote,
+        [&](const db::ResultSet &rs) {
+            // The highest type of each mandate of the page over every remittance, kept up to
+            // date as the charges are given theirs, so that a second charge sees the first.
+            QHash<int, int> maximos;
+            QStringList marcas;
+            db::Params p;
+            for (const auto &f : rs.rows) {
+                const int mandato = f.value(1).toInt();
+                if (maximos.contains(mandato))
+                    continue;
+                maximos.insert(mandato, 0);
+                marcas << QStringLiteral(":m%1").arg(p.size());
+                p.push_back({marcas.last(), mandato});
+            }
+            const db::ResultSet mx = m_base.select(
+                QStringLiteral("SELECT IDClienteMandato, MAX(PagoMandato) FROM RecBanD WHERE "
+                               "IDClienteMandato IN (%1) GROUP BY IDClienteMandato")
+                    .arg(marcas.join(QStringLiteral(", "))),
+                p);
+            for (const auto &f : mx.rows)
+                maximos.insert(f.value(0).toInt(), f.value(1).toInt());
+            for (const auto &f : rs.rows) {
+                const int mandato = f.value(1).toInt();
+                const int nuevo = tipoSecuencia(maximos.value(mandato), f.value(2).toInt());
+                if (nuevo == 0)
+                    continue;
+                cargos.add(f.value(0).toInt(), {nuevo}, {f.value(3)});
+                maximos.insert(mandato, qMax(maximos.value(mandato), nuevo));
+            }
+            db::WholeUnit unidad(m_base);
+            db::Transaction tx(m_base);
+            cargos.send();
+            tx.commit();
+            return true;
+        });
 }
 
 bool TRemesa::CambiaEstadoCargo(int cargo, const QString &sit, const QDate &fecDevDada,

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <utility>
 
 // The text followed by blanks up to the width, cut to it.
 QString RellenaDerecha(const QString &texto, int ancho);
@@ -35,6 +36,8 @@ public:
     void AnadeTotalGeneral();
 
     const QStringList &Lineas() const { return m_lineas; }
+    // The records added since the last call, taken out: a long file is written as it goes.
+    QStringList TomaLineas() { return std::exchange(m_lineas, {}); }
     QString Acreedor() const { return m_acreedor; }
     qint64 ImporteFichero() const { return m_importeFichero; }
     int AdeudosFichero() const { return m_adeudosFichero; }

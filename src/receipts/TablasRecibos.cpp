@@ -129,6 +129,8 @@ db::CatalogRegistration regRecBanD([] {
     t.key({"Codigo"});
     for (const char *f : {"RecBan", "Recibo", "IDClienteMandato", "PagoMandato", "FecDev"})
         t.index(f, {f});
+    // The passes over a remittance read its charges a page at a time in this order.
+    t.index("RecBanCodigo", {"RecBan", "Codigo"});
     return t;
 });
 

@@ -2,11 +2,16 @@
 
 #include "core/Moneda.h"
 #include "core/Registros.h"
+#include "platform/db/BulkWriter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/GroupedWrite.h"
 #include "platform/db/Table.h"
+#include "platform/db/WholeUnit.h"
 #include "platform/ui/Dialogs.h"
 
+#include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -53,21 +58,35 @@ public:
     explicit Bloqueos(db::Database &b) : m_b(b) {}
     ~Bloqueos()
     {
-        for (const auto &[t, k] : m_tomados) {
+        std::map<QString, QStringList> porTabla;
+        for (const auto &[t, k] : m_tomados)
+            porTabla[t] << k;
+        for (const auto &[t, claves] : porTabla) {
             try {
-                m_b.unlockRecord(t, k);
+                db::unlockRecords(m_b, t, claves);
             } catch (...) {
                 // A lock that cannot be released dies with the session.
             }
         }
     }
-    void toma(const QString &tabla, int codigo)
+    // Locks a page of records; another workstation editing one of them makes it throw.
+    void toma(const QString &tabla, const QVector<int> &codigos)
     {
-        const QString k = QString::number(codigo);
-        if (m_tomados.count({tabla, k}))
-            return;
-        m_b.lockRecord(tabla, k);
-        m_tomados.insert({tabla, k});
+        QStringList claves;
+        for (int c : codigos) {
+            const QString k = QString::number(c);
+            if (!m_tomados.count({tabla, k}) && !claves.contains(k))
+                claves << k;
+        }
+        const QStringList libres = db::lockRecords(m_b, tabla, claves);
+        for (const QString &k : claves)
+            if (!libres.contains(k))
+                m_tomados.insert({tabla, k});
+        // The holder of the first one refused is named (one released meanwhile is taken).
+        for (const QString &k : libres) {
+            m_b.lockRecord(tabla, k);
+            m_tomados.insert({tabla, k});
+        }
     }
 
 private:
@@ -264,72 +283,67 @@ QString lineasFecha(const QString &campo, const CriteriosLiquidacion &c, db::Par
     return s;
 }
 
-// The rows a settlement takes, written from a row of the receipt or claim payment read with
-// the columns its page keeps.
-void insertaCobrado(db::Database &base, const QString &tabla, int liq, const Fila &f)
+// Rows a building or settling pass reads and writes per page: a page's query sorts what the
+// party's index finds, so pages are large enough that it sorts a few times, not hundreds.
+constexpr int kPagina = 5000;
+
+// The columns of the rows a settlement takes, and their values from a row of the receipt or
+// claim payment read with the columns its page keeps.
+// A cancelled receipt's row; a collected one's adds its commission.
+const QStringList kColumnasAnulado{QStringLiteral("Liq"),    QStringLiteral("Recibo"),
+                                   QStringLiteral("Poliza"), QStringLiteral("Tomador"),
+                                   QStringLiteral("Pol"),    QStringLiteral("RecCia"),
+                                   QStringLiteral("Total")};
+QVariantList valoresAnulado(int liq, const Fila &f)
 {
-    base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total, "
-                             "Por, Com, Ir) VALUES (:l, :r, :p, :t, :pol, :rc, :tot, :por, "
-                             ":com, :ir)")
-                  .arg(tabla),
-              {{QStringLiteral(":l"), liq},
-               {QStringLiteral(":r"), f.entero("Codigo")},
-               {QStringLiteral(":p"), f.entero("Poliza")},
-               {QStringLiteral(":t"), f.entero("Tomador")},
-               {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-               {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-               {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))},
-               {QStringLiteral(":por"), f.v("PorA").toDouble()},
-               {QStringLiteral(":com"), QVariant::fromValue(f.dinero("ComA"))},
-               {QStringLiteral(":ir"), QVariant::fromValue(f.dinero("IRA"))}});
+    return {liq,
+            f.entero("Codigo"),
+            f.entero("Poliza"),
+            f.entero("Tomador"),
+            nulo(f.texto("Pol")),
+            nulo(f.texto("RecCia")),
+            QVariant::fromValue(f.dinero("Total"))};
 }
 
-void insertaAnulado(db::Database &base, const QString &tabla, int liq, const Fila &f)
+const QStringList kColumnasCobrado =
+    kColumnasAnulado +
+    QStringList{QStringLiteral("Por"), QStringLiteral("Com"), QStringLiteral("Ir")};
+QVariantList valoresCobrado(int liq, const Fila &f)
 {
-    base.exec(QStringLiteral("INSERT INTO %1 (Liq, Recibo, Poliza, Tomador, Pol, RecCia, Total) "
-                             "VALUES (:l, :r, :p, :t, :pol, :rc, :tot)")
-                  .arg(tabla),
-              {{QStringLiteral(":l"), liq},
-               {QStringLiteral(":r"), f.entero("Codigo")},
-               {QStringLiteral(":p"), f.entero("Poliza")},
-               {QStringLiteral(":t"), f.entero("Tomador")},
-               {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-               {QStringLiteral(":rc"), nulo(f.texto("RecCia"))},
-               {QStringLiteral(":tot"), QVariant::fromValue(f.dinero("Total"))}});
+    return valoresAnulado(liq, f) + QVariantList{f.v("PorA").toDouble(),
+                                                 QVariant::fromValue(f.dinero("ComA")),
+                                                 QVariant::fromValue(f.dinero("IRA"))};
 }
 
-void insertaPago(db::Database &base, const QString &tabla, int liq, const Fila &f)
+const QStringList kColumnasPago{QStringLiteral("Liq"),       QStringLiteral("Pago"),
+                                QStringLiteral("Tomador"),   QStringLiteral("Poliza"),
+                                QStringLiteral("Siniestro"), QStringLiteral("Pol"),
+                                QStringLiteral("SinCia")};
+QVariantList valoresPago(int liq, const Fila &f)
 {
-    base.exec(QStringLiteral("INSERT INTO %1 (Liq, Pago, Tomador, Poliza, Siniestro, Pol, "
-                             "SinCia) VALUES (:l, :pg, :t, :p, :s, :pol, :sc)")
-                  .arg(tabla),
-              {{QStringLiteral(":l"), liq},
-               {QStringLiteral(":pg"), f.entero("Codigo")},
-               {QStringLiteral(":t"), f.entero("Tomador")},
-               {QStringLiteral(":p"), f.entero("Poliza")},
-               {QStringLiteral(":s"), f.entero("Siniestro")},
-               {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-               {QStringLiteral(":sc"), nulo(f.texto("SinCia"))}});
+    return {liq,
+            f.entero("Codigo"),
+            f.entero("Tomador"),
+            f.entero("Poliza"),
+            f.entero("Siniestro"),
+            nulo(f.texto("Pol")),
+            nulo(f.texto("SinCia"))};
 }
 
-// Writes the rows of rs that the page destino (its item in campo) does not hold yet, in one
-// transaction; answers how many.
-int incluyeNuevas(db::Database &base, const db::ResultSet &rs, const QString &destino,
-                  const char *campo, int liq,
-                  void (*inserta)(db::Database &, const QString &, int, const Fila &))
+// One row a settlement takes, chosen by hand.
+void inserta(db::Database &base, const QString &tabla, const QStringList &columnas,
+             const QVariantList &valores)
 {
-    int n = 0;
-    db::Transaction tx(base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const Fila f(rs, i);
-        if (ExisteRegistroY(destino, QStringLiteral("Liq"), liq, QString::fromLatin1(campo),
-                            f.entero("Codigo")))
-            continue;
-        inserta(base, destino, liq, f);
-        ++n;
+    db::Params p;
+    QStringList marcas;
+    for (const QVariant &v : valores) {
+        p.append({QString(), v});
+        marcas << QStringLiteral("?");
     }
-    tx.commit();
-    return n;
+    base.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tabla, columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        p);
 }
 
 // Takes an advance for the settlement only while it is still free: another settlement may
@@ -342,6 +356,44 @@ bool tomaAnticipo(db::Database &base, const QString &tabla, int liq, int anticip
                      {{QStringLiteral(":l"), liq},
                       {QStringLiteral(":no"), false},
                       {QStringLiteral(":c"), anticipo}}) > 0;
+}
+
+// The items (campo) the page destino of a settlement holds.
+std::set<int> itemsDe(db::Database &base, const QString &destino, const char *campo, int liq)
+{
+    std::set<int> s;
+    for (const auto &f : base.select(QStringLiteral("SELECT %1 FROM %2 WHERE Liq = :l")
+                                         .arg(QString::fromLatin1(campo), destino),
+                                     {{QStringLiteral(":l"), liq}})
+                             .rows)
+        s.insert(f.value(0).toInt());
+    return s;
+}
+
+// Writes the rows of sql (read a page at a time by the code in its first column, keyed by
+// clave) that toma accepts and the page destino (its item in campo) does not hold yet, in one
+// transaction; answers how many.
+int incluyeNuevas(db::Database &base, const QString &sql, const db::Params &p, const QString &clave,
+                  const QString &destino, const char *campo, int liq, const QStringList &columnas,
+                  QVariantList (*valores)(int, const Fila &),
+                  const std::function<bool(const Fila &)> &toma = {})
+{
+    std::set<int> ya = itemsDe(base, destino, campo, liq);
+    db::Transaction tx(base);
+    db::BulkWriter w(base, destino, columnas);
+    w.setRowsPerStatement(kPagina);
+    db::readPages(base, sql, p, clave, 0, kPagina, [&](const db::ResultSet &rs) {
+        for (int i = 0; i < rs.rows.size(); ++i) {
+            const Fila f(rs, i);
+            if ((toma && !toma(f)) || !ya.insert(f.entero("Codigo")).second)
+                continue;
+            w.add(valores(liq, f));
+        }
+        return true;
+    });
+    w.finish();
+    tx.commit();
+    return int(w.count());
 }
 
 } // namespace
@@ -396,34 +448,14 @@ int TLiquidacion::IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c)
                        "FROM Recibo r, Poliza p\n"
                        "WHERE r.Poliza = p.Codigo\n") +
         CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'C'") +
-        lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p) +
-        QStringLiteral("\nORDER BY r.Codigo");
-    const db::ResultSet rs = m_base.select(sql, p);
-    const std::set<int> ya = [&] {
-        std::set<int> s;
-        for (const auto &f :
-             m_base
-                 .select(
-                     QStringLiteral("SELECT Recibo FROM %1 WHERE Liq = :l").arg(m_tipo.Cobrados),
-                     {{QStringLiteral(":l"), liq}})
-                 .rows)
-            s.insert(f.value(0).toInt());
-        return s;
-    }();
-    int n = 0;
-    db::Transaction tx(m_base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const Fila f(rs, i);
-        const bool cobCia = f.logico("CobCia");
-        const bool toma = (c.cobrador && f.entero("Cobrador") != 0) || (c.cobradoCia && cobCia) ||
-                          (c.remesaBanco && f.logico("CobBan") && !cobCia);
-        if (!toma || ya.count(f.entero("Codigo")))
-            continue;
-        insertaCobrado(m_base, m_tipo.Cobrados, liq, f);
-        ++n;
-    }
-    tx.commit();
-    return n;
+        lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p);
+    return incluyeNuevas(m_base, sql, p, QStringLiteral("r.Codigo"), m_tipo.Cobrados, "Recibo", liq,
+                         kColumnasCobrado, valoresCobrado, [&](const Fila &f) {
+                             const bool cobCia = f.logico("CobCia");
+                             return (c.cobrador && f.entero("Cobrador") != 0) ||
+                                    (c.cobradoCia && cobCia) ||
+                                    (c.remesaBanco && f.logico("CobBan") && !cobCia);
+                         });
 }
 
 int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
@@ -436,10 +468,9 @@ int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
                        "FROM Recibo r, Poliza p\n"
                        "WHERE r.Poliza = p.Codigo\n") +
         CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'A'") +
-        lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p) +
-        QStringLiteral("\nORDER BY r.Codigo");
-    return incluyeNuevas(m_base, m_base.select(sql, p), m_tipo.Anulados, "Recibo", liq,
-                         insertaAnulado);
+        lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p);
+    return incluyeNuevas(m_base, sql, p, QStringLiteral("r.Codigo"), m_tipo.Anulados, "Recibo", liq,
+                         kColumnasAnulado, valoresAnulado);
 }
 
 int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
@@ -454,31 +485,43 @@ int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
         CondicionSiniestros() + QStringLiteral("\nAND sp.SitA = 'P' AND sp.Recobrar = :si");
     if (c.soloPagados)
         sql += QStringLiteral("\nAND sp.Pagado = :si");
-    sql += lineasFecha(QStringLiteral("sp.FecA"), c, p) + QStringLiteral("\nORDER BY sp.Codigo");
-    return incluyeNuevas(m_base, m_base.select(sql, p), m_tipo.Siniestros, "Pago", liq,
-                         insertaPago);
+    sql += lineasFecha(QStringLiteral("sp.FecA"), c, p);
+    return incluyeNuevas(m_base, sql, p, QStringLiteral("sp.Codigo"), m_tipo.Siniestros, "Pago",
+                         liq, kColumnasPago, valoresPago);
 }
 
 int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
 {
     const CabeceraLiquidacion cab = Lee(liq);
-    const db::ResultSet rs = m_base.select(
-        QStringLiteral("SELECT Codigo, Recibo\nFROM %1\n").arg(m_tipo.Descuento) +
-            CondicionAnticipos() + QStringLiteral("\nAND COALESCE(Liq, 0) = 0\nORDER BY Codigo"),
-        {{QStringLiteral(":parte"), cab.Parte}});
-    int n = 0;
-    db::Transaction tx(m_base);
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const Fila f(rs, i);
-        const int recibo = f.entero("Recibo");
-        if (c.soloAnticiposIncluidos && recibo != 0 &&
-            !ExisteRegistroY(m_tipo.Cobrados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
-                             recibo) &&
-            !ExisteRegistroY(m_tipo.Anulados, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"),
-                             recibo))
-            continue;
-        n += tomaAnticipo(m_base, m_tipo.Descuento, liq, f.entero("Codigo")) ? 1 : 0;
+    std::set<int> incluidos;
+    if (c.soloAnticiposIncluidos) {
+        incluidos = itemsDe(m_base, m_tipo.Cobrados, "Recibo", liq);
+        incluidos.merge(itemsDe(m_base, m_tipo.Anulados, "Recibo", liq));
     }
+    // An advance is taken only while it is still free: another settlement may have taken it
+    // since it was read.
+    db::GroupedUpdate toma(m_base, m_tipo.Descuento, QStringLiteral("Codigo"),
+                           {QStringLiteral("Liq"), QStringLiteral("Veri")},
+                           {QStringLiteral("Liq")});
+    int n = 0;
+    db::WholeUnit unidad(m_base);
+    db::Transaction tx(m_base);
+    db::readPages(m_base,
+                  QStringLiteral("SELECT Codigo, Recibo, Liq\nFROM %1\n").arg(m_tipo.Descuento) +
+                      CondicionAnticipos() + QStringLiteral("\nAND COALESCE(Liq, 0) = 0"),
+                  {{QStringLiteral(":parte"), cab.Parte}}, QStringLiteral("Codigo"), 0, kPagina,
+                  [&](const db::ResultSet &rs) {
+                      for (int i = 0; i < rs.rows.size(); ++i) {
+                          const Fila f(rs, i);
+                          const int recibo = f.entero("Recibo");
+                          if (c.soloAnticiposIncluidos && recibo != 0 && !incluidos.count(recibo))
+                              continue;
+                          toma.add(f.entero("Codigo"), {liq, false}, {f.v("Liq")});
+                      }
+                      const int enviados = toma.pending();
+                      n += enviados - int(toma.send().size());
+                      return true;
+                  });
     tx.commit();
     return n;
 }
@@ -545,9 +588,9 @@ QString TLiquidacion::incluyeRecibo(int liq, int recibo, bool cobrado)
     if (ExisteRegistroY(destino, QStringLiteral("Liq"), liq, QStringLiteral("Recibo"), recibo))
         return QStringLiteral("Recibo seleccionado ya está incluido en liquidación.");
     if (cobrado)
-        insertaCobrado(m_base, destino, liq, f);
+        inserta(m_base, destino, kColumnasCobrado, valoresCobrado(liq, f));
     else
-        insertaAnulado(m_base, destino, liq, f);
+        inserta(m_base, destino, kColumnasAnulado, valoresAnulado(liq, f));
     CalculaLiquidacion(liq);
     return {};
 }
@@ -574,7 +617,7 @@ QString TLiquidacion::IncluyePago(int liq, int pago)
     if (ExisteRegistroY(m_tipo.Siniestros, QStringLiteral("Liq"), liq, QStringLiteral("Pago"),
                         pago))
         return QStringLiteral("Pago seleccionado ya está incluido en liquidación.");
-    insertaPago(m_base, m_tipo.Siniestros, liq, f);
+    inserta(m_base, m_tipo.Siniestros, kColumnasPago, valoresPago(liq, f));
     CalculaLiquidacion(liq);
     return {};
 }
@@ -880,39 +923,49 @@ bool TLiquidacion::SaldoContable(TDCnt &cnt, int parte, const QDate &fecha, Mone
 void TLiquidacion::marca(int liq, bool liquidar, const QDate &feLiq)
 {
     Bloqueos bloqueos(m_base);
+    // Settling keeps the situation's date in FecA and dates the settled situation;
+    // reversing puts the kept date back. A receipt that is gone is skipped.
+    db::GroupedUpdate recibos(
+        m_base, QStringLiteral("Recibo"), QStringLiteral("Codigo"),
+        liquidar ? QStringList{QStringLiteral("SitA"), QStringLiteral("FecA = FSitA"),
+                               QStringLiteral("FSitA")}
+                 : QStringList{QStringLiteral("SitA"), QStringLiteral("FSitA = FecA"),
+                               QStringLiteral("FecA = NULL")});
     for (const bool cobrados : {true, false}) {
         const QString t = cobrados ? m_tipo.Cobrados : m_tipo.Anulados;
         const QString antes = cobrados ? QStringLiteral("C") : QStringLiteral("A");
         const QString despues = cobrados ? QStringLiteral("L") : QStringLiteral("B");
-        const db::ResultSet filas =
-            m_base.select(QStringLiteral("SELECT DISTINCT Recibo FROM %1 WHERE Liq = :l").arg(t),
-                          {{QStringLiteral(":l"), liq}});
-        for (const auto &fila : filas.rows) {
-            const int recibo = fila.value(0).toInt();
-            bloqueos.toma(QStringLiteral("Recibo"), recibo);
-            // A receipt that is gone is skipped.
-            if (liquidar)
-                m_base.exec(QStringLiteral("UPDATE Recibo SET SitA = :s, FecA = FSitA, FSitA = :f "
-                                           "WHERE Codigo = :c"),
-                            {{QStringLiteral(":s"), despues},
-                             {QStringLiteral(":f"), fechaONulo(feLiq)},
-                             {QStringLiteral(":c"), recibo}});
-            else
-                m_base.exec(QStringLiteral("UPDATE Recibo SET SitA = :s, FSitA = FecA, FecA = NULL "
-                                           "WHERE Codigo = :c"),
-                            {{QStringLiteral(":s"), antes}, {QStringLiteral(":c"), recibo}});
-        }
+        db::readPages(
+            m_base, QStringLiteral("SELECT DISTINCT Recibo FROM %1 WHERE Liq = :l").arg(t),
+            {{QStringLiteral(":l"), liq}}, QStringLiteral("Recibo"), 0, kPagina,
+            [&](const db::ResultSet &rs) {
+                QVector<int> codigos;
+                for (const auto &fila : rs.rows)
+                    codigos << fila.value(0).toInt();
+                bloqueos.toma(QStringLiteral("Recibo"), codigos);
+                for (int recibo : codigos)
+                    recibos.add(recibo, liquidar ? QVariantList{despues, fechaONulo(feLiq)}
+                                                 : QVariantList{antes});
+                recibos.send();
+                return true;
+            });
     }
-    const db::ResultSet pagos = m_base.select(
+    db::GroupedUpdate pagos(m_base, QStringLiteral("SinPag"), QStringLiteral("Codigo"),
+                            {QStringLiteral("SitA")});
+    db::readPages(
+        m_base,
         QStringLiteral("SELECT DISTINCT Pago FROM %1 WHERE Liq = :l").arg(m_tipo.Siniestros),
-        {{QStringLiteral(":l"), liq}});
-    for (const auto &fila : pagos.rows) {
-        const int pago = fila.value(0).toInt();
-        bloqueos.toma(QStringLiteral("SinPag"), pago);
-        m_base.exec(QStringLiteral("UPDATE SinPag SET SitA = :s WHERE Codigo = :c"),
-                    {{QStringLiteral(":s"), liquidar ? QStringLiteral("L") : QStringLiteral("P")},
-                     {QStringLiteral(":c"), pago}});
-    }
+        {{QStringLiteral(":l"), liq}}, QStringLiteral("Pago"), 0, kPagina,
+        [&](const db::ResultSet &rs) {
+            QVector<int> codigos;
+            for (const auto &fila : rs.rows)
+                codigos << fila.value(0).toInt();
+            bloqueos.toma(QStringLiteral("SinPag"), codigos);
+            for (int pago : codigos)
+                pagos.add(pago, {liquidar ? QStringLiteral("L") : QStringLiteral("P")});
+            pagos.send();
+            return true;
+        });
 }
 
 bool TLiquidacion::Liquida(int liq, TDCnt &cnt)

@@ -41,6 +41,27 @@ QString entreComillas(const QString &texto)
            QLatin1Char('\'');
 }
 
+// The columns a table list reads: those it shows, its key, the fields its modes search and
+// its names are made from; none when a name is composed from the row (all are read then).
+QStringList columnasLeidas(const DeclaracionLista &decl)
+{
+    QStringList c{decl.clave.section(QLatin1Char('.'), -1)};
+    for (const ui::GridColumn &g : decl.columnas)
+        c << g.field;
+    for (const NombreLista &n : decl.nombres) {
+        if (n.compone)
+            return {};
+        c << n.origen;
+    }
+    for (const ModoLista &m : decl.modos) {
+        c << m.campo;
+        if (m.tipo == BusquedaLista::Estado)
+            c << QStringLiteral("Estado");
+    }
+    c.removeAll(QString());
+    return c;
+}
+
 } // namespace
 
 TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
@@ -51,6 +72,7 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     m_tabla = std::make_unique<db::Table>(&DApp->Base(), decl.tabla);
     m_tabla->SetLockRecords(false);
+    m_tabla->SetColumns(columnasLeidas(decl));
     m_consulta = std::make_unique<db::Query>(&DApp->Base());
     m_consulta->SetLockRecords(false);
     m_orden = decl.orden;

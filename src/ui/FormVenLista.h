@@ -3,6 +3,7 @@
 // read-only grid read page by page, and the actions that open, create, print or send the
 // records shown. Each entity's list is a declaration (DeclaracionLista) given to this one
 // window; the main window's action opens it once and brings it to the front afterwards.
+// A table list reads the columns it shows, its key and the fields its modes and names use.
 
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"

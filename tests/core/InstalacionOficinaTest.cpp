@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <libpq-fe.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -99,6 +103,75 @@ TEST_P(InstalacionOficinaTest, ANewOfficeStartsAndItsFirstYearHasTheWholeChart)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_FALSE(f.readAll().contains(d.clave.toUtf8())) << f.fileName().toStdString();
     }
+}
+
+// The password file line the README gives for a server reached through its Unix socket.
+TEST_P(InstalacionOficinaTest, ThePasswordFileLineForASocketIsFound)
+{
+    if (GetParam() != db::Dialect::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    QHash<QString, QString> campos;
+    for (const QString &p :
+         m_env->location().connection.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        campos.insert(p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1));
+    const QString carpeta = campos.value(QStringLiteral("host"));
+    if (!carpeta.startsWith(QLatin1Char('/')))
+        GTEST_SKIP() << "the test server is not reached through a socket";
+    const QString puerto = campos.value(QStringLiteral("port"), QStringLiteral("5432"));
+    const QString baseDatos = campos.value(QStringLiteral("dbname"));
+    const QString rol = campos.value(QStringLiteral("user"));
+
+    // libpq reads the file PGPASSFILE names in place of ~/.pgpass.
+    const QString archivo = m_env->dir() + QStringLiteral("/pgpass");
+    const QByteArray antes = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", QFile::encodeName(archivo));
+    struct Restaura
+    {
+        QByteArray v;
+        ~Restaura()
+        {
+            if (v.isNull())
+                qunsetenv("PGPASSFILE");
+            else
+                qputenv("PGPASSFILE", v);
+        }
+    } restaura{antes};
+    auto escribe = [&](const QString &host, const QString &db, const QString &clave) {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("%1:%2:%3:%4:%5\n").arg(host, puerto, db, rol, clave).toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // mode 600
+    };
+    // What libpq found for the program's connection to the office's data.
+    const DatosOficina d = datos();
+    CreaInstalacionOficina(d);
+    auto claveHallada = [&] {
+        db::Database base(QStringLiteral("DBSEG"));
+        base.open(TDApp::UbicacionDatos(d.carpeta));
+        const QVariant h = base.connection().driver()->handle();
+        EXPECT_STREQ(h.typeName(), "pg_conn*");
+        return QString::fromUtf8(PQpass(*static_cast<PGconn *const *>(h.constData())));
+    };
+
+    // The socket folder, as the connection text writes it, in the host field.
+    escribe(carpeta, baseDatos, QStringLiteral("Clave-Del-Socket"));
+    EXPECT_EQ(claveHallada(), QStringLiteral("Clave-Del-Socket"));
+    // "localhost" is not looked up for that folder.
+    escribe(QStringLiteral("localhost"), baseDatos, QStringLiteral("Clave-Localhost"));
+    const QString kCarpetaDebian = QStringLiteral("/var/run/postgresql"); // libpq's default
+    if (carpeta != kCarpetaDebian) {
+        EXPECT_EQ(claveHallada(), QString());
+    }
+
+    // libpq's one exception, its default socket folder (Debian's server): "localhost".
+    // libpq finds the password before it connects, so no server need be there.
+    escribe(QStringLiteral("localhost"), QStringLiteral("tramonta"), QStringLiteral("Por-Defecto"));
+    const QByteArray texto = "host=" + kCarpetaDebian.toUtf8() +
+                             " dbname=tramonta connect_timeout=1 user=" + rol.toUtf8();
+    PGconn *c = PQconnectdb(texto.constData());
+    EXPECT_EQ(QString::fromUtf8(PQpass(c)), QStringLiteral("Por-Defecto"));
+    PQfinish(c);
 }
 
 TEST_P(InstalacionOficinaTest, RefusalsLeaveNothingBehind)

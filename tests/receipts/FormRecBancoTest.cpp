@@ -185,6 +185,9 @@ TEST_P(FormRecBancoTest, SelectionFileTerminateAndReopenEndToEnd)
     EXPECT_EQ(Campo("RecBanD", "Codigo", Cargos(rb)[1], "FecDev").toDate(), QDate(2025, 3, 8));
     EXPECT_EQ(CuentaAsientos("SDB", Cargos(rb)[1]), 1);
     EXPECT_EQ(w.Totales.devuelto, Euros(40));
+    EXPECT_EQ(w.Totales.cobrado, Euros(100));
+    EXPECT_EQ(w.Totales.total, Euros(140));
+    EXPECT_EQ(w.LabelTotal->text(), QString::fromUtf8("140,00 €"));
 
     // Terminate: the remittance's entry; back to sent: the entry goes; the SEPA writer refuses
     // a terminated remittance.

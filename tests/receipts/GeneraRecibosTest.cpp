@@ -94,6 +94,31 @@ protected:
             .toInt();
     }
     bool marcada(int pol) { return d->lee("Poliza", pol, "GenRec").toBool(); }
+    Money importe(int pol, const char *c) { return Money::fromDouble(campo(pol, c).toDouble()); }
+
+    // Clearing the mark of a policy, the last write of its unit, fails until quitaFallo().
+    void fallaAlDesmarcar(int pol)
+    {
+        if (GetParam() == db::Dialect::SQLite) {
+            app().Base().exec(QStringLiteral("CREATE TRIGGER falla_desmarca BEFORE UPDATE OF "
+                                             "GenRec ON Poliza WHEN NEW.Codigo = %1 BEGIN "
+                                             "SELECT RAISE(ABORT, 'desmarcado imposible'); END")
+                                  .arg(pol));
+            return;
+        }
+        app().Base().exec("CREATE FUNCTION falla_desmarca() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$ BEGIN RAISE EXCEPTION 'desmarcado imposible'; END $$");
+        app().Base().exec(QStringLiteral("CREATE TRIGGER falla_desmarca BEFORE UPDATE OF GenRec "
+                                         "ON Poliza FOR EACH ROW WHEN (NEW.Codigo = %1) EXECUTE "
+                                         "FUNCTION falla_desmarca()")
+                              .arg(pol));
+    }
+    void quitaFallo()
+    {
+        app().Base().exec(GetParam() == db::Dialect::SQLite
+                              ? QStringLiteral("DROP TRIGGER falla_desmarca")
+                              : QStringLiteral("DROP TRIGGER falla_desmarca ON Poliza"));
+    }
     QVariant campo(int pol, const char *c) { return d->lee("Recibo", reciboDe(pol), c); }
 
     std::unique_ptr<test::DatosRecibos> d;
@@ -312,6 +337,58 @@ TEST_P(GeneraRecibosTest, UnaPolizaQueFallaQuedaMarcadaYLasOtrasSeGeneran)
     EXPECT_EQ(recibos(), 3);
     EXPECT_EQ(genera().total, 0);
     EXPECT_EQ(recibos(), 3);
+}
+
+TEST_P(GeneraRecibosTest, UnaPolizaQueFallaAMitadNoDejaNadaSuyo)
+{
+    const int a = poliza({.poliza = "A"});
+    const int mala = poliza({.poliza = "M"});
+    d->primaPoliza(mala, 1, eur(200));
+    d->primaPoliza(mala, 2, eur(100));
+    const int b = poliza({.poliza = "B"});
+    // Its receipt, premium rows and entries are written before clearing its mark fails.
+    fallaAlDesmarcar(mala);
+    auto res = genera();
+    EXPECT_EQ(res.generados, 2);
+    ASSERT_EQ(res.fallos.size(), 1);
+    EXPECT_EQ(res.fallos[0].poliza, mala);
+    EXPECT_TRUE(marcada(mala));
+    EXPECT_EQ(reciboDe(mala), 0);
+    EXPECT_EQ(recibos(), 2);
+    EXPECT_EQ(app().CuentaRegistrosDonde("RecPri", {}), 0);
+    // The others took the codes in turn, each with its own entries only.
+    EXPECT_EQ(reciboDe(a), 1);
+    EXPECT_EQ(reciboDe(b), 2);
+    EXPECT_EQ(CuentaAsientos("SRC", 1), 1);
+    EXPECT_EQ(CuentaAsientos("SRC", 2), 1);
+    const int cabeceras = Cabeceras();
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+    ExpectTodosCuadran();
+
+    // Once its mark can be cleared it goes through, whole.
+    quitaFallo();
+    res = genera();
+    EXPECT_EQ(res.generados, 1);
+    EXPECT_FALSE(marcada(mala));
+    EXPECT_EQ(reciboDe(mala), 3);
+    EXPECT_EQ(app().CuentaRegistrosDonde("RecPri", {}), 2);
+    EXPECT_EQ(Cabeceras(), cabeceras * 3 / 2);
+    ExpectTodosCuadran();
+}
+
+TEST_P(GeneraRecibosTest, UnMedioCentimoDeComisionSubeAlCentimo)
+{
+    // 10 % of 300,25 is 30,025; with the product's fixed 5 € the commission is 35,025. The
+    // collector's 2 % of the total 330,25 is 6,605.
+    const int una = poliza({.poliza = "U", .cobrador = kCob, .prima = eur(300.25)});
+    // By premium items: 10 % of 100,25 and 20 % of 100 make 30,025.
+    const int dos = poliza({.poliza = "D", .prima = eur(200.25)});
+    d->primaPoliza(dos, 1, eur(100.25));
+    d->primaPoliza(dos, 2, eur(100));
+    EXPECT_EQ(genera().generados, 2);
+    EXPECT_EQ(importe(una, "ComA"), eur(35.03));
+    EXPECT_EQ(importe(una, "ComC"), eur(6.61));
+    EXPECT_EQ(importe(dos, "ComA"), eur(30.03));
 }
 
 TEST_P(GeneraRecibosTest, LosRechazosDeLaContabilidadSeListanAlFinalSinCajas)

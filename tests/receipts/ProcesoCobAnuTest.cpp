@@ -8,6 +8,7 @@
 #include "receipts/CicloCobAnu.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
+#include "support/Lotes.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,48 @@ TEST_P(ProcesoCobAnuTest, OmiteLoBloqueadoYLoQueCambioDesdeLaConsulta)
     EXPECT_EQ(anula.omitidos[0].motivo, "Póliza en uso por: maria");
     EXPECT_EQ(sits(libre), "CC-");
     EXPECT_EQ(d->lee("Poliza", pol, "Sit").toString(), "V");
+}
+
+TEST_P(ProcesoCobAnuTest, UnaPaginaQueFallaALaMitadQuedaComoEstaba)
+{
+    QVector<int> r;
+    for (int i = 0; i < 5; ++i)
+        r << recibo("P", "P", "");
+    test::FallaAlActualizar(app().Base(), QStringLiteral("Recibo"), r[2]);
+    ProcesoCobAnu p(app().Base());
+    EXPECT_THROW(p.Procesa(r, CambioCobAnu::Anulado, QDate(2024, 9, 15), 6, true), db::SqlError);
+    EXPECT_FALSE(app().Base().inTransaction());
+    for (int c : r) {
+        EXPECT_EQ(sits(c), "PP-");
+        EXPECT_EQ(d->lee("Recibo", c, "MotivoAnula").toInt(), 0);
+    }
+    EXPECT_NE(d->lee("Poliza", pol, "Sit").toString(), "A");
+    // Nothing stays locked: the receipts can be processed once the fault is gone.
+    app().Base().exec(
+        QStringLiteral("DROP TRIGGER falla_recibo_%1%2")
+            .arg(r[2])
+            .arg(GetParam() == db::Dialect::PostgreSQL ? QStringLiteral(" ON Recibo") : QString()));
+    EXPECT_EQ(p.Procesa(r, CambioCobAnu::Cobrado, QDate(2024, 9, 15), 0, false).procesados, 5);
+}
+
+TEST_P(ProcesoCobAnuTest, UnReciboCambiadoEntreLecturaYEscrituraSeOmite)
+{
+    const int r1 = recibo("P", "P", "");
+    const int r2 = recibo("P", "P", "");
+    const int r3 = recibo("P", "P", "");
+    test::OtroPuesto otro(m_env->location());
+    otro.trasLeerPagina(QStringLiteral("UPDATE Recibo SET Entrega = 5 WHERE Codigo = %1").arg(r2));
+    const ResultadoCobAnu res =
+        ProcesoCobAnu(app().Base())
+            .Procesa({r1, r2, r3}, CambioCobAnu::Cobrado, QDate(2024, 9, 15), 0, false);
+    EXPECT_EQ(res.procesados, 2);
+    ASSERT_EQ(res.omitidos.size(), 1);
+    EXPECT_EQ(res.omitidos[0].recibo, r2);
+    EXPECT_EQ(res.omitidos[0].motivo, QStringLiteral("Recibo modificado desde la consulta."));
+    EXPECT_EQ(sits(r1), "CC-");
+    EXPECT_EQ(sits(r2), "PP-");
+    EXPECT_EQ(d->lee("Recibo", r2, "Entrega").toDouble(), 5.0);
+    EXPECT_EQ(sits(r3), "CC-");
 }
 
 TEST_P(ProcesoCobAnuTest, ParadaEntreRecibos)

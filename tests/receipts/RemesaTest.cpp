@@ -308,7 +308,12 @@ TEST_P(RemesaTest, ReturnedChargeUndoesTheCollectionAndPostsItsEntry)
     ASSERT_TRUE(reglas().CambiaEstadoCargo(c, QStringLiteral("D"), QDate(2025, 4, 2), Euros(5)));
     EXPECT_EQ(Asiento("SDB", c)->lineas[2].h, Euros(65));
     EXPECT_FALSE(reglas().CambiaEstadoCargo(c, QStringLiteral("D"), QDate(2025, 4, 2), Euros(5)));
-    EXPECT_EQ(reglas().Totales(rb).devuelto, Euros(60));
+    // A returned charge stays in the remittance's total, beside its returned amount.
+    const TotalesRemesa t = reglas().Totales(rb);
+    EXPECT_EQ(t.numero, 1);
+    EXPECT_EQ(t.total, Euros(60));
+    EXPECT_EQ(t.cobrado, Money());
+    EXPECT_EQ(t.devuelto, Euros(60));
 
     // Collected after all: the amount counts again and the entry goes.
     ASSERT_TRUE(reglas().CambiaEstadoCargo(c, QStringLiteral("C"), QDate(2025, 4, 2), Money()));

@@ -4,8 +4,10 @@
 #include "settlements/Liquidacion.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
+#include "platform/db/Errors.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/Lotes.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +428,68 @@ TEST_P(LiquidacionTest, ASettleThatFailsHalfWayLeavesNoMarks)
     EXPECT_TRUE(liq->Liquida(m, cnt()));
     EXPECT_EQ(sitA(2), "C");
     EXPECT_EQ(liq->Lee(m).Sit, "P");
+}
+
+TEST_P(LiquidacionTest, AnItemAnotherWorkstationHoldsStopsTheSettling)
+{
+    fixture();
+    const int l = liq->Crea(kCia, Fecha(3, 1));
+    liq->Prel(l, {});
+    liq->CalculaLiquidacion(l);
+    db::Database otro(QStringLiteral("DBSEG_OTRO_PUESTO"));
+    otro.open(m_env->location());
+    otro.setUserName(QStringLiteral("luis"));
+
+    // Another workstation has a receipt, then a claim payment, of the settlement open: the
+    // settling stops with its name and leaves nothing marked or posted.
+    for (const auto &[tabla, codigo] : {std::pair{"Recibo", 2}, std::pair{"SinPag", 1}}) {
+        SCOPED_TRACE(tabla);
+        otro.lockRecord(QString::fromLatin1(tabla), QString::number(codigo));
+        try {
+            liq->Liquida(l, cnt());
+            ADD_FAILURE() << "settled an item another workstation holds";
+        } catch (const db::RecordLocked &e) {
+            EXPECT_EQ(e.user(), QStringLiteral("luis"));
+        }
+        otro.unlockRecord(QString::fromLatin1(tabla), QString::number(codigo));
+        EXPECT_EQ(liq->Lee(l).Sit, "P");
+        for (int r : {1, 2, 3})
+            EXPECT_EQ(sitA(r), "C");
+        EXPECT_EQ(sitA(5), "A");
+        EXPECT_EQ(sitPago(1), "P");
+        EXPECT_EQ(CuentaAsientos("SCL", l), 0);
+        EXPECT_FALSE(cnt().ApuntesPendientes());
+    }
+
+    // Released, it settles; its own locks are gone once it has committed.
+    ASSERT_FALSE(liq->Liquida(l, cnt()));
+    EXPECT_EQ(sitA(2), "L");
+    EXPECT_EQ(sitPago(1), "L");
+    otro.lockRecord(QStringLiteral("Recibo"), QStringLiteral("2"));
+    otro.lockRecord(QStringLiteral("SinPag"), QStringLiteral("1"));
+    ExpectTodosCuadran();
+}
+
+TEST_P(LiquidacionTest, ASettleFailingInTheMiddleOfAPageLeavesEverythingAsBefore)
+{
+    fixture();
+    const int l = liq->Crea(kCia, Fecha(3, 1));
+    liq->Prel(l, {});
+    liq->CalculaLiquidacion(l);
+    // The second receipt of the page cannot be written: the first one was, inside the unit.
+    test::FallaAlActualizar(app().Base(), QStringLiteral("Recibo"), 2);
+    EXPECT_THROW(liq->Liquida(l, cnt()), db::SqlError);
+    EXPECT_FALSE(app().Base().inTransaction());
+    EXPECT_EQ(liq->Lee(l).Sit, "P");
+    for (int r : {1, 2, 3}) {
+        EXPECT_EQ(sitA(r), "C");
+        EXPECT_EQ(fSitA(r), QDate(2025, 2, 1));
+        EXPECT_TRUE(fecA(r).isNull());
+    }
+    EXPECT_EQ(sitA(5), "A");
+    EXPECT_EQ(sitPago(1), "P");
+    EXPECT_EQ(CuentaAsientos("SCL", l), 0);
+    ExpectTodosCuadran();
 }
 
 TEST_P(LiquidacionTest, VerificationReportsReceiptsThatChangedAndKeepsTheirRows)

@@ -1,4 +1,5 @@
 #include "AppTest.h"
+#include "Plantillas.h"
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -6,14 +7,33 @@
 #include "core/Permisos.h"
 
 #include <QDir>
+#include <utility>
 
 namespace test {
 
+namespace {
+
+QString &plantillaPedida()
+{
+    static QString nombre = QStringLiteral("app");
+    return nombre;
+}
+
+} // namespace
+
+void UsaPlantilla(const QString &nombre)
+{
+    plantillaPedida() = nombre;
+}
+
 void AppTest::SetUp()
 {
+    // The data directory comes from its template, made by the first test of the program.
+    const QString plantilla = std::exchange(plantillaPedida(), QStringLiteral("app"));
     m_env = std::make_unique<TestDb>(GetParam());
     if (!m_env->available())
         GTEST_SKIP() << "PostgreSQL de pruebas no disponible";
+    const bool copiada = CopiaPlantilla(*m_env, plantilla);
     QDir().mkpath(dirDatos());
     DatosInstalacion datos;
     datos.clave = QStringLiteral("clave");
@@ -30,7 +50,10 @@ void AppTest::SetUp()
     m_app = std::make_unique<TDApp>();
     DApp = m_app.get();
     ASSERT_TRUE(m_app->ConectaA(m_env->location(), m_env->scratchLocation()));
-    PreparaDatos(m_app->Base());
+    if (!copiada)
+        PreparaDatos(m_app->Base());
+    if (plantilla == QLatin1String("app"))
+        GuardaPlantilla(*m_env, plantilla);
     LimpiaPermisos();
     UsuarioActual = 0;
     ui::setAnswerHook([this](const ui::MessageRequest &r) {

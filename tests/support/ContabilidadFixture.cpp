@@ -1,4 +1,5 @@
 #include "ContabilidadFixture.h"
+#include "Plantillas.h"
 
 #include "accounting/core/DCnt.h"
 #include "accounting/core/PlanContable.h"
@@ -12,6 +13,8 @@ namespace test {
 
 void ContabilidadFixture::SetUp()
 {
+    // The chart and the working year come with the data directory's template.
+    UsaPlantilla(QStringLiteral("contabilidad"));
     AppTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -28,6 +31,7 @@ void ContabilidadFixture::SetUp()
     m_cnt = std::make_unique<TDCnt>(app().Base());
     DCnt = m_cnt.get();
     ASSERT_FALSE(m_cnt->AbreContabilidad());
+    GuardaPlantilla(*m_env, QStringLiteral("contabilidad"));
 }
 
 void ContabilidadFixture::TearDown()

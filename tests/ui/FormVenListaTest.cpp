@@ -112,6 +112,12 @@ TEST_P(FormVenListaTest, CompaniasSeBuscanPorCadaModo)
     EXPECT_EQ(l->EditBus->text(), "Escriba Compañía y pulse 'Intro'");
     EXPECT_EQ(columna(*l, "Codigo").size(), 3);
     EXPECT_EQ(columna(*l, "EstadoNombre"), QStringList({"Cancelado", "Cancelado", "Activo"}));
+    // The list reads what it shows and searches, never the logo or the notes.
+    EXPECT_TRUE(l->datos().FindField("Compania"));
+    EXPECT_TRUE(l->datos().FindField("Estado"));
+    EXPECT_FALSE(l->datos().FindField("Logo"));
+    EXPECT_FALSE(l->datos().FindField("Nota"));
+    EXPECT_LT(l->datos().FieldNames().size(), 20);
 
     struct Caso
     {

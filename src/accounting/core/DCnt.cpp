@@ -75,21 +75,14 @@ QString &TCuentasContables::Campo(int i)
 // ---------------------------------------------------------------------------------------
 // Numbering
 
-void BloqueaNumeracion(db::Database &db)
+void TDCnt::bloqueaNumeracion()
 {
     // SQLite: the write transaction (BEGIN IMMEDIATE) already keeps other writers out.
-    if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
-        db.exec(
-            QStringLiteral("LOCK TABLE %1.Asi IN SHARE ROW EXCLUSIVE MODE").arg(db.schemaName()));
-}
-
-int SiguienteNumeroAsiento(db::Database &db)
-{
-    BloqueaNumeracion(db);
-    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
-    if (!v.isValid() || v.isNull())
-        return 2;
-    return qMax(v.toInt() + 1, 2);
+    // PostgreSQL: the set's own row, locked until the unit ends, orders the units that number
+    // entries in this set; units of other sets and the server's statistics job go on.
+    if (m_base->dialect() == db::Dialect::PostgreSQL && m_base->inTransaction())
+        m_base->select(QStringLiteral("SELECT Codigo FROM Empresa WHERE Codigo = :e FOR UPDATE"),
+                       {{QStringLiteral(":e"), CodigoActivo}});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -401,7 +394,7 @@ void TDCnt::IniciaApuntes()
     m_pendiente = true;
     m_codigoPendiente = CodigoActivo;
     try {
-        BloqueaNumeracion(*m_base);
+        bloqueaNumeracion();
     } catch (...) {
         AnulaApuntes();
         throw;

@@ -209,6 +209,8 @@ private:
     void enlazaLineas(db::Dataset &ds);
     void lineaAntesDeGuardar(db::Dataset &ds);
     void lineaAntesDeBorrar(db::Dataset &ds);
+    // Takes the numbering lock of the open set for the unit that has just begun.
+    void bloqueaNumeracion();
     // Reads the Empresa row of a set; false when missing.
     bool cargaEjercicio(int codigo);
     void abreBase(int ejercicio, bool manual);
@@ -243,13 +245,6 @@ private:
 };
 
 extern TDCnt *DCnt; // the one instance, created by the main window
-
-// The next entry number of the set of books of db: the highest plus one, 2 in an empty set
-// (1 is the opening entry). Call it inside the inserting transaction: on PostgreSQL it takes
-// the set's numbering lock, held until the transaction ends.
-int SiguienteNumeroAsiento(db::Database &db);
-// Takes the numbering lock of the set of books of db for the transaction in progress.
-void BloqueaNumeracion(db::Database &db);
 
 // Keeps the posting module quiet while it lives (see TDCnt::Silencioso), starting with no
 // messages kept; the module speaks again afterwards.

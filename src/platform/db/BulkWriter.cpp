@@ -3,12 +3,10 @@
 #include "DatasetImpl.h"
 #include "Dialect.h"
 #include "Errors.h"
+#include "LiteStatement.h"
 #include "SqlHelpers.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace db {
 
@@ -32,10 +30,7 @@ BulkWriter::BulkWriter(Database &db, const QString &table, const QStringList &fi
     m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(m_table, m_columns, m_holders.join(QStringLiteral(", ")));
     if (db.dialect() == Dialect::SQLite && db.isOpen()) {
-        const QSqlDatabase c = db.connection();
-        if (QVariant h = c.driver() ? c.driver()->handle() : QVariant();
-            h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            m_lite = *static_cast<sqlite3 **>(h.data());
+        m_lite = LiteStatement::handleOf(db);
         // The table of this database, also when it is a set of books attached to another.
         QStringList q;
         for (int i = 0; i < m_types.size(); ++i)
@@ -53,82 +48,19 @@ qint64 BulkWriter::lastInsertId() const
 
 void BulkWriter::releaseLite()
 {
-    if (m_liteStmt)
-        sqlite3_finalize(m_liteStmt);
-    m_liteStmt = nullptr;
+    m_liteStmt.reset();
 }
 
 void BulkWriter::addLite(const QVariantList &values)
 {
-    const auto falla = [&](int rc) {
-        const int ext = sqlite3_extended_errcode(m_lite);
-        const QString text = QString::fromUtf8(sqlite3_errmsg(m_lite));
-        const QString code = QString::number(ext);
-        if (m_liteStmt)
-            sqlite3_reset(m_liteStmt);
-        if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
-            throw KeyViolation(text, m_liteSql, code);
-        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
-            throw DamagedIndex(text, m_liteSql, code, m_table);
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            throw Busy(m_liteSql, code, m_table);
-        throw SqlError(text, m_liteSql, code);
-    };
-    if (!m_liteStmt) {
-        const QByteArray text = m_liteSql.toUtf8();
-        const int rc =
-            sqlite3_prepare_v2(m_lite, text.constData(), int(text.size()), &m_liteStmt, nullptr);
-        if (rc != SQLITE_OK) {
-            releaseLite();
-            falla(rc);
-        }
-    }
+    if (!m_liteStmt)
+        m_liteStmt = std::make_unique<LiteStatement>(m_lite, m_liteSql, m_table);
     // The values in their stored form (dates as ISO text, Booleans as 0/1, money as a
     // double), bound as the Qt driver binds them.
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant v = storedValue(toDbValue(Dialect::SQLite, m_types[i], values[i]));
-        const int col = i + 1;
-        if (!v.isValid() || v.isNull()) {
-            sqlite3_bind_null(m_liteStmt, col);
-            continue;
-        }
-        switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            sqlite3_bind_int64(m_liteStmt, col, v.toLongLong());
-            break;
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-            sqlite3_bind_int64(m_liteStmt, col, qint64(v.toULongLong()));
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(m_liteStmt, col, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(m_liteStmt, col, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QString t = v.toString();
-            sqlite3_bind_text16(m_liteStmt, col, t.utf16(), int(t.size()) * 2, SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
-    const int rc = sqlite3_step(m_liteStmt);
-    if (rc != SQLITE_DONE)
-        falla(rc);
-    m_liteId = sqlite3_last_insert_rowid(m_lite);
-    sqlite3_reset(m_liteStmt);
+    for (int i = 0; i < values.size(); ++i)
+        m_liteStmt->bind(i + 1, batchValue(Dialect::SQLite, m_types[i], values[i]));
+    m_liteStmt->run();
+    m_liteId = m_liteStmt->lastInsertId();
 }
 
 void BulkWriter::setRowsPerStatement(int rows)
@@ -187,14 +119,14 @@ void BulkWriter::add(const QVariantList &values)
         addLite(values);
     } else if (m_rowsPerStatement > 1) {
         for (int i = 0; i < values.size(); ++i)
-            m_pending.append({QString(), toDbValue(m_db.dialect(), m_types[i], values[i])});
+            m_pending.append({QString(), batchValue(m_db.dialect(), m_types[i], values[i])});
         if (++m_pendingRows >= m_rowsPerStatement)
             flush();
     } else {
         Params params;
         params.reserve(values.size());
         for (int i = 0; i < values.size(); ++i)
-            params.append({m_holders[i], toDbValue(m_db.dialect(), m_types[i], values[i])});
+            params.append({m_holders[i], batchValue(m_db.dialect(), m_types[i], values[i])});
         // A failure rolls the chunk back, so no savepoint is needed to keep it usable.
         m_db.execUnguarded(m_sql, params);
     }

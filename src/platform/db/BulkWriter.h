@@ -13,10 +13,13 @@
 
 #include "Database.h"
 
+#include <memory>
+
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace db {
+
+class LiteStatement;
 
 class BulkWriter
 {
@@ -61,8 +64,8 @@ private:
     int m_inChunk = 0;
     qint64 m_count = 0;
     bool m_open = false;
-    sqlite3 *m_lite = nullptr;          // SQLite: the connection's handle
-    sqlite3_stmt *m_liteStmt = nullptr; // its INSERT, prepared at the first row
+    sqlite3 *m_lite = nullptr;                 // SQLite: the connection's handle
+    std::unique_ptr<LiteStatement> m_liteStmt; // its INSERT, prepared at the first row
     QString m_liteSql;
     qint64 m_liteId = -1;
 };

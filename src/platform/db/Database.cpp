@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "GroupedWrite.h"
 #include "WholeUnit.h"
 
 #include "Dataset.h"
@@ -712,6 +713,10 @@ struct Connection
     QString lockPrefix;       // "" (SQLite) / "<schema>."
     qint32 advisoryClass = 0; // PostgreSQL
     std::set<std::pair<QString, QString>> held; // record locks taken by this session
+    // Locks released while a transaction is in progress: held until it ends, so that nobody
+    // takes a record before what was saved of it is committed.
+    std::set<std::pair<QString, QString>> releaseAtEnd;
+    void releasePending();
 
     ~Connection();
     bool sqlite() const { return location.dialect == Dialect::SQLite; }
@@ -975,8 +980,28 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     return query;
 }
 
+void Connection::releasePending()
+{
+    auto pending = std::move(releaseAtEnd);
+    releaseAtEnd.clear();
+    for (const auto &[table, key] : pending) {
+        held.erase({table, key});
+        try {
+            lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k "
+                                "AND sesion = :s")
+                     .arg(lockPrefix),
+                 {{QStringLiteral(":t"), table},
+                  {QStringLiteral(":k"), key},
+                  {QStringLiteral(":s"), sessionId}});
+        } catch (...) {
+            // A lock that cannot be released dies with the session.
+        }
+    }
+}
+
 void Connection::endTransaction(bool committed)
 {
+    releasePending();
     auto pending = std::move(txEnd);
     txEnd.clear();
     for (auto &f : pending)
@@ -1343,6 +1368,7 @@ struct Database::Impl
     QString alias;  // a set of books: its schema in statements
     std::set<Dataset *> datasets;
     QString user; // the user name given to this database
+    std::function<void(const QString &, const Params &)> trace;
 
     bool isOpen() const { return c && c->open; }
     Connection &conn() const
@@ -1363,6 +1389,8 @@ struct Database::Impl
                   bool readWhole = false)
     {
         Connection &cn = conn();
+        if (trace)
+            trace(sql, params);
         if (alias.isEmpty())
             return cn.run(sql, params, guard, readWhole);
         QSqlQuery query =
@@ -1782,6 +1810,11 @@ Money Database::scalarMoney(const QString &sql, const Params &params)
     return rs.rows.isEmpty() || rs.columns.isEmpty() ? Money() : rs.money(0, 0);
 }
 
+void Database::setTrace(std::function<void(const QString &, const Params &)> f)
+{
+    d->trace = std::move(f);
+}
+
 qint64 Database::lastInsertId() const
 {
     return d->c ? d->c->lastId : -1;
@@ -1986,6 +2019,24 @@ void Database::dropTable(const QString &table)
              .arg(d->alias.isEmpty() ? QString() : d->alias + QLatin1Char('.'), table));
 }
 
+namespace {
+
+// The column list of an index's statement as the server writes it back (lower case, without
+// blanks or quotes), so that an index of another shape is known.
+QString indexColumns(const QString &statement)
+{
+    const qsizetype open = statement.indexOf(QLatin1Char('('));
+    const qsizetype close = statement.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {};
+    QString s = statement.mid(open + 1, close - open - 1).toLower();
+    s.remove(QLatin1Char(' '));
+    s.remove(QLatin1Char('"'));
+    return s;
+}
+
+} // namespace
+
 void Database::ensureSchema(Scope scope)
 {
     // What the database has now, in two statements: lower-case table -> columns, indexes.
@@ -2031,12 +2082,25 @@ void Database::ensureSchema(Scope scope)
         for (const ColumnDef &c : def->columns)
             if (!it->second.contains(c.name.toLower()))
                 exec(sql::addColumnStatement(dialect(), def->name, c, alias));
+        // A missing index is made; one of an older shape (PostgreSQL: before it ordered blanks
+        // and the key as datasets page) is made again.
+        auto ensure = [&](const QString &name, const QString &statement, bool compare) {
+            const auto f = indexes.find(name.toLower());
+            if (f != indexes.end() &&
+                (!compare || indexColumns(f->second) == indexColumns(statement)))
+                return;
+            if (f != indexes.end())
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1%2")
+                         .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'), name));
+            exec(statement);
+        };
         for (const IndexDef &ix : def->indexes) {
-            if (!indexes.count((def->name + QLatin1Char('_') + ix.name).toLower()))
-                exec(sql::createIndexStatement(dialect(), *def, ix, alias));
+            const bool compare = !lite && !ix.caseInsensitive;
+            ensure(def->name + QLatin1Char('_') + ix.name,
+                   sql::createIndexStatement(dialect(), *def, ix, alias), compare);
             const QString twin = sql::codePointIndexStatement(dialect(), *def, ix, alias);
-            if (!twin.isEmpty() && !indexes.count(sql::codePointIndexName(*def, ix).toLower()))
-                exec(twin);
+            if (!twin.isEmpty())
+                ensure(sql::codePointIndexName(*def, ix), twin, compare);
         }
         const QString keyIndex = sql::keyIndexStatement(dialect(), *def, alias);
         if (!keyIndex.isEmpty() && !indexes.count(sql::keyIndexName(*def).toLower()))
@@ -2092,6 +2156,9 @@ void Database::lockRecord(const QString &table, const QString &key)
                    {QStringLiteral(":k"), key},
                    {QStringLiteral(":s"), c.sessionId},
                    {QStringLiteral(":u"), c.user}};
+    // Released inside the transaction in progress: this session still holds it.
+    if (c.releaseAtEnd.erase({t, key}) > 0)
+        return;
     for (int attempt = 0; attempt < 5; ++attempt) {
         int n = c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
                                       "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
@@ -2126,6 +2193,11 @@ void Database::unlockRecord(const QString &table, const QString &key)
         return;
     Connection &c = *d->c;
     const QString t = d->lockName(table);
+    if (c.txDepth > 0) {
+        if (c.held.count({t, key}))
+            c.releaseAtEnd.insert({t, key});
+        return;
+    }
     c.held.erase({t, key});
     c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
                           "sesion = :s")
@@ -2133,6 +2205,135 @@ void Database::unlockRecord(const QString &table, const QString &key)
            {{QStringLiteral(":t"), t},
             {QStringLiteral(":k"), key},
             {QStringLiteral(":s"), c.sessionId}});
+}
+
+// Batch locks (GroupedWrite.h) -------------------------------------------------------------
+
+namespace {
+
+// The connection a database is open on, and the name its locks give a table.
+Connection *lockConnection(const Database &db, const QString &table, QString *name)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QString connName = db.connection().connectionName();
+    for (const auto &w : connections()) {
+        auto c = w.lock();
+        if (!c || !c->open || c->connName != connName)
+            continue;
+        if (c->sessionId < 0)
+            return nullptr;
+        // A set of books carries its schema in the lock's table, as lockRecord writes it.
+        *name = (isBookSet(db.location()) ? db.schemaName() + QLatin1Char('.') + table : table)
+                    .toLower();
+        return c.get();
+    }
+    return nullptr;
+}
+
+// Runs f inside one transaction of the SQLite lock list: one commit for a page.
+template <class F> void inLockTransaction(Connection &c, F f)
+{
+    c.lrun(QStringLiteral("BEGIN IMMEDIATE"), {});
+    try {
+        f();
+        c.lrun(QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        try {
+            c.lrun(QStringLiteral("ROLLBACK"), {});
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+QStringList lockRecords(Database &db, const QString &table, const QStringList &keys)
+{
+    QString t;
+    Connection *cp = keys.isEmpty() ? nullptr : lockConnection(db, table, &t);
+    if (!cp)
+        return {};
+    Connection &c = *cp;
+    QSet<QString> taken;
+    if (c.sqlite()) {
+        inLockTransaction(c, [&] {
+            // One statement prepared for the page, run per key.
+            QSqlQuery q(c.ldb);
+            if (!q.prepare(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
+                                          "usuario) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")))
+                c.raise(q.lastError(), q.lastQuery());
+            for (const QString &k : keys) {
+                q.bindValue(0, t);
+                q.bindValue(1, k);
+                q.bindValue(2, c.sessionId);
+                q.bindValue(3, c.user);
+                if (!q.exec())
+                    c.raise(q.lastError(), q.lastQuery());
+                if (q.numRowsAffected() > 0)
+                    taken.insert(k);
+            }
+        });
+    } else {
+        QSqlQuery q =
+            c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
+                                  "SELECT :t, k, :s, :u FROM unnest(CAST(:ks AS TEXT[])) AS k "
+                                  "ON CONFLICT DO NOTHING RETURNING clave")
+                       .arg(c.lockPrefix),
+                   {{QStringLiteral(":t"), t},
+                    {QStringLiteral(":s"), c.sessionId},
+                    {QStringLiteral(":u"), c.user},
+                    {QStringLiteral(":ks"),
+                     sql::arrayLiteral(QVector<QVariant>(keys.cbegin(), keys.cend()))}});
+        while (q.next())
+            taken.insert(q.value(0).toString());
+    }
+    QStringList left;
+    for (const QString &k : keys) {
+        if (taken.contains(k))
+            c.held.insert({t, k});
+        else if (!left.contains(k))
+            left << k;
+    }
+    return left;
+}
+
+void unlockRecords(Database &db, const QString &table, const QStringList &keys)
+{
+    QString t;
+    Connection *cp = keys.isEmpty() ? nullptr : lockConnection(db, table, &t);
+    if (!cp)
+        return;
+    Connection &c = *cp;
+    QVector<QVariant> held;
+    for (const QString &k : keys)
+        if (c.held.erase({t, k}))
+            held << k;
+    if (held.isEmpty())
+        return;
+    if (c.sqlite()) {
+        inLockTransaction(c, [&] {
+            QSqlQuery q(c.ldb);
+            if (!q.prepare(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = ? AND "
+                                          "clave = ? AND sesion = ?")))
+                c.raise(q.lastError(), q.lastQuery());
+            for (const QVariant &k : held) {
+                q.bindValue(0, t);
+                q.bindValue(1, k);
+                q.bindValue(2, c.sessionId);
+                if (!q.exec())
+                    c.raise(q.lastError(), q.lastQuery());
+            }
+        });
+        return;
+    }
+    c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
+                          "clave = ANY(CAST(:ks AS TEXT[]))")
+               .arg(c.lockPrefix),
+           {{QStringLiteral(":t"), t},
+            {QStringLiteral(":s"), c.sessionId},
+            {QStringLiteral(":ks"), sql::arrayLiteral(held)}});
 }
 
 void Database::clearStaleLocks()

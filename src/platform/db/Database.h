@@ -147,6 +147,9 @@ public:
     // The first column of the first row as money (see ResultSet::money); 0 when none.
     Money scalarMoney(const QString &sql, const Params &params = {});
     qint64 lastInsertId() const; // the number given by the last INSERT (see above); -1: none
+    // Called with each statement this database runs, before it runs (to read a statement's
+    // plan, or log what a window does); empty: none.
+    void setTrace(std::function<void(const QString &sql, const Params &params)> f);
 
     // Transactions nest: only the outermost begin/commit reach the database; a rollback
     // at any depth rolls the whole transaction back. A transaction belongs to the

@@ -298,29 +298,65 @@ QString codePointIndexName(const TableDef &def, const IndexDef &ix)
     return def.name + QLatin1Char('_') + ix.name + QStringLiteral("_c");
 }
 
+namespace {
+
+bool textColumn(const TableDef &def, const QString &f)
+{
+    if (f.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) == 0)
+        return false;
+    const ColumnDef *c = def.column(f);
+    return !c || c->type == FieldType::String || c->type == FieldType::Memo;
+}
+
+// PostgreSQL: the columns of an index in the order a dataset pages over it (Table::orderBy):
+// text by code point when codePoint, blanks first going up (NULLS FIRST; DESC NULLS LAST)
+// on columns outside the key, and the row's key after the index's own fields (left out of a
+// unique index, which it would make unique on more), so that the first page of any index is
+// read from the index without a sort.
+QStringList pagingColumns(Dialect d, const TableDef &def, const IndexDef &ix, bool codePoint)
+{
+    QStringList fields = ix.fields;
+    if (!ix.unique)
+        for (const QString &k : def.rowKey())
+            if (!fields.contains(k, Qt::CaseInsensitive))
+                fields << k;
+    QStringList parts;
+    for (const QString &f : fields) {
+        checkName(f);
+        const bool inKey = def.rowKey().contains(f, Qt::CaseInsensitive);
+        QString p = identifier(d, f);
+        if (codePoint && textColumn(def, f))
+            p += QStringLiteral(" COLLATE \"C\"");
+        if (ix.descending)
+            p += inKey ? QStringLiteral(" DESC") : QStringLiteral(" DESC NULLS LAST");
+        else if (!inKey)
+            p += QStringLiteral(" NULLS FIRST");
+        parts << p;
+    }
+    return parts;
+}
+
+bool hasTextColumn(const TableDef &def, const IndexDef &ix)
+{
+    for (const QString &f : ix.fields)
+        if (textColumn(def, f))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString codePointIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
                                 const QString &schema)
 {
     // PostgreSQL: datasets compare text by code point (COLLATE "C") in ranges, orders and
     // lookups, whatever the server's collation; only an index of that collation serves them,
     // beside the index of the server's collation that plain comparisons use.
-    if (d != Dialect::PostgreSQL || ix.caseInsensitive)
-        return {};
-    bool text = false;
-    QStringList parts;
-    for (const QString &f : ix.fields) {
-        checkName(f);
-        const ColumnDef *c = def.column(f);
-        const bool isText = !c || c->type == FieldType::String || c->type == FieldType::Memo;
-        text = text || isText;
-        parts << identifier(d, f) + (isText ? QStringLiteral(" COLLATE \"C\"") : QString()) +
-                     (ix.descending ? QStringLiteral(" DESC") : QString());
-    }
-    if (!text)
+    if (d != Dialect::PostgreSQL || ix.caseInsensitive || !hasTextColumn(def, ix))
         return {};
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2%3 (%4)")
         .arg(codePointIndexName(def, ix), schema.isEmpty() ? QString() : schema + QLatin1Char('.'),
-             identifier(d, def.name), parts.join(QStringLiteral(", ")));
+             identifier(d, def.name), pagingColumns(d, def, ix, true).join(QStringLiteral(", ")));
 }
 
 QString keyIndexName(const TableDef &def)
@@ -355,22 +391,27 @@ QString createIndexStatement(Dialect d, const TableDef &def, const IndexDef &ix,
     checkName(def.name);
     checkName(ix.name);
     QStringList parts;
-    for (const QString &f : ix.fields) {
-        checkName(f);
-        const QString name = identifier(d, f);
-        QString p = name;
-        // Case-insensitive order: NOCASE in SQLite, an index on lower() in PostgreSQL.
-        const ColumnDef *c = def.column(f);
-        const bool text = !c || c->type == FieldType::String || c->type == FieldType::Memo;
-        if (ix.caseInsensitive) {
-            if (text)
-                p = d == Dialect::SQLite ? name + QStringLiteral(" COLLATE NOCASE")
-                                         : QStringLiteral("lower(%1)").arg(name);
+    // PostgreSQL: an index without text is the one datasets page over (text has its code-point
+    // twin for that).
+    if (d == Dialect::PostgreSQL && !ix.caseInsensitive && !hasTextColumn(def, ix))
+        parts = pagingColumns(d, def, ix, false);
+    else
+        for (const QString &f : ix.fields) {
+            checkName(f);
+            const QString name = identifier(d, f);
+            QString p = name;
+            // Case-insensitive order: NOCASE in SQLite, an index on lower() in PostgreSQL.
+            const ColumnDef *c = def.column(f);
+            const bool text = !c || c->type == FieldType::String || c->type == FieldType::Memo;
+            if (ix.caseInsensitive) {
+                if (text)
+                    p = d == Dialect::SQLite ? name + QStringLiteral(" COLLATE NOCASE")
+                                             : QStringLiteral("lower(%1)").arg(name);
+            }
+            if (ix.descending)
+                p += QStringLiteral(" DESC");
+            parts << p;
         }
-        if (ix.descending)
-            p += QStringLiteral(" DESC");
-        parts << p;
-    }
     // Index names are per database, not per table. SQLite names the schema on the index,
     // PostgreSQL on the table (the index goes in the table's schema).
     const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');

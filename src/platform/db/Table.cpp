@@ -95,9 +95,21 @@ QString Table::selectListText() const
     const TableDef *def = tableDef();
     if (!def)
         return QStringLiteral("*");
+    auto wanted = [&](const QString &f) {
+        if (m_columns.isEmpty() || m_columns.contains(f, Qt::CaseInsensitive) ||
+            def->primaryKey.contains(f, Qt::CaseInsensitive) ||
+            orderFields().contains(f, Qt::CaseInsensitive) ||
+            d->detailFields.contains(f, Qt::CaseInsensitive))
+            return true;
+        for (const IndexDef &ix : def->indexes)
+            if (ix.fields.contains(f, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
     QStringList names;
     for (const ColumnDef &c : def->columns)
-        names << sql::identifier(m_db->dialect(), c.name);
+        if (wanted(c.name))
+            names << sql::identifier(m_db->dialect(), c.name);
     if (def->primaryKey.isEmpty())
         names << kRowId;
     return names.join(QStringLiteral(", "));
@@ -503,6 +515,15 @@ void Table::SetIndexFieldNames(const QString &fields)
     m_indexDescending = false;
     if (Active())
         reorder();
+}
+
+void Table::SetColumns(const QStringList &fields)
+{
+    if (Active())
+        throw Error(QStringLiteral("No se pueden cambiar las columnas de la tabla '%1' abierta.")
+                        .arg(m_tableName));
+    m_columns = fields;
+    m_selectSql.clear();
 }
 
 void Table::SetIndexName(const QString &indexName)

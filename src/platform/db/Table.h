@@ -32,6 +32,12 @@ public:
     QString IndexFieldNames() const { return m_indexFields; }
     void SetIndexName(const QString &indexName);
 
+    // Reads only these fields, beside those the table needs itself (the key, the fields of
+    // its indexes and of its order, the master link's): a list reads what it shows and leaves
+    // long texts and images on the server. Empty (the default): every column. Only while
+    // inactive.
+    void SetColumns(const QStringList &fields);
+
     // Key search on the index fields (leading fields may be given alone).
     bool FindKey(const QVariantList &values);
     void FindNearest(const QVariantList &values); // first row >= values, or the last
@@ -92,6 +98,7 @@ private:
     QString m_tableName;
     mutable const TableDef *m_def = nullptr; // of m_tableName, once found
     QString m_indexFields;
+    QStringList m_columns; // SetColumns
     QVariantList m_rangeStart, m_rangeEnd;
     bool m_hasRange = false;
 };

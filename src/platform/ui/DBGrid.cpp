@@ -202,6 +202,17 @@ QList<int> DBGrid::selectedRecNos() const
     return out;
 }
 
+void DBGrid::setEditable(bool on, const QStringList &readOnlyFields)
+{
+    m_model->setEditable(on);
+    m_model->setReadOnlyFields(readOnlyFields);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    setTabKeyNavigation(on);
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

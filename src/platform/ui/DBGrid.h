@@ -32,6 +32,9 @@ public:
     using SortHandler = std::function<void(const QString &field, Qt::SortOrder order)>;
     void setSortable(bool on, SortHandler handler = {});
 
+    // Cells edited in place (see DatasetModel::setEditable); Tab then moves between cells.
+    void setEditable(bool on, const QStringList &readOnlyFields = {});
+
     // Shows the order the rows already have (a field's column, ascending or descending).
     void setSortIndicatorFor(const QString &field, Qt::SortOrder order);
 

@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/ui/ErrorReport.h"
 
 namespace ui {
 
@@ -187,12 +188,48 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return ds->DisplayTextAt(index.row(), *f);
     case Qt::EditRole:
-        return ds->ValueAt(index.row(), *f);
+        // An editable cell is edited as the text the user reads.
+        return m_editable ? QVariant(ds->DisplayTextAt(index.row(), *f))
+                          : ds->ValueAt(index.row(), *f);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_effective.at(index.column()).alignment);
     default:
         return {};
     }
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editable && index.isValid() && index.column() < m_fields.size()) {
+        db::Field *campo = m_fields.at(index.column());
+        db::Dataset *ds = dataset();
+        if (campo && ds && ds->CanModify() &&
+            !m_readOnly.contains(campo->FieldName(), Qt::CaseInsensitive))
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !m_editable || !index.isValid() ||
+        index.column() >= m_fields.size())
+        return false;
+    db::Field *f = m_fields.at(index.column());
+    db::Dataset *ds = dataset();
+    if (!f || !ds || !ds->Active())
+        return false;
+    const QString texto = value.toString();
+    return guarded(nullptr, [&] {
+        if (!ds->Editing())
+            ds->MoveToDisplayRow(index.row());
+        if (f->DisplayText() == texto && !ds->Editing())
+            return;
+        if (!ds->Editing())
+            ds->Edit();
+        f->SetText(texto);
+    });
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const

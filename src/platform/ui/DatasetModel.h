@@ -54,6 +54,15 @@ public:
     // The row of the dataset's current record, -1 when none.
     int currentRow() const;
 
+    // Editable cells: a typed text goes to the field as a user types it (Field::SetText),
+    // the row's record first made current and put into edit; a refused text shows its
+    // message and keeps the value. Read-only columns stay so.
+    void setEditable(bool on) { m_editable = on; }
+    bool editable() const { return m_editable; }
+    void setReadOnlyFields(const QStringList &fields) { m_readOnly = fields; }
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
 signals:
     // The dataset's current record moved (or the rows were reloaded).
     void currentRowChanged(int row);
@@ -68,6 +77,8 @@ private:
     QVector<db::Field *> m_fields; // per effective column; nullptr when absent
     int m_rows = 0;
     bool m_active = false;
+    bool m_editable = false;
+    QStringList m_readOnly;
 };
 
 } // namespace ui

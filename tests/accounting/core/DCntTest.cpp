@@ -390,19 +390,19 @@ TEST(DCntChild, DISABLED_Posts)
     if (qEnvironmentVariableIsEmpty(kHijoVar))
         GTEST_SKIP();
     const QStringList a = QString::fromLocal8Bit(qgetenv(kHijoVar)).split(QLatin1Char('\n'));
-    ASSERT_EQ(a.size(), 3);
+    ASSERT_EQ(a.size(), 4);
     db::Location datos = a[0] == QLatin1String("pg") ? db::Location::postgres(a[1], a[2])
                                                      : db::Location::sqlite(a[1]);
     TDApp app;
     DApp = &app;
     QTemporaryDir privado;
     ASSERT_TRUE(app.ConectaA(datos, db::Location::scratch(privado.path())));
-    EjercicioActual = 2025;
+    EjercicioActual = a[3].toInt();
     TDCnt cnt(app.Base());
     ASSERT_FALSE(cnt.AbreContabilidad());
     std::cout << "DCNTCHILD READY" << std::endl;
     cnt.EscribeAsientoNuevo(
-        QStringLiteral("VT"), 2, QDate(2025, 1, 5), QStringLiteral("hijo"),
+        QStringLiteral("VT"), 2, QDate(EjercicioActual, 1, 5), QStringLiteral("hijo"),
         {{QStringLiteral("5700000001"), QStringLiteral("h"), Money::fromInt(2), Money()},
          {QStringLiteral("5720000001"), QStringLiteral("h"), Money(), Money::fromInt(2)}});
     cnt.ConfirmaApuntes();
@@ -410,59 +410,108 @@ TEST(DCntChild, DISABLED_Posts)
     DApp = nullptr;
 }
 
+// The second workstation, posting to the set of one year; finished when the process ends.
+class OtroPuesto
+{
+public:
+    OtroPuesto(const db::Location &loc, int anio)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kHijoVar),
+                   (loc.dialect == db::Dialect::PostgreSQL
+                        ? QStringLiteral("pg\n") + loc.connection + QLatin1Char('\n') + loc.schema
+                        : QStringLiteral("sqlite\n") + loc.folder + QStringLiteral("\n-")) +
+                       QLatin1Char('\n') + QString::number(anio));
+        hijo.setProcessEnvironment(env);
+        hijo.setProcessChannelMode(QProcess::MergedChannels);
+        hijo.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=DCntChild.DISABLED_Posts"),
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+    }
+    ~OtroPuesto()
+    {
+        hijo.kill();
+        hijo.waitForFinished(30000);
+    }
+    // Reads until the mark or the end of the process.
+    bool espera(const char *marca)
+    {
+        while (!salida.contains(marca) && hijo.state() != QProcess::NotRunning)
+            if (hijo.waitForReadyRead(200))
+                salida += hijo.readAll();
+        salida += hijo.readAll();
+        return salida.contains(marca);
+    }
+    QProcess hijo;
+    QByteArray salida;
+};
+
 TEST_P(DCntTest, TwoWorkstationsGetDistinctNumbers)
 {
     // This workstation takes a number and keeps its unit open.
     cnt().EscribeAsientoNuevo(QStringLiteral("VT"), 1, Fecha(1, 5), QStringLiteral("padre"),
                               Par(Caja(), Banco(), 1));
     const db::Location loc = app().Base().location();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kHijoVar),
-               GetParam() == db::Dialect::PostgreSQL
-                   ? QStringLiteral("pg\n") + loc.connection + QLatin1Char('\n') + loc.schema
-                   : QStringLiteral("sqlite\n") + loc.folder + QStringLiteral("\n-"));
-    QProcess hijo;
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=DCntChild.DISABLED_Posts"),
-                QStringLiteral("--gtest_also_run_disabled_tests")});
-    QByteArray salida;
-    auto espera = [&](const char *marca) {
-        while (!salida.contains(marca) && hijo.state() != QProcess::NotRunning)
-            if (hijo.waitForReadyRead(200))
-                salida += hijo.readAll();
-        salida += hijo.readAll();
-        return salida.contains(marca);
-    };
-    ASSERT_TRUE(espera("DCNTCHILD READY")) << salida.toStdString();
+    OtroPuesto otro(loc, kAnio);
+    ASSERT_TRUE(otro.espera("DCNTCHILD READY")) << otro.salida.toStdString();
     if (GetParam() == db::Dialect::PostgreSQL) {
         // Wait until the other workstation is held by this one's numbering lock.
         db::Database vigia(QStringLiteral("VIGIA"));
         db::Location l = loc;
         l.shared = false;
         vigia.open(l);
+        const int yo = app().Base().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
         QElapsedTimer reloj;
         reloj.start();
-        const QString asi = UbicacionEjercicio(loc, kAnio, false).schema + QStringLiteral(".asi");
         while (vigia
-                   .scalar(QStringLiteral("SELECT Count(*) FROM pg_locks WHERE NOT granted AND "
-                                          "relation = to_regclass(:t)"),
-                           {{QStringLiteral(":t"), asi}})
+                   .scalar(QStringLiteral("SELECT Count(*) FROM pg_stat_activity WHERE "
+                                          "CAST(:yo AS INTEGER) = ANY(pg_blocking_pids(pid))"),
+                           {{QStringLiteral(":yo"), yo}})
                    .toInt() == 0) {
             ASSERT_LT(reloj.elapsed(), 60000) << "the other workstation never waited";
             QThread::msleep(20);
         }
     }
     cnt().ConfirmaApuntes();
-    ASSERT_TRUE(espera("DCNTCHILD DONE")) << salida.toStdString();
-    hijo.waitForFinished(60000);
-    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+    ASSERT_TRUE(otro.espera("DCNTCHILD DONE")) << otro.salida.toStdString();
+    otro.hijo.waitForFinished(60000);
+    EXPECT_EQ(otro.hijo.exitCode(), 0) << otro.salida.toStdString();
     ASSERT_TRUE(Asiento(QStringLiteral("VT"), 1));
     ASSERT_TRUE(Asiento(QStringLiteral("VT"), 2));
     EXPECT_EQ(Asiento(QStringLiteral("VT"), 1)->numero, 2);
     EXPECT_EQ(Asiento(QStringLiteral("VT"), 2)->numero, 3);
     ExpectTodosCuadran();
+}
+
+TEST_P(DCntTest, PostingsToTwoSetsDoNotWaitForEachOther)
+{
+    // SQLite has one writer at a time for the whole file.
+    if (GetParam() != db::Dialect::PostgreSQL)
+        GTEST_SKIP();
+    CreaEjercicio(kAnio - 1);
+    // This workstation keeps a unit of its year's set open, while the other posts to the
+    // year before and commits.
+    cnt().EscribeAsientoNuevo(QStringLiteral("VT"), 1, Fecha(1, 5), QStringLiteral("padre"),
+                              Par(Caja(), Banco(), 1));
+    OtroPuesto otro(app().Base().location(), kAnio - 1);
+    ASSERT_TRUE(otro.espera("DCNTCHILD DONE")) << otro.salida.toStdString();
+    otro.hijo.waitForFinished(60000);
+    EXPECT_EQ(otro.hijo.exitCode(), 0) << otro.salida.toStdString();
+    // Nor is the server's statistics job held on the set of the open unit.
+    db::Location l = app().Base().location();
+    l.shared = false;
+    db::Database vigia(QStringLiteral("VIGIA"));
+    vigia.open(l);
+    vigia.exec(QStringLiteral("SET lock_timeout = '2s'"));
+    EXPECT_NO_THROW(vigia.exec(
+        QStringLiteral("ANALYZE %1.Asi").arg(UbicacionEjercicio(l, kAnio, false).schema)));
+    EXPECT_TRUE(cnt().ApuntesPendientes());
+    cnt().ConfirmaApuntes();
+    ASSERT_TRUE(Asiento(QStringLiteral("VT"), 1));
+    ASSERT_TRUE(Asiento(QStringLiteral("VT"), 2, kAnio - 1));
+    EXPECT_EQ(Asiento(QStringLiteral("VT"), 2, kAnio - 1)->numero, 2);
+    ExpectTodosCuadran();
+    ExpectTodosCuadran(kAnio - 1);
 }
 
 TRAMONTA_APP_TEST_SUITE(DCntTest);

@@ -642,6 +642,76 @@ TEST_P(DatasetTest, EditLocksTheRecordAndReadsItAfresh)
     scratch.Close();
 }
 
+TEST_P(DatasetTest, ARecordStaysLockedUntilItsSaveCommits)
+{
+    // Until a save commits, another workstation could read the record as it was and save over
+    // it: the record's lock lasts until the commit, also when the save is part of a larger
+    // unit of work (a document with its detail rows and its entry).
+    seed({{1, "Uno", 10}, {2, "Dos", 20}});
+    Database other("DBSEG_OTRO");
+    other.open(env().location());
+    other.setUserName("maria");
+    auto theyCanTake = [&](int codigo) {
+        try {
+            other.lockRecord("DstCliente", QString::number(codigo));
+        } catch (const RecordLocked &) {
+            return false;
+        }
+        other.unlockRecord("DstCliente", QString::number(codigo));
+        return true;
+    };
+    Table mine(&db(), "DstCliente");
+    mine.Open();
+
+    // A save of its own: still held while the rows it applies are written.
+    bool heldWhileSaving = false;
+    mine.AfterPost = [&](Dataset &) { heldWhileSaving = !theyCanTake(1); };
+    mine.Edit();
+    mine.FieldByName("Saldo").SetAsFloat(11);
+    mine.Post();
+    EXPECT_TRUE(heldWhileSaving);
+    EXPECT_TRUE(theyCanTake(1));
+    mine.AfterPost = nullptr;
+
+    // Inside a larger unit: held until it commits, and edited again meanwhile by its owner.
+    {
+        Transaction t(db());
+        mine.Edit();
+        mine.FieldByName("Saldo").SetAsFloat(12);
+        mine.Post();
+        EXPECT_FALSE(theyCanTake(1));
+        mine.Edit();
+        mine.FieldByName("Saldo").SetAsFloat(13);
+        mine.Post();
+        EXPECT_FALSE(theyCanTake(1));
+        t.commit();
+    }
+    EXPECT_TRUE(theyCanTake(1));
+    EXPECT_EQ(db().scalar("SELECT Saldo FROM DstCliente WHERE Codigo = 1").toDouble(), 13.0);
+
+    // A larger unit that rolls back releases it too.
+    {
+        Transaction t(db());
+        mine.Edit();
+        mine.FieldByName("Saldo").SetAsFloat(14);
+        mine.Post();
+        EXPECT_FALSE(theyCanTake(1));
+    }
+    EXPECT_TRUE(theyCanTake(1));
+    EXPECT_EQ(db().scalar("SELECT Saldo FROM DstCliente WHERE Codigo = 1").toDouble(), 13.0);
+
+    // A deletion inside a unit, as the record window deletes.
+    ASSERT_TRUE(mine.Locate("Codigo", 2));
+    {
+        Transaction t(db());
+        mine.Delete();
+        EXPECT_FALSE(theyCanTake(2));
+        t.commit();
+    }
+    EXPECT_TRUE(theyCanTake(2));
+    EXPECT_EQ(count("Codigo = 2"), 0);
+}
+
 TEST_P(DatasetTest, RefreshKeepsTheCurrentRecord)
 {
     seed({{1, "Uno", 0}, {3, "Tres", 0}});

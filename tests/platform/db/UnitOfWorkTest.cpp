@@ -8,9 +8,13 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 using namespace db;
 
@@ -314,6 +318,53 @@ TEST_P(UnitOfWorkTest, EditingWhileAnotherWorkstationSaves)
     t.Post();
     EXPECT_EQ(db().scalar("SELECT Importe FROM UowRecibo WHERE Codigo = 1").toDouble(), 21.0);
     EXPECT_EQ(db().scalar("SELECT Importe FROM UowRecibo WHERE Codigo = 2").toDouble(), 20.0);
+}
+
+TEST_P(UnitOfWorkTest, TwoWorkstationsSavingAtOnceWaitForEachOther)
+{
+    // Each save reads the data, then writes from what it read, as a save computing a total
+    // or the next code does. Run by two connections at once, the later one must wait for the
+    // other's commit (SQLite: its write lock is taken when the transaction begins): no save
+    // fails, none deadlocks and no write is lost.
+    db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (0, 0)");
+    constexpr int kSaves = 30;
+    std::mutex registry; // opening and closing touch the process's list of connections
+    std::atomic<int> ready{0};
+    QString errors[2];
+    auto workstation = [&](int n) {
+        std::unique_ptr<Database> d;
+        try {
+            {
+                std::lock_guard<std::mutex> l(registry);
+                d = std::make_unique<Database>(QStringLiteral("DBPUESTO%1").arg(n));
+                d->open(env().location());
+            }
+            ++ready;
+            while (ready < 2)
+                QThread::yieldCurrentThread();
+            for (int i = 1; i <= kSaves; ++i) {
+                Transaction t(*d);
+                const int seen = d->scalar("SELECT COUNT(*) FROM UowRecibo").toInt();
+                QThread::usleep(300); // the other one reads meanwhile
+                d->exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (:c, :i)",
+                        {{":c", n * 1000 + i}, {":i", seen}});
+                d->exec("UPDATE UowRecibo SET Importe = Importe + 1 WHERE Codigo = 0");
+                t.commit();
+            }
+        } catch (const std::exception &e) {
+            errors[n] = QString::fromUtf8(e.what());
+            ++ready;
+        }
+        std::lock_guard<std::mutex> l(registry);
+        d.reset();
+    };
+    std::thread first(workstation, 0), second(workstation, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
+    EXPECT_EQ(documents(), 2 * kSaves + 1);
+    EXPECT_EQ(db().scalar("SELECT Importe FROM UowRecibo WHERE Codigo = 0").toInt(), 2 * kSaves);
 }
 
 TRAMONTA_DB_TEST_SUITE(UnitOfWorkTest);

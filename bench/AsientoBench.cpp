@@ -1,0 +1,148 @@
+// The journal entry window over a year of one million entry lines: opening it (the first page
+// of entries and the lines of the first one) and LocalizaNumero, each beside the raw indexed
+// queries that read the same rows, in the same run, printed as a ratio. SQLite always;
+// PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
+
+#include "BenchComun.h"
+#include "accounting/core/FormAsiento.h"
+#include "core/Ejercicio.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kAnio = 2025;
+
+// Ten lines per entry, numbered in order, dates over the year.
+void llena(db::Database &libros, int n)
+{
+    const bool lite = libros.dialect() == db::Dialect::SQLite;
+    const QString fecha = lite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
+                               : QStringLiteral("DATE '2025-01-01' + (i % 365)");
+    libros.exec(bench::InsertaSerie(libros.dialect(),
+                                    QStringLiteral("INSERT INTO Asi (Codigo, Asiento, Tipo, Fecha, "
+                                                   "Titulo) SELECT i, i + 1, 'N', %1, "
+                                                   "'Asiento de prueba' ")
+                                        .arg(fecha),
+                                    n / 10));
+    const QString fechaLinea =
+        lite ? QStringLiteral("date('2025-01-01', '+' || (((i - 1) / 10 + 1) % 365) || ' days')")
+             : QStringLiteral("DATE '2025-01-01' + (((i - 1) / 10 + 1) % 365)");
+    libros.exec(bench::InsertaSerie(
+        libros.dialect(),
+        QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Fecha, Cuenta, Concepto, D, H) "
+                       "SELECT i, (i - 1) / 10 + 1, %1, CAST(4300000000 + (i * 37) % 3001 AS "
+                       "TEXT), 'Concepto', CASE WHEN i % 2 = 0 THEN 10 ELSE 0 END, CASE WHEN i "
+                       "% 2 = 1 THEN 10 ELSE 0 END ")
+            .arg(fechaLinea),
+        n));
+    if (!lite) {
+        libros.exec(QStringLiteral("ANALYZE %1.Asi").arg(libros.location().schema));
+        libros.exec(QStringLiteral("ANALYZE %1.Asiento").arg(libros.location().schema));
+    }
+}
+
+void mide(const char *nombre, db::Database &dbseg, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Database dbemp(QStringLiteral("DBEMP"));
+    AbreEjercicio(dbseg, dbemp, kAnio, false);
+    llena(dbemp, n);
+    std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
+    std::fflush(stdout);
+    const int pagina = 100;
+
+    // First page of entries and the lines of the first one.
+    const double crudoAbre = bench::MejorMs(5, [&] {
+        const db::ResultSet cab =
+            dbemp.select(QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri "
+                                        "FROM Asi ORDER BY Asiento, Codigo LIMIT %1")
+                             .arg(pagina));
+        dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento = :a ORDER BY Codigo"),
+                     {{QStringLiteral(":a"), cab.rows.first().value(0)}});
+    });
+    const double ventanaAbre = bench::MejorMs(5, [&] { TFormAsiento f; });
+
+    // Entries spread over the year, found by number.
+    QList<int> numeros;
+    for (int i = 0; i < 20; ++i)
+        numeros << 2 + int(QRandomGenerator::global()->bounded(n / 10));
+    const double crudoBusca = bench::MejorMs(3, [&] {
+        for (int num : numeros) {
+            const db::ResultSet cab = dbemp.select(
+                QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri FROM Asi "
+                               "WHERE Asiento = :n ORDER BY Codigo LIMIT 1"),
+                {{QStringLiteral(":n"), num}});
+            dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento = :a ORDER BY Codigo"),
+                         {{QStringLiteral(":a"), cab.rows.first().value(0)}});
+        }
+    });
+    TFormAsiento f;
+    const double ventanaBusca = bench::MejorMs(3, [&] {
+        for (int num : numeros) {
+            f.LocalizaNumero(num);
+            if (f.Asi().FieldByName(QStringLiteral("Asiento")).AsInteger() != num)
+                throw db::Error(QStringLiteral("Asiento %1 no encontrado.").arg(num));
+        }
+    });
+    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx\n", nombre,
+                crudoAbre, ventanaAbre, ventanaAbre / crudoAbre);
+    std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx\n", nombre,
+                int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = bench::Filas();
+    QTemporaryDir dir;
+    const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
+    const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));
+    QDir().mkpath(datos);
+    QDir().mkpath(privado);
+    db::Database dbtmp(QStringLiteral("DBTMP"));
+    db::Location tmpLoc = db::Location::sqlite(privado);
+    tmpLoc.shared = false;
+    dbtmp.open(tmpLoc);
+    dbtmp.ensureSchema(db::Scope::Private);
+
+    {
+        db::Database lite(QStringLiteral("DBSEG"));
+        lite.open(db::Location::sqlite(datos));
+        lite.ensureSchema(db::Scope::Data);
+        if (!CreaEjercicio(lite, kAnio, TipoPlanPorDefecto(kAnio), false))
+            return 1;
+        mide("SQLite", lite, n);
+    }
+
+    const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
+    if (!pgConn.isEmpty()) {
+        const QString esquema =
+            QStringLiteral("bench%1datos")
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        db::Database pg(QStringLiteral("DBSEG_PG"));
+        pg.open(db::Location::postgres(pgConn, esquema));
+        pg.ensureSchema(db::Scope::Data);
+        if (!CreaEjercicio(pg, kAnio, TipoPlanPorDefecto(kAnio), false))
+            return 1;
+        mide("PostgreSQL", pg, n);
+        const QString anio = UbicacionEjercicio(pg.location(), kAnio, false).schema;
+        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(anio));
+        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
+    }
+    return 0;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// What the benchmarks' raw programs share: the row count asked for, the stop on a failure,
+// values bound as the database keeps them, a prepared INSERT of a result's columns, and the
+// entries of a document written by hand (headers, lines and the accounts' monthly totals).
+
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace bench {
+
+// TRAMONTA_BENCH_ROWS, or the default.
+inline int filas(int porDefecto)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
+    return ok && n > 0 ? n : porDefecto;
+}
+
+[[noreturn]] inline void falla(const char *que)
+{
+    std::fprintf(stderr, "%s\n", que);
+    std::exit(1);
+}
+
+// As the database keeps it: dates as ISO text in SQLite, Booleans as 0/1.
+inline QVariant almacenado(db::Database &b, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QDate && b.dialect() == db::Dialect::SQLite)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v;
+}
+
+// A statement prepared once on the connection, run with values bound in stored form.
+struct Preparada
+{
+    QSqlQuery q;
+    Preparada(db::Database &b, const QString &sql) : q(b.connection())
+    {
+        if (!q.prepare(sql))
+            falla(qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+    }
+    void fila(db::Database &b, const QVector<QVariant> &v)
+    {
+        for (int i = 0; i < v.size(); ++i)
+            q.bindValue(i, almacenado(b, v[i]));
+        if (!q.exec())
+            falla(qPrintable(q.lastError().text()));
+    }
+};
+
+// A plain INSERT of every column of a result.
+inline QString insercion(const QString &tabla, const db::ResultSet &rs)
+{
+    QStringList nombres, huecos;
+    for (const db::ColumnInfo &c : rs.columns) {
+        nombres << c.name;
+        huecos << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(tabla, nombres.join(QStringLiteral(", ")), huecos.join(QStringLiteral(", ")));
+}
+
+struct Insercion : Preparada
+{
+    Insercion(db::Database &b, const QString &tabla, const db::ResultSet &rs)
+        : Preparada(b, insercion(tabla, rs))
+    {
+    }
+};
+
+// The entries an engine wrote (its Asi and Asiento rows), written again by document number:
+// each header, its lines and the monthly totals of their accounts in the set libros.
+class AsientosCrudos
+{
+public:
+    AsientosCrudos(db::Database &b, const QString &libros, const db::ResultSet &cabeceras,
+                   const db::ResultSet &lineas)
+        : m_b(b), m_cab(cabeceras), m_lin(lineas),
+          m_cabecera(b, libros + QStringLiteral(".Asi"), cabeceras),
+          m_linea(b, libros + QStringLiteral(".Asiento"), lineas)
+    {
+        for (int mes = 1; mes <= 12; ++mes)
+            m_saldo[mes] = std::make_unique<Preparada>(
+                b, QStringLiteral("UPDATE %1.Cuenta SET D%2 = ROUND(CAST(COALESCE(D%2, 0) + ? AS "
+                                  "NUMERIC), 4), H%2 = ROUND(CAST(COALESCE(H%2, 0) + ? AS "
+                                  "NUMERIC), 4) WHERE Cuenta = ?")
+                       .arg(libros)
+                       .arg(mes));
+        const int nd = cabeceras.columnIndex(QStringLiteral("ND"));
+        const int asi = lineas.columnIndex(QStringLiteral("Asiento"));
+        for (int i = 0; i < cabeceras.rows.size(); ++i)
+            m_porDocumento.emplace(cabeceras.rows[i][nd].toInt(), i);
+        for (int i = 0; i < lineas.rows.size(); ++i)
+            m_porCabecera.emplace(lineas.rows[i][asi].toLongLong(), i);
+    }
+
+    // Every entry of document number nd.
+    void escribe(int nd)
+    {
+        static const QString kCodigo = QStringLiteral("Codigo");
+        const int codCab = m_cab.columnIndex(kCodigo);
+        const int fecha = m_lin.columnIndex(QStringLiteral("Fecha"));
+        const int cuenta = m_lin.columnIndex(QStringLiteral("Cuenta"));
+        const int d = m_lin.columnIndex(QStringLiteral("D"));
+        const int h = m_lin.columnIndex(QStringLiteral("H"));
+        for (auto [it, fin] = m_porDocumento.equal_range(nd); it != fin; ++it) {
+            const auto &cab = m_cab.rows[it->second];
+            m_cabecera.fila(m_b, cab);
+            for (auto [l, lfin] = m_porCabecera.equal_range(cab[codCab].toLongLong()); l != lfin;
+                 ++l) {
+                const auto &lin = m_lin.rows[l->second];
+                m_linea.fila(m_b, lin);
+                m_saldo[lin[fecha].toDate().month()]->fila(m_b, {lin[d], lin[h], lin[cuenta]});
+            }
+        }
+    }
+
+private:
+    db::Database &m_b;
+    const db::ResultSet &m_cab, &m_lin;
+    Insercion m_cabecera, m_linea;
+    std::unique_ptr<Preparada> m_saldo[13];
+    std::multimap<int, int> m_porDocumento;
+    std::multimap<qint64, int> m_porCabecera;
+};
+
+} // namespace bench

@@ -1,0 +1,70 @@
+#pragma once
+// TCadenixComprobarRegistro: the record checks of an import's check pass. It decides whether
+// a file's policy is new and which broker's policy a file's receipt belongs to, and writes
+// the incidents the user sees into the incident table.
+//
+// Numbers are compared as the stored ones end: the file's number without leading zeros must
+// be the end of the stored one (within the insurer). The insurer's policy numbers and receipt
+// numbers are read once per checker, at its first question about that insurer, and searched
+// by their ends in memory: a pass then costs one read of the insurer's numbers instead of a
+// scan of them for every record of the file.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// Texts searched by how they end.
+class TIndiceSufijos
+{
+public:
+    void anade(const QString &texto, int dato);
+    void ordena();
+    // The data of every text that ends with sufijo, in no particular order.
+    std::vector<int> terminanEn(const QString &sufijo) const;
+    bool algunoTerminaEn(const QString &sufijo) const;
+    bool algunoIgual(const QString &texto) const;
+
+private:
+    std::vector<std::pair<QString, int>> m_textos; // reversed, sorted
+};
+
+class TCadenixComprobarRegistro
+{
+public:
+    TCadenixComprobarRegistro(db::Database &base, db::Database &tmp);
+    ~TCadenixComprobarRegistro();
+
+    // Appends one row to the incident table, texts cut to their widths.
+    void AnotarIncidencia(int tipo, const QString &referencia, const QString &mensaje,
+                          const QString &detalle, const QStringList &registro);
+    // True when no policy of the insurer has that number; otherwise the incident (type 4).
+    bool ComprobarPolizaDuplicada(const QStringList &registro, const QString &poliza,
+                                  const QString &compania);
+    // The Codigo of the receipt's policy, or 0 when the receipt is not to be imported (policy
+    // not found, or a receipt of that number already exists), with its incident (type 5); a
+    // cancelled policy gives a warning and its code.
+    int BuscarPolizaRecibo(const QStringList &registro, const QString &poliza,
+                           const QString &certificado, const QString &recibo,
+                           const QString &compania);
+
+    // Incidents written by this checker.
+    int Incidencias() const { return m_incidencias; }
+
+private:
+    struct Cartera;
+    Cartera &cartera(const QString &compania);
+
+    db::Database &m_base;
+    db::Database &m_tmp;
+    QHash<QString, std::shared_ptr<Cartera>> m_carteras;
+    int m_incidencias = 0;
+};
+
+// The number without its leading zeros.
+QString SinCerosIzquierda(const QString &numero);

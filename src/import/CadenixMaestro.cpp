@@ -1,0 +1,637 @@
+#include "import/CadenixMaestro.h"
+
+#include "accounting/core/DCnt.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "import/CadenixRutinas.h"
+#include "import/CadenixTablas.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const TFormatoCadenix kFormatos[] = {
+    {"1", "Liberty Seguros", "Recibos", false, true},
+    {"2", "Zurich", "Recibos", false, true},
+    {"3", "Allianz", "Recibos", false, true},
+    {"5", "Plus Ultra/Groupama", "Pólizas/Recibos", true, true},
+    {"6", "Mutua Tinerfeña", "Recibos", false, true},
+    {"7", "La Estrella Seguros", "Recibos", false, true},
+    {"8", "Aegón", "Recibos", false, true},
+    {"9", "Winterthur", "Recibos", false, true},
+    {"10", "Catalana Occidente", "Recibos", false, true},
+    {"11", "Depsa Seguros", "Recibos", false, true},
+    {"12", "Aviva", "Recibos", false, true},
+    {"13", "Arag", "Recibos", false, true},
+    {"14", "Reale", "Recibos", false, true},
+    {"15", "Axa", "Recibos", false, true},
+    {"16", "Fiatc", "Recibos", false, true},
+    {"17", "Vitalicio", "Recibos", false, true},
+    {"18", "Seguros Bilbao", "Recibos", false, true},
+    {"19", "Caser", "Recibos", false, true},
+    {"20", "DKV", "Recibos", false, true},
+    {"21", "Winterthur 2007", "Recibos", false, true},
+    {"22", "Lagun Aro", "Recibos", false, true},
+    {"23", "Generali", "Recibos", false, true},
+    {"24", "Caser 2011", "Recibos", false, true},
+    {"25", "Chartis", "Recibos", false, true},
+    {"26", "Previsión Mallorquina", "Recibos", false, true},
+    {"27", "Aviva 2012 C", "Recibos", false, true},
+    {"28", "Aviva 2012 B", "Recibos", false, true},
+    {"29", "Aviva 2012 A", "Recibos", false, true},
+    {"30", "Allianz 2013", "Recibos", false, true},
+    {"31", "Liberty Seguros 2013", "Recibos", false, true},
+    {"32", "Nacional Suiza", "Recibos", false, true},
+    {"33", "Mutua General de Seguros", "Recibos", false, true},
+    {"34", "Helvetia Seguros", "Recibos", false, true},
+    {"35", "Fiatc 2016", "Recibos", false, true},
+    {"36", "Mutua Levante", "Recibos", false, true},
+    {"37", "Mutua Propietarios", "Recibos", false, true},
+    {"38", "Generali - CSV", "Recibos", false, true},
+    {"39", "Fichero EIAC", "Recibos", false, true},
+};
+
+// The file as the detectors look at it: its lines read once, on first need.
+class ArchivoDetectado
+{
+public:
+    explicit ArchivoDetectado(const QString &ruta) : ruta(ruta)
+    {
+        extension = QFileInfo(ruta).suffix().toLower();
+    }
+    const QStringList &lineas()
+    {
+        if (!m_lineas)
+            m_lineas = LeeLineasCadenix(ruta);
+        return *m_lineas;
+    }
+    bool tiene(int n) { return lineas().size() >= n; }
+    QString linea(int n) { return tiene(n) ? lineas().at(n - 1) : QString(); }
+    // Line n exists and has one of the lengths.
+    bool longitud(int n, std::initializer_list<int> admitidas)
+    {
+        if (!tiene(n))
+            return false;
+        const qsizetype l = linea(n).size();
+        for (int a : admitidas)
+            if (l == a)
+                return true;
+        return false;
+    }
+    // The character at a 1-based position of line n is one of these.
+    bool letra(int n, int posicion, const char *letras)
+    {
+        const QString c = PiezaFija(linea(n), posicion, 1);
+        return c.size() == 1 && std::strchr(letras, c.at(0).toLatin1()) && c.at(0).unicode() < 128;
+    }
+    bool texto(int n, int desde, int hasta, const char *esperado)
+    {
+        return PiezaFija(linea(n), desde, hasta - desde + 1) == QString::fromUtf8(esperado);
+    }
+
+    QString ruta, extension;
+
+private:
+    std::optional<QStringList> m_lineas;
+};
+
+// An integer other than -1 (text that is not an integer fails).
+bool enteroNoMenosUno(const QString &t)
+{
+    bool ok = false;
+    const int v = t.trimmed().toInt(&ok);
+    return ok && v != -1;
+}
+
+bool numeroNoCero(const QString &t)
+{
+    double v = 0;
+    return EsNumeroRegional(t, &v) && v != 0;
+}
+
+QString conBarras(QString t, QChar de)
+{
+    return t.replace(de, QLatin1Char('/'));
+}
+
+std::optional<QDomDocument> xml(ArchivoDetectado &f)
+{
+    if (f.extension != QLatin1String("xml"))
+        return std::nullopt;
+    QFile archivo(f.ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QDomDocument doc;
+    if (!doc.setContent(&archivo))
+        return std::nullopt;
+    return doc;
+}
+
+// The field names of a dBase table's header; none when the file is not one.
+std::optional<QStringList> camposDbf(const QString &ruta)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray cab = archivo.read(32);
+    if (cab.size() < 32)
+        return std::nullopt;
+    const int largo = quint8(cab.at(8)) | (quint8(cab.at(9)) << 8);
+    if (largo < 33)
+        return std::nullopt;
+    const QByteArray desc = archivo.read(largo - 32);
+    QStringList campos;
+    for (int p = 0; p + 32 <= desc.size() && desc.at(p) != '\r'; p += 32) {
+        QByteArray nombre = desc.mid(p, 11);
+        const qsizetype nul = nombre.indexOf('\0');
+        if (nul >= 0)
+            nombre.truncate(nul);
+        campos << QString::fromLatin1(nombre).trimmed();
+    }
+    if (campos.isEmpty())
+        return std::nullopt;
+    return campos;
+}
+
+struct Detector
+{
+    const char *codigo;
+    std::function<bool(ArchivoDetectado &, TCadenixMaestro &)> reconoce;
+};
+
+const std::vector<Detector> &detectores()
+{
+    static const std::vector<Detector> d = {
+        {"39",
+         [](ArchivoDetectado &f, TCadenixMaestro &m) {
+             const auto doc = xml(f);
+             if (!doc)
+                 return false;
+             const QDomElement raiz = doc->documentElement();
+             if (raiz.tagName() != QLatin1String("ProcesosEIAC"))
+                 return false;
+             const QDomElement objetos = raiz.firstChildElement(QStringLiteral("Objetos"));
+             const bool polizas = !objetos.firstChildElement(QStringLiteral("Poliza")).isNull();
+             const bool recibos = !objetos.firstChildElement(QStringLiteral("Recibo")).isNull();
+             if (!polizas && !recibos)
+                 return false;
+             m.Contenido = polizas ? QStringLiteral("Pólizas") : QStringLiteral("Recibos");
+             m.PolizasPosibles = polizas;
+             m.RecibosPosibles = !polizas;
+             m.CodigoDGS = raiz.firstChildElement(QStringLiteral("Cabecera"))
+                               .firstChildElement(QStringLiteral("Emisor"))
+                               .firstChildElement(QStringLiteral("CodigoDGS"))
+                               .text();
+             return true;
+         }},
+        {"1",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {233}) && f.letra(1, 41, "CP") && EsFechaAAAAMMDD(f.linea(1), 33);
+         }},
+        {"31",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {268}) && f.texto(1, 47, 54, "Producto") &&
+                    f.texto(1, 82, 90, "Tipo Lote") && f.texto(1, 168, 176, "Impuestos");
+         }},
+        {"2",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             const QStringList &l = f.lineas();
+             for (qsizetype i = l.size() - 1; i >= 0; --i)
+                 if (l.at(i).startsWith(QLatin1String("04")))
+                     return l.at(i).size() == 644 && EsFechaAAAAMMDD(l.at(i), 98);
+             return false;
+         }},
+        {"30",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {601}) && f.texto(1, 1, 8, "SUCURSAL") &&
+                    f.texto(1, 29, 32, "RAMO") && f.texto(1, 34, 39, "POLIZA");
+         }},
+        {"3",
+         [](ArchivoDetectado &f, TCadenixMaestro &m) {
+             if (!f.tiene(1))
+                 return false;
+             const QStringList items = ListaDelimitada(f.linea(1));
+             if (items.size() == 44 && items.at(0) == QLatin1String("SUCURSAL") &&
+                 items.at(3) == QLatin1String("RAMO")) {
+                 m.Contenido = QStringLiteral("Recibos");
+                 m.PolizasPosibles = false;
+                 m.RecibosPosibles = true;
+                 return true;
+             }
+             if (items.size() == 64 && items.at(10) == QLatin1String("TLF TOMADOR") &&
+                 items.at(13) == QLatin1String("FH NACIMIENTO TOMADOR") &&
+                 items.at(62) == QLatin1String("BIC")) {
+                 m.Contenido = QStringLiteral("Pólizas");
+                 m.PolizasPosibles = true;
+                 m.RecibosPosibles = false;
+                 return true;
+             }
+             return false;
+         }},
+        {"5",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {526}) && f.letra(1, 15, "ABCT") &&
+                    EsFechaAAAAMMDD(f.linea(1), 94);
+         }},
+        {"6",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             if (!f.longitud(1, {125}) || !f.letra(1, 31, "C"))
+                 return false;
+             const QString l = f.linea(1);
+             const int anio = AnioCuatroCifras(EnteroPieza(PiezaFija(l, 32, 2)));
+             return anio >= 1 && anio <= 9999 &&
+                    QDate::isValid(anio, EnteroPieza(PiezaFija(l, 34, 2)),
+                                   EnteroPieza(PiezaFija(l, 36, 2)));
+         }},
+        {"7",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {1475}) && f.letra(1, 1, "5") && EsFechaAAAAMMDD(f.linea(1), 29);
+         }},
+        {"8",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {199, 201, 202}) && EsFechaAAAAMMDD(f.linea(1), 107);
+         }},
+        {"9",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {160}) && f.letra(1, 9, " ") && EsFechaAAAAMMDD(f.linea(1), 1);
+         }},
+        {"10",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             const qsizetype l = f.linea(1).size();
+             return f.tiene(1) && l > 0 && l % 128 == 0 && f.letra(1, 18, "123456789") &&
+                    EsFechaDDMMAA(f.linea(1), 63);
+         }},
+        {"11",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {145}) && EsFechaDDMMAA(f.linea(1), 65) &&
+                    EsFechaDDMMAA(f.linea(1), 71);
+         }},
+        {"12",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             if (f.extension != QLatin1String("dbf"))
+                 return false;
+             const auto campos = camposDbf(f.ruta);
+             if (!campos)
+                 return false;
+             for (const char *c : {"NCli", "NPOL", "DESC", "COMENTA"})
+                 if (!campos->contains(QString::fromLatin1(c), Qt::CaseInsensitive))
+                     return false;
+             return true;
+         }},
+        {"13",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {111, 126}) && f.tiene(3) &&
+                    f.linea(1).startsWith(QLatin1Char('1')) &&
+                    f.linea(2).startsWith(QLatin1Char('2')) &&
+                    f.linea(3).startsWith(QLatin1Char('3')) && EsFechaDDMMAA(f.linea(1), 82);
+         }},
+        {"14",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             const QString l = f.linea(1);
+             return l.contains(QLatin1Char(';')) && enteroNoMenosUno(CampoPuntoComa(l, 2)) &&
+                    EsFechaRegional(conBarras(CampoPuntoComa(l, 7), QLatin1Char('.'))) &&
+                    numeroNoCero(CampoPuntoComa(l, 9));
+         }},
+        {"15",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {725, 726}) && f.letra(1, 44, "134") && f.letra(1, 111, "012") &&
+                    EsFechaAAAAMMDD(f.linea(1), 658);
+         }},
+        {"16",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {253}) && EsFechaAAMMDD(f.linea(1), 47) &&
+                    EsFechaAAMMDD(f.linea(1), 120);
+         }},
+        {"35",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(2, {350}) && f.letra(2, 203, "12") &&
+                    EsFechaAAAAMMDD(f.linea(2), 179) && EsFechaAAAAMMDD(f.linea(2), 195);
+         }},
+        {"17",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {1475}) && f.letra(1, 1, "1") && EsFechaAAAAMMDD(f.linea(1), 29);
+         }},
+        {"18",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {221, 331}) && EsFechaAAAAMMDD(f.linea(1), 179) &&
+                    EsFechaAAAAMMDD(f.linea(1), 187) && f.letra(1, 204, "CEPS") &&
+                    f.letra(1, 205, "ACP");
+         }},
+        {"24",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.tiene(2) && EsFechaPiezas(CampoCsvComillas(f.linea(2), 7), 1, 4, 7, 4) &&
+                    f.letra(1, 16, ",");
+         }},
+        {"19",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.tiene(2) && EsFechaPiezas(CampoCsvComillas(f.linea(2), 7), 2, 5, 8, 4) &&
+                    f.letra(1, 16, ",");
+         }},
+        {"20",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(3, {188}) && EsFechaDDMMAAAA(f.linea(3), 21) &&
+                    EsFechaDDMMAAAA(f.linea(3), 29);
+         }},
+        {"21",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {160}) && f.letra(1, 74, "1") && EsFechaAAAAMMDD(f.linea(1), 1);
+         }},
+        {"22",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.tiene(1) && enteroNoMenosUno(PiezaFija(f.linea(1), 46, 4)) &&
+                    f.letra(1, 102, "CN") && f.letra(1, 103, "AP") &&
+                    EsFechaPiezas(f.linea(1), 54, 57, 60, 4);
+         }},
+        {"38",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.tiene(2) && f.texto(1, 1, 13, "Modo de Cobro") &&
+                    f.texto(1, 56, 71, "Fecha vto.recibo") && f.texto(1, 115, 125, "Prima Total");
+         }},
+        {"23",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {1475}) && f.letra(1, 1, "G") && EsFechaAAAAMMDD(f.linea(1), 29);
+         }},
+        {"25",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.tiene(2) && f.longitud(1, {126}) && f.texto(1, 1, 8, "NºPóliza") &&
+                    f.texto(1, 10, 17, "NºRecibo") && EsFechaPiezas(f.linea(2), 21, 24, 27, 4);
+         }},
+        {"26",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {330}) && EsFechaAAAAMMDD(f.linea(2), 29);
+         }},
+        {"27",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {283}) && EsFechaAAAAMMDD(f.linea(2), 76);
+         }},
+        {"28",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {306}) && EsFechaAAAAMMDD(f.linea(2), 27);
+         }},
+        {"29",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.longitud(1, {282}) && EsFechaAAAAMMDD(f.linea(2), 27);
+         }},
+        {"32",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             const auto doc = xml(f);
+             if (!doc)
+                 return false;
+             const QDomElement raiz = doc->documentElement();
+             const QDomElement primero = raiz.firstChildElement();
+             if (raiz.tagName() != QLatin1String("RECIBOS") || primero.isNull())
+                 return false;
+             const QDomNodeList hijos = primero.childNodes();
+             QStringList nombres;
+             for (int i = 0; i < hijos.size() && nombres.size() < 3; ++i)
+                 if (hijos.at(i).isElement())
+                     nombres << hijos.at(i).toElement().tagName();
+             return nombres == QStringList{"NUMERO", "COD_TIPORECIBO", "DES_TIPORECIBO"};
+         }},
+        {"33",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             if (!f.linea(1).contains(QLatin1Char(';')) || !f.tiene(2))
+                 return false;
+             const QString l = f.linea(2);
+             return enteroNoMenosUno(CampoDelimitado(l, QLatin1Char(';'), 0)) &&
+                    EsFechaRegional(
+                        conBarras(CampoDelimitado(l, QLatin1Char(';'), 2), QLatin1Char('-'))) &&
+                    numeroNoCero(CampoDelimitado(l, QLatin1Char(';'), 6));
+         }},
+        {"37",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             const QString l = f.linea(1);
+             return f.tiene(1) && CampoFijo(l, 3, 3) == QLatin1String("CIA") &&
+                    CampoFijo(l, 7, 9) == QLatin1String("CODAGERAM") &&
+                    CampoFijo(l, 44, 6) == QLatin1String("NUMPOL");
+         }},
+        {"34",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             return f.tiene(1) && CampoFijo(f.linea(1), 1, 4) == QLatin1String("C040") &&
+                    f.letra(1, 50, "CP");
+         }},
+        {"36",
+         [](ArchivoDetectado &f, TCadenixMaestro &) {
+             if (!f.tiene(1))
+                 return false;
+             const QString l = f.linea(1);
+             const QString periodo = CampoPuntoComa(l, 23).toUpper();
+             Money importe;
+             return Money::parse(CampoPuntoComa(l, 2).trimmed(), &importe) &&
+                    EsFechaRegional(CampoPuntoComa(l, 6)) &&
+                    EsFechaRegional(CampoPuntoComa(l, 7)) &&
+                    (periodo == QLatin1String("SEMESTRAL") || periodo == QLatin1String("ANUAL"));
+         }},
+    };
+    return d;
+}
+
+} // namespace
+
+const TFormatoCadenix *FormatoCadenix(const QString &codigo)
+{
+    for (const TFormatoCadenix &f : kFormatos)
+        if (codigo == QLatin1String(f.codigo))
+            return &f;
+    return nullptr;
+}
+
+QStringList OrdenDetectoresCadenix()
+{
+    QStringList orden;
+    for (const Detector &d : detectores())
+        orden << QString::fromLatin1(d.codigo);
+    return orden;
+}
+
+TCadenixMaestro::TCadenixMaestro() : TCadenixMaestro(DApp->Base(), DApp->DBTemp(), DCnt) {}
+
+TCadenixMaestro::TCadenixMaestro(db::Database &base, db::Database &tmp, TDCnt *cnt)
+    : ArchivoIni(DirDatos.isEmpty() ? QString() : ArchivoConfiguracion()),
+      codigoMediador(CodigoMediador), m_base(base), m_tmp(tmp), m_cnt(cnt)
+{
+}
+
+bool TCadenixMaestro::DetectaFormato(const QString &ruta)
+{
+    CodigoCompania.clear();
+    CodigoDGS.clear();
+    PolizasPosibles = false;
+    RecibosPosibles = false;
+    CodigoFormato.clear();
+    Fichero = ruta;
+    ArchivoDetectado f(ruta);
+    for (const Detector &d : detectores()) {
+        // The table's content and passes first: the two detectors that tell content apart
+        // set their own.
+        const TFormatoCadenix *formato = FormatoCadenix(QString::fromLatin1(d.codigo));
+        Contenido = QString::fromUtf8(formato->contenido);
+        PolizasPosibles = formato->polizas;
+        RecibosPosibles = formato->recibos;
+        if (d.reconoce(f, *this)) {
+            CodigoFormato = QString::fromLatin1(d.codigo);
+            NombreFormato = QString::fromUtf8(formato->nombre);
+            return true;
+        }
+        CodigoDGS.clear();
+    }
+    PolizasPosibles = false;
+    RecibosPosibles = false;
+    return false;
+}
+
+bool TCadenixMaestro::IdentificarFichero(const QString &ruta)
+{
+    if (!DetectaFormato(ruta))
+        return false;
+    // A format whose reader is not built offers no pass.
+    if (!LectorCadenixDisponible(CodigoFormato)) {
+        PolizasPosibles = false;
+        RecibosPosibles = false;
+        return false;
+    }
+    AsignarCompania();
+    return true;
+}
+
+void TCadenixMaestro::AsignarCompania()
+{
+    NombreCompania.clear();
+    if (CodigoFormato == QLatin1String("39")) {
+        const db::ResultSet rs = m_base.select(
+            QStringLiteral("SELECT Codigo, Compania FROM Compania WHERE UPPER(CodDGS) = :d "
+                           "ORDER BY Codigo"),
+            {{QStringLiteral(":d"), CodigoDGS.toUpper()}});
+        if (rs.rows.isEmpty()) {
+            CodigoCompania.clear();
+            return;
+        }
+        CodigoCompania = QString::number(rs.rows[0].value(0).toInt());
+        NombreCompania = rs.rows[0].value(1).toString();
+        return;
+    }
+    CodigoCompania = sys::IniFile(ArchivoIni)
+                         .readString(QStringLiteral("Cadenix"), CodigoFormato, QStringLiteral("0"));
+    // The stored value is an insurer's code: anything else assigns none.
+    bool ok = false;
+    const int codigo = CodigoCompania.trimmed().toInt(&ok);
+    const db::ResultSet rs =
+        ok ? m_base.select(QStringLiteral("SELECT Compania FROM Compania WHERE Codigo = :c"),
+                           {{QStringLiteral(":c"), codigo}})
+           : db::ResultSet();
+    if (rs.rows.size() == 1) {
+        CodigoCompania = QString::number(codigo);
+        NombreCompania = rs.rows[0].value(0).toString();
+    } else {
+        CodigoCompania.clear();
+    }
+}
+
+void TCadenixMaestro::GuardarAsignacion()
+{
+    if (CodigoFormato == QLatin1String("39")) {
+        m_base.exec(QStringLiteral("UPDATE Compania SET CodDGS = :d WHERE Codigo = :c"),
+                    {{QStringLiteral(":d"), TextoAncho(CodigoDGS.toUpper(), 5)},
+                     {QStringLiteral(":c"), CodigoCompania.toInt()}});
+        return;
+    }
+    sys::IniFile(ArchivoIni).writeString(QStringLiteral("Cadenix"), CodigoFormato, CodigoCompania);
+}
+
+std::unique_ptr<TCadenixLector> TCadenixMaestro::lector(QProgressBar *barra)
+{
+    auto l = CreaLectorCadenix(CodigoFormato);
+    if (!l)
+        throw db::Error(QStringLiteral("Formato de fichero no implementado."));
+    l->Entorno.base = &m_base;
+    l->Entorno.tmp = &m_tmp;
+    l->Entorno.cnt = m_cnt;
+    l->Entorno.barra = barra;
+    l->Entorno.codigoMediador = codigoMediador;
+    l->Entorno.hoy = hoy;
+    return l;
+}
+
+bool TCadenixMaestro::AnalizarFichero(QProgressBar *barra)
+{
+    RecreaInformeCadenix(m_tmp);
+    Importables = 0;
+    {
+        auto l = lector(barra);
+        if (PolizasElegidas && l->TienePolizas())
+            l->ComprobarPolizas(Fichero, CodigoCompania);
+        if (RecibosElegidos)
+            l->ComprobarRecibos(Fichero, CodigoCompania);
+    }
+    if (PolizasElegidas && m_tmp.tableExists(kTablaCadenixPoliza))
+        Importables = m_tmp
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixPoliza WHERE "
+                                                 "Correcto = :v"),
+                                  {{QStringLiteral(":v"), true}})
+                          .toInt();
+    if (RecibosElegidos && m_tmp.tableExists(kTablaCadenixRecibo))
+        Importables = m_tmp
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixRecibo WHERE "
+                                                 "IDPoliza <> 0"))
+                          .toInt();
+    return ContarIncidencias() != 0;
+}
+
+bool TCadenixMaestro::ImportarFichero(QProgressBar *barra, const QDate &cargo)
+{
+    const int anio = cargo.year();
+    const db::ResultSet ej = m_base.select(
+        QStringLiteral("SELECT Sit FROM Empresa WHERE Ejercicio = :a ORDER BY Codigo"),
+        {{QStringLiteral(":a"), anio}});
+    if (ej.rows.isEmpty()) {
+        ui::error(QStringLiteral("Ejercicio contable ") + QString::number(anio) +
+                  QStringLiteral(" no existe. "));
+        return false;
+    }
+    if (ej.rows[0].value(0).toString() != QLatin1String("A")) {
+        ui::error(QStringLiteral("Ejercicio contable ") + QString::number(anio) +
+                  QStringLiteral(" necesita abrirse para realizar este proceso."));
+        return false;
+    }
+    // Every receipt is posted: without the posting module nothing is imported.
+    if (!m_cnt)
+        throw db::Error(QStringLiteral("La contabilidad no está abierta."));
+    Importados = 0;
+    Fallos.clear();
+    auto l = lector(barra);
+    bool resultado = false;
+    auto recoge = [&] {
+        Importados += l->Importados;
+        Fallos.insert(Fallos.end(), l->Fallos.begin(), l->Fallos.end());
+    };
+    try {
+        if (PolizasElegidas && l->TienePolizas()) {
+            resultado = l->ImportarPolizas(Fichero, CodigoCompania, cargo);
+            recoge();
+        }
+        if (RecibosElegidos) {
+            resultado = l->ImportarRecibos(Fichero, CodigoCompania, cargo);
+            recoge();
+        }
+    } catch (...) {
+        recoge();
+        throw;
+    }
+    return resultado;
+}
+
+int TCadenixMaestro::ContarIncidencias()
+{
+    if (!m_tmp.tableExists(kTablaCadenixInforme))
+        return 0;
+    return m_tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixInforme")).toInt();
+}

@@ -1,0 +1,117 @@
+#include "LiteStatement.h"
+
+#include "Database.h"
+#include "DatasetImpl.h"
+#include "Errors.h"
+#include "SqlHelpers.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace db {
+
+QVariant batchValue(Dialect dialect, FieldType type, const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return storedValue(toDbValue(dialect, type, v.value<Money>().toDouble()));
+    return storedValue(toDbValue(dialect, type, v));
+}
+
+sqlite3 *LiteStatement::handleOf(const Database &db)
+{
+    if (db.dialect() != Dialect::SQLite || !db.isOpen())
+        return nullptr;
+    const QSqlDatabase c = db.connection();
+    if (QVariant h = c.driver() ? c.driver()->handle() : QVariant();
+        h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 **>(h.data());
+    return nullptr;
+}
+
+LiteStatement::LiteStatement(sqlite3 *handle, const QString &sql, const QString &table)
+    : m_handle(handle), m_sql(sql), m_table(table)
+{
+    const QByteArray text = sql.toUtf8();
+    const int rc =
+        sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+LiteStatement::~LiteStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void LiteStatement::fail(int rc)
+{
+    const int ext = sqlite3_extended_errcode(m_handle);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    const QString code = QString::number(ext);
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
+        throw KeyViolation(text, m_sql, code);
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        throw DamagedIndex(text, m_sql, code, m_table);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw Busy(m_sql, code, m_table);
+    throw SqlError(text, m_sql, code);
+}
+
+void LiteStatement::bind(int col, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(m_stmt, col);
+        return;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(m_stmt, col, v.toLongLong());
+        break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(m_stmt, col, qint64(v.toULongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(m_stmt, col, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(m_stmt, col, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString t = v.toString();
+        sqlite3_bind_text16(m_stmt, col, t.utf16(), int(t.size()) * 2, SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+int LiteStatement::run()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc);
+    sqlite3_reset(m_stmt);
+    return sqlite3_changes(m_handle);
+}
+
+qint64 LiteStatement::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_handle);
+}
+
+} // namespace db

@@ -1,0 +1,74 @@
+#include "DatosCadenix.h"
+
+#include "core/Configuracion.h"
+#include "platform/sys/Cp1252.h"
+#include "platform/sys/IniFile.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace test {
+
+QString FicheroCadenix(const QString &ruta, const QStringList &lineas)
+{
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QString &l : lineas)
+        f.write(sys::toCp1252(l) + "\r\n");
+    return ruta;
+}
+
+QString Linea1475::texto() const
+{
+    QString s(1475, QLatin1Char(' '));
+    auto pon = [&](int pos, const QString &t) { s.replace(pos - 1, t.size(), t); };
+    pon(1, cia);
+    pon(2, ramo);
+    pon(4, poliza);
+    pon(13, aplicacion);
+    pon(19, recibo);
+    pon(29, efecto);
+    pon(37, cargo);
+    pon(45, vto);
+    pon(56, agente);
+    pon(64, cobrador);
+    const int com[] = {69, 134, 199, 264, 329}, ret[] = {99, 164, 229, 294, 359};
+    for (int i = 0; i < 5; ++i) {
+        pon(com[i], comisiones[i]);
+        pon(ret[i], retenciones[i]);
+    }
+    pon(391, extorno);
+    pon(1187, priNet);
+    pon(1202, impuesto);
+    pon(1217, recargo);
+    pon(1232, consorcio);
+    pon(1247, total);
+    return s;
+}
+
+void CadenixFixture::SetUp()
+{
+    ContabilidadFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    CodigoMediador = 1;
+    d = std::make_unique<DatosRecibos>();
+    d->subagente({.codigo = 1, .nombre = "Oficina"});
+    Compania(kCia, "Generali Prueba");
+    d->subagente({.codigo = kSub, .nombre = "Luis Pérez", .comision = "N"});
+    ramo = d->producto({.compania = kCia, .pnt = "P"});
+    sys::IniFile(ini()).writeString("Cadenix", "23", QString::number(kCia));
+}
+
+int CadenixFixture::poliza(const char *numero)
+{
+    return d->poliza({.poliza = numero,
+                      .compania = kCia,
+                      .ramo = ramo,
+                      .tomador = d->cliente(),
+                      .subAgente = kSub,
+                      .fecAlta = {2025, 1, 1},
+                      .prima = eur(100)});
+}
+
+} // namespace test

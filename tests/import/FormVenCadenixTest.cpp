@@ -1,0 +1,214 @@
+// The import wizard offscreen: the pages and their buttons through a whole run, an
+// unrecognised file, an insurer assigned by the user, the refusals, and the incident report
+// printed to PDF.
+
+#include "import/FormVenCadenix.h"
+#include "DatosCadenix.h"
+#include "accounting/core/DCnt.h"
+#include "core/Configuracion.h"
+#include "import/QRCadenixLisError.h"
+#include "platform/db/Database.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/DBGrid.h"
+#include "support/ContabilidadFixture.h"
+#include "support/DatosRecibos.h"
+#include "support/QtPrint.h"
+#include "support/VentanasTest.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::eur;
+
+// A record of policy number numero (positions 4-12) and receipt recibo.
+QString linea(const QString &numero, const QString &recibo)
+{
+    test::Linea1475 l;
+    l.poliza = numero;
+    l.recibo = recibo;
+    return l.texto();
+}
+
+class FormVenCadenixTest : public test::CadenixFixture
+{
+protected:
+    void SetUp() override
+    {
+        test::CadenixFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        poliza("G01000012345");
+    }
+
+    std::unique_ptr<TFormVenCadenix> ventana()
+    {
+        auto f = std::make_unique<TFormVenCadenix>();
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->Maestro().ArchivoIni = ini();
+        f->show();
+        return f;
+    }
+
+    void graba(QWidget &w, const QString &nombre)
+    {
+        const QString dir = qEnvironmentVariable("TRAMONTA_GRABA");
+        if (!dir.isEmpty())
+            w.grab().save(dir + "/" + nombre + ".png");
+    }
+};
+
+TEST_P(FormVenCadenixTest, AWholeRun)
+{
+    const QString ruta =
+        fichero("generali.txt", {linea("000012345", "R1"), linea("000099999", "R2")});
+    auto f = ventana();
+    EXPECT_EQ(f->windowTitle(), "Cadenix");
+    EXPECT_EQ(f->Pagina(), 0);
+    EXPECT_FALSE(f->BitBtnAnt->isVisible());
+    graba(*f, "cadenix0");
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 1);
+    EXPECT_FALSE(f->BitBtnSig->isEnabled());
+    f->EligeFichero = [&](QWidget *) { return ruta; };
+    f->BitBtnExa->click();
+    EXPECT_EQ(f->LabelEntEmi->text(), "Generali");
+    EXPECT_EQ(f->LabelNumReg->text(), "Recibos");
+    EXPECT_EQ(f->LabelEst->text(), "Disponible");
+    EXPECT_TRUE(f->BitBtnSig->isEnabled());
+    graba(*f, "cadenix1");
+    f->BitBtnSig->click();
+
+    EXPECT_EQ(f->Pagina(), 2);
+    EXPECT_FALSE(f->RadioButtonPol->isEnabled());
+    EXPECT_TRUE(f->RadioButtonRec->isChecked());
+    EXPECT_EQ(f->LabelCia->text(), "12 Generali Prueba");
+    EXPECT_EQ(f->MaskEditFecCar->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    f->MaskEditFecCar->setText("15/06/2025");
+    graba(*f, "cadenix2");
+    f->BitBtnSig->click();
+
+    EXPECT_EQ(f->Pagina(), 3);
+    EXPECT_EQ(f->BitBtnSig->text(), "Anali&zar");
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 4); // one incident
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(f->DBGridInc->model()->rowCount(), 1);
+    EXPECT_EQ(f->DBGridInc->model()->index(0, 0).data().toString(),
+              QStringLiteral("Póliza nº G01000099999 compañía nº 12 no encontrada."));
+    graba(*f, "cadenix4");
+    f->BitBtnSig->click();
+
+    EXPECT_EQ(f->Pagina(), 5);
+    EXPECT_EQ(f->BitBtnSig->text(), "&Importar");
+    EXPECT_TRUE(f->LabelImpRec->isVisible());
+    EXPECT_FALSE(f->LabelImpPol->isVisible());
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 6);
+    EXPECT_FALSE(f->BitBtnSig->isVisible());
+    EXPECT_EQ(f->BitBtnAnt->text(), "&Inicio");
+    graba(*f, "cadenix6");
+    const db::ResultSet rec = app().Base().select("SELECT RecCia, FecCargo FROM Recibo");
+    ASSERT_EQ(rec.rows.size(), 1);
+    EXPECT_EQ(rec.rows[0].value(0).toString(), "R1");
+    EXPECT_EQ(rec.rows[0].value(1).toDate(), Fecha(6, 15));
+    EXPECT_TRUE(mensajes.empty());
+    f->BitBtnAnt->click();
+    EXPECT_EQ(f->Pagina(), 0);
+}
+
+TEST_P(FormVenCadenixTest, UnrecognisedFileAndUserAssignment)
+{
+    auto f = ventana();
+    f->MuestraPagina(1);
+    f->EditFic->setText(fichero("raro.txt", {"nada que ver", "con ningún formato"}));
+    EXPECT_EQ(f->LabelEst->text(), "No disponible");
+    EXPECT_FALSE(f->BitBtnSig->isEnabled());
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].text.startsWith("El fichero no ha podido ser identificado."));
+    EXPECT_TRUE(
+        mensajes[0].text.contains(QStringLiteral("\t· Formato de fichero no implementado.")));
+    EXPECT_TRUE(mensajes[0].text.endsWith("contactar con KESTOVANDA Soporte."));
+
+    // Without a stored insurer, Next waits for the user's choice, which is stored.
+    sys::IniFile(ini()).writeString("Cadenix", "23", "0");
+    f->EditFic->setText(fichero("g.txt", {linea("000012345", "R1")}));
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->LabelCia->text(), "No asignada");
+    EXPECT_FALSE(f->BitBtnSig->isEnabled());
+    f->EligeCompania = [](QString &codigo, QString &nombre) {
+        codigo = "12";
+        nombre = "Generali Prueba";
+        return true;
+    };
+    f->BitBtnAsi->click();
+    EXPECT_EQ(f->LabelCia->text(), "12 Generali Prueba");
+    EXPECT_TRUE(f->BitBtnSig->isEnabled());
+    EXPECT_EQ(sys::IniFile(ini()).readString("Cadenix", "23"), "12");
+
+    // A charge date that is not one goes back to today.
+    f->MaskEditFecCar->setText("31/02/2025");
+    f->MaskEditFecCarExit();
+    EXPECT_EQ(mensajes.back().text, "ERROR: Valor no válido para la fecha de cargo");
+    EXPECT_EQ(f->MaskEditFecCar->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+}
+
+TEST_P(FormVenCadenixTest, NothingImportableStaysOnTheIncidents)
+{
+    auto f = ventana();
+    f->MuestraPagina(1);
+    f->EditFic->setText(fichero("g.txt", {linea("000099999", "R1")}));
+    f->BitBtnSig->click();
+    f->BitBtnSig->click();
+    f->BitBtnSig->click();
+    ASSERT_EQ(f->Pagina(), 4);
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 4);
+    EXPECT_EQ(mensajes.back().text, QStringLiteral("No se puede importar ningún dato. Todos los "
+                                                   "registros presentan alguna incidencia."));
+    f->BitBtnAnt->click();
+    EXPECT_EQ(f->Pagina(), 3);
+}
+
+TEST_P(FormVenCadenixTest, IncidentReportToPdf)
+{
+    TCadenixMaestro m(app().Base(), app().DBTemp(), &cnt());
+    m.ArchivoIni = ini();
+    ASSERT_TRUE(m.IdentificarFichero(fichero(
+        "g.txt", {linea("000099999", "R1"), linea("000088888", "R2"), linea("000012345", "R3")})));
+    m.RecibosElegidos = true;
+    ASSERT_TRUE(m.AnalizarFichero(nullptr));
+
+    TQRCadenixLisError r;
+    const db::ResultSet inc =
+        app().DBTemp().select("SELECT Tipo, Referencia, Mensaje, Detalle FROM tblCadenixInforme");
+    r.clientDataSet()->setFields({"Tipo", "Referencia", "Mensaje", "Detalle"});
+    for (const auto &fila : inc.rows)
+        r.clientDataSet()->addRow(QVariantList(fila.begin(), fila.end()));
+    r.setCaption("QRLabelCnd", "Incidencias de fichero aseguradora Generali asignados a "
+                               "compañía 12 Generali Prueba en Tramonta");
+    r.setCaption("QRLabelUsu", "Usuario: Ana");
+    r.prepare();
+    ASSERT_EQ(r.pageCount(), 1);
+    const QString pdf = dirDatos() + "/incidencias.pdf";
+    r.prepared()->writePdf(pdf);
+    const QString texto = test::textoPdf(pdf);
+    EXPECT_TRUE(texto.contains("Informe incidencias Cadenix"));
+    EXPECT_TRUE(texto.contains("Referencia"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Póliza nº G01000088888 compañía nº 12 no")));
+    EXPECT_TRUE(texto.contains("asignados a compañía 12 Generali Prueba en Tramonta"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Página: 1 / 1")));
+    const QString dir = qEnvironmentVariable("TRAMONTA_GRABA");
+    if (!dir.isEmpty())
+        r.prepared()->pageImage(0, 100).save(dir + "/cadenix_informe.png");
+}
+
+TRAMONTA_APP_TEST_SUITE(FormVenCadenixTest);
+
+} // namespace
