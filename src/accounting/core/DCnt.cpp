@@ -85,6 +85,12 @@ void TDCnt::bloqueaNumeracion()
                        {{QStringLiteral(":e"), CodigoActivo}});
 }
 
+int SiguienteNumeroAsiento(db::Database &db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
+    return !v.isValid() || v.isNull() ? 2 : qMax(v.toInt() + 1, 2);
+}
+
 // ---------------------------------------------------------------------------------------
 // The module
 

@@ -246,6 +246,11 @@ private:
 
 extern TDCnt *DCnt; // the one instance, created by the main window
 
+// The next entry number of the set of books of db: the highest plus one, 2 in an empty set
+// (1 is the opening entry). The entry window numbers its manual entries with it, inside the
+// transaction that inserts them.
+int SiguienteNumeroAsiento(db::Database &db);
+
 // Keeps the posting module quiet while it lives (see TDCnt::Silencioso), starting with no
 // messages kept; the module speaks again afterwards.
 class TSilencioContable
