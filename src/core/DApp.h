@@ -61,6 +61,10 @@ public:
                               Money total, bool excluirCobertura, const QDate &efecto,
                               const QDate &vto);
 
+    // A new open claim from its policy (src/claims), saved at once; 0 when no policy has
+    // that code.
+    int CreaSiniestro(int poliza);
+
 private:
     std::unique_ptr<db::Database> m_base;
     std::unique_ptr<db::Database> m_temp;

@@ -33,6 +33,7 @@
 #include "ui/FormLisBusca.h"
 #include "ui/FrameDBEditLU.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/ListaTareas.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -175,9 +176,10 @@ TFormRecibo::~TFormRecibo()
     qEnt.reset();
     qRem.reset();
     qAnt.reset();
-    for (auto *t : {&RPri, &tTar})
-        if (*t && (*t)->Active())
-            (*t)->Close();
+    if (RPri && RPri->Active())
+        RPri->Close();
+    if (Tareas)
+        Tareas->Cierra();
     if (DCnt)
         --DCnt->VentanasContables;
 }
@@ -231,8 +233,7 @@ void TFormRecibo::Construye()
     memo->setObjectName(QStringLiteral("DBMemoNota"));
     (new QVBoxLayout(notas))->addWidget(memo);
     ld->addWidget(notas, 1);
-    PanelTareas = ConstruyeTareas();
-    ld->addWidget(PanelTareas, 2);
+    ld->addWidget(ConstruyeTareas(), 2);
     // Narrow enough that the window fits the default size with the navigation bar open;
     // the splitter gives it more room.
     derecha->setMinimumWidth(180);
@@ -740,36 +741,6 @@ void TFormRecibo::ConstruyePrimas()
 
 QWidget *TFormRecibo::ConstruyeTareas()
 {
-    auto *g = new QGroupBox(QStringLiteral("&Tareas"));
-    g->setObjectName(QStringLiteral("PanelTareas"));
-    tTar = std::make_unique<db::Table>(Mas->database(), QStringLiteral("tblTarea"));
-    tTar->SetLockRecords(false);
-    tTar->SetIndexFieldNames(QStringLiteral("IDEnlace;ID;FechaHoraInicio"));
-    tTar->AddCalcField({QStringLiteral("UsuarioAsignado"), db::FieldType::String, 40});
-    tTar->AddCalcField({QStringLiteral("UsuarioPropietario"), db::FieldType::String, 40});
-    tTar->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 20});
-    tTar->OnCalcFields = [](db::Dataset &ds) {
-        auto usuario = [](int codigo) {
-            return LeeTexto(QStringLiteral("Usuario"), QStringLiteral("Codigo"), codigo,
-                            QStringLiteral("Nombre"));
-        };
-        campo(ds, "UsuarioAsignado").SetAsString(usuario(entero(ds, "IDUsuario1")));
-        campo(ds, "UsuarioPropietario").SetAsString(usuario(entero(ds, "IDUsuario")));
-        const QString e = texto(ds, "Estado");
-        campo(ds, "EstadoNombre")
-            .SetAsString(e == QLatin1String("P")   ? QStringLiteral("Pendiente")
-                         : e == QLatin1String("G") ? QStringLiteral("Gestionándose")
-                         : e == QLatin1String("T") ? QStringLiteral("Terminada")
-                                                   : QString());
-    };
-    auto *dsTar = new db::DataSource(tTar.get(), this);
-    DBGridTar = new ui::DBGrid(dsTar);
-    DBGridTar->setObjectName(QStringLiteral("DBGridTar"));
-    DBGridTar->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridTar->setColumns(
-        {{QStringLiteral("IDTarea"), QStringLiteral("Nº"), 50},
-         {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 110},
-         {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 200}});
     auto servicio = [this](const char *nombre, const char *texto, bool prompt) {
         const QString n = QString::fromLatin1(nombre);
         std::function<void()> efecto;
@@ -777,19 +748,15 @@ QWidget *TFormRecibo::ConstruyeTareas()
             efecto = [this, n, prompt] { Servicio(n, prompt, true); };
         return nuevaAccion(this, nombre, texto, 0, 0, efecto);
     };
-    auto *abrir = servicio("ActionTareaAbrir", "Abrir", false);
-    QList<QAction *> acciones{
-        servicio("ActionTareaNueva", "Nueva", true), abrir,
-        nuevaAccion(this, "ActionTareaEliminar", "Eliminar", 0, 0, [this] { EliminaTarea(); })};
-    QWidget *pagina = PestanaGrid(DBGridTar, acciones, abrir);
-    DBGridTar->setToolTip(kAyudaGrid);
-    DBGridTar->horizontalHeader()->setStretchLastSection(true);
-    auto *l = new QVBoxLayout(g);
-    l->setContentsMargins(2, 2, 2, 2);
-    l->addWidget(pagina);
-    for (const char *n : {"ActionTareaAbrir", "ActionTareaEliminar"})
-        findChild<ui::Action *>(QString::fromLatin1(n))->setStateEnabled(false);
-    return g;
+    Tareas =
+        new TListaTareas(Mas->database(), kEnlaceTarea, servicio("ActionTareaNueva", "Nueva", true),
+                         servicio("ActionTareaAbrir", "Abrir", false),
+                         [this](ui::DBGrid *g, const QList<QAction *> &a, ui::Action *ab) {
+                             return PestanaGrid(g, a, ab);
+                         });
+    Tareas->Rejilla->setToolTip(kAyudaGrid);
+    connect(Tareas->ActionEliminar, &QAction::triggered, this, [this] { Actualizar(); });
+    return Tareas;
 }
 
 void TFormRecibo::ConstruyeAcciones()
@@ -921,8 +888,8 @@ void TFormRecibo::CambioDeEstado()
           "ActionEmiteRecibo", "ActionSiniestros", "ActionHistorico", "ActionCobAnuComision"})
         if (auto *a = findChild<ui::Action *>(QString::fromLatin1(n)))
             a->setStateEnabled(!insertando);
-    if (PanelTareas)
-        PanelTareas->setVisible(!insertando);
+    if (Tareas)
+        Tareas->setVisible(!insertando);
     Habilita();
 }
 
@@ -1070,30 +1037,16 @@ void TFormRecibo::CierraListas()
     for (db::Query *q : {qEnt.get(), qRem.get(), qAnt.get()})
         if (q && q->Active())
             q->Close();
-    if (tTar && tTar->Active())
-        tTar->Close();
+    if (Tareas)
+        Tareas->Cierra();
     if (PageControlDet && TabSheetComision)
         PageControlDet->setCurrentWidget(TabSheetComision);
 }
 
 void TFormRecibo::CargaTareas()
 {
-    if (!tTar || !Mas->Active())
-        return;
-    const int codigo = Codigo();
-    ui::guarded(this, [&] {
-        const int actual = tTar->Active() && !tTar->IsEmpty() ? entero(*tTar, "IDTarea") : 0;
-        tTar->SetRange({kEnlaceTarea, codigo}, {kEnlaceTarea, codigo});
-        if (!tTar->Active())
-            tTar->Open();
-        campo(*tTar, "FechaHoraInicio").SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
-        if (actual != 0)
-            tTar->Locate(QStringLiteral("IDTarea"), actual);
-    });
-    const bool hay = tTar->Active() && !tTar->IsEmpty();
-    for (const char *n : {"ActionTareaAbrir", "ActionTareaEliminar"})
-        if (auto *a = findChild<ui::Action *>(QString::fromLatin1(n)))
-            a->setStateEnabled(hay);
+    if (Tareas && Mas->Active())
+        Tareas->Carga(Codigo());
 }
 
 int TFormRecibo::EntregaSeleccionada() const
@@ -1118,7 +1071,7 @@ int TFormRecibo::AnticipoSeleccionado() const
 
 int TFormRecibo::TareaSeleccionada() const
 {
-    return tTar && tTar->Active() && !tTar->IsEmpty() ? entero(*tTar, "IDTarea") : 0;
+    return Tareas ? Tareas->Seleccionada() : 0;
 }
 
 // ---- new, save and delete ------------------------------------------------------------------
@@ -1419,25 +1372,8 @@ void TFormRecibo::EliminaAnticipo()
 
 void TFormRecibo::EliminaTarea()
 {
-    if (!tTar->Active() || tTar->IsEmpty())
-        return;
-    const int id = entero(*tTar, "IDTarea");
-    const QString tarea = texto(*tTar, "Tarea");
-    if (entero(*tTar, "IDUsuario") != UsuarioActual) {
-        ui::error(
-            QStringLiteral("La tarea '") + tarea + QStringLiteral("' es propiedad del usuario '") +
-                texto(*tTar, "UsuarioPropietario") + QStringLiteral("' y no puede ser eliminada."),
-            this);
-        return;
-    }
-    if (!ui::confirm(QStringLiteral("Se va a eliminar la tarea '") + tarea +
-                         QStringLiteral("'. ¿Continuar?"),
-                     this))
-        return;
-    ui::guarded(this, [&] {
-        DApp->BorraRegistros(QStringLiteral("tblTarea"), QStringLiteral("IDTarea"), id);
-    });
-    Actualizar();
+    if (Tareas->Elimina())
+        Actualizar();
 }
 
 // ---- premium rows ---------------------------------------------------------------------------

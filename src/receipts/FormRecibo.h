@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class TFrameDBEditLU;
 class TFrameDBLookupComboBox;
+class TListaTareas;
 namespace db {
 class Database;
 }
@@ -97,11 +98,12 @@ public:
                            *FrameInspector = nullptr, *FrameProveedor = nullptr;
     TFrameDBEditLU *FrameTomador = nullptr;
     QWidget *TabSheetComision = nullptr, *TabSheetEntrega = nullptr, *TabSheetRemesa = nullptr,
-            *TabSheetAnticipo = nullptr, *TabSheetPrima = nullptr, *PanelTareas = nullptr;
+            *TabSheetAnticipo = nullptr, *TabSheetPrima = nullptr;
+    TListaTareas *Tareas = nullptr;
     QMenu *MenuAccesoDirecto = nullptr;
     ui::DBGrid *DBGridEnt = nullptr, *DBGridRem = nullptr, *DBGridAnt = nullptr,
-               *DBGridPri = nullptr, *DBGridTar = nullptr;
-    std::unique_ptr<db::Table> RPri, tTar;
+               *DBGridPri = nullptr;
+    std::unique_ptr<db::Table> RPri;
     std::unique_ptr<db::Query> qEnt, qRem, qAnt;
 
 protected:

@@ -20,6 +20,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBImage.h"
+#include "platform/ui/DBMemo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldLink.h"
@@ -1065,6 +1066,34 @@ ui::DBEdit *TFormRegistro::EditCabecera(const QString &campo, int digitos)
     return e;
 }
 
+ui::DBEdit *TFormRegistro::EditCampo(const QString &campo, QWidget *padre, int ancho)
+{
+    auto *e = new ui::DBEdit(dsMas, campo, padre);
+    e->setObjectName(QStringLiteral("DBEdit") + campo);
+    if (ancho > 0)
+        e->setMaximumWidth(ancho);
+    return e;
+}
+
+ui::DBMemo *TFormRegistro::MemoCampo(const QString &campo, QWidget *padre)
+{
+    auto *m = new ui::DBMemo(dsMas, campo, padre);
+    m->setObjectName(QStringLiteral("DBMemo") + campo);
+    return m;
+}
+
+TFrameDBLookupComboBox *TFormRegistro::ComboCampo(const QString &nombre, const QString &campo,
+                                                  const QString &rotulo, const QString &tabla,
+                                                  const QString &clave,
+                                                  const QStringList &camposTabla,
+                                                  const QStringList &columnas, QWidget *padre)
+{
+    auto *f = new TFrameDBLookupComboBox(padre);
+    f->setObjectName(nombre);
+    f->Configura(dsMas, tabla, campo, rotulo, clave, camposTabla, columnas);
+    return f;
+}
+
 void TFormRegistro::NifYCodigo(QGridLayout *g, const QString &campoNif, const QString &rotuloCodigo)
 {
     EditNif = EditCabecera(campoNif, 11);
@@ -1604,6 +1633,20 @@ QVariant AbreRegistroModal(int area, const QVariant &clave, const CreaRegistro &
 int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea)
 {
     return AbreRegistroModal(area, QVariant(codigo), crea).toInt();
+}
+
+bool EliminaRegistro(const QVariant &clave, const CreaRegistro &crea, QWidget *parent)
+{
+    std::unique_ptr<TFormRegistro> f(crea());
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    bool hallado = false;
+    if (!ui::guarded(parent, [&] {
+            f->Prepara(true);
+            hallado = f->AbreClave(clave);
+        }) ||
+        !hallado)
+        return false;
+    return f->Eliminar();
 }
 
 // ---- the registry of record openers ----------------------------------------------------

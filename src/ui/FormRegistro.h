@@ -37,6 +37,7 @@ class DBComboBox;
 class DBEdit;
 class DBGrid;
 class DBImage;
+class DBMemo;
 } // namespace ui
 
 // A related table of the delete guard: rows of tabla whose campo equals the record's code
@@ -196,7 +197,9 @@ public:
     bool AbreCodigo(int codigo) { return AbreClave(codigo); }
 
     // The file actions.
-    bool Guardar(); // the save pipeline; false when refused or failed
+    // The save pipeline; false when refused or failed. A window whose save may be written
+    // twice (once more without what failed) wraps it.
+    virtual bool Guardar();
     void Cancelar();
     bool Eliminar();   // the delete guard and the question, then the delete
     void Actualizar(); // refresh
@@ -292,6 +295,16 @@ protected:
     QGridLayout *RejillaCabecera(QWidget *imagen);
     // An edit of the header over the master's field, at least as wide as digitos digits.
     ui::DBEdit *EditCabecera(const QString &campo, int digitos = 0);
+    // Controls over the master's fields anywhere in the window, named after their field
+    // ("DBEditRiesgo", "DBMemoDes"); ancho > 0 caps an edit's width.
+    ui::DBEdit *EditCampo(const QString &campo, QWidget *padre, int ancho = 0);
+    ui::DBMemo *MemoCampo(const QString &campo, QWidget *padre);
+    // A lookup drop-down over a field: its name, caption, table and key, the fields read
+    // (the first names the order) and the list's columns.
+    TFrameDBLookupComboBox *ComboCampo(const QString &nombre, const QString &campo,
+                                       const QString &rotulo, const QString &tabla,
+                                       const QString &clave, const QStringList &camposTabla,
+                                       const QStringList &columnas, QWidget *padre);
     // The header's first row: the NIF (EditNif) and the record number (EditCodigo).
     void NifYCodigo(QGridLayout *g, const QString &campoNif, const QString &rotuloCodigo);
     // An address's street type, street and postal code on row fila of the header, the
@@ -387,6 +400,9 @@ int NuevoRegistroModal(int area, const CreaRegistro &crea,
 QVariant NuevoRegistroModalClave(int area, const CreaRegistro &crea,
                                  const std::function<void(TFormRegistro &)> &presets = {});
 int AbreRegistroModal(int area, int codigo, const CreaRegistro &crea);
+// Deletes a record under its window's rules (guard, questions, cascades) without showing the
+// window, as a list's "Eliminar" does; true when it was deleted.
+bool EliminaRegistro(const QVariant &clave, const CreaRegistro &crea, QWidget *parent = nullptr);
 QVariant AbreRegistroModal(int area, const QVariant &clave, const CreaRegistro &crea);
 
 // The four openers of one entity, registered once by its window's unit so that other

@@ -172,6 +172,17 @@ public:
                                                   const QString &Concepto, const QString &Cuenta,
                                                   Money Importe);
 
+    // A claim payment reclaimed from the insurer, or the provider when the insurer is 0
+    // ("SPS"): the party's claim sub-account debited, the paying account credited. The
+    // caller removes the payment's earlier entry first; nothing is posted for 0.
+    [[nodiscard]] bool ContabilizaPagoSiniestro(int Pago, int Compania, int Proveedor,
+                                                const QDate &Fecha, const QString &Cuenta,
+                                                const QString &Concepto, Money Importe);
+    // The same payment credited to the claim's sub-agent's claim sub-account instead.
+    [[nodiscard]] bool ContabilizaPagoSiniestroAbono(int Pago, int Compania, int Proveedor,
+                                                     int SubAgente, const QDate &Fecha,
+                                                     const QString &Concepto, Money Importe);
+
     // What the postings share, for the posting kinds written in other files.
 
     // Opens the unit of work when none is open.

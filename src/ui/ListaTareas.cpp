@@ -1,0 +1,125 @@
+#include "ui/ListaTareas.h"
+
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/Registros.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "ui/CamposRegistro.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace campos;
+
+} // namespace
+
+TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui::Action *abrir,
+                           const ConstructorPagina &pagina, QWidget *parent)
+    : QGroupBox(QStringLiteral("&Tareas"), parent), ActionAbrir(abrir), m_enlace(enlace)
+{
+    setObjectName(QStringLiteral("PanelTareas"));
+    Tabla = std::make_unique<db::Table>(base, QStringLiteral("tblTarea"));
+    Tabla->SetLockRecords(false);
+    Tabla->SetIndexFieldNames(QStringLiteral("IDEnlace;ID;FechaHoraInicio"));
+    Tabla->AddCalcField({QStringLiteral("UsuarioAsignado"), db::FieldType::String, 40});
+    Tabla->AddCalcField({QStringLiteral("UsuarioPropietario"), db::FieldType::String, 40});
+    Tabla->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});
+    Tabla->OnCalcFields = [](db::Dataset &ds) {
+        auto usuario = [](int codigo) {
+            return LeeTexto(QStringLiteral("Usuario"), QStringLiteral("Codigo"), codigo,
+                            QStringLiteral("Nombre"));
+        };
+        ds.FieldByName(QStringLiteral("UsuarioAsignado"))
+            .SetAsString(usuario(entero(ds, "IDUsuario1")));
+        ds.FieldByName(QStringLiteral("UsuarioPropietario"))
+            .SetAsString(usuario(entero(ds, "IDUsuario")));
+        const QString e = texto(ds, "Estado");
+        ds.FieldByName(QStringLiteral("EstadoNombre"))
+            .SetAsString(e == QLatin1String("P")   ? QStringLiteral("Pendiente")
+                         : e == QLatin1String("G") ? QStringLiteral("Gestionándose")
+                         : e == QLatin1String("T") ? QStringLiteral("Terminada")
+                                                   : QString());
+    };
+    auto *fuente = new db::DataSource(Tabla.get(), this);
+    Rejilla = new ui::DBGrid(fuente);
+    Rejilla->setObjectName(QStringLiteral("DBGridTar"));
+    Rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Rejilla->setColumns(
+        {{QStringLiteral("IDTarea"), QStringLiteral("Nº"), 50},
+         {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 120},
+         {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 200}});
+    ActionEliminar = new ui::Action(QStringLiteral("Eliminar"), this);
+    ActionEliminar->setObjectName(QStringLiteral("ActionTareaEliminar"));
+    connect(ActionEliminar, &QAction::triggered, this, [this] { Elimina(); });
+    QWidget *p = pagina(Rejilla, {nueva, abrir, ActionEliminar}, abrir);
+    Rejilla->horizontalHeader()->setStretchLastSection(true);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(p);
+    ActionAbrir->setStateEnabled(false);
+    ActionEliminar->setStateEnabled(false);
+}
+
+TListaTareas::~TListaTareas()
+{
+    Cierra();
+}
+
+void TListaTareas::Carga(int id)
+{
+    ui::guarded(this, [&] {
+        const int actual = Seleccionada();
+        Tabla->SetRange({m_enlace, id}, {m_enlace, id});
+        if (!Tabla->Active())
+            Tabla->Open();
+        else
+            Tabla->Refresh();
+        Tabla->FieldByName(QStringLiteral("FechaHoraInicio"))
+            .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+        if (actual != 0)
+            Tabla->Locate(QStringLiteral("IDTarea"), actual);
+    });
+    const bool hay = Seleccionada() != 0;
+    ActionAbrir->setStateEnabled(hay);
+    ActionEliminar->setStateEnabled(hay);
+}
+
+void TListaTareas::Cierra()
+{
+    if (Tabla && Tabla->Active())
+        Tabla->Close();
+}
+
+int TListaTareas::Seleccionada() const
+{
+    return Tabla->Active() && !Tabla->IsEmpty() ? entero(*Tabla, "IDTarea") : 0;
+}
+
+bool TListaTareas::Elimina()
+{
+    const int id = Seleccionada();
+    if (id == 0)
+        return false;
+    const QString tarea = texto(*Tabla, "Tarea");
+    if (entero(*Tabla, "IDUsuario") != UsuarioActual) {
+        ui::error(
+            QStringLiteral("La tarea '") + tarea + QStringLiteral("' es propiedad del usuario '") +
+                texto(*Tabla, "UsuarioPropietario") + QStringLiteral("' y no puede ser eliminada."),
+            this);
+        return false;
+    }
+    if (!ui::confirm(QStringLiteral("Se va a eliminar la tarea '") + tarea +
+                         QStringLiteral("'. ¿Continuar?"),
+                     this))
+        return false;
+    return ui::guarded(this, [&] {
+        DApp->BorraRegistros(QStringLiteral("tblTarea"), QStringLiteral("IDTarea"), id);
+    });
+}

@@ -1,0 +1,103 @@
+// The opposing party of a claim: its composed names, the save refusal, the copy of the
+// policyholder into the driver, its presentation by kind, and the delete guard shared with
+// the claim's tab.
+
+#include "FixtureSiniestros.h"
+
+#include "claims/FormSiniestroContrario.h"
+#include "platform/ui/DBEdit.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::espera;
+
+class FormSiniestroContrarioTest : public test::SiniestrosFixture
+{
+};
+
+TEST_P(FormSiniestroContrarioTest, NombresCompuestosYDatoMinimo)
+{
+    EXPECT_EQ(TFormSiniestroContrario::NombreCompleto("Ruiz Gil", "Eva"), "Ruiz Gil, Eva");
+    EXPECT_EQ(TFormSiniestroContrario::NombreCompleto("Ruiz Gil", ""), "Ruiz Gil");
+    const int s = siniestro(polA);
+    modales.push_back([this](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormSiniestroContrario *>();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->windowTitle(), "Contrario (Nuevo)");
+        EXPECT_FALSE(f->GroupConductor->isHidden());
+        // Nothing to tell it by: refused.
+        EXPECT_FALSE(f->Guardar());
+        EXPECT_EQ(ultimo(), "Debe introducir alguno de estos datos: Tomador (nombre, apellidos) "
+                            "contrario, riesgo contrario o nº póliza contrario.");
+        f->Mas->FieldByName("NomTom").SetAsString("Eva");
+        f->Mas->FieldByName("ApeTom").SetAsString("Ruiz Gil");
+        f->Mas->FieldByName("NifTom").SetAsString("11111111H");
+        f->Mas->FieldByName("DirTom").SetAsString("Luna 3");
+        // Entering the driver's group of a new motor party copies the policyholder once.
+        f->CopiaTomadorAConductor();
+        EXPECT_EQ(f->Mas->FieldByName("ApeCond").AsString(), "Ruiz Gil");
+        EXPECT_EQ(f->Mas->FieldByName("DirCond").AsString(), "Luna 3");
+        f->Mas->FieldByName("NifCond").SetAsString("22222222J");
+        f->Mas->FieldByName("NomTom").SetAsString("Ana");
+        f->CopiaTomadorAConductor();
+        EXPECT_EQ(f->Mas->FieldByName("NomCond").AsString(), "Eva");
+        EXPECT_TRUE(f->Guardar());
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Contrario Ruiz Gil, Ana - Siniestro Nº%1")
+                                        .arg(f->Mas->FieldByName("Siniestro").AsInteger()));
+        dlg.reject();
+    });
+    const int c = NuevoSiniestroContrario(s);
+    ASSERT_GT(c, 0);
+    EXPECT_EQ(lee("SinCon", c, "Tomador").toString(), "Ruiz Gil, Ana");
+    EXPECT_EQ(lee("SinCon", c, "Conductor").toString(), "Ruiz Gil, Eva");
+    EXPECT_EQ(lee("SinCon", c, "Siniestro").toInt(), s);
+}
+
+TEST_P(FormSiniestroContrarioTest, OtrosRamosSinConductor)
+{
+    const int s = siniestro(polD);
+    const qint64 c = d->inserta("SinCon", {{"Siniestro", s}, {"Riesgo", "Vivienda vecina"}});
+    modales.push_back([](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormSiniestroContrario *>();
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->GroupConductor->isHidden());
+        EXPECT_EQ(f->LabelTaller->text(), "Empresa de servicios");
+        EXPECT_EQ(f->LabelMatRef->text(), "Referencia");
+        dlg.reject();
+    });
+    EXPECT_EQ(AbreSiniestroContrario(int(c)), int(c));
+    EXPECT_EQ(AbreSiniestroContrario(999), 999);
+    EXPECT_EQ(ultimo(), "Contrario no existe");
+}
+
+TEST_P(FormSiniestroContrarioTest, LaPestanaEliminaConLasReglasDeLaVentana)
+{
+    const int s = siniestro(polA);
+    const qint64 c = d->inserta("SinCon", {{"Siniestro", s}, {"Tomador", "RUIZ, EVA"}});
+    test::comunicado(1, "SinCon", int(c));
+    TFormSiniestro *f = abre(s);
+    ASSERT_TRUE(f);
+    f->PageControlDet->setCurrentWidget(f->TabSheetContrarios);
+    ASSERT_EQ(f->ContrarioSeleccionado(), int(c));
+    f->ContrarioEliminar();
+    EXPECT_EQ(ultimo(), "Operación cancelada. El contrario seleccionado está relacionado con "
+                        "registros en:\r\r\t· Registro de comunicados.\r\rPara eliminar el "
+                        "registro seleccionado, tendrá que eliminar primero los registros "
+                        "relacionados.");
+    DApp->Base().exec("DELETE FROM RegCom");
+    respuestas = {ui::Yes, ui::Yes};
+    mensajes.clear();
+    f->ContrarioEliminar();
+    EXPECT_EQ(textos(),
+              (QStringList{"¿Eliminar contrario?", "¿Está seguro?", "Contrario eliminado."}));
+    EXPECT_EQ(DApp->CuentaRegistros("SinCon", "Codigo", c), 0);
+    EXPECT_EQ(f->PageControlDet->tabText(2), "&3 Contrarios (0)");
+}
+
+TRAMONTA_APP_TEST_SUITE(FormSiniestroContrarioTest);
+
+} // namespace
