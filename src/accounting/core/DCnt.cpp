@@ -1,4 +1,5 @@
 #include "DCnt.h"
+#include "Numeracion.h"
 
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
@@ -75,14 +76,26 @@ QString &TCuentasContables::Campo(int i)
 // ---------------------------------------------------------------------------------------
 // Numbering
 
-void TDCnt::bloqueaNumeracion()
+void BloqueaNumeracion(db::Database &db, int empresa)
 {
     // SQLite: the write transaction (BEGIN IMMEDIATE) already keeps other writers out.
     // PostgreSQL: the set's own row, locked until the unit ends, orders the units that number
     // entries in this set; units of other sets and the server's statistics job go on.
-    if (m_base->dialect() == db::Dialect::PostgreSQL && m_base->inTransaction())
-        m_base->select(QStringLiteral("SELECT Codigo FROM Empresa WHERE Codigo = :e FOR UPDATE"),
-                       {{QStringLiteral(":e"), CodigoActivo}});
+    if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
+        db.select(QStringLiteral("SELECT Codigo FROM Empresa WHERE Codigo = :e FOR UPDATE"),
+                  {{QStringLiteral(":e"), empresa}});
+}
+
+int SiguienteNumeroAsiento(db::Database &db, int empresa)
+{
+    BloqueaNumeracion(db, empresa);
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
+    return !v.isValid() || v.isNull() ? 2 : qMax(v.toInt() + 1, 2);
+}
+
+void TDCnt::bloqueaNumeracion()
+{
+    BloqueaNumeracion(*m_base, CodigoActivo);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "accounting/core/FormAsiPredefinido.h"
 #include "accounting/core/FormSubCuenta.h"
 #include "accounting/core/ImprimirContable.h"
+#include "accounting/core/Numeracion.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
@@ -258,7 +259,8 @@ void TFormAsiento::antesDeGuardarCabecera(db::Dataset &ds)
         throw db::Error(QStringLiteral("Asiento descuadrado."));
     // Number 1 is left for the opening entry; a typed number stays.
     if (ds.FieldByName(c("Asiento")).AsInteger() <= 0)
-        ds.FieldByName(c("Asiento")).SetAsInteger(SiguienteNumeroAsiento(m_libros));
+        ds.FieldByName(c("Asiento"))
+            .SetAsInteger(SiguienteNumeroAsiento(m_libros, DCnt ? DCnt->CodigoActivo : 0));
 }
 
 void TFormAsiento::guardaCabeceraNueva()
