@@ -73,10 +73,13 @@ public:
     void toma(const QString &tabla, const QVector<int> &codigos)
     {
         QStringList claves;
+        QSet<int> vistos;
         for (int c : codigos) {
             const QString k = QString::number(c);
-            if (!m_tomados.count({tabla, k}) && !claves.contains(k))
+            if (!m_tomados.count({tabla, k}) && !vistos.contains(c)) {
+                vistos.insert(c);
                 claves << k;
+            }
         }
         const QStringList libres = db::lockRecords(m_b, tabla, claves);
         for (const QString &k : claves)

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -2317,20 +2319,11 @@ Connection *lockConnection(const Database &db, const QString &table, QString *na
     return nullptr;
 }
 
-// Runs f inside one transaction of the SQLite lock list: one commit for a page.
-template <class F> void inLockTransaction(Connection &c, F f)
+// Keys as one JSON array of strings, for SQLite's json_each: a page of keys in one statement.
+QString jsonKeys(const QStringList &keys)
 {
-    c.lrun(QStringLiteral("BEGIN IMMEDIATE"), {});
-    try {
-        f();
-        c.lrun(QStringLiteral("COMMIT"), {});
-    } catch (...) {
-        try {
-            c.lrun(QStringLiteral("ROLLBACK"), {});
-        } catch (...) {
-        }
-        throw;
-    }
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -2352,23 +2345,16 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
             toTake << k;
     }
     if (!toTake.isEmpty() && c.sqlite()) {
-        inLockTransaction(c, [&] {
-            // One statement prepared for the page, run per key.
-            QSqlQuery q(c.ldb);
-            if (!q.prepare(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
-                                          "usuario) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")))
-                c.raise(q.lastError(), q.lastQuery());
-            for (const QString &k : toTake) {
-                q.bindValue(0, t);
-                q.bindValue(1, k);
-                q.bindValue(2, c.sessionId);
-                q.bindValue(3, c.user);
-                if (!q.exec())
-                    c.raise(q.lastError(), q.lastQuery());
-                if (q.numRowsAffected() > 0)
-                    taken.insert(k);
-            }
-        });
+        // The page's keys in one statement: one JSON array of them, the ones taken answered.
+        QSqlQuery q = c.lrun(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
+                                            "usuario) SELECT :t, value, :s, :u FROM json_each(:ks) "
+                                            "WHERE true ON CONFLICT DO NOTHING RETURNING clave"),
+                             {{QStringLiteral(":t"), t},
+                              {QStringLiteral(":s"), c.sessionId},
+                              {QStringLiteral(":u"), c.user},
+                              {QStringLiteral(":ks"), jsonKeys(toTake)}});
+        while (q.next())
+            taken.insert(q.value(0).toString());
     } else if (!toTake.isEmpty()) {
         QSqlQuery q =
             c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
@@ -2408,25 +2394,20 @@ void unlockRecords(Database &db, const QString &table, const QStringList &keys)
         return;
     }
     QVector<QVariant> held;
+    QStringList heldKeys;
     for (const QString &k : keys)
-        if (c.held.erase({t, k}))
+        if (c.held.erase({t, k})) {
             held << k;
+            heldKeys << k;
+        }
     if (held.isEmpty())
         return;
     if (c.sqlite()) {
-        inLockTransaction(c, [&] {
-            QSqlQuery q(c.ldb);
-            if (!q.prepare(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = ? AND "
-                                          "clave = ? AND sesion = ?")))
-                c.raise(q.lastError(), q.lastQuery());
-            for (const QVariant &k : held) {
-                q.bindValue(0, t);
-                q.bindValue(1, k);
-                q.bindValue(2, c.sessionId);
-                if (!q.exec())
-                    c.raise(q.lastError(), q.lastQuery());
-            }
-        });
+        c.lrun(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
+                              "clave IN (SELECT value FROM json_each(:ks))"),
+               {{QStringLiteral(":t"), t},
+                {QStringLiteral(":s"), c.sessionId},
+                {QStringLiteral(":ks"), jsonKeys(heldKeys)}});
         return;
     }
     c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
