@@ -270,7 +270,7 @@ qint64 ficheroCrudo19(db::Database &b, int remesa, const QString &ruta)
         return -1;
     const auto campo = [](const QString &t, int ancho) { return RellenaDerecha(t, ancho); };
     const auto euros = [](const QVariant &v) { return QString::number(v.toDouble(), 'f', 2); };
-    const QString pre = QStringLiteral("B12345678000") + QString(12, QLatin1Char(' '));
+    const QString pre = QStringLiteral("B12345674000") + QString(12, QLatin1Char(' '));
     QByteArray datos;
     qint64 suma = 0;
     const auto linea = [&](const QString &l) { datos += campo(l, 162).toLatin1() + "\r\n"; };
@@ -395,7 +395,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int n = filas();
-    NifMediador = QStringLiteral("B12345678");
+    NifMediador = QStringLiteral("B12345674");
     NombreTitular = QStringLiteral("Correduría Prueba S.L.");
     NombreComercial = QStringLiteral("Seguros Prueba");
     QTemporaryDir dir;
