@@ -1,5 +1,6 @@
 #include "accounting/books/FormConVencimiento.h"
 
+#include "accounting/books/FiltrosContables.h"
 #include "accounting/books/FormFactura.h"
 #include "accounting/books/InformesFactura.h"
 #include "accounting/core/AsientoFactura.h"
@@ -146,27 +147,11 @@ TFormConVtoSeleccion::TFormConVtoSeleccion(db::Database &libros, const TSeleccio
     };
     EditFechaDesde = fecha(s.fechaDesde);
     EditFechaHasta = fecha(s.fechaHasta);
-    // The chart's sub-accounts, code and title; treasury: group 57.
-    const db::ResultSet cuentas = libros.select(
-        QStringLiteral("SELECT Cuenta, Titulo FROM Cuenta WHERE Aux = 1 ORDER BY Cuenta"));
-    auto combo = [&](const QString &valor, bool tesoreria) {
-        auto *cb = new QComboBox;
-        cb->setEditable(true);
-        cb->addItem(QString(), QString());
-        for (const auto &r : cuentas.rows) {
-            const QString cta = r.value(0).toString();
-            if (tesoreria && !cta.startsWith(QLatin1String("57")))
-                continue;
-            cb->addItem(cta + QStringLiteral("  ") + r.value(1).toString(), cta);
-        }
-        const int i = cb->findData(valor);
-        cb->setCurrentIndex(i >= 0 ? i : 0);
-        return cb;
-    };
-    ComboCuentaDesde = combo(s.cuentaDesde, false);
-    ComboCuentaHasta = combo(s.cuentaHasta, false);
-    ComboTesoDesde = combo(s.tesoDesde, true);
-    ComboTesoHasta = combo(s.tesoHasta, true);
+    // Treasury: the sub-accounts of group 57.
+    ComboCuentaDesde = ComboSubcuentas(libros, s.cuentaDesde);
+    ComboCuentaHasta = ComboSubcuentas(libros, s.cuentaHasta);
+    ComboTesoDesde = ComboSubcuentas(libros, s.tesoDesde, QStringLiteral("57"));
+    ComboTesoHasta = ComboSubcuentas(libros, s.tesoHasta, QStringLiteral("57"));
     ComboCobrosPagos = new QComboBox;
     ComboCobrosPagos->addItems(
         {QStringLiteral("Cobros"), QStringLiteral("Pagos"), QStringLiteral("Todos")});
@@ -199,19 +184,13 @@ TFormConVtoSeleccion::TFormConVtoSeleccion(db::Database &libros, const TSeleccio
 
 TSeleccionVto TFormConVtoSeleccion::Seleccion() const
 {
-    auto cuenta = [](QComboBox *cb) {
-        const QString d = cb->currentData().toString();
-        if (!d.isEmpty() && cb->currentText().startsWith(d))
-            return d;
-        return cb->currentText().section(QLatin1Char(' '), 0, 0).trimmed();
-    };
     TSeleccionVto s;
     s.fechaDesde = EditFechaDesde->text();
     s.fechaHasta = EditFechaHasta->text();
-    s.cuentaDesde = cuenta(ComboCuentaDesde);
-    s.cuentaHasta = cuenta(ComboCuentaHasta);
-    s.tesoDesde = cuenta(ComboTesoDesde);
-    s.tesoHasta = cuenta(ComboTesoHasta);
+    s.cuentaDesde = CuentaElegida(ComboCuentaDesde);
+    s.cuentaHasta = CuentaElegida(ComboCuentaHasta);
+    s.tesoDesde = CuentaElegida(ComboTesoDesde);
+    s.tesoHasta = CuentaElegida(ComboTesoHasta);
     s.cobrosPagos = ComboCobrosPagos->currentIndex();
     s.contabilizados = CheckContabilizados->isChecked();
     return s;

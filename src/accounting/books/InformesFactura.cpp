@@ -376,7 +376,7 @@ TQRLibFactura::TQRLibFactura(db::Database &libros, bool emitidas, const QString 
     setDataSet(&m_fac);
 
     report::Band &t =
-        CabeceraInformeContable(*this, 24, QStringLiteral("Facturas recibidas y emitidas"));
+        CabeceraInformeContable(*this, 24, QStringLiteral("Facturas recibidas y emitidas"), 50, 90);
     const struct
     {
         double x, w;
@@ -509,8 +509,9 @@ TQROpeTercero::TQROpeTercero(db::Database &libros, bool ventas, const QString &f
     Total = MonedaAEuros(total);
     setDataSet(&m_ter);
     report::Band &t = CabeceraInformeContable(
-        *this, 32, QStringLiteral("Operaciones con terceros"), 70, 50,
-        QStringLiteral("Fecha: ") + fechaDesde + QStringLiteral("-") + fechaHasta);
+        *this, 32, QStringLiteral("Operaciones con terceros"), 50, 90,
+        QStringLiteral("Fecha: ") + fechaDesde + QStringLiteral("-") + fechaHasta,
+        QStringLiteral("QRLabelFecha"));
     const struct
     {
         double x, w;
