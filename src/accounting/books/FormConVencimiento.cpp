@@ -305,24 +305,7 @@ void TFormConVencimiento::muestraCuenta()
 
 void TFormConVencimiento::CalculaTotales()
 {
-    m_pagar = m_cobrar = Money();
-    if (m_vto->Active()) {
-        // Summed in the working currency, as shown.
-        Money pagar, cobrar;
-        const db::Field &cp = m_vto->FieldByName(c("CP"));
-        const db::Field &imp = m_vto->FieldByName(c("Importe"));
-        while (m_vto->CanFetchMore(true))
-            m_vto->FetchMore(true);
-        for (int i = 0; i < m_vto->DisplayRowCount(); ++i) {
-            const Money m = EurosAMoneda(Money::fromDouble(m_vto->ValueAt(i, imp).toDouble()));
-            if (m_vto->ValueAt(i, cp).toString() == QLatin1String("C"))
-                cobrar += m;
-            else
-                pagar += m;
-        }
-        m_pagar = MonedaAEuros(pagar);
-        m_cobrar = MonedaAEuros(cobrar);
-    }
+    SumaPorClase(*m_vto, c("Importe"), c("CP"), c("C"), &m_cobrar, &m_pagar);
     if (LabelPagar) {
         LabelPagar->setText(FormateaImporte(m_pagar));
         LabelCobrar->setText(FormateaImporte(m_cobrar));
