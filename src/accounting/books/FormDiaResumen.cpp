@@ -18,6 +18,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
 
 #include <QCheckBox>
@@ -39,14 +40,6 @@ constexpr int kArea = 84;
 QString c(const char *s)
 {
     return QString::fromLatin1(s);
-}
-
-db::Database &privada()
-{
-    db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP"));
-    if (!tmp)
-        throw db::Error(QStringLiteral("No hay carpeta privada."));
-    return *tmp;
 }
 
 // A drop-down of departments or projects: 0 first, then "code  name".
@@ -247,13 +240,12 @@ TQRDiaRes::TQRDiaRes(db::Database &tmp, const TSeleccionDiaRes &s)
 // ---- window -----------------------------------------------------------------------------
 
 TFormDiaResumen::TFormDiaResumen(QWidget *owner)
-    : QWidget(owner), m_libros(*db::Database::byName(QStringLiteral("DBEMP"))), m_tmp(privada())
+    : QWidget(owner), m_libros(*db::Database::byName(QStringLiteral("DBEMP"))), m_tmp(BasePrivada())
 {
     setObjectName(QStringLiteral("FormDiaResumen"));
     setWindowTitle(QStringLiteral("Diario resumen"));
     setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_tmp.tableExists(c("DiaRes")))
-        m_tmp.createTable(*db::Catalog::instance().find(c("DiaRes")));
+    AseguraTablaPrivada(m_tmp, c("DiaRes"));
     m_tmp.exec(QStringLiteral("DELETE FROM DiaRes"));
     m_res = std::make_unique<db::Table>(&m_tmp, c("DiaRes"));
     m_res->SetIndexFieldNames(c("Grupo;DH;Cuenta"));
@@ -310,12 +302,7 @@ TFormDiaResumen::TFormDiaResumen(QWidget *owner)
             [this] { ui::guarded(this, [this] { Imprimir(); }); });
     connect(BotonAyuda, &QPushButton::clicked, this,
             [this] { AbreAyuda(this, QStringLiteral("90600")); });
-    connect(BotonCerrar, &QPushButton::clicked, this, [this] {
-        if (QWidget *p = parentWidget(); p && p->inherits("QMdiSubWindow"))
-            p->close();
-        else
-            close();
-    });
+    connect(BotonCerrar, &QPushButton::clicked, this, [this] { ui::closeForm(this); });
     if (DCnt)
         ++DCnt->VentanasContables;
     muestraTotales();

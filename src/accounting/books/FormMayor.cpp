@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
 #include "ui/FormImprimir.h"
 
@@ -42,20 +43,6 @@ constexpr int kArea = 83;
 QString c(const char *s)
 {
     return QString::fromLatin1(s);
-}
-
-db::Database &privada()
-{
-    db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP"));
-    if (!tmp)
-        throw db::Error(QStringLiteral("No hay carpeta privada."));
-    return *tmp;
-}
-
-void aseguraTabla(db::Database &tmp, const QString &nombre)
-{
-    if (!tmp.tableExists(nombre))
-        tmp.createTable(*db::Catalog::instance().find(nombre));
 }
 
 // An amount with three decimals in the other currency, as the ledger prints it under each.
@@ -180,12 +167,12 @@ TQRMay::TQRMay(db::Database &libros, const TSeleccionMayor &s)
 // ---- window -----------------------------------------------------------------------------
 
 TFormMayor::TFormMayor(QWidget *owner)
-    : QWidget(owner), m_libros(*db::Database::byName(QStringLiteral("DBEMP"))), m_tmp(privada())
+    : QWidget(owner), m_libros(*db::Database::byName(QStringLiteral("DBEMP"))), m_tmp(BasePrivada())
 {
     setObjectName(QStringLiteral("FormMayor"));
     setWindowTitle(QStringLiteral("Listado mayor"));
     setAttribute(Qt::WA_DeleteOnClose);
-    aseguraTabla(m_tmp, c("MayExt"));
+    AseguraTablaPrivada(m_tmp, c("MayExt"));
     m_tmp.exec(QStringLiteral("DELETE FROM MayExt"));
     m_cta = std::make_unique<db::Query>(&m_libros);
     m_cta->SetLockRecords(false);
@@ -251,12 +238,7 @@ TFormMayor::TFormMayor(QWidget *owner)
     con(BitBtnEnviar, [this] { Enviar(); });
     con(BitBtnAsiento, [this] { IrAsiento(); });
     con(BitBtnFactura, [this] { IrFactura(); });
-    connect(BitBtnCerrar, &QPushButton::clicked, this, [this] {
-        if (QWidget *p = parentWidget(); p && p->inherits("QMdiSubWindow"))
-            p->close();
-        else
-            close();
-    });
+    connect(BitBtnCerrar, &QPushButton::clicked, this, [this] { ui::closeForm(this); });
     connect(m_dsExt, &db::DataSource::dataChanged, this, [this] { habilita(); });
     if (DCnt)
         ++DCnt->VentanasContables;

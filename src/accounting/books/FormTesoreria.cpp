@@ -2,6 +2,7 @@
 
 #include "accounting/books/CntEnviar.h"
 #include "accounting/books/FiltrosContables.h"
+#include "accounting/books/Mayor.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/FormAsiento.h"
 #include "accounting/core/ImprimirContable.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
 
 #include <QCheckBox>
@@ -86,20 +88,6 @@ const db::CatalogRegistration regTesAsi([] {
     t.key({"Codigo"});
     return t;
 });
-
-db::Database &privada()
-{
-    db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP"));
-    if (!tmp)
-        throw db::Error(QStringLiteral("No hay carpeta privada."));
-    return *tmp;
-}
-
-void aseguraTabla(db::Database &tmp, const QString &nombre)
-{
-    if (!tmp.tableExists(nombre))
-        tmp.createTable(*db::Catalog::instance().find(nombre));
-}
 
 QString fecha(const QDate &d)
 {
@@ -165,7 +153,7 @@ TTotalesTesoreria CargaTesoreria(db::Database &a, db::Database *b, db::Database 
     carga(a, true);
     if (b)
         carga(*b, false);
-    aseguraTabla(tmp, c("tesore"));
+    AseguraTablaPrivada(tmp, c("tesore"));
     db::Transaction t(tmp);
     tmp.exec(QStringLiteral("DELETE FROM tesore"));
     for (const QVariantList &f : filas) {
@@ -239,10 +227,10 @@ QDate TFormTesSeleccion::Hasta() const
 
 TFormTesAsiento::TFormTesAsiento(db::Database &a, db::Database *b, const QString &tesoreria,
                                  QWidget *owner)
-    : QDialog(owner), m_a(a), m_b(b), m_tmp(privada()), m_tesoreria(tesoreria)
+    : QDialog(owner), m_a(a), m_b(b), m_tmp(BasePrivada()), m_tesoreria(tesoreria)
 {
     setWindowTitle(QStringLiteral("Tesorería"));
-    aseguraTabla(m_tmp, c("TesAsi"));
+    AseguraTablaPrivada(m_tmp, c("TesAsi"));
     m_tmp.exec(QStringLiteral("DELETE FROM TesAsi"));
     m_buf = std::make_unique<db::Table>(&m_tmp, c("TesAsi"));
     m_buf->SetLockRecords(false);
@@ -410,7 +398,7 @@ TQRTes::TQRTes(db::Database &tmp, const QString &seleccion, const QStringList &t
 // ---- window -----------------------------------------------------------------------------
 
 TFormTesoreria::TFormTesoreria(QWidget *owner)
-    : QWidget(owner), m_a(*db::Database::byName(QStringLiteral("DBEMP"))), m_tmp(privada())
+    : QWidget(owner), m_a(*db::Database::byName(QStringLiteral("DBEMP"))), m_tmp(BasePrivada())
 {
     setObjectName(QStringLiteral("FormTesoreria"));
     setWindowTitle(QStringLiteral("Tesorería"));
@@ -423,7 +411,7 @@ TFormTesoreria::TFormTesoreria(QWidget *owner)
         m_b = std::make_unique<db::Database>(QStringLiteral("DBTESB"));
         m_b->open(UbicacionEjercicio(seg->location(), EjercicioActual, true));
     }
-    aseguraTabla(m_tmp, c("tesore"));
+    AseguraTablaPrivada(m_tmp, c("tesore"));
     m_tmp.exec(QStringLiteral("DELETE FROM tesore"));
     m_tes = std::make_unique<db::Table>(&m_tmp, c("tesore"));
     m_tes->SetIndexFieldNames(c("Fecha;Codigo"));
@@ -468,12 +456,7 @@ TFormTesoreria::TFormTesoreria(QWidget *owner)
         connect(b, &QPushButton::clicked, this, [this, f] { ui::guarded(this, f); });
         return b;
     };
-    boton("&Cerrar", "", [this] {
-        if (QWidget *p = parentWidget(); p && p->inherits("QMdiSubWindow"))
-            p->close();
-        else
-            close();
-    });
+    boton("&Cerrar", "", [this] { ui::closeForm(this); });
     boton("E&xtr.", "Extracto", [this] { Extracto(); });
     boton("&Nuev.", "", [this] { Nuevo(); });
     boton("&Mod.", "Modificar", [this] { Modificar(); });
@@ -509,12 +492,7 @@ void TFormTesoreria::showEvent(QShowEvent *e)
     m_mostrada = true;
     if (DatosEjercicio.LibrosB) {
         ui::info(QStringLiteral("Opción disponible desde ejercicio en <A>"), this);
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget *p = parentWidget(); p && p->inherits("QMdiSubWindow"))
-                p->close();
-            else
-                close();
-        });
+        QTimer::singleShot(0, this, [this] { ui::closeForm(this); });
         return;
     }
     ui::guarded(this, [this] { Carga(); });

@@ -62,14 +62,6 @@ QDate fechaDe(const QString &texto)
     return sys::parseDate(texto.trimmed(), &d) ? d : QDate();
 }
 
-report::Band &pieFecha(report::Report &r, double alto)
-{
-    report::Band &pf = r.addBand(report::BandType::PageFooter, alto, c("PageFooterBand"));
-    pf.hline(0, 0.5, 190);
-    pf.sysData(0, 1, 50, 5, report::SysDataKind::DateTime);
-    return pf;
-}
-
 } // namespace
 
 // ---- invoice data -----------------------------------------------------------------------
@@ -259,7 +251,7 @@ TQRFacLis::TQRFacLis(db::Database &libros, const QString &filtro, const QString 
     d.field(120, 5.5, 20, 5, c("CtaTit")).italic().size(6);
     d.field(140, 5.5, 24, 5, c("Contra")).italic().right().size(7);
     d.field(164, 5.5, 26, 5, c("Total")).right();
-    report::Band &pf = pieFecha(*this, 8);
+    report::Band &pf = PieInformeContable(*this, 8);
     pf.label(52, 1, 45, 5,
              k.desde.isEmpty() && k.hasta.isEmpty()
                  ? QString()
@@ -327,7 +319,7 @@ TQRConVtoLis::TQRConVtoLis(db::Database &libros, const QString &filtro, const QS
     s.label(160, 1, 30, 5, importe(Pagos)).right();
     s.label(120, 6, 40, 5, QStringLiteral("Cobros")).bold();
     s.label(160, 6, 30, 5, importe(Cobros)).right();
-    report::Band &pf = pieFecha(*this, 8);
+    report::Band &pf = PieInformeContable(*this, 8);
     pf.label(52, 1, 138, 5, leyenda);
 }
 
@@ -435,7 +427,7 @@ TQRLibFactura::TQRLibFactura(db::Database &libros, bool emitidas, const QString 
     s.label(60, y + 1, 40, 5, importe(bases)).right().bold();
     s.label(118, y + 1, 32, 5, importe(cuotas)).right().bold();
     s.label(155, y + 1, 35, 5, importe(bases + cuotas)).right().bold();
-    report::Band &pf = pieFecha(*this, 8);
+    report::Band &pf = PieInformeContable(*this, 8);
     pf.label(52, 1, 100, 5,
              QStringLiteral("Fecha: ") + fechaDesde + QStringLiteral("-") + fechaHasta);
 }
@@ -557,10 +549,29 @@ QLineEdit *editFecha()
     return e;
 }
 
-// "&Cerrar", "&Impr.", "Pre&v.", "A&yud." of the two small report windows.
-QHBoxLayout *botones(QDialog *d, QPushButton *&imprimir, QPushButton *&previsualizar,
-                     const QString &tema)
+// The two small report windows: the dates on the first row, a free second row, the group of
+// two choices (the first ticked) on the third, and "&Cerrar", "&Impr.", "Pre&v.", "A&yud.".
+QGridLayout *fechasYOpciones(QDialog *d, QLineEdit *&desde, QLineEdit *&hasta, const QString &grupo,
+                             QRadioButton *&primera, const QString &t1, QRadioButton *&segunda,
+                             const QString &t2, QPushButton *&imprimir, QPushButton *&previsualizar,
+                             const QString &tema)
 {
+    auto *v = new QVBoxLayout(d);
+    auto *g = new QGridLayout;
+    desde = editFecha();
+    hasta = editFecha();
+    g->addWidget(new QLabel(QStringLiteral("Fecha")), 0, 0);
+    g->addWidget(desde, 0, 1);
+    g->addWidget(hasta, 0, 2);
+    auto *caja = new QGroupBox(grupo);
+    auto *gl = new QHBoxLayout(caja);
+    primera = new QRadioButton(t1);
+    segunda = new QRadioButton(t2);
+    primera->setChecked(true);
+    gl->addWidget(primera);
+    gl->addWidget(segunda);
+    g->addWidget(caja, 2, 0, 1, 3);
+    v->addLayout(g);
     auto *b = new QHBoxLayout;
     auto *cerrar = new QPushButton(QStringLiteral("&Cerrar"));
     imprimir = new QPushButton(QStringLiteral("&Impr."));
@@ -570,9 +581,10 @@ QHBoxLayout *botones(QDialog *d, QPushButton *&imprimir, QPushButton *&previsual
     auto *ayuda = new QPushButton(QStringLiteral("A&yud."));
     for (QPushButton *x : {cerrar, imprimir, previsualizar, ayuda})
         b->addWidget(x);
+    v->addLayout(b);
     QObject::connect(cerrar, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(ayuda, &QPushButton::clicked, d, [d, tema] { AbreAyuda(d, tema); });
-    return b;
+    return g;
 }
 
 bool ejecuta(QDialog *d, report::Report &r, bool previsualizar)
@@ -585,23 +597,9 @@ bool ejecuta(QDialog *d, report::Report &r, bool previsualizar)
 TFormLibFactura::TFormLibFactura(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Facturas emitidas y recibidas"));
-    auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    EditDesde = editFecha();
-    EditHasta = editFecha();
-    g->addWidget(new QLabel(QStringLiteral("Fecha")), 0, 0);
-    g->addWidget(EditDesde, 0, 1);
-    g->addWidget(EditHasta, 0, 2);
-    auto *grupo = new QGroupBox(QStringLiteral("Facturas"));
-    auto *gl = new QHBoxLayout(grupo);
-    RadioEmitidas = new QRadioButton(QStringLiteral("Emitidas"));
-    RadioRecibidas = new QRadioButton(QStringLiteral("Recibidas"));
-    RadioEmitidas->setChecked(true);
-    gl->addWidget(RadioEmitidas);
-    gl->addWidget(RadioRecibidas);
-    g->addWidget(grupo, 1, 0, 1, 3);
-    v->addLayout(g);
-    v->addLayout(botones(this, BotonImprimir, BotonPrevisualizar, QStringLiteral("90660")));
+    fechasYOpciones(this, EditDesde, EditHasta, QStringLiteral("Facturas"), RadioEmitidas,
+                    QStringLiteral("Emitidas"), RadioRecibidas, QStringLiteral("Recibidas"),
+                    BotonImprimir, BotonPrevisualizar, QStringLiteral("90660"));
     connect(BotonImprimir, &QPushButton::clicked, this, [this] {
         if (Imprime(false))
             accept();
@@ -625,28 +623,15 @@ bool TFormLibFactura::Imprime(bool previsualizar)
 TFormOpeTercero::TFormOpeTercero(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Operaciones con terceros"));
-    auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    EditDesde = editFecha();
-    EditHasta = editFecha();
-    g->addWidget(new QLabel(QStringLiteral("Fecha")), 0, 0);
-    g->addWidget(EditDesde, 0, 1);
-    g->addWidget(EditHasta, 0, 2);
+    auto *g =
+        fechasYOpciones(this, EditDesde, EditHasta, QStringLiteral("Operaciones"), RadioVentas,
+                        QStringLiteral("Ventas"), RadioCompras, QStringLiteral("Compras"),
+                        BotonImprimir, BotonPrevisualizar, QStringLiteral("90670"));
     LabelUmbral = new QLabel;
     EditUmbral = new QLineEdit(QStringLiteral("500000"));
     EditUmbral->installEventFilter(this);
     g->addWidget(LabelUmbral, 1, 0);
     g->addWidget(EditUmbral, 1, 1);
-    auto *grupo = new QGroupBox(QStringLiteral("Operaciones"));
-    auto *gl = new QHBoxLayout(grupo);
-    RadioVentas = new QRadioButton(QStringLiteral("Ventas"));
-    RadioCompras = new QRadioButton(QStringLiteral("Compras"));
-    RadioVentas->setChecked(true);
-    gl->addWidget(RadioVentas);
-    gl->addWidget(RadioCompras);
-    g->addWidget(grupo, 2, 0, 1, 3);
-    v->addLayout(g);
-    v->addLayout(botones(this, BotonImprimir, BotonPrevisualizar, QStringLiteral("90670")));
     connect(BotonImprimir, &QPushButton::clicked, this, [this] {
         Imprime(false);
         accept();

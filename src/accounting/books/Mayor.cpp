@@ -5,6 +5,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
 
 #include <QHash>
 #include <QLocale>
@@ -78,13 +79,6 @@ void insertaFilas(db::Database &base, const QString &tabla, const QStringList &c
     }
 }
 
-// The scratch table of a run, made when the private folder lacks it.
-void aseguraTabla(db::Database &tmp, const QString &nombre)
-{
-    if (!tmp.tableExists(nombre))
-        tmp.createTable(*db::Catalog::instance().find(nombre));
-}
-
 QVariant dinero(Money m)
 {
     return QVariant::fromValue(m);
@@ -96,6 +90,20 @@ QVariant texto(const QString &s)
 }
 
 } // namespace
+
+db::Database &BasePrivada()
+{
+    db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP"));
+    if (!tmp)
+        throw db::Error(QStringLiteral("No hay carpeta privada."));
+    return *tmp;
+}
+
+void AseguraTablaPrivada(db::Database &tmp, const QString &tabla)
+{
+    if (!tmp.tableExists(tabla))
+        tmp.createTable(*db::Catalog::instance().find(tabla));
+}
 
 QString TSeleccionMayor::Leyenda() const
 {
@@ -190,7 +198,7 @@ void TMayor::LlenaMayExt(db::Database &tmp, const std::vector<TLineaMayor> &line
         filas.push_back({l.Asiento, texto(l.Tipo), l.Fecha, texto(l.Concepto), dinero(l.D),
                          dinero(l.H), dinero(l.S), texto(l.Doc), texto(l.TD),
                          l.TD.isEmpty() ? QVariant() : QVariant(l.ND)});
-    aseguraTabla(tmp, QStringLiteral("MayExt"));
+    AseguraTablaPrivada(tmp, QStringLiteral("MayExt"));
     db::Transaction t(tmp);
     tmp.exec(QStringLiteral("DELETE FROM MayExt"));
     insertaFilas(tmp, QStringLiteral("MayExt"),
@@ -277,7 +285,7 @@ int CalculaDiarioResumen(db::Database &libros, db::Database &tmp, const TSelecci
         if (!h.isZero())
             filas.push_back({grupo, QStringLiteral("H"), cuenta, titulo, QVariant(), dinero(h)});
     }
-    aseguraTabla(tmp, QStringLiteral("DiaRes"));
+    AseguraTablaPrivada(tmp, QStringLiteral("DiaRes"));
     db::Transaction t(tmp);
     tmp.exec(QStringLiteral("DELETE FROM DiaRes"));
     insertaFilas(tmp, QStringLiteral("DiaRes"),

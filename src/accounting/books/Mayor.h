@@ -14,6 +14,11 @@ namespace db {
 class Database;
 }
 
+// The workstation's private database (DBTMP) of the books' scratch tables; throws when none.
+db::Database &BasePrivada();
+// Creates a private table of the catalog when the private database lacks it.
+void AseguraTablaPrivada(db::Database &tmp, const QString &tabla);
+
 // The ledger's selection: dates and accounts (empty: no limit) and the kind of balance.
 struct TSeleccionMayor
 {
