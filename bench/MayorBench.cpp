@@ -3,18 +3,13 @@
 // printed as ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a
 // connection text.
 
-#include "BenchComun.h"
+#include "BenchContable.h"
 #include "accounting/books/Mayor.h"
-#include "accounting/core/PlanContable.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -31,13 +26,13 @@ void llena(db::Database &libros, int n)
                                : QStringLiteral("DATE '2025-01-01' + (i % 365)");
     const QString cuenta = QStringLiteral("CAST((1 + i % 7) * CAST(1000000000 AS BIGINT) + "
                                           "(i * 37) % 3001 AS TEXT)");
-    libros.exec(bench::InsertaSerie(
+    libros.exec(bench::insertaSerie(
         d,
         QStringLiteral("INSERT INTO Asi (Codigo, Asiento, Tipo, Fecha, Titulo) SELECT i, i, 'N', "
                        "%1, 'Prueba' ")
             .arg(fecha),
         n / 10 + 1));
-    libros.exec(bench::InsertaSerie(
+    libros.exec(bench::insertaSerie(
         d,
         QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Fecha, Cuenta, Concepto, D, H) "
                        "SELECT i, (i - 1) / 10 + 1, %1, %2, 'Linea', CASE WHEN i % 2 = 0 THEN "
@@ -46,7 +41,7 @@ void llena(db::Database &libros, int n)
             .arg(fecha, cuenta),
         n));
     libros.exec(QStringLiteral("DELETE FROM Cuenta WHERE Aux = 1"));
-    libros.exec(bench::InsertaSerie(
+    libros.exec(bench::insertaSerie(
         d,
         QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) SELECT %1, 'Subcuenta', 1 ")
             .arg(cuenta),
@@ -79,7 +74,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     s.cuentaD = QStringLiteral("4000000000");
     s.cuentaA = QStringLiteral("4000000299");
     size_t lineas = 0, lineasCrudas = 0;
-    const double crudoMayor = bench::MejorMs(3, [&] {
+    const double crudoMayor = bench::mejorMs(3, [&] {
         const db::Params p = {{QStringLiteral(":cd"), s.cuentaD},
                               {QStringLiteral(":ca"), s.cuentaA}};
         libros.select(QStringLiteral("SELECT d.Cuenta, c.Titulo, SUM(d.D), SUM(d.H) FROM Asi a, "
@@ -96,7 +91,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
                                    p)
                            .rows.size();
     });
-    const double motorMayor = bench::MejorMs(3, [&] {
+    const double motorMayor = bench::mejorMs(3, [&] {
         const TMayor mayor(libros);
         lineas = 0;
         for (const TCuentaMayor &c : mayor.Cuentas(s))
@@ -109,7 +104,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
 
     // The summary journal at level 3 of the whole year.
     int filas = 0;
-    const double crudoResumen = bench::MejorMs(3, [&] {
+    const double crudoResumen = bench::mejorMs(3, [&] {
         filas = libros
                     .select(QStringLiteral("SELECT CASE WHEN a.Asiento = 1 THEN 0 ELSE %1 END, "
                                            "SUBSTR(d.Cuenta, 1, 3), SUM(d.D), SUM(d.H) FROM "
@@ -119,7 +114,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
                     .rows.size();
     });
     int escritas = 0;
-    const double motorResumen = bench::MejorMs(3, [&] {
+    const double motorResumen = bench::mejorMs(3, [&] {
         TSeleccionDiaRes r;
         r.nivel = 3;
         escritas = CalculaDiarioResumen(libros, dbtmp, r, 1, 0, 0);
@@ -130,50 +125,9 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     std::fflush(stdout);
 }
 
-void preparaDatos(db::Database &dbseg)
-{
-    dbseg.ensureSchema(db::Scope::Data);
-    for (const PlanContable &p : PlanesContables())
-        if (p.idTipo == TipoPlanPorDefecto(kAnio))
-            CargaPlanContable(dbseg, p.tabla, p.recurso);
-    if (!CreaEjercicio(dbseg, kAnio, TipoPlanPorDefecto(kAnio), false))
-        throw db::Error(QStringLiteral("No se pudo crear el ejercicio."));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const int n = bench::Filas();
-    QTemporaryDir dir;
-    const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-    const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));
-    QDir().mkpath(datos);
-    QDir().mkpath(privado);
-    db::Database dbtmp(QStringLiteral("DBTMP"));
-    db::Location tmpLoc = db::Location::sqlite(privado);
-    tmpLoc.shared = false;
-    dbtmp.open(tmpLoc);
-    dbtmp.ensureSchema(db::Scope::Private);
-    {
-        db::Database lite(QStringLiteral("DBSEG"));
-        lite.open(db::Location::sqlite(datos));
-        preparaDatos(lite);
-        mide("SQLite", lite, dbtmp, n);
-    }
-    const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pgConn.isEmpty()) {
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        db::Database pg(QStringLiteral("DBSEG_PG"));
-        pg.open(db::Location::postgres(pgConn, esquema));
-        preparaDatos(pg);
-        mide("PostgreSQL", pg, dbtmp, n);
-        const QString anio = UbicacionEjercicio(pg.location(), kAnio, false).schema;
-        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(anio));
-        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-    }
-    return 0;
+    return bench::EjecutaContable(argc, argv, kAnio, mide);
 }

@@ -177,6 +177,8 @@ void TFormFactura::enlazaEventos()
             throw db::Error(
                 QStringLiteral("Factura tiene documento asociado. Modificar desde gestión."));
     };
+    for (const char *n : {"Iva1", "Iva2", "Iva3", "Rec1", "Rec2", "Rec3", "Ret"})
+        t.FieldByName(c(n)).SetDisplayFormat(QStringLiteral("0 %"));
     t.BeforePost = [this](db::Dataset &ds) { antesDeGuardar(ds); };
     t.AfterScroll = [this](db::Dataset &) {
         m_justoInsertado = false;
