@@ -106,15 +106,16 @@ TFormRegComunicar::TFormRegComunicar(QWidget *parent) : QWidget(parent)
     DBGridMas = new ui::DBGrid(dsRegCom);
     DBGridMas->setObjectName(QStringLiteral("DBGridMas"));
     DBGridMas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridMas->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº Registro"), 80},
-                           {QStringLiteral("ES"), QStringLiteral("E/S"), 35},
-                           {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
-                           {QStringLiteral("NombreUsuario"), QStringLiteral("Usuario"), 110},
-                           {QStringLiteral("Medio"), QStringLiteral("Medio"), 80},
-                           {QStringLiteral("Tipo"), QStringLiteral("Tipo"), 80},
-                           {QStringLiteral("Destino"), QStringLiteral("Destino"), 170},
-                           {QStringLiteral("Estado"), QStringLiteral("Estado"), 75},
-                           {QStringLiteral("Asunto"), QStringLiteral("Asunto"), 240}});
+    DBGridMas->setColumns(
+        {{QStringLiteral("Codigo"), QStringLiteral("Nº Registro"), 80},
+         {QStringLiteral("ES"), QStringLiteral("E/S"), 35},
+         {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
+         {QStringLiteral("NombreUsuario"), QStringLiteral("Usuario"), 110},
+         {QStringLiteral("Medio"), QStringLiteral("Medio"), 80, Qt::AlignLeft | Qt::AlignVCenter},
+         {QStringLiteral("Tipo"), QStringLiteral("Tipo"), 80, Qt::AlignLeft | Qt::AlignVCenter},
+         {QStringLiteral("Destino"), QStringLiteral("Destino"), 170},
+         {QStringLiteral("Estado"), QStringLiteral("Estado"), 75},
+         {QStringLiteral("Asunto"), QStringLiteral("Asunto"), 240}});
 
     auto *detalle = new QGroupBox(QStringLiteral("Comunicado"));
     auto *g = new QGridLayout(detalle);

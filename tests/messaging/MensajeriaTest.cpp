@@ -4,6 +4,7 @@
 #include "messaging/Archivex.h"
 #include "messaging/DDoc.h"
 #include "messaging/EnvioCorreo.h"
+#include "messaging/FormDlgEnviarCorreo.h"
 #include "messaging/FormRegComunicar.h"
 #include "messaging/Marcadores.h"
 #include "platform/db/Database.h"
@@ -11,14 +12,18 @@
 #include "support/ServidorSmtp.h"
 #include "support/VentanasTest.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -367,5 +372,68 @@ TEST_P(Correo, RefusedSendLeavesNeitherCopyNorRow)
 
 TRAMONTA_APP_TEST_SUITE(Mensajeria);
 TRAMONTA_APP_TEST_SUITE(Correo);
+
+} // namespace
+
+namespace {
+
+class DialogoCorreo : public test::AppTest
+{
+};
+
+// A policy's dialog: its holder preselected with contact and address, and the documents of
+// the policy and of its holder listed with their link texts.
+TEST_P(DialogoCorreo, PolicyPreselectsHolderAndListsItsDocuments)
+{
+    db::Database &b = DApp->Base();
+    b.exec("INSERT INTO Cliente (Codigo, Cliente, Nombre, Apellidos, Persona, Email) VALUES "
+           "(3, 'Ruiz Luis', 'Luis', 'Ruiz', 'Luis', 'luis@example.com')");
+    b.exec("INSERT INTO Poliza (Codigo, Poliza, Tomador) VALUES (4, 'P-4', 3)");
+    b.exec(
+        "INSERT INTO tblDocumentoClase (IDDocumentoClase, DocumentoClase) VALUES (1, 'Pólizas')");
+    b.exec("INSERT INTO tblDocumento (IDDocumento, FechaHora, Documento, IDDocumentoClase, "
+           "IDDocumentoEnlace, IDEnlace) VALUES (1, :f, 'Condiciones', 1, 8, 4), "
+           "(2, :f, 'DNI', 1, 1, 3), (3, :f, 'Otro', 1, 1, 5)",
+           {{"f", QDateTime(QDate(2024, 3, 1), QTime(10, 0))}});
+    TFormDlgEnviarCorreo d(nullptr, "Pol", "Codigo", 4);
+    ASSERT_TRUE(d.Valido());
+    EXPECT_EQ(d.ComboTipoDestino->currentText(), "Tomador");
+    EXPECT_EQ(d.ComboContacto->currentText(), "Luis");
+    EXPECT_EQ(d.ComboDestino->currentText(), "luis@example.com");
+    ASSERT_EQ(d.ListaDocumentos->topLevelItemCount(), 2);
+    QStringList enlaces;
+    for (int i = 0; i < 2; ++i)
+        enlaces << d.ListaDocumentos->topLevelItem(i)->text(1);
+    EXPECT_EQ(enlaces, QStringList({"Tomador", "Póliza"})); // by the linked record's number
+
+    d.EditAsunto->setText("Póliza [PolPoliza]");
+    EXPECT_EQ(d.Datos(false).asunto, "Póliza P-4");
+    // Nothing to send without a text.
+    ConfigCorreo = {};
+    ConfigCorreo.Direccion = "o@x.es";
+    ConfigCorreo.Smtp = "localhost";
+    ConfigCorreo.Usuario = "u";
+    ConfigCorreo.Contrasena = "c";
+    d.Enviar();
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.back().text, "No se puede enviar correo, revise los errores:");
+    EXPECT_EQ(mensajes.back().content, "Falta indicar Mensaje.");
+
+    d.MemoMensaje->setPlainText("Adjunto su póliza.");
+    d.resize(1400, 900);
+    if (const char *dir = getenv("TRAMONTA_GRAB_DIR")) {
+        d.grab().save(QString::fromLocal8Bit(dir) + "/correo.png");
+        TFormRegComunicar r;
+        r.resize(1400, 900);
+        b.exec("INSERT INTO RegCom (Codigo, Medio, Tipo, Estado, ES, Fecha, Hora, Asunto, Destino, "
+               "Comentario) VALUES (1, 3, 3, 'T', 'S', :f, :h, 'Renovación', 'luis@example.com', "
+               "'Adjunto su póliza.')",
+               {{"f", QDate(2024, 3, 1)}, {"h", QTime(10, 5)}});
+        r.Abre(1);
+        r.grab().save(QString::fromLocal8Bit(dir) + "/registro.png");
+    }
+}
+
+TRAMONTA_APP_TEST_SUITE(DialogoCorreo);
 
 } // namespace
