@@ -369,19 +369,19 @@ bool TFormDlgEnviarCorreo::Envia(bool prueba)
     return ok;
 }
 
-void TFormDlgEnviarCorreo::Enviar()
+bool TFormDlgEnviarCorreo::Comprueba(bool prueba)
 {
     if (!ConfiguracionCorreoCompleta()) {
         ui::error(QStringLiteral("Configuración para enviar mensaje de correo electrónico "
                                  "incompleta. Vaya a Menú principal -> Utilidades -> "
                                  "Configuración."),
                   this);
-        return;
+        return false;
     }
     QStringList errores;
-    if (ComboContacto->currentText().trimmed().isEmpty())
+    if (!prueba && ComboContacto->currentText().trimmed().isEmpty())
         errores << QStringLiteral("Falta indicar Contacto.");
-    if (ComboDestino->currentText().trimmed().isEmpty())
+    if (!prueba && ComboDestino->currentText().trimmed().isEmpty())
         errores << QStringLiteral("Falta indicar Correo electrónico.");
     if (Doc->Reg.value(QStringLiteral("Asunto")).toString().trimmed().isEmpty())
         errores << QStringLiteral("Falta indicar Asunto.");
@@ -389,11 +389,19 @@ void TFormDlgEnviarCorreo::Enviar()
         errores << QStringLiteral("Falta indicar Mensaje.");
     if (!errores.isEmpty()) {
         ui::message(ui::Icon::Error,
-                    QStringLiteral("No se puede enviar correo, revise los errores:"), ui::Ok, this,
-                    {}, errores.join(QLatin1Char('\n')));
-        return;
+                    prueba ? QStringLiteral("No se puede enviar correo de prueba, revise los "
+                                            "errores:")
+                           : QStringLiteral("No se puede enviar correo, revise los errores:"),
+                    ui::Ok, this, {}, errores.join(QLatin1Char('\n')));
+        return false;
     }
-    if (!ui::confirm(QStringLiteral("¿Enviar mensaje de correo electrónico?"), this))
+    return true;
+}
+
+void TFormDlgEnviarCorreo::Enviar()
+{
+    if (!Comprueba(false) ||
+        !ui::confirm(QStringLiteral("¿Enviar mensaje de correo electrónico?"), this))
         return;
     if (Envia(false))
         accept();
@@ -401,24 +409,8 @@ void TFormDlgEnviarCorreo::Enviar()
 
 void TFormDlgEnviarCorreo::EnviarPrueba()
 {
-    if (!ConfiguracionCorreoCompleta()) {
-        ui::error(QStringLiteral("Configuración para enviar mensaje de correo electrónico "
-                                 "incompleta. Vaya a Menú principal -> Utilidades -> "
-                                 "Configuración."),
-                  this);
+    if (!Comprueba(true))
         return;
-    }
-    QStringList errores;
-    if (Doc->Reg.value(QStringLiteral("Asunto")).toString().trimmed().isEmpty())
-        errores << QStringLiteral("Falta indicar Asunto.");
-    if (Doc->Reg.value(QStringLiteral("Comentario")).toString().trimmed().isEmpty())
-        errores << QStringLiteral("Falta indicar Mensaje.");
-    if (!errores.isEmpty()) {
-        ui::message(ui::Icon::Error,
-                    QStringLiteral("No se puede enviar correo de prueba, revise los errores:"),
-                    ui::Ok, this, {}, errores.join(QLatin1Char('\n')));
-        return;
-    }
     if (EditPrueba->text().trimmed().isEmpty()) {
         ui::error(QStringLiteral("Introduzca dirección de correo electrónico para enviar prueba."),
                   this);

@@ -51,6 +51,7 @@ private:
     void CambiaTexto();
     void CargaPredefinidos();
     void CargaDocumentos();
+    bool Comprueba(bool prueba); // settings and the fields the sending needs
     bool Envia(bool prueba);
 
     RegistroMensaje m_reg;
