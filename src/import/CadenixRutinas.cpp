@@ -101,12 +101,17 @@ QStringList ListaDelimitada(const QString &linea, QChar delimitador)
     return items;
 }
 
-QString CampoPuntoComa(const QString &linea, int n, QChar delimitador)
+QStringList ListaPuntoComa(const QString &linea, QChar delimitador)
 {
     const QString comilla(QLatin1Char('"'));
     QString envuelta = linea;
     envuelta.replace(delimitador, comilla + delimitador + comilla);
-    const QStringList items = ListaDelimitada(comilla + envuelta + comilla, delimitador);
+    return ListaDelimitada(comilla + envuelta + comilla, delimitador);
+}
+
+QString CampoPuntoComa(const QString &linea, int n, QChar delimitador)
+{
+    const QStringList items = ListaPuntoComa(linea, delimitador);
     return n >= 0 && n < items.size() ? items.at(n) : QString();
 }
 
