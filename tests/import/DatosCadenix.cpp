@@ -18,6 +18,22 @@ QString FicheroCadenix(const QString &ruta, const QStringList &lineas)
     return ruta;
 }
 
+QString LineaFija(int longitud, const std::map<int, QString> &piezas)
+{
+    QString s(longitud, QLatin1Char(' '));
+    for (const auto &[pos, texto] : piezas)
+        s.replace(pos - 1, texto.size(), texto);
+    return s;
+}
+
+QString LineaColumnas(int n, const std::map<int, QString> &dadas, QChar separador)
+{
+    QStringList l;
+    for (int i = 1; i <= n; ++i)
+        l << (dadas.count(i) ? dadas.at(i) : QStringLiteral("x%1").arg(i));
+    return l.join(separador);
+}
+
 QString Linea1475::texto() const
 {
     QString s(1475, QLatin1Char(' '));

@@ -7,12 +7,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 namespace test {
 
 // Writes the lines, each ended by CR LF, in the Windows code page; answers the path.
 QString FicheroCadenix(const QString &ruta, const QStringList &lineas);
+// A fixed-width line of that length with texts at 1-based positions, blanks elsewhere.
+QString LineaFija(int longitud, const std::map<int, QString> &piezas = {});
+// A line of n delimited items, x1, x2... but for the ones given (by 1-based column).
+QString LineaColumnas(int n, const std::map<int, QString> &dadas, QChar separador = ';');
 
 // One record of the layout; amounts as the 15 characters of the file.
 struct Linea1475

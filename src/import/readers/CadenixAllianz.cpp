@@ -259,8 +259,3 @@ QString TipoPatrimonioAllianz(const QString &tipRam, const QString &codRam, bool
         return personaFisica ? QStringLiteral("P") : QStringLiteral("T");
     return QStringLiteral("R");
 }
-
-bool TCadenixAllianz::ImportarPolizas(const QString &, const QString &, const QDate &)
-{
-    return false;
-}

@@ -141,8 +141,3 @@ RegistroLectorCadenix reg("5", [] { return std::make_unique<TCadenixGroupama>();
 TCadenixGroupama::TCadenixGroupama() : TCadenixLectorRecibos(definicionRecibos(), disenoPolizas())
 {
 }
-
-bool TCadenixGroupama::ImportarPolizas(const QString &, const QString &, const QDate &)
-{
-    return false;
-}
