@@ -56,6 +56,16 @@ int TAltasCadenix::IdiomaEspanol()
     return *m_idioma;
 }
 
+int TAltasCadenix::Recuerda(const QString &clave, const std::function<int()> &busca)
+{
+    const auto it = m_recuerdos.constFind(clave);
+    if (it != m_recuerdos.constEnd())
+        return *it;
+    const int v = busca();
+    m_recuerdos.insert(clave, v);
+    return v;
+}
+
 TAltasCadenix::Cliente TAltasCadenix::BuscaOCreaCliente(const QString &nif,
                                                         const TCamposCadenix &nuevo)
 {

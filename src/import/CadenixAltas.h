@@ -4,8 +4,10 @@
 // missing. The policy imports call these inside one transaction per policy.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,6 +32,10 @@ public:
     std::optional<int> Entero(const QString &sql, const TCamposCadenix &params = {});
     // The language "Español" (0 when the table lacks it), read once.
     int IdiomaEspanol();
+    // A code found or created once in the run under that key (a branch, a guarantee): later
+    // asks answer it without reading again. An error ends the run, so nothing remembered
+    // outlives a rolled-back unit.
+    int Recuerda(const QString &clave, const std::function<int()> &busca);
 
     // A client by its NIF as written; a new one takes every field of its row (Codigo is
     // added). Answers the client's code and whether it was added.
@@ -52,4 +58,5 @@ public:
 private:
     db::Database &m_base;
     std::optional<int> m_idioma;
+    QHash<QString, int> m_recuerdos;
 };

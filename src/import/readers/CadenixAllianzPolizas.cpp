@@ -6,6 +6,7 @@
 #include "import/readers/CadenixAllianz.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/WholeUnit.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <QDir>
@@ -159,13 +160,13 @@ void importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania
     const int dueno = (propietario ? *propietario : tomador).cliente.codigo;
 
     const QString codRam = t("CodRam");
-    int ramo = altas
-                   .Entero(QStringLiteral("SELECT Codigo FROM Ramo WHERE Compania = ? AND "
-                                          "UPPER(CodRCia) = UPPER(?) ORDER BY Codigo"),
-                           {{QString(), compania}, {QString(), codRam}})
-                   .value_or(0);
-    if (ramo == 0) {
-        ramo = altas.Siguiente(QStringLiteral("Ramo"), QStringLiteral("Codigo"));
+    const int ramo = altas.Recuerda(QStringLiteral("Ramo/") + codRam.toUpper(), [&] {
+        if (const auto r =
+                altas.Entero(QStringLiteral("SELECT Codigo FROM Ramo WHERE Compania = ? AND "
+                                            "UPPER(CodRCia) = UPPER(?) ORDER BY Codigo"),
+                             {{QString(), compania}, {QString(), codRam}}))
+            return *r;
+        const int nuevo = altas.Siguiente(QStringLiteral("Ramo"), QStringLiteral("Codigo"));
         altas.Inserta(QStringLiteral("Ramo"),
                       {{QStringLiteral("Ramo"), QStringLiteral(" (") + codRam + QLatin1Char(')')},
                        {QStringLiteral("Compania"), compania},
@@ -175,23 +176,30 @@ void importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania
                        {QStringLiteral("ComCobro"), 0},
                        {QStringLiteral("FijPol"), 0},
                        {QStringLiteral("Estado"), QStringLiteral("A")},
-                       {QStringLiteral("Codigo"), ramo}});
-    }
+                       {QStringLiteral("Codigo"), nuevo}});
+        return nuevo;
+    });
 
     // The guarantees named, each with its value; the branch offers them all.
     std::vector<std::pair<int, QString>> garantias;
     for (int n = 1; n <= 8; ++n) {
         const QString nombre = r.texto(QStringLiteral("Gar%1").arg(n));
         if (!nombre.isEmpty())
-            garantias.emplace_back(garantia(altas, nombre),
+            garantias.emplace_back(altas.Recuerda(QStringLiteral("Garantia/") + nombre.toUpper(),
+                                                  [&] { return garantia(altas, nombre); }),
                                    r.texto(QStringLiteral("Valor%1").arg(n)));
     }
-    for (const auto &[g, valor] : garantias)
-        if (!altas.Entero(
-                QStringLiteral("SELECT Codigo FROM RamGar WHERE Ramo = ? AND Garantia = ?"),
-                {{QString(), ramo}, {QString(), g}}))
-            altas.Inserta(QStringLiteral("RamGar"),
-                          {{QStringLiteral("Ramo"), ramo}, {QStringLiteral("Garantia"), g}});
+    for (const auto &[g, valor] : garantias) {
+        const int codigo = g;
+        altas.Recuerda(QStringLiteral("RamGar/%1/%2").arg(ramo).arg(codigo), [&] {
+            if (!altas.Entero(QStringLiteral("SELECT Codigo FROM RamGar WHERE Ramo = ? AND "
+                                             "Garantia = ?"),
+                              {{QString(), ramo}, {QString(), codigo}}))
+                altas.Inserta(QStringLiteral("RamGar"), {{QStringLiteral("Ramo"), ramo},
+                                                         {QStringLiteral("Garantia"), codigo}});
+            return codigo;
+        });
+    }
 
     const QString tipo = TipoPatrimonioAllianz(t("TipRam"), codRam, tomador.cliente.perFisJur == 1);
     const QString matricula = t("Matricula"), riesgo = t("Riesgo");
@@ -219,7 +227,8 @@ void importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania
                                             "ORDER BY Codigo"),
                              {{QString(), numero}})
                      .value_or(0);
-    if (poliza == 0) {
+    const bool existia = poliza != 0;
+    if (!existia) {
         const bool cobCia = r.logico(QStringLiteral("CobCia"));
         const QVariant baja = r.valor(QStringLiteral("FecBaja"));
         const bool anulada = baja.toDate().isValid();
@@ -285,9 +294,10 @@ void importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania
                 QStringLiteral("UPDATE Poliza SET MotivoAnula = 10, ReeS = ? WHERE Codigo = ?"),
                 {{QString(), poliza}, {QString(), reeA}});
     }
-    // Guarantees the policy lacks, also when it was there already.
+    // Guarantees the policy lacks, also when it was there already (a new one has none).
     for (const auto &[g, valor] : garantias)
-        if (!altas.Entero(QStringLiteral("SELECT Codigo FROM PolGar WHERE Poliza = ? AND "
+        if (!existia ||
+            !altas.Entero(QStringLiteral("SELECT Codigo FROM PolGar WHERE Poliza = ? AND "
                                          "Garantia = ?"),
                           {{QString(), poliza}, {QString(), g}}))
             altas.Inserta(QStringLiteral("PolGar"), {{QStringLiteral("Poliza"), poliza},
@@ -310,6 +320,8 @@ bool TCadenixAllianz::ImportarPolizas(const QString &fichero, const QString &com
     // In ascending effect date, the policies without one first.
     RecorrePolizas(QStringLiteral("CASE WHEN FecEfe IS NULL THEN 0 ELSE 1 END, FecEfe"),
                    [&](const TRegistroCadenix &r) {
+                       // Any failure rolls the policy back whole: no savepoint per statement.
+                       db::WholeUnit unidad(base);
                        db::Transaction tr(base);
                        importaPoliza(altas, r, cia, cargo, Entorno.codigoMediador);
                        tr.commit();

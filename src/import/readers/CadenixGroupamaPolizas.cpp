@@ -7,6 +7,7 @@
 #include "import/readers/CadenixGroupama.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/WholeUnit.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/HourglassGuard.h"
 
@@ -226,6 +227,8 @@ bool TCadenixGroupama::ImportarPolizas(const QString &, const QString &compania,
     Importados = 0;
     Fallos.clear();
     RecorrePolizas(QString(), [&](const TRegistroCadenix &r) {
+        // Any failure rolls the policy back whole: no savepoint per statement.
+        db::WholeUnit unidad(base);
         db::Transaction tr(base);
         importaPoliza(altas, r, compania.toInt(), cargo, Entorno.hoy, Entorno.codigoMediador);
         tr.commit();
