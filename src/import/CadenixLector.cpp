@@ -1,5 +1,6 @@
 #include "import/CadenixLector.h"
 
+#include "core/Fechas.h"
 #include "import/CadenixComprobarRegistro.h"
 #include "import/CadenixRutinas.h"
 #include "import/CadenixTablas.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProgressBar>
+#include <QSet>
 #include <map>
 
 // ---- The contract and the registry ----
@@ -127,6 +129,10 @@ TCampoCadenix FechaAAMMDD(const char *nombre, int posicion)
 TCampoCadenix FechaDDMMAAAA(const char *nombre, int posicion)
 {
     return de(nombre, db::FieldType::Date, posicion, 8, TConversionCadenix::FechaDDMMAAAA);
+}
+TCampoCadenix FechaDDMMAA(const char *nombre, int posicion)
+{
+    return de(nombre, db::FieldType::Date, posicion, 6, TConversionCadenix::FechaDDMMAA);
 }
 TCampoCadenix Marca(const char *nombre, int posicion, const char *marca)
 {
@@ -269,12 +275,15 @@ QVariant ConviertePiezaCadenix(const TCampoCadenix &c, const QString &pieza)
     }
     case TConversionCadenix::FechaAAAAMMDD:
     case TConversionCadenix::FechaDDMMAAAA:
-    case TConversionCadenix::FechaAAMMDD: {
+    case TConversionCadenix::FechaAAMMDD:
+    case TConversionCadenix::FechaDDMMAA: {
         QString d, m, a;
         if (c.conversion == TConversionCadenix::FechaAAAAMMDD) {
             a = pieza.mid(0, 4), m = pieza.mid(4, 2), d = pieza.mid(6, 2);
         } else if (c.conversion == TConversionCadenix::FechaDDMMAAAA) {
             d = pieza.mid(0, 2), m = pieza.mid(2, 2), a = pieza.mid(4, 4);
+        } else if (c.conversion == TConversionCadenix::FechaDDMMAA) {
+            d = pieza.mid(0, 2), m = pieza.mid(2, 2), a = pieza.mid(4, 2);
         } else {
             a = pieza.mid(0, 2), m = pieza.mid(2, 2), d = pieza.mid(4, 2);
         }
@@ -449,6 +458,28 @@ QStringList Grupos3(const char *prefijo)
     return {p + QLatin1Char('1'), p + QLatin1Char('2'), p + QLatin1Char('3')};
 }
 
+void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza)
+{
+    r.pon(QStringLiteral("CobCia"),
+          base.scalar(QStringLiteral("SELECT CobCia FROM Poliza WHERE Codigo = :c"),
+                      {{QStringLiteral(":c"), poliza}})
+              .toBool());
+}
+
+QString ForPagoDePoliza(db::Database &base, int poliza)
+{
+    return base
+        .scalar(QStringLiteral("SELECT ForPago FROM Poliza WHERE Codigo = :c"),
+                {{QStringLiteral(":c"), poliza}})
+        .toString();
+}
+
+int MesesForPago(const QString &forPago, int otro)
+{
+    const int meses = forPago.size() == 1 ? MesesPeriodicidad(forPago.at(0)) : 0;
+    return meses > 0 ? meses : otro;
+}
+
 bool ReciboProduccionOCartera(const TRegistroCadenix &r)
 {
     const QString t = r.texto(QStringLiteral("TipRec"));
@@ -560,11 +591,17 @@ TRegistroCadenix TCadenixLectorRecibos::lee(const Lectura &l, const QString &lin
         if (c.tipo == db::FieldType::String)
             r.valores[int(i)] = TextoAncho(r.valores[int(i)].toString(), c.ancho);
     }
+    ListaRegistro(d, r);
+    return r;
+}
+
+void TCadenixLectorRecibos::ListaRegistro(const TDisenoCadenix &d, const TRegistroCadenix &r)
+{
+    Registro.clear();
     if (!d.registroVacio)
         for (size_t i = 0; i < d.campos.size(); ++i)
             Registro << d.campos[i].nombre + QLatin1Char('=') +
                             TextoCampoCadenix(d.campos[i], r.valores[int(i)]);
-    return r;
 }
 
 TRegistroCadenix TCadenixLectorRecibos::LeerRecibo(const QString &linea)
@@ -581,38 +618,71 @@ namespace {
 
 // The check pass of either work table: each record read, judged, and written with the
 // judgement as its first column.
+// The records of a file: its lines, or what the layout loads instead, then the layout's
+// selection.
+QStringList registrosDe(const TDisenoCadenix &d, const QString &fichero)
+{
+    QStringList lineas = d.carga ? d.carga(fichero) : LeeLineasCadenix(fichero);
+    if (d.lineas)
+        lineas = d.lineas(std::move(lineas));
+    return lineas;
+}
+
+// What a check pass does with each record read.
+struct Pasada
+{
+    // The record of a line; none: the line is passed over without a row.
+    std::function<std::optional<TRegistroCadenix>(const QString &)> lee;
+    // The work row's first column, after the record's own checks.
+    std::function<QVariant(TRegistroCadenix &)> juzga;
+    // The row a record adds to (its amounts already summed in), or -1 for a new row.
+    std::function<int(TRegistroCadenix &, int nuevaFila)> suma;
+};
+
+// The check pass of either work table: each record read, judged, and written with the
+// judgement as its first column. Rows that records add to are written at the end.
 void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const QString &tabla,
-                        const QStringList &columnas,
-                        const std::function<TRegistroCadenix(const QString &)> &lee,
-                        const std::function<QVariant(TRegistroCadenix &)> &juzga,
+                        const QStringList &columnas, const Pasada &p,
                         const std::function<void(int)> &iniciaBarra,
                         const std::function<void()> &avanza, db::Database &tmp)
 {
-    QStringList lineas = LeeLineasCadenix(fichero);
-    if (d.lineas)
-        lineas = d.lineas(std::move(lineas));
+    const QStringList lineas = registrosDe(d, fichero);
     iniciaBarra(int(lineas.size()));
     db::BulkWriter w(tmp, tabla, columnas);
+    std::vector<QVariantList> retenidas;
+    auto termina = [&] {
+        for (const QVariantList &f : retenidas)
+            w.add(f);
+        w.finish();
+    };
     QVariantList fila;
     try {
         for (const QString &linea : lineas) {
             if (!d.esRegistro || d.esRegistro(linea)) {
-                TRegistroCadenix r = lee(linea);
-                const QVariant juicio = juzga(r);
-                fila.clear();
-                fila << juicio;
-                for (const QVariant &v : r.valores)
-                    fila << v;
-                w.add(fila);
+                std::optional<TRegistroCadenix> r = p.lee(linea);
+                if (r) {
+                    const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
+                    const QVariant juicio = p.juzga(*r);
+                    fila.clear();
+                    fila << juicio;
+                    for (const QVariant &v : r->valores)
+                        fila << v;
+                    if (!p.suma)
+                        w.add(fila);
+                    else if (destino < 0)
+                        retenidas.push_back(fila);
+                    else
+                        retenidas[size_t(destino)] = fila;
+                }
             }
             avanza();
         }
     } catch (...) {
         // The rows read before the error stay in the work table, with their incidents.
-        w.finish();
+        termina();
         throw;
     }
-    w.finish();
+    termina();
 }
 
 } // namespace
@@ -622,18 +692,47 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
     CrearTablaRecibos();
+    Pasada p;
+    QSet<QString> vistas; // the keys of the records read, for a format that reads each once
+    p.lee = [&](const QString &l) -> std::optional<TRegistroCadenix> {
+        if (m_def.claveUnica) {
+            const QString clave = m_def.claveUnica(l);
+            if (vistas.contains(clave))
+                return std::nullopt;
+            vistas.insert(clave);
+        }
+        return LeerRecibo(l);
+    };
+    p.juzga = [&](TRegistroCadenix &r) -> QVariant {
+        if (m_def.antesDeBuscar)
+            m_def.antesDeBuscar(r, *Entorno.base);
+        const int poliza = comprueba.BuscarPolizaRecibo(
+            Registro, r.texto(m_def.campoPoliza),
+            m_def.campoCertificado.isEmpty() ? QString() : r.texto(m_def.campoCertificado),
+            r.texto(m_def.campoRecibo), compania);
+        if (m_def.despuesDeBuscar)
+            m_def.despuesDeBuscar(r, *Entorno.base, poliza);
+        return poliza;
+    };
+    // Records of one receipt add their amounts into its first row.
+    QHash<QString, std::pair<int, TRegistroCadenix>> sumas;
+    if (m_def.claveSuma)
+        p.suma = [&](TRegistroCadenix &r, int nueva) {
+            const QString clave = m_def.claveSuma(r);
+            const auto it = sumas.find(clave);
+            if (it == sumas.end()) {
+                sumas.insert(clave, {nueva, r});
+                return -1;
+            }
+            for (const QString &n : m_def.sumados)
+                r.pon(n, QVariant::fromValue(r.dinero(n) + it->second.dinero(n)));
+            it->second = r;
+            ListaRegistro(m_def, r);
+            return it->first;
+        };
     pasadaComprobacion(
         m_def, fichero, kTablaCadenixRecibo,
-        columnasTrabajo(QStringLiteral("IDPoliza"), m_def.campos),
-        [this](const QString &l) { return LeerRecibo(l); },
-        [&](TRegistroCadenix &r) -> QVariant {
-            if (m_def.antesDeBuscar)
-                m_def.antesDeBuscar(r, *Entorno.base);
-            return comprueba.BuscarPolizaRecibo(
-                Registro, r.texto(m_def.campoPoliza),
-                m_def.campoCertificado.isEmpty() ? QString() : r.texto(m_def.campoCertificado),
-                r.texto(m_def.campoRecibo), compania);
-        },
+        columnasTrabajo(QStringLiteral("IDPoliza"), m_def.campos), p,
         [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
 }
 
@@ -642,14 +741,15 @@ void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QStri
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
     CrearTablaPolizas();
+    Pasada p;
+    p.lee = [this](const QString &l) -> std::optional<TRegistroCadenix> { return LeerPoliza(l); };
+    p.juzga = [&](TRegistroCadenix &r) -> QVariant {
+        return comprueba.ComprobarPolizaDuplicada(Registro, r.texto(QStringLiteral("PolCia")),
+                                                  compania);
+    };
     pasadaComprobacion(
         m_polizas, fichero, kTablaCadenixPoliza,
-        columnasTrabajo(QStringLiteral("Correcto"), m_polizas.campos),
-        [this](const QString &l) { return LeerPoliza(l); },
-        [&](TRegistroCadenix &r) -> QVariant {
-            return comprueba.ComprobarPolizaDuplicada(Registro, r.texto(QStringLiteral("PolCia")),
-                                                      compania);
-        },
+        columnasTrabajo(QStringLiteral("Correcto"), m_polizas.campos), p,
         [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
 }
 
@@ -711,6 +811,8 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
             TRegistroCadenix r(&m_def.campos);
             for (int i = 0; i < nCampos; ++i)
                 r.valores[i] = f.value(i + 1);
+            if (poliza != 0 && m_def.antesDeImportar)
+                m_def.antesDeImportar(base, poliza, r);
             if (poliza != 0 && (!m_def.importa || m_def.importa(r))) {
                 // The policy takes the file's values in the receipt's own transaction.
                 auto actualiza = [&] {

@@ -102,6 +102,7 @@ enum class TConversionCadenix {
     FechaAAAAMMDD,  // year, month, day
     FechaAAMMDD,    // two-digit year in the hundred years that begin 50 years back
     FechaDDMMAAAA,
+    FechaDDMMAA, // two-digit year as FechaAAMMDD
     Marca,       // true when the piece is exactly the mark
     Calculado,   // not in the line: the reader's own rule sets it
     ImporteComa, // a regional decimal number: "," the only decimal mark, no implied decimals
@@ -136,6 +137,7 @@ TCampoCadenix Importe(const char *nombre, int posicion, int longitud, int decima
 TCampoCadenix FechaAAAAMMDD(const char *nombre, int posicion);
 TCampoCadenix FechaAAMMDD(const char *nombre, int posicion);
 TCampoCadenix FechaDDMMAAAA(const char *nombre, int posicion);
+TCampoCadenix FechaDDMMAA(const char *nombre, int posicion);
 TCampoCadenix Marca(const char *nombre, int posicion, const char *marca);
 TCampoCadenix Calculado(const char *nombre, db::FieldType tipo, int ancho = 0);
 TCampoCadenix ImporteComa(const char *nombre, int columna);
@@ -196,6 +198,8 @@ struct TDisenoCadenix
 {
     std::vector<TCampoCadenix> campos; // the work table after its first field, in table order
     QStringList ordenLectura; // the order the line's fields are converted; empty: table order
+    // The file's records when they are not its text lines (a table of another format).
+    std::function<QStringList(const QString &fichero)> carga;
     // The lines that are read (a header or trailer dropped); all when not given. The progress
     // counts these.
     std::function<QStringList(QStringList lineas)> lineas;
@@ -209,6 +213,12 @@ struct TDisenoCadenix
 };
 // The line selections that the readers share.
 QStringList SinCabecera(QStringList lineas);
+// The collection flag CobCia of the record set from its policy's (false without one).
+void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza);
+// The policy's payment period ForPago (empty without one).
+QString ForPagoDePoliza(db::Database &base, int poliza);
+// The months of a payment period letter (A 12, S 6, C 4, T 3, B 2, M 1); otro for the rest.
+int MesesForPago(const QString &forPago, int otro);
 // A record whose TipRec is production "P" or portfolio "C" (the import's filter of the
 // formats that list supplements and refunds too).
 bool ReciboProduccionOCartera(const TRegistroCadenix &r);
@@ -223,10 +233,21 @@ struct TLectorRecibosDef : TDisenoCadenix
     QString campoPoliza = QStringLiteral("PolCia");
     QString campoCertificado; // none: the format has no certificates
     QString campoRecibo = QStringLiteral("RecCia");
+    // What the record takes from the policy found (0: none), after the checker.
+    std::function<void(TRegistroCadenix &, db::Database &base, int poliza)> despuesDeBuscar;
+    // A format that reads each receipt once: the key of a line; a line of a key already read
+    // is passed over, without a row or an incident.
+    std::function<QString(const QString &linea)> claveUnica;
+    // A format whose records of one receipt add up: their key, and the amounts summed into
+    // the receipt's one row.
+    std::function<QString(const TRegistroCadenix &)> claveSuma;
+    QStringList sumados;
     // The import: which accepted rows are imported (all when not given); the policy's fields,
     // then the receipt's type, collection flag (none: the policy's own CobCia) and
     // insurer-side withholding.
     std::function<bool(const TRegistroCadenix &)> importa;
+    // What an accepted row takes from its policy before it is imported.
+    std::function<void(db::Database &base, int poliza, TRegistroCadenix &)> antesDeImportar;
     std::vector<TAsignaPoliza> asignaPoliza;
     // Policy fields whose new value depends on the policy's current one, read inside the
     // receipt's transaction.
@@ -270,6 +291,8 @@ public:
     db::TableDef TablaPolizas() const;
     void CrearTablaPolizas();
     TRegistroCadenix LeerPoliza(const QString &linea);
+    // The Field=Value list of a record.
+    void ListaRegistro(const TDisenoCadenix &d, const TRegistroCadenix &r);
     // The policy check pass: Correcto true for a policy the insurer's portfolio lacks.
     void ComprobarPolizas(const QString &fichero, const QString &compania) override;
 
