@@ -50,9 +50,10 @@ TLectorRecibosDef definicion()
                 pieza.remove(coma, 1);
             r.pon(QString::fromLatin1(nombre), ConviertePiezaCadenix(Importe(nombre, 0, 0), pieza));
         }
-        const QString ges = r.texto(QStringLiteral("CodGes"));
+        const QString ges = r.texto(QStringLiteral("CodGes")).trimmed();
         // The insurer collects unless one office both manages and administers.
-        r.pon(QStringLiteral("CobCia"), ges.isEmpty() || ges != r.texto(QStringLiteral("CodAdm")));
+        r.pon(QStringLiteral("CobCia"),
+              ges.isEmpty() || ges != r.texto(QStringLiteral("CodAdm")).trimmed());
         r.pon(QStringLiteral("Retencion"), QVariant::fromValue(Money()));
     };
     d.despuesDeBuscar = [](TRegistroCadenix &r, db::Database &, int) {
