@@ -34,7 +34,7 @@ protected:
         CadenixFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *formato : {"2", "3", "5", "30"})
+        for (const char *formato : {"2", "3", "5", "30", "9", "12", "13", "14", "15", "19"})
             sys::IniFile(ini()).writeString("Cadenix", formato, QString::number(kCia));
     }
 
@@ -467,6 +467,125 @@ TEST_P(CadenixImportacionTest, GroupamaPolicyImportAndItsTownSearch)
     const Filas ramo = filas("SELECT * FROM Ramo WHERE CodRCia = '3001'");
     ASSERT_EQ(ramo.size(), 1);
     EXPECT_EQ(ramo[0].texto("Ramo"), "HOGAR");
+}
+
+TEST_P(CadenixImportacionTest, ReceiptReadersEndToEnd)
+{
+    const int pw = poliza("051234567");
+    const int pa = poliza("POL000001");
+    const int px = poliza("012345678");
+    const int pv = poliza("12345");
+    const int pc = poliza("CASER1");
+    const int pr = poliza("REALE-1");
+    app().Base().exec("UPDATE Poliza SET ForPago = 'T', Impuesto = 9 WHERE Codigo = :c",
+                      {{":c", pw}});
+    app().Base().exec("UPDATE Poliza SET CobCia = :t WHERE Codigo = :c",
+                      {{":t", true}, {":c", pv}});
+    app().Base().exec("UPDATE Poliza SET ForPago = 'U' WHERE Codigo = :c", {{":c", pc}});
+    QProgressBar barra;
+    auto importa = [&](std::unique_ptr<TCadenixMaestro> m) {
+        m->ImportarFichero(&barra, Fecha(6, 15));
+        return m->Importados;
+    };
+
+    // Winterthur: the due date by the policy's period; taxes and the rest cleared.
+    auto m = analiza(fichero("w.txt", {LineaFija(160, {{1, "20250115"},
+                                                       {10, "05"},
+                                                       {12, "1234567"},
+                                                       {27, "00010000"},
+                                                       {43, "00012000"},
+                                                       {59, "00001500"},
+                                                       {125, "W00000001"},
+                                                       {142, "00011000"}})}),
+                     "9");
+    EXPECT_EQ(app().DBTemp().scalar("SELECT FecVto FROM tblCadenixRecibo").toDate(),
+              QDate(2025, 4, 15));
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(d->lee("Poliza", pw, "VtoRecibo").toDate(), QDate(2025, 4, 15));
+    EXPECT_EQ(Money::fromDouble(d->lee("Poliza", pw, "Impuesto").toDouble()), eur(0));
+
+    // Arag: two groups of one receipt add up; a group of an unknown policy, one incident each.
+    const QString primera = LineaFija(111, {{1, "1"},
+                                            {11, "ARAG00001"},
+                                            {21, "POL000001"},
+                                            {38, "0011000"},
+                                            {45, "0010000"},
+                                            {52, "000000"},
+                                            {58, "000500"},
+                                            {64, "000500"},
+                                            {70, "001500"},
+                                            {81, "C"},
+                                            {82, "260301"},
+                                            {88, "200"},
+                                            {110, "P"}});
+    const QString tercera = LineaFija(60, {{1, "3"}, {45, "250301"}});
+    const QString otra = QString(primera).replace(20, 9, "POL999999");
+    m = analiza(fichero("a.txt", {primera, "2", tercera, primera, "2", tercera, otra, "2", tercera,
+                                  otra, "2", tercera}),
+                "13");
+    EXPECT_EQ(m->ContarIncidencias(), 2);
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 2);
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(d->lee("Poliza", pa, "ForPago").toString(), "U");
+    EXPECT_EQ(Money::fromDouble(d->lee("Poliza", pa, "Total").toDouble()), eur(220));
+
+    // Axa: a receipt number read once.
+    const QString axa = LineaFija(725, {{17, "AXA00001"},
+                                        {34, "0000010000"},
+                                        {44, "1"},
+                                        {63, "0000012100"},
+                                        {111, "0"},
+                                        {260, "0000002100"},
+                                        {658, "20250101"},
+                                        {672, "012345678"},
+                                        {681, "20260101"}});
+    m = analiza(fichero("x.txt", {axa, axa}), "15");
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 1);
+    EXPECT_EQ(importa(std::move(m)), 1);
+
+    // Aviva: the collection side of the policy; the unknown policy 777 an incident.
+    m = analiza(test::TablaAvivaDbf(dirDatos() + "/aviva.dbf"), "12");
+    EXPECT_EQ(m->ContarIncidencias(), 1);
+    EXPECT_EQ(importa(std::move(m)), 1);
+
+    // Caser: a single-payment policy leaves the due date empty.
+    QStringList c(21, QStringLiteral("0"));
+    c[1] = "20";
+    c[3] = "CAS1";
+    c[4] = "CASER1";
+    c[5] = "CASER1";
+    c[6] = " 01/03/2025";
+    c[10] = "121.00";
+    c[11] = "15.00";
+    c[12] = "100.00";
+    c[20] = "21.00";
+    m = analiza(fichero("c.csv", {"\"cabecera12345\",\"x\"", "\"" + c.join("\",\"") + "\""}), "19");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_TRUE(d->lee("Poliza", pc, "VtoRecibo").isNull());
+
+    // Reale: the policy's first year gives production.
+    m = analiza(fichero("r.txt", {"x;XX;12;REALE-1;REA1;ANA;SEMESTRAL;01.03.2025;01.09.2025;"
+                                  "100,00;0;6,00;106,00;15,00;"}),
+                "14");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(d->lee("Poliza", pr, "ForPago").toString(), "S");
+
+    const Filas rec = filas("SELECT * FROM Recibo ORDER BY Codigo");
+    ASSERT_EQ(rec.size(), 6);
+    EXPECT_EQ(rec[0].entero("Poliza"), pw);
+    EXPECT_EQ(rec[1].entero("Poliza"), pa);
+    EXPECT_EQ(rec[1].dinero("Total"), eur(220));
+    EXPECT_EQ(rec[1].dinero("Impuesto"), eur(20));
+    EXPECT_EQ(rec[2].entero("Poliza"), px);
+    EXPECT_EQ(rec[2].texto("TipRec"), "C"); // a production kind in the file, still C
+    EXPECT_EQ(rec[3].entero("Poliza"), pv);
+    EXPECT_TRUE(rec[3].logico("CobCia"));
+    EXPECT_FALSE(Asiento("SRC", rec[3].entero("Codigo")).has_value());
+    EXPECT_EQ(rec[4].entero("Poliza"), pc);
+    EXPECT_EQ(rec[5].entero("Poliza"), pr);
+    EXPECT_EQ(rec[5].texto("TipRec"), "P");
+    EXPECT_TRUE(Asiento("SRC", rec[0].entero("Codigo")).has_value());
+    ExpectTodosCuadran();
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixImportacionTest);

@@ -16,7 +16,6 @@
 #include "import/readers/CadenixWinterthur.h"
 #include "support/QtPrint.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -358,34 +357,12 @@ TEST(CadenixLectoresRecibos, Reale)
     EXPECT_EQ(ImporteReale("-12,5"), eur(-12.5));
 }
 
-// A dBase table written by Debian's python3-dbf, with a deleted row.
-QString tablaAviva(const QString &ruta, bool sinPt = false)
-{
-    const QString script = QStringLiteral(R"(
-import dbf, datetime, sys
-campos = 'NCli C(8); NPOL C(9); NRec C(9); Pri D; Fin D; RA C(4); PV C(1); Sit C(2); FSit D; OG C(3); OA C(4); GA C(1); DCob C(30); PN N(10,2); BON N(10,2); OM N(10,2); CON N(10,2); Imp N(10,2); RE N(10,2); %1 N(10,2); Comi N(10,2); PRE N(10,2); DESC C(10); COMENTA C(10); ACT L'
-t = dbf.Table(sys.argv[1], campos, codepage='cp1252')
-t.open(dbf.READ_WRITE)
-t.append(('C1', '12345', 'R1', datetime.date(2025, 3, 1), datetime.date(2026, 3, 1), 'AU', 'N', 'PE', None, '001', '0002', '3', 'Calle Ñandú', 100.5, 2, 0, 0.5, 6, 1, 110, 15, 1, 'd', 'c', True))
-t.append(('C2', '999', 'R2', datetime.date(2025, 3, 1), datetime.date(2026, 3, 1), 'AU', 'N', 'PE', None, '1', '2', '3', '', 1, 0, 0, 0, 0, 0, 1, 0, 0, 'd', 'c', False))
-t.append(('C3', '777', 'R3', datetime.date(2025, 4, 1), None, 'AU', 'N', 'PE', None, '', '', '', '', 1, 0, 0, 0, 0, 0, 1, 0, 0, 'd', 'c', None))
-dbf.delete(t[1])
-t.close()
-)")
-                               .arg(sinPt ? "PX" : "PT");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), script, ruta});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return ruta;
-}
-
 TEST(CadenixLectoresRecibos, AvivaDbaseTable)
 {
     QTemporaryDir dir;
     TCadenixAviva a;
-    const QStringList registros = a.Definicion().carga(tablaAviva(dir.filePath("aviva.dbf")));
+    const QStringList registros =
+        a.Definicion().carga(test::TablaAvivaDbf(dir.filePath("aviva.dbf")));
     ASSERT_EQ(registros.size(), 2); // the deleted row is skipped
     const TRegistroCadenix r = a.LeerRecibo(registros[0]);
     EXPECT_EQ(r.texto("PolCia"), "12345");
@@ -397,8 +374,9 @@ TEST(CadenixLectoresRecibos, AvivaDbaseTable)
     EXPECT_EQ(r.dinero("Total"), eur(110));
     EXPECT_FALSE(r.logico("CobCia"));
     EXPECT_FALSE(a.LeerRecibo(registros[1]).fecha("FecVto").isValid());
-    EXPECT_EQ(error([&] { a.Definicion().carga(tablaAviva(dir.filePath("mal.dbf"), true)); }),
-              "El fichero no tiene el campo PT.");
+    EXPECT_EQ(
+        error([&] { a.Definicion().carga(test::TablaAvivaDbf(dir.filePath("mal.dbf"), true)); }),
+        "El fichero no tiene el campo PT.");
 }
 
 } // namespace
