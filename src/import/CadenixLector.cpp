@@ -450,7 +450,51 @@ TAsignaPoliza Fijo(const char *campoPoliza, const QVariant &valor)
     return {QString::fromLatin1(campoPoliza), [valor](const TRegistroCadenix &) { return valor; }};
 }
 
+std::vector<TAsignaPoliza> Recibo(std::initializer_list<TAsignaPoliza> otras)
+{
+    std::vector<TAsignaPoliza> a = {Copia("RecCia", "RecCia"), Copia("EfeRecibo", "FecEfe"),
+                                    Copia("VtoRecibo", "FecVto")};
+    a.insert(a.end(), otras);
+    return a;
+}
+
+std::vector<TAsignaPoliza> Ceros(const QStringList &campos)
+{
+    std::vector<TAsignaPoliza> a;
+    for (const QString &c : campos)
+        a.push_back({c, [](const TRegistroCadenix &) { return QVariant::fromValue(Money()); }});
+    return a;
+}
+
 } // namespace poliza
+
+namespace recibo {
+
+std::function<QString(const TRegistroCadenix &)> Tipo(const char *campo)
+{
+    const QString c = QString::fromLatin1(campo);
+    return [c](const TRegistroCadenix &r) { return r.texto(c); };
+}
+
+std::function<QString(const TRegistroCadenix &)> TipoFijo(const char *tipo)
+{
+    const QString t = QString::fromLatin1(tipo);
+    return [t](const TRegistroCadenix &) { return t; };
+}
+
+std::function<std::optional<bool>(const TRegistroCadenix &)> Cobro(const char *campo)
+{
+    const QString c = QString::fromLatin1(campo);
+    return [c](const TRegistroCadenix &r) { return std::optional<bool>(r.logico(c)); };
+}
+
+std::function<Money(const TRegistroCadenix &)> Retencion(const char *campo)
+{
+    const QString c = QString::fromLatin1(campo);
+    return [c](const TRegistroCadenix &r) { return r.dinero(c); };
+}
+
+} // namespace recibo
 
 QStringList Grupos3(const char *prefijo)
 {

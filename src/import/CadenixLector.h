@@ -189,7 +189,21 @@ TAsignaPoliza Copia(const char *campoPoliza, const char *campoRegistro);
 TAsignaPoliza Suma(const char *campoPoliza, const QStringList &camposRegistro);
 TAsignaPoliza Menos(const char *campoPoliza, const char *campoRegistro); // minus the amount
 TAsignaPoliza Fijo(const char *campoPoliza, const QVariant &valor);
+// The receipt number and dates every reader writes (RecCia, EfeRecibo from FecEfe, VtoRecibo
+// from FecVto), then the others given.
+std::vector<TAsignaPoliza> Recibo(std::initializer_list<TAsignaPoliza> otras);
+// The premium parts the file does not carry, cleared.
+std::vector<TAsignaPoliza> Ceros(const QStringList &campos);
 } // namespace poliza
+
+// What a receipt takes from its record's fields: its type, a fixed type, the collection
+// flag and the insurer-side withholding.
+namespace recibo {
+std::function<QString(const TRegistroCadenix &)> Tipo(const char *campo);
+std::function<QString(const TRegistroCadenix &)> TipoFijo(const char *tipo);
+std::function<std::optional<bool>(const TRegistroCadenix &)> Cobro(const char *campo);
+std::function<Money(const TRegistroCadenix &)> Retencion(const char *campo);
+} // namespace recibo
 // The amount fields n = 1 to 3 of a record's groups ("PriNet" gives PriNet1..PriNet3).
 QStringList Grupos3(const char *prefijo);
 

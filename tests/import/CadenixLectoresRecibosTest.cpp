@@ -24,16 +24,6 @@ namespace {
 using test::eur;
 using test::LineaFija;
 
-QString error(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("sin error");
-}
-
 TEST(CadenixLectoresRecibos, Aegon)
 {
     TCadenixAegon a;
@@ -55,7 +45,7 @@ TEST(CadenixLectoresRecibos, Aegon)
     EXPECT_EQ(r.dinero("Retencion"), eur(0));
     EXPECT_TRUE(r.valor("CobCia").isNull());
     EXPECT_FALSE(a.Definicion().esRegistro(LineaFija(201)));
-    EXPECT_EQ(error([&] {
+    EXPECT_EQ(test::ErrorDe([&] {
                   a.LeerRecibo(LineaFija(199, {{107, "20250301"}, {115, "20260301"}}));
               }),
               "'           ' no es un valor numérico válido.");
@@ -126,7 +116,7 @@ TEST(CadenixLectoresRecibos, CatalanaRecordsOnOneLine)
         EXPECT_EQ(PeriodoCatalanaDigito(digito).meses, meses) << digito;
         EXPECT_EQ(PeriodoCatalanaDigito(digito).forPago, letra) << digito;
     }
-    EXPECT_EQ(error([&] { c.LeerRecibo(registro("R", "X", "", "")); }),
+    EXPECT_EQ(test::ErrorDe([&] { c.LeerRecibo(registro("R", "X", "", "")); }),
               "'X' no es un valor entero válido");
 }
 
@@ -225,7 +215,7 @@ TEST(CadenixLectoresRecibos, CaserCertificates)
     EXPECT_EQ(e.texto("PolCia"), "");
     EXPECT_EQ(d.LeerRecibo(linea("20", "POL1", "OTRO", "15/01/2024", "0")).texto("PolCia"), "POL1");
     // A point is a decimal point; a thousands mark is not a number.
-    EXPECT_EQ(error([&] {
+    EXPECT_EQ(test::ErrorDe([&] {
                   d.LeerRecibo(
                       linea("20", "P", "P", "15/01/2024", "0").replace("13.50", "1,234.56"));
               }),
@@ -306,7 +296,7 @@ TEST(CadenixLectoresRecibos, Fiatc)
                                                                                 {"XX", ""}})
         EXPECT_EQ(f.LeerRecibo(linea(codigo, "010125")).texto("ForPago"), letra)
             << codigo.toStdString();
-    EXPECT_EQ(error([&] { f.LeerRecibo("CABECERA"); }), "'//' no es una fecha válida");
+    EXPECT_EQ(test::ErrorDe([&] { f.LeerRecibo("CABECERA"); }), "'//' no es una fecha válida");
 
     TCadenixFiatc2016 g;
     auto l2016 = [](const QString &prima, const QString &tipo, const QString &cobro) {
@@ -348,12 +338,13 @@ TEST(CadenixLectoresRecibos, Reale)
     EXPECT_EQ(v.dinero("Comision"), eur(15));
     EXPECT_FALSE(r.LeerRecibo(QString(l).replace(";BA;", ";ba;")).logico("CobCia"));
     // Column 14 needs its ";"; a point is no decimal mark.
-    EXPECT_EQ(error([&] { r.LeerRecibo(l.chopped(1)); }), "'' no es un valor numérico válido.");
-    EXPECT_EQ(error([&] { r.LeerRecibo(QString(l).replace("100,50", "100.50")); }),
+    EXPECT_EQ(test::ErrorDe([&] { r.LeerRecibo(l.chopped(1)); }),
+              "'' no es un valor numérico válido.");
+    EXPECT_EQ(test::ErrorDe([&] { r.LeerRecibo(QString(l).replace("100,50", "100.50")); }),
               "'100.50' no es un valor numérico válido.");
     EXPECT_EQ(r.Definicion().lineas({"", l, "", l}).size(), 2);
     EXPECT_EQ(FechaReale("31.12.2024"), QDate(2024, 12, 31));
-    EXPECT_EQ(error([&] { FechaReale("1.1."); }), "'1.1.' no es una fecha válida");
+    EXPECT_EQ(test::ErrorDe([&] { FechaReale("1.1."); }), "'1.1.' no es una fecha válida");
     EXPECT_EQ(ImporteReale("-12,5"), eur(-12.5));
 }
 
@@ -374,9 +365,10 @@ TEST(CadenixLectoresRecibos, AvivaDbaseTable)
     EXPECT_EQ(r.dinero("Total"), eur(110));
     EXPECT_FALSE(r.logico("CobCia"));
     EXPECT_FALSE(a.LeerRecibo(registros[1]).fecha("FecVto").isValid());
-    EXPECT_EQ(
-        error([&] { a.Definicion().carga(test::TablaAvivaDbf(dir.filePath("mal.dbf"), true)); }),
-        "El fichero no tiene el campo PT.");
+    EXPECT_EQ(test::ErrorDe([&] {
+                  a.Definicion().carga(test::TablaAvivaDbf(dir.filePath("mal.dbf"), true));
+              }),
+              "El fichero no tiene el campo PT.");
 }
 
 } // namespace

@@ -18,16 +18,6 @@ using test::eur;
 using test::LineaColumnas;
 using test::LineaFija;
 
-QString error(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("sin error");
-}
-
 TEST(CadenixLectores, Helvetia)
 {
     TCadenixHelvetia h;
@@ -101,7 +91,7 @@ TEST(CadenixLectores, GeneraliCsv)
     EXPECT_FALSE(o.fecha("FecVto").isValid());
     EXPECT_EQ(o.dinero("PriNeta"), eur(0));
     EXPECT_EQ(lee({{8, " SEMESTR "}}).fecha("FecVto"), QDate(2016, 8, 29));
-    EXPECT_EQ(error([&] { g.LeerRecibo("a;b;c;d;e;f;g;h;i;j;k;l;m;n"); }),
+    EXPECT_EQ(test::ErrorDe([&] { g.LeerRecibo("a;b;c;d;e;f;g;h;i;j;k;l;m;n"); }),
               QStringLiteral("Índice de lista fuera de límites (14)"));
 }
 
@@ -180,7 +170,7 @@ TEST(CadenixLectores, MutuaTinerfena)
     EXPECT_EQ(m.LeerRecibo(linea("250115", "2")).fecha("FecEfe"), QDate(2025, 1, 15));
     EXPECT_FALSE(m.LeerRecibo(linea("250100", " ")).logico("CobCia"));
     EXPECT_EQ(m.LeerRecibo(linea("250100", " ")).fecha("FecEfe"), QDate(2025, 1, 31));
-    EXPECT_EQ(error([&] { m.LeerRecibo(linea("251301", "1")); }),
+    EXPECT_EQ(test::ErrorDe([&] { m.LeerRecibo(linea("251301", "1")); }),
               "'01/13/25' no es una fecha válida");
     EXPECT_FALSE(m.Definicion().esRegistro(linea("250101", "1").left(124)));
 }
@@ -225,7 +215,7 @@ TEST(CadenixLectores, AllianzReceipts)
         EXPECT_EQ(a.LeerRecibo(LineaColumnas(44, reciboAllianz(cols))).texto("PolCia"), poliza);
     EXPECT_EQ(a.LeerRecibo(LineaColumnas(44, reciboAllianz({{11, "X"}}))).texto("Estado"), "P");
     // An amount that is not a number ends the pass; in the 2013 file it is 0.
-    EXPECT_EQ(error([&] {
+    EXPECT_EQ(test::ErrorDe([&] {
                   a.LeerRecibo(LineaColumnas(44, reciboAllianz({{20, "abc"}})));
               }),
               "'abc' no es un valor numérico válido.");
@@ -236,7 +226,7 @@ TEST(CadenixLectores, AllianzReceipts)
     EXPECT_EQ(s.texto("PolCia"), "0012345"); // completed by the check
     EXPECT_EQ(s.entero("Aplicacion"), 2);
     EXPECT_EQ(s.texto("TipRam"), "AUTOS");
-    EXPECT_EQ(error([&] {
+    EXPECT_EQ(test::ErrorDe([&] {
                   b.LeerRecibo(LineaColumnas(39, reciboAllianz({{12, "Ruiz"}})));
               }),
               QStringLiteral("Índice de lista fuera de límites (39)"));
@@ -326,11 +316,11 @@ TEST(CadenixLectores, AllianzPolicies)
               "000777");
     // An unquoted name with a blank shifts the columns after it: the profession lands on the
     // birth date.
-    EXPECT_EQ(error([&] {
+    EXPECT_EQ(test::ErrorDe([&] {
                   a.LeerPoliza(LineaColumnas(64, polizaAllianz({{7, "GARCIA PEDRO"}})));
               }),
               "'01' no es una fecha válida");
-    EXPECT_EQ(error([&] { a.LeerPoliza(LineaColumnas(62, polizaAllianz({}))); }),
+    EXPECT_EQ(test::ErrorDe([&] { a.LeerPoliza(LineaColumnas(62, polizaAllianz({}))); }),
               QStringLiteral("Índice de lista fuera de límites (62)"));
 }
 
@@ -380,7 +370,7 @@ TEST(CadenixLectores, Groupama)
     EXPECT_EQ(h.texto("Riesgo"), "No especificado");
     EXPECT_FALSE(h.logico("CobCia"));
     EXPECT_FALSE(g.Definicion().esRegistro(l + " "));
-    EXPECT_EQ(error([&] { g.LeerRecibo(QString(l).replace(316, 10, "      ABC ")); }),
+    EXPECT_EQ(test::ErrorDe([&] { g.LeerRecibo(QString(l).replace(316, 10, "      ABC ")); }),
               "'      ABC ' no es un valor numérico válido.");
 }
 

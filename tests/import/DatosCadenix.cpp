@@ -19,6 +19,16 @@ QString FicheroCadenix(const QString &ruta, const QStringList &lineas)
     return ruta;
 }
 
+QString ErrorDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("sin error");
+}
+
 QString LineaFija(int longitud, const std::map<int, QString> &piezas)
 {
     QString s(longitud, QLatin1Char(' '));

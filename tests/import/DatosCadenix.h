@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -14,6 +15,8 @@ namespace test {
 
 // Writes the lines, each ended by CR LF, in the Windows code page; answers the path.
 QString FicheroCadenix(const QString &ruta, const QStringList &lineas);
+// The message of the error f ends with, or "sin error".
+QString ErrorDe(const std::function<void()> &f);
 // A fixed-width line of that length with texts at 1-based positions, blanks elsewhere.
 QString LineaFija(int longitud, const std::map<int, QString> &piezas = {});
 // An Aviva dBase table written by Debian's python3-dbf (an independent writer): three rows,

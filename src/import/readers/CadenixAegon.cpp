@@ -32,7 +32,7 @@ TLectorRecibosDef definicion()
         poliza::Copia("Total", "Total"),           poliza::Copia("Impuesto", "Impuesto"),
         poliza::Copia("Comision", "Comision"),     poliza::Copia("RecExt", "Recargo"),
         poliza::Menos("Bonifica", "Bonificacion"), poliza::Copia("Consorcio", "Consorcio")};
-    d.tipoRecibo = [](const TRegistroCadenix &) { return QStringLiteral("C"); };
+    d.tipoRecibo = recibo::TipoFijo("C");
     return d;
 }
 

@@ -162,7 +162,7 @@ TLectorRecibosDef recibos(const QString &nombre, std::vector<TCampoCadenix> cabe
                       poliza::Suma("Total", Grupos3("PriNet") + Grupos3("Recargo") +
                                                 Grupos3("Consorcio") + Grupos3("Impuesto") +
                                                 Grupos3("Bonifica"))};
-    d.tipoRecibo = [](const TRegistroCadenix &r) { return r.texto(QStringLiteral("TipRec")); };
+    d.tipoRecibo = recibo::Tipo("TipRec");
     // The receipt is collected as the policy says, whatever the file's state column.
     d.retencion = [](const TRegistroCadenix &r) { return r.suma(Grupos3("Retencion")); };
     return d;

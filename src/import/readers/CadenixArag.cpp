@@ -63,10 +63,8 @@ TLectorRecibosDef definicion()
                       poliza::Fijo("Bonifica", cero),
                       poliza::Fijo("Consorcio", cero),
                       poliza::Copia("Total", "Total")};
-    d.tipoRecibo = [](const TRegistroCadenix &r) { return r.texto(QStringLiteral("TipRec")); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.tipoRecibo = recibo::Tipo("TipRec");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 

@@ -101,10 +101,8 @@ TLectorRecibosDef definicion()
                       poliza::Fijo("Bonifica", QVariant::fromValue(Money())),
                       poliza::Copia("Consorcio", "Consorcio"),
                       poliza::Copia("Total", "Total")};
-    d.tipoRecibo = [](const TRegistroCadenix &) { return QStringLiteral("C"); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.tipoRecibo = recibo::TipoFijo("C");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 

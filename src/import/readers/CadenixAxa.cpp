@@ -72,11 +72,9 @@ TLectorRecibosDef definicion()
             a.emplace_back(QStringLiteral("ForPago"), forPago);
         return a;
     };
-    d.tipoRecibo = [](const TRegistroCadenix &) { return QStringLiteral("C"); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
-    d.retencion = [](const TRegistroCadenix &r) { return r.dinero(QStringLiteral("Retencion")); };
+    d.tipoRecibo = recibo::TipoFijo("C");
+    d.cobro = recibo::Cobro("CobCia");
+    d.retencion = recibo::Retencion("Retencion");
     return d;
 }
 

@@ -74,10 +74,8 @@ TLectorRecibosDef definicion(const QString &nombre, const char *certificado, boo
         poliza::Copia("Comision", "Comision"),   poliza::Copia("Impuesto", "Impuesto"),
         poliza::Copia("RecExt", "RecargoEx"),    poliza::Copia("Bonifica", "Bonifica"),
         poliza::Copia("Consorcio", "Consorcio"), poliza::Copia("Total", "Total")};
-    d.tipoRecibo = [](const TRegistroCadenix &) { return QStringLiteral("C"); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.tipoRecibo = recibo::TipoFijo("C");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 

@@ -60,12 +60,12 @@ TLectorRecibosDef definicion()
         const int meses = PeriodoCatalanaDigito(r.entero(QStringLiteral("ForPag"))).meses;
         r.pon(QStringLiteral("FecVto"), r.fecha(QStringLiteral("FecEfe")).addMonths(meses));
     };
-    const QVariant cero = QVariant::fromValue(Money());
-    d.asignaPoliza = {poliza::Copia("RecCia", "RecCia"),     poliza::Copia("EfeRecibo", "FecEfe"),
-                      poliza::Copia("VtoRecibo", "FecVto"),  poliza::Copia("Prima", "PriNet"),
-                      poliza::Copia("Comision", "Comision"), poliza::Fijo("Impuesto", cero),
-                      poliza::Fijo("RecExt", cero),          poliza::Fijo("Bonifica", cero),
-                      poliza::Fijo("Consorcio", cero),       poliza::Copia("Total", "Total")};
+    d.asignaPoliza =
+        poliza::Recibo({poliza::Copia("Prima", "PriNet"), poliza::Copia("Comision", "Comision"),
+                        poliza::Copia("Total", "Total")});
+    // The file carries no taxes, surcharges, bonus or levy: the policy's are cleared.
+    for (auto &a : poliza::Ceros({"Impuesto", "RecExt", "Bonifica", "Consorcio"}))
+        d.asignaPoliza.push_back(std::move(a));
     // The policy's period from the digit, when the digit has one.
     d.asignaSegunPoliza = [](db::Database &, int, const TRegistroCadenix &r) {
         std::vector<std::pair<QString, QVariant>> a;
@@ -74,10 +74,8 @@ TLectorRecibosDef definicion()
             a.emplace_back(QStringLiteral("ForPago"), letra);
         return a;
     };
-    d.tipoRecibo = [](const TRegistroCadenix &) { return QStringLiteral("C"); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.tipoRecibo = recibo::TipoFijo("C");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 

@@ -42,16 +42,13 @@ TLectorRecibosDef definicion()
         r.pon(QStringLiteral("Retencion"), QVariant::fromValue(Money()));
     };
     d.despuesDeBuscar = CobroDePoliza;
-    const QVariant cero = QVariant::fromValue(Money());
-    d.asignaPoliza = {poliza::Copia("RecCia", "RecCia"),     poliza::Copia("EfeRecibo", "FecEfe"),
-                      poliza::Copia("VtoRecibo", "FecVto"),  poliza::Copia("Prima", "PriNet"),
-                      poliza::Copia("Comision", "Comision"), poliza::Copia("Impuesto", "Impuesto"),
-                      poliza::Fijo("RecExt", cero),          poliza::Fijo("Bonifica", cero),
-                      poliza::Fijo("Consorcio", cero),       poliza::Copia("Total", "Total")};
-    d.tipoRecibo = [](const TRegistroCadenix &) { return QStringLiteral("C"); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.asignaPoliza =
+        poliza::Recibo({poliza::Copia("Prima", "PriNet"), poliza::Copia("Comision", "Comision"),
+                        poliza::Copia("Impuesto", "Impuesto"), poliza::Copia("Total", "Total")});
+    for (auto &a : poliza::Ceros({"RecExt", "Bonifica", "Consorcio"}))
+        d.asignaPoliza.push_back(std::move(a));
+    d.tipoRecibo = recibo::TipoFijo("C");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 

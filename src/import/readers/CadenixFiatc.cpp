@@ -76,10 +76,8 @@ TLectorRecibosDef definicion()
     d.despuesDeBuscar = CobroDePoliza;
     d.asignaPoliza = asignaciones("PriNet");
     d.asignaSegunPoliza = forPagoSiHay;
-    d.tipoRecibo = [](const TRegistroCadenix &) { return QStringLiteral("C"); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.tipoRecibo = recibo::TipoFijo("C");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 
@@ -135,10 +133,8 @@ TLectorRecibosDef definicion2016()
     };
     d.asignaPoliza = asignaciones("Prima");
     d.asignaPoliza.push_back(poliza::Copia("ForPago", "ForPago"));
-    d.tipoRecibo = [](const TRegistroCadenix &r) { return r.texto(QStringLiteral("TipRec")); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.tipoRecibo = recibo::Tipo("TipRec");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 

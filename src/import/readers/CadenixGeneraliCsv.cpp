@@ -61,10 +61,8 @@ TLectorRecibosDef definicion()
                       poliza::Copia("VtoRecibo", "FecVto"), poliza::Copia("ForPago", "ForPago"),
                       poliza::Copia("Prima", "PriNeta"),    poliza::Copia("Total", "Total"),
                       poliza::Copia("Comision", "ComBruta")};
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobroBanco")));
-    };
-    d.retencion = [](const TRegistroCadenix &r) { return r.dinero(QStringLiteral("Irpf")); };
+    d.cobro = recibo::Cobro("CobroBanco");
+    d.retencion = recibo::Retencion("Irpf");
     return d;
 }
 

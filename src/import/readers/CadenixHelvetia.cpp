@@ -35,8 +35,8 @@ TLectorRecibosDef definicion()
         poliza::Copia("Total", "Total"),       poliza::Copia("Comision", "ComBruta"),
         poliza::Copia("Impuesto", "Impuesto"), poliza::Copia("RecExt", "RecExt"),
         poliza::Copia("Bonifica", "Bonifica"), poliza::Copia("Consorcio", "Consorcio")};
-    d.tipoRecibo = [](const TRegistroCadenix &r) { return r.texto(QStringLiteral("TipoRec")); };
-    d.retencion = [](const TRegistroCadenix &r) { return r.dinero(QStringLiteral("Irpf")); };
+    d.tipoRecibo = recibo::Tipo("TipoRec");
+    d.retencion = recibo::Retencion("Irpf");
     return d;
 }
 

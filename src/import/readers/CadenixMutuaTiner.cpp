@@ -54,11 +54,9 @@ TLectorRecibosDef definicion()
         poliza::Copia("Total", "Total"),       poliza::Copia("Comision", "Comision"),
         poliza::Copia("Impuesto", "Impuesto"), poliza::Copia("RecExt", "Recargo"),
         poliza::Menos("Bonifica", "Bonifica"), poliza::Copia("Consorcio", "Consorcio")};
-    d.tipoRecibo = [](const TRegistroCadenix &r) { return r.texto(QStringLiteral("TipRec")); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
-    d.retencion = [](const TRegistroCadenix &r) { return r.dinero(QStringLiteral("Retencion")); };
+    d.tipoRecibo = recibo::Tipo("TipRec");
+    d.cobro = recibo::Cobro("CobCia");
+    d.retencion = recibo::Retencion("Retencion");
     return d;
 }
 

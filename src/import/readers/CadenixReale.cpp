@@ -79,10 +79,8 @@ TLectorRecibosDef definicion()
                       poliza::Fijo("RecExt", cero),
                       poliza::Copia("Bonifica", "Bonifica"),
                       poliza::Fijo("Consorcio", cero)};
-    d.tipoRecibo = [](const TRegistroCadenix &r) { return r.texto(QStringLiteral("TipRec")); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.tipoRecibo = recibo::Tipo("TipRec");
+    d.cobro = recibo::Cobro("CobCia");
     return d;
 }
 

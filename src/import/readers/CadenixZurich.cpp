@@ -51,11 +51,9 @@ TLectorRecibosDef definicion()
                       poliza::Copia("Consorcio", "Consorcio"),
                       poliza::Fijo("RecExt", QVariant::fromValue(Money())),
                       poliza::Copia("ForPago", "ForPag")};
-    d.tipoRecibo = [](const TRegistroCadenix &r) { return r.texto(QStringLiteral("TipRec")); };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
-    d.retencion = [](const TRegistroCadenix &r) { return r.dinero(QStringLiteral("Retencion")); };
+    d.tipoRecibo = recibo::Tipo("TipRec");
+    d.cobro = recibo::Cobro("CobCia");
+    d.retencion = recibo::Retencion("Retencion");
     return d;
 }
 
