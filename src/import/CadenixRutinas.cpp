@@ -103,6 +103,9 @@ QStringList ListaDelimitada(const QString &linea, QChar delimitador)
 
 QStringList ListaPuntoComa(const QString &linea, QChar delimitador)
 {
+    // Without quotes in the line every item is the text between two delimiters.
+    if (!linea.contains(QLatin1Char('"')))
+        return linea.split(delimitador);
     const QString comilla(QLatin1Char('"'));
     QString envuelta = linea;
     envuelta.replace(delimitador, comilla + delimitador + comilla);

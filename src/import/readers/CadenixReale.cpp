@@ -97,7 +97,10 @@ QDate FechaReale(const QString &texto)
     QString t = texto;
     t[2] = QLatin1Char('/');
     t[5] = QLatin1Char('/');
-    return ConviertePiezaCadenix(FechaTexto("FecEfe", 0), t).toDate();
+    const QStringList partes = t.split(QLatin1Char('/'));
+    if (partes.size() != 3)
+        throw db::Error(QStringLiteral("'%1' no es una fecha válida").arg(texto));
+    return FechaCadenix(partes.at(0), partes.at(1), partes.at(2));
 }
 
 Money ImporteReale(const QString &texto)
