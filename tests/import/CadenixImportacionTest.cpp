@@ -34,7 +34,7 @@ protected:
         CadenixFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *formato : {"2", "3", "5", "30", "9", "12", "13", "14", "15", "19"})
+        for (const char *formato : {"2", "3", "5", "30", "9", "12", "13", "14", "15", "19", "26"})
             sys::IniFile(ini()).writeString("Cadenix", formato, QString::number(kCia));
     }
 
@@ -570,8 +570,27 @@ TEST_P(CadenixImportacionTest, ReceiptReadersEndToEnd)
     EXPECT_EQ(importa(std::move(m)), 1);
     EXPECT_EQ(d->lee("Poliza", pr, "ForPago").toString(), "S");
 
+    // Previsión Mallorquina: no type in the file, the policy year decides.
+    const int pm = poliza("654321");
+    auto pm1 = [](const QString &poliza, const QString &recibo) {
+        return LineaFija(330, {{15, poliza},
+                               {29, "20250301"},
+                               {37, "20250601"},
+                               {45, "3"},
+                               {63, "0010000"},
+                               {70, "000600"},
+                               {82, "0010600"},
+                               {89, "001500"},
+                               {108, recibo}});
+    };
+    m = analiza(fichero("pm.txt", {pm1("654321", "PM000001"), pm1("999999", "PM000002")}), "26");
+    EXPECT_EQ(m->ContarIncidencias(), 1);
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(d->lee("Poliza", pm, "ForPago").toString(), "T");
+
     const Filas rec = filas("SELECT * FROM Recibo ORDER BY Codigo");
-    ASSERT_EQ(rec.size(), 6);
+    ASSERT_EQ(rec.size(), 7);
+    EXPECT_EQ(rec[6].texto("TipRec"), "P");
     EXPECT_EQ(rec[0].entero("Poliza"), pw);
     EXPECT_EQ(rec[1].entero("Poliza"), pa);
     EXPECT_EQ(rec[1].dinero("Total"), eur(220));

@@ -12,6 +12,7 @@
 #include "import/readers/CadenixCatalana.h"
 #include "import/readers/CadenixDepsa.h"
 #include "import/readers/CadenixFiatc.h"
+#include "import/readers/CadenixPreMallo.h"
 #include "import/readers/CadenixReale.h"
 #include "import/readers/CadenixWinterthur.h"
 #include "support/QtPrint.h"
@@ -323,6 +324,33 @@ TEST(CadenixLectoresRecibos, Fiatc)
     EXPECT_TRUE(s.logico("CobCia"));
     EXPECT_EQ(g.LeerRecibo(l2016("-00000000010000", "S", "1")).texto("TipRec"), "E");
     EXPECT_FALSE(g.LeerRecibo(l2016("000000000010000", "S", " ")).logico("CobCia"));
+}
+
+TEST(CadenixLectoresRecibos, PrevisionMallorquina)
+{
+    TCadenixPreMallo p;
+    auto linea = [](const QString &periodo) {
+        return LineaFija(330, {{15, "123456"},
+                               {29, "20250301"},
+                               {37, "20260301"},
+                               {45, periodo},
+                               {63, "0012345"},
+                               {70, "001234"},
+                               {82, "0013579"},
+                               {89, "001500"},
+                               {108, "REC00001"}});
+    };
+    const TRegistroCadenix r = p.LeerRecibo(linea("4"));
+    EXPECT_EQ(r.dinero("PrimaNeta"), eur(123.45));
+    EXPECT_EQ(r.dinero("Impuesto"), eur(12.34));
+    EXPECT_EQ(r.dinero("PrimaTotal"), eur(135.79));
+    EXPECT_EQ(r.texto("Periodo"), "B");
+    EXPECT_EQ(r.texto("TipRec"), "");
+    EXPECT_TRUE(r.valor("CobCia").isNull());
+    for (const auto &[digito, letra] : std::vector<std::pair<QString, QString>>{
+             {"1", "A"}, {"2", "S"}, {"3", "T"}, {"5", "M"}, {"0", "A"}, {"6", "A"}, {" ", "A"}})
+        EXPECT_EQ(p.LeerRecibo(linea(digito)).texto("Periodo"), letra) << digito.toStdString();
+    EXPECT_EQ(test::ErrorDe([&] { p.LeerRecibo("CABECERA"); }), "'//' no es una fecha válida");
 }
 
 TEST(CadenixLectoresRecibos, Reale)
