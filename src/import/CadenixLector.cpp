@@ -524,6 +524,15 @@ int MesesForPago(const QString &forPago, int otro)
     return meses > 0 ? meses : otro;
 }
 
+std::vector<std::pair<QString, QVariant>> ForPagoSiLoHay(db::Database &, int,
+                                                         const TRegistroCadenix &r)
+{
+    std::vector<std::pair<QString, QVariant>> a;
+    if (!r.texto(QStringLiteral("ForPago")).isEmpty())
+        a.emplace_back(QStringLiteral("ForPago"), r.valor(QStringLiteral("ForPago")));
+    return a;
+}
+
 bool ReciboProduccionOCartera(const TRegistroCadenix &r)
 {
     const QString t = r.texto(QStringLiteral("TipRec"));

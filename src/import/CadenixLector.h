@@ -233,6 +233,9 @@ void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza);
 QString ForPagoDePoliza(db::Database &base, int poliza);
 // The months of a payment period letter (A 12, S 6, C 4, T 3, B 2, M 1); otro for the rest.
 int MesesForPago(const QString &forPago, int otro);
+// The record's ForPago for the policy, when the record has one (asignaSegunPoliza).
+std::vector<std::pair<QString, QVariant>> ForPagoSiLoHay(db::Database &base, int poliza,
+                                                         const TRegistroCadenix &r);
 // A record whose TipRec is production "P" or portfolio "C" (the import's filter of the
 // formats that list supplements and refunds too).
 bool ReciboProduccionOCartera(const TRegistroCadenix &r);

@@ -10,6 +10,7 @@
 #include "import/readers/CadenixAxa.h"
 #include "import/readers/CadenixCaser.h"
 #include "import/readers/CadenixCatalana.h"
+#include "import/readers/CadenixDKV.h"
 #include "import/readers/CadenixDepsa.h"
 #include "import/readers/CadenixFiatc.h"
 #include "import/readers/CadenixPreMallo.h"
@@ -351,6 +352,37 @@ TEST(CadenixLectoresRecibos, PrevisionMallorquina)
              {"1", "A"}, {"2", "S"}, {"3", "T"}, {"5", "M"}, {"0", "A"}, {"6", "A"}, {" ", "A"}})
         EXPECT_EQ(p.LeerRecibo(linea(digito)).texto("Periodo"), letra) << digito.toStdString();
     EXPECT_EQ(test::ErrorDe([&] { p.LeerRecibo("CABECERA"); }), "'//' no es una fecha válida");
+}
+
+TEST(CadenixLectoresRecibos, DKV)
+{
+    TCadenixDKV d;
+    auto linea = [](const QString &certificado, const QString &total, const QString &cobro) {
+        return LineaFija(188, {{1, "0000000123456"},
+                               {14, certificado},
+                               {21, "0103202501062025"},
+                               {92, "00000010000"},
+                               {103, "00000000600"},
+                               {136, total},
+                               {147, "0000000XX00"},
+                               {172, cobro},
+                               {182, "REC0001"}});
+    };
+    const TRegistroCadenix r = d.LeerRecibo(linea("00012", "00000010600", "0000000001"));
+    EXPECT_EQ(r.texto("PolCia"), "0000000123456/12");
+    EXPECT_EQ(r.fecha("FecEfe"), QDate(2025, 3, 1));
+    EXPECT_EQ(r.texto("ForPago"), "T");
+    EXPECT_EQ(r.dinero("Total"), eur(106));
+    EXPECT_EQ(r.dinero("Comision"), eur(0)); // not a number
+    EXPECT_EQ(r.texto("TipRec"), "C");
+    EXPECT_TRUE(r.logico("CobCia"));
+    const TRegistroCadenix e = d.LeerRecibo(linea("00000", "-0000010600", "9999999999"));
+    EXPECT_EQ(e.texto("PolCia"), "0000000123456");
+    EXPECT_EQ(e.texto("TipRec"), "E");
+    EXPECT_FALSE(e.logico("CobCia")); // beyond the integer range
+    EXPECT_EQ(d.LeerRecibo(linea("99999", "0", "")).texto("PolCia"),
+              "0000000123456/9999"); // 18 kept
+    EXPECT_TRUE(d.Definicion().lineas({"a", "b"}).isEmpty());
 }
 
 TEST(CadenixLectoresRecibos, Reale)

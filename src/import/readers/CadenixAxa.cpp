@@ -65,13 +65,7 @@ TLectorRecibosDef definicion()
                       poliza::Suma("RecExt", {"Recargo", "RecargoEx", "DGSeguro"}),
                       poliza::Copia("Consorcio", "Consorcio"),
                       poliza::Copia("Total", "Total")};
-    d.asignaSegunPoliza = [](db::Database &, int, const TRegistroCadenix &r) {
-        std::vector<std::pair<QString, QVariant>> a;
-        const QString forPago = r.texto(QStringLiteral("ForPago"));
-        if (!forPago.isEmpty())
-            a.emplace_back(QStringLiteral("ForPago"), forPago);
-        return a;
-    };
+    d.asignaSegunPoliza = ForPagoSiLoHay;
     d.tipoRecibo = recibo::TipoFijo("C");
     d.cobro = recibo::Cobro("CobCia");
     d.retencion = recibo::Retencion("Retencion");

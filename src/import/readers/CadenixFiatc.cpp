@@ -11,16 +11,6 @@ TCampoCadenix centimos(const char *nombre, int posicion, int longitud)
     return Cero(Importe(nombre, posicion, longitud));
 }
 
-// The policy's period from the row's, when the row has one.
-std::vector<std::pair<QString, QVariant>> forPagoSiHay(db::Database &, int,
-                                                       const TRegistroCadenix &r)
-{
-    std::vector<std::pair<QString, QVariant>> a;
-    if (!r.texto(QStringLiteral("ForPago")).isEmpty())
-        a.emplace_back(QStringLiteral("ForPago"), r.valor(QStringLiteral("ForPago")));
-    return a;
-}
-
 // What both write into the policy; the premium field is each layout's.
 std::vector<TAsignaPoliza> asignaciones(const char *prima)
 {
@@ -75,7 +65,7 @@ TLectorRecibosDef definicion()
     };
     d.despuesDeBuscar = CobroDePoliza;
     d.asignaPoliza = asignaciones("PriNet");
-    d.asignaSegunPoliza = forPagoSiHay;
+    d.asignaSegunPoliza = ForPagoSiLoHay;
     d.tipoRecibo = recibo::TipoFijo("C");
     d.cobro = recibo::Cobro("CobCia");
     return d;
