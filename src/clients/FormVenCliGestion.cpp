@@ -1457,14 +1457,22 @@ void TFormVenCliGestion::cargaLista(const Lista &l)
     QHash<QString, const Columna *> porCampo;
     for (const Columna &c : l.columnas)
         porCampo.insert(QString::fromLatin1(c.campo).toLower(), &c);
-    const int caracter = DBGridDet->fontMetrics().averageCharWidth();
+    const QFontMetrics metricas = DBGridDet->fontMetrics();
+    const int caracter = metricas.averageCharWidth();
     QList<ui::GridColumn> columnas;
     for (int i = 0; i < cdsDet->FieldCount(); ++i) {
         db::Field &f = cdsDet->Fields(i);
         const Columna *c = porCampo.value(f.FieldName().toLower());
-        ui::GridColumn g{f.FieldName(),
-                         c && c->titulo ? QString::fromUtf8(c->titulo) : f.FieldName(),
-                         c && c->ancho ? c->ancho * caracter + 8 : 0};
+        const QString titulo = c && c->titulo ? QString::fromUtf8(c->titulo) : f.FieldName();
+        // Without a width of its own a column fits its title and a date or an amount.
+        int ancho =
+            c && c->ancho ? c->ancho * caracter + 8 : metricas.horizontalAdvance(titulo) + 20;
+        if (!(c && c->ancho) && (f.DataType() == db::FieldType::Date || (c && c->tipo == Importe)))
+            ancho = std::max(ancho, metricas.horizontalAdvance(QStringLiteral("00/00/00000")));
+        if (!(c && c->ancho) && f.DataType() == db::FieldType::DateTime)
+            ancho =
+                std::max(ancho, metricas.horizontalAdvance(QStringLiteral("00/00/0000 00:00:000")));
+        ui::GridColumn g{f.FieldName(), titulo, ancho};
         if (c && c->tipo == Oculta)
             g.visible = false;
         if (c && c->tipo == SiNo)

@@ -64,10 +64,11 @@ TQRCliGes::TQRCliGes(const QString &nombre, const QString &descripcion)
     report::Band &d = *Ficha;
     auto caja = [&d](double x, double y, double w, const char *titulo, const char *campo,
                      const char *nombre = nullptr) -> report::Element & {
-        d.label(x, y, w, 4, QString::fromUtf8(titulo)).size(7).bold();
-        report::Element &e = campo ? d.field(x, y + 4, w, 5, QString::fromLatin1(campo))
-                                   : d.label(x, y + 4, w, 5, QString());
-        e.framed(true, true, true, true).named(nombre ? QString::fromLatin1(nombre) : QString());
+        d.label(x, y, 0, 4, QString::fromUtf8(titulo)).size(7).bold();
+        d.box(x, y + 4, w, 5);
+        report::Element &e = campo ? d.field(x + 1, y + 4.6, w - 2, 4, QString::fromLatin1(campo))
+                                   : d.label(x + 1, y + 4.6, w - 2, 4, QString());
+        e.named(nombre ? QString::fromLatin1(nombre) : QString());
         return e;
     };
     caja(0, 0, 120, "Cliente / Marca-Alias", nullptr, "QRLabelCliente").bold();
@@ -133,23 +134,19 @@ TQRCliGesPolVigor::TQRCliGesPolVigor()
     BeforePrint = [this](report::Report &) { leePolizas(); };
 
     report::Band &det = addSubDetail(*Ficha, &qPol, 5, QStringLiteral("SubDetailBand"));
-    det.field(0, 0, 14, 5, QStringLiteral("Codigo"));
-    det.field(16, 0, 44, 5, QStringLiteral("Riesgo"));
-    det.field(62, 0, 16, 5, QStringLiteral("FecAlta"));
-    det.field(80, 0, 24, 5, QStringLiteral("Poliza"));
-    det.field(106, 0, 30, 5, QStringLiteral("Compania"));
-    det.field(138, 0, 26, 5, QStringLiteral("Subagente"));
-    det.field(166, 0, 24, 5, QStringLiteral("Cobrador"));
-    det.field(166, 0, 24, 5, QStringLiteral("Cobro")).size(6).right();
-    for (const auto &e : det.elements())
-        if (e->fieldName() != QLatin1String("Cobro"))
-            e->size(7);
+    const std::tuple<double, double, const char *, const char *> columnas[] = {
+        {0, 12, "Nº Prop.", "Codigo"},     {14, 40, "Riesgo asegurado", "Riesgo"},
+        {56, 16, "F. Alta", "FecAlta"},    {74, 22, "Nº Pól. Cía", "Poliza"},
+        {98, 28, "Compañía", "Compania"},  {128, 24, "Sub/Agente", "Subagente"},
+        {154, 20, "Cobrador", "Cobrador"}, {174, 16, "", "Cobro"}};
     report::Band &cab = det.addHeader(9, QStringLiteral("GroupHeaderBand"));
-    const std::pair<double, const char *> titulos[] = {
-        {0, "Nº Prop."},   {16, "Riesgo asegurado"}, {62, "F. Alta"},  {80, "Nº Pól. Cía"},
-        {106, "Compañía"}, {138, "Sub/Agente"},      {166, "Cobrador"}};
-    for (const auto &[x, t] : titulos)
-        cab.label(x, 3, 30, 5, QString::fromUtf8(t)).bold().size(7);
+    for (const auto &[x, w, titulo, campo] : columnas) {
+        det.field(x, 0, w, 5, QString::fromLatin1(campo)).size(7);
+        cab.label(x, 3, w, 5, QString::fromUtf8(titulo)).bold().size(7);
+    }
+    for (const auto &e : det.elements())
+        if (e->fieldName() == QLatin1String("Cobro"))
+            e->size(6).right();
     cab.hline(0, 8.5, 190);
     report::Band &pie = det.addFooter(8, QStringLiteral("SummaryBand"));
     pie.hline(0, 0.5, 190);

@@ -499,8 +499,10 @@ TEST_P(FormVenCliGestionTest, EnviarAmbosInformesAPdf)
             e.ButtonEnviar->click();
         });
         f->Accion("ActionEnviar")->execute();
-        QFile::copy(pdf,
-                    QDir::temp().filePath(QStringLiteral("tramonta_gestion_%1.pdf").arg(modelo)));
+        const QString copia =
+            QDir::temp().filePath(QStringLiteral("tramonta_gestion_%1.pdf").arg(modelo));
+        QFile::remove(copia);
+        QFile::copy(pdf, copia);
         return test::textoPdf(pdf);
     };
     const QString pol = envia(0);
