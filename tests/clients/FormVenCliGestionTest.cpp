@@ -188,7 +188,10 @@ TEST_P(FormVenCliGestionTest, EscogeEntreVariosYActualizarMantieneElCliente)
     ASSERT_TRUE(busca(*f, "Cliente (Empresa o apellidos, nombre)", "Comience con", "garcia"));
     EXPECT_EQ(encontrados(*f), (QList<int>{1, 2, 3}));
     EXPECT_FALSE(f->EditBus->isVisibleTo(f));
+    // Only the one client picked is sent.
+    EXPECT_FALSE(f->Accion("ActionEnviar")->isEnabled());
     f->Escoge(1);
+    EXPECT_TRUE(f->Accion("ActionEnviar")->isEnabled());
     EXPECT_TRUE(f->cdsMas->Filtered());
     EXPECT_EQ(f->cdsMas->RecordCount(), 1);
     EXPECT_EQ(f->Codigo(), 2);
