@@ -391,59 +391,42 @@ TEST_P(FormVenCliGestionTest, CifrasYResumenActual)
     polizas(1, "A");
     recibos(1, "C", 10, 100, {{"ComA", 30}});
     recibos(1, "P", 2, 100, {{"Entrega", 10}});
-    recibos(1, "A", 2, 100);
-    recibos(1, "B", 1, 50);
+    recibos(1, "L", 3, 100); // settled: no cost
     siniestro(1, "A");
+    d->inserta("Entrega",
+               {{"Codigo", 1}, {"Cliente", 1}, {"Liq", 0}, {"Recibo", 0}, {"Importe", 500}});
     cliente(2, "PIERDE");
     polizas(2, "V");
+    recibos(2, "A", 2, 100);
+    recibos(2, "B", 1, 50);
     cliente(3, "EMPATA");
     recibos(3, "C", 1, 100, {{"ComA", 11}});
     polizas(3, "V");
-    d->inserta("Entrega",
-               {{"Codigo", 1}, {"Cliente", 1}, {"Liq", 0}, {"Recibo", 0}, {"Importe", 500}});
     TFormVenCliGestion *f = abre(1);
     TValueListEditor &r = *f->ValueListEditorRes;
-    // 300 of commission; 2 policies x 10, 14 receipts but settled... (10 + 2 + 2) x 1, 1 claim
-    // x 50.
+    // 300 of commission less 2 policies x 10, 12 receipts x 1 and 1 claim x 50.
     EXPECT_EQ(r.Clave(3), "Ganancias");
-    EXPECT_EQ(r.Valor(3), "216,00 €");
+    EXPECT_EQ(r.Valor(3), "218,00 €");
     EXPECT_EQ(r.Valor("Pólizas vigor"), "1");
     EXPECT_EQ(r.Valor("Sntrs. abiertos"), "1");
     EXPECT_EQ(r.Valor("Tesorería"), "-320,00 €"); // 180 owed less 500 on account
-
     TFormDlgCliGesResumen dlg;
     dlg.Rellena(f->Cifras);
     EXPECT_EQ(dlg.ValueListEditorPol->Valor("Pólizas"), "2");
-    EXPECT_EQ(dlg.ValueListEditorRec->Valor("- Cobr/Liqu"), "10 - 1.000,00 €");
-    EXPECT_EQ(dlg.ValueListEditorRec->Valor("- Anul/Baja"), "3 - 250,00 €");
+    EXPECT_EQ(dlg.ValueListEditorRec->Valor("- Cobr/Liqu"), "13 - 1.300,00 €");
     EXPECT_EQ(dlg.ValueListEditorTes->Valor("- Saldo"), "-320,00 €");
     dlg.resize(dlg.sizeHint());
     captura(&dlg, "resumen");
 
     ASSERT_TRUE(busca(*f, "Nº cliente", "Igual a", "2"));
     EXPECT_EQ(r.Clave(3), "Pérdidas");
-    EXPECT_EQ(r.Valor(3), "-10,00 €");
+    EXPECT_EQ(r.Valor(3), "-12,00 €");
+    dlg.Rellena(f->Cifras);
+    EXPECT_EQ(dlg.ValueListEditorRec->Valor("- Anul/Baja"), "3 - 250,00 €");
     // A result of exactly 0 keeps the last key.
     ASSERT_TRUE(busca(*f, "Nº cliente", "Igual a", "3"));
     EXPECT_EQ(r.Clave(3), "Pérdidas");
     EXPECT_EQ(r.Valor(3), "0,00 €");
-}
-
-TEST_P(FormVenCliGestionTest, LasCifrasDelEnunciado)
-{
-    GPolN = 10;
-    GRecN = 1;
-    GSinN = 50;
-    cliente(1, "GANA");
-    polizas(1, "V");
-    polizas(1, "A");
-    recibos(1, "C", 10, 100, {{"ComA", 30}});
-    recibos(1, "P", 2);
-    recibos(1, "L", 3, 100); // settled: no cost
-    siniestro(1, "A");
-    TFormVenCliGestion *f = abre(1);
-    EXPECT_EQ(f->ValueListEditorRes->Clave(3), "Ganancias");
-    EXPECT_EQ(f->ValueListEditorRes->Valor(3), "218,00 €");
 }
 
 TEST_P(FormVenCliGestionTest, SinPermisoDeRecibosNoSeAbrenDesdeLasListas)
