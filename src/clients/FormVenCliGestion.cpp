@@ -1435,6 +1435,7 @@ void TFormVenCliGestion::SeleccionaDet(int sub)
     if (const Lista *l = buscaLista(m_pestana, sub)) {
         Paneles->setCurrentWidget(PanelDet);
         m_orden = l->orden;
+        m_campoOrden.clear();
         cargaLista(*l);
     }
 }

@@ -1,8 +1,10 @@
 #include "clients/FormVenCliGestion.h"
 
 #include "clients/FormDlgCliGesResumen.h"
+#include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
@@ -246,6 +248,30 @@ TEST_P(FormVenCliGestionTest, CabeceraDelCliente)
     EXPECT_EQ(v.Valor("Estado civil"), "");
     EXPECT_EQ(v.Valor("Sexo"), "Hombre");
     EXPECT_EQ(v.Valor("Edad"), "");
+}
+
+TEST_P(FormVenCliGestionTest, AbridoresDeLaVentanaPrincipalYModal)
+{
+    cliente(4, "MODAL");
+    // The main window's action opens an empty window; the modal opener shows the client.
+    ASSERT_TRUE(bool(AbridorDe("ActionGesCliente")));
+    ASSERT_TRUE(bool(AbridorDe("ActionClienteBuscarExtendido")));
+    AbreGestionCliente(0);
+    auto *vacia = MdiTest::ultima<TFormVenCliGestion>();
+    ASSERT_NE(vacia, nullptr);
+    EXPECT_FALSE(vacia->HayCliente());
+    EXPECT_FALSE(vacia->TabControlMas->isEnabled());
+    int codigo = 0, resultado = -1;
+    ui::setModalHook([&](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormVenCliGestion *>();
+        ASSERT_NE(f, nullptr);
+        codigo = f->Codigo();
+        f->Accion("ActionCerrar")->execute();
+        resultado = dlg.result();
+    });
+    AbridorRegistroDe("GestionCliente")(4);
+    EXPECT_EQ(codigo, 4);
+    EXPECT_EQ(resultado, QDialog::Accepted);
 }
 
 TEST_P(FormVenCliGestionTest, SeleccionDePestanasYRotulos)
