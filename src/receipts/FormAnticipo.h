@@ -16,6 +16,8 @@ public:
 
     TComboCodigo *ComboCompania = nullptr, *ComboProveedor = nullptr;
 
+    QString TextoFiltro() const override;
+
 protected:
     void ConstruyeFiltros(QGridLayout *l) override;
     QList<ui::GridColumn> Columnas() const override;
@@ -24,7 +26,6 @@ protected:
     void ConfiguraCampos(db::Table &t) override;
     void CompruebaGuardar(db::Dataset &ds) override;
     bool Contabiliza(db::Dataset &ds) override;
-    QString TextoFiltro() const override;
     void LimpiaFiltros() override;
     void Imprime(int codigo, const QString &filtro) override;
     void Elipsis(const QString &campo) override;

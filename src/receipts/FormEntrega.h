@@ -18,6 +18,8 @@ public:
     QCheckBox *CheckBoxLiq = nullptr; // three states: grey no condition
     TComboCodigo *ComboSubagente = nullptr, *ComboCliente = nullptr;
 
+    QString TextoFiltro() const override;
+
 protected:
     void ConstruyeFiltros(QGridLayout *l) override;
     QList<ui::GridColumn> Columnas() const override;
@@ -25,7 +27,6 @@ protected:
     void NuevoRegistro(db::Dataset &ds) override;
     void CompruebaGuardar(db::Dataset &ds) override;
     bool Contabiliza(db::Dataset &ds) override;
-    QString TextoFiltro() const override;
     void LimpiaFiltros() override;
     void Imprime(int codigo, const QString &filtro) override;
     void Elipsis(const QString &campo) override;

@@ -45,18 +45,15 @@ int nivelEjercicio()
     return 10;
 }
 
-// The account field of both windows: typed shorthand completed, then checked in the year of
-// the movement's date.
+// The account typed in both windows: its shorthand completed, then checked in the year of the
+// movement's date.
 void configuraCuenta(db::Dataset &ds)
 {
-    db::Field &c = campo(ds, "Cuenta");
-    c.OnSetText = [](db::Field &f, const QString &texto) {
-        f.SetAsString(CuentaAbreviada(texto.trimmed(), nivelEjercicio()));
-    };
-    c.OnValidate = [&ds](db::Field &, const QVariant &valor) {
-        const QString cuenta = valor.toString().trimmed();
+    campo(ds, "Cuenta").OnSetText = [&ds](db::Field &f, const QString &texto) {
+        const QString cuenta = CuentaAbreviada(texto.trimmed(), nivelEjercicio());
         if (!cuenta.isEmpty())
             CompruebaCuentaEjercicio(cuenta, campo(ds, "Fecha").AsDate());
+        f.SetAsString(cuenta);
     };
 }
 

@@ -109,6 +109,8 @@ public:
     void CambiaBusqueda(int indice);
     int CodigoActual() const;
     bool InsertadoAqui() const { return m_insertadoAqui; }
+    // The filter text of the inputs; empty: no filter.
+    virtual QString TextoFiltro() const = 0;
 
 signals:
     void cerrado();
@@ -122,7 +124,6 @@ protected:
     virtual void ConfiguraCampos(db::Table &) {}        // after the table opens
     virtual void CompruebaGuardar(db::Dataset &ds) = 0; // throws the first failed check
     virtual bool Contabiliza(db::Dataset &ds) = 0;      // true: failure
-    virtual QString TextoFiltro() const = 0;            // empty: no filter
     virtual void LimpiaFiltros() = 0;
     virtual void Imprime(int codigo, const QString &filtro) = 0;
     // The name column's ellipsis (Ctrl+Enter or double click in it).
