@@ -194,6 +194,8 @@ void TFormMovimientoCaja::Prepara()
         e->setInputMask(QStringLiteral("99/99/9999;_"));
         e->setMaximumWidth(110);
     }
+    EditCodD->setMaximumWidth(110);
+    EditCodA->setMaximumWidth(110);
     EditCodD->setObjectName(QStringLiteral("EditCodD"));
     EditCodA->setObjectName(QStringLiteral("EditCodA"));
     EditFecD->setObjectName(QStringLiteral("EditFecD"));
@@ -201,7 +203,9 @@ void TFormMovimientoCaja::Prepara()
     filtros->addWidget(new QLabel(QStringLiteral("Nº Rbo."), this), 0, 4);
     EditRecibo = new QLineEdit(this);
     EditRecibo->setObjectName(QStringLiteral("EditRecibo"));
+    EditRecibo->setMaximumWidth(110);
     filtros->addWidget(EditRecibo, 0, 5);
+    filtros->setColumnStretch(9, 1);
     ConstruyeFiltros(filtros);
     ButtonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"), this);
     ButtonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"), this);
