@@ -1,6 +1,7 @@
 #include "receipts/FormRecFacturacion.h"
 
 #include "core/Acciones.h"
+#include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -168,8 +171,59 @@ TFormRecFacturacion::TFormRecFacturacion(QWidget *parent) : QWidget(parent)
     };
 
     auto *raiz = new QHBoxLayout(this);
+    auto *izquierda = new QVBoxLayout;
+    raiz->addLayout(izquierda, 1);
+    auto *busca = new QHBoxLayout;
+    auto *lBusca = new QLabel(QStringLiteral("&Buscar"), this);
+    ComboBoxBus = new QComboBox(this);
+    ComboBoxBus->addItems({QStringLiteral("Nº Fact."), QStringLiteral("Fecha")});
+    EditBus = new QLineEdit(this);
+    lBusca->setBuddy(EditBus);
+    busca->addWidget(lBusca);
+    busca->addWidget(ComboBoxBus);
+    busca->addWidget(EditBus, 1);
+    auto navega = [&](const QString &pista, const QKeySequence &tecla, auto mueve) {
+        auto *b = new QPushButton(pista, this);
+        b->setToolTip(pista);
+        auto *atajo = new QShortcut(tecla, this);
+        auto f = [this, mueve] {
+            if (PreguntaGuardar())
+                ui::guarded(this, [&] { mueve(*Mas); });
+        };
+        connect(b, &QPushButton::clicked, this, f);
+        connect(atajo, &QShortcut::activated, this, f);
+        busca->addWidget(b);
+    };
+    navega(QStringLiteral("Primero"), QKeySequence(Qt::ALT | Qt::Key_Home),
+           [](db::Dataset &ds) { ds.First(); });
+    navega(QStringLiteral("Anterior"), QKeySequence(Qt::ALT | Qt::Key_PageUp),
+           [](db::Dataset &ds) { ds.Prior(); });
+    navega(QStringLiteral("Siguiente"), QKeySequence(Qt::ALT | Qt::Key_PageDown),
+           [](db::Dataset &ds) { ds.Next(); });
+    navega(QStringLiteral("Último"), QKeySequence(Qt::ALT | Qt::Key_End),
+           [](db::Dataset &ds) { ds.Last(); });
+    izquierda->addLayout(busca);
+    connect(ComboBoxBus, &QComboBox::currentIndexChanged, this, [this](int i) {
+        EditBus->clear();
+        ui::guarded(this, [&] {
+            Mas->SetIndexFieldNames(i == 1 ? QStringLiteral("Fecha") : QStringLiteral("Codigo"));
+        });
+    });
+    connect(EditBus, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t.isEmpty() || Mas->Editing())
+            return;
+        ui::guarded(this, [&] {
+            if (ComboBoxBus->currentIndex() == 1) {
+                const QDate f = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+                if (f.isValid())
+                    Mas->FindNearest({f});
+            } else if (bool ok = false; t.toInt(&ok), ok) {
+                Mas->FindNearest({t.toInt()});
+            }
+        });
+    });
     Paginas = new QTabWidget(this);
-    raiz->addWidget(Paginas, 1);
+    izquierda->addWidget(Paginas, 1);
 
     // "&Factura"
     auto *fac = new QWidget;
@@ -315,6 +369,8 @@ TFormRecFacturacion::TFormRecFacturacion(QWidget *parent) : QWidget(parent)
     boton(QStringLiteral("&Arch."), QStringLiteral("Archivar"), [this] { Archivar(); });
     boton(QStringLiteral("&Elimin."), QString(), [this] { Eliminar(); });
     boton(QStringLiteral("&Impr."), QString(), [this] { Imprimir(); });
+    boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
+          [this] { AbreAyuda(this, QStringLiteral("36000")); });
     boton(QStringLiteral("Se&l."), QStringLiteral("Seleccionar Pólizas"),
           [this] { IncluirSeleccion(SeleccionaRecFac()); });
     botones->addStretch();
@@ -341,6 +397,12 @@ TFormRecFacturacion::TFormRecFacturacion(QWidget *parent) : QWidget(parent)
         Det->CancelUpdates();
     };
     Mas->AfterScroll = [this](db::Dataset &) { m_insertadoAqui = false; };
+    // Number and party are chosen only while the invoice is new.
+    connect(dsMas, &db::DataSource::stateChanged, this, [this] {
+        const bool nuevo = Mas->State() == db::DatasetState::Insert;
+        campo(*Mas, "Codigo").SetReadOnly(!nuevo);
+        FrameSub->SoloLectura(!nuevo);
+    });
     Mas->SetIndexFieldNames(QStringLiteral("Codigo"));
     Mas->Open();
     Det->Open();

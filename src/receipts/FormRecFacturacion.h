@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -65,6 +66,8 @@ public:
     db::Table *Mas = nullptr, *Det = nullptr;
     db::DataSource *dsMas = nullptr, *dsDet = nullptr;
     QTabWidget *Paginas = nullptr;
+    QComboBox *ComboBoxBus = nullptr;
+    QLineEdit *EditBus = nullptr;
     ui::DBGrid *DBGridDet = nullptr, *DBGridLista = nullptr;
     TFrameDBLookupComboBox *FrameSub = nullptr;
     QLineEdit *EditCodD = nullptr, *EditCodA = nullptr, *EditFecD = nullptr, *EditFecA = nullptr;

@@ -163,7 +163,7 @@ TQRRecFacLis::TQRRecFacLis(const QString &filtro, const QString &orden, const QS
                 {106, 22, "Total", "Total", true},     {130, 20, "Comisión", "Com", true},
                 {152, 18, "Retenciones", "Ret", true}, {172, 18, "Líquido", "Liquido", true}};
     for (const auto &k : cols) {
-        report::Element &t = ch.label(k.x, 1, k.w, 5, QString::fromUtf8(k.t)).bold();
+        report::Element &t = ch.label(k.x, 1, k.w, 5, QString::fromUtf8(k.t)).bold().size(8);
         report::Element &f = d.field(k.x, 0, k.w, 5, QString::fromLatin1(k.c));
         if (k.derecha) {
             t.right();
