@@ -3,6 +3,7 @@
 // window's numbering, edit guards and filters, the amount in words and the printed reports.
 
 #include "accounting/core/DCnt.h"
+#include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Letras.h"
@@ -12,6 +13,7 @@
 #include "platform/report/PreparedReport.h"
 #include "receipts/FormAnticipo.h"
 #include "receipts/FormEntrega.h"
+#include "receipts/FormRecibo.h"
 #include "receipts/QREntregas.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
@@ -430,5 +432,20 @@ TEST_P(EntregaTest, ComprobantesYListadosEnPdf)
 
 TRAMONTA_APP_TEST_SUITE(EntregaTest);
 TRAMONTA_APP_TEST_SUITE(VentanaEntregaTest);
+
+} // namespace
+
+namespace {
+
+TEST(EntregaAperturas, RegistradasEnMenuDiarioYRecibo)
+{
+    for (const char *a : {"ActionEntrega", "ActionAnticipo", "ActionFacAgente"})
+        EXPECT_TRUE(AbridorDe(QString::fromLatin1(a))) << a;
+    for (const char *td : {"SEN", "SAN"})
+        EXPECT_TRUE(DocumentosOrigen::Registrado(QString::fromLatin1(td))) << td;
+    for (const char *s : {"ActionEntregaNueva", "ActionEntregaAbrir", "ActionEntregaImprimir",
+                          "ActionAnticipoNuevo", "ActionAnticipoAbrir", "ActionAnticipoImprimir"})
+        EXPECT_TRUE(ServicioDeRecibo(QString::fromLatin1(s))) << s;
+}
 
 } // namespace
