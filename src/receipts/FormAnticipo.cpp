@@ -290,19 +290,11 @@ void TFormDialogoAnticipo::ActualizaRecibo()
 {
     if (!m_recibo)
         return;
-    const int recibo = campo(*Mas, "Recibo").AsInteger();
-    db::Table rec(&DApp->Base(), QStringLiteral("Recibo"));
-    rec.SetIndexFieldNames(QStringLiteral("Codigo"));
-    rec.SetRange({recibo}, {recibo});
-    rec.Open();
-    if (rec.IsEmpty())
-        throw db::Error(QStringLiteral("Recibo ") + QString::number(recibo) +
-                        QStringLiteral(" no existe."));
-    rec.Edit();
-    campo(rec, "Anticipo")
-        .SetAsMoney(campo(rec, "Anticipo").AsMoney() + campo(*Mas, "Importe").AsMoney() -
-                    ImporteAnterior);
-    rec.Post();
+    CambiaRecibo([this](db::Dataset &rec) {
+        campo(rec, "Anticipo")
+            .SetAsMoney(campo(rec, "Anticipo").AsMoney() + campo(*Mas, "Importe").AsMoney() -
+                        ImporteAnterior);
+    });
 }
 
 bool TFormDialogoAnticipo::Contabiliza()
@@ -316,39 +308,12 @@ bool TFormDialogoAnticipo::Contabiliza()
 
 void VentanaAnticipos(int codigo)
 {
-    if (!TraeMovimientoAlFrente(FormAnticipo)) {
-        auto *f = new TFormAnticipo;
-        if (!ui::guarded(nullptr, [&] { f->Prepara(); })) {
-            delete f;
-            return;
-        }
-        FormAnticipo = f;
-        MuestraMovimientoMdi(f);
-    }
-    TFormAnticipo *f = FormAnticipo;
-    bool ok = true;
-    if (codigo != 0)
-        ui::guarded(f, [&] { ok = f->Posiciona(codigo); });
-    if (!ok)
-        f->BitBtnCerrar->click();
+    VentanaMovimiento(FormAnticipo, codigo);
 }
 
 int AbreAnticipo(int codigo)
 {
-    auto *f = new TFormAnticipo;
-    bool ok = false;
-    if (!ui::guarded(nullptr,
-                     [&] {
-                         f->Prepara();
-                         ok = f->Posiciona(codigo);
-                     }) ||
-        !ok) {
-        delete f;
-        return 0;
-    }
-    FormAnticipo = f;
-    MuestraMovimientoModal(f);
-    return 0;
+    return AbreMovimiento(FormAnticipo, codigo);
 }
 
 int NuevoAnticipoRecibo(int recibo, int compania, int proveedor, Money importe)

@@ -329,20 +329,13 @@ void TFormDialogoEntrega::ActualizaRecibo()
 {
     if (!m_recibo)
         return;
-    const int recibo = campo(*Mas, "Recibo").AsInteger();
-    db::Table rec(&DApp->Base(), QStringLiteral("Recibo"));
-    rec.SetIndexFieldNames(QStringLiteral("Codigo"));
-    rec.SetRange({recibo}, {recibo});
-    rec.Open();
-    if (rec.IsEmpty())
-        throw db::Error(QStringLiteral("Recibo ") + QString::number(recibo) +
-                        QStringLiteral(" no existe."));
-    rec.Edit();
-    const Money entrega =
-        campo(rec, "Entrega").AsMoney() + campo(*Mas, "Importe").AsMoney() - ImporteAnterior;
-    campo(rec, "Entrega").SetAsMoney(entrega);
-    // Fully paid: every pending side is collected; a smaller amount never undoes it.
-    if (campo(rec, "Total").AsMoney() <= campo(rec, "Cobrado").AsMoney() + entrega) {
+    CambiaRecibo([this](db::Dataset &rec) {
+        const Money entrega =
+            campo(rec, "Entrega").AsMoney() + campo(*Mas, "Importe").AsMoney() - ImporteAnterior;
+        campo(rec, "Entrega").SetAsMoney(entrega);
+        // Fully paid: every pending side is collected; a smaller amount never undoes it.
+        if (campo(rec, "Total").AsMoney() > campo(rec, "Cobrado").AsMoney() + entrega)
+            return;
         const QDate hoy = QDate::currentDate();
         if (campo(rec, "SitA").AsString() == QLatin1String("P")) {
             const db::ResultSet c =
@@ -362,8 +355,7 @@ void TFormDialogoEntrega::ActualizaRecibo()
                 campo(rec, sit).SetAsString(QStringLiteral("C"));
                 campo(rec, fecha).SetAsDate(hoy);
             }
-    }
-    rec.Post();
+    });
 }
 
 bool TFormDialogoEntrega::Contabiliza()
@@ -378,39 +370,12 @@ bool TFormDialogoEntrega::Contabiliza()
 
 void VentanaEntregas(int codigo)
 {
-    if (!TraeMovimientoAlFrente(FormEntrega)) {
-        auto *f = new TFormEntrega;
-        if (!ui::guarded(nullptr, [&] { f->Prepara(); })) {
-            delete f;
-            return;
-        }
-        FormEntrega = f;
-        MuestraMovimientoMdi(f);
-    }
-    TFormEntrega *f = FormEntrega;
-    bool ok = true;
-    if (codigo != 0)
-        ui::guarded(f, [&] { ok = f->Posiciona(codigo); });
-    if (!ok)
-        f->BitBtnCerrar->click();
+    VentanaMovimiento(FormEntrega, codigo);
 }
 
 int AbreEntrega(int codigo)
 {
-    auto *f = new TFormEntrega;
-    bool ok = false;
-    if (!ui::guarded(nullptr,
-                     [&] {
-                         f->Prepara();
-                         ok = f->Posiciona(codigo);
-                     }) ||
-        !ok) {
-        delete f;
-        return 0;
-    }
-    FormEntrega = f;
-    MuestraMovimientoModal(f);
-    return 0;
+    return AbreMovimiento(FormEntrega, codigo);
 }
 
 namespace {

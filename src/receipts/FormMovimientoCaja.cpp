@@ -57,6 +57,18 @@ void configuraCuenta(db::Dataset &ds)
     };
 }
 
+// A window's or dialog's table closed, and the posting windows counted one less.
+void cierra(db::Table &t)
+{
+    if (t.Active()) {
+        if (t.Editing())
+            t.Cancel();
+        t.Close();
+    }
+    if (DCnt)
+        --DCnt->VentanasContables;
+}
+
 } // namespace
 
 QString CuentaAbreviada(const QString &texto, int nivel)
@@ -123,13 +135,7 @@ TFormMovimientoCaja::TFormMovimientoCaja(const DeclaracionMovimiento &d, QWidget
 
 TFormMovimientoCaja::~TFormMovimientoCaja()
 {
-    if (Mas->Active()) {
-        if (Mas->Editing())
-            Mas->Cancel();
-        Mas->Close();
-    }
-    if (DCnt)
-        --DCnt->VentanasContables;
+    cierra(*Mas);
 }
 
 QString TFormMovimientoCaja::Campo(const db::Dataset &ds, const char *nombre) const
@@ -577,13 +583,22 @@ TFormDialogoMovimiento::TFormDialogoMovimiento(const DeclaracionMovimiento &d,
 
 TFormDialogoMovimiento::~TFormDialogoMovimiento()
 {
-    if (Mas->Active()) {
-        if (Mas->Editing())
-            Mas->Cancel();
-        Mas->Close();
-    }
-    if (DCnt)
-        --DCnt->VentanasContables;
+    cierra(*Mas);
+}
+
+void TFormDialogoMovimiento::CambiaRecibo(const std::function<void(db::Dataset &rec)> &cambio)
+{
+    const int recibo = campo(*Mas, "Recibo").AsInteger();
+    db::Table rec(&DApp->Base(), QStringLiteral("Recibo"));
+    rec.SetIndexFieldNames(QStringLiteral("Codigo"));
+    rec.SetRange({recibo}, {recibo});
+    rec.Open();
+    if (rec.IsEmpty())
+        throw db::Error(QStringLiteral("Recibo ") + QString::number(recibo) +
+                        QStringLiteral(" no existe."));
+    rec.Edit();
+    cambio(rec);
+    rec.Post();
 }
 
 void TFormDialogoMovimiento::Prepara()
@@ -710,33 +725,30 @@ bool TFormDialogoMovimiento::Guardar()
 
 // ---- openers --------------------------------------------------------------------------------
 
-bool TraeMovimientoAlFrente(TFormMovimientoCaja *f)
+bool PreparaMovimiento(TFormMovimientoCaja *f, int codigo)
 {
-    if (!f)
+    bool ok = false;
+    if (!ui::guarded(nullptr,
+                     [&] {
+                         f->Prepara();
+                         ok = f->Posiciona(codigo);
+                     }) ||
+        !ok) {
+        delete f;
         return false;
-    if (QMdiSubWindow *s = ui::mdiSubWindowOf(f)) {
-        s->showNormal();
-        ui::bringToFront(s);
-    } else {
-        f->showNormal();
-        f->raise();
     }
     return true;
 }
 
-void MuestraMovimientoMdi(TFormMovimientoCaja *f)
+void PosicionaOCierra(TFormMovimientoCaja *f, int codigo)
 {
-    if (QMdiArea *area = AreaMdi()) {
-        QMdiSubWindow *s = area->addSubWindow(f);
-        s->setAttribute(Qt::WA_DeleteOnClose);
-        s->setObjectName(f->objectName());
-        s->setWindowTitle(f->windowTitle());
-        s->resize(f->size());
-        s->show();
-    } else {
-        f->show();
-    }
-    f->DBGridMas->setFocus();
+    bool ok = true;
+    if (codigo != 0)
+        ui::guarded(f, [&] { ok = f->Posiciona(codigo); });
+    if (!ok)
+        f->BitBtnCerrar->click();
+    else
+        f->DBGridMas->setFocus();
 }
 
 namespace {

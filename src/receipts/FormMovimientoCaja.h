@@ -6,6 +6,7 @@
 
 #include "platform/sys/Money.h"
 
+#include "ui/FormRegistro.h"
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -186,15 +187,43 @@ protected:
 
     void Prepara();
     const DeclaracionMovimiento &Declaracion() const { return m_d; }
+    // Changes the movement's receipt row under its lock (inside the save's unit of work).
+    void CambiaRecibo(const std::function<void(db::Dataset &rec)> &cambio);
 
 private:
     DeclaracionMovimiento m_d;
     QString m_titulo;
 };
 
-// The openers' shared steps: the single MDI window brought to the front (true) when it
-// exists; a new window shown as an MDI child; a window shown modally inside a dialog until it
-// closes.
-bool TraeMovimientoAlFrente(TFormMovimientoCaja *f);
-void MuestraMovimientoMdi(TFormMovimientoCaja *f);
+// The openers' shared steps: a window prepared and positioned on a movement (0: none),
+// deleted after the message when it cannot be; an open window positioned, closed when the
+// movement does not exist; a window shown modally inside a dialog until it closes.
+bool PreparaMovimiento(TFormMovimientoCaja *f, int codigo);
+void PosicionaOCierra(TFormMovimientoCaja *f, int codigo);
 void MuestraMovimientoModal(TFormMovimientoCaja *f);
+
+// The single MDI window of a kind, brought to the front or created, on a movement.
+template <class T> void VentanaMovimiento(QPointer<T> &global, int codigo)
+{
+    if (TraeAlFrenteMdi(global)) {
+        PosicionaOCierra(global, codigo);
+        return;
+    }
+    auto *f = new T;
+    if (!PreparaMovimiento(f, 0))
+        return;
+    global = f;
+    MuestraEnAreaMdi(f, false);
+    PosicionaOCierra(f, codigo);
+}
+
+// A new modal window on a movement; it is the current one while shown. Returns 0.
+template <class T> int AbreMovimiento(QPointer<T> &global, int codigo)
+{
+    auto *f = new T;
+    if (!PreparaMovimiento(f, codigo))
+        return 0;
+    global = f;
+    MuestraMovimientoModal(f);
+    return 0;
+}

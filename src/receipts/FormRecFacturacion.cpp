@@ -704,25 +704,11 @@ void TFormRecFacturacion::closeEvent(QCloseEvent *e)
 
 void VentanaRecFacturacion()
 {
-    if (FormRecFacturacion) {
-        if (QMdiSubWindow *s = ui::mdiSubWindowOf(FormRecFacturacion)) {
-            s->showNormal();
-            ui::bringToFront(s);
-        }
+    if (TraeAlFrenteMdi(FormRecFacturacion))
         return;
-    }
     auto *f = new TFormRecFacturacion;
     FormRecFacturacion = f;
-    if (QMdiArea *area = AreaMdi()) {
-        QMdiSubWindow *s = area->addSubWindow(f);
-        s->setAttribute(Qt::WA_DeleteOnClose);
-        s->setObjectName(f->objectName());
-        s->resize(f->size());
-        s->move(0, 0);
-        s->show();
-    } else {
-        f->show();
-    }
+    MuestraEnAreaMdi(f, true);
 }
 
 namespace {

@@ -360,25 +360,11 @@ namespace {
 
 template <class T> void abreUnica(QPointer<T> &global)
 {
-    if (global) {
-        if (QMdiSubWindow *s = ui::mdiSubWindowOf(global)) {
-            s->showNormal();
-            ui::bringToFront(s);
-        }
+    if (TraeAlFrenteMdi(global))
         return;
-    }
     auto *f = new T;
     global = f;
-    if (QMdiArea *area = AreaMdi()) {
-        QMdiSubWindow *s = area->addSubWindow(f);
-        s->setAttribute(Qt::WA_DeleteOnClose);
-        s->setObjectName(f->objectName());
-        s->resize(f->size());
-        s->move(0, 0);
-        s->show();
-    } else {
-        f->show();
-    }
+    MuestraEnAreaMdi(f, true);
 }
 
 RegistroAccion regCia("ActionTabComMediador", [](TFormInicio &) { VentanaCiaTabComision(); });
