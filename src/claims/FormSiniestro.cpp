@@ -272,27 +272,13 @@ void TFormSiniestro::Construye()
 
 void TFormSiniestro::ConstruyeCabecera()
 {
-    QWidget *cab = Cabecera();
-    cab->setObjectName(QStringLiteral("PanelSin"));
-    auto *v = new QVBoxLayout(cab);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto banda = [&] {
-        auto *w = new QWidget(cab);
-        auto *g = new QGridLayout(w);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(1);
-        v->addWidget(w);
-        return g;
-    };
+    Cabecera()->setObjectName(QStringLiteral("PanelSin"));
+    auto banda = [this] { return BandaCabecera(); };
     auto edit = [this](const char *c, QWidget *padre, int ancho = 0) {
         return EditCampo(QString::fromLatin1(c), padre, ancho);
     };
-    auto fecha = [&](const char *c, QWidget *padre) {
-        auto *d = new ui::DBDateEdit(dsMas, QString::fromLatin1(c), padre);
-        d->setObjectName(QStringLiteral("DBDateEdit") + QString::fromLatin1(c));
-        return d;
+    auto fecha = [this](const char *c, QWidget *padre) {
+        return FechaCampo(QString::fromLatin1(c), padre);
     };
     auto combo = [this](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
                         const char *clave, const QStringList &campos, const QStringList &columnas,
@@ -363,8 +349,9 @@ void TFormSiniestro::ConstruyeCabecera()
     FrameClave = combo("FrameClave", "Clave", "Clave", "SinCla", "Codigo",
                        {"Clave", "Codigo", "Tipo"}, {"Clave", "Codigo"}, w);
     g->addWidget(FrameClave, 0, 5);
+    // Names of insurers, products and parties are longer than inspectors' and keys'.
     for (int c = 0; c < 6; ++c)
-        g->setColumnStretch(c, 1);
+        g->setColumnStretch(c, c < 4 ? 3 : 2);
 
     // The risk, its plate and the place of the loss.
     g = banda();
@@ -409,19 +396,24 @@ void TFormSiniestro::ConstruyeCabecera()
     ui::addFieldAbove(g, 0, 2, QStringLiteral("C. postal"), DBEditPostal);
     FramePais = combo("FramePais", "IDPais", "País", "tblPais", "IDPais", {"Pais", "IDPais"},
                       {"Pais", "IDPais"}, w);
-    g->addWidget(FramePais, 0, 3, 2, 1);
+    g->setColumnStretch(1, 1);
+    // Country, province and town on a band of their own: beside the street, neither they nor
+    // the street would read whole at the program's default size.
+    g = banda();
+    w = g->parentWidget();
+    FramePais->setParent(w);
+    g->addWidget(FramePais, 0, 0);
     FrameProvincia = combo("FrameProvincia", "Provincia", "Provincia", "Provinci", "Codigo",
                            {"Provincia", "Codigo", "IDPais"}, {"Provincia", "Codigo"}, w);
-    g->addWidget(FrameProvincia, 0, 4, 2, 1);
+    g->addWidget(FrameProvincia, 0, 1);
     FramePoblacion =
         combo("FramePoblacion", "Poblacion", "Población", "Poblacio", "Codigo",
               {"Poblacion", "Codigo", "Provincia", "Postal"}, {"Poblacion", "Postal", "Codigo"}, w);
-    g->addWidget(FramePoblacion, 0, 5, 2, 1);
+    g->addWidget(FramePoblacion, 0, 2);
     AgregaGeografia({QStringLiteral("Postal"), QStringLiteral("IDPais"),
                      QStringLiteral("Provincia"), QStringLiteral("Poblacion")},
                     FramePais, FrameProvincia, FramePoblacion);
-    g->setColumnStretch(1, 3);
-    for (int c = 3; c < 6; ++c)
+    for (int c = 0; c < 3; ++c)
         g->setColumnStretch(c, 1);
 }
 
@@ -768,6 +760,9 @@ void TFormSiniestro::SegunTipo()
     const bool autos = tipo == QLatin1String("A");
     LabelMatRef->setText(autos ? QStringLiteral("Matrícula »") : QStringLiteral("Referencia »"));
     GroupConductor->setVisible(autos);
+    // Without the driver the texts take the tab's whole width.
+    if (auto *g = qobject_cast<QGridLayout *>(TabSheetDetalle->layout()))
+        g->setColumnStretch(3, autos ? 2 : 0);
     const QString mat = texto(*Mas, "MatRef");
     if (auto *a = findChild<ui::Action *>(QStringLiteral("ActionBuscarMatricula"))) {
         if (autos || tipo == QLatin1String("D")) {

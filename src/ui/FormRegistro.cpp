@@ -1082,6 +1082,31 @@ ui::DBMemo *TFormRegistro::MemoCampo(const QString &campo, QWidget *padre)
     return m;
 }
 
+ui::DBDateEdit *TFormRegistro::FechaCampo(const QString &campo, QWidget *padre)
+{
+    auto *d = new ui::DBDateEdit(dsMas, campo, padre);
+    d->setObjectName(QStringLiteral("DBDateEdit") + campo);
+    return d;
+}
+
+QGridLayout *TFormRegistro::BandaCabecera()
+{
+    QWidget *cab = Cabecera();
+    auto *v = qobject_cast<QVBoxLayout *>(cab->layout());
+    if (!v) {
+        v = new QVBoxLayout(cab);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+    }
+    auto *w = new QWidget(cab);
+    auto *g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(1);
+    v->addWidget(w);
+    return g;
+}
+
 TFrameDBLookupComboBox *TFormRegistro::ComboCampo(const QString &nombre, const QString &campo,
                                                   const QString &rotulo, const QString &tabla,
                                                   const QString &clave,
@@ -1640,10 +1665,11 @@ bool EliminaRegistro(const QVariant &clave, const CreaRegistro &crea, QWidget *p
     std::unique_ptr<TFormRegistro> f(crea());
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     bool hallado = false;
-    if (!ui::guarded(parent, [&] {
-            f->Prepara(true);
-            hallado = f->AbreClave(clave);
-        }) ||
+    if (!ui::guarded(parent,
+                     [&] {
+                         f->Prepara(true);
+                         hallado = f->AbreClave(clave);
+                     }) ||
         !hallado)
         return false;
     return f->Eliminar();

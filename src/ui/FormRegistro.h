@@ -31,6 +31,7 @@ class Table;
 } // namespace db
 
 namespace ui {
+class DBDateEdit;
 class Action;
 class ActionList;
 class DBComboBox;
@@ -299,6 +300,9 @@ protected:
     // ("DBEditRiesgo", "DBMemoDes"); ancho > 0 caps an edit's width.
     ui::DBEdit *EditCampo(const QString &campo, QWidget *padre, int ancho = 0);
     ui::DBMemo *MemoCampo(const QString &campo, QWidget *padre);
+    ui::DBDateEdit *FechaCampo(const QString &campo, QWidget *padre);
+    // A header laid out in bands, one under the other, each a grid of its own: the next band.
+    QGridLayout *BandaCabecera();
     // A lookup drop-down over a field: its name, caption, table and key, the fields read
     // (the first names the order) and the list's columns.
     TFrameDBLookupComboBox *ComboCampo(const QString &nombre, const QString &campo,
