@@ -4,7 +4,6 @@
 // statements on the connection in one transaction. Same run, printed as ratios. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
-#include "BenchComun.h"
 #include "ComunBench.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
@@ -39,7 +38,7 @@ void llenaPatrimo(db::Database &b, int n)
     const db::TableDef &def = *db::Catalog::instance().find(QStringLiteral("Patrimo"));
     b.dropTable(QStringLiteral("Patrimo"));
     b.createTable(def.asOf(809));
-    b.exec(bench::InsertaSerie(b.dialect(),
+    b.exec(bench::insertaSerie(b.dialect(),
                                QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Tipo, "
                                               "Estado, Patrimonio, MatRef) SELECT i, i / 3, 'V', "
                                               "'A', 'Objeto', 'M' "),
@@ -55,7 +54,7 @@ void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
     sys::IniFile ini(dirDatos + QStringLiteral("/Tramonta.ini"));
     ini.writeString(QStringLiteral("Aplicacion"), QStringLiteral("VersionBD"),
                     QStringLiteral("7.92"));
-    const double paso = bench::MejorMs(1, [&] {
+    const double paso = bench::mejorMs(1, [&] {
         TActualizaDatos a(dirDatos);
         a.Ejecuta(QStringLiteral("8.10"));
         if (!a.Errores.isEmpty())
@@ -87,12 +86,12 @@ void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
         }
     if (sentencias.size() != 54)
         falla("El paso 8.10 no tiene sus 54 sentencias.");
-    const double crudoPaso = bench::MejorMs(1, [&] { raw(b, sentencias); });
+    const double crudoPaso = bench::mejorMs(1, [&] { raw(b, sentencias); });
     std::printf("%s paso 8.10, %d patrimonios: %.0f ms, crudo %.0f ms, razón %.2f\n", nombre, n,
                 paso, crudoPaso, paso / crudoPaso);
 
     // The regeneration over a million receipts, then the same statements by hand.
-    b.exec(bench::InsertaSerie(b.dialect(),
+    b.exec(bench::insertaSerie(b.dialect(),
                                QStringLiteral("INSERT INTO Recibo (Codigo, Poliza, Tomador, "
                                               "Compania, RecCia, Ramo, SitA) SELECT i, i / 4, i / "
                                               "7, i % 50, 'R' || i, i % 30, 'C' "),
@@ -101,13 +100,13 @@ void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
         b.exec(QStringLiteral("ANALYZE"));
     QStringList traza;
     b.setTrace([&](const QString &sql, const db::Params &) { traza << sql; });
-    const double regenera = bench::MejorMs(1, [&] { TRegeneraIndices(b).Ejecuta(); });
+    const double regenera = bench::mejorMs(1, [&] { TRegeneraIndices(b).Ejecuta(); });
     b.setTrace(nullptr);
     QStringList escrituras;
     for (const QString &s : traza)
         if (!s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             escrituras << s;
-    const double crudo = bench::MejorMs(1, [&] { raw(b, escrituras); });
+    const double crudo = bench::mejorMs(1, [&] { raw(b, escrituras); });
     std::printf("%s regeneración de índices, %d recibos: %.0f ms, crudo %.0f ms, razón %.2f\n",
                 nombre, n, regenera, crudo, regenera / crudo);
 }
