@@ -273,6 +273,25 @@ TFormRegistro::~TFormRegistro()
         Mas->Close();
 }
 
+std::function<void()> TFormRegistro::EfectoCorreo()
+{
+    // The records an e-mail is sent about, by their master table.
+    static const QHash<QString, QString> prefijos{
+        {"Cliente", "Cli"},  {"Poliza", "Pol"},   {"Recibo", "Rec"},       {"Siniestr", "Sin"},
+        {"Proveedo", "Pro"}, {"Compania", "Cia"}, {"tblInspector", "Ins"}, {"Subagent", "Sub"},
+        {"Perito", "Per"},   {"Taller", "Tal"}};
+    const QString prefijo = prefijos.value(m_p.tabla);
+    if (prefijo.isEmpty() || !ServiciosDeEnlace().enviaCorreo)
+        return {};
+    return [this, prefijo] {
+        if (!PreguntaGuardarRegistro())
+            return;
+        ui::guarded(
+            this, [&] { ServiciosDeEnlace().enviaCorreo(this, prefijo, m_p.campoClave, Clave()); });
+        Actualizar();
+    };
+}
+
 void TFormRegistro::CreaAcciones()
 {
     struct Def
@@ -295,7 +314,7 @@ void TFormRegistro::CreaAcciones()
         {"ActionActualizar", "Actuali&zar", "", -1, [this] { Actualizar(); }},
         {"ActionImprimir", "&Imprimir", "", 4, [this] { Imprimir(); }},
         {"ActionEnviar", "En&viar", "", 5, {}},
-        {"ActionEnviarCorreo", "C&orreo", "", 5, {}},
+        {"ActionEnviarCorreo", "C&orreo", "", 5, EfectoCorreo()},
         {"ActionEnviarSMS", "S&MS", "", 5, {}},
         {"ActionCerrar", "&Cerrar", "", -1, [this] { Cerrar(); }},
         {"ActionAyuda", "F1 Ayuda", "F1", -1, [this] { Ayuda(); }},

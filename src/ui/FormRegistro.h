@@ -126,6 +126,10 @@ struct ServiciosEnlace
     std::function<void(QWidget *padre, int enlace, int codigo)> digitaliza, importa;
     std::function<void(QWidget *padre, int documento)> abreDocumento, enviaDocumento;
     std::function<void(QWidget *padre, int comunicado)> abreComunicado;
+    // The e-mail dialog over a record: its prefix ("Cli", "Pol"...), key field and key.
+    std::function<void(QWidget *padre, const QString &prefijo, const QString &campo,
+                       const QVariant &clave)>
+        enviaCorreo;
 };
 ServiciosEnlace &ServiciosDeEnlace();
 
@@ -343,6 +347,7 @@ private:
         std::function<void(const QString &)> filtroProvincia, filtroPoblacion;
     };
     void CreaAcciones();
+    std::function<void()> EfectoCorreo(); // the e-mail action, empty without the dialog
     void AplicaPermisos();
     void EnlazaEventos();
     void CambioEstado();
