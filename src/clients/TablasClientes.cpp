@@ -136,6 +136,49 @@ db::CatalogRegistration regPatrimo([] {
     for (const char *f :
          {"IDCliente", "Patrimonio", "Descripcion", "IDPropietario", "MatRef", "Estado"})
         t.index(f, {f});
+    // The fields older data directories lack, by the version that added them.
+    t.since(810, {"Valor",
+                  "FechaCreado",
+                  "FechaCaduca",
+                  "FechaIT",
+                  "Uso",
+                  "Clase",
+                  "EmbarcaBandera",
+                  "EmbarcaAtraque",
+                  "EmbarcaZonaNavega",
+                  "EmbarcaTripula",
+                  "EmbarcaPasajero",
+                  "EmbarcaEslora",
+                  "EmbarcaManga",
+                  "EmbarcaCalado",
+                  "InmuRegimen",
+                  "InmuSuperficie",
+                  "InmuGaraje",
+                  "InmuPlanta",
+                  "InmuAscensor",
+                  "OrganizaAmbito",
+                  "OrganizaTipoActividad",
+                  "OrganizaVolumen",
+                  "OrganizaVenta",
+                  "OrganizaEmpleado",
+                  "OrganizaCliente",
+                  "PersonaCivil",
+                  "PersonaHijo",
+                  "PersonaAltura",
+                  "PersonaPeso",
+                  "PersonaIngreso",
+                  "PersonaLaboral",
+                  "PersonaEstudio",
+                  "VehiculoCombustible",
+                  "VehiculoPuerta",
+                  "VehiculoPotencia",
+                  "VehiculoPlaza",
+                  "VehiculoPma",
+                  "VehiculoAmbito",
+                  "VehiculoRemolque",
+                  "VehiculoBastidor"});
+    t.since(832, {"InmuSuperficieTotal", "InmuZona", "InmuVivienda", "InmuLocal", "FechaFin",
+                  "FechaMatricula", "VehiculoCilindrada", "VehiculoColor"});
     return t;
 });
 

@@ -120,6 +120,20 @@ QString MayusculasSinAcentos(const QString &texto)
     return s;
 }
 
+const QString &ListaSexo()
+{
+    static const QString l = QStringLiteral("\"No especificado=0\",\"Hombre=1\",\"Mujer=2\"");
+    return l;
+}
+
+const QString &ListaEstadoCivil()
+{
+    static const QString l = QStringLiteral(
+        "\"No especificado=0\",\"Casado/a=1\",\"Separado/a=2\",\"Solteo/a=3\",\"Viudo/a=4\","
+        "\"Divorciado/a=5\"");
+    return l;
+}
+
 QString NombreDeValor(const QString &lista, const QString &valor)
 {
     // Items are separated by commas outside double quotes; quotes only group.

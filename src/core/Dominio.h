@@ -32,6 +32,9 @@ QString MayusculasSinAcentos(const QString &texto);
 // The name of the first "name=value" pair of a comma-separated list whose value is
 // exactly the given one; "" when none.
 QString NombreDeValor(const QString &lista, const QString &valor);
+// Value lists of an insured person: sex (Patrimo.Clase) and civil status (PersonaCivil).
+const QString &ListaSexo();
+const QString &ListaEstadoCivil();
 
 // The program's version numbers and their text "(1.2.3.4)".
 struct Version

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "upgrade/FormAppIndice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -119,8 +120,6 @@ TFormAcceso::TFormAcceso(db::Database &base, QWidget *owner)
     ButtonMantenimiento = new QPushButton(QStringLiteral("&Mantenimiento"), this);
     ButtonAceptar->setDefault(true);
     ButtonAceptar->setAutoDefault(true);
-    // The index regeneration it opens is not part of the program yet.
-    ButtonMantenimiento->hide();
 
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("&Usuario:"), ComboBoxUsu);
@@ -136,6 +135,7 @@ TFormAcceso::TFormAcceso(db::Database &base, QWidget *owner)
 
     connect(ButtonAceptar, &QPushButton::clicked, this, &TFormAcceso::AceptarClick);
     connect(ButtonSalir, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonMantenimiento, &QPushButton::clicked, this, &TFormAcceso::MantenimientoClick);
 
     // Locked users are not offered; Boolean fields left blank count as false.
     const db::ResultSet r = m_base.select(
@@ -166,6 +166,18 @@ void TFormAcceso::showEvent(QShowEvent *event)
         ComboBoxUsu->setCurrentIndex(0);
         ComboBoxUsu->setFocus();
     }
+}
+
+void TFormAcceso::MantenimientoClick()
+{
+    if (!ui::confirm(QStringLiteral("Mantenimiento de ficheros realiza un proceso que\n"
+                                    "regenera ficheros de datos necesarios para el correcto "
+                                    "funcionamiento\nde la aplicación.\n\nEste proceso puede "
+                                    "durar varios minutos, dependiendo del volumen de datos.\n\n"
+                                    "¿Desea realizar este proceso ahora?"),
+                     this))
+        return;
+    AbreRegeneraIndices(this);
 }
 
 void TFormAcceso::AceptarClick()

@@ -42,6 +42,8 @@ public:
 
     // "&Aceptar": logs in and closes with Accepted, or tells why not and stays open.
     void AceptarClick();
+    // "&Mantenimiento": after its question, the index regeneration.
+    void MantenimientoClick();
 
     QComboBox *ComboBoxUsu;
     QLineEdit *EditCon;

@@ -108,6 +108,8 @@ db::CatalogRegistration regPoliza([] {
     t.index("PolizaCertificado", {"Poliza", "Certificado"});
     for (const char *f : {"Ramo", "Colectiva", "Sit", "VtoRecibo"})
         t.index(f, {f});
+    t.since(832, {"MotivoAnula", "DetalleAnula"});
+    t.indexSince(833, {"VtoRecibo"});
     return t;
 });
 
@@ -137,6 +139,7 @@ db::CatalogRegistration regPolGar([] {
         .col("FechaFin", FieldType::Date);
     t.key({"Codigo"});
     t.index("Poliza", {"Poliza"});
+    t.since(832, {"FechaInicio", "FechaFin"});
     return t;
 });
 

@@ -61,6 +61,7 @@ db::CatalogRegistration regRecibo([] {
     t.index("PolizaEfecto", {"Poliza", "Efecto"});
     t.index("Ramo", {"Ramo"});
     t.index("PolizaSitA", {"Poliza", "SitA"});
+    t.since(833, {"MotivoAnula", "DetalleAnula"});
     return t;
 });
 

@@ -308,6 +308,7 @@ db::CatalogRegistration regPerito([] {
     t.key({"Codigo"});
     for (const char *f : {"Perito", "Telefono1", "Nif"})
         t.index(f, {f});
+    t.indexSince(788, {"Telefono1"});
     return t;
 });
 
@@ -403,6 +404,7 @@ db::CatalogRegistration regMotivo([] {
         .col("MotivoAnula", FieldType::Integer);
     t.key({"Codigo"});
     t.index("Motivo", {"Motivo"});
+    t.since(832, {"MotivoAnula"});
     return t;
 });
 

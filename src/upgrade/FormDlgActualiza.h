@@ -1,11 +1,18 @@
 #pragma once
-// The data-upgrade window shown at start when the data is older than the program: it brings
-// the data tables up to the program's version and records that version.
+// The data-upgrade window shown at start when the data is older than the program: after the
+// user confirms the checks, it runs the numbered upgrade steps (TActualizaDatos) on the
+// computer that holds the program, and closes with Accepted only after a run without errors.
 
 #include <QDialog>
+#include <functional>
 
+class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
+
+// Whether a path lies on a disk of this computer (a network file system is not).
+bool EsDiscoLocal(const QString &ruta);
 
 class TFormDlgActualiza : public QDialog
 {
@@ -13,13 +20,17 @@ class TFormDlgActualiza : public QDialog
 public:
     explicit TFormDlgActualiza(QWidget *owner = nullptr);
 
-    // "&Aceptar": upgrades and closes with Accepted; an error is shown and the window stays.
-    void AceptarClick();
-    // Creates the missing tables and columns of the data directory's database and writes
-    // [Aplicacion] VersionBD = Version into Tramonta.ini. Errors propagate.
-    static void ActualizaDatos();
+    // "&Actualizar": the gate, then the run.
+    void BitBtnActClick();
 
-    QLabel *LabelMensaje;
-    QPushButton *ButtonAceptar;
-    QPushButton *ButtonCancelar;
+    QLabel *HTMLabel1;
+    QCheckBox *CheckBoxConfirma;
+    QPushButton *BitBtnAct;
+    QPushButton *BitBtnCan;
+    QLabel *LabelTex;
+    QLabel *LabelMed;
+    QProgressBar *AdvProgressMed;
+
+    // The local-disk test of the gate (tests replace it).
+    std::function<bool(const QString &)> DiscoLocal = EsDiscoLocal;
 };

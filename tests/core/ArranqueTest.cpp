@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "upgrade/FormDlgActualiza.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -266,17 +267,18 @@ TEST_F(ArranqueTest, TheUpgradeBringsTheTablesUpAndRecordsTheVersion)
         base.open(db::Location::sqlite(datos_()));
         base.dropTable(QStringLiteral("Subagent"));
     }
-    escribe(ini(), "Aplicacion", "Version", QStringLiteral("1.20"));
-    escribe(ini(), "Aplicacion", "VersionBD", QStringLiteral("1.00"));
+    escribe(ini(), "Aplicacion", "Version", QStringLiteral("8.34"));
+    escribe(ini(), "Aplicacion", "VersionBD", QStringLiteral("8.33"));
     opciones.muestraActualiza = [](TFormDlgActualiza &d) {
-        d.ButtonAceptar->click();
+        d.CheckBoxConfirma->setChecked(true);
+        d.BitBtnAct->click();
         return d.result();
     };
     TArranque a(opciones);
     ASSERT_TRUE(a.IniciaEntorno());
     EXPECT_TRUE(a.CompruebaVersionDatos());
-    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(lee(ini(), "Aplicacion", "VersionBD"), QStringLiteral("1.20"));
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral("Actualización finalizada.")});
+    EXPECT_EQ(lee(ini(), "Aplicacion", "VersionBD"), QStringLiteral("8.34"));
     db::Database base(QStringLiteral("X"));
     base.open(db::Location::sqlite(datos_()));
     EXPECT_TRUE(base.tableExists(QStringLiteral("Subagent")));

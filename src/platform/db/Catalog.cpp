@@ -44,6 +44,38 @@ TableDef &TableDef::index(const QString &n, const QStringList &fields, bool uniq
     return *this;
 }
 
+TableDef &TableDef::since(int version, const QStringList &columnNames)
+{
+    for (auto &c : columns)
+        if (columnNames.contains(c.name, Qt::CaseInsensitive))
+            c.since = version;
+    return *this;
+}
+
+TableDef &TableDef::indexSince(int version, const QStringList &indexNames)
+{
+    for (auto &ix : indexes)
+        if (indexNames.contains(ix.name, Qt::CaseInsensitive))
+            ix.since = version;
+    return *this;
+}
+
+TableDef TableDef::asOf(int version) const
+{
+    TableDef t = *this;
+    std::erase_if(t.columns, [version](const ColumnDef &c) { return c.since > version; });
+    std::erase_if(t.indexes, [version](const IndexDef &ix) { return ix.since > version; });
+    return t;
+}
+
+const IndexDef *TableDef::indexNamed(const QString &n) const
+{
+    for (const auto &ix : indexes)
+        if (ix.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &ix;
+    return nullptr;
+}
+
 const ColumnDef *TableDef::column(const QString &n) const
 {
     for (const auto &c : columns)

@@ -39,7 +39,9 @@ struct ColumnDef {
     FieldType type = FieldType::String;
     int size = 0;          // width of String columns
     bool required = false; // NOT NULL
-    int since = 0;         // data version in which the column appeared (0: from the start)
+    // Data version in which the column appeared, in hundredths (810: "8.10"; 0: from the
+    // start): the data upgrade adds it to older data, and asOf() leaves it out of them.
+    int since = 0;
 };
 
 struct IndexDef {
@@ -48,6 +50,7 @@ struct IndexDef {
     bool unique = false;
     bool descending = false;
     bool caseInsensitive = false;
+    int since = 0; // as ColumnDef::since
 };
 
 // Which logical database a table lives on.
@@ -75,7 +78,14 @@ struct TableDef {
     TableDef &index(const QString &name, const QStringList &fields, bool unique = false,
                     bool caseInsensitive = false, bool descending = false);
 
+    // Marks the named columns, or indexes, as appeared in a data version (since).
+    TableDef &since(int version, const QStringList &columnNames);
+    TableDef &indexSince(int version, const QStringList &indexNames);
+    // The table as a data directory of that version had it: without later columns and indexes.
+    TableDef asOf(int version) const;
+
     const ColumnDef *column(const QString &name) const; // nullptr when absent
+    const IndexDef *indexNamed(const QString &name) const; // nullptr when absent
     QString autoIncColumn() const;                       // empty when none
     // The columns that identify a row: the primary key, or the hidden row id.
     QStringList rowKey() const;

@@ -4,6 +4,7 @@
 #include "WriteCount.h"
 
 #include "Dataset.h"
+#include "Dialect.h"
 #include "Errors.h"
 #include "SqlHelpers.h"
 #include "platform/sys/Money.h"
@@ -2226,6 +2227,204 @@ void Database::ensureSchema(Scope scope)
             exec(keyIndex);
     }
     tx.commit();
+}
+
+QStringList Database::tableNames()
+{
+    const bool lite = dialect() == Dialect::SQLite;
+    const QString own = d->schema();
+    QSqlQuery q = d->conn().run(
+        lite ? QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name "
+                              "NOT LIKE 'sqlite_%'")
+                   .arg(own)
+             : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                              "table_schema = :s AND table_type = 'BASE TABLE'"),
+        lite ? Params{} : Params{{QStringLiteral(":s"), own.toLower()}});
+    QStringList out;
+    while (q.next()) {
+        QString n = q.value(0).toString();
+        if (n.startsWith(QLatin1String("tramonta_"), Qt::CaseInsensitive))
+            continue;
+        if (const TableDef *def = Catalog::instance().find(n))
+            n = def->name;
+        out << n;
+    }
+    q.finish();
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+void Database::addColumn(const QString &table, const ColumnDef &column)
+{
+    exec(sql::addColumnStatement(dialect(), table, column, d->alias));
+}
+
+void Database::alterColumn(const QString &table, const ColumnDef &column)
+{
+    requireIdentifier(table);
+    requireIdentifier(column.name);
+    const QString prefix = d->alias.isEmpty() ? QString() : d->alias + QLatin1Char('.');
+    const QString type = sql::columnType(dialect(), column);
+    if (dialect() == Dialect::PostgreSQL) {
+        const QString col = sql::identifier(dialect(), column.name);
+        exec(QStringLiteral("ALTER TABLE %1%2 ALTER COLUMN %3 TYPE %4 USING %3::%4")
+                 .arg(prefix, sql::identifier(dialect(), table), col, type));
+        return;
+    }
+    // SQLite changes no column's type: a new table of the same columns takes the rows.
+    const QString own = d->schema();
+    Transaction tx(*this);
+    struct Col
+    {
+        QString name, type;
+        bool notNull;
+        int pk;
+    };
+    std::vector<Col> cols;
+    QString realName = table;
+    {
+        QSqlQuery q = d->conn().run(
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND "
+                           "lower(name) = lower(:t)")
+                .arg(own),
+            {{QStringLiteral(":t"), table}});
+        if (!q.next())
+            throw Error(QStringLiteral("No existe la tabla %1.").arg(table));
+        realName = q.value(0).toString();
+        q.finish();
+    }
+    const QString create =
+        scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = :t")
+                   .arg(own),
+               {{QStringLiteral(":t"), realName}})
+            .toString();
+    {
+        QSqlQuery q =
+            d->conn().run(QStringLiteral("PRAGMA %1.table_info(%2)").arg(own, realName), {});
+        while (q.next())
+            cols.push_back({q.value(1).toString(), q.value(2).toString(), q.value(3).toBool(),
+                            q.value(5).toInt()});
+        q.finish();
+    }
+    bool found = false;
+    for (Col &c : cols)
+        if (c.name.compare(column.name, Qt::CaseInsensitive) == 0) {
+            c.type = type;
+            found = true;
+        }
+    if (!found)
+        throw Error(
+            QStringLiteral("No existe el campo %1 en la tabla %2.").arg(column.name, table));
+    QStringList indexSql;
+    {
+        QSqlQuery q = d->conn().run(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = "
+                                                   "'index' AND tbl_name = :t AND sql IS NOT NULL")
+                                        .arg(own),
+                                    {{QStringLiteral(":t"), realName}});
+        while (q.next())
+            indexSql << q.value(0).toString();
+        q.finish();
+    }
+    std::vector<const Col *> key;
+    for (const Col &c : cols)
+        if (c.pk > 0)
+            key.push_back(&c);
+    std::sort(key.begin(), key.end(), [](const Col *a, const Col *b) { return a->pk < b->pk; });
+    const bool autoIncrement =
+        key.size() == 1 && create.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    QStringList defs, names;
+    for (const Col &c : cols) {
+        const QString name = sql::identifier(dialect(), c.name);
+        names << name;
+        if (autoIncrement && c.pk > 0)
+            defs << name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        else
+            defs << name + QLatin1Char(' ') + c.type +
+                        (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+    }
+    if (!key.empty() && !autoIncrement) {
+        QStringList k;
+        for (const Col *c : key)
+            k << sql::identifier(dialect(), c->name);
+        defs << QStringLiteral("PRIMARY KEY (%1)").arg(k.join(QStringLiteral(", ")));
+    }
+    const QString temp = realName + QStringLiteral("_reestructura");
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(own, temp));
+    exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(own, temp, defs.join(QStringLiteral(", "))));
+    const QString list = names.join(QStringLiteral(", "));
+    exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %1.%4")
+             .arg(own, temp, list, realName));
+    exec(QStringLiteral("DROP TABLE %1.%2").arg(own, realName));
+    exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(own, temp, realName));
+    for (const QString &ix : indexSql)
+        exec(ix);
+    tx.commit();
+}
+
+QStringList Database::indexNames(const QString &table)
+{
+    const bool lite = dialect() == Dialect::SQLite;
+    const QString own = d->schema();
+    QSqlQuery q = d->conn().run(
+        lite ? QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND "
+                              "lower(tbl_name) = lower(:t) AND sql IS NOT NULL")
+                   .arg(own)
+             : QStringLiteral("SELECT i.relname FROM pg_index x JOIN pg_class i ON i.oid = "
+                              "x.indexrelid JOIN pg_class t ON t.oid = x.indrelid JOIN "
+                              "pg_namespace n ON n.oid = t.relnamespace WHERE n.nspname = :s AND "
+                              "t.relname = lower(:t) AND NOT x.indisprimary"),
+        lite ? Params{{QStringLiteral(":t"), table}}
+             : Params{{QStringLiteral(":s"), own.toLower()}, {QStringLiteral(":t"), table}});
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString().toLower();
+    q.finish();
+    out.sort();
+    return out;
+}
+
+void Database::dropIndex(const QString &table, const QString &index)
+{
+    requireIdentifier(table);
+    requireIdentifier(index);
+    // Index names are the database's: qualified by the schema in both dialects.
+    const QString own = d->schema();
+    for (const QString &n : {table + QLatin1Char('_') + index,
+                             table + QLatin1Char('_') + index + QStringLiteral("_c")})
+        exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(own, n));
+}
+
+void Database::rebuildIndexes(const TableDef &def)
+{
+    requireIdentifier(def.name);
+    const QString own = d->schema();
+    Transaction tx(*this);
+    for (const QString &n : indexNames(def.name))
+        exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(own, n));
+    // What is left is the primary key's index: built again from the rows.
+    exec(
+        dialect() == Dialect::SQLite
+            ? QStringLiteral("REINDEX %1.%2").arg(own, def.name)
+            : QStringLiteral("REINDEX TABLE %1.%2").arg(own, sql::identifier(dialect(), def.name)));
+    createIndexes(def);
+    const QString keyIndex = sql::keyIndexStatement(dialect(), def, d->alias);
+    if (!keyIndex.isEmpty())
+        exec(keyIndex);
+    tx.commit();
+}
+
+void Database::compact(const QString &table)
+{
+    requireIdentifier(table);
+    if (inTransaction())
+        throw Error(QStringLiteral("No se puede compactar dentro de una transacción."));
+    if (dialect() == Dialect::SQLite)
+        exec(QStringLiteral("VACUUM %1").arg(d->schema()));
+    else
+        exec(QStringLiteral("VACUUM FULL %1.%2")
+                 .arg(d->schema(), sql::identifier(dialect(), table)));
 }
 
 // Sessions and locks -------------------------------------------------------------------

@@ -179,6 +179,25 @@ public:
     void dropTable(const QString &table);
     // Creates every catalog table of the scope that is missing and adds missing columns.
     void ensureSchema(Scope scope);
+    // The tables of this database (not those of the sessions and locks), sorted.
+    QStringList tableNames();
+    // Adds one column at the end of a table, nullable.
+    void addColumn(const QString &table, const ColumnDef &column);
+    // Gives an existing column another type or width, keeping the rows and the indexes
+    // (SQLite rebuilds the table). A value that the new type cannot hold throws.
+    void alterColumn(const QString &table, const ColumnDef &column);
+    // The indexes of a table as the database names them ("patrimo_idcliente"), lower case,
+    // without the primary key's.
+    QStringList indexNames(const QString &table);
+    // Drops the index of a catalog-style name (table, index) with its code-point twin; an
+    // index that does not exist is no error.
+    void dropIndex(const QString &table, const QString &index);
+    // Drops every index of the table but the primary key's, rebuilds the key's and creates
+    // the indexes the definition declares.
+    void rebuildIndexes(const TableDef &def);
+    // Gives the database's free space back to the disk: PostgreSQL the table's, SQLite the
+    // whole file's (it has no smaller unit). Outside a transaction.
+    void compact(const QString &table);
 
     // Sessions and record locks, shared by every process that opens the same data.
     // The session's user name is what other sessions see as a lock holder.

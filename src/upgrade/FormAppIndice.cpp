@@ -1,0 +1,206 @@
+#include "FormAppIndice.h"
+
+#include "RegeneraIndices.h"
+#include "core/Acciones.h"
+#include "core/Ayuda.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormInicio.h"
+#include "core/TrataExcepcion.h"
+#include "platform/db/Database.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void EscribeActual(const QString &valor)
+{
+    sys::IniFile ini(ArchivoConfiguracion());
+    ini.writeString(QStringLiteral("Configuracion"), QStringLiteral("Actual"), valor);
+    ini.flush();
+}
+
+QLabel *Negrita(const QString &texto, QWidget *padre)
+{
+    auto *l = new QLabel(texto, padre);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+TFormAppIndice::TFormAppIndice(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormAppIndice"));
+    setWindowTitle(QStringLiteral("Regenerar índices"));
+
+    LabelInd = new QLabel(this);
+    LabelNumInd = new QLabel(this);
+    LabelNumInd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *cabecera = new QHBoxLayout;
+    cabecera->addWidget(Negrita(QStringLiteral("Índices de"), this));
+    cabecera->addWidget(LabelInd, 1);
+    cabecera->addWidget(LabelNumInd);
+
+    auto *barras = new QGridLayout;
+    auto barra = [this, barras](const QString &titulo, int fila) {
+        auto *b = new QProgressBar(this);
+        b->setTextVisible(false);
+        b->setRange(0, 1);
+        b->setValue(0);
+        barras->addWidget(Negrita(titulo, this), fila * 2, 0);
+        barras->addWidget(b, fila * 2 + 1, 0);
+        return b;
+    };
+    MedGen = barra(QStringLiteral("Generales"), 0);
+    MedPol = barra(QStringLiteral("Pólizas"), 1);
+    MedRec = barra(QStringLiteral("Recibos"), 2);
+    MedSin = barra(QStringLiteral("Siniestros"), 3);
+    MedMed = barra(QStringLiteral("Mediador"), 4);
+    MedCon = barra(QStringLiteral("Contabilidad"), 5);
+
+    Animate = new QProgressBar(this);
+    Animate->setRange(0, 0); // plays by itself while shown
+    Animate->setTextVisible(false);
+    Animate->setMaximumHeight(8);
+    Animate->hide();
+    CheckBoxCom = new QCheckBox(QStringLiteral("Com&pactar ficheros de datos"), this);
+    QFont f = CheckBoxCom->font();
+    f.setBold(true);
+    CheckBoxCom->setFont(f);
+
+    BitBtnAyu = new QPushButton(QStringLiteral("F1 A&yuda"), this);
+    BitBtnAyu->setToolTip(QStringLiteral("Ayuda"));
+    BitBtnAyu->setShortcut(QKeySequence(Qt::Key_F1));
+    BitBtnInd = new QPushButton(QStringLiteral("&Regenerar"), this);
+    BitBtnInd->setToolTip(QStringLiteral("Regenerar índices"));
+    BitBtnCer = new QPushButton(QStringLiteral("&Cerrar"), this);
+    BitBtnCer->setToolTip(QStringLiteral("Cerrar ventana"));
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(BitBtnAyu);
+    botones->addStretch();
+    botones->addWidget(BitBtnInd);
+    botones->addWidget(BitBtnCer);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(cabecera);
+    layout->addLayout(barras);
+    layout->addWidget(Animate);
+    layout->addWidget(CheckBoxCom);
+    layout->addLayout(botones);
+    setMinimumWidth(480);
+
+    connect(BitBtnAyu, &QPushButton::clicked, this,
+            [this] { AbreAyuda(this, QStringLiteral("82670")); });
+    connect(BitBtnInd, &QPushButton::clicked, this, &TFormAppIndice::BitBtnIndClick);
+    connect(BitBtnCer, &QPushButton::clicked, this, &QDialog::reject);
+
+    EscribeActual(QStringLiteral("2"));
+}
+
+TFormAppIndice::~TFormAppIndice()
+{
+    try {
+        EscribeActual(QStringLiteral("0"));
+    } catch (...) {
+        // A settings file that cannot be written is found again at the next start.
+    }
+}
+
+void TFormAppIndice::BitBtnIndClick()
+{
+    // A connection of its own: from the main window the program's are closed, and it counts
+    // the workstations connected now.
+    db::Database base(QStringLiteral("DBINDICE"));
+    try {
+        base.open(TDApp::UbicacionDatos(DirDatos));
+    } catch (...) {
+        TrataExcepcion(std::current_exception(), this);
+        return;
+    }
+    if (base.sessionCount() > 1) {
+        ui::error(QStringLiteral("Para realizar este proceso no debe haber ningún usuario "
+                                 "utilizando la aplicación Tramonta"),
+                  this);
+        return;
+    }
+    if (ui::message(ui::Icon::Information, QStringLiteral("¿Regenerar índices de ficheros?"),
+                    ui::Ok | ui::Cancel, this) != ui::Ok)
+        return;
+    BitBtnInd->setEnabled(false);
+    BitBtnCer->setEnabled(false);
+    CheckBoxCom->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Compactar = CheckBoxCom->isChecked();
+    struct Restaura
+    {
+        TFormAppIndice *f;
+        ~Restaura()
+        {
+            f->BitBtnInd->setEnabled(true);
+            f->BitBtnCer->setEnabled(true);
+            f->CheckBoxCom->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    try {
+        Restaura restaura{this};
+        TRegeneraIndices regenera(base);
+        regenera.Compactar = Compactar;
+        auto repinta = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        QProgressBar *barras[] = {MedGen, MedPol, MedRec, MedSin, MedMed, MedCon};
+        regenera.Texto = [this, repinta](const QString &t) {
+            LabelInd->setText(t);
+            repinta();
+        };
+        regenera.Barra = [barras](TRegeneraIndices::Grupo g, int posicion, int maximo) {
+            barras[g]->setRange(0, std::max(maximo, 1));
+            barras[g]->setValue(posicion);
+        };
+        regenera.Contador = [this, repinta](int hechas, int total) {
+            LabelNumInd->setText(QStringLiteral("%1/%2").arg(hechas).arg(total));
+            repinta();
+        };
+        regenera.Compactando = [this, repinta](bool si) {
+            Animate->setVisible(si);
+            repinta();
+        };
+        regenera.Ejecuta();
+        sys::IniFile ini(ArchivoConfiguracion());
+        ini.writeString(QStringLiteral("Configuracion"), QStringLiteral("Iniciar"),
+                        QStringLiteral("1"));
+        ini.flush();
+    } catch (...) {
+        TrataExcepcion(std::current_exception(), this);
+        return;
+    }
+    ui::info(QStringLiteral("Proceso completado."), this);
+}
+
+void AbreRegeneraIndices(QWidget *owner)
+{
+    TFormAppIndice f(owner);
+    ui::EjecutaModal(f);
+}
+
+namespace {
+
+// "&Mantenimiento ficheros": with every child window closed and the program's connections
+// closed, the clock stopped and the task notices closed for as long as it runs.
+const RegistroAccion regManFichero("ActionManFichero", [](TFormInicio &f) {
+    f.EjecutaExclusivo([&f] { AbreRegeneraIndices(&f); });
+});
+
+} // namespace

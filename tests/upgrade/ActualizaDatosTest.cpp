@@ -1,0 +1,319 @@
+#include "BaseEnIni.h"
+#include "support/AppTest.h"
+
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Database.h"
+#include "platform/sys/IniFile.h"
+#include "upgrade/ActualizaDatos.h"
+#include "upgrade/FormDlgActualiza.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QString Lee(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(PasosActualizacion, RuleComparesVersionsAsNumbers)
+{
+    struct Caso
+    {
+        const char *paso, *version, *versionBD;
+        bool corre;
+    };
+    const Caso casos[] = {
+        {"7.88", "8.34", "", true},      // missing: 0
+        {"7.92", "8.34", "abc", true},   // unreadable: 0
+        {"8.10", "8.34", "8.1", false},  // 8.10 is 8.1
+        {"8.25", "8.30", "8.1", true},   //
+        {"8.32", "8.30", "8.10", false}, // above the program's version
+        {"8.34", "8.34", "8.33", true},  //
+        {"8.34", "9.00", "8.34", false}, // already there
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(TActualizaDatos::PasoCorre(QString::fromLatin1(c.paso),
+                                             QString::fromLatin1(c.version),
+                                             QString::fromLatin1(c.versionBD)),
+                  c.corre)
+            << c.paso << " " << c.version << " " << c.versionBD;
+}
+
+TEST(PasosActualizacion, CancellationClassOfAMotive)
+{
+    struct Caso
+    {
+        int codigo;
+        const char *motivo, *tipo;
+        int clase;
+    };
+    const Caso casos[] = {
+        {1, "Aministrativo sustituido", "A", 10},
+        {1, "Administrativo sustituido", "N", 1}, // edited text: by its kind
+        {1, "Administrativo sustituido", "A", 10},
+        {2, "Administrativo mal emitido", "N", 10},
+        {6, "Impago recibo", "", 3},
+        {7, "Poliza reemplazada", "", 1},
+        {10, "Anulación por competencia", "", 7},
+        {12, "Póliza Reemplazada", "", 1},
+        {12, "Póliza reemplazada", "A", 10}, // letter case counts
+        {40, "Cambio de compañía", "N", 1},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(TActualizaDatos::ClaseAnulacion(c.codigo, QString::fromUtf8(c.motivo),
+                                                  QString::fromLatin1(c.tipo)),
+                  c.clase)
+            << c.codigo << " " << c.motivo;
+}
+
+class ActualizaDatosTest : public test::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        test::AppTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The upgrade reaches the data as the start does: through Tramonta.ini.
+        ApuntaIniABase(ini_(), m_env->location());
+    }
+
+    QString ini_() const { return dirDatos() + QStringLiteral("/Tramonta.ini"); }
+    db::Database &base() { return DApp->Base(); }
+
+    QString versionBD()
+    {
+        return sys::IniFile(ini_()).readString(QStringLiteral("Aplicacion"),
+                                               QStringLiteral("VersionBD"));
+    }
+    void ponVersionBD(const QString &v)
+    {
+        sys::IniFile(ini_()).writeString(QStringLiteral("Aplicacion"), QStringLiteral("VersionBD"),
+                                         v);
+    }
+
+    // The tables as a data directory of that version had them: later fields and indexes
+    // missing, the guarantee name of 30 characters, the indexes later versions removed.
+    void haceAntigua(int version)
+    {
+        for (const db::TableDef *def : db::Catalog::instance().tables(db::Scope::Data)) {
+            const db::TableDef antes = def->asOf(version);
+            if (antes.columns.size() != def->columns.size()) {
+                base().dropTable(def->name);
+                base().createTable(antes);
+            } else
+                for (const db::IndexDef &ix : def->indexes)
+                    if (ix.since > version)
+                        base().dropIndex(def->name, ix.name);
+        }
+        if (version < 832)
+            base().alterColumn(QStringLiteral("Garantia"),
+                               {QStringLiteral("Garantia"), db::FieldType::String, 30});
+        if (version < 792) {
+            base().exec(QStringLiteral("CREATE INDEX Usuario_NOMUNI ON Usuario (Nombre)"));
+            base().exec(QStringLiteral(
+                "CREATE INDEX MenPredefinido_SMSMensaje ON MenPredefinido (IDTipo)"));
+        }
+    }
+
+    bool hayIndice(const QString &tabla, const QString &indice)
+    {
+        return base().indexNames(tabla).contains((tabla + QLatin1Char('_') + indice).toLower());
+    }
+    QVariant valor(const QString &sql) { return base().scalar(sql); }
+};
+
+TEST_P(ActualizaDatosTest, OlderDataIsBroughtToTheNewestStep)
+{
+    haceAntigua(787);
+    ponVersionBD(QString());
+    base().exec(
+        QStringLiteral("INSERT INTO Cliente (Codigo, Cliente, Sexo, Estado, Talla, Via, "
+                       "Direccion, Postal) VALUES (5, 'Ana', 'M', 'C', 170, 'CL', 'Mayor 1', "
+                       "'28001')"));
+    base().exec(QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Tipo, Patrimonio) "
+                               "VALUES (1, 5, 'P', 'Ana')"));
+    base().exec(QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Tipo, Patrimonio) "
+                               "VALUES (2, 99, 'P', 'Luis')"));
+    base().exec(QStringLiteral("INSERT INTO Motivo (Codigo, Tipo, Motivo) VALUES "
+                               "(2, 'A', 'Administrativo mal emitido'), (1, 'N', 'Mi motivo')"));
+    base().exec(
+        QStringLiteral("INSERT INTO Poliza (Codigo, Motivo) VALUES (10, 2), (11, 1), (12, 7)"));
+    base().exec(QStringLiteral("INSERT INTO Recibo (Codigo, Motivo) VALUES (20, 2)"));
+    base().exec(QStringLiteral("INSERT INTO Garantia (Codigo, Garantia) VALUES (1, 'Robo')"));
+
+    TActualizaDatos actualiza(dirDatos());
+    QStringList textos;
+    actualiza.Texto = [&](const QString &t) { textos << t; };
+    actualiza.Ejecuta(QStringLiteral("8.34"));
+
+    EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
+    EXPECT_EQ(versionBD(), QStringLiteral("8.34"));
+    EXPECT_EQ(VersionBD, QStringLiteral("8.34"));
+    const QString log = Lee(dirDatos() + QStringLiteral("/actual.txt"));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Init DB\r\nActualización: 7.88 Inicio\r\nTabla "
+                                              "Perito, añadir índice Telefono1\r\n")));
+    for (const char *linea :
+         {"Tabla Patrimo: Copia fin", "Actualización: 7.88 Fin",
+          "Patrimonio. Añadir VehiculoBastidor", "Actualización: 8.27 Fin",
+          "Patrimoio. Tipo Persona, Descripcion = Clase + Civil",
+          "Recibo. Actualizar MotivoAnula según motivo.db", "Actualización: 8.34 Fin"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linea) + QStringLiteral("\r\n"))) << linea;
+    EXPECT_FALSE(QFile::exists(dirDatos() + QStringLiteral("/ActualError.txt")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Actualizando tabla Patrimo")));
+    const QStringList copias =
+        QDir(dirDatos() + QStringLiteral("/bk")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_TRUE(QFile::exists(dirDatos() + QStringLiteral("/bk/") + copias[0] +
+                              QStringLiteral("/Patrimo.db")));
+
+    EXPECT_TRUE(hayIndice(QStringLiteral("Perito"), QStringLiteral("Telefono1")));
+    EXPECT_TRUE(hayIndice(QStringLiteral("Poliza"), QStringLiteral("VtoRecibo")));
+    EXPECT_FALSE(hayIndice(QStringLiteral("Usuario"), QStringLiteral("NOMUNI")));
+    EXPECT_FALSE(hayIndice(QStringLiteral("MenPredefinido"), QStringLiteral("SMSMensaje")));
+    // The person completed from the client, the one without a client as it was.
+    EXPECT_EQ(valor(QStringLiteral("SELECT Descripcion FROM Patrimo WHERE IDPatrimonio = 1")),
+              QStringLiteral("Mujer Casado/a Ana"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT PersonaAltura FROM Patrimo WHERE IDPatrimonio = 1")).toInt(),
+        170);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Direccion FROM Patrimo WHERE IDPatrimonio = 1")),
+              QStringLiteral("Mayor 1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Descripcion FROM Patrimo WHERE IDPatrimonio = 2")),
+              QStringLiteral("No especificado No especificado Luis"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT InmuZona FROM Patrimo WHERE IDPatrimonio = 2")).toInt(),
+              0);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT Count(*) FROM Poliza WHERE ReeA = 0 AND ReeS = 0")).toInt(),
+        3);
+    // Cancellation classes and details.
+    const db::ResultSet p = base().select(
+        QStringLiteral("SELECT Codigo, MotivoAnula, DetalleAnula FROM Poliza ORDER BY Codigo"));
+    ASSERT_EQ(p.rows.size(), 3);
+    EXPECT_EQ(p.rows[0][1].toInt(), 10);
+    EXPECT_EQ(p.rows[0][2].toString(), QStringLiteral("Administrativo mal emitido"));
+    EXPECT_EQ(p.rows[1][1].toInt(), 1);
+    EXPECT_EQ(p.rows[2][1].toInt(), 0); // motive not in the table
+    EXPECT_TRUE(p.rows[2][2].toString().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT MotivoAnula FROM Recibo WHERE Codigo = 20")).toInt(),
+              10);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MotivoAnula FROM Motivo WHERE Codigo = 1")).toInt(), 1);
+    // The guarantee name takes 80 characters now and kept its rows.
+    const QString largo(80, QLatin1Char('x'));
+    base().exec(QStringLiteral("INSERT INTO Garantia (Codigo, Garantia) VALUES (2, :g)"),
+                {{QStringLiteral(":g"), largo}});
+    EXPECT_EQ(valor(QStringLiteral("SELECT Garantia FROM Garantia WHERE Codigo = 2")), largo);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Garantia FROM Garantia WHERE Codigo = 1")),
+              QStringLiteral("Robo"));
+    EXPECT_TRUE(hayIndice(QStringLiteral("Garantia"), QStringLiteral("Garantia")));
+}
+
+TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)
+{
+    haceAntigua(828);
+    ponVersionBD(QStringLiteral("8.28"));
+    // Something the step does not expect: the field it adds halfway is there already.
+    base().addColumn(QStringLiteral("Poliza"),
+                     {QStringLiteral("DetalleAnula"), db::FieldType::String, 80});
+
+    TActualizaDatos primera(dirDatos());
+    EXPECT_ANY_THROW(primera.Ejecuta(QStringLiteral("8.34")));
+    EXPECT_EQ(versionBD(), QStringLiteral("8.28"));
+    EXPECT_FALSE(
+        base().columnNames(QStringLiteral("Patrimo")).contains(QStringLiteral("InmuZona")));
+    EXPECT_FALSE(
+        base().columnNames(QStringLiteral("Poliza")).contains(QStringLiteral("MotivoAnula")));
+    EXPECT_TRUE(Lee(dirDatos() + QStringLiteral("/actual.txt"))
+                    .endsWith(QStringLiteral("Poliza. Añadir MotivoAnula INTEGER\r\n")));
+
+    base().exec(QStringLiteral("ALTER TABLE Poliza DROP COLUMN DetalleAnula"));
+    TActualizaDatos segunda(dirDatos());
+    segunda.Ejecuta(QStringLiteral("8.34"));
+    EXPECT_TRUE(segunda.Errores.isEmpty());
+    EXPECT_EQ(versionBD(), QStringLiteral("8.34"));
+    EXPECT_TRUE(base().columnNames(QStringLiteral("Patrimo")).contains(QStringLiteral("InmuZona")));
+}
+
+TEST_P(ActualizaDatosTest, ListedErrorsKeepTheVersionAndTheirFileOutlivesACleanRun)
+{
+    haceAntigua(787);
+    ponVersionBD(QString());
+    // No folder can be made for the copies.
+    QFile estorbo(dirDatos() + QStringLiteral("/bk"));
+    ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
+    estorbo.close();
+
+    TActualizaDatos primera(dirDatos());
+    primera.Ejecuta(QStringLiteral("8.10"));
+    ASSERT_FALSE(primera.Errores.isEmpty());
+    EXPECT_TRUE(
+        primera.Errores.contains(QStringLiteral("Tabla Patrimo: no se ha podido copiar en BK")));
+    EXPECT_TRUE(versionBD().isEmpty());
+    // The later step was tried and left nothing behind.
+    EXPECT_TRUE(primera.Anotaciones.contains(QStringLiteral("Actualización: 8.10 Inicio")));
+    EXPECT_FALSE(base().columnNames(QStringLiteral("Patrimo")).contains(QStringLiteral("Valor")));
+    EXPECT_FALSE(hayIndice(QStringLiteral("Perito"), QStringLiteral("Telefono1")));
+    const QString errores = Lee(dirDatos() + QStringLiteral("/ActualError.txt"));
+    EXPECT_TRUE(
+        errores.contains(QStringLiteral("Tabla Cliente: no se ha podido copiar en BK\r\n")));
+
+    QFile::remove(dirDatos() + QStringLiteral("/bk"));
+    TActualizaDatos segunda(dirDatos());
+    segunda.Ejecuta(QStringLiteral("8.10"));
+    EXPECT_TRUE(segunda.Errores.isEmpty());
+    EXPECT_EQ(versionBD(), QStringLiteral("8.10"));
+    EXPECT_EQ(Lee(dirDatos() + QStringLiteral("/ActualError.txt")), errores);
+    EXPECT_FALSE(Lee(dirDatos() + QStringLiteral("/actual.txt"))
+                     .contains(QStringLiteral("no se ha podido")));
+    EXPECT_TRUE(base().columnNames(QStringLiteral("Patrimo")).contains(QStringLiteral("Valor")));
+}
+
+TEST_P(ActualizaDatosTest, WindowRefusesBeforeAnyChange)
+{
+    ponVersionBD(QStringLiteral("8.33"));
+    VersionAplicacion = QStringLiteral("8.34");
+    struct Caso
+    {
+        bool local, marcada;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {false, true,
+         "Este proceso sólo se puede realizar desde el ordenador que hace de servidor."},
+        {true, false, "Atención: Necesita marcar la casilla de verificación para continuar."},
+    };
+    for (const Caso &c : casos) {
+        mensajes.clear();
+        TFormDlgActualiza dlg;
+        dlg.DiscoLocal = [&](const QString &) { return c.local; };
+        dlg.CheckBoxConfirma->setChecked(c.marcada);
+        dlg.BitBtnAct->click();
+        ASSERT_EQ(mensajes.size(), 1u);
+        EXPECT_EQ(mensajes[0].text, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(versionBD(), QStringLiteral("8.33"));
+        EXPECT_FALSE(QFile::exists(dirDatos() + QStringLiteral("/actual.txt")));
+    }
+    // Checked on this computer: the run, its end message and Accepted.
+    mensajes.clear();
+    TFormDlgActualiza dlg;
+    dlg.CheckBoxConfirma->setChecked(true);
+    dlg.BitBtnAct->click();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, QStringLiteral("Actualización finalizada."));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.LabelMed->text(), QStringLiteral("1 / 1"));
+    EXPECT_EQ(versionBD(), QStringLiteral("8.34"));
+}
+
+TRAMONTA_APP_TEST_SUITE(ActualizaDatosTest);

@@ -1,0 +1,153 @@
+#include "BaseEnIni.h"
+#include "support/AppTest.h"
+
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/Ejercicio.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Database.h"
+#include "platform/sys/IniFile.h"
+#include "upgrade/FormAppIndice.h"
+#include "upgrade/RegeneraIndices.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextStream>
+
+namespace {
+
+const char *kHijo = "TRAMONTA_INDICE_HIJO";
+
+} // namespace
+
+// Another workstation: connected to the data until its input closes.
+TEST(OtroPuesto, DISABLED_Conectado)
+{
+    if (qEnvironmentVariableIsEmpty(kHijo))
+        GTEST_SKIP();
+    db::Location loc =
+        qEnvironmentVariable("TRAMONTA_INDICE_PG").isEmpty()
+            ? db::Location::sqlite(qEnvironmentVariable("TRAMONTA_INDICE_CARPETA"))
+            : db::Location::postgres(qEnvironmentVariable("TRAMONTA_INDICE_PG"),
+                                     qEnvironmentVariable("TRAMONTA_INDICE_ESQUEMA"));
+    db::Database d(QStringLiteral("OTRO"));
+    d.open(loc);
+    QTextStream(stdout) << "listo" << Qt::endl;
+    QTextStream in(stdin);
+    while (!in.atEnd())
+        in.readLine();
+}
+
+TEST(CatalogoIndices, EveryTableListedIsDeclaredOrNotKept)
+{
+    // Tables that other parts of the program have not brought in yet are the only ones the
+    // regeneration passes over.
+    QStringList sinDeclarar;
+    for (const auto *lista :
+         {&TRegeneraIndices::EntradasGenerales(), &TRegeneraIndices::EntradasEjercicio()})
+        for (const auto &e : *lista)
+            if (!db::Catalog::instance().find(QString::fromLatin1(e.tabla)))
+                sinDeclarar << QString::fromLatin1(e.tabla);
+    EXPECT_LE(sinDeclarar.size(), 3) << sinDeclarar.join(',').toStdString();
+    EXPECT_EQ(TRegeneraIndices::EntradasGenerales().size(), 95u);
+    EXPECT_EQ(TRegeneraIndices::EntradasEjercicio().size(), 9u);
+}
+
+class RegeneraIndicesTest : public test::AppTest
+{
+protected:
+    db::Database &base() { return DApp->Base(); }
+    QString flag(const char *clave)
+    {
+        return sys::IniFile(ArchivoConfiguracion())
+            .readString(QStringLiteral("Configuracion"), QString::fromLatin1(clave));
+    }
+};
+
+TEST_P(RegeneraIndicesTest, DroppedIndexesComeBackAndTheCounterRunsOverTheYears)
+{
+    ASSERT_TRUE(CreaEjercicio(base(), 2024, TipoPlanPorDefecto(2024), false, {}));
+    base().dropIndex(QStringLiteral("Recibo"), QStringLiteral("PolizaEfecto"));
+    base().exec(QStringLiteral("CREATE INDEX Recibo_Sobra ON Recibo (Vto)"));
+    {
+        db::Database anio(QStringLiteral("ANIO"));
+        anio.open(UbicacionEjercicio(base().location(), 2024, false));
+        anio.dropIndex(QStringLiteral("Asiento"), QStringLiteral("Cuenta"));
+    }
+    for (bool compactar : {false, true}) {
+        TRegeneraIndices r(base());
+        r.Compactar = compactar;
+        int hechas = -1, total = -1, compactadas = 0;
+        r.Contador = [&](int h, int t) {
+            hechas = h;
+            total = t;
+        };
+        r.Compactando = [&](bool si) { compactadas += si; };
+        r.Ejecuta();
+        EXPECT_EQ(hechas, 104);
+        EXPECT_EQ(total, 104);
+        EXPECT_EQ(compactadas > 0, compactar);
+    }
+    const QStringList recibo = base().indexNames(QStringLiteral("Recibo"));
+    EXPECT_TRUE(recibo.contains(QStringLiteral("recibo_polizaefecto")));
+    EXPECT_FALSE(recibo.contains(QStringLiteral("recibo_sobra")));
+    db::Database anio(QStringLiteral("ANIO"));
+    anio.open(UbicacionEjercicio(base().location(), 2024, false));
+    EXPECT_TRUE(
+        anio.indexNames(QStringLiteral("Asiento")).contains(QStringLiteral("asiento_cuenta")));
+}
+
+TEST_P(RegeneraIndicesTest, WindowMarksMaintenanceAndRefusesWhileAnotherWorkstationIsIn)
+{
+    const db::Location loc = base().location();
+    ApuntaIniABase(ArchivoConfiguracion(), loc);
+    QProcess otro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHijo), QStringLiteral("1"));
+    env.insert(QStringLiteral("TRAMONTA_INDICE_CARPETA"), loc.folder);
+    if (loc.dialect == db::Dialect::PostgreSQL) {
+        env.insert(QStringLiteral("TRAMONTA_INDICE_PG"), loc.connection);
+        env.insert(QStringLiteral("TRAMONTA_INDICE_ESQUEMA"), loc.schema);
+    }
+    otro.setProcessEnvironment(env);
+    otro.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=OtroPuesto.DISABLED_Conectado"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(otro.waitForStarted());
+    while (!otro.readAllStandardOutput().contains("listo"))
+        ASSERT_TRUE(otro.waitForReadyRead(30000));
+
+    base().dropIndex(QStringLiteral("Poliza"), QStringLiteral("Tomador"));
+    {
+        TFormAppIndice f;
+        EXPECT_EQ(flag("Actual"), QStringLiteral("2"));
+        f.BitBtnIndClick();
+        ASSERT_EQ(mensajes.size(), 1u);
+        EXPECT_EQ(mensajes[0].text,
+                  QStringLiteral("Para realizar este proceso no debe haber ningún "
+                                 "usuario utilizando la aplicación Tramonta"));
+        EXPECT_FALSE(
+            base().indexNames(QStringLiteral("Poliza")).contains(QStringLiteral("poliza_tomador")));
+        EXPECT_EQ(flag("Actual"), QStringLiteral("2"));
+
+        otro.closeWriteChannel();
+        ASSERT_TRUE(otro.waitForFinished(30000));
+        mensajes.clear();
+        f.CheckBoxCom->setChecked(true);
+        f.BitBtnIndClick();
+        ASSERT_EQ(mensajes.size(), 2u);
+        EXPECT_EQ(mensajes[0].text, QStringLiteral("¿Regenerar índices de ficheros?"));
+        EXPECT_EQ(mensajes[1].text, QStringLiteral("Proceso completado."));
+        EXPECT_EQ(f.LabelNumInd->text(), QStringLiteral("95/95"));
+        EXPECT_EQ(f.LabelInd->text(), QStringLiteral("ARCHIVEX / Clasificación"));
+        EXPECT_EQ(flag("Iniciar"), QStringLiteral("1"));
+    }
+    EXPECT_EQ(flag("Actual"), QStringLiteral("0"));
+    EXPECT_TRUE(
+        base().indexNames(QStringLiteral("Poliza")).contains(QStringLiteral("poliza_tomador")));
+}
+
+TRAMONTA_APP_TEST_SUITE(RegeneraIndicesTest);
