@@ -97,6 +97,42 @@ int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio)
     return NumeroAsientoLibre(db);
 }
 
+int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta)
+{
+    if (mes < 1 || mes > 12)
+        throw db::Error(QStringLiteral("Mes %1 no válido.").arg(mes));
+    // Many accounts per statement, each row adding its own amounts; a batch of a whole chart
+    // costs a statement per page of accounts.
+    constexpr size_t kPorSentencia = 150;
+    int total = 0;
+    for (size_t i0 = 0; i0 < porCuenta.size(); i0 += kPorSentencia) {
+        const size_t fin = std::min(porCuenta.size(), i0 + kPorSentencia);
+        QString casoD, casoH, lista;
+        db::Params p;
+        for (size_t i = i0; i < fin; ++i) {
+            casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(i);
+            casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(i);
+            lista += (i > i0 ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(i);
+        }
+        for (size_t i = i0; i < fin; ++i) {
+            const QString n = QString::number(i);
+            p.append({QStringLiteral(":cd") + n, porCuenta[i].Cuenta});
+            p.append({QStringLiteral(":d") + n, dinero(porCuenta[i].D)});
+            p.append({QStringLiteral(":ch") + n, porCuenta[i].Cuenta});
+            p.append({QStringLiteral(":h") + n, dinero(porCuenta[i].H)});
+            p.append({QStringLiteral(":c") + n, porCuenta[i].Cuenta});
+        }
+        total += db.exec(
+            QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 "
+                           "END AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE "
+                           "Cuenta%3 END AS NUMERIC), 4) WHERE Cuenta IN (%4)")
+                .arg(mes)
+                .arg(casoD, casoH, lista),
+            p);
+    }
+    return total;
+}
+
 void TDCnt::bloqueaNumeracion()
 {
     BloqueaNumeracion(*m_base, CodigoActivo);
@@ -543,30 +579,7 @@ void TDCnt::actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fec
             ActualizaSaldo(c.Cuenta, fecha, c.D, c.H, 1);
         return;
     }
-    // One statement for every account of the entry: each row adds its own amounts.
-    const int mes = fecha.month();
-    QString casoD, casoH, lista;
-    db::Params p;
-    for (size_t i = 0; i < cuentas.size(); ++i) {
-        casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(i);
-        casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(i);
-        lista += (i ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(i);
-    }
-    for (size_t i = 0; i < cuentas.size(); ++i) {
-        const QString n = QString::number(i);
-        p.append({QStringLiteral(":cd") + n, cuentas[i].Cuenta});
-        p.append({QStringLiteral(":d") + n, dinero(cuentas[i].D)});
-        p.append({QStringLiteral(":ch") + n, cuentas[i].Cuenta});
-        p.append({QStringLiteral(":h") + n, dinero(cuentas[i].H)});
-        p.append({QStringLiteral(":c") + n, cuentas[i].Cuenta});
-    }
-    const int n = m_base->exec(
-        QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 END "
-                       "AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE Cuenta%3 END "
-                       "AS NUMERIC), 4) WHERE Cuenta IN (%4)")
-            .arg(mes)
-            .arg(casoD, casoH, lista),
-        p);
+    const int n = SumaSaldosMes(*m_base, fecha.month(), cuentas);
     if (n == int(cuentas.size()))
         return;
     // An account missing from the chart: named as a line of its own would name it.

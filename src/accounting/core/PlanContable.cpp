@@ -5,7 +5,10 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Seed.h"
 
+#include "core/Ejercicio.h"
+
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -106,3 +109,98 @@ static const db::SeedRegistration
             if (base.scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(p.tabla)).toInt() == 0)
                 CargaPlanContable(base, p.tabla, p.recurso);
     });
+
+int CargaConversionPlan(db::Database &db, const QString &recurso)
+{
+    QFile f(recurso);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("No se ha encontrado la conversión %1.").arg(recurso));
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    db::Transaction tx(db);
+    int n = 0;
+    bool cabecera = true;
+    for (int i = 0; i < lineas.size(); ++i) {
+        const QString linea = lineas[i].trimmed();
+        if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList campos = linea.split(QLatin1Char(';'));
+        if (campos.size() != 2)
+            throw db::Error(
+                QStringLiteral("Conversión %1: línea %2 incorrecta.").arg(recurso).arg(i + 1));
+        if (cabecera) {
+            cabecera = false;
+            continue;
+        }
+        db.exec(QStringLiteral("INSERT INTO tblCuenta19902008 (Cuenta1990, Cuenta2008) "
+                               "VALUES (:a, :b)"),
+                {{QStringLiteral(":a"), campos[0].trimmed()},
+                 {QStringLiteral(":b"), campos[1].trimmed()}});
+        ++n;
+    }
+    tx.commit();
+    return n;
+}
+
+static const db::SeedRegistration
+    semillaConversion(QStringLiteral("Conversión plan contable"), [](db::Database &base) {
+        if (base.scalar(QStringLiteral("SELECT Count(*) FROM tblCuenta19902008")).toInt() == 0)
+            CargaConversionPlan(base);
+    });
+
+void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
+{
+    const QString plantilla = PlantillaPlan(idTipo);
+    if (idTipo < 2 || plantilla.isEmpty())
+        throw db::Error(QStringLiteral("Tipo de plan contable %1 no válido.").arg(idTipo));
+    db::Database libro(QStringLiteral("DBCONVIERTE"));
+    libro.open(UbicacionEjercicio(dbseg.location(), anio, false));
+    const db::ResultSet modelo = dbseg.select(
+        QStringLiteral("SELECT Cuenta, Titulo, Aux FROM %1 ORDER BY Cuenta").arg(plantilla));
+    const db::ResultSet mapa = dbseg.select(
+        QStringLiteral("SELECT Cuenta1990, Cuenta2008 FROM tblCuenta19902008 ORDER BY Cuenta1990"));
+
+    db::Transaction tx(dbseg);
+    libro.exec(QStringLiteral("DELETE FROM Cuenta WHERE Aux = :f"),
+               {{QStringLiteral(":f"), false}});
+    QSet<QString> hay;
+    for (const auto &r : libro.select(QStringLiteral("SELECT Cuenta FROM Cuenta")).rows)
+        hay.insert(r.value(0).toString());
+    for (const auto &r : modelo.rows) {
+        const QString c = r.value(0).toString();
+        if (hay.contains(c))
+            continue;
+        libro.exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, :a)"),
+                   {{QStringLiteral(":c"), c},
+                    {QStringLiteral(":t"), r.value(1)},
+                    {QStringLiteral(":a"), r.value(2).toBool()}});
+        hay.insert(c);
+    }
+    for (const auto &m : mapa.rows) {
+        const QString patron = m.value(0).toString(), inicio = m.value(1).toString();
+        if (patron.isEmpty() || inicio.isEmpty())
+            continue;
+        const db::ResultSet sub = libro.select(
+            QStringLiteral(
+                "SELECT Cuenta FROM Cuenta WHERE Cuenta LIKE :p AND Aux = :t ORDER BY Cuenta"),
+            {{QStringLiteral(":p"), patron}, {QStringLiteral(":t"), true}});
+        for (const auto &r : sub.rows) {
+            const QString vieja = r.value(0).toString();
+            const QString nueva = inicio + vieja.mid(inicio.size());
+            // A number taken keeps the old row, totals and all; its lines move all the same.
+            if (hay.contains(nueva))
+                continue;
+            libro.exec(QStringLiteral("UPDATE Cuenta SET Cuenta = :n WHERE Cuenta = :v"),
+                       {{QStringLiteral(":n"), nueva}, {QStringLiteral(":v"), vieja}});
+            hay.remove(vieja);
+            hay.insert(nueva);
+        }
+        libro.exec(QStringLiteral("UPDATE Asiento SET Cuenta = CAST(:i AS VARCHAR(12)) || "
+                                  "SUBSTR(Cuenta, :l) WHERE Cuenta LIKE :p"),
+                   {{QStringLiteral(":i"), inicio},
+                    {QStringLiteral(":l"), int(inicio.size()) + 1},
+                    {QStringLiteral(":p"), patron}});
+    }
+    dbseg.exec(QStringLiteral("UPDATE Empresa SET IDTipo = :t WHERE Codigo = :c"),
+               {{QStringLiteral(":t"), idTipo}, {QStringLiteral(":c"), anio}});
+    tx.commit();
+}
