@@ -54,7 +54,8 @@ void llena(db::Database &dbseg, int n)
     const QString mes = lite ? QStringLiteral("CAST(strftime('%m', Fecha) AS INTEGER)")
                              : QStringLiteral("CAST(EXTRACT(MONTH FROM Fecha) AS INTEGER)");
     const db::ResultSet rs = libros.select(
-        QStringLiteral("SELECT Cuenta, %1, SUM(D), SUM(H) FROM Asiento GROUP BY Cuenta, %1").arg(mes));
+        QStringLiteral("SELECT Cuenta, %1, SUM(D), SUM(H) FROM Asiento GROUP BY Cuenta, %1")
+            .arg(mes));
     std::map<QString, std::array<double, 25>> totales;
     for (const auto &r : rs.rows) {
         auto &t = totales[r.value(0).toString()];
@@ -140,7 +141,8 @@ public:
         int numero = 0;
         for (bool reg : {true, false}) {
             const auto lineas = saldos(reg);
-            numero = m_seg.scalar(QStringLiteral("SELECT MAX(Asiento) FROM %1.Asi").arg(s)).toInt() + 1;
+            numero =
+                m_seg.scalar(QStringLiteral("SELECT MAX(Asiento) FROM %1.Asi").arg(s)).toInt() + 1;
             cab.fila(m_seg, {numero, QStringLiteral("C"), fin, QStringLiteral("Cierre")});
             const qint64 c =
                 m_seg.scalar(QStringLiteral("SELECT MAX(Codigo) FROM %1.Asi").arg(s)).toLongLong();
@@ -214,8 +216,8 @@ public:
                                          .arg(n));
         for (const auto &[cuenta, b] : apertura) {
             const double d = b > 0 ? b : 0, h = b < 0 ? -b : 0;
-            const QString cc = cuenta == QLatin1String("1290000000") ? QStringLiteral("1200000000")
-                                                                      : cuenta;
+            const QString cc =
+                cuenta == QLatin1String("1290000000") ? QStringLiteral("1200000000") : cuenta;
             linN.fila(m_seg, {c, ini, cc, QStringLiteral("Apertura"), d, h});
             updN.fila(m_seg, {d, h, cc});
         }
@@ -228,9 +230,8 @@ public:
     {
         const QString s = m_s->schemaName();
         m_seg.begin();
-        const db::ResultSet e =
-            m_seg.select(QStringLiteral("SELECT AR, AC FROM Empresa WHERE Codigo = ?"),
-                         {{QString(), kAnio}});
+        const db::ResultSet e = m_seg.select(
+            QStringLiteral("SELECT AR, AC FROM Empresa WHERE Codigo = ?"), {{QString(), kAnio}});
         bench::Preparada upd(
             m_seg, QStringLiteral("UPDATE %1.Cuenta SET D12 = ROUND(CAST(COALESCE(D12, 0) - ? AS "
                                   "NUMERIC), 4), H12 = ROUND(CAST(COALESCE(H12, 0) - ? AS "

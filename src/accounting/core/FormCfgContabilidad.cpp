@@ -218,7 +218,7 @@ TFormCfgContabilidad::TFormCfgContabilidad(db::Database &dbseg, int codigo, QWid
         e->setInputMask((i == 0 ? QString(nivel, QLatin1Char('0')) : QStringLiteral("00000")) +
                         QStringLiteral(";_"));
         e->setText(m_guardadas[i]);
-        e->setMaximumWidth(140);
+        e->setFixedWidth(110);
         auto *fila = new QHBoxLayout;
         fila->addWidget(e);
         fila->addWidget(new QLabel(QString::fromUtf8(a.titulo)));

@@ -79,6 +79,7 @@ TFormDlgEjercicioNuevo::TFormDlgEjercicioNuevo(QWidget *owner) : QDialog(owner)
     v->addLayout(filaBotones({ButtonAceptar, ButtonCancelar, ButtonAyuda}));
     connect(ButtonAceptar, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    resize(360, 150);
 }
 
 QString TFormDlgEjercicioNuevo::Comprueba(const QString &anio, int plan, bool *enPlan)
