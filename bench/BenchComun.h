@@ -2,7 +2,10 @@
 // What the benchmarks share: the number of rows to build, the best time of several runs,
 // and the SQL that numbers n rows (i = 1 .. n) in either dialect.
 
+#include "accounting/core/PlanContable.h"
+#include "core/Ejercicio.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -41,6 +44,17 @@ inline QString InsertaSerie(db::Dialect d, const QString &insertSelect, int n)
                    .arg(n) +
                insertSelect + QStringLiteral("FROM g");
     return insertSelect + QStringLiteral("FROM generate_series(1, %1) AS g(i)").arg(n);
+}
+
+// A fresh data database with the chart of anio's default type and anio's automatic set.
+inline void PreparaContabilidad(db::Database &dbseg, int anio)
+{
+    dbseg.ensureSchema(db::Scope::Data);
+    for (const PlanContable &p : PlanesContables())
+        if (p.idTipo == TipoPlanPorDefecto(anio))
+            CargaPlanContable(dbseg, p.tabla, p.recurso);
+    if (!CreaEjercicio(dbseg, anio, TipoPlanPorDefecto(anio), false))
+        throw db::Error(QStringLiteral("No se pudo crear el ejercicio."));
 }
 
 } // namespace bench

@@ -293,16 +293,6 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     std::fflush(stdout);
 }
 
-void preparaDatos(db::Database &dbseg)
-{
-    dbseg.ensureSchema(db::Scope::Data);
-    for (const PlanContable &p : PlanesContables())
-        if (p.idTipo == TipoPlanPorDefecto(kAnio))
-            CargaPlanContable(dbseg, p.tabla, p.recurso);
-    if (!CreaEjercicio(dbseg, kAnio, TipoPlanPorDefecto(kAnio), false))
-        throw db::Error(QStringLiteral("No se pudo crear el ejercicio."));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -315,7 +305,7 @@ int main(int argc, char **argv)
     {
         db::Database lite(QStringLiteral("DBSEG"));
         lite.open(db::Location::sqlite(datos));
-        preparaDatos(lite);
+        bench::PreparaContabilidad(lite, kAnio);
         mide("SQLite", lite, n);
     }
     const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
@@ -326,7 +316,7 @@ int main(int argc, char **argv)
         {
             db::Database pg(QStringLiteral("DBSEG_PG"));
             pg.open(db::Location::postgres(pgConn, esquema));
-            preparaDatos(pg);
+            bench::PreparaContabilidad(pg, kAnio);
             try {
                 mide("PostgreSQL", pg, n);
             } catch (const std::exception &e) {

@@ -92,16 +92,6 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     std::fflush(stdout);
 }
 
-void preparaDatos(db::Database &dbseg)
-{
-    dbseg.ensureSchema(db::Scope::Data);
-    for (const PlanContable &p : PlanesContables())
-        if (p.idTipo == TipoPlanPorDefecto(kAnio))
-            CargaPlanContable(dbseg, p.tabla, p.recurso);
-    if (!CreaEjercicio(dbseg, kAnio, TipoPlanPorDefecto(kAnio), false))
-        throw db::Error(QStringLiteral("No se pudo crear el ejercicio."));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,7 +112,7 @@ int main(int argc, char **argv)
     {
         db::Database lite(QStringLiteral("DBSEG"));
         lite.open(db::Location::sqlite(datos));
-        preparaDatos(lite);
+        bench::PreparaContabilidad(lite, kAnio);
         mide("SQLite", lite, dbtmp, n);
     }
 
@@ -133,7 +123,7 @@ int main(int argc, char **argv)
                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
         db::Database pg(QStringLiteral("DBSEG_PG"));
         pg.open(db::Location::postgres(pgConn, esquema));
-        preparaDatos(pg);
+        bench::PreparaContabilidad(pg, kAnio);
         mide("PostgreSQL", pg, dbtmp, n);
         const QString anio = UbicacionEjercicio(pg.location(), kAnio, false).schema;
         pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(anio));

@@ -351,19 +351,26 @@ void TFormDlgEjercicio::Activar()
     }
 }
 
-void TFormDlgEjercicio::Abrir()
+const TFormDlgEjercicio::Fila *TFormDlgEjercicio::admitida(const QString &siManual,
+                                                           const QString &sit, const QString &siSit)
 {
     const Fila *f = actual();
     if (!f)
+        return nullptr;
+    const QString &mensaje = f->manual() ? siManual : f->sit == sit ? siSit : QString();
+    if (mensaje.isEmpty())
+        return f;
+    ui::error(mensaje, this);
+    return nullptr;
+}
+
+void TFormDlgEjercicio::Abrir()
+{
+    const Fila *f =
+        admitida(QStringLiteral("Opción disponible sólo para ejercicios < A >."),
+                 QStringLiteral("C"), QStringLiteral("Imposible continuar. Ejercicio cerrado."));
+    if (!f)
         return;
-    if (f->manual()) {
-        ui::error(QStringLiteral("Opción disponible sólo para ejercicios < A >."), this);
-        return;
-    }
-    if (f->sit == QLatin1String("C")) {
-        ui::error(QStringLiteral("Imposible continuar. Ejercicio cerrado."), this);
-        return;
-    }
     const int codigo = f->codigo;
     ui::guarded(this, [&] {
         TFormCfgContabilidad d(m_seg, codigo, this);
@@ -447,17 +454,10 @@ void TFormDlgEjercicio::CerrarEjercicio()
 
 void TFormDlgEjercicio::InvertirCierre()
 {
-    const Fila *f = actual();
+    const Fila *f = admitida(QStringLiteral("Seleccione ejercicio < A >."), QStringLiteral("A"),
+                             QStringLiteral("Imposible continuar. Ejercicio no cerrado."));
     if (!f)
         return;
-    if (f->manual()) {
-        ui::error(QStringLiteral("Seleccione ejercicio < A >."), this);
-        return;
-    }
-    if (f->sit == QLatin1String("A")) {
-        ui::error(QStringLiteral("Imposible continuar. Ejercicio no cerrado."), this);
-        return;
-    }
     const int anio = f->ejercicio;
     if (!ui::confirm(QStringLiteral("¿Invertir cierre del ejercicio?"), this) || !cierraLibros())
         return;

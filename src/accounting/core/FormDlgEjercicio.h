@@ -98,6 +98,9 @@ protected:
 
 private:
     const Fila *actual() const;
+    // The selected row, unless it is a manual set or its situation is sit: then the
+    // message, and none.
+    const Fila *admitida(const QString &siManual, const QString &sit, const QString &siSit);
     void habilita();
     void activa(int anio, bool manual);
     // Refuses while accounting windows are open; otherwise closes the posting module's books.

@@ -31,43 +31,53 @@ struct Cuenta
     bool aux = false;
 };
 
-// Reads the whole file first, so that a bad line writes nothing.
-std::vector<Cuenta> leePlan(const QString &recurso)
+// The lines of a chart file after its header line, split at ";" (each with its line number),
+// read whole first so that a bad line writes nothing.
+// titulo: what the file is, in messages ("Plan contable"); articulo: "el" or "la".
+std::vector<std::pair<int, QStringList>> leeFilas(const QString &recurso,
+                                                  const QStringList &cabecera,
+                                                  const QString &titulo, const QString &articulo)
 {
+    const QString que = articulo + QLatin1Char(' ') + titulo.toLower();
     QFile f(recurso);
     if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("No se ha encontrado el plan contable %1.").arg(recurso));
+        throw db::Error(QStringLiteral("No se ha encontrado %1 %2.").arg(que, recurso));
     const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-
-    auto malformada = [&recurso](int n) {
-        return db::Error(
-            QStringLiteral("Plan contable %1: línea %2 incorrecta.").arg(recurso).arg(n));
-    };
-    std::vector<Cuenta> cuentas;
-    bool cabecera = true;
+    std::vector<std::pair<int, QStringList>> filas;
+    bool enCabecera = true;
     for (int i = 0; i < lineas.size(); ++i) {
         const QString linea = lineas[i].trimmed();
         if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
             continue;
         const QStringList campos = linea.split(QLatin1Char(';'));
-        if (cabecera) {
-            if (campos != QStringList{"Cuenta", "Titulo", "Aux"})
-                throw malformada(i + 1);
-            cabecera = false;
-            continue;
-        }
-        if (campos.size() != 3)
-            throw malformada(i + 1);
+        if (campos.size() != cabecera.size() || (enCabecera && campos != cabecera))
+            throw db::Error(
+                QStringLiteral("%1 %2: línea %3 incorrecta.").arg(titulo, recurso).arg(i + 1));
+        if (!enCabecera)
+            filas.push_back({i + 1, campos});
+        enCabecera = false;
+    }
+    if (filas.empty())
+        throw db::Error(
+            QStringLiteral("%1 %2 está vacío.").arg(que.at(0).toUpper() + que.mid(1), recurso));
+    return filas;
+}
+
+std::vector<Cuenta> leePlan(const QString &recurso)
+{
+    std::vector<Cuenta> cuentas;
+    for (const auto &[n, campos] :
+         leeFilas(recurso, {"Cuenta", "Titulo", "Aux"}, QStringLiteral("Plan contable"),
+                  QStringLiteral("el"))) {
         Cuenta c{campos[0].trimmed(), campos[1].trimmed(), campos[2].trimmed() == "1"};
         bool digitos = !c.cuenta.isEmpty() && c.cuenta.size() <= 12;
         for (QChar ch : c.cuenta)
             digitos = digitos && ch.isDigit();
         if (!digitos || c.titulo.isEmpty() || (campos[2] != "0" && campos[2] != "1"))
-            throw malformada(i + 1);
+            throw db::Error(
+                QStringLiteral("Plan contable %1: línea %2 incorrecta.").arg(recurso).arg(n));
         cuentas.push_back(c);
     }
-    if (cabecera || cuentas.empty())
-        throw db::Error(QStringLiteral("El plan contable %1 está vacío.").arg(recurso));
     return cuentas;
 }
 
@@ -112,33 +122,16 @@ static const db::SeedRegistration
 
 int CargaConversionPlan(db::Database &db, const QString &recurso)
 {
-    QFile f(recurso);
-    if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("No se ha encontrado la conversión %1.").arg(recurso));
-    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const auto filas = leeFilas(recurso, {"Cuenta1990", "Cuenta2008"}, QStringLiteral("Conversión"),
+                                QStringLiteral("la"));
     db::Transaction tx(db);
-    int n = 0;
-    bool cabecera = true;
-    for (int i = 0; i < lineas.size(); ++i) {
-        const QString linea = lineas[i].trimmed();
-        if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList campos = linea.split(QLatin1Char(';'));
-        if (campos.size() != 2)
-            throw db::Error(
-                QStringLiteral("Conversión %1: línea %2 incorrecta.").arg(recurso).arg(i + 1));
-        if (cabecera) {
-            cabecera = false;
-            continue;
-        }
+    for (const auto &[n, campos] : filas)
         db.exec(QStringLiteral("INSERT INTO tblCuenta19902008 (Cuenta1990, Cuenta2008) "
                                "VALUES (:a, :b)"),
                 {{QStringLiteral(":a"), campos[0].trimmed()},
                  {QStringLiteral(":b"), campos[1].trimmed()}});
-        ++n;
-    }
     tx.commit();
-    return n;
+    return int(filas.size());
 }
 
 static const db::SeedRegistration
