@@ -42,6 +42,22 @@ QHBoxLayout *filaBotones(std::initializer_list<QPushButton *> botones)
     return b;
 }
 
+// The dialogs' "&Aceptar", "&Cancelar" and, when asked for, "Ayuda", at the bottom right.
+void botonesDialogo(QDialog *d, QVBoxLayout *v, QPushButton **aceptar, QPushButton **cancelar,
+                    QPushButton **ayuda = nullptr)
+{
+    *aceptar = new QPushButton(QStringLiteral("&Aceptar"));
+    *cancelar = new QPushButton(QStringLiteral("&Cancelar"));
+    if (ayuda) {
+        *ayuda = new QPushButton(QStringLiteral("Ayuda"));
+        v->addLayout(filaBotones({*aceptar, *cancelar, *ayuda}));
+    } else {
+        v->addLayout(filaBotones({*aceptar, *cancelar}));
+    }
+    QObject::connect(*aceptar, &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(*cancelar, &QPushButton::clicked, d, &QDialog::reject);
+}
+
 QLabel *texto(const QString &t)
 {
     auto *l = new QLabel(t);
@@ -73,12 +89,7 @@ TFormDlgEjercicioNuevo::TFormDlgEjercicioNuevo(QWidget *owner) : QDialog(owner)
     f->addRow(QStringLiteral("Contabilidad"), ComboContabilidad);
     f->addRow(QStringLiteral("Plan general contable"), ComboPlan);
     v->addLayout(f);
-    ButtonAceptar = new QPushButton(QStringLiteral("&Aceptar"));
-    ButtonCancelar = new QPushButton(QStringLiteral("&Cancelar"));
-    ButtonAyuda = new QPushButton(QStringLiteral("Ayuda"));
-    v->addLayout(filaBotones({ButtonAceptar, ButtonCancelar, ButtonAyuda}));
-    connect(ButtonAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    botonesDialogo(this, v, &ButtonAceptar, &ButtonCancelar, &ButtonAyuda);
     resize(360, 150);
 }
 
@@ -153,11 +164,7 @@ TFormDlgEjercicioCierre::TFormDlgEjercicioCierre(QWidget *owner) : QDialog(owner
     v->addWidget(texto(QStringLiteral(
         "Utilice esta opción para cerrar el ejercicio seleccionado. Este proceso realiza estas "
         "tareas: Asiento de regularización, asiento de cierre y asiento de apertura.")));
-    ButtonAceptar = new QPushButton(QStringLiteral("&Aceptar"));
-    ButtonCancelar = new QPushButton(QStringLiteral("&Cancelar"));
-    v->addLayout(filaBotones({ButtonAceptar, ButtonCancelar}));
-    connect(ButtonAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    botonesDialogo(this, v, &ButtonAceptar, &ButtonCancelar);
     resize(420, 140);
 }
 
@@ -173,12 +180,7 @@ TFormDlgEjercicioConvertir::TFormDlgEjercicioConvertir(QWidget *owner) : QDialog
     ListPlan->setCurrentRow(1);
     ListPlan->setMaximumHeight(60);
     v->addWidget(ListPlan);
-    ButtonAceptar = new QPushButton(QStringLiteral("&Aceptar"));
-    ButtonCancelar = new QPushButton(QStringLiteral("&Cancelar"));
-    ButtonAyuda = new QPushButton(QStringLiteral("Ayuda"));
-    v->addLayout(filaBotones({ButtonAceptar, ButtonCancelar, ButtonAyuda}));
-    connect(ButtonAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    botonesDialogo(this, v, &ButtonAceptar, &ButtonCancelar, &ButtonAyuda);
     resize(420, 200);
 }
 
