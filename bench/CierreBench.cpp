@@ -1,11 +1,13 @@
 // Closing a year of one million entry lines and reversing the closing, through the engine,
 // beside a raw program that reads the same balances and writes the same entries, totals and
-// rows in one transaction, printed as ratios. SQLite always; PostgreSQL as well when
+// rows in one transaction; and rebuilding the monthly totals from the lines beside a raw
+// GROUP BY writing the same totals. Printed as ratios. SQLite always; PostgreSQL as well when
 // TRAMONTA_TEST_PG holds a connection text.
 
 #include "BenchComun.h"
 #include "ComunBench.h"
 #include "accounting/core/CierreEjercicio.h"
+#include "accounting/core/FormRenAsiento.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
@@ -290,6 +292,57 @@ void mide(const char *nombre, db::Database &dbseg, int n)
                 "ratio %.2fx\n",
                 nombre, cierra, cierraCrudo, cierra / cierraCrudo, invierte, invierteCrudo,
                 invierte / invierteCrudo);
+    std::fflush(stdout);
+
+    // The rebuild of the totals, each run starting from zeroed totals so that both write
+    // every account.
+    db::Database libros(QStringLiteral("BENCH_SALDOS"));
+    libros.open(UbicacionEjercicio(dbseg.location(), kAnio, false));
+    QStringList ceros, asignaciones;
+    for (const char *l : {"D", "H"})
+        for (int m = 1; m <= 12; ++m) {
+            ceros << QStringLiteral("%1%2 = 0").arg(QLatin1String(l)).arg(m);
+            asignaciones << QStringLiteral("%1%2 = ?").arg(QLatin1String(l)).arg(m);
+        }
+    auto limpia = [&] {
+        libros.exec(QStringLiteral("UPDATE Cuenta SET %1").arg(ceros.join(", ")));
+    };
+    const bool lite = dbseg.dialect() == db::Dialect::SQLite;
+    const QString mes = lite ? QStringLiteral("CAST(strftime('%m', Fecha) AS INTEGER)")
+                             : QStringLiteral("CAST(EXTRACT(MONTH FROM Fecha) AS INTEGER)");
+    double recalcula = 1e18, grupo = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        limpia();
+        recalcula = std::min(recalcula, bench::MejorMs(1, [&] { RecalculaSaldos(libros, false); }));
+        limpia();
+        grupo = std::min(
+            grupo, bench::MejorMs(1, [&] {
+                db::Transaction tx(libros);
+                const db::ResultSet rs = libros.select(
+                    QStringLiteral(
+                        "SELECT l.Cuenta, %1, SUM(l.D), SUM(l.H) FROM Asiento l INNER JOIN "
+                        "Cuenta c ON c.Cuenta = l.Cuenta GROUP BY l.Cuenta, %1")
+                        .arg(mes));
+                std::map<QString, std::array<double, 25>> t;
+                for (const auto &r : rs.rows) {
+                    auto &a = t[r.value(0).toString()];
+                    a[r.value(1).toInt()] = r.value(2).toDouble();
+                    a[12 + r.value(1).toInt()] = r.value(3).toDouble();
+                }
+                const QString sql = QStringLiteral("UPDATE Cuenta SET %1 WHERE Cuenta = ?")
+                                        .arg(asignaciones.join(", "));
+                for (const auto &[cuenta, a] : t) {
+                    db::Params p;
+                    for (int k = 1; k <= 24; ++k)
+                        p.append({QString(), a[k]});
+                    p.append({QString(), cuenta});
+                    libros.exec(sql, p);
+                }
+                tx.commit();
+            }));
+    }
+    std::printf("%s: totals rebuilt %.0f ms, raw GROUP BY %.0f ms, ratio %.2fx\n", nombre,
+                recalcula, grupo, recalcula / grupo);
     std::fflush(stdout);
 }
 
