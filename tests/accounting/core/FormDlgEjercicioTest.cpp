@@ -236,6 +236,35 @@ TEST_P(FormDlgEjercicioTest, ConvertsA1990YearToThe2008Chart)
     EXPECT_EQ(w.Filas().front().idTipo, 3);
 }
 
+TEST_P(FormDlgEjercicioTest, ClosingAndReversalFromTheWindow)
+{
+    Linea(kAnio, 2, "5700000001", 0);
+    TFormDlgEjercicio w(app().Base());
+    w.Selecciona(kAnio);
+    w.InvertirCierre(); // open: nothing to reverse
+    cnt().VentanasAbiertas = 1;
+    ui::setModalHook([](QDialog &d) { dynamic_cast<TFormDlgEjercicioCierre &>(d).accept(); });
+    w.CerrarEjercicio();
+    cnt().VentanasAbiertas = 0;
+    w.CerrarEjercicio();
+    EXPECT_EQ(Textos(),
+              (QStringList{"Imposible continuar. Ejercicio no cerrado.",
+                           "Para realizar este proceso cierre todas las ventanas activas.",
+                           "Ejercicio cerrado."}));
+    // The working year is the next one, which the list now shows.
+    EXPECT_EQ(EjercicioActual, kAnio + 1);
+    EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
+    EXPECT_EQ(Celda(w, kAnio + 1, 5), "Abierto");
+
+    respuestas = {ui::Yes};
+    w.Selecciona(kAnio);
+    w.InvertirCierre();
+    EXPECT_EQ(Textos().mid(3),
+              (QStringList{"¿Invertir cierre del ejercicio?", "Cierre de ejercicio invertido."}));
+    EXPECT_EQ(EjercicioActual, kAnio);
+    EXPECT_EQ(Celda(w, kAnio, 5), "Abierto");
+}
+
 TRAMONTA_APP_TEST_SUITE(FormDlgEjercicioTest);
 
 } // namespace
