@@ -4,7 +4,6 @@
 // GROUP BY writing the same totals. Printed as ratios. SQLite always; PostgreSQL as well when
 // TRAMONTA_TEST_PG holds a connection text.
 
-#include "BenchComun.h"
 #include "ComunBench.h"
 #include "accounting/core/CierreEjercicio.h"
 #include "accounting/core/FormRenAsiento.h"
@@ -37,12 +36,12 @@ void llena(db::Database &dbseg, int n)
     const bool lite = libros.dialect() == db::Dialect::SQLite;
     const QString fecha = lite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
                                : QStringLiteral("DATE '2025-01-01' + (i % 365)");
-    libros.exec(bench::InsertaSerie(libros.dialect(),
+    libros.exec(bench::insertaSerie(libros.dialect(),
                                     QStringLiteral("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo) "
                                                    "SELECT i + 1, 'N', %1, 'Prueba' ")
                                         .arg(fecha),
                                     n / 10 + 1));
-    libros.exec(bench::InsertaSerie(
+    libros.exec(bench::insertaSerie(
         libros.dialect(),
         QStringLiteral("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D, H) "
                        "SELECT (i - 1) / 10 + 1, %1, CAST((1 + i % 7) * CAST(1000000000 AS "
@@ -283,10 +282,10 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     Crudo crudo(dbseg);
     double cierra = 1e18, invierte = 1e18, cierraCrudo = 1e18, invierteCrudo = 1e18;
     for (int i = 0; i < 3; ++i) {
-        cierra = std::min(cierra, bench::MejorMs(1, [&] { motor.Cierra(kAnio); }));
-        invierte = std::min(invierte, bench::MejorMs(1, [&] { motor.Invierte(kAnio); }));
-        cierraCrudo = std::min(cierraCrudo, bench::MejorMs(1, [&] { crudo.cierra(); }));
-        invierteCrudo = std::min(invierteCrudo, bench::MejorMs(1, [&] { crudo.invierte(); }));
+        cierra = std::min(cierra, bench::mejorMs(1, [&] { motor.Cierra(kAnio); }));
+        invierte = std::min(invierte, bench::mejorMs(1, [&] { motor.Invierte(kAnio); }));
+        cierraCrudo = std::min(cierraCrudo, bench::mejorMs(1, [&] { crudo.cierra(); }));
+        invierteCrudo = std::min(invierteCrudo, bench::mejorMs(1, [&] { crudo.invierte(); }));
     }
     std::printf("%s: closing %.0f ms, raw %.0f ms, ratio %.2fx; reversal %.0f ms, raw %.0f ms, "
                 "ratio %.2fx\n",
@@ -313,10 +312,10 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     double recalcula = 1e18, grupo = 1e18;
     for (int i = 0; i < 3; ++i) {
         limpia();
-        recalcula = std::min(recalcula, bench::MejorMs(1, [&] { RecalculaSaldos(libros, false); }));
+        recalcula = std::min(recalcula, bench::mejorMs(1, [&] { RecalculaSaldos(libros, false); }));
         limpia();
         grupo = std::min(
-            grupo, bench::MejorMs(1, [&] {
+            grupo, bench::mejorMs(1, [&] {
                 db::Transaction tx(libros);
                 const db::ResultSet rs = libros.select(
                     QStringLiteral(
@@ -351,7 +350,7 @@ void mide(const char *nombre, db::Database &dbseg, int n)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int n = bench::Filas();
+    const int n = bench::filas(1000000);
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
     QDir().mkpath(datos);
