@@ -4,6 +4,7 @@
 // GROUP BY writing the same totals. Printed as ratios. SQLite always; PostgreSQL as well when
 // TRAMONTA_TEST_PG holds a connection text.
 
+#include "BenchContable.h"
 #include "ComunBench.h"
 #include "accounting/core/CierreEjercicio.h"
 #include "accounting/core/FormRenAsiento.h"
@@ -267,118 +268,93 @@ private:
     std::unique_ptr<db::Database> m_s, m_n;
 };
 
-void mide(const char *nombre, db::Database &dbseg, int n)
+void mide(const char *nombre, db::Database &dbseg, db::Database &, int n)
 {
-    QElapsedTimer t;
-    t.start();
-    llena(dbseg, n);
-    std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
-    std::fflush(stdout);
+    {
+        QElapsedTimer t;
+        t.start();
+        llena(dbseg, n);
+        std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
+        std::fflush(stdout);
 
-    // A first closing creates the next year, so that every timed run replaces its opening.
-    TCierreEjercicio motor(dbseg);
-    motor.Cierra(kAnio);
-    motor.Invierte(kAnio);
-    Crudo crudo(dbseg);
-    double cierra = 1e18, invierte = 1e18, cierraCrudo = 1e18, invierteCrudo = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        cierra = std::min(cierra, bench::mejorMs(1, [&] { motor.Cierra(kAnio); }));
-        invierte = std::min(invierte, bench::mejorMs(1, [&] { motor.Invierte(kAnio); }));
-        cierraCrudo = std::min(cierraCrudo, bench::mejorMs(1, [&] { crudo.cierra(); }));
-        invierteCrudo = std::min(invierteCrudo, bench::mejorMs(1, [&] { crudo.invierte(); }));
-    }
-    std::printf("%s: closing %.0f ms, raw %.0f ms, ratio %.2fx; reversal %.0f ms, raw %.0f ms, "
-                "ratio %.2fx\n",
-                nombre, cierra, cierraCrudo, cierra / cierraCrudo, invierte, invierteCrudo,
-                invierte / invierteCrudo);
-    std::fflush(stdout);
-
-    // The rebuild of the totals, each run starting from zeroed totals so that both write
-    // every account.
-    db::Database libros(QStringLiteral("BENCH_SALDOS"));
-    libros.open(UbicacionEjercicio(dbseg.location(), kAnio, false));
-    QStringList ceros, asignaciones;
-    for (const char *l : {"D", "H"})
-        for (int m = 1; m <= 12; ++m) {
-            ceros << QStringLiteral("%1%2 = 0").arg(QLatin1String(l)).arg(m);
-            asignaciones << QStringLiteral("%1%2 = ?").arg(QLatin1String(l)).arg(m);
+        // A first closing creates the next year, so that every timed run replaces its opening.
+        TCierreEjercicio motor(dbseg);
+        motor.Cierra(kAnio);
+        motor.Invierte(kAnio);
+        Crudo crudo(dbseg);
+        double cierra = 1e18, invierte = 1e18, cierraCrudo = 1e18, invierteCrudo = 1e18;
+        for (int i = 0; i < 3; ++i) {
+            cierra = std::min(cierra, bench::mejorMs(1, [&] { motor.Cierra(kAnio); }));
+            invierte = std::min(invierte, bench::mejorMs(1, [&] { motor.Invierte(kAnio); }));
+            cierraCrudo = std::min(cierraCrudo, bench::mejorMs(1, [&] { crudo.cierra(); }));
+            invierteCrudo = std::min(invierteCrudo, bench::mejorMs(1, [&] { crudo.invierte(); }));
         }
-    auto limpia = [&] {
-        libros.exec(QStringLiteral("UPDATE Cuenta SET %1").arg(ceros.join(", ")));
-    };
-    const bool lite = dbseg.dialect() == db::Dialect::SQLite;
-    const QString mes = lite ? QStringLiteral("CAST(strftime('%m', Fecha) AS INTEGER)")
-                             : QStringLiteral("CAST(EXTRACT(MONTH FROM Fecha) AS INTEGER)");
-    double recalcula = 1e18, grupo = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        limpia();
-        recalcula = std::min(recalcula, bench::mejorMs(1, [&] { RecalculaSaldos(libros, false); }));
-        limpia();
-        grupo = std::min(
-            grupo, bench::mejorMs(1, [&] {
-                db::Transaction tx(libros);
-                const db::ResultSet rs = libros.select(
-                    QStringLiteral(
-                        "SELECT l.Cuenta, %1, SUM(l.D), SUM(l.H) FROM Asiento l INNER JOIN "
-                        "Cuenta c ON c.Cuenta = l.Cuenta GROUP BY l.Cuenta, %1")
-                        .arg(mes));
-                std::map<QString, std::array<double, 25>> t;
-                for (const auto &r : rs.rows) {
-                    auto &a = t[r.value(0).toString()];
-                    a[r.value(1).toInt()] = r.value(2).toDouble();
-                    a[12 + r.value(1).toInt()] = r.value(3).toDouble();
-                }
-                const QString sql = QStringLiteral("UPDATE Cuenta SET %1 WHERE Cuenta = ?")
-                                        .arg(asignaciones.join(", "));
-                for (const auto &[cuenta, a] : t) {
-                    db::Params p;
-                    for (int k = 1; k <= 24; ++k)
-                        p.append({QString(), a[k]});
-                    p.append({QString(), cuenta});
-                    libros.exec(sql, p);
-                }
-                tx.commit();
-            }));
+        std::printf("%s: closing %.0f ms, raw %.0f ms, ratio %.2fx; reversal %.0f ms, raw %.0f ms, "
+                    "ratio %.2fx\n",
+                    nombre, cierra, cierraCrudo, cierra / cierraCrudo, invierte, invierteCrudo,
+                    invierte / invierteCrudo);
+        std::fflush(stdout);
+
+        // The rebuild of the totals, each run starting from zeroed totals so that both write
+        // every account.
+        db::Database libros(QStringLiteral("BENCH_SALDOS"));
+        libros.open(UbicacionEjercicio(dbseg.location(), kAnio, false));
+        QStringList ceros, asignaciones;
+        for (const char *l : {"D", "H"})
+            for (int m = 1; m <= 12; ++m) {
+                ceros << QStringLiteral("%1%2 = 0").arg(QLatin1String(l)).arg(m);
+                asignaciones << QStringLiteral("%1%2 = ?").arg(QLatin1String(l)).arg(m);
+            }
+        auto limpia = [&] {
+            libros.exec(QStringLiteral("UPDATE Cuenta SET %1").arg(ceros.join(", ")));
+        };
+        const bool lite = dbseg.dialect() == db::Dialect::SQLite;
+        const QString mes = lite ? QStringLiteral("CAST(strftime('%m', Fecha) AS INTEGER)")
+                                 : QStringLiteral("CAST(EXTRACT(MONTH FROM Fecha) AS INTEGER)");
+        double recalcula = 1e18, grupo = 1e18;
+        for (int i = 0; i < 3; ++i) {
+            limpia();
+            recalcula =
+                std::min(recalcula, bench::mejorMs(1, [&] { RecalculaSaldos(libros, false); }));
+            limpia();
+            grupo = std::min(
+                grupo, bench::mejorMs(1, [&] {
+                    db::Transaction tx(libros);
+                    const db::ResultSet rs = libros.select(
+                        QStringLiteral(
+                            "SELECT l.Cuenta, %1, SUM(l.D), SUM(l.H) FROM Asiento l INNER JOIN "
+                            "Cuenta c ON c.Cuenta = l.Cuenta GROUP BY l.Cuenta, %1")
+                            .arg(mes));
+                    std::map<QString, std::array<double, 25>> t;
+                    for (const auto &r : rs.rows) {
+                        auto &a = t[r.value(0).toString()];
+                        a[r.value(1).toInt()] = r.value(2).toDouble();
+                        a[12 + r.value(1).toInt()] = r.value(3).toDouble();
+                    }
+                    const QString sql = QStringLiteral("UPDATE Cuenta SET %1 WHERE Cuenta = ?")
+                                            .arg(asignaciones.join(", "));
+                    for (const auto &[cuenta, a] : t) {
+                        db::Params p;
+                        for (int k = 1; k <= 24; ++k)
+                            p.append({QString(), a[k]});
+                        p.append({QString(), cuenta});
+                        libros.exec(sql, p);
+                    }
+                    tx.commit();
+                }));
+        }
+        std::printf("%s: totals rebuilt %.0f ms, raw GROUP BY %.0f ms, ratio %.2fx\n", nombre,
+                    recalcula, grupo, recalcula / grupo);
+        std::fflush(stdout);
     }
-    std::printf("%s: totals rebuilt %.0f ms, raw GROUP BY %.0f ms, ratio %.2fx\n", nombre,
-                recalcula, grupo, recalcula / grupo);
-    std::fflush(stdout);
+    // The next year the closings made goes with the data.
+    if (dbseg.dialect() == db::Dialect::PostgreSQL)
+        EliminaEjercicio(dbseg, kAnio + 1, false);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const int n = bench::filas(1000000);
-    QTemporaryDir dir;
-    const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-    QDir().mkpath(datos);
-    {
-        db::Database lite(QStringLiteral("DBSEG"));
-        lite.open(db::Location::sqlite(datos));
-        bench::PreparaContabilidad(lite, kAnio);
-        mide("SQLite", lite, n);
-    }
-    const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pgConn.isEmpty()) {
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        {
-            db::Database pg(QStringLiteral("DBSEG_PG"));
-            pg.open(db::Location::postgres(pgConn, esquema));
-            bench::PreparaContabilidad(pg, kAnio);
-            try {
-                mide("PostgreSQL", pg, n);
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "%s\n", e.what());
-            }
-            for (int a : {kAnio, kAnio + 1})
-                pg.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE")
-                            .arg(UbicacionEjercicio(pg.location(), a, false).schema));
-            pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-        }
-    }
-    return 0;
+    return bench::EjecutaContable(argc, argv, kAnio, mide);
 }

@@ -4,10 +4,7 @@
 // prepared INSERT of a result's columns, and the entries of a document written by hand
 // (headers, lines and the accounts' monthly totals).
 
-#include "accounting/core/PlanContable.h"
-#include "core/Ejercicio.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -175,16 +172,5 @@ private:
     std::multimap<int, int> m_porDocumento;
     std::multimap<qint64, int> m_porCabecera;
 };
-
-// A fresh data database with the chart of anio's default type and anio's automatic set.
-inline void PreparaContabilidad(db::Database &dbseg, int anio)
-{
-    dbseg.ensureSchema(db::Scope::Data);
-    for (const PlanContable &p : PlanesContables())
-        if (p.idTipo == TipoPlanPorDefecto(anio))
-            CargaPlanContable(dbseg, p.tabla, p.recurso);
-    if (!CreaEjercicio(dbseg, anio, TipoPlanPorDefecto(anio), false))
-        throw db::Error(QStringLiteral("No se pudo crear el ejercicio."));
-}
 
 } // namespace bench
