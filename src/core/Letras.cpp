@@ -1,5 +1,7 @@
 #include "Letras.h"
 
+#include "platform/sys/Money.h"
+
 #include <limits>
 
 namespace {
@@ -122,4 +124,21 @@ QString TLetras::EnLetras()
     if (n >= 1000000)
         return millones(n);
     return miles6(n);
+}
+
+QString ImporteEnLetras(const Money &importe)
+{
+    // Whole cents, so that no binary fraction loses a cent on the way.
+    const qint64 centimos = importe.roundedCents().raw() / (Money::kScale / 100);
+    const qint64 total = centimos < 0 ? -centimos : centimos;
+    TLetras l;
+    l.SetNumero(total / 100);
+    QString texto = total / 100 == 0 ? QStringLiteral("cero") : l.EnLetras();
+    if (total % 100 != 0) {
+        l.SetNumero(total % 100);
+        texto += QStringLiteral(" con ") + l.EnLetras();
+    }
+    if (centimos < 0)
+        texto = QStringLiteral("menos ") + texto;
+    return texto;
 }

@@ -23,3 +23,9 @@ public:
 private:
     qint64 m_numero = 0;
 };
+
+class Money;
+// An amount as the vouchers write it in words: the euros ("cero" for none) and, when there
+// are cents, " con " and the cents, both taken from the amount rounded to whole cents; a
+// negative amount reads with "menos" in front.
+QString ImporteEnLetras(const Money &importe);

@@ -1530,6 +1530,37 @@ QMdiArea *AreaMdi()
     return nullptr;
 }
 
+bool TraeAlFrenteMdi(QWidget *f)
+{
+    if (!f)
+        return false;
+    if (QMdiSubWindow *s = ui::mdiSubWindowOf(f)) {
+        s->showNormal();
+        ui::bringToFront(s);
+    } else {
+        f->showNormal();
+        f->raise();
+    }
+    return true;
+}
+
+void MuestraEnAreaMdi(QWidget *f, bool arriba)
+{
+    QMdiArea *area = AreaMdi();
+    if (!area) {
+        f->show();
+        return;
+    }
+    QMdiSubWindow *s = area->addSubWindow(f);
+    s->setAttribute(Qt::WA_DeleteOnClose);
+    s->setObjectName(f->objectName());
+    s->setWindowTitle(f->windowTitle());
+    s->resize(f->size());
+    if (arriba)
+        s->move(0, 0);
+    s->show();
+}
+
 bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave)
 {
     QMdiArea *area = AreaMdi();

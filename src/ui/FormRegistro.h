@@ -392,6 +392,10 @@ private:
 
 // Where MDI record windows go: the main window's MDI area; nullptr when there is none.
 QMdiArea *AreaMdi();
+// A window that exists once: restored and brought to the front (true) when it exists.
+bool TraeAlFrenteMdi(QWidget *f);
+// Shows a new window as an MDI child of its own size, at the top left corner when arriba.
+void MuestraEnAreaMdi(QWidget *f, bool arriba);
 // Brings forward the MDI child "Form" + entidad + "Id" + clave; true when it exists.
 bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave);
 // The record windows open in the MDI area (the main window asks each before closing).

@@ -1,5 +1,6 @@
 #include "clients/FormCliente.h"
 
+#include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -394,13 +395,18 @@ TEST_P(FormClienteTest, VentanaPrincipalAbreYCreaClientes)
     test::cliente({.codigo = 7, .apellidos = "Buscado"});
     const AbridorRegistro abre = AbridorRegistroDe("Cliente");
     ASSERT_TRUE(bool(abre));
+    // The quick search shows the client in the client management window.
     abre(7);
     ASSERT_EQ(ventanas().size(), 1);
+    auto *gestion = MdiTest::ultima<TFormVenCliGestion>();
+    ASSERT_NE(gestion, nullptr);
+    EXPECT_EQ(gestion->Codigo(), 7);
+    AbreCliente(7);
     EXPECT_EQ(ultima()->objectName(), "FormClienteId7");
     EXPECT_TRUE(bool(AbridorDe("ActionClienteNuevo")));
     EXPECT_EQ(QString::fromUtf8(BuscaAccion("ActionClienteNuevo")->titulo), "Añadir cliente nuevo");
     NuevoCliente();
-    ASSERT_EQ(ventanas().size(), 2);
+    ASSERT_EQ(ventanas().size(), 3);
     EXPECT_EQ(ultima()->windowTitle(), "Cliente (Nuevo)");
     const AbridoresRegistro *a = AbridoresDe("Cliente");
     ASSERT_NE(a, nullptr);

@@ -7,6 +7,7 @@
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
+#include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/BarraNavegacion.h"
 #include "core/DApp.h"
@@ -176,6 +177,7 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
 
     QStringList problemas;
     problemas << mira("Cliente", [&] { AbreCliente(cli); });
+    problemas << mira("GestionCliente", [&] { AbreGestionCliente(cli); });
     problemas << mira("Inmueble", [&] { AbrePatrimonio(inmueble); });
     problemas << mira("Vehiculo", [&] { AbrePatrimonio(coche); });
     problemas << mira("Poliza", [&] { AbrePoliza(pol); });

@@ -172,6 +172,18 @@ public:
                                                   const QString &Concepto, const QString &Cuenta,
                                                   Money Importe);
 
+    // A payment on account ("SEN"): the receiving account debited, the payments-on-account
+    // sub-account of the collector (when given, else the sub-agent) credited; an advance
+    // ("SAN"): the insurer's, or the provider's when given, advances sub-account debited, the
+    // paying account credited. A negative amount swaps the sides; 0 removes the entry. Both
+    // are rewritten in place.
+    [[nodiscard]] bool ContabilizaEntrega(int Entrega, int SubAgente, int Cobrador,
+                                          const QDate &Fecha, const QString &Concepto,
+                                          Money Importe, const QString &Cuenta);
+    [[nodiscard]] bool ContabilizaAnticipo(int Anticipo, int Compania, int Proveedor,
+                                           const QDate &Fecha, Money Importe,
+                                           const QString &Cuenta);
+
     // A claim payment reclaimed from the insurer, or the provider when the insurer is 0
     // ("SPS"): the party's claim sub-account debited, the paying account credited. The
     // caller removes the payment's earlier entry first; nothing is posted for 0.
