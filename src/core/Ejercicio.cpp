@@ -159,7 +159,7 @@ db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB
     return db::Location::postgres(datos.connection, esquema, {datos.schema});
 }
 
-void EjerciciosAlAlcance(db::Database &dbseg)
+void EjerciciosAlAlcance(db::Database &dbseg, int sinCodigo)
 {
     const db::ResultSet rs =
         dbseg.select(QStringLiteral("SELECT Ejercicio, Sit FROM Empresa WHERE Codigo = Ejercicio"));
@@ -170,7 +170,8 @@ void EjerciciosAlAlcance(db::Database &dbseg)
     };
     std::vector<Anio> anios;
     for (const auto &f : rs.rows)
-        anios.push_back({f.value(0).toInt(), f.value(1).toString() == QLatin1String("C")});
+        if (f.value(0).toInt() != sinCodigo)
+            anios.push_back({f.value(0).toInt(), f.value(1).toString() == QLatin1String("C")});
     const int actual = EjercicioActual != 0 ? EjercicioActual : QDate::currentDate().year();
     // A closed year takes no postings: the open ones go first when not all fit.
     std::sort(anios.begin(), anios.end(), [actual](const Anio &a, const Anio &b) {
@@ -365,4 +366,23 @@ void AbreEjercicio(db::Database &dbseg, db::Database &dbemp, int anio, bool libr
     EjercicioAbierto = e;
     EjercicioActual = ejercicio;
     EjerciciosAlAlcance(dbseg);
+}
+
+void EliminaEjercicio(db::Database &dbseg, int anio, bool libroB)
+{
+    const int codigo = CodigoEjercicio(anio, libroB);
+    // Its file must leave the connection before it goes.
+    EjerciciosAlAlcance(dbseg, codigo);
+    const db::Location ubicacion = UbicacionEjercicio(dbseg.location(), anio, libroB);
+    if (ubicacion.dialect == db::Dialect::SQLite) {
+        QDir carpeta(ubicacion.folder);
+        if (carpeta.exists() && !carpeta.removeRecursively())
+            throw db::Error(QStringLiteral("No se ha podido eliminar la carpeta %1 del ejercicio "
+                                           "contable; el ejercicio se conserva.")
+                                .arg(QDir::toNativeSeparators(ubicacion.folder)));
+    } else {
+        dbseg.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ubicacion.schema));
+    }
+    dbseg.exec(QStringLiteral("DELETE FROM Empresa WHERE Codigo = :c"),
+               {{QStringLiteral(":c"), codigo}});
 }

@@ -52,8 +52,9 @@ db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB
 // Keeps every automatic set of books within reach of a save on dbseg's connection (SQLite
 // cannot attach a year inside a transaction, so a posting dated in any year whose books
 // exist must find them attached): the open years before the closed ones, the nearest to the
-// working year first. Called when the sets change or the working year does.
-void EjerciciosAlAlcance(db::Database &dbseg);
+// working year first. Called when the sets change or the working year does. sinCodigo: a set
+// left out (one about to be removed).
+void EjerciciosAlAlcance(db::Database &dbseg, int sinCodigo = 0);
 
 // Progress of a long operation: (position, maximum, text); null for none.
 using ProgresoEjercicio = std::function<void(int posicion, int maximo, const QString &texto)>;
@@ -71,3 +72,8 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
 // database and loads EjercicioAbierto. A missing manual set throws db::Error.
 void AbreEjercicio(db::Database &dbseg, db::Database &dbemp, int anio, bool libroB,
                    const ProgresoEjercicio &progreso = {});
+
+// Removes a set of books: its database (the year's folder, or its schema) first, then its
+// Empresa row. Books that cannot be removed throw db::Error and keep their row. The set must
+// not be open anywhere in this program (DBEMP, the posting module).
+void EliminaEjercicio(db::Database &dbseg, int anio, bool libroB);

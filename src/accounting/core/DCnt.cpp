@@ -98,6 +98,41 @@ int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio)
     return NumeroAsientoLibre(db);
 }
 
+int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta)
+{
+    if (mes < 1 || mes > 12)
+        throw db::Error(QStringLiteral("Mes %1 no válido.").arg(mes));
+    // Many accounts per statement, each row adding its own amounts; in blocks, so that a
+    // whole chart stays under the engines' limit of bound values.
+    constexpr size_t kPorSentencia = 1000;
+    int total = 0;
+    for (size_t i0 = 0; i0 < porCuenta.size(); i0 += kPorSentencia) {
+        const size_t fin = std::min(porCuenta.size(), i0 + kPorSentencia);
+        QString casoD, casoH, lista;
+        db::Params p;
+        for (size_t i = i0; i < fin; ++i) {
+            // Names counted within the block: full blocks share one prepared statement.
+            const QString n = QString::number(i - i0);
+            casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(n);
+            casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(n);
+            lista += (i > i0 ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(n);
+            p.append({QStringLiteral(":cd") + n, porCuenta[i].Cuenta});
+            p.append({QStringLiteral(":d") + n, dinero(porCuenta[i].D)});
+            p.append({QStringLiteral(":ch") + n, porCuenta[i].Cuenta});
+            p.append({QStringLiteral(":h") + n, dinero(porCuenta[i].H)});
+            p.append({QStringLiteral(":c") + n, porCuenta[i].Cuenta});
+        }
+        total += db.exec(
+            QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 "
+                           "END AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE "
+                           "Cuenta%3 END AS NUMERIC), 4) WHERE Cuenta IN (%4)")
+                .arg(mes)
+                .arg(casoD, casoH, lista),
+            p);
+    }
+    return total;
+}
+
 void TDCnt::bloqueaNumeracion()
 {
     BloqueaNumeracion(*m_base, CodigoActivo);
@@ -550,35 +585,7 @@ void TDCnt::actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fec
             c.D = -c.D;
             c.H = -c.H;
         }
-    // One statement for the accounts of the entry, each row adding its own amounts; in
-    // blocks, so that a large entry stays under the engines' limit of bound values.
-    constexpr size_t kBloque = 1000;
-    const int mes = fecha.month();
-    int n = 0;
-    for (size_t desde = 0; desde < cuentas.size(); desde += kBloque) {
-        const size_t hasta = std::min(cuentas.size(), desde + kBloque);
-        QString casoD, casoH, lista;
-        db::Params p;
-        for (size_t i = desde; i < hasta; ++i) {
-            const QString k = QString::number(i - desde);
-            casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(k);
-            casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(k);
-            lista += (i > desde ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(k);
-            p.append({QStringLiteral(":cd") + k, cuentas[i].Cuenta});
-            p.append({QStringLiteral(":d") + k, dinero(cuentas[i].D)});
-            p.append({QStringLiteral(":ch") + k, cuentas[i].Cuenta});
-            p.append({QStringLiteral(":h") + k, dinero(cuentas[i].H)});
-            p.append({QStringLiteral(":c") + k, cuentas[i].Cuenta});
-        }
-        n += m_base->exec(
-            QStringLiteral(
-                "UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 END "
-                "AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE Cuenta%3 END "
-                "AS NUMERIC), 4) WHERE Cuenta IN (%4)")
-                .arg(mes)
-                .arg(casoD, casoH, lista),
-            p);
-    }
+    const int n = SumaSaldosMes(*m_base, fecha.month(), cuentas);
     if (n == int(cuentas.size()) || signo < 0)
         return;
     // An account missing from the chart: named as a line of its own would name it.

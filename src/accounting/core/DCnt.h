@@ -301,6 +301,10 @@ void BloqueaNumeracion(db::Database &db, int codigoEjercicio);
 int NumeroAsientoLibre(db::Database &db);
 // Both: call it inside the inserting transaction.
 int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio);
+// Adds each account's amounts (one TApunte per account; negative to take them off) to the
+// month's debit and credit totals of the set open on db. Returns the rows changed: fewer than
+// the accounts when some are missing from the chart.
+int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta);
 
 // Keeps the posting module quiet while it lives (see TDCnt::Silencioso), starting with no
 // messages kept; the module speaks again afterwards.

@@ -5,7 +5,10 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Seed.h"
 
+#include "core/Ejercicio.h"
+
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -28,43 +31,53 @@ struct Cuenta
     bool aux = false;
 };
 
-// Reads the whole file first, so that a bad line writes nothing.
-std::vector<Cuenta> leePlan(const QString &recurso)
+// The lines of a chart file after its header line, split at ";" (each with its line number),
+// read whole first so that a bad line writes nothing.
+// titulo: what the file is, in messages ("Plan contable"); articulo: "el" or "la".
+std::vector<std::pair<int, QStringList>> leeFilas(const QString &recurso,
+                                                  const QStringList &cabecera,
+                                                  const QString &titulo, const QString &articulo)
 {
+    const QString que = articulo + QLatin1Char(' ') + titulo.toLower();
     QFile f(recurso);
     if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("No se ha encontrado el plan contable %1.").arg(recurso));
+        throw db::Error(QStringLiteral("No se ha encontrado %1 %2.").arg(que, recurso));
     const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-
-    auto malformada = [&recurso](int n) {
-        return db::Error(
-            QStringLiteral("Plan contable %1: línea %2 incorrecta.").arg(recurso).arg(n));
-    };
-    std::vector<Cuenta> cuentas;
-    bool cabecera = true;
+    std::vector<std::pair<int, QStringList>> filas;
+    bool enCabecera = true;
     for (int i = 0; i < lineas.size(); ++i) {
         const QString linea = lineas[i].trimmed();
         if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
             continue;
         const QStringList campos = linea.split(QLatin1Char(';'));
-        if (cabecera) {
-            if (campos != QStringList{"Cuenta", "Titulo", "Aux"})
-                throw malformada(i + 1);
-            cabecera = false;
-            continue;
-        }
-        if (campos.size() != 3)
-            throw malformada(i + 1);
+        if (campos.size() != cabecera.size() || (enCabecera && campos != cabecera))
+            throw db::Error(
+                QStringLiteral("%1 %2: línea %3 incorrecta.").arg(titulo, recurso).arg(i + 1));
+        if (!enCabecera)
+            filas.push_back({i + 1, campos});
+        enCabecera = false;
+    }
+    if (filas.empty())
+        throw db::Error(
+            QStringLiteral("%1 %2 está vacío.").arg(que.at(0).toUpper() + que.mid(1), recurso));
+    return filas;
+}
+
+std::vector<Cuenta> leePlan(const QString &recurso)
+{
+    std::vector<Cuenta> cuentas;
+    for (const auto &[n, campos] :
+         leeFilas(recurso, {"Cuenta", "Titulo", "Aux"}, QStringLiteral("Plan contable"),
+                  QStringLiteral("el"))) {
         Cuenta c{campos[0].trimmed(), campos[1].trimmed(), campos[2].trimmed() == "1"};
         bool digitos = !c.cuenta.isEmpty() && c.cuenta.size() <= 12;
         for (QChar ch : c.cuenta)
             digitos = digitos && ch.isDigit();
         if (!digitos || c.titulo.isEmpty() || (campos[2] != "0" && campos[2] != "1"))
-            throw malformada(i + 1);
+            throw db::Error(
+                QStringLiteral("Plan contable %1: línea %2 incorrecta.").arg(recurso).arg(n));
         cuentas.push_back(c);
     }
-    if (cabecera || cuentas.empty())
-        throw db::Error(QStringLiteral("El plan contable %1 está vacío.").arg(recurso));
     return cuentas;
 }
 
@@ -106,3 +119,81 @@ static const db::SeedRegistration
             if (base.scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(p.tabla)).toInt() == 0)
                 CargaPlanContable(base, p.tabla, p.recurso);
     });
+
+int CargaConversionPlan(db::Database &db, const QString &recurso)
+{
+    const auto filas = leeFilas(recurso, {"Cuenta1990", "Cuenta2008"}, QStringLiteral("Conversión"),
+                                QStringLiteral("la"));
+    db::Transaction tx(db);
+    for (const auto &[n, campos] : filas)
+        db.exec(QStringLiteral("INSERT INTO tblCuenta19902008 (Cuenta1990, Cuenta2008) "
+                               "VALUES (:a, :b)"),
+                {{QStringLiteral(":a"), campos[0].trimmed()},
+                 {QStringLiteral(":b"), campos[1].trimmed()}});
+    tx.commit();
+    return int(filas.size());
+}
+
+static const db::SeedRegistration
+    semillaConversion(QStringLiteral("Conversión plan contable"), [](db::Database &base) {
+        if (base.scalar(QStringLiteral("SELECT Count(*) FROM tblCuenta19902008")).toInt() == 0)
+            CargaConversionPlan(base);
+    });
+
+void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
+{
+    const QString plantilla = PlantillaPlan(idTipo);
+    if (idTipo < 2 || plantilla.isEmpty())
+        throw db::Error(QStringLiteral("Tipo de plan contable %1 no válido.").arg(idTipo));
+    db::Database libro(QStringLiteral("DBCONVIERTE"));
+    libro.open(UbicacionEjercicio(dbseg.location(), anio, false));
+    const db::ResultSet modelo = dbseg.select(
+        QStringLiteral("SELECT Cuenta, Titulo, Aux FROM %1 ORDER BY Cuenta").arg(plantilla));
+    const db::ResultSet mapa = dbseg.select(
+        QStringLiteral("SELECT Cuenta1990, Cuenta2008 FROM tblCuenta19902008 ORDER BY Cuenta1990"));
+
+    db::Transaction tx(dbseg);
+    libro.exec(QStringLiteral("DELETE FROM Cuenta WHERE Aux = :f"),
+               {{QStringLiteral(":f"), false}});
+    QSet<QString> hay;
+    for (const auto &r : libro.select(QStringLiteral("SELECT Cuenta FROM Cuenta")).rows)
+        hay.insert(r.value(0).toString());
+    for (const auto &r : modelo.rows) {
+        const QString c = r.value(0).toString();
+        if (hay.contains(c))
+            continue;
+        libro.exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, :a)"),
+                   {{QStringLiteral(":c"), c},
+                    {QStringLiteral(":t"), r.value(1)},
+                    {QStringLiteral(":a"), r.value(2).toBool()}});
+        hay.insert(c);
+    }
+    for (const auto &m : mapa.rows) {
+        const QString patron = m.value(0).toString(), inicio = m.value(1).toString();
+        if (patron.isEmpty() || inicio.isEmpty())
+            continue;
+        const db::ResultSet sub = libro.select(
+            QStringLiteral(
+                "SELECT Cuenta FROM Cuenta WHERE Cuenta LIKE :p AND Aux = :t ORDER BY Cuenta"),
+            {{QStringLiteral(":p"), patron}, {QStringLiteral(":t"), true}});
+        for (const auto &r : sub.rows) {
+            const QString vieja = r.value(0).toString();
+            const QString nueva = inicio + vieja.mid(inicio.size());
+            // A number taken keeps the old row, totals and all; its lines move all the same.
+            if (hay.contains(nueva))
+                continue;
+            libro.exec(QStringLiteral("UPDATE Cuenta SET Cuenta = :n WHERE Cuenta = :v"),
+                       {{QStringLiteral(":n"), nueva}, {QStringLiteral(":v"), vieja}});
+            hay.remove(vieja);
+            hay.insert(nueva);
+        }
+        libro.exec(QStringLiteral("UPDATE Asiento SET Cuenta = CAST(:i AS VARCHAR(12)) || "
+                                  "SUBSTR(Cuenta, :l) WHERE Cuenta LIKE :p"),
+                   {{QStringLiteral(":i"), inicio},
+                    {QStringLiteral(":l"), int(inicio.size()) + 1},
+                    {QStringLiteral(":p"), patron}});
+    }
+    dbseg.exec(QStringLiteral("UPDATE Empresa SET IDTipo = :t WHERE Codigo = :c"),
+               {{QStringLiteral(":t"), idTipo}, {QStringLiteral(":c"), anio}});
+    tx.commit();
+}

@@ -26,3 +26,13 @@ const std::vector<PlanContable> &PlanesContables();
 // file throws db::Error and leaves the table as it was; an account already present in the
 // table is a key violation, so a template is filled once, when it is empty.
 int CargaPlanContable(db::Database &db, const QString &tabla, const QString &recurso);
+
+// The bundled map from the 1990 chart to the 2008 charts, loaded into tblCuenta19902008.
+int CargaConversionPlan(db::Database &db,
+                        const QString &recurso = QStringLiteral(":/charts/pgc19902008.csv"));
+
+// Converts the automatic set of anio to the 2008 chart idTipo (2 PGC 2008, 3 PYMES) in one
+// unit of work: its group accounts replaced by the template's (a template account the year
+// has already stays as it is), its sub-accounts renumbered by tblCuenta19902008 where the new
+// number is free, its entry lines moved to the new numbers, and the chart type written.
+void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo);

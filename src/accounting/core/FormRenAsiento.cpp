@@ -1,0 +1,241 @@
+#include "accounting/core/FormRenAsiento.h"
+
+#include "accounting/core/DCnt.h"
+#include "core/Acciones.h"
+#include "core/Configuracion.h"
+#include "core/FormInicio.h"
+#include "core/Moneda.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/GroupedWrite.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/HourglassGuard.h"
+#include "ui/Modal.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+void avanza(const ProgresoEjercicio &progreso, int pos, int max, const QString &texto)
+{
+    if (progreso)
+        progreso(pos, max, texto);
+}
+
+Money aDinero(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? Money::fromDouble(v.toDouble()) : Money();
+}
+
+db::Database &librosDeTrabajo()
+{
+    db::Database *b = db::Database::byName(QStringLiteral("DBEMP"));
+    if (!b || !b->isOpen())
+        throw db::Error(QStringLiteral("No hay ejercicio contable activo."));
+    return *b;
+}
+
+} // namespace
+
+int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &progreso)
+{
+    db::Transaction tx(libro);
+    // Nobody numbers an entry of this set meanwhile.
+    BloqueaNumeracion(libro, codigo);
+    const db::ResultSet rs =
+        libro.select(QStringLiteral("SELECT Codigo, Asiento FROM Asi ORDER BY Fecha, Codigo"));
+    const int total = int(rs.rows.size());
+    const QString texto = QStringLiteral("Renumerando asientos");
+    int siguiente = 2, cambiados = 0;
+    for (int i = 0; i < total; ++i) {
+        const int actual = rs.rows[i].value(1).toInt();
+        if (actual == 1)
+            continue;
+        const int nuevo = siguiente++;
+        if (nuevo != actual) {
+            libro.exec(
+                QStringLiteral("UPDATE Asi SET Asiento = :n WHERE Codigo = :c"),
+                {{QStringLiteral(":n"), nuevo}, {QStringLiteral(":c"), rs.rows[i].value(0)}});
+            ++cambiados;
+        }
+        if (i % 500 == 0)
+            avanza(progreso, i, total, texto);
+    }
+    avanza(progreso, total, total, texto);
+    tx.commit();
+    return cambiados;
+}
+
+int RecalculaSaldos(db::Database &libro, bool pesetas, const ProgresoEjercicio &progreso)
+{
+    QString columnas;
+    QStringList asignaciones;
+    for (const char *l : {"D", "H"})
+        for (int m = 1; m <= 12; ++m) {
+            columnas += QStringLiteral(", %1%2").arg(QLatin1String(l)).arg(m);
+            asignaciones << QStringLiteral("%1%2 = :v%3")
+                                .arg(QLatin1String(l))
+                                .arg(m)
+                                .arg(l[0] == 'D' ? m : 12 + m);
+        }
+    db::Transaction tx(libro);
+    const db::ResultSet cuentas =
+        libro.select(QStringLiteral("SELECT Cuenta%1 FROM Cuenta").arg(columnas));
+    struct Totales
+    {
+        std::array<Money, 25> antes{}, ahora{}; // 1..12 debits, 13..24 credits
+    };
+    QHash<QString, Totales> porCuenta;
+    porCuenta.reserve(cuentas.rows.size());
+    for (const auto &r : cuentas.rows) {
+        Totales &t = porCuenta[r.value(0).toString()];
+        for (int k = 1; k <= 24; ++k)
+            t.antes[k] = aDinero(r.value(k));
+    }
+    const int lineas = libro.scalar(QStringLiteral("SELECT Count(*) FROM Asiento")).toInt();
+    const QString texto = QStringLiteral("Actualizando saldos");
+    int leidas = 0;
+    db::readPages(libro,
+                  QStringLiteral("SELECT Codigo, Cuenta, Fecha, D, H FROM Asiento WHERE 1 = 1"), {},
+                  QStringLiteral("Codigo"), 0, 20000, [&](const db::ResultSet &pagina) {
+                      for (const auto &r : pagina.rows) {
+                          auto it = porCuenta.find(r.value(1).toString());
+                          const QDate fecha = r.value(2).toDate();
+                          if (it == porCuenta.end() || !fecha.isValid())
+                              continue;
+                          const int m = fecha.month();
+                          it->ahora[m] += EurosAMoneda(aDinero(r.value(3)), pesetas);
+                          it->ahora[12 + m] += EurosAMoneda(aDinero(r.value(4)), pesetas);
+                      }
+                      leidas += int(pagina.rows.size());
+                      avanza(progreso, leidas, qMax(lineas, leidas), texto);
+                      return true;
+                  });
+    int cambiadas = 0;
+    const QString sql =
+        QStringLiteral("UPDATE Cuenta SET %1 WHERE Cuenta = :c").arg(asignaciones.join(", "));
+    for (auto it = porCuenta.begin(); it != porCuenta.end(); ++it) {
+        bool igual = true;
+        for (int k = 1; k <= 24; ++k) {
+            it->ahora[k] = MonedaAEuros(it->ahora[k], pesetas);
+            igual = igual && it->ahora[k] == it->antes[k];
+        }
+        if (igual)
+            continue;
+        db::Params p;
+        for (int k = 1; k <= 24; ++k)
+            p.append({QStringLiteral(":v%1").arg(k), QVariant::fromValue(it->ahora[k])});
+        p.append({QStringLiteral(":c"), it.key()});
+        libro.exec(sql, p);
+        ++cambiadas;
+    }
+    tx.commit();
+    return cambiadas;
+}
+
+TFormHerramientaEjercicio::TFormHerramientaEjercicio(const QString &titulo, const QString &texto,
+                                                     const QString &boton, QWidget *owner)
+    : QDialog(owner)
+{
+    setWindowTitle(titulo);
+    auto *v = new QVBoxLayout(this);
+    LabelTitulo = new QLabel(texto);
+    LabelTitulo->setWordWrap(true);
+    v->addWidget(LabelTitulo);
+    Progreso = new QProgressBar;
+    Progreso->setRange(0, 1);
+    Progreso->setValue(0);
+    v->addWidget(Progreso);
+    auto *b = new QHBoxLayout;
+    ButtonEjecutar = new QPushButton(boton);
+    ButtonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
+    b->addStretch();
+    b->addWidget(ButtonEjecutar);
+    b->addWidget(ButtonCerrar);
+    v->addLayout(b);
+    connect(ButtonCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, 130);
+}
+
+bool TFormHerramientaEjercicio::ejecuta(const std::function<void(const ProgresoEjercicio &)> &tarea)
+{
+    ButtonEjecutar->setEnabled(false);
+    ButtonCerrar->setEnabled(false);
+    bool hecho = false;
+    {
+        ui::HourglassGuard reloj;
+        hecho = ui::guarded(this, [&] {
+            tarea([this](int pos, int max, const QString &) {
+                Progreso->setMaximum(qMax(1, max));
+                Progreso->setValue(qMin(pos, qMax(1, max)));
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        });
+    }
+    ButtonEjecutar->setEnabled(true);
+    ButtonCerrar->setEnabled(true);
+    if (!hecho)
+        return false;
+    ui::info(QStringLiteral("Proceso finalizado correctamente."), this);
+    accept();
+    return true;
+}
+
+TFormRenAsiento::TFormRenAsiento(QWidget *owner)
+    : TFormHerramientaEjercicio(QStringLiteral("Renumerar asientos"),
+                                QStringLiteral("Renumerar asientos del ejercicio por fecha."),
+                                QStringLiteral("&Renumerar"), owner)
+{
+    connect(ButtonEjecutar, &QPushButton::clicked, this, [this] { Renumerar(); });
+}
+
+bool TFormRenAsiento::Renumerar()
+{
+    // A closed year keeps the numbers its reversal deletes by.
+    if (DatosEjercicio.Sit == QLatin1String("C")) {
+        ui::error(QStringLiteral("Ejercicio cerrado."), this);
+        return false;
+    }
+    if (DCnt && DCnt->VentanasAbiertas != 0) {
+        ui::error(QStringLiteral("Para realizar este proceso cierre todas las ventanas activas."),
+                  this);
+        return false;
+    }
+    const int codigo = CodigoEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual);
+    return ejecuta(
+        [codigo](const ProgresoEjercicio &p) { RenumeraAsientos(librosDeTrabajo(), codigo, p); });
+}
+
+TFormCtaActSaldo::TFormCtaActSaldo(QWidget *owner)
+    : TFormHerramientaEjercicio(QStringLiteral("Actualizar saldos de cuentas"),
+                                QStringLiteral("Actualizar saldos de cuentas a partir de los "
+                                               "apuntes del ejercicio."),
+                                QStringLiteral("&Actualizar"), owner)
+{
+    connect(ButtonEjecutar, &QPushButton::clicked, this, [this] { Actualizar(); });
+}
+
+bool TFormCtaActSaldo::Actualizar()
+{
+    return ejecuta(
+        [](const ProgresoEjercicio &p) { RecalculaSaldos(librosDeTrabajo(), MonedaPesetas, p); });
+}
+
+namespace {
+RegistroAccion regRenumerar("ActionConRenAsiento", [](TFormInicio &f) {
+    TFormRenAsiento d(&f);
+    ui::EjecutaModal(d);
+});
+RegistroAccion regSaldos("ActionConActSaldo", [](TFormInicio &f) {
+    TFormCtaActSaldo d(&f);
+    ui::EjecutaModal(d);
+});
+} // namespace

@@ -1,0 +1,270 @@
+// The fiscal years window (new year checks, deletion guards, settings refusals), the
+// posting-accounts dialog's rename of the year's lines, and the conversion to the 2008 chart.
+
+#include "accounting/core/FormDlgEjercicio.h"
+#include "accounting/core/DCnt.h"
+#include "accounting/core/FormCfgContabilidad.h"
+#include "accounting/core/PlanContable.h"
+#include "support/ContabilidadFixture.h"
+#include "ui/Modal.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormDlgEjercicioTest : public test::ContabilidadFixture
+{
+protected:
+    void TearDown() override
+    {
+        ui::setModalHook(nullptr);
+        ContabilidadFixture::TearDown();
+    }
+    QString Celda(TFormDlgEjercicio &w, int codigo, int columna)
+    {
+        for (int i = 0; i < int(w.Filas().size()); ++i)
+            if (w.Filas()[i].codigo == codigo)
+                return w.Grid->item(i, columna)->text();
+        return {};
+    }
+    // An entry line written straight into a year's books (header number numero).
+    void Linea(int anio, int numero, const QString &cuenta, double d)
+    {
+        db::Database &b = Libros(anio);
+        b.exec(QStringLiteral("INSERT INTO Asi (Asiento, Tipo, Fecha) VALUES (:n, 'N', :f)"),
+               {{QStringLiteral(":n"), numero}, {QStringLiteral(":f"), QDate(anio, 2, 1)}});
+        b.exec(QStringLiteral("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D) VALUES "
+                              "(:a, :f, :c, 'x', :d)"),
+               {{QStringLiteral(":a"), b.lastInsertId()},
+                {QStringLiteral(":f"), QDate(anio, 2, 1)},
+                {QStringLiteral(":c"), cuenta},
+                {QStringLiteral(":d"), d}});
+    }
+    QStringList CuentasLineas(int anio)
+    {
+        QStringList out;
+        for (const auto &r :
+             Libros(anio)
+                 .select("SELECT a.Asiento, l.Cuenta FROM Asiento l INNER JOIN Asi a ON "
+                         "a.Codigo = l.Asiento ORDER BY l.Codigo")
+                 .rows)
+            out << r.value(0).toString() + ":" + r.value(1).toString();
+        return out;
+    }
+};
+
+TEST_P(FormDlgEjercicioTest, NewYearChecksInOrder)
+{
+    struct Caso
+    {
+        const char *anio;
+        int plan; // 0 PGC 1990, 1 PCG 2008 PYMES, 2 PCG 2008, -1 none
+        const char *mensaje;
+        bool enPlan;
+    };
+    const Caso casos[] = {
+        {"", 0, "Año especificado no válido.", false},
+        {"20x4", -1, "Año especificado no válido.", false},
+        {"1989", -1, "Año no puede ser menor de 1990.", false},
+        {"2024", -1, "Elija un Plan contable para crear el nuevo ejercicio.", true},
+        {"2007", 1, "PCG 2008 sólo se puede utilizar para ejercicio 2008 y sucesivos.", false},
+        {"2007", 2, "PCG 2008 sólo se puede utilizar para ejercicio 2008 y sucesivos.", false},
+        {"2007", 0, "", false},
+        {"2008", 2, "", false},
+    };
+    for (const Caso &c : casos) {
+        bool enPlan = !c.enPlan;
+        EXPECT_EQ(TFormDlgEjercicioNuevo::Comprueba(QString::fromUtf8(c.anio), c.plan, &enPlan),
+                  QString::fromUtf8(c.mensaje))
+            << c.anio << " " << c.plan;
+        EXPECT_EQ(enPlan, c.enPlan) << c.anio;
+    }
+
+    // Through the window: a manual PYMES year, listed as such.
+    TFormDlgEjercicio w(app().Base());
+    ui::setModalHook([](QDialog &d) {
+        auto &n = dynamic_cast<TFormDlgEjercicioNuevo &>(d);
+        n.EditAnio->setText(QStringLiteral("2030"));
+        n.ComboContabilidad->setCurrentIndex(1);
+        n.ComboPlan->setCurrentIndex(1);
+        n.ButtonAceptar->click();
+    });
+    w.Nuevo();
+    EXPECT_EQ(Celda(w, 20301, 0), "Manual");
+    EXPECT_EQ(Celda(w, 20301, 2), "PGC 2008 PYMES");
+    EXPECT_EQ(Celda(w, 20301, 5), "Abierto");
+    EXPECT_EQ(Celda(w, kAnio, 0), "Automática");
+    // Conversion is offered from 2008 on.
+    EXPECT_TRUE(w.Selecciona(20301));
+    EXPECT_TRUE(w.ButtonConvertir->isEnabled());
+    CreaEjercicio(2007);
+    w.Refresca();
+    EXPECT_TRUE(w.Selecciona(2007));
+    EXPECT_FALSE(w.ButtonConvertir->isEnabled());
+
+    // The settings are for open automatic sets only.
+    w.Selecciona(20301);
+    w.Abrir();
+    PonSituacion(2007, QStringLiteral("C"));
+    w.Refresca();
+    w.Selecciona(2007);
+    w.Abrir();
+    EXPECT_EQ(Textos(), (QStringList{"Opción disponible sólo para ejercicios < A >.",
+                                     "Imposible continuar. Ejercicio cerrado."}));
+}
+
+TEST_P(FormDlgEjercicioTest, DeleteGuardsThenBooksAndRow)
+{
+    CreaEjercicio(2024);
+    TFormDlgEjercicio w(app().Base());
+    // The working set, and any set while accounting windows are open, are refused.
+    w.Selecciona(kAnio);
+    w.Eliminar();
+    cnt().VentanasAbiertas = 1;
+    w.Selecciona(2024);
+    w.Eliminar();
+    cnt().VentanasAbiertas = 0;
+    respuestas = {ui::Yes, ui::No};
+    w.Eliminar();
+    EXPECT_EQ(Textos(),
+              (QStringList{"Ejercicio activo. Imposible modificar.",
+                           "Para realizar este proceso cierre todas las ventanas activas.",
+                           "Se va ha eliminar el ejercicio seleccionado. ¿Continuar?",
+                           "Confirmar eliminación. ¿Continuar?"}));
+    EXPECT_EQ(w.Filas().size(), 2u);
+
+    respuestas = {ui::Yes, ui::Yes};
+    w.Selecciona(2024);
+    w.Eliminar();
+    EXPECT_EQ(w.Filas().size(), 1u);
+    EXPECT_EQ(app().Base().scalar("SELECT Count(*) FROM Empresa WHERE Codigo = 2024").toInt(), 0);
+    if (GetParam() == db::Dialect::SQLite)
+        EXPECT_FALSE(QDir(QDir(dirDatos()).filePath(CarpetaEjercicio(2024, false))).exists());
+    else
+        EXPECT_EQ(app()
+                      .Base()
+                      .scalar("SELECT Count(*) FROM pg_namespace WHERE nspname = :s",
+                              {{":s", UbicacionEjercicio(app().Base().location(), 2024, false)
+                                          .schema.toLower()}})
+                      .toInt(),
+                  0);
+    // The year can be made again.
+    CreaEjercicio(2024);
+}
+
+TEST_P(FormDlgEjercicioTest, RenamedPrefixMovesLinesButNotTheOpeningEntry)
+{
+    Linea(kAnio, 1, "4001000023", 10);
+    Linea(kAnio, 2, "4001000023", 20);
+    Linea(kAnio, 3, "4002000007", 30);
+    Libros().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES ('4001000023', 'Aseguradora "
+                  "Norte', 1), ('4002000007', 'Mediador', 1)");
+    // An empty setting must not sweep every line.
+    app().Base().exec("UPDATE Empresa SET CtaProFactura = NULL WHERE Codigo = :c", {{":c", kAnio}});
+    const QStringList antes = LeeCuentasAutomaticas(app().Base(), kAnio);
+    QStringList despues = antes;
+    despues[TCuentasContables::Campos().indexOf("CtaCiaFactura")] = "40015";
+    despues[TCuentasContables::Campos().indexOf("CtaProFactura")] = "40029";
+    AplicaCuentasAutomaticas(app().Base(), kAnio, antes, despues);
+
+    EXPECT_EQ(CuentasLineas(kAnio), (QStringList{"1:4001000023", "2:4001500023", "3:4002000007"}));
+    EXPECT_EQ(CampoCuenta("4001500023", "Titulo").toString(), "Aseguradora Norte");
+    EXPECT_TRUE(CampoCuenta("4001500023", "Aux").toBool());
+    EXPECT_EQ(CampoCuenta("40015", "Titulo").toString(), "Facturación recibos compañías");
+    EXPECT_FALSE(CampoCuenta("40015", "Aux").toBool());
+    EXPECT_EQ(LeeCuentasAutomaticas(app().Base(), kAnio), despues);
+
+    // Duplicates, two empty settings among them.
+    QStringList dos = despues;
+    dos[2] = dos[1];
+    QStringList vacias = despues;
+    vacias[3] = vacias[4] = QString();
+    EXPECT_FALSE(CuentasRepetidas(despues));
+    EXPECT_TRUE(CuentasRepetidas(dos));
+    EXPECT_TRUE(CuentasRepetidas(vacias));
+
+    // In the dialog a repeated value is refused and the edit goes back.
+    TFormCfgContabilidad d(app().Base(), kAnio);
+    QLineEdit *liquida = d.Edits[2];
+    liquida->setText(d.Edits[1]->text());
+    emit liquida->editingFinished();
+    EXPECT_EQ(Textos().last(), "Cuenta duplicada.");
+    EXPECT_EQ(liquida->text(), antes[2]);
+    EXPECT_FALSE(d.ButtonAplicar->isEnabled());
+}
+
+TEST_P(FormDlgEjercicioTest, ConvertsA1990YearToThe2008Chart)
+{
+    for (const PlanContable &p : PlanesContables())
+        if (p.idTipo == 1 && app().Base().scalar("SELECT Count(*) FROM " + p.tabla).toInt() == 0)
+            CargaPlanContable(app().Base(), p.tabla, p.recurso);
+    if (app().Base().scalar("SELECT Count(*) FROM tblCuenta19902008").toInt() == 0)
+        CargaConversionPlan(app().Base());
+    const int anio = 2009;
+    ASSERT_TRUE(::CreaEjercicio(app().Base(), anio, 1, false));
+    Libros(anio).exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux, D2) VALUES ('2200000005', 'Solar', "
+                      "1, 5), ('2210000005', 'Nave', 1, 6), ('2110000005', 'Nave 2008', 1, 0), "
+                      "('4373000015', 'Entregas', 1, 7)");
+    Linea(anio, 2, "2200000005", 5);
+    Linea(anio, 3, "2210000005", 6);
+    Linea(anio, 4, "4373000015", 7);
+
+    TFormDlgEjercicio w(app().Base());
+    w.Selecciona(anio);
+    ui::setModalHook([](QDialog &d) {
+        auto &c = dynamic_cast<TFormDlgEjercicioConvertir &>(d);
+        EXPECT_EQ(c.IDTipo(), 3); // PYMES comes chosen
+        c.ButtonAceptar->click();
+    });
+    w.Convertir();
+    EXPECT_EQ(Textos(), QStringList{"Proceso realizado."});
+
+    // Remapped where free; an occupied number keeps the old row, and the lines move anyway.
+    EXPECT_EQ(CuentasLineas(anio), (QStringList{"2:2100000005", "3:2110000005", "4:4383000015"}));
+    EXPECT_FALSE(ExisteCuenta("2200000005", anio));
+    EXPECT_EQ(CampoCuenta("2100000005", "D2", anio).toDouble(), 5.0);
+    EXPECT_TRUE(ExisteCuenta("2210000005", anio));
+    EXPECT_TRUE(ExisteCuenta("4383000015", anio));
+    // The group accounts are the template's.
+    EXPECT_EQ(CampoCuenta("129", "Titulo", anio).toString(), "Resultado del ejercicio");
+    EXPECT_EQ(app().Base().scalar("SELECT IDTipo FROM Empresa WHERE Codigo = 2009").toInt(), 3);
+    EXPECT_EQ(w.Filas().front().idTipo, 3);
+}
+
+TEST_P(FormDlgEjercicioTest, ClosingAndReversalFromTheWindow)
+{
+    Linea(kAnio, 2, "5700000001", 0);
+    TFormDlgEjercicio w(app().Base());
+    w.Selecciona(kAnio);
+    w.InvertirCierre(); // open: nothing to reverse
+    cnt().VentanasAbiertas = 1;
+    ui::setModalHook([](QDialog &d) { dynamic_cast<TFormDlgEjercicioCierre &>(d).accept(); });
+    w.CerrarEjercicio();
+    cnt().VentanasAbiertas = 0;
+    w.CerrarEjercicio();
+    EXPECT_EQ(Textos(),
+              (QStringList{"Imposible continuar. Ejercicio no cerrado.",
+                           "Para realizar este proceso cierre todas las ventanas activas.",
+                           "Ejercicio cerrado."}));
+    // The working year is the next one, which the list now shows.
+    EXPECT_EQ(EjercicioActual, kAnio + 1);
+    EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
+    EXPECT_EQ(Celda(w, kAnio + 1, 5), "Abierto");
+
+    respuestas = {ui::Yes};
+    w.Selecciona(kAnio);
+    w.InvertirCierre();
+    EXPECT_EQ(Textos().mid(3),
+              (QStringList{"¿Invertir cierre del ejercicio?", "Cierre de ejercicio invertido."}));
+    EXPECT_EQ(EjercicioActual, kAnio);
+    EXPECT_EQ(Celda(w, kAnio, 5), "Abierto");
+}
+
+TRAMONTA_APP_TEST_SUITE(FormDlgEjercicioTest);
+
+} // namespace
