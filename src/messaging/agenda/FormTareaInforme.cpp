@@ -213,13 +213,13 @@ void TFormTareaInforme::construye()
     DBGridTarea->setObjectName(QStringLiteral("DBGridTarea"));
     DBGridTarea->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridTarea->setColumns({{QStringLiteral("IDTarea"), QStringLiteral("Nº tarea"), 60},
-                             {QStringLiteral("EstadoNombre"), QStringLiteral("Estado"), 95},
-                             {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 115},
-                             {QStringLiteral("FechaHoraFin"), QStringLiteral("Fecha hora fin"), 115},
+                             {QStringLiteral("EstadoNombre"), QStringLiteral("Estado"), 110},
+                             {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 135},
+                             {QStringLiteral("FechaHoraFin"), QStringLiteral("Fecha hora fin"), 120},
                              {QStringLiteral("UsuarioAsignado"), QStringLiteral("Usuario asignado"), 110},
                              {QStringLiteral("UsuarioCreado"), QStringLiteral("Usuario creado"), 105},
                              {QStringLiteral("EnlaceNombre"), QStringLiteral("Relacionado"), 85},
-                             {QStringLiteral("Cliente"), QStringLiteral("Cliente"), 170},
+                             {QStringLiteral("Cliente"), QStringLiteral("Cliente"), 160},
                              {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 260}});
     DBGridTarea->horizontalHeader()->setStretchLastSection(true);
     DBGridTarea->setToolTip(

@@ -37,7 +37,9 @@ void abreModal(const char *entidad, int codigo)
 
 RegistroVentanaInicio regAviso("FormVenTareaAviso", [](TFormInicio &f) -> QWidget * {
     auto *w = new TFormVenTareaAviso(f);
-    f.MuestraHija(w);
+    // System menu and minimise only.
+    f.MuestraHija(w)->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     return w;
 });
 
@@ -48,9 +50,6 @@ TFormVenTareaAviso::TFormVenTareaAviso(TFormInicio &inicio, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormVenTareaAviso"));
     setWindowTitle(QStringLiteral("Avisos"));
-    // System menu and minimise only.
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint);
     resize(560, 340);
     auto *v = new QVBoxLayout(this);
     LabelTarea = new QLabel(this);
@@ -109,8 +108,15 @@ TFormVenTareaAviso::TFormVenTareaAviso(TFormInicio &inicio, QWidget *parent)
     if (m_inicio.MDIArea)
         connect(m_inicio.MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *s) {
             QMdiSubWindow *propia = ui::mdiSubWindowOf(this);
-            if (s && propia && s != propia && !propia->isMinimized())
-                propia->showMinimized();
+            if (!propia)
+                return;
+            if (s == propia) {
+                m_activa = true;
+            } else if (s && m_activa) {
+                m_activa = false;
+                if (!propia->isMinimized())
+                    propia->showMinimized();
+            }
         });
     Actualiza();
 }

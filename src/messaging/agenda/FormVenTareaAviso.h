@@ -46,4 +46,5 @@ private:
     void relee();
     TFormInicio &m_inicio;
     db::DataSource *m_fuente = nullptr;
+    bool m_activa = false; // it had the focus since it was last shown
 };

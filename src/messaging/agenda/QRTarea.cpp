@@ -80,14 +80,14 @@ TQRTareaInformeListado::TQRTareaInformeListado(report::RowSource *lista)
         double x, w;
         const char *titulo, *campo;
     };
-    const Columna columnas[] = {{0, 14, "Nº tarea", "IDTarea"},
-                                {15, 26, "Fecha hora inicio", "FechaHoraInicio"},
-                                {42, 52, "Tarea", "Tarea"},
-                                {95, 18, "Asignado", "UsuarioAsignado"},
-                                {114, 18, "Creado", "UsuarioCreado"},
-                                {133, 25, "Cliente", "Cliente"},
-                                {159, 16, "Estado", "EstadoNombre"},
-                                {176, 14, "Relacionada", "EnlaceNombre"}};
+    const Columna columnas[] = {{0, 11, "Nº tarea", "IDTarea"},
+                                {12, 25, "Fecha hora inicio", "FechaHoraInicio"},
+                                {38, 48, "Tarea", "Tarea"},
+                                {87, 16, "Asignado", "UsuarioAsignado"},
+                                {104, 16, "Creado", "UsuarioCreado"},
+                                {121, 31, "Cliente", "Cliente"},
+                                {153, 19, "Estado", "EstadoNombre"},
+                                {173, 17, "Relacionada", "EnlaceNombre"}};
     report::Band &ch = addBand(BandType::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
     report::Band &d = addBand(BandType::Detail, 9, QStringLiteral("DetailBand"));
     for (const Columna &c : columnas) {
@@ -96,7 +96,7 @@ TQRTareaInformeListado::TQRTareaInformeListado(report::RowSource *lista)
     }
     ch.hline(0, 6, 190);
     // The end under the start.
-    d.field(15, 4.5, 26, 4, QStringLiteral("FechaHoraFin")).size(7);
+    d.field(12, 4.5, 25, 4, QStringLiteral("FechaHoraFin")).size(7);
 }
 
 report::ReportClass ClaseTarListado(const QDate &dia)

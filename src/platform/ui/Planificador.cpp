@@ -16,7 +16,7 @@ namespace ui {
 namespace {
 
 constexpr int kAncho = 56;      // the hours' column
-constexpr int kAltoFranja = 22; // one slot
+constexpr int kAltoFranja = 36; // one slot: a caption and a line of notes
 constexpr int kAltoCabecera = 24;
 
 const QLocale &espanol()
@@ -82,7 +82,7 @@ protected:
             g.drawLine(kAncho, y, width(), y);
             if (hora) {
                 g.setPen(Qt::black);
-                g.drawText(QRect(0, y, kAncho - 6, kAltoFranja), Qt::AlignRight | Qt::AlignVCenter,
+                g.drawText(QRect(0, y + 3, kAncho - 6, kAltoFranja), Qt::AlignRight | Qt::AlignTop,
                            QTime(f * m_p->m_minutos / 60, 0).toString(QStringLiteral("HH:mm")));
             }
         }
@@ -95,7 +95,7 @@ protected:
                 continue;
             const ElementoPlanificador &e = m_p->m_elementos[i];
             g.fillRect(r, e.colorFondo);
-            const QRect titulo(r.left(), r.top(), r.width(), std::min(r.height(), 18));
+            const QRect titulo(r.left(), r.top(), r.width(), std::min(r.height(), 17));
             g.fillRect(titulo, e.colorTitulo);
             const bool claro = e.colorTitulo.lightness() > 150;
             g.setPen(claro ? Qt::black : Qt::white);
@@ -107,7 +107,7 @@ protected:
             g.setFont(font());
             g.setPen(Qt::black);
             if (r.height() > 20)
-                g.drawText(r.adjusted(4, 20, -4, -2), Qt::TextWordWrap | Qt::AlignTop, e.notas);
+                g.drawText(r.adjusted(4, 18, -4, -2), Qt::TextWordWrap | Qt::AlignTop, e.notas);
             const bool elegido = e.clave == m_p->m_seleccionado;
             g.setPen(QPen(elegido ? QColor(0x1a, 0x4f, 0xa0) : QColor(0x70, 0x78, 0x88),
                           elegido ? 2 : 1));
