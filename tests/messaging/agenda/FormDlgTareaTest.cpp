@@ -109,7 +109,7 @@ TEST_P(FormDlgTareaTest, ElAvisoSeCalculaDelPlazoOfrecido)
     EXPECT_EQ(CalculaAviso(inicio, "0 minutos"), inicio);
     EXPECT_EQ(CalculaAviso(inicio, "18 horas"), inicio.addSecs(-18 * 3600));
     EXPECT_EQ(CalculaAviso(inicio, "2 semanas"), inicio.addDays(-14));
-    EXPECT_EQ(PlazosAviso().size(), 24);
+    EXPECT_EQ(PlazosAviso().size(), 25);
     EXPECT_EQ(PlazosPosponer().first().texto, QStringLiteral("5 minutos"));
 }
 
