@@ -1,13 +1,10 @@
-// Where the other windows reach the task dialog: the pending-actions assistant and the claim
-// window by entity word, the receipt window through its task actions.
+// Where the other windows reach the task dialog, by entity word: "Tarea" opens a task, the
+// others start a new task on a client, policy, receipt or claim (the holder as client).
 
 #include "core/DApp.h"
 #include "core/FormInicio.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/Tarea.h"
-#include "platform/db/Table.h"
-#include "receipts/FormRecibo.h"
-#include "ui/CamposRegistro.h"
 
 namespace {
 
@@ -25,6 +22,9 @@ const bool registrados = [] {
         NuevaTareaEnlace(tomadorDe(QStringLiteral("Siniestr"), siniestro), TareaSiniestro,
                          siniestro);
     });
+    RegistraAbridorRegistro(QStringLiteral("TareaRecibo"), [](int recibo) {
+        NuevaTareaEnlace(tomadorDe(QStringLiteral("Recibo"), recibo), TareaRecibo, recibo);
+    });
     RegistraAbridorRegistro(QStringLiteral("TareaPoliza"), [](int poliza) {
         NuevaTareaEnlace(tomadorDe(QStringLiteral("Poliza"), poliza), TareaPoliza, poliza);
     });
@@ -32,13 +32,5 @@ const bool registrados = [] {
                             [](int cliente) { NuevaTareaCliente(cliente); });
     return true;
 }();
-
-RegistroServicioRecibo regNueva("ActionTareaNueva", [](TFormRecibo &f) {
-    NuevaTareaEnlace(campos::entero(*f.Mas, "Tomador"), TareaRecibo, f.Codigo());
-});
-RegistroServicioRecibo regAbrir("ActionTareaAbrir", [](TFormRecibo &f) {
-    if (const int t = f.TareaSeleccionada())
-        AbreTarea(t);
-});
 
 } // namespace
