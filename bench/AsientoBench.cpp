@@ -3,7 +3,7 @@
 // queries that read the same rows, in the same run, printed as a ratio. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
-#include "BenchComun.h"
+#include "ComunBench.h"
 #include "accounting/core/FormAsiento.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
@@ -28,7 +28,7 @@ void llena(db::Database &libros, int n)
     const bool lite = libros.dialect() == db::Dialect::SQLite;
     const QString fecha = lite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
                                : QStringLiteral("DATE '2025-01-01' + (i % 365)");
-    libros.exec(bench::InsertaSerie(libros.dialect(),
+    libros.exec(bench::insertaSerie(libros.dialect(),
                                     QStringLiteral("INSERT INTO Asi (Codigo, Asiento, Tipo, Fecha, "
                                                    "Titulo) SELECT i, i + 1, 'N', %1, "
                                                    "'Asiento de prueba' ")
@@ -37,7 +37,7 @@ void llena(db::Database &libros, int n)
     const QString fechaLinea =
         lite ? QStringLiteral("date('2025-01-01', '+' || (((i - 1) / 10 + 1) % 365) || ' days')")
              : QStringLiteral("DATE '2025-01-01' + (((i - 1) / 10 + 1) % 365)");
-    libros.exec(bench::InsertaSerie(
+    libros.exec(bench::insertaSerie(
         libros.dialect(),
         QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Fecha, Cuenta, Concepto, D, H) "
                        "SELECT i, (i - 1) / 10 + 1, %1, CAST(4300000000 + (i * 37) % 3001 AS "
@@ -63,7 +63,7 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     const int pagina = 100;
 
     // First page of entries and the lines of the first one.
-    const double crudoAbre = bench::MejorMs(5, [&] {
+    const double crudoAbre = bench::mejorMs(5, [&] {
         const db::ResultSet cab =
             dbemp.select(QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri "
                                         "FROM Asi ORDER BY Asiento, Codigo LIMIT %1")
@@ -71,13 +71,13 @@ void mide(const char *nombre, db::Database &dbseg, int n)
         dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento = :a ORDER BY Codigo"),
                      {{QStringLiteral(":a"), cab.rows.first().value(0)}});
     });
-    const double ventanaAbre = bench::MejorMs(5, [&] { TFormAsiento f; });
+    const double ventanaAbre = bench::mejorMs(5, [&] { TFormAsiento f; });
 
     // Entries spread over the year, found by number.
     QList<int> numeros;
     for (int i = 0; i < 20; ++i)
         numeros << 2 + int(QRandomGenerator::global()->bounded(n / 10));
-    const double crudoBusca = bench::MejorMs(3, [&] {
+    const double crudoBusca = bench::mejorMs(3, [&] {
         for (int num : numeros) {
             const db::ResultSet cab = dbemp.select(
                 QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri FROM Asi "
@@ -88,7 +88,7 @@ void mide(const char *nombre, db::Database &dbseg, int n)
         }
     });
     TFormAsiento f;
-    const double ventanaBusca = bench::MejorMs(3, [&] {
+    const double ventanaBusca = bench::mejorMs(3, [&] {
         for (int num : numeros) {
             f.LocalizaNumero(num);
             if (f.Asi().FieldByName(QStringLiteral("Asiento")).AsInteger() != num)
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = bench::Filas();
+    const int n = bench::filas(1000000);
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
     const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));

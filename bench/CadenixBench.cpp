@@ -44,6 +44,7 @@ int registros()
 }
 
 using bench::falla;
+using bench::tomaYVacia;
 using bench::Preparada;
 
 QString numero(int i)
@@ -314,12 +315,9 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     // What the import wrote, then the same by hand on a clean slate.
     const QString libros = dbemp.schemaName();
     Escrito e;
-    e.recibos = b.select(QStringLiteral("SELECT * FROM Recibo ORDER BY Codigo"));
-    e.cabeceras = dbemp.select(QStringLiteral("SELECT * FROM Asi ORDER BY Codigo"));
-    e.lineas = dbemp.select(QStringLiteral("SELECT * FROM Asiento ORDER BY Codigo"));
-    b.exec(QStringLiteral("DELETE FROM Recibo"));
-    dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
-    dbemp.exec(QStringLiteral("DELETE FROM Asi"));
+    e.recibos = tomaYVacia(b, QStringLiteral("Recibo"));
+    e.lineas = tomaYVacia(dbemp, QStringLiteral("Asiento"));
+    e.cabeceras = tomaYVacia(dbemp, QStringLiteral("Asi"));
     const double crudoC = crudoComprobacion(b, tmp, fichero, TCadenixGenerali().TablaRecibos());
     const double crudoI = crudoImportacion(b, tmp, libros, e);
 

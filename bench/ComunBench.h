@@ -1,17 +1,21 @@
 #pragma once
-// What the benchmarks' raw programs share: the row count asked for, the stop on a failure,
-// values bound as the database keeps them, a prepared INSERT of a result's columns, and the
-// entries of a document written by hand (headers, lines and the accounts' monthly totals).
+// What the benchmarks share: the row count asked for, the best time of several runs, the SQL
+// that numbers n rows, the stop on a failure, values bound as the database keeps them, a
+// prepared INSERT of a result's columns, and the entries of a document written by hand
+// (headers, lines and the accounts' monthly totals).
 
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 namespace bench {
@@ -22,6 +26,30 @@ inline int filas(int porDefecto)
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("TRAMONTA_BENCH_ROWS", &ok);
     return ok && n > 0 ? n : porDefecto;
+}
+
+// The best of veces runs of f, in milliseconds.
+inline double mejorMs(int veces, const std::function<void()> &f)
+{
+    double best = 1e18;
+    for (int i = 0; i < veces; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+// "INSERT INTO ... SELECT <columns over i> " wrapped so that i runs from 1 to n.
+inline QString insertaSerie(db::Dialect d, const QString &insertSelect, int n)
+{
+    if (d == db::Dialect::SQLite)
+        return QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
+                              "WHERE i < %1) ")
+                   .arg(n) +
+               insertSelect + QStringLiteral("FROM g");
+    return insertSelect + QStringLiteral("FROM generate_series(1, %1) AS g(i)").arg(n);
 }
 
 [[noreturn]] inline void falla(const char *que)
@@ -59,6 +87,15 @@ struct Preparada
             falla(qPrintable(q.lastError().text()));
     }
 };
+
+// The rows an engine wrote in a table, in key order, the table then emptied for the raw
+// program to write them again on a clean slate.
+inline db::ResultSet tomaYVacia(db::Database &b, const QString &tabla)
+{
+    db::ResultSet rs = b.select(QStringLiteral("SELECT * FROM %1 ORDER BY Codigo").arg(tabla));
+    b.exec(QStringLiteral("DELETE FROM %1").arg(tabla));
+    return rs;
+}
 
 // A plain INSERT of every column of a result.
 inline QString insercion(const QString &tabla, const db::ResultSet &rs)

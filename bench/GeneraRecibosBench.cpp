@@ -38,6 +38,7 @@ int polizas()
 }
 
 using bench::falla;
+using bench::tomaYVacia;
 
 // Parties, products with their commission rows, and n policies marked for generation: a
 // third with two premium items, sub-agents paid by group or fixed, some with a collector.
@@ -199,14 +200,10 @@ void mide(const char *nombre, db::Database &b, int n)
     // What the batch wrote, then the same rows again by the raw program on a clean slate.
     const QString libros = dbemp.schemaName();
     Filas f;
-    f.recibos = b.select(QStringLiteral("SELECT * FROM Recibo ORDER BY Codigo"));
-    f.items = b.select(QStringLiteral("SELECT * FROM RecPri ORDER BY Codigo"));
-    f.cabeceras = dbemp.select(QStringLiteral("SELECT * FROM Asi ORDER BY Codigo"));
-    f.lineas = dbemp.select(QStringLiteral("SELECT * FROM Asiento ORDER BY Codigo"));
-    b.exec(QStringLiteral("DELETE FROM Recibo"));
-    b.exec(QStringLiteral("DELETE FROM RecPri"));
-    dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
-    dbemp.exec(QStringLiteral("DELETE FROM Asi"));
+    f.recibos = tomaYVacia(b, QStringLiteral("Recibo"));
+    f.items = tomaYVacia(b, QStringLiteral("RecPri"));
+    f.lineas = tomaYVacia(dbemp, QStringLiteral("Asiento"));
+    f.cabeceras = tomaYVacia(dbemp, QStringLiteral("Asi"));
     b.exec(QStringLiteral("UPDATE Poliza SET GenRec = 1"));
     const double raw = crudo(b, libros, f);
 

@@ -2,7 +2,7 @@
 // the same lines, in the same run, printed as a ratio. SQLite always; PostgreSQL as well
 // when TRAMONTA_TEST_PG holds a connection text.
 
-#include "BenchComun.h"
+#include "ComunBench.h"
 #include "accounting/books/SumaSaldo.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Ejercicio.h"
@@ -71,7 +71,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     db::Database libros(QStringLiteral("BENCH_GROUP_%1").arg(QLatin1String(nombre)));
     libros.open(loc);
     int cuentas = 0;
-    const double crudo = bench::MejorMs(3, [&] {
+    const double crudo = bench::mejorMs(3, [&] {
         cuentas = libros
                       .select(QStringLiteral("SELECT d.Cuenta, SUM(d.D), SUM(d.H) FROM Asiento d, "
                                              "Asi m WHERE d.Asiento = m.Codigo GROUP BY d.Cuenta"))
@@ -80,7 +80,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     std::array<bool, 13> niveles{};
     for (int k : {1, 2, 3, 4, 10})
         niveles[k] = true;
-    const double motor = bench::MejorMs(3, [&] {
+    const double motor = bench::mejorMs(3, [&] {
         TSumaSaldo s(dbseg, dbtmp);
         s.Prepara(nullptr, 10, niveles, false);
         s.Calcula(kAnio, {}, {}, false, false);
@@ -107,7 +107,7 @@ void preparaDatos(db::Database &dbseg)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int n = bench::Filas();
+    const int n = bench::filas(1000000);
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
     const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));

@@ -363,8 +363,9 @@ void TFormSiniestro::ConstruyeCabecera()
     FrameClave = combo("FrameClave", "Clave", "Clave", "SinCla", "Codigo",
                        {"Clave", "Codigo", "Tipo"}, {"Clave", "Codigo"}, w);
     g->addWidget(FrameClave, 0, 5);
+    // Names of insurers, products and parties are longer than inspectors' and keys'.
     for (int c = 0; c < 6; ++c)
-        g->setColumnStretch(c, 1);
+        g->setColumnStretch(c, c < 4 ? 3 : 2);
 
     // The risk, its plate and the place of the loss.
     g = banda();
@@ -409,19 +410,24 @@ void TFormSiniestro::ConstruyeCabecera()
     ui::addFieldAbove(g, 0, 2, QStringLiteral("C. postal"), DBEditPostal);
     FramePais = combo("FramePais", "IDPais", "País", "tblPais", "IDPais", {"Pais", "IDPais"},
                       {"Pais", "IDPais"}, w);
-    g->addWidget(FramePais, 0, 3, 2, 1);
+    g->setColumnStretch(1, 1);
+    // Country, province and town on a band of their own: beside the street, neither they nor
+    // the street would read whole at the program's default size.
+    g = banda();
+    w = g->parentWidget();
+    FramePais->setParent(w);
+    g->addWidget(FramePais, 0, 0);
     FrameProvincia = combo("FrameProvincia", "Provincia", "Provincia", "Provinci", "Codigo",
                            {"Provincia", "Codigo", "IDPais"}, {"Provincia", "Codigo"}, w);
-    g->addWidget(FrameProvincia, 0, 4, 2, 1);
+    g->addWidget(FrameProvincia, 0, 1);
     FramePoblacion =
         combo("FramePoblacion", "Poblacion", "Población", "Poblacio", "Codigo",
               {"Poblacion", "Codigo", "Provincia", "Postal"}, {"Poblacion", "Postal", "Codigo"}, w);
-    g->addWidget(FramePoblacion, 0, 5, 2, 1);
+    g->addWidget(FramePoblacion, 0, 2);
     AgregaGeografia({QStringLiteral("Postal"), QStringLiteral("IDPais"),
                      QStringLiteral("Provincia"), QStringLiteral("Poblacion")},
                     FramePais, FrameProvincia, FramePoblacion);
-    g->setColumnStretch(1, 3);
-    for (int c = 3; c < 6; ++c)
+    for (int c = 0; c < 3; ++c)
         g->setColumnStretch(c, 1);
 }
 
@@ -746,6 +752,9 @@ void TFormSiniestro::SegunTipo()
     const bool autos = tipo == QLatin1String("A");
     LabelMatRef->setText(autos ? QStringLiteral("Matrícula »") : QStringLiteral("Referencia »"));
     GroupConductor->setVisible(autos);
+    // Without the driver the texts take the tab's whole width.
+    if (auto *g = qobject_cast<QGridLayout *>(TabSheetDetalle->layout()))
+        g->setColumnStretch(3, autos ? 2 : 0);
     const QString mat = texto(*Mas, "MatRef");
     if (auto *a = findChild<ui::Action *>(QStringLiteral("ActionBuscarMatricula"))) {
         if (autos || tipo == QLatin1String("D")) {

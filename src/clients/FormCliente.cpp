@@ -327,27 +327,28 @@ void TFormCliente::ConstruyeCabecera()
     DBComboBoxVia->setNameValueItems(ListaTiposVia());
     DBComboBoxVia->setMaxVisibleItems(16);
     ui::addFieldRow(g, 5, QStringLiteral("Via"), DBComboBoxVia, 0);
-    ui::addFieldRow(g, 5, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2);
-    ui::addFieldRow(g, 5, QStringLiteral("C. postal"), edit(QStringLiteral("Postal"), 6), 4);
+    // The street takes the rest of its row: an address is the longest text of the header.
+    ui::addFieldRow(g, 5, QStringLiteral("Dirección"), edit(QStringLiteral("Direccion")), 2, 3);
 
     FramePais = busqueda("IDPais", "tblPais", "IDPais", "Pais", cab);
     FrameProvincia = busqueda("Provincia", "Provinci", "Codigo", "Provincia", cab);
     FramePoblacion = busqueda("Poblacion", "Poblacio", "Codigo", "Poblacion", cab);
-    ui::addFieldRow(g, 6, QStringLiteral("País"), FramePais, 0);
+    ui::addFieldRow(g, 6, QStringLiteral("C. postal"), edit(QStringLiteral("Postal"), 6), 0);
     ui::addFieldRow(g, 6, QStringLiteral("Provincia"), FrameProvincia, 2);
     ui::addFieldRow(g, 6, QStringLiteral("Población"), FramePoblacion, 4);
+    ui::addFieldRow(g, 7, QStringLiteral("País"), FramePais, 0);
     AgregaGeografia({QStringLiteral("Postal"), QStringLiteral("IDPais"),
                      QStringLiteral("Provincia"), QStringLiteral("Poblacion")},
                     FramePais, FrameProvincia, FramePoblacion);
 
     FrameAgente = busqueda("Agente", "Subagent", "Codigo", "Subagente", cab);
-    ui::addFieldRow(g, 7, QStringLiteral("Subagente"), FrameAgente, 0, 3);
-    ui::addFieldRow(g, 7, QStringLiteral("Marca-Alias"), edit(QStringLiteral("Marca")), 4);
-    ui::addFieldRow(g, 8, QStringLiteral("Persona contacto"), edit(QStringLiteral("Persona")), 0,
+    ui::addFieldRow(g, 8, QStringLiteral("Subagente"), FrameAgente, 0, 3);
+    ui::addFieldRow(g, 8, QStringLiteral("Marca-Alias"), edit(QStringLiteral("Marca")), 4);
+    ui::addFieldRow(g, 9, QStringLiteral("Persona contacto"), edit(QStringLiteral("Persona")), 0,
                     3);
     auto *subcta = edit(QStringLiteral("SubCta"), 12);
     subcta->setObjectName(QStringLiteral("DBEditCuentaContable"));
-    ui::addFieldRow(g, 8, QStringLiteral("Subcuenta contable"), subcta, 4);
+    ui::addFieldRow(g, 9, QStringLiteral("Subcuenta contable"), subcta, 4);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 2);
     g->setColumnStretch(5, 1);

@@ -308,22 +308,123 @@ QString TRemesa::ExcluyeTodos(int remesa)
     const QString cambio = CompruebaCambioCargos(remesa, QStringLiteral("excluir"));
     if (!cambio.isEmpty())
         return cambio;
-    const db::ResultSet rs =
-        m_base.select(QStringLiteral("SELECT d.Codigo, d.Recibo, d.Sit, r.SitS FROM RecBanD d "
-                                     "LEFT OUTER JOIN Recibo r ON r.Codigo = d.Recibo "
-                                     "WHERE d.RecBan = :r ORDER BY d.Codigo"),
-                      {{QStringLiteral(":r"), remesa}});
-    if (rs.rows.isEmpty())
+    if (m_base
+            .scalar(QStringLiteral("SELECT Codigo FROM RecBanD WHERE RecBan = :r"),
+                    {{QStringLiteral(":r"), remesa}})
+            .isNull())
         return texto("No se han seleccionado recibos.");
-    for (const auto &f : rs.rows) {
-        if (f.value(2).toString() == QLatin1String("C") &&
-            f.value(3).toString() != QLatin1String("C"))
-            return texto("Recibo nº ") + QString::number(f.value(1).toInt()) +
-                   texto(" no está cobrado.");
-        const QString m = Excluye(f.value(0).toInt());
-        if (!m.isEmpty())
-            return m;
+    // A collected charge whose receipt is no longer collected stops the exclusion: the
+    // charges before it are excluded, it and those after it stay.
+    const db::ResultSet tope = m_base.select(
+        QStringLiteral("SELECT d.Codigo, d.Recibo FROM RecBanD d "
+                       "LEFT OUTER JOIN Recibo r ON r.Codigo = d.Recibo "
+                       "WHERE d.RecBan = :r AND d.Sit = 'C' AND (r.SitS IS NULL OR r.SitS <> 'C') "
+                       "ORDER BY d.Codigo"),
+        {{QStringLiteral(":r"), remesa}});
+    QString parada;
+    db::Params filtro{{QStringLiteral(":r"), remesa}};
+    QString condicion = QStringLiteral("WHERE d.RecBan = :r");
+    if (!tope.rows.isEmpty()) {
+        parada = texto("Recibo nº ") + QString::number(tope.rows[0].value(1).toInt()) +
+                 texto(" no está cobrado.");
+        condicion += QStringLiteral(" AND d.Codigo < :tope");
+        filtro.push_back({QStringLiteral(":tope"), tope.rows[0].value(0)});
     }
+
+    // A page of charges at a time, each page one unit with the return entries it deletes:
+    // the collected receipts given back their amounts in one statement, the charges deleted
+    // in another. A receipt another workstation changed since the page was read keeps its
+    // charge, listed at the end.
+    db::GroupedUpdate recibos(
+        m_base, QStringLiteral("Recibo"), QStringLiteral("Codigo"),
+        {QStringLiteral("Cobrado"), QStringLiteral("SitS"), QStringLiteral("FSitS"),
+         QStringLiteral("SitA"), QStringLiteral("FSitA")},
+        {QStringLiteral("Cobrado"), QStringLiteral("SitS"), QStringLiteral("SitA")});
+    QStringList cambiadosPorOtro;
+    QString mensaje;
+    db::readPages(
+        m_base,
+        QStringLiteral("SELECT d.Codigo, d.Recibo, d.Importe, d.Sit, d.FecDev, r.Codigo, "
+                       "r.Cobrado, r.SitS, r.FSitS, r.SitA, r.FSitA, r.FecCargo "
+                       "FROM RecBanD d LEFT OUTER JOIN Recibo r ON r.Codigo = d.Recibo ") +
+            condicion,
+        filtro, QStringLiteral("d.Codigo"), 0, kLote, [&](const db::ResultSet &rs) {
+            struct Estado
+            {
+                Money cobrado;
+                QVariant sitS, fSitS, sitA, fSitA;
+            };
+            QHash<int, Estado> escritos;
+            QHash<int, QVector<qint64>> cargosDe; // charges that wait on their receipt
+            QVector<qint64> libres;               // charges deleted whatever happens
+            try {
+                for (int i = 0; i < rs.rows.size(); ++i) {
+                    const QVector<QVariant> &f = rs.rows[i];
+                    const qint64 cargo = f.value(0).toLongLong();
+                    const QString sit = f.value(3).toString();
+                    const QDate fecDev = f.value(4).toDate();
+                    if (sit == QLatin1String("D") && fecDev.isValid()) {
+                        if (!m_cnt || m_cnt->EliminaAsientoDocumento(QStringLiteral("SDB"),
+                                                                     int(cargo), fecDev)) {
+                            if (m_cnt)
+                                m_cnt->CancelaApuntes();
+                            recibos.clear();
+                            mensaje = texto("Asiento devolución NO descontabilizado.");
+                            return false;
+                        }
+                    }
+                    if (sit != QLatin1String("C") || f.value(5).isNull()) {
+                        libres << cargo;
+                        continue;
+                    }
+                    const int recibo = f.value(5).toInt();
+                    Estado e{rs.money(i, 6), f.value(7), f.value(8), f.value(9), f.value(10)};
+                    if (auto it = escritos.constFind(recibo); it != escritos.constEnd())
+                        e = *it;
+                    const QVariant fecCargo = fechaONulo(f.value(11).toDate());
+                    e.cobrado = RestaEnMoneda(e.cobrado, rs.money(i, 2));
+                    if (e.sitS.toString() == QLatin1String("C")) {
+                        e.sitS = QStringLiteral("P");
+                        e.fSitS = fecCargo;
+                    }
+                    if (e.sitA.toString() == QLatin1String("C")) {
+                        e.sitA = QStringLiteral("P");
+                        e.fSitA = fecCargo;
+                    }
+                    escritos.insert(recibo, e);
+                    recibos.add(recibo, {v(e.cobrado), e.sitS, e.fSitS, e.sitA, e.fSitA},
+                                {f.value(6), f.value(7), f.value(9)});
+                    cargosDe[recibo] << cargo;
+                }
+                db::WholeUnit unidad(m_base);
+                db::Transaction tx(m_base);
+                const QSet<qint64> cambiados = recibos.send();
+                for (auto it = cargosDe.cbegin(); it != cargosDe.cend(); ++it) {
+                    if (cambiados.contains(it.key()))
+                        cambiadosPorOtro << QString::number(it.key());
+                    else
+                        for (qint64 c : it.value())
+                            libres << c;
+                }
+                db::deleteRows(m_base, QStringLiteral("RecBanD"), QStringLiteral("Codigo"), libres);
+                tx.commit();
+                if (m_cnt)
+                    m_cnt->ConfirmaApuntes();
+            } catch (...) {
+                recibos.clear();
+                if (m_cnt)
+                    m_cnt->CancelaApuntes();
+                throw;
+            }
+            return true;
+        });
+    if (!mensaje.isEmpty())
+        return mensaje;
+    if (!parada.isEmpty())
+        return parada;
+    if (!cambiadosPorOtro.isEmpty())
+        return texto("No se han excluido los recibos modificados por otro usuario: nº ") +
+               cambiadosPorOtro.join(QStringLiteral(", ")) + QLatin1Char('.');
     return {};
 }
 

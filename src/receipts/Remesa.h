@@ -69,7 +69,9 @@ public:
     QString Incluye(int remesa, int recibo);
     // One charge removed, the receipt's collection undone and a return's entry deleted.
     QString Excluye(int cargo);
-    // Every charge, each committed on its own; stops at the first failure.
+    // Every charge, in order, a page of them a unit; stops at the first that cannot be
+    // excluded. A charge whose receipt another workstation changed meanwhile is left, named
+    // in the answer.
     QString ExcluyeTodos(int remesa);
     // The charge's amount lowered (or kept) to the amount typed.
     QString ModificaImporte(int cargo, const QString &texto);

@@ -92,6 +92,51 @@ TEST_P(LotesRemesaTest, ReceiptChangedBetweenReadAndWriteIsLeftAndListed)
         res.excluidos[0].startsWith(QString::fromUtf8("Recibo nº %1: no cobrado").arg(r[1])));
 }
 
+// Excluding every charge of a collected remittance gives each receipt back its amount; a
+// receipt another workstation changed after the page was read keeps its charge, named in the
+// answer.
+TEST_P(LotesRemesaTest, ExcludingAllChargesGivesBackTheReceiptsAndLeavesOneChangedMeanwhile)
+{
+    QList<int> r;
+    const int rb = remesaCon(3, &r);
+    TRemesa reglas(app().Base(), &cnt());
+    reglas.PasoCobro(rb);
+    ASSERT_EQ(recibo(r[1], "SitS").toString(), "C");
+
+    test::OtroPuesto otro(m_env->location());
+    otro.trasLeerPagina(
+        QStringLiteral("UPDATE Recibo SET Cobrado = 60 WHERE Codigo = %1").arg(r[1]));
+    EXPECT_EQ(reglas.ExcluyeTodos(rb),
+              QString::fromUtf8("No se han excluido los recibos modificados por otro usuario: "
+                                "nº %1.")
+                  .arg(r[1]));
+    const QList<int> quedan = Cargos(rb);
+    ASSERT_EQ(quedan.size(), 1);
+    EXPECT_EQ(cargo(quedan[0], "Recibo").toInt(), r[1]);
+    EXPECT_EQ(recibo(r[1], "Cobrado").toDouble(), 60.0);
+    EXPECT_EQ(recibo(r[1], "SitS").toString(), "C");
+    for (int x : {r[0], r[2]}) {
+        EXPECT_EQ(recibo(x, "SitS").toString(), "P");
+        EXPECT_EQ(recibo(x, "Cobrado").toDouble(), 0.0);
+    }
+}
+
+TEST_P(LotesRemesaTest, ExcludingAllFailingInTheMiddleOfAPageLeavesItAsItWas)
+{
+    QList<int> r;
+    const int rb = remesaCon(3, &r);
+    TRemesa reglas(app().Base(), &cnt());
+    reglas.PasoCobro(rb);
+    test::FallaAlActualizar(app().Base(), QStringLiteral("Recibo"), r[2]);
+    EXPECT_THROW(reglas.ExcluyeTodos(rb), db::SqlError);
+    EXPECT_FALSE(app().Base().inTransaction());
+    EXPECT_EQ(Cargos(rb).size(), 3);
+    for (int x : r) {
+        EXPECT_EQ(recibo(x, "Cobrado").toDouble(), 100.0);
+        EXPECT_EQ(recibo(x, "SitS").toString(), "C");
+    }
+}
+
 TRAMONTA_APP_TEST_SUITE(LotesRemesaTest);
 
 } // namespace

@@ -2,13 +2,18 @@
 // it fits the area it opens in and reads whole on each of its tabs. The grabs are left in
 // shots/ to be looked at.
 
+#include "accounting/core/FormAsiento.h"
+#include "accounting/core/FormSubCuenta.h"
+#include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Acciones.h"
 #include "core/BarraNavegacion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
+#include "import/FormVenCadenix.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "policies/FormPolizaVinculo.h"
@@ -86,11 +91,14 @@ protected:
     QStringList mira(const QString &nombre, const std::function<void()> &abre)
     {
         SCOPED_TRACE(nombre.toStdString());
+        const QList<QMdiSubWindow *> antes = inicio->MDIArea->subWindowList();
         abre();
         test::espera();
-        QMdiSubWindow *s = inicio->MDIArea->activeSubWindow();
-        if (!s && !inicio->MDIArea->subWindowList().isEmpty())
-            s = inicio->MDIArea->subWindowList().last();
+        // The window just opened, not one left from before.
+        QMdiSubWindow *s = nullptr;
+        for (QMdiSubWindow *w : inicio->MDIArea->subWindowList())
+            if (!antes.contains(w))
+                s = w;
         if (!s)
             return {nombre + QStringLiteral(": no se ha abierto")};
         QStringList problemas;
@@ -154,6 +162,18 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
     DApp->Base().exec("INSERT INTO Perito (Codigo, Perito) VALUES (1, 'Peritaciones Sur')");
     DApp->Base().exec("INSERT INTO Taller (Codigo, Nombre) VALUES (1, 'Taller Centro')");
 
+    // The client's street reads at a useful width, not squeezed into a code's column.
+    AbreCliente(cli);
+    test::espera();
+    ASSERT_TRUE(inicio->MDIArea->activeSubWindow());
+    auto *ficha = qobject_cast<TFormCliente *>(inicio->MDIArea->activeSubWindow()->widget());
+    ASSERT_TRUE(ficha);
+    for (ui::DBEdit *e : ficha->findChildren<ui::DBEdit *>())
+        if (e->dataField() == "Direccion")
+            EXPECT_GE(e->width(), ficha->DBEditApellidos->width() * 9 / 10);
+    inicio->MDIArea->activeSubWindow()->close();
+    test::espera();
+
     QStringList problemas;
     problemas << mira("Cliente", [&] { AbreCliente(cli); });
     problemas << mira("Inmueble", [&] { AbrePatrimonio(inmueble); });
@@ -169,6 +189,12 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
     problemas << mira("Perito", [&] { AbrePerito(1); });
     problemas << mira("Taller", [&] { AbreTaller(1); });
     problemas << mira("Liquidaciones", [&] { AbridorDe("ActionLiqCompania")(*inicio); });
+    const int siniestro = NuevoSiniestroPoliza(pol); // its modal window closed by the hook
+    ASSERT_GT(siniestro, 0);
+    problemas << mira("Siniestro", [&] { AbreSiniestroVentana(siniestro); });
+    problemas << mira("Asientos", [&] { VentanaAsientos(); });
+    problemas << mira("Subcuentas", [&] { VentanaSubcuentas(); });
+    problemas << mira("Importacion", [&] { VentanaCadenix(); });
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
 }
 

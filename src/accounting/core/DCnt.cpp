@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
 
 TDCnt *DCnt = nullptr;
 
@@ -524,50 +525,61 @@ qint64 TDCnt::buscaCabecera(const QString &TD, int ND)
     return rs.rows.isEmpty() ? -1 : rs.rows.first().value(0).toLongLong();
 }
 
-void TDCnt::actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha)
+void TDCnt::actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha, int signo)
 {
     // The amounts by account, in the order the lines name them.
     std::vector<TApunte> cuentas;
+    QHash<QString, size_t> indice;
     for (const TApunte &a : lineas) {
-        auto it = std::find_if(cuentas.begin(), cuentas.end(),
-                               [&](const TApunte &c) { return c.Cuenta == a.Cuenta; });
-        if (it == cuentas.end()) {
+        auto it = indice.constFind(a.Cuenta);
+        if (it == indice.constEnd()) {
+            indice.insert(a.Cuenta, cuentas.size());
             cuentas.push_back(a);
         } else {
-            it->D += a.D;
-            it->H += a.H;
+            cuentas[*it].D += a.D;
+            cuentas[*it].H += a.H;
         }
     }
     if (cuentas.size() < 2 || !fecha.isValid()) {
         for (const TApunte &c : cuentas)
-            ActualizaSaldo(c.Cuenta, fecha, c.D, c.H, 1);
+            ActualizaSaldo(c.Cuenta, fecha, c.D, c.H, signo);
         return;
     }
-    // One statement for every account of the entry: each row adds its own amounts.
+    if (signo < 0)
+        for (TApunte &c : cuentas) {
+            c.D = -c.D;
+            c.H = -c.H;
+        }
+    // One statement for the accounts of the entry, each row adding its own amounts; in
+    // blocks, so that a large entry stays under the engines' limit of bound values.
+    constexpr size_t kBloque = 1000;
     const int mes = fecha.month();
-    QString casoD, casoH, lista;
-    db::Params p;
-    for (size_t i = 0; i < cuentas.size(); ++i) {
-        casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(i);
-        casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(i);
-        lista += (i ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(i);
+    int n = 0;
+    for (size_t desde = 0; desde < cuentas.size(); desde += kBloque) {
+        const size_t hasta = std::min(cuentas.size(), desde + kBloque);
+        QString casoD, casoH, lista;
+        db::Params p;
+        for (size_t i = desde; i < hasta; ++i) {
+            const QString k = QString::number(i - desde);
+            casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(k);
+            casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(k);
+            lista += (i > desde ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(k);
+            p.append({QStringLiteral(":cd") + k, cuentas[i].Cuenta});
+            p.append({QStringLiteral(":d") + k, dinero(cuentas[i].D)});
+            p.append({QStringLiteral(":ch") + k, cuentas[i].Cuenta});
+            p.append({QStringLiteral(":h") + k, dinero(cuentas[i].H)});
+            p.append({QStringLiteral(":c") + k, cuentas[i].Cuenta});
+        }
+        n += m_base->exec(
+            QStringLiteral(
+                "UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 END "
+                "AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE Cuenta%3 END "
+                "AS NUMERIC), 4) WHERE Cuenta IN (%4)")
+                .arg(mes)
+                .arg(casoD, casoH, lista),
+            p);
     }
-    for (size_t i = 0; i < cuentas.size(); ++i) {
-        const QString n = QString::number(i);
-        p.append({QStringLiteral(":cd") + n, cuentas[i].Cuenta});
-        p.append({QStringLiteral(":d") + n, dinero(cuentas[i].D)});
-        p.append({QStringLiteral(":ch") + n, cuentas[i].Cuenta});
-        p.append({QStringLiteral(":h") + n, dinero(cuentas[i].H)});
-        p.append({QStringLiteral(":c") + n, cuentas[i].Cuenta});
-    }
-    const int n = m_base->exec(
-        QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 END "
-                       "AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE Cuenta%3 END "
-                       "AS NUMERIC), 4) WHERE Cuenta IN (%4)")
-            .arg(mes)
-            .arg(casoD, casoH, lista),
-        p);
-    if (n == int(cuentas.size()))
+    if (n == int(cuentas.size()) || signo < 0)
         return;
     // An account missing from the chart: named as a line of its own would name it.
     for (const TApunte &c : cuentas)
@@ -602,24 +614,31 @@ void TDCnt::insertaLineas(qint64 cabecera, const QDate &fecha, const QString &do
 {
     if (lineas.empty())
         return;
-    QString valores;
-    db::Params p;
-    for (size_t i = 0; i < lineas.size(); ++i) {
-        const TApunte &a = lineas[i];
-        valores +=
-            i ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
-        p.append({QString(), cabecera});
-        p.append({QString(), fecha});
-        p.append({QString(), texto(a.Cuenta, 12)});
-        p.append({QString(), texto(a.Concepto, 50)});
-        p.append({QString(), dinero(a.D)});
-        p.append({QString(), dinero(a.H)});
-        p.append({QString(), texto(doc, 8)});
+    // A statement a block of lines: an entry of a large remittance has one line per charge,
+    // more than the engines take as bound values in one statement.
+    constexpr size_t kBloque = 1000;
+    for (size_t desde = 0; desde < lineas.size(); desde += kBloque) {
+        const size_t hasta = std::min(lineas.size(), desde + kBloque);
+        QString valores;
+        db::Params p;
+        for (size_t i = desde; i < hasta; ++i) {
+            const TApunte &a = lineas[i];
+            valores += i > desde ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?)")
+                                 : QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+            p.append({QString(), cabecera});
+            p.append({QString(), fecha});
+            p.append({QString(), texto(a.Cuenta, 12)});
+            p.append({QString(), texto(a.Concepto, 50)});
+            p.append({QString(), dinero(a.D)});
+            p.append({QString(), dinero(a.H)});
+            p.append({QString(), texto(doc, 8)});
+        }
+        m_base->exec(
+            QStringLiteral("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D, H, Doc) "
+                           "VALUES ") +
+                valores,
+            p);
     }
-    m_base->exec(QStringLiteral("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D, H, Doc) "
-                                "VALUES ") +
-                     valores,
-                 p);
     if (!fecha.isValid())
         throw db::Error(
             QStringLiteral("Apunte sin fecha en la cuenta %1.").arg(lineas.front().Cuenta));
@@ -763,12 +782,17 @@ bool TDCnt::EliminaAsientoDocumento(const QString &TD, int ND, const QDate &Fech
                 ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
                          {{QStringLiteral(":c"), cab}})
                 .toDate();
+        // The lines taken off the balances a date at a time, one statement for all the
+        // accounts of that date (a remittance's entry has a line per charge).
+        std::map<QDate, std::vector<TApunte>> porFecha;
         for (const auto &l : lineas.rows) {
             const QDate f = l.value(1).toDate().isValid() ? l.value(1).toDate() : fechaCabecera;
             if (f.isValid())
-                ActualizaSaldo(l.value(0).toString(), f, aDinero(l.value(2)), aDinero(l.value(3)),
-                               -1);
+                porFecha[f].push_back(
+                    {l.value(0).toString(), QString(), aDinero(l.value(2)), aDinero(l.value(3))});
         }
+        for (const auto &[f, apuntes] : porFecha)
+            actualizaSaldos(apuntes, f, -1);
         m_base->exec(QStringLiteral("DELETE FROM Asiento WHERE Asiento = :a"),
                      {{QStringLiteral(":a"), cab}});
         m_base->exec(QStringLiteral("DELETE FROM Asi WHERE Codigo = :c"),

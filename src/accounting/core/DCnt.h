@@ -225,7 +225,8 @@ private:
     void insertaLineas(qint64 cabecera, const QDate &fecha, const QString &doc,
                        const std::vector<TApunte> &lineas);
     // ActualizaSaldo for lines of one date, one statement for all their accounts.
-    void actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha);
+    // signo < 0 takes the lines off (an account gone from the chart is left alone).
+    void actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha, int signo = 1);
     void compruebaCuadre(qint64 cabecera, const QString &TD, int ND);
     // Throws, naming the account, when a line's account is not a sub-account of the open
     // set: a line on a group account or on none would unbalance the trial balance.

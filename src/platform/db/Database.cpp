@@ -726,6 +726,8 @@ struct Connection
     // takes a record before what was saved of it is committed.
     std::set<std::pair<QString, QString>> releaseAtEnd;
     void releasePending();
+    // Deletes this session's locks on the keys of one table in one statement.
+    void releaseLocks(const QString &table, const QStringList &keys);
 
     ~Connection();
     bool sqlite() const { return location.dialect == Dialect::SQLite; }
@@ -992,6 +994,13 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
 }
 
 namespace {
+// Keys as one JSON array of strings, for SQLite's json_each: a page of keys in one statement.
+QString jsonKeys(const QStringList &keys)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
+}
+
 // Writes that reached the data, in this process: lists read earlier compare it to know
 // whether to read again.
 std::atomic<quint64> g_escrituras{0};
@@ -1006,19 +1015,41 @@ void Connection::releasePending()
 {
     auto pending = std::move(releaseAtEnd);
     releaseAtEnd.clear();
-    for (const auto &[table, key] : pending) {
-        held.erase({table, key});
+    // Grouped by table (the set is ordered by it): one statement a table, not one a key.
+    for (auto it = pending.begin(); it != pending.end();) {
+        const QString table = it->first;
+        QStringList keys;
+        for (; it != pending.end() && it->first == table; ++it) {
+            held.erase(*it);
+            keys << it->second;
+        }
         try {
-            lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k "
-                                "AND sesion = :s")
-                     .arg(lockPrefix),
-                 {{QStringLiteral(":t"), table},
-                  {QStringLiteral(":k"), key},
-                  {QStringLiteral(":s"), sessionId}});
+            releaseLocks(table, keys);
         } catch (...) {
-            // A lock that cannot be released dies with the session.
+            // Locks that cannot be released die with the session.
         }
     }
+}
+
+void Connection::releaseLocks(const QString &table, const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return;
+    if (sqlite()) {
+        lrun(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
+                            "clave IN (SELECT value FROM json_each(:ks))"),
+             {{QStringLiteral(":t"), table},
+              {QStringLiteral(":s"), sessionId},
+              {QStringLiteral(":ks"), jsonKeys(keys)}});
+        return;
+    }
+    lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
+                        "clave = ANY(CAST(:ks AS TEXT[]))")
+             .arg(lockPrefix),
+         {{QStringLiteral(":t"), table},
+          {QStringLiteral(":s"), sessionId},
+          {QStringLiteral(":ks"),
+           sql::arrayLiteral(QVector<QVariant>(keys.cbegin(), keys.cend()))}});
 }
 
 void Connection::endTransaction(bool committed)
@@ -2319,13 +2350,6 @@ Connection *lockConnection(const Database &db, const QString &table, QString *na
     return nullptr;
 }
 
-// Keys as one JSON array of strings, for SQLite's json_each: a page of keys in one statement.
-QString jsonKeys(const QStringList &keys)
-{
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
-}
-
 } // namespace
 
 QStringList lockRecords(Database &db, const QString &table, const QStringList &keys)
@@ -2393,29 +2417,11 @@ void unlockRecords(Database &db, const QString &table, const QStringList &keys)
                 c.releaseAtEnd.insert({t, k});
         return;
     }
-    QVector<QVariant> held;
     QStringList heldKeys;
     for (const QString &k : keys)
-        if (c.held.erase({t, k})) {
-            held << k;
+        if (c.held.erase({t, k}))
             heldKeys << k;
-        }
-    if (held.isEmpty())
-        return;
-    if (c.sqlite()) {
-        c.lrun(QStringLiteral("DELETE FROM tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
-                              "clave IN (SELECT value FROM json_each(:ks))"),
-               {{QStringLiteral(":t"), t},
-                {QStringLiteral(":s"), c.sessionId},
-                {QStringLiteral(":ks"), jsonKeys(heldKeys)}});
-        return;
-    }
-    c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND sesion = :s AND "
-                          "clave = ANY(CAST(:ks AS TEXT[]))")
-               .arg(c.lockPrefix),
-           {{QStringLiteral(":t"), t},
-            {QStringLiteral(":s"), c.sessionId},
-            {QStringLiteral(":ks"), sql::arrayLiteral(held)}});
+    c.releaseLocks(t, heldKeys);
 }
 
 void Database::clearStaleLocks()

@@ -237,6 +237,26 @@ QSet<qint64> GroupedUpdate::sendArrays()
     return left;
 }
 
+int deleteRows(Database &db, const QString &table, const QString &key, const QVector<qint64> &keys)
+{
+    if (keys.isEmpty())
+        return 0;
+    QStringList texto;
+    texto.reserve(keys.size());
+    for (qint64 k : keys)
+        texto << QString::number(k);
+    if (db.dialect() == Dialect::SQLite)
+        return db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM "
+                                      "json_each(:ks))")
+                           .arg(table, key),
+                       {{QStringLiteral(":ks"),
+                         QLatin1Char('[') + texto.join(QLatin1Char(',')) + QLatin1Char(']')}});
+    return db.exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ANY(CAST(:ks AS BIGINT[]))").arg(table, key),
+        {{QStringLiteral(":ks"),
+          QLatin1Char('{') + texto.join(QLatin1Char(',')) + QLatin1Char('}')}});
+}
+
 std::function<void()> &afterPageRead()
 {
     static std::function<void()> f;

@@ -67,6 +67,10 @@ private:
     std::unique_ptr<LiteStatement> m_lite;
 };
 
+// Deletes the rows of a table whose integer key is one of keys, in one statement (a page's
+// rows); answers the rows deleted.
+int deleteRows(Database &db, const QString &table, const QString &key, const QVector<qint64> &keys);
+
 // Reads the rows of a statement in pages of `page` rows in the ascending order of an integer
 // key, the next page starting after the last key read, and hands each page to `pagina` (false
 // stops). `sql` is a SELECT with its WHERE, whose result has the key in column keyColumn;

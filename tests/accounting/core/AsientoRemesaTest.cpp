@@ -69,6 +69,35 @@ TEST_P(AsientoRemesaTest, CollectedAndReturnedChargesAgainstTheBankNetOfCharges)
     ExpectTodosCuadran();
 }
 
+// A remittance of thousands of charges: its entry (a line per charge) is written and taken
+// back whole, however many values its statements bind, and the balances follow.
+TEST_P(AsientoRemesaTest, EntryOfThousandsOfChargesIsPostedAndTakenBack)
+{
+    const int rb = Remesa(4);
+    const int r1 = ReciboBanco({.total = Euros(1)});
+    app().Base().exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 6000) INSERT INTO RecBanD (RecBan, Recibo, IDClienteMandato, "
+                       "Importe, Sit, PagoMandato) SELECT :rb, :r, :m, 1, 'C', 0 FROM n"),
+        {{QStringLiteral(":rb"), rb},
+         {QStringLiteral(":r"), r1},
+         {QStringLiteral(":m"), MandatoDe(r1)}});
+    ASSERT_FALSE(ContabilizaRemesa(cnt(), rb));
+    cnt().ConfirmaApuntes();
+    const auto a = Asiento("SCB", rb);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->lineas.size(), 6001u);
+    EXPECT_EQ(CampoCuenta(QString::fromLatin1(kBanco), QStringLiteral("D3")).toDouble(), 6000.0);
+    EXPECT_EQ(CampoCuenta(subRemesa(), QStringLiteral("H3")).toDouble(), 6000.0);
+    ExpectTodosCuadran();
+
+    ASSERT_FALSE(cnt().EliminaAsientoDocumento(QStringLiteral("SCB"), rb, QDate(2025, 3, 10)));
+    cnt().ConfirmaApuntes();
+    EXPECT_FALSE(Asiento("SCB", rb).has_value());
+    EXPECT_EQ(CampoCuenta(QString::fromLatin1(kBanco), QStringLiteral("D3")).toDouble(), 0.0);
+    EXPECT_EQ(CampoCuenta(subRemesa(), QStringLiteral("H3")).toDouble(), 0.0);
+}
+
 // A save posts inside its unit of work, which may be dated in any year whose books exist,
 // however long since those books were last opened (20/03/2024 with 2025 working, 05/01/2027
 // in December); a year without books gets its message and nothing is written.
