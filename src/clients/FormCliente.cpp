@@ -221,10 +221,11 @@ void TFormCliente::Construye()
     ConstruyeCabecera();
     ConstruyeOtros();
     ConstruyeMandatos();
-    Tareas = TListaTareas::EnVentana(this, TListaTareas::kDelCliente,
-                                     QStringLiteral("TareaCliente"),
-                                     [this](ui::DBGrid *g, const QList<QAction *> &a,
-                                            ui::Action *ab) { return PestanaGrid(g, a, ab); });
+    Tareas =
+        TListaTareas::EnVentana(this, TListaTareas::kDelCliente, QStringLiteral("TareaCliente"),
+                                [this](ui::DBGrid *g, const QList<QAction *> &a, ui::Action *ab) {
+                                    return PestanaGrid(g, a, ab);
+                                });
     PageControlDet->addTab(Tareas, QStringLiteral("&3 Tareas"));
     AgregaPestanasEnlace();
 

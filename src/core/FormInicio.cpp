@@ -837,8 +837,7 @@ void TFormInicio::calculaVence(db::Dataset &ds)
 {
     const db::Field &inicio = ds.FieldByName(QStringLiteral("FechaHoraInicio"));
     ds.FieldByName(QStringLiteral("Vence"))
-        .SetAsString(inicio.IsNull() ? QString()
-                                     : Vence(inicio.AsDateTime(), Ahora()));
+        .SetAsString(inicio.IsNull() ? QString() : Vence(inicio.AsDateTime(), Ahora()));
 }
 
 void TFormInicio::TImerRelojTimer()

@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
-#include "core/FormInicio.h"
 #include "ui/CamposRegistro.h"
 #include "ui/FormRegistro.h"
 
@@ -152,9 +152,8 @@ TListaTareas *TListaTareas::EnVentana(TFormRegistro *ventana, int enlace,
     auto *nueva = accion("ActionTareaNueva", "Nueva", entidadNueva);
     auto *abrir = accion("ActionTareaAbrir", "Abrir", QStringLiteral("Tarea"));
     auto *lista = new TListaTareas(ventana->Mas->database(), enlace, nueva, abrir, pagina);
-    QObject::connect(nueva, &QAction::triggered, ventana, [=] {
-        abreCon(entidadNueva, ventana->CodigoRegistro());
-    });
+    QObject::connect(nueva, &QAction::triggered, ventana,
+                     [=] { abreCon(entidadNueva, ventana->CodigoRegistro()); });
     QObject::connect(abrir, &QAction::triggered, ventana,
                      [=] { abreCon(QStringLiteral("Tarea"), lista->Seleccionada()); });
     QObject::connect(lista->ActionEliminar, &QAction::triggered, ventana,

@@ -100,11 +100,10 @@ TFormCalendario::TFormCalendario(QWidget *parent) : QWidget(parent)
     Actualizar();
     Planner->muestraHora(8);
     if (FormInicio && FormInicio->MDIArea)
-        connect(FormInicio->MDIArea, &QMdiArea::subWindowActivated, this,
-                [this](QMdiSubWindow *s) {
-                    if (s && s == ui::mdiSubWindowOf(this))
-                        Actualizar();
-                });
+        connect(FormInicio->MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *s) {
+            if (s && s == ui::mdiSubWindowOf(this))
+                Actualizar();
+        });
 }
 
 TFormCalendario::~TFormCalendario()
@@ -189,8 +188,8 @@ void TFormCalendario::construye()
 
     pmElemento = new QMenu(this);
     pmElemento->addActions({ActionNueva, ActionAbrir, ActionEliminar, ActionActualizar,
-                            ActionImprimir, ActionCliente, ActionGestionCliente,
-                            ActionRelacionado, ActionAyuda});
+                            ActionImprimir, ActionCliente, ActionGestionCliente, ActionRelacionado,
+                            ActionAyuda});
     pmVacio = new QMenu(this);
     pmVacio->addActions({ActionNueva, ActionActualizar, ActionImprimir, ActionAyuda});
 
@@ -202,22 +201,21 @@ void TFormCalendario::construye()
         Actualizar();
     });
     connect(Planner, &ui::Planificador::elementoActivado, this, [this] { Abrir(); });
-    connect(Planner, &ui::Planificador::menuElemento, this,
-            [this](qint64, const QPoint &p) {
-                PreparaMenuElemento();
-                pmElemento->popup(p);
-            });
+    connect(Planner, &ui::Planificador::menuElemento, this, [this](qint64, const QPoint &p) {
+        PreparaMenuElemento();
+        pmElemento->popup(p);
+    });
     connect(Planner, &ui::Planificador::menuVacio, this,
             [this](const QDateTime &, const QPoint &p) { pmVacio->popup(p); });
-    connect(Planner, &ui::Planificador::seleccionCambiada, this,
-            [this] { PreparaMenuElemento(); });
+    connect(Planner, &ui::Planificador::seleccionCambiada, this, [this] { PreparaMenuElemento(); });
 }
 
 void TFormCalendario::PonTitulo()
 {
     static const QLocale es(QLocale::Spanish, QLocale::Spain);
-    setWindowTitle(QLatin1Char(' ') + NombreUsuario + QStringLiteral(" - ") +
-                   es.toString(Planner->primerDia(), QStringLiteral("dddd, dd' de 'MMMM' de 'yyyy")));
+    setWindowTitle(
+        QLatin1Char(' ') + NombreUsuario + QStringLiteral(" - ") +
+        es.toString(Planner->primerDia(), QStringLiteral("dddd, dd' de 'MMMM' de 'yyyy")));
 }
 
 void TFormCalendario::MuestraDia(const QDate &dia)

@@ -54,10 +54,9 @@ public:
     QToolBar *BarraHerramientas = nullptr;
     QMenu *pmElemento = nullptr, *pmVacio = nullptr;
     ui::Action *ActionNueva = nullptr, *ActionAbrir = nullptr, *ActionEliminar = nullptr,
-               *ActionActualizar = nullptr, *ActionImprimir = nullptr,
-               *ActionCliente = nullptr, *ActionGestionCliente = nullptr,
-               *ActionRelacionado = nullptr, *ActionTerminadas = nullptr,
-               *ActionCerrar = nullptr, *ActionAyuda = nullptr;
+               *ActionActualizar = nullptr, *ActionImprimir = nullptr, *ActionCliente = nullptr,
+               *ActionGestionCliente = nullptr, *ActionRelacionado = nullptr,
+               *ActionTerminadas = nullptr, *ActionCerrar = nullptr, *ActionAyuda = nullptr;
 
 private:
     void construye();

@@ -114,8 +114,8 @@ void TFormDlgTarea::construye()
             &TFormDlgTarea::ConfiguraTareasPredefinidas);
     g->addWidget(ButtonPredefinidas, 2, 1, 1, 3, Qt::AlignLeft);
 
-    CheckAviso = new ui::DBCheckBox(QStringLiteral("Programar aviso"), dsMas,
-                                    QStringLiteral("Aviso"), this);
+    CheckAviso =
+        new ui::DBCheckBox(QStringLiteral("Programar aviso"), dsMas, QStringLiteral("Aviso"), this);
     CheckAviso->setObjectName(QStringLiteral("CheckAviso"));
     ComboBoxAviso = new QComboBox(this);
     ComboBoxAviso->setObjectName(QStringLiteral("ComboBoxAviso"));
@@ -163,12 +163,11 @@ void TFormDlgTarea::construye()
     auto *gc = new QGridLayout(PanelCliente);
     FrameCliente = new TFrameDBEditLU(PanelCliente);
     FrameCliente->setObjectName(QStringLiteral("FrameCliente"));
-    FrameCliente->Configura(QStringLiteral("Cliente"), QStringLiteral("Cliente"),
-                            QStringLiteral("IDCliente"), QStringLiteral("Codigo"),
-                            QStringLiteral("Cliente"),
-                            {QStringLiteral("Cliente"), QStringLiteral("Nif"),
-                             QStringLiteral("Codigo")},
-                            dsMas, true, 0);
+    FrameCliente->Configura(
+        QStringLiteral("Cliente"), QStringLiteral("Cliente"), QStringLiteral("IDCliente"),
+        QStringLiteral("Codigo"), QStringLiteral("Cliente"),
+        {QStringLiteral("Cliente"), QStringLiteral("Nif"), QStringLiteral("Codigo")}, dsMas, true,
+        0);
     FrameCliente->SoloLectura(true);
     gc->addWidget(FrameCliente, 0, 0, 1, 3);
     EditTelefonos = soloLectura(PanelCliente);
@@ -270,8 +269,8 @@ void TFormDlgTarea::muestraPaneles()
             QStringLiteral("SELECT Telefono1, Telefono2, Movil, Email FROM Cliente "
                            "WHERE Codigo = :c"),
             {{QStringLiteral(":c"), cliente}});
-        const QVariantList f = r.rows.isEmpty() ? QVariantList{} : QVariantList(r.rows[0].begin(),
-                                                                               r.rows[0].end());
+        const QVariantList f =
+            r.rows.isEmpty() ? QVariantList{} : QVariantList(r.rows[0].begin(), r.rows[0].end());
         QStringList tel;
         for (int i : {0, 1})
             if (!f.value(i).toString().isEmpty())
@@ -332,8 +331,8 @@ void TFormDlgTarea::reglasAlGuardar()
             throw db::Error(QStringLiteral("Hora de aviso no puede ser menor que hora actual."));
     }
     if (entero(*Mas, "IDTarea") == 0)
-        campo(*Mas, "IDTarea").SetAsInteger(SiguienteCodigo(QStringLiteral("tblTarea"),
-                                                            QStringLiteral("IDTarea")));
+        campo(*Mas, "IDTarea")
+            .SetAsInteger(SiguienteCodigo(QStringLiteral("tblTarea"), QStringLiteral("IDTarea")));
     if (entero(*Mas, "IDEnlace") == TareaSiniestro)
         ActualizaAgendaSiniestro(entero(*Mas, "ID"), inicio);
 }

@@ -157,9 +157,9 @@ void TFormTareaInforme::construye()
     v->setContentsMargins(2, 2, 2, 2);
     BarraHerramientas = new QToolBar(this);
     BarraHerramientas->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction *a : {ActionFiltro, ActionQuitar, ActionAbrir, ActionImprimir, ActionExportar,
-                       ActionCliente, ActionGestionCliente, ActionRelacionado, ActionCerrar,
-                       ActionAyuda})
+    for (QAction *a :
+         {ActionFiltro, ActionQuitar, ActionAbrir, ActionImprimir, ActionExportar, ActionCliente,
+          ActionGestionCliente, ActionRelacionado, ActionCerrar, ActionAyuda})
         BarraHerramientas->addAction(a);
     v->addWidget(BarraHerramientas);
 
@@ -183,10 +183,10 @@ void TFormTareaInforme::construye()
                             TFramePeriodoVer::Alta, true);
     FrameEstado = new TFrameComboBoxVer(interior);
     FrameEstado->setObjectName(QStringLiteral("FrameEstado"));
-    FrameEstado->Configura(QStringLiteral("Estado"), QStringLiteral("mas.Estado"),
-                           {QStringLiteral("0=(Todos)"), QStringLiteral("P=Pendiente"),
-                            QStringLiteral("T=Terminada")},
-                           QStringLiteral("(Todos)"));
+    FrameEstado->Configura(
+        QStringLiteral("Estado"), QStringLiteral("mas.Estado"),
+        {QStringLiteral("0=(Todos)"), QStringLiteral("P=Pendiente"), QStringLiteral("T=Terminada")},
+        QStringLiteral("(Todos)"));
     FrameCliente = new TFrameMultiSelVer(interior);
     FrameCliente->setObjectName(QStringLiteral("FrameCliente"));
     FrameCliente->Configura(QStringLiteral("Cliente/s"), QStringLiteral("Cliente"),
@@ -212,15 +212,16 @@ void TFormTareaInforme::construye()
     DBGridTarea = new ui::DBGrid(dsTarea, lista);
     DBGridTarea->setObjectName(QStringLiteral("DBGridTarea"));
     DBGridTarea->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridTarea->setColumns({{QStringLiteral("IDTarea"), QStringLiteral("Nº tarea"), 60},
-                             {QStringLiteral("EstadoNombre"), QStringLiteral("Estado"), 110},
-                             {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 135},
-                             {QStringLiteral("FechaHoraFin"), QStringLiteral("Fecha hora fin"), 120},
-                             {QStringLiteral("UsuarioAsignado"), QStringLiteral("Usuario asignado"), 110},
-                             {QStringLiteral("UsuarioCreado"), QStringLiteral("Usuario creado"), 105},
-                             {QStringLiteral("EnlaceNombre"), QStringLiteral("Relacionado"), 85},
-                             {QStringLiteral("Cliente"), QStringLiteral("Cliente"), 160},
-                             {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 260}});
+    DBGridTarea->setColumns(
+        {{QStringLiteral("IDTarea"), QStringLiteral("Nº tarea"), 60},
+         {QStringLiteral("EstadoNombre"), QStringLiteral("Estado"), 110},
+         {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 135},
+         {QStringLiteral("FechaHoraFin"), QStringLiteral("Fecha hora fin"), 120},
+         {QStringLiteral("UsuarioAsignado"), QStringLiteral("Usuario asignado"), 110},
+         {QStringLiteral("UsuarioCreado"), QStringLiteral("Usuario creado"), 105},
+         {QStringLiteral("EnlaceNombre"), QStringLiteral("Relacionado"), 85},
+         {QStringLiteral("Cliente"), QStringLiteral("Cliente"), 160},
+         {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 260}});
     DBGridTarea->horizontalHeader()->setStretchLastSection(true);
     DBGridTarea->setToolTip(
         QStringLiteral("Seleccione una tarea y haga doble clic o pulse 'Intro' para Abrir tarea.\n"
@@ -303,8 +304,8 @@ bool TFormTareaInforme::AplicarFiltro()
     if (!hay) {
         qTarea->Close();
         habilita();
-        ui::warning(QStringLiteral("No se han encontrado tareas para los argumentos especificados."),
-                    this);
+        ui::warning(
+            QStringLiteral("No se han encontrado tareas para los argumentos especificados."), this);
         return false;
     }
     DBGridTarea->setSortIndicatorFor(QStringLiteral("FechaHoraInicio"), Qt::AscendingOrder);

@@ -87,8 +87,8 @@ TFormVenTareaAviso::TFormVenTareaAviso(TFormInicio &inicio, QWidget *parent)
     ButtonPosponer = boton("ButtonPosponer", "&Posponer", "Posponer el aviso seleccionado");
     ButtonPosponer->setDefault(true);
     ButtonIrA = boton("ButtonIrA", "&Ir a ...", "Ir a documento relacionado");
-    ButtonMostrar = boton("ButtonMostrar", "&Mostrar",
-                          "Mostrar ventana de diálogo con la tarea seleccionada");
+    ButtonMostrar =
+        boton("ButtonMostrar", "&Mostrar", "Mostrar ventana de diálogo con la tarea seleccionada");
     ButtonContacto = boton("ButtonContacto", "Contacto", "Abrir contacto relacionado");
     b->addWidget(ButtonPosponer);
     b->addWidget(ComboBoxPosponer);

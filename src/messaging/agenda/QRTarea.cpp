@@ -60,7 +60,10 @@ TQRTarListado::TQRTarListado(const QDate &dia)
     s.hline(0, 1, 190);
     s.label(0, 2.5, 30, 5, QStringLiteral("TOTAL INFORME")).bold();
     s.label(150, 2.5, 10, 5, QStringLiteral("Nº")).bold();
-    s.expression(160, 2.5, 30, 5, QStringLiteral("COUNT")).format(QStringLiteral("0")).right().bold();
+    s.expression(160, 2.5, 30, 5, QStringLiteral("COUNT"))
+        .format(QStringLiteral("0"))
+        .right()
+        .bold();
 }
 
 TQRTareaInformeListado::TQRTareaInformeListado(report::RowSource *lista)
@@ -80,14 +83,11 @@ TQRTareaInformeListado::TQRTareaInformeListado(report::RowSource *lista)
         double x, w;
         const char *titulo, *campo;
     };
-    const Columna columnas[] = {{0, 11, "Nº tarea", "IDTarea"},
-                                {12, 25, "Fecha hora inicio", "FechaHoraInicio"},
-                                {38, 48, "Tarea", "Tarea"},
-                                {87, 16, "Asignado", "UsuarioAsignado"},
-                                {104, 16, "Creado", "UsuarioCreado"},
-                                {121, 31, "Cliente", "Cliente"},
-                                {153, 19, "Estado", "EstadoNombre"},
-                                {173, 17, "Relacionada", "EnlaceNombre"}};
+    const Columna columnas[] = {
+        {0, 11, "Nº tarea", "IDTarea"},       {12, 25, "Fecha hora inicio", "FechaHoraInicio"},
+        {38, 48, "Tarea", "Tarea"},           {87, 16, "Asignado", "UsuarioAsignado"},
+        {104, 16, "Creado", "UsuarioCreado"}, {121, 31, "Cliente", "Cliente"},
+        {153, 19, "Estado", "EstadoNombre"},  {173, 17, "Relacionada", "EnlaceNombre"}};
     report::Band &ch = addBand(BandType::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
     report::Band &d = addBand(BandType::Detail, 9, QStringLiteral("DetailBand"));
     for (const Columna &c : columnas) {

@@ -24,7 +24,8 @@ QList<PlazoTarea> plazos(bool conCero)
     l << PlazoTarea{QStringLiteral("1 día"), 0, 1};
     for (int d = 2; d <= 4; ++d)
         l << PlazoTarea{QStringLiteral("%1 días").arg(d), 0, d};
-    l << PlazoTarea{QStringLiteral("1 semana"), 0, 7} << PlazoTarea{QStringLiteral("2 semanas"), 0, 14};
+    l << PlazoTarea{QStringLiteral("1 semana"), 0, 7}
+      << PlazoTarea{QStringLiteral("2 semanas"), 0, 14};
     return l;
 }
 
@@ -90,8 +91,8 @@ QString ArchivoTareasPredefinidas(int enlace)
 {
     static const char *const nombres[] = {"cliente", "poliza", "recibo", "siniestro"};
     const int i = enlace >= 0 && enlace <= 3 ? enlace : 0;
-    return QDir(DirDatos).filePath(QStringLiteral("Tarea-predefinida-%1.txt")
-                                       .arg(QString::fromLatin1(nombres[i])));
+    return QDir(DirDatos).filePath(
+        QStringLiteral("Tarea-predefinida-%1.txt").arg(QString::fromLatin1(nombres[i])));
 }
 
 QString LeeTextoTareasPredefinidas(int enlace)

@@ -10,8 +10,7 @@
 
 namespace ui {
 
-DBDateTimeEdit::DBDateTimeEdit(db::DataSource *source, const QString &fieldName,
-                               QWidget *parent)
+DBDateTimeEdit::DBDateTimeEdit(db::DataSource *source, const QString &fieldName, QWidget *parent)
     : QDateTimeEdit(parent), m_link(new FieldLink(this))
 {
     setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
@@ -38,8 +37,8 @@ bool DBDateTimeEdit::setValue(const QDateTime &value)
 {
     setDateTime(value);
     db::Field *f = field();
-    return f && f->AsDateTime() == QDateTime(value.date(), QTime(value.time().hour(),
-                                                                 value.time().minute()));
+    return f && f->AsDateTime() ==
+                    QDateTime(value.date(), QTime(value.time().hour(), value.time().minute()));
 }
 
 void DBDateTimeEdit::load()
@@ -110,8 +109,8 @@ bool DBComboEdit::eventFilter(QObject *o, QEvent *e)
         // A full field takes no key at all, Backspace included, as the field's own edit did.
         const auto *k = static_cast<QKeyEvent *>(e);
         db::Field *f = field();
-        const bool tecla = !k->text().isEmpty() || k->key() == Qt::Key_Backspace ||
-                           k->key() == Qt::Key_Delete;
+        const bool tecla =
+            !k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
         if (f && f->Size() > 0 && tecla && lineEdit()->text().size() >= f->Size())
             return true;
     }

@@ -39,7 +39,10 @@ public:
     int franjas() const { return 24 * 60 / m_p->m_minutos; }
     int anchoDia() const { return std::max(60, (width() - kAncho) / std::max(1, m_p->m_dias)); }
     QSize sizeHint() const override { return {kAncho + 5 * 160, franjas() * kAltoFranja}; }
-    QSize minimumSizeHint() const override { return {kAncho + 60 * m_p->m_dias, franjas() * kAltoFranja}; }
+    QSize minimumSizeHint() const override
+    {
+        return {kAncho + 60 * m_p->m_dias, franjas() * kAltoFranja};
+    }
     int elementoEn(const QPoint &pos) const
     {
         for (int i = m_p->m_rectangulos.size() - 1; i >= 0; --i)

@@ -55,10 +55,10 @@ public:
 
 signals:
     void seleccionCambiada(qint64 clave);
-    void elementoActivado(qint64 clave);                    // double click
-    void menuElemento(qint64 clave, const QPoint &global);  // right click on an item
+    void elementoActivado(qint64 clave);                           // double click
+    void menuElemento(qint64 clave, const QPoint &global);         // right click on an item
     void menuVacio(const QDateTime &franja, const QPoint &global); // right click on a slot
-    void diasCambiados(const QDate &primerDia);             // the arrows moved the days
+    void diasCambiados(const QDate &primerDia);                    // the arrows moved the days
 
 private:
     friend class PlanificadorRejilla;

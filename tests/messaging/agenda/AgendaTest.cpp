@@ -7,9 +7,9 @@
 #include "messaging/agenda/QRTarea.h"
 #include "messaging/agenda/Tarea.h"
 #include "platform/report/ReportPrinter.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Planificador.h"
-#include "platform/ui/Action.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -136,8 +136,11 @@ TEST_P(AgendaTest, ListadoDelPrimerDia)
 {
     const QDate dia(2026, 3, 2);
     tarea({.id = 1, .texto = "Revisar póliza", .inicio = QDateTime(dia, QTime(9, 30))});
-    tarea({.id = 2, .texto = "Llamar a Luis", .inicio = QDateTime(dia, QTime(8, 0)),
-           .propietario = 2, .asignado = 2});
+    tarea({.id = 2,
+           .texto = "Llamar a Luis",
+           .inicio = QDateTime(dia, QTime(8, 0)),
+           .propietario = 2,
+           .asignado = 2});
     tarea({.id = 3, .texto = "Otro día", .inicio = QDateTime(dia.addDays(1), QTime(8, 0))});
     TQRTarListado r(dia);
     r.prepare();

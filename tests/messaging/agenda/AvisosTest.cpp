@@ -49,8 +49,13 @@ protected:
 TEST_P(AvisosTest, ElRelojCreaLevantaYLiberaLaVentana)
 {
     tarea({.id = 1, .texto = "Renovar", .inicio = ahora.addDays(3), .aviso = ahora.addSecs(-60)});
-    tarea({.id = 2, .texto = "Cobrar", .inicio = ahora.addSecs(-90 * 60),
-           .aviso = ahora.addSecs(-100 * 60), .cliente = 7, .enlace = 2, .codigo = 11});
+    tarea({.id = 2,
+           .texto = "Cobrar",
+           .inicio = ahora.addSecs(-90 * 60),
+           .aviso = ahora.addSecs(-100 * 60),
+           .cliente = 7,
+           .enlace = 2,
+           .codigo = 11});
     tarea({.id = 3, .inicio = ahora, .asignado = 2, .aviso = ahora.addSecs(-60)});
     tarea({.id = 4, .inicio = ahora.addDays(1), .aviso = ahora.addSecs(60)}); // not yet
     TFormInicio &f = crea();

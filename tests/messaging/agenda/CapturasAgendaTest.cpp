@@ -40,16 +40,33 @@ TEST_P(CapturasAgendaTest, VentanasDeLaAgenda)
     };
     const QDate hoy = QDate::currentDate();
     DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, Tomador) VALUES (3, 'PL-2026-118', 7)");
-    tarea({.id = 1, .texto = "Llamar para la renovación", .inicio = QDateTime(hoy, QTime(9, 0)),
-           .cliente = 7, .enlace = 1, .codigo = 3});
-    tarea({.id = 2, .texto = "Visita al taller", .inicio = QDateTime(hoy, QTime(9, 30)),
-           .propietario = 1, .asignado = 2});
-    tarea({.id = 3, .texto = "Enviar presupuesto", .inicio = QDateTime(hoy.addDays(1), QTime(11, 0)),
+    tarea({.id = 1,
+           .texto = "Llamar para la renovación",
+           .inicio = QDateTime(hoy, QTime(9, 0)),
+           .cliente = 7,
+           .enlace = 1,
+           .codigo = 3});
+    tarea({.id = 2,
+           .texto = "Visita al taller",
+           .inicio = QDateTime(hoy, QTime(9, 30)),
+           .propietario = 1,
+           .asignado = 2});
+    tarea({.id = 3,
+           .texto = "Enviar presupuesto",
+           .inicio = QDateTime(hoy.addDays(1), QTime(11, 0)),
            .estado = "T"});
-    tarea({.id = 4, .texto = "Revisar siniestro", .inicio = QDateTime(hoy.addDays(2), QTime(16, 0)),
-           .propietario = 2, .asignado = 1, .estado = "G", .aviso = QDateTime::currentDateTime().addSecs(-60)});
-    tarea({.id = 5, .texto = "Cobrar recibo pendiente", .inicio = QDateTime::currentDateTime().addSecs(-5400),
-           .aviso = QDateTime::currentDateTime().addSecs(-6000), .cliente = 7});
+    tarea({.id = 4,
+           .texto = "Revisar siniestro",
+           .inicio = QDateTime(hoy.addDays(2), QTime(16, 0)),
+           .propietario = 2,
+           .asignado = 1,
+           .estado = "G",
+           .aviso = QDateTime::currentDateTime().addSecs(-60)});
+    tarea({.id = 5,
+           .texto = "Cobrar recibo pendiente",
+           .inicio = QDateTime::currentDateTime().addSecs(-5400),
+           .aviso = QDateTime::currentDateTime().addSecs(-6000),
+           .cliente = 7});
 
     TFormInicio inicio;
     inicio.resize(1400, 900);

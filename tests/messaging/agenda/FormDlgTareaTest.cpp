@@ -50,8 +50,10 @@ TEST_P(FormDlgTareaTest, ReglasAlGuardarEnSuOrden)
     };
     const Caso casos[] = {
         {"", "P", 60, 30, true, "10 minutos", "Falta indicar Tarea."},
-        {"Llamar", "P", 60, 30, true, "2 horas", "Hora de fin no puede ser menor que hora de inicio."},
-        {"Llamar", "P", 60, 90, true, "2 horas", "Hora de aviso no puede ser menor que hora actual."},
+        {"Llamar", "P", 60, 30, true, "2 horas",
+         "Hora de fin no puede ser menor que hora de inicio."},
+        {"Llamar", "P", 60, 90, true, "2 horas",
+         "Hora de aviso no puede ser menor que hora actual."},
         {"Llamar", "T", 60, 90, true, "2 horas", nullptr}, // a finished task drops its alarm
         {"Llamar", "P", 60, 90, true, "1 hora", nullptr},
         {"Llamar", "G", 60, 90, false, "1 hora", nullptr},
@@ -153,9 +155,9 @@ TEST_P(FormDlgTareaTest, TareaDeSiniestroFijaSuAgenda)
     EXPECT_EQ(d->EditRiesgo->text(), QStringLiteral("Turismo 1234-ABC"));
     f(*d, "Tarea").SetAsString(QStringLiteral("Pedir informe pericial"));
     ASSERT_TRUE(d->Guardar());
-    EXPECT_EQ(DApp->Base().scalar("SELECT FechaHoraAgenda FROM Siniestr WHERE Codigo = 5")
-                  .toDateTime(),
-              ahora);
+    EXPECT_EQ(
+        DApp->Base().scalar("SELECT FechaHoraAgenda FROM Siniestr WHERE Codigo = 5").toDateTime(),
+        ahora);
 }
 
 TEST_P(FormDlgTareaTest, AbridoresYGuardarYNueva)

@@ -31,8 +31,14 @@ protected:
         const QDateTime t(QDate(2026, 3, 2), QTime(9, 0));
         tarea({.id = 1, .texto = "Dice \"hola\"; y se va", .inicio = t.addDays(2), .cliente = 7});
         tarea({.id = 2, .texto = "Póliza", .inicio = t, .estado = "G", .enlace = 1, .codigo = 3});
-        tarea({.id = 3, .texto = "Recibo", .inicio = t.addDays(1), .propietario = 2,
-               .asignado = 2, .estado = "T", .enlace = 2, .codigo = 4});
+        tarea({.id = 3,
+               .texto = "Recibo",
+               .inicio = t.addDays(1),
+               .propietario = 2,
+               .asignado = 2,
+               .estado = "T",
+               .enlace = 2,
+               .codigo = 4});
         tarea({.id = 4, .texto = "Sin asignado", .inicio = t, .asignado = 9});
         tarea({.id = 5, .texto = "Sin creador", .inicio = t, .propietario = 9});
     }
@@ -80,8 +86,9 @@ TEST_P(FormTareaInformeTest, CriteriosYUsuariosQueFaltan)
         EXPECT_EQ(encontradas(f), c.ids);
         if (c.ids.isEmpty()) {
             // The policy task is in hand ("G"): only "(Todos)" finds it.
-            EXPECT_EQ(ultimo(),
-                      QStringLiteral("No se han encontrado tareas para los argumentos especificados."));
+            EXPECT_EQ(
+                ultimo(),
+                QStringLiteral("No se han encontrado tareas para los argumentos especificados."));
             EXPECT_FALSE(f.qTarea->Active());
             EXPECT_FALSE(f.ActionImprimir->isEnabled());
         }
