@@ -1,12 +1,35 @@
 // Where the other windows reach the task dialog, by entity word: "Tarea" opens a task, the
 // others start a new task on a client, policy, receipt or claim (the holder as client).
 
+#include "messaging/agenda/AccionesTarea.h"
+
 #include "core/DApp.h"
 #include "core/FormInicio.h"
+#include "core/Permisos.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/Tarea.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/ErrorReport.h"
+#include "ui/FormRegistro.h"
 
 namespace {
+
+struct Relacionado
+{
+    const char *titulo, *pista, *entidad;
+    int area;
+};
+// The related record by link code 1 to 3.
+const Relacionado kRelacionados[] = {{"&Póliza", "Abrir póliza", "Poliza", 22},
+                                     {"&Recibo", "Abrir recibo", "Recibo", 35},
+                                     {"&Siniestro", "Abrir siniestro", "Siniestro", 48}};
+
+void abreModal(QWidget *padre, const QString &entidad, int codigo)
+{
+    const AbridoresRegistro *a = AbridoresDe(entidad);
+    if (codigo != 0 && a && a->abreModal)
+        ui::guarded(padre, [&] { a->abreModal(codigo); });
+}
 
 int tomadorDe(const QString &tabla, int codigo)
 {
@@ -34,3 +57,36 @@ const bool registrados = [] {
 }();
 
 } // namespace
+
+void PreparaAccionesTarea(int cliente, int enlace, ui::Action *accionCliente,
+                          ui::Action *accionGestion, ui::Action *accionRelacionado)
+{
+    accionCliente->setVisible(cliente != 0);
+    accionGestion->setVisible(cliente != 0);
+    if (enlace >= TareaPoliza && enlace <= TareaSiniestro) {
+        const Relacionado &r = kRelacionados[enlace - 1];
+        accionRelacionado->setText(QString::fromUtf8(r.titulo));
+        accionRelacionado->setToolTip(QString::fromUtf8(r.pista));
+        accionRelacionado->setVisible(TienePermiso(r.area, 0));
+    } else {
+        accionRelacionado->setVisible(false);
+    }
+}
+
+void AbreRelacionadoTarea(QWidget *padre, int enlace, int id)
+{
+    if (enlace >= TareaPoliza && enlace <= TareaSiniestro)
+        abreModal(padre, QString::fromLatin1(kRelacionados[enlace - 1].entidad), id);
+}
+
+void AbreClienteTarea(QWidget *padre, int cliente)
+{
+    abreModal(padre, QStringLiteral("Cliente"), cliente);
+}
+
+void AbreGestionClienteTarea(QWidget *padre, int cliente)
+{
+    const AbridorRegistro abre = AbridorRegistroDe(QStringLiteral("GestionCliente"));
+    if (cliente != 0 && abre)
+        ui::guarded(padre, [&] { abre(cliente); });
+}

@@ -7,6 +7,7 @@
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "messaging/agenda/AccionesTarea.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/QRTarea.h"
 #include "messaging/agenda/Tarea.h"
@@ -44,16 +45,6 @@ namespace {
 using namespace campos;
 
 constexpr int kDias = 5;
-
-struct Relacionado
-{
-    const char *titulo, *pista, *entidad;
-    int area;
-};
-// The related-record entry by link code 1 to 3.
-const Relacionado kRelacionados[] = {{"&Póliza", "Abrir póliza", "Poliza", 22},
-                                     {"&Recibo", "Abrir recibo", "Recibo", 35},
-                                     {"&Siniestro", "Abrir siniestro", "Siniestro", 48}};
 
 QString nombreUsuario(int codigo)
 {
@@ -284,22 +275,12 @@ int TFormCalendario::TareaSeleccionada() const
 
 void TFormCalendario::PreparaMenuElemento()
 {
-    const int id = TareaSeleccionada();
-    const bool hay = id != 0 && tTarea->Active() && tTarea->Locate(QStringLiteral("IDTarea"), id);
+    const bool hay = enTarea();
     ActionAbrir->setEnabled(hay);
     ActionEliminar->setEnabled(hay);
-    const bool cliente = hay && entero(*tTarea, "IDCliente") != 0;
-    ActionCliente->setVisible(cliente);
-    ActionGestionCliente->setVisible(cliente);
-    const int enlace = hay ? entero(*tTarea, "IDEnlace") : 0;
-    if (enlace >= TareaPoliza && enlace <= TareaSiniestro) {
-        const Relacionado &r = kRelacionados[enlace - 1];
-        ActionRelacionado->setText(QString::fromUtf8(r.titulo));
-        ActionRelacionado->setToolTip(QString::fromUtf8(r.pista));
-        ActionRelacionado->setVisible(TienePermiso(r.area, 0));
-    } else {
-        ActionRelacionado->setVisible(false);
-    }
+    PreparaAccionesTarea(hay ? entero(*tTarea, "IDCliente") : 0,
+                         hay ? entero(*tTarea, "IDEnlace") : 0, ActionCliente, ActionGestionCliente,
+                         ActionRelacionado);
 }
 
 void TFormCalendario::Nueva()
@@ -319,7 +300,7 @@ void TFormCalendario::Abrir()
 void TFormCalendario::Eliminar()
 {
     const int id = TareaSeleccionada();
-    if (id == 0 || !tTarea->Locate(QStringLiteral("IDTarea"), id))
+    if (!enTarea())
         return;
     const QString tarea = texto(*tTarea, "Tarea");
     const int dueno = entero(*tTarea, "IDUsuario");
@@ -347,39 +328,28 @@ void TFormCalendario::Imprimir()
                                 {ClaseTarListado(Planner->primerDia())}, nullptr);
 }
 
-void TFormCalendario::AbreRelacionado()
+bool TFormCalendario::enTarea()
 {
     const int id = TareaSeleccionada();
-    if (id == 0 || !tTarea->Locate(QStringLiteral("IDTarea"), id))
-        return;
-    const int enlace = entero(*tTarea, "IDEnlace");
-    if (enlace < TareaPoliza || enlace > TareaSiniestro)
-        return;
-    const int codigo = entero(*tTarea, "ID");
-    const AbridoresRegistro *a =
-        AbridoresDe(QString::fromLatin1(kRelacionados[enlace - 1].entidad));
-    if (a && a->abreModal)
-        ui::guarded(this, [&] { a->abreModal(codigo); });
+    return id != 0 && tTarea->Active() && tTarea->Locate(QStringLiteral("IDTarea"), id);
+}
+
+void TFormCalendario::AbreRelacionado()
+{
+    if (enTarea())
+        AbreRelacionadoTarea(this, entero(*tTarea, "IDEnlace"), entero(*tTarea, "ID"));
 }
 
 void TFormCalendario::AbreCliente()
 {
-    const int id = TareaSeleccionada();
-    if (id == 0 || !tTarea->Locate(QStringLiteral("IDTarea"), id))
-        return;
-    const int cliente = entero(*tTarea, "IDCliente");
-    if (const AbridoresRegistro *a = AbridoresDe(QStringLiteral("Cliente")); a && a->abreModal)
-        ui::guarded(this, [&] { a->abreModal(cliente); });
+    if (enTarea())
+        AbreClienteTarea(this, entero(*tTarea, "IDCliente"));
 }
 
 void TFormCalendario::AbreGestionCliente()
 {
-    const int id = TareaSeleccionada();
-    if (id == 0 || !tTarea->Locate(QStringLiteral("IDTarea"), id))
-        return;
-    const int cliente = entero(*tTarea, "IDCliente");
-    if (const AbridorRegistro abre = AbridorRegistroDe(QStringLiteral("GestionCliente")))
-        ui::guarded(this, [&] { abre(cliente); });
+    if (enTarea())
+        AbreGestionClienteTarea(this, entero(*tTarea, "IDCliente"));
 }
 
 void TFormCalendario::PonerTareasTerminadas()

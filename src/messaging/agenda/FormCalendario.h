@@ -61,6 +61,7 @@ public:
 private:
     void construye();
     void cargaElementos();
+    bool enTarea(); // the table stands on the chosen task
 };
 
 // The single agenda window (nullptr while closed).

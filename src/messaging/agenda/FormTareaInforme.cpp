@@ -6,6 +6,7 @@
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Rejilla.h"
+#include "messaging/agenda/AccionesTarea.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/QRTarea.h"
 #include "messaging/agenda/Tarea.h"
@@ -63,15 +64,6 @@ QString columnaOrden(const QString &campo)
         {QStringLiteral("Cliente"), QStringLiteral("cli.Cliente")}};
     return h.value(campo, QStringLiteral("mas.") + campo);
 }
-
-struct Relacionado
-{
-    const char *titulo, *pista, *entidad;
-    int area;
-};
-const Relacionado kRelacionados[] = {{"&Póliza", "Abrir póliza", "Poliza", 22},
-                                     {"&Recibo", "Abrir recibo", "Recibo", 35},
-                                     {"&Siniestro", "Abrir siniestro", "Siniestro", 48}};
 
 RegistroAccion regAccion("ActionInfTarea",
                          [](TFormInicio &f) { f.MuestraHija(new TFormTareaInforme); });
@@ -257,19 +249,21 @@ void TFormTareaInforme::habilita()
 void TFormTareaInforme::filaActual()
 {
     const bool hay = qTarea->Active() && !qTarea->IsEmpty();
-    const bool cliente = hay && entero(*qTarea, "IDCliente") != 0;
-    ActionCliente->setVisible(cliente);
-    ActionGestionCliente->setVisible(cliente);
-    const int enlace = hay ? entero(*qTarea, "IDEnlace") : 0;
-    if (enlace >= TareaPoliza && enlace <= TareaSiniestro) {
-        const Relacionado &r = kRelacionados[enlace - 1];
-        ActionRelacionado->setText(QString::fromUtf8(r.titulo));
-        ActionRelacionado->setToolTip(QString::fromUtf8(r.pista));
-        ActionRelacionado->setVisible(TienePermiso(r.area, 0));
-    } else {
+    PreparaAccionesTarea(hay ? entero(*qTarea, "IDCliente") : 0,
+                         hay ? entero(*qTarea, "IDEnlace") : 0, ActionCliente, ActionGestionCliente,
+                         ActionRelacionado);
+    if (!ActionRelacionado->isVisible())
         ActionRelacionado->setText(QStringLiteral("Relacionado"));
-        ActionRelacionado->setVisible(false);
-    }
+}
+
+void TFormTareaInforme::abreLista()
+{
+    QStringList sql = kBase;
+    // The conditions extend the last join's, which filters the rows of the inner join.
+    sql.last() += m_condiciones;
+    sql << QStringLiteral("ORDER BY ") + m_orden + QStringLiteral(", mas.IDTarea");
+    qTarea->SQL() = sql;
+    qTarea->Open();
 }
 
 QString TFormTareaInforme::Sentencia() const
@@ -293,12 +287,7 @@ bool TFormTareaInforme::AplicarFiltro()
     m_orden = QStringLiteral("mas.FechaHoraInicio");
     bool hay = false;
     ui::guarded(this, [&] {
-        QStringList sql = kBase;
-        // The conditions extend the last join's, which filters the rows of the inner join.
-        sql.last() += m_condiciones;
-        sql << QStringLiteral("ORDER BY ") + m_orden + QStringLiteral(", mas.IDTarea");
-        qTarea->SQL() = sql;
-        qTarea->Open();
+        abreLista();
         hay = !qTarea->IsEmpty();
     });
     if (!hay) {
@@ -321,11 +310,7 @@ void TFormTareaInforme::Ordena(const QString &campo)
     const int actual = qTarea->IsEmpty() ? 0 : entero(*qTarea, "IDTarea");
     m_orden = columnaOrden(campo);
     ui::guarded(this, [&] {
-        QStringList sql = kBase;
-        sql.last() += m_condiciones;
-        sql << QStringLiteral("ORDER BY ") + m_orden + QStringLiteral(", mas.IDTarea");
-        qTarea->SQL() = sql;
-        qTarea->Open();
+        abreLista();
         if (actual)
             qTarea->Locate(QStringLiteral("IDTarea"), actual);
     });
@@ -356,34 +341,20 @@ void TFormTareaInforme::Abrir()
 
 void TFormTareaInforme::AbreRelacionado()
 {
-    if (!qTarea->Active() || qTarea->IsEmpty())
-        return;
-    const int enlace = entero(*qTarea, "IDEnlace");
-    if (enlace < TareaPoliza || enlace > TareaSiniestro)
-        return;
-    const int id = entero(*qTarea, "ID");
-    const AbridoresRegistro *a =
-        AbridoresDe(QString::fromLatin1(kRelacionados[enlace - 1].entidad));
-    if (a && a->abreModal)
-        ui::guarded(this, [&] { a->abreModal(id); });
+    if (qTarea->Active() && !qTarea->IsEmpty())
+        AbreRelacionadoTarea(this, entero(*qTarea, "IDEnlace"), entero(*qTarea, "ID"));
 }
 
 void TFormTareaInforme::AbreCliente()
 {
-    if (!qTarea->Active() || qTarea->IsEmpty())
-        return;
-    const int cliente = entero(*qTarea, "IDCliente");
-    if (const AbridoresRegistro *a = AbridoresDe(QStringLiteral("Cliente")); a && a->abreModal)
-        ui::guarded(this, [&] { a->abreModal(cliente); });
+    if (qTarea->Active() && !qTarea->IsEmpty())
+        AbreClienteTarea(this, entero(*qTarea, "IDCliente"));
 }
 
 void TFormTareaInforme::AbreGestionCliente()
 {
-    if (!qTarea->Active() || qTarea->IsEmpty())
-        return;
-    const int cliente = entero(*qTarea, "IDCliente");
-    if (const AbridorRegistro abre = AbridorRegistroDe(QStringLiteral("GestionCliente")))
-        ui::guarded(this, [&] { abre(cliente); });
+    if (qTarea->Active() && !qTarea->IsEmpty())
+        AbreGestionClienteTarea(this, entero(*qTarea, "IDCliente"));
 }
 
 void TFormTareaInforme::Imprimir()

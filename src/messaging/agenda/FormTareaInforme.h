@@ -64,6 +64,7 @@ private:
     void construye();
     void habilita();
     void filaActual();
+    void abreLista(); // the base statement, the conditions and the order
     QString m_orden = QStringLiteral("mas.FechaHoraInicio");
     QString m_condiciones;
 };

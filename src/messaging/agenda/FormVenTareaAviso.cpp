@@ -2,6 +2,7 @@
 
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
+#include "messaging/agenda/AccionesTarea.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/Tarea.h"
 #include "platform/db/DataSource.h"
@@ -225,6 +226,5 @@ void TFormVenTareaAviso::Contacto()
     db::Table &t = *m_inicio.tAvi;
     if (!t.Active() || t.IsEmpty() || !TienePermiso(kAreaClientes, 0))
         return;
-    const int cliente = entero(t, "IDCliente");
-    ui::guarded(this, [&] { abreModal("Cliente", cliente); });
+    AbreClienteTarea(this, entero(t, "IDCliente"));
 }
