@@ -3,6 +3,7 @@
 
 #include "messaging/agenda/AccionesTarea.h"
 
+#include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
@@ -10,7 +11,10 @@
 #include "messaging/agenda/Tarea.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/MdiHelpers.h"
 #include "ui/FormRegistro.h"
+
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -89,4 +93,24 @@ void AbreGestionClienteTarea(QWidget *padre, int cliente)
     const AbridorRegistro abre = AbridorRegistroDe(QStringLiteral("GestionCliente"));
     if (cliente != 0 && abre)
         ui::guarded(padre, [&] { abre(cliente); });
+}
+
+void AccionesCerrarAyuda(QWidget *ventana, const QString &textoAyuda, const QString &tema,
+                         ui::Action *&cerrar, ui::Action *&ayuda)
+{
+    cerrar = new ui::Action(QStringLiteral("&Cerrar"), ventana);
+    cerrar->setObjectName(QStringLiteral("ActionCerrar"));
+    QObject::connect(cerrar, &QAction::triggered, ventana, [ventana] {
+        if (QMdiSubWindow *s = ui::mdiSubWindowOf(ventana))
+            s->close();
+        else
+            ventana->close();
+    });
+    ayuda = new ui::Action(textoAyuda, ventana);
+    ayuda->setObjectName(QStringLiteral("ActionAyuda"));
+    ayuda->setShortcut(QKeySequence(Qt::Key_F1));
+    ayuda->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ventana->addAction(ayuda);
+    QObject::connect(ayuda, &QAction::triggered, ventana,
+                     [ventana, tema] { AbreAyuda(ventana, tema); });
 }

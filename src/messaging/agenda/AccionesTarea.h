@@ -2,6 +2,7 @@
 // What the agenda's windows open from a task: its client, the client management and the
 // policy, receipt or claim it concerns, with the entries of their menus.
 
+class QString;
 class QWidget;
 namespace ui {
 class Action;
@@ -16,3 +17,8 @@ void PreparaAccionesTarea(int cliente, int enlace, ui::Action *accionCliente,
 void AbreRelacionadoTarea(QWidget *padre, int enlace, int id);
 void AbreClienteTarea(QWidget *padre, int cliente);
 void AbreGestionClienteTarea(QWidget *padre, int cliente);
+
+// "&Cerrar" (closes the window's MDI sub-window) and the help action (F1 within the window)
+// of the agenda's windows.
+void AccionesCerrarAyuda(QWidget *ventana, const QString &textoAyuda, const QString &tema,
+                         ui::Action *&cerrar, ui::Action *&ayuda);

@@ -123,19 +123,8 @@ void TFormCalendario::construye()
     accion(ActionRelacionado, "ActionRelacionado", "&Póliza", &TFormCalendario::AbreRelacionado);
     accion(ActionTerminadas, "ActionTerminadas", "Poner tareas terminadas",
            &TFormCalendario::PonerTareasTerminadas);
-    ActionCerrar = new ui::Action(QStringLiteral("&Cerrar"), this);
-    connect(ActionCerrar, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow *s = ui::mdiSubWindowOf(this))
-            s->close();
-        else
-            close();
-    });
-    ActionAyuda = new ui::Action(QStringLiteral("Ayuda"), this);
-    ActionAyuda->setShortcut(QKeySequence(Qt::Key_F1));
-    ActionAyuda->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(ActionAyuda);
-    connect(ActionAyuda, &QAction::triggered, this,
-            [this] { AbreAyuda(this, QStringLiteral("calendario")); });
+    AccionesCerrarAyuda(this, QStringLiteral("Ayuda"), QStringLiteral("calendario"), ActionCerrar,
+                        ActionAyuda);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);

@@ -131,19 +131,8 @@ void TFormTareaInforme::construye()
            &TFormTareaInforme::AbreGestionCliente);
     accion(ActionRelacionado, "ActionRelacionado", "Relacionado", "",
            &TFormTareaInforme::AbreRelacionado);
-    ActionCerrar = new ui::Action(QStringLiteral("&Cerrar"), this);
-    connect(ActionCerrar, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow *s = ui::mdiSubWindowOf(this))
-            s->close();
-        else
-            close();
-    });
-    ActionAyuda = new ui::Action(QStringLiteral("F1 Ayuda"), this);
-    ActionAyuda->setShortcut(QKeySequence(Qt::Key_F1));
-    ActionAyuda->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(ActionAyuda);
-    connect(ActionAyuda, &QAction::triggered, this,
-            [this] { AbreAyuda(this, QStringLiteral("informe-tareas")); });
+    AccionesCerrarAyuda(this, QStringLiteral("F1 Ayuda"), QStringLiteral("informe-tareas"),
+                        ActionCerrar, ActionAyuda);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
