@@ -323,6 +323,38 @@ qint64 ficheroCrudo19(db::Database &b, int remesa, const QString &ruta)
     return suma;
 }
 
+// The plain exclusion of every charge of a collected remittance: the charges with their
+// receipts read in one query, each receipt given back its amount and its charge deleted,
+// committed every 500 charges.
+void excluyeCrudo(db::Database &b, int remesa)
+{
+    QSqlQuery sel = prepara(b, QStringLiteral("SELECT d.Codigo, d.Importe, r.Codigo, r.Cobrado, "
+                                              "r.FecCargo FROM RecBanD d LEFT OUTER JOIN Recibo r "
+                                              "ON r.Codigo = d.Recibo WHERE d.RecBan = ? "
+                                              "ORDER BY d.Codigo"));
+    sel.addBindValue(remesa);
+    ejecuta(sel);
+    QSqlQuery rec = prepara(b, QStringLiteral("UPDATE Recibo SET Cobrado = ?, SitS = 'P', FSitS "
+                                              "= ?, SitA = 'P', FSitA = ? WHERE Codigo = ?"));
+    QSqlQuery del = prepara(b, QStringLiteral("DELETE FROM RecBanD WHERE Codigo = ?"));
+    int n = 0;
+    while (sel.next()) {
+        if (n % 500 == 0)
+            b.begin();
+        rec.bindValue(0, sel.value(3).toDouble() - sel.value(1).toDouble());
+        rec.bindValue(1, sel.value(4));
+        rec.bindValue(2, sel.value(4));
+        rec.bindValue(3, sel.value(2));
+        ejecuta(rec);
+        del.bindValue(0, sel.value(0));
+        ejecuta(del);
+        if (++n % 500 == 0)
+            b.commit();
+    }
+    if (n % 500 != 0)
+        b.commit();
+}
+
 // Receipts pending again, for the next side to start from the same rows (not timed).
 void reabre(db::Database &b)
 {
@@ -381,11 +413,26 @@ void mide(const char *nombre, db::Database &b, int n, const QString &carpeta)
     if (!r19.ok() || r19.centimos != suma19 || n19 != n)
         std::printf("%s: UNEXPECTED Norma 19 %s\n", nombre, qPrintable(r19.error));
 
+    // Excluding every charge: raw on the SEPA remittance, the engine on the Norma 19 one, the
+    // receipts collected again in between (not timed).
+    t.restart();
+    excluyeCrudo(b, 1);
+    const double msExcluyeCrudo = t.nsecsElapsed() / 1e6;
+    b.exec(QStringLiteral("UPDATE Recibo SET SitS = 'C', SitA = 'C'"));
+    b.exec(QStringLiteral("UPDATE RecBan SET Sit = 'P'")); // a remittance sent keeps its charges
+    t.restart();
+    const QString excluye = reglas.ExcluyeTodos(2);
+    const double msExcluye = t.nsecsElapsed() / 1e6;
+    if (!excluye.isEmpty() || b.scalar(QStringLiteral("SELECT Count(*) FROM RecBanD")).toInt() != 0)
+        std::printf("%s: UNEXPECTED exclusion %s\n", nombre, qPrintable(excluye));
+
     std::printf("%s: raw selection, collection and records %.0f ms; selection %.0f ms, SEPA "
                 "collection and file %.0f ms, together %.2fx raw; raw Norma 19 collection and "
                 "records %.0f ms, engine %.0f ms, %.2fx raw; peak memory %.0f MB\n",
                 nombre, msCrudo, msSeleccion, msSepa, (msSeleccion + msSepa) / msCrudo, msCrudo19,
                 msN19, msN19 / msCrudo19, picoMb());
+    std::printf("%s: every charge excluded, raw %.0f ms, engine %.0f ms, %.2fx raw\n", nombre,
+                msExcluyeCrudo, msExcluye, msExcluye / msExcluyeCrudo);
     std::fflush(stdout);
 }
 

@@ -2,18 +2,13 @@
 // the same lines, in the same run, printed as a ratio. SQLite always; PostgreSQL as well
 // when TRAMONTA_TEST_PG holds a connection text.
 
-#include "ComunBench.h"
+#include "BenchContable.h"
 #include "accounting/books/SumaSaldo.h"
-#include "accounting/core/PlanContable.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -92,52 +87,9 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     std::fflush(stdout);
 }
 
-void preparaDatos(db::Database &dbseg)
-{
-    dbseg.ensureSchema(db::Scope::Data);
-    for (const PlanContable &p : PlanesContables())
-        if (p.idTipo == TipoPlanPorDefecto(kAnio))
-            CargaPlanContable(dbseg, p.tabla, p.recurso);
-    if (!CreaEjercicio(dbseg, kAnio, TipoPlanPorDefecto(kAnio), false))
-        throw db::Error(QStringLiteral("No se pudo crear el ejercicio."));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const int n = bench::filas(1000000);
-    QTemporaryDir dir;
-    const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-    const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));
-    QDir().mkpath(datos);
-    QDir().mkpath(privado);
-    db::Database dbtmp(QStringLiteral("DBTMP"));
-    db::Location tmpLoc = db::Location::sqlite(privado);
-    tmpLoc.shared = false;
-    dbtmp.open(tmpLoc);
-    dbtmp.ensureSchema(db::Scope::Private);
-
-    {
-        db::Database lite(QStringLiteral("DBSEG"));
-        lite.open(db::Location::sqlite(datos));
-        preparaDatos(lite);
-        mide("SQLite", lite, dbtmp, n);
-    }
-
-    const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pgConn.isEmpty()) {
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        db::Database pg(QStringLiteral("DBSEG_PG"));
-        pg.open(db::Location::postgres(pgConn, esquema));
-        preparaDatos(pg);
-        mide("PostgreSQL", pg, dbtmp, n);
-        const QString anio = UbicacionEjercicio(pg.location(), kAnio, false).schema;
-        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(anio));
-        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-    }
-    return 0;
+    return bench::EjecutaContable(argc, argv, kAnio, mide);
 }

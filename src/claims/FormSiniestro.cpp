@@ -272,27 +272,13 @@ void TFormSiniestro::Construye()
 
 void TFormSiniestro::ConstruyeCabecera()
 {
-    QWidget *cab = Cabecera();
-    cab->setObjectName(QStringLiteral("PanelSin"));
-    auto *v = new QVBoxLayout(cab);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto banda = [&] {
-        auto *w = new QWidget(cab);
-        auto *g = new QGridLayout(w);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(1);
-        v->addWidget(w);
-        return g;
-    };
+    Cabecera()->setObjectName(QStringLiteral("PanelSin"));
+    auto banda = [this] { return BandaCabecera(); };
     auto edit = [this](const char *c, QWidget *padre, int ancho = 0) {
         return EditCampo(QString::fromLatin1(c), padre, ancho);
     };
-    auto fecha = [&](const char *c, QWidget *padre) {
-        auto *d = new ui::DBDateEdit(dsMas, QString::fromLatin1(c), padre);
-        d->setObjectName(QStringLiteral("DBDateEdit") + QString::fromLatin1(c));
-        return d;
+    auto fecha = [this](const char *c, QWidget *padre) {
+        return FechaCampo(QString::fromLatin1(c), padre);
     };
     auto combo = [this](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
                         const char *clave, const QStringList &campos, const QStringList &columnas,

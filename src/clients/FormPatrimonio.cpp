@@ -240,6 +240,37 @@ QStringList ClasesPatrimonio(QChar tipo)
     }
 }
 
+QStringList AtributoPatrimonio(const QString &campo)
+{
+    if (campo == QLatin1String("PersonaLaboral"))
+        return lista({"Estudiante", "Desempleado/a", "En paro", "Nini", "Empleado/a"});
+    if (campo == QLatin1String("PersonaEstudio"))
+        return lista(
+            {"Analfabeto", "Sin estudios", "Primaria", "Bachillerato/FP", "Universitario/a"});
+    if (campo == QLatin1String("OrganizaTipoActividad"))
+        return lista({"Comercial", "Industrial", "Servicio"});
+    if (campo == QLatin1String("OrganizaAmbito"))
+        return lista({"Local", "Provincial", "Regional/Estado", "Nacional", "Multinacional",
+                      "Trasnacional"});
+    if (campo == QLatin1String("OrganizaVolumen"))
+        return lista({"Micro", "Pequeña", "Mediana", "Grande"});
+    if (campo == QLatin1String("VehiculoCombustible"))
+        return lista({"Gasolina", "Diesel", "Gasolina/Eléctrico", "Eléctrico", "Gas", "Hidrógeno"});
+    if (campo == QLatin1String("VehiculoAmbito"))
+        return lista({"Nacional SP", "Nacional MP", "Fronterizo SP", "Fronterizo MP", "TIR"});
+    if (campo == QLatin1String("InmuRegimen"))
+        return lista({"Propiedad", "Alquiler", "Cesión"});
+    if (campo == QLatin1String("InmuZona"))
+        return lista({"Poblada", "Despoblada", "Urbanizada"});
+    if (campo == QLatin1String("EmbarcaZonaNavega"))
+        return lista({"Zona 1: Ilimitada", "Zona 2: Hasta 60 millas", "Zona 3: Hasta 25 millas",
+                      "Zona 4: Hasta 12 millas", "Zona 5: Hasta 5 millas", "Zona 6: Hasta 2 millas",
+                      "Zona 7: Aguas costeras protegidas"});
+    if (campo == QLatin1String("PersonaCivil"))
+        return listaCivil();
+    return {};
+}
+
 TFormPatrimonio::TFormPatrimonio(QWidget *parent) : TFormRegistro(parametros(), parent) {}
 
 TFormPatrimonio::~TFormPatrimonio()
@@ -414,19 +445,18 @@ void TFormPatrimonio::ConstruyePaneles()
 
     {
         auto [p, l] = panel("persona", "Persona");
-        DBComboBoxCivil = combo(p, "PersonaCivil", listaCivil());
+        DBComboBoxCivil =
+            combo(p, "PersonaCivil", AtributoPatrimonio(QStringLiteral("PersonaCivil")));
         ui::addFieldRow(l, 0, QStringLiteral("Estado civil"), DBComboBoxCivil, 0);
         int i = 1;
-        for (const Campo &c :
-             QList<Campo>{{"PersonaLaboral", "Situación laboral",
-                           lista({"Estudiante", "Desempleado/a", "En paro", "Nini", "Empleado/a"})},
-                          {"PersonaEstudio", "Estudios",
-                           lista({"Analfabeto", "Sin estudios", "Primaria", "Bachillerato/FP",
-                                  "Universitario/a"})},
-                          {"PersonaHijo", "Hijos", {}},
-                          {"PersonaIngreso", "Ingresos", {}},
-                          {"PersonaAltura", "Altura", {}},
-                          {"PersonaPeso", "Peso", {}}}) {
+        for (const Campo &c : QList<Campo>{{"PersonaLaboral", "Situación laboral",
+                                            AtributoPatrimonio(QStringLiteral("PersonaLaboral"))},
+                                           {"PersonaEstudio", "Estudios",
+                                            AtributoPatrimonio(QStringLiteral("PersonaEstudio"))},
+                                           {"PersonaHijo", "Hijos", {}},
+                                           {"PersonaIngreso", "Ingresos", {}},
+                                           {"PersonaAltura", "Altura", {}},
+                                           {"PersonaPeso", "Peso", {}}}) {
             QWidget *w = c.lista.isEmpty() ? static_cast<QWidget *>(numero(p, c.campo))
                                            : combo(p, c.campo, c.lista);
             ui::addFieldRow(l, i / 2, L(c.titulo), w, (i % 2) * 2);
@@ -436,48 +466,45 @@ void TFormPatrimonio::ConstruyePaneles()
     }
     {
         auto [p, l] = panel("organizacion", "Organización");
-        rellena(p, l,
-                {{"OrganizaTipoActividad", "Tipo actividad",
-                  lista({"Comercial", "Industrial", "Servicio"})},
-                 {"OrganizaAmbito", "Ámbito",
-                  lista({"Local", "Provincial", "Regional/Estado", "Nacional", "Multinacional",
-                         "Trasnacional"})},
-                 {"OrganizaVolumen", "Volumen", lista({"Micro", "Pequeña", "Mediana", "Grande"})},
-                 {"OrganizaEmpleado", "Empleados", {}},
-                 {"OrganizaCliente", "Clientes", {}},
-                 {"OrganizaVenta", "Ventas", {}}});
+        rellena(
+            p, l,
+            {{"OrganizaTipoActividad", "Tipo actividad",
+              AtributoPatrimonio(QStringLiteral("OrganizaTipoActividad"))},
+             {"OrganizaAmbito", "Ámbito", AtributoPatrimonio(QStringLiteral("OrganizaAmbito"))},
+             {"OrganizaVolumen", "Volumen", AtributoPatrimonio(QStringLiteral("OrganizaVolumen"))},
+             {"OrganizaEmpleado", "Empleados", {}},
+             {"OrganizaCliente", "Clientes", {}},
+             {"OrganizaVenta", "Ventas", {}}});
     }
     {
         auto [p, l] = panel("vehiculo", "Vehículo");
-        rellena(
-            p, l,
-            {{"VehiculoCombustible", "Combustible",
-              lista({"Gasolina", "Diesel", "Gasolina/Eléctrico", "Eléctrico", "Gas", "Hidrógeno"})},
-             {"VehiculoAmbito", "Ámbito",
-              lista({"Nacional SP", "Nacional MP", "Fronterizo SP", "Fronterizo MP", "TIR"})},
-             {"VehiculoBastidor", "Bastidor", {}},
-             {"VehiculoPotencia", "Potencia", {}},
-             {"VehiculoPlaza", "Plazas", {}},
-             {"VehiculoPuerta", "Puertas", {}},
-             {"VehiculoPma", "PMA", {}},
-             {"VehiculoRemolque",
-              "Remolque",
-              {QStringLiteral("No especificado="), QStringLiteral("Sí=true"),
-               QStringLiteral("No=false")}},
-             {"VehiculoCilindrada", "Cilindrada", {}},
-             {"VehiculoColor", "Color", {}}});
+        rellena(p, l,
+                {{"VehiculoCombustible", "Combustible",
+                  AtributoPatrimonio(QStringLiteral("VehiculoCombustible"))},
+                 {"VehiculoAmbito", "Ámbito", AtributoPatrimonio(QStringLiteral("VehiculoAmbito"))},
+                 {"VehiculoBastidor", "Bastidor", {}},
+                 {"VehiculoPotencia", "Potencia", {}},
+                 {"VehiculoPlaza", "Plazas", {}},
+                 {"VehiculoPuerta", "Puertas", {}},
+                 {"VehiculoPma", "PMA", {}},
+                 {"VehiculoRemolque",
+                  "Remolque",
+                  {QStringLiteral("No especificado="), QStringLiteral("Sí=true"),
+                   QStringLiteral("No=false")}},
+                 {"VehiculoCilindrada", "Cilindrada", {}},
+                 {"VehiculoColor", "Color", {}}});
         auto *fm = new ui::DBDateEdit(src, QStringLiteral("FechaMatricula"), p);
         ui::addFieldRow(l, 5, QStringLiteral("F. matriculación"), fm, 0);
     }
     {
         auto [p, l] = panel("inmueble", "Inmueble");
         rellena(p, l,
-                {{"InmuRegimen", "Régimen", lista({"Propiedad", "Alquiler", "Cesión"})},
+                {{"InmuRegimen", "Régimen", AtributoPatrimonio(QStringLiteral("InmuRegimen"))},
                  {"InmuSuperficie", "Superficie", {}},
                  {"InmuGaraje", "Garajes", {}},
                  {"InmuPlanta", "Plantas", {}},
                  {"InmuAscensor", "Ascensores", {}},
-                 {"InmuZona", "Zona", lista({"Poblada", "Despoblada", "Urbanizada"})},
+                 {"InmuZona", "Zona", AtributoPatrimonio(QStringLiteral("InmuZona"))},
                  {"InmuSuperficieTotal", "Superficie total", {}},
                  {"InmuVivienda", "Viviendas", {}},
                  {"InmuLocal", "Locales", {}}});
@@ -489,10 +516,7 @@ void TFormPatrimonio::ConstruyePaneles()
                                QStringLiteral("IDPais"), QStringLiteral("Pais"), p);
         ui::addFieldRow(l, 0, QStringLiteral("Bandera"), bandera, 0, 3);
         auto *zona =
-            combo(p, "EmbarcaZonaNavega",
-                  lista({"Zona 1: Ilimitada", "Zona 2: Hasta 60 millas", "Zona 3: Hasta 25 millas",
-                         "Zona 4: Hasta 12 millas", "Zona 5: Hasta 5 millas",
-                         "Zona 6: Hasta 2 millas", "Zona 7: Aguas costeras protegidas"}));
+            combo(p, "EmbarcaZonaNavega", AtributoPatrimonio(QStringLiteral("EmbarcaZonaNavega")));
         ui::addFieldRow(l, 1, QStringLiteral("Zona navegación"), zona, 0, 3);
         int i = 4;
         for (const auto &[campo, titulo] :

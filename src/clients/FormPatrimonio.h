@@ -86,3 +86,6 @@ int AbrePatrimonioModal(int id);
 
 // The classes of an object kind as "text=value" pairs in the order shown.
 QStringList ClasesPatrimonio(QChar tipo);
+// The "text=value" list of an attribute column ("VehiculoCombustible"); empty for a column
+// without one.
+QStringList AtributoPatrimonio(const QString &campo);

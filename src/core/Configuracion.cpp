@@ -200,5 +200,7 @@ void LeeConfiguracion()
     c.ColorHex = ini.readString(correo, QStringLiteral("ColorHex"), QStringLiteral("1874cd"));
     c.Color = ini.readInteger(correo, QStringLiteral("Color"), 0);
     c.Empresa = ini.readInteger(correo, QStringLiteral("Empresa"), 0);
+    // A private server's certificate authority (PEM file), trusted besides the system's.
+    c.Certificados = ini.readString(correo, QStringLiteral("Certificados"));
     ConfigCorreo = c;
 }

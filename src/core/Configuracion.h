@@ -23,7 +23,8 @@ struct TConfigCorreo
     QString Contrasena;
     QString ColorHex = QStringLiteral("1874cd");
     int Color = 0;
-    int Empresa = 0; // 0: sender named after the holder, 1: after the trade name
+    int Empresa = 0;      // 0: sender named after the holder, 1: after the trade name
+    QString Certificados; // extra certificate authorities (PEM file); empty: the system's
 };
 
 // Directories, set by the start-up. DirPrograma ends with '/', the others do not.

@@ -35,8 +35,8 @@ db::Location TDApp::UbicacionDatos(const QString &dirDatos)
         // user's libpq password file, never from this shared file.
         const QString conexion =
             ini.readString(QStringLiteral("BaseDatos"), QStringLiteral("Conexion"));
-        const QString esquema =
-            ini.readString(QStringLiteral("BaseDatos"), QStringLiteral("Esquema"), QStringLiteral("datos"));
+        const QString esquema = ini.readString(QStringLiteral("BaseDatos"),
+                                               QStringLiteral("Esquema"), QStringLiteral("datos"));
         return db::Location::postgres(conexion, esquema);
     }
     return db::Location::sqlite(dirDatos);
@@ -73,8 +73,8 @@ int TDApp::CuentaRegistros(const QString &table, const QString &field, const QVa
                            const QString &extra, const db::Params &extraParams)
 {
     ui::HourglassGuard hourglass;
-    QString sql = QStringLiteral("SELECT Count(*) as Contador\nFROM %1\nWHERE %2 = :valor")
-                      .arg(table, field);
+    QString sql =
+        QStringLiteral("SELECT Count(*) as Contador\nFROM %1\nWHERE %2 = :valor").arg(table, field);
     if (!extra.isEmpty())
         sql += '\n' + extra;
     db::Params p = extraParams;
@@ -166,28 +166,37 @@ void TDApp::AnotaComunicado(const QString &direccion, const QString &campoEnlace
 
 void TDApp::BorraComunicado(int codigo)
 {
-    int ndoc = 0;
-    {
-        ui::HourglassGuard hourglass;
-        ndoc = m_base->scalar(QStringLiteral("SELECT NDoc FROM RegCom\nWHERE Codigo = :c"),
-                              {{QStringLiteral("c"), codigo}})
-                   .toInt();
-    }
-    if (ndoc != 0) {
-        ui::HourglassGuard hourglass;
-        const db::ResultSet rs = m_base->select(
-            QStringLiteral("SELECT NDoc\nFROM RegComD\nWHERE NDOc = :n"), {{QStringLiteral("n"), ndoc}});
-        for (int i = 0; i < rs.rows.size(); ++i) {
-            const QString file = DirRegCom + '/' +
-                                 QStringLiteral("%1").arg(ndoc, 8, 10, QLatin1Char('0')) +
-                                 QStringLiteral(".doc");
-            if (QFile::exists(file))
-                QFile::remove(file); // a file that cannot be removed is left; the row goes
-        }
-        m_base->exec(QStringLiteral("DELETE FROM RegComD\nWHERE NDoc = :n"), {{QStringLiteral("n"), ndoc}});
-    }
     ui::HourglassGuard hourglass;
-    m_base->exec(QStringLiteral("DELETE FROM RegCom\nWHERE Codigo = :c"), {{QStringLiteral("c"), codigo}});
+    const QString doc =
+        QStringLiteral("%1/%2.doc").arg(DirRegCom); // completed with the number below
+    int ndoc = 0;
+    bool compartido = false;
+    {
+        // The rows go first and in one unit; the file only once they are gone.
+        db::Transaction t(*m_base);
+        ndoc = m_base
+                   ->scalar(QStringLiteral("SELECT NDoc FROM RegCom\nWHERE Codigo = :c"),
+                            {{QStringLiteral("c"), codigo}})
+                   .toInt();
+        // A document sent to a group is kept by every row of the group: it goes with the last.
+        compartido =
+            ndoc != 0 &&
+            m_base->scalar(QStringLiteral("SELECT COUNT(*) FROM RegCom\nWHERE NDoc = :n AND "
+                                          "Codigo <> :c"),
+                           {{QStringLiteral("n"), ndoc}, {QStringLiteral("c"), codigo}})
+                    .toInt() > 0;
+        if (ndoc != 0 && !compartido)
+            m_base->exec(QStringLiteral("DELETE FROM RegComD\nWHERE NDoc = :n"),
+                         {{QStringLiteral("n"), ndoc}});
+        m_base->exec(QStringLiteral("DELETE FROM RegCom\nWHERE Codigo = :c"),
+                     {{QStringLiteral("c"), codigo}});
+        t.commit();
+    }
+    if (ndoc != 0 && !compartido) {
+        const QString file = doc.arg(ndoc, 8, 10, QLatin1Char('0'));
+        if (QFile::exists(file))
+            QFile::remove(file); // a file that cannot be removed is left behind
+    }
 }
 
 int SiguienteCodigo(const QString &table, const QString &field)

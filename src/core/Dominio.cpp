@@ -9,6 +9,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -420,8 +421,15 @@ QString RutaDocumento(int numero, const QDate &fecha)
         sys::joinPath(carpeta, QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')));
     static const char *const extensiones[] = {".jpg", ".jpeg", ".eml", ".msg",  ".tif", ".pdf",
                                               ".doc", ".docx", ".xls", ".xlsx", ".bmp"};
+    // The extension is compared without regard to case (".PDF" is found as ".pdf"), and
+    // the file's name is answered as it is written.
+    const QString nombre = QFileInfo(base).fileName();
+    const QStringList presentes =
+        QDir(carpeta).entryList({nombre + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     for (const char *ext : extensiones)
-        if (QFileInfo::exists(base + QLatin1String(ext)))
-            return base + QLatin1String(ext);
+        for (const QString &f : presentes)
+            if (f.size() == nombre.size() + qsizetype(qstrlen(ext)) &&
+                f.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+                return sys::joinPath(carpeta, f);
     return base;
 }

@@ -432,7 +432,7 @@ net::SmtpSettings TFormConfiguracion::AjustesCorreo() const
     s.security = net::securityForPort(s.port);
     s.user = EditUsuario->text().trimmed();
     s.password = EditContrasena->text();
-    s.caFile = CertificadosExtra;
+    s.caFile = CertificadosExtra.isEmpty() ? ConfigCorreo.Certificados : CertificadosExtra;
     return s;
 }
 

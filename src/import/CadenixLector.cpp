@@ -1,5 +1,6 @@
 #include "import/CadenixLector.h"
 
+#include "core/Fechas.h"
 #include "import/CadenixComprobarRegistro.h"
 #include "import/CadenixRutinas.h"
 #include "import/CadenixTablas.h"
@@ -7,11 +8,13 @@
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/sys/Formats.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProgressBar>
+#include <QSet>
 #include <map>
 
 // ---- The contract and the registry ----
@@ -127,6 +130,10 @@ TCampoCadenix FechaDDMMAAAA(const char *nombre, int posicion)
 {
     return de(nombre, db::FieldType::Date, posicion, 8, TConversionCadenix::FechaDDMMAAAA);
 }
+TCampoCadenix FechaDDMMAA(const char *nombre, int posicion)
+{
+    return de(nombre, db::FieldType::Date, posicion, 6, TConversionCadenix::FechaDDMMAA);
+}
 TCampoCadenix Marca(const char *nombre, int posicion, const char *marca)
 {
     TCampoCadenix c = de(nombre, db::FieldType::Boolean, posicion, int(qstrlen(marca)),
@@ -138,9 +145,33 @@ TCampoCadenix Calculado(const char *nombre, db::FieldType tipo, int ancho)
 {
     return de(nombre, tipo, 0, 0, TConversionCadenix::Calculado, ancho);
 }
+TCampoCadenix ImporteComa(const char *nombre, int columna)
+{
+    TCampoCadenix c = de(nombre, db::FieldType::Currency, 0, 0, TConversionCadenix::ImporteComa);
+    c.columna = columna;
+    return c;
+}
+TCampoCadenix FechaTexto(const char *nombre, int columna)
+{
+    TCampoCadenix c = de(nombre, db::FieldType::Date, 0, 0, TConversionCadenix::FechaTexto);
+    c.columna = columna;
+    return c;
+}
+TCampoCadenix Real(const char *nombre, int posicion, int longitud, int decimales)
+{
+    TCampoCadenix c =
+        de(nombre, db::FieldType::Float, posicion, longitud, TConversionCadenix::Real);
+    c.decimales = decimales;
+    return c;
+}
 TCampoCadenix Cero(TCampoCadenix c)
 {
     c.siFalla = TFalloCampo::Cero;
+    return c;
+}
+TCampoCadenix Columna(int n, TCampoCadenix c)
+{
+    c.columna = n;
     return c;
 }
 
@@ -187,9 +218,32 @@ bool decimal(const QString &pieza, double *v)
 
 } // namespace
 
+QDate FechaCadenix(const QString &d, const QString &m, const QString &a)
+{
+    QDate f;
+    if (digitos(d.trimmed()) && digitos(m.trimmed()) && digitos(a.trimmed())) {
+        int anio = a.trimmed().toInt();
+        if (a.trimmed().size() <= 2) {
+            // The hundred years that begin 50 years before this one.
+            const int desde = QDate::currentDate().year() - 50;
+            anio += desde / 100 * 100;
+            if (anio < desde)
+                anio += 100;
+        }
+        f = fechaTexto(d.trimmed().toInt(), m.trimmed().toInt(), anio);
+    }
+    if (!f.isValid())
+        noEsFecha(d + QLatin1Char('/') + m + QLatin1Char('/') + a);
+    return f;
+}
+
 QVariant ConvierteCampoCadenix(const TCampoCadenix &c, const QString &linea)
 {
-    const QString pieza = PiezaFija(linea, c.posicion, c.longitud);
+    return ConviertePiezaCadenix(c, PiezaFija(linea, c.posicion, c.longitud));
+}
+
+QVariant ConviertePiezaCadenix(const TCampoCadenix &c, const QString &pieza)
+{
     const bool cero = c.siFalla == TFalloCampo::Cero;
     switch (c.conversion) {
     case TConversionCadenix::Texto:
@@ -221,33 +275,55 @@ QVariant ConvierteCampoCadenix(const TCampoCadenix &c, const QString &linea)
     }
     case TConversionCadenix::FechaAAAAMMDD:
     case TConversionCadenix::FechaDDMMAAAA:
-    case TConversionCadenix::FechaAAMMDD: {
+    case TConversionCadenix::FechaAAMMDD:
+    case TConversionCadenix::FechaDDMMAA: {
         QString d, m, a;
         if (c.conversion == TConversionCadenix::FechaAAAAMMDD) {
             a = pieza.mid(0, 4), m = pieza.mid(4, 2), d = pieza.mid(6, 2);
         } else if (c.conversion == TConversionCadenix::FechaDDMMAAAA) {
             d = pieza.mid(0, 2), m = pieza.mid(2, 2), a = pieza.mid(4, 4);
+        } else if (c.conversion == TConversionCadenix::FechaDDMMAA) {
+            d = pieza.mid(0, 2), m = pieza.mid(2, 2), a = pieza.mid(4, 2);
         } else {
             a = pieza.mid(0, 2), m = pieza.mid(2, 2), d = pieza.mid(4, 2);
         }
-        const QString texto = d + QLatin1Char('/') + m + QLatin1Char('/') + a;
-        QDate f;
-        if (digitos(d.trimmed()) && digitos(m.trimmed()) && digitos(a.trimmed())) {
-            int anio = a.trimmed().toInt();
-            if (a.trimmed().size() <= 2) {
-                // The hundred years that begin 50 years before this one.
-                const int desde = QDate::currentDate().year() - 50;
-                anio += desde / 100 * 100;
-                if (anio < desde)
-                    anio += 100;
-            }
-            f = fechaTexto(d.trimmed().toInt(), m.trimmed().toInt(), anio);
+        try {
+            return FechaCadenix(d, m, a);
+        } catch (const db::Error &) {
+            if (cero)
+                return QVariant();
+            throw;
         }
-        if (f.isValid())
+    }
+    case TConversionCadenix::FechaTexto: {
+        if (pieza.trimmed().isEmpty())
+            return QVariant();
+        QDate f;
+        if (sys::parseDate(pieza, &f))
             return f;
         if (cero)
             return QVariant();
-        noEsFecha(texto);
+        noEsFecha(pieza);
+    }
+    case TConversionCadenix::ImporteComa: {
+        // The regional form only: a "." is not a decimal mark here.
+        double v = 0;
+        if (!pieza.contains(QLatin1Char('.')) && decimal(pieza, &v))
+            return QVariant::fromValue(Money::fromDouble(v));
+        if (cero)
+            return QVariant::fromValue(Money());
+        throw db::Error(QStringLiteral("'%1' no es un valor numérico válido.").arg(pieza));
+    }
+    case TConversionCadenix::Real: {
+        double v = 0;
+        if (decimal(pieza, &v)) {
+            for (int i = 0; i < c.decimales; ++i)
+                v /= 10;
+            return v;
+        }
+        if (cero)
+            return 0.0;
+        throw db::Error(QStringLiteral("'%1' no es un valor numérico válido.").arg(pieza));
     }
     case TConversionCadenix::Marca:
         return pieza == c.marca;
@@ -291,6 +367,13 @@ int TRegistroCadenix::indice(const QString &nombre) const
         if ((*m_campos)[i].nombre.compare(nombre, Qt::CaseInsensitive) == 0)
             return int(i);
     throw db::Error(QStringLiteral("Campo %1 no encontrado.").arg(nombre));
+}
+
+QString TRegistroCadenix::item(int n) const
+{
+    if (n < 1 || n > items.size())
+        throw db::Error(QStringLiteral("Índice de lista fuera de límites (%1)").arg(n - 1));
+    return items.at(n - 1);
 }
 
 QVariant TRegistroCadenix::valor(const QString &nombre) const
@@ -355,33 +438,171 @@ TAsignaPoliza Suma(const char *campoPoliza, const QStringList &camposRegistro)
             }};
 }
 
+TAsignaPoliza Menos(const char *campoPoliza, const char *campoRegistro)
+{
+    const QString de = QString::fromLatin1(campoRegistro);
+    return {QString::fromLatin1(campoPoliza),
+            [de](const TRegistroCadenix &r) { return QVariant::fromValue(-r.dinero(de)); }};
+}
+
+TAsignaPoliza Fijo(const char *campoPoliza, const QVariant &valor)
+{
+    return {QString::fromLatin1(campoPoliza), [valor](const TRegistroCadenix &) { return valor; }};
+}
+
+std::vector<TAsignaPoliza> Recibo(std::initializer_list<TAsignaPoliza> otras)
+{
+    std::vector<TAsignaPoliza> a = {Copia("RecCia", "RecCia"), Copia("EfeRecibo", "FecEfe"),
+                                    Copia("VtoRecibo", "FecVto")};
+    a.insert(a.end(), otras);
+    return a;
+}
+
+std::vector<TAsignaPoliza> Ceros(const QStringList &campos)
+{
+    std::vector<TAsignaPoliza> a;
+    for (const QString &c : campos)
+        a.push_back({c, [](const TRegistroCadenix &) { return QVariant::fromValue(Money()); }});
+    return a;
+}
+
 } // namespace poliza
+
+namespace recibo {
+
+std::function<QString(const TRegistroCadenix &)> Tipo(const char *campo)
+{
+    const QString c = QString::fromLatin1(campo);
+    return [c](const TRegistroCadenix &r) { return r.texto(c); };
+}
+
+std::function<QString(const TRegistroCadenix &)> TipoFijo(const char *tipo)
+{
+    const QString t = QString::fromLatin1(tipo);
+    return [t](const TRegistroCadenix &) { return t; };
+}
+
+std::function<std::optional<bool>(const TRegistroCadenix &)> Cobro(const char *campo)
+{
+    const QString c = QString::fromLatin1(campo);
+    return [c](const TRegistroCadenix &r) { return std::optional<bool>(r.logico(c)); };
+}
+
+std::function<Money(const TRegistroCadenix &)> Retencion(const char *campo)
+{
+    const QString c = QString::fromLatin1(campo);
+    return [c](const TRegistroCadenix &r) { return r.dinero(c); };
+}
+
+} // namespace recibo
+
+QStringList Grupos3(const char *prefijo)
+{
+    const QString p = QString::fromLatin1(prefijo);
+    return {p + QLatin1Char('1'), p + QLatin1Char('2'), p + QLatin1Char('3')};
+}
+
+void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza)
+{
+    r.pon(QStringLiteral("CobCia"),
+          base.scalar(QStringLiteral("SELECT CobCia FROM Poliza WHERE Codigo = :c"),
+                      {{QStringLiteral(":c"), poliza}})
+              .toBool());
+}
+
+QString ForPagoDePoliza(db::Database &base, int poliza)
+{
+    return base
+        .scalar(QStringLiteral("SELECT ForPago FROM Poliza WHERE Codigo = :c"),
+                {{QStringLiteral(":c"), poliza}})
+        .toString();
+}
+
+int MesesForPago(const QString &forPago, int otro)
+{
+    const int meses = forPago.size() == 1 ? MesesPeriodicidad(forPago.at(0)) : 0;
+    return meses > 0 ? meses : otro;
+}
+
+std::vector<std::pair<QString, QVariant>> ForPagoSiLoHay(db::Database &, int,
+                                                         const TRegistroCadenix &r)
+{
+    std::vector<std::pair<QString, QVariant>> a;
+    if (!r.texto(QStringLiteral("ForPago")).isEmpty())
+        a.emplace_back(QStringLiteral("ForPago"), r.valor(QStringLiteral("ForPago")));
+    return a;
+}
+
+bool ReciboProduccionOCartera(const TRegistroCadenix &r)
+{
+    const QString t = r.texto(QStringLiteral("TipRec"));
+    return t == QLatin1String("P") || t == QLatin1String("C");
+}
+
+QStringList SinCabecera(QStringList lineas)
+{
+    if (!lineas.isEmpty())
+        lineas.removeFirst();
+    return lineas;
+}
 
 // ---- The receipt reader ----
 
 TCadenixLectorRecibos::TCadenixLectorRecibos(TLectorRecibosDef def)
-    : TCadenixLector(def.nombre), m_def(std::move(def))
+    : TCadenixLectorRecibos(std::move(def), TDisenoCadenix())
 {
-    if (m_def.ordenLectura.isEmpty()) {
-        for (size_t i = 0; i < m_def.campos.size(); ++i)
-            m_orden.push_back(int(i));
-    } else {
-        for (const QString &n : m_def.ordenLectura)
-            for (size_t i = 0; i < m_def.campos.size(); ++i)
-                if (m_def.campos[i].nombre == n)
-                    m_orden.push_back(int(i));
-    }
 }
+
+TCadenixLectorRecibos::TCadenixLectorRecibos(TLectorRecibosDef def, TDisenoCadenix polizas)
+    : TCadenixLector(def.nombre), m_def(std::move(def)), m_polizas(std::move(polizas))
+{
+    m_lecturaRecibos = lectura(m_def);
+    m_lecturaPolizas = lectura(m_polizas);
+}
+
+TCadenixLectorRecibos::Lectura TCadenixLectorRecibos::lectura(const TDisenoCadenix &d)
+{
+    Lectura l{&d, {}};
+    if (d.ordenLectura.isEmpty()) {
+        for (size_t i = 0; i < d.campos.size(); ++i)
+            l.orden.push_back(int(i));
+    } else {
+        for (const QString &n : d.ordenLectura)
+            for (size_t i = 0; i < d.campos.size(); ++i)
+                if (d.campos[i].nombre == n)
+                    l.orden.push_back(int(i));
+    }
+    return l;
+}
+
+namespace {
+
+db::TableDef tablaTrabajo(const QString &nombre, const QString &primero, db::FieldType tipo,
+                          const std::vector<TCampoCadenix> &campos)
+{
+    db::TableDef t;
+    t.name = nombre;
+    t.scope = db::Scope::Private;
+    t.col(primero, tipo);
+    for (const TCampoCadenix &c : campos)
+        t.col(c.nombre, c.tipo, c.tipo == db::FieldType::String ? c.ancho : 0);
+    return t;
+}
+
+QStringList columnasTrabajo(const QString &primero, const std::vector<TCampoCadenix> &campos)
+{
+    QStringList columnas{primero};
+    for (const TCampoCadenix &c : campos)
+        columnas << c.nombre;
+    return columnas;
+}
+
+} // namespace
 
 db::TableDef TCadenixLectorRecibos::TablaRecibos() const
 {
-    db::TableDef t;
-    t.name = kTablaCadenixRecibo;
-    t.scope = db::Scope::Private;
-    t.col(QStringLiteral("IDPoliza"), db::FieldType::Integer);
-    for (const TCampoCadenix &c : m_def.campos)
-        t.col(c.nombre, c.tipo, c.tipo == db::FieldType::String ? c.ancho : 0);
-    return t;
+    return tablaTrabajo(kTablaCadenixRecibo, QStringLiteral("IDPoliza"), db::FieldType::Integer,
+                        m_def.campos);
 }
 
 void TCadenixLectorRecibos::CrearTablaRecibos()
@@ -389,65 +610,225 @@ void TCadenixLectorRecibos::CrearTablaRecibos()
     RecreaTablaCadenix(*Entorno.tmp, TablaRecibos());
 }
 
-TRegistroCadenix TCadenixLectorRecibos::LeerRecibo(const QString &linea)
+db::TableDef TCadenixLectorRecibos::TablaPolizas() const
 {
+    return tablaTrabajo(kTablaCadenixPoliza, QStringLiteral("Correcto"), db::FieldType::Boolean,
+                        m_polizas.campos);
+}
+
+void TCadenixLectorRecibos::CrearTablaPolizas()
+{
+    RecreaTablaCadenix(*Entorno.tmp, TablaPolizas());
+}
+
+TRegistroCadenix TCadenixLectorRecibos::lee(const Lectura &l, const QString &linea)
+{
+    const TDisenoCadenix &d = *l.diseno;
     Registro.clear();
-    TRegistroCadenix r(&m_def.campos);
-    for (int i : m_orden) {
-        const TCampoCadenix &c = m_def.campos[size_t(i)];
-        if (c.conversion != TConversionCadenix::Calculado)
-            r.valores[i] = ConvierteCampoCadenix(c, linea);
+    TRegistroCadenix r(&d.campos);
+    r.linea = linea;
+    if (d.divide)
+        r.items = d.divide(linea);
+    for (int i : l.orden) {
+        const TCampoCadenix &c = d.campos[size_t(i)];
+        if (c.conversion == TConversionCadenix::Calculado)
+            continue;
+        r.valores[i] = c.columna > 0 ? ConviertePiezaCadenix(c, r.item(c.columna))
+                                     : ConvierteCampoCadenix(c, linea);
     }
-    if (m_def.calcula)
-        m_def.calcula(r);
+    if (d.calcula)
+        d.calcula(r);
     // As the work table keeps them: texts cut to their width, without trailing blanks.
-    for (size_t i = 0; i < m_def.campos.size(); ++i) {
-        const TCampoCadenix &c = m_def.campos[i];
+    for (size_t i = 0; i < d.campos.size(); ++i) {
+        const TCampoCadenix &c = d.campos[i];
         if (c.tipo == db::FieldType::String)
             r.valores[int(i)] = TextoAncho(r.valores[int(i)].toString(), c.ancho);
     }
-    if (!m_def.registroVacio)
-        for (size_t i = 0; i < m_def.campos.size(); ++i)
-            Registro << m_def.campos[i].nombre + QLatin1Char('=') +
-                            TextoCampoCadenix(m_def.campos[i], r.valores[int(i)]);
+    ListaRegistro(d, r);
     return r;
 }
+
+void TCadenixLectorRecibos::ListaRegistro(const TDisenoCadenix &d, const TRegistroCadenix &r)
+{
+    Registro.clear();
+    if (!d.registroVacio)
+        for (size_t i = 0; i < d.campos.size(); ++i)
+            Registro << d.campos[i].nombre + QLatin1Char('=') +
+                            TextoCampoCadenix(d.campos[i], r.valores[int(i)]);
+}
+
+TRegistroCadenix TCadenixLectorRecibos::LeerRecibo(const QString &linea)
+{
+    return lee(m_lecturaRecibos, linea);
+}
+
+TRegistroCadenix TCadenixLectorRecibos::LeerPoliza(const QString &linea)
+{
+    return lee(m_lecturaPolizas, linea);
+}
+
+namespace {
+
+// The check pass of either work table: each record read, judged, and written with the
+// judgement as its first column.
+// The records of a file: its lines, or what the layout loads instead, then the layout's
+// selection.
+QStringList registrosDe(const TDisenoCadenix &d, const QString &fichero)
+{
+    QStringList lineas = d.carga ? d.carga(fichero) : LeeLineasCadenix(fichero);
+    if (d.lineas)
+        lineas = d.lineas(std::move(lineas));
+    return lineas;
+}
+
+// What a check pass does with each record read.
+struct Pasada
+{
+    // The record of a line; none: the line is passed over without a row.
+    std::function<std::optional<TRegistroCadenix>(const QString &)> lee;
+    // The work row's first column, after the record's own checks.
+    std::function<QVariant(TRegistroCadenix &)> juzga;
+    // The row a record adds to (its amounts already summed in), or -1 for a new row.
+    std::function<int(TRegistroCadenix &, int nuevaFila)> suma;
+};
+
+// The check pass of either work table: each record read, judged, and written with the
+// judgement as its first column. Rows that records add to are written at the end.
+void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const QString &tabla,
+                        const QStringList &columnas, const Pasada &p,
+                        const std::function<void(int)> &iniciaBarra,
+                        const std::function<void()> &avanza, db::Database &tmp)
+{
+    const QStringList lineas = registrosDe(d, fichero);
+    iniciaBarra(int(lineas.size()));
+    db::BulkWriter w(tmp, tabla, columnas);
+    std::vector<QVariantList> retenidas;
+    auto termina = [&] {
+        for (const QVariantList &f : retenidas)
+            w.add(f);
+        w.finish();
+    };
+    QVariantList fila;
+    try {
+        for (const QString &linea : lineas) {
+            if (!d.esRegistro || d.esRegistro(linea)) {
+                std::optional<TRegistroCadenix> r = p.lee(linea);
+                if (r) {
+                    const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
+                    const QVariant juicio = p.juzga(*r);
+                    fila.clear();
+                    fila << juicio;
+                    for (const QVariant &v : r->valores)
+                        fila << v;
+                    if (!p.suma)
+                        w.add(fila);
+                    else if (destino < 0)
+                        retenidas.push_back(fila);
+                    else
+                        retenidas[size_t(destino)] = fila;
+                }
+            }
+            avanza();
+        }
+    } catch (...) {
+        // The rows read before the error stay in the work table, with their incidents.
+        termina();
+        throw;
+    }
+    termina();
+}
+
+} // namespace
 
 void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QString &compania)
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
-    const QStringList lineas = LeeLineasCadenix(fichero);
-    IniciaBarra(int(lineas.size()));
     CrearTablaRecibos();
-
-    QStringList columnas{QStringLiteral("IDPoliza")};
-    for (const TCampoCadenix &c : m_def.campos)
-        columnas << c.nombre;
-    db::BulkWriter w(*Entorno.tmp, kTablaCadenixRecibo, columnas);
-    QVariantList fila;
-    try {
-        for (const QString &linea : lineas) {
-            if (!m_def.esRegistro || m_def.esRegistro(linea)) {
-                const TRegistroCadenix r = LeerRecibo(linea);
-                const int id = comprueba.BuscarPolizaRecibo(
-                    Registro, r.texto(m_def.campoPoliza),
-                    m_def.campoCertificado.isEmpty() ? QString() : r.texto(m_def.campoCertificado),
-                    r.texto(m_def.campoRecibo), compania);
-                fila.clear();
-                fila << id;
-                for (const QVariant &v : r.valores)
-                    fila << v;
-                w.add(fila);
-            }
-            AvanzaBarra();
+    Pasada p;
+    QSet<QString> vistas; // the keys of the records read, for a format that reads each once
+    p.lee = [&](const QString &l) -> std::optional<TRegistroCadenix> {
+        if (m_def.claveUnica) {
+            const QString clave = m_def.claveUnica(l);
+            if (vistas.contains(clave))
+                return std::nullopt;
+            vistas.insert(clave);
         }
-    } catch (...) {
-        // The rows read before the error stay in the work table, with their incidents.
-        w.finish();
-        throw;
+        return LeerRecibo(l);
+    };
+    p.juzga = [&](TRegistroCadenix &r) -> QVariant {
+        if (m_def.antesDeBuscar)
+            m_def.antesDeBuscar(r, *Entorno.base);
+        const int poliza = comprueba.BuscarPolizaRecibo(
+            Registro, r.texto(m_def.campoPoliza),
+            m_def.campoCertificado.isEmpty() ? QString() : r.texto(m_def.campoCertificado),
+            r.texto(m_def.campoRecibo), compania);
+        if (m_def.despuesDeBuscar)
+            m_def.despuesDeBuscar(r, *Entorno.base, poliza);
+        return poliza;
+    };
+    // Records of one receipt add their amounts into its first row.
+    QHash<QString, std::pair<int, TRegistroCadenix>> sumas;
+    if (m_def.claveSuma)
+        p.suma = [&](TRegistroCadenix &r, int nueva) {
+            const QString clave = m_def.claveSuma(r);
+            const auto it = sumas.find(clave);
+            if (it == sumas.end()) {
+                sumas.insert(clave, {nueva, r});
+                return -1;
+            }
+            for (const QString &n : m_def.sumados)
+                r.pon(n, QVariant::fromValue(r.dinero(n) + it->second.dinero(n)));
+            it->second = r;
+            ListaRegistro(m_def, r);
+            return it->first;
+        };
+    pasadaComprobacion(
+        m_def, fichero, kTablaCadenixRecibo,
+        columnasTrabajo(QStringLiteral("IDPoliza"), m_def.campos), p,
+        [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
+}
+
+void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QString &compania)
+{
+    ui::HourglassGuard reloj;
+    TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
+    CrearTablaPolizas();
+    Pasada p;
+    p.lee = [this](const QString &l) -> std::optional<TRegistroCadenix> { return LeerPoliza(l); };
+    p.juzga = [&](TRegistroCadenix &r) -> QVariant {
+        return comprueba.ComprobarPolizaDuplicada(Registro, r.texto(QStringLiteral("PolCia")),
+                                                  compania);
+    };
+    pasadaComprobacion(
+        m_polizas, fichero, kTablaCadenixPoliza,
+        columnasTrabajo(QStringLiteral("Correcto"), m_polizas.campos), p,
+        [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
+}
+
+void TCadenixLectorRecibos::RecorrePolizas(const QString &orden,
+                                           const std::function<void(const TRegistroCadenix &)> &haz)
+{
+    db::Database &tmp = *Entorno.tmp;
+    IniciaBarra(tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM tblCadenixPoliza")).toInt());
+    QString columnas = QStringLiteral("Correcto");
+    for (const TCampoCadenix &c : m_polizas.campos)
+        columnas += QStringLiteral(", ") + c.nombre;
+    const int nCampos = int(m_polizas.campos.size());
+    const QString fila = QString::fromLatin1(db::kRowIdColumn);
+    const QString todas = QStringLiteral("SELECT %1, %2 FROM tblCadenixPoliza ORDER BY %3")
+                              .arg(columnas, fila, orden.isEmpty() ? fila : orden + ", " + fila);
+    // The work table is small beside what each row writes: read whole, in the order asked.
+    const db::ResultSet rs = tmp.select(todas);
+    for (const auto &f : rs.rows) {
+        if (f.value(0).toBool()) {
+            TRegistroCadenix r(&m_polizas.campos);
+            for (int i = 0; i < nCampos; ++i)
+                r.valores[i] = f.value(i + 1);
+            haz(r);
+        }
+        AvanzaBarra();
     }
-    w.finish();
 }
 
 bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, const QDate &cargo)
@@ -462,12 +843,6 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
     TCreaReciboPoliza crea(base, Entorno.cnt);
     crea.codigoMediador = Entorno.codigoMediador;
     crea.hoy = Entorno.hoy;
-
-    QString actualiza = QStringLiteral("UPDATE Poliza SET ");
-    for (size_t i = 0; i < m_def.asignaPoliza.size(); ++i)
-        actualiza += (i ? QStringLiteral(", ") : QString()) + m_def.asignaPoliza[i].campo +
-                     QStringLiteral(" = ?");
-    actualiza += QStringLiteral(" WHERE Codigo = ?");
 
     QString columnas = QStringLiteral("IDPoliza");
     for (const TCampoCadenix &c : m_def.campos)
@@ -486,20 +861,35 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
         for (const auto &f : rs.rows) {
             ultimo = f.value(nCampos + 1).toLongLong();
             const int poliza = f.value(0).toInt();
-            if (poliza != 0) {
-                TRegistroCadenix r(&m_def.campos);
-                for (int i = 0; i < nCampos; ++i)
-                    r.valores[i] = f.value(i + 1);
-                db::Params p;
-                for (const TAsignaPoliza &a : m_def.asignaPoliza)
-                    p.push_back({QString(), a.valor(r)});
-                p.push_back({QString(), poliza});
+            TRegistroCadenix r(&m_def.campos);
+            for (int i = 0; i < nCampos; ++i)
+                r.valores[i] = f.value(i + 1);
+            if (poliza != 0 && m_def.antesDeImportar)
+                m_def.antesDeImportar(base, poliza, r);
+            if (poliza != 0 && (!m_def.importa || m_def.importa(r))) {
                 // The policy takes the file's values in the receipt's own transaction.
+                auto actualiza = [&] {
+                    std::vector<std::pair<QString, QVariant>> asigna;
+                    for (const TAsignaPoliza &a : m_def.asignaPoliza)
+                        asigna.emplace_back(a.campo, a.valor(r));
+                    if (m_def.asignaSegunPoliza)
+                        for (auto &a : m_def.asignaSegunPoliza(base, poliza, r))
+                            asigna.push_back(std::move(a));
+                    QString sql = QStringLiteral("UPDATE Poliza SET ");
+                    db::Params p;
+                    for (size_t i = 0; i < asigna.size(); ++i) {
+                        sql += (i ? QStringLiteral(", ") : QString()) + asigna[i].first +
+                               QStringLiteral(" = ?");
+                        p.push_back({QString(), asigna[i].second});
+                    }
+                    sql += QStringLiteral(" WHERE Codigo = ?");
+                    p.push_back({QString(), poliza});
+                    return base.exec(sql, p) > 0;
+                };
                 const auto res =
                     crea.Crea(poliza, m_def.tipoRecibo ? m_def.tipoRecibo(r) : QString(),
                               m_def.cobro ? m_def.cobro(r) : std::nullopt, cargo,
-                              m_def.retencion ? m_def.retencion(r) : Money(),
-                              [&] { return base.exec(actualiza, p) > 0; });
+                              m_def.retencion ? m_def.retencion(r) : Money(), actualiza);
                 if (res.recibo != 0) {
                     ++Importados;
                 } else {

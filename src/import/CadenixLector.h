@@ -102,8 +102,12 @@ enum class TConversionCadenix {
     FechaAAAAMMDD,  // year, month, day
     FechaAAMMDD,    // two-digit year in the hundred years that begin 50 years back
     FechaDDMMAAAA,
-    Marca,     // true when the piece is exactly the mark
-    Calculado, // not in the line: the reader's own rule sets it
+    FechaDDMMAA, // two-digit year as FechaAAMMDD
+    Marca,       // true when the piece is exactly the mark
+    Calculado,   // not in the line: the reader's own rule sets it
+    ImporteComa, // a regional decimal number: "," the only decimal mark, no implied decimals
+    FechaTexto,  // day/month/year text; an empty piece is no date
+    Real,        // a floating-point number over 10^decimales
 };
 
 // A piece that does not convert: the conversion error ends the pass, or the value is 0
@@ -120,7 +124,8 @@ struct TCampoCadenix
     TConversionCadenix conversion = TConversionCadenix::Texto;
     TFalloCampo siFalla = TFalloCampo::Error;
     int decimales = 2;
-    QString marca; // TConversionCadenix::Marca
+    QString marca;   // TConversionCadenix::Marca
+    int columna = 0; // of a split line, from 1: the piece is that item (position unused)
 };
 
 // Field declarations, one per line of a reader's layout.
@@ -132,10 +137,16 @@ TCampoCadenix Importe(const char *nombre, int posicion, int longitud, int decima
 TCampoCadenix FechaAAAAMMDD(const char *nombre, int posicion);
 TCampoCadenix FechaAAMMDD(const char *nombre, int posicion);
 TCampoCadenix FechaDDMMAAAA(const char *nombre, int posicion);
+TCampoCadenix FechaDDMMAA(const char *nombre, int posicion);
 TCampoCadenix Marca(const char *nombre, int posicion, const char *marca);
 TCampoCadenix Calculado(const char *nombre, db::FieldType tipo, int ancho = 0);
+TCampoCadenix ImporteComa(const char *nombre, int columna);
+TCampoCadenix FechaTexto(const char *nombre, int columna);
+TCampoCadenix Real(const char *nombre, int posicion, int longitud, int decimales);
 // The same field with a piece that does not convert read as 0.
 TCampoCadenix Cero(TCampoCadenix c);
+// The same field taken from item n (from 1) of a split line.
+TCampoCadenix Columna(int n, TCampoCadenix c);
 } // namespace campo
 
 // One record's values, by field name.
@@ -155,6 +166,12 @@ public:
 
     const std::vector<TCampoCadenix> &campos() const { return *m_campos; }
     QVector<QVariant> valores;
+    // What the record was read from (empty when read back from a work table): the line and,
+    // for a reader that splits its lines, the items.
+    QString linea;
+    QStringList items;
+    // Item n (from 1); a missing item is the list-index error that ends the pass.
+    QString item(int n) const;
 
 private:
     int indice(const QString &nombre) const;
@@ -170,33 +187,101 @@ struct TAsignaPoliza
 namespace poliza {
 TAsignaPoliza Copia(const char *campoPoliza, const char *campoRegistro);
 TAsignaPoliza Suma(const char *campoPoliza, const QStringList &camposRegistro);
+TAsignaPoliza Menos(const char *campoPoliza, const char *campoRegistro); // minus the amount
+TAsignaPoliza Fijo(const char *campoPoliza, const QVariant &valor);
+// The receipt number and dates every reader writes (RecCia, EfeRecibo from FecEfe, VtoRecibo
+// from FecVto), then the others given.
+std::vector<TAsignaPoliza> Recibo(std::initializer_list<TAsignaPoliza> otras);
+// The premium parts the file does not carry, cleared.
+std::vector<TAsignaPoliza> Ceros(const QStringList &campos);
 } // namespace poliza
 
-// The declaration of a receipt file reader.
-struct TLectorRecibosDef
+// What a receipt takes from its record's fields: its type, a fixed type, the collection
+// flag and the insurer-side withholding.
+namespace recibo {
+std::function<QString(const TRegistroCadenix &)> Tipo(const char *campo);
+std::function<QString(const TRegistroCadenix &)> TipoFijo(const char *tipo);
+std::function<std::optional<bool>(const TRegistroCadenix &)> Cobro(const char *campo);
+std::function<Money(const TRegistroCadenix &)> Retencion(const char *campo);
+} // namespace recibo
+// The amount fields n = 1 to 3 of a record's groups ("PriNet" gives PriNet1..PriNet3).
+QStringList Grupos3(const char *prefijo);
+
+// How a file's lines become records and a record's fields are read.
+struct TDisenoCadenix
 {
-    QString nombre;                    // display name
-    std::vector<TCampoCadenix> campos; // the work table after IDPoliza, in table order
+    std::vector<TCampoCadenix> campos; // the work table after its first field, in table order
     QStringList ordenLectura; // the order the line's fields are converted; empty: table order
-    // Which lines are records (all when not given).
+    // The file's records when they are not its text lines (a table of another format).
+    std::function<QStringList(const QString &fichero)> carga;
+    // The lines that are read (a header or trailer dropped); all when not given. The progress
+    // counts these.
+    std::function<QStringList(QStringList lineas)> lineas;
+    // Which of them are records (all when not given).
     std::function<bool(const QString &linea)> esRegistro;
+    // The items of a line for the fields taken by column; none: fixed positions.
+    std::function<QStringList(const QString &linea)> divide;
     // Fields computed from the others, after the line's.
     std::function<void(TRegistroCadenix &)> calcula;
-    // What the checker is given.
+    bool registroVacio = false; // the Field=Value list stays empty
+};
+// The line selections that the readers share.
+QStringList SinCabecera(QStringList lineas);
+// The collection flag CobCia of the record set from its policy's (false without one).
+void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza);
+// The policy's payment period ForPago (empty without one).
+QString ForPagoDePoliza(db::Database &base, int poliza);
+// The months of a payment period letter (A 12, S 6, C 4, T 3, B 2, M 1); otro for the rest.
+int MesesForPago(const QString &forPago, int otro);
+// The record's ForPago for the policy, when the record has one (asignaSegunPoliza).
+std::vector<std::pair<QString, QVariant>> ForPagoSiLoHay(db::Database &base, int poliza,
+                                                         const TRegistroCadenix &r);
+// A record whose TipRec is production "P" or portfolio "C" (the import's filter of the
+// formats that list supplements and refunds too).
+bool ReciboProduccionOCartera(const TRegistroCadenix &r);
+
+// The declaration of a receipt file reader.
+struct TLectorRecibosDef : TDisenoCadenix
+{
+    QString nombre; // display name
+    // What the checker is given, after the reader's own completion of the record (which may
+    // look at the broker's data).
+    std::function<void(TRegistroCadenix &, db::Database &base)> antesDeBuscar;
     QString campoPoliza = QStringLiteral("PolCia");
     QString campoCertificado; // none: the format has no certificates
     QString campoRecibo = QStringLiteral("RecCia");
-    bool registroVacio = false; // the Field=Value list stays empty
-    // The import: the policy's fields, then the receipt's type, collection flag (none: the
-    // policy's own CobCia) and insurer-side withholding.
+    // What the record takes from the policy found (0: none), after the checker.
+    std::function<void(TRegistroCadenix &, db::Database &base, int poliza)> despuesDeBuscar;
+    // A format that reads each receipt once: the key of a line; a line of a key already read
+    // is passed over, without a row or an incident.
+    std::function<QString(const QString &linea)> claveUnica;
+    // A format whose records of one receipt add up: their key, and the amounts summed into
+    // the receipt's one row.
+    std::function<QString(const TRegistroCadenix &)> claveSuma;
+    QStringList sumados;
+    // The import: which accepted rows are imported (all when not given); the policy's fields,
+    // then the receipt's type, collection flag (none: the policy's own CobCia) and
+    // insurer-side withholding.
+    std::function<bool(const TRegistroCadenix &)> importa;
+    // What an accepted row takes from its policy before it is imported.
+    std::function<void(db::Database &base, int poliza, TRegistroCadenix &)> antesDeImportar;
     std::vector<TAsignaPoliza> asignaPoliza;
+    // Policy fields whose new value depends on the policy's current one, read inside the
+    // receipt's transaction.
+    std::function<std::vector<std::pair<QString, QVariant>>(db::Database &base, int poliza,
+                                                            const TRegistroCadenix &)>
+        asignaSegunPoliza;
     std::function<QString(const TRegistroCadenix &)> tipoRecibo;
     std::function<std::optional<bool>(const TRegistroCadenix &)> cobro;
     std::function<Money(const TRegistroCadenix &)> retencion;
 };
 
 // The conversion of one field's piece; throws db::Error with the conversion's message.
+QVariant ConviertePiezaCadenix(const TCampoCadenix &c, const QString &pieza);
+// The same for a field at a fixed position of the line.
 QVariant ConvierteCampoCadenix(const TCampoCadenix &c, const QString &linea);
+// The date of a day/month/year text; an invalid one throws the conversion's message.
+QDate FechaCadenix(const QString &dia, const QString &mes, const QString &anio);
 // The text of a value as its field shows it (the Field=Value list).
 QString TextoCampoCadenix(const TCampoCadenix &c, const QVariant &v);
 
@@ -204,6 +289,9 @@ class TCadenixLectorRecibos : public TCadenixLector
 {
 public:
     explicit TCadenixLectorRecibos(TLectorRecibosDef def);
+    // A format that also carries policies: their layout (the policy work table after its
+    // Correcto field); the reader's ImportarPolizas turns them into the broker's records.
+    TCadenixLectorRecibos(TLectorRecibosDef def, TDisenoCadenix polizas);
 
     const TLectorRecibosDef &Definicion() const { return m_def; }
     // The work table of this format.
@@ -216,7 +304,31 @@ public:
     bool ImportarRecibos(const QString &fichero, const QString &compania,
                          const QDate &cargo) override;
 
+    bool TienePolizas() const override { return !m_polizas.campos.empty(); }
+    db::TableDef TablaPolizas() const;
+    void CrearTablaPolizas();
+    TRegistroCadenix LeerPoliza(const QString &linea);
+    // The Field=Value list of a record.
+    void ListaRegistro(const TDisenoCadenix &d, const TRegistroCadenix &r);
+    // The policy check pass: Correcto true for a policy the insurer's portfolio lacks.
+    void ComprobarPolizas(const QString &fichero, const QString &compania) override;
+
+protected:
+    // The policy work table's rows with Correcto true, in the order given (an ORDER BY of
+    // its columns; empty: file order), a page at a time; each handed with its record.
+    void RecorrePolizas(const QString &orden,
+                        const std::function<void(const TRegistroCadenix &)> &haz);
+
 private:
+    struct Lectura
+    {
+        const TDisenoCadenix *diseno;
+        std::vector<int> orden; // indexes of the line's fields in conversion order
+    };
+    static Lectura lectura(const TDisenoCadenix &d);
+    TRegistroCadenix lee(const Lectura &l, const QString &linea);
+
     TLectorRecibosDef m_def;
-    std::vector<int> m_orden; // indexes of the line's fields in conversion order
+    TDisenoCadenix m_polizas;
+    Lectura m_lecturaRecibos, m_lecturaPolizas;
 };

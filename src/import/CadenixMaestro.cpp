@@ -3,6 +3,7 @@
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "import/CadenixDbf.h"
 #include "import/CadenixRutinas.h"
 #include "import/CadenixTablas.h"
 #include "platform/db/Database.h"
@@ -136,32 +137,6 @@ std::optional<QDomDocument> xml(ArchivoDetectado &f)
     return doc;
 }
 
-// The field names of a dBase table's header; none when the file is not one.
-std::optional<QStringList> camposDbf(const QString &ruta)
-{
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray cab = archivo.read(32);
-    if (cab.size() < 32)
-        return std::nullopt;
-    const int largo = quint8(cab.at(8)) | (quint8(cab.at(9)) << 8);
-    if (largo < 33)
-        return std::nullopt;
-    const QByteArray desc = archivo.read(largo - 32);
-    QStringList campos;
-    for (int p = 0; p + 32 <= desc.size() && desc.at(p) != '\r'; p += 32) {
-        QByteArray nombre = desc.mid(p, 11);
-        const qsizetype nul = nombre.indexOf('\0');
-        if (nul >= 0)
-            nombre.truncate(nul);
-        campos << QString::fromLatin1(nombre).trimmed();
-    }
-    if (campos.isEmpty())
-        return std::nullopt;
-    return campos;
-}
-
 struct Detector
 {
     const char *codigo;
@@ -279,7 +254,7 @@ const std::vector<Detector> &detectores()
          [](ArchivoDetectado &f, TCadenixMaestro &) {
              if (f.extension != QLatin1String("dbf"))
                  return false;
-             const auto campos = camposDbf(f.ruta);
+             const auto campos = CamposDbf(f.ruta);
              if (!campos)
                  return false;
              for (const char *c : {"NCli", "NPOL", "DESC", "COMENTA"})

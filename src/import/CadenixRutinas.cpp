@@ -101,12 +101,20 @@ QStringList ListaDelimitada(const QString &linea, QChar delimitador)
     return items;
 }
 
-QString CampoPuntoComa(const QString &linea, int n, QChar delimitador)
+QStringList ListaPuntoComa(const QString &linea, QChar delimitador)
 {
+    // Without quotes in the line every item is the text between two delimiters.
+    if (!linea.contains(QLatin1Char('"')))
+        return linea.split(delimitador);
     const QString comilla(QLatin1Char('"'));
     QString envuelta = linea;
     envuelta.replace(delimitador, comilla + delimitador + comilla);
-    const QStringList items = ListaDelimitada(comilla + envuelta + comilla, delimitador);
+    return ListaDelimitada(comilla + envuelta + comilla, delimitador);
+}
+
+QString CampoPuntoComa(const QString &linea, int n, QChar delimitador)
+{
+    const QStringList items = ListaPuntoComa(linea, delimitador);
     return n >= 0 && n < items.size() ? items.at(n) : QString();
 }
 

@@ -24,6 +24,9 @@ QString PiezaFija(const QString &linea, int posicion, int longitud);
 // unquoted items end at the delimiter or at a character from code 1 to 32, blanks between
 // items skipped, a delimiter right at the end adds one empty item.
 QStringList ListaDelimitada(const QString &linea, QChar delimitador = QLatin1Char(';'));
+// The line with every delimiter quoted, split as a delimited list: each item is the exact
+// text between two delimiters, blanks kept, an empty field an empty item.
+QStringList ListaPuntoComa(const QString &linea, QChar delimitador = QLatin1Char(';'));
 // Item n (from 0) of the line with every delimiter quoted: the exact text between two
 // delimiters, blanks kept; empty past the last item.
 QString CampoPuntoComa(const QString &linea, int n, QChar delimitador = QLatin1Char(';'));

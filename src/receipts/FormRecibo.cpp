@@ -284,36 +284,19 @@ void TFormRecibo::Construye()
 
 void TFormRecibo::ConstruyeCabecera()
 {
-    QWidget *cab = Cabecera();
-    cab->setObjectName(QStringLiteral("PanelRec"));
-    auto *v = new QVBoxLayout(cab);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto banda = [&] {
-        auto *w = new QWidget(cab);
-        auto *g = new QGridLayout(w);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(1);
-        v->addWidget(w);
-        return g;
-    };
+    Cabecera()->setObjectName(QStringLiteral("PanelRec"));
+    auto banda = [this] { return BandaCabecera(); };
     auto *src = dsMas;
     auto edit = [&](const char *c, QWidget *padre, int ancho = 0) {
-        auto *e = new ui::DBEdit(src, QString::fromLatin1(c), padre);
-        e->setObjectName(QStringLiteral("DBEdit") + QString::fromLatin1(c));
-        if (ancho > 0)
-            e->setMaximumWidth(ancho);
+        auto *e = EditCampo(QString::fromLatin1(c), padre, ancho);
         Edits.insert(QString::fromLatin1(c), e);
         return e;
     };
     auto combo = [&](const char *nombre, const char *c, const char *etiqueta, const char *tabla,
                      const char *clave, QStringList campos, QStringList columnas, QWidget *padre) {
-        auto *f = new TFrameDBLookupComboBox(padre);
-        f->setObjectName(QString::fromLatin1(nombre));
-        f->Configura(src, QString::fromLatin1(tabla), QString::fromLatin1(c),
-                     QString::fromUtf8(etiqueta), QString::fromLatin1(clave), campos, columnas);
-        return f;
+        return ComboCampo(QString::fromLatin1(nombre), QString::fromLatin1(c),
+                          QString::fromUtf8(etiqueta), QString::fromLatin1(tabla),
+                          QString::fromLatin1(clave), campos, columnas, padre);
     };
 
     // Receipt, policy, insurer and product.

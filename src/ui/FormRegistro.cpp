@@ -273,6 +273,25 @@ TFormRegistro::~TFormRegistro()
         Mas->Close();
 }
 
+std::function<void()> TFormRegistro::EfectoCorreo()
+{
+    // The records an e-mail is sent about, by their master table.
+    static const QHash<QString, QString> prefijos{
+        {"Cliente", "Cli"},  {"Poliza", "Pol"},   {"Recibo", "Rec"},       {"Siniestr", "Sin"},
+        {"Proveedo", "Pro"}, {"Compania", "Cia"}, {"tblInspector", "Ins"}, {"Subagent", "Sub"},
+        {"Perito", "Per"},   {"Taller", "Tal"}};
+    const QString prefijo = prefijos.value(m_p.tabla);
+    if (prefijo.isEmpty() || !ServiciosDeEnlace().enviaCorreo)
+        return {};
+    return [this, prefijo] {
+        if (!PreguntaGuardarRegistro())
+            return;
+        ui::guarded(
+            this, [&] { ServiciosDeEnlace().enviaCorreo(this, prefijo, m_p.campoClave, Clave()); });
+        Actualizar();
+    };
+}
+
 void TFormRegistro::CreaAcciones()
 {
     struct Def
@@ -295,7 +314,7 @@ void TFormRegistro::CreaAcciones()
         {"ActionActualizar", "Actuali&zar", "", -1, [this] { Actualizar(); }},
         {"ActionImprimir", "&Imprimir", "", 4, [this] { Imprimir(); }},
         {"ActionEnviar", "En&viar", "", 5, {}},
-        {"ActionEnviarCorreo", "C&orreo", "", 5, {}},
+        {"ActionEnviarCorreo", "C&orreo", "", 5, EfectoCorreo()},
         {"ActionEnviarSMS", "S&MS", "", 5, {}},
         {"ActionCerrar", "&Cerrar", "", -1, [this] { Cerrar(); }},
         {"ActionAyuda", "F1 Ayuda", "F1", -1, [this] { Ayuda(); }},
@@ -1082,6 +1101,31 @@ ui::DBMemo *TFormRegistro::MemoCampo(const QString &campo, QWidget *padre)
     return m;
 }
 
+ui::DBDateEdit *TFormRegistro::FechaCampo(const QString &campo, QWidget *padre)
+{
+    auto *d = new ui::DBDateEdit(dsMas, campo, padre);
+    d->setObjectName(QStringLiteral("DBDateEdit") + campo);
+    return d;
+}
+
+QGridLayout *TFormRegistro::BandaCabecera()
+{
+    QWidget *cab = Cabecera();
+    auto *v = qobject_cast<QVBoxLayout *>(cab->layout());
+    if (!v) {
+        v = new QVBoxLayout(cab);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+    }
+    auto *w = new QWidget(cab);
+    auto *g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(1);
+    v->addWidget(w);
+    return g;
+}
+
 TFrameDBLookupComboBox *TFormRegistro::ComboCampo(const QString &nombre, const QString &campo,
                                                   const QString &rotulo, const QString &tabla,
                                                   const QString &clave,
@@ -1640,10 +1684,11 @@ bool EliminaRegistro(const QVariant &clave, const CreaRegistro &crea, QWidget *p
     std::unique_ptr<TFormRegistro> f(crea());
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     bool hallado = false;
-    if (!ui::guarded(parent, [&] {
-            f->Prepara(true);
-            hallado = f->AbreClave(clave);
-        }) ||
+    if (!ui::guarded(parent,
+                     [&] {
+                         f->Prepara(true);
+                         hallado = f->AbreClave(clave);
+                     }) ||
         !hallado)
         return false;
     return f->Eliminar();

@@ -31,6 +31,7 @@ class Table;
 } // namespace db
 
 namespace ui {
+class DBDateEdit;
 class Action;
 class ActionList;
 class DBComboBox;
@@ -125,6 +126,10 @@ struct ServiciosEnlace
     std::function<void(QWidget *padre, int enlace, int codigo)> digitaliza, importa;
     std::function<void(QWidget *padre, int documento)> abreDocumento, enviaDocumento;
     std::function<void(QWidget *padre, int comunicado)> abreComunicado;
+    // The e-mail dialog over a record: its prefix ("Cli", "Pol"...), key field and key.
+    std::function<void(QWidget *padre, const QString &prefijo, const QString &campo,
+                       const QVariant &clave)>
+        enviaCorreo;
 };
 ServiciosEnlace &ServiciosDeEnlace();
 
@@ -299,6 +304,9 @@ protected:
     // ("DBEditRiesgo", "DBMemoDes"); ancho > 0 caps an edit's width.
     ui::DBEdit *EditCampo(const QString &campo, QWidget *padre, int ancho = 0);
     ui::DBMemo *MemoCampo(const QString &campo, QWidget *padre);
+    ui::DBDateEdit *FechaCampo(const QString &campo, QWidget *padre);
+    // A header laid out in bands, one under the other, each a grid of its own: the next band.
+    QGridLayout *BandaCabecera();
     // A lookup drop-down over a field: its name, caption, table and key, the fields read
     // (the first names the order) and the list's columns.
     TFrameDBLookupComboBox *ComboCampo(const QString &nombre, const QString &campo,
@@ -339,6 +347,7 @@ private:
         std::function<void(const QString &)> filtroProvincia, filtroPoblacion;
     };
     void CreaAcciones();
+    std::function<void()> EfectoCorreo(); // the e-mail action, empty without the dialog
     void AplicaPermisos();
     void EnlazaEventos();
     void CambioEstado();

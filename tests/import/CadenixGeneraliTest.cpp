@@ -239,10 +239,10 @@ TEST_P(CadenixGeneraliTest, InsurerAssignment)
     EXPECT_EQ(d->lee("Compania", 12, "CodDgs").toString(), "C0072");
 
     // A recognised format whose reader is not built offers no pass.
-    QString l9(160, QLatin1Char(' '));
-    l9.replace(0, 8, "20250101");
-    EXPECT_FALSE(m->IdentificarFichero(fichero({l9})));
-    EXPECT_EQ(m->CodigoFormato, "9");
+    QString l18(221, QLatin1Char(' '));
+    l18.replace(178, 8, "20250101").replace(186, 8, "20251231").replace(203, 2, "CA");
+    EXPECT_FALSE(m->IdentificarFichero(fichero({l18})));
+    EXPECT_EQ(m->CodigoFormato, "18");
     EXPECT_FALSE(m->RecibosPosibles);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/sys/IniFile.h"
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -15,6 +16,54 @@ QString FicheroCadenix(const QString &ruta, const QStringList &lineas)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     for (const QString &l : lineas)
         f.write(sys::toCp1252(l) + "\r\n");
+    return ruta;
+}
+
+QString ErrorDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("sin error");
+}
+
+QString LineaFija(int longitud, const std::map<int, QString> &piezas)
+{
+    QString s(longitud, QLatin1Char(' '));
+    for (const auto &[pos, texto] : piezas)
+        s.replace(pos - 1, texto.size(), texto);
+    return s;
+}
+
+QString LineaColumnas(int n, const std::map<int, QString> &dadas, QChar separador)
+{
+    QStringList l;
+    for (int i = 1; i <= n; ++i)
+        l << (dadas.count(i) ? dadas.at(i) : QStringLiteral("x%1").arg(i));
+    return l.join(separador);
+}
+
+QString TablaAvivaDbf(const QString &ruta, bool sinPt)
+{
+    const QString script = QStringLiteral(R"(
+import dbf, datetime, sys
+campos = 'NCli C(8); NPOL C(9); NRec C(9); Pri D; Fin D; RA C(4); PV C(1); Sit C(2); FSit D; OG C(3); OA C(4); GA C(1); DCob C(30); PN N(10,2); BON N(10,2); OM N(10,2); CON N(10,2); Imp N(10,2); RE N(10,2); %1 N(10,2); Comi N(10,2); PRE N(10,2); DESC C(10); COMENTA C(10); ACT L'
+t = dbf.Table(sys.argv[1], campos, codepage='cp1252')
+t.open(dbf.READ_WRITE)
+t.append(('C1', '12345', 'R1', datetime.date(2025, 3, 1), datetime.date(2026, 3, 1), 'AU', 'N', 'PE', None, '001', '0002', '3', 'Calle Ñandú', 100.5, 2, 0, 0.5, 6, 1, 110, 15, 1, 'd', 'c', True))
+t.append(('C2', '999', 'R2', datetime.date(2025, 3, 1), datetime.date(2026, 3, 1), 'AU', 'N', 'PE', None, '1', '2', '3', '', 1, 0, 0, 0, 0, 0, 1, 0, 0, 'd', 'c', False))
+t.append(('C3', '777', 'R3', datetime.date(2025, 4, 1), None, 'AU', 'N', 'PE', None, '', '', '', '', 1, 0, 0, 0, 0, 0, 1, 0, 0, 'd', 'c', None))
+dbf.delete(t[1])
+t.close()
+)")
+                               .arg(sinPt ? "PX" : "PT");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), script, ruta});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return ruta;
 }
 

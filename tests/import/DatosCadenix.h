@@ -7,12 +7,23 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace test {
 
 // Writes the lines, each ended by CR LF, in the Windows code page; answers the path.
 QString FicheroCadenix(const QString &ruta, const QStringList &lineas);
+// The message of the error f ends with, or "sin error".
+QString ErrorDe(const std::function<void()> &f);
+// A fixed-width line of that length with texts at 1-based positions, blanks elsewhere.
+QString LineaFija(int longitud, const std::map<int, QString> &piezas = {});
+// An Aviva dBase table written by Debian's python3-dbf (an independent writer): three rows,
+// policies 12345, 999 (deleted) and 777; without its PT column when asked.
+QString TablaAvivaDbf(const QString &ruta, bool sinPt = false);
+// A line of n delimited items, x1, x2... but for the ones given (by 1-based column).
+QString LineaColumnas(int n, const std::map<int, QString> &dadas, QChar separador = ';');
 
 // One record of the layout; amounts as the 15 characters of the file.
 struct Linea1475

@@ -6,6 +6,7 @@
 #include "ui/MarcosFiltro.h"
 #include "ui/Selecciona.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QIntValidator>
@@ -212,4 +213,31 @@ bool TFrameCmpFilAsiento::eventFilter(QObject *o, QEvent *e)
     if ((o == EditD || o == EditA) && SaleDelControl(e))
         Valida();
     return QGroupBox::eventFilter(o, e);
+}
+
+QComboBox *ComboSubcuentas(db::Database &libros, const QString &valor, const QString &prefijo)
+{
+    auto *cb = new QComboBox;
+    cb->setEditable(true);
+    cb->addItem(QString(), QString());
+    const db::ResultSet cuentas = libros.select(
+        QStringLiteral("SELECT Cuenta, Titulo FROM Cuenta WHERE Aux = 1 ORDER BY Cuenta"));
+    for (const auto &r : cuentas.rows) {
+        const QString cta = r.value(0).toString();
+        if (cta.startsWith(prefijo))
+            cb->addItem(cta + QStringLiteral("  ") + r.value(1).toString(), cta);
+    }
+    const int i = cb->findData(valor);
+    cb->setCurrentIndex(i >= 0 ? i : 0);
+    if (i < 0 && !valor.isEmpty())
+        cb->setEditText(valor);
+    return cb;
+}
+
+QString CuentaElegida(const QComboBox *cb)
+{
+    const QString d = cb->currentData().toString();
+    if (!d.isEmpty() && cb->currentText().startsWith(d))
+        return d;
+    return cb->currentText().section(QLatin1Char(' '), 0, 0).trimmed();
 }

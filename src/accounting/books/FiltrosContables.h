@@ -7,7 +7,12 @@
 #include <QGroupBox>
 #include <QString>
 
+class QComboBox;
 class QLineEdit;
+
+namespace db {
+class Database;
+}
 
 // A typed account completed to the sub-account length of the working year: "430-5" fills
 // the dash with zeros, "430" becomes the account's first sub-account "4300000001".
@@ -60,3 +65,9 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 };
+
+// A drop-down of the chart's sub-accounts ("code  title"), the first item empty, standing on
+// valor; prefijo limits it to the codes that begin so (treasury: "57"). Typing is allowed.
+QComboBox *ComboSubcuentas(db::Database &libros, const QString &valor, const QString &prefijo = {});
+// The code chosen or typed in such a drop-down; empty for none.
+QString CuentaElegida(const QComboBox *combo);

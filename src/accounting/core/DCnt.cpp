@@ -695,11 +695,11 @@ qint64 TDCnt::EscribeAsientoEnSitio(const QString &TD, int ND, const QDate &Fech
 
 qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
                              const std::vector<TApunte> &lineas, const QString &Tipo, qint64 cab,
-                             int &numero)
+                             int &numero, const QString *docLineas)
 {
     compruebaLineas(lineas, TD, ND);
     compruebaSubcuentas(lineas);
-    const QString doc = DocLinea(TD, ND);
+    const QString doc = docLineas ? *docLineas : DocLinea(TD, ND);
     if (cab < 0) {
         // A new header holds only the lines just checked: nothing to read back.
         cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo, numero);
@@ -749,7 +749,7 @@ qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, cons
 
 qint64 TDCnt::EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha,
                                   const QString &Titulo, const std::vector<TApunte> &lineas,
-                                  const QString &Tipo)
+                                  const QString &Tipo, const QString &Doc)
 {
     compruebaLineas(lineas, TD, ND);
     IniciaApuntes();
@@ -757,7 +757,7 @@ qint64 TDCnt::EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha,
         compruebaSubcuentas(lineas);
         int numero = 0;
         const qint64 cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo, numero);
-        insertaLineas(cab, Fecha, DocLinea(TD, ND), lineas);
+        insertaLineas(cab, Fecha, Doc.isEmpty() ? DocLinea(TD, ND) : Doc, lineas);
         return cab;
     } catch (...) {
         AnulaApuntes();
@@ -774,35 +774,40 @@ bool TDCnt::EliminaAsientoDocumento(const QString &TD, int ND, const QDate &Fech
         const qint64 cab = buscaCabecera(TD, ND);
         if (cab < 0)
             return false;
-        const db::ResultSet lineas = m_base->select(
-            QStringLiteral("SELECT Cuenta, Fecha, D, H FROM Asiento WHERE Asiento = :a"),
-            {{QStringLiteral(":a"), cab}});
-        const QDate fechaCabecera =
-            m_base
-                ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
-                         {{QStringLiteral(":c"), cab}})
-                .toDate();
-        // The lines taken off the balances a date at a time, one statement for all the
-        // accounts of that date (a remittance's entry has a line per charge).
-        std::map<QDate, std::vector<TApunte>> porFecha;
-        for (const auto &l : lineas.rows) {
-            const QDate f = l.value(1).toDate().isValid() ? l.value(1).toDate() : fechaCabecera;
-            if (f.isValid())
-                porFecha[f].push_back(
-                    {l.value(0).toString(), QString(), aDinero(l.value(2)), aDinero(l.value(3))});
-        }
-        for (const auto &[f, apuntes] : porFecha)
-            actualizaSaldos(apuntes, f, -1);
-        m_base->exec(QStringLiteral("DELETE FROM Asiento WHERE Asiento = :a"),
-                     {{QStringLiteral(":a"), cab}});
-        m_base->exec(QStringLiteral("DELETE FROM Asi WHERE Codigo = :c"),
-                     {{QStringLiteral(":c"), cab}});
+        eliminaCabecera(cab);
     } catch (...) {
         AnulaApuntes();
         avisa(QStringLiteral("Imposible eliminar asiento."));
         throw;
     }
     return false;
+}
+
+void TDCnt::eliminaCabecera(qint64 cab)
+{
+    const db::ResultSet lineas =
+        m_base->select(QStringLiteral("SELECT Cuenta, Fecha, D, H FROM Asiento WHERE Asiento = :a"),
+                       {{QStringLiteral(":a"), cab}});
+    const QDate fechaCabecera =
+        m_base
+            ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
+                     {{QStringLiteral(":c"), cab}})
+            .toDate();
+    // The lines taken off the balances a date at a time, one statement for all the
+    // accounts of that date (a remittance's entry has a line per charge).
+    std::map<QDate, std::vector<TApunte>> porFecha;
+    for (const auto &l : lineas.rows) {
+        const QDate f = l.value(1).toDate().isValid() ? l.value(1).toDate() : fechaCabecera;
+        if (f.isValid())
+            porFecha[f].push_back(
+                {l.value(0).toString(), QString(), aDinero(l.value(2)), aDinero(l.value(3))});
+    }
+    for (const auto &[f, apuntes] : porFecha)
+        actualizaSaldos(apuntes, f, -1);
+    m_base->exec(QStringLiteral("DELETE FROM Asiento WHERE Asiento = :a"),
+                 {{QStringLiteral(":a"), cab}});
+    m_base->exec(QStringLiteral("DELETE FROM Asi WHERE Codigo = :c"),
+                 {{QStringLiteral(":c"), cab}});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -183,6 +183,31 @@ public:
                                                      int SubAgente, const QDate &Fecha,
                                                      const QString &Concepto, Money Importe);
 
+    // An invoice's entry, re-posted by the consistency check: its old entry (TD, ND) goes and
+    // a new one comes, with the invoice's own type, every line's Doc "TD ND".
+    [[nodiscard]] bool ContabilizaFactura(const QString &TD, int ND, const QString &Tipo,
+                                          const QString &CliPro, const QString &Concepto,
+                                          const QString &Cuenta, const QString &CueRet,
+                                          const QDate &Fecha, Money Total, double Ret, Money Bas1,
+                                          Money Bas2, Money Bas3, double Iva1, double Iva2,
+                                          double Iva3);
+    // A due date's "VT" entry; the caller removes an earlier one.
+    [[nodiscard]] bool ContabilizaVencimiento(int Vencimiento, const QString &Teso,
+                                              const QDate &Fecha, const QString &Cuenta,
+                                              const QString &Concepto, const QString &CP,
+                                              Money Importe);
+    // A treasury movement: the ordinary two-line entry of that Codigo, edited, or created
+    // when none has it (its Codigo left in *nuevo); an amount of 0 deletes it. GI "I" income
+    // (the treasury sub-account debited), anything else expense. Only set "A" is posted: "B"
+    // returns true without a message. A closed year is refused.
+    [[nodiscard]] bool ContabilizaTesoreria(const QString &Teso, const QString &Cuenta,
+                                            const QDate &Fecha, const QString &Concepto,
+                                            const QString &GI, const QString &Doc, Money Importe,
+                                            qint64 Codigo, const QString &Libro,
+                                            qint64 *nuevo = nullptr);
+    [[nodiscard]] bool EliminaAsientoTesoreria(qint64 Codigo, const QString &Libro,
+                                               const QDate &Fecha);
+
     // What the postings share, for the posting kinds written in other files.
 
     // Opens the unit of work when none is open.
@@ -193,10 +218,11 @@ public:
     qint64 EscribeAsientoEnSitio(const QString &TD, int ND, const QDate &Fecha,
                                  const QString &Titulo, const std::vector<TApunte> &lineas,
                                  const QString &Tipo = QStringLiteral("A"));
-    // Inserts a new entry. Returns its Codigo.
+    // Inserts a new entry (Doc: the lines' reference, DocLinea when empty). Returns its Codigo.
     qint64 EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
                                const std::vector<TApunte> &lineas,
-                               const QString &Tipo = QStringLiteral("A"));
+                               const QString &Tipo = QStringLiteral("A"),
+                               const QString &Doc = QString());
     // Adds (signo 1) or takes off (-1) a line's amounts from the month of fecha of its
     // account; throws when the account is not in the chart.
     void ActualizaSaldo(const QString &cuenta, const QDate &fecha, Money d, Money h, int signo);
@@ -232,10 +258,13 @@ private:
     // set: a line on a group account or on none would unbalance the trial balance.
     void compruebaSubcuentas(const std::vector<TApunte> &lineas);
     // EscribeAsientoEnSitio inside the open unit, the header already looked up (cab: its
-    // Codigo, -1 none) and numero as for insertaCabecera.
+    // Codigo, -1 none) and numero as for insertaCabecera; doc: the lines' reference (DocLinea when
+    // none).
     qint64 escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, const QString &Titulo,
                           const std::vector<TApunte> &lineas, const QString &Tipo, qint64 cab,
-                          int &numero);
+                          int &numero, const QString *doc = nullptr);
+    // Deletes an entry header and its lines, their amounts off the totals, inside the unit.
+    void eliminaCabecera(qint64 cab);
     // The message of a closed set; true when sit is closed.
     bool avisaCerrado(const QString &sit);
 

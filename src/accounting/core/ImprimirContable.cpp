@@ -55,15 +55,15 @@ QString tresDecimales(Money m)
            QStringLiteral("%1").arg(a % 1000, 3, 10, QLatin1Char('0'));
 }
 
-report::Band &pieFecha(report::Report &r, double alto)
+} // namespace
+
+report::Band &PieInformeContable(report::Report &r, double alto)
 {
     report::Band &pf = r.addBand(report::BandType::PageFooter, alto, c("PageFooterBand"));
     pf.hline(0, 0.5, 190);
     pf.sysData(0, 1, 50, 5, report::SysDataKind::DateTime);
     return pf;
 }
-
-} // namespace
 
 // ---- entries ----------------------------------------------------------------------------
 
@@ -157,7 +157,7 @@ TQRAsiLis::TQRAsiLis(db::Database &libros, bool detallado, qint64 codigo, bool t
                 e.size(col.puntos);
         }
     }
-    report::Band &pf = pieFecha(*this, 8);
+    report::Band &pf = PieInformeContable(*this, 8);
     pf.label(52, 1, 30, 5, QStringLiteral("Tipo: ") + k.tipo);
     pf.label(84, 1, 60, 5,
              QStringLiteral("Período: ") + k.fechaDesde + QStringLiteral("-") + k.fechaHasta);
@@ -320,7 +320,7 @@ TQRSubCtaLis::TQRSubCtaLis(db::Database &libros, const QString &codigo, bool tod
     d.field(118, 0, 23, 5, c("DT")).right();
     d.field(142, 0, 23, 5, c("HT")).right();
     d.field(166, 0, 24, 5, c("ST")).right();
-    pieFecha(*this, 7);
+    PieInformeContable(*this, 7);
 }
 
 // ---- dialog -----------------------------------------------------------------------------

@@ -17,6 +17,10 @@ namespace db {
 class Database;
 }
 
+// The page footer of the accounting lists, alto mm high: a rule and the date and time of
+// printing; the report adds its legend to the band it answers.
+report::Band &PieInformeContable(report::Report &r, double alto);
+
 // The journal window's filter as the report's footer prints it.
 struct TCriteriosAsiento
 {

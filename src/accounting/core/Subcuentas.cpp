@@ -1,7 +1,9 @@
 #include "accounting/core/Subcuentas.h"
 
 #include "core/Ejercicio.h"
+#include "core/Moneda.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Paths.h"
@@ -240,4 +242,22 @@ TOpcionesSubCuenta LeeOpcionesSubCuenta(const QString &archivo)
         return ok ? v : 0;
     };
     return {entero("Orden"), entero("Poblacion")};
+}
+
+void SumaPorClase(db::Dataset &ds, const QString &importe, const QString &clase,
+                  const QString &valor, Money *con, Money *sin)
+{
+    Money a, b;
+    if (ds.Active()) {
+        const db::Field &imp = ds.FieldByName(importe);
+        const db::Field &cl = ds.FieldByName(clase);
+        while (ds.CanFetchMore(true))
+            ds.FetchMore(true);
+        for (int i = 0; i < ds.DisplayRowCount(); ++i) {
+            const Money m = EurosAMoneda(Money::fromDouble(ds.ValueAt(i, imp).toDouble()));
+            (ds.ValueAt(i, cl).toString() == valor ? a : b) += m;
+        }
+    }
+    *con = MonedaAEuros(a);
+    *sin = MonedaAEuros(b);
 }

@@ -13,7 +13,8 @@
 
 namespace db {
 class Database;
-}
+class Dataset;
+} // namespace db
 
 using Meses = std::array<Money, 12>;
 
@@ -46,6 +47,12 @@ int SumaSaldoMes(db::Database &libros, const QString &cuenta, const QDate &fecha
 // Adds or takes off every stored line of an entry (its header's Codigo) from its account's
 // totals of the month of the line's date; throws when a line's account is not in the chart.
 void SaldosLineasAsiento(db::Database &libros, qint64 cabecera, int signo);
+
+// The amounts of the rows a dataset shows (its filter applied), summed in the working
+// currency and kept in euros: the rows whose clase field is valor in *con, the others in *sin.
+// The current row stays current.
+void SumaPorClase(db::Dataset &ds, const QString &importe, const QString &clase,
+                  const QString &valor, Money *con, Money *sin);
 
 // Moves every entry line of the set of books from one sub-account to another, the monthly
 // totals of both with them, in one unit of work. Answers the lines moved.

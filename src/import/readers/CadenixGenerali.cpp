@@ -53,9 +53,7 @@ TLectorRecibosDef DefinicionRecibos1475(const QString &nombre, int anchoRecibo)
     d.tipoRecibo = [](const TRegistroCadenix &r) {
         return r.logico(QStringLiteral("Extorno")) ? QStringLiteral("E") : QStringLiteral("C");
     };
-    d.cobro = [](const TRegistroCadenix &r) {
-        return std::optional<bool>(r.logico(QStringLiteral("CobCia")));
-    };
+    d.cobro = recibo::Cobro("CobCia");
     d.retencion = [retenciones](const TRegistroCadenix &r) { return r.suma(retenciones); };
     return d;
 }

@@ -44,33 +44,49 @@ QByteArray boundary()
     return "=_part_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-// Line ends of a text body as CRLF.
-QByteArray crlfText(const QString &text)
+// Line ends of a text body as CRLF, in the message's character set: in ISO-8859-1 a
+// character outside it goes as an HTML numeric reference ("?" in plain text).
+QByteArray crlfText(const QString &text, bool latin1, bool html)
 {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return t.toUtf8();
+    if (!latin1)
+        return t.toUtf8();
+    QByteArray out;
+    out.reserve(t.size());
+    for (const uint c : t.toUcs4()) {
+        if (c <= 0xff)
+            out += char(c);
+        else if (html)
+            out += "&#" + QByteArray::number(c) + ';';
+        else
+            out += '?';
+    }
+    return out;
 }
 
-QByteArray textPart(const QString &text, const char *subtype)
+QByteArray textPart(const QString &text, const char *subtype, bool latin1)
 {
+    const bool html = qstrcmp(subtype, "html") == 0;
     return QByteArray("Content-Type: text/") + subtype +
-           "; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-           base64Lines(crlfText(text));
+           "; charset=" + (latin1 ? "iso-8859-1" : "UTF-8") +
+           "\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           base64Lines(crlfText(text, latin1, html));
 }
 
 QByteArray bodyPart(const MailMessage &m)
 {
+    const bool l1 = m.latin1;
     if (m.htmlBody.isEmpty())
-        return textPart(m.textBody, "plain");
+        return textPart(m.textBody, "plain", l1);
     if (m.textBody.isEmpty())
-        return textPart(m.htmlBody, "html");
+        return textPart(m.htmlBody, "html", l1);
     const QByteArray b = boundary();
     return "Content-Type: multipart/alternative; boundary=\"" + b + "\"\r\n\r\n--" + b + "\r\n" +
-           textPart(m.textBody, "plain") + "--" + b + "\r\n" + textPart(m.htmlBody, "html") + "--" +
-           b + "--\r\n";
+           textPart(m.textBody, "plain", l1) + "--" + b + "\r\n" +
+           textPart(m.htmlBody, "html", l1) + "--" + b + "--\r\n";
 }
 
 QByteArray quotedParameter(const QString &value)
@@ -176,7 +192,7 @@ QByteArray buildMime(const MailMessage &m)
     out += "Message-ID: <" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
            "." + QByteArray::number(date.toMSecsSinceEpoch()) + "@" + domain.toLatin1() + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
-    if (m.attachments.isEmpty())
+    if (m.attachments.isEmpty() && !m.mixed)
         return out + bodyPart(m);
 
     const QByteArray b = boundary();

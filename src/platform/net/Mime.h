@@ -1,6 +1,6 @@
 #pragma once
 // Internet mail messages: addresses, bodies and attachments written as a MIME message
-// (UTF-8 text, base64 parts) ready to hand to an SMTP server.
+// (UTF-8 or ISO-8859-1 text, base64 parts) ready to hand to an SMTP server.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +35,11 @@ struct MailMessage
     QString htmlBody;
     QList<MailAttachment> attachments;
     QDateTime date; // invalid: now
+    // Text parts in ISO-8859-1 (characters outside it as HTML numeric references) instead
+    // of UTF-8.
+    bool latin1 = false;
+    // multipart/mixed even without attachments.
+    bool mixed = false;
 };
 
 // True when the text is a plain address (local@domain, no blanks, brackets or line breaks).

@@ -75,7 +75,7 @@ SmtpSecurity securityForPort(int port)
     return port == 465 ? SmtpSecurity::ImplicitTls : SmtpSecurity::StartTls;
 }
 
-void sendMail(const SmtpSettings &s, const MailMessage &message)
+void sendMail(const SmtpSettings &s, const MailMessage &message, QByteArray *sent)
 {
     if (s.host.trimmed().isEmpty())
         throw Error(QStringLiteral("Falta el servidor de correo."));
@@ -136,6 +136,8 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK)
         throw Error(describe(rc, errorBuffer));
+    if (sent)
+        *sent = upload.data;
 }
 
 } // namespace net

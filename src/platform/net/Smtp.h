@@ -33,6 +33,7 @@ SmtpSecurity securityForPort(int port);
 
 // Sends the message to every recipient (to, cc and bcc). Throws net::Error, naming what
 // failed, when the connection, the TLS handshake, the login or the sending fails.
-void sendMail(const SmtpSettings &settings, const MailMessage &message);
+// sent, when given, receives the message exactly as it went.
+void sendMail(const SmtpSettings &settings, const MailMessage &message, QByteArray *sent = nullptr);
 
 } // namespace net

@@ -51,4 +51,12 @@ QMdiSubWindow *mdiSubWindowOf(QWidget *form)
     return nullptr;
 }
 
+void closeForm(QWidget *form)
+{
+    if (QMdiSubWindow *sub = mdiSubWindowOf(form))
+        sub->close();
+    else
+        form->close();
+}
+
 } // namespace ui

@@ -18,5 +18,7 @@ void bringToFront(QMdiSubWindow *child);
 bool activateMdiChild(QMdiArea *area, const QString &objectName);
 // The sub-window that holds a form, nullptr when the form is not an MDI child.
 QMdiSubWindow *mdiSubWindowOf(QWidget *form);
+// Closes the sub-window that holds a form, or the form itself when it is not an MDI child.
+void closeForm(QWidget *form);
 
 } // namespace ui

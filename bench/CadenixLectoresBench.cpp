@@ -1,0 +1,252 @@
+// Each receipt reader family's own work in its check pass: 50,000 records of its layout
+// parsed into its work-table fields and the work rows written, beside a raw program that cuts
+// the same pieces from the same records, converts them plainly and writes the same rows with
+// a statement prepared once. Same run, printed as a ratio per family (the policy search that
+// follows is every reader's, measured with the 1475-character file in bench_cadenix).
+
+#include "ComunBench.h"
+#include "import/CadenixLector.h"
+#include "import/CadenixRutinas.h"
+#include "import/CadenixTablas.h"
+#include "platform/db/BulkWriter.h"
+#include "platform/db/Database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using bench::Preparada;
+
+QString fija(int largo, const std::map<int, QString> &piezas)
+{
+    QString s(largo, QLatin1Char(' '));
+    for (const auto &[pos, texto] : piezas)
+        s.replace(pos - 1, texto.size(), texto);
+    return s;
+}
+
+QString cifras(int i, int n)
+{
+    return QStringLiteral("%1").arg(i, n, 10, QLatin1Char('0'));
+}
+
+struct Familia
+{
+    const char *formato;
+    const char *nombre;
+    std::function<QString(int)> registro; // record i as the reader is handed it
+};
+
+const std::vector<Familia> &familias()
+{
+    static const std::vector<Familia> f = {
+        {"2", "Zurich",
+         [](int i) {
+             return fija(644, {{1, "04"},
+                               {42, "R" + cifras(i, 11)},
+                               {76, cifras(i, 14)},
+                               {98, "20250301"},
+                               {106, "20260301"},
+                               {122, "2"},
+                               {148, "A"},
+                               {164, "BC"},
+                               {189, cifras(100000 + i % 997, 17)},
+                               {206, cifras(1000, 15)},
+                               {221, cifras(12000, 15)},
+                               {236, cifras(0, 15)},
+                               {251, cifras(113000, 15)},
+                               {271, cifras(15000, 15)},
+                               {286, "01500"},
+                               {291, cifras(2250, 15)}});
+         }},
+        {"8", "Aegón",
+         [](int i) {
+             return fija(199, {{11, "R" + cifras(i, 11)},
+                               {23, cifras(i, 12)},
+                               {107, "20250301"},
+                               {115, "20260301"},
+                               {123, "     123.45"},
+                               {134, "     100.00"},
+                               {145, "       6.00"},
+                               {156, "       0.50"},
+                               {167, "       1.00"},
+                               {178, "       3.00"},
+                               {189, "      15.00"}});
+         }},
+        {"11", "Depsa Seguros",
+         [](int i) {
+             return fija(145, {{1, "000123M"},
+                               {8, cifras(i, 11)},
+                               {19, "K"},
+                               {20, cifras(i, 11)},
+                               {31, "B"},
+                               {65, "250101250301260301"},
+                               {83, cifras(10000 + i % 997, 9) + cifras(600, 9) + cifras(0, 9) +
+                                        cifras(10600, 9) + cifras(1500, 9) + cifras(1200, 9) +
+                                        cifras(9100, 9)}});
+         }},
+        {"15", "Axa",
+         [](int i) {
+             return fija(725, {{17, cifras(i, 8)},
+                               {34, cifras(10000, 10)},
+                               {44, "1"},
+                               {63, cifras(12000, 10)},
+                               {111, "0"},
+                               {260, cifras(2000, 10)},
+                               {613, cifras(225, 10)},
+                               {648, cifras(1500, 10)},
+                               {658, "20250101"},
+                               {666, cifras(i, 15)},
+                               {681, "20260101"},
+                               {697, "12.345-67Z"}});
+         }},
+        {"35", "Fiatc 2016",
+         [](int i) {
+             return fija(350, {{3, cifras(i, 15)},
+                               {37, cifras(i % 10000000, 7)},
+                               {44, cifras(10000, 15)},
+                               {59, cifras(500, 15)},
+                               {89, cifras(300, 15)},
+                               {134, cifras(11000, 15)},
+                               {149, cifras(1500, 15)},
+                               {187, "2025010120260101"},
+                               {203, "2C"}});
+         }},
+        {"3", "Allianz",
+         [](int i) {
+             QStringList c;
+             c << "10"
+               << "200"
+               << "3"
+               << "AU" << cifras(i, 9) << "0"
+               << "R" + cifras(i, 8) << "AUTOS"
+               << "A"
+               << "C"
+               << "C"
+               << "Ruiz"
+               << "x"
+               << "01/02/2025"
+               << "01/03/2025"
+               << "01/03/2026";
+             for (int g = 0; g < 3; ++g) {
+                 c << "S" + QString::number(g);
+                 for (const char *v : {"5,00", "100,00", "0", "1,00", "0,50", "6,00", "0,75"})
+                     c << QString::fromLatin1(v);
+             }
+             c << "x"
+               << "x"
+               << "x"
+               << "x";
+             return c.join(QLatin1Char(';'));
+         }},
+        {"14", "Reale",
+         [](int i) {
+             return QStringLiteral("x;BA;12;P%1;R%1;ANA RUIZ;TRIMESTRAL;01.03.2025;01.06.2025;"
+                                   "100,50;0;6,03;106,53;15;")
+                 .arg(i);
+         }},
+    };
+    return f;
+}
+
+// The reader's parse and work rows, as its check pass makes them.
+double cadenix(TCadenixLectorRecibos &l, db::Database &tmp, const QStringList &registros)
+{
+    QElapsedTimer t;
+    t.start();
+    l.CrearTablaRecibos();
+    QStringList columnas{QStringLiteral("IDPoliza")};
+    for (const TCampoCadenix &c : l.Definicion().campos)
+        columnas << c.nombre;
+    db::BulkWriter w(tmp, kTablaCadenixRecibo, columnas);
+    QVariantList fila;
+    for (const QString &r : registros) {
+        const TRegistroCadenix v = l.LeerRecibo(r);
+        fila.clear();
+        fila << 0;
+        for (const QVariant &x : v.valores)
+            fila << x;
+        w.add(fila);
+    }
+    w.finish();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The same pieces cut by hand and converted plainly, the same rows written.
+double crudo(const TCadenixLectorRecibos &l, db::Database &tmp, const QStringList &registros,
+             const db::ResultSet &filas)
+{
+    const std::vector<TCampoCadenix> &campos = l.Definicion().campos;
+    const bool columnas = bool(l.Definicion().divide);
+    RecreaTablaCadenix(tmp, l.TablaRecibos());
+    QElapsedTimer t;
+    t.start();
+    bench::Insercion ins(tmp, kTablaCadenixRecibo, filas);
+    QSqlDatabase c = tmp.connection();
+    c.transaction();
+    double suma = 0;
+    for (int i = 0; i < registros.size(); ++i) {
+        const QString &r = registros.at(i);
+        const QStringList items = columnas ? r.split(QLatin1Char(';')) : QStringList();
+        for (const TCampoCadenix &f : campos) {
+            if (f.conversion == TConversionCadenix::Calculado)
+                continue;
+            const QString pieza =
+                (columnas ? items.value(f.columna - 1) : r.mid(f.posicion - 1, f.longitud))
+                    .trimmed();
+            if (f.tipo == db::FieldType::Currency || f.tipo == db::FieldType::Integer)
+                suma += QString(pieza).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            else if (f.tipo == db::FieldType::Date)
+                suma += QDate::fromString(pieza, QStringLiteral("yyyyMMdd")).day();
+        }
+        ins.fila(tmp, filas.rows[i]);
+        if (i % 5000 == 4999) {
+            c.commit();
+            c.transaction();
+        }
+    }
+    c.commit();
+    if (suma < 0)
+        std::printf(" ");
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = bench::filas(50000);
+    QTemporaryDir dir;
+    db::Database tmp(QStringLiteral("DBTMP"));
+    tmp.open(db::Location::scratch(dir.path()));
+    tmp.ensureSchema(db::Scope::Private);
+    tmp.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    for (const Familia &f : familias()) {
+        auto lector = CreaLectorCadenix(QString::fromLatin1(f.formato));
+        auto *l = dynamic_cast<TCadenixLectorRecibos *>(lector.get());
+        if (!l)
+            bench::falla("Lector no disponible.");
+        l->Entorno.tmp = &tmp;
+        QStringList registros;
+        for (int i = 1; i <= n; ++i)
+            registros << f.registro(i);
+        const double ms = cadenix(*l, tmp, registros);
+        const db::ResultSet filas =
+            tmp.select(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                           .arg(kTablaCadenixRecibo, QString::fromLatin1(db::kRowIdColumn)));
+        if (filas.rows.size() != n)
+            bench::falla("Faltan filas.");
+        const double crudoMs = crudo(*l, tmp, registros, filas);
+        std::printf("%-14s %d records: raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n", f.nombre, n,
+                    crudoMs, ms, ms / crudoMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}

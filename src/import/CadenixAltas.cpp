@@ -1,0 +1,135 @@
+#include "import/CadenixAltas.h"
+
+#include "import/CadenixTablas.h"
+#include "platform/db/Database.h"
+
+TAltasCadenix::TAltasCadenix(db::Database &base) : m_base(base) {}
+
+namespace {
+
+db::Params parametros(const TCamposCadenix &campos)
+{
+    db::Params p;
+    // Texts as the tables keep them: no trailing blanks, an empty one as NULL.
+    for (const auto &c : campos)
+        p.push_back({QString(), c.second.userType() == QMetaType::QString
+                                    ? TextoAncho(c.second.toString(), 0)
+                                    : c.second});
+    return p;
+}
+
+} // namespace
+
+int TAltasCadenix::Siguiente(const QString &tabla, const QString &campo)
+{
+    return m_base.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabla)).toInt() + 1;
+}
+
+void TAltasCadenix::Inserta(const QString &tabla, const TCamposCadenix &campos)
+{
+    QStringList nombres, marcas;
+    for (const auto &c : campos) {
+        nombres << c.first;
+        marcas << QStringLiteral("?");
+    }
+    m_base.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        parametros(campos));
+}
+
+std::optional<int> TAltasCadenix::Entero(const QString &sql, const TCamposCadenix &params)
+{
+    const db::ResultSet rs = m_base.select(sql, parametros(params));
+    if (rs.rows.isEmpty())
+        return std::nullopt;
+    return rs.rows[0].value(0).toInt();
+}
+
+int TAltasCadenix::IdiomaEspanol()
+{
+    if (!m_idioma)
+        m_idioma = Entero(QStringLiteral("SELECT IDIdioma FROM tblIdioma WHERE Idioma LIKE ? "
+                                         "ORDER BY IDIdioma"),
+                          {{QString(), QStringLiteral("Español")}})
+                       .value_or(0);
+    return *m_idioma;
+}
+
+int TAltasCadenix::Recuerda(const QString &clave, const std::function<int()> &busca)
+{
+    const auto it = m_recuerdos.constFind(clave);
+    if (it != m_recuerdos.constEnd())
+        return *it;
+    const int v = busca();
+    m_recuerdos.insert(clave, v);
+    return v;
+}
+
+TAltasCadenix::Cliente TAltasCadenix::BuscaOCreaCliente(const QString &nif,
+                                                        const TCamposCadenix &nuevo)
+{
+    Cliente c;
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT Codigo, Via, Direccion, Postal, PerFisJur FROM Cliente WHERE "
+                       "Nif = :n ORDER BY Codigo"),
+        {{QStringLiteral(":n"), nif}});
+    if (!rs.rows.isEmpty()) {
+        const auto &f = rs.rows[0];
+        c.codigo = f.value(0).toInt();
+        c.via = f.value(1).toString();
+        c.direccion = f.value(2).toString();
+        c.postal = f.value(3).toString();
+        c.perFisJur = f.value(4).toInt();
+        return c;
+    }
+    c.nuevo = true;
+    c.codigo = Siguiente(QStringLiteral("Cliente"), QStringLiteral("Codigo"));
+    TCamposCadenix campos = nuevo;
+    campos.emplace_back(QStringLiteral("Codigo"), c.codigo);
+    Inserta(QStringLiteral("Cliente"), campos);
+    for (const auto &[nombre, valor] : nuevo) {
+        if (nombre == QLatin1String("Via"))
+            c.via = valor.toString();
+        else if (nombre == QLatin1String("Direccion"))
+            c.direccion = valor.toString();
+        else if (nombre == QLatin1String("Postal"))
+            c.postal = valor.toString();
+        else if (nombre == QLatin1String("PerFisJur"))
+            c.perFisJur = valor.toInt();
+    }
+    return c;
+}
+
+int TAltasCadenix::BuscaOCreaPatrimonio(int cliente, const QString &tipo, const QString &matricula,
+                                        const QString &descripcion, bool sinMayusculas,
+                                        const TCamposCadenix &nuevo)
+{
+    const bool porMatricula = !matricula.isEmpty();
+    const QString campo = porMatricula ? QStringLiteral("MatRef") : QStringLiteral("Descripcion");
+    const QString valor = porMatricula ? matricula : descripcion;
+    const QString compara = sinMayusculas
+                                ? QStringLiteral("UPPER(Tipo) = UPPER(?) AND UPPER(%1) = UPPER(?)")
+                                : QStringLiteral("Tipo = ? AND %1 = ?");
+    if (const auto id =
+            Entero(QStringLiteral("SELECT IDPatrimonio FROM Patrimo WHERE IDCliente = ? AND ") +
+                       compara.arg(campo) + QStringLiteral(" ORDER BY IDPatrimonio"),
+                   {{QString(), cliente}, {QString(), tipo}, {QString(), valor}}))
+        return *id;
+    const int id = Siguiente(QStringLiteral("Patrimo"), QStringLiteral("IDPatrimonio"));
+    TCamposCadenix campos = nuevo;
+    campos.insert(campos.end(), {{QStringLiteral("IDCliente"), cliente},
+                                 {QStringLiteral("Tipo"), tipo},
+                                 {QStringLiteral("MatRef"), matricula},
+                                 {QStringLiteral("Descripcion"), descripcion},
+                                 {QStringLiteral("Estado"), QStringLiteral("A")},
+                                 {QStringLiteral("VehiculoRemolque"), false},
+                                 {QStringLiteral("IDPatrimonio"), id}});
+    for (const char *cero :
+         {"IDUsoPatrimonio", "Uso", "EmbarcaBandera", "EmbarcaZonaNavega", "InmuRegimen",
+          "InmuZona", "OrganizaAmbito", "OrganizaTipoActividad", "OrganizaVolumen", "PersonaCivil",
+          "PersonaLaboral", "PersonaEstudio", "VehiculoCombustible", "VehiculoAmbito"})
+        campos.emplace_back(QString::fromLatin1(cero), 0);
+    Inserta(QStringLiteral("Patrimo"), campos);
+    return id;
+}

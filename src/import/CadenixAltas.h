@@ -1,0 +1,62 @@
+#pragma once
+// The broker's records that an insurer's policy file creates (towns, clients, insured
+// objects, policies): each found first by its natural key, added with the next code when
+// missing. The policy imports call these inside one transaction per policy.
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+using TCamposCadenix = std::vector<std::pair<QString, QVariant>>;
+
+class TAltasCadenix
+{
+public:
+    explicit TAltasCadenix(db::Database &base);
+
+    db::Database &base() { return m_base; }
+    // The highest value of the field plus 1, or 1 for an empty table.
+    int Siguiente(const QString &tabla, const QString &campo);
+    // Adds a row of those values.
+    void Inserta(const QString &tabla, const TCamposCadenix &campos);
+    // The first column of the first row of a query; none when it returns no row.
+    std::optional<int> Entero(const QString &sql, const TCamposCadenix &params = {});
+    // The language "Español" (0 when the table lacks it), read once.
+    int IdiomaEspanol();
+    // A code found or created once in the run under that key (a branch, a guarantee): later
+    // asks answer it without reading again. An error ends the run, so nothing remembered
+    // outlives a rolled-back unit.
+    int Recuerda(const QString &clave, const std::function<int()> &busca);
+
+    // A client by its NIF as written; a new one takes every field of its row (Codigo is
+    // added). Answers the client's code and whether it was added.
+    struct Cliente
+    {
+        int codigo = 0;
+        bool nuevo = false;
+        QString via, direccion, postal;
+        int perFisJur = 0;
+    };
+    Cliente BuscaOCreaCliente(const QString &nif, const TCamposCadenix &nuevo);
+
+    // An insured object of the client and kind: by plate when there is one, otherwise by
+    // description (ignoring case when asked). A new one takes the fields given beside the
+    // search's and the zero defaults of the kinds' own columns.
+    int BuscaOCreaPatrimonio(int cliente, const QString &tipo, const QString &matricula,
+                             const QString &descripcion, bool sinMayusculas,
+                             const TCamposCadenix &nuevo);
+
+private:
+    db::Database &m_base;
+    std::optional<int> m_idioma;
+    QHash<QString, int> m_recuerdos;
+};

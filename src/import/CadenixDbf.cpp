@@ -1,0 +1,130 @@
+#include "import/CadenixDbf.h"
+
+#include "platform/db/Errors.h"
+#include "platform/sys/Cp1252.h"
+
+#include <QFile>
+
+namespace {
+
+struct Campo
+{
+    QString nombre;
+    QChar tipo;
+    int longitud;
+};
+
+int entero16(const QByteArray &b, int p)
+{
+    return quint8(b.at(p)) | (quint8(b.at(p + 1)) << 8);
+}
+
+// The descriptors of the header; none when the bytes are not a dBase header.
+std::optional<std::vector<Campo>> descriptores(const QByteArray &datos, int *largoCabecera,
+                                               int *largoRegistro, qint64 *registros)
+{
+    if (datos.size() < 32)
+        return std::nullopt;
+    *largoCabecera = entero16(datos, 8);
+    *largoRegistro = entero16(datos, 10);
+    *registros = qint64(quint8(datos.at(4))) | (qint64(quint8(datos.at(5))) << 8) |
+                 (qint64(quint8(datos.at(6))) << 16) | (qint64(quint8(datos.at(7))) << 24);
+    if (*largoCabecera < 33 || *largoCabecera > datos.size())
+        return std::nullopt;
+    std::vector<Campo> campos;
+    for (int p = 32; p + 32 <= *largoCabecera && datos.at(p) != '\r'; p += 32) {
+        QByteArray nombre = datos.mid(p, 11);
+        const qsizetype nul = nombre.indexOf('\0');
+        if (nul >= 0)
+            nombre.truncate(nul);
+        campos.push_back({QString::fromLatin1(nombre).trimmed(),
+                          QChar::fromLatin1(datos.at(p + 11)), quint8(datos.at(p + 16))});
+    }
+    if (campos.empty())
+        return std::nullopt;
+    return campos;
+}
+
+QString valor(const QByteArray &crudo, QChar tipo)
+{
+    QString t = sys::fromCp1252(crudo);
+    switch (tipo.toUpper().toLatin1()) {
+    case 'C':
+        while (t.endsWith(QLatin1Char(' ')) || t.endsWith(QChar(0)))
+            t.chop(1);
+        return t;
+    case 'L': {
+        const QChar c = t.isEmpty() ? QChar() : t.at(0).toUpper();
+        return c == QLatin1Char('T') || c == QLatin1Char('Y')   ? QStringLiteral("T")
+               : c == QLatin1Char('F') || c == QLatin1Char('N') ? QStringLiteral("F")
+                                                                : QString();
+    }
+    default:
+        return t.trimmed();
+    }
+}
+
+} // namespace
+
+int TTablaDbf::columna(const QString &nombre) const
+{
+    for (int i = 0; i < campos.size(); ++i)
+        if (campos.at(i).compare(nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TTablaDbf LeeTablaDbf(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("No se puede abrir el fichero ") + ruta +
+                        QStringLiteral(": ") + f.errorString());
+    const QByteArray datos = f.readAll();
+    int largoCabecera = 0, largoRegistro = 0;
+    qint64 registros = 0;
+    const auto campos = descriptores(datos, &largoCabecera, &largoRegistro, &registros);
+    if (!campos)
+        throw db::Error(QStringLiteral("El fichero ") + ruta +
+                        QStringLiteral(" no es una tabla dBase."));
+    TTablaDbf t;
+    for (const Campo &c : *campos) {
+        t.campos << c.nombre;
+        t.tipos += c.tipo;
+    }
+    for (qint64 n = 0; n < registros; ++n) {
+        const qint64 inicio = largoCabecera + n * largoRegistro;
+        if (inicio + largoRegistro > datos.size() || datos.at(inicio) == 0x1A)
+            break; // a table cut short ends where its data ends
+        if (datos.at(inicio) == '*')
+            continue; // deleted
+        QStringList fila;
+        qint64 p = inicio + 1;
+        for (const Campo &c : *campos) {
+            fila << valor(datos.mid(p, c.longitud), c.tipo);
+            p += c.longitud;
+        }
+        t.filas.push_back(fila);
+    }
+    return t;
+}
+
+std::optional<QStringList> CamposDbf(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray cab = f.read(32);
+    if (cab.size() < 32)
+        return std::nullopt;
+    const QByteArray datos = cab + f.read(entero16(cab, 8) - 32);
+    int largoCabecera = 0, largoRegistro = 0;
+    qint64 registros = 0;
+    const auto campos = descriptores(datos, &largoCabecera, &largoRegistro, &registros);
+    if (!campos)
+        return std::nullopt;
+    QStringList nombres;
+    for (const Campo &c : *campos)
+        nombres << c.nombre;
+    return nombres;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Sending one e-mail about a record: the HTML body with the firm's colour and signature, the
+// stored documents attached, SMTP over TLS, and for a real sending the register row and the
+// copy of the message kept in the register folder.
+
+#include "platform/net/Mime.h"
+#include "platform/net/Smtp.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class TDDoc;
+
+struct AdjuntoCorreo
+{
+    int documento = 0;
+    QDateTime fechaHora;
+    QString titulo; // the document's title
+};
+
+struct DatosCorreo
+{
+    bool prueba = false;
+    QString direccionPrueba;
+    QString contacto, nombreDestinatario, destino, copia, oculto;
+    QString asunto, comentario; // placeholders already resolved
+    QList<AdjuntoCorreo> adjuntos;
+};
+
+// [Correo] holds an address, a server, a user, a password and a port.
+bool ConfiguracionCorreoCompleta();
+net::SmtpSettings AjustesSmtp();
+// The office's name as [Correo] Empresa chooses it.
+QString NombreOficinaCorreo();
+// Text for HTML: the markup characters escaped, line breaks as "<br>".
+QString TextoHtml(const QString &texto);
+QString CuerpoHtmlCorreo(const DatosCorreo &d, int registro);
+net::MailMessage MensajeCorreo(const DatosCorreo &d, int registro);
+
+// Sends the message. A real sending stores ddoc.Reg (Medio 3, Estado "T", now) under the
+// next register number and keeps its .eml copy, both only once the server accepted it.
+// Throws net::Error or db::Error with the reason; answers the register number (0 for a test).
+int EnviaCorreo(TDDoc &ddoc, const DatosCorreo &d);

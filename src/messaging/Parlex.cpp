@@ -1,0 +1,178 @@
+#include "Parlex.h"
+
+#include "core/Cripta.h"
+#include "platform/net/Errors.h"
+#include "platform/sys/Formats.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HourglassGuard.h"
+
+#include <QTcpSocket>
+
+TParlex::TParlex(const QString &ficheroIni)
+    : FicheroIni(ficheroIni), ClienteTCP(std::make_unique<QTcpSocket>())
+{
+    LeerConfiguracion();
+}
+
+TParlex::~TParlex()
+{
+    try {
+        CerrarSesion();
+    } catch (...) {
+        // A gateway already gone has nothing more to hear.
+    }
+}
+
+void TParlex::LeerConfiguracion()
+{
+    sys::IniFile ini(FicheroIni);
+    Usuario = LeeValorCodificado(ini, Seccion, QStringLiteral("Usuario"));
+    Clave = LeeValorCodificado(ini, Seccion, QStringLiteral("Clave"));
+    Pais = ini.readString(Seccion, QStringLiteral("Pais"));
+    RemitenteTipo = ini.readString(Seccion, QStringLiteral("RemitenteTipo"));
+    Remitente = ini.readString(Seccion, QStringLiteral("Remitente"));
+    Correo = ini.readString(Seccion, QStringLiteral("Correo"));
+    // Host (50 characters) and port (10), each scrambled on its own.
+    const QString guardado = ini.readString(Seccion, QStringLiteral("Servidor"));
+    const QString revuelto =
+        guardado.isEmpty() ? QString() : CodificaTexto(DecodificaValor(guardado));
+    Servidor = CodificaTexto(revuelto.left(50)).trimmed();
+    Puerto = CodificaTexto(revuelto.mid(50, 10)).trimmed();
+}
+
+void TParlex::GuardarConfiguracion()
+{
+    sys::IniFile ini(FicheroIni);
+    EscribeValorCodificado(ini, Seccion, QStringLiteral("Usuario"), Usuario);
+    EscribeValorCodificado(ini, Seccion, QStringLiteral("Clave"), Clave);
+    ini.writeString(Seccion, QStringLiteral("Pais"), Pais);
+    ini.writeString(Seccion, QStringLiteral("RemitenteTipo"), RemitenteTipo);
+    ini.writeString(Seccion, QStringLiteral("Remitente"), Remitente);
+    ini.writeString(Seccion, QStringLiteral("Correo"), Correo);
+}
+
+bool TParlex::ConectarIniciar()
+{
+    if (Servidor.isEmpty() || Puerto.toInt() == 0 || Usuario.isEmpty() || Clave.isEmpty()) {
+        ui::error(QStringLiteral("Configuración incorrecta."));
+        return false;
+    }
+    if (!Conectar())
+        return false;
+    return IniciarSesion();
+}
+
+bool TParlex::Conectar()
+{
+    ui::HourglassGuard reloj;
+    ClienteTCP->abort();
+    ClienteTCP->connectToHost(Servidor, quint16(Puerto.toInt()));
+    // A refused or unreachable gateway is only a failed connection.
+    Conectado = ClienteTCP->waitForConnected(EsperaMs);
+    if (!Conectado)
+        ClienteTCP->abort();
+    return Conectado;
+}
+
+QString TParlex::Orden(const QString &linea)
+{
+    if (!Conectado || ClienteTCP->state() != QAbstractSocket::ConnectedState)
+        throw net::Error(QStringLiteral("Sin conexión con el servidor Parlex."));
+    ClienteTCP->write(linea.toUtf8() + "\r\n");
+    if (!ClienteTCP->waitForBytesWritten(EsperaMs) && ClienteTCP->bytesToWrite() > 0)
+        throw net::Error(QStringLiteral("No se ha podido enviar la orden al servidor Parlex."));
+    for (;;) {
+        while (!ClienteTCP->canReadLine()) {
+            if (!ClienteTCP->waitForReadyRead(EsperaMs)) {
+                Conectado = false;
+                throw net::Error(QStringLiteral("El servidor Parlex no responde."));
+            }
+        }
+        const QString respuesta = QString::fromUtf8(ClienteTCP->readLine()).trimmed();
+        if (!respuesta.isEmpty())
+            return respuesta;
+    }
+}
+
+int TParlex::SaldoDeRespuesta(const QString &respuesta)
+{
+    QString resto = respuesta.mid(5);
+    const int blanco = resto.indexOf(QLatin1Char(' '));
+    // Without a blank the comma goes first and the credit reads 0.
+    resto = blanco < 0 ? QLatin1Char(',') + resto
+                       : resto.left(blanco) + QLatin1Char(',') + resto.mid(blanco + 1);
+    resto.replace(QLatin1Char(','), sys::formats().decimalSeparator);
+    double valor = 0;
+    if (!sys::parseFloat(resto, &valor))
+        return 0;
+    return int(valor);
+}
+
+bool TParlex::IniciarSesion()
+{
+    ui::HourglassGuard reloj;
+    const QString r = Orden(QStringLiteral("1 login ") + UnaLinea(Usuario) +
+                            QStringLiteral("@kestovanda ") + UnaLinea(Clave));
+    if (r.contains(QLatin1String("NOOK"))) {
+        SesionIniciada = false;
+        return false;
+    }
+    if (!r.contains(QLatin1String("OK")))
+        return false;
+    SesionIniciada = true;
+    Saldo = SaldoDeRespuesta(r);
+    return true;
+}
+
+bool TParlex::ActivarAcuse(bool activar)
+{
+    if (activar && Correo.isEmpty()) {
+        ui::error(QStringLiteral("No se ha especificado una cuenta de correo electrónico, para "
+                                 "enviarle acuse de entrega."));
+        return false;
+    }
+    if (!activar)
+        return true;
+    const QString r = Orden(QStringLiteral("1 acuseon ") + UnaLinea(Correo));
+    if (r.contains(QLatin1String("OK")) && !r.contains(QLatin1String("NOOK")))
+        return true;
+    ui::error(QStringLiteral("Error activando acuse de entrega."));
+    return false;
+}
+
+QString TParlex::UnaLinea(const QString &texto)
+{
+    QString t = texto;
+    if (t.endsWith(QLatin1String("\r\n")))
+        t.chop(2);
+    else if (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
+        t.chop(1);
+    for (QChar &c : t)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return t;
+}
+
+bool TParlex::EnviarMensaje(const QString &numero, const QString &texto, bool acuse)
+{
+    ui::HourglassGuard reloj;
+    if (!ActivarAcuse(acuse))
+        return false;
+    // No text can add a command: every line break of it becomes a blank.
+    const QString destino =
+        QLatin1Char('+') + UnaLinea(Pais) + UnaLinea(numero) + QLatin1Char(' ') + UnaLinea(texto);
+    const QString linea = Remitente.isEmpty() ? QStringLiteral("2 submit ") + destino
+                                              : QStringLiteral("2 fsubmit ") + UnaLinea(Remitente) +
+                                                    QLatin1Char(' ') + destino;
+    return !Orden(linea).contains(QLatin1String("NOOK"));
+}
+
+void TParlex::CerrarSesion()
+{
+    if (!SesionIniciada)
+        return;
+    SesionIniciada = false;
+    ui::HourglassGuard reloj;
+    Orden(QStringLiteral("1 quit"));
+}

@@ -1,0 +1,122 @@
+// The daybook: a new entry's defaults, its type refused, the totals in the window and the
+// report, the filter and its legend, and the rights of area 100.
+
+#include "accounting/books/FormDietario.h"
+#include "core/DApp.h"
+#include "core/Moneda.h"
+#include "core/Permisos.h"
+#include "platform/db/Table.h"
+#include "platform/report/PreparedReport.h"
+#include "support/AppTest.h"
+#include "support/VentanasTest.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DietarioTest : public test::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::permisos(kPermisoTotal, {100});
+        MonedaPesetas = false;
+        app().Base().exec("INSERT INTO diecue (Titulo) VALUES ('Material')");
+        app().Base().exec("INSERT INTO diecue (Titulo) VALUES ('Comisiones')");
+    }
+    int Cuenta(const char *titulo)
+    {
+        return app()
+            .Base()
+            .scalar("SELECT Codigo FROM diecue WHERE Titulo = :t",
+                    {{":t", QString::fromLatin1(titulo)}})
+            .toInt();
+    }
+    void Apunte(TFormDietario &w, const QDate &fecha, const char *cuenta, const char *gi,
+                double importe)
+    {
+        if (w.Die().State() != db::DatasetState::Insert)
+            w.Nuevo();
+        db::Table &t = w.Die();
+        t.FieldByName("Fecha").SetAsDate(fecha);
+        t.FieldByName("Cuenta").SetAsInteger(Cuenta(cuenta));
+        t.FieldByName("Concepto").SetAsString("Apunte");
+        t.FieldByName("GI").SetText(QString::fromLatin1(gi));
+        t.FieldByName("Importe").SetAsMoney(Money::fromDouble(importe));
+        ASSERT_TRUE(w.Guardar());
+    }
+};
+
+TEST_P(DietarioTest, ApuntesTotalesYFiltro)
+{
+    TFormDietario w;
+    // An empty daybook starts a new expense dated today.
+    ASSERT_EQ(w.Die().State(), db::DatasetState::Insert);
+    EXPECT_EQ(w.Die().FieldByName("GI").AsString(), "G");
+    EXPECT_EQ(w.Die().FieldByName("Fecha").AsDate(), QDate::currentDate());
+    EXPECT_THROW(w.Die().FieldByName("GI").SetText("X"), db::Error);
+    Apunte(w, QDate(2025, 3, 1), "Comisiones", "i", 100);
+    Apunte(w, QDate(2025, 3, 2), "Material", "G", 30);
+    Apunte(w, QDate(2025, 4, 2), "Material", "G", 20);
+    EXPECT_EQ(w.Apuntes(), 3);
+    EXPECT_EQ(w.Ingresos(), Money::fromDouble(100));
+    EXPECT_EQ(w.Gastos(), Money::fromDouble(50));
+
+    // By account: the legend names it and the totals follow the filter, and its removal.
+    w.ComboCuenta->setCurrentIndex(w.ComboCuenta->findText("Material"));
+    w.AplicarFiltro();
+    EXPECT_EQ(w.Leyenda(), "Cuenta: Material");
+    EXPECT_EQ(w.Apuntes(), 2);
+    EXPECT_EQ(w.Ingresos(), Money());
+    w.QuitarFiltro();
+    EXPECT_EQ(w.Apuntes(), 3);
+    EXPECT_EQ(w.Leyenda(), "Cuenta: Material"); // kept for printing
+    w.EditFechaD->setText("01/03/2025");
+    w.EditFechaA->setText("31/03/2025");
+    w.AplicarFiltro();
+    EXPECT_EQ(w.Leyenda(), "Fecha: 01/03/2025 - 31/03/2025");
+    EXPECT_EQ(w.Gastos(), Money::fromDouble(30));
+    // The report of the same filter: income 100, expense 30, balance 70.
+    TQRDieLis r(app().Base(), w.Filtro(), "Codigo", w.Leyenda());
+    EXPECT_EQ(r.Ingresos, Money::fromDouble(100));
+    EXPECT_EQ(r.Gastos, Money::fromDouble(30));
+    QTemporaryDir dir;
+    r.prepare()->writePdf(dir.filePath("die.pdf"));
+    const QString t = test::textoPdf(dir.filePath("die.pdf"));
+    EXPECT_TRUE(t.contains("70,00")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Comisiones"));
+    EXPECT_TRUE(t.contains("Fecha: 01/03/2025 - 31/03/2025"));
+    w.EditFechaD->setText("01/01/2030");
+    w.EditFechaA->clear();
+    w.AplicarFiltro();
+    EXPECT_EQ(mensajes.back().text, "No se han encontrado Apuntes.");
+    EXPECT_EQ(w.Apuntes(), 3);
+
+    // Deleting an account leaves its entries without a title.
+    app().Base().exec("DELETE FROM diecue WHERE Titulo = 'Comisiones'");
+    w.Die().Refresh();
+    w.Die().First();
+    EXPECT_TRUE(w.Die().FieldByName("lCue").AsString().isEmpty());
+    respuestas = {ui::Yes};
+    w.Eliminar();
+    EXPECT_EQ(mensajes.back().text, "Apunte eliminado.");
+    EXPECT_EQ(w.Apuntes(), 2);
+
+    // Without the rights of area 100: no new entry, no change, no delete.
+    test::permisos(0, {100});
+    EXPECT_THROW(w.Die().Append(), db::Abort);
+    EXPECT_THROW(w.Die().Edit(), db::Abort);
+    w.Eliminar();
+    EXPECT_EQ(w.Apuntes(), 2);
+    EXPECT_EQ(mensajes.back().text, "No autorizado a realizar esta operación");
+}
+
+TRAMONTA_APP_TEST_SUITE(DietarioTest);
+
+} // namespace
