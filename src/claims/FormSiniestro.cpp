@@ -675,31 +675,9 @@ void TFormSiniestro::ConstruyeListas()
 QWidget *TFormSiniestro::ConstruyeTareas()
 {
     // The task dialog comes with the agenda: its openers are registered there.
-    auto *nueva = accion(this, "ActionTareaNueva", "Nueva", 0, 0, {});
-    if (const AbridorRegistro crea = AbridorRegistroDe(QStringLiteral("TareaSiniestro"))) {
-        nueva->setProperty("sinServicio", false);
-        connect(nueva, &QAction::triggered, this, [this, crea] {
-            if (!PreguntaGuardarRegistro())
-                return;
-            ui::guarded(this, [&] { crea(Codigo()); });
-            Actualizar();
-        });
-    }
-    auto *abrir = accion(this, "ActionTareaAbrir", "Abrir", 0, 0, {});
-    if (const AbridorRegistro abre = AbridorRegistroDe(QStringLiteral("Tarea"))) {
-        abrir->setProperty("sinServicio", false);
-        connect(abrir, &QAction::triggered, this, [this, abre] {
-            if (const int t = Tareas->Seleccionada()) {
-                ui::guarded(this, [&] { abre(t); });
-                Actualizar();
-            }
-        });
-    }
-    Tareas = new TListaTareas(Mas->database(), kEnlaceTarea, nueva, abrir,
-                              [this](ui::DBGrid *g, const QList<QAction *> &a, ui::Action *ab) {
-                                  return PestanaGrid(g, a, ab);
-                              });
-    connect(Tareas->ActionEliminar, &QAction::triggered, this, [this] { Actualizar(); });
+    Tareas = TListaTareas::EnVentana(this, kEnlaceTarea, QStringLiteral("TareaSiniestro"),
+                                     [this](ui::DBGrid *g, const QList<QAction *> &a,
+                                            ui::Action *ab) { return PestanaGrid(g, a, ab); });
     return Tareas;
 }
 

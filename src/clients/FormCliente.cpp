@@ -1,4 +1,5 @@
 #include "clients/FormCliente.h"
+#include "ui/ListaTareas.h"
 
 #include "clients/FormClienteMandato.h"
 
@@ -220,6 +221,12 @@ void TFormCliente::Construye()
     ConstruyeCabecera();
     ConstruyeOtros();
     ConstruyeMandatos();
+    Tareas =
+        TListaTareas::EnVentana(this, TListaTareas::kDelCliente, QStringLiteral("TareaCliente"),
+                                [this](ui::DBGrid *g, const QList<QAction *> &a, ui::Action *ab) {
+                                    return PestanaGrid(g, a, ab);
+                                });
+    PageControlDet->addTab(Tareas, QStringLiteral("&3 Tareas"));
     AgregaPestanasEnlace();
 
     auto *notas = new QGroupBox(QStringLiteral("Observaciones"), this);
@@ -549,6 +556,8 @@ void TFormCliente::AbreListaDe(QWidget *pagina)
 
 void TFormCliente::RefrescaListas()
 {
+    if (Mas->Active() && Mas->State() != db::DatasetState::Insert)
+        Tareas->Carga(CodigoRegistro());
     if (qMan->Active())
         qMan->Close();
     AbreListaDe(PageControlDet->currentWidget());
@@ -559,12 +568,14 @@ void TFormCliente::CierraListas()
 {
     if (qMan && qMan->Active())
         qMan->Close();
+    if (Tareas)
+        Tareas->Cierra();
     ActualizaAccionesMandato();
 }
 
 QList<QWidget *> TFormCliente::PestanasDetalle()
 {
-    return {TabSheetMandatos};
+    return {TabSheetMandatos, Tareas};
 }
 
 void TFormCliente::MandatoNuevo()
@@ -681,6 +692,8 @@ void TFormCliente::CargaFiltros()
     for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
         c->recarga();
     MuestraPersona();
+    if (Mas->State() != db::DatasetState::Insert)
+        Tareas->Carga(CodigoRegistro());
 }
 
 QWidget *TFormCliente::PrimerControl()

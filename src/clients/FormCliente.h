@@ -16,6 +16,8 @@ class DBText;
 } // namespace ui
 class QGroupBox;
 
+class TListaTareas;
+
 class TFormCliente : public TFormRegistro
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ public:
     db::DataSource *dsMan = nullptr;
     ui::DBGrid *DBGridMan = nullptr;
     QWidget *TabSheetMandatos = nullptr;
+    // Every task of the client, with its new and open actions.
+    TListaTareas *Tareas = nullptr;
     void MandatoNuevo();
     void MandatoAbrir();
     void MandatoDuplicar();

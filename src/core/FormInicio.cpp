@@ -837,8 +837,7 @@ void TFormInicio::calculaVence(db::Dataset &ds)
 {
     const db::Field &inicio = ds.FieldByName(QStringLiteral("FechaHoraInicio"));
     ds.FieldByName(QStringLiteral("Vence"))
-        .SetAsString(inicio.IsNull() ? QString()
-                                     : Vence(inicio.AsDateTime(), QDateTime::currentDateTime()));
+        .SetAsString(inicio.IsNull() ? QString() : Vence(inicio.AsDateTime(), Ahora()));
 }
 
 void TFormInicio::TImerRelojTimer()
@@ -857,7 +856,7 @@ void TFormInicio::TImerRelojTimer()
             tAvi->Open();
         }
         tAvi->SetRange({UsuarioActual, QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
-                       {UsuarioActual, QDateTime::currentDateTime()});
+                       {UsuarioActual, Ahora()});
         tAvi->Refresh();
         if (actual)
             tAvi->Locate(QStringLiteral("IDTarea"), actual);

@@ -142,6 +142,10 @@ public:
 
     // One tick of the clock: status bar and due task notices.
     void TImerRelojTimer();
+    // The moment the clock and the task notices take as now; Reloj replaces the system
+    // clock (tests).
+    std::function<QDateTime()> Reloj;
+    QDateTime Ahora() const { return Reloj ? Reloj() : QDateTime::currentDateTime(); }
     // "3 días", "1 hora atrasado": how far the start of a task is from now.
     static QString Vence(const QDateTime &inicio, const QDateTime &ahora);
 

@@ -1,4 +1,5 @@
 #include "policies/FormPoliza.h"
+#include "ui/ListaTareas.h"
 
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
@@ -297,6 +298,10 @@ void TFormPoliza::Construye()
             throw db::Error(QStringLiteral("Introduzca (P) Pendiente o (T) Terminado."));
     };
     PageControlDet->addTab(TabSheetApendices, QStringLiteral("&7 Apéndices"));
+    Tareas = TListaTareas::EnVentana(this, 1, QStringLiteral("TareaPoliza"),
+                                     [this](ui::DBGrid *g, const QList<QAction *> &a,
+                                            ui::Action *ab) { return PestanaGrid(g, a, ab); });
+    PageControlDet->addTab(Tareas, QStringLiteral("&8 Tareas"));
 
     AgregaPestanasEnlace();
     ReglasDeCampos();
@@ -1159,6 +1164,8 @@ void TFormPoliza::NuevoRegistro(db::Dataset &ds)
     PageControlDet->setCurrentWidget(TabSheetMas);
     if (qGar && qGar->Active())
         qGar->Close();
+    if (Tareas)
+        Tareas->Cierra();
 }
 
 void TFormPoliza::InsertaClase(const QString &clase, int tomador, int colectiva)
@@ -1235,7 +1242,7 @@ QList<PestanaContada> TFormPoliza::PestanasContadas()
 
 QList<QWidget *> TFormPoliza::PestanasDetalle()
 {
-    return {TabSheetGarantias, TabSheetRiesgos, TabSheetAsegurados, TabSheetApendices};
+    return {TabSheetGarantias, TabSheetRiesgos, TabSheetAsegurados, TabSheetApendices, Tareas};
 }
 
 void TFormPoliza::RefrescaGarantias()
@@ -1306,12 +1313,16 @@ void TFormPoliza::CargaFiltros()
     for (TComboBusqueda *c : findChildren<TComboBusqueda *>())
         c->recarga();
     RefrescaGarantias();
+    if (Mas->State() != db::DatasetState::Insert)
+        Tareas->Carga(CodigoRegistro());
     MuestraTodo();
 }
 
 void TFormPoliza::RefrescaListas()
 {
     RefrescaGarantias();
+    if (Mas->Active() && Mas->State() != db::DatasetState::Insert)
+        Tareas->Carga(CodigoRegistro());
 }
 
 void TFormPoliza::CierraListas()

@@ -22,6 +22,8 @@ class DBEdit;
 class DBGrid;
 } // namespace ui
 
+class TListaTareas;
+
 class TFormPoliza : public TFormRegistro
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     QWidget *PanelAnulacion = nullptr;
     QWidget *TabSheetGarantias = nullptr, *TabSheetMas = nullptr, *TabSheetRiesgos = nullptr,
             *TabSheetAsegurados = nullptr, *TabSheetApendices = nullptr;
+    // The policy's tasks, with their new and open actions.
+    TListaTareas *Tareas = nullptr;
     std::unique_ptr<db::Table> tPri, tRie, tAse, tApe;
     std::unique_ptr<db::Query> qGar;
     ui::Action *ActionGarantiaNueva = nullptr, *ActionGarantiaProducto = nullptr,

@@ -724,21 +724,10 @@ void TFormRecibo::ConstruyePrimas()
 
 QWidget *TFormRecibo::ConstruyeTareas()
 {
-    auto servicio = [this](const char *nombre, const char *texto, bool prompt) {
-        const QString n = QString::fromLatin1(nombre);
-        std::function<void()> efecto;
-        if (ServicioDeRecibo(n))
-            efecto = [this, n, prompt] { Servicio(n, prompt, true); };
-        return nuevaAccion(this, nombre, texto, 0, 0, efecto);
-    };
-    Tareas =
-        new TListaTareas(Mas->database(), kEnlaceTarea, servicio("ActionTareaNueva", "Nueva", true),
-                         servicio("ActionTareaAbrir", "Abrir", false),
-                         [this](ui::DBGrid *g, const QList<QAction *> &a, ui::Action *ab) {
-                             return PestanaGrid(g, a, ab);
-                         });
+    Tareas = TListaTareas::EnVentana(this, kEnlaceTarea, QStringLiteral("TareaRecibo"),
+                                     [this](ui::DBGrid *g, const QList<QAction *> &a,
+                                            ui::Action *ab) { return PestanaGrid(g, a, ab); });
     Tareas->Rejilla->setToolTip(kAyudaGrid);
-    connect(Tareas->ActionEliminar, &QAction::triggered, this, [this] { Actualizar(); });
     return Tareas;
 }
 

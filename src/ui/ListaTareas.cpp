@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "ui/CamposRegistro.h"
+#include "ui/FormRegistro.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -27,7 +29,9 @@ TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui
     setObjectName(QStringLiteral("PanelTareas"));
     Tabla = std::make_unique<db::Table>(base, QStringLiteral("tblTarea"));
     Tabla->SetLockRecords(false);
-    Tabla->SetIndexFieldNames(QStringLiteral("IDEnlace;ID;FechaHoraInicio"));
+    Tabla->SetIndexFieldNames(enlace == kDelCliente
+                                  ? QStringLiteral("IDCliente;IDEnlace;FechaHoraInicio")
+                                  : QStringLiteral("IDEnlace;ID;FechaHoraInicio"));
     Tabla->AddCalcField({QStringLiteral("UsuarioAsignado"), db::FieldType::String, 40});
     Tabla->AddCalcField({QStringLiteral("UsuarioPropietario"), db::FieldType::String, 40});
     Tabla->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});
@@ -76,7 +80,10 @@ void TListaTareas::Carga(int id)
 {
     ui::guarded(this, [&] {
         const int actual = Seleccionada();
-        Tabla->SetRange({m_enlace, id}, {m_enlace, id});
+        if (m_enlace == kDelCliente)
+            Tabla->SetRange({id}, {id});
+        else
+            Tabla->SetRange({m_enlace, id}, {m_enlace, id});
         if (!Tabla->Active())
             Tabla->Open();
         else
@@ -122,4 +129,34 @@ bool TListaTareas::Elimina()
     return ui::guarded(this, [&] {
         DApp->BorraRegistros(QStringLiteral("tblTarea"), QStringLiteral("IDTarea"), id);
     });
+}
+
+TListaTareas *TListaTareas::EnVentana(TFormRegistro *ventana, int enlace,
+                                      const QString &entidadNueva, const ConstructorPagina &pagina)
+{
+    // Runs an opener by entity word on a code, between the prompt and the refresh.
+    auto abreCon = [ventana](const QString &entidad, int codigo) {
+        if (!ventana->PreguntaGuardarRegistro() || codigo == 0)
+            return;
+        if (const AbridorRegistro abre = AbridorRegistroDe(entidad))
+            ui::guarded(ventana, [&] { abre(codigo); });
+        ventana->Actualizar();
+    };
+    auto accion = [ventana](const char *nombre, const char *texto, const QString &entidad) {
+        auto *a = new ui::Action(QString::fromUtf8(texto), ventana);
+        a->setObjectName(QString::fromLatin1(nombre));
+        if (!AbridorRegistroDe(entidad))
+            a->setProperty("sinServicio", true);
+        return a;
+    };
+    auto *nueva = accion("ActionTareaNueva", "Nueva", entidadNueva);
+    auto *abrir = accion("ActionTareaAbrir", "Abrir", QStringLiteral("Tarea"));
+    auto *lista = new TListaTareas(ventana->Mas->database(), enlace, nueva, abrir, pagina);
+    QObject::connect(nueva, &QAction::triggered, ventana,
+                     [=] { abreCon(entidadNueva, ventana->CodigoRegistro()); });
+    QObject::connect(abrir, &QAction::triggered, ventana,
+                     [=] { abreCon(QStringLiteral("Tarea"), lista->Seleccionada()); });
+    QObject::connect(lista->ActionEliminar, &QAction::triggered, ventana,
+                     [ventana] { ventana->Actualizar(); });
+    return lista;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class TFormRegistro;
 namespace db {
 class Database;
 class Table;
@@ -27,9 +28,18 @@ public:
         std::function<QWidget *(ui::DBGrid *, const QList<QAction *> &, ui::Action *abrir)>;
     // nueva, abrir: the window's actions for a new task and the selected one (hidden while
     // the agenda does not provide them); the list adds its "Eliminar".
+    // enlace: the link kind of the record's tasks; kDelCliente lists every task of a client.
     TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui::Action *abrir,
                  const ConstructorPagina &pagina, QWidget *parent = nullptr);
     ~TListaTareas() override;
+    static constexpr int kDelCliente = -1;
+
+    // The list with its "Nueva" and "Abrir" in a record window: "Nueva" runs the opener
+    // registered as entidadNueva with the window's code, "Abrir" the one of "Tarea", each
+    // after the window's pending-edit prompt and followed by its refresh. Hidden while the
+    // task dialog is not part of the program.
+    static TListaTareas *EnVentana(TFormRegistro *ventana, int enlace, const QString &entidadNueva,
+                                   const ConstructorPagina &pagina);
 
     // Reads the tasks of the record again, staying on the task shown; "Abrir" and "Eliminar"
     // follow the rows.

@@ -1,0 +1,133 @@
+// The task notices with the main window's clock set by the test: created when alarms fall
+// due, raised only when their number grows, freed when none is due; the due texts,
+// postponing and the rights of "Ir a ...".
+
+#include "FixtureAgenda.h"
+
+#include "core/FormInicio.h"
+#include "core/Permisos.h"
+#include "messaging/agenda/FormVenTareaAviso.h"
+#include "platform/db/Table.h"
+#include "platform/ui/MdiHelpers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AvisosTest : public test::AgendaFixture
+{
+protected:
+    void TearDown() override
+    {
+        inicio.reset();
+        test::AgendaFixture::TearDown();
+    }
+    TFormInicio &crea()
+    {
+        inicio = std::make_unique<TFormInicio>();
+        inicio->Reloj = [this] { return ahora; };
+        return *inicio;
+    }
+    TFormVenTareaAviso *aviso() const
+    {
+        return inicio->findChild<TFormVenTareaAviso *>(QStringLiteral("FormVenTareaAviso"));
+    }
+    void tick()
+    {
+        inicio->TImerRelojTimer();
+        test::espera();
+    }
+    QDateTime ahora{QDate(2026, 3, 2), QTime(10, 0)};
+    std::unique_ptr<TFormInicio> inicio;
+};
+
+TEST_P(AvisosTest, ElRelojCreaLevantaYLiberaLaVentana)
+{
+    tarea({.id = 1, .texto = "Renovar", .inicio = ahora.addDays(3), .aviso = ahora.addSecs(-60)});
+    tarea({.id = 2,
+           .texto = "Cobrar",
+           .inicio = ahora.addSecs(-90 * 60),
+           .aviso = ahora.addSecs(-100 * 60),
+           .cliente = 7,
+           .enlace = 2,
+           .codigo = 11});
+    tarea({.id = 3, .inicio = ahora, .asignado = 2, .aviso = ahora.addSecs(-60)});
+    tarea({.id = 4, .inicio = ahora.addDays(1), .aviso = ahora.addSecs(60)}); // not yet
+    TFormInicio &f = crea();
+    tick();
+    ASSERT_NE(aviso(), nullptr);
+    EXPECT_EQ(f.findChildren<TFormVenTareaAviso *>().size(), 1);
+    EXPECT_EQ(f.AvisosMostrados, 2);
+    TFormVenTareaAviso &w = *aviso();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("2 Avisos"));
+    // In alarm order: the one due first.
+    EXPECT_EQ(f.tAvi->FieldByName("IDTarea").AsInteger(), 2);
+    EXPECT_EQ(f.tAvi->FieldByName("Vence").AsString(), QStringLiteral("1 hora atrasado"));
+    EXPECT_EQ(w.LabelTarea->text(), QStringLiteral("Cobrar"));
+    EXPECT_TRUE(w.ButtonIrA->isEnabled());
+    EXPECT_TRUE(w.ButtonContacto->isEnabled());
+    ASSERT_TRUE(f.tAvi->Locate("IDTarea", 1));
+    EXPECT_EQ(f.tAvi->FieldByName("Vence").AsString(), QStringLiteral("3 días"));
+    EXPECT_FALSE(w.ButtonIrA->isEnabled());
+    EXPECT_FALSE(w.ButtonContacto->isEnabled());
+
+    // Minimised, the same count leaves it; one more brings it back.
+    QMdiSubWindow *s = ui::mdiSubWindowOf(&w);
+    s->showMinimized();
+    tick();
+    EXPECT_TRUE(s->isMinimized());
+    ahora = ahora.addSecs(120);
+    tick();
+    EXPECT_EQ(f.AvisosMostrados, 3);
+    EXPECT_FALSE(s->isMinimized());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("3 Avisos"));
+
+    // Postponing by a day moves the alarm from now, whatever the start; it leaves at once.
+    for (int id : {1, 2, 4}) {
+        ASSERT_TRUE(f.tAvi->Locate("IDTarea", id));
+        w.ComboBoxPosponer->setCurrentText(QStringLiteral("1 día"));
+        w.Posponer();
+        EXPECT_EQ(valor(id, "FechaHoraAviso").toDateTime(), ahora.addDays(1)) << id;
+    }
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Avisos"));
+    tick();
+    EXPECT_EQ(aviso(), nullptr) << "freed at the next tick";
+    EXPECT_EQ(f.AvisosMostrados, 0);
+    ahora = ahora.addDays(1);
+    tick();
+    ASSERT_NE(aviso(), nullptr);
+    EXPECT_EQ(aviso()->windowTitle(), QStringLiteral("3 Avisos"));
+}
+
+TEST_P(AvisosTest, IrASinPermisos)
+{
+    tarea({.id = 1, .inicio = ahora, .aviso = ahora.addSecs(-60), .enlace = 2, .codigo = 11});
+    tarea({.id = 2, .inicio = ahora, .aviso = ahora.addSecs(-30), .enlace = 3, .codigo = 5});
+    tarea({.id = 3, .inicio = ahora, .aviso = ahora.addSecs(-20), .enlace = 1, .codigo = 3});
+    test::permisos(kPermisoTotal, {15, 59, 102}); // no policies, receipts or claims
+    crea();
+    tick();
+    ASSERT_NE(aviso(), nullptr);
+    EXPECT_EQ(aviso()->windowTitle(), QStringLiteral("3 Avisos"));
+    const char *esperados[] = {"No tiene permisos suficientes para ver Recibo.",
+                               "No tiene permisos suficientes para ver Siniestro.", nullptr};
+    for (int id : {1, 2, 3}) {
+        mensajes.clear();
+        ASSERT_TRUE(inicio->tAvi->Locate("IDTarea", id));
+        aviso()->IrA();
+        if (const char *m = esperados[id - 1])
+            EXPECT_EQ(ultimo(), QString::fromUtf8(m));
+        else
+            EXPECT_TRUE(mensajes.empty()) << "policies: nothing happens";
+    }
+    EXPECT_EQ(TFormVenTareaAviso::Titulo(1), QStringLiteral("1 Aviso"));
+}
+
+TRAMONTA_APP_TEST_SUITE(AvisosTest);
+
+} // namespace
