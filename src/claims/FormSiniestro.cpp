@@ -202,23 +202,7 @@ void TFormSiniestro::Construye()
     ConstruyeCabecera();
 
     // The tabs on the left, notes and tasks on the right.
-    Cuerpo()->removeWidget(PageControlDet);
-    auto *divisor = new QSplitter(Qt::Horizontal, this);
-    divisor->addWidget(PageControlDet);
-    auto *derecha = new QWidget(divisor);
-    auto *ld = new QVBoxLayout(derecha);
-    ld->setContentsMargins(0, 0, 0, 0);
-    auto *notas = new QGroupBox(QStringLiteral("Notas"), derecha);
-    auto *memo = new ui::DBMemo(dsMas, QStringLiteral("Obs"), notas);
-    memo->setObjectName(QStringLiteral("DBMemoObs"));
-    (new QVBoxLayout(notas))->addWidget(memo);
-    ld->addWidget(notas, 1);
-    ld->addWidget(ConstruyeTareas(), 2);
-    derecha->setMinimumWidth(300);
-    divisor->addWidget(derecha);
-    divisor->setStretchFactor(0, 3);
-    divisor->setStretchFactor(1, 1);
-    Cuerpo()->addWidget(divisor, 1);
+    PestanasConNotas(QStringLiteral("Obs"), ConstruyeTareas(), 300);
 
     ConstruyeDatos();
     ConstruyeListas();

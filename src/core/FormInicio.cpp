@@ -664,15 +664,8 @@ QMdiSubWindow *TFormInicio::MuestraHija(QWidget *form)
     form->show();
     s->show();
     s->resize(tamano + (s->size() - form->size()));
-    // Within the area it opens in (the navigation bar open), never below what its layout
-    // needs: fields would overlap their captions.
-    const QSize cabe = MDIArea->viewport()->size();
-    const QSize minimo = s->minimumSizeHint();
-    if (cabe.isValid() && !cabe.isEmpty())
-        s->resize(std::max(minimo.width(), std::min(s->width(), cabe.width())),
-                  std::max(minimo.height(), std::min(s->height(), cabe.height())));
-    if (!MDIArea->viewport()->rect().contains(s->geometry()))
-        s->move(0, 0);
+    // Within the area it opens in (the navigation bar open).
+    ui::fitMdiChild(MDIArea, s, s->size());
     ui::bringToFront(s);
     return s;
 }

@@ -222,25 +222,9 @@ void TFormRecibo::Construye()
     ConstruyeCabecera();
 
     // The tabs on the left, notes and tasks on the right.
-    Cuerpo()->removeWidget(PageControlDet);
-    auto *divisor = new QSplitter(Qt::Horizontal, this);
-    divisor->addWidget(PageControlDet);
-    auto *derecha = new QWidget(divisor);
-    auto *ld = new QVBoxLayout(derecha);
-    ld->setContentsMargins(0, 0, 0, 0);
-    auto *notas = new QGroupBox(QStringLiteral("Notas"), derecha);
-    auto *memo = new ui::DBMemo(dsMas, QStringLiteral("Nota"), notas);
-    memo->setObjectName(QStringLiteral("DBMemoNota"));
-    (new QVBoxLayout(notas))->addWidget(memo);
-    ld->addWidget(notas, 1);
-    ld->addWidget(ConstruyeTareas(), 2);
     // Narrow enough that the window fits the default size with the navigation bar open;
     // the splitter gives it more room.
-    derecha->setMinimumWidth(180);
-    divisor->addWidget(derecha);
-    divisor->setStretchFactor(0, 3);
-    divisor->setStretchFactor(1, 1);
-    Cuerpo()->addWidget(divisor, 1);
+    PestanasConNotas(QStringLiteral("Nota"), ConstruyeTareas(), 180);
 
     ConstruyeComisiones();
     ConstruyeListas();

@@ -39,6 +39,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -47,6 +48,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -1126,6 +1128,25 @@ QGridLayout *TFormRegistro::BandaCabecera()
     return g;
 }
 
+void TFormRegistro::PestanasConNotas(const QString &campoNota, QWidget *tareas, int anchoMinimo)
+{
+    Cuerpo()->removeWidget(PageControlDet);
+    auto *divisor = new QSplitter(Qt::Horizontal, this);
+    divisor->addWidget(PageControlDet);
+    auto *derecha = new QWidget(divisor);
+    auto *ld = new QVBoxLayout(derecha);
+    ld->setContentsMargins(0, 0, 0, 0);
+    auto *notas = new QGroupBox(QStringLiteral("Notas"), derecha);
+    (new QVBoxLayout(notas))->addWidget(MemoCampo(campoNota, notas));
+    ld->addWidget(notas, 1);
+    ld->addWidget(tareas, 2);
+    derecha->setMinimumWidth(anchoMinimo);
+    divisor->addWidget(derecha);
+    divisor->setStretchFactor(0, 3);
+    divisor->setStretchFactor(1, 1);
+    Cuerpo()->addWidget(divisor, 1);
+}
+
 TFrameDBLookupComboBox *TFormRegistro::ComboCampo(const QString &nombre, const QString &campo,
                                                   const QString &rotulo, const QString &tabla,
                                                   const QString &clave,
@@ -1559,6 +1580,7 @@ void MuestraEnAreaMdi(QWidget *f, bool arriba)
     if (arriba)
         s->move(0, 0);
     s->show();
+    ui::fitMdiChild(area, s, s->size());
 }
 
 bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave)
@@ -1592,16 +1614,9 @@ void muestraMdi(TFormRegistro *f)
         sub->setObjectName(f->objectName());
         // The window fits the area it opens in (a small screen with the navigation bar
         // open): nothing of it starts hidden behind the area's edges.
-        // Never below what its layout needs: fields would overlap their captions.
         const QSize quiere = sub->sizeHint();
-        const QSize minimo = sub->minimumSizeHint();
-        const QSize cabe = area->viewport()->size();
-        if (cabe.isValid() && !cabe.isEmpty())
-            sub->resize(std::max(minimo.width(), std::min(quiere.width(), cabe.width())),
-                        std::max(minimo.height(), std::min(quiere.height(), cabe.height())));
         sub->show();
-        if (!area->viewport()->rect().contains(sub->geometry()))
-            sub->move(0, 0);
+        ui::fitMdiChild(area, sub, quiere);
     } else {
         f->show();
     }

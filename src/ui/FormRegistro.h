@@ -307,6 +307,9 @@ protected:
     ui::DBDateEdit *FechaCampo(const QString &campo, QWidget *padre);
     // A header laid out in bands, one under the other, each a grid of its own: the next band.
     QGridLayout *BandaCabecera();
+    // The tabs on the left and, on the right of a splitter, the record's notes (a memo over
+    // campoNota) above its task panel, at least anchoMinimo wide.
+    void PestanasConNotas(const QString &campoNota, QWidget *tareas, int anchoMinimo);
     // A lookup drop-down over a field: its name, caption, table and key, the fields read
     // (the first names the order) and the list's columns.
     TFrameDBLookupComboBox *ComboCampo(const QString &nombre, const QString &campo,

@@ -197,6 +197,14 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
     problemas << mira("Asientos", [&] { VentanaAsientos(); });
     problemas << mira("Subcuentas", [&] { VentanaSubcuentas(); });
     problemas << mira("Importacion", [&] { VentanaCadenix(); });
+    // The windows of the accounting books, payments, messaging and agenda, from their actions.
+    for (const char *accion :
+         {"ActionConFactura", "ActionConVencimiento", "ActionConMayor", "ActionConDiaResumen",
+          "ActionConTesoreria", "ActionDietario", "ActionEntrega", "ActionAnticipo",
+          "ActionFacAgente", "ActionTabComAgente", "ActionTabComMediador", "ActionRegComunicado",
+          "ActionTarea", "ActionInfTarea"})
+        problemas << mira(QString::fromLatin1(accion).mid(6),
+                          [&] { AbridorDe(QString::fromLatin1(accion))(*inicio); });
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
 }
 

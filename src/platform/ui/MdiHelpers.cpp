@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 namespace ui {
 
 QMdiSubWindow *findMdiChild(QMdiArea *area, const QString &objectName)
@@ -41,6 +43,17 @@ bool activateMdiChild(QMdiArea *area, const QString &objectName)
         return false;
     bringToFront(sub);
     return true;
+}
+
+void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere)
+{
+    const QSize cabe = area->viewport()->size();
+    const QSize minimo = child->minimumSizeHint();
+    if (cabe.isValid() && !cabe.isEmpty())
+        child->resize(std::max(minimo.width(), std::min(quiere.width(), cabe.width())),
+                      std::max(minimo.height(), std::min(quiere.height(), cabe.height())));
+    if (!area->viewport()->rect().contains(child->geometry()))
+        child->move(0, 0);
 }
 
 QMdiSubWindow *mdiSubWindowOf(QWidget *form)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QMdiArea;
+class QSize;
 class QMdiSubWindow;
 class QWidget;
 
@@ -18,6 +19,10 @@ void bringToFront(QMdiSubWindow *child);
 bool activateMdiChild(QMdiArea *area, const QString &objectName);
 // The sub-window that holds a form, nullptr when the form is not an MDI child.
 QMdiSubWindow *mdiSubWindowOf(QWidget *form);
+// Sizes a child to what it asks (quiere) within the area's visible part, never below what its
+// layout needs (fields would overlap their captions), and moves it to the corner when it
+// would start past the area's edges.
+void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere);
 // Closes the sub-window that holds a form, or the form itself when it is not an MDI child.
 void closeForm(QWidget *form);
 
