@@ -338,7 +338,10 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
 
 TCambiosPreparados::~TCambiosPreparados()
 {
-    Descarta();
+    if (m_confirmado)
+        Termina();
+    else
+        Descarta();
 }
 
 void TCambiosPreparados::Anade(const QString &destino, const QString &preparado)
@@ -364,7 +367,6 @@ bool renombra(const QString &de, const QString &a)
 bool TCambiosPreparados::Confirma()
 {
     int hechos = 0;
-    bool bien = true;
     for (Cambio &c : m_cambios) {
         if (QFileInfo::exists(c.destino)) {
             // Named after its staged file, so it never takes a name another change holds.
@@ -373,35 +375,51 @@ bool TCambiosPreparados::Confirma()
                 c.respaldo += QLatin1Char('~');
             if (!renombra(c.destino, c.respaldo)) {
                 c.respaldo.clear();
-                bien = false;
                 break;
             }
         }
         if (!renombra(c.preparado, c.destino)) {
             if (!c.respaldo.isEmpty() && renombra(c.respaldo, c.destino))
                 c.respaldo.clear();
-            bien = false;
             break;
         }
         ++hechos;
     }
-    if (!bien) {
-        // Back to the old files, last replaced first.
-        for (int i = hechos - 1; i >= 0; --i) {
-            Cambio &c = m_cambios[i];
-            if (c.respaldo.isEmpty())
-                QFile::remove(c.destino);
-            else if (renombra(c.respaldo, c.destino))
-                c.respaldo.clear();
-        }
-        Descarta();
+    if (hechos < m_cambios.size()) {
+        vuelve(hechos);
         return false;
     }
+    m_confirmado = true;
+    return true;
+}
+
+void TCambiosPreparados::vuelve(int hechos)
+{
+    // Back to the old files, last replaced first.
+    for (int i = hechos - 1; i >= 0; --i) {
+        Cambio &c = m_cambios[i];
+        if (c.respaldo.isEmpty())
+            QFile::remove(c.destino);
+        else if (renombra(c.respaldo, c.destino))
+            c.respaldo.clear();
+    }
+    m_confirmado = false;
+    Descarta();
+}
+
+void TCambiosPreparados::Deshaz()
+{
+    if (m_confirmado)
+        vuelve(int(m_cambios.size()));
+}
+
+void TCambiosPreparados::Termina()
+{
     for (const Cambio &c : m_cambios)
         if (!c.respaldo.isEmpty())
             QFile::remove(c.respaldo);
     m_cambios.clear();
-    return true;
+    m_confirmado = false;
 }
 
 void TCambiosPreparados::Descarta()

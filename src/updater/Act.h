@@ -58,8 +58,8 @@ inline constexpr char kEtiquetaActualizacion[] = "Update-32  1.01";
 
 // New versions of installed files written beside them and put in place together: every old
 // file is moved aside, the new one renamed into its place, and the old ones dropped only once
-// all are in. A failure puts back what was already replaced. What is not confirmed is
-// discarded when the object goes.
+// all are in (and whatever else belongs to the same change has succeeded). A failure puts back
+// what was already replaced. What is not confirmed is discarded when the object goes.
 class TCambiosPreparados
 {
 public:
@@ -71,8 +71,14 @@ public:
     void Anade(const QString &destino, const QString &preparado);
     bool Contiene(const QString &destino) const;
     int Cuantos() const { return int(m_cambios.size()); }
-    // False when a file could not be put in place; every target then holds its old file.
+    // Puts every file in place, keeping the old ones aside. False when a file could not be
+    // put in place; every target then holds its old file again.
     bool Confirma();
+    // After Confirma: the old files back in place.
+    void Deshaz();
+    // After Confirma: the old files dropped (also done when the object goes).
+    void Termina();
+    // Before Confirma: the prepared files dropped.
     void Descarta();
 
 private:
@@ -80,7 +86,9 @@ private:
     {
         QString destino, preparado, respaldo;
     };
+    void vuelve(int hechos);
     QVector<Cambio> m_cambios;
+    bool m_confirmado = false;
 };
 
 // Rebuilds the new file from the old one with a difference stream, appending to nuevo.

@@ -248,6 +248,16 @@ TEST(CambiosPreparados, AllInPlaceOrNone)
     EXPECT_FALSE(QFileInfo::exists(c));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a", "b"}));
     {
+        TCambiosPreparados p; // in place, then undone (what came after them failed)
+        prepara(p, a, "nuevo a");
+        prepara(p, c, "nuevo c");
+        EXPECT_TRUE(p.Confirma());
+        EXPECT_EQ(lee(a), "nuevo a");
+        p.Deshaz();
+    }
+    EXPECT_EQ(lee(a), "viejo a");
+    EXPECT_FALSE(QFileInfo::exists(c));
+    {
         TCambiosPreparados p;
         prepara(p, a, "nuevo a");
         prepara(p, c, "nuevo c");
