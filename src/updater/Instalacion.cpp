@@ -186,6 +186,8 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
         } catch (const std::exception &e) {
             if (base->inTransaction())
                 base->rollback();
+            ui::error(QStringLiteral("No se ha podido cambiar la estructura de las tablas:\n") +
+                      QString::fromUtf8(e.what()));
             return false;
         }
     }
