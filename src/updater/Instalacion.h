@@ -15,8 +15,13 @@ struct TContextoActualizador
     QString Nombre;     // names the settings file, the program and the package
     QString DirApp;
     QString DirDatos;
+    QString FicheroIni; // the settings file as found; empty: <data folder>/<name>.ini
 
-    QString Ini() const { return DirDatos + QLatin1Char('/') + Nombre + QStringLiteral(".ini"); }
+    QString Ini() const
+    {
+        return FicheroIni.isEmpty() ? DirDatos + QLatin1Char('/') + Nombre + QStringLiteral(".ini")
+                                    : FicheroIni;
+    }
     QString DirDocumentos() const { return DirDatos + QStringLiteral("/Documentos"); }
     QString DirDescarga() const { return DirDatos + QStringLiteral("/TEMP"); }
     QString DirDesempaquetado() const { return DirDatos + QStringLiteral("/Act"); }

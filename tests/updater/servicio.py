@@ -132,6 +132,7 @@ def main():
     handler.passive_ports = None
     handler.log_prefix = ""
     import logging
+    logging.basicConfig(level=logging.CRITICAL)
     logging.getLogger("pyftpdlib").setLevel(logging.CRITICAL)
     ftp_srv = ThreadedFTPServer(("127.0.0.1", 0), handler)
     for srv in (http_srv, proxy_srv):

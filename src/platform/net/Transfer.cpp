@@ -123,7 +123,9 @@ struct Peticion
             causa = QStringLiteral("el servidor no acepta el usuario o la contraseña");
             break;
         case CURLE_REMOTE_FILE_NOT_FOUND:
-            causa = QStringLiteral("el fichero no existe en el servidor");
+        case CURLE_REMOTE_ACCESS_DENIED: // also a folder that does not exist
+            causa =
+                QStringLiteral("el fichero no existe en el servidor o no se puede acceder a él");
             break;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
