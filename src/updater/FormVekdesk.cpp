@@ -153,6 +153,7 @@ TFormVekdesk::TFormVekdesk(const TContextoActualizador &contexto, OpcionesVekdes
     LabelCon->setObjectName(QStringLiteral("LabelCon"));
     LabelDes->setObjectName(QStringLiteral("LabelDes"));
     LabelDesRec->setObjectName(QStringLiteral("LabelDesRec"));
+    LabelDesRec->setMinimumWidth(180); // "Recibidos 12345 Kb de 67890 Kb" without resizing
     LabelIns->setObjectName(QStringLiteral("LabelIns"));
     pasos->addWidget(LabelCon, 0, 0);
     pasos->addWidget(LabelDes, 0, 1);

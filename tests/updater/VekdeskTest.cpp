@@ -287,6 +287,25 @@ TEST_P(VekdeskTest, StartFindsTheInstallation)
         mensajes[0].text.startsWith("Vek no ha encontrado ninguna aplicación de Kestovanda"));
 }
 
+TEST_P(VekdeskTest, Pictures)
+{
+    if (GetParam() != db::Dialect::SQLite)
+        GTEST_SKIP() << "una captura basta";
+    const QString c = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
+    QDir().mkpath(c);
+    TFormVekdesk f(contexto, opciones());
+    f.show();
+    EXPECT_TRUE(f.grab().save(c + "/vekdesk.png"));
+    f.ConfigProxy.Activo = true;
+    f.ConfigProxy.HttpDir = "proxy.correduria.local";
+    f.ConfigProxy.HttpPue = 3128;
+    f.ConfigProxy.HttpUsuario = "pepe";
+    f.ConfigProxy.HttpClave = "secreta";
+    vek::TFormConfiguracion d(f.ConfigProxy);
+    d.show();
+    EXPECT_TRUE(d.grab().save(c + "/vek-configuracion.png"));
+}
+
 TEST(RegistraVersion, FirstVersionLineAnywhereOrAppended)
 {
     QTemporaryDir d;
