@@ -65,15 +65,7 @@ void lh5(const QString &dir, const QByteArray &original)
     const QByteArray flujo = test::Le32(original.size()) + archivo.mid(cabecera, comprimido);
 
     QByteArray salida;
-    const double propio = bench::mejorMs(3, [&] {
-        QBuffer origen;
-        origen.setData(flujo);
-        origen.open(QIODevice::ReadOnly);
-        QBuffer destino;
-        destino.open(QIODevice::WriteOnly);
-        Lh5Expand(origen, destino);
-        salida = destino.data();
-    });
+    const double propio = bench::mejorMs(3, [&] { salida = test::Expande(flujo); });
     QByteArray otro;
     const double lhasa = bench::mejorMs(3, [&] {
         QProcess p;

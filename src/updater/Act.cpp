@@ -105,12 +105,6 @@ void aviso(const char *texto)
     ui::message(ui::Icon::Information, QString::fromUtf8(texto), ui::Ok);
 }
 
-bool esProgramaPropio(const QString &ruta)
-{
-    const QString propio = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    return !propio.isEmpty() && QFileInfo(ruta).canonicalFilePath() == propio;
-}
-
 // Applies one entry whose header was read; the payload stands at its L field.
 void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
                    const QString &versionVieja, const QString &versionNueva,
@@ -121,8 +115,10 @@ void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
         aviso("Actualización. Fichero no encontrado.");
         fallo(ErrorActualizacion::DestinoNoEncontrado, "File not found.");
     }
-    // The updater never rewrites itself while it runs.
-    if (esProgramaPropio(objetivo) || (preparados && preparados->Contiene(objetivo)))
+    // The updater never rewrites itself while it runs: its entry is passed over.
+    if (EsProgramaPropio(objetivo))
+        return;
+    if (preparados && preparados->Contiene(objetivo))
         fallo(ErrorActualizacion::NoSeReemplaza, "Cannot replace file. The file may be read-only. "
                                                  "If so, change the attribute and try again.");
     QFile viejo(objetivo);
@@ -212,6 +208,12 @@ QString RutaDentroDe(const QString &carpeta, const QString &nombre)
             return {};
     }
     return ruta;
+}
+
+bool EsProgramaPropio(const QString &ruta)
+{
+    const QString propio = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    return !propio.isEmpty() && QFileInfo(ruta).canonicalFilePath() == propio;
 }
 
 QString NombreTemporalActualizacion(const QString &carpeta)

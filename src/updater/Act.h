@@ -105,6 +105,9 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
                                 const ProgresoActualizacion &progreso = {},
                                 TCambiosPreparados *preparados = nullptr);
 
+// True when the path, links resolved, is this running program's own file.
+bool EsProgramaPropio(const QString &ruta);
+
 // The free temporary name in a folder: "$UpdTmp$.~aa", then ~ab ... ~az, ~ba ...
 QString NombreTemporalActualizacion(const QString &carpeta);
 

@@ -42,12 +42,6 @@ QStringList lista(const sys::IniFile &ini, const QString &seccion)
     }
 }
 
-bool esProgramaPropio(const QString &ruta)
-{
-    const QString propio = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    return !propio.isEmpty() && QFileInfo(ruta).canonicalFilePath() == propio;
-}
-
 struct ZipDeleter
 {
     void operator()(zip_t *z) const { zip_discard(z); }
@@ -141,7 +135,7 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
             const QString origen = RutaDentroDe(act, v), destino = RutaDentroDe(d.carpeta, v);
             if (origen.isEmpty() || destino.isEmpty())
                 return false;
-            if (esProgramaPropio(destino))
+            if (EsProgramaPropio(destino))
                 continue; // the updater never replaces itself
             copias.append({origen, destino});
         }

@@ -4,6 +4,7 @@
 #include "updater/Act.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -209,6 +210,17 @@ TEST_F(FicheroActualizacion, NamesOutsideTheFolderAreRefused)
     EXPECT_EQ(avisos.textos.size(), 4);
     EXPECT_EQ(lee(fuera.filePath("victima")), "bbb");
     EXPECT_EQ(lee(ruta("sub/x")), "bbb");
+}
+
+TEST_F(FicheroActualizacion, TheRunningProgramIsNeverPatched)
+{
+    const QFileInfo propio(QCoreApplication::applicationFilePath());
+    const qint64 tamano = propio.size();
+    Avisos avisos;
+    EXPECT_TRUE(AplicaFicheroActualizacion(
+        propio.path(), upd(FicheroUpd(EntradaCruda(propio.fileName().toUtf8(), "x", "y")))));
+    EXPECT_TRUE(avisos.textos.isEmpty());
+    EXPECT_EQ(QFileInfo(propio.filePath()).size(), tamano);
 }
 
 TEST(NombreTemporal, TakesTheNextFreeEnding)

@@ -1,5 +1,5 @@
 #include "FicherosUpd.h"
-#include "Paquete.h"
+#include "InstalacionPrueba.h"
 
 #include "core/DApp.h"
 #include "platform/db/Database.h"
@@ -15,29 +15,9 @@ using namespace test;
 
 namespace {
 
-class InstalacionTest : public AppTest
+class InstalacionTest : public InstalacionPrueba
 {
 protected:
-    QTemporaryDir app;
-    Claves claves;
-    TContextoActualizador contexto;
-    const QByteArray viejo = "programa 8.30";
-    const QByteArray nuevo = "programa 8.40";
-
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        contexto = {1001, "Tramonta", app.path(), dirDatos()};
-        QDir().mkpath(contexto.DirDocumentos());
-        Escribe(app.filePath("Tramonta"), viejo);
-        // Where the installation's settings say its database is, as an office's do.
-        if (GetParam() == db::Dialect::PostgreSQL) {
-            sys::IniFile ini(dirDatos() + "/Tramonta.ini");
-            ini.writeString("BaseDatos", "Tipo", "PostgreSQL");
-            ini.writeString("BaseDatos", "Conexion", m_env->location().connection);
-            ini.writeString("BaseDatos", "Esquema", m_env->location().schema);
-        }
-    }
     // The package of a usual update; manifiesto's lines are added to its own.
     void descarga(const QByteArray &masManifiesto = {}, const Claves *firma = nullptr,
                   std::vector<std::pair<QByteArray, QByteArray>> masZip = {})

@@ -1,5 +1,5 @@
 #include "FicherosUpd.h"
-#include "Paquete.h"
+#include "InstalacionPrueba.h"
 #include "ServicioPrueba.h"
 
 #include "core/Arranque.h"
@@ -34,32 +34,21 @@ QByteArray citado(const QString &t)
     return ('"' + c + '"').toUtf8();
 }
 
-class VekdeskTest : public AppTest
+class VekdeskTest : public InstalacionPrueba
 {
 protected:
-    QTemporaryDir app, config, instancia;
-    Claves claves;
+    QTemporaryDir config, instancia;
     ServicioPrueba servicio;
-    TContextoActualizador contexto;
-    const QByteArray viejo = "programa 8.34";
-    const QByteArray nuevo = "programa 8.40";
 
     void SetUp() override
     {
-        AppTest::SetUp();
+        InstalacionPrueba::SetUp();
         ASSERT_NE(servicio.http, 0);
-        contexto = {1001, "Tramonta", app.path(), dirDatos()};
-        Escribe(app.filePath("Tramonta"), viejo);
         sys::IniFile ini(contexto.Ini());
         ini.writeString("Actualizacion", "ServidorHttp", servicio.base());
         ini.writeString("Actualizacion", "ServidorFtp", "127.0.0.1");
         ini.writeInteger("Actualizacion", "PuertoFtp", servicio.ftp);
         ini.writeString("Actualizacion", "ClavePublica", claves.hex());
-        if (GetParam() == db::Dialect::PostgreSQL) {
-            ini.writeString("BaseDatos", "Tipo", "PostgreSQL");
-            ini.writeString("BaseDatos", "Conexion", m_env->location().connection);
-            ini.writeString("BaseDatos", "Esquema", m_env->location().schema);
-        }
         publica("12", claves);
     }
     void TearDown() override
