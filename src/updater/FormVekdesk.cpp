@@ -153,12 +153,14 @@ TFormVekdesk::TFormVekdesk(const TContextoActualizador &contexto, OpcionesVekdes
     LabelCon->setObjectName(QStringLiteral("LabelCon"));
     LabelDes->setObjectName(QStringLiteral("LabelDes"));
     LabelDesRec->setObjectName(QStringLiteral("LabelDesRec"));
-    LabelDesRec->setMinimumWidth(180); // "Recibidos 12345 Kb de 67890 Kb" without resizing
+    // Room for the counter of a large download, so that the window keeps its size.
+    LabelDesRec->setMinimumWidth(LabelDesRec->fontMetrics().horizontalAdvance(
+        QStringLiteral("Recibidos 999999 Kb de 999999 Kb")));
     LabelIns->setObjectName(QStringLiteral("LabelIns"));
     pasos->addWidget(LabelCon, 0, 0);
     pasos->addWidget(LabelDes, 0, 1);
     pasos->addWidget(LabelIns, 0, 2);
-    pasos->addWidget(LabelDesRec, 1, 1);
+    pasos->addWidget(LabelDesRec, 1, 1, 1, 2);
     cuerpo->addSpacing(6);
     cuerpo->addLayout(pasos);
     Med = new QProgressBar(this);

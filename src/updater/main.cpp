@@ -2,6 +2,7 @@
 //   vek5c [application number] [application name] [application folder]
 // Without arguments it updates the installation beside it (Datos/Tramonta.ini).
 
+#include "core/TrataExcepcion.h"
 #include "platform/ui/Traducciones.h"
 #include "updater/ArranqueActualizador.h"
 #include "updater/FormVekdesk.h"
@@ -10,7 +11,8 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // An error no step catches (a settings file that cannot be written) is shown, not fatal.
+    TAplicacion app(argc, argv);
     ui::CargaTraduccionesQt();
     QStringList argumentos = QApplication::arguments();
     argumentos.removeFirst();

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -285,6 +286,17 @@ TEST_P(VekdeskTest, Pictures)
     TFormVekdesk f(contexto, opciones());
     f.show();
     EXPECT_TRUE(f.grab().save(c + "/vekdesk.png"));
+    // Half way through a download.
+    const QSize tamano = f.size();
+    for (QLabel *l : {f.LabelCon, f.LabelDes}) {
+        QFont b = l->font();
+        b.setBold(true);
+        l->setFont(b);
+    }
+    f.LabelDesRec->setText("Recibidos 12345 Kb de 67890 Kb");
+    f.Med->setValue(18);
+    EXPECT_TRUE(f.grab().save(c + "/vekdesk-descarga.png"));
+    EXPECT_EQ(f.size(), tamano);
     f.ConfigProxy.Activo = true;
     f.ConfigProxy.HttpDir = "proxy.correduria.local";
     f.ConfigProxy.HttpPue = 3128;
