@@ -51,25 +51,6 @@ QString CondicionNumero(const QString &texto, db::Params &params)
     return w;
 }
 
-// A column that starts with the text (as typed, or in upper case).
-CondicionLista CondicionPrefijo(const QString &expr, bool mayusculas)
-{
-    return [expr, mayusculas](const QString &texto, db::Params &params) {
-        params.append(
-            {QStringLiteral("prefijo"), db::sql::likePrefix(mayusculas ? texto.toUpper() : texto)});
-        return QStringLiteral("WHERE ") + db::sql::like(expr, QStringLiteral("prefijo"));
-    };
-}
-
-// Every word in the column; accents are folded on both sides, so that "garcía" and
-// "GARCIA" find "García".
-CondicionLista PalabrasEn(const QString &campo)
-{
-    PalabrasLista p;
-    p.grupos = {db::sql::foldAccents(campo)};
-    return CondicionPalabrasLista(p);
-}
-
 QString texto(const db::Dataset &ds, const char *campo)
 {
     const db::Field *f = ds.FindField(QString::fromLatin1(campo));
@@ -79,7 +60,7 @@ QString texto(const db::Dataset &ds, const char *campo)
 // The insured persons of the policies, with their policy's numbers and names.
 ModoLista ModoAsegurado(const QString &titulo, const QString &campo)
 {
-    ModoLista m = ModoConsulta(titulo, CondicionPrefijo(campo, false));
+    ModoLista m = ModoConsulta(titulo, CondicionPrefijoLista(campo, false));
     m.consulta = QStringLiteral(
         "SELECT mas.Codigo, mas.FecAlta, mas.Asegurado, mas.Nif, mas.Poliza, pol.Poliza AS "
         "PolizaCia, pol.Tomador, cli.Cliente AS TomadorNombre, pat.Patrimonio AS Riesgo, "
@@ -243,26 +224,26 @@ const DeclaracionLista &DeclaracionPolizaLista()
                           return texto(ds, "ConductorHabitual") +
                                  (oca.isEmpty() ? QString() : QLatin1Char(' ') + oca);
                       }}};
-        d.modos = {
-            ModoConsulta(QStringLiteral("(Todos)"), {}),
-            ModoAsegurado(QStringLiteral("Asegurado / Apellidos, nombre"),
-                          QStringLiteral("mas.Asegurado")),
-            ModoAsegurado(QStringLiteral("Asegurado / Nif"), QStringLiteral("mas.Nif")),
-            ModoConsulta(QStringLiteral("Dirección riesgo asegurado"),
-                         PalabrasEn(QStringLiteral("pat.Direccion"))),
-            ModoConsulta(
-                QStringLiteral("Estado (Propuesta, Vigente o Anulada)"),
-                CondicionLetraLista(QStringLiteral("UPPER(mas.Sit)"), QStringLiteral("="))),
-            ModoConsulta(QStringLiteral("Fecha alta"),
-                         CondicionFechaLista(QStringLiteral("mas.FecAlta"))),
-            ModoConsulta(QStringLiteral("Fecha baja"),
-                         CondicionFechaLista(QStringLiteral("mas.FecBaja"))),
-            ModoConsulta(QStringLiteral("Matrícula/Referencia"),
-                         CondicionPrefijo(QStringLiteral("UPPER(pat.MatRef)"), true)),
-            ModoConsulta(QString::fromUtf8(kPorNumero), CondicionNumero, true),
-            ModoConsulta(QStringLiteral("Riesgo asegurado"),
-                         PalabrasEn(QStringLiteral("pat.Patrimonio"))),
-            ModoConsulta(QStringLiteral("Tomador"), PalabrasEn(QStringLiteral("cli.Cliente")))};
+        d.modos = {ModoConsulta(QStringLiteral("(Todos)"), {}),
+                   ModoAsegurado(QStringLiteral("Asegurado / Apellidos, nombre"),
+                                 QStringLiteral("mas.Asegurado")),
+                   ModoAsegurado(QStringLiteral("Asegurado / Nif"), QStringLiteral("mas.Nif")),
+                   ModoConsulta(QStringLiteral("Dirección riesgo asegurado"),
+                                CondicionPalabrasCampo(QStringLiteral("pat.Direccion"))),
+                   ModoConsulta(
+                       QStringLiteral("Estado (Propuesta, Vigente o Anulada)"),
+                       CondicionLetraLista(QStringLiteral("UPPER(mas.Sit)"), QStringLiteral("="))),
+                   ModoConsulta(QStringLiteral("Fecha alta"),
+                                CondicionFechaLista(QStringLiteral("mas.FecAlta"))),
+                   ModoConsulta(QStringLiteral("Fecha baja"),
+                                CondicionFechaLista(QStringLiteral("mas.FecBaja"))),
+                   ModoConsulta(QStringLiteral("Matrícula/Referencia"),
+                                CondicionPrefijoLista(QStringLiteral("UPPER(pat.MatRef)"), true)),
+                   ModoConsulta(QString::fromUtf8(kPorNumero), CondicionNumero, true),
+                   ModoConsulta(QStringLiteral("Riesgo asegurado"),
+                                CondicionPalabrasCampo(QStringLiteral("pat.Patrimonio"))),
+                   ModoConsulta(QStringLiteral("Tomador"),
+                                CondicionPalabrasCampo(QStringLiteral("cli.Cliente")))};
         d.informes = {report::reportClass<TQRPolFic>(QStringLiteral("TQRPolFic")),
                       report::reportClass<TQRPolLis>(QStringLiteral("TQRPolLis"))};
         d.opciones = [](QWidget *owner) -> QDialog * {

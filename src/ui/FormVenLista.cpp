@@ -779,6 +779,22 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
     };
 }
 
+CondicionLista CondicionPalabrasCampo(const QString &campo)
+{
+    PalabrasLista p;
+    p.grupos = {db::sql::foldAccents(campo)};
+    return CondicionPalabrasLista(p);
+}
+
+CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas)
+{
+    return [expr, mayusculas](const QString &texto, db::Params &params) {
+        params.append(
+            {QStringLiteral("prefijo"), db::sql::likePrefix(mayusculas ? texto.toUpper() : texto)});
+        return QStringLiteral("WHERE ") + db::sql::like(expr, QStringLiteral("prefijo"));
+    };
+}
+
 CondicionLista CondicionNumeroLista(const QString &campo)
 {
     return [campo](const QString &texto, db::Params &params) {

@@ -216,6 +216,11 @@ struct PalabrasLista
     bool sinAcentos = true;
 };
 CondicionLista CondicionPalabrasLista(const PalabrasLista &p);
+// Every word of the text in one column, accents folded on both sides ("garcía" and "GARCIA"
+// find "García").
+CondicionLista CondicionPalabrasCampo(const QString &campo);
+// "WHERE expr LIKE text%": the column starts with the text (in upper case when asked).
+CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas);
 // "WHERE campo = n": a text that is no whole number searches for 0.
 CondicionLista CondicionNumeroLista(const QString &campo);
 // "WHERE campo = date"; a text that is no date is refused with a message.
