@@ -13,6 +13,7 @@
 #include "receipts/FiltroRecibo.h"
 #include "receipts/FormCobAnuComision.h"
 #include "receipts/FormRecibo.h"
+#include "receipts/QRRec.h"
 #include "settlements/FormCiaLiquidacion.h"
 
 #include <QPointer>
@@ -199,6 +200,8 @@ const DeclaracionLista &DeclaracionReciboLista()
                    ModoConsulta(QStringLiteral("Nº recibo cía/Nº recibo"), CondicionNumero, true),
                    ModoConsulta(QStringLiteral("Tomador"),
                                 CondicionPalabrasCampo(QStringLiteral("cli.Cliente")))};
+        d.informes = {report::reportClass<TQRRecFic>(QStringLiteral("TQRRecFic")),
+                      report::reportClass<TQRRecLis>(QStringLiteral("TQRRecLis"))};
         d.ayuda = QStringLiteral("recibos");
         d.pista = QStringLiteral(
             "Seleccione un recibo y haga doble clic o pulse 'Intro' para Abrir recibo.");

@@ -7,14 +7,18 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/Action.h"
 #include "receipts/FiltroRecibo.h"
+#include "receipts/QRRec.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
+#include "ui/FormImprimir.h"
 #include "ui/Modal.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <deque>
@@ -173,6 +177,90 @@ TEST_P(FormReciboListaTest, FiltroGuardadoSobreLasFilasListadas)
     lista->QuitarFiltro();
     EXPECT_EQ(codigos(), (QList<int>{r1, r2, r3, r123}));
     EXPECT_FALSE(lista->ActionQuitarFiltro->isEnabled());
+}
+
+TEST(LiquidaReciboInforme, CadaLadoSegunQuienCobra)
+{
+    auto eur = [](double v) { return test::eur(v); };
+    struct Caso
+    {
+        const char *nombre;
+        ImportesRecibo r;
+        double cNetA, liqA, liqS, liqC;
+    };
+    auto recibo = [&](bool cobCia, bool cobBan, int sub, int cob) {
+        ImportesRecibo r;
+        r.total = eur(100);
+        r.comA = eur(10);
+        r.ira = eur(1.5);
+        r.comS = eur(4);
+        r.irs = eur(0.6);
+        r.comC = eur(2);
+        r.cobCia = cobCia;
+        r.cobBan = cobBan;
+        r.subAgente = sub;
+        r.cobrador = cob;
+        return r;
+    };
+    const Caso casos[] = {
+        // Collected by the insurer: every side is owed its net commission.
+        {"compania", recibo(true, false, 5, 6), 8.5, -8.5, -3.4, 0},
+        // By the bank: the sub-agent too; the collector settles nothing.
+        {"banco", recibo(false, true, 5, 6), 8.5, 91.5, -3.4, 0},
+        // By a collector other than the sub-agent: the total less his net.
+        {"cobrador", recibo(false, false, 5, 6), 8.5, 91.5, 96.6, 98},
+        // The collector is the sub-agent, or the office itself.
+        {"mismo", recibo(false, false, 5, 5), 8.5, 91.5, 96.6, 0},
+        {"oficina", recibo(false, false, 1, 1), 8.5, 91.5, 0, 0},
+    };
+    for (const Caso &c : casos) {
+        const LiquidacionRecibo l = LiquidaReciboInforme(c.r, 1);
+        EXPECT_EQ(l.cNetA, eur(c.cNetA)) << c.nombre;
+        EXPECT_EQ(l.liqA, eur(c.liqA)) << c.nombre;
+        EXPECT_EQ(l.liqS, eur(c.liqS)) << c.nombre;
+        EXPECT_EQ(l.liqC, eur(c.liqC)) << c.nombre;
+    }
+}
+
+TEST_P(FormReciboListaTest, FichaYListadoEnPdf)
+{
+    datos();
+    DApp->Base().exec("UPDATE Recibo SET CobBan = 1, ComA = 10, IRA = 1.5 WHERE Codigo = :c",
+                      {{"c", r1}});
+    DApp->Base().exec("UPDATE Poliza SET Entidad = 21, Sucursal = 418, Control = 45, Cuenta = "
+                      "'0200051332' WHERE Codigo = (SELECT Poliza FROM Recibo WHERE Codigo = :c)",
+                      {{"c", r1}});
+    abre();
+    lista->CambiaModo(QStringLiteral("Nº póliza cía"));
+    lista->EditBus->setText("PA-");
+    ASSERT_TRUE(lista->Busca());
+    QTemporaryDir dir;
+    auto imprime = [&](int modelo, const QString &pdf) {
+        modales.push_back([&, modelo, pdf](QDialog &dlg) {
+            auto &p = dynamic_cast<TFormImprimir &>(dlg);
+            p.ListBoxMod->setCurrentRow(modelo);
+            p.ComboBoxDes->setCurrentIndex(p.ComboBoxDes->count() - 1);
+            p.PideArchivoPdf = [pdf](QWidget *, const QString &) { return pdf; };
+            p.ButtonEnviar->click();
+        });
+        lista->ActionImprimir->execute();
+        return test::textoPdf(pdf);
+    };
+    const QString ficha = imprime(0, dir.filePath("ficha.pdf"));
+    for (const char *t : {"Recibo", "123-X", "9000", "GARCIA LOPEZ, ANA", "PA-77",
+                          "Agencia o Correduría", "Comisión Neta", "Liquidar", "8,50", "91,50"})
+        EXPECT_TRUE(ficha.contains(QString::fromUtf8(t))) << t << "\n" << ficha.toStdString();
+    EXPECT_FALSE(ficha.contains("12A"));
+    const QString listado = imprime(1, dir.filePath("lista.pdf"));
+    for (const char *t : {"Recibos", "Nº Rbo. Cía.", "123-X", "9000", "Aseguradora Norte"})
+        EXPECT_TRUE(listado.contains(QString::fromUtf8(t))) << t << "\n" << listado.toStdString();
+    // The bank account shows only for a bank-collected receipt.
+    TQRRecFic r;
+    r.datos().Rec.loadKeys({r1, r2});
+    r.datos().Rec.first();
+    EXPECT_EQ(r.datos().Rec.value("NC").toString(), "0021.0418.45.0200051332");
+    r.datos().Rec.next();
+    EXPECT_EQ(r.datos().Rec.value("NC").toString(), "");
 }
 
 TRAMONTA_APP_TEST_SUITE(FormReciboListaTest);
