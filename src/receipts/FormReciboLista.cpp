@@ -12,6 +12,7 @@
 #include "policies/FormPoliza.h"
 #include "receipts/FiltroRecibo.h"
 #include "receipts/FormCobAnuComision.h"
+#include "receipts/FormEmiRecibo.h"
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRec.h"
 #include "settlements/FormCiaLiquidacion.h"
@@ -87,6 +88,8 @@ void completa(TFormVenLista &w)
     });
     agrega(39, QStringLiteral("Abrir en Cobros, anulaciones y comisiones"), "ActionCobro",
            QString(), [](int recibo) { CobAnuComisionRecibo(QString::number(recibo)); });
+    agrega(71, QStringLiteral("Abrir para emitir recibo"), "ActionEmiteRecibo", QString(),
+           [](int recibo) { EmiteRecibos(recibo); });
     // The insurer's settlement that holds the receipt.
     if (TienePermiso(124, 0))
         ultima = w.AgregaAccion(

@@ -18,6 +18,9 @@ void SqlRows::addCalculated(const QString &field,
 {
     m_calcNames << field;
     m_calc << std::move(f);
+    // Columns already known: the new one goes last (the formats keep their columns).
+    if (!m_columns.isEmpty())
+        setFields(fieldNames() + QStringList{field});
 }
 
 QVariant SqlRows::valueIn(const QVariantList &row, const QString &field) const
@@ -99,6 +102,19 @@ void SqlRows::loadAll()
     m_keys.clear();
     QVector<QVariantList> rows;
     read(QString(), {}, rows);
+    add(rows);
+    const QString clave = m_key.section(QLatin1Char('.'), -1);
+    for (const auto &r : rows)
+        m_keys << valueIn(r, clave);
+}
+
+void SqlRows::loadWhere(const QString &where, const db::Params &params)
+{
+    clear();
+    m_loaded = true;
+    m_keys.clear();
+    QVector<QVariantList> rows;
+    read(where + QStringLiteral(" ORDER BY ") + m_key, params, rows);
     add(rows);
     const QString clave = m_key.section(QLatin1Char('.'), -1);
     for (const auto &r : rows)

@@ -32,6 +32,8 @@ public:
     void loadKeys(const QVariantList &keys);
     // Reads every row.
     void loadAll();
+    // Reads the rows of a condition over the statement (values bound), in the key's order.
+    void loadWhere(const QString &where, const db::Params &params);
     bool loaded() const { return m_loaded; }
     // The keys of the rows read, in their order.
     QVariantList keys() const { return m_keys; }
