@@ -377,6 +377,10 @@ TRegistroCadenix::TRegistroCadenix(const std::vector<TCampoCadenix> *campos)
 
 int TRegistroCadenix::indice(const QString &nombre) const
 {
+    // The declared spelling first: the readers ask by it many times a record.
+    for (size_t i = 0; i < m_campos->size(); ++i)
+        if ((*m_campos)[i].nombre == nombre)
+            return int(i);
     for (size_t i = 0; i < m_campos->size(); ++i)
         if ((*m_campos)[i].nombre.compare(nombre, Qt::CaseInsensitive) == 0)
             return int(i);

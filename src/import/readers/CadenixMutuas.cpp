@@ -3,20 +3,34 @@
 #include "core/Fechas.h"
 #include "import/CadenixRutinas.h"
 #include "platform/db/Database.h"
-#include "platform/sys/Formats.h"
 
 using namespace campo;
 
-QDate FechaOCeroMutua(const QString &texto)
+namespace {
+
+// The dates read as regional texts; one that does not read is the zero date.
+TCampoCadenix fecha(const char *nombre, int columna)
 {
-    QDate f;
-    return sys::parseDate(texto, &f) ? f : QDate(1899, 12, 30);
+    return campo::Cero(campo::FechaTexto(nombre, columna));
 }
+
+TCampoCadenix fechaFija(const char *nombre, int posicion)
+{
+    return campo::EnPosicion(posicion, 10, fecha(nombre, 0));
+}
+
+void fechasCero(TRegistroCadenix &r)
+{
+    for (const char *n : {"FecEfe", "FecVto"})
+        if (r.valor(QString::fromLatin1(n)).isNull())
+            r.pon(QString::fromLatin1(n), QDate(1899, 12, 30));
+}
+
+} // namespace
 
 namespace {
 
 const QString kEfecto = QStringLiteral("FecEfe");
-const QString kVto = QStringLiteral("FecVto");
 
 TCampoCadenix importe(int columna, const char *nombre)
 {
@@ -39,10 +53,15 @@ TLectorRecibosDef general()
 {
     TLectorRecibosDef d;
     d.nombre = QStringLiteral("Mutua General de Seguros");
-    d.campos = {Columna(5, Texto("RecCia", 0, 0, 15)),    Columna(1, Entero("Ramo", 0, 0)),
-                Columna(2, Texto("PolCia", 0, 0, 15)),    Columna(6, Texto("Tomador", 0, 0, 50)),
-                Calculado("FecEfe", db::FieldType::Date), Calculado("FecVto", db::FieldType::Date),
-                VacioNulo(ImporteComa("PriNet", 8)),      VacioNulo(ImporteComa("Total", 7)),
+    // The regional date reading takes "-" as well as "/" between the parts.
+    d.campos = {Columna(5, Texto("RecCia", 0, 0, 15)),
+                Columna(1, Entero("Ramo", 0, 0)),
+                Columna(2, Texto("PolCia", 0, 0, 15)),
+                Columna(6, Texto("Tomador", 0, 0, 50)),
+                fecha("FecEfe", 3),
+                fecha("FecVto", 4),
+                VacioNulo(ImporteComa("PriNet", 8)),
+                VacioNulo(ImporteComa("Total", 7)),
                 VacioNulo(ImporteComa("Comision", 9))};
     d.lineas = SinCabecera;
     // Each field right-trimmed and without its full stops.
@@ -55,12 +74,7 @@ TLectorRecibosDef general()
         }
         return items;
     };
-    d.calcula = [](TRegistroCadenix &r) {
-        r.pon(kEfecto,
-              FechaOCeroMutua(QString(r.item(3)).replace(QLatin1Char('-'), QLatin1Char('/'))));
-        r.pon(kVto,
-              FechaOCeroMutua(QString(r.item(4)).replace(QLatin1Char('-'), QLatin1Char('/'))));
-    };
+    d.calcula = fechasCero;
     d.asignaPoliza =
         ceros(poliza::Recibo({poliza::Copia("Prima", "PriNet"), poliza::Copia("Total", "Total"),
                               poliza::Copia("Comision", "Comision")}),
@@ -105,8 +119,8 @@ TLectorRecibosDef levante()
     TLectorRecibosDef d;
     d.nombre = QStringLiteral("Mutua Levante");
     d.campos = {Columna(2, Texto("PolCia", 0, 0, 12)),
-                Calculado("FecVto", db::FieldType::Date),
-                Calculado("FecEfe", db::FieldType::Date),
+                fecha("FecVto", 7),
+                fecha("FecEfe", 8),
                 Columna(9, Texto("RecCia", 0, 0, 10)),
                 Calculado("ForPago", db::FieldType::String, 1),
                 Columna(11, Texto("Domicilia", 0, 0, 1)),
@@ -117,8 +131,7 @@ TLectorRecibosDef levante()
                 importe(6, "ComNeta")};
     d.divide = [](const QString &l) { return ListaPuntoComa(l); };
     d.calcula = [](TRegistroCadenix &r) {
-        r.pon(kVto, FechaOCeroMutua(r.item(7)));
-        r.pon(kEfecto, FechaOCeroMutua(r.item(8)));
+        fechasCero(r);
         r.pon(QStringLiteral("ForPago"), periodoLevante(r.item(24).toUpper()));
     };
     d.registroVacio = true;
@@ -155,8 +168,8 @@ TLectorRecibosDef propietarios()
                 TextoRecortado("PolCia", 41, 9),
                 Calculado("ForPago", db::FieldType::String, 1),
                 TextoRecortado("TipoRec", 292, 1),
-                Calculado("FecEfe", db::FieldType::Date),
-                Calculado("FecVto", db::FieldType::Date),
+                fechaFija("FecEfe", 150),
+                fechaFija("FecVto", 169),
                 importeFijo(209, "PriNet"),
                 importeFijo(222, "Impuesto"),
                 importeFijo(235, "ComBruta"),
@@ -166,8 +179,7 @@ TLectorRecibosDef propietarios()
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("ForPago"),
               periodoPropietarios(EnteroPieza(CampoFijo(r.linea, 63, 2))));
-        r.pon(kEfecto, FechaOCeroMutua(CampoFijo(r.linea, 150, 10)));
-        r.pon(kVto, FechaOCeroMutua(CampoFijo(r.linea, 169, 10)));
+        fechasCero(r);
     };
     d.registroVacio = true;
     d.asignaPoliza =

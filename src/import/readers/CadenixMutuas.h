@@ -23,6 +23,3 @@ class TCadenixMutuaPropietarios : public TCadenixLectorRecibos
 public:
     TCadenixMutuaPropietarios();
 };
-
-// A day/month/year text as a date; the zero date 30/12/1899 when it is not one.
-QDate FechaOCeroMutua(const QString &texto);
