@@ -233,8 +233,11 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
                 if (EnteroEiacOCero(f.aplica) != 0)
                     numero += QLatin1Char('/') + f.aplica;
                 numero = TextoAncho(numero, 61).toString();
-                const int poliza =
-                    comprueba.BuscarPolizaRecibo(Registro, numero, QString(), f.recCia, compania);
+                // The receipt number as the receipts keep it: a longer one is found again.
+                const int poliza = comprueba.BuscarPolizaRecibo(
+                    Registro, numero, QString(),
+                    TextoColumna(QStringLiteral("Recibo"), QStringLiteral("RecCia"), f.recCia),
+                    compania);
                 w.add({poliza, TextoAncho(numero, 0), TextoAncho(f.aplica, 0),
                        TextoAncho(f.recCia, 0)});
             }
@@ -255,6 +258,7 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
     const TDocumentoEiac doc(fichero);
     const std::vector<TNodoEiac> hijos = doc.Objetos();
     IniciaBarra(int(hijos.size()));
+    m_aceptadas.reset();
     CrearTablaPolizas();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
@@ -276,8 +280,16 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
 
 bool TCadenixEiac::PolizaAceptada(const QString &numero)
 {
-    const db::ResultSet rs = Entorno.tmp->select(
-        QStringLiteral("SELECT Correcto FROM tblCadenixPoliza WHERE PolCia = :n ORDER BY id"),
-        {{QStringLiteral(":n"), numero}});
-    return !rs.rows.isEmpty() && rs.rows[0].value(0).toBool();
+    if (!m_aceptadas) {
+        // Read once per pass: the first row of each number decides.
+        m_aceptadas = std::make_unique<QHash<QString, bool>>();
+        const db::ResultSet rs = Entorno.tmp->select(
+            QStringLiteral("SELECT PolCia, Correcto FROM tblCadenixPoliza ORDER BY id"));
+        for (const auto &f : rs.rows) {
+            const QString n = f.value(0).toString();
+            if (!m_aceptadas->contains(n))
+                m_aceptadas->insert(n, f.value(1).toBool());
+        }
+    }
+    return m_aceptadas->value(numero, false);
 }

@@ -62,6 +62,13 @@ public:
     void GrabarCoberturas(const std::vector<TNodoEiac> &riesgos, int poliza, int ramo,
                           const QDate &alta);
 
+    // The insured object of the policy's first risk, found or added; 0 without a client.
+    int ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int cliente, const QDate &fecha);
+    // The policy row with its drivers, replaced policy and guarantees; an existing number
+    // writes nothing. Answers the policy's code.
+    int GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato, int patrimonio,
+                     int compania, int ramo);
+
     // Forgets the rows found so far (a failed unit may have taken back what was added).
     void OlvidaBusquedas();
 
@@ -88,6 +95,7 @@ private:
     int importaPersona(const TNodoEiac &persona, const QDate &fecha, int clase);
 
     std::unique_ptr<TAltasCadenix> m_altas;
+    std::unique_ptr<QHash<QString, bool>> m_aceptadas; // the policy work rows, by number
     QHash<QString, std::shared_ptr<Indice>> m_indices;
 };
 
@@ -95,3 +103,8 @@ private:
 QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto);
 // An amount of the file as a guarantee's value shows it: the decimal comma and the euro sign.
 QString ValorGarantiaEiac(const QString &importe);
+// The policy's payment period from the days between a receipt's dates (months by 30.4375
+// days, halves to even): M, B, T, C, S; A for any other number of months.
+QString ForPagoEiac(const QDate &efecto, const QDate &vencimiento);
+// The policy year of a receipt: 1 before the policy's start, at least 1.
+int EmisionEiac(const QDate &altaPoliza, const QDate &efecto);

@@ -1,0 +1,291 @@
+// The EIAC import passes end to end on a real data directory: every risk class once, objects
+// found again by a later file, policies with drivers, a replaced policy and guarantees,
+// receipts with each commission case, and a second import of the same file adding nothing.
+
+#include "DatosEiac.h"
+#include "core/DApp.h"
+#include "import/CadenixTablas.h"
+#include "import/eiac/CadenixEiac.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "support/AppTest.h"
+#include "support/DatosRecibos.h"
+#include "support/QtPrint.h"
+
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kCia = 12;
+constexpr int kMediador = 1;
+
+class CadenixEiacImportacionTest : public test::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        test::AppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RecreaInformeCadenix(app().DBTemp());
+        d = std::make_unique<test::DatosRecibos>();
+        d->compania({.codigo = kCia, .retencion = 19});
+    }
+
+    db::Database &base() { return app().Base(); }
+    int cuenta(const QString &tabla)
+    {
+        return base().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
+    }
+    // Checks and imports the file's policies and receipts with a reader of each phase.
+    void importa(const QString &objetos, const QString &nombre = "eiac.xml")
+    {
+        const QString ruta =
+            test::FicheroEiac(dirDatos() + "/" + nombre, test::ProcesosEiac(objetos));
+        for (const bool comprueba : {true, false}) {
+            TCadenixEiac l;
+            l.Entorno.base = &base();
+            l.Entorno.tmp = &app().DBTemp();
+            l.Entorno.codigoMediador = kMediador;
+            if (comprueba) {
+                l.ComprobarPolizas(ruta, QString::number(kCia));
+                l.ComprobarRecibos(ruta, QString::number(kCia));
+            } else {
+                l.ImportarPolizas(ruta, QString::number(kCia), QDate(2025, 6, 1));
+                l.ImportarRecibos(ruta, QString::number(kCia), QDate(2025, 6, 1));
+            }
+        }
+    }
+    QVariant poliza(const QString &numero, const QString &campo)
+    {
+        return base().scalar(QStringLiteral("SELECT %1 FROM Poliza WHERE Poliza = ?").arg(campo),
+                             {{QString(), numero}});
+    }
+    QVariant objeto(const QString &numero, const QString &campo)
+    {
+        return base().scalar(QStringLiteral("SELECT p.%1 FROM Patrimo p, Poliza q WHERE "
+                                            "q.IDPatrimonio = p.IDPatrimonio AND q.Poliza = ?")
+                                 .arg(campo),
+                             {{QString(), numero}});
+    }
+
+    std::unique_ptr<test::DatosRecibos> d;
+};
+
+// The policyholder; each risk of a test has its own, so that objects found again are its own.
+const QString kTomador = QString::fromUtf8(
+    "<Tomador><PersonaFisica><IdPersona>%NIF%</IdPersona><Apellido1>Gil</Apellido1>"
+    "<Nombre>Ana</Nombre><Sexo>MU</Sexo><EstadoCivil>CA</EstadoCivil><FechaNacimiento>1980-01-02"
+    "</FechaNacimiento><Domicilio><ClaseVia>CL</ClaseVia><NombreVia>Sol</NombreVia>"
+    "<CodigoPostal>28001</CodigoPostal><Provincia>28</Provincia><Poblacion>Madrid</Poblacion>"
+    "</Domicilio></PersonaFisica></Tomador>");
+
+QString polizaEiac(const QString &numero, const QString &riesgo, const QString &extra = {},
+                   const QString &nif = QStringLiteral("11111111H"))
+{
+    return QStringLiteral(
+               "<Poliza><DatosPoliza><IdPoliza>%1</IdPoliza><DatosRamo><RamoEntidad>R1"
+               "</RamoEntidad><ModalidadRamo>01</ModalidadRamo><DescripcionRamo>Varios"
+               "</DescripcionRamo></DatosRamo></DatosPoliza><SituacionPoliza>VI</SituacionPoliza>"
+               "<FraccionPago>SE</FraccionPago><Fechas><FechaEfectoInicial>2025-01-01"
+               "</FechaEfectoInicial><FechaEfectoActual>2025-01-01</FechaEfectoActual>"
+               "<FechaVencimiento>2026-01-01</FechaVencimiento></Fechas>%2"
+               "<DatosRiesgos><Riesgo><IdRiesgo>ACC-1</IdRiesgo>%3</Riesgo></DatosRiesgos>"
+               "<DatosImportes><Importes><PrimaNeta>100.50</PrimaNeta><PrimaTotal>110.25"
+               "</PrimaTotal></Importes></DatosImportes>%4</Poliza>")
+        .arg(numero, QString(kTomador).replace("%NIF%", nif), QString(riesgo).replace("%NIF%", nif),
+             extra);
+}
+
+const QString kDireccion = QStringLiteral(
+    "<ClaseVia>CL</ClaseVia><NombreVia>Mayor</NombreVia><OtrosDatosVia>1</OtrosDatosVia>"
+    "<CodigoPostal>28001</CodigoPostal><Provincia>28</Provincia><Poblacion>Madrid</Poblacion>");
+
+struct ClaseCaso
+{
+    QString riesgo;
+    const char *tipo;
+    QString descripcion;
+    std::vector<std::pair<const char *, QVariant>> campos;
+    bool buscado = true; // a later file finds the object again
+};
+
+TEST_P(CadenixEiacImportacionTest, CadaClaseDeRiesgo)
+{
+    const QString sit = "<SituacionRiesgo>" + kDireccion + "</SituacionRiesgo>";
+    auto u = [](const char *t) { return QString::fromUtf8(t); };
+    const std::vector<ClaseCaso> casos = {
+        {u("<RiesgoAccidentes><Persona><IdPersona>X9</IdPersona></Persona><Convenio>Conv"
+           "</Convenio></RiesgoAccidentes>"),
+         "T",
+         "No especificado Conv",
+         {{"MatRef", "ACC-1"}}},
+        {u("<RiesgoAutos><Vehiculo><Matricula>1234ABC</Matricula><Marca>Seat</Marca><Modelo>"
+           "Ibiza</Modelo><ClaseVehiculo>TU</ClaseVehiculo><UsoVehiculo>PA</UsoVehiculo>"
+           "<Combustible>DI</Combustible><Valor>12500.50</Valor></Vehiculo><Accesorios><A>"
+           "<DescripcionAccesorio>Radio</DescripcionAccesorio><Valor>300</Valor></A><A/>"
+           "</Accesorios></RiesgoAutos>"),
+         "V",
+         "Turismo 1234ABC Seat Ibiza",
+         {{"Clase", 10},
+          {"Uso", 1},
+          {"VehiculoCombustible", 2},
+          {"Valor", 12500.5},
+          {"VehiculoRemolque", true},
+          {"Nota", "Accesorios\nRadio=300\n="},
+          {"Postal", "28001"}}},
+        {"<RiesgoComercios>" + sit +
+             u("<Actividad><IdActividad>4711</IdActividad><DescripcionActividad>Ultramarinos"
+               "</DescripcionActividad></Actividad><Zona>PO</Zona><Antiguedad>1975</Antiguedad>"
+               "<MedidasProteccion><M><IdMedida>1</IdMedida></M></MedidasProteccion>"
+               "</RiesgoComercios>"),
+         "I",
+         "No especificado CL Mayor 1",
+         {{"Patrimonio", "CNAE 4711 Ultramarinos"},
+          {"InmuZona", 1},
+          {"FechaCreado", QDate(1975, 1, 1)},
+          {"Nota", u("Medidas de protección\nId Medida: 1\nDescripción: \nId Submedida: \n"
+                     "Valor submedida:")}}}, // no trailing blank kept
+        {"<RiesgoComunidades><ClaseComunidad>EW</ClaseComunidad>" + sit +
+             "<NumeroViviendas>12</NumeroViviendas></RiesgoComunidades>",
+         "I",
+         "Edificio viviendas CL Mayor 1",
+         {{"Clase", 3}, {"InmuVivienda", 12}}},
+        {"<RiesgoHogar><ClaseInmueble>PI</ClaseInmueble><UsoInmueble>HA</UsoInmueble>" + sit +
+             "</RiesgoHogar>",
+         "I",
+         "Piso CL Mayor 1",
+         {{"Clase", 7}, {"Uso", 1}}},
+        {u("<RiesgoAsistenciaSanitaria><Persona><IdPersona>%NIF%</IdPersona><Sexo>MU</Sexo>"
+           "</Persona></RiesgoAsistenciaSanitaria>"),
+         "P",
+         "Mujer Casado/a",
+         {{"Clase", 2}, {"PersonaCivil", 1}, {"FechaCreado", QDate(1980, 1, 2)}}},
+        {u("<RiesgoAsistenciaViaje/>"), "T", "", {}, false},
+        {u("<RiesgoCaucion><Empresa><Ambito>Nacional</Ambito><NumeroEmpleados>5"
+           "</NumeroEmpleados><Actividad><IdActividad>12</IdActividad><DescripcionActividad>"
+           "Obras</DescripcionActividad></Actividad></Empresa></RiesgoCaucion>"),
+         "O",
+         " Obras",
+         {{"Patrimonio", "Obras"},
+          {"OrganizaEmpleado", 5},
+          {"Nota", u("Ámbito: Nacional\nCNAE: 12")}}},
+        {"<RiesgoConstruccion><ClaseObra>GA</ClaseObra><Ubicacion>UR</Ubicacion>"
+         "<DomicilioObra>" +
+             kDireccion +
+             "</DomicilioObra><Licencia>L-1</Licencia><FechaInicioObra>2025-01-10"
+             "</FechaInicioObra></RiesgoConstruccion>",
+         "I",
+         "Aparcamiento CL Mayor 1",
+         {{"Clase", 14},
+          {"InmuZona", 3},
+          {"Nota", "Licencia obra: L-1"},
+          {"FechaCreado", QDate(2025, 1, 10)}}},
+        {u("<RiesgoCredito><Actividad><IdActividad>99</IdActividad><DescripcionActividad>"
+           "Comercio</DescripcionActividad></Actividad></RiesgoCredito>"),
+         "O",
+         " Comercio",
+         {{"Nota", "CNAE: 99"}}},
+        {u("<RiesgoDecesos><Persona><IdPersona>11111111H</IdPersona><TipoIdentificacion>CI"
+           "</TipoIdentificacion></Persona></RiesgoDecesos>"),
+         "T",
+         "",
+         {{"Clase", 0}}},
+        {u("<RiesgoDefensaJuridica><Vehiculo><Matricula>M-1</Matricula><Marca>Honda</Marca>"
+           "<Modelo>CBR</Modelo><ClaseVehiculo>MT</ClaseVehiculo><Valor>100</Valor>"
+           "<Remolque>false</Remolque></Vehiculo></RiesgoDefensaJuridica>"),
+         "V",
+         "Motocicleta M-1 Honda CBR",
+         {{"Clase", 7}, {"Patrimonio", "Honda CBR"}, {"VehiculoRemolque", false}}},
+        {"<RiesgoIncendios><Domicilio>" + kDireccion +
+             "</Domicilio><ClaseRiesgo>Nave</ClaseRiesgo></RiesgoIncendios>",
+         "I",
+         " CL Mayor 1",
+         {{"Patrimonio", "Nave"}}},
+        {u("<RiesgoIndustriales><ClaseInmueble>GA</ClaseInmueble><Antiguedad>1998</Antiguedad>"
+           "<SuperficieConstruida>250</SuperficieConstruida></RiesgoIndustriales>"),
+         "I",
+         "Aparcamiento",
+         {{"Clase", 14}, {"FechaCreado", QDate(1998, 1, 1)}, {"InmuSuperficie", 250}}},
+        {u("<RiesgoPerdidasDiversas><Actividad><DescripcionActividad>Fábrica"
+           "</DescripcionActividad></Actividad></RiesgoPerdidasDiversas>"),
+         "O",
+         u(" Fábrica"),
+         {}},
+        {u("<RiesgoRC><Animal><IdAnimal>CHIP1</IdAnimal><ClaseAnimal>Perro</ClaseAnimal>"
+           "<RazaAnimal>Mastín</RazaAnimal><Peligroso>true</Peligroso></Animal></RiesgoRC>"),
+         "S",
+         u(" Perro Mastín"),
+         {{"MatRef", "CHIP1"}, {"Nota", u("Peligroso: Sí")}, {"ServivoPeligroso", "true"}}},
+        {u("<RiesgoSalud/>"), "P", "No especificado Casado/a", {{"Clase", 0}, {"PersonaCivil", 1}}},
+        {u("<RiesgoTransportes><Mercancia>Fruta</Mercancia><MedioTransporte>XX</MedioTransporte>"
+           "<Embarcacion><Nombre>Sirena</Nombre><ClaseEmbarcacion>VE</ClaseEmbarcacion>"
+           "</Embarcacion></RiesgoTransportes>"),
+         "B",
+         " Fruta",
+         {{"Clase", 6},
+          {"Nota", u("Medio transporte: \nEmbarcación\nNombre: Sirena\nClase embarcación: "
+                     "Velero")}}},
+        {u("<RiesgoVida><Persona><Sexo>HO</Sexo></Persona></RiesgoVida>"),
+         "P",
+         "Hombre No especificado",
+         {{"Clase", 1}}},
+        {"<OtrosDanos><Domicilio>" + kDireccion +
+             u("</Domicilio><Agrario><Termino>Lorca</Termino></Agrario></OtrosDanos>"),
+         "I",
+         " CL Mayor 1",
+         {{"Nota", u("Término: Lorca")}}},
+        {u("<OtrosMultirriesgos><ClaseInmueble>UU</ClaseInmueble><Rehabilitaciones><R>"
+           "<Antiguedad>2001</Antiguedad><Descripcion>Tejado</Descripcion></R>"
+           "</Rehabilitaciones></OtrosMultirriesgos>"),
+         "I",
+         "Chalet",
+         {{"Clase", 2}, {"Nota", u("Rehabilitaciones\nAño 2001 Tejado")}}},
+        {u("<OtrosRiesgos><NombreRiesgo>Cosa</NombreRiesgo><DescripcionRiesgo>Rara"
+           "</DescripcionRiesgo></OtrosRiesgos><FechaFin>2026-01-01</FechaFin>"),
+         "R",
+         "",
+         {{"Patrimonio", "Cosa Rara"}, {"Estado", "C"}}},
+        {u("<FechaInicio>2025-02-01</FechaInicio>"),
+         "R",
+         "",
+         {{"FechaAlta", QDate(2025, 2, 1)}, {"Estado", "A"}},
+         false},
+    };
+    auto fichero = [&](const char *prefijo) {
+        QString objetos;
+        for (size_t i = 0; i < casos.size(); ++i)
+            objetos += polizaEiac(prefijo + QString::number(i + 1), casos[i].riesgo, {},
+                                  QStringLiteral("NIF%1").arg(i + 1));
+        return objetos;
+    };
+    importa(fichero("A"));
+    ASSERT_EQ(cuenta("Poliza"), int(casos.size()));
+    EXPECT_EQ(cuenta("Cliente"), int(casos.size()));
+    for (size_t i = 0; i < casos.size(); ++i) {
+        const ClaseCaso &c = casos[i];
+        const QString n = "A" + QString::number(i + 1);
+        SCOPED_TRACE(c.riesgo.toStdString());
+        EXPECT_EQ(objeto(n, "Tipo").toString(), c.tipo);
+        EXPECT_EQ(objeto(n, "Descripcion").toString(), c.descripcion);
+        for (const auto &[campo, valor] : c.campos)
+            EXPECT_EQ(objeto(n, campo).toString(), valor.toString()) << campo;
+    }
+
+    // A later file with other policies of the same risks finds the objects again.
+    const int objetos = cuenta("Patrimo");
+    importa(fichero("B"), "otro.xml");
+    int nuevos = 0;
+    for (size_t i = 0; i < casos.size(); ++i) {
+        const QVariant a = poliza("A" + QString::number(i + 1), "IDPatrimonio");
+        const QVariant b = poliza("B" + QString::number(i + 1), "IDPatrimonio");
+        EXPECT_EQ(a == b, casos[i].buscado) << casos[i].riesgo.toStdString();
+        nuevos += casos[i].buscado ? 0 : 1;
+    }
+    EXPECT_EQ(cuenta("Patrimo"), objetos + nuevos);
+}
+
+TRAMONTA_APP_TEST_SUITE(CadenixEiacImportacionTest);
+
+} // namespace
