@@ -286,6 +286,174 @@ TEST_P(CadenixEiacImportacionTest, CadaClaseDeRiesgo)
     EXPECT_EQ(cuenta("Patrimo"), objetos + nuevos);
 }
 
+TEST(CadenixEiacReglas, PeriodoYAnualidad)
+{
+    const QDate inicio(2025, 1, 1);
+    const std::pair<int, const char *> periodos[] = {{30, "M"},  {61, "B"},  {91, "T"},
+                                                     {122, "C"}, {152, "A"}, {182, "S"},
+                                                     {365, "A"}, {-91, "T"}, {0, "A"}};
+    for (const auto &[dias, letra] : periodos)
+        EXPECT_EQ(ForPagoEiac(inicio, inicio.addDays(dias)), letra) << dias;
+    const std::pair<int, int> anos[] = {{-1, 1}, {0, 1}, {334, 1}, {335, 2}, {400, 2}, {700, 3}};
+    for (const auto &[dias, emision] : anos)
+        EXPECT_EQ(EmisionEiac(inicio, inicio.addDays(dias)), emision) << dias;
+}
+
+QString reciboEiac(const QString &poliza, const QString &aplica, const QString &numero,
+                   const QString &clase, const QString &efecto, const QString &vto,
+                   const QString &primas, const QString &comision, const QString &extra = {})
+{
+    return QStringLiteral(
+               "<Recibo><DatosPoliza><IdPoliza>%1</IdPoliza>%2</DatosPoliza><DatosRecibo>"
+               "<IdRecibo>%3</IdRecibo><ClaseRecibo>%4</ClaseRecibo><Fechas><FechaEfectoActual>"
+               "%5</FechaEfectoActual><FechaVencimiento>%6</FechaVencimiento></Fechas>"
+               "<SituacionRecibo>PE</SituacionRecibo><DatosImportes><Importes>%7</Importes>"
+               "</DatosImportes><DatosComisiones>%8</DatosComisiones>%9</DatosRecibo></Recibo>")
+        .arg(poliza,
+             aplica.isEmpty() ? QString()
+                              : QStringLiteral("<IdAplicacion>%1</IdAplicacion>").arg(aplica),
+             numero, clase, efecto, vto, primas, comision, extra);
+}
+
+QString me(const char *bruta, const char *liquida)
+{
+    return QStringLiteral("<C><ClaseComision>ME</ClaseComision><ComisionBruta>%1</ComisionBruta>"
+                          "<ComisionLiquida>%2</ComisionLiquida></C>")
+        .arg(bruta, liquida);
+}
+
+TEST_P(CadenixEiacImportacionTest, PolizasYRecibosDeExtremoAExtremo)
+{
+    const int anterior = d->poliza({.poliza = "OLD-7", .compania = kCia});
+    d->subagente(
+        {.codigo = kMediador, .comision = "F", .ret = 15, .comisionPro = 10, .comisionCar = 5});
+    const int ramoCob = d->producto({.compania = kCia});
+    const int cobrador = d->subagente({.codigo = 40, .gruCom = 2, .ret = 10});
+    d->comisionGrupo({.ramo = ramoCob,
+                      .gruCom = 2,
+                      .comCob = 5,
+                      .minCob = test::eur(3),
+                      .maxCob = test::eur(0)});
+    d->poliza({.poliza = "COB-1",
+               .compania = kCia,
+               .ramo = ramoCob,
+               .subAgente = kMediador,
+               .cobrador = cobrador,
+               .fecAlta = QDate(2025, 1, 1)});
+
+    auto conductor = [](const char *clase, const char *nif) {
+        return QStringLiteral("<Conductor><ClaseConductor>%1</ClaseConductor><FechaPermiso>"
+                              "2000-01-01</FechaPermiso><DatosConductor><IdPersona>%2"
+                              "</IdPersona><Apellido1>Conductor</Apellido1><Nombre>%2</Nombre>"
+                              "</DatosConductor></Conductor>")
+            .arg(clase, nif);
+    };
+    const QString riesgoAutos =
+        "<RiesgoAutos><Vehiculo><Matricula>0000BBB</Matricula><Valor>9000</Valor></Vehiculo>"
+        "<Conductores>" +
+        conductor("HA", "D1") + conductor("OC", "D2") + conductor("OC", "D3") +
+        "</Conductores></RiesgoAutos><DatosCoberturas><C><DescripcionCobertura>Daños propios"
+        "</DescripcionCobertura><CapitalAsegurado>9000.00</CapitalAsegurado><FechaInicio>"
+        "2025-01-01</FechaInicio></C><C><DescripcionCobertura>Lunas</DescripcionCobertura>"
+        "<DatosFranquicias><ValorExacto>60</ValorExacto></DatosFranquicias><FechaInicio/></C>"
+        "</DatosCoberturas>";
+    QString p1 = polizaEiac(
+        "P1", riesgoAutos,
+        "<DatosPolizaReemplazada><DatosPolizaReemplazada><IdPoliza>OLD-7</IdPoliza>"
+        "</DatosPolizaReemplazada></DatosPolizaReemplazada><DatosAnulacion><MotivoAnulacion>RP"
+        "</MotivoAnulacion><DetalleAnulacion>Sustituida</DetalleAnulacion></DatosAnulacion>");
+    p1.replace("<IdPoliza>P1</IdPoliza>", "<IdPoliza>P1</IdPoliza><IdAplicacion>2</IdAplicacion>");
+    p1.replace("<SituacionPoliza>VI</SituacionPoliza>", "<SituacionPoliza>AN</SituacionPoliza>"
+                                                        "<GestionCobro><ClaseGestion>CO"
+                                                        "</ClaseGestion><DatosFormaPago>"
+                                                        "<DatosCuentaCorriente><IBAN>ES11"
+                                                        "</IBAN></DatosCuentaCorriente>"
+                                                        "</DatosFormaPago></GestionCobro>");
+    p1.replace("<FraccionPago>SE</FraccionPago>", "<FraccionPago>EX</FraccionPago>");
+    const QString polizas = p1 + polizaEiac("P2", "<RiesgoVida/>", {}, "22222222J");
+    for (int vez = 0; vez < 2; ++vez)
+        importa(polizas);
+    ASSERT_EQ(cuenta("Poliza"), 4); // OLD-7, COB-1, P1/2, P2: the second import adds nothing
+    EXPECT_EQ(cuenta("Patrimo"), 2);
+    EXPECT_EQ(cuenta("CliMan"), 1);
+    const int p1Codigo = poliza("P1/2", "Codigo").toInt();
+    EXPECT_EQ(poliza("P1/2", "ReeA").toInt(), anterior);
+    EXPECT_EQ(d->lee("Poliza", anterior, "ReeS").toInt(), p1Codigo);
+    EXPECT_EQ(poliza("P1/2", "Sit").toString(), "A");
+    EXPECT_EQ(poliza("P1/2", "MotivoAnula").toInt(), 1);
+    EXPECT_EQ(poliza("P1/2", "ForPago").toString(), "U");
+    EXPECT_EQ(poliza("P1/2", "Cobrador").toInt(), 0);
+    EXPECT_TRUE(poliza("P1/2", "CobCia").toBool());
+    EXPECT_EQ(poliza("P1/2", "FecCargo").toDate(), QDate(2025, 1, 1));
+    EXPECT_EQ(poliza("P1/2", "Prima").toDouble(), 100.5);
+    EXPECT_NE(poliza("P1/2", "IDClienteMandato").toInt(), 0);
+    EXPECT_EQ(poliza("P2", "IDClienteMandato").toInt(), 0);
+    EXPECT_EQ(poliza("P2", "Cobrador").toInt(), kMediador);
+    auto nifDe = [&](const QVariant &codigo) {
+        return base()
+            .scalar("SELECT Nif FROM Cliente WHERE Codigo = ?", {{QString(), codigo}})
+            .toString();
+    };
+    EXPECT_EQ(nifDe(poliza("P1/2", "ConHab")), "D1");
+    EXPECT_EQ(nifDe(poliza("P1/2", "ConOca")), "D3");
+    const db::ResultSet g =
+        base().select("SELECT Valor, FechaInicio FROM PolGar WHERE Poliza = ? ORDER BY Codigo",
+                      {{QString(), p1Codigo}});
+    ASSERT_EQ(g.rows.size(), 2);
+    EXPECT_EQ(g.rows[0].value(0).toString(), QString::fromUtf8("9000,00€"));
+    EXPECT_EQ(g.rows[1].value(0).toString(), QString::fromUtf8("60€"));
+    EXPECT_EQ(g.rows[1].value(1).toDate(), QDate(2025, 1, 1));
+
+    const QString primas = "<PrimaNeta>200</PrimaNeta><PrimaTotal>1000</PrimaTotal>"
+                           "<DatosCargos><G><ClaseCargo>CO</ClaseCargo><Importe>1</Importe></G>"
+                           "<G><ClaseCargo>CO</ClaseCargo><Importe>2.5</Importe></G><G>"
+                           "<ClaseCargo>IP</ClaseCargo><Importe>4</Importe></G></DatosCargos>";
+    const QString recibos =
+        reciboEiac("P1", "2", "R1", "CA", "2025-01-01", "2025-04-02", primas, me("100", "85")) +
+        reciboEiac("P2", "", "R2", "EX", "2025-01-01", "2026-01-01", primas, {}) +
+        reciboEiac("P2", "0", "R3", "SU", "2026-12-02", "2027-01-01", primas, me("50", "50")) +
+        reciboEiac("COB-1", "", "R4", "XX", "2025-01-01", "2026-01-01", primas, {});
+    for (int vez = 0; vez < 2; ++vez)
+        importa(recibos, "recibos.xml");
+    ASSERT_EQ(cuenta("Recibo"), 4);
+    auto rec = [&](const char *numero, const char *campo) {
+        return base().scalar(QStringLiteral("SELECT %1 FROM Recibo WHERE RecCia = ?").arg(campo),
+                             {{QString(), numero}});
+    };
+    // A renewal refreshes its policy: 91 days are a quarter.
+    EXPECT_EQ(poliza("P1/2", "ForPago").toString(), "T");
+    EXPECT_EQ(poliza("P1/2", "RecCia").toString(), "R1");
+    EXPECT_EQ(poliza("P1/2", "Consorcio").toDouble(), 2.5);
+    EXPECT_EQ(poliza("P1/2", "Comision").toDouble(), 100.0);
+    EXPECT_EQ(rec("R1", "TipRec").toString(), "C");
+    EXPECT_EQ(rec("R1", "ForPago").toString(), "T");
+    EXPECT_EQ(rec("R1", "IRA").toDouble(), 15.0);
+    EXPECT_EQ(rec("R1", "RetA").toDouble(), 15.0);
+    EXPECT_EQ(rec("R1", "PorA").toDouble(), 50.0);
+    EXPECT_EQ(rec("R1", "RecExt").toDouble(), 4.0);
+    EXPECT_EQ(rec("R1", "Emision").toInt(), 1);
+    EXPECT_EQ(rec("R1", "CS").toString(), "C");
+    EXPECT_EQ(rec("R1", "ComS").toDouble(), 10.0);
+    EXPECT_EQ(rec("R1", "IRS").toDouble(), 1.5);
+    // A refund leaves its policy alone; without a commission the insurer's withholding.
+    EXPECT_EQ(rec("R2", "TipRec").toString(), "E");
+    EXPECT_EQ(rec("R2", "ForPago").toString(), "U");
+    EXPECT_EQ(rec("R2", "RetA").toDouble(), 19.0);
+    EXPECT_EQ(rec("R2", "IRA").toDouble(), 0.0);
+    EXPECT_TRUE(poliza("P2", "RecCia").isNull());
+    // Equal gross and net: no withholding at all; the third year takes the portfolio rate.
+    EXPECT_EQ(rec("R3", "TipRec").toString(), "S");
+    EXPECT_TRUE(rec("R3", "RetA").isNull());
+    EXPECT_TRUE(rec("R3", "IRA").isNull());
+    EXPECT_EQ(rec("R3", "Emision").toInt(), 3);
+    EXPECT_EQ(rec("R3", "PorS").toDouble(), 5.0);
+    // The collector's 50.00 bounded by a maximum of 0, raised to the minimum of 3.00.
+    EXPECT_EQ(rec("R4", "ComC").toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(rec("R4", "PorC").toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(rec("R4", "IRC").toDouble(), 0.3);
+    EXPECT_TRUE(rec("R4", "TipRec").isNull());
+}
+
 TRAMONTA_APP_TEST_SUITE(CadenixEiacImportacionTest);
 
 } // namespace
