@@ -231,6 +231,20 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         valores << (hay ? Direccion(x) : QString())
                 << (hay ? x.Texto(S("CodigoPostal")) : QString());
     };
+    // The element's address when the class has it (empty texts otherwise).
+    auto porDireccionSiHay = [&](const char *elemento) {
+        const bool hay = k.Tiene(S(elemento));
+        porDireccion(hay ? k.Hijo(S(elemento)) : TNodoEiac(), hay);
+    };
+    // A building by its class and address.
+    auto porClaseYDireccion = [&](int codigo, const char *elemento) {
+        letra = S("I");
+        codigoClase = codigo;
+        campos << S("Clase");
+        valores << codigoClase;
+        if (elemento)
+            porDireccionSiHay(elemento);
+    };
     auto porMatricula = [&] {
         letra = S("V");
         campos << S("MatRef");
@@ -255,12 +269,11 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         porDireccion(k.Hijo(S("SituacionRiesgo")), true);
         break;
     case Comunidades:
+        porClaseYDireccion(ClaseComunidadEiac(k.Texto(S("ClaseComunidad"))), nullptr);
+        porDireccion(k.Hijo(S("SituacionRiesgo")), true);
+        break;
     case Hogar:
-        letra = S("I");
-        codigoClase = clase == Comunidades ? ClaseComunidadEiac(k.Texto(S("ClaseComunidad")))
-                                           : ClaseInmuebleEiac(k.Texto(S("ClaseInmueble")));
-        campos << S("Clase");
-        valores << codigoClase;
+        porClaseYDireccion(ClaseInmuebleEiac(k.Texto(S("ClaseInmueble"))), nullptr);
         porDireccion(k.Hijo(S("SituacionRiesgo")), true);
         break;
     case AsistenciaSanitaria:
@@ -282,12 +295,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         letra = S("O");
         break;
     case Construccion:
-        letra = S("I");
-        codigoClase = ClaseObraEiac(k.Texto(S("ClaseObra")));
-        campos << S("Clase");
-        valores << codigoClase;
-        porDireccion(k.Tiene(S("DomicilioObra")) ? k.Hijo(S("DomicilioObra")) : TNodoEiac(),
-                     k.Tiene(S("DomicilioObra")));
+        porClaseYDireccion(ClaseObraEiac(k.Texto(S("ClaseObra"))), "DomicilioObra");
         break;
     case DefensaJuridica:
         if (k.Tiene(S("Vehiculo")))
@@ -305,8 +313,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         break;
     case Industriales:
         letra = S("I");
-        porDireccion(k.Tiene(S("SituacionRiesgo")) ? k.Hijo(S("SituacionRiesgo")) : TNodoEiac(),
-                     k.Tiene(S("SituacionRiesgo")));
+        porDireccionSiHay("SituacionRiesgo");
         break;
     case PerdidasDiversas:
         if (k.Tiene(S("Vehiculo")))
@@ -356,12 +363,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         porDireccion(k.Hijo(S("Domicilio")), true);
         break;
     case OtrosMultirriesgos:
-        letra = S("I");
-        codigoClase = ClaseInmuebleEiac(k.Texto(S("ClaseInmueble")));
-        campos << S("Clase");
-        valores << codigoClase;
-        porDireccion(k.Tiene(S("SituacionRiesgo")) ? k.Hijo(S("SituacionRiesgo")) : TNodoEiac(),
-                     k.Tiene(S("SituacionRiesgo")));
+        porClaseYDireccion(ClaseInmuebleEiac(k.Texto(S("ClaseInmueble"))), "SituacionRiesgo");
         break;
     case OtrosRiesgos:
         letra = S("R");

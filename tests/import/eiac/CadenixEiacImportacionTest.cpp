@@ -20,24 +20,18 @@ namespace {
 constexpr int kCia = 12;
 constexpr int kMediador = 1;
 
-class CadenixEiacImportacionTest : public test::AppTest
+class CadenixEiacImportacionTest : public test::EiacTest
 {
 protected:
     void SetUp() override
     {
-        test::AppTest::SetUp();
+        test::EiacTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RecreaInformeCadenix(app().DBTemp());
         d = std::make_unique<test::DatosRecibos>();
         d->compania({.codigo = kCia, .retencion = 19});
     }
 
-    db::Database &base() { return app().Base(); }
-    int cuenta(const QString &tabla)
-    {
-        return base().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
-    }
     // Checks and imports the file's policies and receipts with a reader of each phase.
     void importa(const QString &objetos, const QString &nombre = "eiac.xml")
     {

@@ -19,25 +19,19 @@ namespace {
 
 constexpr int kCia = 12;
 
-class CadenixEiacTest : public test::AppTest
+class CadenixEiacTest : public test::EiacTest
 {
 protected:
     void SetUp() override
     {
-        test::AppTest::SetUp();
+        test::EiacTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        RecreaInformeCadenix(app().DBTemp());
         lector.Entorno.base = &app().Base();
         lector.Entorno.tmp = &app().DBTemp();
     }
 
-    db::Database &base() { return app().Base(); }
     QVariant valor(const QString &sql, const db::Params &p = {}) { return base().scalar(sql, p); }
-    int cuenta(const QString &tabla)
-    {
-        return valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
-    }
     QString fichero(const QString &objetos)
     {
         return test::FicheroEiac(dirDatos() + "/eiac.xml", test::ProcesosEiac(objetos));

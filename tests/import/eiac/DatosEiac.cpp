@@ -1,5 +1,8 @@
 #include "DatosEiac.h"
 
+#include "core/DApp.h"
+#include "import/CadenixTablas.h"
+#include "platform/db/Database.h"
 #include "platform/sys/Cp1252.h"
 
 #include <QFile>
@@ -34,6 +37,24 @@ QString ProcesosEiac(const QString &objetos)
 XmlEiac::XmlEiac(const QString &texto)
 {
     EXPECT_TRUE(CargaXmlEiac(texto.toUtf8(), &doc)) << texto.toStdString();
+}
+
+void EiacTest::SetUp()
+{
+    AppTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    RecreaInformeCadenix(app().DBTemp());
+}
+
+db::Database &EiacTest::base()
+{
+    return app().Base();
+}
+
+int EiacTest::cuenta(const QString &tabla)
+{
+    return base().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
 }
 
 } // namespace test

@@ -3,6 +3,7 @@
 // by xmllint, an independent parser; and snippets parsed in memory.
 
 #include "import/eiac/NodoEiac.h"
+#include "support/AppTest.h"
 
 #include <QDomDocument>
 #include <QString>
@@ -21,6 +22,15 @@ struct XmlEiac
     explicit XmlEiac(const QString &texto);
     QDomDocument doc;
     TNodoEiac raiz() const { return TNodoEiac(doc.documentElement()); }
+};
+
+// A data directory with the import's incident table, on both databases.
+class EiacTest : public AppTest
+{
+protected:
+    void SetUp() override;
+    db::Database &base();
+    int cuenta(const QString &tabla); // rows of a table
 };
 
 } // namespace test
