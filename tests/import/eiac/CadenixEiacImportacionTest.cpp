@@ -406,10 +406,11 @@ TEST_P(CadenixEiacImportacionTest, PolizasYRecibosDeExtremoAExtremo)
         reciboEiac("P1", "2", "R1", "CA", "2025-01-01", "2025-04-02", primas, me("100", "85")) +
         reciboEiac("P2", "", "R2", "EX", "2025-01-01", "2026-01-01", primas, {}) +
         reciboEiac("P2", "0", "R3", "SU", "2026-12-02", "2027-01-01", primas, me("50", "50")) +
-        reciboEiac("COB-1", "", "R4", "XX", "2025-01-01", "2026-01-01", primas, {});
+        reciboEiac("COB-1", "", "R4", "XX", "2025-01-01", "2026-01-01", primas, {}) +
+        reciboEiac("P2", "", "R5-0123456789ABCDEFGH", "XX", "2025-01-01", "2026-01-01", primas, {});
     for (int vez = 0; vez < 2; ++vez)
         importa(recibos, "recibos.xml");
-    ASSERT_EQ(cuenta("Recibo"), 4);
+    ASSERT_EQ(cuenta("Recibo"), 5); // a longer number too is found again by its stored width
     auto rec = [&](const char *numero, const char *campo) {
         return base().scalar(QStringLiteral("SELECT %1 FROM Recibo WHERE RecCia = ?").arg(campo),
                              {{QString(), numero}});
@@ -446,6 +447,50 @@ TEST_P(CadenixEiacImportacionTest, PolizasYRecibosDeExtremoAExtremo)
     EXPECT_DOUBLE_EQ(rec("R4", "PorC").toDouble(), 0.3);
     EXPECT_DOUBLE_EQ(rec("R4", "IRC").toDouble(), 0.3);
     EXPECT_TRUE(rec("R4", "TipRec").isNull());
+}
+
+TEST_P(CadenixEiacImportacionTest, CadaPolizaUnaUnidad)
+{
+    // The second policy's due date is no date: its client goes with it, the first stays.
+    QString mala = polizaEiac("M2", "<RiesgoVida/>", {}, "NIF-MALO");
+    mala.replace("<FechaVencimiento>2026-01-01", "<FechaVencimiento>2026/01/01");
+    const QString ruta = test::FicheroEiac(
+        dirDatos() + "/m.xml", test::ProcesosEiac(polizaEiac("M1", "<RiesgoVida/>") + mala +
+                                                  polizaEiac("M3", "<RiesgoVida/>", {}, "NIF-3")));
+    TCadenixEiac l;
+    l.Entorno.base = &base();
+    l.Entorno.tmp = &app().DBTemp();
+    l.ComprobarPolizas(ruta, QString::number(kCia));
+    try {
+        l.ImportarPolizas(ruta, QString::number(kCia), QDate(2025, 6, 1));
+        ADD_FAILURE() << "sin error";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "'2026/01/01' no es una fecha y hora válida");
+    }
+    EXPECT_EQ(cuenta("Poliza"), 1);
+    EXPECT_EQ(cuenta("Cliente"), 1);
+    EXPECT_EQ(cuenta("Patrimo"), 1);
+    EXPECT_EQ(l.Importados, 1);
+
+    // No object without a policyholder; a vehicle's value may be missing, not malformed.
+    const test::XmlEiac sinValor(
+        "<R><Riesgo><RiesgoAutos><Vehiculo><Matricula>X</Matricula></Vehiculo></RiesgoAutos>"
+        "</Riesgo></R>");
+    EXPECT_EQ(l.ImportarRiesgo(sinValor.raiz().Hijos(), 0, QDate(2025, 1, 1)), 0);
+    const int cliente = base().scalar("SELECT MIN(Codigo) FROM Cliente").toInt();
+    const int id = l.ImportarRiesgo(sinValor.raiz().Hijos(), cliente, QDate(2025, 1, 1));
+    EXPECT_TRUE(base()
+                    .scalar("SELECT Valor FROM Patrimo WHERE IDPatrimonio = ?", {{QString(), id}})
+                    .isNull());
+    const test::XmlEiac coma(
+        "<R><Riesgo><RiesgoAutos><Vehiculo><Matricula>Y</Matricula><Valor>12,5</Valor>"
+        "</Vehiculo></RiesgoAutos></Riesgo></R>");
+    try {
+        l.ImportarRiesgo(coma.raiz().Hijos(), cliente, QDate(2025, 1, 1));
+        ADD_FAILURE() << "sin error";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("'12,5' no es un valor decimal válido"));
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixEiacImportacionTest);
