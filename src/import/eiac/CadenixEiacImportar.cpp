@@ -249,6 +249,22 @@ struct GrupoRamo
     double comCob = 0, maxCob = 0, minCob = 0;
 };
 
+// Values read once per pass, by key.
+template <typename K, typename V> class Memo
+{
+public:
+    template <typename F> const V &operator()(const K &k, F lee)
+    {
+        auto it = m_valores.find(k);
+        if (it == m_valores.end())
+            it = m_valores.insert(k, lee());
+        return *it;
+    }
+
+private:
+    QHash<K, V> m_valores;
+};
+
 double Divide(double x, double y)
 {
     return y == 0 ? 0 : x / y;
@@ -314,20 +330,17 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
             polizas.insert(n, f.value(1).toInt());
     }
     // What the commission split reads, read once per pass.
-    QHash<int, double> retenciones;
+    Memo<int, double> retenciones;
     auto retencion = [&](int cia) {
-        auto it = retenciones.find(cia);
-        if (it == retenciones.end())
-            it = retenciones.insert(
-                cia,
-                bd.scalar(S("SELECT Retencion FROM Compania WHERE Codigo = ?"), {{QString(), cia}})
-                    .toDouble());
-        return *it;
+        return retenciones(cia, [&] {
+            return bd
+                .scalar(S("SELECT Retencion FROM Compania WHERE Codigo = ?"), {{QString(), cia}})
+                .toDouble();
+        });
     };
-    QHash<int, Subagente> subagentes;
+    Memo<int, Subagente> subagentes;
     auto subagente = [&](int codigo) {
-        auto it = subagentes.find(codigo);
-        if (it == subagentes.end()) {
+        return subagentes(codigo, [&] {
             Subagente s;
             const db::ResultSet rs = bd.select(
                 S("SELECT Comision, GruCom, Ret, ComisionPro, ComisionCar FROM Subagent WHERE "
@@ -342,15 +355,13 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
                      r.value(3).toDouble(),
                      r.value(4).toDouble()};
             }
-            it = subagentes.insert(codigo, s);
-        }
-        return *it;
+            return s;
+        });
     };
-    QHash<QString, GrupoRamo> grupos;
+    Memo<QString, GrupoRamo> grupos;
     auto grupo = [&](int ramo, int gruCom) {
         const QString k = QString::number(ramo) + QLatin1Char('/') + QString::number(gruCom);
-        auto it = grupos.find(k);
-        if (it == grupos.end()) {
+        return grupos(k, [&] {
             GrupoRamo g;
             const db::ResultSet rs = bd.select(
                 S("SELECT PNCT, A1, A2, A3, A4, A5, A6, A7, A8, ComCob, MaxCob, MinCob FROM "
@@ -366,9 +377,8 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
                 g.maxCob = r.value(10).toDouble();
                 g.minCob = r.value(11).toDouble();
             }
-            it = grupos.insert(k, g);
-        }
-        return *it;
+            return g;
+        });
     };
 
     for (const TNodoEiac &hijo : hijos) {

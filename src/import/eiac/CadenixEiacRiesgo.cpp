@@ -487,6 +487,12 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         if (!texto.isEmpty())
             nota << S(etiqueta) + texto;
     };
+    // Labelled lines of x's children, in the order given.
+    auto lineas = [&](const TNodoEiac &x,
+                      std::initializer_list<std::pair<const char *, const char *>> etiquetas) {
+        for (const auto &[etiqueta, elemento] : etiquetas)
+            linea(etiqueta, x.Texto(S(elemento)));
+    };
     auto actividad1 = [&](const TNodoEiac &a) {
         const QString id = a.Texto(S("IdActividad"));
         p.pon(S("Patrimonio"), id.isEmpty() ? a.Texto(S("DescripcionActividad"))
@@ -637,9 +643,9 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
             p.pon(S("Clase"), ClaseObraEiac(k.Texto(S("ClaseObra"))));
         claseInmueble();
         p.pon(S("InmuZona"), ZonaEiac(k.Texto(S("Ubicacion"))));
-        linea("Descripción ubicación: ", k.Texto(S("DescripcionUbicacion")));
-        linea("Licencia obra: ", k.Texto(S("Licencia")));
-        linea("OCT: ", k.Texto(S("Oct")));
+        lineas(k, {{"Descripción ubicación: ", "DescripcionUbicacion"},
+                   {"Licencia obra: ", "Licencia"},
+                   {"OCT: ", "Oct"}});
         const QString inicio = k.Texto(S("FechaInicioObra"));
         if (!inicio.isEmpty())
             p.pon(S("FechaCreado"), FechaEiac(inicio));
@@ -649,11 +655,11 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         p.pon(S("InmuVivienda"), EnteroCampo(S("InmuVivienda"), k.Texto(S("NumeroViviendas"))));
         p.pon(S("InmuLocal"), EnteroCampo(S("InmuLocal"), k.Texto(S("NumeroLocales"))));
         p.pon(S("InmuGaraje"), EnteroCampo(S("InmuGaraje"), k.Texto(S("NumeroPlazas"))));
-        linea("Plantas sobre rasante: ", k.Texto(S("PlantasSobreRasante")));
-        linea("Plantas bajo rasante: ", k.Texto(S("PlantasBajoRasante")));
+        lineas(k, {{"Plantas sobre rasante: ", "PlantasSobreRasante"},
+                   {"Plantas bajo rasante: ", "PlantasBajoRasante"}});
         superficies();
-        linea("Superficie sobre rasante: ", k.Texto(S("SuperficieSobreRasante")));
-        linea("Superficie bajo rasante: ", k.Texto(S("SuperficieBajoRasante")));
+        lineas(k, {{"Superficie sobre rasante: ", "SuperficieSobreRasante"},
+                   {"Superficie bajo rasante: ", "SuperficieBajoRasante"}});
         break;
     }
     case Decesos:
@@ -719,8 +725,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         p.pon(S("Clase"), codigoClase);
         nombreClase = NombreDeValor(ListaObjeto(), QString::number(codigoClase));
         p.pon(S("Patrimonio"), k.Texto(S("Mercancia")));
-        linea("Origen: ", k.Texto(S("Origen")));
-        linea("Destino: ", k.Texto(S("Destino")));
+        lineas(k, {{"Origen: ", "Origen"}, {"Destino: ", "Destino"}});
         const QString medio = k.Texto(S("MedioTransporte"));
         if (!medio.isEmpty()) {
             QString t;
@@ -731,34 +736,34 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         if (k.Tiene(S("Embarcacion"))) {
             const TNodoEiac e = k.Hijo(S("Embarcacion"));
             nota << S("Embarcación");
-            linea("Nombre: ", e.Texto(S("Nombre")));
-            linea("Matrícula: ", e.Texto(S("Matricula")));
-            linea("Marca: ", e.Texto(S("Marca")));
-            linea("Modelo: ", e.Texto(S("Modelo")));
-            linea("Año construcción: ", e.Texto(S("AnyoConstruccion")));
+            lineas(e, {{"Nombre: ", "Nombre"},
+                       {"Matrícula: ", "Matricula"},
+                       {"Marca: ", "Marca"},
+                       {"Modelo: ", "Modelo"},
+                       {"Año construcción: ", "AnyoConstruccion"}});
             const QString claseBarco = e.Texto(S("ClaseEmbarcacion"));
             if (!claseBarco.isEmpty()) {
                 QString t;
                 ClaseEmbarcacionEiac(claseBarco, t);
                 nota << S("Clase embarcación: ") + t;
             }
-            linea("Lista matrícula: ", e.Texto(S("ListaMatricula")));
-            linea("Valor embarcación: ", e.Texto(S("ValorEmbarcacion")));
-            linea("Eslora: ", e.Texto(S("Eslora")));
-            linea("Potencia motores: ", e.Texto(S("PotenciaMotores")));
-            linea("Plazas autorizadas: ", e.Texto(S("PlazasAutorizadas")));
-            linea("Puerto base: ", e.Texto(S("PuertoBase")));
+            lineas(e, {{"Lista matrícula: ", "ListaMatricula"},
+                       {"Valor embarcación: ", "ValorEmbarcacion"},
+                       {"Eslora: ", "Eslora"},
+                       {"Potencia motores: ", "PotenciaMotores"},
+                       {"Plazas autorizadas: ", "PlazasAutorizadas"},
+                       {"Puerto base: ", "PuertoBase"}});
         }
         if (k.Tiene(S("Aeronave"))) {
             const TNodoEiac a = k.Hijo(S("Aeronave"));
             nota << S("Aeronave");
-            linea("Matrícula: ", a.Texto(S("Matricula")));
-            linea("Marca: ", a.Texto(S("Marca")));
-            linea("Modelo: ", a.Texto(S("Modelo")));
-            linea("Año fabricación: ", a.Texto(S("AnyoFabricacion")));
-            linea("Valor casco: ", a.Texto(S("ValorCasco")));
-            linea("Capacidad: ", a.Texto(S("Capacidad")));
-            linea("Aeropuesto base: ", a.Texto(S("AeropuertoBase")));
+            lineas(a, {{"Matrícula: ", "Matricula"},
+                       {"Marca: ", "Marca"},
+                       {"Modelo: ", "Modelo"},
+                       {"Año fabricación: ", "AnyoFabricacion"},
+                       {"Valor casco: ", "ValorCasco"},
+                       {"Capacidad: ", "Capacidad"},
+                       {"Aeropuesto base: ", "AeropuertoBase"}});
         }
         break;
     }
@@ -769,23 +774,21 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
     case OtrosDanos:
         grupoDireccion(k.Hijo(S("Domicilio")));
         if (k.Tiene(S("Agrario"))) {
-            const TNodoEiac a = k.Hijo(S("Agrario"));
-            linea("Término: ", a.Texto(S("Termino")));
-            linea("Polígono: ", a.Texto(S("Poligono")));
-            linea("Parcela: ", a.Texto(S("Parcela")));
-            linea("Código cultivo: ", a.Texto(S("CodigoCultivo")));
-            linea("Cultivo: ", a.Texto(S("Cultivo")));
-            linea("Código variedad: ", a.Texto(S("CodigoVariedad")));
-            linea("Superficie: ", a.Texto(S("Superficie")));
-            linea("Producción: ", a.Texto(S("Produccion")));
+            lineas(k.Hijo(S("Agrario")), {{"Término: ", "Termino"},
+                                          {"Polígono: ", "Poligono"},
+                                          {"Parcela: ", "Parcela"},
+                                          {"Código cultivo: ", "CodigoCultivo"},
+                                          {"Cultivo: ", "Cultivo"},
+                                          {"Código variedad: ", "CodigoVariedad"},
+                                          {"Superficie: ", "Superficie"},
+                                          {"Producción: ", "Produccion"}});
         }
         if (k.Tiene(S("Pecuario"))) {
-            const TNodoEiac a = k.Hijo(S("Pecuario"));
-            linea("Código régimen: ", a.Texto(S("CodigoRegimen")));
-            linea("Descripción régimen: ", a.Texto(S("DescripcionRegimen")));
-            linea("Código clase animal: ", a.Texto(S("CodigoClaseAnimal")));
-            linea("Descripción clase animal: ", a.Texto(S("DescripcionClaseAnimal")));
-            linea("Nº animales: ", a.Texto(S("NumeroAnimales")));
+            lineas(k.Hijo(S("Pecuario")), {{"Código régimen: ", "CodigoRegimen"},
+                                           {"Descripción régimen: ", "DescripcionRegimen"},
+                                           {"Código clase animal: ", "CodigoClaseAnimal"},
+                                           {"Descripción clase animal: ", "DescripcionClaseAnimal"},
+                                           {"Nº animales: ", "NumeroAnimales"}});
         }
         break;
     case OtrosMultirriesgos: {
