@@ -15,12 +15,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -145,35 +145,28 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     QSqlDatabase c = b.connection();
 
     // Policies: the document, its work rows, then each policy with its rows.
-    QDomDocument doc;
-    {
-        QFile f(fPolizas);
-        f.open(QIODevice::ReadOnly);
-        if (!doc.setContent(&f))
-            falla("XML");
-    }
-    const QDomElement objetos = doc.documentElement().firstChildElement(QStringLiteral("Objetos"));
+    auto texto = [](pugi::xml_node n, std::initializer_list<const char *> ruta) {
+        for (const char *c : ruta)
+            n = n.child(c);
+        return QString::fromUtf8(n.child_value());
+    };
+    pugi::xml_document doc;
+    if (!doc.load_file(qPrintable(fPolizas)))
+        falla("XML");
+    const pugi::xml_node objetos = doc.document_element().child("Objetos");
     RecreaTablaCadenix(tmp, TCadenixEiac::TablaPolizas());
     {
         db::BulkWriter w(tmp, kTablaCadenixPoliza,
                          {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
-        for (QDomElement p = objetos.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
-            w.add({true, p.firstChildElement(QStringLiteral("DatosPoliza"))
-                             .firstChildElement(QStringLiteral("IdPoliza"))
-                             .text()});
+        for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling())
+            w.add({true, texto(p, {"DatosPoliza", "IdPoliza"})});
         w.finish();
     }
     int iMan = 0, iGar = 0, k = 0;
     const int cManCli = e.mandatos.columnIndex(QStringLiteral("IDCliente"));
-    for (QDomElement p = objetos.firstChildElement(); !p.isNull();
-         p = p.nextSiblingElement(), ++k) {
-        const QString nif = p.firstChildElement(QStringLiteral("Tomador"))
-                                .firstChildElement(QStringLiteral("PersonaFisica"))
-                                .firstChildElement(QStringLiteral("IdPersona"))
-                                .text();
-        const QString numero = p.firstChildElement(QStringLiteral("DatosPoliza"))
-                                   .firstChildElement(QStringLiteral("IdPoliza"))
-                                   .text();
+    for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling(), ++k) {
+        const QString nif = texto(p, {"Tomador", "PersonaFisica", "IdPersona"});
+        const QString numero = texto(p, {"DatosPoliza", "IdPoliza"});
         const auto &cr = e.clientes.rows[k];
         c.transaction();
         cliente.fila(b, {nif});
@@ -205,42 +198,30 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     }
 
     // Receipts: the document, the work rows, then each receipt with its policy refresh.
-    {
-        QFile f(fRecibos);
-        f.open(QIODevice::ReadOnly);
-        if (!doc.setContent(&f))
-            falla("XML");
-    }
-    const QDomElement recibos = doc.documentElement().firstChildElement(QStringLiteral("Objetos"));
+    if (!doc.load_file(qPrintable(fRecibos)))
+        falla("XML");
+    const pugi::xml_node recibos = doc.document_element().child("Objetos");
     RecreaTablaCadenix(tmp, TCadenixEiac::TablaRecibos());
     {
         db::BulkWriter w(
             tmp, kTablaCadenixRecibo,
             {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"), QStringLiteral("RecCia")});
         int i = 0;
-        for (QDomElement r = recibos.firstChildElement(); !r.isNull();
-             r = r.nextSiblingElement(), ++i) {
-            poliza.fila(b, {r.firstChildElement(QStringLiteral("DatosPoliza"))
-                                .firstChildElement(QStringLiteral("IdPoliza"))
-                                .text()});
+        for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++i) {
+            poliza.fila(b, {texto(r, {"DatosPoliza", "IdPoliza"})});
             poliza.q.next();
-            w.add({e.polizas.rows[i][0], poliza.q.value(0),
-                   r.firstChildElement(QStringLiteral("DatosRecibo"))
-                       .firstChildElement(QStringLiteral("IdRecibo"))
-                       .text()});
+            w.add({e.polizas.rows[i][0], poliza.q.value(0), texto(r, {"DatosRecibo", "IdRecibo"})});
         }
         w.finish();
     }
     k = 0;
-    for (QDomElement r = recibos.firstChildElement(); !r.isNull();
-         r = r.nextSiblingElement(), ++k) {
-        const QDomElement dr = r.firstChildElement(QStringLiteral("DatosRecibo"));
+    for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++k) {
         const QVariant codigo = e.polizas.rows[k][0];
         leePol.fila(b, {codigo});
         leePol.q.next();
         c.transaction();
-        refresca.fila(b, {dr.firstChildElement(QStringLiteral("IdRecibo")).text(),
-                          QDate(2026, 1, 1), QDate(2027, 1, 1), 330.0, 300.0, codigo});
+        refresca.fila(b, {texto(r, {"DatosRecibo", "IdRecibo"}), QDate(2026, 1, 1),
+                          QDate(2027, 1, 1), 330.0, 300.0, codigo});
         maxRec.fila(b, {});
         maxRec.q.next();
         insRec.fila(b, e.recibos.rows[k]);

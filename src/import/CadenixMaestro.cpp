@@ -133,7 +133,7 @@ std::optional<QDomDocument> xml(ArchivoDetectado &f)
     if (!archivo.open(QIODevice::ReadOnly))
         return std::nullopt;
     QDomDocument doc;
-    if (!CargaXmlEiac(archivo.readAll(), &doc))
+    if (!doc.setContent(XmlEnUtf8(archivo.readAll())))
         return std::nullopt;
     return doc;
 }

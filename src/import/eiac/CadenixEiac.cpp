@@ -227,7 +227,7 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
                       QStringLiteral("Aplica"), QStringLiteral("RecCia")});
     try {
         for (const TNodoEiac &hijo : hijos) {
-            if (hijo.Nombre() == QLatin1String("Recibo")) {
+            if (hijo.EsDeNombre("Recibo")) {
                 const FilaRecibo f = LeerRecibo(hijo);
                 QString numero = f.polCia;
                 if (EnteroEiacOCero(f.aplica) != 0)
@@ -264,7 +264,7 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
     try {
         for (const TNodoEiac &hijo : hijos) {
-            if (hijo.Nombre() != QLatin1String("Poliza"))
+            if (!hijo.EsDeNombre("Poliza"))
                 continue;
             const QString polCia = LeerPoliza(hijo);
             const bool correcto = comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania);

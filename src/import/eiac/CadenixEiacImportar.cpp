@@ -199,7 +199,7 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
     OlvidaBusquedas();
     try {
         for (const TNodoEiac &hijo : hijos) {
-            if (hijo.Nombre() != QLatin1String("Poliza"))
+            if (!hijo.EsDeNombre("Poliza"))
                 continue;
             if (PolizaAceptada(hijo.Texto(S("DatosPoliza/IdPoliza")))) {
                 // The policy and every row it brings commit together.
@@ -382,7 +382,7 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
     };
 
     for (const TNodoEiac &hijo : hijos) {
-        if (hijo.Nombre() != QLatin1String("Recibo"))
+        if (!hijo.EsDeNombre("Recibo"))
             continue;
         const TNodoEiac dr = hijo.Hijo(S("DatosRecibo"));
         const QString numero = dr.Texto(S("IdRecibo"));

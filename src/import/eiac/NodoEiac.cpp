@@ -7,28 +7,32 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cstring>
 
-QDomElement TNodoEiac::hijoDirecto(const QString &nombre, bool crea) const
+pugi::xml_node TNodoEiac::hijoDirecto(const QByteArray &nombre, bool crea) const
 {
-    if (m_e.isNull())
+    if (!m_e)
         return {};
-    for (QDomNode n = m_e.firstChild(); !n.isNull(); n = n.nextSibling())
-        if (n.isElement() && n.nodeName() == nombre)
-            return n.toElement();
+    for (pugi::xml_node n = m_e.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && std::strcmp(n.name(), nombre.constData()) == 0)
+            return n;
     if (!crea)
         return {};
-    QDomElement nuevo = m_e.ownerDocument().createElement(nombre);
-    QDomElement padre = m_e;
-    padre.appendChild(nuevo);
-    return nuevo;
+    pugi::xml_node padre = m_e;
+    return padre.append_child(nombre.constData());
+}
+
+bool TNodoEiac::EsDeNombre(const char *nombre) const
+{
+    return m_e && std::strcmp(m_e.name(), nombre) == 0;
 }
 
 TNodoEiac TNodoEiac::Hijo(const QString &ruta) const
 {
-    QDomElement e = m_e;
+    pugi::xml_node e = m_e;
     for (const QString &nombre : ruta.split(QLatin1Char('/'))) {
-        e = TNodoEiac(e).hijoDirecto(nombre, true);
-        if (e.isNull())
+        e = TNodoEiac(e).hijoDirecto(nombre.toUtf8(), true);
+        if (!e)
             break;
     }
     return TNodoEiac(e);
@@ -36,39 +40,31 @@ TNodoEiac TNodoEiac::Hijo(const QString &ruta) const
 
 bool TNodoEiac::Tiene(const QString &nombre) const
 {
-    return !hijoDirecto(nombre, false).isNull();
+    return bool(hijoDirecto(nombre.toUtf8(), false));
 }
 
 QString TNodoEiac::Texto() const
 {
-    QString t;
-    for (QDomNode n = m_e.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (n.isElement())
+    QByteArray t;
+    for (pugi::xml_node n = m_e.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element)
             throw db::Error(QStringLiteral("Element does not contain a single text node"));
-        if (n.isText() || n.isCDATASection())
-            t += n.nodeValue();
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            t += n.value();
     }
-    return t;
+    return QString::fromUtf8(t);
 }
 
 std::vector<TNodoEiac> TNodoEiac::Hijos() const
 {
     std::vector<TNodoEiac> h;
-    for (QDomNode n = m_e.firstChild(); !n.isNull(); n = n.nextSibling())
-        if (n.isElement())
-            h.emplace_back(n.toElement());
+    for (pugi::xml_node n = m_e.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            h.emplace_back(n);
     return h;
 }
 
-TNodoEiac TNodoEiac::PrimerHijo() const
-{
-    for (QDomNode n = m_e.firstChild(); !n.isNull(); n = n.nextSibling())
-        if (n.isElement())
-            return TNodoEiac(n.toElement());
-    return TNodoEiac();
-}
-
-bool CargaXmlEiac(const QByteArray &bytes, QDomDocument *doc, QString *error)
+QByteArray XmlEnUtf8(const QByteArray &bytes)
 {
     // The declaration's encoding, when there is one.
     static const QRegularExpression declaracion(
@@ -84,21 +80,13 @@ bool CargaXmlEiac(const QByteArray &bytes, QDomDocument *doc, QString *error)
         (void)QString(utf8(bytes));
         cp1252 = utf8.hasError();
     }
-    QString mensaje;
-    int linea = 0, columna = 0;
-    bool ok;
-    if (cp1252) {
-        QString texto = sys::fromCp1252(bytes);
-        // The text is decoded already: its declaration must not ask for another decoding.
-        if (m.hasMatch())
-            texto.replace(m.capturedStart(1), m.capturedLength(1), QStringLiteral("UTF-8"));
-        ok = doc->setContent(texto, false, &mensaje, &linea, &columna);
-    } else {
-        ok = doc->setContent(bytes, false, &mensaje, &linea, &columna);
-    }
-    if (!ok && error)
-        *error = QStringLiteral("%1 (línea %2, columna %3)").arg(mensaje).arg(linea).arg(columna);
-    return ok;
+    if (!cp1252)
+        return bytes;
+    QString texto = sys::fromCp1252(bytes);
+    // The text is decoded: its declaration must not ask for another decoding.
+    if (m.hasMatch())
+        texto.replace(m.capturedStart(1), m.capturedLength(1), QStringLiteral("UTF-8"));
+    return texto.toUtf8();
 }
 
 TDocumentoEiac::TDocumentoEiac(const QString &ruta)
@@ -107,10 +95,32 @@ TDocumentoEiac::TDocumentoEiac(const QString &ruta)
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("No se puede abrir el fichero ") +
                         QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
-    QString error;
-    if (!CargaXmlEiac(f.readAll(), &m_doc, &error))
+    carga(f.readAll(), ruta);
+}
+
+TDocumentoEiac::TDocumentoEiac(const QByteArray &bytes)
+{
+    carga(bytes, QString());
+}
+
+void TDocumentoEiac::carga(const QByteArray &bytes, const QString &ruta)
+{
+    m_doc = std::make_unique<pugi::xml_document>();
+    const QByteArray utf8 = XmlEnUtf8(bytes);
+    const pugi::xml_parse_result r =
+        m_doc->load_buffer(utf8.constData(), size_t(utf8.size()),
+                           pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+    if (!r) {
+        // The line and column of the fault, counted in the text read.
+        const QByteArray antes = utf8.left(qsizetype(r.offset));
+        const int linea = int(antes.count('\n')) + 1;
+        const int columna = int(antes.size() - antes.lastIndexOf('\n'));
         throw db::Error(QStringLiteral("El fichero ") + QDir::toNativeSeparators(ruta) +
-                        QStringLiteral(" no es un documento XML válido: ") + error);
+                        QStringLiteral(" no es un documento XML válido: %1 (línea %2, columna %3)")
+                            .arg(QString::fromUtf8(r.description()))
+                            .arg(linea)
+                            .arg(columna));
+    }
 }
 
 std::vector<TNodoEiac> TDocumentoEiac::Objetos() const

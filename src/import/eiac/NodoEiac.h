@@ -3,23 +3,26 @@
 // Windows-1252), elements found by their exact name among their parent's child elements, a
 // missing child read as present and empty (it is added to the document, so that a second
 // look finds the same element), and the strict conversions of dates, amounts and integers.
+// The document is pugixml's: files of tens of thousands of policies are read by every pass.
 
 #include "platform/sys/Money.h"
 
+#include <QByteArray>
 #include <QDate>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
+#include <memory>
+#include <pugixml.hpp>
 #include <vector>
 
 class TNodoEiac
 {
 public:
     TNodoEiac() = default;
-    explicit TNodoEiac(const QDomElement &e) : m_e(e) {}
+    explicit TNodoEiac(pugi::xml_node e) : m_e(e) {}
 
-    bool EsNulo() const { return m_e.isNull(); }
-    QString Nombre() const { return m_e.tagName(); }
+    bool EsNulo() const { return !m_e; }
+    QString Nombre() const { return QString::fromUtf8(m_e.name()); }
+    bool EsDeNombre(const char *nombre) const;
     // The first child element of that exact name; created empty when there is none. A path
     // "A/B" goes down one name at a time.
     TNodoEiac Hijo(const QString &ruta) const;
@@ -30,31 +33,32 @@ public:
     QString Texto(const QString &ruta) const { return Hijo(ruta).Texto(); }
     // The child elements, by position in document order (comments and blanks are no children).
     std::vector<TNodoEiac> Hijos() const;
-    TNodoEiac PrimerHijo() const; // created empty when there is none
-
-    const QDomElement &elemento() const { return m_e; }
 
 private:
-    QDomElement hijoDirecto(const QString &nombre, bool crea) const;
-    QDomElement m_e;
+    pugi::xml_node hijoDirecto(const QByteArray &nombre, bool crea) const;
+    pugi::xml_node m_e;
 };
 
-// The document of one pass; throws db::Error when the file cannot be read or is not XML.
+// A parsed document; throws db::Error when the file cannot be read or is not XML.
 class TDocumentoEiac
 {
 public:
     explicit TDocumentoEiac(const QString &ruta);
-    TNodoEiac Raiz() const { return TNodoEiac(m_doc.documentElement()); }
+    // From the bytes of a file (tests, snippets).
+    explicit TDocumentoEiac(const QByteArray &bytes);
+    TNodoEiac Raiz() const { return TNodoEiac(m_doc->document_element()); }
     // The children of Objetos (empty when there is no such element or it has none).
     std::vector<TNodoEiac> Objetos() const;
 
 private:
-    QDomDocument m_doc;
+    void carga(const QByteArray &bytes, const QString &ruta);
+    std::unique_ptr<pugi::xml_document> m_doc;
 };
 
-// The parse of a file's bytes: Windows-1252 when the declaration says so (or names Latin-1),
-// or when there is no declaration of encoding and the bytes are not UTF-8.
-bool CargaXmlEiac(const QByteArray &bytes, QDomDocument *doc, QString *error = nullptr);
+// The bytes of an XML file as UTF-8 with a declaration that says so: Windows-1252 when the
+// declaration names it (or Latin-1), or when no encoding is declared and the bytes are not
+// UTF-8.
+QByteArray XmlEnUtf8(const QByteArray &bytes);
 
 // "yyyy-mm-dd"; anything else, the empty text included, is the conversion error.
 QDate FechaEiac(const QString &texto);

@@ -34,11 +34,6 @@ QString ProcesosEiac(const QString &objetos)
            objetos + QStringLiteral("</Objetos></ProcesosEIAC>");
 }
 
-XmlEiac::XmlEiac(const QString &texto)
-{
-    EXPECT_TRUE(CargaXmlEiac(texto.toUtf8(), &doc)) << texto.toStdString();
-}
-
 void EiacTest::SetUp()
 {
     AppTest::SetUp();

@@ -5,7 +5,6 @@
 #include "import/eiac/NodoEiac.h"
 #include "support/AppTest.h"
 
-#include <QDomDocument>
 #include <QString>
 
 namespace test {
@@ -19,9 +18,9 @@ QString ProcesosEiac(const QString &objetos);
 // An element parsed from text, kept with its document.
 struct XmlEiac
 {
-    explicit XmlEiac(const QString &texto);
-    QDomDocument doc;
-    TNodoEiac raiz() const { return TNodoEiac(doc.documentElement()); }
+    explicit XmlEiac(const QString &texto) : doc(texto.toUtf8()) {}
+    TDocumentoEiac doc;
+    TNodoEiac raiz() const { return doc.Raiz(); }
 };
 
 // A data directory with the import's incident table, on both databases.

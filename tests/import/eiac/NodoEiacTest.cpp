@@ -64,11 +64,11 @@ TEST(NodoEiacTest, CodificacionesYErrores)
         EXPECT_EQ(objetos[0].Texto("Nombre"), QString::fromUtf8("Peñíscola Ñandú"));
     }
     // Without a declaration, bytes that are not UTF-8 are read in the Windows code page.
-    QDomDocument d;
-    ASSERT_TRUE(CargaXmlEiac(QByteArray("<a>Espa\xf1"
-                                        "a</a>"),
-                             &d));
-    EXPECT_EQ(d.documentElement().text(), QString::fromUtf8("España"));
+    EXPECT_EQ(TDocumentoEiac(QByteArray("<a>Espa\xf1"
+                                        "a</a>"))
+                  .Raiz()
+                  .Texto(),
+              QString::fromUtf8("España"));
 
     QFile roto(dir.filePath("roto.xml"));
     ASSERT_TRUE(roto.open(QIODevice::WriteOnly));
