@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <pugixml.hpp>
 
 namespace {
@@ -254,12 +255,19 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
         return l;
     };
     const QString cia = QString::number(kCompania);
-    lector()->ComprobarPolizas(fPolizas, cia);
+    double fases[4];
+    auto fase = [&](int i, const std::function<void()> &f) {
+        QElapsedTimer tf;
+        tf.start();
+        f();
+        fases[i] = double(tf.nsecsElapsed()) / 1e6;
+    };
     auto importaPolizas = lector();
-    importaPolizas->ImportarPolizas(fPolizas, cia, QDate(2025, 3, 1));
-    lector()->ComprobarRecibos(fRecibos, cia);
     auto importaRecibos = lector();
-    importaRecibos->ImportarRecibos(fRecibos, cia, QDate(2026, 1, 1));
+    fase(0, [&] { lector()->ComprobarPolizas(fPolizas, cia); });
+    fase(1, [&] { importaPolizas->ImportarPolizas(fPolizas, cia, QDate(2025, 3, 1)); });
+    fase(2, [&] { lector()->ComprobarRecibos(fRecibos, cia); });
+    fase(3, [&] { importaRecibos->ImportarRecibos(fRecibos, cia, QDate(2026, 1, 1)); });
     const double eiac = double(t.nsecsElapsed()) / 1e6;
     if (importaPolizas->Importados != n || importaRecibos->Importados != n)
         falla("No todo se importó.");
@@ -274,8 +282,9 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     if (int(e.clientes.rows.size()) != n || int(e.objetos.rows.size()) != n)
         falla("Filas inesperadas.");
     const double raw = crudo(b, tmp, fPolizas, fRecibos, e);
-    std::printf("%s: %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n", nombre,
-                n, n, raw, eiac, eiac / raw);
+    std::printf("%s: %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"
+                "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms)\n",
+                nombre, n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3]);
     std::fflush(stdout);
 }
 
