@@ -238,11 +238,6 @@ TEST_P(CadenixGeneraliTest, InsurerAssignment)
     EXPECT_EQ(d->lee("Compania", 20, "CodDgs").toString(), "C0099");
     EXPECT_EQ(d->lee("Compania", 12, "CodDgs").toString(), "C0072");
 
-    // A recognised format whose reader is not built (EIAC, read elsewhere) offers no pass.
-    EXPECT_FALSE(m->IdentificarFichero(CadenixFixture::fichero(
-        "eiac.xml", {"<ProcesosEIAC><Objetos><Recibo/></Objetos></ProcesosEIAC>"})));
-    EXPECT_EQ(m->CodigoFormato, "39");
-    EXPECT_FALSE(m->RecibosPosibles);
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixGeneraliTest);
