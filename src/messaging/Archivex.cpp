@@ -27,16 +27,10 @@
 #include "settlements/FormCiaLiquidacion.h"
 #include "ui/FormRegistro.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -90,54 +84,6 @@ const QString kFiltro = QStringLiteral(
     "Mensaje de correo (EML) (*.eml);;Mensaje de correo MS Outlook/Exchange (MSG) (*.msg);;"
     "Microsoft Word (DOC y DOCX) (*.doc *.docx);;Microsoft Excel (XLS y XLSX) (*.xls *.xlsx);;"
     "Windows Bitmap (BMP) (*.bmp);;TIFF Bitmap (TIF) (*.tif)");
-
-// Until the document window exists: the class and title of an imported file.
-class DialogoDocumento : public QDialog
-{
-public:
-    DialogoDocumento(const QString &fichero)
-    {
-        setObjectName(QStringLiteral("FormVenArchivexDocumento"));
-        setWindowTitle(QStringLiteral("Documento ARCHIVEX"));
-        auto *f = new QFormLayout(this);
-        Fichero = new QLineEdit(QDir::toNativeSeparators(fichero));
-        Fichero->setReadOnly(true);
-        Clase = new QComboBox;
-        Clase->setObjectName(QStringLiteral("ComboClase"));
-        const db::ResultSet rs = DApp->Base().select(QStringLiteral(
-            "SELECT IDDocumentoClase, DocumentoClase FROM tblDocumentoClase ORDER BY "
-            "DocumentoClase"));
-        for (const auto &r : rs.rows)
-            Clase->addItem(r.value(1).toString(), r.value(0));
-        Titulo = new QLineEdit(QFileInfo(fichero).completeBaseName());
-        Titulo->setObjectName(QStringLiteral("EditDocumento"));
-        Titulo->setMaxLength(50);
-        f->addRow(QStringLiteral("Fichero"), Fichero);
-        f->addRow(QStringLiteral("Clase"), Clase);
-        f->addRow(QStringLiteral("Documento"), Titulo);
-        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        b->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Aceptar"));
-        b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
-        connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        f->addRow(b);
-        resize(520, sizeHint().height());
-    }
-    void accept() override
-    {
-        if (Clase->currentIndex() < 0) {
-            ui::error(QStringLiteral("Falta indicar Clase."), this);
-            return;
-        }
-        if (Titulo->text().trimmed().isEmpty()) {
-            ui::error(QStringLiteral("Falta indicar Documento."), this);
-            return;
-        }
-        QDialog::accept();
-    }
-    QLineEdit *Fichero, *Titulo;
-    QComboBox *Clase;
-};
 
 } // namespace
 
@@ -212,25 +158,12 @@ void ImportaDocumentoArchivex(int enlace, int idEnlace)
     if (ui::EjecutaModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
         return;
     const QString fichero = d.selectedFiles().first();
-    if (const auto &nuevo = VentanasDeArchivex().nuevoDocumento) {
-        nuevo(fichero, enlace, idEnlace, true);
-        return;
-    }
     if (!ExtensionArchivable(fichero)) {
         ui::error(QStringLiteral("Tipo de fichero no admitido."));
         return;
     }
-    DialogoDocumento dd(fichero);
-    while (ui::EjecutaModal(dd) == QDialog::Accepted) {
-        DatosDocumento datos;
-        datos.documento = dd.Titulo->text().trimmed();
-        datos.clase = dd.Clase->currentData().toInt();
-        datos.enlace = enlace;
-        datos.idEnlace = idEnlace;
-        // A copy that failed is reported and the document stays to be filed again.
-        if (ui::guarded(&dd, [&] { ArchivaDocumento(datos, fichero, true); }))
-            return;
-    }
+    if (const auto &nuevo = VentanasDeArchivex().nuevoDocumento)
+        nuevo(fichero, enlace, idEnlace, true);
 }
 
 void AbreFicheroArchivex(int documento, const QDateTime &fechaHora)
