@@ -8,6 +8,7 @@
 #include "core/Permisos.h"
 #include "messaging/Archivex.h"
 #include "messaging/FormVenArchivexDocumento.h"
+#include "messaging/FormVenGesArchivex.h"
 #include "support/VentanasTest.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -161,6 +163,58 @@ TEST_P(ArchivexDocumentoTest, EveryKindDescribesItsRecordAndHasItsArea)
     for (auto [k, area] :
          {std::pair{1, 114}, {18, 114}, {2, 115}, {9, 122}, {16, 129}, {17, 138}, {19, 0}})
         EXPECT_EQ(AreaDocumentosArchivex(k), area) << k;
+}
+
+TEST_P(ArchivexDocumentoTest, StoreListSearchesByNumberOrTitleBeginning)
+{
+    test::documento(3, 2, 5, "Carta al cliente");
+    test::documento(4, 18, 1, "CARTA 1 de pago");
+    test::documento(5, 2, 5, "Otra carta");
+    test::documento(6, 2, 5, "50% Carta");
+    TFormVenGesArchivex f;
+    EXPECT_EQ(f.windowTitle(), "Gestión ARCHIVEX");
+    f.Buscar();
+    EXPECT_EQ(ultimo(), "Introduzca un valor para realizar la búsqueda");
+    // A number is a whole number; anything else finds nothing.
+    for (const char *texto : {"3 OR 1=1", "4x", "99"}) {
+        SCOPED_TRACE(texto);
+        f.EditBusca->setText(texto);
+        f.Buscar();
+        EXPECT_EQ(ultimo(), "No se ha encontrado información para la consulta solicitada");
+        EXPECT_EQ(f.Grid->rowCount(), 0);
+    }
+    f.EditBusca->setText("4");
+    f.Buscar();
+    ASSERT_EQ(f.Filas.size(), 1);
+    EXPECT_EQ(f.Grid->item(0, 1)->text(), "CARTA 1 de pago");
+
+    f.ComboBusca->setCurrentIndex(1); // closes the result
+    EXPECT_EQ(f.Grid->rowCount(), 0);
+    f.EditBusca->setText("carta");
+    f.Buscar();
+    ASSERT_EQ(f.Filas.size(), 2);
+    EXPECT_EQ(f.Grid->item(0, 1)->text(), "CARTA 1 de pago"); // by title, any capitals
+    EXPECT_EQ(f.Grid->item(1, 1)->text(), "Carta al cliente");
+    // An insured object's row keeps the area of the row shown before it.
+    f.Grid->setCurrentCell(1, 0);
+    EXPECT_EQ(f.Area, 115);
+    f.Grid->setCurrentCell(0, 0);
+    EXPECT_EQ(f.Area, 115);
+    f.EditBusca->setText("50%");
+    f.Buscar();
+    ASSERT_EQ(f.Filas.size(), 1); // the percent sign is the text's own
+    f.EditBusca->setText("5_");
+    f.Buscar();
+    EXPECT_EQ(f.Filas.size(), 0);
+
+    f.EditBusca->setText("carta");
+    f.Buscar();
+    f.Grid->setCurrentCell(1, 0);
+    respuestas = {ui::Yes};
+    f.Eliminar();
+    EXPECT_EQ(ultimo(), "¿Eliminar documento seleccionado?");
+    ASSERT_EQ(f.Filas.size(), 1);
+    EXPECT_EQ(documentos(), 3);
 }
 
 } // namespace
