@@ -78,12 +78,6 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     PaginasDestino->addTab(para, QStringLiteral("Para"));
     PaginasDestino->addTab(copia, QStringLiteral("Copia"));
 
-    auto boton = [](const char *nombre, const char *texto) {
-        auto *b = new QPushButton(QString::fromUtf8(texto));
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        return b;
-    };
     EditAsunto = new QLineEdit;
     EditAsunto->setObjectName(QStringLiteral("EditAsunto"));
     MemoMensaje = new QPlainTextEdit;
@@ -117,10 +111,10 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     LabelPrueba = new QLabel(QStringLiteral("Correo electrónico"));
     EditPrueba = new QLineEdit;
     EditPrueba->setObjectName(QStringLiteral("EditPrueba"));
-    BitBtnPrueba = boton("BitBtnPrueba", "Enviar &prueba");
-    BitBtnConfigurar = boton("BitBtnConfigurar", "Confi&gurar");
-    BitBtnEnviar = boton("BitBtnEnviar", "En&viar");
-    BitBtnCancelar = boton("BitBtnCancelar", "&Cancelar");
+    BitBtnPrueba = BotonMensajeria("BitBtnPrueba", "Enviar &prueba");
+    BitBtnConfigurar = BotonMensajeria("BitBtnConfigurar", "Confi&gurar");
+    BitBtnEnviar = BotonMensajeria("BitBtnEnviar", "En&viar");
+    BitBtnCancelar = BotonMensajeria("BitBtnCancelar", "&Cancelar");
     auto *botones = new QHBoxLayout;
     botones->addWidget(BitBtnConfigurar);
     botones->addWidget(LabelPrueba);
@@ -140,11 +134,7 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     l->addLayout(cuerpo, 1);
     l->addLayout(botones);
 
-    connect(Predefinido, &TPanelPredefinido::elegido, this,
-            [this](const QString &asunto, const QString &texto) {
-                EditAsunto->setText(asunto);
-                MemoMensaje->setPlainText(texto);
-            });
+    Predefinido->Rellena(EditAsunto, MemoMensaje);
     connect(EditAsunto, &QLineEdit::textChanged, this, [this] { CambiaTexto(); });
     connect(MemoMensaje, &QPlainTextEdit::textChanged, this, [this] { CambiaTexto(); });
     connect(BitBtnEnviar, &QPushButton::clicked, this, [this] { Enviar(); });

@@ -83,15 +83,9 @@ TFormDlgEnviarSMS::TFormDlgEnviarSMS(QWidget *owner, const QString &prefijo,
     gm->addWidget(CheckBoxAcuse, 5, 0, 1, 4);
     gm->setColumnStretch(1, 1);
 
-    auto boton = [](const char *nombre, const char *texto) {
-        auto *b = new QPushButton(QString::fromUtf8(texto));
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        return b;
-    };
-    BitBtnConfigurar = boton("BitBtnConfigurar", "Confi&gurar");
-    BitBtnEnviar = boton("BitBtnEnviar", "En&viar");
-    BitBtnCancelar = boton("BitBtnCancelar", "&Cancelar");
+    BitBtnConfigurar = BotonMensajeria("BitBtnConfigurar", "Confi&gurar");
+    BitBtnEnviar = BotonMensajeria("BitBtnEnviar", "En&viar");
+    BitBtnCancelar = BotonMensajeria("BitBtnCancelar", "&Cancelar");
     auto *botones = new QHBoxLayout;
     botones->addWidget(BitBtnConfigurar);
     botones->addStretch();
@@ -104,11 +98,7 @@ TFormDlgEnviarSMS::TFormDlgEnviarSMS(QWidget *owner, const QString &prefijo,
     l->addLayout(cuerpo, 1);
     l->addLayout(botones);
 
-    connect(Predefinido, &TPanelPredefinido::elegido, this,
-            [this](const QString &asunto, const QString &texto) {
-                EditAsunto->setText(asunto);
-                MemoMensaje->setPlainText(texto);
-            });
+    Predefinido->Rellena(EditAsunto, MemoMensaje);
     connect(EditAsunto, &QLineEdit::textChanged, this, [this] {
         Doc->Reg.insert(QStringLiteral("Asunto"),
                         ResuelveMarcadores(*Doc, EditAsunto->text(), false, this));

@@ -1,6 +1,7 @@
 #include "FormDlgPlx.h"
 
 #include "EnvioSMS.h"
+#include "PanelDestinatario.h"
 #include "Parlex.h"
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
@@ -41,14 +42,6 @@ QStringList prefijos()
     return r;
 }
 
-QPushButton *boton(const char *nombre, const char *texto)
-{
-    auto *b = new QPushButton(QString::fromUtf8(texto));
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TFormDlgPlxConfiguracion::TFormDlgPlxConfiguracion(QWidget *owner) : QDialog(owner)
@@ -63,9 +56,9 @@ TFormDlgPlxConfiguracion::TFormDlgPlxConfiguracion(QWidget *owner) : QDialog(own
     EditRemitente = new QLineEdit;
     EditCorreo = new QLineEdit;
     ComboPais = new QComboBox;
-    BitBtnAceptar = boton("BitBtnAceptar", "&Aceptar");
-    BitBtnCancelar = boton("BitBtnCancelar", "&Cancelar");
-    BitBtnAyuda = boton("BitBtnAyuda", "F1 Ayuda");
+    BitBtnAceptar = BotonMensajeria("BitBtnAceptar", "&Aceptar");
+    BitBtnCancelar = BotonMensajeria("BitBtnCancelar", "&Cancelar");
+    BitBtnAyuda = BotonMensajeria("BitBtnAyuda", "F1 Ayuda");
     BitBtnAyuda->setShortcut(QKeySequence(Qt::Key_F1));
 
     auto *f = new QFormLayout;
@@ -146,9 +139,9 @@ TFormDlgPlxEstado::TFormDlgPlxEstado(QWidget *owner) : QDialog(owner)
     LabelServidor = valor("LabelServidor");
     LabelCuenta = valor("LabelCuenta");
     LabelSaldo = valor("LabelSaldo");
-    BitBtnEstado = boton("BitBtnEstado", "&Estado");
-    BitBtnCerrar = boton("BitBtnCerrar", "&Cerrar");
-    BitBtnAyuda = boton("BitBtnAyuda", "F1 Ayuda");
+    BitBtnEstado = BotonMensajeria("BitBtnEstado", "&Estado");
+    BitBtnCerrar = BotonMensajeria("BitBtnCerrar", "&Cerrar");
+    BitBtnAyuda = BotonMensajeria("BitBtnAyuda", "F1 Ayuda");
     BitBtnAyuda->setShortcut(QKeySequence(Qt::Key_F1));
     auto *f = new QFormLayout;
     f->addRow(QStringLiteral("Conexión a Internet"), LabelConexion);

@@ -1,6 +1,7 @@
 #include "FormMensajePredefinido.h"
 
 #include "DDoc.h"
+#include "PanelDestinatario.h"
 #include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/Modal.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,14 +69,6 @@ QString c(const char *s)
     return QString::fromLatin1(s);
 }
 
-QPushButton *boton(const char *nombre, const char *texto)
-{
-    auto *b = new QPushButton(QString::fromUtf8(texto));
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 QString NombreTipoMensaje(int tipo)
@@ -109,15 +101,7 @@ TFormMensajePredefinido::TFormMensajePredefinido(QWidget *owner, Modo modo, int 
 {
     setObjectName(QStringLiteral("FormMensajePredefinido"));
     setWindowTitle(QStringLiteral("Mensajes predefinidos"));
-    PideArchivo = [](QWidget *padre) {
-        QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"));
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
-        d.setDefaultSuffix(QStringLiteral("csv"));
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                   ? d.selectedFiles().first()
-                   : QString();
-    };
+    PideArchivo = PideArchivoCsv;
     m_men = std::make_unique<db::Table>(&DApp->Base(), c("MenPredefinido"));
     m_men->SetIndexFieldNames(c("MenPredefinido"));
     m_men->AddCalcField({c("Tipo"), db::FieldType::String, 40});
@@ -205,13 +189,13 @@ void TFormMensajePredefinido::construye()
     BarraHerramientas = new QWidget;
     auto *barra = new QHBoxLayout(BarraHerramientas);
     barra->setContentsMargins(0, 0, 0, 0);
-    BtnNuevo = boton("BtnNuevo", "&Nuevo");
-    BtnDuplicar = boton("BtnDuplicar", "&Duplicar");
-    BtnGuardar = boton("BtnGuardar", "&Guardar");
-    BtnCancelar = boton("BtnCancelar", "C&ancelar");
-    BtnEliminar = boton("BtnEliminar", "&Eliminar");
-    BtnExportar = boton("BtnExportar", "E&xportar");
-    BtnCerrar = boton("BtnCerrar", "&Cerrar");
+    BtnNuevo = BotonMensajeria("BtnNuevo", "&Nuevo");
+    BtnDuplicar = BotonMensajeria("BtnDuplicar", "&Duplicar");
+    BtnGuardar = BotonMensajeria("BtnGuardar", "&Guardar");
+    BtnCancelar = BotonMensajeria("BtnCancelar", "C&ancelar");
+    BtnEliminar = BotonMensajeria("BtnEliminar", "&Eliminar");
+    BtnExportar = BotonMensajeria("BtnExportar", "E&xportar");
+    BtnCerrar = BotonMensajeria("BtnCerrar", "&Cerrar");
     for (QPushButton *b :
          {BtnNuevo, BtnDuplicar, BtnGuardar, BtnCancelar, BtnEliminar, BtnExportar})
         barra->addWidget(b);
@@ -225,7 +209,7 @@ void TFormMensajePredefinido::construye()
     auto *busca = new QHBoxLayout;
     EditBuscar = new QLineEdit;
     EditBuscar->setObjectName(QStringLiteral("EditBuscar"));
-    BitBtnBuscar = boton("BitBtnBuscar", "Buscar");
+    BitBtnBuscar = BotonMensajeria("BitBtnBuscar", "Buscar");
     busca->addWidget(new QLabel(QStringLiteral("Descripción")));
     busca->addWidget(EditBuscar, 1);
     busca->addWidget(BitBtnBuscar);
@@ -297,7 +281,7 @@ void TFormMensajePredefinido::construye()
     ListaCampos->setRootIsDecorated(false);
     ListaCampos->setHeaderLabels({QStringLiteral("Descripción"), QStringLiteral("Marcador")});
     ListaCampos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    BitBtnAnadir = boton("BitBtnAnadir", "Añadi&r");
+    BitBtnAnadir = BotonMensajeria("BitBtnAnadir", "Añadi&r");
     BitBtnAnadir->setEnabled(false);
     gd->addWidget(new QLabel(QStringLiteral("Fichero")));
     gd->addWidget(ComboFichero);
@@ -318,9 +302,9 @@ void TFormMensajePredefinido::construye()
     PanelBotones = new QWidget;
     auto *pb = new QHBoxLayout(PanelBotones);
     pb->setContentsMargins(0, 0, 0, 0);
-    BitBtnAceptar = boton("BitBtnAceptar", "&Aceptar");
-    BitBtnGuardar = boton("BitBtnGuardar", "&Guardar");
-    BitBtnCancelar = boton("BitBtnCancelar", "&Cancelar");
+    BitBtnAceptar = BotonMensajeria("BitBtnAceptar", "&Aceptar");
+    BitBtnGuardar = BotonMensajeria("BitBtnGuardar", "&Guardar");
+    BitBtnCancelar = BotonMensajeria("BitBtnCancelar", "&Cancelar");
     pb->addStretch();
     pb->addWidget(BitBtnAceptar);
     pb->addWidget(BitBtnGuardar);

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -17,6 +19,14 @@ namespace {
 constexpr int kAreaPredefinidos = 151;
 
 } // namespace
+
+QPushButton *BotonMensajeria(const char *nombre, const char *texto, QWidget *padre)
+{
+    auto *b = new QPushButton(QString::fromUtf8(texto), padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
 
 TPanelDestinatario::TPanelDestinatario(QWidget *padre, const RegistroMensaje &registro, int clave,
                                        QVariantMap *reg, bool correo)
@@ -100,14 +110,8 @@ TPanelPredefinido::TPanelPredefinido(QWidget *padre, int tipo, bool sms)
 {
     ComboPredefinido = new QComboBox(padre);
     ComboPredefinido->setObjectName(QStringLiteral("ComboPredefinido"));
-    auto boton = [padre](const char *nombre, const char *texto) {
-        auto *b = new QPushButton(QString::fromUtf8(texto), padre);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        return b;
-    };
-    BitBtnNuevo = boton("BitBtnNuevo", "&Nuevo");
-    BitBtnAbrir = boton("BitBtnAbrir", "&Abrir");
+    BitBtnNuevo = BotonMensajeria("BitBtnNuevo", "&Nuevo", padre);
+    BitBtnAbrir = BotonMensajeria("BitBtnAbrir", "&Abrir", padre);
     BitBtnAbrir->setEnabled(false);
     const bool mantiene = TienePermiso(kAreaPredefinidos, 0);
     BitBtnNuevo->setVisible(mantiene);
@@ -127,6 +131,15 @@ TPanelPredefinido::TPanelPredefinido(QWidget *padre, int tipo, bool sms)
         const int n = AbreMensajePredefinido(actual);
         reelige(n > 0 ? n : actual);
     });
+}
+
+void TPanelPredefinido::Rellena(QLineEdit *asunto, QPlainTextEdit *texto)
+{
+    connect(this, &TPanelPredefinido::elegido, asunto,
+            [asunto, texto](const QString &a, const QString &t) {
+                asunto->setText(a);
+                texto->setPlainText(t);
+            });
 }
 
 int TPanelPredefinido::Actual() const

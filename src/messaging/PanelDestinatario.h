@@ -15,6 +15,12 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 
+class QLineEdit;
+class QPlainTextEdit;
+
+// A button of the messaging dialogs: named, never the default of the dialog.
+QPushButton *BotonMensajeria(const char *nombre, const char *texto, QWidget *padre = nullptr);
+
 class TPanelDestinatario : public QObject
 {
     Q_OBJECT
@@ -50,6 +56,8 @@ public:
     TPanelPredefinido(QWidget *padre, int tipo, bool sms);
     void Carga(); // the active messages of the type, by description
     int Actual() const;
+    // The subject and text a chosen message fills (both emptied when the choice is cleared).
+    void Rellena(QLineEdit *asunto, QPlainTextEdit *texto);
 
     QComboBox *ComboPredefinido;
     QPushButton *BitBtnNuevo, *BitBtnAbrir;
