@@ -51,13 +51,13 @@ void TAnuPriCapital::Borra()
 }
 
 bool TAnuPriCapital::porLotes(int fase, const QString &sqlClaves,
-                              const std::function<void(qint64, qint64)> &lote)
+                              const std::function<void(qint64, qint64)> &lote, int factor)
 {
     const db::ResultSet claves = m_base.select(sqlClaves);
     const int total = claves.rows.size();
     if (Avance && !Avance(fase, 0, total))
         return false;
-    const int paso = qMax(1, Lote);
+    const int paso = qMax(1, Lote * factor);
     for (int i = 0; i < total; i += paso) {
         const int fin = qMin(total, i + paso);
         {
@@ -138,10 +138,12 @@ void TAnuPriCapital::AnualizarPrimas(int desde, int hasta)
 
 bool TAnuPriCapital::AjustarAnualidad()
 {
-    return porLotes(FaseAjustar,
-                    QStringLiteral("SELECT IDPolizaAnual FROM tblPolizaAnual "
-                                   "ORDER BY IDPolizaAnual"),
-                    [this](qint64 d, qint64 h) { AjustarAnualidad(d, h); });
+    // A row costs a fraction of a policy's receipts: larger slices keep the commits few.
+    return porLotes(
+        FaseAjustar,
+        QStringLiteral("SELECT IDPolizaAnual FROM tblPolizaAnual "
+                       "ORDER BY IDPolizaAnual"),
+        [this](qint64 d, qint64 h) { AjustarAnualidad(d, h); }, 4);
 }
 
 void TAnuPriCapital::AjustarAnualidad(qint64 desde, qint64 hasta)
@@ -190,17 +192,17 @@ void TAnuPriCapital::ActualizarCapitales(int desde, int hasta)
         if (!fila[1].toString().trimmed().isEmpty())
             capitales[fila[0].toInt()] += ValorCapital(fila[1].toString());
     // Every policy's first row gets its capital, zero when it has no capital guarantee.
-    m_base.exec(QStringLiteral("UPDATE tblPolizaAnual SET CapitalTotal = 0 WHERE IDPolizaAnual "
-                               "IN (SELECT MIN(IDPolizaAnual) FROM tblPolizaAnual WHERE "
-                               "IDPoliza >= :d AND IDPoliza <= :h GROUP BY IDPoliza)"),
-                rango);
-    for (const auto &[poliza, capital] : capitales)
-        if (!capital.isZero())
-            m_base.exec(
-                QStringLiteral("UPDATE tblPolizaAnual SET CapitalTotal = :c WHERE "
-                               "IDPolizaAnual = (SELECT MIN(IDPolizaAnual) FROM "
-                               "tblPolizaAnual WHERE IDPoliza = :p)"),
-                {{QStringLiteral(":c"), capital.toDouble()}, {QStringLiteral(":p"), poliza}});
+    const db::ResultSet primeras = m_base.select(
+        QStringLiteral("SELECT IDPoliza, MIN(IDPolizaAnual) FROM tblPolizaAnual WHERE IDPoliza "
+                       ">= :d AND IDPoliza <= :h GROUP BY IDPoliza"),
+        rango);
+    for (const auto &fila : primeras.rows) {
+        const auto c = capitales.find(fila[0].toInt());
+        m_base.exec(QStringLiteral("UPDATE tblPolizaAnual SET CapitalTotal = :c WHERE "
+                                   "IDPolizaAnual = :id"),
+                    {{QStringLiteral(":c"), c == capitales.end() ? 0.0 : c->second.toDouble()},
+                     {QStringLiteral(":id"), fila[1]}});
+    }
 }
 
 Money TAnuPriCapital::ActualizarCapitales(int poliza)

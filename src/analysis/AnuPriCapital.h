@@ -25,7 +25,7 @@ public:
     // stops the run there (the later phases do not start).
     std::function<bool(int fase, int posicion, int maximo)> Avance;
     // Policies (or rows in the adjustment) per slice.
-    int Lote = 1000;
+    int Lote = 5000;
 
     // The three phases after emptying the table; false when a stop ended the run.
     bool Ejecuta();
@@ -51,6 +51,6 @@ public:
 
 private:
     bool porLotes(int fase, const QString &sqlClaves,
-                  const std::function<void(qint64, qint64)> &lote);
+                  const std::function<void(qint64, qint64)> &lote, int factor = 1);
     db::Database &m_base;
 };

@@ -24,7 +24,7 @@ public:
 
     bool Activo() const { return m_activo; }
     // Policies per slice of the run (tests make it small to stop between policies).
-    int Lote = 1000;
+    int Lote = 5000;
 
 private:
     bool avance(int fase, int posicion, int maximo);
