@@ -1,10 +1,13 @@
 // The rebuild of the annual premiums table over 100,000 policies and 1,000,000 receipts
-// beside a raw program running the same statements on the connection in one transaction.
+// beside a raw program running the same statements on the connection in one transaction,
+// and the insurers' billing analysis of a year over the same receipts (statement, rows and
+// pivot) beside the raw statement read to its end.
 // Same run, printed as a ratio. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds
 // a connection text. TRAMONTA_BENCH_ROWS sets the number of receipts (policies: a tenth).
 
 #include "ComunBench.h"
 #include "analysis/AnuPriCapital.h"
+#include "analysis/FormAnalisis.h"
 #include "core/Configuracion.h"
 #include "platform/db/Database.h"
 
@@ -75,9 +78,10 @@ void llena(db::Database &b, int n)
     b.exec(bench::insertaSerie(
         b.dialect(),
         QStringLiteral(
-            "INSERT INTO Recibo (Codigo, Poliza, TipRec, ForPago, Emision, Subagente, CobCia, "
+            "INSERT INTO Recibo (Codigo, Poliza, Compania, TipRec, ForPago, Emision, Subagente, "
+            "CobCia, "
             "SitA, Efecto, Total, Prima, Bonifica, Consorcio, Impuesto, RecExt, ComA) SELECT i, "
-            "1 + i % %1, CASE WHEN i % 17 = 0 THEN 'S' ELSE 'C' END, "
+            "1 + i % %1, i % 40, CASE WHEN i % 17 = 0 THEN 'S' ELSE 'C' END, "
             "SUBSTR('ASCTBMU', 1 + i % 7, 1), 1 + (i / %1) % 4, i % 21, CASE WHEN i % 5 = 0 THEN 1 "
             "ELSE 0 END, "
             "SUBSTR('PCLAB', 1 + (i / %1 + i) % 5, 1), %2, 100.25 + i % 50, 80.1 + i % 40, 0, 1.5, "
@@ -109,6 +113,42 @@ void mide(const char *nombre, db::Database &b, int n)
     std::printf("%s anualidades de primas, %d recibos, %d filas: %.0f ms, crudo %.0f ms, "
                 "razón %.2f\n",
                 nombre, n, filas, motor, crudo, motor / crudo);
+
+    // The billing analysis of the busiest year, through the window's engine parts.
+    CondicionesAnalisis c;
+    c.ejercicio = QStringLiteral("2020");
+    db::Params params;
+    QStringList leyenda;
+    const QString sql = ConsultaAnalisis(DefAnaCiaFacGloSimple(), c, &params, &leyenda);
+    int celdas = 0;
+    const double analisis = bench::mejorMs(3, [&] {
+        const db::ResultSet rs = b.select(sql, params);
+        report::MemoryRowSource filas(DefAnaCiaFacGloSimple().columnas);
+        for (const auto &f : rs.rows)
+            filas.addRow(QVariantList(f.begin(), f.end()));
+        TCuboAnalisis cubo;
+        cubo.Define(DefAnaCiaFacGloSimple().dimensiones, DefAnaCiaFacGloSimple().resumenes);
+        cubo.Carga(rs);
+        celdas = cubo.rowCount() * cubo.columnCount();
+    });
+    const double crudoAnalisis = bench::mejorMs(3, [&] {
+        QSqlQuery q(b.connection());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const auto &[nombre, valor] : params)
+            q.bindValue(nombre, bench::almacenado(b, valor));
+        if (!q.exec())
+            falla(qPrintable(q.lastError().text()));
+        double suma = 0;
+        while (q.next())
+            for (int i = 2; i < 7; ++i)
+                suma += q.value(i).toDouble();
+        if (suma == 0.123)
+            std::printf(" ");
+    });
+    std::printf("%s análisis facturación compañías, %d recibos, %d celdas: %.0f ms, crudo %.0f ms, "
+                "razón %.2f\n",
+                nombre, n, celdas, analisis, crudoAnalisis, analisis / crudoAnalisis);
 }
 
 } // namespace
