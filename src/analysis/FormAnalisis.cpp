@@ -702,6 +702,11 @@ QList<report::ReportClass> TFormAnalisis::Informes()
     if (!m_def.cobrador) {
         const DefInformeMensual &d = InformeMensual(mensual);
         l << report::ReportClass{mensual, [d] { return std::make_unique<TQRAnaMensual>(d); }};
+    } else {
+        // Room for every insurer of the rows, nine a row.
+        const int filas = FilasCiasCobrador(*m_filas);
+        l << report::ReportClass{mensual,
+                                 [filas] { return std::make_unique<TQRAnaCiaFacCobrador>(filas); }};
     }
     const QString titulo = titulos.at(grafico);
     const QString descripcion =

@@ -6,6 +6,7 @@
 #include "platform/sys/Formats.h"
 
 #include <map>
+#include <set>
 
 using report::Band;
 using report::BandType;
@@ -305,4 +306,281 @@ TQRAnaGrafico::TQRAnaGrafico(const QString &clase, const QString &titulo,
         if (report::Element *e = findElement(QStringLiteral("QRImageGra")))
             e->setImage(grafico ? grafico() : QImage());
     };
+}
+
+// ---- the collector report -----------------------------------------------------------------
+
+namespace {
+
+constexpr double kSlotX = 30;  // where the insurers' columns start, in mm
+constexpr double kSlot = 27.4; // width of an insurer's column
+const char *const kFilasCob[] = {"PCA", "P", "C", "A", "CA"};
+
+QString Cuenta(int n, bool pca)
+{
+    if (n == 0)
+        return QString();
+    return pca ? QString::asprintf("%1.d", n) : QString::number(n);
+}
+
+} // namespace
+
+void TQRAnaCiaFacCobrador::Bloque::ceros(int n)
+{
+    importe.assign(n, {});
+    recibos.assign(n, {});
+}
+
+int FilasCiasCobrador(report::RowSource &filas)
+{
+    std::set<int> cias;
+    for (filas.first(); !filas.eof(); filas.next())
+        cias.insert(filas.value(QStringLiteral("Compania")).toInt());
+    filas.first();
+    return std::max(3, int(cias.size() + 8) / 9);
+}
+
+TQRAnaCiaFacCobrador::TQRAnaCiaFacCobrador(int filasCias)
+{
+    name = QStringLiteral("TQRAnaCiaFacCobrador");
+    title = QStringLiteral("Informe facturación compañías / Cobradores");
+    description = QStringList{QStringLiteral("Cuadrante")};
+    page.orientation = QPageLayout::Landscape;
+    setDataSet(&createClientDataSet());
+    defaultFont.setPointSizeF(6);
+    Cabecera(*this, QStringLiteral("Cuadrante"));
+
+    // A row of insurer headings per nine insurers, each with its column captions; the rows
+    // after the first print only when there are insurers for them.
+    Band *ph = band(BandType::PageHeader);
+    for (int f = 0; f < filasCias; ++f) {
+        Band &b = ph->addChild(10, f == 0 ? QStringLiteral("QRChildBandCabCiaFila1")
+                                          : QStringLiteral("QRChildBandCabCia%1").arg(f + 1));
+        if (f == 0)
+            b.label(0, 1, 20, 4, QStringLiteral("CIAS")).bold().size(7);
+        for (int i = 0; i < 9; ++i) {
+            const int n = f * 9 + i + 1;
+            const double x = kSlotX + i * kSlot;
+            b.label(x, 0.5, 8, 4, QString()).named(QStringLiteral("QRLabelCia%1").arg(n)).bold();
+            b.label(x + 8, 0.5, kSlot - 9, 4, QString())
+                .named(QStringLiteral("QRLabelNomCia%1").arg(n))
+                .size(5);
+            b.label(x, 5, 13, 4, QStringLiteral("€")).right().bold();
+            b.label(x + 13, 5, 6, 4, QStringLiteral("%")).right().bold();
+            b.label(x + 19, 5, 7, 4, QStringLiteral("Rbos.")).right().bold();
+        }
+        b.hline(0, 9.5, 277);
+        b.beforePrint = [this, f](Band &b) {
+            if (f > 0 && int(m_cias.size()) <= f * 9)
+                return false;
+            for (int i = 0; i < 9; ++i) {
+                const int n = f * 9 + i;
+                const bool hay = n < int(m_cias.size());
+                b.find(QStringLiteral("QRLabelCia%1").arg(n + 1))
+                    ->setCaption(hay ? QString::number(m_cias[n]) : QString());
+                b.find(QStringLiteral("QRLabelNomCia%1").arg(n + 1))
+                    ->setCaption(hay ? Nombre(QStringLiteral("Compania"),
+                                              QStringLiteral("Compania"), m_cias[n])
+                                     : QString());
+            }
+            return true;
+        };
+    }
+
+    Band &grupo = addGroup(QStringLiteral("Cobrador"), 1, 21, QStringLiteral("QRGroup1"));
+    grupo.beforePrint = [this](Band &) {
+        m_cob.ceros(int(m_cias.size()));
+        return false;
+    };
+    Band &det = addBand(BandType::Detail, 1, QStringLiteral("DetailBand1"));
+    det.beforePrint = [this](Band &) {
+        report::RowSource *c = dataSet();
+        m_cobrador = c->value(QStringLiteral("Cobrador"));
+        const int cia = c->value(QStringLiteral("Compania")).toInt();
+        const auto it = std::find(m_cias.begin(), m_cias.end(), cia);
+        if (it == m_cias.end())
+            return false;
+        const size_t n = it - m_cias.begin();
+        const Money total = Money::fromDouble(c->value(QStringLiteral("Total")).toDouble());
+        const int cuenta = c->value(QStringLiteral("Contador")).toInt();
+        const QString sit = c->value(QStringLiteral("SitA")).toString();
+        const int k = sit == QLatin1String("P")   ? 1
+                      : sit == QLatin1String("C") ? 2
+                      : sit == QLatin1String("A") ? 3
+                                                  : 0;
+        m_cob.importe[n][0] += total;
+        m_cob.recibos[n][0] += cuenta;
+        if (k > 0) {
+            m_cob.importe[n][k] += total;
+            m_cob.recibos[n][k] += cuenta;
+        }
+        return false;
+    };
+
+    // The collector's block: its rows of insurers, then its line.
+    Band &pie = *grupo.groupFooter();
+    pie.label(0, 1, 5, 20, QString()).named(QStringLiteral("QRLabelCob")).bold().rotate(90).size(8);
+    pie.label(6, 1, 5, 20, QString()).named(QStringLiteral("QRLabelNomCob")).rotate(90);
+    std::vector<Band *> filasCob{&pie};
+    for (int f = 1; f < filasCias; ++f)
+        filasCob.push_back(
+            &pie.addChild(21, f == 1 ? QStringLiteral("QRChildBandCobFil2")
+                                     : QStringLiteral("QRChildBandCobFil%1").arg(f + 1)));
+    for (int f = 0; f < filasCias; ++f) {
+        columnas(*filasCob[f], f, QString());
+        filasCob[f]->beforePrint = [this, f](Band &b) {
+            if (f > 0 && int(m_cias.size()) <= f * 9)
+                return false;
+            if (f == 0) {
+                const int cob = m_cobrador.toInt();
+                b.find(QStringLiteral("QRLabelCob"))->setCaption(QString::number(cob));
+                b.find(QStringLiteral("QRLabelNomCob"))
+                    ->setCaption(cob == 0 ? QStringLiteral("Cobro banco o cia")
+                                          : Nombre(QStringLiteral("Subagent"),
+                                                   QStringLiteral("Subagente"), cob));
+            }
+            rellena(b, f, QString(), m_cob, true);
+            return true;
+        };
+    }
+    Band &lineaCob = pie.addChild(6, QStringLiteral("ChildBand1"));
+    lineaCob.label(0, 1, 25, 4, QStringLiteral("Total COB")).bold().size(7);
+    lineaCob.label(30, 1, 247, 4, QString()).named(QStringLiteral("QRLabeltCob")).bold().size(7);
+    lineaCob.hline(0, 5.5, 277);
+    lineaCob.beforePrint = [this](Band &b) {
+        b.find(QStringLiteral("QRLabeltCob"))->setCaption(linea(m_cob));
+        for (size_t n = 0; n < m_cias.size(); ++n)
+            for (int k = 0; k < 4; ++k) {
+                m_total.importe[n][k] += m_cob.importe[n][k];
+                m_total.recibos[n][k] += m_cob.recibos[n][k];
+            }
+        return true;
+    };
+
+    Band &sum = addBand(BandType::Summary, 21, QStringLiteral("SummaryBandTotal"));
+    sum.label(0, 1, 5, 20, QStringLiteral("TOTAL")).bold().rotate(90).size(8);
+    sum.label(6, 1, 5, 20, QStringLiteral("CIAS")).bold().rotate(90).size(7);
+    std::vector<Band *> filasSum{&sum};
+    for (int f = 1; f < filasCias; ++f)
+        filasSum.push_back(&sum.addChild(21, f == 1
+                                                 ? QStringLiteral("ChildBandTotFil2")
+                                                 : QStringLiteral("ChildBandTotFil%1").arg(f + 1)));
+    for (int f = 0; f < filasCias; ++f) {
+        columnas(*filasSum[f], f, QStringLiteral("t"));
+        filasSum[f]->beforePrint = [this, f](Band &b) {
+            if (f > 0 && int(m_cias.size()) <= f * 9)
+                return false;
+            rellena(b, f, QStringLiteral("t"), m_total, false);
+            return true;
+        };
+    }
+    Band &lineaTot = sum.addChild(6, QStringLiteral("ChildBand3"));
+    lineaTot.label(0, 1, 25, 4, QStringLiteral("TOTAL")).bold().size(7);
+    lineaTot.label(30, 1, 247, 4, QString()).named(QStringLiteral("QRLabeltgTot")).bold().size(7);
+    lineaTot.beforePrint = [this](Band &b) {
+        b.find(QStringLiteral("QRLabeltgTot"))->setCaption(linea(m_total));
+        return true;
+    };
+    Pie(*this);
+
+    // The insurers of the data in ascending code, read again at each run.
+    BeforePrint = [this](report::Report &) {
+        std::set<int> cias;
+        report::RowSource *c = dataSet();
+        for (c->first(); !c->eof(); c->next())
+            cias.insert(c->value(QStringLiteral("Compania")).toInt());
+        c->first();
+        m_cias.assign(cias.begin(), cias.end());
+        m_total.ceros(int(m_cias.size()));
+        m_cob.ceros(int(m_cias.size()));
+    };
+}
+
+void TQRAnaCiaFacCobrador::columnas(Band &b, int fila, const QString &prefijo)
+{
+    for (int k = 0; k < 5; ++k) {
+        const double y = 1 + k * 4;
+        b.label(22, y, 8, 4, QString::fromLatin1(kFilasCob[k])).bold();
+        for (int i = 0; i < 9; ++i) {
+            const int n = fila * 9 + i + 1;
+            const double x = kSlotX + i * kSlot;
+            const QString f = QString::fromLatin1(kFilasCob[k]);
+            b.label(x, y, 13, 4, QString())
+                .named(QStringLiteral("QRLabels%1%2%3").arg(prefijo, f).arg(n))
+                .right();
+            if (k > 0)
+                b.label(x + 13, y, 6, 4, QString())
+                    .named(QStringLiteral("QRLabelp%1%2%3").arg(prefijo, f).arg(n))
+                    .right()
+                    .italic();
+            b.label(x + 19, y, 7, 4, QString())
+                .named(QStringLiteral("QRLabelc%1%2%3").arg(prefijo, f).arg(n))
+                .right();
+        }
+    }
+}
+
+void TQRAnaCiaFacCobrador::rellena(Band &b, int fila, const QString &prefijo, const Bloque &k,
+                                   bool pcaDe1)
+{
+    for (int i = 0; i < 9; ++i) {
+        const int n = fila * 9 + i;
+        const bool hay = n < int(m_cias.size());
+        for (int r = 0; r < 5; ++r) {
+            const QString f = QString::fromLatin1(kFilasCob[r]);
+            Money imp;
+            int cnt = 0;
+            if (hay) {
+                if (r < 4) {
+                    imp = k.importe[n][r];
+                    cnt = k.recibos[n][r];
+                } else {
+                    imp = k.importe[n][2] + k.importe[n][3];
+                    cnt = k.recibos[n][2] + k.recibos[n][3];
+                }
+            }
+            const Money base = hay ? k.importe[n][0] : Money();
+            auto pon = [&b](const QString &nombre, const QString &t) {
+                if (report::Element *e = b.find(nombre))
+                    e->setCaption(t);
+            };
+            pon(QStringLiteral("QRLabels%1%2%3").arg(prefijo, f).arg(n + 1),
+                hay ? sys::formatFloat(QStringLiteral("#,###0;-#,###0; "), imp.toDouble())
+                    : QString());
+            pon(QStringLiteral("QRLabelp%1%2%3").arg(prefijo, f).arg(n + 1),
+                hay && !base.isZero() ? sys::formatFloat(QStringLiteral("0;-0; "),
+                                                         imp.toDouble() * 100 / base.toDouble())
+                                      : QString());
+            pon(QStringLiteral("QRLabelc%1%2%3").arg(prefijo, f).arg(n + 1),
+                hay ? Cuenta(cnt, pcaDe1 && r == 0) : QString());
+        }
+    }
+}
+
+QString TQRAnaCiaFacCobrador::linea(const Bloque &k) const
+{
+    std::array<Money, 4> imp{};
+    std::array<int, 4> cnt{};
+    for (size_t n = 0; n < m_cias.size(); ++n)
+        for (int r = 0; r < 4; ++r) {
+            imp[r] += k.importe[n][r];
+            cnt[r] += k.recibos[n][r];
+        }
+    const QString fi = QStringLiteral("#,##0 €;-#,##0 €; "), fp = QStringLiteral("0 %;-0 %; ");
+    auto pct = [&](Money m) {
+        return imp[0].isZero() ? 0.0 : double(float(m.toDouble() * 100 / imp[0].toDouble()));
+    };
+    QStringList partes;
+    partes << QStringLiteral("PCA  ") + sys::formatFloat(fi, imp[0].toDouble()) +
+                  QStringLiteral("   100%   ") + QString::number(cnt[0]);
+    const char *const rot[] = {"P", "C", "A"};
+    for (int r = 1; r < 4; ++r)
+        partes << QString::fromLatin1(rot[r - 1]) + QStringLiteral("  ") +
+                      sys::formatFloat(fi, imp[r].toDouble()) + QStringLiteral("   ") +
+                      sys::formatFloat(fp, pct(imp[r])) + QStringLiteral("   ") +
+                      QString::number(cnt[r]);
+    partes << QStringLiteral("CA  ") + sys::formatFloat(fi, (imp[2] + imp[3]).toDouble()) +
+                  QStringLiteral("   ") + sys::formatFloat(fp, pct(imp[2] + imp[3])) +
+                  QStringLiteral("   ") + QString::number(cnt[2] + cnt[3]);
+    return partes.join(QStringLiteral("      "));
 }

@@ -201,3 +201,63 @@ TEST_P(AnalisisTest, SubAgentWindowKeepsCollectorRowsAndRefusesBeyondCapacity)
 TRAMONTA_APP_TEST_SUITE(AnalisisTest);
 
 } // namespace
+
+namespace {
+
+class CobradorTest : public test::AppTest
+{
+protected:
+    // The report over rows (collector, insurer, situation, receipts, total); its texts.
+    QStringList textos(const std::vector<std::tuple<int, int, QString, int, double>> &filas,
+                       int *paginas = nullptr)
+    {
+        report::MemoryRowSource datos({"Cobrador", "Compania", "SitA", "Contador", "Total"});
+        for (const auto &[cob, cia, sit, n, t] : filas)
+            datos.addRow({cob, cia, sit, n, t});
+        TQRAnaCiaFacCobrador r(FilasCiasCobrador(datos));
+        datos.copyRowsTo(*r.clientDataSet());
+        auto p = r.prepare();
+        if (paginas)
+            *paginas = p->pageCount();
+        if (qEnvironmentVariableIsSet("TRAMONTA_CAPTURAS"))
+            p->pageImage(0, 110).save("/tmp/analisis_cobrador.png");
+        QStringList out;
+        for (const auto &pg : p->pages)
+            for (const auto &i : pg.items)
+                out << i.text;
+        return out;
+    }
+};
+
+TEST_P(CobradorTest, SharesOfAColumnAndInsurersInCodeOrder)
+{
+    const QStringList t = textos({{4, 12, "P", 3, 300},
+                                  {4, 12, "C", 6, 600},
+                                  {4, 12, "A", 1, 100},
+                                  {4, 3, "C", 1, 50},
+                                  {0, 7, "P", 2, -20}});
+    const int c3 = t.indexOf("3"), c7 = t.indexOf("7"), c12 = t.indexOf("12");
+    EXPECT_TRUE(c3 >= 0 && c3 < c7 && c7 < c12);
+    for (const char *s :
+         {"1.000", "300", "30", "600", "60", "100", "10", "700", "70", "-20", "Cobro banco o cia"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+    const auto linea = std::find_if(t.begin(), t.end(),
+                                    [](const QString &s) { return s.startsWith("PCA  1.050 €"); });
+    ASSERT_NE(linea, t.end());
+    EXPECT_TRUE(linea->startsWith("PCA  1.050 €   100%   11      P  300 €   29 %   3"))
+        << linea->toStdString();
+}
+
+TEST_P(CobradorTest, InsurersBeyondTwentySevenGetRowsOfTheirOwn)
+{
+    std::vector<std::tuple<int, int, QString, int, double>> filas;
+    for (int cia = 1; cia <= 29; ++cia)
+        filas.push_back({1, cia, "C", 1, cia * 10.0});
+    const QStringList t = textos(filas);
+    EXPECT_TRUE(t.contains("29"));
+    EXPECT_TRUE(t.contains("290"));
+}
+
+TRAMONTA_APP_TEST_SUITE(CobradorTest);
+
+} // namespace
