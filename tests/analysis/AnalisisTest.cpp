@@ -8,6 +8,7 @@
 #include "platform/report/ReportPrinter.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
+#include "support/TextosInforme.h"
 #include "ui/FrameFilHorCombos.h"
 
 #include <QComboBox>
@@ -151,10 +152,7 @@ TEST_P(AnalisisTest, InsurerBillingPivotsByMonthWithTotals)
     TQRAnaMensual r(InformeMensual("TQRAnaCiaFacGloSimple"));
     f.Filas().copyRowsTo(*r.clientDataSet());
     auto paginas = r.prepare();
-    QStringList textos;
-    for (const auto &pg : paginas->pages)
-        for (const auto &i : pg.items)
-            textos << i.text;
+    const QStringList textos = test::TextosInforme(*paginas);
     for (const char *t : {"15,0", "150,00", "5,0", "50,00", "10,0", "-300,00", "Norte Seguros",
                           "TOTAL ANUAL", "Total  900,00 €"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
@@ -221,10 +219,7 @@ protected:
             *paginas = p->pageCount();
         if (qEnvironmentVariableIsSet("TRAMONTA_CAPTURAS"))
             p->pageImage(0, 110).save("/tmp/analisis_cobrador.png");
-        QStringList out;
-        for (const auto &pg : p->pages)
-            for (const auto &i : pg.items)
-                out << i.text;
+        const QStringList out = test::TextosInforme(*p);
         return out;
     }
 };

@@ -8,6 +8,7 @@
 #include "platform/report/ReportPrinter.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
+#include "support/TextosInforme.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -192,10 +193,7 @@ TEST_P(InfEstContableTest, WindowRunsAndPrintsTheFourBlocks)
 
     auto r = f.Informe();
     auto paginas = r->prepare();
-    QStringList textos;
-    for (const auto &p : paginas->pages)
-        for (const auto &i : p.items)
-            textos << i.text;
+    const QStringList textos = test::TextosInforme(*paginas);
     for (const char *t : {"Modelo 2.1.1. - Cartera de seguros intermediada.", "Norte Seguros",
                           "1.000", "Responsabilidad civil", "95,24 %"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;

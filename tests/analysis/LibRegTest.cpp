@@ -8,6 +8,7 @@
 #include "platform/report/ReportPrinter.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
+#include "support/TextosInforme.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
 
@@ -171,10 +172,7 @@ TEST_P(LibRegTest, OfficialReportPrintsHolderAndAddress)
     TQRLibRegOficial r("TQRLibRegPolOficial");
     f.Filas().copyRowsTo(*r.clientDataSet());
     auto p = r.prepare();
-    QStringList textos;
-    for (const auto &pg : p->pages)
-        for (const auto &i : pg.items)
-            textos << i.text;
+    const QStringList textos = test::TextosInforme(*p);
     EXPECT_TRUE(textos.contains("Ana Gómez. CL Mayor 1 28001  ()"));
     EXPECT_TRUE(textos.contains("Externo"));
     EXPECT_TRUE(textos.contains("Libro registro de pólizas y suplementos"));
