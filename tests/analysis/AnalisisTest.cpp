@@ -6,13 +6,16 @@
 #include "core/DApp.h"
 #include "platform/db/Database.h"
 #include "platform/report/ReportPrinter.h"
+#include "platform/ui/Modal.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
 #include "support/TextosInforme.h"
+#include "ui/EnviarInforme.h"
 #include "ui/FrameFilHorCombos.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -162,6 +165,17 @@ TEST_P(AnalisisTest, InsurerBillingPivotsByMonthWithTotals)
                         "Gráfico global simple", [&f] { return f.ImagenGrafico(); });
         g.prepare()->pageImage(0, 80).save("/tmp/analisis_informe_grafico.png");
     }
+
+    // "En&viar" offers the monthly report and the chart.
+    QStringList modelos;
+    ui::setModalHook([&modelos](QDialog &dlg) {
+        if (auto *e = dynamic_cast<TFormEnviar *>(&dlg))
+            for (int i = 0; i < e->ListBoxMod->count(); ++i)
+                modelos << e->ListBoxMod->item(i)->text();
+    });
+    f.BitBtnEnvClick();
+    ui::setModalHook(nullptr);
+    EXPECT_EQ(modelos, QStringList({"Cuadrante global simple", "Gráfico global simple"}));
 
     // Showing the conditions closes the data; "&Nuevo" leaves only the year line.
     f.PageControl->setCurrentIndex(0);
