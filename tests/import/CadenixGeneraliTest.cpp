@@ -238,6 +238,12 @@ TEST_P(CadenixGeneraliTest, InsurerAssignment)
     EXPECT_EQ(d->lee("Compania", 20, "CodDgs").toString(), "C0099");
     EXPECT_EQ(d->lee("Compania", 12, "CodDgs").toString(), "C0072");
 
+    // An EIAC receipt file offers the receipt pass only.
+    EXPECT_TRUE(m->IdentificarFichero(CadenixFixture::fichero(
+        "eiac.xml", {"<ProcesosEIAC><Objetos><Recibo/></Objetos></ProcesosEIAC>"})));
+    EXPECT_EQ(m->CodigoFormato, "39");
+    EXPECT_TRUE(m->RecibosPosibles);
+    EXPECT_FALSE(m->PolizasPosibles);
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixGeneraliTest);
