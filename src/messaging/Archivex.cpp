@@ -102,6 +102,24 @@ VentanasArchivex &VentanasDeArchivex()
     return v;
 }
 
+QString CopiaAlArchivo(int numero, const QDate &fecha, const QString &origen)
+{
+    const QString nombre = QFileInfo(origen).fileName();
+    const int punto = nombre.lastIndexOf(QLatin1Char('.'));
+    // The number's own path, without any extension found before, and the source's as written.
+    const QString destino =
+        sys::joinPath(QFileInfo(RutaDocumento(numero, fecha)).path(),
+                      QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'))) +
+        (punto < 0 ? QString() : nombre.mid(punto));
+    if (QFileInfo::exists(destino))
+        QFile::remove(destino);
+    if (!QFile::copy(origen, destino))
+        throw db::Error(QStringLiteral("No se ha podido copiar el fichero '%1' al archivo de "
+                                       "documentos.")
+                            .arg(nombre));
+    return destino;
+}
+
 int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conservar)
 {
     const QFileInfo fi(origen);
@@ -114,7 +132,6 @@ int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conser
     db::Database &base = DApp->Base();
     const QDateTime ahora = QDateTime::currentDateTime();
     int numero = 0;
-    QString destino;
     {
         db::Transaction t(base);
         numero = SiguienteCodigo(QStringLiteral("tblDocumento"), QStringLiteral("IDDocumento"));
@@ -129,18 +146,7 @@ int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conser
                    {QStringLiteral("e"), d.enlace},
                    {QStringLiteral("i"), d.idEnlace},
                    {QStringLiteral("o"), d.nota.isEmpty() ? QVariant() : QVariant(d.nota)}});
-        const QString ext = fi.fileName().mid(fi.fileName().lastIndexOf(QLatin1Char('.')));
-        destino = RutaDocumento(numero, ahora.date());
-        // The number's own path, without any extension found before.
-        const QString base8 = sys::joinPath(
-            QFileInfo(destino).path(), QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')));
-        destino = base8 + ext;
-        if (QFileInfo::exists(destino))
-            QFile::remove(destino);
-        if (!QFile::copy(origen, destino))
-            throw db::Error(QStringLiteral("No se ha podido copiar el fichero '%1' al archivo de "
-                                           "documentos.")
-                                .arg(fi.fileName()));
+        CopiaAlArchivo(numero, ahora.date(), origen);
         t.commit();
     }
     if (!conservar)

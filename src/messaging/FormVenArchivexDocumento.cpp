@@ -492,20 +492,7 @@ void TFormVenArchivexDocumento::Guarda()
 
 void TFormVenArchivexDocumento::ArchivaFichero()
 {
-    const QFileInfo fi(Fichero);
-    const QString nombre = fi.fileName();
-    const int punto = nombre.lastIndexOf(QLatin1Char('.'));
-    const QString ext = punto < 0 ? QString() : nombre.mid(punto);
-    // The number's own path: any extension RutaDocumento found is dropped.
-    const QString carpeta = QFileInfo(RutaDocumento(IDDocumento, FechaHora.date())).path();
-    const QString destino =
-        carpeta + QStringLiteral("/%1").arg(IDDocumento, 8, 10, QLatin1Char('0')) + ext;
-    if (QFileInfo::exists(destino))
-        QFile::remove(destino);
-    if (!QFile::copy(Fichero, destino))
-        throw db::Error(QStringLiteral("No se ha podido copiar el fichero '%1' al archivo de "
-                                       "documentos.")
-                            .arg(QDir::toNativeSeparators(Fichero)));
+    const QString destino = CopiaAlArchivo(IDDocumento, FechaHora.date(), Fichero);
     if (!ConservarFichero)
         QFile::remove(Fichero);
     Fichero = destino;
