@@ -24,13 +24,15 @@ const Referencia kReferencias[] = {
     {"Motivo", "Codigo", "Motivo"},      {"Cliente", "Codigo", "Cliente"},
     {"Poblacio", "Codigo", "Poblacion"}, {"Provinci", "Codigo", "Provincia"},
     {"UsoRie", "Codigo", "Uso"},         {"ClaRie", "Codigo", "Clase"},
+    {"Taller", "Codigo", "Nombre"},      {"Perito", "Codigo", "Perito"},
+    {"SinCla", "Codigo", "Clave"},
 };
 
 } // namespace
 
-const QList<CampoFiltroPoliza> &CamposFiltroPoliza()
+const CamposFiltro &CamposFiltroPoliza()
 {
-    static const QList<CampoFiltroPoliza> l = {
+    static const CamposFiltro l = {
         {"Nº Propuesta", "Codigo", T::Entero},
         {"Póliza Nº", "Poliza", T::Texto},
         {"Clase", "Clase", T::Texto},
@@ -84,9 +86,14 @@ const QList<CampoFiltroPoliza> &CamposFiltroPoliza()
     return l;
 }
 
-const CampoFiltroPoliza *CampoFiltroPorEtiqueta(const QString &etiqueta)
+const CampoFiltro *CampoFiltroPorEtiqueta(const QString &etiqueta)
 {
-    for (const CampoFiltroPoliza &c : CamposFiltroPoliza())
+    return CampoFiltroPorEtiqueta(CamposFiltroPoliza(), etiqueta);
+}
+
+const CampoFiltro *CampoFiltroPorEtiqueta(const CamposFiltro &campos, const QString &etiqueta)
+{
+    for (const CampoFiltro &c : campos)
         if (QString::fromUtf8(c.etiqueta) == etiqueta)
             return &c;
     return nullptr;
@@ -94,12 +101,17 @@ const CampoFiltroPoliza *CampoFiltroPorEtiqueta(const QString &etiqueta)
 
 QVariant ValorCondicion(const CondicionFiltro &c, QString *error)
 {
+    return ValorCondicion(CamposFiltroPoliza(), c, error);
+}
+
+QVariant ValorCondicion(const CamposFiltro &campos, const CondicionFiltro &c, QString *error)
+{
     auto falla = [error](const QString &m) {
         if (error)
             *error = m;
         return QVariant();
     };
-    const CampoFiltroPoliza *campo = CampoFiltroPorEtiqueta(c.cmp);
+    const CampoFiltro *campo = CampoFiltroPorEtiqueta(campos, c.cmp);
     if (!campo)
         return falla(QStringLiteral("Campo de filtro desconocido: ") + c.cmp);
     if (campo->tipo == T::SiNo)
@@ -134,20 +146,27 @@ QVariant ValorCondicion(const CondicionFiltro &c, QString *error)
 PredicadoFiltro PredicadoFiltroPoliza(const QList<CondicionFiltro> &condiciones,
                                       const QString &alias)
 {
+    return PredicadoFiltroCampos(CamposFiltroPoliza(), condiciones, alias);
+}
+
+PredicadoFiltro PredicadoFiltroCampos(const CamposFiltro &campos,
+                                      const QList<CondicionFiltro> &condiciones,
+                                      const QString &alias)
+{
     PredicadoFiltro p;
     const QString prefijo = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     QString sql;
     for (int i = 0; i < condiciones.size(); ++i) {
         const CondicionFiltro &c = condiciones[i];
         QString error;
-        const QVariant v = ValorCondicion(c, &error);
+        const QVariant v = ValorCondicion(campos, c, &error);
         if (!v.isValid())
             throw db::Error(error);
         if (!sql.isEmpty() && !c.op.isEmpty())
             sql += c.op == QLatin1String("Y") ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
         else if (!sql.isEmpty())
             sql += QStringLiteral(" AND ");
-        const CampoFiltroPoliza &campo = *CampoFiltroPorEtiqueta(c.cmp);
+        const CampoFiltro &campo = *CampoFiltroPorEtiqueta(campos, c.cmp);
         const QString nombre = QStringLiteral("f%1").arg(i);
         // A yes/no field compares for equality whatever was chosen.
         const QString cnd = campo.tipo == T::SiNo ? QStringLiteral("=") : c.cnd;
@@ -162,9 +181,15 @@ PredicadoFiltro PredicadoFiltroPoliza(const QList<CondicionFiltro> &condiciones,
 
 QList<CondicionFiltro> LeeFiltroPoliza(db::Database &base, int filtro)
 {
+    return LeeFiltro(base, QStringLiteral("PolFilDe"), filtro);
+}
+
+QList<CondicionFiltro> LeeFiltro(db::Database &base, const QString &tablaDetalle, int filtro)
+{
     QList<CondicionFiltro> l;
-    for (const auto &f : base.select(QStringLiteral("SELECT Op, Cmp, Cnd, Crt FROM PolFilDe "
-                                                    "WHERE Filtro = :f ORDER BY Codigo"),
+    for (const auto &f : base.select(QStringLiteral("SELECT Op, Cmp, Cnd, Crt FROM %1 "
+                                                    "WHERE Filtro = :f ORDER BY Codigo")
+                                         .arg(tablaDetalle),
                                      {{QStringLiteral("f"), filtro}})
                              .rows)
         l.append({f.value(0).toString(), f.value(1).toString(), f.value(2).toString(),
@@ -174,14 +199,25 @@ QList<CondicionFiltro> LeeFiltroPoliza(db::Database &base, int filtro)
 
 void QuitaOperadorInicial(db::Database &base, int filtro)
 {
-    base.exec(QStringLiteral("UPDATE PolFilDe SET Op = NULL WHERE Codigo = (SELECT MIN(Codigo) "
-                             "FROM PolFilDe WHERE Filtro = :f)"),
+    QuitaOperadorInicial(base, QStringLiteral("PolFilDe"), filtro);
+}
+
+void QuitaOperadorInicial(db::Database &base, const QString &tablaDetalle, int filtro)
+{
+    base.exec(QStringLiteral("UPDATE %1 SET Op = NULL WHERE Codigo = (SELECT MIN(Codigo) "
+                             "FROM %1 WHERE Filtro = :f)")
+                  .arg(tablaDetalle),
               {{QStringLiteral("f"), filtro}});
 }
 
 QString TextoCriterio(db::Database &base, const CondicionFiltro &c)
 {
-    const CampoFiltroPoliza *campo = CampoFiltroPorEtiqueta(c.cmp);
+    return TextoCriterio(base, CamposFiltroPoliza(), c);
+}
+
+QString TextoCriterio(db::Database &base, const CamposFiltro &campos, const CondicionFiltro &c)
+{
+    const CampoFiltro *campo = CampoFiltroPorEtiqueta(campos, c.cmp);
     if (!campo || !campo->referencia)
         return c.crt;
     bool ok = false;
@@ -198,4 +234,22 @@ QString TextoCriterio(db::Database &base, const CondicionFiltro &c)
             return nombre.isEmpty() ? c.crt : nombre;
         }
     return c.crt;
+}
+
+QList<QPair<int, QString>> OpcionesReferencia(db::Database &base, const CampoFiltro &campo)
+{
+    QList<QPair<int, QString>> l;
+    if (!campo.referencia)
+        return l;
+    for (const Referencia &r : kReferencias)
+        if (QLatin1String(r.tabla) == QLatin1String(campo.referencia)) {
+            for (const auto &f :
+                 base.select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2")
+                                 .arg(QLatin1String(r.clave), QLatin1String(r.nombre),
+                                      QLatin1String(r.tabla)))
+                     .rows)
+                l.append({f.value(0).toInt(), f.value(1).toString()});
+            break;
+        }
+    return l;
 }

@@ -312,7 +312,11 @@ void TFormVenLista::CambiaModo(int indice)
         LabelCriterio->setVisible(!todos);
         EditBus->setVisible(!todos);
         EditBus->selectAll();
+        const bool otra = modo().otraConsulta();
+        DBAdvGridMas->setColumns(otra ? modo().columnas : m_decl.columnas);
         restableceConsulta();
+        if (m_decl.alCambiarModo)
+            m_decl.alCambiarModo(*this, otra);
         return;
     }
     EditBus->setText(aviso);
@@ -340,6 +344,8 @@ void TFormVenLista::restableceConsulta()
     m_consulta->Close();
     m_condicion.clear();
     m_params.clear();
+    m_filtro.clear();
+    m_filtroParams.clear();
     habilitaAcciones(false);
     if (!m_decl.modos.isEmpty() && !modo().condicion)
         ui::guarded(this, [&] { abreConsulta(QString(), {}); });
@@ -350,16 +356,31 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     m_consulta->Close();
     m_condicion = condicion;
     m_params = params;
-    QString sql = m_decl.consulta;
-    if (!condicion.isEmpty())
-        sql += QLatin1Char(' ') + condicion;
-    if (!m_orden.isEmpty())
+    const ModoLista *m = m_decl.modos.isEmpty() ? nullptr : &modo();
+    const bool otra = m && m->otraConsulta();
+    QString sql = otra ? m->consulta : m_decl.consulta;
+    QString donde = condicion;
+    if (!m_filtro.isEmpty() && !otra) {
+        static const QString kWhere = QStringLiteral("WHERE ");
+        donde = donde.startsWith(kWhere, Qt::CaseInsensitive)
+                    ? kWhere + QLatin1Char('(') + donde.mid(kWhere.size()) +
+                          QStringLiteral(") AND ") + m_filtro
+                    : kWhere + m_filtro;
+    }
+    if (!donde.isEmpty())
+        sql += QLatin1Char(' ') + donde;
+    if (otra)
+        sql += QStringLiteral(" ORDER BY ") + m->orden;
+    else if (!m_orden.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") +
                (m_decl.clave.contains(QLatin1Char('.')) ? m_decl.clave
                                                         : QStringLiteral("mas.") + m_decl.clave);
     m_consulta->SetSQL(sql);
     for (const auto &p : params)
         m_consulta->ParamByName(p.first).SetValue(p.second);
+    if (!otra)
+        for (const auto &p : m_filtroParams)
+            m_consulta->ParamByName(p.first).SetValue(p.second);
     m_consulta->Open();
     habilitaAcciones(true);
 }
@@ -396,11 +417,65 @@ bool TFormVenLista::buscaConsulta(const QString &texto)
         DBAdvGridMas->setFocus();
         return true;
     }
+    if (hecho && m.otraConsulta()) {
+        muestraOtraConsulta();
+        ui::error(m_decl.noEncontrado, this);
+        EditBus->setFocus();
+        return false;
+    }
     restableceConsulta();
     if (hecho)
         ui::error(m_decl.noEncontrado, this);
     EditBus->setFocus();
     return false;
+}
+
+// Nothing found among the other rows: all of them show, and can be opened.
+void TFormVenLista::muestraOtraConsulta()
+{
+    ui::guarded(this, [&] { abreConsulta(QString(), {}); });
+}
+
+bool TFormVenLista::AplicaFiltro(const QString &condicion, const db::Params &params,
+                                 const QString &noEncontrado)
+{
+    if (!EsConsulta() || condicion.isEmpty())
+        return false;
+    bool hallado = false;
+    const QString antes = m_filtro;
+    const db::Params antesParams = m_filtroParams;
+    const bool hecho = ui::guarded(this, [&] {
+        ui::HourglassGuard reloj;
+        m_filtro = condicion;
+        m_filtroParams = params;
+        try {
+            abreConsulta(m_condicion, m_params);
+        } catch (...) {
+            m_filtro = antes;
+            m_filtroParams = antesParams;
+            throw;
+        }
+        hallado = !m_consulta->IsEmpty();
+    });
+    if (hecho && hallado) {
+        DBAdvGridMas->setFocus();
+        return true;
+    }
+    // The filter is dropped: the rows of the search in force show again.
+    m_filtro.clear();
+    m_filtroParams.clear();
+    ui::guarded(this, [&] { abreConsulta(m_condicion, m_params); });
+    if (hecho)
+        ui::error(noEncontrado, this);
+    return false;
+}
+
+void TFormVenLista::QuitaFiltro()
+{
+    CambiaModo(ComboBoxBus->currentIndex());
+    EditBus->clear();
+    if (EditBus->isVisible())
+        EditBus->setFocus();
 }
 
 bool TFormVenLista::Busca()
@@ -512,6 +587,8 @@ int TFormVenLista::claveActual() const
     db::Dataset &d = datos();
     if (!d.Active() || d.IsEmpty())
         return 0;
+    if (EsConsulta() && !m_decl.modos.isEmpty() && modo().otraConsulta())
+        return d.FieldByName(modo().claveDe).AsInteger();
     return d.FieldByName(m_decl.clave.section(QLatin1Char('.'), -1)).AsInteger();
 }
 
@@ -544,7 +621,10 @@ void TFormVenLista::Imprimir()
     if (!ui::guarded(this, [&] { codigos = FiltroCodigos(); }))
         return;
     const QDateTime ahora = QDateTime::currentDateTime();
-    TFormImprimir::CreateCodigos(this, ahora, ahora, codigos, QString(), m_decl.informes, nullptr);
+    const std::unique_ptr<QDialog> opciones(m_decl.opcionesImprimir ? m_decl.opcionesImprimir(this)
+                                                                    : nullptr);
+    TFormImprimir::CreateCodigos(this, ahora, ahora, codigos, QString(), m_decl.informes,
+                                 opciones.get());
 }
 
 void TFormVenLista::changeEvent(QEvent *e)

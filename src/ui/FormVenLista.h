@@ -18,6 +18,7 @@
 #include <memory>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -60,6 +61,12 @@ struct ModoLista
     // Query lists: the condition of the typed text ("WHERE ...", values bound in params).
     // A mode without one is "(Todos)": it lists every row at once.
     CondicionLista condicion = {};
+    // A mode over other rows (a claim list's opposing parties): their statement, order,
+    // grid columns and the field that holds the listed record's key. When nothing is found
+    // they all show, with the not-found message.
+    QString consulta, orden, claveDe;
+    QList<ui::GridColumn> columnas;
+    bool otraConsulta() const { return !consulta.isEmpty(); }
 };
 
 // A mode of a query list by its condition; no condition makes it "(Todos)".
@@ -94,7 +101,9 @@ struct DeclaracionLista
     std::function<void()> nuevo;
     std::function<void(int clave)> abre;
     QList<report::ReportClass> informes; // empty: no Imprimir
-    bool enviar = false;                 // merged documents for the listed records
+    // The print options window handed to the print dialog (freed after it), if any.
+    std::function<QDialog *(QWidget *owner)> opcionesImprimir;
+    bool enviar = false; // merged documents for the listed records
     QString ayuda;
     QString pista;        // the grid hint's first line
     QString noEncontrado; // the not-found message
@@ -102,6 +111,8 @@ struct DeclaracionLista
     QStringList pistas;
     // Further actions of the window (added after it is built).
     std::function<void(TFormVenLista &)> completa;
+    // After a mode change: whether the mode lists other rows (ModoLista::consulta).
+    std::function<void(TFormVenLista &, bool otraConsulta)> alCambiarModo;
 };
 
 class TFormVenLista : public QWidget
@@ -135,6 +146,14 @@ public:
     bool Busca();
     // The keys of the listed rows, in the list's order.
     report::CodeFilter FiltroCodigos() const;
+    // Query lists: a further condition (a saved filter, values bound) on the rows of the
+    // search in force, or on every row after a reset. false, with the message, when it leaves
+    // nothing (the rows of the search show again); a mode change or an edited text drops it.
+    bool AplicaFiltro(const QString &condicion, const db::Params &params,
+                      const QString &noEncontrado);
+    void QuitaFiltro();
+    bool FiltroActivo() const { return !m_filtro.isEmpty(); }
+    const ModoLista &modoActual() const { return modo(); }
     void Abrir();
     void Nuevo();
     void Imprimir();
@@ -170,6 +189,9 @@ private:
     db::DataSource *m_fuente;
     QString m_condicion, m_orden; // query lists: the last search and the grid's order
     db::Params m_params;
+    QString m_filtro; // a saved filter's condition on the rows
+    db::Params m_filtroParams;
+    void muestraOtraConsulta();
     struct Extra
     {
         ui::Action *accion;
