@@ -1,12 +1,11 @@
 #pragma once
-// Saved claim filters: the claim fields a condition may name and the predicate of a stored
-// filter over the claim list's rows.
+// Saved claim filters: the claim fields a condition may name, over the shared rules of saved
+// filters (core/FiltroGuardado.h).
 
-#include "policies/FiltroPoliza.h"
+#include "core/FiltroGuardado.h"
 
-const CamposFiltro &CamposFiltroSiniestro();
-// The fixed values offered for a field's criterion ("Tipo": A, D), by label; empty: none.
-QStringList ValoresFijosFiltroSiniestro(const QString &etiqueta);
+// The claim filters: their fields and their tables (SinFil, SinFilDe).
+const DefinicionFiltro &DefinicionFiltroSiniestro();
 // Throws db::Error naming the condition that does not suit its field.
 PredicadoFiltro PredicadoFiltroSiniestro(const QList<CondicionFiltro> &condiciones,
                                          const QString &alias = {});

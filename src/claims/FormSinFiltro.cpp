@@ -5,10 +5,9 @@
 
 const DeclaracionFiltro &DeclaracionFiltroSiniestro()
 {
-    static const DeclaracionFiltro d{
-        QStringLiteral("FormSinFiltro"), QStringLiteral("Filtro Siniestros"),
-        QStringLiteral("SinFil"),        QStringLiteral("SinFilDe"),
-        &CamposFiltroSiniestro(),        &ValoresFijosFiltroSiniestro};
+    static const DeclaracionFiltro d{QStringLiteral("FormSinFiltro"),
+                                     QStringLiteral("Filtro Siniestros"),
+                                     &DefinicionFiltroSiniestro()};
     return d;
 }
 

@@ -2,7 +2,7 @@
 // The claim list window ("Siniestros"): claims found by ten modes and opposing parties by
 // six, a saved claim filter on the claims shown, and the claim's policy and holder.
 
-#include "policies/FiltroPoliza.h"
+#include "core/FiltroGuardado.h"
 #include "ui/FormVenLista.h"
 
 const DeclaracionLista &DeclaracionSiniestroLista();

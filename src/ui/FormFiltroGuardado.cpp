@@ -144,7 +144,7 @@ void TFormFiltroGuardado::cargaFiltros()
     for (const auto &f : base()
                              .select(QStringLiteral("SELECT Codigo, Nombre FROM %1 ORDER BY "
                                                     "Nombre, Codigo")
-                                         .arg(m_decl.tabla))
+                                         .arg(m_decl.def->tabla))
                              .rows)
         ComboFiltros->addItem(f.value(1).toString(), f.value(0).toInt());
     ComboFiltros->setCurrentIndex(ComboFiltros->findData(m_codigo));
@@ -160,7 +160,7 @@ void TFormFiltroGuardado::cargaCondiciones()
         return;
     const auto rs = base().select(QStringLiteral("SELECT Codigo, Op, Cmp, Cnd, Crt FROM %1 WHERE "
                                                  "Filtro = :f ORDER BY Codigo")
-                                      .arg(m_decl.detalle),
+                                      .arg(m_decl.def->tablaDetalle),
                                   {{QStringLiteral("f"), m_codigo}});
     GridDetalle->setRowCount(rs.rows.size());
     for (int i = 0; i < rs.rows.size(); ++i) {
@@ -168,7 +168,7 @@ void TFormFiltroGuardado::cargaCondiciones()
         m_filas << f.value(0).toInt();
         const CondicionFiltro c{f.value(1).toString(), f.value(2).toString(), f.value(3).toString(),
                                 f.value(4).toString()};
-        const QStringList textos{c.op, c.cmp, c.cnd, TextoCriterio(base(), *m_decl.campos, c)};
+        const QStringList textos{c.op, c.cmp, c.cnd, TextoCriterio(base(), *m_decl.def, c)};
         for (int j = 0; j < 4; ++j)
             GridDetalle->setItem(i, j, new QTableWidgetItem(textos[j]));
     }
@@ -178,9 +178,10 @@ void TFormFiltroGuardado::cargaCondiciones()
 
 void TFormFiltroGuardado::EligeFiltro(int codigo)
 {
-    const auto rs = base().select(
-        QStringLiteral("SELECT Codigo, Nombre, Fecha FROM %1 WHERE Codigo = :c").arg(m_decl.tabla),
-        {{QStringLiteral("c"), codigo}});
+    const auto rs =
+        base().select(QStringLiteral("SELECT Codigo, Nombre, Fecha FROM %1 WHERE Codigo = :c")
+                          .arg(m_decl.def->tabla),
+                      {{QStringLiteral("c"), codigo}});
     if (rs.rows.isEmpty())
         return;
     m_codigo = codigo;
@@ -251,17 +252,17 @@ bool TFormFiltroGuardado::Archiva(bool avisa)
                 int codigo = EditCodigo->text().trimmed().toInt(&ok);
                 if (!ok || codigo <= 0)
                     codigo = b.scalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) + 1 FROM %1")
-                                          .arg(m_decl.tabla))
+                                          .arg(m_decl.def->tabla))
                                  .toInt();
                 b.exec(QStringLiteral("INSERT INTO %1 (Codigo, Nombre, Fecha) VALUES (:c, :n, :f)")
-                           .arg(m_decl.tabla),
+                           .arg(m_decl.def->tabla),
                        {{QStringLiteral("c"), codigo},
                         {QStringLiteral("n"), nombre},
                         {QStringLiteral("f"), fecha}});
                 m_codigo = codigo;
             } else {
                 b.exec(QStringLiteral("UPDATE %1 SET Nombre = :n, Fecha = :f WHERE Codigo = :c")
-                           .arg(m_decl.tabla),
+                           .arg(m_decl.def->tabla),
                        {{QStringLiteral("c"), m_codigo},
                         {QStringLiteral("n"), nombre},
                         {QStringLiteral("f"), fecha}});
@@ -291,8 +292,9 @@ void TFormFiltroGuardado::Elimina()
         b.begin();
         try {
             const db::Params p{{QStringLiteral("c"), m_codigo}};
-            b.exec(QStringLiteral("DELETE FROM %1 WHERE Filtro = :c").arg(m_decl.detalle), p);
-            b.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_decl.tabla), p);
+            b.exec(QStringLiteral("DELETE FROM %1 WHERE Filtro = :c").arg(m_decl.def->tablaDetalle),
+                   p);
+            b.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_decl.def->tabla), p);
             b.commit();
         } catch (...) {
             b.rollback();
@@ -324,14 +326,14 @@ void TFormFiltroGuardado::GuardaCondicion(const CondicionFiltro &c, int fila)
         if (fila < 0)
             b.exec(QStringLiteral("INSERT INTO %1 (Filtro, Op, Cmp, Cnd, Crt) VALUES "
                                   "(:f, :op, :cmp, :cnd, :crt)")
-                       .arg(m_decl.detalle),
+                       .arg(m_decl.def->tablaDetalle),
                    p);
         else
             b.exec(QStringLiteral("UPDATE %1 SET Op = :op, Cmp = :cmp, Cnd = :cnd, Crt = :crt "
                                   "WHERE Codigo = :c AND Filtro = :f")
-                       .arg(m_decl.detalle),
+                       .arg(m_decl.def->tablaDetalle),
                    db::Params(p) << qMakePair(QStringLiteral("c"), QVariant(m_filas.at(fila))));
-        QuitaOperadorInicial(b, m_decl.detalle, m_codigo);
+        QuitaOperadorInicial(b, *m_decl.def, m_codigo);
         b.commit();
     } catch (...) {
         b.rollback();
@@ -361,13 +363,13 @@ void TFormFiltroGuardado::ModificaCondicion()
     const int fila = GridDetalle->currentRow();
     if (fila < 0 || fila >= m_filas.size())
         return;
-    const CondicionFiltro c{
-        GridDetalle->item(fila, 0)->text(), GridDetalle->item(fila, 1)->text(),
-        GridDetalle->item(fila, 2)->text(),
-        base()
-            .scalar(QStringLiteral("SELECT Crt FROM %1 WHERE Codigo = :c").arg(m_decl.detalle),
-                    {{QStringLiteral("c"), m_filas.at(fila)}})
-            .toString()};
+    const CondicionFiltro c{GridDetalle->item(fila, 0)->text(), GridDetalle->item(fila, 1)->text(),
+                            GridDetalle->item(fila, 2)->text(),
+                            base()
+                                .scalar(QStringLiteral("SELECT Crt FROM %1 WHERE Codigo = :c")
+                                            .arg(m_decl.def->tablaDetalle),
+                                        {{QStringLiteral("c"), m_filas.at(fila)}})
+                                .toString()};
     TFormFilDetalle d(m_decl, c, fila == 0, this);
     if (ui::EjecutaModal(d) != QDialog::Accepted)
         return;
@@ -383,9 +385,9 @@ void TFormFiltroGuardado::EliminaCondicion()
         db::Database &b = base();
         b.begin();
         try {
-            b.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_decl.detalle),
+            b.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_decl.def->tablaDetalle),
                    {{QStringLiteral("c"), m_filas.at(fila)}});
-            QuitaOperadorInicial(b, m_decl.detalle, m_codigo);
+            QuitaOperadorInicial(b, *m_decl.def, m_codigo);
             b.commit();
         } catch (...) {
             b.rollback();
@@ -400,8 +402,9 @@ void TFormFiltroGuardado::EliminaTodas()
     if (m_codigo == 0 || !ui::confirm(QStringLiteral("¿Eliminar todos?"), this))
         return;
     ui::guarded(this, [&] {
-        base().exec(QStringLiteral("DELETE FROM %1 WHERE Filtro = :c").arg(m_decl.detalle),
-                    {{QStringLiteral("c"), m_codigo}});
+        base().exec(
+            QStringLiteral("DELETE FROM %1 WHERE Filtro = :c").arg(m_decl.def->tablaDetalle),
+            {{QStringLiteral("c"), m_codigo}});
         cargaCondiciones();
     });
 }
@@ -412,9 +415,9 @@ void TFormFiltroGuardado::Filtrar()
         return;
     QList<CondicionFiltro> l;
     if (!ui::guarded(this, [&] {
-            l = LeeFiltro(base(), m_decl.detalle, m_codigo);
+            l = LeeFiltro(base(), *m_decl.def, m_codigo);
             // A criterion that does not suit its field is refused here, not in the list.
-            PredicadoFiltroCampos(*m_decl.campos, l);
+            ConstruyePredicado(*m_decl.def, l);
         }))
         return;
     m_resultado = l;
@@ -458,12 +461,7 @@ TFormFilDetalle::TFormFilDetalle(const DeclaracionFiltro &decl, const CondicionF
     ComboOp->setCurrentText(c.op);
     ComboOp->setEnabled(!primera);
     ComboCampo = new QComboBox;
-    QStringList etiquetas;
-    for (const CampoFiltro &f : *decl.campos)
-        etiquetas << QString::fromUtf8(f.etiqueta);
-    std::sort(etiquetas.begin(), etiquetas.end(),
-              [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
-    ComboCampo->addItems(etiquetas);
+    ComboCampo->addItems(decl.def->etiquetas());
     ComboCampo->setCurrentIndex(ComboCampo->findText(c.cmp));
     ComboCondicion = new QComboBox;
     ComboCondicion->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<="),
@@ -508,23 +506,27 @@ TFormFilDetalle::TFormFilDetalle(const DeclaracionFiltro &decl, const CondicionF
 
 void TFormFilDetalle::ConfiguraCriterio()
 {
-    const CampoFiltro *campo = CampoFiltroPorEtiqueta(*m_decl.campos, ComboCampo->currentText());
+    const CampoFiltro *campo = m_decl.def->campo(ComboCampo->currentText());
     ComboCriterio->clear();
+    ComboCriterio->setToolTip(campo && campo->pista ? QString::fromUtf8(campo->pista) : QString());
     EditCriterio->clear();
     EditCriterio->setInputMask(QString());
-    const QStringList fijos = campo && m_decl.valoresFijos
-                                  ? m_decl.valoresFijos(ComboCampo->currentText())
-                                  : QStringList();
-    bool lista = false;
-    if (!fijos.isEmpty()) {
-        for (const QString &v : fijos)
+    const EditorFiltro editor = campo ? campo->editor() : EditorFiltro::Texto;
+    const bool lista = editor == EditorFiltro::Lista || editor == EditorFiltro::Referencia;
+    if (editor == EditorFiltro::Lista) {
+        for (const QString &v : campo->valores())
             ComboCriterio->addItem(v, v);
-        lista = true;
-    } else if (campo && campo->referencia) {
-        for (const auto &o : OpcionesReferencia(DApp->Base(), *campo))
-            ComboCriterio->addItem(o.second, QString::number(o.first));
-        lista = true;
-    } else if (campo && campo->tipo == TipoValorFiltro::Fecha) {
+    } else if (editor == EditorFiltro::Referencia) {
+        // The reference table by name, storing its code.
+        if (const ReferenciaFiltro *r = ReferenciaFiltroDe(QString::fromLatin1(campo->referencia)))
+            for (const auto &f :
+                 DApp->Base()
+                     .select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2")
+                                 .arg(QLatin1String(r->clave), QLatin1String(r->nombre),
+                                      QLatin1String(r->tabla)))
+                     .rows)
+                ComboCriterio->addItem(f.value(1).toString(), f.value(0).toString());
+    } else if (editor == EditorFiltro::Fecha) {
         EditCriterio->setInputMask(QStringLiteral("99/99/9999;_"));
     }
     ComboCriterio->setCurrentIndex(-1);

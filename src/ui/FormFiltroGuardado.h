@@ -3,7 +3,7 @@
 // conditions) and hands back the conditions of the chosen one, and the dialog that edits one
 // condition. Each kind is a declaration: its tables, its fields and their fixed values.
 
-#include "policies/FiltroPoliza.h"
+#include "core/FiltroGuardado.h"
 
 #include <QDialog>
 #include <functional>
@@ -18,9 +18,7 @@ struct DeclaracionFiltro
 {
     QString nombre; // object name ("FormSinFiltro")
     QString titulo; // caption ("Filtro Siniestros")
-    QString tabla, detalle;
-    const CamposFiltro *campos = nullptr;
-    std::function<QStringList(const QString &etiqueta)> valoresFijos;
+    const DefinicionFiltro *def = nullptr;
 };
 
 class TFormFiltroGuardado : public QDialog
