@@ -70,7 +70,8 @@ QLineEdit *editFecha()
 {
     auto *e = new QLineEdit;
     e->setInputMask(QStringLiteral("99/99/9999;_"));
-    e->setMaximumWidth(90);
+    e->setMinimumWidth(100);
+    e->setMaximumWidth(100);
     return e;
 }
 
