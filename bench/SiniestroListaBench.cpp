@@ -37,7 +37,7 @@ void llena(db::Database &b, int n)
     b.exec(bench::insertaSerie(
         d,
         QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) SELECT i, 'CLIENTE ' || "
-                       "CAST((i * 7919) % 100003 AS TEXT) "),
+                       "CAST((CAST(i AS BIGINT) * 7919) % 100003 AS TEXT) "),
         50000));
     b.exec(bench::insertaSerie(
         d,
@@ -46,13 +46,14 @@ void llena(db::Database &b, int n)
         100000));
     b.exec(bench::insertaSerie(
         d,
-        QStringLiteral("INSERT INTO Siniestr (Codigo, Tipo, Compania, Poliza, Tomador, "
-                       "Ramo, MatRef, Riesgo, FecSin, FecAlta, SinCia, Clave, Sit, "
-                       "Direccion) SELECT i, 'A', 1 + i % 20, 1 + i % 100000, 1 + i % 50000, "
-                       "0, CAST(1000 + i % 9000 AS TEXT) || '-BCD', 'Turismo', "
-                       "'2024-03-01', '2024-03-02', 'SC-' || CAST((i * 7919) % 1000003 AS "
-                       "TEXT), 0, CASE WHEN i % 3 = 0 THEN 'C' ELSE 'A' END, 'Calle "
-                       "Mayor' "),
+        QStringLiteral(
+            "INSERT INTO Siniestr (Codigo, Tipo, Compania, Poliza, Tomador, "
+            "Ramo, MatRef, Riesgo, FecSin, FecAlta, SinCia, Clave, Sit, "
+            "Direccion) SELECT i, 'A', 1 + i % 20, 1 + i % 100000, 1 + i % 50000, "
+            "0, CAST(1000 + i % 9000 AS TEXT) || '-BCD', 'Turismo', "
+            "'2024-03-01', '2024-03-02', 'SC-' || CAST((CAST(i AS BIGINT) * 7919) % 1000003 AS "
+            "TEXT), 0, CASE WHEN i % 3 = 0 THEN 'C' ELSE 'A' END, 'Calle "
+            "Mayor' "),
         n));
     if (d == db::Dialect::PostgreSQL)
         b.exec(QStringLiteral("ANALYZE"));
@@ -170,24 +171,8 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     const int n = bench::filas(500000);
     QTemporaryDir dir;
-    {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
-        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-    }
-    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pg.isEmpty()) {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-        db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
-        db::Location loc = db::Location::postgres(pg, esquema);
-        loc.shared = false;
-        limpia.open(loc);
-        limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-    }
+    bench::enCadaBase(
+        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
+                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
     return 0;
 }

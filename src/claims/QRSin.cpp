@@ -288,6 +288,17 @@ void par(report::Band &b, double x, double y, double w, const QString &titulo, c
     b.field(x, y + 3.5, w, 4.5, campo).framed(false, true, false, false);
 }
 
+// The description and the damages of a claim or an opposing party, under its band.
+report::Band &descripcion(report::Band &master, const QString &nombre)
+{
+    report::Band &b = master.addChild(20, nombre);
+    b.label(0, 1, 190, 4, QStringLiteral("Descripción siniestro")).bold();
+    b.memoField(0, 5, 190, 5, QStringLiteral("Des")).stretch();
+    b.label(0, 11, 190, 4, QStringLiteral("Daños siniestro")).bold();
+    b.memoField(0, 15, 190, 5, QStringLiteral("Dano")).stretch();
+    return b;
+}
+
 void seccion(report::Band &b, const QString &titulo, const QString &nombre = {})
 {
     auto &e = b.label(0, 1, 190, 5, titulo).bold().size(9);
@@ -359,11 +370,7 @@ TQRSinFic::TQRSinFic()
     par(cond, 168, 10, 22, QStringLiteral("F. Carnet."), QStringLiteral("CarCond"));
     cond.beforePrint = [this](report::Band &) { return esAutos(m_datos); };
 
-    report::Band &des = d.addChild(20, QStringLiteral("ChildBandDescripcion"));
-    des.label(0, 1, 190, 4, QStringLiteral("Descripción siniestro")).bold();
-    des.memoField(0, 5, 190, 5, QStringLiteral("Des")).stretch();
-    des.label(0, 11, 190, 4, QStringLiteral("Daños siniestro")).bold();
-    des.memoField(0, 15, 190, 5, QStringLiteral("Dano")).stretch();
+    descripcion(d, QStringLiteral("ChildBandDescripcion"));
 
     // The guarantees, two pairs a line; then the adjuster and the workshop.
     report::Band &gar = addSubDetail(d, &m_datos.PolGar, 5, QStringLiteral("SubDetailGar"));
@@ -408,11 +415,7 @@ TQRSinFic::TQRSinFic()
     cc.beforePrint = [this](report::Band &) {
         return opcion(&TFormSiniestroImprimirOpcion::CheckBoxContrarios) && esAutos(m_datos);
     };
-    report::Band &cd = con.addChild(20, QStringLiteral("ChildBandConDescripcion"));
-    cd.label(0, 1, 190, 4, QStringLiteral("Descripción siniestro")).bold();
-    cd.memoField(0, 5, 190, 5, QStringLiteral("Des")).stretch();
-    cd.label(0, 11, 190, 4, QStringLiteral("Daños siniestro")).bold();
-    cd.memoField(0, 15, 190, 5, QStringLiteral("Dano")).stretch();
+    report::Band &cd = descripcion(con, QStringLiteral("ChildBandConDescripcion"));
     cd.beforePrint = [](report::Band &) {
         return opcion(&TFormSiniestroImprimirOpcion::CheckBoxContrarios);
     };
