@@ -1,26 +1,16 @@
 #include "claims/FormSinFiltro.h"
 
 #include "claims/FiltroSiniestro.h"
-#include "platform/ui/Modal.h"
 
 const DeclaracionFiltro &DeclaracionFiltroSiniestro()
 {
-    static const DeclaracionFiltro d{QStringLiteral("FormSinFiltro"),
-                                     QStringLiteral("Filtro Siniestros"),
-                                     &DefinicionFiltroSiniestro()};
+    static const DeclaracionFiltro d{
+        QStringLiteral("FormSinFiltro"), QStringLiteral("Filtro Siniestros"),
+        QStringLiteral("Aplicar Filtro"), &DefinicionFiltroSiniestro()};
     return d;
 }
 
-TFormSinFiltro::TFormSinFiltro(QWidget *parent)
-    : TFormFiltroGuardado(DeclaracionFiltroSiniestro(), parent)
+PredicadoFiltro SeleccionaFiltroSiniestro(const QString &alias)
 {
-}
-
-std::optional<QList<CondicionFiltro>> SeleccionaFiltroSiniestro(QWidget *parent)
-{
-    TFormSinFiltro f(parent);
-    ui::EjecutaModal(f);
-    if (!f.filtrado())
-        return std::nullopt;
-    return f.resultado();
+    return SeleccionaFiltro(DeclaracionFiltroSiniestro(), alias);
 }

@@ -3,17 +3,8 @@
 
 #include "ui/FormFiltroGuardado.h"
 
-#include <optional>
-
 const DeclaracionFiltro &DeclaracionFiltroSiniestro();
 
-class TFormSinFiltro : public TFormFiltroGuardado
-{
-    Q_OBJECT
-public:
-    explicit TFormSinFiltro(QWidget *parent = nullptr);
-};
-
-// The conditions of the filter applied with "&Filtrar"; nothing when the window was left
-// otherwise.
-std::optional<QList<CondicionFiltro>> SeleccionaFiltroSiniestro(QWidget *parent = nullptr);
+// The predicate of the filter applied with "&Filtrar" over the claim columns of alias; empty
+// when the window was left otherwise.
+PredicadoFiltro SeleccionaFiltroSiniestro(const QString &alias = {});

@@ -21,16 +21,16 @@ namespace {
 const QString kNoEncontrado =
     QStringLiteral("No se han encontrado siniestros para el argumento especificado.");
 
-// The opposing parties with the claim each belongs to.
+// The opposing parties (alias mas, as the list orders by its key) with their claim.
 const QString kConsultaContrarios = QStringLiteral(
-    "SELECT con.Codigo, con.Siniestro, con.Compania, con.MatRef, con.Riesgo, con.Poliza, "
-    "con.SinCia, con.Tomador, con.NifTom, con.Conductor, con.NifCond, "
+    "SELECT mas.Codigo, mas.Siniestro, mas.Compania, mas.MatRef, mas.Riesgo, mas.Poliza, "
+    "mas.SinCia, mas.Tomador, mas.NifTom, mas.Conductor, mas.NifCond, "
     "sin.Poliza AS NumeroContrato, sin.Tomador AS SiniestroTomador, "
     "cia.Compania AS CompaniaNombreContrario, pol.Poliza AS PolizaSiniestro, "
     "sin.SinCia AS NumeroSiniestroCia, cli.Cliente AS TomadorNombreSIniestro\n"
-    "FROM SinCon con\n"
-    "LEFT OUTER JOIN Siniestr sin ON sin.Codigo = con.Siniestro\n"
-    "LEFT OUTER JOIN Compania cia ON cia.Codigo = con.Compania\n"
+    "FROM SinCon mas\n"
+    "LEFT OUTER JOIN Siniestr sin ON sin.Codigo = mas.Siniestro\n"
+    "LEFT OUTER JOIN Compania cia ON cia.Codigo = mas.Compania\n"
     "LEFT OUTER JOIN Poliza pol ON pol.Codigo = sin.Poliza\n"
     "LEFT OUTER JOIN Cliente cli ON cli.Codigo = sin.Tomador");
 
@@ -46,10 +46,11 @@ CondicionLista empiezaPor(const QString &campo)
 
 ModoLista modoContrario(const QString &titulo, const QString &campo)
 {
-    ModoLista m = ModoConsulta(titulo, empiezaPor(QStringLiteral("con.") + campo));
+    ModoLista m = ModoConsulta(titulo, empiezaPor(QStringLiteral("mas.") + campo));
     m.consulta = kConsultaContrarios;
-    m.orden = QStringLiteral("con.Siniestro, con.Codigo");
-    m.claveDe = QStringLiteral("Siniestro");
+    m.orden = QStringLiteral("mas.Siniestro");
+    m.claveAbrir = QStringLiteral("Siniestro");
+    m.vacioMuestraTodo = true;
     m.columnas = {
         {QStringLiteral("Poliza"), QStringLiteral("Nº póliza cía contrario"), 120},
         {QStringLiteral("SinCia"), QStringLiteral("Nº siniestro cía contrario"), 120},
@@ -108,41 +109,6 @@ void completa(TFormVenLista &l)
         QStringLiteral("&Póliza"), QStringLiteral("ActionPoliza"), QStringLiteral("Abrir póliza"),
         [](int codigo) { AbrePolizaModal(campoDelSiniestro(codigo, "Poliza")); });
     poliza->setVisible(TienePermiso(22, 0));
-
-    auto *activar = new ui::Action(QStringLiteral("Activar filtro"), &l);
-    activar->setObjectName(QStringLiteral("ActionFiltroActivar"));
-    activar->setToolTip(QStringLiteral("Activar filtro selección siniestros"));
-    activar->setIcon(l.style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    auto *quitar = new ui::Action(QStringLiteral("Quitar filtro"), &l);
-    quitar->setObjectName(QStringLiteral("ActionFiltroQuitar"));
-    quitar->setToolTip(QStringLiteral("Quitar filtro selección siniestros"));
-    quitar->setIcon(l.style()->standardIcon(QStyle::SP_DialogResetButton));
-    quitar->setStateEnabled(false);
-    l.ToolBar2->insertAction(l.ActionCerrar, activar);
-    l.ToolBar2->insertAction(l.ActionCerrar, quitar);
-    l.addAction(activar);
-    l.addAction(quitar);
-    QObject::connect(activar, &QAction::triggered, &l, [&l, quitar] {
-        const auto condiciones = SeleccionaFiltroSiniestro(&l);
-        if (condiciones)
-            quitar->setStateEnabled(ActivaFiltroSiniestro(l, *condiciones));
-    });
-    QObject::connect(quitar, &QAction::triggered, &l, [&l] { l.QuitaFiltro(); });
-    // Any reset of the list drops the filter.
-    QObject::connect(l.EditBus, &QLineEdit::textEdited, quitar,
-                     [quitar] { quitar->setStateEnabled(false); });
-}
-
-// The opposing-party modes list other rows: no filter, printing or merging there.
-void alCambiarModo(TFormVenLista &l, bool contrarios)
-{
-    for (const char *n : {"ActionFiltroActivar", "ActionFiltroQuitar"})
-        if (auto *a = l.findChild<ui::Action *>(QString::fromLatin1(n)))
-            a->setVisible(!contrarios);
-    if (auto *q = l.findChild<ui::Action *>(QStringLiteral("ActionFiltroQuitar")))
-        q->setStateEnabled(false);
-    l.ActionImprimir->setVisible(!contrarios && TienePermiso(48, 4));
-    l.ActionEnviar->setVisible(false);
 }
 
 } // namespace
@@ -165,16 +131,6 @@ QString ConsultaSiniestroLista()
         "LEFT OUTER JOIN Cliente cli ON cli.Codigo = mas.Tomador\n"
         "LEFT OUTER JOIN SinCla cla ON cla.Codigo = mas.Clave\n"
         "LEFT OUTER JOIN Ramo ram ON ram.Codigo = mas.Ramo");
-}
-
-bool ActivaFiltroSiniestro(TFormVenLista &lista, const QList<CondicionFiltro> &condiciones)
-{
-    PredicadoFiltro p;
-    if (!ui::guarded(&lista,
-                     [&] { p = PredicadoFiltroSiniestro(condiciones, QStringLiteral("mas")); }) ||
-        p.vacio())
-        return false;
-    return lista.AplicaFiltro(p.sql, p.params, QStringLiteral("No se han encontrado siniestros."));
 }
 
 const DeclaracionLista &DeclaracionSiniestroLista()
@@ -235,7 +191,7 @@ const DeclaracionLista &DeclaracionSiniestroLista()
         d.nuevo = [] { NuevoSiniestro(0); };
         d.abre = [](int codigo) { AbreSiniestroVentana(codigo); };
         d.informes = InformesSiniestro();
-        d.opcionesImprimir = [](QWidget *owner) -> QDialog * {
+        d.opciones = [](QWidget *owner) -> QDialog * {
             return new TFormSiniestroImprimirOpcion(owner);
         };
         d.ayuda = QStringLiteral("siniestros");
@@ -250,7 +206,8 @@ const DeclaracionLista &DeclaracionSiniestroLista()
                     QStringLiteral("Ayuda siniestros"),
                     QStringLiteral("Actualizar información siniestros")};
         d.completa = &completa;
-        d.alCambiarModo = &alCambiarModo;
+        d.filtro = [] { return SeleccionaFiltroSiniestro(QStringLiteral("mas")); };
+        d.noEncontradoFiltro = QStringLiteral("No se han encontrado siniestros.");
         return d;
     }();
     return d;

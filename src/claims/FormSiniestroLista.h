@@ -2,13 +2,9 @@
 // The claim list window ("Siniestros"): claims found by ten modes and opposing parties by
 // six, a saved claim filter on the claims shown, and the claim's policy and holder.
 
-#include "core/FiltroGuardado.h"
 #include "ui/FormVenLista.h"
 
 const DeclaracionLista &DeclaracionSiniestroLista();
 
 // The statement of the claims list, without condition.
 QString ConsultaSiniestroLista();
-
-// Applies a saved claim filter (picked by the user) on the list; false when nothing changed.
-bool ActivaFiltroSiniestro(TFormVenLista &lista, const QList<CondicionFiltro> &condiciones);

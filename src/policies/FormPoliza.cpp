@@ -1,4 +1,5 @@
 #include "policies/FormPoliza.h"
+#include "policies/QRPol.h"
 #include "ui/ListaTareas.h"
 
 #include "core/Acciones.h"
@@ -1448,4 +1449,10 @@ int NuevaPolizaCliente(int tomador)
 int AbrePolizaModal(int codigo)
 {
     return AbreRegistroModal(kArea, codigo, creaPoliza);
+}
+
+QList<report::ReportClass> TFormPoliza::Informes()
+{
+    return {report::reportClass<TQRPolFic>(QStringLiteral("TQRPolFic")),
+            report::reportClass<TQRPolLis>(QStringLiteral("TQRPolLis"))};
 }

@@ -2,542 +2,507 @@
 
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "platform/db/Database.h"
+#include "core/Registros.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
 
-#include <QCloseEvent>
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QFormLayout>
-#include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
-namespace {
+// ---- The condition dialog ----------------------------------------------------------------
 
-const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
-
-db::Database &base()
+TFormFilDetalle::TFormFilDetalle(const DefinicionFiltro &def, const CondicionFiltro &c,
+                                 bool primera, QWidget *parent)
+    : QDialog(parent), m_def(def)
 {
-    return DApp->Base();
+    setObjectName(QStringLiteral("FormFilDetalle"));
+    setWindowTitle(QStringLiteral("Detalle filtro"));
+    auto *form = new QFormLayout;
+    ComboBoxOp = new QComboBox;
+    ComboBoxOp->setObjectName(QStringLiteral("ComboBoxOp"));
+    ComboBoxOp->addItems({QString(), QStringLiteral("Y"), QStringLiteral("O")});
+    ComboBoxOp->setCurrentText(c.op);
+    ComboBoxOp->setEnabled(!primera);
+    ComboBoxCmp = new QComboBox;
+    ComboBoxCmp->setObjectName(QStringLiteral("ComboBoxCmp"));
+    ComboBoxCmp->addItems(def.etiquetas());
+    ComboBoxCmp->setMaxVisibleItems(16);
+    ComboBoxCnd = new QComboBox;
+    ComboBoxCnd->setObjectName(QStringLiteral("ComboBoxCnd"));
+    ComboBoxCnd->addItems(ComparacionesFiltro());
+    ComboBoxCnd->setCurrentText(c.cnd.isEmpty() ? QStringLiteral("=") : c.cnd);
+    EditCrt = new QLineEdit;
+    EditCrt->setObjectName(QStringLiteral("EditCrt"));
+    ComboBoxCrt = new QComboBox;
+    ComboBoxCrt->setObjectName(QStringLiteral("ComboBoxCrt"));
+    LookupCrt = new QComboBox;
+    LookupCrt->setObjectName(QStringLiteral("LookupCrt"));
+    LookupCrt->setMaxVisibleItems(16);
+    LookupCrt->view()->setMinimumWidth(300);
+    auto *criterio = new QHBoxLayout;
+    criterio->addWidget(EditCrt, 1);
+    criterio->addWidget(ComboBoxCrt, 1);
+    criterio->addWidget(LookupCrt, 1);
+    form->addRow(QStringLiteral("Op."), ComboBoxOp);
+    form->addRow(QStringLiteral("Campo"), ComboBoxCmp);
+    form->addRow(QStringLiteral("Condición"), ComboBoxCnd);
+    form->addRow(QStringLiteral("Criterio"), criterio);
+    BitBtnAceptar = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QString());
+    BitBtnAceptar->setObjectName(QStringLiteral("BitBtnAceptar"));
+    BitBtnAceptar->setToolTip(QStringLiteral("Aceptar"));
+    BitBtnCerrar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString());
+    BitBtnCerrar->setObjectName(QStringLiteral("BitBtnCerrar"));
+    BitBtnCerrar->setToolTip(QStringLiteral("Cerrar"));
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(BitBtnAceptar);
+    botones->addWidget(BitBtnCerrar);
+    auto *caja = new QVBoxLayout(this);
+    caja->addLayout(form);
+    caja->addLayout(botones);
+    resize(440, 190);
+
+    if (!c.cmp.isEmpty())
+        ComboBoxCmp->setCurrentText(c.cmp);
+    PreparaCriterio();
+    // The stored value shows in the editor of its field.
+    EditCrt->setText(c.crt);
+    ComboBoxCrt->setCurrentText(c.crt);
+    if (const int i = LookupCrt->findData(c.crt); i >= 0)
+        LookupCrt->setCurrentIndex(i);
+    // Another field empties the value.
+    connect(ComboBoxCmp, &QComboBox::currentTextChanged, this, [this] {
+        EditCrt->clear();
+        PreparaCriterio();
+    });
+    connect(BitBtnAceptar, &QPushButton::clicked, this, &TFormFilDetalle::acepta);
+    connect(BitBtnCerrar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-} // namespace
+void TFormFilDetalle::PreparaCriterio()
+{
+    const CampoFiltro *campo = m_def.campo(ComboBoxCmp->currentText());
+    const EditorFiltro editor = campo ? campo->editor() : EditorFiltro::Texto;
+    EditCrt->setInputMask(editor == EditorFiltro::Fecha ? QStringLiteral("99/99/0000;_")
+                                                        : QString());
+    EditCrt->setVisible(editor == EditorFiltro::Texto || editor == EditorFiltro::Fecha);
+    ComboBoxCrt->clear();
+    ComboBoxCrt->setToolTip(QString());
+    ComboBoxCrt->setVisible(editor == EditorFiltro::Lista);
+    LookupCrt->clear();
+    LookupCrt->setVisible(editor == EditorFiltro::Referencia);
+    if (editor == EditorFiltro::Lista) {
+        ComboBoxCrt->addItems(campo->valores());
+        ComboBoxCrt->setCurrentIndex(-1);
+        if (campo->pista)
+            ComboBoxCrt->setToolTip(QString::fromUtf8(campo->pista));
+    } else if (editor == EditorFiltro::Referencia) {
+        const ReferenciaFiltro *r = ReferenciaFiltroDe(QString::fromLatin1(campo->referencia));
+        if (!r)
+            return;
+        const QStringList columnas = QString::fromLatin1(r->columnas).split(QLatin1Char(';'));
+        ui::guarded(this, [&] {
+            const db::ResultSet rs = DApp->Base().select(
+                QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4")
+                    .arg(QLatin1String(r->clave), columnas.join(QStringLiteral(", ")),
+                         QLatin1String(r->tabla), QLatin1String(r->nombre)));
+            for (const auto &f : rs.rows) {
+                QStringList partes;
+                for (int i = 1; i < f.size(); ++i)
+                    partes << f.value(i).toString().trimmed();
+                LookupCrt->addItem(partes.join(QStringLiteral("  ")), f.value(0).toString());
+            }
+        });
+        LookupCrt->setCurrentIndex(-1);
+    }
+}
+
+CondicionFiltro TFormFilDetalle::condicion() const
+{
+    CondicionFiltro c;
+    c.op = ComboBoxOp->isEnabled() ? ComboBoxOp->currentText() : QString();
+    c.cmp = ComboBoxCmp->currentText();
+    c.cnd = ComboBoxCnd->currentText();
+    if (ComboBoxCrt->isVisibleTo(this))
+        c.crt = ComboBoxCrt->currentText();
+    else if (LookupCrt->isVisibleTo(this))
+        c.crt = LookupCrt->currentData().toString();
+    else
+        c.crt = EditCrt->inputMask().isEmpty() || EditCrt->hasAcceptableInput() ? EditCrt->text()
+                                                                                : QString();
+    return c;
+}
+
+void TFormFilDetalle::acepta()
+{
+    // A value that does not suit its field is refused here, before it is stored.
+    QString error;
+    if (!ValorCondicion(m_def, condicion(), &error).isValid()) {
+        ui::error(error, this);
+        return;
+    }
+    accept();
+}
+
+// ---- The filter window -------------------------------------------------------------------
 
 TFormFiltroGuardado::TFormFiltroGuardado(const DeclaracionFiltro &decl, QWidget *parent)
     : QDialog(parent), m_decl(decl)
 {
     setObjectName(decl.nombre);
     setWindowTitle(decl.titulo);
-    auto *lay = new QVBoxLayout(this);
+    db::Database &b = DApp->Base();
+    m_fil = std::make_unique<db::Table>(&b, decl.definicion->tabla);
+    m_det = std::make_unique<db::Query>(&b);
+    m_det->SetLockRecords(false);
+    m_det->AddCalcField({QStringLiteral("CCrt"), db::FieldType::String, 77});
+    m_det->OnCalcFields = [this](db::Dataset &ds) {
+        const CondicionFiltro c{ds.FieldByName(QStringLiteral("Op")).AsString(),
+                                ds.FieldByName(QStringLiteral("Cmp")).AsString(),
+                                ds.FieldByName(QStringLiteral("Cnd")).AsString(),
+                                ds.FieldByName(QStringLiteral("Crt")).AsString()};
+        ds.FieldByName(QStringLiteral("CCrt"))
+            .SetValue(TextoCriterio(DApp->Base(), *m_decl.definicion, c));
+    };
+    m_fuenteFil = new db::DataSource(m_fil.get(), this);
+    m_fuenteDet = new db::DataSource(m_det.get(), this);
 
-    auto *cab = new QHBoxLayout;
-    auto *lFil = new QLabel(QStringLiteral("Fil&tros"));
-    ComboFiltros = new QComboBox;
-    ComboFiltros->setObjectName(QStringLiteral("ComboFiltros"));
-    ComboFiltros->setMinimumWidth(220);
-    lFil->setBuddy(ComboFiltros);
-    cab->addWidget(lFil);
-    cab->addWidget(ComboFiltros, 1);
-    lay->addLayout(cab);
+    ComboBoxFiltros = new QComboBox;
+    ComboBoxFiltros->setObjectName(QStringLiteral("ComboBoxFiltros"));
+    ComboBoxFiltros->setMaxVisibleItems(16);
+    auto *lFiltros = new QLabel(QStringLiteral("Fil&tros"));
+    lFiltros->setBuddy(ComboBoxFiltros);
+    DBEditCodigo = new ui::DBEdit(m_fuenteFil, QStringLiteral("Codigo"));
+    DBEditCodigo->setObjectName(QStringLiteral("DBEditCodigo"));
+    DBEditCodigo->setFieldReadOnly(true);
+    DBEditCodigo->setMaximumWidth(90);
+    DBEditNombre = new ui::DBEdit(m_fuenteFil, QStringLiteral("Nombre"));
+    DBEditNombre->setObjectName(QStringLiteral("DBEditNombre"));
+    DBEditFecha = new ui::DBDateEdit(m_fuenteFil, QStringLiteral("Fecha"));
+    DBEditFecha->setObjectName(QStringLiteral("DBEditFecha"));
+    DBEditFecha->setMaximumWidth(120);
+    DBGridDetalle = new ui::DBGrid(m_fuenteDet);
+    DBGridDetalle->setObjectName(QStringLiteral("DBGridDetalle"));
+    DBGridDetalle->setColumns({{QStringLiteral("Op"), QStringLiteral("Op."), 40},
+                               {QStringLiteral("Cmp"), QStringLiteral("Campo"), 140},
+                               {QStringLiteral("Cnd"), QStringLiteral("Cond."), 50},
+                               {QStringLiteral("CCrt"), QStringLiteral("Criterio"), 260}});
+    DBGridDetalle->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto menu = [this](const QString &texto, const char *nombre, void (TFormFiltroGuardado::*f)()) {
+        auto *a = new QAction(texto, DBGridDetalle);
+        a->setObjectName(QString::fromLatin1(nombre));
+        DBGridDetalle->addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, f] { ui::guarded(this, [&] { (this->*f)(); }); });
+    };
+    menu(QStringLiteral("&Insertar"), "MenuInsertar", &TFormFiltroGuardado::InsertarCondicion);
+    menu(QStringLiteral("&Modificar"), "MenuModificar", &TFormFiltroGuardado::ModificarCondicion);
+    menu(QStringLiteral("&Eliminar"), "MenuEliminar", &TFormFiltroGuardado::EliminarCondicion);
+    menu(QStringLiteral("Eliminar todos"), "MenuEliminarTodos",
+         &TFormFiltroGuardado::EliminarTodas);
 
-    auto *datos = new QHBoxLayout;
-    EditCodigo = new QLineEdit(QStringLiteral("0"));
-    EditCodigo->setMaximumWidth(70);
-    EditNombre = new QLineEdit;
-    EditNombre->setMaxLength(30);
-    EditFecha = new QLineEdit;
-    EditFecha->setMaximumWidth(90);
-    EditFecha->setReadOnly(true);
-    EditFecha->installEventFilter(this);
-    datos->addWidget(new QLabel(QStringLiteral("Nº Filtro")));
-    datos->addWidget(EditCodigo);
-    datos->addWidget(new QLabel(QStringLiteral("Nombre")));
-    datos->addWidget(EditNombre, 1);
-    datos->addWidget(new QLabel(QStringLiteral("Fecha")));
-    datos->addWidget(EditFecha);
-    lay->addLayout(datos);
-
-    auto *lDet = new QLabel(QStringLiteral("&Detalle"));
-    GridDetalle = new QTableWidget(0, 4);
-    GridDetalle->setHorizontalHeaderLabels({QStringLiteral("Op."), QStringLiteral("Campo"),
-                                            QStringLiteral("Cond."), QStringLiteral("Criterio")});
-    GridDetalle->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridDetalle->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridDetalle->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridDetalle->verticalHeader()->hide();
-    GridDetalle->horizontalHeader()->setStretchLastSection(true);
-    GridDetalle->setColumnWidth(0, 40);
-    GridDetalle->setColumnWidth(1, 130);
-    GridDetalle->setColumnWidth(2, 50);
-    GridDetalle->setContextMenuPolicy(Qt::CustomContextMenu);
-    lDet->setBuddy(GridDetalle);
-    lay->addWidget(lDet);
-    lay->addWidget(GridDetalle, 1);
-
-    auto *bot = new QHBoxLayout;
-    auto boton = [&](const QString &t, const QString &pista) {
-        auto *b = new QPushButton(t);
+    auto boton = [this](const QString &texto, const char *nombre, const QString &pista) {
+        auto *b = new QPushButton(texto);
+        b->setObjectName(QString::fromLatin1(nombre));
         b->setToolTip(pista);
         b->setAutoDefault(false);
-        bot->addWidget(b);
         return b;
     };
-    ButtonCerrar = boton(QStringLiteral("&Cerrar"), QStringLiteral("Cerrar"));
-    bot->addStretch(1);
-    ButtonNuevo = boton(QStringLiteral("&Nuev."), QStringLiteral("Nuevo filtro"));
-    ButtonArchivar = boton(QStringLiteral("&Arch."), QStringLiteral("Archivar filtro"));
-    ButtonEliminar = boton(QStringLiteral("&Elimin."), QStringLiteral("Eliminar filtro"));
-    ButtonAyuda = boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"));
-    ButtonFiltrar = boton(QStringLiteral("&Filtrar"), QStringLiteral("Aplicar Filtro"));
-    lay->addLayout(bot);
+    BitBtnCerrar = boton(QStringLiteral("&Cerrar"), "BitBtnCerrar", QStringLiteral("Cerrar"));
+    BitBtnNuevo = boton(QStringLiteral("&Nuev."), "BitBtnNuevo", QStringLiteral("Nuevo filtro"));
+    BitBtnArchivar = boton(QStringLiteral("&Arch."), "BitBtnArchivar", QStringLiteral("Archivar"));
+    BitBtnEliminar =
+        boton(QStringLiteral("&Elimin."), "BitBtnEliminar", QStringLiteral("Eliminar filtro"));
+    BitBtnFiltrar = boton(QStringLiteral("&Filtrar"), "BitBtnFiltrar", decl.pistaFiltrar);
 
-    connect(ButtonCerrar, &QPushButton::clicked, this, [this] { close(); });
-    connect(ButtonNuevo, &QPushButton::clicked, this, [this] { Nuevo(); });
-    connect(ButtonArchivar, &QPushButton::clicked, this, [this] { Archiva(); });
-    connect(ButtonEliminar, &QPushButton::clicked, this, [this] { Elimina(); });
-    connect(ButtonFiltrar, &QPushButton::clicked, this, [this] { Filtrar(); });
-    connect(EditNombre, &QLineEdit::textEdited, this, [this] { m_sucio = true; });
-    connect(EditCodigo, &QLineEdit::textEdited, this, [this] { m_sucio = true; });
-    connect(ComboFiltros, &QComboBox::activated, this, [this](int i) {
-        const int codigo = ComboFiltros->itemData(i).toInt();
-        if (codigo == m_codigo)
-            return;
-        if (!preguntaGuardar()) {
-            ButtonArchivar->setFocus();
-            return;
-        }
-        EligeFiltro(codigo);
+    auto *rejilla = new QGridLayout;
+    rejilla->addWidget(lFiltros, 0, 0);
+    rejilla->addWidget(ComboBoxFiltros, 0, 1, 1, 3);
+    rejilla->addWidget(new QLabel(QStringLiteral("Nº Filtro")), 1, 0);
+    rejilla->addWidget(DBEditCodigo, 1, 1);
+    rejilla->addWidget(new QLabel(QStringLiteral("Fecha")), 1, 2, Qt::AlignRight);
+    rejilla->addWidget(DBEditFecha, 1, 3);
+    rejilla->addWidget(new QLabel(QStringLiteral("Nombre")), 2, 0);
+    rejilla->addWidget(DBEditNombre, 2, 1, 1, 3);
+    rejilla->setColumnStretch(1, 1);
+    auto *lDetalle = new QLabel(QStringLiteral("&Detalle"));
+    lDetalle->setBuddy(DBGridDetalle);
+    auto *botones = new QHBoxLayout;
+    for (QPushButton *b : {BitBtnCerrar, BitBtnNuevo, BitBtnArchivar, BitBtnEliminar})
+        botones->addWidget(b);
+    botones->addStretch(1);
+    botones->addWidget(BitBtnFiltrar);
+    auto *caja = new QVBoxLayout(this);
+    caja->addLayout(rejilla);
+    caja->addWidget(lDetalle);
+    caja->addWidget(DBGridDetalle, 1);
+    caja->addLayout(botones);
+    resize(560, 420);
+
+    connect(BitBtnCerrar, &QPushButton::clicked, this, &TFormFiltroGuardado::reject);
+    connect(BitBtnNuevo, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [&] { Nuevo(); }); });
+    connect(BitBtnArchivar, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [&] { Archivar(); }); });
+    connect(BitBtnEliminar, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [&] { Eliminar(); }); });
+    connect(BitBtnFiltrar, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [&] { Filtrar(); }); });
+    connect(ComboBoxFiltros, &QComboBox::activated, this, [this](int i) {
+        ui::guarded(this, [&] {
+            const int codigo = ComboBoxFiltros->itemData(i).toInt();
+            if (!preguntaGuardar()) {
+                BitBtnArchivar->setFocus();
+                return;
+            }
+            MuestraFiltro(codigo);
+        });
     });
-    connect(GridDetalle, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        QMenu m(this);
-        m.addAction(QStringLiteral("&Insertar"), this, [this] { InsertaCondicion(); });
-        m.addAction(QStringLiteral("&Modificar"), this, [this] { ModificaCondicion(); });
-        m.addAction(QStringLiteral("&Eliminar"), this, [this] { EliminaCondicion(); });
-        m.addAction(QStringLiteral("Eliminar todos"), this, [this] { EliminaTodas(); });
-        m.exec(GridDetalle->viewport()->mapToGlobal(p));
+    connect(DBGridDetalle, &ui::DBGrid::activated, this,
+            [this] { ui::guarded(this, [&] { ModificarCondicion(); }); });
+
+    ui::guarded(this, [&] {
+        m_fil->Open();
+        cargaFiltros();
+        abreCondiciones();
     });
-    connect(GridDetalle, &QTableWidget::cellDoubleClicked, this, [this] { ModificaCondicion(); });
-
-    cargaFiltros();
-    if (ComboFiltros->count() > 0)
-        EligeFiltro(ComboFiltros->itemData(0).toInt());
-    else
-        Nuevo();
-    resize(620, 420);
 }
 
-void TFormFiltroGuardado::cargaFiltros()
+TFormFiltroGuardado::~TFormFiltroGuardado()
 {
-    m_cargando = true;
-    ComboFiltros->clear();
-    for (const auto &f : base()
-                             .select(QStringLiteral("SELECT Codigo, Nombre FROM %1 ORDER BY "
-                                                    "Nombre, Codigo")
-                                         .arg(m_decl.def->tabla))
-                             .rows)
-        ComboFiltros->addItem(f.value(1).toString(), f.value(0).toInt());
-    ComboFiltros->setCurrentIndex(ComboFiltros->findData(m_codigo));
-    m_cargando = false;
+    DBGridDetalle->setDataSource(nullptr);
+    m_det->Close();
+    if (m_fil->Active() && m_fil->Editing())
+        m_fil->Cancel();
+    m_fil->Close();
 }
 
-void TFormFiltroGuardado::cargaCondiciones()
+int TFormFiltroGuardado::filtroActual() const
 {
-    const int actual = GridDetalle->currentRow();
-    GridDetalle->setRowCount(0);
-    m_filas.clear();
-    if (m_codigo == 0)
-        return;
-    const auto rs = base().select(QStringLiteral("SELECT Codigo, Op, Cmp, Cnd, Crt FROM %1 WHERE "
-                                                 "Filtro = :f ORDER BY Codigo")
-                                      .arg(m_decl.def->tablaDetalle),
-                                  {{QStringLiteral("f"), m_codigo}});
-    GridDetalle->setRowCount(rs.rows.size());
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const auto &f = rs.rows[i];
-        m_filas << f.value(0).toInt();
-        const CondicionFiltro c{f.value(1).toString(), f.value(2).toString(), f.value(3).toString(),
-                                f.value(4).toString()};
-        const QStringList textos{c.op, c.cmp, c.cnd, TextoCriterio(base(), *m_decl.def, c)};
-        for (int j = 0; j < 4; ++j)
-            GridDetalle->setItem(i, j, new QTableWidgetItem(textos[j]));
-    }
-    if (!m_filas.isEmpty())
-        GridDetalle->setCurrentCell(std::clamp(actual, 0, int(m_filas.size()) - 1), 0);
+    if (!m_fil->Active() || m_fil->IsEmpty())
+        return 0;
+    return m_fil->FieldByName(QStringLiteral("Codigo")).AsInteger();
 }
 
-void TFormFiltroGuardado::EligeFiltro(int codigo)
+int TFormFiltroGuardado::condicionActual() const
 {
-    const auto rs =
-        base().select(QStringLiteral("SELECT Codigo, Nombre, Fecha FROM %1 WHERE Codigo = :c")
-                          .arg(m_decl.def->tabla),
-                      {{QStringLiteral("c"), codigo}});
-    if (rs.rows.isEmpty())
-        return;
-    m_codigo = codigo;
-    EditCodigo->setText(QString::number(codigo));
-    EditNombre->setText(rs.rows[0].value(1).toString());
-    EditFecha->setText(rs.rows[0].value(2).toDate().toString(kFormatoFecha));
-    m_sucio = false;
-    ComboFiltros->setCurrentIndex(ComboFiltros->findData(codigo));
-    GridDetalle->setCurrentCell(-1, -1);
-    cargaCondiciones();
-    if (!m_filas.isEmpty())
-        GridDetalle->setCurrentCell(0, 0);
+    if (!m_det->Active() || m_det->IsEmpty())
+        return 0;
+    return m_det->FieldByName(QStringLiteral("Codigo")).AsInteger();
 }
 
 bool TFormFiltroGuardado::preguntaGuardar()
 {
-    if (!m_sucio)
-        return true;
-    const int r = ui::message(ui::Icon::Question,
-                              m_codigo == 0 ? QStringLiteral("¿Guardar nuevo registro?")
-                                            : QStringLiteral("¿Guardar cambios?"),
-                              ui::Yes | ui::No | ui::Cancel, this);
-    if (r != ui::Yes && r != ui::No)
-        return false;
-    if (r == ui::Yes)
-        return Archiva(false);
-    if (m_codigo != 0)
-        EligeFiltro(m_codigo);
-    m_sucio = false;
-    return true;
+    return PreguntaGuardar(*m_fil);
+}
+
+void TFormFiltroGuardado::cargaFiltros()
+{
+    ComboBoxFiltros->clear();
+    const db::ResultSet rs =
+        DApp->Base().select(QStringLiteral("SELECT Codigo, Nombre FROM %1 ORDER BY Nombre, Codigo")
+                                .arg(m_decl.definicion->tabla));
+    for (const auto &f : rs.rows)
+        ComboBoxFiltros->addItem(f.value(1).toString(), f.value(0).toInt());
+    ComboBoxFiltros->setCurrentIndex(ComboBoxFiltros->findData(filtroActual()));
+}
+
+void TFormFiltroGuardado::abreCondiciones()
+{
+    m_det->Close();
+    m_det->SetSQL(QStringLiteral("SELECT Codigo, Op, Cmp, Cnd, Crt FROM %1 WHERE Filtro = :f "
+                                 "ORDER BY Codigo")
+                      .arg(m_decl.definicion->tablaDetalle));
+    m_det->ParamByName(QStringLiteral("f")).SetValue(filtroActual());
+    m_det->Open();
+}
+
+void TFormFiltroGuardado::MuestraFiltro(int codigo)
+{
+    m_fil->Locate(QStringLiteral("Codigo"), codigo);
+    ComboBoxFiltros->setCurrentIndex(ComboBoxFiltros->findData(filtroActual()));
+    abreCondiciones();
 }
 
 void TFormFiltroGuardado::Nuevo()
 {
     if (!preguntaGuardar())
         return;
-    m_codigo = 0;
-    EditCodigo->setText(QStringLiteral("0"));
-    EditNombre->clear();
-    EditFecha->setText(QDate::currentDate().toString(kFormatoFecha));
-    m_sucio = true;
-    cargaFiltros();
-    ComboFiltros->setCurrentIndex(-1);
-    GridDetalle->setRowCount(0);
-    m_filas.clear();
-    EditNombre->setFocus();
+    m_fil->Insert();
+    m_fil->FieldByName(QStringLiteral("Codigo")).SetAsInteger(0);
+    m_fil->FieldByName(QStringLiteral("Fecha")).SetValue(QDate::currentDate());
+    abreCondiciones();
+    DBEditNombre->setFocus();
 }
 
-bool TFormFiltroGuardado::Archiva(bool avisa)
+bool TFormFiltroGuardado::Archivar()
 {
-    const QString nombre = EditNombre->text().trimmed();
-    const QDate fecha = QDate::fromString(EditFecha->text(), kFormatoFecha);
-    if (nombre.isEmpty()) {
+    if (!m_fil->Editing())
+        return true;
+    emit m_fuenteFil->updateRecord(); // what is typed and not yet written
+    if (m_fil->FieldByName(QStringLiteral("Nombre")).AsString().trimmed().isEmpty()) {
         ui::error(QStringLiteral("Falta indicar Nombre."), this);
-        EditNombre->setFocus();
+        DBEditNombre->setFocus();
         return false;
     }
-    if (!fecha.isValid()) {
+    if (m_fil->FieldByName(QStringLiteral("Fecha")).IsNull()) {
         ui::error(QStringLiteral("Falta indicar Fecha."), this);
+        DBEditFecha->setFocus();
         return false;
     }
-    const bool hecho = ui::guarded(this, [&] {
-        db::Database &b = base();
-        b.begin();
-        try {
-            if (m_codigo == 0) {
-                bool ok = false;
-                int codigo = EditCodigo->text().trimmed().toInt(&ok);
-                if (!ok || codigo <= 0)
-                    codigo = b.scalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) + 1 FROM %1")
-                                          .arg(m_decl.def->tabla))
-                                 .toInt();
-                b.exec(QStringLiteral("INSERT INTO %1 (Codigo, Nombre, Fecha) VALUES (:c, :n, :f)")
-                           .arg(m_decl.def->tabla),
-                       {{QStringLiteral("c"), codigo},
-                        {QStringLiteral("n"), nombre},
-                        {QStringLiteral("f"), fecha}});
-                m_codigo = codigo;
-            } else {
-                b.exec(QStringLiteral("UPDATE %1 SET Nombre = :n, Fecha = :f WHERE Codigo = :c")
-                           .arg(m_decl.def->tabla),
-                       {{QStringLiteral("c"), m_codigo},
-                        {QStringLiteral("n"), nombre},
-                        {QStringLiteral("f"), fecha}});
-            }
-            b.commit();
-        } catch (...) {
-            b.rollback();
-            throw;
-        }
-    });
-    if (!hecho)
-        return false;
-    m_sucio = false;
-    EditCodigo->setText(QString::number(m_codigo));
+    if (m_fil->State() == db::DatasetState::Insert)
+        GuardaConCodigo(*m_fil, m_decl.definicion->tabla, QStringLiteral("Codigo"),
+                        [this] { m_fil->Post(); });
+    else
+        m_fil->Post();
     cargaFiltros();
-    if (avisa)
-        ui::info(QStringLiteral("Filtro archivado."), this);
+    abreCondiciones();
+    ui::info(QStringLiteral("Filtro archivado."), this);
     return true;
 }
 
-void TFormFiltroGuardado::Elimina()
+void TFormFiltroGuardado::Eliminar()
 {
-    if (m_codigo == 0 || !ui::confirm(QStringLiteral("¿Eliminar Filtro?"), this))
+    const int codigo = filtroActual();
+    if (m_fil->State() == db::DatasetState::Insert) {
+        m_fil->Cancel();
+        abreCondiciones();
         return;
-    const bool hecho = ui::guarded(this, [&] {
-        db::Database &b = base();
-        b.begin();
-        try {
-            const db::Params p{{QStringLiteral("c"), m_codigo}};
-            b.exec(QStringLiteral("DELETE FROM %1 WHERE Filtro = :c").arg(m_decl.def->tablaDetalle),
-                   p);
-            b.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_decl.def->tabla), p);
-            b.commit();
-        } catch (...) {
-            b.rollback();
-            throw;
-        }
-    });
-    if (!hecho)
-        return;
-    m_sucio = false;
-    m_codigo = 0;
-    cargaFiltros();
-    ui::info(QStringLiteral("Filtro eliminado."), this);
-    if (ComboFiltros->count() > 0)
-        EligeFiltro(ComboFiltros->itemData(0).toInt());
-    else
-        Nuevo();
-}
-
-void TFormFiltroGuardado::GuardaCondicion(const CondicionFiltro &c, int fila)
-{
-    db::Database &b = base();
-    b.begin();
-    try {
-        const db::Params p{{QStringLiteral("op"), c.op},
-                           {QStringLiteral("cmp"), c.cmp},
-                           {QStringLiteral("cnd"), c.cnd},
-                           {QStringLiteral("crt"), c.crt},
-                           {QStringLiteral("f"), m_codigo}};
-        if (fila < 0)
-            b.exec(QStringLiteral("INSERT INTO %1 (Filtro, Op, Cmp, Cnd, Crt) VALUES "
-                                  "(:f, :op, :cmp, :cnd, :crt)")
-                       .arg(m_decl.def->tablaDetalle),
-                   p);
-        else
-            b.exec(QStringLiteral("UPDATE %1 SET Op = :op, Cmp = :cmp, Cnd = :cnd, Crt = :crt "
-                                  "WHERE Codigo = :c AND Filtro = :f")
-                       .arg(m_decl.def->tablaDetalle),
-                   db::Params(p) << qMakePair(QStringLiteral("c"), QVariant(m_filas.at(fila))));
-        QuitaOperadorInicial(b, *m_decl.def, m_codigo);
-        b.commit();
-    } catch (...) {
-        b.rollback();
-        throw;
     }
-    cargaCondiciones();
-    if (fila < 0 && !m_filas.isEmpty())
-        GridDetalle->setCurrentCell(m_filas.size() - 1, 0);
+    if (codigo == 0 || !ui::confirm(QStringLiteral("¿Eliminar Filtro?"), this))
+        return;
+    if (m_fil->Editing())
+        m_fil->Cancel();
+    {
+        // The filter and its conditions go together.
+        db::Transaction t(DApp->Base());
+        DApp->Base().exec(
+            QStringLiteral("DELETE FROM %1 WHERE Filtro = :f").arg(m_decl.definicion->tablaDetalle),
+            {{QStringLiteral("f"), codigo}});
+        m_fil->Delete();
+        t.commit();
+    }
+    cargaFiltros();
+    abreCondiciones();
+    ui::info(QStringLiteral("Filtro eliminado."), this);
 }
 
-void TFormFiltroGuardado::InsertaCondicion()
+void TFormFiltroGuardado::editaCondicion(int codigo, const CondicionFiltro &c, bool primera)
 {
-    // A new filter is saved first so that its conditions get its number.
-    if (m_codigo == 0 && !Archiva(false))
+    TFormFilDetalle dlg(*m_decl.definicion, c, primera, this);
+    if (ui::EjecutaModal(dlg) != QDialog::Accepted)
         return;
-    CondicionFiltro c;
-    if (!m_filas.isEmpty())
-        c.op = QStringLiteral("Y");
-    TFormFilDetalle d(m_decl, c, m_filas.isEmpty(), this);
-    if (ui::EjecutaModal(d) != QDialog::Accepted)
-        return;
-    ui::guarded(this, [&] { GuardaCondicion(d.condicion(), -1); });
+    const CondicionFiltro n = dlg.condicion();
+    db::Database &b = DApp->Base();
+    const int filtro = filtroActual();
+    db::Transaction t(b);
+    const db::Params params{{QStringLiteral("op"), n.op.isEmpty() ? QVariant() : n.op},
+                            {QStringLiteral("cmp"), n.cmp},
+                            {QStringLiteral("cnd"), n.cnd},
+                            {QStringLiteral("crt"), n.crt.isEmpty() ? QVariant() : n.crt},
+                            {QStringLiteral("x"), codigo == 0 ? filtro : codigo}};
+    if (codigo == 0)
+        b.exec(QStringLiteral("INSERT INTO %1 (Filtro, Op, Cmp, Cnd, Crt) "
+                              "VALUES (:x, :op, :cmp, :cnd, :crt)")
+                   .arg(m_decl.definicion->tablaDetalle),
+               params);
+    else
+        b.exec(QStringLiteral("UPDATE %1 SET Op = :op, Cmp = :cmp, Cnd = :cnd, Crt = :crt "
+                              "WHERE Codigo = :x")
+                   .arg(m_decl.definicion->tablaDetalle),
+               params);
+    QuitaOperadorInicial(b, *m_decl.definicion, filtro);
+    t.commit();
+    abreCondiciones();
 }
 
-void TFormFiltroGuardado::ModificaCondicion()
+void TFormFiltroGuardado::InsertarCondicion()
 {
-    const int fila = GridDetalle->currentRow();
-    if (fila < 0 || fila >= m_filas.size())
+    // A filter still being inserted is saved first.
+    if (m_fil->State() == db::DatasetState::Insert && !Archivar())
         return;
-    const CondicionFiltro c{GridDetalle->item(fila, 0)->text(), GridDetalle->item(fila, 1)->text(),
-                            GridDetalle->item(fila, 2)->text(),
-                            base()
-                                .scalar(QStringLiteral("SELECT Crt FROM %1 WHERE Codigo = :c")
-                                            .arg(m_decl.def->tablaDetalle),
-                                        {{QStringLiteral("c"), m_filas.at(fila)}})
-                                .toString()};
-    TFormFilDetalle d(m_decl, c, fila == 0, this);
-    if (ui::EjecutaModal(d) != QDialog::Accepted)
+    if (filtroActual() == 0)
         return;
-    ui::guarded(this, [&] { GuardaCondicion(d.condicion(), fila); });
+    const bool primera = m_det->IsEmpty();
+    editaCondicion(0, {primera ? QString() : QStringLiteral("Y"), {}, QStringLiteral("="), {}},
+                   primera);
 }
 
-void TFormFiltroGuardado::EliminaCondicion()
+void TFormFiltroGuardado::ModificarCondicion()
 {
-    const int fila = GridDetalle->currentRow();
-    if (fila < 0 || fila >= m_filas.size() || !ui::confirm(QStringLiteral("¿Eliminar?"), this))
+    const int codigo = condicionActual();
+    if (codigo == 0)
         return;
-    ui::guarded(this, [&] {
-        db::Database &b = base();
-        b.begin();
-        try {
-            b.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_decl.def->tablaDetalle),
-                   {{QStringLiteral("c"), m_filas.at(fila)}});
-            QuitaOperadorInicial(b, *m_decl.def, m_codigo);
-            b.commit();
-        } catch (...) {
-            b.rollback();
-            throw;
-        }
-        cargaCondiciones();
-    });
+    const CondicionFiltro c{m_det->FieldByName(QStringLiteral("Op")).AsString(),
+                            m_det->FieldByName(QStringLiteral("Cmp")).AsString(),
+                            m_det->FieldByName(QStringLiteral("Cnd")).AsString(),
+                            m_det->FieldByName(QStringLiteral("Crt")).AsString()};
+    editaCondicion(codigo, c, m_det->RecNo() == 1);
 }
 
-void TFormFiltroGuardado::EliminaTodas()
+void TFormFiltroGuardado::EliminarCondicion()
 {
-    if (m_codigo == 0 || !ui::confirm(QStringLiteral("¿Eliminar todos?"), this))
+    const int codigo = condicionActual();
+    if (codigo == 0 || !ui::confirm(QStringLiteral("¿Eliminar?"), this))
         return;
-    ui::guarded(this, [&] {
-        base().exec(
-            QStringLiteral("DELETE FROM %1 WHERE Filtro = :c").arg(m_decl.def->tablaDetalle),
-            {{QStringLiteral("c"), m_codigo}});
-        cargaCondiciones();
-    });
+    db::Database &b = DApp->Base();
+    db::Transaction t(b);
+    b.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_decl.definicion->tablaDetalle),
+           {{QStringLiteral("c"), codigo}});
+    QuitaOperadorInicial(b, *m_decl.definicion, filtroActual());
+    t.commit();
+    abreCondiciones();
+}
+
+void TFormFiltroGuardado::EliminarTodas()
+{
+    if (condicionActual() == 0 || !ui::confirm(QStringLiteral("¿Eliminar todos?"), this))
+        return;
+    DApp->Base().exec(
+        QStringLiteral("DELETE FROM %1 WHERE Filtro = :f").arg(m_decl.definicion->tablaDetalle),
+        {{QStringLiteral("f"), filtroActual()}});
+    abreCondiciones();
 }
 
 void TFormFiltroGuardado::Filtrar()
 {
-    if (m_codigo == 0)
-        return;
-    QList<CondicionFiltro> l;
-    if (!ui::guarded(this, [&] {
-            l = LeeFiltro(base(), *m_decl.def, m_codigo);
-            // A criterion that does not suit its field is refused here, not in the list.
-            ConstruyePredicado(*m_decl.def, l);
-        }))
-        return;
-    m_resultado = l;
-    m_filtrado = true;
-    m_sucio = false;
+    const QList<CondicionFiltro> c = LeeFiltro(DApp->Base(), *m_decl.definicion, filtroActual());
+    ConstruyePredicado(*m_decl.definicion, c); // a stored condition that does not suit stops here
+    m_resultado = c;
     accept();
 }
 
-void TFormFiltroGuardado::closeEvent(QCloseEvent *e)
+void TFormFiltroGuardado::reject()
 {
-    if (!preguntaGuardar()) {
-        e->ignore();
+    bool sigue = false;
+    ui::guarded(this, [&] { sigue = preguntaGuardar(); });
+    if (!sigue)
         return;
-    }
-    QDialog::closeEvent(e);
+    m_resultado.clear();
+    QDialog::reject();
 }
 
-bool TFormFiltroGuardado::eventFilter(QObject *o, QEvent *e)
+PredicadoFiltro SeleccionaFiltro(const DeclaracionFiltro &decl, const QString &alias)
 {
-    if (o == EditFecha && e->type() == QEvent::KeyPress) {
-        const QDate actual = QDate::fromString(EditFecha->text(), kFormatoFecha);
-        const QDate f = SeleccionaFecha(actual.isValid() ? actual : QDate::currentDate(), this);
-        if (f.isValid() && f != actual) {
-            EditFecha->setText(f.toString(kFormatoFecha));
-            m_sucio = true;
-        }
-        return true;
-    }
-    return QDialog::eventFilter(o, e);
-}
-
-TFormFilDetalle::TFormFilDetalle(const DeclaracionFiltro &decl, const CondicionFiltro &c,
-                                 bool primera, QWidget *parent)
-    : QDialog(parent), m_decl(decl)
-{
-    setObjectName(QStringLiteral("FormFilDetalle"));
-    setWindowTitle(QStringLiteral("Detalle filtro"));
-    auto *form = new QFormLayout;
-    ComboOp = new QComboBox;
-    ComboOp->addItems({QString(), QStringLiteral("Y"), QStringLiteral("O")});
-    ComboOp->setCurrentText(c.op);
-    ComboOp->setEnabled(!primera);
-    ComboCampo = new QComboBox;
-    ComboCampo->addItems(decl.def->etiquetas());
-    ComboCampo->setCurrentIndex(ComboCampo->findText(c.cmp));
-    ComboCondicion = new QComboBox;
-    ComboCondicion->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<="),
-                              QStringLiteral(">="), QStringLiteral("<"), QStringLiteral(">")});
-    ComboCondicion->setCurrentIndex(c.cnd.isEmpty() ? 0 : ComboCondicion->findText(c.cnd));
-    ComboCriterio = new QComboBox;
-    EditCriterio = new QLineEdit;
-    EditCriterio->setMaxLength(50);
-    auto *crit = new QHBoxLayout;
-    crit->setContentsMargins(0, 0, 0, 0);
-    crit->addWidget(ComboCriterio, 1);
-    crit->addWidget(EditCriterio, 1);
-    form->addRow(QStringLiteral("Op."), ComboOp);
-    form->addRow(QStringLiteral("Campo"), ComboCampo);
-    form->addRow(QStringLiteral("Condición"), ComboCondicion);
-    form->addRow(QStringLiteral("Criterio"), crit);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    auto *bot = new QHBoxLayout;
-    bot->addStretch(1);
-    ButtonAceptar = new QPushButton(QStringLiteral("&Aceptar"));
-    ButtonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    bot->addWidget(ButtonAceptar);
-    bot->addWidget(ButtonCerrar);
-    lay->addLayout(bot);
-    connect(ButtonAceptar, &QPushButton::clicked, this, [this] {
-        if (ComboCampo->currentText().isEmpty() || ComboCondicion->currentText().isEmpty()) {
-            ui::error(QStringLiteral("Falta indicar Campo o Condición."), this);
-            return;
-        }
-        accept();
-    });
-    connect(ButtonCerrar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(ComboCampo, &QComboBox::activated, this, [this] { ConfiguraCriterio(); });
-    ConfiguraCriterio();
-    // The stored criterion of the condition being changed.
-    if (const int i = ComboCriterio->findData(c.crt); ComboCriterio->isVisible() || i >= 0)
-        ComboCriterio->setCurrentIndex(i);
-    EditCriterio->setText(c.crt);
-    resize(420, 180);
-}
-
-void TFormFilDetalle::ConfiguraCriterio()
-{
-    const CampoFiltro *campo = m_decl.def->campo(ComboCampo->currentText());
-    ComboCriterio->clear();
-    ComboCriterio->setToolTip(campo && campo->pista ? QString::fromUtf8(campo->pista) : QString());
-    EditCriterio->clear();
-    EditCriterio->setInputMask(QString());
-    const EditorFiltro editor = campo ? campo->editor() : EditorFiltro::Texto;
-    const bool lista = editor == EditorFiltro::Lista || editor == EditorFiltro::Referencia;
-    if (editor == EditorFiltro::Lista) {
-        for (const QString &v : campo->valores())
-            ComboCriterio->addItem(v, v);
-    } else if (editor == EditorFiltro::Referencia) {
-        // The reference table by name, storing its code.
-        if (const ReferenciaFiltro *r = ReferenciaFiltroDe(QString::fromLatin1(campo->referencia)))
-            for (const auto &f :
-                 DApp->Base()
-                     .select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2")
-                                 .arg(QLatin1String(r->clave), QLatin1String(r->nombre),
-                                      QLatin1String(r->tabla)))
-                     .rows)
-                ComboCriterio->addItem(f.value(1).toString(), f.value(0).toString());
-    } else if (editor == EditorFiltro::Fecha) {
-        EditCriterio->setInputMask(QStringLiteral("99/99/9999;_"));
-    }
-    ComboCriterio->setCurrentIndex(-1);
-    ComboCriterio->setVisible(lista);
-    EditCriterio->setVisible(!lista);
-}
-
-CondicionFiltro TFormFilDetalle::condicion() const
-{
-    const bool lista = !ComboCriterio->isHidden();
-    return {ComboOp->isEnabled() ? ComboOp->currentText() : QString(), ComboCampo->currentText(),
-            ComboCondicion->currentText(),
-            lista ? ComboCriterio->currentData().toString() : EditCriterio->text().trimmed()};
+    TFormFiltroGuardado form(decl);
+    if (ui::EjecutaModal(form) != QDialog::Accepted)
+        return {};
+    return ConstruyePredicado(*decl.definicion, form.resultado(), alias);
 }

@@ -1,24 +1,59 @@
 #pragma once
-// The window that keeps the saved filters of one kind of record (a name, a date and ordered
-// conditions) and hands back the conditions of the chosen one, and the dialog that edits one
-// condition. Each kind is a declaration: its tables, its fields and their fixed values.
+// The saved-filter windows of the policy, receipt and claim lists: the filters kept by
+// name with their conditions, the condition dialog with the value editor of each field, and
+// "&Filtrar", which hands the list the predicate of the current filter (values bound).
 
 #include "core/FiltroGuardado.h"
 
 #include <QDialog>
-#include <functional>
+#include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
-class QWidget;
 
+namespace db {
+class DataSource;
+class Query;
+class Table;
+} // namespace db
+namespace ui {
+class DBDateEdit;
+class DBEdit;
+class DBGrid;
+} // namespace ui
+
+// What distinguishes one list's filter window: its names, captions and fields.
 struct DeclaracionFiltro
 {
-    QString nombre; // object name ("FormSinFiltro")
-    QString titulo; // caption ("Filtro Siniestros")
-    const DefinicionFiltro *def = nullptr;
+    QString nombre;       // "FormPolFiltro"
+    QString titulo;       // "Filtro Pólizas"
+    QString pistaFiltrar; // the hint of "&Filtrar"
+    const DefinicionFiltro *definicion = nullptr;
+};
+
+// One condition in the dialog "Detalle filtro".
+class TFormFilDetalle : public QDialog
+{
+    Q_OBJECT
+public:
+    TFormFilDetalle(const DefinicionFiltro &def, const CondicionFiltro &c, bool primera,
+                    QWidget *parent = nullptr);
+
+    CondicionFiltro condicion() const;
+    // Shows the value editor of the chosen field (free text, date mask, fixed list, drop-down).
+    void PreparaCriterio();
+
+    QComboBox *ComboBoxOp, *ComboBoxCmp, *ComboBoxCnd;
+    QLineEdit *EditCrt;     // free text, with the date mask for masked fields
+    QComboBox *ComboBoxCrt; // fixed list
+    QComboBox *LookupCrt;   // reference table: its rows, the code stored
+    QPushButton *BitBtnAceptar, *BitBtnCerrar;
+
+private:
+    void acepta();
+    const DefinicionFiltro &m_def;
 };
 
 class TFormFiltroGuardado : public QDialog
@@ -26,62 +61,46 @@ class TFormFiltroGuardado : public QDialog
     Q_OBJECT
 public:
     explicit TFormFiltroGuardado(const DeclaracionFiltro &decl, QWidget *parent = nullptr);
+    ~TFormFiltroGuardado() override;
 
-    // The conditions of the filter applied with "&Filtrar"; empty when left otherwise.
-    QList<CondicionFiltro> resultado() const { return m_resultado; }
-    bool filtrado() const { return m_filtrado; }
-    int filtroActual() const { return m_codigo; }
+    // The conditions "&Filtrar" took; empty when the window was left any other way.
+    const QList<CondicionFiltro> &resultado() const { return m_resultado; }
+    int filtroActual() const;
 
-    // What the buttons and the grid's menu do.
+    // The window's buttons and menu, as the user presses them.
     void Nuevo();
-    bool Archiva(bool avisa = true);
-    void Elimina();
-    void EligeFiltro(int codigo);
-    void InsertaCondicion();
-    void ModificaCondicion();
-    void EliminaCondicion();
-    void EliminaTodas();
+    bool Archivar();
+    void Eliminar();
+    void MuestraFiltro(int codigo);
+    void InsertarCondicion();
+    void ModificarCondicion();
+    void EliminarCondicion();
+    void EliminarTodas();
     void Filtrar();
-    // Saves (nuevo: adds) a condition and puts the first one's connector right.
-    void GuardaCondicion(const CondicionFiltro &c, int fila);
 
-    QComboBox *ComboFiltros;
-    QLineEdit *EditCodigo, *EditNombre, *EditFecha;
-    QTableWidget *GridDetalle;
-    QPushButton *ButtonCerrar, *ButtonNuevo, *ButtonArchivar, *ButtonEliminar, *ButtonAyuda,
-        *ButtonFiltrar;
+    QComboBox *ComboBoxFiltros;
+    ui::DBEdit *DBEditCodigo, *DBEditNombre;
+    ui::DBDateEdit *DBEditFecha;
+    ui::DBGrid *DBGridDetalle;
+    QPushButton *BitBtnCerrar, *BitBtnNuevo, *BitBtnArchivar, *BitBtnEliminar, *BitBtnFiltrar;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
+    void reject() override;
 
 private:
     bool preguntaGuardar();
     void cargaFiltros();
-    void cargaCondiciones();
-    QList<int> m_filas; // the condition rows' Codigo, in grid order
+    void abreCondiciones();
+    void editaCondicion(int codigo, const CondicionFiltro &c, bool primera);
+    int condicionActual() const;
+
     DeclaracionFiltro m_decl;
-    int m_codigo = 0;
-    bool m_sucio = false, m_filtrado = false, m_cargando = false;
+    std::unique_ptr<db::Table> m_fil;
+    std::unique_ptr<db::Query> m_det;
+    db::DataSource *m_fuenteFil, *m_fuenteDet;
     QList<CondicionFiltro> m_resultado;
 };
 
-// One condition: connector, field, comparison and the criterion in the control of its field.
-class TFormFilDetalle : public QDialog
-{
-    Q_OBJECT
-public:
-    TFormFilDetalle(const DeclaracionFiltro &decl, const CondicionFiltro &c, bool primera,
-                    QWidget *parent = nullptr);
-    CondicionFiltro condicion() const;
-    // Shows the control of the field chosen, emptied.
-    void ConfiguraCriterio();
-
-    QComboBox *ComboOp, *ComboCampo, *ComboCondicion;
-    QComboBox *ComboCriterio; // fixed values or a reference table's names
-    QLineEdit *EditCriterio;  // free text or a date
-    QPushButton *ButtonAceptar, *ButtonCerrar;
-
-private:
-    const DeclaracionFiltro &m_decl;
-};
+// Shows the filter window modally; the predicate of the filter chosen with "&Filtrar" over
+// the columns of alias (empty when the window was closed otherwise).
+PredicadoFiltro SeleccionaFiltro(const DeclaracionFiltro &decl, const QString &alias = {});

@@ -5,6 +5,7 @@
 // window; the main window's action opens it once and brings it to the front afterwards.
 // A table list reads the columns it shows, its key and the fields its modes and names use.
 
+#include "core/FiltroGuardado.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DatasetModel.h"
@@ -61,12 +62,13 @@ struct ModoLista
     // Query lists: the condition of the typed text ("WHERE ...", values bound in params).
     // A mode without one is "(Todos)": it lists every row at once.
     CondicionLista condicion = {};
-    // A mode over other rows (a claim list's opposing parties): their statement, order,
-    // grid columns and the field that holds the listed record's key. When nothing is found
-    // they all show, with the not-found message.
-    QString consulta, orden, claveDe;
+    // A query-list mode over other rows (the insured persons of the policies): its own
+    // statement, columns and initial order, and the field of the row the record actions
+    // open. Printing, sending, saved filters and the main view's own actions are hidden.
+    QString consulta, orden, claveAbrir;
+    // Nothing found: every row of the mode shows (with the not-found message), not none.
+    bool vacioMuestraTodo = false;
     QList<ui::GridColumn> columnas;
-    bool otraConsulta() const { return !consulta.isEmpty(); }
 };
 
 // A mode of a query list by its condition; no condition makes it "(Todos)".
@@ -101,8 +103,8 @@ struct DeclaracionLista
     std::function<void()> nuevo;
     std::function<void(int clave)> abre;
     QList<report::ReportClass> informes; // empty: no Imprimir
-    // The print options window handed to the print dialog (freed after it), if any.
-    std::function<QDialog *(QWidget *owner)> opcionesImprimir;
+    // The print-options dialog handed to the print window with the reports, when any.
+    std::function<QDialog *(QWidget *owner)> opciones;
     bool enviar = false; // merged documents for the listed records
     QString ayuda;
     QString pista;        // the grid hint's first line
@@ -111,8 +113,10 @@ struct DeclaracionLista
     QStringList pistas;
     // Further actions of the window (added after it is built).
     std::function<void(TFormVenLista &)> completa;
-    // After a mode change: whether the mode lists other rows (ModoLista::consulta).
-    std::function<void(TFormVenLista &, bool otraConsulta)> alCambiarModo;
+    // Saved filters of the rows held (query lists): the predicate chosen over the columns
+    // of alias mas, empty when none was chosen. Set: "Activar filtro" and "Quitar filtro".
+    std::function<PredicadoFiltro()> filtro;
+    QString noEncontradoFiltro; // no row passes the filter
 };
 
 class TFormVenLista : public QWidget
@@ -136,7 +140,7 @@ public:
     ui::Action *AgregaAccion(const QString &texto, const QString &nombre, const QString &pista,
                              std::function<void(int clave)> ejecuta,
                              std::function<bool(const db::Dataset &)> habilitada = {},
-                             ui::Action *despuesDe = nullptr);
+                             ui::Action *despuesDe = nullptr, bool soloVistaPrincipal = false);
 
     // Chooses a mode by its caption (or index) and resets the search as the user would.
     void CambiaModo(int indice);
@@ -146,18 +150,16 @@ public:
     bool Busca();
     // The keys of the listed rows, in the list's order.
     report::CodeFilter FiltroCodigos() const;
-    // Query lists: a further condition (a saved filter, values bound) on the rows of the
-    // search in force, or on every row after a reset. false, with the message, when it leaves
-    // nothing (the rows of the search show again); a mode change or an edited text drops it.
-    bool AplicaFiltro(const QString &condicion, const db::Params &params,
-                      const QString &noEncontrado);
-    void QuitaFiltro();
-    bool FiltroActivo() const { return !m_filtro.isEmpty(); }
-    const ModoLista &modoActual() const { return modo(); }
     void Abrir();
     void Nuevo();
     void Imprimir();
     void Actualizar();
+    // The saved filter narrows the rows held (a search's, or every row before any search).
+    void ActivarFiltro();
+    void QuitarFiltro();
+    bool FiltroActivo() const { return !m_filtro.vacio(); }
+    // A mode over other rows than the list's own (ModoLista::consulta) is shown.
+    bool VistaSecundaria() const;
 
     QComboBox *ComboBoxBus;
     QLineEdit *EditBus;
@@ -166,6 +168,7 @@ public:
     QToolBar *ToolBar2;
     ui::Action *ActionNuevo, *ActionAbrir, *ActionActualizar, *ActionImprimir, *ActionEnviar,
         *ActionCerrar, *ActionAyuda;
+    ui::Action *ActionActivarFiltro = nullptr, *ActionQuitarFiltro = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -189,14 +192,15 @@ private:
     db::DataSource *m_fuente;
     QString m_condicion, m_orden; // query lists: the last search and the grid's order
     db::Params m_params;
-    QString m_filtro; // a saved filter's condition on the rows
-    db::Params m_filtroParams;
-    void muestraOtraConsulta();
     struct Extra
     {
         ui::Action *accion;
         std::function<bool(const db::Dataset &)> habilitada;
+        bool soloVistaPrincipal;
     };
+    PredicadoFiltro m_filtro;
+    QString m_vista; // the statement of the mode shown
+    void cambiaVista();
     QList<Extra> m_extras;
     QHash<QString, QHash<QString, QString>> m_buscados; // looked-up names by field
     bool m_mostrada = false;
@@ -214,6 +218,11 @@ struct PalabrasLista
     bool sinAcentos = true;
 };
 CondicionLista CondicionPalabrasLista(const PalabrasLista &p);
+// Every word of the text in one column, accents folded on both sides ("garcía" and "GARCIA"
+// find "García").
+CondicionLista CondicionPalabrasCampo(const QString &campo);
+// "WHERE expr LIKE text%": the column starts with the text (in upper case when asked).
+CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas);
 // "WHERE campo = n": a text that is no whole number searches for 0.
 CondicionLista CondicionNumeroLista(const QString &campo);
 // "WHERE campo = date"; a text that is no date is refused with a message.

@@ -3,7 +3,6 @@
 
 #include "claims/FormSiniestroLista.h"
 #include "claims/DatosInformeSiniestros.h"
-#include "claims/FiltroSiniestro.h"
 #include "claims/FormSinFiltro.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
@@ -11,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,7 +59,7 @@ protected:
         db::Dataset &ds = lista->datos();
         if (!ds.Active())
             return l;
-        const QString campo = lista->modoActual().otraConsulta() ? "Siniestro" : "Codigo";
+        const QString campo = lista->VistaSecundaria() ? "Siniestro" : "Codigo";
         for (ds.First(); !ds.Eof(); ds.Next())
             l << ds.FieldByName(campo).AsInteger();
         std::sort(l.begin(), l.end());
@@ -73,7 +71,28 @@ protected:
         lista->EditBus->setText(texto);
         return lista->Busca();
     }
+    // A saved filter of these conditions, chosen in the filter window and applied.
+    bool filtra(const QList<CondicionFiltro> &condiciones)
+    {
+        const int codigo = ++m_filtros;
+        d->inserta("SinFil", {{"Codigo", codigo},
+                              {"Nombre", QString("F%1").arg(codigo)},
+                              {"Fecha", QDate(2024, 1, 1)}});
+        for (const CondicionFiltro &c : condiciones)
+            d->inserta(
+                "SinFilDe",
+                {{"Filtro", codigo}, {"Op", c.op}, {"Cmp", c.cmp}, {"Cnd", c.cnd}, {"Crt", c.crt}});
+        modales.push_back([codigo](QDialog &dl) {
+            auto &f = dynamic_cast<TFormFiltroGuardado &>(dl);
+            EXPECT_EQ(f.windowTitle(), "Filtro Siniestros");
+            f.MuestraFiltro(codigo);
+            f.Filtrar();
+        });
+        lista->ActivarFiltro();
+        return lista->FiltroActivo();
+    }
     std::unique_ptr<TFormVenLista> lista;
+    int m_filtros = 0;
 };
 
 TEST_P(FormSiniestroListaTest, ModosDeBusqueda)
@@ -126,10 +145,10 @@ TEST_P(FormSiniestroListaTest, SinResultadoClaimsSeCierraYContrariosSeMuestranTo
     EXPECT_EQ(listados(), (QList<int>{1, 2}));
     EXPECT_TRUE(lista->ActionAbrir->isEnabled());
     // No saved filter or printing over opposing parties.
-    EXPECT_FALSE(lista->findChild<ui::Action *>("ActionFiltroActivar")->isVisible());
+    EXPECT_FALSE(lista->ActionActivarFiltro->isVisible());
     EXPECT_FALSE(lista->ActionImprimir->isVisible());
     lista->CambiaModo("Riesgo");
-    EXPECT_TRUE(lista->findChild<ui::Action *>("ActionFiltroActivar")->isVisible());
+    EXPECT_TRUE(lista->ActionActivarFiltro->isVisible());
     EXPECT_TRUE(lista->ActionImprimir->isVisible());
 
     // A date that is no date: the message, and the list as it was.
@@ -147,12 +166,12 @@ TEST_P(FormSiniestroListaTest, FiltroGuardadoSobreLosSiniestrosMostrados)
     // And binds before Or: (Compañía = 3 And Estado = C) Or Lesiones = Si.
     const QList<CondicionFiltro> yo{
         {"", "Compañía", "=", "3"}, {"Y", "Estado", "=", "C"}, {"O", "Lesiones", "=", "Si"}};
-    ASSERT_TRUE(ActivaFiltroSiniestro(*lista, yo));
+    ASSERT_TRUE(filtra(yo));
     EXPECT_EQ(listados(), (QList<int>{4, 5}));
 
     // After a search the filter narrows its result; Enter on the same text keeps it.
     ASSERT_TRUE(busca("Estado (Abierto o Cerrado)", "C"));
-    ASSERT_TRUE(ActivaFiltroSiniestro(*lista, yo));
+    ASSERT_TRUE(filtra(yo));
     EXPECT_EQ(listados(), (QList<int>{4}));
     ASSERT_TRUE(lista->Busca());
     EXPECT_EQ(listados(), (QList<int>{4}));
@@ -161,61 +180,21 @@ TEST_P(FormSiniestroListaTest, FiltroGuardadoSobreLosSiniestrosMostrados)
     EXPECT_EQ(listados().size(), 7);
 
     // A quote in a criterion is a value, and fields the Part's query lacked can be named.
-    ASSERT_TRUE(ActivaFiltroSiniestro(
-        *lista, {{"", "Mat./Ref.", "=", "O'1"}, {"Y", "Sub/Agente", "=", QString::number(sub2)}}));
+    ASSERT_TRUE(
+        filtra({{"", "Mat./Ref.", "=", "O'1"}, {"Y", "Sub/Agente", "=", QString::number(sub2)}}));
     EXPECT_EQ(listados(), (QList<int>{6}));
 
     // Nothing left: the message, and the claims of the search again.
     mensajes.clear();
-    EXPECT_FALSE(ActivaFiltroSiniestro(*lista, {{"", "Riesgo", "=", "Nada"}}));
+    EXPECT_FALSE(filtra({{"", "Riesgo", "=", "Nada"}}));
     EXPECT_EQ(ultimo(), "No se han encontrado siniestros.");
     EXPECT_EQ(listados().size(), 7);
     EXPECT_FALSE(lista->FiltroActivo());
 
     // A criterion that does not suit its field is refused with a message.
     mensajes.clear();
-    EXPECT_FALSE(ActivaFiltroSiniestro(*lista, {{"", "F. Alta", ">=", "ayer"}}));
+    EXPECT_FALSE(filtra({{"", "F. Alta", ">=", "ayer"}}));
     ASSERT_FALSE(mensajes.empty());
-}
-
-TEST_P(FormSiniestroListaTest, VentanaDeFiltrosGuardaYDevuelveCondiciones)
-{
-    d->inserta("SinFil", {{"Codigo", 7}, {"Nombre", "Viejo"}, {"Fecha", QDate(2024, 1, 1)}});
-    TFormSinFiltro f;
-    f.Nuevo();
-    f.EditNombre->setText("Cerrados");
-    ASSERT_TRUE(f.Archiva(false));
-    EXPECT_EQ(f.filtroActual(), 8); // the highest + 1
-    // The condition dialog: the field's own control, its value stored.
-    modales.push_back([](QDialog &dl) {
-        auto &det = dynamic_cast<TFormFilDetalle &>(dl);
-        det.ComboCampo->setCurrentText("Compañía");
-        det.ConfiguraCriterio();
-        EXPECT_FALSE(det.ComboCriterio->isHidden());
-        det.ComboCriterio->setCurrentIndex(det.ComboCriterio->findText("Aseguradora Norte"));
-        det.ButtonAceptar->click();
-    });
-    f.InsertaCondicion();
-    f.GuardaCondicion({"Y", "Estado", "=", "C"}, -1);
-    ASSERT_EQ(f.GridDetalle->rowCount(), 2);
-    EXPECT_EQ(f.GridDetalle->item(0, 0)->text(), "");
-    EXPECT_EQ(f.GridDetalle->item(0, 3)->text(), "Aseguradora Norte"); // shown by name
-    EXPECT_EQ(f.GridDetalle->item(1, 0)->text(), "Y");
-    // Deleting the first condition leaves the new first without connector.
-    f.GridDetalle->setCurrentCell(0, 0);
-    respuestas = {ui::Yes};
-    f.EliminaCondicion();
-    ASSERT_EQ(f.GridDetalle->rowCount(), 1);
-    EXPECT_EQ(f.GridDetalle->item(0, 0)->text(), "");
-    f.Filtrar();
-    ASSERT_TRUE(f.filtrado());
-    ASSERT_EQ(f.resultado().size(), 1);
-    EXPECT_EQ(PredicadoFiltroSiniestro(f.resultado()).sql, "(Sit = :f0)");
-
-    // Left with Cerrar: nothing comes back.
-    modales.push_back(
-        [](QDialog &dl) { dynamic_cast<TFormSinFiltro &>(dl).ButtonCerrar->click(); });
-    EXPECT_FALSE(SeleccionaFiltroSiniestro().has_value());
 }
 
 TRAMONTA_APP_TEST_SUITE(FormSiniestroListaTest);
