@@ -159,7 +159,7 @@ TQRAviCobFic::TQRAviCobFic(int aviso, const QString &orden) : m_datos(aviso, ord
     s.label(0, 2, 20, 5, texto("Nº Rbos.")).bold();
     s.label(22, 2, 20, 5, QString::number(m_datos.numRecibos)).named(QStringLiteral("QRNumero"));
     s.label(100, 2, 20, 5, QStringLiteral("Total")).bold();
-    s.label(122, 2, 40, 5, FormateaContravalor(importe)).italic().right();
+    s.label(124, 2, 40, 5, FormateaContravalor(importe)).italic().right();
     s.label(150, 2, 40, 5, importe).named(QStringLiteral("QRTotal")).bold().right();
 
     report::Band &pie = addBand(BandType::PageFooter, 8, QStringLiteral("PageFooterBand"));
