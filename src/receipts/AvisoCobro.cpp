@@ -5,26 +5,12 @@
 CondicionSeleccion CondicionRecibosAviso(const CriteriosAviso &c)
 {
     CondicionSeleccion r;
-    auto agrega = [&r](const QString &termino, const QString &nombre, const QVariant &valor) {
-        r.sql += termino;
-        r.params.push_back({nombre, valor});
-    };
-    if (c.subagente != 0)
-        agrega(QStringLiteral(" And r.SubAgente = :sub"), QStringLiteral(":sub"), c.subagente);
-    if (c.compania != 0)
-        agrega(QStringLiteral(" And r.Compania = :cia"), QStringLiteral(":cia"), c.compania);
-    if (c.efectoDesde.isValid())
-        agrega(QStringLiteral(" And r.Efecto >= :efd"), QStringLiteral(":efd"), c.efectoDesde);
-    if (c.efectoHasta.isValid())
-        agrega(QStringLiteral(" And r.Efecto <= :efh"), QStringLiteral(":efh"), c.efectoHasta);
-    if (c.cargoDesde.isValid())
-        agrega(QStringLiteral(" And r.FecCargo >= :fcd"), QStringLiteral(":fcd"), c.cargoDesde);
-    if (c.cargoHasta.isValid())
-        agrega(QStringLiteral(" And r.FecCargo <= :fch"), QStringLiteral(":fch"), c.cargoHasta);
+    r.agregaComunes(c.subagente, c.compania, c.efectoDesde, c.efectoHasta, c.cargoDesde,
+                    c.cargoHasta);
     auto marca = [&](Qt::CheckState e, const QString &campo, const QString &nombre) {
         if (e != Qt::PartiallyChecked)
-            agrega(QStringLiteral(" And ") + campo + QStringLiteral(" = ") + nombre, nombre,
-                   e == Qt::Checked);
+            r.agrega(QStringLiteral(" And ") + campo + QStringLiteral(" = ") + nombre, nombre,
+                     e == Qt::Checked);
     };
     marca(c.aviCobro, QStringLiteral("p.AviCobro"), QStringLiteral(":avi"));
     marca(c.cobCia, QStringLiteral("r.CobCia"), QStringLiteral(":cobcia"));
