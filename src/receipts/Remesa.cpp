@@ -48,28 +48,32 @@ constexpr int kLote = 500;
 
 } // namespace
 
+void CondicionSeleccion::agregaComunes(int subagente, int compania, const QDate &efectoDesde,
+                                       const QDate &efectoHasta, const QDate &cargoDesde,
+                                       const QDate &cargoHasta)
+{
+    if (subagente != 0)
+        agrega(QStringLiteral(" And r.SubAgente = :sub"), QStringLiteral(":sub"), subagente);
+    if (compania != 0)
+        agrega(QStringLiteral(" And r.Compania = :cia"), QStringLiteral(":cia"), compania);
+    if (efectoDesde.isValid())
+        agrega(QStringLiteral(" And r.Efecto >= :efd"), QStringLiteral(":efd"), efectoDesde);
+    if (efectoHasta.isValid())
+        agrega(QStringLiteral(" And r.Efecto <= :efh"), QStringLiteral(":efh"), efectoHasta);
+    if (cargoDesde.isValid())
+        agrega(QStringLiteral(" And r.FecCargo >= :fcd"), QStringLiteral(":fcd"), cargoDesde);
+    if (cargoHasta.isValid())
+        agrega(QStringLiteral(" And r.FecCargo <= :fch"), QStringLiteral(":fch"), cargoHasta);
+}
+
 CondicionSeleccion CondicionRecibosRemesa(const CriteriosSeleccion &c)
 {
     CondicionSeleccion r;
-    auto agrega = [&r](const QString &termino, const QString &nombre, const QVariant &valor) {
-        r.sql += termino;
-        r.params.push_back({nombre, valor});
-    };
-    if (c.subagente != 0)
-        agrega(QStringLiteral(" And r.SubAgente = :sub"), QStringLiteral(":sub"), c.subagente);
-    if (c.compania != 0)
-        agrega(QStringLiteral(" And r.Compania = :cia"), QStringLiteral(":cia"), c.compania);
+    r.agregaComunes(c.subagente, c.compania, c.efectoDesde, c.efectoHasta, c.cargoDesde,
+                    c.cargoHasta);
     if (!c.entidad.trimmed().isEmpty())
-        agrega(QStringLiteral(" And p.Entidad = :ent"), QStringLiteral(":ent"),
-               c.entidad.trimmed().toInt());
-    if (c.efectoDesde.isValid())
-        agrega(QStringLiteral(" And r.Efecto >= :efd"), QStringLiteral(":efd"), c.efectoDesde);
-    if (c.efectoHasta.isValid())
-        agrega(QStringLiteral(" And r.Efecto <= :efh"), QStringLiteral(":efh"), c.efectoHasta);
-    if (c.cargoDesde.isValid())
-        agrega(QStringLiteral(" And r.FecCargo >= :fcd"), QStringLiteral(":fcd"), c.cargoDesde);
-    if (c.cargoHasta.isValid())
-        agrega(QStringLiteral(" And r.FecCargo <= :fch"), QStringLiteral(":fch"), c.cargoHasta);
+        r.agrega(QStringLiteral(" And p.Entidad = :ent"), QStringLiteral(":ent"),
+                 c.entidad.trimmed().toInt());
     r.sql += QStringLiteral(" And r.TipRec IN (:t1, :t2, :t3)");
     r.params.push_back(
         {QStringLiteral(":t1"), c.produccion ? QStringLiteral("P") : QStringLiteral(" ")});

@@ -41,6 +41,15 @@ struct CondicionSeleccion
     QString sql;
     db::Params params;
     bool vacia() const { return sql.isEmpty(); }
+    void agrega(const QString &termino, const QString &nombre, const QVariant &valor)
+    {
+        sql += termino;
+        params.push_back({nombre, valor});
+    }
+    // The terms every receipt selection shares: sub-agent and insurer (0: any), effect and
+    // charge dates (invalid: open).
+    void agregaComunes(int subagente, int compania, const QDate &efectoDesde,
+                       const QDate &efectoHasta, const QDate &cargoDesde, const QDate &cargoHasta);
 };
 CondicionSeleccion CondicionRecibosRemesa(const CriteriosSeleccion &c);
 

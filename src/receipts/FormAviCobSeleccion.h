@@ -1,0 +1,38 @@
+#pragma once
+// The receipt selection of a payment notice "Aviso de cobro · Selección".
+
+#include "receipts/AvisoCobro.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class TFormAviCobSeleccion : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormAviCobSeleccion(QWidget *parent = nullptr);
+
+    // The condition of the criteria filled; false (with the message) when no receipt type is
+    // ticked.
+    bool Aceptar();
+    CondicionSeleccion Condicion() const { return m_condicion; }
+
+    QComboBox *ComboSubagente, *ComboCompania;
+    QLineEdit *EditEfectoDesde, *EditEfectoHasta, *EditCargoDesde, *EditCargoHasta;
+    QCheckBox *CheckAviCobro, *CheckCobCia, *CheckCobBan;
+    QCheckBox *CheckProduccion, *CheckCartera, *CheckExtornos, *CheckSuplementos;
+    QPushButton *BAceptar, *BCerrar;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    CondicionSeleccion m_condicion;
+};
+
+// Shows the selection; the condition, empty when it was closed without "&Acept.".
+CondicionSeleccion SeleccionaRecibosAviso(QWidget *parent = nullptr);
