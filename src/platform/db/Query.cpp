@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -215,6 +217,53 @@ QStringList Query::keyFields() const
         return def->primaryKey;
     }
     return {};
+}
+
+void Query::SetIndexFieldNames(const QString &fields)
+{
+    m_indexFields = fields;
+    if (!Active())
+        return;
+    sortRows();
+    rebuildVisible();
+    notifyDataChanged();
+}
+
+void Query::sortRows()
+{
+    QList<int> cols;
+    for (const QString &f : m_indexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int c = columnIndex(f.trimmed());
+        if (c < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f.trimmed()));
+        cols << c;
+    }
+    if (cols.isEmpty())
+        return;
+    auto nulo = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
+    auto compara = [&](const QVariant &a, const QVariant &b) {
+        const bool an = nulo(a), bn = nulo(b);
+        if (an || bn)
+            return an == bn ? 0 : (an ? -1 : 1);
+        switch (a.typeId()) {
+        case QMetaType::QString:
+            return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+        case QMetaType::QDate:
+            return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+        case QMetaType::QDateTime:
+            return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+        default: {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        }
+    };
+    std::stable_sort(d->rows.begin(), d->rows.end(), [&](const RowPtr &a, const RowPtr &b) {
+        for (int c : cols)
+            if (const int r = compara(a->v.value(c), b->v.value(c)); r != 0)
+                return r < 0;
+        return false;
+    });
 }
 
 void Query::masterChanged()
