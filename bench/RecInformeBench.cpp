@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 

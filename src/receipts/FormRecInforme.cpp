@@ -63,21 +63,14 @@ namespace {
 using F = FamiliaRecInforme;
 using db::FieldType;
 
-QString texto(const db::Dataset &ds, const char *campo)
+// An amount of the row in the working currency, and one stored back in euros.
+Money dinero(const db::Field &f)
 {
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString();
+    return EurosAMoneda(f.AsMoney());
 }
-Money dinero(const db::Dataset &ds, const char *campo)
+void ponDinero(db::Field &f, Money enMoneda)
 {
-    return EurosAMoneda(ds.FieldByName(QString::fromLatin1(campo)).AsMoney());
-}
-void pon(db::Dataset &ds, const char *campo, const QVariant &v)
-{
-    ds.FieldByName(QString::fromLatin1(campo)).SetValue(v);
-}
-void ponDinero(db::Dataset &ds, const char *campo, Money enMoneda)
-{
-    ds.FieldByName(QString::fromLatin1(campo)).SetAsMoney(MonedaAEuros(enMoneda));
+    f.SetAsMoney(MonedaAEuros(enMoneda));
 }
 
 // The select and joins of the family; the sub-agent window reads every side and the
@@ -905,89 +898,84 @@ DeclaracionAnalisis TFormRecInforme::declaracion() const
                      << db::CalcFieldDef{QStringLiteral("Sit"), FieldType::String, 1}
                      << db::CalcFieldDef{QStringLiteral("FechaEstado"), FieldType::Date, 0};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
-    auto suma = [](const char *campo) {
-        return [campo](const db::Dataset &ds) { return dinero(ds, campo); };
+    auto suma = [this](const char *campo) {
+        return [this, campo](const db::Dataset &ds) { return dinero(m_campos(ds, campo)); };
     };
-    d.totales = {
-        {QStringLiteral("Prima neta"), QStringLiteral("LabelPri"),
-         [](const db::Dataset &ds) { return dinero(ds, "Prima") + dinero(ds, "Bonifica"); }},
-        {QStringLiteral("Total"), QStringLiteral("LabelTot"), suma("Total")},
-        {QStringLiteral("Comisión"), QStringLiteral("LabelCom"), suma("Comision")},
-        {QStringLiteral("Retención"), QStringLiteral("LabelRet"), suma("Retencion")},
-        {QStringLiteral("Líquido"), QStringLiteral("LabelLiq"), suma("Liquido")}};
+    d.totales = {{QStringLiteral("Prima neta"), QStringLiteral("LabelPri"),
+                  [this](const db::Dataset &ds) {
+                      return dinero(m_campos(ds, "Prima")) + dinero(m_campos(ds, "Bonifica"));
+                  }},
+                 {QStringLiteral("Total"), QStringLiteral("LabelTot"), suma("Total")},
+                 {QStringLiteral("Comisión"), QStringLiteral("LabelCom"), suma("Comision")},
+                 {QStringLiteral("Retención"), QStringLiteral("LabelRet"), suma("Retencion")},
+                 {QStringLiteral("Líquido"), QStringLiteral("LabelLiq"), suma("Liquido")}};
     d.opciones = [](QWidget *owner) -> QDialog * { return new TFormRecOpcInfEnviar(owner); };
     return d;
 }
 
 void TFormRecInforme::calcula(db::Dataset &ds) const
 {
+    auto f = [&](const char *n) -> db::Field & { return m_campos(ds, n); };
     const bool sub = m_familia == F::Subagente;
     if (sub) {
         // The side of the receipt the row shows: the collector's when he is not the sub-agent.
-        const int idSub = ds.FieldByName(QStringLiteral("IDSubagente")).AsInteger();
-        const int idCob = ds.FieldByName(QStringLiteral("IDCobrador")).AsInteger();
+        const int idSub = f("IDSubagente").AsInteger();
+        const int idCob = f("IDCobrador").AsInteger();
         const bool ladoC = m_modoLectura != ModoSubagente && idSub != idCob && idCob != 0;
-        const char *lado = ladoC ? "C" : "S";
-        auto campo = [&](const char *base) {
-            return QString::fromLatin1(base) + QLatin1String(lado);
-        };
-        pon(ds, "PorCom", ds.FieldByName(campo("Por")).Value());
-        pon(ds, "Comision", ds.FieldByName(campo("Com")).Value());
-        pon(ds, "PorRet", ds.FieldByName(campo("Ret")).Value());
-        pon(ds, "Retencion", ds.FieldByName(campo("IR")).Value());
-        pon(ds, "Sit", ds.FieldByName(campo("Sit")).Value());
-        pon(ds, "FechaEstado", ds.FieldByName(campo("FSit")).Value());
+        f("PorCom").SetValue(f(ladoC ? "PorC" : "PorS").Value());
+        f("Comision").SetValue(f(ladoC ? "ComC" : "ComS").Value());
+        f("PorRet").SetValue(f(ladoC ? "RetC" : "RetS").Value());
+        f("Retencion").SetValue(f(ladoC ? "IRC" : "IRS").Value());
+        f("Sit").SetValue(f(ladoC ? "SitC" : "SitS").Value());
+        f("FechaEstado").SetValue(f(ladoC ? "FSitC" : "FSitS").Value());
     }
-    const QString sit = texto(ds, "Sit");
+    const QString sit = f("Sit").AsString();
     QString cobrado;
-    const bool cobCia = ds.FieldByName(QStringLiteral("CobCia")).AsBoolean();
-    const bool cobBan = ds.FieldByName(QStringLiteral("CobBan")).AsBoolean();
-    if (ds.FieldByName(QStringLiteral("IDCobrador")).AsInteger() != 0)
-        cobrado = texto(ds, "Cobrador");
+    const bool cobCia = f("CobCia").AsBoolean();
+    const bool cobBan = f("CobBan").AsBoolean();
+    if (f("IDCobrador").AsInteger() != 0)
+        cobrado = f("Cobrador").AsString();
     else if (cobCia)
         cobrado = QStringLiteral("Cobro compañía");
     else if (cobBan)
         cobrado = QStringLiteral("Cobro remesa banco");
-    pon(ds, "Cobrado", cobrado);
+    f("Cobrado").SetValue(cobrado);
     static const QHash<QString, QString> estados = {
         {"P", "PEND"}, {"C", "COBR"}, {"A", "ANUL"}, {"L", "LIQI"}, {"B", "BAJA"}};
-    pon(ds, "Estado", estados.value(sit));
+    f("Estado").SetValue(estados.value(sit));
     const bool anulado = sit == QLatin1String("A") || sit == QLatin1String("B");
-    const QString motivo = texto(ds, "MotivoAnula");
-    pon(ds, "NuloBaja",
-        anulado ? (motivo == QLatin1String("1") ? QStringLiteral("Nulo") : QStringLiteral("Baja"))
-                : QString());
-    pon(ds, "MotivoAnulaNombre",
-        anulado && !motivo.isEmpty()
-            ? NombreDeValor(ItemsMotivoAnula().join(QLatin1Char(',')), motivo)
-            : QString());
-    const Money total = dinero(ds, "Total");
-    const Money neta = dinero(ds, "Comision") - dinero(ds, "Retencion");
+    const QString motivo = f("MotivoAnula").AsString();
+    static const QString motivos = ItemsMotivoAnula().join(QLatin1Char(','));
+    f("NuloBaja")
+        .SetValue(anulado ? (motivo == QLatin1String("1") ? QStringLiteral("Nulo")
+                                                          : QStringLiteral("Baja"))
+                          : QString());
+    f("MotivoAnulaNombre")
+        .SetValue(anulado && !motivo.isEmpty() ? NombreDeValor(motivos, motivo) : QString());
+    const Money total = dinero(f("Total"));
+    const Money neta = dinero(f("Comision")) - dinero(f("Retencion"));
     if (sub) {
-        ponDinero(ds, "Liquido", cobCia || cobBan ? Money() - neta : total - neta);
-        ponDinero(ds, "Saldo", total - dinero(ds, "Entrega") - dinero(ds, "CobroRemesa"));
+        ponDinero(f("Liquido"), cobCia || cobBan ? Money() - neta : total - neta);
+        ponDinero(f("Saldo"), total - dinero(f("Entrega")) - dinero(f("CobroRemesa")));
     } else {
-        ponDinero(ds, "Liquido", cobCia ? Money() - neta : total - neta);
-        ponDinero(ds, "Saldo", total - dinero(ds, "Anticipo"));
+        ponDinero(f("Liquido"), cobCia ? Money() - neta : total - neta);
+        ponDinero(f("Saldo"), total - dinero(f("Anticipo")));
     }
-    ponDinero(ds, "PrimaNeta", dinero(ds, "Prima") + dinero(ds, "Bonifica"));
+    ponDinero(f("PrimaNeta"), dinero(f("Prima")) + dinero(f("Bonifica")));
     static const QHash<QString, QString> tipos = {
         {"P", "Producción"}, {"C", "Cartera"}, {"S", "Suplemento"}, {"E", "Extorno"}};
-    pon(ds, "TipoRecibo", tipos.value(texto(ds, "TipRec")));
+    f("TipoRecibo").SetValue(tipos.value(f("TipRec").AsString()));
     static const QHash<QString, QString> formas = {
         {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Triemestral"},
         {"B", "Bimensual"}, {"M", "Mensual"},   {"U", "Único"}};
-    pon(ds, "FormaPago", formas.value(texto(ds, "ForPago")));
-    const int dias = EstadoDiaRecibo(sit, ds.FieldByName(QStringLiteral("Efecto")).AsDate(),
-                                     QDate::currentDate());
-    pon(ds, "EstadoDia", dias);
-    pon(ds, "AgrDia", AgrDiaRecibo(dias));
+    f("FormaPago").SetValue(formas.value(f("ForPago").AsString()));
+    const int dias = EstadoDiaRecibo(sit, f("Efecto").AsDate(), QDate::currentDate());
+    f("EstadoDia").SetValue(dias);
+    f("AgrDia").SetValue(AgrDiaRecibo(dias));
     if (sub) {
         const bool modoCob = m_modoLectura == ModoCobrador;
-        pon(ds, "IDSubCob",
-            ds.FieldByName(modoCob ? QStringLiteral("IDCobrador") : QStringLiteral("IDSubagente"))
-                .Value());
-        pon(ds, "SubCob", modoCob ? cobrado : texto(ds, "Subagente"));
+        f("IDSubCob").SetValue(f(modoCob ? "IDCobrador" : "IDSubagente").Value());
+        f("SubCob").SetValue(modoCob ? cobrado : f("Subagente").AsString());
     }
 }
 

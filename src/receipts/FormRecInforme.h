@@ -76,6 +76,7 @@ private:
     void calcula(db::Dataset &ds) const;
 
     FamiliaRecInforme m_familia;
+    mutable CamposFila m_campos;
     int m_modoLectura = ModoSubagente;
 };
 

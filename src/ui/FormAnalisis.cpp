@@ -177,6 +177,24 @@ CriterioAnalisis Opciones(QComboBox *combo, const QStringList &legendas,
 
 } // namespace Criterio
 
+db::Field &CamposFila::operator()(const db::Dataset &ds, const char *nombre)
+{
+    // A new opening may define the fields again.
+    const int n = ds.FieldCount();
+    const db::Field *primero = n > 0 ? &ds.Fields(0) : nullptr;
+    if (&ds != m_ds || n != m_n || primero != m_primero) {
+        m_campos.clear();
+        m_ds = &ds;
+        m_n = n;
+        m_primero = primero;
+    }
+    if (db::Field *f = m_campos.value(nombre))
+        return *f;
+    db::Field &f = ds.FieldByName(QString::fromLatin1(nombre));
+    m_campos.insert(nombre, &f);
+    return f;
+}
+
 QString TextoLeyendaAnalisis(const QStringList &lineas)
 {
     QStringList out;

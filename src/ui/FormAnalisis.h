@@ -13,6 +13,7 @@
 #include "platform/ui/DatasetModel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -114,6 +115,20 @@ struct ServiciosCorrespondencia
 
     static void registra(const ServiciosCorrespondencia &s);
     static const ServiciosCorrespondencia *registrados(); // nullptr when none
+};
+
+// Fields of a dataset found by name once per opening: the calculated fields and totals of a
+// large result look them up for every row. Names are string literals (kept by address).
+class CamposFila
+{
+public:
+    db::Field &operator()(const db::Dataset &ds, const char *nombre);
+
+private:
+    const db::Dataset *m_ds = nullptr;
+    const db::Field *m_primero = nullptr;
+    int m_n = -1;
+    QHash<const char *, db::Field *> m_campos;
 };
 
 // A totals box of the results page: its caption and the amount of each row it adds.

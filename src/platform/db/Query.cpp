@@ -258,12 +258,15 @@ void Query::sortRows()
         }
         }
     };
-    std::stable_sort(d->rows.begin(), d->rows.end(), [&](const RowPtr &a, const RowPtr &b) {
+    auto menor = [&](const RowPtr &a, const RowPtr &b) {
         for (int c : cols)
             if (const int r = compara(a->v.value(c), b->v.value(c)); r != 0)
                 return r < 0;
         return false;
-    });
+    };
+    // Rows read in the order asked need no sorting.
+    if (!std::is_sorted(d->rows.begin(), d->rows.end(), menor))
+        std::stable_sort(d->rows.begin(), d->rows.end(), menor);
 }
 
 void Query::masterChanged()
