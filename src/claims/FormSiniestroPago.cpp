@@ -154,7 +154,7 @@ void TFormSiniestroPago::Construye()
     DBEditCuenta = new ui::DBEdit(dsMas, QStringLiteral("Cuenta"), pago);
     DBEditCuenta->setObjectName(QStringLiteral("DBEditCuenta"));
     DBEditCuenta->setMaximumWidth(140);
-    DBEditCuenta->installEventFilter(this);
+    SubCuentaConEnter(DBEditCuenta);
     ui::addFieldAbove(p, 2, 1, QStringLiteral("Subcuenta contable"), DBEditCuenta);
 
     CheckRecobrar = new ui::DBCheckBox(QStringLiteral("Recobrar pago compañía"), dsMas,
@@ -247,26 +247,6 @@ void TFormSiniestroPago::NuevoRegistro(db::Dataset &ds)
 QWidget *TFormSiniestroPago::PrimerControl()
 {
     return FrameSiniestro;
-}
-
-bool TFormSiniestroPago::eventFilter(QObject *o, QEvent *e)
-{
-    // Enter in the account opens the sub-account list on what was typed.
-    if (o == DBEditCuenta && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            QString elegida;
-            ui::guarded(this, [&] { SeleccionaSubCuenta(DBEditCuenta->text(), elegida); });
-            if (!elegida.isEmpty())
-                ui::guarded(this, [&] {
-                    if (!Mas->Editing())
-                        Mas->Edit();
-                    campo(*Mas, "Cuenta").SetAsString(elegida);
-                });
-            return true;
-        }
-    }
-    return TFormRegistro::eventFilter(o, e);
 }
 
 // ---- save -----------------------------------------------------------------------------------

@@ -43,7 +43,6 @@ protected:
     bool ConfirmaBorrado() override;
     void AntesDeBorrar() override;
     QWidget *PrimerControl() override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void Habilita();

@@ -213,14 +213,10 @@ QString TFormAsistenteAccion::acciones() const
                                  "Nombre, apellidos, ... "),
                   QStringLiteral("USUFD"), QStringLiteral("Añadir datos"));
     if (const ComprobacionActualizacion &c = comprobacion()) {
+        // The check itself is silent when the service cannot be reached; an error it raises
+        // (a reply that makes no sense) goes on to the main window's handler.
         QString version, disponible;
-        bool hay = false;
-        try {
-            hay = c(&version, &disponible);
-        } catch (...) {
-            hay = false; // no connection: no item
-        }
-        if (hay)
+        if (c(&version, &disponible))
             h += item(QStringLiteral("<b>Actualizaciones</b><br>Se ha encontrado una nueva "
                                      "actualización ") +
                           TituloAplicacion.toHtmlEscaped() + QLatin1Char(' ') +

@@ -1,53 +1,26 @@
 #pragma once
-// Saved policy filters: the fields a condition may name, the typed reading of a
-// condition's value, and the predicate a stored filter stands for, built as a condition
-// over bound values (the stored texts never become SQL).
+// Saved policy filters: the policy fields a condition may name, over the shared rules of
+// saved filters (core/FiltroGuardado.h).
 
-#include "platform/db/Database.h"
+#include "core/FiltroGuardado.h"
 
-#include <QList>
-#include <QString>
-#include <QVariant>
+using CampoFiltroPoliza = CampoFiltro;
 
-// How a field's value is typed in a condition.
-enum class TipoValorFiltro { Texto, Entero, Importe, Fecha, SiNo };
-
-// One field a condition may name: its label (stored in Cmp), the policy column, the value's
-// type, and the reference table whose name the criterion shows ("Compania"), if any.
-struct CampoFiltroPoliza
-{
-    const char *etiqueta;
-    const char *campo;
-    TipoValorFiltro tipo;
-    const char *referencia = nullptr;
-};
+// The policy filters: their fields and their tables (PolFil, PolFilDe).
+const DefinicionFiltro &DefinicionFiltroPoliza();
 const QList<CampoFiltroPoliza> &CamposFiltroPoliza();
 const CampoFiltroPoliza *CampoFiltroPorEtiqueta(const QString &etiqueta);
 
-// One condition as stored: Op ("Y", "O" or empty), Cmp (a label), Cnd (=, <>, <=, >=, <, >)
-// and Crt (the value as typed: a code, "Si"/"No", a date dd/mm/yyyy).
-struct CondicionFiltro
-{
-    QString op, cmp, cnd, crt;
-};
-
-// The value of a condition for its field; an invalid QVariant with the reason in error
-// when the label, the comparison or the value does not suit.
+// The value of a policy condition for its field; an invalid QVariant with the reason in
+// error when the label, the comparison or the value does not suit.
 QVariant ValorCondicion(const CondicionFiltro &c, QString *error = nullptr);
 
-// The condition the filter stands for over the policy table (alias "pol" or none), read
-// left to right with And before Or as the filter is written, with its values bound.
-struct PredicadoFiltro
-{
-    QString sql; // "(pol.Compania = :f0 AND pol.Sit = :f1 OR pol.FecAlta >= :f2)"
-    db::Params params;
-    bool vacio() const { return sql.isEmpty(); }
-};
+// The condition a policy filter stands for over the policy table (alias "pol" or none).
 // Throws db::Error naming the condition that is not valid.
 PredicadoFiltro PredicadoFiltroPoliza(const QList<CondicionFiltro> &condiciones,
                                       const QString &alias = {});
 
-// The conditions of a stored filter, in their order.
+// The conditions of a stored policy filter, in their order.
 QList<CondicionFiltro> LeeFiltroPoliza(db::Database &base, int filtro);
 // After a condition is saved or deleted: the first condition of the filter has no operator.
 void QuitaOperadorInicial(db::Database &base, int filtro);

@@ -1,4 +1,5 @@
 #include "policies/FormPoliza.h"
+#include "policies/QRPol.h"
 #include "ui/ListaTareas.h"
 
 #include "core/Acciones.h"
@@ -47,12 +48,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QSplitter>
 #include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -64,43 +61,6 @@ constexpr int kArea = 22;
 constexpr int kEnlaceDocumento = 8;
 const QString kAyudaGrid = QStringLiteral(
     "Haga clic derecho con ratón o pulse tecla de menú contextual para más opciones.");
-
-// The small "..." button of a date cell; a click on it calls elige with the cell.
-class DelegadoFecha : public QStyledItemDelegate
-{
-public:
-    DelegadoFecha(std::function<void(const QModelIndex &)> elige, QObject *parent)
-        : QStyledItemDelegate(parent), m_elige(std::move(elige))
-    {
-    }
-    static QRect boton(const QRect &celda)
-    {
-        return QRect(celda.right() - 19, celda.top() + 1, 19, celda.height() - 2);
-    }
-    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
-        QStyledItemDelegate::paint(p, o, i);
-        QStyleOptionButton b;
-        b.rect = boton(o.rect);
-        b.text = QStringLiteral("...");
-        b.state = QStyle::State_Enabled | QStyle::State_Raised;
-        const QWidget *w = o.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
-    }
-    bool editorEvent(QEvent *e, QAbstractItemModel *m, const QStyleOptionViewItem &o,
-                     const QModelIndex &i) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease &&
-            boton(o.rect).contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
-            m_elige(i);
-            return true;
-        }
-        return QStyledItemDelegate::editorEvent(e, m, o, i);
-    }
-
-private:
-    std::function<void(const QModelIndex &)> m_elige;
-};
 
 QStringList ordenados(QStringList pares)
 {
@@ -801,18 +761,14 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
     });
     AgregaDetalle(tt, modificar, eliminar);
     // Date cells carry the calendar button while the tab's row actions are offered.
-    auto *delegado = new DelegadoFecha(
-        [this, tt, grid, nuevo, modificar, columnas](const QModelIndex &i) {
-            if (!nuevo->isVisible() && !modificar->isVisible())
-                return;
-            const QString campo = columnas.value(i.column()).field;
-            grid->selectRow(i.row());
-            ui::guarded(this, [&] { SeleccionaFechaDetalle(tt, campo); });
-        },
-        grid);
-    for (int c = 0; c < columnas.size(); ++c)
-        if (tt->FieldByName(columnas[c].field).DataType() == db::FieldType::Date)
-            grid->setItemDelegateForColumn(c, delegado);
+    QStringList fechas;
+    for (const ui::GridColumn &col : columnas)
+        if (tt->FieldByName(col.field).DataType() == db::FieldType::Date)
+            fechas << col.field;
+    grid->setEllipsis(fechas, [this, tt, nuevo, modificar](const QString &campo) {
+        if (nuevo->isVisible() || modificar->isVisible())
+            SeleccionaFechaDetalle(tt, campo);
+    });
     QWidget *pagina = PestanaGrid(grid, {nuevo, modificar, eliminar}, modificar);
     pagina->setObjectName(QStringLiteral("TabSheet") + tabla);
     if (tabla == QLatin1String("PolRie"))
@@ -1493,4 +1449,10 @@ int NuevaPolizaCliente(int tomador)
 int AbrePolizaModal(int codigo)
 {
     return AbreRegistroModal(kArea, codigo, creaPoliza);
+}
+
+QList<report::ReportClass> TFormPoliza::Informes()
+{
+    return {report::reportClass<TQRPolFic>(QStringLiteral("TQRPolFic")),
+            report::reportClass<TQRPolLis>(QStringLiteral("TQRPolLis"))};
 }

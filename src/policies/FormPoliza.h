@@ -93,6 +93,7 @@ protected:
     void CierraListas() override;
     QWidget *PrimerControl() override;
     QString TextoTitulo() override;
+    QList<report::ReportClass> Informes() override;
     void ReglasEntidad() override;
     void AntesDeEscribir() override;
     void DespuesDeGuardar() override;

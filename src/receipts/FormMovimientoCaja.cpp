@@ -172,10 +172,15 @@ void TFormMovimientoCaja::Prepara()
     DBGridMas->setObjectName(QStringLiteral("DBGridMas"));
     DBGridMas->setColumns(Columnas());
     QStringList soloLectura{QStringLiteral("Recibo")};
-    for (const ui::GridColumn &c : Columnas())
+    QStringList nombres; // the looked-up names, chosen through their "..." button
+    for (const ui::GridColumn &c : Columnas()) {
         if (!Mas->FindField(c.field) || c.field.startsWith(QLatin1Char('l')))
             soloLectura << c.field;
+        if (c.field.startsWith(QLatin1Char('l')))
+            nombres << c.field;
+    }
     DBGridMas->setEditable(true, soloLectura);
+    DBGridMas->setEllipsis(nombres, [this](const QString &f) { Elipsis(f); });
     DBGridMas->installEventFilter(this);
     connect(DBGridMas, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         const QList<ui::GridColumn> cols = Columnas();
@@ -320,17 +325,6 @@ bool TFormMovimientoCaja::eventFilter(QObject *o, QEvent *e)
     if ((o == EditBus || o == ComboBoxBus) && e->type() == QEvent::FocusIn && Mas->Editing()) {
         if (!PreguntaGuardar())
             QMetaObject::invokeMethod(BitBtnArchivar, "setFocus", Qt::QueuedConnection);
-    }
-    if (o == DBGridMas && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            (k->modifiers() & Qt::ControlModifier)) {
-            const QList<ui::GridColumn> cols = Columnas();
-            const int c = DBGridMas->currentIndex().column();
-            if (c >= 0 && c < cols.size())
-                ui::guarded(this, [&] { Elipsis(cols[c].field); });
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -1,4 +1,5 @@
 #include "receipts/FormRecibo.h"
+#include "receipts/QRRec.h"
 
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
@@ -1792,4 +1793,10 @@ int AbreRecibo(int codigo)
 void AbreReciboVentana(int codigo)
 {
     AbreRegistro(kArea, QStringLiteral("Recibo"), codigo, creaRecibo);
+}
+
+QList<report::ReportClass> TFormRecibo::Informes()
+{
+    return {report::reportClass<TQRRecFic>(QStringLiteral("TQRRecFic")),
+            report::reportClass<TQRRecLis>(QStringLiteral("TQRRecLis"))};
 }

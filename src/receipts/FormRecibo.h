@@ -124,6 +124,7 @@ protected:
     void DespuesDeBorrar() override;
     QWidget *PrimerControl() override;
     QString TextoTitulo() override;
+    QList<report::ReportClass> Informes() override;
 
 private:
     void ConstruyeCabecera();

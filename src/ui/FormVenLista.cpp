@@ -64,6 +64,18 @@ QStringList columnasLeidas(const DeclaracionLista &decl)
     return c;
 }
 
+// The grid column an order shows on: a name computed from the ordered field, if shown.
+QString columnaOrden(const DeclaracionLista &decl, const QString &orden)
+{
+    const QString campo = orden.section(QLatin1Char('.'), -1);
+    for (const NombreLista &n : decl.nombres)
+        if (n.origen.compare(campo, Qt::CaseInsensitive) == 0)
+            for (const ui::GridColumn &c : decl.columnas)
+                if (c.field == n.campo)
+                    return n.campo;
+    return campo;
+}
+
 } // namespace
 
 TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
@@ -78,6 +90,7 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     m_consulta = std::make_unique<db::Query>(&DApp->Base());
     m_consulta->SetLockRecords(false);
     m_orden = decl.orden;
+    m_vista = decl.consulta;
     m_fuente = new db::DataSource(&datos(), this);
 
     auto *lay = new QVBoxLayout(this);
@@ -110,6 +123,18 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     for (ui::Action *a : {ActionNuevo, ActionAbrir, ActionActualizar, ActionImprimir, ActionEnviar,
                           ActionCerrar, ActionAyuda})
         ToolBar2->addAction(a);
+    if (decl.filtro && EsConsulta()) {
+        ActionActivarFiltro = accion(QStringLiteral("Activar filtro"), "ActionActivarFiltro",
+                                     QStyle::SP_FileDialogContentsView, 99);
+        ActionActivarFiltro->setToolTip(QStringLiteral("Activar filtro"));
+        ActionQuitarFiltro = accion(QStringLiteral("Quitar filtro"), "ActionQuitarFiltro",
+                                    QStyle::SP_DialogResetButton, 99);
+        ActionQuitarFiltro->setToolTip(QStringLiteral("Quitar filtro"));
+        ToolBar2->insertAction(ActionCerrar, ActionActivarFiltro);
+        ToolBar2->insertAction(ActionCerrar, ActionQuitarFiltro);
+        connect(ActionActivarFiltro, &QAction::triggered, this, [this] { ActivarFiltro(); });
+        connect(ActionQuitarFiltro, &QAction::triggered, this, [this] { QuitarFiltro(); });
+    }
     lay->addWidget(ToolBar2);
 
     auto *bus = new QHBoxLayout;
@@ -145,7 +170,9 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
                     ds.FieldByName(n.campo).SetValue(n.compone(ds));
                     continue;
                 }
-                const QString valor = ds.FieldByName(n.origen).AsString();
+                // A mode over other rows may lack the field.
+                const db::Field *origen = ds.FindField(n.origen);
+                const QString valor = origen ? origen->AsString() : QString();
                 ds.FieldByName(n.campo).SetValue(n.textos.isEmpty()
                                                      ? m_buscados.value(n.campo).value(valor)
                                                      : n.textos.value(valor));
@@ -166,8 +193,7 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
         DBAdvGridMas->setSortable(true, [this](const QString &campo, Qt::SortOrder orden) {
             ordenaConsulta(campo, orden);
         });
-        DBAdvGridMas->setSortIndicatorFor(decl.orden.section(QLatin1Char('.'), -1),
-                                          Qt::AscendingOrder);
+        DBAdvGridMas->setSortIndicatorFor(columnaOrden(decl, decl.orden), Qt::AscendingOrder);
         m_consulta->AfterScroll = [this](db::Dataset &) { habilitaAcciones(m_consulta->Active()); };
     }
 
@@ -210,7 +236,7 @@ ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nom
                                         const QString &pista,
                                         std::function<void(int clave)> ejecuta,
                                         std::function<bool(const db::Dataset &)> habilitada,
-                                        ui::Action *despuesDe)
+                                        ui::Action *despuesDe, bool soloVistaPrincipal)
 {
     auto *a = new ui::Action(texto, this);
     a->setObjectName(nombre);
@@ -229,7 +255,8 @@ ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nom
         if (const int clave = claveActual(); clave != 0)
             ejecuta(clave);
     });
-    m_extras.append({a, std::move(habilitada)});
+    m_extras.append({a, std::move(habilitada), soloVistaPrincipal});
+    a->setVisible(!soloVistaPrincipal || !VistaSecundaria());
     habilitaAcciones(datos().Active());
     return a;
 }
@@ -239,8 +266,35 @@ void TFormVenLista::aplicaPermisos()
     // Decided once, at creation; Actualizar, Cerrar and Ayuda are always offered.
     ActionNuevo->setVisible(TienePermiso(m_decl.area, 1));
     ActionAbrir->setVisible(TienePermiso(m_decl.area, 0));
-    ActionImprimir->setVisible(!m_decl.informes.isEmpty() && TienePermiso(m_decl.area, 4));
-    ActionEnviar->setVisible(m_decl.enviar && TienePermiso(m_decl.area, 5));
+    const bool principal = !VistaSecundaria();
+    ActionImprimir->setVisible(principal && !m_decl.informes.isEmpty() &&
+                               TienePermiso(m_decl.area, 4));
+    ActionEnviar->setVisible(principal && m_decl.enviar && TienePermiso(m_decl.area, 5));
+    for (ui::Action *a : {ActionActivarFiltro, ActionQuitarFiltro})
+        if (a)
+            a->setVisible(principal);
+    for (const Extra &e : m_extras)
+        if (e.soloVistaPrincipal)
+            e.accion->setVisible(principal);
+}
+
+bool TFormVenLista::VistaSecundaria() const
+{
+    return EsConsulta() && !m_decl.modos.isEmpty() && !modo().consulta.isEmpty();
+}
+
+void TFormVenLista::cambiaVista()
+{
+    const ModoLista &m = modo();
+    const QString vista = m.consulta.isEmpty() ? m_decl.consulta : m.consulta;
+    if (vista == m_vista)
+        return;
+    m_consulta->Close();
+    m_vista = vista;
+    m_orden = m.consulta.isEmpty() ? m_decl.orden : m.orden;
+    DBAdvGridMas->setColumns(m.consulta.isEmpty() ? m_decl.columnas : m.columnas);
+    DBAdvGridMas->setSortIndicatorFor(columnaOrden(m_decl, m_orden), Qt::AscendingOrder);
+    aplicaPermisos();
 }
 
 void TFormVenLista::habilitaAcciones(bool abierta)
@@ -253,6 +307,10 @@ void TFormVenLista::habilitaAcciones(bool abierta)
     for (const Extra &e : m_extras)
         e.accion->setStateEnabled(abierta &&
                                   (!e.habilitada || (!datos().IsEmpty() && e.habilitada(datos()))));
+    if (ActionActivarFiltro) {
+        ActionActivarFiltro->setStateEnabled(true);
+        ActionQuitarFiltro->setStateEnabled(FiltroActivo());
+    }
 }
 
 void TFormVenLista::cargaNombres()
@@ -308,6 +366,7 @@ void TFormVenLista::CambiaModo(int indice)
                           QStringLiteral(" y pulse 'Intro'");
     if (EsConsulta()) {
         const bool todos = !modo().condicion;
+        cambiaVista();
         LabelCriterio->setText(aviso);
         LabelCriterio->setVisible(!todos);
         EditBus->setVisible(!todos);
@@ -340,6 +399,7 @@ void TFormVenLista::restableceConsulta()
     m_consulta->Close();
     m_condicion.clear();
     m_params.clear();
+    m_filtro = {};
     habilitaAcciones(false);
     if (!m_decl.modos.isEmpty() && !modo().condicion)
         ui::guarded(this, [&] { abreConsulta(QString(), {}); });
@@ -350,16 +410,28 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     m_consulta->Close();
     m_condicion = condicion;
     m_params = params;
-    QString sql = m_decl.consulta;
-    if (!condicion.isEmpty())
-        sql += QLatin1Char(' ') + condicion;
+    QString sql = m_vista;
+    // The saved filter narrows the search's rows; alone, it picks from every row.
+    QString donde = condicion;
+    if (!m_filtro.vacio())
+        donde = donde.isEmpty()
+                    ? QStringLiteral("WHERE ") + m_filtro.sql
+                    : QStringLiteral("WHERE (") + donde.mid(donde.indexOf(QLatin1Char(' ')) + 1) +
+                          QStringLiteral(") AND ") + m_filtro.sql;
+    if (!donde.isEmpty())
+        sql += QLatin1Char(' ') + donde;
+    const QString desempate = VistaSecundaria() ? QStringLiteral("mas.Codigo")
+                              : m_decl.clave.contains(QLatin1Char('.'))
+                                  ? m_decl.clave
+                                  : QStringLiteral("mas.") + m_decl.clave;
     if (!m_orden.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") +
-               (m_decl.clave.contains(QLatin1Char('.')) ? m_decl.clave
-                                                        : QStringLiteral("mas.") + m_decl.clave);
+        sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") + desempate;
     m_consulta->SetSQL(sql);
     for (const auto &p : params)
         m_consulta->ParamByName(p.first).SetValue(p.second);
+    if (!m_filtro.vacio())
+        for (const auto &p : m_filtro.params)
+            m_consulta->ParamByName(p.first).SetValue(p.second);
     m_consulta->Open();
     habilitaAcciones(true);
 }
@@ -376,8 +448,9 @@ void TFormVenLista::ordenaConsulta(const QString &campo, Qt::SortOrder orden)
         return;
     const int clave = claveActual();
     abreConsulta(m_condicion, m_params);
+    const QString campoClave = VistaSecundaria() ? modo().claveAbrir : m_decl.clave;
     if (clave != 0)
-        m_consulta->Locate(m_decl.clave, clave);
+        m_consulta->Locate(campoClave.section(QLatin1Char('.'), -1), clave);
 }
 
 bool TFormVenLista::buscaConsulta(const QString &texto)
@@ -512,7 +585,47 @@ int TFormVenLista::claveActual() const
     db::Dataset &d = datos();
     if (!d.Active() || d.IsEmpty())
         return 0;
-    return d.FieldByName(m_decl.clave.section(QLatin1Char('.'), -1)).AsInteger();
+    const QString clave = VistaSecundaria() ? modo().claveAbrir : m_decl.clave;
+    return d.FieldByName(clave.section(QLatin1Char('.'), -1)).AsInteger();
+}
+
+void TFormVenLista::ActivarFiltro()
+{
+    if (!m_decl.filtro)
+        return;
+    PredicadoFiltro p;
+    if (!ui::guarded(this, [&] { p = m_decl.filtro(); }) || p.vacio())
+        return;
+    bool hallado = false;
+    const bool hecho = ui::guarded(this, [&] {
+        ui::HourglassGuard reloj;
+        m_filtro = p;
+        abreConsulta(m_condicion, m_params);
+        hallado = !m_consulta->IsEmpty();
+    });
+    if (hecho && hallado) {
+        habilitaAcciones(true);
+        DBAdvGridMas->setFocus();
+        return;
+    }
+    // Nothing passes: the filter is switched off and the rows held show again.
+    m_filtro = {};
+    if (hecho)
+        ui::error(m_decl.noEncontradoFiltro, this);
+    const QString condicion = m_condicion;
+    const db::Params params = m_params;
+    if (condicion.isEmpty() && modo().condicion)
+        restableceConsulta();
+    else
+        ui::guarded(this, [&] { abreConsulta(condicion, params); });
+    habilitaAcciones(m_consulta->Active());
+}
+
+void TFormVenLista::QuitarFiltro()
+{
+    CambiaModo(ComboBoxBus->currentIndex());
+    EditBus->clear();
+    EditBus->setFocus();
 }
 
 void TFormVenLista::Abrir()
@@ -544,7 +657,9 @@ void TFormVenLista::Imprimir()
     if (!ui::guarded(this, [&] { codigos = FiltroCodigos(); }))
         return;
     const QDateTime ahora = QDateTime::currentDateTime();
-    TFormImprimir::CreateCodigos(this, ahora, ahora, codigos, QString(), m_decl.informes, nullptr);
+    std::unique_ptr<QDialog> opciones(m_decl.opciones ? m_decl.opciones(this) : nullptr);
+    TFormImprimir::CreateCodigos(this, ahora, ahora, codigos, QString(), m_decl.informes,
+                                 opciones.get());
 }
 
 void TFormVenLista::changeEvent(QEvent *e)
@@ -573,8 +688,9 @@ void TFormVenLista::Actualizar()
             // The same search again, back on the same row.
             const int clave = claveActual();
             abreConsulta(m_condicion, m_params);
+            const QString campo = VistaSecundaria() ? modo().claveAbrir : m_decl.clave;
             if (clave != 0)
-                m_consulta->Locate(m_decl.clave.section(QLatin1Char('.'), -1), clave);
+                m_consulta->Locate(campo.section(QLatin1Char('.'), -1), clave);
         }
     });
 }
@@ -660,6 +776,22 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
             partes << db::sql::like(QStringLiteral("UPPER(%1)").arg(campo),
                                     QStringLiteral("dentro"));
         return QStringLiteral("WHERE ") + partes.join(QStringLiteral(" OR "));
+    };
+}
+
+CondicionLista CondicionPalabrasCampo(const QString &campo)
+{
+    PalabrasLista p;
+    p.grupos = {db::sql::foldAccents(campo)};
+    return CondicionPalabrasLista(p);
+}
+
+CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas)
+{
+    return [expr, mayusculas](const QString &texto, db::Params &params) {
+        params.append(
+            {QStringLiteral("prefijo"), db::sql::likePrefix(mayusculas ? texto.toUpper() : texto)});
+        return QStringLiteral("WHERE ") + db::sql::like(expr, QStringLiteral("prefijo"));
     };
 }
 

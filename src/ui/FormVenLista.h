@@ -5,6 +5,7 @@
 // window; the main window's action opens it once and brings it to the front afterwards.
 // A table list reads the columns it shows, its key and the fields its modes and names use.
 
+#include "core/FiltroGuardado.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DatasetModel.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -60,6 +62,11 @@ struct ModoLista
     // Query lists: the condition of the typed text ("WHERE ...", values bound in params).
     // A mode without one is "(Todos)": it lists every row at once.
     CondicionLista condicion = {};
+    // A query-list mode over other rows (the insured persons of the policies): its own
+    // statement, columns and initial order, and the field of the row the record actions
+    // open. Printing, sending, saved filters and the main view's own actions are hidden.
+    QString consulta, orden, claveAbrir;
+    QList<ui::GridColumn> columnas;
 };
 
 // A mode of a query list by its condition; no condition makes it "(Todos)".
@@ -94,7 +101,9 @@ struct DeclaracionLista
     std::function<void()> nuevo;
     std::function<void(int clave)> abre;
     QList<report::ReportClass> informes; // empty: no Imprimir
-    bool enviar = false;                 // merged documents for the listed records
+    // The print-options dialog handed to the print window with the reports, when any.
+    std::function<QDialog *(QWidget *owner)> opciones;
+    bool enviar = false; // merged documents for the listed records
     QString ayuda;
     QString pista;        // the grid hint's first line
     QString noEncontrado; // the not-found message
@@ -102,6 +111,10 @@ struct DeclaracionLista
     QStringList pistas;
     // Further actions of the window (added after it is built).
     std::function<void(TFormVenLista &)> completa;
+    // Saved filters of the rows held (query lists): the predicate chosen over the columns
+    // of alias mas, empty when none was chosen. Set: "Activar filtro" and "Quitar filtro".
+    std::function<PredicadoFiltro()> filtro;
+    QString noEncontradoFiltro; // no row passes the filter
 };
 
 class TFormVenLista : public QWidget
@@ -125,7 +138,7 @@ public:
     ui::Action *AgregaAccion(const QString &texto, const QString &nombre, const QString &pista,
                              std::function<void(int clave)> ejecuta,
                              std::function<bool(const db::Dataset &)> habilitada = {},
-                             ui::Action *despuesDe = nullptr);
+                             ui::Action *despuesDe = nullptr, bool soloVistaPrincipal = false);
 
     // Chooses a mode by its caption (or index) and resets the search as the user would.
     void CambiaModo(int indice);
@@ -139,6 +152,12 @@ public:
     void Nuevo();
     void Imprimir();
     void Actualizar();
+    // The saved filter narrows the rows held (a search's, or every row before any search).
+    void ActivarFiltro();
+    void QuitarFiltro();
+    bool FiltroActivo() const { return !m_filtro.vacio(); }
+    // A mode over other rows than the list's own (ModoLista::consulta) is shown.
+    bool VistaSecundaria() const;
 
     QComboBox *ComboBoxBus;
     QLineEdit *EditBus;
@@ -147,6 +166,7 @@ public:
     QToolBar *ToolBar2;
     ui::Action *ActionNuevo, *ActionAbrir, *ActionActualizar, *ActionImprimir, *ActionEnviar,
         *ActionCerrar, *ActionAyuda;
+    ui::Action *ActionActivarFiltro = nullptr, *ActionQuitarFiltro = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -174,7 +194,11 @@ private:
     {
         ui::Action *accion;
         std::function<bool(const db::Dataset &)> habilitada;
+        bool soloVistaPrincipal;
     };
+    PredicadoFiltro m_filtro;
+    QString m_vista; // the statement of the mode shown
+    void cambiaVista();
     QList<Extra> m_extras;
     QHash<QString, QHash<QString, QString>> m_buscados; // looked-up names by field
     bool m_mostrada = false;
@@ -192,6 +216,11 @@ struct PalabrasLista
     bool sinAcentos = true;
 };
 CondicionLista CondicionPalabrasLista(const PalabrasLista &p);
+// Every word of the text in one column, accents folded on both sides ("garcía" and "GARCIA"
+// find "García").
+CondicionLista CondicionPalabrasCampo(const QString &campo);
+// "WHERE expr LIKE text%": the column starts with the text (in upper case when asked).
+CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas);
 // "WHERE campo = n": a text that is no whole number searches for 0.
 CondicionLista CondicionNumeroLista(const QString &campo);
 // "WHERE campo = date"; a text that is no date is refused with a message.

@@ -1,4 +1,9 @@
 #include "Selecciona.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldLink.h"
+#include <QKeyEvent>
 
 namespace {
 
@@ -103,8 +108,7 @@ const DeclaracionLis &Compania()
     static const DeclaracionLis d = declaraAuto(
         "FormLisCompania", "Compañías", "Compania", "Compania",
         {{"Codigo", "Nº Cía."}, {"CodDgs", "C. DGS"}, {"Compania", "Compañía"}, {"Cif", ""}},
-        modosAuto("Nº Cía.",
-                  {{"Compañía", "Compania"}, {"Cif", "Cif"}, {"Cód. DGS", "CodDgs"}}));
+        modosAuto("Nº Cía.", {{"Compañía", "Compania"}, {"Cif", "Cif"}, {"Cód. DGS", "CodDgs"}}));
     return d;
 }
 
@@ -116,9 +120,8 @@ const DeclaracionLis &Proveedor()
          {"Proveedor", ""},
          {"Nif", "Nif o Cif"},
          {"Telefono1", "Teléfono 1"}},
-        modosAuto("Nº Proveedor", {{"Proveedor", "Proveedor"},
-                                   {"Nif", "Nif"},
-                                   {"Teléfono 1", "Telefono1"}}));
+        modosAuto("Nº Proveedor",
+                  {{"Proveedor", "Proveedor"}, {"Nif", "Nif"}, {"Teléfono 1", "Telefono1"}}));
     return d;
 }
 
@@ -145,8 +148,7 @@ const DeclaracionLis &Taller()
          {"Nif", "Nif o Cif"},
          {"Telefono1", "Teléfono 1"},
          {"Tipo", "T"}},
-        modosAuto("Nº Taller",
-                  {{"Nombre", "Nombre"}, {"Nif", "Nif"}, {"Teléfono 1", "Telefono1"}}),
+        modosAuto("Nº Taller", {{"Nombre", "Nombre"}, {"Nif", "Nif"}, {"Teléfono 1", "Telefono1"}}),
         "Nombre");
     return d;
 }
@@ -171,14 +173,15 @@ const DeclaracionLis &Inspector()
 {
     static const DeclaracionLis d = [] {
         // The telephone mode orders by the first telephone: the table has no other.
-        DeclaracionLis d = declaraAuto(
-            "FormLisInspector", "Inspectores", "tblInspector", "Inspector",
-            {{"IDInspector", "Nº Insp."},
-             {"Inspector", ""},
-             {"Nif", "NIF o CIF"},
-             {"Telefono1", "Teléfono 1"}},
-            modosAuto("Nº Inspector",
-                      {{"Inspector", "Inspector"}, {"NIF o CIF", "Nif"}, {"Teléfono", "Telefono1"}}));
+        DeclaracionLis d =
+            declaraAuto("FormLisInspector", "Inspectores", "tblInspector", "Inspector",
+                        {{"IDInspector", "Nº Insp."},
+                         {"Inspector", ""},
+                         {"Nif", "NIF o CIF"},
+                         {"Telefono1", "Teléfono 1"}},
+                        modosAuto("Nº Inspector", {{"Inspector", "Inspector"},
+                                                   {"NIF o CIF", "Nif"},
+                                                   {"Teléfono", "Telefono1"}}));
         d.clave = "IDInspector";
         return d;
     }();
@@ -216,17 +219,17 @@ const DeclaracionLis &Motivo()
 
 const DeclaracionLis &ClaRiesgo()
 {
-    static const DeclaracionLis d = declaraAuto(
-        "FormLisClaRiesgo", "Clases riesgo", "ClaRie", "Clase",
-        {{"Codigo", "Nº Clase"}, {"Tipo", ""}, {"Clase", ""}},
-        modosAuto("Nº Clase", {{"Clase", "Clase"}}));
+    static const DeclaracionLis d =
+        declaraAuto("FormLisClaRiesgo", "Clases riesgo", "ClaRie", "Clase",
+                    {{"Codigo", "Nº Clase"}, {"Tipo", ""}, {"Clase", ""}},
+                    modosAuto("Nº Clase", {{"Clase", "Clase"}}));
     return d;
 }
 
 const DeclaracionLis &UsoRiesgo()
 {
-    static const DeclaracionLis d = declaraAuto("FormLisUsoRiesgo", "Usos riesgo", "UsoRie",
-                                                "Uso", {{"Codigo", "Nº Uso"}, {"Tipo", ""}, {"Uso", ""}},
+    static const DeclaracionLis d = declaraAuto("FormLisUsoRiesgo", "Usos riesgo", "UsoRie", "Uso",
+                                                {{"Codigo", "Nº Uso"}, {"Tipo", ""}, {"Uso", ""}},
                                                 modosAuto("Nº Uso.", {{"Uso", "Uso"}}));
     return d;
 }
@@ -249,8 +252,8 @@ const DeclaracionLis &Provincia()
 const DeclaracionLis &Grupo()
 {
     static const DeclaracionLis d = [] {
-        DeclaracionLis d =
-            declara("FormLisGrupo", "Ramos", "Grupo", "Grupo", {{"Codigo", "Nº Ramo"}, {"Grupo", "Ramo"}});
+        DeclaracionLis d = declara("FormLisGrupo", "Ramos", "Grupo", "Grupo",
+                                   {{"Codigo", "Nº Ramo"}, {"Grupo", "Ramo"}});
         d.ordenInicial = "Grupo";
         d.posicionaSiempre = true;
         return d;
@@ -283,10 +286,15 @@ const DeclaracionLis &Entrega()
                                     {"Importe", ""}});
         d.nombres = {{"lCli", "Cliente", "Codigo", "Cliente", "Cliente", 50},
                      {"lSub", "Subagent", "Codigo", "Subagente", "Subagente", 50}};
-        ModoLis cliente{"Cliente", {}, TipoModoLis::Relacion, "Cliente", "Codigo", "Cliente",
-                        "Cliente"};
-        ModoLis sub{"Sub/agente o cobrador", {}, TipoModoLis::Relacion, "Subagent", "Codigo",
-                    "Subagente", "Subagente"};
+        ModoLis cliente{"Cliente", {},       TipoModoLis::Relacion, "Cliente", "Codigo",
+                        "Cliente", "Cliente"};
+        ModoLis sub{"Sub/agente o cobrador",
+                    {},
+                    TipoModoLis::Relacion,
+                    "Subagent",
+                    "Codigo",
+                    "Subagente",
+                    "Subagente"};
         d.modos = {M{"Auto"},
                    M{"Nº Entrega"},
                    M{"Fecha", "Fecha", TipoModoLis::Fecha},
@@ -315,10 +323,10 @@ const DeclaracionLis &Anticipo()
                                     {"Importe", ""}});
         d.nombres = {{"lCia", "Compania", "Codigo", "Compania", "Compania", 50},
                      {"lPro", "Proveedo", "Codigo", "Proveedor", "Proveedor", 50}};
-        ModoLis cia{"Compañía", {}, TipoModoLis::Relacion, "Compania", "Codigo", "Compania",
-                    "Compania"};
-        ModoLis pro{"Proveedor", {}, TipoModoLis::Relacion, "Proveedo", "Codigo", "Proveedor",
-                    "Proveedor"};
+        ModoLis cia{"Compañía", {},        TipoModoLis::Relacion, "Compania", "Codigo",
+                    "Compania", "Compania"};
+        ModoLis pro{"Proveedor", {},         TipoModoLis::Relacion, "Proveedo", "Codigo",
+                    "Proveedor", "Proveedor"};
         d.modos = {M{"Auto"},
                    M{"Nº Anticipo"},
                    M{"Fecha", "Fecha", TipoModoLis::Fecha},
@@ -353,7 +361,10 @@ const DeclaracionLis &SubCuenta()
 
 } // namespace lis
 
-int SeleccionaSubAgente(int codigo) { return selecciona(lis::SubAgente(), codigo); }
+int SeleccionaSubAgente(int codigo)
+{
+    return selecciona(lis::SubAgente(), codigo);
+}
 bool SeleccionaSubAgenteNombre(QString &codigo, QString &nombre)
 {
     return seleccionaNombre(lis::SubAgente(), codigo, nombre);
@@ -363,28 +374,46 @@ int SeleccionaSubAgenteFiltro(int codigo, const QString &filtro)
     return selecciona(lis::SubAgente(), codigo, filtro);
 }
 
-int SeleccionaCliente(int codigo) { return selecciona(lis::Cliente(), codigo); }
+int SeleccionaCliente(int codigo)
+{
+    return selecciona(lis::Cliente(), codigo);
+}
 bool SeleccionaClienteNombre(QString &codigo, QString &nombre)
 {
     return seleccionaNombre(lis::Cliente(), codigo, nombre);
 }
 
-int SeleccionaCompania(int codigo) { return selecciona(lis::Compania(), codigo); }
+int SeleccionaCompania(int codigo)
+{
+    return selecciona(lis::Compania(), codigo);
+}
 bool SeleccionaCompaniaNombre(QString &codigo, QString &nombre)
 {
     return seleccionaNombre(lis::Compania(), codigo, nombre);
 }
 
-int SeleccionaProveedor(int codigo) { return selecciona(lis::Proveedor(), codigo); }
+int SeleccionaProveedor(int codigo)
+{
+    return selecciona(lis::Proveedor(), codigo);
+}
 bool SeleccionaProveedorNombre(QString &codigo, QString &nombre)
 {
     return seleccionaNombre(lis::Proveedor(), codigo, nombre);
 }
 
-int SeleccionaPerito(int codigo) { return selecciona(lis::Perito(), codigo); }
-int SeleccionaTaller(int codigo) { return selecciona(lis::Taller(), codigo); }
+int SeleccionaPerito(int codigo)
+{
+    return selecciona(lis::Perito(), codigo);
+}
+int SeleccionaTaller(int codigo)
+{
+    return selecciona(lis::Taller(), codigo);
+}
 
-int SeleccionaProducto(int codigo) { return selecciona(lis::Producto(), codigo); }
+int SeleccionaProducto(int codigo)
+{
+    return selecciona(lis::Producto(), codigo);
+}
 int SeleccionaProductoFiltro(int codigo, const QString &filtro)
 {
     return selecciona(lis::Producto(), codigo, filtro);
@@ -394,32 +423,50 @@ bool SeleccionaProductoNombre(QString &codigo, QString &nombre)
     return seleccionaNombre(lis::Producto(), codigo, nombre);
 }
 
-int SeleccionaInspector(int codigo) { return selecciona(lis::Inspector(), codigo); }
+int SeleccionaInspector(int codigo)
+{
+    return selecciona(lis::Inspector(), codigo);
+}
 bool SeleccionaInspectorNombre(QString &codigo, QString &nombre)
 {
     return seleccionaNombre(lis::Inspector(), codigo, nombre);
 }
 
-int SeleccionaPoblacion(int codigo) { return selecciona(lis::Poblacion(), codigo); }
+int SeleccionaPoblacion(int codigo)
+{
+    return selecciona(lis::Poblacion(), codigo);
+}
 bool SeleccionaPoblacionNombre(QString &codigo, QString &nombre)
 {
     return seleccionaNombre(lis::Poblacion(), codigo, nombre);
 }
 
-int SeleccionaMotivo(int codigo) { return selecciona(lis::Motivo(), codigo); }
+int SeleccionaMotivo(int codigo)
+{
+    return selecciona(lis::Motivo(), codigo);
+}
 
-int SeleccionaClaRiesgo(int codigo) { return selecciona(lis::ClaRiesgo(), codigo); }
+int SeleccionaClaRiesgo(int codigo)
+{
+    return selecciona(lis::ClaRiesgo(), codigo);
+}
 int SeleccionaClaRiesgoFiltro(int codigo, const QString &filtro)
 {
     return selecciona(lis::ClaRiesgo(), codigo, filtro);
 }
-int SeleccionaUsoRiesgo(int codigo) { return selecciona(lis::UsoRiesgo(), codigo); }
+int SeleccionaUsoRiesgo(int codigo)
+{
+    return selecciona(lis::UsoRiesgo(), codigo);
+}
 int SeleccionaUsoRiesgoFiltro(int codigo, const QString &filtro)
 {
     return selecciona(lis::UsoRiesgo(), codigo, filtro);
 }
 
-int SeleccionaProvincia(int codigo) { return selecciona(lis::Provincia(), codigo); }
+int SeleccionaProvincia(int codigo)
+{
+    return selecciona(lis::Provincia(), codigo);
+}
 bool SeleccionaProvinciaNombre(QString &codigo, QString &nombre)
 {
     return seleccionaNombre(lis::Provincia(), codigo, nombre);
@@ -447,8 +494,14 @@ bool SeleccionaProfesionNombre(QString &codigo, QString &nombre)
     return seleccionaNombre(lis::Profesion(), codigo, nombre);
 }
 
-int SeleccionaEntrega(int codigo) { return selecciona(lis::Entrega(), codigo); }
-int SeleccionaAnticipo(int codigo) { return selecciona(lis::Anticipo(), codigo); }
+int SeleccionaEntrega(int codigo)
+{
+    return selecciona(lis::Entrega(), codigo);
+}
+int SeleccionaAnticipo(int codigo)
+{
+    return selecciona(lis::Anticipo(), codigo);
+}
 
 void SeleccionaSubCuenta(const QString &cuenta, QString &elegida)
 {
@@ -456,4 +509,34 @@ void SeleccionaSubCuenta(const QString &cuenta, QString &elegida)
     const QVariant r = EjecutaLis(lis::SubCuenta(), cuenta);
     if (r.isValid())
         elegida = r.toString();
+}
+
+void SubCuentaConEnter(ui::DBEdit *edit)
+{
+    // An event filter rather than returnPressed: the key must not also reach the
+    // window's default button.
+    class Filtro : public QObject
+    {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::KeyPress)
+                return false;
+            const int k = static_cast<QKeyEvent *>(e)->key();
+            if (k != Qt::Key_Return && k != Qt::Key_Enter)
+                return false;
+            auto *ed = static_cast<ui::DBEdit *>(o);
+            ui::guarded(ed, [ed] {
+                QString elegida;
+                SeleccionaSubCuenta(ed->text(), elegida);
+                if (elegida.isEmpty() || !ed->field() || !ed->link()->edit())
+                    return;
+                ed->reset();
+                ed->field()->SetAsString(elegida);
+            });
+            return true;
+        }
+    };
+    edit->installEventFilter(new Filtro(edit));
 }

@@ -6,6 +6,10 @@
 
 #include "FormLis.h"
 
+namespace ui {
+class DBEdit;
+}
+
 #include <QString>
 
 int SeleccionaSubAgente(int codigo);
@@ -55,6 +59,9 @@ int SeleccionaAnticipo(int codigo);
 
 // The sub-accounts of the working year: the chosen account, empty when none.
 void SeleccionaSubCuenta(const QString &cuenta, QString &elegida);
+// Enter in a sub-account edit opens that list on what was typed and stores the chosen
+// account in the edit's field; the key goes no further.
+void SubCuentaConEnter(ui::DBEdit *edit);
 
 // The declaration of each picker (windows and tests read them).
 namespace lis {

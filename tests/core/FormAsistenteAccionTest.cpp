@@ -249,11 +249,15 @@ TEST_P(FormAsistenteAccionTest, UpdateItemAndSupportPanel)
         EXPECT_TRUE(f.TextoSoporte().contains("casos-practicos/como-anotar-o-programar-tareas-de-"
                                               "una-poliza/\">¿Cómo añadir o programar tareas"));
     }
-    // No connection: the check fails quietly and the item is not shown.
+    // No update: no item. An error of the check is not swallowed: the main handler shows it.
+    RegistraComprobacionActualizacion([](QString *, QString *) { return false; });
+    {
+        TFormAsistenteAccion f;
+        EXPECT_FALSE(f.TextoAcciones().contains("Actualizaciones"));
+    }
     RegistraComprobacionActualizacion(
-        [](QString *, QString *) -> bool { throw std::runtime_error("sin conexión"); });
-    TFormAsistenteAccion f;
-    EXPECT_FALSE(f.TextoAcciones().contains("Actualizaciones"));
+        [](QString *, QString *) -> bool { throw std::runtime_error("respuesta incorrecta"); });
+    EXPECT_THROW(TFormAsistenteAccion f, std::runtime_error);
 }
 
 TEST_P(FormAsistenteAccionTest, Picture)

@@ -2,6 +2,9 @@
 // Streams the updater's tests build by hand: bits written most significant first, an -lh5-
 // stream behind its 4-byte size, and a "stored" -lh5- stream whose literals cost 8 bits each.
 
+#include "updater/Lh5Unit.h"
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QtEndian>
 #include <cstdint>
@@ -60,6 +63,18 @@ inline QByteArray Lh5Almacenado(const QByteArray &datos)
     }
     b.pon(0, 16);
     return ConTamano(uint32_t(datos.size()), b.bytes());
+}
+
+// What the decoder makes of a stream behind its size.
+inline QByteArray Expande(const QByteArray &flujo)
+{
+    QBuffer origen;
+    origen.setData(flujo);
+    origen.open(QIODevice::ReadOnly);
+    QBuffer destino;
+    destino.open(QIODevice::WriteOnly);
+    Lh5Expand(origen, destino);
+    return destino.data();
 }
 
 } // namespace test

@@ -69,16 +69,7 @@ std::map<QString, Vector> comprimeConArchivador(const std::map<QString, QByteArr
     return out;
 }
 
-QByteArray expande(const QByteArray &flujo)
-{
-    QBuffer origen;
-    origen.setData(flujo);
-    origen.open(QIODevice::ReadOnly);
-    QBuffer destino;
-    destino.open(QIODevice::WriteOnly);
-    Lh5Expand(origen, destino);
-    return destino.data();
-}
+using test::Expande;
 
 } // namespace
 
@@ -105,28 +96,28 @@ TEST(Lh5, DecodesWhatTheArchiverMadeAsAnotherDecoderDoes)
                                           {QStringLiteral("uno.txt"), QByteArray(20000, 'A')}});
     for (const auto &[nombre, vector] : v) {
         EXPECT_EQ(vector.otroDecodificador, vector.original) << nombre.toStdString();
-        EXPECT_EQ(expande(vector.flujo), vector.original) << nombre.toStdString();
+        EXPECT_EQ(Expande(vector.flujo), vector.original) << nombre.toStdString();
     }
     // Cut short, the stream still gives exactly its size, from zero bits after its end.
     const Vector &t = v.at(QStringLiteral("texto.txt"));
-    const QByteArray corto = expande(t.flujo.left(t.flujo.size() / 2));
+    const QByteArray corto = Expande(t.flujo.left(t.flujo.size() / 2));
     EXPECT_EQ(corto.size(), t.original.size());
     EXPECT_EQ(corto.left(1000), t.original.left(1000));
 }
 
 TEST(Lh5, SizeZeroWritesNothingAndSingleSymbolCodesTakeNoBits)
 {
-    EXPECT_TRUE(expande(QByteArray("\0\0\0\0\x12\x34", 6)).isEmpty());
+    EXPECT_TRUE(Expande(QByteArray("\0\0\0\0\x12\x34", 6)).isEmpty());
     // Every literal of a "stored" block costs its 8 bits.
     const QByteArray crudo("abc\0xyz", 7);
-    EXPECT_EQ(expande(test::Lh5Almacenado(crudo)), crudo);
+    EXPECT_EQ(Expande(test::Lh5Almacenado(crudo)), crudo);
     // A literal/length code of one symbol: every code is 'Z' without a bit.
     test::Bits b;
     b.pon(3, 16);            // three codes
     b.pon(0, 5).pon(0, 5);   // code-length code: one symbol, 0
     b.pon(0, 9).pon('Z', 9); // literal/length code: one symbol
     b.pon(0, 4).pon(0, 4);   // distance code: one symbol
-    EXPECT_EQ(expande(test::ConTamano(3, b.bytes())), QByteArray("ZZZ"));
+    EXPECT_EQ(Expande(test::ConTamano(3, b.bytes())), QByteArray("ZZZ"));
 }
 
 TEST(Lh5, InconsistentOrOversizedCodeSetsAreRefused)
@@ -150,6 +141,6 @@ TEST(Lh5, InconsistentOrOversizedCodeSetsAreRefused)
         b.pon(1, 16);
         c.pon(b);
         b.pon(0, 32);
-        EXPECT_THROW(expande(test::ConTamano(10, b.bytes())), ELh5TablaInconsistente) << c.que;
+        EXPECT_THROW(Expande(test::ConTamano(10, b.bytes())), ELh5TablaInconsistente) << c.que;
     }
 }

@@ -3,9 +3,11 @@
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
 #include "ui/MarcosFiltro.h"
 #include "ui/Selecciona.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -215,6 +217,19 @@ bool TFrameCmpFilAsiento::eventFilter(QObject *o, QEvent *e)
     return QGroupBox::eventFilter(o, e);
 }
 
+namespace {
+
+// Stands the drop-down on a sub-account: its item when listed, else the code as typed text.
+void PonCuenta(QComboBox *cb, const QString &valor)
+{
+    const int i = cb->findData(valor);
+    cb->setCurrentIndex(i >= 0 ? i : 0);
+    if (i < 0 && !valor.isEmpty())
+        cb->setEditText(valor);
+}
+
+} // namespace
+
 QComboBox *ComboSubcuentas(db::Database &libros, const QString &valor, const QString &prefijo)
 {
     auto *cb = new QComboBox;
@@ -227,10 +242,37 @@ QComboBox *ComboSubcuentas(db::Database &libros, const QString &valor, const QSt
         if (cta.startsWith(prefijo))
             cb->addItem(cta + QStringLiteral("  ") + r.value(1).toString(), cta);
     }
-    const int i = cb->findData(valor);
-    cb->setCurrentIndex(i >= 0 ? i : 0);
-    if (i < 0 && !valor.isEmpty())
-        cb->setEditText(valor);
+    PonCuenta(cb, valor);
+    // Enter with the list closed opens the sub-account list on what was typed; Escape
+    // empties the drop-down.
+    class Teclas : public QObject
+    {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            auto *combo = static_cast<QComboBox *>(parent());
+            if (e->type() != QEvent::KeyPress || combo->view()->isVisible())
+                return false;
+            const int k = static_cast<QKeyEvent *>(e)->key();
+            if (k == Qt::Key_Escape) {
+                combo->setCurrentIndex(0);
+                combo->setEditText(QString());
+                return true;
+            }
+            if (k != Qt::Key_Return && k != Qt::Key_Enter)
+                return false;
+            QString elegida;
+            ui::guarded(combo, [&] { SeleccionaSubCuenta(CuentaElegida(combo), elegida); });
+            if (!elegida.isEmpty())
+                PonCuenta(combo, elegida);
+            return true;
+        }
+    };
+    auto *teclas = new Teclas(cb);
+    cb->installEventFilter(teclas);
+    if (cb->lineEdit())
+        cb->lineEdit()->installEventFilter(teclas);
     return cb;
 }
 

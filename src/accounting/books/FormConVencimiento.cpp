@@ -8,6 +8,7 @@
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
 #include "core/Ejercicio.h"
+#include "core/Fechas.h"
 #include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "ui/BarraBusqueda.h"
 #include "ui/Modal.h"
+#include "ui/Selecciona.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -476,7 +478,7 @@ void TFormConVencimiento::construye()
     v->addWidget(Barra);
     Grid = new ui::DBGrid(m_dsVto);
     Grid->setColumns({{c("Codigo"), QStringLiteral("Vto. Nº"), 70},
-                      {c("Fecha"), QStringLiteral("Fecha"), 90},
+                      {c("Fecha"), QStringLiteral("Fecha"), 108},
                       {c("Concepto"), QStringLiteral("Concepto"), 330},
                       {c("CP"), QStringLiteral("CP"), 35},
                       {c("Teso"), QStringLiteral("Tesorería"), 110},
@@ -484,6 +486,26 @@ void TFormConVencimiento::construye()
                       {c("Importe"), QStringLiteral("Importe"), 110},
                       {c("Conta"), QStringLiteral("C"), 30}});
     Grid->setEditable(true);
+    // The date and the two sub-accounts are also chosen from their lists.
+    Grid->setEllipsis({c("Fecha"), c("Teso"), c("Cuenta")}, [this](const QString &campo) {
+        db::Field &f = m_vto->FieldByName(campo);
+        if (campo == QLatin1String("Fecha")) {
+            const QDate d = SeleccionaFecha(f.AsDate(), this);
+            if (!d.isValid())
+                return;
+            if (!m_vto->Editing())
+                m_vto->Edit();
+            f.SetAsDate(d);
+            return;
+        }
+        QString elegida;
+        SeleccionaSubCuenta(f.AsString(), elegida);
+        if (elegida.isEmpty())
+            return;
+        if (!m_vto->Editing())
+            m_vto->Edit();
+        f.SetText(elegida);
+    });
     v->addWidget(Grid, 1);
     auto *pie = new QGridLayout;
     LabelCuenta = new QLabel;

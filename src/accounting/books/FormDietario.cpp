@@ -93,6 +93,19 @@ TFormDieCuenta::TFormDieCuenta(QWidget *parent) : TFormNavegable(parent)
     auto *grid = new ui::DBGrid(ds);
     grid->setColumns({{c("Titulo"), QStringLiteral("Título"), 300}});
     grid->setEditable(true);
+    // The search moves to the nearest title as it is typed.
+    auto *busca = new QHBoxLayout;
+    EditBuscar = new QLineEdit;
+    auto *etiqueta = new QLabel(QStringLiteral("&Buscar"));
+    etiqueta->setBuddy(EditBuscar);
+    busca->addWidget(etiqueta);
+    busca->addWidget(EditBuscar, 1);
+    connect(EditBuscar, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t.isEmpty() || !m_cue->Active() || !PreguntaGuardar())
+            return;
+        ui::guarded(this, [&] { m_cue->FindNearest({t}); });
+    });
+    v->addLayout(busca);
     v->addWidget(grid, 1);
     v->addLayout(BarraBotones(QStringLiteral("10550"), QStringLiteral("Cuenta archivada.")));
     BotonImprimir->setEnabled(false);
@@ -359,9 +372,14 @@ void TFormDietario::recargaCuentas()
     const int actual = ComboCuenta->currentData().toInt();
     ComboCuenta->clear();
     ComboCuenta->addItem(QString(), 0);
+    // The grid's account column offers the same titles and writes the account's number.
+    QList<ui::GridChoice> cuentas;
     for (const auto &f :
-         m_datos.select(QStringLiteral("SELECT Codigo, Titulo FROM diecue ORDER BY Titulo")).rows)
+         m_datos.select(QStringLiteral("SELECT Codigo, Titulo FROM diecue ORDER BY Titulo")).rows) {
         ComboCuenta->addItem(f.value(1).toString(), f.value(0).toInt());
+        cuentas.append({f.value(1).toString(), f.value(0).toInt()});
+    }
+    Grid->setChoices(c("lCue"), cuentas, c("Cuenta"));
     const int i = ComboCuenta->findData(actual);
     ComboCuenta->setCurrentIndex(i >= 0 ? i : 0);
 }
@@ -451,7 +469,6 @@ void TFormDietario::construye()
     }
     ComboCuenta = new QComboBox;
     ComboCuenta->setMinimumWidth(200);
-    recargaCuentas();
     BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"));
     BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"));
     BotonQuitar->setEnabled(false);
@@ -467,12 +484,13 @@ void TFormDietario::construye()
     Grid = new ui::DBGrid(m_ds);
     Grid->setColumns({{c("Codigo"), QStringLiteral("Nº Apunt."), 70},
                       {c("Fecha"), QStringLiteral("Fecha"), 90},
-                      {c("Cuenta"), QStringLiteral("Cta."), 45},
-                      {c("lCue"), QStringLiteral("Cuenta"), 200},
+                      {c("lCue"), QStringLiteral("Cuenta"), 240},
                       {c("Concepto"), QStringLiteral("Concepto"), 360},
                       {c("GI"), QStringLiteral("T"), 30},
                       {c("Importe"), QStringLiteral("Importe"), 110}});
     Grid->setEditable(true);
+    Grid->setChoices(c("GI"), {{c("G"), c("G")}, {c("I"), c("I")}});
+    recargaCuentas();
     v->addWidget(Grid, 1);
     auto *tot = new QHBoxLayout;
     LabelApuntes = new QLabel;

@@ -39,6 +39,8 @@ public:
     bool Guardar() override;
     void Eliminar() override;
 
+    QLineEdit *EditBuscar;
+
 private:
     std::unique_ptr<db::Table> m_cue;
 };

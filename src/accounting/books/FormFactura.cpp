@@ -609,7 +609,8 @@ void TFormFactura::construye()
     LabelRet->setFrameShape(QFrame::StyledPanel);
     LabelRet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->addWidget(LabelRet, 11, 2);
-    fila(11, 3, QStringLiteral("Cuenta IRPF"), edit("CueRet"));
+    auto *cueRet = edit("CueRet");
+    fila(11, 3, QStringLiteral("Cuenta IRPF"), cueRet);
     g->setRowStretch(12, 1);
     g->setColumnStretch(6, 1);
     Paginas->addTab(ficha, QStringLiteral("&Ficha"));
@@ -643,19 +644,8 @@ void TFormFactura::construye()
             con.SetAsString(t);
         });
     });
-    // Enter in a sub-account opens the picker on what was typed.
-    for (ui::DBEdit *e : {clipro, cuenta})
-        connect(e, &QLineEdit::returnPressed, this, [this, e] {
-            ui::guarded(this, [this, e] {
-                QString elegida;
-                SeleccionaSubCuenta(e->text(), elegida);
-                if (elegida.isEmpty())
-                    return;
-                if (!m_fac->Editing())
-                    m_fac->Edit();
-                m_fac->FieldByName(e->dataField()).SetAsString(elegida);
-            });
-        });
+    for (ui::DBEdit *e : {clipro, cuenta, cueRet})
+        SubCuentaConEnter(e);
 
     auto *lista = new QWidget;
     auto *lv = new QVBoxLayout(lista);

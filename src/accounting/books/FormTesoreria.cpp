@@ -27,6 +27,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
+#include "ui/Selecciona.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,6 +246,7 @@ TFormTesAsiento::TFormTesAsiento(db::Database &a, db::Database *b, const QString
     auto *g = new QGridLayout(this);
     LabelTitulo = new QLabel;
     auto *cuenta = new ui::DBEdit(m_ds, c("Cuenta"));
+    SubCuentaConEnter(cuenta);
     g->addWidget(new QLabel(QStringLiteral("Subcuenta")), 0, 0);
     g->addWidget(cuenta, 0, 1);
     g->addWidget(LabelTitulo, 0, 2, 1, 3);

@@ -6,15 +6,141 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSet>
+#include <QStyledItemDelegate>
 
 namespace ui {
 
-DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(this))
+// Paints the "..." button of ellipsis columns and edits choice columns with a drop-down;
+// other columns are edited as usual.
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    struct Eleccion
+    {
+        QList<GridChoice> choices;
+        QString valueField;
+    };
+
+    GridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QSet<QString> ellipsis; // lower-case field names
+    std::function<void(const QString &)> elige;
+    QHash<QString, Eleccion> choices; // by lower-case field name
+
+    QString field(const QModelIndex &i) const
+    {
+        const auto &cols = m_grid->datasetModel()->effectiveColumns();
+        return i.column() >= 0 && i.column() < cols.size() ? cols.at(i.column()).field : QString();
+    }
+    bool hasEllipsis(const QModelIndex &i) const
+    {
+        return elige && ellipsis.contains(field(i).toLower());
+    }
+    static QRect button(const QRect &cell)
+    {
+        return QRect(cell.right() - 19, cell.top() + 1, 19, cell.height() - 2);
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        QStyledItemDelegate::paint(p, o, i);
+        if (!hasEllipsis(i))
+            return;
+        QStyleOptionButton b;
+        b.rect = button(o.rect);
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget *w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
+    }
+
+    bool editorEvent(QEvent *e, QAbstractItemModel *m, const QStyleOptionViewItem &o,
+                     const QModelIndex &i) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && hasEllipsis(i) &&
+            button(o.rect).contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
+            run(i);
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(e, m, o, i);
+    }
+
+    void run(const QModelIndex &i)
+    {
+        m_grid->setCurrentIndex(i);
+        const QString f = field(i);
+        guarded(m_grid, [&] { elige(f); });
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &o,
+                          const QModelIndex &i) const override
+    {
+        const auto it = choices.constFind(field(i).toLower());
+        if (it == choices.cend())
+            return QStyledItemDelegate::createEditor(parent, o, i);
+        auto *cb = new QComboBox(parent);
+        for (const GridChoice &c : it->choices)
+            cb->addItem(c.text, c.value);
+        return cb;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &i) const override
+    {
+        const auto it = choices.constFind(field(i).toLower());
+        auto *cb = qobject_cast<QComboBox *>(editor);
+        db::Dataset *ds = m_grid->datasetModel()->dataset();
+        if (it == choices.cend() || !cb || !ds || !ds->Active()) {
+            QStyledItemDelegate::setEditorData(editor, i);
+            return;
+        }
+        const QString vf = it->valueField.isEmpty() ? field(i) : it->valueField;
+        db::Field *f = ds->FindField(vf);
+        cb->setCurrentIndex(f ? cb->findData(f->Value()) : -1);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *m, const QModelIndex &i) const override
+    {
+        const auto it = choices.constFind(field(i).toLower());
+        auto *cb = qobject_cast<QComboBox *>(editor);
+        db::Dataset *ds = m_grid->datasetModel()->dataset();
+        if (it == choices.cend() || !cb || !ds || !ds->Active()) {
+            QStyledItemDelegate::setModelData(editor, m, i);
+            return;
+        }
+        if (cb->currentIndex() < 0)
+            return;
+        const QString vf = it->valueField.isEmpty() ? field(i) : it->valueField;
+        const QVariant v = cb->currentData();
+        guarded(m_grid, [&] {
+            if (!ds->Editing())
+                ds->MoveToDisplayRow(i.row());
+            db::Field &f = ds->FieldByName(vf);
+            if (!ds->Editing() && f.Value() == v)
+                return;
+            if (!ds->Editing())
+                ds->Edit();
+            f.SetValue(v);
+        });
+    }
+
+private:
+    DBGrid *m_grid;
+};
+
+DBGrid::DBGrid(QWidget *parent)
+    : QTableView(parent), m_model(new DatasetModel(this)), m_delegate(new GridDelegate(this))
 {
     setModel(m_model);
+    setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -213,9 +339,31 @@ void DBGrid::setEditable(bool on, const QStringList &readOnlyFields)
     setTabKeyNavigation(on);
 }
 
+void DBGrid::setEllipsis(const QStringList &fields, std::function<void(const QString &)> elige)
+{
+    m_delegate->ellipsis.clear();
+    for (const QString &f : fields)
+        m_delegate->ellipsis.insert(f.toLower());
+    m_delegate->elige = std::move(elige);
+    viewport()->update();
+}
+
+void DBGrid::setChoices(const QString &field, const QList<GridChoice> &choices,
+                        const QString &valueField)
+{
+    m_delegate->choices.insert(field.toLower(), {choices, valueField});
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & Qt::ControlModifier) && currentIndex().isValid() &&
+        m_delegate->hasEllipsis(currentIndex())) {
+        m_delegate->run(currentIndex());
+        e->accept();
+        return;
+    }
+    if (enter) {
         emit activated();
         e->accept();
         return;

@@ -10,6 +10,15 @@
 
 namespace ui {
 
+class GridDelegate;
+
+// One entry of a drop-down column: the text shown and the value written.
+struct GridChoice
+{
+    QString text;
+    QVariant value;
+};
+
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -35,6 +44,14 @@ public:
     // Cells edited in place (see DatasetModel::setEditable); Tab then moves between cells.
     void setEditable(bool on, const QStringList &readOnlyFields = {});
 
+    // Cells of these columns carry a "..." button: a click on it, or Ctrl+Enter in such a
+    // cell, makes the row current and calls elige with the column's field.
+    void setEllipsis(const QStringList &fields, std::function<void(const QString &field)> elige);
+    // The column is edited with a drop-down of choices; the chosen value is written to
+    // valueField (the column's own field when empty: a title column may set a code).
+    void setChoices(const QString &field, const QList<GridChoice> &choices,
+                    const QString &valueField = {});
+
     // Shows the order the rows already have (a field's column, ascending or descending).
     void setSortIndicatorFor(const QString &field, Qt::SortOrder order);
 
@@ -57,6 +74,7 @@ private:
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onHeaderClicked(int section);
     DatasetModel *m_model;
+    GridDelegate *m_delegate;
     SortHandler m_sortHandler;
     bool m_sortable = false;
     bool m_syncing = false;

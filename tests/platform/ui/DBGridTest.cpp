@@ -5,7 +5,9 @@
 #include "platform/db/Field.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 using namespace uitest;
@@ -215,4 +217,42 @@ TEST(DBGrid, RowsReadInPagesAsTheGridScrolls)
     pressKey(g.get(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(t.RecNo(), 1);
     EXPECT_EQ(g->currentIndex().row(), 0);
+}
+
+TEST(DBGrid, EllipsisCellsAndDropDownColumns)
+{
+    UiData data;
+    auto g = shownGrid(&data.source());
+    g->setEditable(true);
+    // Ctrl+Enter in an ellipsis cell calls the chooser with its field on that row; in
+    // other cells it does not.
+    QStringList llamadas;
+    g->setEllipsis({QStringLiteral("nombre")}, [&](const QString &f) {
+        llamadas << f + QLatin1Char('@') +
+                        data.table().FieldByName(QStringLiteral("Codigo")).AsString();
+    });
+    g->setCurrentIndex(g->model()->index(1, 1));
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(g.get(), &ctrlEnter);
+    g->setCurrentIndex(g->model()->index(2, 0));
+    QApplication::sendEvent(g.get(), &ctrlEnter);
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("Nombre@2")});
+
+    // A drop-down column shows texts and writes the chosen value to another field.
+    g->setChoices(QStringLiteral("Nombre"),
+                  {{QStringLiteral("Uno"), 10}, {QStringLiteral("Dos"), 20}},
+                  QStringLiteral("Codigo"));
+    const QModelIndex i = g->model()->index(0, 1);
+    g->setCurrentIndex(i);
+    g->edit(i);
+    auto *combo = g->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Dos"));
+    combo->setCurrentIndex(1);
+    g->itemDelegate()->setModelData(combo, g->model(), i);
+    EXPECT_TRUE(data.table().Editing());
+    EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(), 20);
+    EXPECT_EQ(data.table().FieldByName(QStringLiteral("Nombre")).AsString(),
+              QStringLiteral("Nombre 1"));
 }

@@ -1,0 +1,219 @@
+// The policy list window over 1,000,000 policies: "(Todos)" until its first page is on
+// screen, and a search by policy number (a prefix of the number, which the whole number also
+// compares with the internal code), each beside the raw query of the list's statement that
+// reads the same 50 rows in the same run, printed as ratios. SQLite always; PostgreSQL as
+// well when TRAMONTA_TEST_PG holds a connection text. The window runs offscreen.
+
+#include "ComunBench.h"
+
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/NuevaInstalacion.h"
+#include "core/Permisos.h"
+#include "platform/ui/DBGrid.h"
+#include "policies/FormPolizaLista.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kPagina = 50;
+constexpr int kVeces = 9;
+
+void llena(db::Database &b, int n)
+{
+    const db::Dialect d = b.dialect();
+    b.exec(bench::insertaSerie(d,
+                               QStringLiteral("INSERT INTO Compania (Codigo, Compania) SELECT i, "
+                                              "'Compañía ' || CAST(i AS TEXT) "),
+                               50));
+    b.exec(bench::insertaSerie(d,
+                               QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) SELECT i, "
+                                              "'Cliente ' || CAST((i * 7919) % 100003 AS TEXT) "),
+                               n / 10));
+    b.exec(bench::insertaSerie(
+        d,
+        QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Patrimonio, MatRef, "
+                       "Direccion) SELECT i, i % %1 + 1, 'Riesgo ' || CAST(i AS TEXT), "
+                       "CAST(1000 + i AS TEXT) || 'ABC', 'Calle ' || CAST(i % 300 AS TEXT) ")
+            .arg(n / 10),
+        n));
+    // Numbers out of key order, so that the number's order is not the key's.
+    b.exec(bench::insertaSerie(
+               d,
+               QStringLiteral(
+                   "INSERT INTO Poliza (Codigo, Poliza, Clase, Compania, Tomador, "
+                   "IDPatrimonio, Sit, FecAlta) SELECT i, 'P' || CAST(1000000 + (i * 7919) "
+                   "% 1000003 AS TEXT), 'I', i % 50 + 1, i % %1 + 1, i, CASE WHEN i % 7 = 0 "
+                   "THEN 'A' ELSE 'V' END, DATE '2020-01-01' ")
+                   .arg(n / 10),
+               n)
+               .replace(QStringLiteral("DATE '2020-01-01'"),
+                        d == db::Dialect::SQLite ? QStringLiteral("'2020-01-01'")
+                                                 : QStringLiteral("DATE '2020-01-01'")));
+    if (d != db::Dialect::SQLite)
+        for (const char *t : {"Poliza", "Cliente", "Patrimo", "Compania"})
+            b.exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(t)));
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double mide(const std::function<void()> &f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < kVeces; ++i) {
+        QElapsedTimer reloj;
+        reloj.start();
+        f();
+        t.push_back(double(reloj.nsecsElapsed()) / 1e6);
+    }
+    return mediana(t);
+}
+
+void procesa()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The rows the grid shows, read cell by cell as it paints them.
+int leeVisibles(ui::DBGrid &g)
+{
+    QAbstractItemModel *m = g.model();
+    const int primera = std::max(0, g.rowAt(0));
+    int ultima = g.rowAt(g.viewport()->height() - 1);
+    if (ultima < 0)
+        ultima = m->rowCount() - 1;
+    int n = 0;
+    for (int r = primera; r <= ultima; ++r, ++n)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QVariant v = m->data(m->index(r, c));
+            Q_UNUSED(v);
+        }
+    return n;
+}
+
+// The list's own statement read raw for one page.
+int leeCrudo(db::Database &b, const QString &where, const db::Params &params)
+{
+    QSqlQuery q(b.connection());
+    q.setForwardOnly(true);
+    q.prepare(DeclaracionPolizaLista().consulta + QLatin1Char(' ') + where +
+              QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina));
+    for (const auto &p : params)
+        q.bindValue(QLatin1Char(':') + p.first, p.second);
+    if (!q.exec())
+        bench::falla("consulta cruda");
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < 18; ++c) {
+            const QVariant v = q.value(c);
+            Q_UNUSED(v);
+        }
+        ++n;
+    }
+    return n;
+}
+
+void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
+             const QString &dir, int n)
+{
+    QDir().mkpath(dir + QStringLiteral("/Datos"));
+    DatosInstalacion instalacion;
+    instalacion.clave = QStringLiteral("clave");
+    EscribeConfiguracionInicial(dir + QStringLiteral("/Datos/Tramonta.ini"), instalacion);
+    DirDatos = dir + QStringLiteral("/Datos");
+    DirPrivado = dir + QStringLiteral("/Privado");
+    QDir().mkpath(DirPrivado);
+    TDApp app;
+    DApp = &app;
+    if (!app.ConectaA(datos, privado))
+        bench::falla("No se pudo conectar.");
+    PreparaDatos(app.Base());
+    LimpiaPermisos();
+    UsuarioActual = 0;
+
+    QElapsedTimer carga;
+    carga.start();
+    llena(app.Base(), n);
+    std::printf("%s: %d policies written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
+    std::fflush(stdout);
+    {
+        TFormVenLista lista(DeclaracionPolizaLista());
+        lista.resize(1400, 900);
+        lista.show();
+        procesa();
+        int vistas = 0;
+        const double todos = mide([&] {
+            lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
+            lista.CambiaModo(QStringLiteral("(Todos)"));
+            procesa();
+            vistas = leeVisibles(*lista.DBAdvGridMas);
+        });
+        const double todosCrudo = mide([&] { leeCrudo(app.Base(), QString(), {}); });
+        std::printf("%s: (Todos), first page (%d rows shown): list %.2f ms, query %.2f ms, "
+                    "ratio %.2fx\n",
+                    nombre, vistas, todos, todosCrudo, todos / todosCrudo);
+
+        // A number's beginning: every policy numbered P10001...
+        const QString texto = QStringLiteral("P10001");
+        const double busca = mide([&] {
+            lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
+            lista.EditBus->setText(texto);
+            lista.Busca();
+            procesa();
+            vistas = leeVisibles(*lista.DBAdvGridMas);
+        });
+        const double buscaCruda = mide([&] {
+            leeCrudo(app.Base(), QStringLiteral("WHERE (UPPER(mas.Poliza) LIKE :numero)"),
+                     {{QStringLiteral("numero"), texto + QLatin1Char('%')}});
+        });
+        std::printf("%s: number search (%d rows shown): list %.2f ms, query %.2f ms, ratio "
+                    "%.2fx\n",
+                    nombre, vistas, busca, buscaCruda, busca / buscaCruda);
+        std::fflush(stdout);
+    }
+    DApp = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int n = bench::filas(1000000);
+    QTemporaryDir dir;
+    {
+        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
+        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
+                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
+    }
+    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
+    if (!pg.isEmpty()) {
+        const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
+        const QString esquema =
+            QStringLiteral("bench%1datos")
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
+                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
+        db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
+        db::Location loc = db::Location::postgres(pg, esquema);
+        loc.shared = false;
+        limpia.open(loc);
+        limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The installation of a downloaded update: the package's signatures checked, the package
+// unpacked flat, its update files applied, whole files copied and table fields changed, all
+// prepared first and put in place together, so that a failure leaves the installation as it
+// was.
+
+#include "updater/Act.h"
+
+#include <QString>
+
+// Where the updater works (the run context).
+struct TContextoActualizador
+{
+    int Aplicacion = 0; // the product's folder on the update service
+    QString Nombre;     // names the settings file, the program and the package
+    QString DirApp;
+    QString DirDatos;
+    QString FicheroIni; // the settings file as found; empty: <data folder>/<name>.ini
+
+    QString Ini() const
+    {
+        return FicheroIni.isEmpty() ? DirDatos + QLatin1Char('/') + Nombre + QStringLiteral(".ini")
+                                    : FicheroIni;
+    }
+    QString DirDocumentos() const { return DirDatos + QStringLiteral("/Documentos"); }
+    QString DirDescarga() const { return DirDatos + QStringLiteral("/TEMP"); }
+    QString DirDesempaquetado() const { return DirDatos + QStringLiteral("/Act"); }
+    QString Paquete() const { return Nombre + QStringLiteral("001.zip"); }
+};
+
+// The extension of a file's detached signature, downloaded beside it.
+inline constexpr char kExtensionFirma[] = ".sig";
+
+// Deletes every ordinary, not hidden file of the folder; false when the folder cannot be read.
+bool EmptyFolder(const QString &carpeta);
+
+// True when firma holds the detached Ed25519 signature of the whole file made with the key
+// whose public half is clavePublica (hexadecimal).
+bool VerificaFirma(const QString &fichero, const QString &firma, const QString &clavePublica);
+
+// Installs what the download folder holds. False when nothing was installed: a signature that
+// does not hold, a package that cannot be unpacked, a name outside its folder, a target folder
+// this system has not, an update file, copy or field change that failed, or files that could
+// not be put in place. The work folders are emptied in every case but an unusable unpack
+// folder.
+bool InstalaActualizacion(const TContextoActualizador &contexto, const QString &clavePublica,
+                          const ProgresoActualizacion &progreso = {});
