@@ -7,11 +7,14 @@
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,35 @@ inline QString insertaSerie(db::Dialect d, const QString &insertSelect, int n)
                    .arg(n) +
                insertSelect + QStringLiteral("FROM g");
     return insertSelect + QStringLiteral("FROM generate_series(1, %1) AS g(i)").arg(n);
+}
+
+// Runs ejecuta (the base's name, its data and private locations, its folder) on a new SQLite
+// data directory and, when TRAMONTA_TEST_PG holds a connection text, on a new PostgreSQL
+// schema that is dropped afterwards.
+using EjecutaEnBase = std::function<void(const char *nombre, const db::Location &datos,
+                                         const db::Location &privado, const QString &dir)>;
+inline void enCadaBase(const EjecutaEnBase &ejecuta)
+{
+    QTemporaryDir dir;
+    {
+        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
+        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
+                db::Location::scratch(d + QStringLiteral("/Privado")), d);
+    }
+    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
+    if (pg.isEmpty())
+        return;
+    const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
+    const QString esquema =
+        QStringLiteral("bench%1datos")
+            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
+            db::Location::scratch(d + QStringLiteral("/Privado")), d);
+    db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
+    db::Location loc = db::Location::postgres(pg, esquema);
+    loc.shared = false;
+    limpia.open(loc);
+    limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
 }
 
 [[noreturn]] inline void falla(const char *que)

@@ -4,6 +4,7 @@
 // printed as ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a
 // connection text. The window runs offscreen.
 
+#include "AppBench.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -147,20 +148,8 @@ void cierraListas(TFormInicio &inicio)
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
              const QString &dir, int n)
 {
-    QDir().mkpath(dir + QStringLiteral("/Datos"));
-    DatosInstalacion instalacion;
-    instalacion.clave = QStringLiteral("clave");
-    EscribeConfiguracionInicial(dir + QStringLiteral("/Datos/Tramonta.ini"), instalacion);
-    DirDatos = dir + QStringLiteral("/Datos");
-    DirPrivado = dir + QStringLiteral("/Privado");
-    QDir().mkpath(DirPrivado);
-    TDApp app;
-    DApp = &app;
-    if (!app.ConectaA(datos, privado))
-        throw db::Error(QStringLiteral("No se pudo conectar."));
-    PreparaDatos(app.Base());
-    LimpiaPermisos();
-    UsuarioActual = 0;
+    bench::AppBench base(datos, privado, dir);
+    TDApp &app = base.app;
 
     {
         TFormInicio inicio;
@@ -251,7 +240,6 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         cierraListas(inicio);
         FormInicio = nullptr;
     }
-    DApp = nullptr;
 }
 
 } // namespace
@@ -262,27 +250,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int n = filas();
-    QTemporaryDir dir;
-
-    {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
-        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-    }
-
-    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pg.isEmpty()) {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-        db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
-        db::Location loc = db::Location::postgres(pg, esquema);
-        loc.shared = false;
-        limpia.open(loc);
-        limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-    }
+    bench::enCadaBase([n](const char *nombre, const db::Location &datos,
+                          const db::Location &privado,
+                          const QString &d) { ejecuta(nombre, datos, privado, d, n); });
     return 0;
 }

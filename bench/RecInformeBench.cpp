@@ -4,7 +4,7 @@
 // column by column in the same run, printed as a ratio. SQLite always; PostgreSQL as well
 // when TRAMONTA_TEST_PG holds a connection text. The window runs offscreen.
 
-#include "ComunBench.h"
+#include "AppBench.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/NuevaInstalacion.h"
@@ -84,20 +84,8 @@ void llena(db::Database &b, int n)
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
              const QString &dir, int n)
 {
-    QDir().mkpath(dir + QStringLiteral("/Datos"));
-    DatosInstalacion instalacion;
-    instalacion.clave = QStringLiteral("clave");
-    EscribeConfiguracionInicial(dir + QStringLiteral("/Datos/Tramonta.ini"), instalacion);
-    DirDatos = dir + QStringLiteral("/Datos");
-    DirPrivado = dir + QStringLiteral("/Privado");
-    QDir().mkpath(DirPrivado);
-    TDApp app;
-    DApp = &app;
-    if (!app.ConectaA(datos, privado))
-        throw db::Error(QStringLiteral("No se pudo conectar."));
-    PreparaDatos(app.Base());
-    LimpiaPermisos();
-    UsuarioActual = 0;
+    bench::AppBench base(datos, privado, dir);
+    TDApp &app = base.app;
 
     QElapsedTimer carga;
     carga.start();
@@ -145,7 +133,6 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     std::printf("%s: analysis of %d receipts %.0f ms, raw query of %d rows %.0f ms, ratio %.2fx\n",
                 nombre, filasVentana, ventana, filasCrudas, crudo, ventana / crudo);
     std::fflush(stdout);
-    DApp = nullptr;
 }
 
 } // namespace
@@ -157,25 +144,8 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = bench::filas(1000000);
-    QTemporaryDir dir;
-    {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
-        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-    }
-    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pg.isEmpty()) {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-        db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
-        db::Location loc = db::Location::postgres(pg, esquema);
-        loc.shared = false;
-        limpia.open(loc);
-        limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-    }
+    bench::enCadaBase([n](const char *nombre, const db::Location &datos,
+                          const db::Location &privado,
+                          const QString &d) { ejecuta(nombre, datos, privado, d, n); });
     return 0;
 }

@@ -220,7 +220,10 @@ std::optional<ServiciosCorrespondencia> &servicios()
 
 void ServiciosCorrespondencia::registra(const ServiciosCorrespondencia &s)
 {
-    servicios() = s;
+    if (s.selecciona)
+        servicios() = s;
+    else
+        servicios().reset();
 }
 
 const ServiciosCorrespondencia *ServiciosCorrespondencia::registrados()

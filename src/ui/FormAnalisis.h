@@ -113,8 +113,8 @@ struct ServiciosCorrespondencia
     std::function<void(int lote, int cliente, int poliza, int recibo, int siniestro)> anadeCliente;
     std::function<void(int lote)> abre;
 
-    static void registra(const ServiciosCorrespondencia &s);
-    static const ServiciosCorrespondencia *registrados(); // nullptr when none
+    static void registra(const ServiciosCorrespondencia &s); // empty: none
+    static const ServiciosCorrespondencia *registrados();    // nullptr when none
 };
 
 // Fields of a dataset found by name once per opening: the calculated fields and totals of a

@@ -71,6 +71,7 @@ protected:
                                {"IDClasePatrimonio", 3}});
         polA = d->poliza({.poliza = "PA", .compania = ciaA, .ramo = ramo, .tomador = tomador});
         d->inserta("Siniestr", {{"Codigo", 1}, {"Poliza", polA}, {"Sit", "A"}});
+        d->inserta("Siniestr", {{"Codigo", 2}, {"Sit", "A"}}); // without a policy yet
         polB = d->poliza({.poliza = "PB", .compania = ciaB, .ramo = ramo, .tomador = tomador});
         DApp->Base().exec(
             QStringLiteral("UPDATE Poliza SET IDPatrimonio=50, ClaRie=4, AviCobro=1 WHERE "
@@ -258,6 +259,13 @@ TEST_P(FormRecInformeTest, EachCriterionReadsItsSideBoundAndInTableOrder)
          " WHERE r.Codigo>=0 AND r.Poliza IN (SELECT Poliza FROM Siniestr)",
          "Recibos con siniestro",
          {1, 2}},
+        {"receipts without claims, a claim without policy aside",
+         F::Compania,
+         [](TFormRecInforme &w, int) { w.ComboBoxSin->setCurrentIndex(2); },
+         " WHERE r.Codigo>=0 AND r.Poliza NOT IN (SELECT Poliza FROM Siniestr WHERE Poliza IS "
+         "NOT NULL)",
+         "Recibos sin siniestro",
+         {3}},
         {"a quoted code is a bound value",
          F::Compania,
          [](TFormRecInforme &w, int) {
@@ -559,6 +567,35 @@ TEST_P(FormRecInformeTest, ListsSeparateGroupAndOrderThePrintedRows)
     const QString a = abreviada.prepared()->trace();
     EXPECT_TRUE(a.contains(QStringLiteral("TOTAL INFORME")));
     EXPECT_TRUE(a.contains(QStringLiteral("Listado abreviado")));
+}
+
+TEST_P(FormRecInformeTest, HoldersGoToTheCorrespondenceBatchOncePerReceipt)
+{
+    recibo(1, polA, {});
+    recibo(2, polB, {});
+    QList<QList<int>> anadidos;
+    QList<int> abiertos;
+    int lote = 12;
+    ServiciosCorrespondencia::registra(
+        {[&] { return lote; },
+         [&](int l, int cliente, int poliza, int recibo, int siniestro) {
+             anadidos << QList<int>{l, cliente, poliza, recibo, siniestro};
+         },
+         [&](int l) { abiertos << l; }});
+    TFormRecInforme *w = ventana(F::Compania);
+    w->ComboBoxSin->setCurrentIndex(0);
+    w->FrameFilHorTipRecibo->ComboBoxMas->setCurrentIndex(2);
+    ASSERT_TRUE(w->Analizar());
+    EXPECT_TRUE(w->ActionCorrespondencia->isEnabled());
+    w->ActionCorrespondencia->trigger();
+    EXPECT_EQ(anadidos, (QList<QList<int>>{{12, tomador, polA, 1, 0}, {12, tomador, polB, 2, 0}}));
+    // Cancelling the batch still opens the correspondence window.
+    lote = 0;
+    w->ActionCorrespondencia->trigger();
+    EXPECT_EQ(anadidos.size(), 2);
+    EXPECT_EQ(abiertos, (QList<int>{12, 0}));
+    ServiciosCorrespondencia::registra({});
+    EXPECT_EQ(ServiciosCorrespondencia::registrados(), nullptr);
 }
 
 TEST_P(FormRecInformeTest, ExportWritesTheGridWithQuotesDoubled)

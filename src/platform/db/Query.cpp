@@ -2,6 +2,7 @@
 
 #include "DatasetImpl.h"
 #include "Errors.h"
+#include "OrdenValores.h"
 
 #include <QRegularExpression>
 
@@ -240,27 +241,9 @@ void Query::sortRows()
     }
     if (cols.isEmpty())
         return;
-    auto nulo = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
-    auto compara = [&](const QVariant &a, const QVariant &b) {
-        const bool an = nulo(a), bn = nulo(b);
-        if (an || bn)
-            return an == bn ? 0 : (an ? -1 : 1);
-        switch (a.typeId()) {
-        case QMetaType::QString:
-            return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-        case QMetaType::QDate:
-            return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
-        case QMetaType::QDateTime:
-            return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
-        default: {
-            const double x = a.toDouble(), y = b.toDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        }
-    };
     auto menor = [&](const RowPtr &a, const RowPtr &b) {
         for (int c : cols)
-            if (const int r = compara(a->v.value(c), b->v.value(c)); r != 0)
+            if (const int r = db::comparaParaOrden(a->v.value(c), b->v.value(c)); r != 0)
                 return r < 0;
         return false;
     };

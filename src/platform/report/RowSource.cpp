@@ -1,14 +1,14 @@
 #include "RowSource.h"
 
-#include <algorithm>
-#include <numeric>
-
+#include "platform/db/OrdenValores.h"
 #include "platform/sys/Formats.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace report {
 
@@ -175,28 +175,11 @@ void MemoryRowSource::sortBy(const QStringList &fields)
             throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f));
         cols << c;
     }
-    auto compara = [](const QVariant &a, const QVariant &b) {
-        const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
-        if (an || bn)
-            return an == bn ? 0 : (an ? -1 : 1);
-        switch (a.typeId()) {
-        case QMetaType::QString:
-            return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-        case QMetaType::QDate:
-            return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
-        case QMetaType::QDateTime:
-            return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
-        default: {
-            const double x = a.toDouble(), y = b.toDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        }
-    };
     QVector<int> orden(m_rows.size());
     std::iota(orden.begin(), orden.end(), 0);
     std::stable_sort(orden.begin(), orden.end(), [&](int x, int y) {
         for (int c : cols)
-            if (const int r = compara(m_rows[x].value(c), m_rows[y].value(c)); r != 0)
+            if (const int r = db::comparaParaOrden(m_rows[x].value(c), m_rows[y].value(c)); r != 0)
                 return r < 0;
         return false;
     });
