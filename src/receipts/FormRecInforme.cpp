@@ -17,7 +17,7 @@
 #include "receipts/FormCobAnuComision.h"
 #include "receipts/FormRecOpcInfEnviar.h"
 #include "receipts/FormRecibo.h"
-#include "receipts/QRRecLis.h"
+#include "receipts/QRRecInfLis.h"
 #include "receipts/Recibo.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/MdiHelpers.h"
 #include "receipts/FormRecOpcInfEnviar.h"
-#include "receipts/QRRecLis.h"
+#include "receipts/QRRecInfLis.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
 #include "support/QtPrint.h"
@@ -486,17 +486,17 @@ TEST(FormRecOpcInfEnviarTest, OkStoresSeparationAndGroupingTheDetailBoxesActAsTi
                 o.AgrCodigo.isEmpty());
 }
 
-TEST(QRRecLisTest, OrderAndPreviousPercentage)
+TEST(QRRecInfLisTest, OrderAndPreviousPercentage)
 {
-    EXPECT_EQ(TQRRecLis::Orden({}, {}, {"Tomador"}), QStringList{"Tomador"});
-    EXPECT_EQ(TQRRecLis::Orden({}, "Estado", {"Tomador"}), (QStringList{"Estado", "Tomador"}));
-    EXPECT_EQ(TQRRecLis::Orden("Compania", "Estado", {"Compania"}),
+    EXPECT_EQ(TQRRecInfLis::Orden({}, {}, {"Tomador"}), QStringList{"Tomador"});
+    EXPECT_EQ(TQRRecInfLis::Orden({}, "Estado", {"Tomador"}), (QStringList{"Estado", "Tomador"}));
+    EXPECT_EQ(TQRRecInfLis::Orden("Compania", "Estado", {"Compania"}),
               (QStringList{"Compania", "Estado"}));
-    EXPECT_EQ(TQRRecLis::Orden("SubCob", "Subagente", {"Codigo"}),
+    EXPECT_EQ(TQRRecInfLis::Orden("SubCob", "Subagente", {"Codigo"}),
               (QStringList{"SubCob", "Subagente", "Codigo"}));
-    EXPECT_DOUBLE_EQ(TQRRecLis::PorcentajeAnterior(eur(110), eur(100)), 10.0);
-    EXPECT_DOUBLE_EQ(TQRRecLis::PorcentajeAnterior(eur(110), eur(0)), 0.0);
-    EXPECT_DOUBLE_EQ(TQRRecLis::PorcentajeAnterior(eur(0), eur(100)), 0.0);
+    EXPECT_DOUBLE_EQ(TQRRecInfLis::PorcentajeAnterior(eur(110), eur(100)), 10.0);
+    EXPECT_DOUBLE_EQ(TQRRecInfLis::PorcentajeAnterior(eur(110), eur(0)), 0.0);
+    EXPECT_DOUBLE_EQ(TQRRecInfLis::PorcentajeAnterior(eur(0), eur(100)), 0.0);
 }
 
 TEST_P(FormRecInformeTest, ListsSeparateGroupAndOrderThePrintedRows)

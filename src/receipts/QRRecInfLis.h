@@ -10,10 +10,10 @@
 
 #include <QStringList>
 
-class TQRRecLis : public report::Report
+class TQRRecInfLis : public report::Report
 {
 public:
-    TQRRecLis(FamiliaRecInforme familia, bool detallado);
+    TQRRecInfLis(FamiliaRecInforme familia, bool detallado);
 
     // The order of the printed rows: separation field, grouping field, then the window's
     // order, without repeating a field.
@@ -48,18 +48,18 @@ private:
     Suma m_sumAgr, m_sumSep, m_sumTot;
 };
 
-#define TRAMONTA_QRRECLIS(Clase, familia, detallado)                                               \
-    class Clase : public TQRRecLis                                                                 \
+#define TRAMONTA_QRRECINFLIS(Clase, familia, detallado)                                            \
+    class Clase : public TQRRecInfLis                                                              \
     {                                                                                              \
     public:                                                                                        \
-        Clase() : TQRRecLis(FamiliaRecInforme::familia, detallado) {}                              \
+        Clase() : TQRRecInfLis(FamiliaRecInforme::familia, detallado) {}                           \
     };
-TRAMONTA_QRRECLIS(TQRRecCiaLisAbreviado, Compania, false)
-TRAMONTA_QRRECLIS(TQRRecCiaLisDetallado, Compania, true)
-TRAMONTA_QRRECLIS(TQRRecProLisAbreviado, Proveedor, false)
-TRAMONTA_QRRECLIS(TQRRecProLisDetallado, Proveedor, true)
-TRAMONTA_QRRECLIS(TQRRecInsLisAbreviado, Inspector, false)
-TRAMONTA_QRRECLIS(TQRRecInsLisDetallado, Inspector, true)
-TRAMONTA_QRRECLIS(TQRRecSubLisAbreviado, Subagente, false)
-TRAMONTA_QRRECLIS(TQRRecSubLisDetallado, Subagente, true)
-#undef TRAMONTA_QRRECLIS
+TRAMONTA_QRRECINFLIS(TQRRecCiaLisAbreviado, Compania, false)
+TRAMONTA_QRRECINFLIS(TQRRecCiaLisDetallado, Compania, true)
+TRAMONTA_QRRECINFLIS(TQRRecProLisAbreviado, Proveedor, false)
+TRAMONTA_QRRECINFLIS(TQRRecProLisDetallado, Proveedor, true)
+TRAMONTA_QRRECINFLIS(TQRRecInsLisAbreviado, Inspector, false)
+TRAMONTA_QRRECINFLIS(TQRRecInsLisDetallado, Inspector, true)
+TRAMONTA_QRRECINFLIS(TQRRecSubLisAbreviado, Subagente, false)
+TRAMONTA_QRRECINFLIS(TQRRecSubLisDetallado, Subagente, true)
+#undef TRAMONTA_QRRECINFLIS

@@ -1,4 +1,4 @@
-#include "receipts/QRRecLis.h"
+#include "receipts/QRRecInfLis.h"
 
 #include "core/DApp.h"
 #include "core/Moneda.h"
@@ -26,8 +26,8 @@ Money dinero(const report::RowSource *rows, const QString &campo)
 
 } // namespace
 
-QStringList TQRRecLis::Orden(const QString &separacion, const QString &agrupacion,
-                             const QStringList &ventana)
+QStringList TQRRecInfLis::Orden(const QString &separacion, const QString &agrupacion,
+                                const QStringList &ventana)
 {
     QStringList out;
     auto pon = [&out](const QString &f) {
@@ -41,24 +41,24 @@ QStringList TQRRecLis::Orden(const QString &separacion, const QString &agrupacio
     return out;
 }
 
-double TQRRecLis::PorcentajeAnterior(Money actual, Money anterior)
+double TQRRecInfLis::PorcentajeAnterior(Money actual, Money anterior)
 {
     if (actual.isZero() || anterior.isZero())
         return 0;
     return actual.toDouble() * 100.0 / anterior.toDouble() - 100.0;
 }
 
-QString TQRRecLis::texto(const QString &campo) const
+QString TQRRecInfLis::texto(const QString &campo) const
 {
     return dataSet()->displayText(campo);
 }
 
-QString TQRRecLis::par(const QString &codigo, const QString &nombre) const
+QString TQRRecInfLis::par(const QString &codigo, const QString &nombre) const
 {
     return dataSet()->value(codigo).toString() + QLatin1Char(' ') + texto(nombre);
 }
 
-TQRRecLis::TQRRecLis(FamiliaRecInforme familia, bool detallado)
+TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
     : Familia(familia), Detallado(detallado),
       m_tesoreria({QStringLiteral("Nombre"), QStringLiteral("Codigo"), QStringLiteral("Fecha"),
                    QStringLiteral("Importe"), QStringLiteral("Sit")})
@@ -386,7 +386,7 @@ TQRRecLis::TQRRecLis(FamiliaRecInforme familia, bool detallado)
     BeforePrint = [this](report::Report &) { antesDeImprimir(); };
 }
 
-void TQRRecLis::pieTotales(report::Band &b, const QString &prefijo, double y)
+void TQRRecInfLis::pieTotales(report::Band &b, const QString &prefijo, double y)
 {
     const bool sub = Familia == FamiliaRecInforme::Subagente;
     QStringList cajas = {QStringLiteral("Nº"), QStringLiteral("Total"),
@@ -409,7 +409,7 @@ void TQRRecLis::pieTotales(report::Band &b, const QString &prefijo, double y)
     b.setHeight(y + 6);
 }
 
-void TQRRecLis::suma(Suma &s) const
+void TQRRecInfLis::suma(Suma &s) const
 {
     const report::RowSource *r = dataSet();
     ++s.n;
@@ -426,7 +426,7 @@ void TQRRecLis::suma(Suma &s) const
     s.liquido += dinero(r, QStringLiteral("Liquido"));
 }
 
-void TQRRecLis::ponTotales(const QString &prefijo, const Suma &s)
+void TQRRecInfLis::ponTotales(const QString &prefijo, const Suma &s)
 {
     const QStringList v = {QString::number(s.n), importe(s.total),  importe(s.tercero),
                            importe(s.saldo),     importe(s.prima),  importe(s.comision),
@@ -435,7 +435,7 @@ void TQRRecLis::ponTotales(const QString &prefijo, const Suma &s)
         setCaption(QStringLiteral("Tot%1%2").arg(prefijo).arg(i), v[i]);
 }
 
-void TQRRecLis::antesDeImprimir()
+void TQRRecInfLis::antesDeImprimir()
 {
     const bool sub = Familia == FamiliaRecInforme::Subagente;
     TFormRecInforme *ventana = VentanaRecInforme(Familia);
@@ -508,7 +508,7 @@ void TQRRecLis::antesDeImprimir()
     m_tesoreria.clear();
 }
 
-bool TQRRecLis::reciboAnterior()
+bool TQRRecInfLis::reciboAnterior()
 {
     const report::RowSource *r = dataSet();
     const QDate efecto = r->value(QStringLiteral("Efecto")).toDate();
@@ -531,7 +531,7 @@ bool TQRRecLis::reciboAnterior()
     return true;
 }
 
-void TQRRecLis::tesoreria()
+void TQRRecInfLis::tesoreria()
 {
     m_tesoreria.clear();
     if (!m_tes)
