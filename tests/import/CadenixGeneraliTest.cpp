@@ -238,11 +238,12 @@ TEST_P(CadenixGeneraliTest, InsurerAssignment)
     EXPECT_EQ(d->lee("Compania", 20, "CodDgs").toString(), "C0099");
     EXPECT_EQ(d->lee("Compania", 12, "CodDgs").toString(), "C0072");
 
-    // A recognised format whose reader is not built (EIAC, read elsewhere) offers no pass.
-    EXPECT_FALSE(m->IdentificarFichero(CadenixFixture::fichero(
+    // An EIAC receipt file offers the receipt pass only.
+    EXPECT_TRUE(m->IdentificarFichero(CadenixFixture::fichero(
         "eiac.xml", {"<ProcesosEIAC><Objetos><Recibo/></Objetos></ProcesosEIAC>"})));
     EXPECT_EQ(m->CodigoFormato, "39");
-    EXPECT_FALSE(m->RecibosPosibles);
+    EXPECT_TRUE(m->RecibosPosibles);
+    EXPECT_FALSE(m->PolizasPosibles);
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixGeneraliTest);
