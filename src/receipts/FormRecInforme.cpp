@@ -233,7 +233,7 @@ QComboBox *combo(QWidget *&caja, const char *nombre, const QString &etiqueta,
 // ---- the window ---------------------------------------------------------------------------
 
 TFormRecInforme::TFormRecInforme(FamiliaRecInforme familia, QWidget *owner)
-    : TFormAnalisis(owner), m_familia(familia)
+    : TFormInformeCriterios(owner), m_familia(familia)
 {
     creaCriterios();
     creaAcciones();
@@ -440,7 +440,7 @@ void TFormRecInforme::creaCriterios()
                                           QStringLiteral("r.Inspector")));
         break;
     case F::Subagente:
-        AgregaCriterio([this, modo](ConsultaAnalisis &c) {
+        AgregaCriterio([this, modo](ConsultaCriterios &c) {
             if (FrameFilHorBD->Codigo.isEmpty())
                 return;
             const int m = modo();
@@ -462,7 +462,7 @@ void TFormRecInforme::creaCriterios()
         AgregaCriterio(Criterio::Codigos(FrameFilHorEstRecibo, QStringLiteral("ESTADO: "),
                                          QStringLiteral("r.SitA")));
     } else {
-        AgregaCriterio([this, modo](ConsultaAnalisis &c) {
+        AgregaCriterio([this, modo](ConsultaCriterios &c) {
             const QVariantList s = Criterio::ValoresDe(FrameFilHorEstRecibo);
             if (s.isEmpty())
                 return;
@@ -502,7 +502,7 @@ void TFormRecInforme::creaCriterios()
                                            QStringLiteral("r.Inspector")));
         break;
     case F::Subagente:
-        AgregaCriterio([this, modo](ConsultaAnalisis &c) {
+        AgregaCriterio([this, modo](ConsultaCriterios &c) {
             const QVariantList codigos = Criterio::CodigosDe(FrameFilHorMulBDPropio);
             if (codigos.isEmpty())
                 return;
@@ -524,7 +524,7 @@ void TFormRecInforme::creaCriterios()
         break;
     }
     // 4: product types, lines of business or products.
-    AgregaCriterio([this](ConsultaAnalisis &c) {
+    AgregaCriterio([this](ConsultaCriterios &c) {
         TFrameMultiSelTipRamProducto *f = FrameMultiSelTipRamProducto;
         const QVariantList codigos = Criterio::CodigosDe(f);
         if (codigos.isEmpty())
@@ -560,7 +560,7 @@ void TFormRecInforme::creaCriterios()
                                          QStringLiteral("r.SitS")));
     // 8: the collection form's own condition, its columns those of the receipt (the policy
     // has columns of the same names).
-    AgregaCriterio([this](ConsultaAnalisis &c) {
+    AgregaCriterio([this](ConsultaCriterios &c) {
         if (FrameFilHorForCobro->Valores.isEmpty())
             return;
         static const QRegularExpression col(QStringLiteral("\\b(Cobrador|CobCia|CobBan)\\b"));
@@ -607,7 +607,7 @@ void TFormRecInforme::creaCriterios()
         AgregaCriterio(Criterio::Fechas(FrameFilHorFechaEstado, QStringLiteral("F. ESTADO: "),
                                         QStringLiteral("r.FSitA")));
     } else {
-        AgregaCriterio([this, modo](ConsultaAnalisis &c) {
+        AgregaCriterio([this, modo](ConsultaCriterios &c) {
             TFrameFilHorFecha *f = FrameFilHorFechaEstado;
             if (!f->Texto.isEmpty())
                 c.leyenda(QStringLiteral("F. ESTADO: ") + f->Texto);
@@ -646,7 +646,7 @@ void TFormRecInforme::creaCriterios()
         {QString(), QStringLiteral(" AND r.MotivoAnula=3"), QStringLiteral(" AND r.MotivoAnula=4"),
          QStringLiteral(" AND r.MotivoAnula=6"), QStringLiteral(" AND r.MotivoAnula=7"),
          QStringLiteral(" AND r.MotivoAnula=8"), QStringLiteral(" AND r.MotivoAnula=10")}));
-    AgregaCriterio([this](ConsultaAnalisis &c) {
+    AgregaCriterio([this](ConsultaCriterios &c) {
         const QVariantList codigos = Criterio::CodigosDe(FrameMultiSelPobProvincia);
         if (codigos.isEmpty())
             return;
@@ -675,7 +675,7 @@ void TFormRecInforme::creaCriterios()
         {QString(), QStringLiteral(" AND r.Poliza IN (SELECT Poliza FROM Siniestr)"),
          QStringLiteral(" AND r.Poliza NOT IN (SELECT Poliza FROM Siniestr WHERE Poliza IS NOT "
                         "NULL)")}));
-    AgregaCriterio([this](ConsultaAnalisis &c) {
+    AgregaCriterio([this](ConsultaCriterios &c) {
         const QVariantList s = Criterio::ValoresDe(FrameFilHorSinEstado);
         if (s.isEmpty() || !FrameFilHorSinEstado->isEnabled())
             return;
@@ -838,9 +838,9 @@ void TFormRecInforme::Correspondencia()
     s->abre(lote);
 }
 
-DeclaracionAnalisis TFormRecInforme::declaracion() const
+DeclaracionInforme TFormRecInforme::declaracion() const
 {
-    DeclaracionAnalisis d;
+    DeclaracionInforme d;
     const F f = m_familia;
     const bool sub = f == F::Subagente;
     d.nombre = nombreVentana(f);

@@ -4,7 +4,7 @@
 // read on the side of the receipt each window reports on, the same calculated fields and
 // totals, and the actions on the current receipt.
 
-#include "ui/FormAnalisis.h"
+#include "ui/FormInformeCriterios.h"
 
 #include <QPointer>
 
@@ -27,7 +27,7 @@ enum class FamiliaRecInforme { Compania, Proveedor, Inspector, Subagente };
 // Modes of the sub-agent window: the role the collaborators are looked for in.
 enum ModoSubCob { ModoSubagente = 0, ModoCobrador = 1, ModoSubagenteCobrador = 2 };
 
-class TFormRecInforme : public TFormAnalisis
+class TFormRecInforme : public TFormInformeCriterios
 {
     Q_OBJECT
 public:
@@ -72,7 +72,7 @@ public:
 private:
     void creaCriterios();
     void creaAcciones();
-    DeclaracionAnalisis declaracion() const;
+    DeclaracionInforme declaracion() const;
     void calcula(db::Dataset &ds) const;
 
     FamiliaRecInforme m_familia;

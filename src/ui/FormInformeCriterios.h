@@ -52,7 +52,7 @@ class DBGrid;
 
 // The conditions and legend being built by an analysis: program text is appended as it is,
 // every value a user chose or typed goes in as a bound parameter.
-class ConsultaAnalisis
+class ConsultaCriterios
 {
 public:
     // A placeholder bound to the value.
@@ -74,24 +74,23 @@ private:
 };
 
 // One criterion: appends its legend and condition when its control is set.
-using CriterioAnalisis = std::function<void(ConsultaAnalisis &)>;
+using CriterioInforme = std::function<void(ConsultaCriterios &)>;
 
 // The criteria of the shared frames. `columna` is the column compared ("r.Compania"); the
 // legend line is the prefix followed by the frame's text.
 namespace Criterio {
 // One record: " AND columna=" code.
-CriterioAnalisis Registro(TFrameFilHorBD *f, const QString &prefijo, const QString &columna);
+CriterioInforme Registro(TFrameFilHorBD *f, const QString &prefijo, const QString &columna);
 // Several records: " AND columna IN (" codes ")".
-CriterioAnalisis Registros(TFrameMultiSel *f, const QString &prefijo, const QString &columna);
+CriterioInforme Registros(TFrameMultiSel *f, const QString &prefijo, const QString &columna);
 // A code combo: " AND columna IN (" its codes ")".
-CriterioAnalisis Codigos(TFrameFilHorCombo *f, const QString &prefijo, const QString &columna);
+CriterioInforme Codigos(TFrameFilHorCombo *f, const QString &prefijo, const QString &columna);
 // A date range: " AND columna>=" from and " AND columna<=" to, each on its own.
-CriterioAnalisis Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QString &columna);
+CriterioInforme Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QString &columna);
 // A whole-number range, likewise.
-CriterioAnalisis Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna);
+CriterioInforme Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna);
 // A combo of fixed choices: item i > 0 appends legendas[i] and condiciones[i].
-CriterioAnalisis Opciones(QComboBox *c, const QStringList &legendas,
-                          const QStringList &condiciones);
+CriterioInforme Opciones(QComboBox *c, const QStringList &legendas, const QStringList &condiciones);
 // The codes of the multi-selection (raw, as stored), for a caller that combines them.
 QVariantList CodigosDe(TFrameMultiSel *f);
 // The quoted code list of a combo's Valores ("'P','C'") as values.
@@ -102,7 +101,7 @@ QDate FechaDe(const QString &texto);
 
 // The legend lines as one comma-delimited text with a blank as the quote character: a line
 // with a blank, a comma or a control character goes between blanks, its blanks doubled.
-QString TextoLeyendaAnalisis(const QStringList &lineas);
+QString TextoLeyendaInforme(const QStringList &lineas);
 
 // The correspondence batches, as the messaging subsystem offers them to the analysis
 // windows: choose a new or pending batch (0: cancelled), add a recipient, open the batch's
@@ -132,14 +131,14 @@ private:
 };
 
 // A totals box of the results page: its caption and the amount of each row it adds.
-struct TotalAnalisis
+struct TotalInforme
 {
     QString titulo;                                    // "Prima neta"
     QString nombre;                                    // "LabelPri"
     std::function<Money(const db::Dataset &)> importe; // in the working currency
 };
 
-struct DeclaracionAnalisis
+struct DeclaracionInforme
 {
     QString nombre, titulo, ayuda;
     QString consulta;      // the select with its joins (anything after " WHERE" is dropped)
@@ -149,28 +148,28 @@ struct DeclaracionAnalisis
     QList<ui::GridColumn> columnas;
     QList<db::CalcFieldDef> calculados;
     std::function<void(db::Dataset &)> calcula;
-    QList<TotalAnalisis> totales; // after "Nº"
+    QList<TotalInforme> totales; // after "Nº"
     QList<report::ReportClass> informes;
     // Makes the options dialog of a sending (owned by the window), nullptr for none.
     std::function<QDialog *(QWidget *owner)> opciones;
 };
 
-class TFormAnalisis : public QWidget
+class TFormInformeCriterios : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormAnalisis(QWidget *owner = nullptr);
-    ~TFormAnalisis() override;
+    explicit TFormInformeCriterios(QWidget *owner = nullptr);
+    ~TFormInformeCriterios() override;
 
     // The declaration is given once, after the criteria controls exist; Construye lays out
     // the pages, the buttons and the grid.
-    void Construye(const DeclaracionAnalisis &decl);
-    const DeclaracionAnalisis &declaracion() const { return m_decl; }
+    void Construye(const DeclaracionInforme &decl);
+    const DeclaracionInforme &declaracion() const { return m_decl; }
 
     // The criteria page: controls in pairs (left, right), a null right for a single one.
     void AgregaPar(QWidget *izquierda, QWidget *derecha);
     // The criteria in the order they are read.
-    void AgregaCriterio(CriterioAnalisis c) { m_criterios << std::move(c); }
+    void AgregaCriterio(CriterioInforme c) { m_criterios << std::move(c); }
 
     // Builds the statement; false (after the message) when no criterion is set.
     bool Analizar();
@@ -180,7 +179,7 @@ public:
     void Ordena(const QString &campo);
     // The statement and its values as the last analysis ran them.
     QString Sentencia() const;
-    const ConsultaAnalisis &Condiciones() const { return m_condiciones; }
+    const ConsultaCriterios &Condiciones() const { return m_condiciones; }
     QStringList Leyenda() const;
     QList<Money> Totales() const { return m_sumas; }
 
@@ -219,9 +218,9 @@ private:
     void ejecutaConsulta();
     void alEntrarCriterios();
 
-    DeclaracionAnalisis m_decl;
-    QList<CriterioAnalisis> m_criterios;
-    ConsultaAnalisis m_condiciones;
+    DeclaracionInforme m_decl;
+    QList<CriterioInforme> m_criterios;
+    ConsultaCriterios m_condiciones;
     QList<Money> m_sumas;
     std::unique_ptr<db::Query> m_mas;
     db::DataSource *m_fuente = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/FormAnalisis.h"
+#include "ui/FormInformeCriterios.h"
 
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
@@ -48,14 +48,14 @@
 
 // ---- the statement being built --------------------------------------------------------
 
-QString ConsultaAnalisis::valor(const QVariant &v)
+QString ConsultaCriterios::valor(const QVariant &v)
 {
     const QString nombre = QStringLiteral(":c%1").arg(m_valores.size());
     m_valores.append({nombre, v});
     return nombre;
 }
 
-QString ConsultaAnalisis::lista(const QVariantList &valores)
+QString ConsultaCriterios::lista(const QVariantList &valores)
 {
     QStringList marcas;
     for (const QVariant &v : valores)
@@ -101,9 +101,9 @@ QDate FechaDe(const QString &texto)
     return d;
 }
 
-CriterioAnalisis Registro(TFrameFilHorBD *f, const QString &prefijo, const QString &columna)
+CriterioInforme Registro(TFrameFilHorBD *f, const QString &prefijo, const QString &columna)
 {
-    return [=](ConsultaAnalisis &c) {
+    return [=](ConsultaCriterios &c) {
         if (f->Codigo.isEmpty())
             return;
         c.leyenda(prefijo + f->Texto);
@@ -112,9 +112,9 @@ CriterioAnalisis Registro(TFrameFilHorBD *f, const QString &prefijo, const QStri
     };
 }
 
-CriterioAnalisis Registros(TFrameMultiSel *f, const QString &prefijo, const QString &columna)
+CriterioInforme Registros(TFrameMultiSel *f, const QString &prefijo, const QString &columna)
 {
-    return [=](ConsultaAnalisis &c) {
+    return [=](ConsultaCriterios &c) {
         const QVariantList codigos = CodigosDe(f);
         if (codigos.isEmpty())
             return;
@@ -124,9 +124,9 @@ CriterioAnalisis Registros(TFrameMultiSel *f, const QString &prefijo, const QStr
     };
 }
 
-CriterioAnalisis Codigos(TFrameFilHorCombo *f, const QString &prefijo, const QString &columna)
+CriterioInforme Codigos(TFrameFilHorCombo *f, const QString &prefijo, const QString &columna)
 {
-    return [=](ConsultaAnalisis &c) {
+    return [=](ConsultaCriterios &c) {
         const QVariantList valores = ValoresDe(f);
         if (valores.isEmpty())
             return;
@@ -136,9 +136,9 @@ CriterioAnalisis Codigos(TFrameFilHorCombo *f, const QString &prefijo, const QSt
     };
 }
 
-CriterioAnalisis Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QString &columna)
+CriterioInforme Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QString &columna)
 {
-    return [=](ConsultaAnalisis &c) {
+    return [=](ConsultaCriterios &c) {
         if (!f->Texto.isEmpty())
             c.leyenda(prefijo + f->Texto);
         if (const QDate d = FechaDe(f->DeTexto); d.isValid())
@@ -148,9 +148,9 @@ CriterioAnalisis Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QStr
     };
 }
 
-CriterioAnalisis Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna)
+CriterioInforme Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna)
 {
-    return [=](ConsultaAnalisis &c) {
+    return [=](ConsultaCriterios &c) {
         if (f->De.isEmpty() && f->A.isEmpty())
             return;
         c.leyenda(prefijo + f->Texto);
@@ -163,10 +163,10 @@ CriterioAnalisis Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const
     };
 }
 
-CriterioAnalisis Opciones(QComboBox *combo, const QStringList &legendas,
-                          const QStringList &condiciones)
+CriterioInforme Opciones(QComboBox *combo, const QStringList &legendas,
+                         const QStringList &condiciones)
 {
-    return [=](ConsultaAnalisis &c) {
+    return [=](ConsultaCriterios &c) {
         const int i = combo->currentIndex();
         if (i <= 0 || i >= condiciones.size())
             return;
@@ -195,7 +195,7 @@ db::Field &CamposFila::operator()(const db::Dataset &ds, const char *nombre)
     return f;
 }
 
-QString TextoLeyendaAnalisis(const QStringList &lineas)
+QString TextoLeyendaInforme(const QStringList &lineas)
 {
     QStringList out;
     for (QString l : lineas) {
@@ -233,7 +233,7 @@ const ServiciosCorrespondencia *ServiciosCorrespondencia::registrados()
 
 // ---- the window -------------------------------------------------------------------------
 
-TFormAnalisis::TFormAnalisis(QWidget *owner) : QWidget(owner)
+TFormInformeCriterios::TFormInformeCriterios(QWidget *owner) : QWidget(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_mas = std::make_unique<db::Query>(&DApp->Base());
@@ -355,14 +355,14 @@ TFormAnalisis::TFormAnalisis(QWidget *owner) : QWidget(owner)
     m_mas->AfterClose = [this](db::Dataset &) { HabilitaAcciones(false); };
 }
 
-TFormAnalisis::~TFormAnalisis()
+TFormInformeCriterios::~TFormInformeCriterios()
 {
     m_mas->AfterOpen = nullptr;
     m_mas->AfterClose = nullptr;
     m_mas->Close();
 }
 
-void TFormAnalisis::Construye(const DeclaracionAnalisis &decl)
+void TFormInformeCriterios::Construye(const DeclaracionInforme &decl)
 {
     m_decl = decl;
     setObjectName(decl.nombre);
@@ -430,7 +430,7 @@ void TFormAnalisis::Construye(const DeclaracionAnalisis &decl)
     resize(1400, 900);
 }
 
-void TFormAnalisis::AgregaPar(QWidget *izquierda, QWidget *derecha)
+void TFormInformeCriterios::AgregaPar(QWidget *izquierda, QWidget *derecha)
 {
     if (izquierda)
         m_pares->addWidget(izquierda, m_fila, 0);
@@ -439,8 +439,9 @@ void TFormAnalisis::AgregaPar(QWidget *izquierda, QWidget *derecha)
     ++m_fila;
 }
 
-ui::Action *TFormAnalisis::AgregaAccion(const QString &texto, const QString &pista,
-                                        std::function<void()> ejecuta, bool boton, bool menu)
+ui::Action *TFormInformeCriterios::AgregaAccion(const QString &texto, const QString &pista,
+                                                std::function<void()> ejecuta, bool boton,
+                                                bool menu)
 {
     auto *a = new ui::Action(texto, this);
     a->setToolTip(pista);
@@ -456,36 +457,36 @@ ui::Action *TFormAnalisis::AgregaAccion(const QString &texto, const QString &pis
     return a;
 }
 
-void TFormAnalisis::SeparadorMenu()
+void TFormInformeCriterios::SeparadorMenu()
 {
     MenMas->addSeparator();
 }
 
-void TFormAnalisis::HabilitaAcciones(bool flag)
+void TFormInformeCriterios::HabilitaAcciones(bool flag)
 {
     // An action whose service is not there stays off.
     for (ui::Action *a : m_acciones)
         a->setStateEnabled(flag && !a->property("sinServicio").toBool());
 }
 
-void TFormAnalisis::alEntrarCriterios()
+void TFormInformeCriterios::alEntrarCriterios()
 {
     ActionAnalizar->setText(QStringLiteral("Anali&zar"));
     ActionAnalizar->setToolTip(QStringLiteral("Procesar informe con las condiciones fijadas"));
 }
 
-QString TFormAnalisis::Sentencia() const
+QString TFormInformeCriterios::Sentencia() const
 {
     return m_mas->SQLText();
 }
 
-QStringList TFormAnalisis::Leyenda() const
+QStringList TFormInformeCriterios::Leyenda() const
 {
     const QString t = MemoLey->toPlainText();
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
-bool TFormAnalisis::Analizar()
+bool TFormInformeCriterios::Analizar()
 {
     // The criterion being edited validates and stores itself as it loses the focus.
     if (QWidget *w = focusWidget())
@@ -494,8 +495,8 @@ bool TFormAnalisis::Analizar()
         return false;
     m_mas->Close();
     MemoLey->clear();
-    ConsultaAnalisis c;
-    for (const CriterioAnalisis &criterio : m_criterios)
+    ConsultaCriterios c;
+    for (const CriterioInforme &criterio : m_criterios)
         criterio(c);
     if (c.vacia()) {
         ui::error(QStringLiteral("No se han fijado condiciones para realizar la consulta."), this);
@@ -515,7 +516,7 @@ bool TFormAnalisis::Analizar()
     return m_mas->Active();
 }
 
-void TFormAnalisis::ejecutaConsulta()
+void TFormInformeCriterios::ejecutaConsulta()
 {
     ui::HourglassGuard reloj;
     struct Parado
@@ -559,7 +560,7 @@ void TFormAnalisis::ejecutaConsulta()
     }
 }
 
-void TFormAnalisis::Nuevo()
+void TFormInformeCriterios::Nuevo()
 {
     PageControl->setCurrentIndex(0);
     for (const auto &limpia : Limpiezas)
@@ -570,7 +571,7 @@ void TFormAnalisis::Nuevo()
     MemoLey->clear();
 }
 
-void TFormAnalisis::Ordena(const QString &campo)
+void TFormInformeCriterios::Ordena(const QString &campo)
 {
     if (campo.isEmpty())
         return;
@@ -587,7 +588,7 @@ void TFormAnalisis::Ordena(const QString &campo)
     });
 }
 
-void TFormAnalisis::Enviar()
+void TFormInformeCriterios::Enviar()
 {
     if (!m_mas->Active())
         return;
@@ -604,11 +605,11 @@ void TFormAnalisis::Enviar()
         m_opciones = m_decl.opciones(this);
     if (AntesDeEnviar)
         AntesDeEnviar(m_opciones);
-    EnviarInforme(m_filas.get(), NombreUsuario, TextoLeyendaAnalisis(Leyenda()), FechaInforme,
+    EnviarInforme(m_filas.get(), NombreUsuario, TextoLeyendaInforme(Leyenda()), FechaInforme,
                   FechaInforme, QString(), m_decl.informes, m_opciones);
 }
 
-void TFormAnalisis::Exportar(const QString &archivo)
+void TFormInformeCriterios::Exportar(const QString &archivo)
 {
     if (!m_mas->Active())
         return;
