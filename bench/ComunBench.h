@@ -2,7 +2,7 @@
 // What the benchmarks share: the row count asked for, the best time of several runs, the SQL
 // that numbers n rows, the stop on a failure, values bound as the database keeps them, a
 // prepared INSERT of a result's columns, and the entries of a document written by hand
-// (headers, lines and the accounts' monthly totals).
+// (headers, lines and the accounts' monthly totals), and the run on each database.
 
 #include "platform/db/Database.h"
 
@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,23 +54,21 @@ inline QString insertaSerie(db::Dialect d, const QString &insertSelect, int n)
     return insertSelect + QStringLiteral("FROM generate_series(1, %1) AS g(i)").arg(n);
 }
 
-// Runs ejecuta (the base's name, its data and private locations, its folder) on a new SQLite
-// data directory and, when TRAMONTA_TEST_PG holds a connection text, on a new PostgreSQL
-// schema that is dropped afterwards.
-using EjecutaEnBase = std::function<void(const char *nombre, const db::Location &datos,
-                                         const db::Location &privado, const QString &dir)>;
-inline void enCadaBase(const EjecutaEnBase &ejecuta)
+// Runs ejecuta on SQLite in a folder of dir and, when TRAMONTA_TEST_PG holds a connection
+// text, on a PostgreSQL schema of its own, dropped afterwards.
+using EjecutaBase = std::function<void(const char *nombre, const db::Location &datos,
+                                       const db::Location &privado, const QString &carpeta)>;
+inline void enCadaBase(const QString &dir, const EjecutaBase &ejecuta)
 {
-    QTemporaryDir dir;
     {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
+        const QString d = QDir(dir).filePath(QStringLiteral("sqlite"));
         ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
                 db::Location::scratch(d + QStringLiteral("/Privado")), d);
     }
     const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
     if (pg.isEmpty())
         return;
-    const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
+    const QString d = QDir(dir).filePath(QStringLiteral("pg"));
     const QString esquema =
         QStringLiteral("bench%1datos")
             .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));

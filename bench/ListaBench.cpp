@@ -250,8 +250,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int n = filas();
-    bench::enCadaBase([n](const char *nombre, const db::Location &datos,
-                          const db::Location &privado,
-                          const QString &d) { ejecuta(nombre, datos, privado, d, n); });
+    QTemporaryDir dir;
+    bench::enCadaBase(
+        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
+                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
     return 0;
 }

@@ -187,8 +187,9 @@ int main(int argc, char **argv)
     // No box may wait for a user (a search without rows says so).
     ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = bench::filas(1000000);
-    bench::enCadaBase([n](const char *nombre, const db::Location &datos,
-                          const db::Location &privado,
-                          const QString &d) { ejecuta(nombre, datos, privado, d, n); });
+    QTemporaryDir dir;
+    bench::enCadaBase(
+        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
+                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
     return 0;
 }
