@@ -4,7 +4,7 @@
 // printed as ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a
 // connection text. The window runs offscreen.
 
-#include "ComunBench.h"
+#include "AppBench.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -148,20 +148,8 @@ void cierraListas(TFormInicio &inicio)
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
              const QString &dir, int n)
 {
-    QDir().mkpath(dir + QStringLiteral("/Datos"));
-    DatosInstalacion instalacion;
-    instalacion.clave = QStringLiteral("clave");
-    EscribeConfiguracionInicial(dir + QStringLiteral("/Datos/Tramonta.ini"), instalacion);
-    DirDatos = dir + QStringLiteral("/Datos");
-    DirPrivado = dir + QStringLiteral("/Privado");
-    QDir().mkpath(DirPrivado);
-    TDApp app;
-    DApp = &app;
-    if (!app.ConectaA(datos, privado))
-        throw db::Error(QStringLiteral("No se pudo conectar."));
-    PreparaDatos(app.Base());
-    LimpiaPermisos();
-    UsuarioActual = 0;
+    bench::AppBench base(datos, privado, dir);
+    TDApp &app = base.app;
 
     {
         TFormInicio inicio;
@@ -252,7 +240,6 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         cierraListas(inicio);
         FormInicio = nullptr;
     }
-    DApp = nullptr;
 }
 
 } // namespace

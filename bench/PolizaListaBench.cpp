@@ -4,7 +4,7 @@
 // reads the same 50 rows in the same run, printed as ratios. SQLite always; PostgreSQL as
 // well when TRAMONTA_TEST_PG holds a connection text. The window runs offscreen.
 
-#include "ComunBench.h"
+#include "AppBench.h"
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -132,20 +132,8 @@ int leeCrudo(db::Database &b, const QString &where, const db::Params &params)
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
              const QString &dir, int n)
 {
-    QDir().mkpath(dir + QStringLiteral("/Datos"));
-    DatosInstalacion instalacion;
-    instalacion.clave = QStringLiteral("clave");
-    EscribeConfiguracionInicial(dir + QStringLiteral("/Datos/Tramonta.ini"), instalacion);
-    DirDatos = dir + QStringLiteral("/Datos");
-    DirPrivado = dir + QStringLiteral("/Privado");
-    QDir().mkpath(DirPrivado);
-    TDApp app;
-    DApp = &app;
-    if (!app.ConectaA(datos, privado))
-        bench::falla("No se pudo conectar.");
-    PreparaDatos(app.Base());
-    LimpiaPermisos();
-    UsuarioActual = 0;
+    bench::AppBench base(datos, privado, dir);
+    TDApp &app = base.app;
 
     QElapsedTimer carga;
     carga.start();
@@ -187,7 +175,6 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                     nombre, vistas, busca, buscaCruda, busca / buscaCruda);
         std::fflush(stdout);
     }
-    DApp = nullptr;
 }
 
 } // namespace
@@ -201,24 +188,8 @@ int main(int argc, char **argv)
     ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = bench::filas(1000000);
     QTemporaryDir dir;
-    {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
-        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-    }
-    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pg.isEmpty()) {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-        db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
-        db::Location loc = db::Location::postgres(pg, esquema);
-        loc.shared = false;
-        limpia.open(loc);
-        limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-    }
+    bench::enCadaBase(
+        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
+                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
     return 0;
 }

@@ -2,8 +2,11 @@
 
 #include "DatasetImpl.h"
 #include "Errors.h"
+#include "OrdenValores.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace db {
 
@@ -215,6 +218,38 @@ QStringList Query::keyFields() const
         return def->primaryKey;
     }
     return {};
+}
+
+void Query::SetIndexFieldNames(const QString &fields)
+{
+    m_indexFields = fields;
+    if (!Active())
+        return;
+    sortRows();
+    rebuildVisible();
+    notifyDataChanged();
+}
+
+void Query::sortRows()
+{
+    QList<int> cols;
+    for (const QString &f : m_indexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int c = columnIndex(f.trimmed());
+        if (c < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f.trimmed()));
+        cols << c;
+    }
+    if (cols.isEmpty())
+        return;
+    auto menor = [&](const RowPtr &a, const RowPtr &b) {
+        for (int c : cols)
+            if (const int r = db::comparaParaOrden(a->v.value(c), b->v.value(c)); r != 0)
+                return r < 0;
+        return false;
+    };
+    // Rows read in the order asked need no sorting.
+    if (!std::is_sorted(d->rows.begin(), d->rows.end(), menor))
+        std::stable_sort(d->rows.begin(), d->rows.end(), menor);
 }
 
 void Query::masterChanged()

@@ -48,11 +48,18 @@ public:
     bool RequestLive() const { return m_live; }
     void SetUpdateTable(const QString &table, const QStringList &keyFields = {});
 
+    // The order of the rows held, as a client dataset keeps it: fields separated by ';'
+    // (result columns or calculated fields), ascending, blanks first; empty: as read. The
+    // current record stays current.
+    void SetIndexFieldNames(const QString &fields);
+    QString IndexFieldNames() const { return m_indexFields; }
+
 protected:
     ResultSet fetch() override;
     QString updateTableName() const override;
     QStringList keyFields() const override;
     void masterChanged() override;
+    void sortRows() override;
     bool linkFiltersRows() const override { return false; }
     QVariantList masterSignature() const override;
 
@@ -64,6 +71,7 @@ private:
     bool m_live = false;
     QString m_updateTable;
     QStringList m_updateKey;
+    QString m_indexFields;
 };
 
 } // namespace db

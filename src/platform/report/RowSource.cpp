@@ -1,11 +1,14 @@
 #include "RowSource.h"
 
+#include "platform/db/OrdenValores.h"
 #include "platform/sys/Formats.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace report {
 
@@ -160,6 +163,36 @@ void MemoryRowSource::clear()
 {
     m_rows.clear();
     m_texts.clear();
+    m_pos = -1;
+}
+
+void MemoryRowSource::sortBy(const QStringList &fields)
+{
+    QList<int> cols;
+    for (const QString &f : fields) {
+        const int c = column(f);
+        if (c < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f));
+        cols << c;
+    }
+    QVector<int> orden(m_rows.size());
+    std::iota(orden.begin(), orden.end(), 0);
+    std::stable_sort(orden.begin(), orden.end(), [&](int x, int y) {
+        for (int c : cols)
+            if (const int r = db::comparaParaOrden(m_rows[x].value(c), m_rows[y].value(c)); r != 0)
+                return r < 0;
+        return false;
+    });
+    QVector<QVariantList> filas;
+    QVector<QStringList> textos;
+    filas.reserve(m_rows.size());
+    textos.reserve(m_rows.size());
+    for (int i : orden) {
+        filas.push_back(m_rows[i]);
+        textos.push_back(m_texts.value(i));
+    }
+    m_rows = std::move(filas);
+    m_texts = std::move(textos);
     m_pos = -1;
 }
 

@@ -87,6 +87,9 @@ public:
     int rowCount() const { return m_rows.size(); }
     // "#,##0.00", "dd/mm/yyyy", ... applied by displayText.
     void setDisplayFormat(const QString &field, const QString &format);
+    // Orders the rows held by these fields, ascending, blanks first; rows that compare
+    // equal keep their order. Unknown fields throw report::Error.
+    void sortBy(const QStringList &fields);
 
     // Shows only the rows whose detailField equals the master's masterField, read
     // when first() runs (a sub-detail over its master's current row).

@@ -1,0 +1,558 @@
+#include "receipts/QRRecInfLis.h"
+
+#include "core/DApp.h"
+#include "core/Moneda.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "receipts/FormRecOpcInfEnviar.h"
+#include "reference/QRCia.h"
+
+#include <QCheckBox>
+
+using report::BandType;
+using report::SysDataKind;
+
+namespace {
+
+QString importe(Money m)
+{
+    return report::formatValue(m.toDouble(), QStringLiteral("#,##0.00"));
+}
+
+Money dinero(const report::RowSource *rows, const QString &campo)
+{
+    return Money::fromDouble(rows->value(campo).toDouble());
+}
+
+} // namespace
+
+QStringList TQRRecInfLis::Orden(const QString &separacion, const QString &agrupacion,
+                                const QStringList &ventana)
+{
+    QStringList out;
+    auto pon = [&out](const QString &f) {
+        if (!f.isEmpty() && !out.contains(f, Qt::CaseInsensitive))
+            out << f;
+    };
+    pon(separacion);
+    pon(agrupacion);
+    for (const QString &f : ventana)
+        pon(f.trimmed());
+    return out;
+}
+
+double TQRRecInfLis::PorcentajeAnterior(Money actual, Money anterior)
+{
+    if (actual.isZero() || anterior.isZero())
+        return 0;
+    return actual.toDouble() * 100.0 / anterior.toDouble() - 100.0;
+}
+
+QString TQRRecInfLis::texto(const QString &campo) const
+{
+    return dataSet()->displayText(campo);
+}
+
+QString TQRRecInfLis::par(const QString &codigo, const QString &nombre) const
+{
+    return dataSet()->value(codigo).toString() + QLatin1Char(' ') + texto(nombre);
+}
+
+TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
+    : Familia(familia), Detallado(detallado),
+      m_tesoreria({QStringLiteral("Nombre"), QStringLiteral("Codigo"), QStringLiteral("Fecha"),
+                   QStringLiteral("Importe"), QStringLiteral("Sit")})
+{
+    const bool sub = familia == FamiliaRecInforme::Subagente;
+    switch (familia) {
+    case FamiliaRecInforme::Compania:
+        title = QStringLiteral("Informe recibos compañías");
+        break;
+    case FamiliaRecInforme::Proveedor:
+        title = QStringLiteral("Informe recibos proveedores");
+        break;
+    case FamiliaRecInforme::Inspector:
+        title = QStringLiteral("Informe recibos inspectores");
+        break;
+    case FamiliaRecInforme::Subagente:
+        title = QStringLiteral("Informe recibos sub/agentes");
+        break;
+    }
+    description = {detallado ? QStringLiteral("Listado detallado")
+                             : QStringLiteral("Listado abreviado")};
+    printIfEmpty = false;
+    if (detallado) {
+        page.orientation = QPageLayout::Landscape;
+        page.topMargin = 14;
+        page.bottomMargin = 12;
+        page.leftMargin = 12;
+        page.rightMargin = 16;
+    } else {
+        page.topMargin = 10;
+        page.bottomMargin = 16;
+        page.leftMargin = 15;
+        page.rightMargin = 10;
+    }
+    defaultFont.setPointSizeF(7);
+    setDataSet(&createClientDataSet());
+    const double w = page.bodyWidth();
+
+    // Page header: letterhead, title, kind, date, time, user and page.
+    report::Band &ph = addBand(BandType::PageHeader, 32, QStringLiteral("QRBand1"));
+    MembreteInforme(*this, ph);
+    ph.hline(0, 17, w);
+    ph.label(0, 19, w - 80, 7, title).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
+    ph.label(0, 26, w - 80, 5, description.value(0))
+        .named(QStringLiteral("QRLabelMas"))
+        .bold()
+        .italic();
+    ph.box(w - 78, 18, 78, 13);
+    ph.label(w - 76, 19, 36, 4, QString()).named(QStringLiteral("QRLabelFec"));
+    ph.label(w - 76, 23, 36, 4, QString()).named(QStringLiteral("QRLabelHor"));
+    ph.label(w - 76, 27, 74, 4, QString()).named(QStringLiteral("QRLabelUsu"));
+    ph.sysData(w - 38, 19, 36, 4, SysDataKind::PageNumberOfCount)
+        .prefix(QStringLiteral("Página: "))
+        .named(QStringLiteral("QRLabelPag"))
+        .right();
+    report::Band &sep = ph.addChild(7, QStringLiteral("ChildBandSep"));
+    sep.box(0, 0.5, w, 6);
+    sep.label(2, 1.5, w - 4, 4, QString()).named(QStringLiteral("QRExprSep")).bold().size(9);
+    sep.beforePrint = [this](report::Band &) {
+        if (m_sepCampo.isEmpty())
+            return false;
+        setCaption(QStringLiteral("QRExprSep"),
+                   m_sepTexto.isEmpty() ? QString()
+                                        : par(m_sepTexto.section(QLatin1Char('|'), 0, 0),
+                                              m_sepTexto.section(QLatin1Char('|'), 1)));
+        return true;
+    };
+    report::Band &nota = sep.addChild(7, QStringLiteral("ChildBand1"));
+    nota.box(0, 0.5, w, 6);
+    nota.label(1, 1.5, 10, 4, QStringLiteral("Nota")).bold().italic();
+    nota.label(12, 1.5, w - 14, 4, QString()).named(QStringLiteral("QRLabelNot")).italic();
+    nota.beforePrint = [this](report::Band &) {
+        const report::Element *e = findElement(QStringLiteral("QRLabelNot"));
+        return e && !e->caption().isEmpty();
+    };
+
+    // Column titles, two lines.
+    report::Band &ch = addBand(BandType::ColumnHeader, 10, QStringLiteral("ColumnHeaderBand1"));
+    ch.hline(0, 0.5, w);
+    ch.hline(0, 9.5, w);
+    struct Col
+    {
+        double x, w;
+    };
+    // First line and second line columns (x, width) of each layout.
+    const double k = detallado ? w / 185.0 : 1.0;
+    auto X = [k](double v) { return v * k; };
+    ch.label(X(0), 1.5, X(14), 4, QStringLiteral("Nº Recibo")).bold();
+    ch.label(X(15), 1.5, X(24), 4, QStringLiteral("Nº Póliza")).bold();
+    ch.label(X(40), 1.5, X(22), 4, QStringLiteral("Nº rbo. cía.")).bold();
+    ch.label(X(63), 1.5, X(50), 4, QStringLiteral("Tomador")).bold();
+    ch.label(X(detallado ? 114 : 126), 1.5, X(detallado ? 36 : 59), 4, QStringLiteral("Riesgo"))
+        .bold();
+    ch.label(X(0), 5.5, X(28), 4, QStringLiteral("Producto")).named("TitProducto").bold().italic();
+    ch.label(X(29), 5.5, X(28), 4, QStringLiteral("Compañía")).named("TitCompania").bold().italic();
+    ch.label(X(58), 5.5, X(20), 4, QStringLiteral("Inspector")).bold().italic();
+    ch.label(X(79), 5.5, X(22), 4, QStringLiteral("Sub/Agente"))
+        .named("TitSubagente")
+        .bold()
+        .italic();
+    ch.label(X(102), 5.5, X(22), 4, QStringLiteral("Cobrador"))
+        .named("TitCobrador")
+        .bold()
+        .italic();
+    ch.label(X(125), 5.5, X(26), 4, QStringLiteral("F. Efecto - Vto.")).bold().italic();
+    ch.label(X(152), 5.5, X(16), 4, QStringLiteral("Estado")).bold().italic();
+    ch.label(X(168), 5.5, X(17), 4, QStringLiteral("Total")).bold().italic().right();
+    if (detallado) {
+        ch.label(X(151), 1.5, X(12), 4, QStringLiteral("F. cargo")).bold();
+        ch.label(X(164), 1.5, X(10), 4, QStringLiteral("Tipo rbo.")).bold();
+        ch.label(X(175), 1.5, X(10), 4, QStringLiteral("For. pago")).bold();
+        // The second line's amounts go under a third row of titles.
+        ch.setHeight(14);
+        ch.hline(0, 13.5, w);
+        ch.label(0, 9.5, 40, 4, QStringLiteral("Motivo anulación")).bold();
+        ch.label(w - 150, 9.5, 28, 4, QStringLiteral("Prima neta")).bold().right();
+        ch.label(w - 120, 9.5, 38, 4, QStringLiteral("Comisión")).bold().right();
+        ch.label(w - 80, 9.5, 38, 4, QStringLiteral("Retención")).bold().right();
+        ch.label(w - 40, 9.5, 40, 4, QStringLiteral("Líquido")).bold().right();
+    }
+
+    // Separation (outer) and grouping (inner) groups.
+    report::Band &gSep = addGroup(QStringLiteral("''"), 0.5, 12, QStringLiteral("QRGroupSep"));
+    report::Band &gAgr = addGroup(QStringLiteral("''"), 6, 12, QStringLiteral("QRGroupAgr"));
+    gAgr.label(0, 1, w, 4, QString()).named(QStringLiteral("QRExprAgr")).bold().size(8);
+    gAgr.hline(0, 5.5, w);
+    gAgr.beforePrint = [this](report::Band &) {
+        if (m_agrCampo.isEmpty())
+            return false;
+        QString t = m_agrTitulo + QLatin1Char(' ') + texto(m_agrTexto);
+        if (!m_agrCodigo.isEmpty())
+            t += QLatin1Char(' ') + dataSet()->value(m_agrCodigo).toString();
+        setCaption(QStringLiteral("QRExprAgr"), t);
+        return true;
+    };
+    gSep.beforePrint = [this](report::Band &) { return !m_sepCampo.isEmpty(); };
+
+    // Detail: two lines per receipt.
+    report::Band &d = addBand(BandType::Detail, detallado ? 13 : 9, QStringLiteral("DetailBand1"));
+    auto campo = [&d](double x, double y, double ancho, const char *nombre) -> report::Element & {
+        return d.label(x, y, ancho, 4, QString()).named(QString::fromLatin1(nombre));
+    };
+    campo(X(0), 0.5, X(14), "DetCodigo");
+    campo(X(15), 0.5, X(24), "DetPoliza").bold();
+    campo(X(40), 0.5, X(22), "DetRecCia");
+    campo(X(63), 0.5, X(detallado ? 50 : 62), "DetTomador").bold();
+    campo(X(detallado ? 114 : 126), 0.5, X(detallado ? 36 : 59), "DetRiesgo");
+    campo(X(0), 4.5, X(28), "DetProducto").italic();
+    campo(X(29), 4.5, X(28), "DetCompania").italic();
+    campo(X(58), 4.5, X(20), "DetInspector").italic();
+    campo(X(79), 4.5, X(22), "DetSubagente").italic();
+    campo(X(102), 4.5, X(22), "DetCobrador").italic();
+    campo(X(125), 4.5, X(26), "DetFechas").italic();
+    campo(X(152), 4.5, X(16), "DetEstado").italic();
+    campo(X(168), 4.5, X(17), "DetTotal").italic().right();
+    if (detallado) {
+        campo(X(151), 0.5, X(12), "DetFecCargo");
+        campo(X(164), 0.5, X(10), "DetTipoRecibo");
+        campo(X(175), 0.5, X(10), "DetFormaPago");
+        campo(0, 8.5, 60, "DetMotivo").italic();
+        campo(w - 150, 8.5, 28, "DetPrimaNeta").right();
+        campo(w - 120, 8.5, 38, "DetComision").right();
+        campo(w - 80, 8.5, 38, "DetRetencion").right();
+        campo(w - 40, 8.5, 40, "DetLiquido").right();
+    }
+    d.beforePrint = [this](report::Band &) {
+        const report::RowSource *r = dataSet();
+        setCaption(QStringLiteral("DetCodigo"), r->value(QStringLiteral("Codigo")).toString());
+        setCaption(QStringLiteral("DetPoliza"), texto(QStringLiteral("Poliza")));
+        setCaption(QStringLiteral("DetRecCia"), texto(QStringLiteral("RecCia")));
+        setCaption(QStringLiteral("DetTomador"),
+                   par(QStringLiteral("IDTomador"), QStringLiteral("Tomador")));
+        const QString mat = texto(QStringLiteral("MatRef"));
+        setCaption(QStringLiteral("DetRiesgo"),
+                   mat.isEmpty() ? texto(QStringLiteral("Patrimonio"))
+                                 : mat + QLatin1Char(' ') + texto(QStringLiteral("Patrimonio")));
+        // The column of the grouping entity shows the provider instead.
+        const QString proveedor = par(QStringLiteral("IDProveedor"), QStringLiteral("Proveedor"));
+        auto columna = [&](const char *det, const char *campoAgr, const QString &normal) {
+            setCaption(QString::fromLatin1(det),
+                       m_agrCampo == QLatin1String(campoAgr) ? proveedor : normal);
+        };
+        columna("DetProducto", "IDProducto",
+                par(QStringLiteral("IDProducto"), QStringLiteral("Producto")));
+        columna("DetCompania", "Compania",
+                par(QStringLiteral("IDCompania"), QStringLiteral("Compania")));
+        setCaption(QStringLiteral("DetInspector"),
+                   par(QStringLiteral("IDInspector"), QStringLiteral("Inspector")));
+        columna("DetSubagente", "Subagente",
+                par(QStringLiteral("IDSubagente"), QStringLiteral("Subagente")));
+        columna("DetCobrador", "Cobrado",
+                par(QStringLiteral("IDCobrador"), QStringLiteral("Cobrado")));
+        setCaption(QStringLiteral("DetFechas"), texto(QStringLiteral("Efecto")) +
+                                                    QStringLiteral(" - ") +
+                                                    texto(QStringLiteral("Vto")));
+        const QString sit = r->value(QStringLiteral("Sit")).toString();
+        QString estado = texto(QStringLiteral("Estado"));
+        if (sit == QLatin1String("P"))
+            estado += QLatin1Char(' ') + r->value(QStringLiteral("EstadoDia")).toString() +
+                      QStringLiteral(" días");
+        else if (sit == QLatin1String("A") || sit == QLatin1String("B"))
+            estado += QLatin1Char(' ') + texto(QStringLiteral("NuloBaja"));
+        setCaption(QStringLiteral("DetEstado"), estado);
+        setCaption(QStringLiteral("DetTotal"), importe(dinero(r, QStringLiteral("Total"))));
+        if (Detallado) {
+            setCaption(QStringLiteral("DetFecCargo"), texto(QStringLiteral("FecCargo")));
+            setCaption(QStringLiteral("DetTipoRecibo"), texto(QStringLiteral("TipoRecibo")));
+            setCaption(QStringLiteral("DetFormaPago"), texto(QStringLiteral("FormaPago")));
+            setCaption(QStringLiteral("DetMotivo"), texto(QStringLiteral("MotivoAnulaNombre")));
+            setCaption(QStringLiteral("DetPrimaNeta"),
+                       importe(dinero(r, QStringLiteral("PrimaNeta"))));
+            setCaption(QStringLiteral("DetComision"),
+                       report::formatValue(r->value(QStringLiteral("PorCom")).toDouble(),
+                                           QStringLiteral("0.00")) +
+                           QStringLiteral(" %  ") + importe(dinero(r, QStringLiteral("Comision"))));
+            setCaption(QStringLiteral("DetRetencion"),
+                       report::formatValue(r->value(QStringLiteral("PorRet")).toDouble(),
+                                           QStringLiteral("0.00")) +
+                           QStringLiteral(" %  ") +
+                           importe(dinero(r, QStringLiteral("Retencion"))));
+            setCaption(QStringLiteral("DetLiquido"), importe(dinero(r, QStringLiteral("Liquido"))));
+        }
+        suma(m_sumAgr);
+        suma(m_sumSep);
+        suma(m_sumTot);
+        // What the footers print of their group's last row.
+        if (!m_agrCampo.isEmpty()) {
+            m_ultimoAgr = m_agrTitulo + QLatin1Char(' ') + texto(m_agrTexto);
+            if (!m_agrCodigo.isEmpty())
+                m_ultimoAgr += QLatin1Char(' ') + r->value(m_agrCodigo).toString();
+        }
+        return true;
+    };
+    d.afterPrint = [this](report::Band &) { tesoreria(); };
+
+    // Previous receipt, then the advance or deliveries of the receipt.
+    report::Band &ant = d.addChild(5, QStringLiteral("ChildBand2"));
+    ant.label(X(63), 0.5, 22, 4, QStringLiteral("Rbo. anterior")).italic();
+    ant.label(X(63) + 23, 0.5, 20, 4, QString()).named(QStringLiteral("QRLabelRecAnt")).italic();
+    ant.label(X(63) + 44, 0.5, 60, 4, QString()).named(QStringLiteral("QRLabelDifAnt")).italic();
+    ant.label(X(168) - 13, 0.5, X(17) + 13, 4, QString())
+        .named(QStringLiteral("QRLabelTotAnt"))
+        .italic()
+        .right();
+    ant.beforePrint = [this](report::Band &) { return m_recAnt && reciboAnterior(); };
+    // Printed on its own condition, whether or not the previous-receipt line printed.
+    report::Band &ter = d.addChild(5, QStringLiteral("ChildBand4"));
+    if (sub) {
+        ter.label(X(63), 0.5, 20, 4, QStringLiteral("Cobro remesa")).italic();
+        ter.label(X(63) + 21, 0.5, 22, 4, QString()).named("QRLabelCobroRemesa").italic().right();
+        ter.label(X(63) + 46, 0.5, 14, 4, QStringLiteral("Entrega")).italic();
+        ter.label(X(63) + 61, 0.5, 22, 4, QString()).named("QRLabelEntrega").italic().right();
+    } else {
+        ter.label(X(63), 0.5, 20, 4, QStringLiteral("Anticipo")).italic();
+        ter.label(X(63) + 21, 0.5, 22, 4, QString()).named("QRLabelAnticipo").italic().right();
+    }
+    ter.label(X(63) + 86, 0.5, 12, 4, QStringLiteral("Saldo")).italic();
+    ter.label(X(63) + 99, 0.5, 22, 4, QString()).named("QRLabelSaldo").italic().right();
+    ter.beforePrint = [this, sub](report::Band &) {
+        const report::RowSource *r = dataSet();
+        setCaption(QStringLiteral("QRLabelSaldo"), importe(dinero(r, QStringLiteral("Saldo"))));
+        if (sub) {
+            const Money remesa = dinero(r, QStringLiteral("CobroRemesa"));
+            const Money entrega = dinero(r, QStringLiteral("Entrega"));
+            setCaption(QStringLiteral("QRLabelCobroRemesa"), importe(remesa));
+            setCaption(QStringLiteral("QRLabelEntrega"), importe(entrega));
+            return !remesa.isZero() || !entrega.isZero();
+        }
+        const Money anticipo = dinero(r, QStringLiteral("Anticipo"));
+        setCaption(QStringLiteral("QRLabelAnticipo"), importe(anticipo));
+        return !anticipo.isZero();
+    };
+
+    // Treasury movements of the receipt.
+    report::Band &tes = addSubDetail(d, &m_tesoreria, 4, QStringLiteral("QRSubDetail1"));
+    tes.field(X(100), 0, X(25), 4, QStringLiteral("Nombre")).italic().right();
+    tes.field(X(126), 0, X(14), 4, QStringLiteral("Codigo")).italic();
+    tes.field(X(141), 0, X(18), 4, QStringLiteral("Fecha"))
+        .italic()
+        .format(QStringLiteral("dd/mm/yyyy"));
+    tes.field(X(160), 0, X(25), 4, QStringLiteral("Importe"))
+        .italic()
+        .right()
+        .format(QStringLiteral("#,##0.00"));
+    tes.beforePrint = [this](report::Band &) { return m_tes; };
+
+    // Footers: grouping, separation, whole report.
+    report::Band *pieAgr = gAgr.groupFooter();
+    pieAgr->label(0, 1, w, 4, QString()).named(QStringLiteral("QRExprTotAgr")).bold();
+    pieTotales(*pieAgr, QStringLiteral("Agr"), 5.5);
+    pieAgr->beforePrint = [this](report::Band &) {
+        if (m_agrCampo.isEmpty())
+            return false;
+        setCaption(QStringLiteral("QRExprTotAgr"), QStringLiteral("TOTAL ") + m_ultimoAgr);
+        ponTotales(QStringLiteral("Agr"), m_sumAgr);
+        return true;
+    };
+    pieAgr->afterPrint = [this](report::Band &) { m_sumAgr = {}; };
+    report::Band *pieSep = gSep.groupFooter();
+    pieSep->setHeight(12);
+    pieSep->label(0, 1, w, 4, QString()).named(QStringLiteral("QRLabelSubAgrPie")).bold();
+    pieTotales(*pieSep, QStringLiteral("Sep"), 5.5);
+    pieSep->beforePrint = [this](report::Band &) {
+        if (m_sepCampo.isEmpty())
+            return false;
+        ponTotales(QStringLiteral("Sep"), m_sumSep);
+        return true;
+    };
+    pieSep->afterPrint = [this](report::Band &) { m_sumSep = {}; };
+    report::Band &sum = addBand(BandType::Summary, 12, QStringLiteral("SummaryBand1"));
+    sum.label(0, 1, w, 4, QStringLiteral("TOTAL INFORME")).bold();
+    pieTotales(sum, QStringLiteral("Tot"), 5.5);
+    sum.beforePrint = [this](report::Band &) {
+        if (!m_sepCampo.isEmpty())
+            return false;
+        ponTotales(QStringLiteral("Tot"), m_sumTot);
+        return true;
+    };
+
+    report::Band &pf = addBand(BandType::PageFooter, 10, QStringLiteral("PageFooterBand1"));
+    pf.box(0, 0.5, w, 9);
+    pf.label(1, 1, 20, 4, QStringLiteral("Condiciones")).bold().italic();
+    pf.label(22, 1, w - 24, 8, QString()).named(QStringLiteral("QRLabelCnd")).wrap();
+
+    BeforePrint = [this](report::Report &) { antesDeImprimir(); };
+}
+
+void TQRRecInfLis::pieTotales(report::Band &b, const QString &prefijo, double y)
+{
+    const bool sub = Familia == FamiliaRecInforme::Subagente;
+    QStringList cajas = {QStringLiteral("Nº"), QStringLiteral("Total"),
+                         sub ? QStringLiteral("Entr./Remesa") : QStringLiteral("Anticipos"),
+                         QStringLiteral("Saldo")};
+    if (Detallado)
+        cajas << QStringLiteral("Prima neta") << QStringLiteral("Comisión")
+              << QStringLiteral("Retención") << QStringLiteral("Líquido");
+    const double ancho = 30;
+    const double x0 = page.bodyWidth() - ancho * cajas.size();
+    for (int i = 0; i < cajas.size(); ++i) {
+        const double x = x0 + i * ancho;
+        b.label(x + 1, y - 4.5, ancho - 2, 4, cajas[i]).size(6).right();
+        b.box(x + 1, y, ancho - 2, 5);
+        b.label(x + 2, y + 0.5, ancho - 4, 4, QString())
+            .named(QStringLiteral("Tot%1%2").arg(prefijo).arg(i))
+            .bold()
+            .right();
+    }
+    b.setHeight(y + 6);
+}
+
+void TQRRecInfLis::suma(Suma &s) const
+{
+    const report::RowSource *r = dataSet();
+    ++s.n;
+    s.total += dinero(r, QStringLiteral("Total"));
+    if (Familia == FamiliaRecInforme::Subagente)
+        s.tercero +=
+            dinero(r, QStringLiteral("Entrega")) + dinero(r, QStringLiteral("CobroRemesa"));
+    else
+        s.tercero += dinero(r, QStringLiteral("Anticipo"));
+    s.saldo += dinero(r, QStringLiteral("Saldo"));
+    s.prima += dinero(r, QStringLiteral("PrimaNeta"));
+    s.comision += dinero(r, QStringLiteral("Comision"));
+    s.retencion += dinero(r, QStringLiteral("Retencion"));
+    s.liquido += dinero(r, QStringLiteral("Liquido"));
+}
+
+void TQRRecInfLis::ponTotales(const QString &prefijo, const Suma &s)
+{
+    const QStringList v = {QString::number(s.n), importe(s.total),  importe(s.tercero),
+                           importe(s.saldo),     importe(s.prima),  importe(s.comision),
+                           importe(s.retencion), importe(s.liquido)};
+    for (int i = 0; i < (Detallado ? 8 : 4); ++i)
+        setCaption(QStringLiteral("Tot%1%2").arg(prefijo).arg(i), v[i]);
+}
+
+void TQRRecInfLis::antesDeImprimir()
+{
+    const bool sub = Familia == FamiliaRecInforme::Subagente;
+    TFormRecInforme *ventana = VentanaRecInforme(Familia);
+    m_modo = sub && ventana ? ventana->ModoLectura() : 0;
+    if (sub) {
+        static const char *titulos[] = {"Informe recibos sub/agentes", "Informe recibos cobradores",
+                                        "Informe recibos sub/agentes y cobradores"};
+        static const char *pies[] = {"TOTAL SUB/AGENTE", "TOTAL COBRADOR",
+                                     "TOTAL SUB/AGENTE Y COBRADOR"};
+        title = QString::fromUtf8(titulos[m_modo]);
+        setCaption(QStringLiteral("QRLabelTitulo"), title);
+        setCaption(QStringLiteral("QRLabelSubAgrPie"), QString::fromUtf8(pies[m_modo]));
+    } else {
+        setCaption(QStringLiteral("QRLabelSubAgrPie"), Familia == FamiliaRecInforme::Proveedor
+                                                           ? QStringLiteral("TOTAL PROVEEDOR")
+                                                           : QStringLiteral("TOTAL COMPAÑÍA"));
+    }
+    setCaption(QStringLiteral("QRLabelMas"), description.value(0));
+
+    const TFormRecOpcInfEnviar *o = FormRecOpcInfEnviar.data();
+    m_sepCampo.clear();
+    m_sepTexto.clear();
+    if (o && o->Separado) {
+        switch (Familia) {
+        case FamiliaRecInforme::Proveedor:
+            m_sepCampo = QStringLiteral("Proveedor");
+            m_sepTexto = QStringLiteral("IDProveedor|Proveedor");
+            break;
+        case FamiliaRecInforme::Subagente:
+            m_sepCampo = QStringLiteral("SubCob");
+            m_sepTexto = QStringLiteral("IDSubCob|SubCob");
+            break;
+        default:
+            m_sepCampo = QStringLiteral("Compania");
+            m_sepTexto = QStringLiteral("IDCompania|Compania");
+            break;
+        }
+    }
+    m_agrTitulo = o ? o->AgrTitulo : QString();
+    m_agrCampo = o ? o->AgrCampo : QString();
+    m_agrTexto = o ? o->AgrTexto : QString();
+    m_agrCodigo = o ? o->AgrCodigo : QString();
+    m_recAnt = o && o->CheckBoxRecAnt->isChecked();
+    m_tes = o && o->CheckBoxTes->isChecked();
+
+    report::Band *gSep = findBand(QStringLiteral("QRGroupSep"));
+    report::Band *gAgr = findBand(QStringLiteral("QRGroupAgr"));
+    gSep->setGroupExpression(m_sepCampo.isEmpty() ? QStringLiteral("''") : m_sepCampo);
+    gSep->forceNewPage = !m_sepCampo.isEmpty();
+    gAgr->setGroupExpression(m_agrCampo.isEmpty() ? QStringLiteral("''") : m_agrCampo);
+    // The grouping entity's column titles the provider.
+    static const QList<QPair<QString, QPair<QString, QString>>> titulos = {
+        {"IDProducto", {"TitProducto", "Producto"}},
+        {"Compania", {"TitCompania", "Compañía"}},
+        {"Subagente", {"TitSubagente", "Sub/Agente"}},
+        {"Cobrado", {"TitCobrador", "Cobrador"}}};
+    for (const auto &[agr, t] : titulos)
+        setCaption(t.first, m_agrCampo == agr ? QStringLiteral("Proveedor") : t.second);
+
+    // The order: separation, grouping, then the window's.
+    if (report::MemoryRowSource *rows = clientDataSet()) {
+        const QStringList ventanaOrden =
+            ventana ? ventana->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                    : QStringList{QStringLiteral("Codigo")};
+        if (!m_sepCampo.isEmpty() || !m_agrCampo.isEmpty())
+            rows->sortBy(Orden(m_sepCampo, m_agrCampo, ventanaOrden));
+    }
+    m_sumAgr = m_sumSep = m_sumTot = {};
+    m_ultimoAgr.clear();
+    m_tesoreria.clear();
+}
+
+bool TQRRecInfLis::reciboAnterior()
+{
+    const report::RowSource *r = dataSet();
+    const QDate efecto = r->value(QStringLiteral("Efecto")).toDate();
+    const db::ResultSet rs = DApp->Base().select(
+        QStringLiteral("SELECT Codigo, Efecto, Total, TipRec FROM Recibo WHERE Poliza=:p AND "
+                       "Efecto<:e AND TipRec<>'E' AND TipRec<>'S' ORDER BY Efecto DESC"),
+        {{QStringLiteral(":p"), r->value(QStringLiteral("IDPoliza"))},
+         {QStringLiteral(":e"), efecto}});
+    if (rs.rows.isEmpty() || !efecto.isValid())
+        return false;
+    const Money actual = dinero(r, QStringLiteral("Total"));
+    const Money anterior = Money::fromDouble(rs.rows.first().value(2).toDouble());
+    setCaption(QStringLiteral("QRLabelRecAnt"), rs.rows.first().value(0).toString());
+    setCaption(
+        QStringLiteral("QRLabelDifAnt"),
+        QStringLiteral("Dif. ") +
+            report::formatValue(PorcentajeAnterior(actual, anterior), QStringLiteral("0.00")) +
+            QStringLiteral(" %  ") + importe(actual - anterior) + QStringLiteral(" €"));
+    setCaption(QStringLiteral("QRLabelTotAnt"), importe(anterior) + QStringLiteral(" €"));
+    return true;
+}
+
+void TQRRecInfLis::tesoreria()
+{
+    m_tesoreria.clear();
+    if (!m_tes)
+        return;
+    const QVariant codigo = dataSet()->value(QStringLiteral("Codigo"));
+    const QString sql =
+        Familia == FamiliaRecInforme::Subagente
+            ? QStringLiteral(
+                  "SELECT 'Entrega' AS Nombre, Codigo, Fecha, Importe, 'C' AS Sit FROM Entrega "
+                  "WHERE Recibo=:r UNION SELECT 'Domiciliación' AS Nombre, rbd.Codigo, rb.Fecha, "
+                  "rbd.Importe, rbd.Sit FROM RecBanD rbd INNER JOIN RecBan rb ON "
+                  "rb.Codigo=rbd.RecBan WHERE rbd.Recibo=:r ORDER BY 3")
+            : QStringLiteral("SELECT 'Anticipo' AS Nombre, Codigo, Fecha, Importe, 'C' AS Sit FROM "
+                             "Anticipo WHERE Recibo=:r ORDER BY Fecha");
+    const db::ResultSet rs = DApp->Base().select(sql, {{QStringLiteral(":r"), codigo}});
+    for (const auto &fila : rs.rows) {
+        QVariantList v;
+        for (const QVariant &x : fila)
+            v << x;
+        if (v.value(2).typeId() == QMetaType::QString) // SQLite gives dates as text
+            v[2] = QDate::fromString(v[2].toString().left(10), Qt::ISODate);
+        m_tesoreria.addRow(v);
+    }
+}

@@ -1,0 +1,630 @@
+#include "ui/FormInformeCriterios.h"
+
+#include "core/Ayuda.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormMedidor.h"
+#include "core/Moneda.h"
+#include "core/Rejilla.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/report/DatasetRows.h"
+#include "platform/sys/Formats.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/HourglassGuard.h"
+#include "platform/ui/MdiHelpers.h"
+#include "ui/EnviarInforme.h"
+#include "ui/FrameFilHorBD.h"
+#include "ui/FrameFilHorCombos.h"
+#include "ui/FrameFilHorFecha.h"
+#include "ui/FrameFilHorMulBD.h"
+#include "ui/FrameFilHorValEntero.h"
+#include "ui/MarcosFiltro.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <optional>
+
+// ---- the statement being built --------------------------------------------------------
+
+QString ConsultaCriterios::valor(const QVariant &v)
+{
+    const QString nombre = QStringLiteral(":c%1").arg(m_valores.size());
+    m_valores.append({nombre, v});
+    return nombre;
+}
+
+QString ConsultaCriterios::lista(const QVariantList &valores)
+{
+    QStringList marcas;
+    for (const QVariant &v : valores)
+        marcas << valor(v);
+    return marcas.join(QStringLiteral(", "));
+}
+
+namespace Criterio {
+
+namespace {
+// A code as stored: a whole number when it is one, else the text.
+QVariant codigo(const QString &texto)
+{
+    bool ok = false;
+    const qlonglong n = texto.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(texto);
+}
+} // namespace
+
+QVariantList CodigosDe(TFrameMultiSel *f)
+{
+    QVariantList out;
+    for (const QString &c : ListaCodigos::Codigos(f->ListBoxMas))
+        out << codigo(c);
+    return out;
+}
+
+QVariantList ValoresDe(const TFrameFilHorCombo *f)
+{
+    // The combos publish program-written lists such as "'P','C'".
+    QVariantList out;
+    static const QRegularExpression re(QStringLiteral("'((?:[^']|'')*)'"));
+    for (auto it = re.globalMatch(f->Valores); it.hasNext();)
+        out << it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return out;
+}
+
+QDate FechaDe(const QString &texto)
+{
+    QDate d;
+    if (texto.isEmpty() || !sys::parseDate(texto, &d))
+        return {};
+    return d;
+}
+
+CriterioInforme Registro(TFrameFilHorBD *f, const QString &prefijo, const QString &columna)
+{
+    return [=](ConsultaCriterios &c) {
+        if (f->Codigo.isEmpty())
+            return;
+        c.leyenda(prefijo + f->Texto);
+        c.condicion(QStringLiteral(" AND ") + columna + QLatin1Char('=') +
+                    c.valor(codigo(f->Codigo)));
+    };
+}
+
+CriterioInforme Registros(TFrameMultiSel *f, const QString &prefijo, const QString &columna)
+{
+    return [=](ConsultaCriterios &c) {
+        const QVariantList codigos = CodigosDe(f);
+        if (codigos.isEmpty())
+            return;
+        c.leyenda(prefijo + f->Textos);
+        c.condicion(QStringLiteral(" AND ") + columna + QStringLiteral(" IN (") + c.lista(codigos) +
+                    QLatin1Char(')'));
+    };
+}
+
+CriterioInforme Codigos(TFrameFilHorCombo *f, const QString &prefijo, const QString &columna)
+{
+    return [=](ConsultaCriterios &c) {
+        const QVariantList valores = ValoresDe(f);
+        if (valores.isEmpty())
+            return;
+        c.leyenda(prefijo + f->Texto);
+        c.condicion(QStringLiteral(" AND ") + columna + QStringLiteral(" IN (") + c.lista(valores) +
+                    QLatin1Char(')'));
+    };
+}
+
+CriterioInforme Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QString &columna)
+{
+    return [=](ConsultaCriterios &c) {
+        if (!f->Texto.isEmpty())
+            c.leyenda(prefijo + f->Texto);
+        if (const QDate d = FechaDe(f->DeTexto); d.isValid())
+            c.condicion(QStringLiteral(" AND ") + columna + QStringLiteral(">=") + c.valor(d));
+        if (const QDate a = FechaDe(f->ATexto); a.isValid())
+            c.condicion(QStringLiteral(" AND ") + columna + QStringLiteral("<=") + c.valor(a));
+    };
+}
+
+CriterioInforme Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna)
+{
+    return [=](ConsultaCriterios &c) {
+        if (f->De.isEmpty() && f->A.isEmpty())
+            return;
+        c.leyenda(prefijo + f->Texto);
+        if (!f->De.isEmpty())
+            c.condicion(QStringLiteral(" AND ") + columna + QStringLiteral(">=") +
+                        c.valor(f->De.toLongLong()));
+        if (!f->A.isEmpty())
+            c.condicion(QStringLiteral(" AND ") + columna + QStringLiteral("<=") +
+                        c.valor(f->A.toLongLong()));
+    };
+}
+
+CriterioInforme Opciones(QComboBox *combo, const QStringList &legendas,
+                         const QStringList &condiciones)
+{
+    return [=](ConsultaCriterios &c) {
+        const int i = combo->currentIndex();
+        if (i <= 0 || i >= condiciones.size())
+            return;
+        c.leyenda(legendas.value(i));
+        c.condicion(condiciones[i]);
+    };
+}
+
+} // namespace Criterio
+
+db::Field &CamposFila::operator()(const db::Dataset &ds, const char *nombre)
+{
+    // A new opening may define the fields again.
+    const int n = ds.FieldCount();
+    const db::Field *primero = n > 0 ? &ds.Fields(0) : nullptr;
+    if (&ds != m_ds || n != m_n || primero != m_primero) {
+        m_campos.clear();
+        m_ds = &ds;
+        m_n = n;
+        m_primero = primero;
+    }
+    if (db::Field *f = m_campos.value(nombre))
+        return *f;
+    db::Field &f = ds.FieldByName(QString::fromLatin1(nombre));
+    m_campos.insert(nombre, &f);
+    return f;
+}
+
+QString TextoLeyendaInforme(const QStringList &lineas)
+{
+    QStringList out;
+    for (QString l : lineas) {
+        bool cita = false;
+        for (const QChar ch : l)
+            cita = cita || ch == QLatin1Char(' ') || ch == QLatin1Char(',') || ch.unicode() < 32;
+        if (cita)
+            l = QLatin1Char(' ') + l.replace(QLatin1Char(' '), QStringLiteral("  ")) +
+                QLatin1Char(' ');
+        out << l;
+    }
+    return out.join(QLatin1Char(','));
+}
+
+namespace {
+std::optional<ServiciosCorrespondencia> &servicios()
+{
+    static std::optional<ServiciosCorrespondencia> s;
+    return s;
+}
+} // namespace
+
+void ServiciosCorrespondencia::registra(const ServiciosCorrespondencia &s)
+{
+    if (s.selecciona)
+        servicios() = s;
+    else
+        servicios().reset();
+}
+
+const ServiciosCorrespondencia *ServiciosCorrespondencia::registrados()
+{
+    return servicios() ? &*servicios() : nullptr;
+}
+
+// ---- the window -------------------------------------------------------------------------
+
+TFormInformeCriterios::TFormInformeCriterios(QWidget *owner) : QWidget(owner)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_mas = std::make_unique<db::Query>(&DApp->Base());
+    m_fuente = new db::DataSource(m_mas.get(), this);
+    m_filas = std::make_unique<report::DatasetRows>(*m_mas);
+
+    auto *h = new QHBoxLayout(this);
+    PageControl = new QTabWidget(this);
+    h->addWidget(PageControl, 1);
+
+    // "&1 Consulta": the criteria in pairs, in a scrolling panel.
+    ScrollBoxCon = new QScrollArea;
+    ScrollBoxCon->setWidgetResizable(true);
+    auto *panel = new QWidget;
+    auto *v = new QVBoxLayout(panel);
+    m_pares = new QGridLayout;
+    m_pares->setHorizontalSpacing(16);
+    v->addLayout(m_pares);
+    v->addStretch(1);
+    ScrollBoxCon->setWidget(panel);
+    PageControl->addTab(ScrollBoxCon, QStringLiteral("&1 Consulta"));
+
+    // "&2 Resultados": grid, information, legend and totals.
+    auto *res = new QWidget;
+    auto *rv = new QVBoxLayout(res);
+    DBGridMas = new ui::DBGrid(m_fuente);
+    DBGridMas->setObjectName(QStringLiteral("DBGridMas"));
+    DBGridMas->setToolTip(
+        QStringLiteral("Haga clic sobre el título de las columnas para cambiar el orden"));
+    DBGridMas->setContextMenuPolicy(Qt::CustomContextMenu);
+    rv->addWidget(DBGridMas, 1);
+    auto *pie = new QHBoxLayout;
+    auto *info = new QGroupBox(QStringLiteral("Información"));
+    auto *iv = new QVBoxLayout(info);
+    LabelUsu = new QLabel(QStringLiteral("Usuario: "));
+    LabelFec = new QLabel(QStringLiteral("Fecha/Hora: "));
+    iv->addWidget(LabelUsu);
+    iv->addWidget(LabelFec);
+    pie->addWidget(info);
+    auto *ley = new QGroupBox(QStringLiteral("Condiciones fijadas"));
+    auto *lv = new QVBoxLayout(ley);
+    MemoLey = new QPlainTextEdit;
+    MemoLey->setObjectName(QStringLiteral("MemoLey"));
+    MemoLey->setReadOnly(true);
+    MemoLey->setMaximumHeight(80);
+    lv->addWidget(MemoLey);
+    pie->addWidget(ley, 1);
+    m_botones = new QWidget; // the totals, once declared
+    pie->addWidget(m_botones);
+    rv->addLayout(pie);
+    PageControl->addTab(res, QStringLiteral("&2 Resultados"));
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 0)
+            alEntrarCriterios();
+    });
+
+    auto *col = new QWidget;
+    col->setObjectName(QStringLiteral("PanelBotones"));
+    new QVBoxLayout(col);
+    h->addWidget(col);
+
+    auto accion = [this](const QString &texto, const QString &pista) {
+        auto *a = new ui::Action(texto, this);
+        a->setToolTip(pista);
+        a->setStatusTip(pista);
+        return a;
+    };
+    ActionAnalizar = accion(QStringLiteral("Anali&zar"),
+                            QStringLiteral("Procesar informe con las condiciones fijadas"));
+    ActionNuevo = accion(QStringLiteral("&Nuevo"),
+                         QStringLiteral("Preparar condiciones para nueva consulta"));
+    ActionEnviar = accion(
+        QStringLiteral("En&viar"),
+        QStringLiteral("Enviar a dispositivo de salida (Impresora, fax, correo electrónico, ...)"));
+    ActionExportar =
+        accion(QStringLiteral("E&xportar"), QStringLiteral("Exportar a fichero formato CSV"));
+    ActionMas = accion(QStringLiteral("&Más ->"),
+                       QStringLiteral("Mostrar menú contextual con más comandos"));
+    ActionOrdenar = accion(QStringLiteral("Ordenar resultados"),
+                           QStringLiteral("Ordenador resultados con esta columna"));
+    ActionAyuda = accion(QStringLiteral("F1 A&yuda"), QString());
+    ActionAyuda->setShortcut(Qt::Key_F1);
+    ActionCerrar = accion(QStringLiteral("&Cerrar"), QString());
+    m_acciones = {ActionEnviar, ActionExportar, ActionMas};
+
+    MenMas = new QMenu(this);
+    MenMas->setObjectName(QStringLiteral("MenMas"));
+    MenMas->addAction(ActionOrdenar);
+    connect(MenMas, &QMenu::aboutToShow, this, [this] {
+        const int c = DBGridMas->currentIndex().column();
+        const QString t =
+            c >= 0 ? DBGridMas->model()->headerData(c, Qt::Horizontal).toString() : QString();
+        ActionOrdenar->setText(QStringLiteral("Ordenar resultados por ") + t);
+    });
+    connect(DBGridMas, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (m_mas->Active())
+            MenMas->popup(DBGridMas->viewport()->mapToGlobal(p));
+    });
+
+    connect(ActionAnalizar, &QAction::triggered, this, [this] { Analizar(); });
+    connect(ActionNuevo, &QAction::triggered, this, [this] { Nuevo(); });
+    connect(ActionEnviar, &QAction::triggered, this, [this] { Enviar(); });
+    connect(ActionExportar, &QAction::triggered, this, [this] { Exportar(); });
+    connect(ActionMas, &QAction::triggered, this,
+            [this] { MenMas->popup(DBGridMas->viewport()->mapToGlobal(QPoint(0, 0))); });
+    connect(ActionOrdenar, &QAction::triggered, this, [this] {
+        const int c = DBGridMas->currentIndex().column();
+        const QList<ui::GridColumn> &cols = m_decl.columnas;
+        if (c >= 0 && c < cols.size())
+            Ordena(cols[c].field);
+    });
+    connect(ActionAyuda, &QAction::triggered, this, [this] { AbreAyuda(this, m_decl.ayuda); });
+    connect(ActionCerrar, &QAction::triggered, this, [this] { ui::closeForm(this); });
+    m_mas->AfterOpen = [this](db::Dataset &) {
+        HabilitaAcciones(true);
+        ActionAnalizar->setText(QStringLiteral("Actuali&zar"));
+        ActionAnalizar->setToolTip(QStringLiteral("Releer datos para el informe actual"));
+    };
+    m_mas->AfterClose = [this](db::Dataset &) { HabilitaAcciones(false); };
+}
+
+TFormInformeCriterios::~TFormInformeCriterios()
+{
+    m_mas->AfterOpen = nullptr;
+    m_mas->AfterClose = nullptr;
+    m_mas->Close();
+}
+
+void TFormInformeCriterios::Construye(const DeclaracionInforme &decl)
+{
+    m_decl = decl;
+    setObjectName(decl.nombre);
+    setWindowTitle(decl.titulo);
+    for (const db::CalcFieldDef &c : decl.calculados)
+        m_mas->AddCalcField(c);
+    if (decl.calcula)
+        m_mas->OnCalcFields = [f = decl.calcula](db::Dataset &ds) { f(ds); };
+    DBGridMas->setColumns(decl.columnas);
+    DBGridMas->setSortable(true, [this](const QString &campo, Qt::SortOrder) { Ordena(campo); });
+
+    // Totals boxes: "Nº" and the declared amounts.
+    auto *g = new QGridLayout(m_botones);
+    g->setContentsMargins(0, 0, 0, 0);
+    auto caja = [&](const QString &titulo, const QString &nombre, int i) {
+        auto *t = new QLabel(titulo);
+        auto *l = new QLabel;
+        l->setObjectName(nombre);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(110);
+        g->addWidget(t, (i / 3) * 2, i % 3);
+        g->addWidget(l, (i / 3) * 2 + 1, i % 3);
+        return l;
+    };
+    LabelNum = caja(QStringLiteral("Nº"), QStringLiteral("LabelNum"), 0);
+    for (int i = 0; i < decl.totales.size(); ++i)
+        LabelTotales << caja(decl.totales[i].titulo, decl.totales[i].nombre, i + 1);
+
+    // The column of buttons.
+    auto *col = findChild<QWidget *>(QStringLiteral("PanelBotones"));
+    auto *cv = static_cast<QVBoxLayout *>(col->layout());
+    auto boton = [&](ui::Action *a) {
+        auto *b = new QPushButton(a->text());
+        b->setToolTip(a->toolTip());
+        b->setMinimumWidth(110);
+        connect(b, &QPushButton::clicked, a, [a] { a->execute(); });
+        connect(a, &QAction::changed, b, [a, b] {
+            b->setText(a->text());
+            b->setEnabled(a->isEnabled());
+            b->setVisible(a->isVisible());
+            b->setToolTip(a->toolTip());
+        });
+        b->setEnabled(a->isEnabled());
+        b->setVisible(a->isVisible());
+        cv->insertWidget(cv->count() - (cv->property("fin").toBool() ? 1 : 0), b);
+        return b;
+    };
+    if (ActionAnalizar->property("boton").isNull()) {
+        ActionAnalizar->setProperty("boton", true);
+        boton(ActionAnalizar)->setDefault(true);
+        boton(ActionNuevo);
+        boton(ActionEnviar);
+        boton(ActionExportar);
+        for (ui::Action *a : m_acciones)
+            if (a->property("enBoton").toBool())
+                boton(a);
+        boton(ActionMas);
+        cv->addStretch(1);
+        boton(ActionAyuda);
+        boton(ActionCerrar);
+    }
+    HabilitaAcciones(false);
+    PageControl->setCurrentIndex(0);
+    resize(1400, 900);
+}
+
+void TFormInformeCriterios::AgregaPar(QWidget *izquierda, QWidget *derecha)
+{
+    if (izquierda)
+        m_pares->addWidget(izquierda, m_fila, 0);
+    if (derecha)
+        m_pares->addWidget(derecha, m_fila, 1);
+    ++m_fila;
+}
+
+ui::Action *TFormInformeCriterios::AgregaAccion(const QString &texto, const QString &pista,
+                                                std::function<void()> ejecuta, bool boton,
+                                                bool menu)
+{
+    auto *a = new ui::Action(texto, this);
+    a->setToolTip(pista);
+    a->setStatusTip(pista);
+    a->setProperty("enBoton", boton);
+    connect(a, &QAction::triggered, this, [this, f = std::move(ejecuta)] {
+        if (m_mas->Active() && !m_mas->IsEmpty())
+            ui::guarded(this, f);
+    });
+    if (menu)
+        MenMas->addAction(a);
+    m_acciones << a;
+    return a;
+}
+
+void TFormInformeCriterios::SeparadorMenu()
+{
+    MenMas->addSeparator();
+}
+
+void TFormInformeCriterios::HabilitaAcciones(bool flag)
+{
+    // An action whose service is not there stays off.
+    for (ui::Action *a : m_acciones)
+        a->setStateEnabled(flag && !a->property("sinServicio").toBool());
+}
+
+void TFormInformeCriterios::alEntrarCriterios()
+{
+    ActionAnalizar->setText(QStringLiteral("Anali&zar"));
+    ActionAnalizar->setToolTip(QStringLiteral("Procesar informe con las condiciones fijadas"));
+}
+
+QString TFormInformeCriterios::Sentencia() const
+{
+    return m_mas->SQLText();
+}
+
+QStringList TFormInformeCriterios::Leyenda() const
+{
+    const QString t = MemoLey->toPlainText();
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+bool TFormInformeCriterios::Analizar()
+{
+    // The criterion being edited validates and stores itself as it loses the focus.
+    if (QWidget *w = focusWidget())
+        w->clearFocus();
+    if (AntesDeAnalizar && !AntesDeAnalizar())
+        return false;
+    m_mas->Close();
+    MemoLey->clear();
+    ConsultaCriterios c;
+    for (const CriterioInforme &criterio : m_criterios)
+        criterio(c);
+    if (c.vacia()) {
+        ui::error(QStringLiteral("No se han fijado condiciones para realizar la consulta."), this);
+        return false;
+    }
+    m_condiciones = c;
+    MemoLey->setPlainText(c.leyendas().join(QLatin1Char('\n')));
+    QString sql = m_decl.consulta;
+    if (const int w = sql.indexOf(QStringLiteral(" WHERE"), 0, Qt::CaseInsensitive); w >= 0)
+        sql.truncate(w);
+    m_mas->SetSQL(sql + m_decl.condicionBase + c.sql());
+    for (const auto &[nombre, valor] : c.valores())
+        m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
+    m_mas->SetIndexFieldNames(m_decl.campoInicial);
+    DBGridMas->setSortIndicatorFor(m_decl.campoInicial, Qt::AscendingOrder);
+    ejecutaConsulta();
+    return m_mas->Active();
+}
+
+void TFormInformeCriterios::ejecutaConsulta()
+{
+    ui::HourglassGuard reloj;
+    struct Parado
+    {
+        db::Query &q;
+        explicit Parado(db::Query &q) : q(q) { q.DisableControls(); }
+        ~Parado() { q.EnableControls(); }
+    } parado(*m_mas);
+    {
+        ProgresoPaso progreso(this, 0, QStringLiteral("Preparando consulta"));
+        m_mas->Open();
+        FechaInforme = QDateTime::currentDateTime();
+        LabelUsu->setText(QStringLiteral("Usuario: ") + NombreUsuario);
+        LabelFec->setText(QStringLiteral("Fecha/Hora: ") +
+                          FechaInforme.toString(QStringLiteral("dd/MM/yyyy - hh:mm")));
+        const int n = m_mas->RecordCount();
+        if (TFormMed *m = progreso.get()) {
+            m->Mensaje(QStringLiteral("Calculando resultados"));
+            m->Med->setMaximum(n);
+        }
+        m_sumas = QList<Money>(m_decl.totales.size());
+        for (m_mas->First(); !m_mas->Eof(); m_mas->Next()) {
+            for (int i = 0; i < m_decl.totales.size(); ++i)
+                m_sumas[i] += m_decl.totales[i].importe(*m_mas);
+            if (TFormMed *m = progreso.get())
+                m->Avanza();
+        }
+        LabelNum->setText(QString::number(n));
+        for (int i = 0; i < LabelTotales.size(); ++i)
+            LabelTotales[i]->setText(FormateaImporte(MonedaAEuros(m_sumas[i])));
+        if (n > 0) {
+            m_mas->First();
+            AjustaColumnas(*DBGridMas, 50);
+            PageControl->setCurrentIndex(1);
+            DBGridMas->setFocus();
+        }
+    }
+    if (m_mas->IsEmpty()) {
+        m_mas->Close();
+        ui::error(m_decl.noEncontrado, this);
+    }
+}
+
+void TFormInformeCriterios::Nuevo()
+{
+    PageControl->setCurrentIndex(0);
+    for (const auto &limpia : Limpiezas)
+        limpia();
+    if (AlLimpiar)
+        AlLimpiar();
+    m_mas->Close();
+    MemoLey->clear();
+}
+
+void TFormInformeCriterios::Ordena(const QString &campo)
+{
+    if (campo.isEmpty())
+        return;
+    ui::HourglassGuard reloj;
+    ui::guarded(this, [&] {
+        m_mas->SetIndexFieldNames(campo);
+        DBGridMas->setSortIndicatorFor(campo, Qt::AscendingOrder);
+        // The chosen title in bold, the others plain.
+        QFont f = DBGridMas->horizontalHeader()->font();
+        for (int i = 0; i < m_decl.columnas.size(); ++i) {
+            f.setBold(m_decl.columnas[i].field.compare(campo, Qt::CaseInsensitive) == 0);
+            DBGridMas->model()->setHeaderData(i, Qt::Horizontal, f, Qt::FontRole);
+        }
+    });
+}
+
+void TFormInformeCriterios::Enviar()
+{
+    if (!m_mas->Active())
+        return;
+    struct Libera
+    {
+        QDialog *&d;
+        ~Libera()
+        {
+            delete d;
+            d = nullptr;
+        }
+    } libera{m_opciones};
+    if (m_decl.opciones)
+        m_opciones = m_decl.opciones(this);
+    if (AntesDeEnviar)
+        AntesDeEnviar(m_opciones);
+    EnviarInforme(m_filas.get(), NombreUsuario, TextoLeyendaInforme(Leyenda()), FechaInforme,
+                  FechaInforme, QString(), m_decl.informes, m_opciones);
+}
+
+void TFormInformeCriterios::Exportar(const QString &archivo)
+{
+    if (!m_mas->Active())
+        return;
+    QString nombre = archivo;
+    if (nombre.isEmpty()) {
+        QFileDialog d(this, QStringLiteral("Exportar a fichero CSV"));
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
+        d.setDefaultSuffix(QStringLiteral("csv"));
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return;
+        nombre = d.selectedFiles().constFirst();
+    }
+    ui::guarded(this, [&] {
+        ui::HourglassGuard reloj;
+        ExportaRejilla(*DBGridMas, nombre);
+    });
+}

@@ -1,0 +1,233 @@
+#pragma once
+// The analysis windows of the reports by entity: a page of criteria read in a fixed order,
+// each adding its legend line and its bound condition to a statement cut at " WHERE" plus a
+// fixed condition; a results page with the grid, who and when, the legend and the totals;
+// sorting by a column title, sending to the printed lists with an options dialog, export to
+// CSV. A family of windows declares its statement, criteria, columns, calculated fields and
+// totals and adds its own actions on the current row.
+
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/Report.h"
+#include "platform/sys/Money.h"
+#include "platform/ui/DatasetModel.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDialog;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class TFrameFilHorBD;
+class TFrameFilHorCombo;
+class TFrameFilHorFecha;
+class TFrameFilHorMulBD;
+class TFrameFilHorValEntero;
+class TFrameMultiSel;
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+namespace report {
+class DatasetRows;
+}
+namespace ui {
+class Action;
+class DBGrid;
+} // namespace ui
+
+// The conditions and legend being built by an analysis: program text is appended as it is,
+// every value a user chose or typed goes in as a bound parameter.
+class ConsultaCriterios
+{
+public:
+    // A placeholder bound to the value.
+    QString valor(const QVariant &v);
+    // Placeholders for each value, joined by ", ".
+    QString lista(const QVariantList &valores);
+    void condicion(const QString &sql) { m_sql += sql; }
+    void leyenda(const QString &linea) { m_leyenda << linea; }
+
+    QString sql() const { return m_sql; }
+    QStringList leyendas() const { return m_leyenda; }
+    const QList<QPair<QString, QVariant>> &valores() const { return m_valores; }
+    bool vacia() const { return m_sql.isEmpty(); }
+
+private:
+    QString m_sql;
+    QStringList m_leyenda;
+    QList<QPair<QString, QVariant>> m_valores;
+};
+
+// One criterion: appends its legend and condition when its control is set.
+using CriterioInforme = std::function<void(ConsultaCriterios &)>;
+
+// The criteria of the shared frames. `columna` is the column compared ("r.Compania"); the
+// legend line is the prefix followed by the frame's text.
+namespace Criterio {
+// One record: " AND columna=" code.
+CriterioInforme Registro(TFrameFilHorBD *f, const QString &prefijo, const QString &columna);
+// Several records: " AND columna IN (" codes ")".
+CriterioInforme Registros(TFrameMultiSel *f, const QString &prefijo, const QString &columna);
+// A code combo: " AND columna IN (" its codes ")".
+CriterioInforme Codigos(TFrameFilHorCombo *f, const QString &prefijo, const QString &columna);
+// A date range: " AND columna>=" from and " AND columna<=" to, each on its own.
+CriterioInforme Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QString &columna);
+// A whole-number range, likewise.
+CriterioInforme Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna);
+// A combo of fixed choices: item i > 0 appends legendas[i] and condiciones[i].
+CriterioInforme Opciones(QComboBox *c, const QStringList &legendas, const QStringList &condiciones);
+// The codes of the multi-selection (raw, as stored), for a caller that combines them.
+QVariantList CodigosDe(TFrameMultiSel *f);
+// The quoted code list of a combo's Valores ("'P','C'") as values.
+QVariantList ValoresDe(const TFrameFilHorCombo *f);
+// The date a frame's edit holds, invalid when empty.
+QDate FechaDe(const QString &texto);
+} // namespace Criterio
+
+// The legend lines as one comma-delimited text with a blank as the quote character: a line
+// with a blank, a comma or a control character goes between blanks, its blanks doubled.
+QString TextoLeyendaInforme(const QStringList &lineas);
+
+// The correspondence batches, as the messaging subsystem offers them to the analysis
+// windows: choose a new or pending batch (0: cancelled), add a recipient, open the batch's
+// window modally (0: no particular batch). Absent until that subsystem registers them.
+struct ServiciosCorrespondencia
+{
+    std::function<int()> selecciona;
+    std::function<void(int lote, int cliente, int poliza, int recibo, int siniestro)> anadeCliente;
+    std::function<void(int lote)> abre;
+
+    static void registra(const ServiciosCorrespondencia &s); // empty: none
+    static const ServiciosCorrespondencia *registrados();    // nullptr when none
+};
+
+// Fields of a dataset found by name once per opening: the calculated fields and totals of a
+// large result look them up for every row. Names are string literals (kept by address).
+class CamposFila
+{
+public:
+    db::Field &operator()(const db::Dataset &ds, const char *nombre);
+
+private:
+    const db::Dataset *m_ds = nullptr;
+    const db::Field *m_primero = nullptr;
+    int m_n = -1;
+    QHash<const char *, db::Field *> m_campos;
+};
+
+// A totals box of the results page: its caption and the amount of each row it adds.
+struct TotalInforme
+{
+    QString titulo;                                    // "Prima neta"
+    QString nombre;                                    // "LabelPri"
+    std::function<Money(const db::Dataset &)> importe; // in the working currency
+};
+
+struct DeclaracionInforme
+{
+    QString nombre, titulo, ayuda;
+    QString consulta;      // the select with its joins (anything after " WHERE" is dropped)
+    QString condicionBase; // " WHERE r.Codigo>=0"
+    QString campoInicial;  // the order every analysis starts with
+    QString noEncontrado;  // the message when nothing matches
+    QList<ui::GridColumn> columnas;
+    QList<db::CalcFieldDef> calculados;
+    std::function<void(db::Dataset &)> calcula;
+    QList<TotalInforme> totales; // after "Nº"
+    QList<report::ReportClass> informes;
+    // Makes the options dialog of a sending (owned by the window), nullptr for none.
+    std::function<QDialog *(QWidget *owner)> opciones;
+};
+
+class TFormInformeCriterios : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormInformeCriterios(QWidget *owner = nullptr);
+    ~TFormInformeCriterios() override;
+
+    // The declaration is given once, after the criteria controls exist; Construye lays out
+    // the pages, the buttons and the grid.
+    void Construye(const DeclaracionInforme &decl);
+    const DeclaracionInforme &declaracion() const { return m_decl; }
+
+    // The criteria page: controls in pairs (left, right), a null right for a single one.
+    void AgregaPar(QWidget *izquierda, QWidget *derecha);
+    // The criteria in the order they are read.
+    void AgregaCriterio(CriterioInforme c) { m_criterios << std::move(c); }
+
+    // Builds the statement; false (after the message) when no criterion is set.
+    bool Analizar();
+    void Nuevo();
+    void Enviar();
+    void Exportar(const QString &archivo = {});
+    void Ordena(const QString &campo);
+    // The statement and its values as the last analysis ran them.
+    QString Sentencia() const;
+    const ConsultaCriterios &Condiciones() const { return m_condiciones; }
+    QStringList Leyenda() const;
+    QList<Money> Totales() const { return m_sumas; }
+
+    db::Query &Mas() const { return *m_mas; }
+    QDialog *Opciones() const { return m_opciones; }
+    QDateTime FechaInforme;
+
+    QTabWidget *PageControl = nullptr;
+    QScrollArea *ScrollBoxCon = nullptr;
+    ui::DBGrid *DBGridMas = nullptr;
+    QLabel *LabelUsu = nullptr, *LabelFec = nullptr, *LabelNum = nullptr;
+    QList<QLabel *> LabelTotales;
+    QPlainTextEdit *MemoLey = nullptr;
+    QMenu *MenMas = nullptr;
+    ui::Action *ActionAnalizar = nullptr, *ActionNuevo = nullptr, *ActionEnviar = nullptr,
+               *ActionExportar = nullptr, *ActionMas = nullptr, *ActionOrdenar = nullptr,
+               *ActionAyuda = nullptr, *ActionCerrar = nullptr;
+
+protected:
+    // An action of the column of buttons (before "&Más ->" when boton) and, when menu, of
+    // the grid's menu; enabled only with a result.
+    ui::Action *AgregaAccion(const QString &texto, const QString &pista,
+                             std::function<void()> ejecuta, bool boton, bool menu);
+    void SeparadorMenu();
+    // Hooks of a family: before building the statement (false stops), when clearing, and
+    // before a sending (the options dialog exists).
+    std::function<bool()> AntesDeAnalizar;
+    std::function<void()> AlLimpiar;
+    std::function<void(QDialog *)> AntesDeEnviar;
+    // Clearing operations of the criteria controls.
+    QList<std::function<void()>> Limpiezas;
+
+    void HabilitaAcciones(bool flag);
+
+private:
+    void ejecutaConsulta();
+    void alEntrarCriterios();
+
+    DeclaracionInforme m_decl;
+    QList<CriterioInforme> m_criterios;
+    ConsultaCriterios m_condiciones;
+    QList<Money> m_sumas;
+    std::unique_ptr<db::Query> m_mas;
+    db::DataSource *m_fuente = nullptr;
+    std::unique_ptr<report::DatasetRows> m_filas;
+    QDialog *m_opciones = nullptr;
+    QGridLayout *m_pares = nullptr;
+    QWidget *m_botones = nullptr;
+    QList<ui::Action *> m_acciones;
+    int m_fila = 0;
+};
