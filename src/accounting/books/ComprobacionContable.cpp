@@ -484,8 +484,16 @@ void TComprobacionContable::grupo(const Grupo &g)
     int corregidos = 0;
     qint64 ultimo = 0;
     bool hayUltimo = false;
-    auto cierra = [&] {
+    // The marks in one transaction a page (SQLite would commit each row on its own).
+    auto envia = [&] {
+        if (marcas.pending() == 0)
+            return;
+        db::Transaction tx(b);
         marcas.send();
+        tx.commit();
+    };
+    auto cierra = [&] {
+        envia();
         cuenta(corregidos, QStringLiteral("Contabilidad - Corregido 1 asiento"),
                QStringLiteral("Contabilidad - Corregidos %1 asientos"));
     };
@@ -513,7 +521,7 @@ void TComprobacionContable::grupo(const Grupo &g)
                 ultimo = codigo;
                 hayUltimo = true;
                 // The marks already taken are written before the unit of the re-posting.
-                marcas.send();
+                envia();
                 m_cnt.Errores.clear();
                 bool fallo = true;
                 try {
@@ -531,7 +539,7 @@ void TComprobacionContable::grupo(const Grupo &g)
             // The marks of this document: pending until sent with the others.
             registro(i);
             if (marcas.pending() >= 5000)
-                marcas.send();
+                envia();
         }
     } catch (...) {
         cierra();
