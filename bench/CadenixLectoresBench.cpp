@@ -150,6 +150,98 @@ const std::vector<Familia> &familias()
                                    "100,50;0;6,03;106,53;15;")
                  .arg(i);
          }},
+        {"18", "Seguros Bilbao",
+         [](int i) {
+             return fija(331, {{3, cifras(i, 15)},
+                               {24, "R" + cifras(i, 19)},
+                               {44, cifras(10000 + i % 997, 14)},
+                               {89, cifras(600, 14)},
+                               {105, cifras(50, 14)},
+                               {134, cifras(10650, 14)},
+                               {164, cifras(1500, 14)},
+                               {187, "2025030120250601"},
+                               {203, "1C"}});
+         }},
+        {"22", "Lagun Aro",
+         [](int i) {
+             std::map<int, QString> p = {
+                 {84, cifras(i, 12)},          {96, "000001"},       {102, "CA"},
+                 {104, "R" + cifras(i, 11)},   {138, "Domiciliado"}, {158, "Semestral"},
+                 {188, "01/03/202501/09/2025"}};
+             for (int pos = 288; pos <= 400; pos += 16)
+                 p[pos] = cifras(1000 + pos + i % 997, 16);
+             return fija(491, p);
+         }},
+        {"25", "Chartis",
+         [](int i) {
+             return QStringLiteral("P%1;R%1;01/03/2025;01/09/2025;ANA RUIZ;PRODUCCION;ORDINARIO;"
+                                   "100,50;121,00;0,50;0,25;6,00;1,25;15,75")
+                 .arg(i);
+         }},
+        {"28", "Aviva 2012 B",
+         [](int i) {
+             return fija(306, {{9, cifras(i, 8)},
+                               {18, cifras(i, 8)},
+                               {27, "2025030120260301"},
+                               {47, "V"},
+                               {92, cifras(10000 + i % 997, 9) + cifras(500, 9) + cifras(0, 9) +
+                                        cifras(300, 9) + cifras(1200, 9) + cifras(0, 9) +
+                                        cifras(11000, 9) + cifras(1500, 9)}});
+         }},
+        {"1", "Liberty",
+         [](int i) {
+             return fija(233, {{1, cifras(i, 10)},
+                               {11, cifras(i, 12)},
+                               {23, cifras(0, 10)},
+                               {33, "20250301C20260301"},
+                               {50, cifras(10000 + i % 997, 11) + cifras(10600, 11) +
+                                        cifras(1500, 11) + cifras(600, 11) + QString(55, '0')},
+                               {149, "ANA RUIZ"},
+                               {209, "12345678Z1010000012000034"}});
+         }},
+        {"31", "Liberty 2013",
+         [](int i) {
+             return QStringLiteral("x;x;7;AUT;P%1;R%1;NB;DOMICILIAD;20250301;4;x;100,50;6,00;0;"
+                                   "106,50;15,00;2,25")
+                 .arg(i);
+         }},
+        {"32", "Nacional Suiza",
+         [](int i) {
+             return QStringList{QStringLiteral("P%1").arg(i),
+                                QStringLiteral("R%1").arg(i),
+                                "01/03/2025",
+                                "01/03/2026",
+                                "100,50",
+                                "106,50",
+                                "15,00"}
+                 .join(QChar(0x1f));
+         }},
+        {"33", "Mutua General",
+         [](int i) {
+             return QStringLiteral("12;P%1;01-03-2025;01-03-2026;R%1;ANA RUIZ;1.106,50;1.000,50;"
+                                   "150,00")
+                 .arg(i);
+         }},
+        {"36", "Mutua Levante",
+         [](int i) {
+             return QStringLiteral("x;P%1;106,50;100,50;x;13,00;01/09/2025;01/03/2025;R%1;x;S;"
+                                   "15,00;2,25;x;x;x;x;x;x;x;x;x;x;SEMESTRAL")
+                 .arg(i);
+         }},
+        {"37", "Mutua Propietarios",
+         [](int i) {
+             return fija(789, {{41, cifras(i, 9)},
+                               {50, cifras(i, 11)},
+                               {63, " 4"},
+                               {150, "01/03/2025"},
+                               {169, "01/06/2025"},
+                               {209, "     100,50"},
+                               {222, "       6,00"},
+                               {235, "      15,00"},
+                               {248, "       2,25"},
+                               {292, "P"},
+                               {789, "S"}});
+         }},
     };
     return f;
 }
@@ -192,7 +284,8 @@ double crudo(const TCadenixLectorRecibos &l, db::Database &tmp, const QStringLis
     double suma = 0;
     for (int i = 0; i < registros.size(); ++i) {
         const QString &r = registros.at(i);
-        const QStringList items = columnas ? r.split(QLatin1Char(';')) : QStringList();
+        const QChar separador = r.contains(QChar(0x1f)) ? QChar(0x1f) : QChar(QLatin1Char(';'));
+        const QStringList items = columnas ? r.split(separador) : QStringList();
         for (const TCampoCadenix &f : campos) {
             if (f.conversion == TConversionCadenix::Calculado)
                 continue;
@@ -202,7 +295,10 @@ double crudo(const TCadenixLectorRecibos &l, db::Database &tmp, const QStringLis
             if (f.tipo == db::FieldType::Currency || f.tipo == db::FieldType::Integer)
                 suma += QString(pieza).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             else if (f.tipo == db::FieldType::Date)
-                suma += QDate::fromString(pieza, QStringLiteral("yyyyMMdd")).day();
+                suma += QDate::fromString(pieza, pieza.contains(QLatin1Char('/'))
+                                                     ? QStringLiteral("dd/MM/yyyy")
+                                                     : QStringLiteral("yyyyMMdd"))
+                            .day();
         }
         ins.fila(tmp, filas.rows[i]);
         if (i % 5000 == 4999) {

@@ -11,6 +11,7 @@
 #include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
 #include "policies/FormPolizaLista.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int kPagina = 50;
-constexpr int kVeces = 9;
+constexpr int kVeces = 3;
 
 void llena(db::Database &b, int n)
 {
@@ -34,10 +35,11 @@ void llena(db::Database &b, int n)
                                QStringLiteral("INSERT INTO Compania (Codigo, Compania) SELECT i, "
                                               "'Compañía ' || CAST(i AS TEXT) "),
                                50));
-    b.exec(bench::insertaSerie(d,
-                               QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) SELECT i, "
-                                              "'Cliente ' || CAST((i * 7919) % 100003 AS TEXT) "),
-                               n / 10));
+    b.exec(bench::insertaSerie(
+        d,
+        QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) SELECT i, "
+                       "'Cliente ' || CAST((CAST(i AS BIGINT) * 7919) % 100003 AS TEXT) "),
+        n / 10));
     b.exec(bench::insertaSerie(
         d,
         QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Patrimonio, MatRef, "
@@ -50,7 +52,8 @@ void llena(db::Database &b, int n)
                d,
                QStringLiteral(
                    "INSERT INTO Poliza (Codigo, Poliza, Clase, Compania, Tomador, "
-                   "IDPatrimonio, Sit, FecAlta) SELECT i, 'P' || CAST(1000000 + (i * 7919) "
+                   "IDPatrimonio, Sit, FecAlta) SELECT i, 'P' || CAST(1000000 + (CAST(i AS BIGINT) "
+                   "* 7919) "
                    "% 1000003 AS TEXT), 'I', i % 50 + 1, i % %1 + 1, i, CASE WHEN i % 7 = 0 "
                    "THEN 'A' ELSE 'V' END, DATE '2020-01-01' ")
                    .arg(n / 10),
@@ -194,6 +197,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    // No box may wait for a user (a search without rows says so).
+    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = bench::filas(1000000);
     QTemporaryDir dir;
     {

@@ -7,6 +7,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/HourglassGuard.h"
 
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QSaveFile>
 #include <QStringList>
@@ -157,4 +158,14 @@ void CambiaCondicionConsulta(db::Query &consulta, const QString &campoClave, con
             sql.append(QString());
         sql[2] = linea;
     });
+}
+
+QString PideArchivoCsv(QWidget *padre)
+{
+    QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
+    d.setDefaultSuffix(QStringLiteral("csv"));
+    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
+                                                                         : QString();
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace db {
 class Query;
 }
@@ -19,6 +21,8 @@ void AjustaColumnas(ui::DBGrid &rejilla, int filas);
 // rows in the order chosen. Quotes inside a value are doubled. Throws db::Error when the file
 // cannot be written.
 void ExportaRejilla(ui::DBGrid &rejilla, const QString &archivo);
+// The save dialog of an export ("Exportar a fichero CSV", "*.csv"); empty when cancelled.
+QString PideArchivoCsv(QWidget *padre);
 // Reopens the query (with its parameter ID set to id when id is not 0) and returns to the
 // row with the key it had; the first row when that one is gone.
 void RefrescaConsulta(db::Query &consulta, const QString &campoClave, int id);

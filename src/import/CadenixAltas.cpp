@@ -1,20 +1,25 @@
 #include "import/CadenixAltas.h"
 
 #include "import/CadenixTablas.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 
 TAltasCadenix::TAltasCadenix(db::Database &base) : m_base(base) {}
 
 namespace {
 
-db::Params parametros(const TCamposCadenix &campos)
+db::Params parametros(const TCamposCadenix &campos, const db::TableDef *tabla = nullptr)
 {
     db::Params p;
-    // Texts as the tables keep them: no trailing blanks, an empty one as NULL.
-    for (const auto &c : campos)
+    // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
+    // one as NULL.
+    for (const auto &c : campos) {
+        const db::ColumnDef *col = tabla ? tabla->column(c.first) : nullptr;
+        const int ancho = col && col->type == db::FieldType::String ? col->size : 0;
         p.push_back({QString(), c.second.userType() == QMetaType::QString
-                                    ? TextoAncho(c.second.toString(), 0)
+                                    ? TextoAncho(c.second.toString(), ancho)
                                     : c.second});
+    }
     return p;
 }
 
@@ -35,7 +40,7 @@ void TAltasCadenix::Inserta(const QString &tabla, const TCamposCadenix &campos)
     m_base.exec(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-        parametros(campos));
+        parametros(campos, db::Catalog::instance().find(tabla)));
 }
 
 std::optional<int> TAltasCadenix::Entero(const QString &sql, const TCamposCadenix &params)

@@ -174,6 +174,18 @@ TCampoCadenix Columna(int n, TCampoCadenix c)
     c.columna = n;
     return c;
 }
+TCampoCadenix EnPosicion(int posicion, int longitud, TCampoCadenix c)
+{
+    c.columna = 0;
+    c.posicion = posicion;
+    c.longitud = longitud;
+    return c;
+}
+TCampoCadenix VacioNulo(TCampoCadenix c)
+{
+    c.vacioNulo = true;
+    return c;
+}
 
 } // namespace campo
 
@@ -245,6 +257,8 @@ QVariant ConvierteCampoCadenix(const TCampoCadenix &c, const QString &linea)
 QVariant ConviertePiezaCadenix(const TCampoCadenix &c, const QString &pieza)
 {
     const bool cero = c.siFalla == TFalloCampo::Cero;
+    if (c.vacioNulo && pieza.trimmed().isEmpty())
+        return QVariant();
     switch (c.conversion) {
     case TConversionCadenix::Texto:
         return pieza;
@@ -363,6 +377,10 @@ TRegistroCadenix::TRegistroCadenix(const std::vector<TCampoCadenix> *campos)
 
 int TRegistroCadenix::indice(const QString &nombre) const
 {
+    // The declared spelling first: the readers ask by it many times a record.
+    for (size_t i = 0; i < m_campos->size(); ++i)
+        if ((*m_campos)[i].nombre == nombre)
+            return int(i);
     for (size_t i = 0; i < m_campos->size(); ++i)
         if ((*m_campos)[i].nombre.compare(nombre, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -765,6 +783,12 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
             r.texto(m_def.campoRecibo), compania);
         if (m_def.despuesDeBuscar)
             m_def.despuesDeBuscar(r, *Entorno.base, poliza);
+        if (poliza != 0 && m_def.aviso) {
+            const auto [mensaje, detalle] = m_def.aviso(r, *Entorno.base, poliza);
+            if (!mensaje.isEmpty())
+                comprueba.AnotarIncidencia(5, r.texto(m_def.campoRecibo), mensaje, detalle,
+                                           Registro);
+        }
         return poliza;
     };
     // Records of one receipt add their amounts into its first row.
@@ -887,7 +911,10 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
                     return base.exec(sql, p) > 0;
                 };
                 const auto res =
-                    crea.Crea(poliza, m_def.tipoRecibo ? m_def.tipoRecibo(r) : QString(),
+                    crea.Crea(poliza,
+                              m_def.tipoSegunPoliza ? m_def.tipoSegunPoliza(base, poliza, r)
+                              : m_def.tipoRecibo    ? m_def.tipoRecibo(r)
+                                                    : QString(),
                               m_def.cobro ? m_def.cobro(r) : std::nullopt, cargo,
                               m_def.retencion ? m_def.retencion(r) : Money(), actualiza);
                 if (res.recibo != 0) {

@@ -124,8 +124,9 @@ struct TCampoCadenix
     TConversionCadenix conversion = TConversionCadenix::Texto;
     TFalloCampo siFalla = TFalloCampo::Error;
     int decimales = 2;
-    QString marca;   // TConversionCadenix::Marca
-    int columna = 0; // of a split line, from 1: the piece is that item (position unused)
+    QString marca;          // TConversionCadenix::Marca
+    int columna = 0;        // of a split line, from 1: the piece is that item (position unused)
+    bool vacioNulo = false; // a blank piece leaves the field empty instead of converting
 };
 
 // Field declarations, one per line of a reader's layout.
@@ -147,6 +148,10 @@ TCampoCadenix Real(const char *nombre, int posicion, int longitud, int decimales
 TCampoCadenix Cero(TCampoCadenix c);
 // The same field taken from item n (from 1) of a split line.
 TCampoCadenix Columna(int n, TCampoCadenix c);
+// The same field taken from a fixed position of the line.
+TCampoCadenix EnPosicion(int posicion, int longitud, TCampoCadenix c);
+// The same field left empty when its piece is blank.
+TCampoCadenix VacioNulo(TCampoCadenix c);
 } // namespace campo
 
 // One record's values, by field name.
@@ -252,6 +257,11 @@ struct TLectorRecibosDef : TDisenoCadenix
     QString campoRecibo = QStringLiteral("RecCia");
     // What the record takes from the policy found (0: none), after the checker.
     std::function<void(TRegistroCadenix &, db::Database &base, int poliza)> despuesDeBuscar;
+    // A warning about an importable record (its message and detail; an empty message is
+    // none), written as an incident of the receipt.
+    std::function<std::pair<QString, QString>(const TRegistroCadenix &, db::Database &base,
+                                              int poliza)>
+        aviso;
     // A format that reads each receipt once: the key of a line; a line of a key already read
     // is passed over, without a row or an incident.
     std::function<QString(const QString &linea)> claveUnica;
@@ -272,6 +282,9 @@ struct TLectorRecibosDef : TDisenoCadenix
                                                             const TRegistroCadenix &)>
         asignaSegunPoliza;
     std::function<QString(const TRegistroCadenix &)> tipoRecibo;
+    // The receipt's type when it depends on the policy (in place of tipoRecibo).
+    std::function<QString(db::Database &base, int poliza, const TRegistroCadenix &)>
+        tipoSegunPoliza;
     std::function<std::optional<bool>(const TRegistroCadenix &)> cobro;
     std::function<Money(const TRegistroCadenix &)> retencion;
 };

@@ -1,4 +1,5 @@
 #include "import/CadenixMaestro.h"
+#include "import/eiac/NodoEiac.h"
 
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
@@ -132,7 +133,7 @@ std::optional<QDomDocument> xml(ArchivoDetectado &f)
     if (!archivo.open(QIODevice::ReadOnly))
         return std::nullopt;
     QDomDocument doc;
-    if (!doc.setContent(&archivo))
+    if (!doc.setContent(XmlEnUtf8(archivo.readAll())))
         return std::nullopt;
     return doc;
 }

@@ -3,6 +3,7 @@
 #include "DDoc.h"
 #include "EnvioCorreo.h"
 #include "Marcadores.h"
+#include "PanelDestinatario.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormConfiguracion.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,20 +50,13 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     resize(980, 720);
     m_valido = DatosRegistroMensaje(prefijo, &m_reg);
 
-    ComboTipoDestino = new QComboBox;
-    ComboTipoDestino->setObjectName(QStringLiteral("ComboTipoDestino"));
-    EditDestinatario = new QSpinBox;
-    EditDestinatario->setObjectName(QStringLiteral("EditDestinatario"));
-    EditDestinatario->setRange(0, 999999999);
-    EditDestinatario->setSpecialValueText(QStringLiteral(" "));
-    LabelDestinatario = new QLabel;
-    LabelDestinatario->setObjectName(QStringLiteral("LabelDestinatario"));
-    ComboContacto = new QComboBox;
-    ComboContacto->setObjectName(QStringLiteral("ComboContacto"));
-    ComboContacto->setEditable(true);
-    ComboDestino = new QComboBox;
-    ComboDestino->setObjectName(QStringLiteral("ComboDestino"));
-    ComboDestino->setEditable(true);
+    Doc = std::make_unique<TDDoc>();
+    Destinatario = new TPanelDestinatario(this, m_reg, clave.toInt(), &Doc->Reg, true);
+    Predefinido = new TPanelPredefinido(this, m_reg.tipoMensaje, false);
+    ComboTipoDestino = Destinatario->ComboTipoDestino;
+    ComboContacto = Destinatario->ComboContacto;
+    ComboDestino = Destinatario->ComboDestino;
+    ComboPredefinido = Predefinido->ComboPredefinido;
     EditCopia = new QLineEdit;
     EditCopia->setObjectName(QStringLiteral("EditCopia"));
     EditOculto = new QLineEdit;
@@ -74,16 +67,7 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     PaginasDestino = new QTabWidget;
     auto *para = new QWidget;
     auto *gp = new QGridLayout(para);
-    gp->addWidget(new QLabel(QStringLiteral("Enviar a")), 0, 0);
-    gp->addWidget(ComboTipoDestino, 0, 1, 1, 2);
-    gp->addWidget(new QLabel(QStringLiteral("Destinatario")), 1, 0);
-    gp->addWidget(EditDestinatario, 1, 1);
-    gp->addWidget(LabelDestinatario, 1, 2);
-    gp->addWidget(new QLabel(QStringLiteral("Contacto")), 2, 0);
-    gp->addWidget(ComboContacto, 2, 1, 1, 2);
-    gp->addWidget(new QLabel(QStringLiteral("Correo electrónico")), 3, 0);
-    gp->addWidget(ComboDestino, 3, 1, 1, 2);
-    gp->setColumnStretch(2, 1);
+    Destinatario->Coloca(gp, 0, QStringLiteral("Correo electrónico"));
     auto *copia = new QWidget;
     auto *gc = new QGridLayout(copia);
     gc->addWidget(new QLabel(QStringLiteral("Con copia")), 0, 0);
@@ -94,16 +78,6 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     PaginasDestino->addTab(para, QStringLiteral("Para"));
     PaginasDestino->addTab(copia, QStringLiteral("Copia"));
 
-    auto boton = [](const char *nombre, const char *texto) {
-        auto *b = new QPushButton(QString::fromUtf8(texto));
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        return b;
-    };
-    ComboPredefinido = new QComboBox;
-    ComboPredefinido->setObjectName(QStringLiteral("ComboPredefinido"));
-    BitBtnNuevo = boton("BitBtnNuevo", "&Nuevo");
-    BitBtnAbrir = boton("BitBtnAbrir", "&Abrir");
     EditAsunto = new QLineEdit;
     EditAsunto->setObjectName(QStringLiteral("EditAsunto"));
     MemoMensaje = new QPlainTextEdit;
@@ -115,8 +89,8 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     auto *gm = new QGridLayout(mensaje);
     gm->addWidget(new QLabel(QStringLiteral("Predefinido")), 0, 0);
     gm->addWidget(ComboPredefinido, 0, 1);
-    gm->addWidget(BitBtnNuevo, 0, 2);
-    gm->addWidget(BitBtnAbrir, 0, 3);
+    gm->addWidget(Predefinido->BitBtnNuevo, 0, 2);
+    gm->addWidget(Predefinido->BitBtnAbrir, 0, 3);
     gm->addWidget(new QLabel(QStringLiteral("Asunto")), 1, 0);
     gm->addWidget(EditAsunto, 1, 1, 1, 3);
     gm->addWidget(new QLabel(QStringLiteral("Texto")), 2, 0, Qt::AlignTop);
@@ -137,10 +111,10 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     LabelPrueba = new QLabel(QStringLiteral("Correo electrónico"));
     EditPrueba = new QLineEdit;
     EditPrueba->setObjectName(QStringLiteral("EditPrueba"));
-    BitBtnPrueba = boton("BitBtnPrueba", "Enviar &prueba");
-    BitBtnConfigurar = boton("BitBtnConfigurar", "Confi&gurar");
-    BitBtnEnviar = boton("BitBtnEnviar", "En&viar");
-    BitBtnCancelar = boton("BitBtnCancelar", "&Cancelar");
+    BitBtnPrueba = BotonMensajeria("BitBtnPrueba", "Enviar &prueba");
+    BitBtnConfigurar = BotonMensajeria("BitBtnConfigurar", "Confi&gurar");
+    BitBtnEnviar = BotonMensajeria("BitBtnEnviar", "En&viar");
+    BitBtnCancelar = BotonMensajeria("BitBtnCancelar", "&Cancelar");
     auto *botones = new QHBoxLayout;
     botones->addWidget(BitBtnConfigurar);
     botones->addWidget(LabelPrueba);
@@ -160,10 +134,7 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     l->addLayout(cuerpo, 1);
     l->addLayout(botones);
 
-    connect(ComboTipoDestino, &QComboBox::currentIndexChanged, this, [this] { CambiaTipo(); });
-    connect(EditDestinatario, &QSpinBox::valueChanged, this, [this] { CambiaDestinatario(); });
-    connect(ComboPredefinido, &QComboBox::currentIndexChanged, this,
-            [this] { CambiaPredefinido(); });
+    Predefinido->Rellena(EditAsunto, MemoMensaje);
     connect(EditAsunto, &QLineEdit::textChanged, this, [this] { CambiaTexto(); });
     connect(MemoMensaje, &QPlainTextEdit::textChanged, this, [this] { CambiaTexto(); });
     connect(BitBtnEnviar, &QPushButton::clicked, this, [this] { Enviar(); });
@@ -178,14 +149,9 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
          {static_cast<QWidget *>(BitBtnConfigurar), static_cast<QWidget *>(LabelPrueba),
           static_cast<QWidget *>(EditPrueba), static_cast<QWidget *>(BitBtnPrueba)})
         w->setVisible(configura);
-    // The predefined messages' window opens from its own menu.
-    BitBtnNuevo->setVisible(false);
-    BitBtnAbrir->setVisible(false);
-    BitBtnAbrir->setEnabled(false);
     if (!m_valido)
         return;
 
-    Doc = std::make_unique<TDDoc>();
     Doc->Reg.insert(QStringLiteral("ES"), QStringLiteral("S"));
     Doc->Reg.insert(QStringLiteral("Tipo"), 3);
     Doc->Reg.insert(QStringLiteral("Medio"), 3);
@@ -193,13 +159,8 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
     ui::guarded(this, [&] {
         Doc->Abre(m_reg.tablaDDoc, campoClave, clave);
         Doc->Reg.insert(m_reg.enlace, clave.toInt());
-        for (const QString &t : m_reg.tipos)
-            ComboTipoDestino->addItem(t.section(QLatin1Char('='), 0, 0),
-                                      t.section(QLatin1Char('='), 1).toInt());
-        const int i = ComboTipoDestino->findData(m_reg.preseleccion);
-        ComboTipoDestino->setCurrentIndex(i);
-        CambiaTipo();
-        CargaPredefinidos();
+        Destinatario->Inicia();
+        Predefinido->Carga();
         CargaDocumentos();
     });
     PaginasDestino->setCurrentIndex(0);
@@ -207,67 +168,6 @@ TFormDlgEnviarCorreo::TFormDlgEnviarCorreo(QWidget *owner, const QString &prefij
 }
 
 TFormDlgEnviarCorreo::~TFormDlgEnviarCorreo() = default;
-
-void TFormDlgEnviarCorreo::CambiaTipo()
-{
-    const int tipo = ComboTipoDestino->currentData().toInt();
-    Doc->Reg.insert(QStringLiteral("IDTipoDestino"), tipo);
-    const int id = PreseleccionaDestinatario(m_reg.prefijo, tipo, m_clave.toInt());
-    if (EditDestinatario->value() == id)
-        CambiaDestinatario();
-    else
-        EditDestinatario->setValue(id);
-}
-
-void TFormDlgEnviarCorreo::CambiaDestinatario()
-{
-    const int id = EditDestinatario->value();
-    Doc->Reg.insert(QStringLiteral("IDDestino"), id);
-    ComboContacto->clear();
-    ComboDestino->clear();
-    m_nombreDestinatario.clear();
-    LabelDestinatario->clear();
-    if (id <= 0)
-        return;
-    const ContactoDestinatario c = LeeContacto(ComboTipoDestino->currentData().toInt(), id, true);
-    m_nombreDestinatario = c.nombre;
-    LabelDestinatario->setText(c.nombre);
-    if (!c.persona.isEmpty())
-        ComboContacto->addItem(c.persona);
-    if (!c.direccion.isEmpty())
-        ComboDestino->addItem(c.direccion);
-}
-
-void TFormDlgEnviarCorreo::CargaPredefinidos()
-{
-    ComboPredefinido->clear();
-    ComboPredefinido->addItem(QString(), 0);
-    const db::ResultSet rs = DApp->Base().select(
-        QStringLiteral("SELECT IDMenPredefinido, MenPredefinido FROM MenPredefinido\n"
-                       "WHERE IDTipo = :t AND Activo = 1\nORDER BY MenPredefinido"),
-        {{QStringLiteral("t"), m_reg.tipoMensaje}});
-    for (const auto &r : rs.rows)
-        ComboPredefinido->addItem(r[1].toString(), r[0].toInt());
-}
-
-void TFormDlgEnviarCorreo::CambiaPredefinido()
-{
-    const int id = ComboPredefinido->currentData().toInt();
-    BitBtnAbrir->setEnabled(id > 0);
-    if (id <= 0) {
-        EditAsunto->clear();
-        MemoMensaje->clear();
-        return;
-    }
-    const db::ResultSet rs = DApp->Base().select(
-        QStringLiteral("SELECT CorreoAsunto, CorreoMensaje FROM MenPredefinido\n"
-                       "WHERE IDMenPredefinido = :i"),
-        {{QStringLiteral("i"), id}});
-    if (rs.rows.isEmpty())
-        return;
-    EditAsunto->setText(rs.rows[0][0].toString());
-    MemoMensaje->setPlainText(rs.rows[0][1].toString());
-}
 
 void TFormDlgEnviarCorreo::CambiaTexto()
 {
@@ -335,7 +235,7 @@ DatosCorreo TFormDlgEnviarCorreo::Datos(bool prueba) const
     d.prueba = prueba;
     d.direccionPrueba = EditPrueba->text().trimmed();
     d.contacto = ComboContacto->currentText().trimmed();
-    d.nombreDestinatario = m_nombreDestinatario;
+    d.nombreDestinatario = Destinatario->NombreDestinatario;
     d.destino = ComboDestino->currentText().trimmed();
     d.copia = EditCopia->text().trimmed();
     d.oculto = EditOculto->text().trimmed();

@@ -13,10 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QTreeWidget;
 class TDDoc;
+class TPanelDestinatario;
+class TPanelPredefinido;
 struct DatosCorreo;
 
 class TFormDlgEnviarCorreo : public QDialog
@@ -33,30 +34,25 @@ public:
     void EnviarPrueba(); // "Enviar &prueba"
     DatosCorreo Datos(bool prueba) const;
 
+    TPanelDestinatario *Destinatario = nullptr;
+    TPanelPredefinido *Predefinido = nullptr;
     QComboBox *ComboTipoDestino, *ComboPredefinido, *ComboContacto, *ComboDestino;
-    QSpinBox *EditDestinatario;
-    QLabel *LabelDestinatario, *LabelPrueba;
+    QLabel *LabelPrueba;
     QLineEdit *EditCopia, *EditOculto, *EditAsunto, *EditPrueba;
     QPlainTextEdit *MemoMensaje, *MemoPrevio;
     QTreeWidget *ListaDocumentos;
     QTabWidget *PaginasDestino;
-    QPushButton *BitBtnEnviar, *BitBtnPrueba, *BitBtnConfigurar, *BitBtnNuevo, *BitBtnAbrir,
-        *BitBtnCancelar;
+    QPushButton *BitBtnEnviar, *BitBtnPrueba, *BitBtnConfigurar, *BitBtnCancelar;
     std::unique_ptr<TDDoc> Doc;
 
 private:
-    void CambiaTipo();
-    void CambiaDestinatario();
-    void CambiaPredefinido();
     void CambiaTexto();
-    void CargaPredefinidos();
     void CargaDocumentos();
     bool Comprueba(bool prueba); // settings and the fields the sending needs
     bool Envia(bool prueba);
 
     RegistroMensaje m_reg;
     QVariant m_clave;
-    QString m_nombreDestinatario;
     bool m_valido = false;
 };
 

@@ -312,16 +312,29 @@ void TFormEnviar::enviaMensaje()
         ui::error(QStringLiteral("Envío no realizado."), this);
 }
 
+std::function<bool(const QString &, const QString &, bool, int)> &EnvioMensajeInforme()
+{
+    static std::function<bool(const QString &, const QString &, bool, int)> f;
+    return f;
+}
+
 void EnviarInforme(report::RowSource *datos, const QString &usuario, const QString &condiciones,
                    const QDateTime &fecha, const QDateTime &hora, const QString &destino,
                    const QList<report::ReportClass> &informes, QDialog *opciones)
 {
-    // The message branch needs the SMS gateway; until it is wired here the window is
-    // given no destination, so it offers reports only.
-    Q_UNUSED(destino);
-    // The owner may go while the window is up; the window then goes with it.
-    QPointer<TFormEnviar> form = new TFormEnviar(hijaActiva(), datos, usuario, condiciones, fecha,
-                                                 hora, QString(), informes, opciones);
+    // The message kind is offered when the gateway's sending is part of the program.
+    const auto &envio = EnvioMensajeInforme();
+    QPointer<TFormEnviar> form =
+        new TFormEnviar(hijaActiva(), datos, usuario, condiciones, fecha, hora,
+                        envio ? destino : QString(), informes, opciones);
+    if (envio)
+        form->EnviaMensaje = [datos, &envio](const QString &d, const QString &t, bool acuse) {
+            // The register row belongs to the caller's current row.
+            int cliente = 0;
+            if (datos && !datos->eof() && datos->hasField(QStringLiteral("Codigo")))
+                cliente = datos->value(QStringLiteral("Codigo")).toInt();
+            return envio(d, t, acuse, cliente);
+        };
     struct Release
     {
         QPointer<TFormEnviar> &form;

@@ -69,6 +69,11 @@ private:
     std::vector<std::unique_ptr<report::Report>> m_informes;
 };
 
+// The message branch of the send windows: sends texto to destino through the SMS gateway and
+// writes its register row for the client cliente; set by the messaging subsystem.
+std::function<bool(const QString &destino, const QString &texto, bool acuse, int cliente)> &
+EnvioMensajeInforme();
+
 // Shows the send window modally over the main window's active child window. datos: the
 // caller's loaded rows (or nullptr); the caller keeps them and the options form.
 void EnviarInforme(report::RowSource *datos, const QString &usuario, const QString &condiciones,

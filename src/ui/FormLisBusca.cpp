@@ -226,8 +226,8 @@ void TFormLisBusca::construye()
 void TFormLisBusca::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (ComboBoxMas && ComboBoxMas->count() > 0)
-        ComboBoxMas->setCurrentIndex(0);
+    if (ComboBoxMas && ComboBoxMas->count() > m_decl.modoInicial)
+        ComboBoxMas->setCurrentIndex(m_decl.modoInicial);
     EditBus->setFocus();
 }
 
@@ -314,6 +314,10 @@ void TFormLisBusca::buscaPalabras(const QString &texto)
 
 void TFormLisBusca::buscaModo(const QString &texto)
 {
+    if (m_decl.pideValor && texto.isEmpty()) {
+        ui::error(QStringLiteral("Introduzca un valor para realizar la búsqueda"), this);
+        return;
+    }
     const int i = ComboBoxMas->currentIndex();
     if (i < 0 || i >= m_decl.modos.size())
         return;

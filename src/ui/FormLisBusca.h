@@ -56,6 +56,8 @@ struct DeclaracionBusca
     QString noEncontrado;
     // Mode search.
     QList<ModoBusca> modos;
+    int modoInicial = 0;    // the mode chosen when the window is shown
+    bool pideValor = false; // an empty box is answered with a message
 };
 
 // The words of a search text: split at blanks, a phrase in double quotes is one word.

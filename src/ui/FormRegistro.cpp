@@ -275,21 +275,27 @@ TFormRegistro::~TFormRegistro()
         Mas->Close();
 }
 
-std::function<void()> TFormRegistro::EfectoCorreo()
+std::function<void()> TFormRegistro::EfectoMensaje(bool sms)
 {
-    // The records an e-mail is sent about, by their master table.
+    // The records a message is sent about, by their master table.
     static const QHash<QString, QString> prefijos{
         {"Cliente", "Cli"},  {"Poliza", "Pol"},   {"Recibo", "Rec"},       {"Siniestr", "Sin"},
         {"Proveedo", "Pro"}, {"Compania", "Cia"}, {"tblInspector", "Ins"}, {"Subagent", "Sub"},
         {"Perito", "Per"},   {"Taller", "Tal"}};
-    const QString prefijo = prefijos.value(m_p.tabla);
-    if (prefijo.isEmpty() || !ServiciosDeEnlace().enviaCorreo)
+    QString prefijo = prefijos.value(m_p.tabla);
+    // The SMS dialog names a sub-agent "Col".
+    if (sms && prefijo == QLatin1String("Sub"))
+        prefijo = QStringLiteral("Col");
+    ServiciosEnlace &s = ServiciosDeEnlace();
+    auto ServiciosEnlace::*servicio =
+        sms ? &ServiciosEnlace::enviaSMS : &ServiciosEnlace::enviaCorreo;
+    if (prefijo.isEmpty() || !(s.*servicio))
         return {};
-    return [this, prefijo] {
+    return [this, prefijo, servicio] {
         if (!PreguntaGuardarRegistro())
             return;
         ui::guarded(
-            this, [&] { ServiciosDeEnlace().enviaCorreo(this, prefijo, m_p.campoClave, Clave()); });
+            this, [&] { (ServiciosDeEnlace().*servicio)(this, prefijo, m_p.campoClave, Clave()); });
         Actualizar();
     };
 }
@@ -316,8 +322,8 @@ void TFormRegistro::CreaAcciones()
         {"ActionActualizar", "Actuali&zar", "", -1, [this] { Actualizar(); }},
         {"ActionImprimir", "&Imprimir", "", 4, [this] { Imprimir(); }},
         {"ActionEnviar", "En&viar", "", 5, {}},
-        {"ActionEnviarCorreo", "C&orreo", "", 5, EfectoCorreo()},
-        {"ActionEnviarSMS", "S&MS", "", 5, {}},
+        {"ActionEnviarCorreo", "C&orreo", "", 5, EfectoMensaje(false)},
+        {"ActionEnviarSMS", "S&MS", "", 5, EfectoMensaje(true)},
         {"ActionCerrar", "&Cerrar", "", -1, [this] { Cerrar(); }},
         {"ActionAyuda", "F1 Ayuda", "F1", -1, [this] { Ayuda(); }},
     };

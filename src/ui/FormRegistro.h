@@ -130,6 +130,10 @@ struct ServiciosEnlace
     std::function<void(QWidget *padre, const QString &prefijo, const QString &campo,
                        const QVariant &clave)>
         enviaCorreo;
+    // The SMS dialog over a record, called the same way ("Col" for a sub-agent).
+    std::function<void(QWidget *padre, const QString &prefijo, const QString &campo,
+                       const QVariant &clave)>
+        enviaSMS;
 };
 ServiciosEnlace &ServiciosDeEnlace();
 
@@ -350,7 +354,8 @@ private:
         std::function<void(const QString &)> filtroProvincia, filtroPoblacion;
     };
     void CreaAcciones();
-    std::function<void()> EfectoCorreo(); // the e-mail action, empty without the dialog
+    // The e-mail or SMS action, empty without its dialog.
+    std::function<void()> EfectoMensaje(bool sms);
     void AplicaPermisos();
     void EnlazaEventos();
     void CambioEstado();

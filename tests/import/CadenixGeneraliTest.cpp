@@ -238,12 +238,12 @@ TEST_P(CadenixGeneraliTest, InsurerAssignment)
     EXPECT_EQ(d->lee("Compania", 20, "CodDgs").toString(), "C0099");
     EXPECT_EQ(d->lee("Compania", 12, "CodDgs").toString(), "C0072");
 
-    // A recognised format whose reader is not built offers no pass.
-    QString l18(221, QLatin1Char(' '));
-    l18.replace(178, 8, "20250101").replace(186, 8, "20251231").replace(203, 2, "CA");
-    EXPECT_FALSE(m->IdentificarFichero(fichero({l18})));
-    EXPECT_EQ(m->CodigoFormato, "18");
-    EXPECT_FALSE(m->RecibosPosibles);
+    // An EIAC receipt file offers the receipt pass only.
+    EXPECT_TRUE(m->IdentificarFichero(CadenixFixture::fichero(
+        "eiac.xml", {"<ProcesosEIAC><Objetos><Recibo/></Objetos></ProcesosEIAC>"})));
+    EXPECT_EQ(m->CodigoFormato, "39");
+    EXPECT_TRUE(m->RecibosPosibles);
+    EXPECT_FALSE(m->PolizasPosibles);
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixGeneraliTest);

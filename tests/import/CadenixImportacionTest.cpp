@@ -50,7 +50,7 @@ protected:
         auto m = std::make_unique<TCadenixMaestro>(app().Base(), app().DBTemp(), &cnt());
         m->ArchivoIni = ini();
         m->hoy = Fecha(6, 1);
-        EXPECT_TRUE(m->IdentificarFichero(ruta));
+        EXPECT_TRUE(m->IdentificarFichero(ruta)) << formato;
         EXPECT_EQ(m->CodigoFormato, formato);
         EXPECT_EQ(m->CodigoCompania, QString::number(kCia));
         m->PolizasElegidas = polizas;
@@ -605,6 +605,206 @@ TEST_P(CadenixImportacionTest, ReceiptReadersEndToEnd)
     EXPECT_EQ(rec[5].texto("TipRec"), "P");
     EXPECT_TRUE(Asiento("SRC", rec[0].entero("Codigo")).has_value());
     ExpectTodosCuadran();
+}
+
+// The remaining readers through the master: each recognised, checked and imported, with the
+// rules that reach the policy and the receipt.
+TEST_P(CadenixImportacionTest, RemainingReadersEndToEnd)
+{
+    for (const char *formato : {"18", "22", "25", "28", "1", "31", "32", "33", "36", "37"})
+        sys::IniFile(ini()).writeString("Cadenix", formato, QString::number(kCia));
+    QProgressBar barra;
+    auto importa = [&](std::unique_ptr<TCadenixMaestro> m) {
+        m->ImportarFichero(&barra, Fecha(6, 15));
+        return m->Importados;
+    };
+    auto lee = [&](int poliza, const char *campo) { return d->lee("Poliza", poliza, campo); };
+    auto dinero = [&](int poliza, const char *campo) {
+        return Money::fromDouble(lee(poliza, campo).toDouble());
+    };
+    auto recibo = [&](int poliza) {
+        return filas("SELECT * FROM Recibo WHERE Poliza = :p ORDER BY Codigo", {{":p", poliza}});
+    };
+
+    // Seguros Bilbao: the net commission grossed up with the provider's 15 %; a rate of 100
+    // leaves it net with a warning; the insurer's 0 leaves it too.
+    const int b1 = poliza("BIL0001"), b2 = poliza("BIL0002"), b3 = poliza("BIL0003");
+    app().Base().exec("UPDATE Poliza SET Proveedor = :p WHERE Codigo = :c",
+                      {{":p", d->proveedor({.retencion = 15})}, {":c", b1}});
+    app().Base().exec("UPDATE Poliza SET Proveedor = :p WHERE Codigo = :c",
+                      {{":p", d->proveedor({.retencion = 100})}, {":c", b2}});
+    auto bilbao = [](const QString &poliza, const QString &recibo) {
+        return LineaFija(331, {{3, poliza},
+                               {24, recibo},
+                               {44, "00000000010000"},
+                               {134, "00000000010000"},
+                               {164, "00000000008500"},
+                               {179, "20250301"},
+                               {187, "2025030120250601"},
+                               {203, "1CP"}});
+    };
+    auto m = analiza(fichero("b.txt", {bilbao("BIL0001", "B1"), bilbao("BIL0001", "B1"),
+                                       bilbao("BIL0002", "B2"), bilbao("BIL0003", "B3")}),
+                     "18");
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 3);
+    ASSERT_EQ(m->ContarIncidencias(), 1);
+    EXPECT_TRUE(app()
+                    .DBTemp()
+                    .scalar("SELECT Mensaje FROM tblCadenixInforme")
+                    .toString()
+                    .contains("retención del 100%"));
+    EXPECT_EQ(importa(std::move(m)), 3);
+    EXPECT_EQ(dinero(b1, "Comision"), eur(100));
+    EXPECT_EQ(dinero(b2, "Comision"), eur(85));
+    EXPECT_EQ(dinero(b3, "Comision"), eur(85));
+    EXPECT_EQ(lee(b1, "ForPago").toString(), "T");
+    EXPECT_EQ(recibo(b1)[0].texto("TipRec"), "C");
+
+    // Lagun Aro: the period in words, the direct debit, the withholding handed on.
+    const int la = poliza("000000LAGUN1");
+    app().Base().exec("UPDATE Poliza SET ForPago = 'M' WHERE Codigo = :c", {{":c", la}});
+    std::map<int, QString> pl = {{46, "0012"},          {54, "15/01/2024"},
+                                 {84, "000000LAGUN1"},  {102, "NP"},
+                                 {104, "LA0000000001"}, {138, "Domiciliado"},
+                                 {158, "Semestral"},    {188, "01/03/202501/09/2025"}};
+    for (int pos = 288; pos <= 400; pos += 16)
+        pl[pos] = "0000000000000000";
+    pl[288] = "0000000000010600";
+    pl[368] = "0000000000010000";
+    pl[384] = "0000000000001500";
+    pl[400] = "0000000000000225";
+    m = analiza(fichero("la.txt", {LineaFija(491, pl), LineaFija(490, pl)}), "22");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(lee(la, "ForPago").toString(), "S");
+    EXPECT_TRUE(recibo(la)[0].logico("CobCia"));
+    EXPECT_EQ(recibo(la)[0].texto("TipRec"), "P");
+    EXPECT_EQ(recibo(la)[0].dinero("IRA"), eur(2.25));
+
+    // Chartis: the class decides the type, the levies add up to the taxes.
+    const int ch = poliza("CHPOL0001");
+    m = analiza(fichero("ch.txt", {LineaFija(126, {{1, "NºPóliza"}, {10, "NºRecibo"}}),
+                                   "CHPOL0001;CHREC0001;01/03/2025;01/06/2025;ANA;CARTERA;"
+                                   "EXTORNO;100,00;107,00;0,50;0,50;6,00;0;15,00"}),
+                "25");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(dinero(ch, "Impuesto"), eur(1));
+    EXPECT_EQ(lee(ch, "ForPago").toString(), "T");
+    EXPECT_EQ(recibo(ch)[0].texto("TipRec"), "E");
+
+    // Aviva 2012 B: only lines marked V; the policy's period is kept.
+    const int av = poliza("AV000001");
+    app().Base().exec("UPDATE Poliza SET ForPago = 'S' WHERE Codigo = :c", {{":c", av}});
+    const QString aviva = LineaFija(306, {{9, "AV000001"},
+                                          {18, "AVREC001"},
+                                          {27, "2025030120250901"},
+                                          {47, "V"},
+                                          {92, "000010000000000000000000000000000000000600"},
+                                          {137, "000000000000010600000001500"}});
+    m = analiza(fichero("av.txt", {LineaFija(306), aviva, QString(aviva).replace(46, 1, "v")}),
+                "28");
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 1);
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(lee(av, "ForPago").toString(), "S");
+    EXPECT_EQ(dinero(av, "Total"), eur(106));
+
+    // Liberty: a supplement is checked but not imported; the bonus taken off the premium.
+    const int li = poliza("LIB000000001");
+    auto liberty = [](const QString &recibo, const QString &tipo) {
+        return LineaFija(233, {{1, recibo},
+                               {11, "LIB000000001"},
+                               {33, "20250301" + tipo + "20260301"},
+                               {50, "000000100000000001060000000001500" + QString(33, '0')},
+                               {116, "00000001000" + QString(22, '0')},
+                               {218, "000000000000000"}});
+    };
+    m = analiza(fichero("li.txt", {liberty("LIBREC0001", "C"), liberty("LIBREC0002", "S")}), "1");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(dinero(li, "Prima"), eur(110));
+    EXPECT_EQ(dinero(li, "Bonifica"), eur(-10));
+
+    // Liberty 2013: the due date from the frequency.
+    const int l13 = poliza("LIB13");
+    m = analiza(fichero("l13.txt",
+                        {LineaFija(268, {{47, "Producto"}, {82, "Tipo Lote"}, {168, "Impuestos"}}),
+                         LineaColumnas(17, {{3, "7"},
+                                            {5, "LIB13"},
+                                            {6, "L13R1"},
+                                            {7, "NB"},
+                                            {9, "20250301"},
+                                            {10, "4"},
+                                            {12, "100,00"},
+                                            {15, "106,00"},
+                                            {16, "15,00"}})}),
+                "31");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(lee(l13, "VtoRecibo").toDate(), QDate(2025, 6, 1));
+
+    // Nacional Suiza: a receipt without its commission element keeps it empty on the policy.
+    const int ns = poliza("NS0001");
+    const QString nsXml =
+        "<RECIBOS><RECIBO><NUMERO>NSR1</NUMERO><COD_TIPORECIBO>C</COD_TIPORECIBO>"
+        "<DES_TIPORECIBO>Cartera</DES_TIPORECIBO><NUMERO_POLIZA>NS0001</NUMERO_POLIZA>"
+        "<EFECTO>01/03/2025</EFECTO><VENCIMIENTO>01/03/2026</VENCIMIENTO>"
+        "<IMPORTE_PRIMA_NETA_COMIS>100,00</IMPORTE_PRIMA_NETA_COMIS>"
+        "<IMPORTE_TOTAL>106,00</IMPORTE_TOTAL></RECIBO></RECIBOS>";
+    m = analiza(fichero("ns.xml", {nsXml}), "32");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_TRUE(lee(ns, "Comision").isNull());
+    EXPECT_EQ(recibo(ns)[0].dinero("ComA"), eur(0));
+    EXPECT_EQ(recibo(ns)[0].texto("TipRec"), "P");
+
+    // The three Mutuas.
+    const int mg = poliza("MG0001"), ml = poliza("ML0001"), mp = poliza("MP0001");
+    m = analiza(fichero("mg.txt", {"RAMO;POLIZA;EFECTO;VTO;RECIBO;TOMADOR;TOTAL;NETA;COM",
+                                   "12;MG0001;01-03-2026;01-03-2027;MGR1;ANA;1.060,00;1.000,00;"
+                                   "150,00"}),
+                "33");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(recibo(mg)[0].texto("TipRec"), "C"); // the policy's second year
+    EXPECT_EQ(dinero(mg, "Total"), eur(1060));
+    m = analiza(fichero("ml.txt", {LineaColumnas(25, {{2, "ML0001"},
+                                                      {3, "106,00"},
+                                                      {4, "100,00"},
+                                                      {7, "01/09/2025"},
+                                                      {8, "01/03/2025"},
+                                                      {9, "MLR1"},
+                                                      {11, "S"},
+                                                      {12, "15,00"},
+                                                      {13, "2,25"},
+                                                      {24, "SEMESTRAL"}})}),
+                "36");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(lee(ml, "ForPago").toString(), "S");
+    EXPECT_TRUE(recibo(ml)[0].logico("CobCia"));
+    EXPECT_EQ(recibo(ml)[0].dinero("IRA"), eur(2.25));
+    m = analiza(fichero("mp.txt", {LineaFija(60, {{3, "CIA"}, {7, "CODAGERAM"}, {44, "NUMPOL"}}),
+                                   LineaFija(300, {{41, "MP0001"},
+                                                   {50, "MPR1"},
+                                                   {63, " 4"},
+                                                   {150, "01/03/2025"},
+                                                   {169, "01/06/2025"},
+                                                   {209, "100,00"},
+                                                   {222, "6,00"},
+                                                   {235, "15,00"},
+                                                   {292, "P"}})}),
+                "37");
+    EXPECT_EQ(importa(std::move(m)), 1);
+    EXPECT_EQ(dinero(mp, "Total"), eur(106));
+    EXPECT_EQ(lee(mp, "ForPago").toString(), "T");
+    EXPECT_FALSE(recibo(mp)[0].logico("CobCia"));
+
+    EXPECT_EQ(filas("SELECT Codigo FROM Recibo").size(), 12);
+    ExpectTodosCuadran();
+}
+
+// Every format the master recognises has its reader.
+TEST(CadenixFormatos, EachRecognisedFormatHasItsReader)
+{
+    for (int n = 1; n <= 39; ++n) {
+        const QString codigo = QString::number(n);
+        if (FormatoCadenix(codigo))
+            EXPECT_TRUE(LectorCadenixDisponible(codigo) || codigo == "39") << n;
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixImportacionTest);

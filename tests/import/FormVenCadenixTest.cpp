@@ -16,6 +16,7 @@
 #include "support/QtPrint.h"
 #include "support/VentanasTest.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +122,59 @@ TEST_P(FormVenCadenixTest, AWholeRun)
     EXPECT_TRUE(mensajes.empty());
     f->BitBtnAnt->click();
     EXPECT_EQ(f->Pagina(), 0);
+}
+
+// An EIAC policy file: the insurer found by its DGS code, the policy pass offered and run.
+TEST_P(FormVenCadenixTest, EiacPolicies)
+{
+    app().Base().exec("UPDATE Compania SET CodDGS = 'C0072' WHERE Codigo = 12");
+    const QString ruta = dirDatos() + "/eiac.xml";
+    {
+        QFile x(ruta);
+        ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+        x.write(QStringLiteral(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcesosEIAC><Cabecera><Emisor>"
+                    "<CodigoDGS>C0072</CodigoDGS></Emisor></Cabecera><Objetos>"
+                    "<Poliza><DatosPoliza><IdPoliza>G01000012345</IdPoliza></DatosPoliza></Poliza>"
+                    "<Poliza><DatosPoliza><IdPoliza>EIAC-1</IdPoliza><DatosRamo><RamoEntidad>A"
+                    "</RamoEntidad><ModalidadRamo>1</ModalidadRamo><DescripcionRamo>Autos"
+                    "</DescripcionRamo></DatosRamo></DatosPoliza><Fechas><FechaEfectoInicial>"
+                    "2025-01-01</FechaEfectoInicial><FechaEfectoActual>2025-01-01"
+                    "</FechaEfectoActual><FechaVencimiento>2026-01-01</FechaVencimiento></Fechas>"
+                    "<Tomador><PersonaJuridica><IdPersona>B12345678</IdPersona><RazonSocial>"
+                    "Transportes Ñandú S.L.</RazonSocial></PersonaJuridica></Tomador></Poliza>"
+                    "</Objetos></ProcesosEIAC>")
+                    .toUtf8());
+    }
+    auto f = ventana();
+    f->MuestraPagina(1);
+    f->EditFic->setText(ruta);
+    EXPECT_EQ(f->LabelEntEmi->text(), "Fichero EIAC");
+    EXPECT_EQ(f->LabelNumReg->text(), QStringLiteral("Pólizas"));
+    EXPECT_EQ(f->LabelEst->text(), "Disponible");
+    graba(*f, "cadenix_eiac1");
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 2);
+    EXPECT_TRUE(f->RadioButtonPol->isChecked());
+    EXPECT_EQ(f->LabelCia->text(), "12 Generali Prueba");
+    f->MaskEditFecCar->setText("15/06/2025");
+    f->BitBtnSig->click();
+    f->BitBtnSig->click();
+    ASSERT_EQ(f->Pagina(), 4); // the policy already there
+    EXPECT_EQ(f->DBGridInc->model()->rowCount(), 1);
+    graba(*f, "cadenix_eiac4");
+    f->BitBtnSig->click();
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 6);
+    graba(*f, "cadenix_eiac6");
+    EXPECT_EQ(app()
+                  .Base()
+                  .scalar("SELECT c.Cliente FROM Poliza p, Cliente c WHERE c.Codigo = p.Tomador "
+                          "AND p.Poliza = 'EIAC-1'")
+                  .toString(),
+              QStringLiteral("Transportes Ñandú S.L."));
+    for (const auto &m : mensajes)
+        ADD_FAILURE() << m.text.toStdString();
 }
 
 TEST_P(FormVenCadenixTest, UnrecognisedFileAndUserAssignment)

@@ -3,92 +3,13 @@
 #include "platform/sys/Cp1252.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "support/PasarelaParlex.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-// A gateway on loopback that answers each line with the next scripted reply ("CLOSE" hangs
-// up instead) and records the lines it received; it serves one connection in a thread.
-class Pasarela
-{
-public:
-    explicit Pasarela(const QStringList &respuestas) : m_respuestas(respuestas)
-    {
-        m_escucha = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        ::bind(m_escucha, reinterpret_cast<sockaddr *>(&a), n);
-        ::listen(m_escucha, 1);
-        ::getsockname(m_escucha, reinterpret_cast<sockaddr *>(&a), &n);
-        m_puerto = ntohs(a.sin_port);
-        m_hilo = std::thread([this] { sirve(); });
-    }
-    ~Pasarela()
-    {
-        ::shutdown(m_escucha, SHUT_RDWR);
-        ::close(m_escucha);
-        m_hilo.join();
-    }
-    int puerto() const { return m_puerto; }
-    QStringList lineas()
-    {
-        std::lock_guard<std::mutex> l(m_mutex);
-        return m_lineas;
-    }
-
-private:
-    void sirve()
-    {
-        const int c = ::accept(m_escucha, nullptr, nullptr);
-        if (c < 0)
-            return;
-        QByteArray pendiente;
-        char buf[512];
-        for (;;) {
-            const ssize_t r = ::recv(c, buf, sizeof buf, 0);
-            if (r <= 0)
-                break;
-            pendiente.append(buf, r);
-            qsizetype fin;
-            bool cerrar = false;
-            while ((fin = pendiente.indexOf("\r\n")) >= 0) {
-                {
-                    std::lock_guard<std::mutex> l(m_mutex);
-                    m_lineas << QString::fromUtf8(pendiente.left(fin));
-                }
-                pendiente.remove(0, fin + 2);
-                const QString resp =
-                    m_respuestas.isEmpty() ? QStringLiteral("OK") : m_respuestas.takeFirst();
-                if (resp == QLatin1String("CLOSE")) {
-                    cerrar = true;
-                    break;
-                }
-                const QByteArray linea = resp.toUtf8() + "\r\n";
-                ::send(c, linea.constData(), size_t(linea.size()), MSG_NOSIGNAL);
-            }
-            if (cerrar)
-                break;
-        }
-        ::close(c);
-    }
-    QStringList m_respuestas;
-    QStringList m_lineas;
-    std::mutex m_mutex;
-    int m_escucha = -1;
-    int m_puerto = 0;
-    std::thread m_hilo;
-};
 
 class ParlexTest : public ::testing::Test
 {
@@ -102,17 +23,9 @@ protected:
         });
     }
     void TearDown() override { ui::setAnswerHook(nullptr); }
-    // Host and port as the installation writes them: each padded piece scrambled alone.
     void servidor(const QString &host, int puerto)
     {
-        const QString revuelto = CodificaTexto(host.leftJustified(50)) +
-                                 CodificaTexto(QString::number(puerto).leftJustified(10));
-        sys::IniFile f(ini);
-        f.writeString("Parlex", "Servidor",
-                      QString::fromLatin1(sys::toCp1252(revuelto).toHex().toUpper()));
-        EscribeValorCodificado(f, "Parlex", "Usuario", "ana");
-        EscribeValorCodificado(f, "Parlex", "Clave", "secreta");
-        f.writeString("Parlex", "Pais", "34");
+        test::PasarelaParlex::escribe(ini, host, puerto);
     }
     QTemporaryDir dir;
     QString ini;
@@ -147,7 +60,7 @@ TEST_F(ParlexTest, CreditFromTheLoginReply)
 
 TEST_F(ParlexTest, SendsOneLinePerMessageWithItsBlanks)
 {
-    Pasarela g({"OK   120 50", "OK", "OK", "OK"});
+    test::PasarelaParlex g({"OK   120 50", "OK", "OK", "OK"});
     servidor("127.0.0.1", g.puerto());
     {
         TParlex p(ini);
@@ -164,7 +77,7 @@ TEST_F(ParlexTest, SendsOneLinePerMessageWithItsBlanks)
 TEST_F(ParlexTest, RefusalsAndFailures)
 {
     {
-        Pasarela g({"NOOK"}); // login refused: no quit is sent
+        test::PasarelaParlex g({"NOOK"}); // login refused: no quit is sent
         servidor("127.0.0.1", g.puerto());
         {
             TParlex p(ini);
@@ -174,14 +87,14 @@ TEST_F(ParlexTest, RefusalsAndFailures)
         EXPECT_EQ(g.lineas().size(), 1);
     }
     {
-        Pasarela g({"HOLA"}); // neither OK nor NOOK
+        test::PasarelaParlex g({"HOLA"}); // neither OK nor NOOK
         servidor("127.0.0.1", g.puerto());
         TParlex p(ini);
         EXPECT_FALSE(p.ConectarIniciar());
         EXPECT_FALSE(p.SesionIniciada);
     }
     {
-        Pasarela g({"OK   5 0", "NOOK acuse", "OK"}); // a receipt reply with NOOK fails
+        test::PasarelaParlex g({"OK   5 0", "NOOK acuse", "OK"}); // a receipt reply with NOOK fails
         servidor("127.0.0.1", g.puerto());
         TParlex p(ini);
         p.Correo = "a@b.es";
@@ -190,7 +103,7 @@ TEST_F(ParlexTest, RefusalsAndFailures)
         EXPECT_EQ(mensajes.last(), "Error activando acuse de entrega.");
     }
     {
-        Pasarela g({"OK   5 0", "CLOSE"}); // the gateway hangs up mid-exchange
+        test::PasarelaParlex g({"OK   5 0", "CLOSE"}); // the gateway hangs up mid-exchange
         servidor("127.0.0.1", g.puerto());
         TParlex p(ini);
         p.EsperaMs = 3000;

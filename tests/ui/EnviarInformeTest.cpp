@@ -109,7 +109,9 @@ TEST(EnviarInformeTest, PrintsTheCallersRowsInTheirOrderWithTheHeaderTexts)
     onWindow([&](TFormEnviar &w) {
         ran = true;
         EXPECT_EQ(w.windowTitle(), "Enviar");
-        ASSERT_EQ(w.ComboBoxTip->count(), 1); // no destination: reports only
+        // A destination offers the message kind beside the reports.
+        ASSERT_EQ(w.ComboBoxTip->count(), 2);
+        EXPECT_EQ(w.ComboBoxTip->currentText(), "Informe");
         EXPECT_EQ(w.ListBoxMod->item(0)->text(), "Listado abreviado");
         EXPECT_EQ(w.ListBoxMod->item(1)->text(), "Listado detallado");
         EXPECT_FALSE(w.ButtonOpciones->isVisibleTo(&w));

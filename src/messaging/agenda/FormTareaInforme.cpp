@@ -26,7 +26,6 @@
 #include "ui/FrameMultiSelVer.h"
 #include "ui/FramePeriodoVer.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,15 +75,7 @@ TFormTareaInforme::TFormTareaInforme(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Informe tareas"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1300, 720);
-    PideArchivo = [](QWidget *padre) {
-        QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"));
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
-        d.setDefaultSuffix(QStringLiteral("csv"));
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                   ? d.selectedFiles().first()
-                   : QString();
-    };
+    PideArchivo = PideArchivoCsv;
     qTarea = std::make_unique<db::Query>(&DApp->Base());
     qTarea->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});
     qTarea->AddCalcField({QStringLiteral("EnlaceNombre"), db::FieldType::String, 12});

@@ -380,29 +380,47 @@ bool parseDate(const QString &text, QDate *out)
     QString s = text.trimmed();
     if (s.isEmpty())
         return false;
-    // ISO text as stored ("2024-12-31").
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    auto m = iso.match(s);
-    if (m.hasMatch()) {
-        QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (!d.isValid())
+    int day = 0, month = 0;
+    QString y;
+    // The common full form "dd/mm/yyyy" without the pattern (files of many thousand dates).
+    auto digito = [&](int i) { return s.at(i).isDigit() && s.at(i).unicode() < 128; };
+    const bool completa = s.size() == 10 && s.at(2) == QLatin1Char('/') &&
+                          s.at(5) == QLatin1Char('/') && digito(0) && digito(1) && digito(3) &&
+                          digito(4) && digito(6) && digito(7) && digito(8) && digito(9);
+    if (completa) {
+        day = QStringView(s).mid(0, 2).toInt();
+        month = QStringView(s).mid(3, 2).toInt();
+        y = s.mid(6, 4);
+    } else {
+        // ISO text as stored ("2024-12-31").
+        static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+        QRegularExpressionMatch m = iso.match(s);
+        if (m.hasMatch()) {
+            QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            if (!d.isValid())
+                return false;
+            *out = d;
+            return true;
+        }
+        static const QRegularExpression parts(
+            QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})(?:[/.-](\\d{1,4}))?$"));
+        m = parts.match(s);
+        if (!m.hasMatch())
             return false;
-        *out = d;
-        return true;
+        day = m.captured(1).toInt(), month = m.captured(2).toInt();
+        y = m.captured(3);
     }
-    static const QRegularExpression parts(
-        QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})(?:[/.-](\\d{1,4}))?$"));
-    m = parts.match(s);
-    if (!m.hasMatch())
-        return false;
-    int day = m.captured(1).toInt(), month = m.captured(2).toInt();
     // The short date format decides whether the day or the month comes first.
-    QString fmt = formats().shortDateFormat.toLower();
-    if (fmt.indexOf('m') >= 0 && fmt.indexOf('d') >= 0 && fmt.indexOf('m') < fmt.indexOf('d'))
+    const QString &fmt = formats().shortDateFormat;
+    const qsizetype posM = fmt.indexOf(QLatin1Char('m'), 0, Qt::CaseInsensitive);
+    const qsizetype posD = fmt.indexOf(QLatin1Char('d'), 0, Qt::CaseInsensitive);
+    if (posM >= 0 && posD >= 0 && posM < posD)
         std::swap(day, month);
-    int year = QDate::currentDate().year();
-    if (!m.captured(3).isEmpty()) {
-        QString y = m.captured(3);
+    // Today is asked for only when the text lacks a four-digit year.
+    int year = 0;
+    if (y.isEmpty()) {
+        year = QDate::currentDate().year();
+    } else {
         year = y.toInt();
         if (y.length() <= 2) {
             // Two-digit years fall within fifty years of today, either way.

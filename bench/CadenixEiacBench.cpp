@@ -1,0 +1,322 @@
+// An EIAC file of 20,000 policies and one of 20,000 receipts through the EIAC reader (both
+// check passes into the work tables, the policy import that finds or creates each policy's
+// product, client, mandate, insured object and guarantees, one transaction per policy, and
+// the receipt import with its commission split and policy refresh, one transaction per
+// receipt) beside a raw program doing the same reads and writes: the same XML parsed, the
+// same look-ups by key, the next codes, the work rows, and the rows the import wrote inserted
+// again with statements prepared once. Same run, printed as ratios. SQLite always;
+// PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
+
+#include "ComunBench.h"
+#include "import/CadenixTablas.h"
+#include "import/eiac/CadenixEiac.h"
+#include "platform/db/BulkWriter.h"
+#include "platform/db/Database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <pugixml.hpp>
+
+namespace {
+
+constexpr int kCompania = 12;
+
+using bench::falla;
+using bench::Insercion;
+using bench::Preparada;
+
+// Every other policy insures a car and pays from an account; the others a home.
+void escribeFicheros(const QString &polizas, const QString &recibos, int n)
+{
+    QByteArray p = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProcesosEIAC><Objetos>\n";
+    QByteArray r = p;
+    for (int i = 1; i <= n; ++i) {
+        const QString num = QStringLiteral("E%1").arg(i, 7, 10, QLatin1Char('0'));
+        const bool coche = i % 2 == 0;
+        const QString riesgo =
+            coche ? QStringLiteral("<RiesgoAutos><Vehiculo><Matricula>%1BCD</Matricula><Marca>"
+                                   "Seat</Marca><Modelo>Ibiza</Modelo><ClaseVehiculo>TU"
+                                   "</ClaseVehiculo><Valor>12000.00</Valor></Vehiculo>"
+                                   "</RiesgoAutos>")
+                        .arg(i)
+                  : QStringLiteral("<RiesgoHogar><ClaseInmueble>PI</ClaseInmueble>"
+                                   "<SituacionRiesgo><ClaseVia>CL</ClaseVia><NombreVia>Mayor"
+                                   "</NombreVia><OtrosDatosVia>%1</OtrosDatosVia><CodigoPostal>"
+                                   "28001</CodigoPostal><Provincia>28</Provincia><Poblacion>"
+                                   "Madrid</Poblacion></SituacionRiesgo></RiesgoHogar>")
+                        .arg(i);
+        const QString cuenta =
+            coche ? QStringLiteral("<GestionCobro><ClaseGestion>MB</ClaseGestion><DatosFormaPago>"
+                                   "<DatosCuentaCorriente><IBAN>ES%1</IBAN><Entidad>2100"
+                                   "</Entidad></DatosCuentaCorriente></DatosFormaPago>"
+                                   "</GestionCobro>")
+                        .arg(i, 22, 10, QLatin1Char('0'))
+                  : QString();
+        p += QStringLiteral(
+                 "<Poliza><DatosPoliza><IdPoliza>%1</IdPoliza><DatosRamo><RamoEntidad>%2"
+                 "</RamoEntidad><ModalidadRamo>01</ModalidadRamo><DescripcionRamo>Ramo"
+                 "</DescripcionRamo><RamoDGS>241</RamoDGS></DatosRamo></DatosPoliza>%3"
+                 "<SituacionPoliza>VI</SituacionPoliza><FraccionPago>AN</FraccionPago><Fechas>"
+                 "<FechaEfectoInicial>2025-01-01</FechaEfectoInicial><FechaEfectoActual>"
+                 "2025-01-01</FechaEfectoActual><FechaVencimiento>2026-01-01</FechaVencimiento>"
+                 "</Fechas><Tomador><PersonaFisica><IdPersona>%4X</IdPersona><Apellido1>García"
+                 "</Apellido1><Apellido2>Pérez</Apellido2><Nombre>Ana</Nombre><Sexo>MU</Sexo>"
+                 "<FechaNacimiento>1980-01-02</FechaNacimiento><Domicilio><ClaseVia>CL"
+                 "</ClaseVia><NombreVia>Sol</NombreVia><CodigoPostal>28001</CodigoPostal>"
+                 "<Provincia>28</Provincia><Poblacion>Madrid</Poblacion></Domicilio>"
+                 "</PersonaFisica></Tomador><DatosRiesgos><Riesgo><IdRiesgo>%1</IdRiesgo>%5"
+                 "<DatosCoberturas><C><DescripcionCobertura>Básica</DescripcionCobertura>"
+                 "<CapitalAsegurado>60000.00</CapitalAsegurado><FechaInicio>2025-01-01"
+                 "</FechaInicio></C><C><DescripcionCobertura>Robo</DescripcionCobertura>"
+                 "<FechaInicio>2025-01-01</FechaInicio></C></DatosCoberturas></Riesgo>"
+                 "</DatosRiesgos><DatosImportes><Importes><PrimaNeta>300.00</PrimaNeta>"
+                 "<PrimaTotal>330.00</PrimaTotal></Importes></DatosImportes></Poliza>\n")
+                 .arg(num, coche ? QStringLiteral("A") : QStringLiteral("H"), cuenta)
+                 .arg(i, 8, 10, QLatin1Char('0'))
+                 .arg(riesgo)
+                 .toUtf8();
+        r += QStringLiteral(
+                 "<Recibo><DatosPoliza><IdPoliza>%1</IdPoliza></DatosPoliza><DatosRecibo>"
+                 "<IdRecibo>R%2</IdRecibo><ClaseRecibo>CA</ClaseRecibo><Fechas>"
+                 "<FechaEfectoActual>2026-01-01</FechaEfectoActual><FechaVencimiento>2027-01-01"
+                 "</FechaVencimiento></Fechas><SituacionRecibo>PE</SituacionRecibo>"
+                 "<DatosImportes><Importes><PrimaNeta>300.00</PrimaNeta><PrimaTotal>330.00"
+                 "</PrimaTotal><DatosCargos><G><ClaseCargo>CO</ClaseCargo><Importe>3.00"
+                 "</Importe></G><G><ClaseCargo>IP</ClaseCargo><Importe>27.00</Importe></G>"
+                 "</DatosCargos></Importes></DatosImportes><DatosComisiones><C><ClaseComision>"
+                 "ME</ClaseComision><ComisionBruta>45.00</ComisionBruta><ComisionLiquida>38.25"
+                 "</ComisionLiquida></C></DatosComisiones></DatosRecibo></Recibo>\n")
+                 .arg(num)
+                 .arg(i)
+                 .toUtf8();
+    }
+    p += "</Objetos></ProcesosEIAC>\n";
+    r += "</Objetos></ProcesosEIAC>\n";
+    for (const auto &[ruta, texto] : {std::pair{polizas, p}, std::pair{recibos, r}}) {
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly))
+            falla("No se puede escribir el fichero.");
+        f.write(texto);
+    }
+}
+
+struct Escrito
+{
+    db::ResultSet clientes, mandatos, objetos, polizas, garantias, recibos;
+};
+
+db::ResultSet tomaYVacia(db::Database &b, const QString &tabla, const QString &clave)
+{
+    db::ResultSet rs = b.select(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabla, clave));
+    b.exec(QStringLiteral("DELETE FROM %1").arg(tabla));
+    return rs;
+}
+
+// The same XML parsed and walked, the same keys looked up and the same rows written.
+double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const QString &fRecibos,
+             const Escrito &e)
+{
+    QElapsedTimer t;
+    t.start();
+    Preparada cliente(b, QStringLiteral("SELECT Codigo FROM Cliente WHERE Nif = ?"));
+    Preparada mandato(b, QStringLiteral("SELECT IDClienteMandato FROM CliMan WHERE IDCliente = ?"));
+    Preparada objeto(b, QStringLiteral("SELECT IDPatrimonio FROM Patrimo WHERE IDCliente = ?"));
+    Preparada poliza(b, QStringLiteral("SELECT Codigo FROM Poliza WHERE Poliza = ?"));
+    Preparada maxCli(b, QStringLiteral("SELECT MAX(Codigo) FROM Cliente"));
+    Preparada maxMan(b, QStringLiteral("SELECT MAX(IDClienteMandato) FROM CliMan"));
+    Preparada maxPat(b, QStringLiteral("SELECT MAX(IDPatrimonio) FROM Patrimo"));
+    Preparada maxPol(b, QStringLiteral("SELECT MAX(Codigo) FROM Poliza"));
+    Preparada maxRec(b, QStringLiteral("SELECT MAX(Codigo) FROM Recibo"));
+    Preparada leePol(b, QStringLiteral("SELECT ForPago, Compania, Ramo, Subagente, FecAlta FROM "
+                                       "Poliza WHERE Codigo = ?"));
+    Preparada refresca(b, QStringLiteral("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, "
+                                         "VtoRecibo = ?, Total = ?, Prima = ? WHERE Codigo = ?"));
+    Insercion insCli(b, QStringLiteral("Cliente"), e.clientes);
+    Insercion insMan(b, QStringLiteral("CliMan"), e.mandatos);
+    Insercion insPat(b, QStringLiteral("Patrimo"), e.objetos);
+    Insercion insPol(b, QStringLiteral("Poliza"), e.polizas);
+    Insercion insGar(b, QStringLiteral("PolGar"), e.garantias);
+    Insercion insRec(b, QStringLiteral("Recibo"), e.recibos);
+    QSqlDatabase c = b.connection();
+
+    // Policies: the document, its work rows, then each policy with its rows.
+    auto texto = [](pugi::xml_node n, std::initializer_list<const char *> ruta) {
+        for (const char *c : ruta)
+            n = n.child(c);
+        return QString::fromUtf8(n.child_value());
+    };
+    pugi::xml_document doc;
+    if (!doc.load_file(qPrintable(fPolizas)))
+        falla("XML");
+    const pugi::xml_node objetos = doc.document_element().child("Objetos");
+    RecreaTablaCadenix(tmp, TCadenixEiac::TablaPolizas());
+    {
+        db::BulkWriter w(tmp, kTablaCadenixPoliza,
+                         {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
+        for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling())
+            w.add({true, texto(p, {"DatosPoliza", "IdPoliza"})});
+        w.finish();
+    }
+    int iMan = 0, iGar = 0, k = 0;
+    const int cManCli = e.mandatos.columnIndex(QStringLiteral("IDCliente"));
+    for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling(), ++k) {
+        const QString nif = texto(p, {"Tomador", "PersonaFisica", "IdPersona"});
+        const QString numero = texto(p, {"DatosPoliza", "IdPoliza"});
+        const auto &cr = e.clientes.rows[k];
+        c.transaction();
+        cliente.fila(b, {nif});
+        cliente.q.next();
+        maxCli.fila(b, {});
+        maxCli.q.next();
+        insCli.fila(b, cr);
+        if (iMan < int(e.mandatos.rows.size()) &&
+            e.mandatos.rows[iMan][cManCli].toInt() == cr[0].toInt()) {
+            mandato.fila(b, {cr[0]});
+            mandato.q.next();
+            maxMan.fila(b, {});
+            maxMan.q.next();
+            insMan.fila(b, e.mandatos.rows[iMan++]);
+        }
+        objeto.fila(b, {cr[0]});
+        objeto.q.next();
+        maxPat.fila(b, {});
+        maxPat.q.next();
+        insPat.fila(b, e.objetos.rows[k]);
+        poliza.fila(b, {numero});
+        poliza.q.next();
+        maxPol.fila(b, {});
+        maxPol.q.next();
+        insPol.fila(b, e.polizas.rows[k]);
+        for (int g = 0; g < 2; ++g)
+            insGar.fila(b, e.garantias.rows[iGar++]);
+        c.commit();
+    }
+
+    // Receipts: the document, the work rows, then each receipt with its policy refresh.
+    if (!doc.load_file(qPrintable(fRecibos)))
+        falla("XML");
+    const pugi::xml_node recibos = doc.document_element().child("Objetos");
+    RecreaTablaCadenix(tmp, TCadenixEiac::TablaRecibos());
+    {
+        db::BulkWriter w(
+            tmp, kTablaCadenixRecibo,
+            {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"), QStringLiteral("RecCia")});
+        int i = 0;
+        for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++i) {
+            poliza.fila(b, {texto(r, {"DatosPoliza", "IdPoliza"})});
+            poliza.q.next();
+            w.add({e.polizas.rows[i][0], poliza.q.value(0), texto(r, {"DatosRecibo", "IdRecibo"})});
+        }
+        w.finish();
+    }
+    k = 0;
+    for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++k) {
+        const QVariant codigo = e.polizas.rows[k][0];
+        leePol.fila(b, {codigo});
+        leePol.q.next();
+        c.transaction();
+        refresca.fila(b, {texto(r, {"DatosRecibo", "IdRecibo"}), QDate(2026, 1, 1),
+                          QDate(2027, 1, 1), 330.0, 300.0, codigo});
+        maxRec.fila(b, {});
+        maxRec.q.next();
+        insRec.fila(b, e.recibos.rows[k]);
+        c.commit();
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString &carpeta, int n)
+{
+    b.ensureSchema(db::Scope::Data);
+    if (b.dialect() == db::Dialect::SQLite)
+        b.exec(QStringLiteral("PRAGMA synchronous = OFF")); // as the throw-away server runs
+    b.exec(QStringLiteral("INSERT INTO Compania (Codigo, Compania, Retencion) VALUES (:c, "
+                          "'Aseguradora', 15)"),
+           {{QStringLiteral(":c"), kCompania}});
+    b.exec(QStringLiteral("INSERT INTO Subagent (Codigo, Comision, ComisionPro, ComisionCar, Ret) "
+                          "VALUES (1, 'F', 10, 5, 15)"));
+    const QString fPolizas = QDir(carpeta).filePath(QStringLiteral("polizas.xml"));
+    const QString fRecibos = QDir(carpeta).filePath(QStringLiteral("recibos.xml"));
+    escribeFicheros(fPolizas, fRecibos, n);
+
+    QElapsedTimer t;
+    t.start();
+    auto lector = [&] {
+        auto l = std::make_unique<TCadenixEiac>();
+        l->Entorno.base = &b;
+        l->Entorno.tmp = &tmp;
+        l->Entorno.codigoMediador = 1;
+        return l;
+    };
+    const QString cia = QString::number(kCompania);
+    double fases[4];
+    auto fase = [&](int i, const std::function<void()> &f) {
+        QElapsedTimer tf;
+        tf.start();
+        f();
+        fases[i] = double(tf.nsecsElapsed()) / 1e6;
+    };
+    auto importaPolizas = lector();
+    auto importaRecibos = lector();
+    fase(0, [&] { lector()->ComprobarPolizas(fPolizas, cia); });
+    fase(1, [&] { importaPolizas->ImportarPolizas(fPolizas, cia, QDate(2025, 3, 1)); });
+    fase(2, [&] { lector()->ComprobarRecibos(fRecibos, cia); });
+    fase(3, [&] { importaRecibos->ImportarRecibos(fRecibos, cia, QDate(2026, 1, 1)); });
+    const double eiac = double(t.nsecsElapsed()) / 1e6;
+    if (importaPolizas->Importados != n || importaRecibos->Importados != n)
+        falla("No todo se importó.");
+
+    Escrito e;
+    e.clientes = tomaYVacia(b, QStringLiteral("Cliente"), QStringLiteral("Codigo"));
+    e.mandatos = tomaYVacia(b, QStringLiteral("CliMan"), QStringLiteral("IDClienteMandato"));
+    e.objetos = tomaYVacia(b, QStringLiteral("Patrimo"), QStringLiteral("IDPatrimonio"));
+    e.polizas = tomaYVacia(b, QStringLiteral("Poliza"), QStringLiteral("Codigo"));
+    e.garantias = tomaYVacia(b, QStringLiteral("PolGar"), QStringLiteral("Codigo"));
+    e.recibos = tomaYVacia(b, QStringLiteral("Recibo"), QStringLiteral("Codigo"));
+    if (int(e.clientes.rows.size()) != n || int(e.objetos.rows.size()) != n)
+        falla("Filas inesperadas.");
+    const double raw = crudo(b, tmp, fPolizas, fRecibos, e);
+    std::printf("%s: %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"
+                "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms)\n",
+                nombre, n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3]);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // the passes show the hourglass
+    QApplication app(argc, argv);
+    const int n = bench::filas(20000);
+    QTemporaryDir dir;
+    const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
+    const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));
+    QDir().mkpath(datos);
+    QDir().mkpath(privado);
+    db::Database tmp(QStringLiteral("DBTMP"));
+    tmp.open(db::Location::scratch(privado));
+    tmp.ensureSchema(db::Scope::Private);
+    {
+        db::Database lite(QStringLiteral("DBSEG"));
+        lite.open(db::Location::sqlite(datos));
+        mide("SQLite", lite, tmp, dir.path(), n);
+    }
+    const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
+    if (!pgConn.isEmpty()) {
+        const QString esquema =
+            QStringLiteral("bench%1datos")
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        db::Database pg(QStringLiteral("DBSEG"));
+        pg.open(db::Location::postgres(pgConn, esquema));
+        mide("PostgreSQL", pg, tmp, dir.path(), n);
+        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
+    }
+    return 0;
+}

@@ -1,0 +1,295 @@
+// The EIAC reader: its work tables, the check passes and the searches of the broker's rows
+// that every step shares.
+
+#include "import/eiac/CadenixEiac.h"
+
+#include "import/CadenixAltas.h"
+#include "import/CadenixComprobarRegistro.h"
+#include "import/CadenixTablas.h"
+#include "platform/db/BulkWriter.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/HourglassGuard.h"
+
+namespace {
+
+const RegistroLectorCadenix reg("39", [] { return std::make_unique<TCadenixEiac>(); });
+
+const QChar kSeparador(0x1f);
+
+} // namespace
+
+QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto)
+{
+    const db::TableDef *t = db::Catalog::instance().find(tabla);
+    const db::ColumnDef *c = t ? t->column(campo) : nullptr;
+    const int ancho = c && c->type == db::FieldType::String ? c->size : 0;
+    return TextoAncho(texto, ancho).toString();
+}
+
+QString ValorGarantiaEiac(const QString &importe)
+{
+    QString v = importe;
+    // The file writes "." for decimals; the program's amounts in text use the comma.
+    if (!v.contains(QLatin1Char(',')))
+        v.replace(QLatin1Char('.'), QLatin1Char(','));
+    return v + QStringLiteral("€");
+}
+
+// The keys of one table's rows, folded, with the lowest code of each.
+struct TCadenixEiac::Indice
+{
+    QHash<QString, int> codigos;
+};
+
+TCadenixEiac::TCadenixEiac() : TCadenixLector(QStringLiteral("Fichero EIAC")) {}
+
+TCadenixEiac::~TCadenixEiac() = default;
+
+TAltasCadenix &TCadenixEiac::altas()
+{
+    if (!m_altas || &m_altas->base() != Entorno.base)
+        m_altas = std::make_unique<TAltasCadenix>(base());
+    return *m_altas;
+}
+
+void TCadenixEiac::OlvidaBusquedas()
+{
+    m_indices.clear();
+}
+
+QString TCadenixEiac::clave(const QString &tabla, const QStringList &campos,
+                            const QVariantList &valores)
+{
+    QString k;
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        const QVariant &v = valores.at(i);
+        if (i)
+            k += kSeparador;
+        if (v.userType() == QMetaType::QString)
+            k += TextoColumna(tabla, campos.at(i), v.toString()).toUpper();
+        else if (!v.isNull())
+            k += QString::number(v.toLongLong());
+    }
+    return k;
+}
+
+TCadenixEiac::Indice &TCadenixEiac::indice(const QString &tabla, const QString &codigo,
+                                           const QStringList &campos)
+{
+    const QString nombre = tabla + kSeparador + campos.join(kSeparador);
+    auto it = m_indices.find(nombre);
+    if (it != m_indices.end())
+        return **it;
+    // Read once: the pass then answers from memory and adds what it creates.
+    auto ind = std::make_shared<Indice>();
+    const db::ResultSet rs =
+        base().select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                          .arg(codigo, campos.join(QStringLiteral(", ")), tabla));
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    // Rows read in code order: keep the first code of every key.
+    QHash<QString, int> primeros;
+    for (const auto &f : rs.rows) {
+        QVariantList valores;
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            const db::ColumnDef *c = def ? def->column(campos.at(i)) : nullptr;
+            const bool texto =
+                c && (c->type == db::FieldType::String || c->type == db::FieldType::Memo);
+            const QVariant v = f.value(int(i) + 1);
+            valores << (texto ? QVariant(v.toString()) : v);
+        }
+        const QString k = clave(tabla, campos, valores);
+        if (!primeros.contains(k))
+            primeros.insert(k, f.value(0).toInt());
+    }
+    ind->codigos = std::move(primeros);
+    return **m_indices.insert(nombre, ind);
+}
+
+int TCadenixEiac::busca(const QString &tabla, const QString &codigo, const QStringList &campos,
+                        const QVariantList &valores)
+{
+    return indice(tabla, codigo, campos).codigos.value(clave(tabla, campos, valores), 0);
+}
+
+void TCadenixEiac::anota(const QString &tabla, const QStringList &campos,
+                         const QVariantList &valores, int codigo)
+{
+    const QString nombre = tabla + kSeparador + campos.join(kSeparador);
+    const auto it = m_indices.find(nombre);
+    if (it == m_indices.end())
+        return; // read from the table at its first search
+    const QString k = clave(tabla, campos, valores);
+    if (!(*it)->codigos.contains(k))
+        (*it)->codigos.insert(k, codigo);
+}
+
+void TCadenixEiac::inserta(const QString &tabla,
+                           const std::vector<std::pair<QString, QVariant>> &campos)
+{
+    altas().Inserta(tabla, campos);
+}
+
+void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int valor,
+                             const std::vector<std::pair<QString, QVariant>> &campos)
+{
+    if (campos.empty())
+        return;
+    QStringList asigna;
+    db::Params p;
+    for (const auto &[campo, v] : campos) {
+        asigna << campo + QStringLiteral(" = ?");
+        p.push_back({QString(), v.userType() == QMetaType::QString
+                                    ? TextoAncho(TextoColumna(tabla, campo, v.toString()), 0)
+                                    : v});
+    }
+    p.push_back({QString(), valor});
+    base().exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                    .arg(tabla, asigna.join(QStringLiteral(", ")), codigo),
+                p);
+}
+
+// ---- Work tables and check passes ----
+
+db::TableDef TCadenixEiac::TablaRecibos()
+{
+    db::TableDef t;
+    t.name = kTablaCadenixRecibo;
+    t.scope = db::Scope::Private;
+    t.col(QStringLiteral("IDPoliza"), db::FieldType::Integer)
+        .col(QStringLiteral("PolCia"), db::FieldType::String, 61)
+        .col(QStringLiteral("Aplica"), db::FieldType::String, 20)
+        .col(QStringLiteral("RecCia"), db::FieldType::String, 40)
+        .col(QStringLiteral("FecEfe"), db::FieldType::Date)
+        .col(QStringLiteral("CobCia"), db::FieldType::Boolean);
+    return t;
+}
+
+db::TableDef TCadenixEiac::TablaPolizas()
+{
+    db::TableDef t;
+    t.name = kTablaCadenixPoliza;
+    t.scope = db::Scope::Private;
+    t.col(QStringLiteral("id"), db::FieldType::AutoInc, 0, true)
+        .col(QStringLiteral("Correcto"), db::FieldType::Boolean)
+        .col(QStringLiteral("PolCia"), db::FieldType::String, 18)
+        .col(QStringLiteral("Aplica"), db::FieldType::String, 18)
+        .col(QStringLiteral("FecAlta"), db::FieldType::Date);
+    t.key({QStringLiteral("id")});
+    t.index(QStringLiteral("FecAlta"), {QStringLiteral("FecAlta")});
+    return t;
+}
+
+void TCadenixEiac::CrearTablaRecibos()
+{
+    RecreaTablaCadenix(*Entorno.tmp, TablaRecibos());
+}
+
+void TCadenixEiac::CrearTablaPolizas()
+{
+    RecreaTablaCadenix(*Entorno.tmp, TablaPolizas());
+}
+
+TCadenixEiac::FilaRecibo TCadenixEiac::LeerRecibo(const TNodoEiac &recibo)
+{
+    FilaRecibo f;
+    const TNodoEiac poliza = recibo.Hijo(QStringLiteral("DatosPoliza"));
+    f.polCia = TextoAncho(poliza.Texto(QStringLiteral("IdPoliza")), 61).toString();
+    if (poliza.Tiene(QStringLiteral("IdAplicacion")))
+        f.aplica = TextoAncho(poliza.Texto(QStringLiteral("IdAplicacion")), 20).toString();
+    f.recCia = TextoAncho(recibo.Texto(QStringLiteral("DatosRecibo/IdRecibo")), 40).toString();
+    Registro = {QStringLiteral("PolCia=") + f.polCia, QStringLiteral("Aplica=") + f.aplica,
+                QStringLiteral("RecCia=") + f.recCia, QStringLiteral("FecEfe="),
+                QStringLiteral("CobCia=")};
+    return f;
+}
+
+QString TCadenixEiac::LeerPoliza(const TNodoEiac &poliza)
+{
+    const QString polCia =
+        TextoAncho(poliza.Texto(QStringLiteral("DatosPoliza/IdPoliza")), 18).toString();
+    Registro = {QStringLiteral("Correcto="), QStringLiteral("PolCia=") + polCia,
+                QStringLiteral("Aplica="), QStringLiteral("FecAlta=")};
+    return polCia;
+}
+
+void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compania)
+{
+    ui::HourglassGuard reloj;
+    TCadenixComprobarRegistro comprueba(base(), *Entorno.tmp);
+    const TDocumentoEiac doc(fichero);
+    const std::vector<TNodoEiac> hijos = doc.Objetos();
+    IniciaBarra(int(hijos.size()));
+    CrearTablaRecibos();
+    db::BulkWriter w(*Entorno.tmp, kTablaCadenixRecibo,
+                     {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"),
+                      QStringLiteral("Aplica"), QStringLiteral("RecCia")});
+    try {
+        for (const TNodoEiac &hijo : hijos) {
+            if (hijo.EsDeNombre("Recibo")) {
+                const FilaRecibo f = LeerRecibo(hijo);
+                QString numero = f.polCia;
+                if (EnteroEiacOCero(f.aplica) != 0)
+                    numero += QLatin1Char('/') + f.aplica;
+                numero = TextoAncho(numero, 61).toString();
+                // The receipt number as the receipts keep it: a longer one is found again.
+                const int poliza = comprueba.BuscarPolizaRecibo(
+                    Registro, numero, QString(),
+                    TextoColumna(QStringLiteral("Recibo"), QStringLiteral("RecCia"), f.recCia),
+                    compania);
+                w.add({poliza, TextoAncho(numero, 0), TextoAncho(f.aplica, 0),
+                       TextoAncho(f.recCia, 0)});
+            }
+            AvanzaBarra();
+        }
+    } catch (...) {
+        // The rows read before the failure stay, with their incidents.
+        w.finish();
+        throw;
+    }
+    w.finish();
+}
+
+void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compania)
+{
+    ui::HourglassGuard reloj;
+    TCadenixComprobarRegistro comprueba(base(), *Entorno.tmp);
+    const TDocumentoEiac doc(fichero);
+    const std::vector<TNodoEiac> hijos = doc.Objetos();
+    IniciaBarra(int(hijos.size()));
+    m_aceptadas.reset();
+    CrearTablaPolizas();
+    db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
+                     {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
+    try {
+        for (const TNodoEiac &hijo : hijos) {
+            if (!hijo.EsDeNombre("Poliza"))
+                continue;
+            const QString polCia = LeerPoliza(hijo);
+            const bool correcto = comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania);
+            w.add({correcto, TextoAncho(polCia, 0)});
+            AvanzaBarra();
+        }
+    } catch (...) {
+        w.finish();
+        throw;
+    }
+    w.finish();
+}
+
+bool TCadenixEiac::PolizaAceptada(const QString &numero)
+{
+    if (!m_aceptadas) {
+        // Read once per pass: the first row of each number decides.
+        m_aceptadas = std::make_unique<QHash<QString, bool>>();
+        const db::ResultSet rs = Entorno.tmp->select(
+            QStringLiteral("SELECT PolCia, Correcto FROM tblCadenixPoliza ORDER BY id"));
+        for (const auto &f : rs.rows) {
+            const QString n = f.value(0).toString();
+            if (!m_aceptadas->contains(n))
+                m_aceptadas->insert(n, f.value(1).toBool());
+        }
+    }
+    return m_aceptadas->value(numero, false);
+}

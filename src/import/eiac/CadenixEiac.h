@@ -1,0 +1,110 @@
+#pragma once
+// TCadenixEiac, the reader of EIAC interchange files (format "39"): the check passes fill the
+// policy and receipt work tables with the file's records and their incidents; the import
+// passes create the products, clients, mandates, insured objects, policies, guarantees and
+// receipts that are not yet recorded. The broker's rows are found again by case-insensitive
+// whole-value comparison on the width they are stored with, so that a later import of the
+// same data finds what an earlier one added.
+
+#include "import/CadenixLector.h"
+#include "import/eiac/NodoEiac.h"
+
+#include <QHash>
+#include <QVariantList>
+#include <memory>
+
+class TAltasCadenix;
+
+class TCadenixEiac : public TCadenixLector
+{
+public:
+    TCadenixEiac();
+    ~TCadenixEiac() override;
+
+    bool TienePolizas() const override { return true; }
+
+    static db::TableDef TablaRecibos();
+    static db::TableDef TablaPolizas();
+    void CrearTablaRecibos();
+    void CrearTablaPolizas();
+
+    // A record as its work row stores it; Registro refilled.
+    struct FilaRecibo
+    {
+        QString polCia, aplica, recCia;
+    };
+    FilaRecibo LeerRecibo(const TNodoEiac &recibo);
+    QString LeerPoliza(const TNodoEiac &poliza); // PolCia as stored
+
+    void ComprobarRecibos(const QString &fichero, const QString &compania) override;
+    void ComprobarPolizas(const QString &fichero, const QString &compania) override;
+    bool ImportarRecibos(const QString &fichero, const QString &compania,
+                         const QDate &cargo) override;
+    bool ImportarPolizas(const QString &fichero, const QString &compania,
+                         const QDate &cargo) override;
+
+    // True when the policy work table's first row of exactly that number was accepted.
+    bool PolizaAceptada(const QString &numero);
+
+    // Parties.
+    int ImportarPersona(const TNodoEiac &tomador, const QDate &fecha);
+    int ImportarPersonaFisica(const TNodoEiac &persona, const QDate &fecha);
+    int ImportarPersonaJuridica(const TNodoEiac &persona, const QDate &fecha);
+    int ImportarConductor(const TNodoEiac &conductor, const QDate &fecha);
+    int ImportarMandato(const TNodoEiac &cuenta, int cliente);
+    int BuscarPais(const QString &nombre);
+    int BuscarIdioma(const QString &nombre);
+    int BuscarProvincia(int pais, const QString &codigo);
+    int BuscarPoblacion(int provincia, const QString &nombre);
+
+    // Product and guarantees.
+    int BuscarRamo(const TNodoEiac &datosRamo, const QString &compania);
+    void GrabarCoberturas(const std::vector<TNodoEiac> &riesgos, int poliza, int ramo,
+                          const QDate &alta);
+
+    // The insured object of the policy's first risk, found or added; 0 without a client.
+    int ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int cliente, const QDate &fecha);
+    // The policy row with its drivers, replaced policy and guarantees; an existing number
+    // writes nothing. Answers the policy's code.
+    int GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato, int patrimonio,
+                     int compania, int ramo);
+
+    // Forgets the rows found so far (a failed unit may have taken back what was added).
+    void OlvidaBusquedas();
+
+protected:
+    db::Database &base() const { return *Entorno.base; }
+    TAltasCadenix &altas();
+    // The code of the first row (lowest code) whose fields equal the values, ignoring case,
+    // texts compared as the columns store them; 0 when none.
+    int busca(const QString &tabla, const QString &codigo, const QStringList &campos,
+              const QVariantList &valores);
+    // Records a row just added, for later searches.
+    void anota(const QString &tabla, const QStringList &campos, const QVariantList &valores,
+               int codigo);
+    // Inserts a row (texts cut to their columns' widths).
+    void inserta(const QString &tabla, const std::vector<std::pair<QString, QVariant>> &campos);
+    // Updates the row with that code.
+    void actualiza(const QString &tabla, const QString &codigo, int valor,
+                   const std::vector<std::pair<QString, QVariant>> &campos);
+
+private:
+    struct Indice;
+    Indice &indice(const QString &tabla, const QString &codigo, const QStringList &campos);
+    QString clave(const QString &tabla, const QStringList &campos, const QVariantList &valores);
+    int importaPersona(const TNodoEiac &persona, const QDate &fecha, int clase);
+
+    std::unique_ptr<TAltasCadenix> m_altas;
+    std::unique_ptr<QHash<QString, bool>> m_aceptadas; // the policy work rows, by number
+    QHash<QString, std::shared_ptr<Indice>> m_indices;
+};
+
+// A text as a column of that table stores it (cut to its width, no trailing blanks).
+QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto);
+// An amount of the file as a guarantee's value shows it: the decimal comma and the euro sign.
+QString ValorGarantiaEiac(const QString &importe);
+// The policy's payment period from the days between a receipt's dates (months by 30.4375
+// days, halves to even): M, B, T, C, S; A for any other number of months.
+QString ForPagoEiac(const QDate &efecto, const QDate &vencimiento);
+// The policy year of a receipt: 1 before the policy's start, at least 1.
+int EmisionEiac(const QDate &altaPoliza, const QDate &efecto);

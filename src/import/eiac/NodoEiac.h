@@ -1,0 +1,72 @@
+#pragma once
+// The EIAC interchange file as the reader walks it: a document loaded whole (UTF-8 or
+// Windows-1252), elements found by their exact name among their parent's child elements, a
+// missing child read as present and empty (it is added to the document, so that a second
+// look finds the same element), and the strict conversions of dates, amounts and integers.
+// The document is pugixml's: files of tens of thousands of policies are read by every pass.
+
+#include "platform/sys/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <pugixml.hpp>
+#include <vector>
+
+class TNodoEiac
+{
+public:
+    TNodoEiac() = default;
+    explicit TNodoEiac(pugi::xml_node e) : m_e(e) {}
+
+    bool EsNulo() const { return !m_e; }
+    QString Nombre() const { return QString::fromUtf8(m_e.name()); }
+    bool EsDeNombre(const char *nombre) const;
+    // The first child element of that exact name; created empty when there is none. A path
+    // "A/B" goes down one name at a time.
+    TNodoEiac Hijo(const QString &ruta) const;
+    // The child element of that exact name, without creating it.
+    bool Tiene(const QString &nombre) const;
+    // The element's text; an element holding elements has none (error).
+    QString Texto() const;
+    QString Texto(const QString &ruta) const { return Hijo(ruta).Texto(); }
+    // The child elements, by position in document order (comments and blanks are no children).
+    std::vector<TNodoEiac> Hijos() const;
+
+private:
+    pugi::xml_node hijoDirecto(const QByteArray &nombre, bool crea) const;
+    pugi::xml_node m_e;
+};
+
+// A parsed document; throws db::Error when the file cannot be read or is not XML.
+class TDocumentoEiac
+{
+public:
+    explicit TDocumentoEiac(const QString &ruta);
+    // From the bytes of a file (tests, snippets).
+    explicit TDocumentoEiac(const QByteArray &bytes);
+    TNodoEiac Raiz() const { return TNodoEiac(m_doc->document_element()); }
+    // The children of Objetos (empty when there is no such element or it has none).
+    std::vector<TNodoEiac> Objetos() const;
+
+private:
+    void carga(const QByteArray &bytes, const QString &ruta);
+    std::unique_ptr<pugi::xml_document> m_doc;
+};
+
+// The bytes of an XML file as UTF-8 with a declaration that says so: Windows-1252 when the
+// declaration names it (or Latin-1), or when no encoding is declared and the bytes are not
+// UTF-8.
+QByteArray XmlEnUtf8(const QByteArray &bytes);
+
+// "yyyy-mm-dd"; anything else, the empty text included, is the conversion error.
+QDate FechaEiac(const QString &texto);
+// An amount with "." for decimals; malformed text is the conversion error.
+Money ImporteEiac(const QString &texto);
+// The same, 0 for empty or malformed text.
+Money ImporteEiacTolerante(const QString &texto);
+// An integer; anything else is the conversion error.
+int EnteroEiac(const QString &texto);
+// An integer, 0 when the text is not one.
+int EnteroEiacOCero(const QString &texto);

@@ -1,0 +1,412 @@
+#include "platform/docx/Docx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <pugixml.hpp>
+#include <utility>
+#include <vector>
+#include <zip.h>
+
+namespace docx {
+
+namespace {
+
+const char *const kCuerpo = "word/document.xml";
+// The text Word shows in an empty text field: five en spaces.
+const char *const kVacio = "\u2002\u2002\u2002\u2002\u2002";
+
+bool es(const pugi::xml_node &n, const char *nombre)
+{
+    return n.type() == pugi::node_element && std::strcmp(n.name(), nombre) == 0;
+}
+
+// A text form field: its runs from the opening to the closing field character.
+struct Campo
+{
+    pugi::xml_node inicio, separador, fin, nombre;
+    std::vector<pugi::xml_node> resultado; // the runs shown between separator and end
+};
+
+struct Escritor : pugi::xml_writer
+{
+    QByteArray datos;
+    void write(const void *p, size_t n) override
+    {
+        datos.append(static_cast<const char *>(p), qsizetype(n));
+    }
+};
+
+} // namespace
+
+struct Documento::Datos
+{
+    std::vector<std::pair<QString, QByteArray>> entradas; // the package, in its order
+    pugi::xml_document xml;
+    std::vector<Campo> campos;
+
+    void lee();
+    void recorre(pugi::xml_node n, int &nivel, Campo *&actual);
+    const Campo &campo(int indice) const
+    {
+        if (indice < 1 || indice > int(campos.size()))
+            throw Error(QStringLiteral("El campo %1 no existe en el documento.").arg(indice));
+        return campos[size_t(indice - 1)];
+    }
+    pugi::xml_node marcador(const QString &nombre) const
+    {
+        const QByteArray n = nombre.toUtf8();
+        return xml.find_node([&](const pugi::xml_node &x) {
+            return es(x, "w:bookmarkStart") && QString::fromUtf8(x.attribute("w:name").value())
+                                                       .compare(nombre, Qt::CaseInsensitive) == 0;
+        });
+    }
+    pugi::xml_node finMarcador(const pugi::xml_node &inicio) const
+    {
+        const std::string id = inicio.attribute("w:id").value();
+        return xml.find_node([&](const pugi::xml_node &x) {
+            return es(x, "w:bookmarkEnd") && id == x.attribute("w:id").value();
+        });
+    }
+};
+
+void Documento::Datos::recorre(pugi::xml_node n, int &nivel, Campo *&actual)
+{
+    for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
+        if (!es(h, "w:r")) {
+            if (h.type() == pugi::node_element)
+                recorre(h, nivel, actual);
+            continue;
+        }
+        bool caracter = false;
+        for (pugi::xml_node c = h.first_child(); c; c = c.next_sibling()) {
+            if (!es(c, "w:fldChar"))
+                continue;
+            caracter = true;
+            const std::string tipo = c.attribute("w:fldCharType").value();
+            if (tipo == "begin") {
+                // Only a field at the outer level that takes text is a text form field.
+                if (nivel == 0) {
+                    const pugi::xml_node ff = c.child("w:ffData");
+                    if (ff && ff.child("w:textInput")) {
+                        campos.push_back({h, {}, {}, ff.child("w:name"), {}});
+                        actual = &campos.back();
+                    }
+                }
+                ++nivel;
+            } else if (tipo == "separate") {
+                if (nivel == 1 && actual)
+                    actual->separador = h;
+            } else if (tipo == "end") {
+                if (nivel > 0)
+                    --nivel;
+                if (nivel == 0 && actual) {
+                    actual->fin = h;
+                    actual = nullptr;
+                }
+            }
+        }
+        if (!caracter && nivel >= 1 && actual && actual->separador)
+            actual->resultado.push_back(h);
+    }
+}
+
+void Documento::Datos::lee()
+{
+    campos.clear();
+    campos.reserve(64);
+    int nivel = 0;
+    Campo *actual = nullptr;
+    recorre(xml.child("w:document"), nivel, actual);
+    // A field left open at the end of the body is not a whole field.
+    if (actual)
+        campos.pop_back();
+}
+
+Documento::Documento(const QString &ruta) : d(std::make_unique<Datos>()), m_ruta(ruta)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        throw Error(QStringLiteral("No se puede abrir el documento ") + ruta + QLatin1Char('.'));
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    bool cuerpo = false;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        QByteArray datos(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        const zip_int64_t leidos = f ? zip_fread(f, datos.data(), st.size) : -1;
+        if (f)
+            zip_fclose(f);
+        if (leidos != zip_int64_t(st.size)) {
+            zip_discard(z);
+            throw Error(QStringLiteral("El documento ") + ruta + QStringLiteral(" está dañado."));
+        }
+        const QString nombre = QString::fromUtf8(st.name);
+        if (nombre == QLatin1String(kCuerpo)) {
+            cuerpo = true;
+            // Blanks are text in a document: every one is kept.
+            if (!d->xml.load_buffer(datos.constData(), size_t(datos.size()),
+                                    pugi::parse_default | pugi::parse_ws_pcdata |
+                                        pugi::parse_declaration))
+                cuerpo = false;
+        }
+        d->entradas.emplace_back(nombre, std::move(datos));
+    }
+    zip_discard(z);
+    if (!cuerpo)
+        throw Error(QStringLiteral("El fichero ") + ruta +
+                    QStringLiteral(" no es un documento de Word (.docx)."));
+    d->lee();
+}
+
+Documento::~Documento() = default;
+
+QString Documento::Nombre() const
+{
+    return QFileInfo(m_ruta).fileName();
+}
+
+int Documento::NumeroCampos() const
+{
+    return int(d->campos.size());
+}
+
+QString Documento::NombreCampo(int indice) const
+{
+    return QString::fromUtf8(d->campo(indice).nombre.attribute("w:val").value());
+}
+
+int Documento::IndiceCampo(const QString &nombre) const
+{
+    for (int i = 1; i <= NumeroCampos(); ++i)
+        if (NombreCampo(i).compare(nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+QString Documento::ResultadoCampo(int indice) const
+{
+    QString r;
+    for (const pugi::xml_node &run : d->campo(indice).resultado)
+        for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
+            if (es(c, "w:t"))
+                r += QString::fromUtf8(c.text().get());
+            else if (es(c, "w:br") || es(c, "w:cr"))
+                r += QLatin1Char('\n');
+            else if (es(c, "w:tab"))
+                r += QLatin1Char('\t');
+        }
+    return r;
+}
+
+void Documento::RenombraCampo(int indice, const QString &nombre)
+{
+    const Campo &c = d->campo(indice);
+    const QString anterior = NombreCampo(indice);
+    pugi::xml_node n = c.nombre;
+    if (!n) {
+        n = c.inicio.child("w:fldChar").child("w:ffData").prepend_child("w:name");
+        d->campos[size_t(indice - 1)].nombre = n;
+    }
+    const QByteArray nuevo = nombre.toUtf8();
+    if (!n.attribute("w:val"))
+        n.append_attribute("w:val");
+    n.attribute("w:val").set_value(nuevo.constData());
+    if (!anterior.isEmpty())
+        if (pugi::xml_node m = d->marcador(anterior))
+            m.attribute("w:name").set_value(nuevo.constData());
+    m_modificado = true;
+}
+
+void Documento::PonResultado(int indice, const QString &texto)
+{
+    d->campo(indice);
+    Campo &c = d->campos[size_t(indice - 1)];
+    for (pugi::xml_node &run : c.resultado)
+        run.parent().remove_child(run);
+    c.resultado.clear();
+    if (!c.separador) {
+        c.separador = c.fin.parent().insert_child_before("w:r", c.fin);
+        c.separador.append_child("w:fldChar").append_attribute("w:fldCharType") = "separate";
+    }
+    // The text takes the look of the field's opening run.
+    pugi::xml_node run = c.fin.parent().insert_child_before("w:r", c.fin);
+    if (pugi::xml_node rpr = c.inicio.child("w:rPr"))
+        run.append_copy(rpr);
+    const QStringList lineas =
+        QString(texto).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (int i = 0; i < lineas.size(); ++i) {
+        if (i > 0)
+            run.append_child("w:br");
+        pugi::xml_node t = run.append_child("w:t");
+        t.append_attribute("xml:space") = "preserve";
+        t.text().set(lineas[i].toUtf8().constData());
+    }
+    c.resultado.push_back(run);
+    m_modificado = true;
+}
+
+void Documento::BorraCampo(int indice)
+{
+    const Campo c = d->campo(indice);
+    const QString nombre = NombreCampo(indice);
+    // Every run from the opening to the closing character, the result included.
+    std::vector<pugi::xml_node> runs{c.inicio};
+    bool dentro = false;
+    d->xml.find_node([&](const pugi::xml_node &x) {
+        if (x == c.inicio)
+            dentro = true;
+        else if (dentro && es(x, "w:r"))
+            runs.push_back(x);
+        return dentro && x == c.fin;
+    });
+    for (pugi::xml_node &r : runs)
+        r.parent().remove_child(r);
+    if (!nombre.isEmpty())
+        if (pugi::xml_node m = d->marcador(nombre)) {
+            if (pugi::xml_node f = d->finMarcador(m))
+                f.parent().remove_child(f);
+            m.parent().remove_child(m);
+        }
+    d->lee();
+    m_modificado = true;
+}
+
+void Documento::AnadeCampo(const QString &nombre)
+{
+    pugi::xml_node cuerpo = d->xml.child("w:document").child("w:body");
+    if (!cuerpo)
+        throw Error(QStringLiteral("El documento no tiene cuerpo."));
+    // The bookmark takes the next free number.
+    long id = 0;
+    d->xml.find_node([&](const pugi::xml_node &x) {
+        if (es(x, "w:bookmarkStart"))
+            id = std::max(id, std::strtol(x.attribute("w:id").value(), nullptr, 10) + 1);
+        return false;
+    });
+    const std::string sid = std::to_string(id);
+    const QByteArray n = nombre.toUtf8();
+    pugi::xml_node sect = cuerpo.child("w:sectPr");
+    pugi::xml_node p = sect ? cuerpo.insert_child_before("w:p", sect) : cuerpo.append_child("w:p");
+    pugi::xml_node bs = p.append_child("w:bookmarkStart");
+    bs.append_attribute("w:id") = sid.c_str();
+    bs.append_attribute("w:name") = n.constData();
+    pugi::xml_node inicio = p.append_child("w:r").append_child("w:fldChar");
+    inicio.append_attribute("w:fldCharType") = "begin";
+    pugi::xml_node ff = inicio.append_child("w:ffData");
+    ff.append_child("w:name").append_attribute("w:val") = n.constData();
+    ff.append_child("w:enabled");
+    ff.append_child("w:calcOnExit").append_attribute("w:val") = "0";
+    ff.append_child("w:textInput");
+    pugi::xml_node instr = p.append_child("w:r").append_child("w:instrText");
+    instr.append_attribute("xml:space") = "preserve";
+    instr.text().set(" FORMTEXT ");
+    p.append_child("w:r").append_child("w:fldChar").append_attribute("w:fldCharType") = "separate";
+    pugi::xml_node t = p.append_child("w:r").append_child("w:t");
+    t.text().set(kVacio);
+    p.append_child("w:r").append_child("w:fldChar").append_attribute("w:fldCharType") = "end";
+    p.append_child("w:bookmarkEnd").append_attribute("w:id") = sid.c_str();
+    d->lee();
+    m_modificado = true;
+}
+
+QByteArray Documento::XmlDocumento() const
+{
+    Escritor e;
+    d->xml.save(e, "", pugi::format_raw, pugi::encoding_utf8);
+    return e.datos;
+}
+
+QString Documento::GuardaComo(const QString &ruta)
+{
+    QString destino = ruta;
+    if (QFileInfo(destino).suffix().isEmpty())
+        destino += QStringLiteral(".docx");
+    const QByteArray cuerpo = XmlDocumento();
+    // Written beside the destination and moved over it, so a failure leaves no half file.
+    const QString temporal = destino + QStringLiteral(".tmp");
+    QFile::remove(temporal);
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(temporal).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z)
+        throw Error(QStringLiteral("No se puede escribir el documento ") + destino +
+                    QLatin1Char('.'));
+    bool ok = true;
+    for (const auto &[nombre, datos] : d->entradas) {
+        const QByteArray &b = nombre == QLatin1String(kCuerpo) ? cuerpo : datos;
+        zip_source_t *s = zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
+        if (!s || zip_file_add(z, nombre.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            if (s)
+                zip_source_free(s);
+            ok = false;
+            break;
+        }
+    }
+    // A failed close leaves the archive open: it is discarded.
+    if (!ok || zip_close(z) != 0) {
+        zip_discard(z);
+        QFile::remove(temporal);
+        throw Error(QStringLiteral("No se puede escribir el documento ") + destino +
+                    QLatin1Char('.'));
+    }
+    QFile::remove(destino);
+    if (!QFile::rename(temporal, destino)) {
+        QFile::remove(temporal);
+        throw Error(QStringLiteral("No se puede escribir el documento ") + destino +
+                    QLatin1Char('.'));
+    }
+    // The package read now holds the body written.
+    for (auto &[nombre, datos] : d->entradas)
+        if (nombre == QLatin1String(kCuerpo))
+            datos = cuerpo;
+    m_ruta = destino;
+    m_modificado = false;
+    return destino;
+}
+
+void Documento::Guarda()
+{
+    GuardaComo(m_ruta);
+}
+
+QString ConviertePdf(const QString &documento, const QString &carpeta)
+{
+    QString programa = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (programa.isEmpty())
+        programa = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (programa.isEmpty())
+        throw Error(QStringLiteral("No se encuentra LibreOffice para imprimir el documento."));
+    // A profile of its own, so that conversions never wait on a desktop session's lock.
+    QTemporaryDir perfil;
+    QProcess p;
+    p.setProgram(programa);
+    p.setArguments(
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil.path()).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), carpeta,
+         documento});
+    p.start();
+    const bool acabado = p.waitForFinished(180000);
+    const QString pdf =
+        QDir(carpeta).filePath(QFileInfo(documento).completeBaseName() + QStringLiteral(".pdf"));
+    if (!acabado) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    if (!acabado || p.exitCode() != 0 || !QFileInfo::exists(pdf))
+        throw Error(QStringLiteral("No se ha podido convertir el documento ") + documento +
+                    QStringLiteral(" a PDF."));
+    return pdf;
+}
+
+} // namespace docx

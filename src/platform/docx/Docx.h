@@ -1,0 +1,65 @@
+#pragma once
+// Word documents (.docx) as the merge needs them: the text form fields of word/document.xml
+// in document order, read and changed in memory and written to a new file. Opening never
+// touches the file opened, so a document closed without saving leaves it as it was.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+namespace docx {
+
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+class Documento
+{
+public:
+    // Reads a .docx file; throws docx::Error when it is not one.
+    explicit Documento(const QString &ruta);
+    ~Documento();
+    Documento(const Documento &) = delete;
+    Documento &operator=(const Documento &) = delete;
+
+    QString Nombre() const;                 // the file name, without folder
+    QString Ruta() const { return m_ruta; } // the file last opened or saved
+    bool Guardado() const { return !m_modificado; }
+
+    // Text form fields, 1-based in document order.
+    int NumeroCampos() const;
+    QString NombreCampo(int indice) const;
+    int IndiceCampo(const QString &nombre) const; // ignoring case; 0 when none
+    QString ResultadoCampo(int indice) const;
+    // Renames the field and the bookmark that carries its name.
+    void RenombraCampo(int indice, const QString &nombre);
+    // Replaces the text shown by the field (line breaks become breaks of the line).
+    void PonResultado(int indice, const QString &texto);
+    void BorraCampo(int indice);
+    // A new paragraph at the end of the document holding a text field of that name.
+    void AnadeCampo(const QString &nombre);
+
+    // Writes the document to ruta (".docx" added when it has no extension); answers the
+    // path written. Throws docx::Error when the file cannot be written.
+    QString GuardaComo(const QString &ruta);
+    void Guarda();
+
+    // The XML of the body as it would be written (tests and the benchmark read it).
+    QByteArray XmlDocumento() const;
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d;
+    QString m_ruta;
+    bool m_modificado = false;
+};
+
+// Converts a document to PDF through LibreOffice Writer without a window; answers the PDF's
+// path in carpeta. Throws docx::Error when the converter is missing or fails.
+QString ConviertePdf(const QString &documento, const QString &carpeta);
+
+} // namespace docx

@@ -1,0 +1,116 @@
+// Printing a stored document: every page of a multi-page TIFF in one job, an image as one
+// page, PDF and DOC files refused with their message.
+
+#include "core/DApp.h"
+#include "messaging/FormDlgArchivexEnviar.h"
+#include "support/VentanasTest.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An uncompressed grey TIFF of several pages, one strip each (what a scanner's multi-page file
+// holds, without the scanner).
+QByteArray tiffPaginas(const QList<QSize> &paginas)
+{
+    QByteArray t("II*\0\0\0\0\0", 8);
+    auto u16 = [&](quint16 v) { t.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { u16(quint16(v & 0xffff)), u16(quint16(v >> 16)); };
+    auto ponU32 = [&](int pos, quint32 v) { qToLittleEndian(v, t.data() + pos); };
+    int enlace = 4; // where the next IFD's offset goes
+    for (int n = 0; n < paginas.size(); ++n) {
+        const QSize s = paginas[n];
+        const int datos = int(t.size());
+        for (int i = 0; i < s.width() * s.height(); ++i)
+            t.append(char((i * 7 + n * 60) & 0xff));
+        if (t.size() % 2)
+            t.append('\0');
+        ponU32(enlace, quint32(t.size()));
+        const std::pair<quint16, quint32> campos[] = {{256, quint32(s.width())},
+                                                      {257, quint32(s.height())},
+                                                      {258, 8},
+                                                      {259, 1},
+                                                      {262, 1},
+                                                      {273, quint32(datos)},
+                                                      {277, 1},
+                                                      {278, quint32(s.height())},
+                                                      {279, quint32(s.width() * s.height())}};
+        u16(quint16(std::size(campos)));
+        for (const auto &[etiqueta, valor] : campos) {
+            const bool largo = etiqueta == 273 || etiqueta == 279;
+            u16(etiqueta);
+            u16(largo ? 4 : 3); // LONG or SHORT
+            u32(1);
+            u32(valor);
+        }
+        enlace = int(t.size());
+        u32(0);
+    }
+    return t;
+}
+
+int paginasPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    for (const QString &l : QString::fromLatin1(p.readAllStandardOutput()).split('\n'))
+        if (l.startsWith(QStringLiteral("Pages:")))
+            return l.mid(6).trimmed().toInt();
+    return -1;
+}
+
+class ArchivexEnviarTest : public test::AppTest
+{
+};
+
+TEST_P(ArchivexEnviarTest, PagesOfTheFilePrinted)
+{
+    QTemporaryDir dir;
+    auto escribe = [&](const QString &nombre, const QByteArray &datos) {
+        QFile f(dir.filePath(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+        return f.fileName();
+    };
+    auto imprime = [&](const QString &fichero, const QString &salida) {
+        QPrinter impresora;
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(dir.filePath(salida));
+        return ImprimeDocumentoArchivex(fichero, impresora);
+    };
+    const QString tif =
+        escribe("escaneo.tif", tiffPaginas({QSize(40, 60), QSize(60, 40), QSize(30, 30)}));
+    ASSERT_TRUE(imprime(tif, "tif.pdf"));
+    EXPECT_EQ(paginasPdf(dir.filePath("tif.pdf")), 3);
+
+    QImage foto(80, 50, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    ASSERT_TRUE(foto.save(dir.filePath("foto.jpg")));
+    ASSERT_TRUE(imprime(dir.filePath("foto.jpg"), "jpg.pdf"));
+    EXPECT_EQ(paginasPdf(dir.filePath("jpg.pdf")), 1);
+
+    for (const char *ext : {"pdf", "DOC"}) {
+        EXPECT_FALSE(imprime(escribe(QStringLiteral("carta.%1").arg(ext), "x"), "no.pdf"));
+        EXPECT_EQ(mensajes.back().text, QStringLiteral("Para imprimir documentos %1 haga clic en "
+                                                       "'Abrir documento'")
+                                            .arg(QString::fromLatin1(ext).toUpper()));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("no.pdf")));
+    try {
+        imprime(escribe("roto.jpg", "no es una imagen"), "r.pdf");
+        ADD_FAILURE() << "an unreadable image printed";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("No se puede leer la imagen"));
+    }
+}
+
+TRAMONTA_APP_TEST_SUITE(ArchivexEnviarTest);
+
+} // namespace
