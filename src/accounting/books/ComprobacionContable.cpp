@@ -359,31 +359,30 @@ int borraCabeceras(db::Database &b, const db::ResultSet &rs, const std::function
 
 } // namespace
 
-void TComprobacionContable::asientosSinApuntes()
+void TComprobacionContable::borraAsientos(const QString &titulo, const QString &sql,
+                                          const db::Params &params)
 {
     db::Database &b = m_cnt.BasGesEmp();
-    const db::ResultSet rs = b.select(QStringLiteral(
-        "SELECT c.Codigo FROM Asi c WHERE NOT EXISTS (SELECT 1 FROM Asiento a WHERE a.Asiento = "
-        "c.Codigo) ORDER BY c.Codigo"));
-    paso(QStringLiteral("Asientos sin apuntes"), QStringLiteral("Asientos sin apuntes."),
-         int(rs.rows.size()));
+    const db::ResultSet rs = b.select(sql, params);
+    paso(titulo, titulo + QStringLiteral("."), int(rs.rows.size()));
     const int n = borraCabeceras(b, rs, [this](int i) { registro(i); });
     cuenta(n, QStringLiteral("Contabilidad - Eliminado 1 asiento"),
            QStringLiteral("Contabilidad - Eliminados %1 asientos"));
 }
 
+void TComprobacionContable::asientosSinApuntes()
+{
+    borraAsientos(QStringLiteral("Asientos sin apuntes"),
+                  QStringLiteral("SELECT c.Codigo FROM Asi c WHERE NOT EXISTS (SELECT 1 FROM "
+                                 "Asiento a WHERE a.Asiento = c.Codigo) ORDER BY c.Codigo"));
+}
+
 void TComprobacionContable::asientosNoRelacionados()
 {
-    db::Database &b = m_cnt.BasGesEmp();
-    const db::ResultSet rs =
-        b.select(QStringLiteral("SELECT Codigo FROM Asi WHERE Tipo IN ('A', 'R', 'E') AND (Veri "
-                                "IS NULL OR Veri = :no) ORDER BY Codigo"),
-                 {{QStringLiteral(":no"), false}});
-    paso(QStringLiteral("Asientos no relacionados"), QStringLiteral("Asientos no relacionados."),
-         int(rs.rows.size()));
-    const int n = borraCabeceras(b, rs, [this](int i) { registro(i); });
-    cuenta(n, QStringLiteral("Contabilidad - Eliminado 1 asiento"),
-           QStringLiteral("Contabilidad - Eliminados %1 asientos"));
+    borraAsientos(QStringLiteral("Asientos no relacionados"),
+                  QStringLiteral("SELECT Codigo FROM Asi WHERE Tipo IN ('A', 'R', 'E') AND (Veri "
+                                 "IS NULL OR Veri = :no) ORDER BY Codigo"),
+                  {{QStringLiteral(":no"), false}});
 }
 
 void TComprobacionContable::apuntesSinAsiento()

@@ -7,6 +7,7 @@
 // no document claims. Entries without lines, lines without entry and unbalanced entries
 // are handled on every run. What was found and done is gathered in Informe.
 
+#include "platform/db/Database.h"
 #include "platform/sys/Money.h"
 
 #include <QDate>
@@ -58,6 +59,8 @@ private:
     void registro(int i);
     void cuenta(int n, const QString &uno, const QString &varios);
 
+    // Deletes the headers the statement selects (their lines are left to the lines' step).
+    void borraAsientos(const QString &titulo, const QString &sql, const db::Params &params = {});
     void preparaDiario();
     void asientosSinApuntes();
     void asientosNoRelacionados();
