@@ -159,6 +159,14 @@ db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB
     return db::Location::postgres(datos.connection, esquema, {datos.schema});
 }
 
+bool ExistenLibros(db::Database &dbseg, int anio, bool libroB)
+{
+    const db::Location u = UbicacionEjercicio(dbseg.location(), anio, libroB);
+    if (u.dialect == db::Dialect::SQLite)
+        return QFile::exists(QDir(u.folder).filePath(QString::fromLatin1(db::kSqliteFileName)));
+    return existeEsquema(dbseg, u.schema);
+}
+
 void EjerciciosAlAlcance(db::Database &dbseg, int sinCodigo)
 {
     const db::ResultSet rs =

@@ -49,6 +49,8 @@ int TipoPlanPorDefecto(int anio);
 // own ("ej202400") that searches the data schema after it.
 db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB);
 
+// Whether the database of a set of books is there (the year's file, or its schema).
+bool ExistenLibros(db::Database &dbseg, int anio, bool libroB);
 // Keeps every automatic set of books within reach of a save on dbseg's connection (SQLite
 // cannot attach a year inside a transaction, so a posting dated in any year whose books
 // exist must find them attached): the open years before the closed ones, the nearest to the

@@ -718,10 +718,12 @@ qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, cons
             ->scalar(QStringLiteral("SELECT Fecha FROM Asi WHERE Codigo = :c"),
                      {{QStringLiteral(":c"), cab}})
             .toDate();
-    m_base->exec(QStringLiteral("UPDATE Asi SET Fecha = :f, Titulo = :t WHERE Codigo = :c"),
-                 {{QStringLiteral(":f"), Fecha},
-                  {QStringLiteral(":t"), texto(Titulo, 50)},
-                  {QStringLiteral(":c"), cab}});
+    m_base->exec(
+        QStringLiteral("UPDATE Asi SET Fecha = :f, Titulo = :t, Veri = :no WHERE Codigo = :c"),
+        {{QStringLiteral(":f"), Fecha},
+         {QStringLiteral(":t"), texto(Titulo, 50)},
+         {QStringLiteral(":no"), false}, // rewritten: to be checked again
+         {QStringLiteral(":c"), cab}});
     const db::ResultSet viejas =
         m_base->select(QStringLiteral("SELECT Codigo, Cuenta, Fecha, D, H FROM Asiento "
                                       "WHERE Asiento = :a ORDER BY Codigo"),
