@@ -95,6 +95,18 @@ TEST_P(EnvioDocumento, IndividualPrintingAndATemplateThatCannotBeMerged)
     EXPECT_EQ(veces, 2);
 }
 
+// A caller's list filter selects the master's rows by a column of its own, the value bound;
+// any other filter keeps the record given.
+TEST_P(EnvioDocumento, ListFilterSelectsByAColumnOfTheMaster)
+{
+    DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, Tomador) VALUES "
+                      "(7, 'P-7', 3), (8, 'P-8', 4), (9, 'P-9', 3)");
+    EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3"), QList<QVariant>({7, 9}));
+    EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3 OR 1=1"), QList<QVariant>());
+    EXPECT_EQ(ClavesEnvioDocumento(7, 8, "NoExiste=3"), QList<QVariant>({8}));
+    EXPECT_EQ(ClavesEnvioDocumento(7, 8, ""), QList<QVariant>({8}));
+}
+
 TRAMONTA_APP_TEST_SUITE(EnvioDocumento);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/DApp.h"
 #include "messaging/DDoc.h"
 #include "messaging/merge/Combina.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/docx/Docx.h"
 
@@ -119,5 +120,34 @@ ResultadoEnvioDocumento EnviaDocumentoCombinado(TDDoc &ddoc, const OpcionesEnvio
         if (avanza)
             avanza();
     }
+    return r;
+}
+
+QList<QVariant> ClavesEnvioDocumento(int tipo, const QVariant &clave, const QString &filtro)
+{
+    const QString prefijo = TDDoc::PrefijoDeTipo(tipo);
+    const QString campoClave = TDDoc::ClaveDeTipo(tipo);
+    QString tabla;
+    for (const TablaDDoc &t : TablasDDoc())
+        if (prefijo == QLatin1String(t.prefijo))
+            tabla = QString::fromLatin1(t.tabla);
+    const int igual = filtro.indexOf(QLatin1Char('='));
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    const QString columna = filtro.left(igual).trimmed();
+    if (igual <= 0 || !def || !def->column(columna) || !def->column(campoClave))
+        return {clave};
+    // The value is bound; the column is one of the master's own, checked above.
+    const db::ColumnDef *c = def->column(columna);
+    QVariant valor = filtro.mid(igual + 1).trimmed();
+    if (c->type == db::FieldType::SmallInt || c->type == db::FieldType::Integer ||
+        c->type == db::FieldType::LargeInt || c->type == db::FieldType::AutoInc)
+        valor = valor.toLongLong();
+    const db::ResultSet rs =
+        DApp->Base().select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :v ORDER BY %1")
+                                .arg(campoClave, def->name, c->name),
+                            {{QStringLiteral("v"), valor}});
+    QList<QVariant> r;
+    for (const auto &fila : rs.rows)
+        r << fila.value(0);
     return r;
 }

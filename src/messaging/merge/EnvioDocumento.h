@@ -47,3 +47,9 @@ ResultadoEnvioDocumento EnviaDocumentoCombinado(TDDoc &ddoc, const OpcionesEnvio
 
 // The e-mail column of a recipient table ("Correo" for inspectors).
 QString CampoCorreoDestinatario(const QString &prefijo);
+
+// The master records of a merge record type that a caller's list filter selects, in key
+// order. A filter is "Column=value" over a column of the master (record windows pass
+// "Poliza=12"); a filter of any other form, or over a column the master lacks, selects the
+// record of clave only.
+QList<QVariant> ClavesEnvioDocumento(int tipo, const QVariant &clave, const QString &filtro);
