@@ -1,12 +1,16 @@
 #include "messaging/merge/EnvioDocumento.h"
 #include "core/DApp.h"
 #include "messaging/DDoc.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/Database.h"
 #include "platform/docx/Docx.h"
 #include "support/AppTest.h"
 #include "support/PlantillaDocx.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,6 +109,25 @@ TEST_P(EnvioDocumento, ListFilterSelectsByAColumnOfTheMaster)
     EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3 OR 1=1"), QList<QVariant>());
     EXPECT_EQ(ClavesEnvioDocumento(7, 8, "NoExiste=3"), QList<QVariant>({8}));
     EXPECT_EQ(ClavesEnvioDocumento(7, 8, ""), QList<QVariant>({8}));
+}
+
+// Without a caller's list "Enviar a todos" stays disabled; printing offers the client as the
+// recipient kind; copies out of 1..999 go back to 1.
+TEST_P(EnvioDocumento, WindowOverAClient)
+{
+    TFormDocEnviar w;
+    w.Tipo = 1;
+    w.Clave = 3;
+    w.Prepara();
+    EXPECT_FALSE(w.CheckBoxSel->isEnabled());
+    EXPECT_EQ(w.ComboBoxEnviarA->currentText(), "Impresora");
+    EXPECT_EQ(w.ComboBoxEnv->itemText(0), "Cliente - Tomador");
+    EXPECT_FALSE(w.EditAsu->isEnabled());
+    w.EditCop->setText("abc");
+    emit w.EditCop->editingFinished();
+    EXPECT_EQ(w.EditCop->text(), "1");
+    if (qEnvironmentVariableIsSet("TRAMONTA_GRAB"))
+        w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
 }
 
 TRAMONTA_APP_TEST_SUITE(EnvioDocumento);
