@@ -300,6 +300,18 @@ std::function<void()> TFormRegistro::EfectoMensaje(bool sms)
     };
 }
 
+std::function<void()> TFormRegistro::EfectoCombinado()
+{
+    if (!ServiciosDeEnlace().enviaCombinado)
+        return {};
+    return [this] {
+        if (!PreguntaGuardarRegistro())
+            return;
+        ui::guarded(
+            this, [&] { ServiciosDeEnlace().enviaCombinado(this, m_p.tabla, Clave(), QString()); });
+    };
+}
+
 void TFormRegistro::CreaAcciones()
 {
     struct Def
@@ -321,7 +333,7 @@ void TFormRegistro::CreaAcciones()
         {"ActionEliminar", "&Eliminar", "", 3, [this] { Eliminar(); }},
         {"ActionActualizar", "Actuali&zar", "", -1, [this] { Actualizar(); }},
         {"ActionImprimir", "&Imprimir", "", 4, [this] { Imprimir(); }},
-        {"ActionEnviar", "En&viar", "", 5, {}},
+        {"ActionEnviar", "En&viar", "", 5, EfectoCombinado()},
         {"ActionEnviarCorreo", "C&orreo", "", 5, EfectoMensaje(false)},
         {"ActionEnviarSMS", "S&MS", "", 5, EfectoMensaje(true)},
         {"ActionCerrar", "&Cerrar", "", -1, [this] { Cerrar(); }},

@@ -134,6 +134,10 @@ struct ServiciosEnlace
     std::function<void(QWidget *padre, const QString &prefijo, const QString &campo,
                        const QVariant &clave)>
         enviaSMS;
+    // The merged-document window over a record: its master table, key and the list filter.
+    std::function<void(QWidget *padre, const QString &tabla, const QVariant &clave,
+                       const QString &filtro)>
+        enviaCombinado;
 };
 ServiciosEnlace &ServiciosDeEnlace();
 
@@ -358,6 +362,8 @@ private:
     void CreaAcciones();
     // The e-mail or SMS action, empty without its dialog.
     std::function<void()> EfectoMensaje(bool sms);
+    // "En&viar": the merged-document window over the record, when it is there.
+    std::function<void()> EfectoCombinado();
     void AplicaPermisos();
     void EnlazaEventos();
     void CambioEstado();

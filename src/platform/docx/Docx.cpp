@@ -379,7 +379,10 @@ void Documento::Guarda()
     GuardaComo(m_ruta);
 }
 
-QString ConviertePdf(const QString &documento, const QString &carpeta)
+namespace {
+
+// Runs LibreOffice without a window on one document; false when it fails or takes too long.
+bool EjecutaLibreOffice(const QStringList &argumentos)
 {
     QString programa = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (programa.isEmpty())
@@ -390,23 +393,39 @@ QString ConviertePdf(const QString &documento, const QString &carpeta)
     QTemporaryDir perfil;
     QProcess p;
     p.setProgram(programa);
-    p.setArguments(
-        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil.path()).toString(),
-         QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), carpeta,
-         documento});
+    p.setArguments(QStringList{QStringLiteral("-env:UserInstallation=") +
+                                   QUrl::fromLocalFile(perfil.path()).toString(),
+                               QStringLiteral("--headless"), QStringLiteral("--norestore")} +
+                   argumentos);
     p.start();
     const bool acabado = p.waitForFinished(180000);
-    const QString pdf =
-        QDir(carpeta).filePath(QFileInfo(documento).completeBaseName() + QStringLiteral(".pdf"));
     if (!acabado) {
         p.kill();
         p.waitForFinished(5000);
     }
-    if (!acabado || p.exitCode() != 0 || !QFileInfo::exists(pdf))
+    return acabado && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+QString ConviertePdf(const QString &documento, const QString &carpeta)
+{
+    const bool hecho = EjecutaLibreOffice({QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                           QStringLiteral("--outdir"), carpeta, documento});
+    const QString pdf =
+        QDir(carpeta).filePath(QFileInfo(documento).completeBaseName() + QStringLiteral(".pdf"));
+    if (!hecho || !QFileInfo::exists(pdf))
         throw Error(QStringLiteral("No se ha podido convertir el documento ") + documento +
                     QStringLiteral(" a PDF."));
     return pdf;
+}
+
+void Imprime(const QString &documento, const QString &impresora, int copias)
+{
+    for (int i = 0; i < copias; ++i)
+        if (!EjecutaLibreOffice({QStringLiteral("--pt"), impresora, documento}))
+            throw Error(QStringLiteral("No se ha podido imprimir el documento ") + documento +
+                        QStringLiteral(" en ") + impresora + QLatin1Char('.'));
 }
 
 } // namespace docx

@@ -61,5 +61,7 @@ private:
 // Converts a document to PDF through LibreOffice Writer without a window; answers the PDF's
 // path in carpeta. Throws docx::Error when the converter is missing or fails.
 QString ConviertePdf(const QString &documento, const QString &carpeta);
+// Prints a document on a printer of the system through LibreOffice Writer, that many copies.
+void Imprime(const QString &documento, const QString &impresora, int copias);
 
 } // namespace docx

@@ -1,0 +1,153 @@
+#include "messaging/merge/EnvioDocumento.h"
+
+#include "core/DApp.h"
+#include "messaging/DDoc.h"
+#include "messaging/merge/Combina.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Database.h"
+#include "platform/docx/Docx.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString CampoCorreoDestinatario(const QString &prefijo)
+{
+    return prefijo +
+           (prefijo == QLatin1String("Ins") ? QStringLiteral("Correo") : QStringLiteral("Email"));
+}
+
+namespace {
+
+// The destination of the record now open; empty (and a line in problemas) when it has none.
+QString Destino(const TDDoc &ddoc, const OpcionesEnvioDocumento &o, const QVariant &clave,
+                QStringList &problemas)
+{
+    using O = OpcionesEnvioDocumento;
+    if (o.destino == O::Impresora)
+        return QStringLiteral("Impresora");
+    const QString etiqueta =
+        TDDoc::NombreTipo(o.destinatario) + QStringLiteral(" nº ") + clave.toString();
+    if (o.destino == O::Fax) {
+        // No fax service here: the record is listed as not sent.
+        problemas << etiqueta + QStringLiteral(", no tiene nº de fax para realizar envío.");
+        return {};
+    }
+    if (!o.todos && !o.para.trimmed().isEmpty())
+        return o.para.trimmed();
+    const QString campo = CampoCorreoDestinatario(o.destinatario);
+    if (!ddoc.EsCampo(campo)) {
+        problemas << etiqueta + QStringLiteral(", no se ha encontrado el campo <EMAIL>.");
+        return {};
+    }
+    const QString d = ddoc.Texto(campo).trimmed();
+    if (d.isEmpty())
+        problemas << etiqueta +
+                         QStringLiteral(", no tiene dirección de correo electrónico para realizar "
+                                        "envío.");
+    return d;
+}
+
+int ClaveDe(const TDDoc &ddoc, const QString &prefijo)
+{
+    const QString campo = prefijo + QStringLiteral("Codigo");
+    return ddoc.EsCampo(campo) ? ddoc.Texto(campo).remove(QLatin1Char('.')).toInt() : 0;
+}
+
+} // namespace
+
+ResultadoEnvioDocumento EnviaDocumentoCombinado(TDDoc &ddoc, const OpcionesEnvioDocumento &o,
+                                                const EnviaDestinoDocumento &envia,
+                                                const std::function<void()> &avanza)
+{
+    ResultadoEnvioDocumento r;
+    const QString maestra = TDDoc::PrefijoDeTipo(o.tipo);
+    if (o.claves.isEmpty() || maestra.isEmpty())
+        return r;
+    docx::Documento doc(o.plantilla);
+    ddoc.CierraTodo();
+    ddoc.AbreTipo(o.tipo, o.claves.first());
+    r.noDisponibles = CamposNoDisponibles(ddoc, doc);
+    if (!r.noDisponibles.isEmpty())
+        return r;
+
+    int nDocGrupo = 0;
+    bool grupoGuardado = false;
+    for (const QVariant &clave : o.claves) {
+        ddoc.CierraTodo();
+        ddoc.AbreTipo(o.tipo, clave);
+        CombinaDocumento(ddoc, doc);
+        const QString destino = Destino(ddoc, o, clave, r.problemas);
+        if (!destino.isEmpty()) {
+            envia(destino, doc);
+            ++r.enviados;
+            if (o.anotar) {
+                db::Database &b = DApp->Base();
+                db::Transaction tr(b); // the row, its number and its document line together
+                ddoc.NuevoReg();
+                ddoc.Reg.insert(QStringLiteral("ES"), QStringLiteral("S"));
+                ddoc.Reg.insert(QStringLiteral("Medio"), int(o.destino));
+                ddoc.Reg.insert(QStringLiteral("Destino"), destino);
+                ddoc.Reg.insert(QStringLiteral("Asunto"), o.asunto);
+                // Links: the recipient, the master and the master's parent (an appendix
+                // also links its policy, a claim payment its claim).
+                const QStringList enlaces = {o.destinatario, maestra, maestra.left(3)};
+                for (const QString &e : enlaces)
+                    if (!e.isEmpty() && ddoc.Reg.contains(e) && ddoc.Abierta(e))
+                        ddoc.Reg.insert(e, e == maestra ? clave.toInt() : ClaveDe(ddoc, e));
+                const int codigo = ddoc.GuardaReg();
+                // A group takes its number from the first row really registered.
+                const int nDoc = o.enGrupo ? (nDocGrupo ? nDocGrupo : codigo) : codigo;
+                nDocGrupo = nDoc;
+                b.exec(QStringLiteral("UPDATE RegCom SET NDoc = :n WHERE Codigo = :c"),
+                       {{QStringLiteral("n"), nDoc}, {QStringLiteral("c"), codigo}});
+                if (nDoc == codigo)
+                    b.exec(QStringLiteral("INSERT INTO RegComD (NDoc, Tipo, Documento) "
+                                          "VALUES (:n, :t, :d)"),
+                           {{QStringLiteral("n"), nDoc},
+                            {QStringLiteral("t"), o.carpeta},
+                            {QStringLiteral("d"), QFileInfo(o.plantilla).fileName()}});
+                tr.commit();
+                if (o.guardar && !(o.enGrupo && grupoGuardado)) {
+                    if (o.enGrupo)
+                        MuestraNombresCampos(doc);
+                    doc.GuardaComo(QDir(o.dirRegCom)
+                                       .filePath(QStringLiteral("%1.docx").arg(nDoc, 8, 10,
+                                                                               QLatin1Char('0'))));
+                    grupoGuardado = o.enGrupo;
+                }
+            }
+        }
+        if (avanza)
+            avanza();
+    }
+    return r;
+}
+
+QList<QVariant> ClavesEnvioDocumento(int tipo, const QVariant &clave, const QString &filtro)
+{
+    const QString prefijo = TDDoc::PrefijoDeTipo(tipo);
+    const QString campoClave = TDDoc::ClaveDeTipo(tipo);
+    QString tabla;
+    for (const TablaDDoc &t : TablasDDoc())
+        if (prefijo == QLatin1String(t.prefijo))
+            tabla = QString::fromLatin1(t.tabla);
+    const int igual = filtro.indexOf(QLatin1Char('='));
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    const QString columna = filtro.left(igual).trimmed();
+    if (igual <= 0 || !def || !def->column(columna) || !def->column(campoClave))
+        return {clave};
+    // The value is bound; the column is one of the master's own, checked above.
+    const db::ColumnDef *c = def->column(columna);
+    QVariant valor = filtro.mid(igual + 1).trimmed();
+    if (c->type == db::FieldType::SmallInt || c->type == db::FieldType::Integer ||
+        c->type == db::FieldType::LargeInt || c->type == db::FieldType::AutoInc)
+        valor = valor.toLongLong();
+    const db::ResultSet rs =
+        DApp->Base().select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :v ORDER BY %1")
+                                .arg(campoClave, def->name, c->name),
+                            {{QStringLiteral("v"), valor}});
+    QList<QVariant> r;
+    for (const auto &fila : rs.rows)
+        r << fila.value(0);
+    return r;
+}

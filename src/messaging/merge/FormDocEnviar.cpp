@@ -1,0 +1,346 @@
+#include "messaging/merge/FormDocEnviar.h"
+
+#include "clients/FormVenCliGestion.h"
+#include "core/Configuracion.h"
+#include "core/FormMedidor.h"
+#include "messaging/DDoc.h"
+#include "messaging/EnvioCorreo.h"
+#include "messaging/merge/Combina.h"
+#include "platform/docx/Docx.h"
+#include "platform/net/Smtp.h"
+#include "platform/report/ReportPrinter.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/HourglassGuard.h"
+#include "ui/FormRegistro.h"
+#include "ui/Modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kImpresora = QStringLiteral("Impresora");
+const QString kCorreo = QStringLiteral("Correo electrónico");
+const QString kFax = QStringLiteral("Fax");
+
+// The tables whose records can receive the document, in the order they are offered.
+const QStringList kDestinatarios = {"Cli", "Cia", "Sub", "Cob", "Ins",    "Pro",    "Per",   "Tal",
+                                    "Prp", "Hab", "Oca", "Ben", "CiaCon", "PerCon", "TalCon"};
+
+// The merge record type whose master is that table; 0 when none.
+int TipoDeTabla(const QString &tabla)
+{
+    for (int tipo = 1; tipo <= 23; ++tipo) {
+        const QString prefijo = TDDoc::PrefijoDeTipo(tipo);
+        for (const TablaDDoc &t : TablasDDoc())
+            if (!prefijo.isEmpty() && prefijo == QLatin1String(t.prefijo) &&
+                tabla.compare(QLatin1String(t.tabla), Qt::CaseInsensitive) == 0)
+                return tipo;
+    }
+    return 0;
+}
+
+} // namespace
+
+TFormDocEnviar::TFormDocEnviar(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormDocEnviar"));
+    setWindowTitle(QStringLiteral("Enviar documento combinado"));
+    auto *v = new QVBoxLayout(this);
+    auto *f = new QFormLayout;
+    auto combo = [this](const char *nombre) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(nombre));
+        return c;
+    };
+    auto linea = [this](const char *nombre) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nombre));
+        return e;
+    };
+    ComboBoxDir = combo("ComboBoxDir");
+    ComboBoxDoc = combo("ComboBoxDoc");
+    ComboBoxEnviarA = combo("ComboBoxEnviarA");
+    ComboBoxImpresora = combo("ComboBoxImpresora");
+    ComboBoxEnv = combo("ComboBoxEnv");
+    EditCop = linea("EditCop");
+    EditPar = linea("EditPar");
+    EditAsu = linea("EditAsu");
+    EditCop->setText(QStringLiteral("1"));
+    CheckBoxSel = new QCheckBox(QStringLiteral("Enviar a todos"), this);
+    CheckBoxAnt = new QCheckBox(QStringLiteral("Anotar envío"), this);
+    CheckBoxGua = new QCheckBox(QStringLiteral("Guardar documento"), this);
+    RadioButtonInd = new QRadioButton(QStringLiteral("Individual"), this);
+    RadioButtonInd->setToolTip(
+        QStringLiteral("Guarda tantas copias del documento enviado para cada envío"));
+    RadioButtonGru = new QRadioButton(QStringLiteral("En grupo"), this);
+    RadioButtonGru->setToolTip(
+        QStringLiteral("Guarda 1 copia del documento envíado para todos los envíos."));
+    RadioButtonInd->setChecked(true);
+
+    // Template folders: the documents folder and each folder in it, sorted.
+    QStringList carpetas{QStringLiteral("Documentos")};
+    for (const QString &c :
+         QDir(DirDocumentos).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        carpetas << QStringLiteral("Documentos\\") + c;
+    carpetas.sort(Qt::CaseInsensitive);
+    ComboBoxDir->addItems(carpetas);
+    ComboBoxEnviarA->addItems({kCorreo, kFax, kImpresora});
+    ComboBoxImpresora->addItems(report::installedPrinters());
+    ComboBoxImpresora->setCurrentIndex(report::currentPrinterIndex());
+
+    f->addRow(QStringLiteral("Directorio"), ComboBoxDir);
+    f->addRow(QStringLiteral("Documento"), ComboBoxDoc);
+    auto *destino = new QHBoxLayout;
+    destino->addWidget(ComboBoxEnviarA);
+    destino->addWidget(ComboBoxImpresora, 1);
+    f->addRow(QStringLiteral("Enviar a"), destino);
+    f->addRow(QStringLiteral("Copia/s"), EditCop);
+    auto *marcas = new QHBoxLayout;
+    marcas->addWidget(CheckBoxSel);
+    marcas->addWidget(CheckBoxAnt);
+    marcas->addWidget(RadioButtonInd);
+    marcas->addWidget(RadioButtonGru);
+    marcas->addWidget(CheckBoxGua);
+    marcas->addStretch(1);
+    f->addRow(QString(), marcas);
+    f->addRow(QStringLiteral("Para: (Fax/correo)"), EditPar);
+    f->addRow(QStringLiteral("Enviar a:"), ComboBoxEnv);
+    f->addRow(QStringLiteral("Asunto"), EditAsu);
+    v->addLayout(f);
+    auto *b = new QHBoxLayout;
+    b->addStretch(1);
+    BitBtnWord = new QPushButton(QStringLiteral("&Abrir"), this);
+    BitBtnWord->setToolTip(QStringLiteral("Abrir documento"));
+    BitBtnEnv = new QPushButton(QStringLiteral("En&v."), this);
+    BitBtnEnv->setToolTip(QStringLiteral("Enviar documento/s"));
+    BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    b->addWidget(BitBtnWord);
+    b->addWidget(BitBtnEnv);
+    b->addWidget(BitBtnCerrar);
+    v->addLayout(b);
+
+    connect(ComboBoxDir, &QComboBox::currentIndexChanged, this, &TFormDocEnviar::LlenaDocumentos);
+    for (QCheckBox *c : {CheckBoxSel, CheckBoxAnt})
+        connect(c, &QCheckBox::toggled, this, [this, c] {
+            if (c == CheckBoxAnt && CheckBoxAnt->isChecked())
+                (CheckBoxSel->isChecked() ? RadioButtonGru : RadioButtonInd)->setChecked(true);
+            ActualizaControles();
+        });
+    connect(ComboBoxEnviarA, &QComboBox::currentIndexChanged, this,
+            &TFormDocEnviar::ActualizaControles);
+    connect(EditCop, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const int n = EditCop->text().toInt(&ok);
+        if (!ok || n < 1 || n > 999)
+            EditCop->setText(QStringLiteral("1"));
+    });
+    connect(BitBtnWord, &QPushButton::clicked, this, &TFormDocEnviar::Abrir);
+    connect(BitBtnEnv, &QPushButton::clicked, this, &TFormDocEnviar::Enviar);
+    connect(BitBtnCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    resize(620, 330);
+}
+
+TFormDocEnviar::~TFormDocEnviar() = default;
+
+void TFormDocEnviar::Prepara()
+{
+    m_ddoc = std::make_unique<TDDoc>();
+    m_ddoc->AbreTipo(Tipo, Clave);
+    const QString maestra = TDDoc::PrefijoDeTipo(Tipo);
+    const int carpeta =
+        ComboBoxDir->findText(QStringLiteral("Documentos\\") + TDDoc::NombreTipo(maestra));
+    ComboBoxDir->setCurrentIndex(carpeta);
+    CheckBoxSel->setEnabled(!Filtro.isEmpty());
+    ComboBoxEnviarA->setCurrentText(kImpresora);
+    m_prefijos.clear();
+    ComboBoxEnv->clear();
+    for (const QString &p : kDestinatarios)
+        if (m_ddoc->Abierta(p)) {
+            m_prefijos << p;
+            ComboBoxEnv->addItem(TDDoc::NombreTipo(p));
+        }
+    LlenaDocumentos();
+    ActualizaControles();
+}
+
+void TFormDocEnviar::LlenaDocumentos()
+{
+    ComboBoxDoc->clear();
+    if (ComboBoxDir->currentIndex() < 0)
+        return;
+    QStringList docs = QDir(QFileInfo(RutaPlantilla()).path())
+                           .entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
+    docs.sort(Qt::CaseInsensitive);
+    ComboBoxDoc->addItems(docs);
+}
+
+QString TFormDocEnviar::RutaPlantilla() const
+{
+    QString carpeta = ComboBoxDir->currentText();
+    carpeta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return DirDatos + QLatin1Char('/') + carpeta + QLatin1Char('/') + ComboBoxDoc->currentText();
+}
+
+void TFormDocEnviar::ActualizaControles()
+{
+    const bool impresora = ComboBoxEnviarA->currentText() == kImpresora;
+    const bool anotar = CheckBoxAnt->isChecked();
+    ComboBoxImpresora->setVisible(impresora);
+    EditCop->setEnabled(impresora);
+    EditPar->setEnabled(!impresora && !CheckBoxSel->isChecked());
+    ComboBoxEnv->setEnabled(!impresora || anotar);
+    EditAsu->setEnabled(!impresora || anotar);
+    CheckBoxGua->setEnabled(anotar);
+    RadioButtonInd->setEnabled(anotar);
+    RadioButtonGru->setEnabled(anotar);
+}
+
+void TFormDocEnviar::Abrir()
+{
+    if (ComboBoxDoc->currentText().isEmpty() || !QFileInfo::exists(RutaPlantilla())) {
+        ui::error(QStringLiteral("Fichero especificado no existe."), this);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(RutaPlantilla()));
+}
+
+void TFormDocEnviar::Enviar()
+{
+    const QString plantilla = RutaPlantilla();
+    if (ComboBoxDoc->currentText().isEmpty() || !QFileInfo::exists(plantilla)) {
+        ui::error(QStringLiteral("Fichero especificado no existe."), this);
+        ComboBoxDir->setFocus();
+        return;
+    }
+    const QString enviarA = ComboBoxEnviarA->currentText();
+    if (enviarA != kImpresora || CheckBoxAnt->isChecked()) {
+        if (EditAsu->text().trimmed().isEmpty()) {
+            ui::error(QStringLiteral("Escriba un asunto para este envío."), this);
+            EditAsu->setFocus();
+            return;
+        }
+        if (ComboBoxEnv->currentIndex() < 0) {
+            ui::error(QStringLiteral("Elija a quien enviará el documento."), this);
+            ComboBoxEnv->setFocus();
+            return;
+        }
+    }
+    if (enviarA == kCorreo && !ConfiguracionCorreoCompleta()) {
+        ui::error(QStringLiteral("Falta la configuración del correo electrónico."), this);
+        return;
+    }
+    OpcionesEnvioDocumento o;
+    o.tipo = Tipo;
+    o.todos = CheckBoxSel->isChecked();
+    {
+        ui::HourglassGuard reloj;
+        o.claves = o.todos ? ClavesEnvioDocumento(Tipo, Clave, Filtro) : QList<QVariant>{Clave};
+    }
+    o.plantilla = plantilla;
+    o.carpeta = ComboBoxDir->currentText();
+    o.destino = enviarA == kImpresora ? OpcionesEnvioDocumento::Impresora
+                : enviarA == kFax     ? OpcionesEnvioDocumento::Fax
+                                      : OpcionesEnvioDocumento::Correo;
+    o.anotar = CheckBoxAnt->isChecked();
+    o.enGrupo = RadioButtonGru->isChecked();
+    o.guardar = CheckBoxGua->isChecked();
+    o.para = EditPar->text();
+    o.asunto = EditAsu->text().trimmed();
+    o.destinatario = m_prefijos.value(ComboBoxEnv->currentIndex());
+    o.dirRegCom = DirRegCom;
+    const int copias = qBound(1, EditCop->text().toInt(), 999);
+    if (!ui::confirm(QStringLiteral("¡ATENCIÓN! Se va a enviar el documento <") +
+                         ComboBoxDoc->currentText() + QStringLiteral("> a ") +
+                         QString::number(o.claves.size()) +
+                         QStringLiteral(" destino/s. ¿Continuar?"),
+                     this))
+        return;
+    const QString impresora = ComboBoxImpresora->currentText();
+    if (ComboBoxImpresora->currentIndex() >= 0)
+        report::setCurrentPrinterIndex(ComboBoxImpresora->currentIndex());
+    ResultadoEnvioDocumento r;
+    bool hecho = false;
+    {
+        ProgresoPaso progreso(this, o.claves.size(), QStringLiteral("Enviando documento"));
+        QTemporaryDir trabajo;
+        hecho = ui::guarded(this, [&] {
+            r = EnviaDocumentoCombinado(
+                *m_ddoc, o,
+                [&](const QString &destino, docx::Documento &doc) {
+                    const QString copia =
+                        doc.GuardaComo(QDir(trabajo.path()).filePath(QStringLiteral("Documento")));
+                    if (o.destino == OpcionesEnvioDocumento::Impresora) {
+                        docx::Imprime(copia, impresora, copias);
+                        return;
+                    }
+                    net::MailMessage m;
+                    m.from = {NomUsuario + QLatin1Char(' ') + ApellidosUsuario,
+                              ConfigCorreo.Direccion};
+                    m.to = {{QString(), destino}};
+                    m.subject = o.asunto;
+                    QFile f(copia);
+                    if (!f.open(QIODevice::ReadOnly))
+                        throw docx::Error(QStringLiteral("No se puede leer ") + copia);
+                    m.attachments = {{QStringLiteral("Documento.docx"), f.readAll(),
+                                      QStringLiteral("application/vnd.openxmlformats-"
+                                                     "officedocument.wordprocessingml.document")}};
+                    net::sendMail(AjustesSmtp(), m);
+                },
+                [&] {
+                    if (progreso.get())
+                        progreso.get()->Avanza();
+                });
+        });
+    }
+    if (!hecho)
+        return;
+    if (!r.noDisponibles.isEmpty()) {
+        ui::error(TextoNoCombinable(ComboBoxDoc->currentText()), this);
+        return;
+    }
+    ui::info(QStringLiteral("Envío finalizado."), this);
+    if (!r.problemas.isEmpty())
+        MuestraMensajeLista(windowTitle(), r.problemas, this);
+}
+
+void EnviarDocumentoCombinado(int tipo, int clave, const QString &filtro, QWidget *padre)
+{
+    if (TDDoc::PrefijoDeTipo(tipo).isEmpty())
+        return;
+    TFormDocEnviar w(padre);
+    w.Tipo = tipo;
+    w.Clave = clave;
+    w.Filtro = filtro;
+    w.Prepara();
+    ui::EjecutaModal(w);
+}
+
+namespace {
+const bool regEnvio = [] {
+    ServiciosDeEnlace().enviaCombinado = [](QWidget *padre, const QString &tabla,
+                                            const QVariant &clave, const QString &filtro) {
+        if (const int tipo = TipoDeTabla(tabla))
+            EnviarDocumentoCombinado(tipo, clave.toInt(), filtro, padre);
+    };
+    return true;
+}();
+// The client's management window sends about the client.
+const RegistroServicioGestion regGestion("EnviarDocumentoCombinado",
+                                         [](const ArgumentosGestion &a) {
+                                             EnviarDocumentoCombinado(1, a.id, QString());
+                                         });
+} // namespace

@@ -1,0 +1,135 @@
+#include "messaging/merge/EnvioDocumento.h"
+#include "core/DApp.h"
+#include "messaging/DDoc.h"
+#include "messaging/merge/FormDocEnviar.h"
+#include "platform/db/Database.h"
+#include "platform/docx/Docx.h"
+#include "support/AppTest.h"
+#include "support/PlantillaDocx.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class EnvioDocumento : public test::AppTest
+{
+protected:
+    QTemporaryDir dir;
+    QString plantilla;
+    void SetUp() override
+    {
+        test::AppTest::SetUp();
+        DApp->Base().exec("INSERT INTO Cliente (Codigo, Cliente, Nombre, Apellidos, Email) VALUES "
+                          "(3, 'Ruiz Luis', 'Luis', 'Ruiz', 'luis@example.com'), "
+                          "(4, 'Gil Ana', 'Ana', 'Gil', NULL), "
+                          "(5, 'Sanz Eva', 'Eva', 'Sanz', 'eva@example.com')");
+        plantilla = dir.filePath("Carta.docx");
+        test::escribeDocx(plantilla, test::parrafoDocx("<w:r><w:t>Hola </w:t></w:r>" +
+                                                       test::campoDocx("CliNombre", "x|y", 0)));
+        QDir(dir.path()).mkdir("reg");
+    }
+    OpcionesEnvioDocumento opciones()
+    {
+        OpcionesEnvioDocumento o;
+        o.tipo = 1;
+        o.claves = {3, 4, 5};
+        o.plantilla = plantilla;
+        o.carpeta = "Documentos\\Clientes";
+        o.destinatario = "Cli";
+        o.asunto = "Aviso";
+        o.dirRegCom = dir.filePath("reg");
+        return o;
+    }
+    int cuenta(const char *sql) { return DApp->Base().scalar(sql).toInt(); }
+};
+
+// E-mail in a group: the client without address is listed and skipped, the others get their
+// merged letter; both rows carry the first row's number, one document line, one copy showing
+// the field names.
+TEST_P(EnvioDocumento, GroupEmailSkipsAClientWithoutAddressAndKeepsOneCopy)
+{
+    auto o = opciones();
+    o.destino = OpcionesEnvioDocumento::Correo;
+    o.todos = o.anotar = o.enGrupo = o.guardar = true;
+    o.para = "ignorado@example.com";
+    QStringList enviados;
+    TDDoc ddoc;
+    const auto r = EnviaDocumentoCombinado(ddoc, o, [&](const QString &d, docx::Documento &doc) {
+        enviados << d + ":" + doc.ResultadoCampo(1);
+    });
+    EXPECT_EQ(enviados, QStringList({"luis@example.com:Luis", "eva@example.com:Eva"}));
+    EXPECT_EQ(r.problemas,
+              QStringList({"Cliente - Tomador nº 4, no tiene dirección de correo electrónico "
+                           "para realizar envío."}));
+    const int primero = cuenta("SELECT MIN(Codigo) FROM RegCom");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM RegCom WHERE Medio = 3 AND NDoc = "
+                     "(SELECT MIN(Codigo) FROM RegCom) AND Cli IN (3, 5)"),
+              2);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM RegComD"), 1);
+    const QString copia = dir.filePath(QString("reg/%1.docx").arg(primero, 8, 10, QChar('0')));
+    EXPECT_EQ(test::textoDocx(copia), "Hola CliNombre\n");
+}
+
+// Printing one by one without a caller's list merges only the record given; each row is its
+// own document; a template with a field of a table not open sends nothing.
+TEST_P(EnvioDocumento, IndividualPrintingAndATemplateThatCannotBeMerged)
+{
+    auto o = opciones();
+    o.claves = {4, 5};
+    o.anotar = true;
+    int veces = 0;
+    TDDoc ddoc;
+    auto r = EnviaDocumentoCombinado(ddoc, o, [&](const QString &d, docx::Documento &) {
+        EXPECT_EQ(d, "Impresora");
+        ++veces;
+    });
+    EXPECT_EQ(veces, 2);
+    EXPECT_TRUE(r.problemas.isEmpty());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM RegCom WHERE NDoc = Codigo AND Medio = 1"), 2);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM RegComD"), 2);
+
+    test::escribeDocx(plantilla, test::parrafoDocx(test::campoDocx("SinCodigo", "x", 0)));
+    r = EnviaDocumentoCombinado(ddoc, o, [&](const QString &, docx::Documento &) { ++veces; });
+    EXPECT_EQ(r.noDisponibles, QStringList({"SinCodigo"}));
+    EXPECT_EQ(veces, 2);
+}
+
+// A caller's list filter selects the master's rows by a column of its own, the value bound;
+// any other filter keeps the record given.
+TEST_P(EnvioDocumento, ListFilterSelectsByAColumnOfTheMaster)
+{
+    DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, Tomador) VALUES "
+                      "(7, 'P-7', 3), (8, 'P-8', 4), (9, 'P-9', 3)");
+    EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3"), QList<QVariant>({7, 9}));
+    EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3 OR 1=1"), QList<QVariant>());
+    EXPECT_EQ(ClavesEnvioDocumento(7, 8, "NoExiste=3"), QList<QVariant>({8}));
+    EXPECT_EQ(ClavesEnvioDocumento(7, 8, ""), QList<QVariant>({8}));
+}
+
+// Without a caller's list "Enviar a todos" stays disabled; printing offers the client as the
+// recipient kind; copies out of 1..999 go back to 1.
+TEST_P(EnvioDocumento, WindowOverAClient)
+{
+    TFormDocEnviar w;
+    w.Tipo = 1;
+    w.Clave = 3;
+    w.Prepara();
+    EXPECT_FALSE(w.CheckBoxSel->isEnabled());
+    EXPECT_EQ(w.ComboBoxEnviarA->currentText(), "Impresora");
+    EXPECT_EQ(w.ComboBoxEnv->itemText(0), "Cliente - Tomador");
+    EXPECT_FALSE(w.EditAsu->isEnabled());
+    w.EditCop->setText("abc");
+    emit w.EditCop->editingFinished();
+    EXPECT_EQ(w.EditCop->text(), "1");
+    if (qEnvironmentVariableIsSet("TRAMONTA_GRAB"))
+        w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
+}
+
+TRAMONTA_APP_TEST_SUITE(EnvioDocumento);
+
+} // namespace
