@@ -83,7 +83,7 @@ void TFormContacto::ConstruyeRegistro(QGridLayout *g, int &fila)
     alta->setFocusPolicy(Qt::NoFocus);
     auto *privado = new ui::DBComboBox(dsMas, QStringLiteral("Privado"), this);
     privado->setObjectName(QStringLiteral("DBComboBoxPrivado"));
-    privado->setNameValueItems({QStringLiteral("No=false"), QStringLiteral("Sí=true")});
+    privado->setNameValueItems({QStringLiteral("No=False"), QStringLiteral("Sí=True")});
     ui::addFieldRow(g, fila++, QStringLiteral("Privado"), privado);
     auto *usuario = new TFrameDBLookupComboBox(this);
     usuario->setObjectName(QStringLiteral("FrameUsuario"));
