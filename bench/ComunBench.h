@@ -2,12 +2,14 @@
 // What the benchmarks share: the row count asked for, the best time of several runs, the SQL
 // that numbers n rows, the stop on a failure, values bound as the database keeps them, a
 // prepared INSERT of a result's columns, and the entries of a document written by hand
-// (headers, lines and the accounts' monthly totals).
+// (headers, lines and the accounts' monthly totals), and the run on each database.
 
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,6 +52,33 @@ inline QString insertaSerie(db::Dialect d, const QString &insertSelect, int n)
                    .arg(n) +
                insertSelect + QStringLiteral("FROM g");
     return insertSelect + QStringLiteral("FROM generate_series(1, %1) AS g(i)").arg(n);
+}
+
+// Runs ejecuta on SQLite in a folder of dir and, when TRAMONTA_TEST_PG holds a connection
+// text, on a PostgreSQL schema of its own, dropped afterwards.
+using EjecutaBase = std::function<void(const char *nombre, const db::Location &datos,
+                                       const db::Location &privado, const QString &carpeta)>;
+inline void enCadaBase(const QString &dir, const EjecutaBase &ejecuta)
+{
+    {
+        const QString d = QDir(dir).filePath(QStringLiteral("sqlite"));
+        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
+                db::Location::scratch(d + QStringLiteral("/Privado")), d);
+    }
+    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
+    if (pg.isEmpty())
+        return;
+    const QString d = QDir(dir).filePath(QStringLiteral("pg"));
+    const QString esquema =
+        QStringLiteral("bench%1datos")
+            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
+            db::Location::scratch(d + QStringLiteral("/Privado")), d);
+    db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
+    db::Location loc = db::Location::postgres(pg, esquema);
+    loc.shared = false;
+    limpia.open(loc);
+    limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
 }
 
 [[noreturn]] inline void falla(const char *que)

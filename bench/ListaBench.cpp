@@ -4,6 +4,7 @@
 // printed as ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a
 // connection text. The window runs offscreen.
 
+#include "ComunBench.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -263,26 +264,8 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     const int n = filas();
     QTemporaryDir dir;
-
-    {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("sqlite"));
-        ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-    }
-
-    const QString pg = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
-    if (!pg.isEmpty()) {
-        const QString d = QDir(dir.path()).filePath(QStringLiteral("pg"));
-        const QString esquema =
-            QStringLiteral("bench%1datos")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
-                db::Location::scratch(d + QStringLiteral("/Privado")), d, n);
-        db::Database limpia(QStringLiteral("BENCH_LIMPIA"));
-        db::Location loc = db::Location::postgres(pg, esquema);
-        loc.shared = false;
-        limpia.open(loc);
-        limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
-    }
+    bench::enCadaBase(
+        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
+                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "claims/FormSiniestro.h"
+#include "claims/QRSin.h"
 
 #include "accounting/core/DCnt.h"
 #include "claims/FormDlgPolLisSiniestro.h"
@@ -665,11 +666,18 @@ QWidget *TFormSiniestro::ConstruyeTareas()
     return Tareas;
 }
 
+QList<report::ReportClass> TFormSiniestro::Informes()
+{
+    return InformesSiniestro();
+}
+
+QDialog *TFormSiniestro::CreaOpcionesImprimir()
+{
+    return new TFormSiniestroImprimirOpcion(this);
+}
+
 void TFormSiniestro::ConstruyeAcciones()
 {
-    // The claim's printed record comes with the claim reports.
-    if (Informes().isEmpty())
-        alMas->action(QStringLiteral("ActionImprimir"))->setProperty("sinServicio", true);
     // What other parts of the program open from here, once they exist.
     auto abridor = [this](const char *nombre, const char *texto, int area, const char *entidad,
                           bool pregunta, std::function<int()> codigo) {

@@ -52,6 +52,9 @@ public:
     void PagoEliminar();
     void BuscarMatricula();
 
+    QList<report::ReportClass> Informes() override;
+    QDialog *CreaOpcionesImprimir() override;
+
     std::unique_ptr<db::Query> qCon, qPag;
     ui::DBGrid *DBGridCon = nullptr, *DBGridPag = nullptr;
     TListaTareas *Tareas = nullptr;

@@ -20,6 +20,9 @@ const ReferenciaFiltro kReferencias[] = {
     {"Provinci", "Codigo", "Provincia", "Provincia"},
     {"UsoRie", "Codigo", "Uso", "Tipo;Uso"},
     {"ClaRie", "Codigo", "Clase", "Tipo;Clase"},
+    {"Taller", "Codigo", "Nombre", "Codigo;Nombre"},
+    {"Perito", "Codigo", "Perito", "Codigo;Perito"},
+    {"SinCla", "Codigo", "Clave", "Clave"},
 };
 
 } // namespace

@@ -36,13 +36,22 @@ void TComboCodigo::carga()
         clear();
         addItem(QString(), 0);
         // Listed by name, as the table's name index orders them.
+        const QString donde =
+            m_condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_condicion;
         const db::ResultSet rs =
-            DApp->Base().select(QStringLiteral("SELECT Codigo, %1 FROM %2 ORDER BY %1, Codigo")
-                                    .arg(m_campoNombre, m_tabla));
+            DApp->Base().select(QStringLiteral("SELECT Codigo, %1 FROM %2%3 ORDER BY %1, Codigo")
+                                    .arg(m_campoNombre, m_tabla, donde));
         for (const auto &row : rs.rows)
             addItem(row.value(1).toString(), row.value(0).toInt());
     }
     PonCodigo(codigo);
+}
+
+void TComboCodigo::Restringe(const QString &condicion)
+{
+    m_condicion = condicion;
+    if (!m_tabla.isEmpty())
+        carga();
 }
 
 int TComboCodigo::Codigo() const

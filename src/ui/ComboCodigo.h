@@ -17,6 +17,8 @@ public:
     // Lists the table again by name (the first entry empty, code 0), keeping the code.
     void Configura(const QString &tabla, const QString &campoNombre,
                    std::function<int(int)> selecciona);
+    // Lists only the rows that meet a condition of the program ("Estado='A' Or Estado='M'").
+    void Restringe(const QString &condicion);
     int Codigo() const; // 0 when none
     void PonCodigo(int codigo);
 
@@ -26,6 +28,6 @@ protected:
 private:
     void carga();
 
-    QString m_tabla, m_campoNombre;
+    QString m_tabla, m_campoNombre, m_condicion;
     std::function<int(int)> m_selecciona;
 };

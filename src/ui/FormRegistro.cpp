@@ -1017,8 +1017,9 @@ void TFormRegistro::Imprimir()
             : QLatin1Char('\'') +
                   clave.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
                   QLatin1Char('\'');
+    const std::unique_ptr<QDialog> opciones(CreaOpcionesImprimir());
     TFormImprimir::CreateFiltro(this, ahora, ahora, m_p.campoClave + QLatin1Char('=') + valor,
-                                QString(), Informes(), nullptr);
+                                QString(), Informes(), opciones.get());
 }
 
 void TFormRegistro::Ayuda()

@@ -275,6 +275,8 @@ protected:
     virtual void AntesDeBorrar() {}
     virtual void DespuesDeBorrar() {}
     virtual QList<report::ReportClass> Informes() { return {}; }
+    // The print options window handed to the print dialog, freed after it; none by default.
+    virtual QDialog *CreaOpcionesImprimir() { return nullptr; }
     virtual QWidget *PrimerControl() { return nullptr; }
     // The lookup a changed postal code of an address runs; the default is BuscaPostal.
     virtual void BuscaCodigoPostal(const CamposGeograficos &campos);

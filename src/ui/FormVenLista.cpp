@@ -469,7 +469,13 @@ bool TFormVenLista::buscaConsulta(const QString &texto)
         DBAdvGridMas->setFocus();
         return true;
     }
-    restableceConsulta();
+    if (hecho && m.vacioMuestraTodo)
+        ui::guarded(this, [&] {
+            abreConsulta(QString(), {});
+            habilitaAcciones(true);
+        });
+    else
+        restableceConsulta();
     if (hecho)
         ui::error(m_decl.noEncontrado, this);
     EditBus->setFocus();

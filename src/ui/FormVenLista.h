@@ -66,6 +66,8 @@ struct ModoLista
     // statement, columns and initial order, and the field of the row the record actions
     // open. Printing, sending, saved filters and the main view's own actions are hidden.
     QString consulta, orden, claveAbrir;
+    // Nothing found: every row of the mode shows (with the not-found message), not none.
+    bool vacioMuestraTodo = false;
     QList<ui::GridColumn> columnas;
 };
 

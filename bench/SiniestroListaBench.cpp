@@ -1,0 +1,178 @@
+// The claim list window over 500,000 claims: the first page of "(Todos)" and a search by the
+// insurer's claim number, plate or claim number, each until the rows are on screen, beside the
+// plain query of the same statement reading the same 50 rows, printed as ratios. SQLite
+// always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
+
+#include "ComunBench.h"
+#include "claims/FormSiniestroLista.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/NuevaInstalacion.h"
+#include "core/Permisos.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
+#include "platform/ui/DBGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPagina = 50;
+constexpr int kVeces = 9;
+
+void llena(db::Database &b, int n)
+{
+    const db::Dialect d = b.dialect();
+    b.exec(bench::insertaSerie(
+        d,
+        QStringLiteral("INSERT INTO Compania (Codigo, Compania) SELECT i, 'Compañía ' || "
+                       "CAST(i AS TEXT) "),
+        20));
+    b.exec(bench::insertaSerie(
+        d,
+        QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) SELECT i, 'CLIENTE ' || "
+                       "CAST((CAST(i AS BIGINT) * 7919) % 100003 AS TEXT) "),
+        50000));
+    b.exec(bench::insertaSerie(
+        d,
+        QStringLiteral("INSERT INTO Poliza (Codigo, Poliza, Compania, Tomador) SELECT i, "
+                       "'POL-' || CAST(i AS TEXT), 1 + i % 20, 1 + i % 50000 "),
+        100000));
+    b.exec(bench::insertaSerie(
+        d,
+        QStringLiteral(
+            "INSERT INTO Siniestr (Codigo, Tipo, Compania, Poliza, Tomador, "
+            "Ramo, MatRef, Riesgo, FecSin, FecAlta, SinCia, Clave, Sit, "
+            "Direccion) SELECT i, 'A', 1 + i % 20, 1 + i % 100000, 1 + i % 50000, "
+            "0, CAST(1000 + i % 9000 AS TEXT) || '-BCD', 'Turismo', "
+            "'2024-03-01', '2024-03-02', 'SC-' || CAST((CAST(i AS BIGINT) * 7919) % 1000003 AS "
+            "TEXT), 0, CASE WHEN i % 3 = 0 THEN 'C' ELSE 'A' END, 'Calle "
+            "Mayor' "),
+        n));
+    if (d == db::Dialect::PostgreSQL)
+        b.exec(QStringLiteral("ANALYZE"));
+}
+
+void procesa()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+int leeVisibles(ui::DBGrid &g)
+{
+    QAbstractItemModel *m = g.model();
+    int n = 0;
+    const int ultima = std::min(m->rowCount(), kPagina);
+    for (int r = 0; r < ultima; ++r, ++n)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QVariant v = m->data(m->index(r, c));
+            Q_UNUSED(v);
+        }
+    return n;
+}
+
+// The list's statement read for one page, as the grid would need it.
+int leeCrudo(db::Database &b, const QString &donde, const db::Params &params)
+{
+    QSqlQuery q(b.connection());
+    q.setForwardOnly(true);
+    q.prepare(ConsultaSiniestroLista() + QLatin1Char(' ') + donde +
+              QStringLiteral(" ORDER BY mas.SinCia, mas.Codigo LIMIT %1").arg(kPagina));
+    for (const auto &p : params)
+        q.bindValue(QLatin1Char(':') + p.first, p.second);
+    q.exec();
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < 36; ++c) {
+            const QVariant v = q.value(c);
+            Q_UNUSED(v);
+        }
+        ++n;
+    }
+    return n;
+}
+
+void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
+             const QString &dir, int n)
+{
+    QDir().mkpath(dir + QStringLiteral("/Datos"));
+    DatosInstalacion instalacion;
+    instalacion.clave = QStringLiteral("clave");
+    EscribeConfiguracionInicial(dir + QStringLiteral("/Datos/Tramonta.ini"), instalacion);
+    DirDatos = dir + QStringLiteral("/Datos");
+    DirPrivado = dir + QStringLiteral("/Privado");
+    QDir().mkpath(DirPrivado);
+    TDApp app;
+    DApp = &app;
+    if (!app.ConectaA(datos, privado))
+        bench::falla("No se pudo conectar.");
+    PreparaDatos(app.Base());
+    LimpiaPermisos();
+    UsuarioActual = 0;
+    QElapsedTimer carga;
+    carga.start();
+    llena(app.Base(), n);
+    std::printf("%s: %d claims written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
+    std::fflush(stdout);
+
+    // The window frees itself on closing.
+    auto *ventana = new TFormVenLista(DeclaracionSiniestroLista());
+    TFormVenLista &lista = *ventana;
+    lista.resize(1400, 900);
+    lista.show();
+    procesa();
+    int vistas = 0;
+    const double todos = bench::mejorMs(kVeces, [&] {
+        lista.CambiaModo(QStringLiteral("(Todos)"));
+        procesa();
+        vistas = leeVisibles(*lista.DBAdvGridMas);
+    });
+    const double todosCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(app.Base(), QString(), {}); });
+    std::printf("%s: (Todos) first page (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n",
+                nombre, vistas, todos, todosCrudo, todos / todosCrudo);
+
+    const QString texto = QStringLiteral("sc-4711");
+    const double busca = bench::mejorMs(kVeces, [&] {
+        lista.CambiaModo(QStringLiteral("Nº siniestro cía/Nº siniestro/Mat. Ref."));
+        lista.EditBus->setText(texto);
+        lista.Busca();
+        procesa();
+        vistas = leeVisibles(*lista.DBAdvGridMas);
+    });
+    const db::Params params{{QStringLiteral("inicio"), db::sql::likePrefix(texto.toUpper())}};
+    const QString donde =
+        QStringLiteral("WHERE ") +
+        db::sql::like(QStringLiteral("UPPER(mas.SinCia)"), QStringLiteral("inicio")) +
+        QStringLiteral(" OR ") +
+        db::sql::like(QStringLiteral("UPPER(mas.MatRef)"), QStringLiteral("inicio"));
+    const double buscaCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(app.Base(), donde, params); });
+    std::printf("%s: search '%s' (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n", nombre,
+                qPrintable(texto), vistas, busca, buscaCrudo, busca / buscaCrudo);
+    std::fflush(stdout);
+    lista.close();
+    procesa();
+    DApp = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int n = bench::filas(500000);
+    QTemporaryDir dir;
+    bench::enCadaBase(
+        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
+                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
+    return 0;
+}
