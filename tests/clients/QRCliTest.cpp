@@ -2,7 +2,6 @@
 #include "clients/FormCliente.h"
 
 #include "core/DApp.h"
-#include "platform/ui/Modal.h"
 #include "support/DatosClientes.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
@@ -13,7 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,26 +19,8 @@ namespace {
 class QRCliTest : public test::MdiTest
 {
 protected:
-    void SetUp() override
-    {
-        test::MdiTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ui::setModalHook([this](QDialog &d) {
-            if (modales.empty())
-                return;
-            auto f = std::move(modales.front());
-            modales.pop_front();
-            f(d);
-        });
-    }
-    void TearDown() override
-    {
-        ui::setModalHook(nullptr);
-        test::MdiTest::TearDown();
-    }
     std::vector<int> areas() const override { return {15, 67, 114}; }
-    std::deque<std::function<void(QDialog &)>> modales;
+    test::ColaModales modales;
 };
 
 TEST(AniosHasta, EdadYAntiguedad)
@@ -79,7 +59,7 @@ TEST_P(QRCliTest, FichaYListadoDelClienteEnPdf)
     ASSERT_NE(f, nullptr);
     QTemporaryDir dir;
     auto imprime = [&](int modelo, const QString &pdf) {
-        modales.push_back([&, modelo, pdf](QDialog &dlg) {
+        modales.cola.push_back([&, modelo, pdf](QDialog &dlg) {
             auto &p = dynamic_cast<TFormImprimir &>(dlg);
             p.ListBoxMod->setCurrentRow(modelo);
             p.ComboBoxDes->setCurrentIndex(p.ComboBoxDes->count() - 1);
