@@ -1,6 +1,7 @@
 #include "Dominio.h"
 
 #include "core/Configuracion.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -446,4 +448,16 @@ QString RutaDocumento(int numero, const QDate &fecha)
                 f.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
                 return sys::joinPath(carpeta, f);
     return base;
+}
+
+void EliminaDocumento(db::Database &base, int numero, const QDate &fecha)
+{
+    const QString ruta = RutaDocumento(numero, fecha);
+    db::Transaction t(base);
+    base.exec(QStringLiteral("DELETE FROM tblDocumento WHERE IDDocumento = :id"),
+              {{QStringLiteral("id"), numero}});
+    if (QFileInfo::exists(ruta) && !QFile::remove(ruta))
+        throw db::Error(QStringLiteral("No se puede eliminar el fichero del documento ") +
+                        QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
+    t.commit();
 }

@@ -14,7 +14,8 @@ class QListWidget;
 
 namespace db {
 class Dataset;
-}
+class Database;
+} // namespace db
 
 // A street type: two-letter code and its name.
 struct TipoVia
@@ -103,3 +104,6 @@ void ActualizaAgendaSiniestro(int siniestro, const QDateTime &desde);
 // The file of a stored document: DirArchivex/<year>/<day of year>/<number, 8 digits> plus
 // the first extension found on disk (none when no file exists). Creates the folder.
 QString RutaDocumento(int numero, const QDate &fecha);
+// Removes a stored document: its row, then its file, in one transaction, so that a file that
+// cannot be removed keeps its row and a file already missing does not. Throws with the reason.
+void EliminaDocumento(db::Database &base, int numero, const QDate &fecha);

@@ -27,16 +27,10 @@
 #include "settlements/FormCiaLiquidacion.h"
 #include "ui/FormRegistro.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -91,54 +85,6 @@ const QString kFiltro = QStringLiteral(
     "Microsoft Word (DOC y DOCX) (*.doc *.docx);;Microsoft Excel (XLS y XLSX) (*.xls *.xlsx);;"
     "Windows Bitmap (BMP) (*.bmp);;TIFF Bitmap (TIF) (*.tif)");
 
-// Until the document window exists: the class and title of an imported file.
-class DialogoDocumento : public QDialog
-{
-public:
-    DialogoDocumento(const QString &fichero)
-    {
-        setObjectName(QStringLiteral("FormVenArchivexDocumento"));
-        setWindowTitle(QStringLiteral("Documento ARCHIVEX"));
-        auto *f = new QFormLayout(this);
-        Fichero = new QLineEdit(QDir::toNativeSeparators(fichero));
-        Fichero->setReadOnly(true);
-        Clase = new QComboBox;
-        Clase->setObjectName(QStringLiteral("ComboClase"));
-        const db::ResultSet rs = DApp->Base().select(QStringLiteral(
-            "SELECT IDDocumentoClase, DocumentoClase FROM tblDocumentoClase ORDER BY "
-            "DocumentoClase"));
-        for (const auto &r : rs.rows)
-            Clase->addItem(r.value(1).toString(), r.value(0));
-        Titulo = new QLineEdit(QFileInfo(fichero).completeBaseName());
-        Titulo->setObjectName(QStringLiteral("EditDocumento"));
-        Titulo->setMaxLength(50);
-        f->addRow(QStringLiteral("Fichero"), Fichero);
-        f->addRow(QStringLiteral("Clase"), Clase);
-        f->addRow(QStringLiteral("Documento"), Titulo);
-        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        b->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Aceptar"));
-        b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
-        connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        f->addRow(b);
-        resize(520, sizeHint().height());
-    }
-    void accept() override
-    {
-        if (Clase->currentIndex() < 0) {
-            ui::error(QStringLiteral("Falta indicar Clase."), this);
-            return;
-        }
-        if (Titulo->text().trimmed().isEmpty()) {
-            ui::error(QStringLiteral("Falta indicar Documento."), this);
-            return;
-        }
-        QDialog::accept();
-    }
-    QLineEdit *Fichero, *Titulo;
-    QComboBox *Clase;
-};
-
 } // namespace
 
 bool ExtensionArchivable(const QString &fichero)
@@ -156,6 +102,24 @@ VentanasArchivex &VentanasDeArchivex()
     return v;
 }
 
+QString CopiaAlArchivo(int numero, const QDate &fecha, const QString &origen)
+{
+    const QString nombre = QFileInfo(origen).fileName();
+    const int punto = nombre.lastIndexOf(QLatin1Char('.'));
+    // The number's own path, without any extension found before, and the source's as written.
+    const QString destino =
+        sys::joinPath(QFileInfo(RutaDocumento(numero, fecha)).path(),
+                      QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'))) +
+        (punto < 0 ? QString() : nombre.mid(punto));
+    if (QFileInfo::exists(destino))
+        QFile::remove(destino);
+    if (!QFile::copy(origen, destino))
+        throw db::Error(QStringLiteral("No se ha podido copiar el fichero '%1' al archivo de "
+                                       "documentos.")
+                            .arg(nombre));
+    return destino;
+}
+
 int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conservar)
 {
     const QFileInfo fi(origen);
@@ -168,7 +132,6 @@ int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conser
     db::Database &base = DApp->Base();
     const QDateTime ahora = QDateTime::currentDateTime();
     int numero = 0;
-    QString destino;
     {
         db::Transaction t(base);
         numero = SiguienteCodigo(QStringLiteral("tblDocumento"), QStringLiteral("IDDocumento"));
@@ -183,18 +146,7 @@ int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conser
                    {QStringLiteral("e"), d.enlace},
                    {QStringLiteral("i"), d.idEnlace},
                    {QStringLiteral("o"), d.nota.isEmpty() ? QVariant() : QVariant(d.nota)}});
-        const QString ext = fi.fileName().mid(fi.fileName().lastIndexOf(QLatin1Char('.')));
-        destino = RutaDocumento(numero, ahora.date());
-        // The number's own path, without any extension found before.
-        const QString base8 = sys::joinPath(
-            QFileInfo(destino).path(), QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0')));
-        destino = base8 + ext;
-        if (QFileInfo::exists(destino))
-            QFile::remove(destino);
-        if (!QFile::copy(origen, destino))
-            throw db::Error(QStringLiteral("No se ha podido copiar el fichero '%1' al archivo de "
-                                           "documentos.")
-                                .arg(fi.fileName()));
+        CopiaAlArchivo(numero, ahora.date(), origen);
         t.commit();
     }
     if (!conservar)
@@ -212,25 +164,12 @@ void ImportaDocumentoArchivex(int enlace, int idEnlace)
     if (ui::EjecutaModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
         return;
     const QString fichero = d.selectedFiles().first();
-    if (const auto &nuevo = VentanasDeArchivex().nuevoDocumento) {
-        nuevo(fichero, enlace, idEnlace, true);
-        return;
-    }
     if (!ExtensionArchivable(fichero)) {
         ui::error(QStringLiteral("Tipo de fichero no admitido."));
         return;
     }
-    DialogoDocumento dd(fichero);
-    while (ui::EjecutaModal(dd) == QDialog::Accepted) {
-        DatosDocumento datos;
-        datos.documento = dd.Titulo->text().trimmed();
-        datos.clase = dd.Clase->currentData().toInt();
-        datos.enlace = enlace;
-        datos.idEnlace = idEnlace;
-        // A copy that failed is reported and the document stays to be filed again.
-        if (ui::guarded(&dd, [&] { ArchivaDocumento(datos, fichero, true); }))
-            return;
-    }
+    if (const auto &nuevo = VentanasDeArchivex().nuevoDocumento)
+        nuevo(fichero, enlace, idEnlace, true);
 }
 
 void AbreFicheroArchivex(int documento, const QDateTime &fechaHora)

@@ -23,6 +23,9 @@ struct DatosDocumento
     QString nota;
 };
 int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conservar);
+// Copies a file to the store as the document of that number and date (the source's extension
+// as written, replacing a file there); throws when the copy fails. Answers the stored path.
+QString CopiaAlArchivo(int numero, const QDate &fecha, const QString &origen);
 
 // File dialog, then the document window in new mode on the chosen file.
 void ImportaDocumentoArchivex(int enlace, int idEnlace);

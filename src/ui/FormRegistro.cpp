@@ -1511,18 +1511,8 @@ void TFormRegistro::DocumentoEliminar()
         return;
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;
-        const int id = qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger();
-        const QString ruta =
-            RutaDocumento(id, qDoc->FieldByName(QStringLiteral("FechaHora")).AsDateTime().date());
-        // The row goes first and the file last, in one transaction: a file that cannot be
-        // removed keeps its row, and a file already missing does not.
-        db::Transaction t(base());
-        base().exec(QStringLiteral("DELETE FROM tblDocumento WHERE IDDocumento = :id"),
-                    {{QStringLiteral("id"), id}});
-        if (QFileInfo::exists(ruta) && !QFile::remove(ruta))
-            throw db::Error(QStringLiteral("No se puede eliminar el fichero del documento ") +
-                            QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
-        t.commit();
+        EliminaDocumento(base(), qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger(),
+                         qDoc->FieldByName(QStringLiteral("FechaHora")).AsDateTime().date());
     });
     Actualizar();
 }

@@ -1,0 +1,267 @@
+#include "FormVenGesArchivex.h"
+
+#include "Archivex.h"
+#include "FormVenArchivexDocumento.h"
+#include "core/Acciones.h"
+#include "core/Ayuda.h"
+#include "core/DApp.h"
+#include "core/Dominio.h"
+#include "core/FormInicio.h"
+#include "core/Permisos.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+QPointer<TFormVenGesArchivex> FormVenGesArchivex;
+
+namespace {
+
+const QString kNoEncontrado =
+    QStringLiteral("No se ha encontrado información para la consulta solicitada");
+
+RegistroAccion regGestion("ActionGesArchivex", [](TFormInicio &f) {
+    f.AbreUnica(FormVenGesArchivex, [] { return new TFormVenGesArchivex; });
+});
+RegistroAccion regImportar("ActionArchivexImportar",
+                           [](TFormInicio &) { ImportaDocumentoArchivex(0, 0); });
+
+} // namespace
+
+TFormVenGesArchivex::TFormVenGesArchivex(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormVenGesArchivex"));
+    setWindowTitle(QStringLiteral("Gestión ARCHIVEX"));
+    ComboBusca = new QComboBox;
+    ComboBusca->setObjectName(QStringLiteral("ComboBusca"));
+    ComboBusca->addItems({QStringLiteral("ID Documento"), QStringLiteral("Documento")});
+    EditBusca = new QLineEdit;
+    EditBusca->setObjectName(QStringLiteral("EditBusca"));
+    Grid = new QTableWidget(0, 7);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeaderLabels({QStringLiteral("ID Documento"), QStringLiteral("Documento"),
+                                     QStringLiteral("Fecha/hora"), QStringLiteral("Clasificación"),
+                                     QStringLiteral("Enlace"), QStringLiteral("ID Enlace"),
+                                     QStringLiteral("Enlazado")});
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    for (auto [c, w] : {std::pair{0, 100}, {1, 380}, {2, 130}, {3, 220}, {4, 70}, {5, 90}})
+        Grid->setColumnWidth(c, w);
+
+    auto *busca = new QHBoxLayout;
+    busca->addWidget(new QLabel(QStringLiteral("Buscar por")));
+    busca->addWidget(ComboBusca);
+    busca->addWidget(EditBusca, 1);
+    auto boton = [](const char *nombre, const char *texto) {
+        auto *b = new QPushButton(QString::fromUtf8(texto));
+        b->setObjectName(QString::fromLatin1(nombre));
+        return b;
+    };
+    BitBtnDigitalizar = boton("BitBtnDigitalizar", "&Digitalizar");
+    BitBtnImportar = boton("BitBtnImportar", "I&mportar");
+    BitBtnDocumento = boton("BitBtnDocumento", "D&ocumento");
+    BitBtnAbrir = boton("BitBtnAbrir", "&Abrir");
+    BitBtnEliminar = boton("BitBtnEliminar", "&Eliminar");
+    BitBtnIrA = boton("BitBtnIrA", "I&r a ...");
+    BitBtnCerrar = boton("BitBtnCerrar", "&Cerrar");
+    BitBtnAyuda = boton("BitBtnAyuda", "F1 Ayuda");
+    auto *botones = new QHBoxLayout;
+    for (QPushButton *b : {BitBtnDigitalizar, BitBtnImportar, BitBtnDocumento, BitBtnAbrir,
+                           BitBtnEliminar, BitBtnIrA})
+        botones->addWidget(b);
+    botones->addStretch();
+    botones->addWidget(BitBtnAyuda);
+    botones->addWidget(BitBtnCerrar);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(busca);
+    v->addWidget(Grid, 1);
+    v->addLayout(botones);
+
+    connect(EditBusca, &QLineEdit::returnPressed, this, &TFormVenGesArchivex::Buscar);
+    connect(EditBusca, &QLineEdit::textEdited, this, &TFormVenGesArchivex::Cerrar);
+    connect(ComboBusca, &QComboBox::currentIndexChanged, this, &TFormVenGesArchivex::Cerrar);
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int fila) {
+        if (fila >= 0 && fila < Filas.size()) {
+            const int k = Filas[fila].enlace;
+            if (k >= 1 && k <= 17)
+                Area = AreaDocumentosArchivex(k);
+        }
+        Acciones();
+    });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (BitBtnAbrir->isEnabled())
+            BitBtnAbrir->click();
+    });
+    connect(BitBtnDigitalizar, &QPushButton::clicked, this, [this] {
+        DigitalizaArchivex(0, 0);
+        Actualizar();
+    });
+    connect(BitBtnImportar, &QPushButton::clicked, this, [this] {
+        ImportaDocumentoArchivex(0, 0);
+        Acciones();
+    });
+    connect(BitBtnDocumento, &QPushButton::clicked, this, [this] {
+        if (const int f = Fila(); f >= 0)
+            AbreFicheroArchivex(Filas[f].id, Filas[f].fechaHora);
+    });
+    connect(BitBtnAbrir, &QPushButton::clicked, this, [this] {
+        if (const int f = Fila(); f >= 0) {
+            AbreDocumentoArchivex(Filas[f].id);
+            Actualizar();
+        }
+    });
+    connect(BitBtnEliminar, &QPushButton::clicked, this, &TFormVenGesArchivex::Eliminar);
+    connect(BitBtnIrA, &QPushButton::clicked, this, &TFormVenGesArchivex::IrA);
+    connect(BitBtnCerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtnAyuda, &QPushButton::clicked, this,
+            [this] { AbreAyuda(this, QStringLiteral("62100")); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 600);
+    Acciones();
+    EditBusca->setFocus();
+}
+
+int TFormVenGesArchivex::Fila() const
+{
+    const int f = Grid->currentRow();
+    return f >= 0 && f < Filas.size() ? f : -1;
+}
+
+void TFormVenGesArchivex::Acciones()
+{
+    // Area 0 (nothing shown yet) allows everything.
+    auto puede = [this](int bit) { return Area == 0 || TienePermiso(Area, bit); };
+    const bool filas = !Filas.isEmpty();
+    BitBtnDigitalizar->setEnabled(puede(1));
+    BitBtnImportar->setEnabled(puede(1));
+    BitBtnDocumento->setEnabled(filas && puede(1));
+    BitBtnAbrir->setEnabled(filas && (puede(0) || puede(2)));
+    BitBtnEliminar->setEnabled(filas && puede(3));
+    BitBtnIrA->setEnabled(filas);
+}
+
+void TFormVenGesArchivex::Cerrar()
+{
+    Filas.clear();
+    Grid->setRowCount(0);
+    m_buscado.clear();
+    Acciones();
+}
+
+void TFormVenGesArchivex::Buscar()
+{
+    const QString texto = EditBusca->text().trimmed();
+    if (texto.isEmpty()) {
+        ui::error(QStringLiteral("Introduzca un valor para realizar la búsqueda"), this);
+        return;
+    }
+    // A number is a whole number: anything else finds nothing.
+    bool ok = true;
+    if (ComboBusca->currentIndex() == 0)
+        texto.toInt(&ok);
+    m_buscado = texto;
+    m_modo = ComboBusca->currentIndex();
+    if (ok)
+        Lee();
+    else
+        Filas.clear();
+    if (Filas.isEmpty()) {
+        Cerrar();
+        ui::error(kNoEncontrado, this);
+        return;
+    }
+    Grid->setFocus();
+}
+
+void TFormVenGesArchivex::Actualizar()
+{
+    if (!m_buscado.isEmpty())
+        Lee();
+}
+
+void TFormVenGesArchivex::Lee()
+{
+    const int previa = Fila();
+    QString sql = QStringLiteral(
+        "SELECT doc.IDDocumento, doc.Documento, doc.FechaHora, tip.DocumentoClase, "
+        "doc.IDDocumentoEnlace, doc.IDEnlace, enl.DocumentoEnlace FROM tblDocumento doc "
+        "INNER JOIN tblDocumentoClase tip ON tip.IDDocumentoClase = doc.IDDocumentoClase "
+        "INNER JOIN tblDocumentoEnlace enl ON enl.IDDocumentoEnlace = doc.IDDocumentoEnlace "
+        "WHERE ");
+    db::Params p;
+    if (m_modo == 0) {
+        sql += QStringLiteral("doc.IDDocumento = :v ORDER BY doc.IDDocumento");
+        p.append({QStringLiteral("v"), m_buscado.toInt()});
+    } else {
+        // Titles that begin with the text, whatever their capitals; the text is bound.
+        sql += QStringLiteral("UPPER(doc.Documento) LIKE :v ORDER BY doc.Documento");
+        QString t = m_buscado.toUpper();
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        sql.replace(QStringLiteral("LIKE :v"), QStringLiteral("LIKE :v ESCAPE '\\'"));
+        p.append({QStringLiteral("v"), t + QLatin1Char('%')});
+    }
+    const db::ResultSet rs = DApp->Base().select(sql, p);
+    FechaLista = QDateTime::currentDateTime();
+    Filas.clear();
+    QSignalBlocker b(Grid);
+    Grid->setRowCount(int(rs.rows.size()));
+    int f = 0;
+    for (const auto &r : rs.rows) {
+        Documento d;
+        d.id = r.value(0).toInt();
+        d.fechaHora = r.value(2).toDateTime();
+        d.enlace = r.value(4).toInt();
+        d.idEnlace = r.value(5).toInt();
+        Filas << d;
+        const QStringList celdas = {QString::number(d.id),
+                                    r.value(1).toString(),
+                                    d.fechaHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                    r.value(3).toString(),
+                                    QString::number(d.enlace),
+                                    QString::number(d.idEnlace),
+                                    r.value(6).toString()};
+        for (int c = 0; c < celdas.size(); ++c) {
+            auto *it = new QTableWidgetItem(celdas[c]);
+            if (c == 0 || c == 4 || c == 5)
+                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Grid->setItem(f, c, it);
+        }
+        ++f;
+    }
+    b.unblock();
+    if (!Filas.isEmpty())
+        Grid->setCurrentCell(std::clamp(previa, 0, int(Filas.size()) - 1), 0);
+    Acciones();
+}
+
+void TFormVenGesArchivex::Eliminar()
+{
+    const int f = Fila();
+    if (f < 0 || (Area != 0 && !Autorizado(Area, 3)))
+        return;
+    if (!ui::confirm(QStringLiteral("¿Eliminar documento seleccionado?"), this))
+        return;
+    ui::guarded(this,
+                [&] { EliminaDocumento(DApp->Base(), Filas[f].id, Filas[f].fechaHora.date()); });
+    Lee();
+}
+
+void TFormVenGesArchivex::IrA()
+{
+    if (const int f = Fila(); f >= 0)
+        AbreRegistroEnlazado(Filas[f].enlace, Filas[f].idEnlace);
+}
