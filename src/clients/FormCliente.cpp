@@ -1,4 +1,5 @@
 #include "clients/FormCliente.h"
+#include "clients/QRCli.h"
 #include "ui/ListaTareas.h"
 
 #include "clients/FormClienteMandato.h"
@@ -799,4 +800,10 @@ int NuevoClienteModal()
 int AbreClienteModal(int codigo)
 {
     return AbreRegistroModal(kArea, codigo, creaCliente);
+}
+
+QList<report::ReportClass> TFormCliente::Informes()
+{
+    return {report::reportClass<TQRCliFic>(QStringLiteral("TQRCliFic")),
+            report::reportClass<TQRCliLis>(QStringLiteral("TQRCliLis"))};
 }

@@ -72,6 +72,7 @@ protected:
     void CierraListas() override;
     QWidget *PrimerControl() override;
     void BuscaCodigoPostal(const CamposGeograficos &campos) override;
+    QList<report::ReportClass> Informes() override;
 
 private:
     void ConstruyeCabecera();

@@ -213,6 +213,7 @@ void TFormMaestro::Prepara(Modo modo, int codigo)
     // The list opens in name order until the opener asks for key order; typed keys are
     // always listed by key.
     Mas->SetIndexFieldNames(m_p.claveTecleada ? m_p.campoClave : m_p.campoNombre);
+    QuitaBusqueda();
     Mas->Open();
 
     int fila = 0;
@@ -264,7 +265,7 @@ void TFormMaestro::EnlazaEventos()
     Mas->OnNewRecord = [this](db::Dataset &ds) { NuevoRegistro(ds); };
     Mas->BeforeInsert = [this](db::Dataset &ds) {
         if (ds.Filtered())
-            ds.SetFiltered(false);
+            QuitaBusqueda();
     };
     Mas->AfterInsert = [this](db::Dataset &) {
         if (isVisible())
@@ -361,6 +362,8 @@ void TFormMaestro::ComprobacionesCampos()
 
 void TFormMaestro::CompruebaDuplicado()
 {
+    if (!m_p.mensajeDuplicado)
+        return;
     const QString nombre = Mas->FieldByName(m_p.campoNombre).AsString();
     // Both sides folded by the database, so that the stored and the typed name compare alike.
     const QString col = m_p.pliegaAcentos
@@ -555,7 +558,7 @@ void TFormMaestro::BusquedaCambiada()
     ui::guarded(this, [&] {
         if (Mas->Filtered()) {
             VerificaNavegacion();
-            Mas->SetFiltered(false);
+            QuitaBusqueda();
         }
         if (!PreguntaGuardar())
             if (QWidget *w = ControlInicial())
@@ -576,13 +579,28 @@ void TFormMaestro::Buscar()
     });
 }
 
-void TFormMaestro::AplicaBusqueda(const QString &texto)
+QString TFormMaestro::TextoFiltro(const QString &texto)
 {
     QString t = texto;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+void TFormMaestro::QuitaBusqueda()
+{
+    const QString fijo = FiltroFijo();
+    Mas->SetFiltered(false);
+    if (fijo.isEmpty())
+        return;
+    Mas->SetFilter(fijo);
+    Mas->SetFiltered(true);
+}
+
+void TFormMaestro::AplicaBusqueda(const QString &texto)
+{
     Mas->SetFiltered(false);
     Mas->SetFilterOptions(db::FilterCaseInsensitive);
-    Mas->SetFilter(m_p.campoNombre + QStringLiteral(" = '") + t + QStringLiteral("*'"));
+    Mas->SetFilter(m_p.campoNombre + QStringLiteral(" = ") + TextoFiltro(texto + QLatin1Char('*')));
     Mas->SetFiltered(true);
 }
 

@@ -56,7 +56,7 @@ struct ParametrosMaestro
     int anchoNombre = 30;                  // characters of the name edit
     QList<ui::GridColumn> columnas;
     QString faltaNombre; // "Falta indicar Motivo anulación."
-    // "Ya existe ..." for the name being saved.
+    // "Ya existe ..." for the name being saved; unset: names may repeat.
     std::function<QString(db::Dataset &mas)> mensajeDuplicado;
     QList<RelacionMaestro> relaciones;
     QString cabeceraBorrado; // "Operación cancelada. El motivo ... registros en:"
@@ -130,6 +130,12 @@ protected:
     virtual void DatosCambiados() {}
     // The search: keeps the records that match the text (by default, names that begin with it).
     virtual void AplicaBusqueda(const QString &texto);
+    // A condition every listing keeps (searches add to it); empty: none.
+    virtual QString FiltroFijo() const { return {}; }
+    // The plain listing: the fixed condition alone.
+    void QuitaBusqueda();
+    // A text quoted for an engine filter.
+    static QString TextoFiltro(const QString &texto);
     // Whether the window may close: the pending-edit prompt of what it edits.
     virtual bool PuedeCerrar() { return PreguntaGuardar(); }
     // Refused check: message, focus, and the save is abandoned.

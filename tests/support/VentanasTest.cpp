@@ -258,4 +258,20 @@ QStringList MdiTest::textos() const
     return l;
 }
 
+ColaModales::ColaModales()
+{
+    ui::setModalHook([this](QDialog &d) {
+        if (cola.empty())
+            return;
+        auto f = std::move(cola.front());
+        cola.pop_front();
+        f(d);
+    });
+}
+
+ColaModales::~ColaModales()
+{
+    ui::setModalHook(nullptr);
+}
+
 } // namespace test

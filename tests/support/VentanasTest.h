@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,6 +69,16 @@ void comunicado(int codigo, const QString &campo, int valor, const QString &asun
 // The application fixture with a shown main window whose centre is an MDI area, and every
 // right on the areas of the reference windows, documents and communications. Records left
 // editing are dropped and the windows closed at the end.
+// Answers the modal dialogs shown while it lives, in order: each queued function gets the
+// next dialog (a dialog shown with the queue empty runs as it is).
+class ColaModales
+{
+public:
+    ColaModales();
+    ~ColaModales();
+    std::deque<std::function<void(QDialog &)>> cola;
+};
+
 class MdiTest : public AppTest
 {
 protected:
