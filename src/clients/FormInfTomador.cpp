@@ -533,7 +533,7 @@ bool TFormInfTomador::Seleccionar()
         sql << QString::fromLatin1(def.orden);
         q.SetSQL(sql.join(QLatin1Char('\n')));
         for (const auto &[nombre, valor] : c.valores())
-            q.ParamByName(nombre).SetValue(valor);
+            q.ParamByName(nombre.mid(1)).SetValue(valor);
         q.Open();
         if (q.IsEmpty()) {
             q.Close();

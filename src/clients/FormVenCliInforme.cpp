@@ -638,7 +638,7 @@ bool TFormVenCliInforme::Analizar()
         } deshiela{DBGridMas};
         m_mas->SetSQL(m_base + c.sql());
         for (const auto &[nombre, valor] : c.valores())
-            m_mas->ParamByName(nombre).SetValue(valor);
+            m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
         m_mas->Open();
         FechaConsulta = QDateTime::currentDateTime();
         m_filtroN = FrameNumPolizas->ComboBoxMas->currentIndex();
