@@ -303,7 +303,7 @@ void TFormInfTomador::construye()
     cab->addStretch(1);
     vr->addLayout(cab);
     auto *pila = new QStackedWidget;
-    const QList<ui::GridColumn> columnas[3] = {{{"Codigo", "Nº Prop.", 50},
+    const QList<ui::GridColumn> columnas[3] = {{{"Codigo", "Nº Prop.", 60},
                                                 {"FecAlta", "F. Alta", 80},
                                                 {"Poliza", "Poliza", 120},
                                                 {"Producto", "Producto", 131},
@@ -312,7 +312,7 @@ void TFormInfTomador::construye()
                                                 {"Sit", "Sit.", 35},
                                                 {"FecBaja", "F. Baja", 80},
                                                 {"Importe", "Importe", 100}},
-                                               {{"Codigo", "Nº Rbo.", 50},
+                                               {{"Codigo", "Nº Rbo.", 60},
                                                 {"Poliza", "Nº Póliza", 120},
                                                 {"Efecto", "F. Efecto", 80},
                                                 {"Vto", "F. Vto.", 80},

@@ -134,7 +134,7 @@ QList<ui::GridColumn> columnas()
             {"Contacto", "Contacto", 140},
             {"Felicitacion", "Felicitación", 70},
             {"Publicidad", "Publicidad", 65},
-            {"PerFisJur", "F/J", 95},
+            {"PerFisJur", "F/J", 110},
             {"IDTipo", "Tipo", 150},
             {"Profesion", "Profesión", 120},
             {"Via", "Via", 30},
@@ -280,6 +280,7 @@ void TFormVenCliInforme::construye()
     ScrollBoxCri->setObjectName(QStringLiteral("ScrollBoxCri"));
     ScrollBoxCri->setWidgetResizable(true);
     ScrollBoxCri->setFrameShape(QFrame::NoFrame);
+    ScrollBoxCri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *interior = new QWidget;
     auto *vi = new QVBoxLayout(interior);
     vi->setSpacing(2);
@@ -354,6 +355,9 @@ void TFormVenCliInforme::construye()
         FrameTipo->Configura(QStringLiteral("Tipo"), QStringLiteral("mas.IDTipo"), tipos);
     }
     FrameTipo->ListBoxMas->setMaximumHeight(70);
+    // The long kind names must not widen the criteria column.
+    FrameTipo->ComboBoxMas->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FrameTipo->ComboBoxMas->setMinimumContentsLength(20);
     vi->addWidget(FrameTipo);
     FrameSubagente =
         multi(QStringLiteral("Sub/Agente/s"), QStringLiteral("Subagent"), QStringLiteral("Codigo"),
@@ -402,8 +406,7 @@ void TFormVenCliInforme::construye()
     vi->addStretch(1);
     ScrollBoxCri->setWidget(interior);
     vc->addWidget(ScrollBoxCri);
-    criterios->setMinimumWidth(300);
-    criterios->setMaximumWidth(380);
+    criterios->setFixedWidth(340);
 
     auto *derecha = new QWidget(divisor);
     auto *vd = new QVBoxLayout(derecha);

@@ -122,15 +122,15 @@ TQRCliInfAbreviado::TQRCliInfAbreviado()
     };
     // Nº, client, address, NIF, four telephones, contact, e-mail, registration date.
     const Col cols[] = {{9, "Nº Cliente"},
-                        {30, "Cliente"},
-                        {40, "Via / Dirección / Postal / Población / Provincia / País"},
-                        {14, "NIF o CIF"},
-                        {13, "Teléfono 1"},
-                        {13, "Teléfono 2"},
-                        {13, "Fax"},
-                        {13, "Móvil"},
-                        {18, "Persona de contacto"},
-                        {17, "Correo electrónico"},
+                        {29, "Cliente"},
+                        {36, "Via / Dirección / Postal / Población / Provincia / País"},
+                        {15, "NIF o CIF"},
+                        {14, "Teléfono 1"},
+                        {14, "Teléfono 2"},
+                        {14, "Fax"},
+                        {14, "Móvil"},
+                        {16, "Persona de contacto"},
+                        {19, "Correo electrónico"},
                         {14, "Fecha Alta"}};
     const char *const campos[] = {"IDCliente", "Cliente", "", "Nif",    "Telefono1", "Telefono2",
                                   "Fax",       "Movil",   "", "Correo", "Fecha"};
@@ -205,7 +205,7 @@ TQRCliInfAbreviado::TQRCliInfAbreviado()
 
     report::Band &pf = addBand(BandType::PageFooter, 14, QStringLiteral("PageFooterBand1"));
     pf.box(0, 0.5, w, 13);
-    pf.label(1, 12.5, 12, 4, QStringLiteral("Condiciones")).bold().italic().size(6).rotate(90);
+    pf.label(0.5, 0.5, 4, 13, QStringLiteral("Condiciones")).bold().italic().size(5.5).rotate(90);
     pf.label(6, 1.5, w - 8, 11, QString()).named(QStringLiteral("QRLabelCnd")).wrap();
 
     BeforePrint = [this](report::Report &) { antesDeImprimir(); };
