@@ -177,6 +177,7 @@ TFormInfTomador::TFormInfTomador(QWidget *parent) : QWidget(parent)
     EligeLista(Polizas);
     habilita(false);
     Carpeta->setCurrentIndex(0);
+    DBLookupComboBoxTom->setFocus();
     resize(1000, 620);
 }
 
