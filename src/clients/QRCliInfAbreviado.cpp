@@ -87,33 +87,8 @@ TQRCliInfAbreviado::TQRCliInfAbreviado()
     setDataSet(&createClientDataSet());
     const double w = page.bodyWidth();
 
-    report::Band &ph = addBand(BandType::PageHeader, 32, QStringLiteral("PageHeaderBand1"));
-    MembreteInforme(*this, ph);
-    ph.hline(0, 17, w);
-    ph.label(0, 19, w - 80, 7, title).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
-    ph.label(0, 26, w - 80, 5, description.value(0))
-        .named(QStringLiteral("QRLabelMas"))
-        .bold()
-        .italic()
-        .size(8);
-    ph.box(w - 78, 18, 78, 13);
-    ph.label(w - 76, 19, 36, 4, QString()).named(QStringLiteral("QRLabelFec")).size(7);
-    ph.label(w - 76, 23, 36, 4, QString()).named(QStringLiteral("QRLabelHor")).size(7);
-    ph.label(w - 76, 27, 74, 4, QString()).named(QStringLiteral("QRLabelUsu")).size(7);
-    ph.sysData(w - 38, 19, 36, 4, SysDataKind::PageNumberOfCount)
-        .prefix(QStringLiteral("Página: "))
-        .named(QStringLiteral("QRLabelPag"))
-        .size(7)
-        .right();
-
-    report::Band &nota = ph.addChild(7, QStringLiteral("ChildBandNota"));
-    nota.box(0, 0.5, w, 6);
-    nota.label(1, 1.5, 10, 4, QStringLiteral("Nota")).bold().italic();
-    nota.label(12, 1.5, w - 14, 4, QString()).named(QStringLiteral("QRLabelNot")).italic();
-    nota.beforePrint = [this](report::Band &) {
-        const report::Element *e = findElement(QStringLiteral("QRLabelNot"));
-        return e && !e->caption().isEmpty();
-    };
+    report::Band &ph = CabeceraInformeEnviar(*this, QStringLiteral("PageHeaderBand1"));
+    report::Band &nota = NotaInformeEnviar(*this, ph, QStringLiteral("ChildBandNota"));
 
     struct Col
     {
