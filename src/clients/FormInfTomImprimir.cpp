@@ -10,6 +10,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "reference/QRCia.h"
+#include "ui/BotonInforme.h"
 #include "ui/FormPrevisualizar.h"
 
 #include <QCheckBox>
@@ -66,17 +67,11 @@ TFormInfTomImprimir::TFormInfTomImprimir(TFormInfTomador &ventana, QWidget *pare
     g->addWidget(CheckBoxSel, 2, 1);
     lay->addLayout(g);
     auto *bot = new QHBoxLayout;
-    ButtonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    ButtonImprimir = new QPushButton(QStringLiteral("&Impr."));
-    ButtonImprimir->setToolTip(QStringLiteral("Imprimir"));
-    ButtonPrevisualizar = new QPushButton(QStringLiteral("Pre&v."));
-    ButtonPrevisualizar->setToolTip(QStringLiteral("Previsualizar"));
-    ButtonAyuda = new QPushButton(QStringLiteral("A&yud."));
-    ButtonAyuda->setToolTip(QStringLiteral("Ayuda"));
-    for (QPushButton *b : {ButtonCerrar, ButtonImprimir, ButtonPrevisualizar, ButtonAyuda}) {
-        b->setAutoDefault(false);
-        bot->addWidget(b);
-    }
+    ButtonCerrar = BotonInforme(bot, QStringLiteral("&Cerrar"));
+    ButtonImprimir = BotonInforme(bot, QStringLiteral("&Impr."), QStringLiteral("Imprimir"));
+    ButtonPrevisualizar =
+        BotonInforme(bot, QStringLiteral("Pre&v."), QStringLiteral("Previsualizar"));
+    ButtonAyuda = BotonInforme(bot, QStringLiteral("A&yud."), QStringLiteral("Ayuda"));
     lay->addLayout(bot);
     connect(ButtonCerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonImprimir, &QPushButton::clicked, this, [this] {

@@ -19,6 +19,7 @@
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormDlgPolLisRecibo.h"
+#include "ui/BotonInforme.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/MarcosFiltro.h"
@@ -361,12 +362,8 @@ void TFormInfTomador::construye()
     m_pila = pila;
 
     auto *bot = new QHBoxLayout;
-    auto boton = [&](const QString &t, const QString &pista) {
-        auto *b = new QPushButton(t);
-        b->setToolTip(pista);
-        b->setAutoDefault(false);
-        bot->addWidget(b);
-        return b;
+    auto boton = [bot](const QString &t, const QString &pista) {
+        return BotonInforme(bot, t, pista);
     };
     ButtonCerrar = boton(QStringLiteral("&Cerrar"), QString());
     bot->addStretch(1);
