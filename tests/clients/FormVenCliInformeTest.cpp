@@ -3,7 +3,9 @@
 // the computed columns, the CSV export read back and the printed list's grouping.
 
 #include "clients/FormVenCliInforme.h"
+#include "clients/FormInfTomador.h"
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "platform/db/Query.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
@@ -22,6 +24,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -380,6 +384,39 @@ TEST_P(FormVenCliInformeTest, PrintedListGroupedBySubAgentInCodeOrder)
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains("Nota")) << t.toStdString();
     EXPECT_EQ(FormVenCliInfEnvOpcion.data(), nullptr);
+}
+
+TEST_P(FormVenCliInformeTest, OpenedFromTheMainWindowWithCaptionsThatFit)
+{
+    if (GetParam() != db::Dialect::SQLite)
+        GTEST_SKIP() << "una captura basta";
+    test::permisos(0xFFFF, {68, 69});
+    TFormInicio inicio;
+    inicio.resize(1400, 900);
+    inicio.show();
+    // The client report is a new window each time; the holder report exists once.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(inicio.EjecutaAccion(QStringLiteral("ActionInfCliente")));
+        ASSERT_TRUE(inicio.EjecutaAccion(QStringLiteral("ActionInfTomador")));
+    }
+    test::espera();
+    int clientes = 0, tomador = 0;
+    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList()) {
+        QWidget *w = s->widget();
+        clientes += qobject_cast<TFormVenCliInforme *>(w) != nullptr;
+        tomador += qobject_cast<TFormInfTomador *>(w) != nullptr;
+        if (qobject_cast<TFormVenCliInforme *>(w) || qobject_cast<TFormInfTomador *>(w)) {
+            s->showMaximized();
+            test::espera();
+            EXPECT_TRUE(test::RotulosCortados(w).isEmpty())
+                << w->objectName().toStdString() << ": "
+                << test::RotulosCortados(w).join(", ").toStdString();
+        }
+    }
+    EXPECT_EQ(clientes, 2);
+    EXPECT_EQ(tomador, 1);
+    inicio.MDIArea->closeAllSubWindows();
+    test::espera();
 }
 
 TRAMONTA_APP_TEST_SUITE(FormVenCliInformeTest);
