@@ -170,11 +170,6 @@ QList<ui::GridColumn> columnas()
 const char *const kSexos[] = {"", "H", "M"};
 const char *const kCiviles[] = {"", "S", "C", "E", "D"};
 
-QString texto(const db::Dataset &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo)).AsString();
-}
-
 QString anios(const db::Field &f)
 {
     return f.IsNull() ? QString() : QString::number(f.AsInteger()) + QStringLiteral(" años");
@@ -196,30 +191,32 @@ TFormVenCliInforme::TFormVenCliInforme(QWidget *parent) : QWidget(parent)
     m_base = kBase;
     m_mas = std::make_unique<db::Query>(&DApp->Base());
     m_mas->SetLockRecords(false);
+    m_camposCalc = std::make_unique<CamposFila>();
+    m_camposFiltro = std::make_unique<CamposFila>();
+    m_hoy = QDate::currentDate();
     m_mas->AddCalcField({QStringLiteral("SexoDetalle"), db::FieldType::String, 10});
     m_mas->AddCalcField({QStringLiteral("CivilDetalle"), db::FieldType::String, 10});
     m_mas->AddCalcField({QStringLiteral("Edad"), db::FieldType::Integer});
     m_mas->AddCalcField({QStringLiteral("Antiguedad"), db::FieldType::Integer});
-    m_mas->OnCalcFields = [](db::Dataset &ds) {
+    // The fields are found once per opening: a result can hold every client.
+    m_mas->OnCalcFields = [this](db::Dataset &ds) {
         static const QHash<QString, QString> sexos{{"H", "Hombre"}, {"M", "Mujer"}};
         static const QHash<QString, QString> civiles{{"S", "Soltero/a"},
                                                      {"C", "Casado/a"},
                                                      {"V", "Viudo/a"},
                                                      {"E", "Separado/a"},
                                                      {"D", "Divorciado/a"}};
-        ds.FieldByName(QStringLiteral("SexoDetalle")).SetAsString(sexos.value(texto(ds, "Sexo")));
-        ds.FieldByName(QStringLiteral("CivilDetalle"))
-            .SetAsString(civiles.value(texto(ds, "Estado")));
-        const QDate hoy = QDate::currentDate();
-        for (const auto &[desde, campo] :
-             {std::pair{"FechaNac", "Edad"}, std::pair{"Fecha", "Antiguedad"}}) {
-            const db::Field &f = ds.FieldByName(QString::fromLatin1(desde));
-            db::Field &a = ds.FieldByName(QString::fromLatin1(campo));
+        CamposFila &c = *m_camposCalc;
+        c(ds, "SexoDetalle").SetAsString(sexos.value(c(ds, "Sexo").AsString()));
+        c(ds, "CivilDetalle").SetAsString(civiles.value(c(ds, "Estado").AsString()));
+        const auto anios = [&](const db::Field &f, db::Field &a) {
             if (f.IsNull())
                 a.SetValue(QVariant());
             else
-                a.SetAsInteger(AniosEntre(f.AsDate(), hoy));
-        }
+                a.SetAsInteger(AniosEntre(f.AsDate(), m_hoy));
+        };
+        anios(c(ds, "FechaNac"), c(ds, "Edad"));
+        anios(c(ds, "Fecha"), c(ds, "Antiguedad"));
     };
     m_mas->AfterOpen = [](db::Dataset &ds) {
         const QStringList tipos = TiposCliente();
@@ -249,7 +246,7 @@ TFormVenCliInforme::TFormVenCliInforme(QWidget *parent) : QWidget(parent)
     };
     // The policy-count filter: the client's live policies against the chosen number.
     m_mas->OnFilterRecord = [this](db::Dataset &ds) {
-        const int n = m_conteo.value(ds.FieldByName(QStringLiteral("IDCliente")).AsInteger());
+        const int n = m_conteo.value((*m_camposFiltro)(ds, "IDCliente").AsInteger());
         return m_filtroOMas ? n >= m_filtroN : n == m_filtroN;
     };
     m_fuente = new db::DataSource(m_mas.get(), this);
@@ -639,9 +636,16 @@ bool TFormVenCliInforme::Analizar()
             QWidget *w;
             ~Deshiela() { w->setUpdatesEnabled(true); }
         } deshiela{DBGridMas};
-        m_mas->SetSQL(m_base + c.sql());
+        // The name order the window starts with comes sorted from the database; another column
+        // the user chose sorts the rows held.
+        const bool porNombre = m_orden.compare(QStringLiteral("Cliente"), Qt::CaseInsensitive) == 0;
+        m_mas->SetIndexFieldNames(porNombre ? QString() : m_orden);
+        m_mas->SetSQL(
+            m_base + c.sql() +
+            (porNombre ? QStringLiteral("\nORDER BY mas.Cliente, mas.Codigo") : QString()));
         for (const auto &[nombre, valor] : c.valores())
             m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
+        m_hoy = QDate::currentDate();
         m_mas->Open();
         FechaConsulta = QDateTime::currentDateTime();
         m_filtroN = FrameNumPolizas->ComboBoxMas->currentIndex();
@@ -675,8 +679,7 @@ bool TFormVenCliInforme::Analizar()
         return false;
     }
     MemoLey->setPlainText(c.leyendas().join(QLatin1Char('\n')));
-    Ordena(m_mas->IndexFieldNames().isEmpty() ? QStringLiteral("Cliente")
-                                              : m_mas->IndexFieldNames());
+    marcaOrden();
     FrameBotInforme->HabilitaAcciones(true);
     DBGridMas->setFocus();
     return true;
@@ -712,18 +715,24 @@ QStringList TFormVenCliInforme::Leyenda() const
 
 void TFormVenCliInforme::Ordena(const QString &campo)
 {
+    m_orden = campo;
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;
         if (m_mas->Active())
             m_mas->SetIndexFieldNames(campo);
-        DBGridMas->setSortIndicatorFor(campo, Qt::AscendingOrder);
-        QFont f = DBGridMas->horizontalHeader()->font();
-        const QList<ui::GridColumn> cols = columnas();
-        for (int i = 0; i < cols.size(); ++i) {
-            f.setBold(cols[i].field.compare(campo, Qt::CaseInsensitive) == 0);
-            DBGridMas->model()->setHeaderData(i, Qt::Horizontal, f, Qt::FontRole);
-        }
     });
+    marcaOrden();
+}
+
+void TFormVenCliInforme::marcaOrden()
+{
+    DBGridMas->setSortIndicatorFor(m_orden, Qt::AscendingOrder);
+    QFont f = DBGridMas->horizontalHeader()->font();
+    const QList<ui::GridColumn> cols = columnas();
+    for (int i = 0; i < cols.size(); ++i) {
+        f.setBold(cols[i].field.compare(m_orden, Qt::CaseInsensitive) == 0);
+        DBGridMas->model()->setHeaderData(i, Qt::Horizontal, f, Qt::FontRole);
+    }
 }
 
 void TFormVenCliInforme::Abrir()

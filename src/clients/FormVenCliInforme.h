@@ -29,6 +29,7 @@ class TFrameMultiSelVer;
 class TFrameMultiSelVerC;
 class TFramePeriodoVer;
 class TFrameStringGridVer;
+class CamposFila;
 class ConsultaCriterios;
 
 namespace db {
@@ -101,6 +102,7 @@ protected:
 private:
     void construye();
     void cierra();
+    void marcaOrden();
     void registros(ConsultaCriterios &c, TFrameMultiSelBase *f, const QString &columna);
     void polizas(ConsultaCriterios &c);
 
@@ -109,6 +111,9 @@ private:
     std::unique_ptr<report::DatasetRows> m_filas;
     QString m_base;
     QHash<int, int> m_conteo; // live policies per holder, for the count filter
+    QString m_orden = QStringLiteral("Cliente");
+    std::unique_ptr<CamposFila> m_camposCalc, m_camposFiltro;
+    QDate m_hoy;
     int m_filtroN = 0;
     bool m_filtroOMas = false;
 };

@@ -124,7 +124,8 @@ protected:
     QString condiciones() const
     {
         const QString s = v->Sentencia();
-        return s.mid(s.indexOf(QStringLiteral("WHERE mas.Codigo>0")) + 18);
+        const QString c = s.mid(s.indexOf(QStringLiteral("WHERE mas.Codigo>0")) + 18);
+        return c.left(c.indexOf(QStringLiteral("\nORDER BY")));
     }
     // Finds a record by its name as a user types it in the criterion's search box.
     static void elige(TFrameMultiSelVer *f, const QString &, const QString &nombre)
@@ -344,6 +345,14 @@ TEST_P(FormVenCliInformeTest, ComputedColumnsAndTheCsvReadBack)
     EXPECT_TRUE(lineas[2].startsWith("\"3\";\"Ruiz \"\"Pepe\"\" O'Neil\";"))
         << lineas[2].toStdString();
     EXPECT_TRUE(lineas[1].contains("\"Casado/a\"")) << lineas[1].toStdString();
+
+    // Names come sorted by the database; a column the user chose sorts the rows held, also
+    // in the next analysis.
+    EXPECT_TRUE(v->Sentencia().endsWith("ORDER BY mas.Cliente, mas.Codigo"));
+    v->Ordena(QStringLiteral("Nif"));
+    ASSERT_TRUE(v->Analizar());
+    EXPECT_FALSE(v->Sentencia().contains("ORDER BY"));
+    EXPECT_EQ(q.IndexFieldNames(), "Nif");
 }
 
 TEST_P(FormVenCliInformeTest, PrintedListGroupedBySubAgentInCodeOrder)
