@@ -397,6 +397,11 @@ bool TFormInfTomador::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::KeyRelease)
         muestraTotal();
+    // A click in the holder or an insurer box starts a new query.
+    if (e->type() == QEvent::MouseButtonPress &&
+        (o == DBLookupComboBoxTom || o == DBLookupComboBoxCia[0] || o == DBLookupComboBoxCia[1] ||
+         o == DBLookupComboBoxCia[2]))
+        reinicia();
     return QWidget::eventFilter(o, e);
 }
 
