@@ -171,11 +171,15 @@ TQRInfSinPago::TQRInfSinPago(TFormSinPago &ventana, const OpcionesInformeSinPago
     // The payments.
     report::Band &d =
         addBand(BandType::Detail, o.detallado ? 8 : 4.5, QStringLiteral("DetailBand"));
-    report::Band &t = band(BandType::PageHeader)->addChild(5, QStringLiteral("ChildBandTitulos"));
+    // The detail layout's narrow columns take their captions on two lines.
+    const double alto = o.detallado ? 8 : 5;
+    report::Band &t =
+        band(BandType::PageHeader)->addChild(alto, QStringLiteral("ChildBandTitulos"));
     auto columnas = [&](const auto &lista) {
         for (const Columna &c : lista) {
-            t.label(c.x, 0.5, c.ancho, 4, QString::fromUtf8(c.titulo))
+            t.label(c.x, 0.5, c.ancho, alto - 1, QString::fromUtf8(c.titulo))
                 .bold()
+                .wrap(o.detallado)
                 .align(Qt::AlignHCenter | Qt::AlignTop);
             report::Element &e = d.field(c.x, 0.3, c.ancho, 3.8, QString::fromLatin1(c.campo))
                                      .align(c.alineacion | Qt::AlignTop);
@@ -188,7 +192,7 @@ TQRInfSinPago::TQRInfSinPago(TFormSinPago &ventana, const OpcionesInformeSinPago
         columnas(kDetallado);
     else
         columnas(kAbreviado);
-    t.hline(0, 4.8, w);
+    t.hline(0, alto - 0.2, w);
     d.beforePrint = [this](report::Band &) {
         const Money m =
             EurosAMoneda(Money::fromDouble(m_filas.value(QStringLiteral("Importe")).toDouble()));
@@ -242,8 +246,8 @@ void TQRInfSinPago::cabecera()
     MembreteInforme(*this, ph);
     ph.hline(0, 17, w);
     // Title, entity, date and page in framed boxes.
-    const double fecha = 24, pagina = 22;
-    const double entidad = m_op.detallado ? 90 : 55;
+    const double fecha = m_op.detallado ? 24 : 21, pagina = m_op.detallado ? 22 : 17;
+    const double entidad = m_op.detallado ? 90 : 42;
     const double titulo = w - entidad - fecha - pagina - 3;
     double x = 0;
     ph.box(x, 18.5, titulo, 11);
@@ -253,10 +257,16 @@ void TQRInfSinPago::cabecera()
         .center();
     x += titulo + 1;
     ph.box(x, 18.5, entidad, 11);
+    // The summary's narrow box takes the name under the code.
     ph.label(x + 1, 19.5, 14, 4, QString()).named(QStringLiteral("QRLabelEntCodigo")).bold();
-    ph.label(x + 15, 19.5, entidad - 16, 4, QString())
-        .named(QStringLiteral("QRLabelEntNombre"))
-        .bold();
+    if (m_op.detallado)
+        ph.label(x + 15, 19.5, entidad - 16, 4, QString())
+            .named(QStringLiteral("QRLabelEntNombre"))
+            .bold();
+    else
+        ph.label(x + 1, 24, entidad - 2, 4, QString())
+            .named(QStringLiteral("QRLabelEntNombre"))
+            .bold();
     if (m_op.detallado) {
         ph.label(x + 1, 24, entidad / 2 - 1, 4, QString()).named(QStringLiteral("QRLabelEntTlf"));
         ph.label(x + entidad / 2, 24, entidad / 2 - 1, 4, QString())

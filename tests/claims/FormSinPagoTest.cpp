@@ -10,9 +10,12 @@
 #include "core/Configuracion.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "support/VentanasTest.h"
 #include "ui/ComboCodigo.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -400,6 +403,51 @@ TEST_P(FormSinPagoTest, InformeSiniestrosProveedor)
                            "Anulados | 0"))
         << qPrintable(s);
     EXPECT_TRUE(s.contains("Siniestros Proveedores · Seguimiento"));
+}
+
+// Pictures of the payment window, its print dialog, the provider window and report pages.
+TEST_P(FormSinPagoTest, Capturas)
+{
+    if (GetParam() != db::Dialect::SQLite)
+        GTEST_SKIP() << "una captura basta";
+    const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
+    QDir().mkpath(carpeta);
+    auto graba = [&](QWidget &w, const QString &nombre) {
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(carpeta + "/" + nombre));
+        EXPECT_TRUE(test::RotulosCortados(&w).isEmpty())
+            << nombre.toStdString() << ": " << test::RotulosCortados(&w).join(", ").toStdString();
+    };
+    TFormSinCiaPago w;
+    graba(w, "sinciapago-consulta.png");
+    w.Selecciona();
+    graba(w, "sinciapago-resultado.png");
+    TFormSinCIaPagImprimir dlg(w);
+    graba(dlg, "sinciapagimprimir.png");
+    for (bool det : {false, true}) {
+        TFormSinCIaPagImprimir d(w);
+        d.RadioDet->setChecked(det);
+        d.CheckBoxSep->setChecked(true);
+        d.RadioAgr[1]->setChecked(true);
+        d.EditCom->setText("Comentario de prueba");
+        d.Destino = [&](report::Report &r) {
+            r.prepare();
+            EXPECT_TRUE(r.prepared()->pageImage(0, 110).save(
+                carpeta + (det ? "/QRInfSinCiaPagDet.png" : "/QRInfSinCiaPagAbr.png")));
+        };
+        d.Imprime(false);
+    }
+    TFormSinProveedor p;
+    p.Selecciona();
+    graba(p, "sinproveedor.png");
+    TFormSinProImprimir pi(p);
+    pi.ComboInforme->setCurrentIndex(4);
+    pi.Destino = [&](report::Report &r) {
+        r.prepare();
+        EXPECT_TRUE(r.prepared()->pageImage(0, 110).save(carpeta + "/QRSinProLisProA.png"));
+    };
+    pi.Imprime(false);
 }
 
 TRAMONTA_APP_TEST_SUITE(FormSinPagoTest);
