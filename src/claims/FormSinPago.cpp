@@ -644,10 +644,7 @@ void TFormSinPago::Selecciona()
             ui::error(QStringLiteral("No se han encontrado pagos."), this);
             return;
         }
-        TFormInicio::AplicaFormatoMoneda(*m_consulta);
-        m_consulta->FieldByName(QStringLiteral("Pagado")).OnGetText = [](const db::Field &f) {
-            return f.AsInteger() != 0 ? QStringLiteral("Si") : QStringLiteral("No");
-        };
+        formatea();
         // The total in the working currency: whole pesetas add as pesetas.
         const int n = m_consulta->RecordCount();
         if (med) {
@@ -685,11 +682,17 @@ void TFormSinPago::OrdenaPor(const QString &lineaOrden)
     for (const auto &p : m_params)
         m_consulta->ParamByName(p.first).SetValue(p.second);
     m_consulta->Open();
+    formatea();
+    modo();
+}
+
+void TFormSinPago::formatea()
+{
+    // Amounts in the working currency, the paid flag as "Si" or "No".
     TFormInicio::AplicaFormatoMoneda(*m_consulta);
     m_consulta->FieldByName(QStringLiteral("Pagado")).OnGetText = [](const db::Field &f) {
         return f.AsInteger() != 0 ? QStringLiteral("Si") : QStringLiteral("No");
     };
-    modo();
 }
 
 void TFormSinPago::Poliza()

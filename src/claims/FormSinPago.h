@@ -127,6 +127,7 @@ protected:
 
 private:
     void modo();
+    void formatea();
     void filtraAlEntrar(QObject *o);
     QString filtroTipo() const;
     QString filtroProducto() const;

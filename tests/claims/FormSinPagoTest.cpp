@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -237,6 +238,15 @@ TEST_P(FormSinPagoTest, CriteriosDeLaSentencia)
     EXPECT_FALSE(w.Seleccionada());
     w.Siniestro();
     EXPECT_EQ(ultimo(), "No se han encontrado Siniestros.");
+    // Without the rights of policies, receipts and claims the row's actions refuse.
+    w.Nuevo();
+    w.Selecciona();
+    test::permisos(0, {22, 35, 48});
+    for (auto accion : {&TFormSinPago::Poliza, &TFormSinPago::Recibos, &TFormSinPago::Siniestro}) {
+        mensajes.clear();
+        (w.*accion)();
+        EXPECT_EQ(ultimo(), "No autorizado a realizar esta operación");
+    }
 
     // The other members: their own main entity, the insurer in the lower row.
     TFormSinSubPago s;
@@ -352,6 +362,29 @@ TEST_P(FormSinPagoTest, MiembrosSubagenteYProveedor)
     p.ComboInf[1]->PonCodigo(sub);
     p.Selecciona();
     EXPECT_TRUE(imprime(p, [](TFormSinCIaPagImprimir &) {}).contains("Sub/Agente: Luis Pérez"));
+
+    // Each member to PDF, separated and grouped, with its entity's total and the legend.
+    QTemporaryDir dir;
+    TFormSinCiaPago c;
+    int n = 0;
+    for (TFormSinPago *v : {static_cast<TFormSinPago *>(&c), static_cast<TFormSinPago *>(&s),
+                            static_cast<TFormSinPago *>(&p)}) {
+        SCOPED_TRACE(v->declaracion().nombre.toStdString());
+        v->Nuevo();
+        v->CheckBoxPag->click();
+        v->Selecciona();
+        const QString ruta = dir.filePath(QString("pagos%1.pdf").arg(++n));
+        TFormSinCIaPagImprimir dlg(*v);
+        dlg.RadioDet->setChecked(n % 2 == 0);
+        dlg.CheckBoxSep->setChecked(true);
+        dlg.RadioAgr[1]->setChecked(true);
+        dlg.Destino = [&](report::Report &r) { r.prepare()->writePdf(ruta); };
+        dlg.Imprime(false);
+        const QString texto = test::textoPdf(ruta);
+        EXPECT_TRUE(texto.contains(v->declaracion().pieEntidad)) << qPrintable(texto);
+        EXPECT_TRUE(texto.contains("Pagados: Si"));
+        EXPECT_TRUE(texto.contains("1.000,00"));
+    }
 }
 
 TEST_P(FormSinPagoTest, InformeSiniestrosProveedor)
