@@ -1,5 +1,6 @@
 #include "claims/FormSinInforme.h"
 
+#include "claims/FilaSiniestro.h"
 #include "claims/FormSinClave.h"
 #include "claims/FormSiniestro.h"
 #include "claims/QRSinInforme.h"
@@ -36,9 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kNoEncontrados = QStringLiteral("No se han encontrado Siniestros.");
-const QString kNoAutorizado = QStringLiteral("No autorizado a realizar esta operación");
 
 // The base text, one line a row; the names the grid shows are looked up before the inner
 // joins, whose last condition the criteria lines extend.
@@ -353,36 +351,17 @@ void TFormSinInforme::muestraActual()
 
 void TFormSinInforme::Poliza()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    if (!TienePermiso(22, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        AbrePolizaModal(m_consulta->FieldByName(QStringLiteral("IDPoliza")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Poliza, QStringLiteral("IDPoliza"));
 }
 
 void TFormSinInforme::Recibos()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    // The receipts of the policy are the receipt list's: the same right as its Abrir.
-    if (!TienePermiso(35, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        MuestraRecibosPoliza(m_consulta->FieldByName(QStringLiteral("IDPoliza")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Recibos, QStringLiteral("IDPoliza"));
 }
 
 void TFormSinInforme::Siniestro()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    if (!TienePermiso(48, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        AbreSiniestro(m_consulta->FieldByName(QStringLiteral("Codigo")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Siniestro, QStringLiteral("Codigo"));
 }
 
 void TFormSinInforme::Imprimir()

@@ -1,7 +1,7 @@
 #include "claims/FormSinPago.h"
 
+#include "claims/FilaSiniestro.h"
 #include "claims/FormSinClave.h"
-#include "claims/FormSiniestro.h"
 #include "claims/QRSinPago.h"
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
@@ -9,7 +9,6 @@
 #include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
-#include "core/Permisos.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportPrinter.h"
@@ -18,8 +17,6 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
-#include "policies/FormPoliza.h"
-#include "receipts/FormDlgPolLisRecibo.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormPrevisualizar.h"
 #include "ui/Selecciona.h"
@@ -43,9 +40,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kNoEncontrados = QStringLiteral("No se han encontrado Siniestros.");
-const QString kNoAutorizado = QStringLiteral("No autorizado a realizar esta operación");
 
 // The statement before its criteria: the payment with its claim, policy, product and holder,
 // the names of every code looked up beside them. The criteria lines extend the last inner
@@ -697,36 +691,17 @@ void TFormSinPago::formatea()
 
 void TFormSinPago::Poliza()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    if (!TienePermiso(22, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        AbrePolizaModal(m_consulta->FieldByName(QStringLiteral("Poliza")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Poliza, QStringLiteral("Poliza"));
 }
 
 void TFormSinPago::Recibos()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    // The receipts of the policy are the receipt list's: the same right as opening it.
-    if (!TienePermiso(35, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        MuestraRecibosPoliza(m_consulta->FieldByName(QStringLiteral("Poliza")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Recibos, QStringLiteral("Poliza"));
 }
 
 void TFormSinPago::Siniestro()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    if (!TienePermiso(48, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        AbreSiniestro(m_consulta->FieldByName(QStringLiteral("Siniestro")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Siniestro, QStringLiteral("Siniestro"));
 }
 
 void TFormSinPago::Imprimir()
