@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +201,22 @@ TEST_P(FormSinPagoTest, CriteriosDeLaSentencia)
         w.Selecciona();
         EXPECT_EQ(pagos(w), c.esperados);
     }
+
+    // Entering the key field offers the keys of the product's type; a key chosen stays.
+    w.Nuevo();
+    w.ComboCla->PonCodigo(1);
+    w.ComboPrd->PonCodigo(ramoD);
+    QFocusEvent entra(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w.ComboCla, &entra);
+    EXPECT_EQ(w.ComboCla->findText("Agua") > 0, true);
+    EXPECT_EQ(w.ComboCla->count(), 3); // empty, "Agua" and the chosen "Colisión"
+    EXPECT_EQ(w.ComboCla->Codigo(), 1);
+    w.ComboTip->setCurrentText("A");
+    QCoreApplication::sendEvent(w.ComboCla, &entra);
+    EXPECT_EQ(w.ComboCla->findText("Agua"), -1);
+    QFocusEvent sale(QEvent::FocusOut);
+    QCoreApplication::sendEvent(w.ComboCla, &sale);
+    EXPECT_EQ(w.ComboCla->count(), 3);
 
     // Count and total in the working currency.
     w.Nuevo();
