@@ -257,10 +257,15 @@ void mide(const char *nombre, db::Database &b, int n)
     liq.VerificaLiquidacion(l, &errores);
     if (errores)
         bench::falla("Informe verificación");
+    const double msVer = t.nsecsElapsed() / 1e6;
     liq.CalculaLiquidacion(l);
+    const double msCalc = t.nsecsElapsed() / 1e6;
     if (liq.Liquida(l, cnt))
         bench::falla("Liquidación NO contabilizada.");
     const double msLiq = t.nsecsElapsed() / 1e6;
+    if (qEnvironmentVariableIsSet("TRAMONTA_BENCH_DETALLE"))
+        std::printf("check %.0f ms, totals %.0f ms, settling %.0f ms\n", msVer, msCalc - msVer,
+                    msLiq - msCalc);
     const int marcados = b.scalar(QStringLiteral("SELECT COUNT(*) FROM Recibo WHERE SitS IN "
                                                  "('L', 'B') OR SitC IN ('L', 'B')"))
                              .toInt();

@@ -59,6 +59,12 @@ QPointer<TFormSubLiquidacion> FormSubLiquidacion;
 namespace {
 
 constexpr int kArea = 41;
+// The bits of the area: new, modify (build, settle, reverse, lines), delete, print.
+constexpr int kBitNuevo = 1;
+constexpr int kBitModificar = 2;
+constexpr int kAreaPoliza = 22;
+constexpr int kAreaSiniestro = 48;
+constexpr int kAreaEntrega = 60;
 constexpr int kAreaRecibos = 35;
 constexpr int kAreaArchivex = 124;
 const char *const kTitulo = "Liquidaciones sub/agentes o cobrador";
@@ -502,7 +508,10 @@ void TFormSubLiquidacion::construye()
     con(BitBtnImprimir, &TFormSubLiquidacion::Imprimir);
     connect(BitBtnAyuda, &QPushButton::clicked, this,
             [this] { AbreAyuda(this, QStringLiteral("35200")); });
-    con(BitBtnNuevo, &TFormSubLiquidacion::Nuevo);
+    connect(BitBtnNuevo, &QPushButton::clicked, this, [this] {
+        if (Autorizado(kArea, kBitNuevo))
+            ejecuta([this] { Nuevo(); });
+    });
     con(BitBtnEliminar, &TFormSubLiquidacion::Eliminar);
     con(BitBtnPrel, &TFormSubLiquidacion::Prel);
     con(BitBtnLiq, &TFormSubLiquidacion::Liquidar);
@@ -1017,6 +1026,8 @@ void TFormSubLiquidacion::Busca(const QString &texto)
 
 void TFormSubLiquidacion::Archivar()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (m_liq->State() == db::DatasetState::Browse)
         return;
     Guarda();
@@ -1057,6 +1068,8 @@ void TFormSubLiquidacion::CalculaLiquidacion()
 
 void TFormSubLiquidacion::Prel()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (!guardaSiNuevo())
         return;
     if (!SeleccionaCriteriosLiqSubagente())
@@ -1079,6 +1092,8 @@ void TFormSubLiquidacion::Prel()
 
 void TFormSubLiquidacion::Incluir(PaginaLiquidacion p)
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (!guardaSiNuevo())
         return;
     const int l = Codigo();
@@ -1130,6 +1145,8 @@ void TFormSubLiquidacion::Incluir(PaginaLiquidacion p)
 
 void TFormSubLiquidacion::Excluir(PaginaLiquidacion p)
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     const int l = Codigo();
     if (!abierta(l))
         return;
@@ -1145,6 +1162,8 @@ void TFormSubLiquidacion::Excluir(PaginaLiquidacion p)
 
 void TFormSubLiquidacion::ExcluirTodos(PaginaLiquidacion p)
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     const int l = Codigo();
     if (!abierta(l))
         return;
@@ -1194,7 +1213,8 @@ void TFormSubLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &qu
     }
     auto campo = [&](const char *c) { return q.FieldByName(QString::fromLatin1(c)).AsInteger(); };
     if (que == QLatin1String("Poliza")) {
-        AbrePolizaModal(campo("Poliza"));
+        if (TienePermiso(kAreaPoliza, 0))
+            AbrePolizaModal(campo("Poliza"));
     } else if (que == QLatin1String("Recibo")) {
         const int r = campo("Recibo");
         if (p == PaginaLiquidacion::Anticipos && r == 0) {
@@ -1205,9 +1225,11 @@ void TFormSubLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &qu
     } else if (que == QLatin1String("Recibos")) {
         abreEntidad("RecibosPoliza", campo("Poliza"));
     } else if (que == QLatin1String("Siniestro")) {
-        abreEntidad("Siniestro", campo("Siniestro"));
+        if (Autorizado(kAreaSiniestro, 0))
+            abreEntidad("Siniestro", campo("Siniestro"));
     } else if (que == QLatin1String("Entrega")) {
-        abreEntidad("Entrega", campo("Codigo"));
+        if (Autorizado(kAreaEntrega, 0))
+            abreEntidad("Entrega", campo("Codigo"));
     }
 }
 
@@ -1215,6 +1237,8 @@ void TFormSubLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &qu
 
 void TFormSubLiquidacion::Liquidar()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (!PreguntaGuardarLiq() || Codigo() == 0)
         return;
     const int l = Codigo();
@@ -1262,6 +1286,8 @@ void TFormSubLiquidacion::Liquidar()
 
 void TFormSubLiquidacion::Invertir()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (Codigo() == 0)
         return;
     if (!ui::confirm(QStringLiteral("¿Invertir liquidación?"), this) ||
@@ -1284,6 +1310,8 @@ void TFormSubLiquidacion::Invertir()
 
 void TFormSubLiquidacion::LineaInsertar()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (!guardaSiNuevo() || !DCnt)
         return;
     LineaLiquidacion l;
@@ -1310,6 +1338,8 @@ void TFormSubLiquidacion::LineaInsertar()
 
 void TFormSubLiquidacion::LineaModificar()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (m_qTe->IsEmpty() || !DCnt || !PreguntaGuardarLiq())
         return;
     LineaLiquidacion l =
@@ -1326,6 +1356,8 @@ void TFormSubLiquidacion::LineaModificar()
 
 void TFormSubLiquidacion::LineaEliminar()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (m_qTe->IsEmpty() || !DCnt)
         return;
     if (!PreguntaGuardarLiq() || !ui::confirm(QStringLiteral("¿Excluir?"), this))
@@ -1336,6 +1368,8 @@ void TFormSubLiquidacion::LineaEliminar()
 
 void TFormSubLiquidacion::LineaEliminarTodos()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (!DCnt || Codigo() == 0)
         return;
     if (ui::confirm(QStringLiteral("¿Eliminar todos los cobros?"), this)) {
@@ -1356,6 +1390,8 @@ void TFormSubLiquidacion::LineaEliminarTodos()
 
 void TFormSubLiquidacion::LineaSituacion(const QString &sit)
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (m_qTe->IsEmpty() || !DCnt)
         return;
     LineaLiquidacion l =
@@ -1367,6 +1403,8 @@ void TFormSubLiquidacion::LineaSituacion(const QString &sit)
 
 void TFormSubLiquidacion::LineaRehacer()
 {
+    if (!Autorizado(kArea, kBitModificar))
+        return;
     if (m_qTe->IsEmpty()) {
         ui::error(QStringLiteral("No se han encontrado detalles."), this);
         return;

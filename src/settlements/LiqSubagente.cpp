@@ -7,26 +7,42 @@
 
 namespace {
 
+// The columns of a result by name, each looked up once: a page of a settlement's rows is
+// read a hundred thousand times over.
+class Columnas
+{
+public:
+    explicit Columnas(const db::ResultSet &rs) : rs(rs) {}
+    int operator()(const char *c)
+    {
+        auto it = m_i.constFind(c);
+        if (it == m_i.constEnd())
+            it = m_i.insert(c, rs.columnIndex(QString::fromLatin1(c)));
+        return *it;
+    }
+    const db::ResultSet &rs;
+
+private:
+    QHash<const char *, int> m_i;
+};
+
 // A column of a result row by name.
 class Col
 {
 public:
-    Col(const db::ResultSet &rs, int fila) : m_rs(rs), m_fila(fila) {}
+    Col(Columnas &c, int fila) : m_c(c), m_fila(fila) {}
     QVariant v(const char *c) const
     {
-        const int i = m_rs.columnIndex(QString::fromLatin1(c));
-        return i < 0 ? QVariant() : m_rs.rows[m_fila].value(i);
+        const int i = m_c(c);
+        return i < 0 ? QVariant() : m_c.rs.rows[m_fila].value(i);
     }
     int entero(const char *c) const { return v(c).toInt(); }
     QString texto(const char *c) const { return v(c).toString(); }
     bool logico(const char *c) const { return v(c).toBool(); }
-    Money dinero(const char *c) const
-    {
-        return m_rs.money(m_fila, m_rs.columnIndex(QString::fromLatin1(c)));
-    }
+    Money dinero(const char *c) const { return m_c.rs.money(m_fila, m_c(c)); }
 
 private:
-    const db::ResultSet &m_rs;
+    Columnas &m_c;
     int m_fila;
 };
 
@@ -189,8 +205,11 @@ int TLiqSubagente::incluyeRecibos(int liq, const CriteriosLiquidacion &c, bool c
     return IncluyeFilas(
         sql, p, QStringLiteral("r.Codigo"), cobrados ? Tipo().Cobrados : Tipo().Anulados, "Recibo",
         liq, cobrados ? kColumnasCobrado : kColumnasAnulado,
-        [&](const db::ResultSet &rs, int i) -> std::optional<QVariantList> {
-            const Col f(rs, i);
+        [&, cols = std::optional<Columnas>()](const db::ResultSet &rs,
+                                              int i) mutable -> std::optional<QVariantList> {
+            if (!cols || &cols->rs != &rs)
+                cols.emplace(rs);
+            const Col f(*cols, i);
             if (cobrados) {
                 // A receipt collected at the office, without collector, is taken only by hand.
                 const bool cobCia = f.logico("CobCia");
@@ -239,7 +258,8 @@ int TLiqSubagente::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
                                       QStringLiteral("SinCia")};
     return IncluyeFilas(sql, p, QStringLiteral("sp.Codigo"), Tipo().Siniestros, "Pago", liq,
                         columnas, [&](const db::ResultSet &rs, int i) {
-                            const Col f(rs, i);
+                            Columnas cols(rs);
+                            const Col f(cols, i);
                             return std::optional<QVariantList>(
                                 {liq, f.entero("Codigo"), f.entero("Tomador"), f.entero("Poliza"),
                                  f.entero("Siniestro"), nulo(f.texto("Pol")),
@@ -272,7 +292,8 @@ QString TLiqSubagente::incluyeRecibo(int liq, int recibo, bool cobrado)
         {{QStringLiteral(":c"), recibo}});
     if (rs.rows.isEmpty())
         return QStringLiteral("Recibo no existe");
-    const Col f(rs, 0);
+    Columnas cols(rs);
+    const Col f(cols, 0);
     if (f.entero("SubAgente") != parte && f.entero("Cobrador") != parte)
         return QStringLiteral("Elija Recibos del Sub/Agente o Cobrador a liquidar.");
     const QString sit = cobrado ? QStringLiteral("C") : QStringLiteral("A");
@@ -309,7 +330,8 @@ QString TLiqSubagente::IncluyePago(int liq, int pago)
         {{QStringLiteral(":c"), pago}});
     if (rs.rows.isEmpty())
         return QStringLiteral("Pago NO encontrado.");
-    const Col f(rs, 0);
+    Columnas cols(rs);
+    const Col f(cols, 0);
     if (f.entero("SubAgente") != parte)
         return QStringLiteral("Elija Pagos de Siniestros del Sub/Agente a liquidar.");
     if (!f.logico("Abonar") || f.texto("SitS") == QLatin1String("L"))
@@ -372,7 +394,8 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
         lineas << (cobrados ? QStringLiteral("- Cobrados ") : QStringLiteral("- Anulados ")) +
                       guiones;
         bool error = false;
-        // Only rows that differ from their receipt are written.
+        // Only rows that differ from their receipt are written. The rows are read in pages
+        // by their key ("+" keeps the Liq;Pol index, which would sort every page, unused).
         QStringList set{QStringLiteral("Poliza"), QStringLiteral("Pol"),
                         QStringLiteral("RecCia"), QStringLiteral("Tomador"),
                         QStringLiteral("Total"),  QStringLiteral("Entrega")};
@@ -388,13 +411,14 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
                            "r.Total, r.Entrega, r.PorS, r.ComS, r.IRS, r.PorC, r.ComC, r.IRC, "
                            "p.Codigo AS PolCod, p.Poliza AS Pol FROM %1 l LEFT JOIN Recibo r ON "
                            "r.Codigo = l.Recibo LEFT JOIN Poliza p ON p.Codigo = r.Poliza WHERE "
-                           "l.Liq = :l")
+                           "+l.Liq = :l")
                 .arg(t, cobrados ? QStringLiteral(", l.Com AS LCom, l.Por AS LPor, l.Ir AS LIr")
                                  : QString()),
             {{QStringLiteral(":l"), liq}}, QStringLiteral("l.Codigo"), 0, kPagina,
             [&](const db::ResultSet &rs) {
+                Columnas cols(rs);
                 for (int i = 0; i < rs.rows.size(); ++i) {
-                    const Col f(rs, i);
+                    const Col f(cols, i);
                     const QString num =
                         QStringLiteral("ERROR: Recibo Nº ") + QString::number(f.entero("Rec"));
                     const bool esSub = f.entero("SubAgente") == parte;
@@ -458,8 +482,9 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
                        "s.Poliza WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
             .arg(Tipo().Siniestros),
         {{QStringLiteral(":l"), liq}});
+    Columnas cols(filas);
     for (int i = 0; i < filas.rows.size(); ++i) {
-        const Col f(filas, i);
+        const Col f(cols, i);
         const QString pg = QStringLiteral(", Pago Nº ") + QString::number(f.entero("LPago"));
         QString msg;
         if (f.v("PagCod").isNull()) {
@@ -531,8 +556,9 @@ void TLiqSubagente::MarcaRecibos(int parte, const QVector<int> &recibos, bool co
                                      : QStringList{sit, fsit + QStringLiteral(" = ") + fec,
                                                    fec + QStringLiteral(" = NULL")},
                             {sit});
+        Columnas cols(rs);
         for (int i = 0; i < rs.rows.size(); ++i) {
-            const Col f(rs, i);
+            const Col f(cols, i);
             const int quien =
                 lado == QLatin1String("S") ? f.entero("SubAgente") : f.entero("Cobrador");
             if (quien != parte || f.texto(sit.toLatin1().constData()) != desde)

@@ -778,6 +778,10 @@ TotalesLiquidacion TLiquidacion::CalculaLiquidacion(int liq)
                       {{QStringLiteral(":l"), liq}});
     for (int i = 0; i < de.rows.size(); ++i)
         t.Descuento = SumaEnMoneda(t.Descuento, Fila(de, i).dinero("Importe"));
+    // Stored in euros at cents whatever the display: the peseta sums come back in
+    // thousandths of a euro.
+    for (Money *m : {&t.CTot, &t.CCom, &t.CIr, &t.ATot, &t.STot, &t.Descuento, &t.Cobrado})
+        *m = RedondeaCentimos(*m);
     guardaTotales(liq, t);
     return t;
 }
@@ -791,6 +795,7 @@ Money TLiquidacion::CalculaPagos(int liq)
         {{QStringLiteral(":l"), liq}});
     for (int i = 0; i < rs.rows.size(); ++i)
         suma = SumaEnMoneda(suma, Fila(rs, i).dinero("Importe"));
+    suma = RedondeaCentimos(suma);
     m_base.exec(QStringLiteral("UPDATE %1 SET Importe = :i WHERE Codigo = :c").arg(m_tipo.Cabecera),
                 {{QStringLiteral(":i"), QVariant::fromValue(suma)}, {QStringLiteral(":c"), liq}});
     return suma;

@@ -305,6 +305,18 @@ TEST_P(FormSubLiquidacionTest, SelectionDialogAndExclusions)
     f.ExcluirTodos(PaginaLiquidacion::Cobrados);
     EXPECT_EQ(f.Liq().FieldByName("NC").AsInteger(), 0);
     EXPECT_EQ(f.Liq().FieldByName("Cobrado").AsMoney(), eur(0));
+    // Without the area's modify bit nothing is built, settled or collected; without its
+    // delete bit nothing is deleted.
+    test::permisos(0x1 | 0x2 | 0x10, {41});
+    const int antes = Textos().size();
+    f.Prel();
+    f.Liquidar();
+    f.LineaInsertar();
+    EXPECT_EQ(Textos().size(), antes + 3);
+    f.Eliminar();
+    EXPECT_EQ(Textos().size(), antes + 4);
+    EXPECT_TRUE(f.Motor().Existe(f.Codigo()));
+    test::permisos(0xFFFF, {41});
     respuestas = {ui::Yes};
     f.Eliminar();
     EXPECT_EQ(Textos().last(), "Liquidación eliminada.");

@@ -5,6 +5,7 @@
 #include "settlements/LiqSubagente.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
+#include "core/Moneda.h"
 #include "platform/db/Errors.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
@@ -242,6 +243,25 @@ TEST_P(LiqSubagenteTest, NetAmountOfACollectedRow)
         EXPECT_EQ(TLiqSubagente::Liquido(eur(1000), eur(20), eur(3), k.cobCia, k.cobBan, k.sub,
                                          k.cob, kSub),
                   eur(k.liquido));
+}
+
+TEST_P(LiqSubagenteTest, PesetaTotalsAreStoredInEurosAtCents)
+{
+    // Each amount rounded to whole pesetas; the sum, back in euros, comes in thousandths.
+    recibo({2, kSub, 0, "C", "", 100.01, 10.01, 1.51, 0, 0, false, true, 100.01});
+    recibo({3, kOtro, kSub, "C", "C", 200.03, 0, 0, 20.03, 3.01});
+    MonedaPesetas = true;
+    const int l = liq->Crea(kSub, Fecha(3, 1));
+    liq->Prel(l, {});
+    const TotalesLiquidacion t = liq->CalculaLiquidacion(l);
+    MonedaPesetas = false;
+    const CabeceraLiquidacion c = liq->Lee(l);
+    for (const Money &m :
+         {c.Totales.CTot, c.Totales.CCom, c.Totales.CIr, c.Totales.Cobrado, t.CTot}) {
+        EXPECT_EQ(m, RedondeaCentimos(m));
+        EXPECT_NE(m, eur(0));
+    }
+    EXPECT_EQ(c.Totales.CTot, t.CTot);
 }
 
 TEST_P(LiqSubagenteTest, SelectionCriteriaNarrowWhatIsTaken)
