@@ -15,7 +15,7 @@
 #include "receipts/FormEmiRecibo.h"
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRec.h"
-#include "settlements/FormCiaLiquidacion.h"
+#include "settlements/FormProLiquidacion.h"
 
 #include <QPointer>
 
@@ -90,12 +90,17 @@ void completa(TFormVenLista &w)
            QString(), [](int recibo) { CobAnuComisionRecibo(QString::number(recibo)); });
     agrega(71, QStringLiteral("Abrir para emitir recibo"), "ActionEmiteRecibo", QString(),
            [](int recibo) { EmiteRecibos(recibo); });
-    // The insurer's settlement that holds the receipt.
+    // The settlement that holds the receipt: its provider's when it has one, else its insurer's.
     if (TienePermiso(124, 0))
         ultima = w.AgregaAccion(
             QStringLiteral("Compañía o Proveedor"), QStringLiteral("ActionLiqCompania"), QString(),
-            [&w](int recibo) { AbreLiqCompaniaRecibo(recibo, texto(w.datos(), "SitA")); },
-            [](const db::Dataset &d) { return entero(d, "Proveedor") == 0; }, ultima);
+            [&w](int recibo) {
+                if (entero(w.datos(), "Proveedor") != 0)
+                    AbreLiqProveedorRecibo(recibo, texto(w.datos(), "SitA"));
+                else
+                    AbreLiqCompaniaRecibo(recibo, texto(w.datos(), "SitA"));
+            },
+            {}, ultima);
 }
 
 } // namespace
