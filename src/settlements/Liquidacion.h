@@ -91,15 +91,15 @@ struct TipoLiquidacion
     int EnlaceDocumento = 0; // link kind of the document store
     QString ConceptoLinea;   // "Pago compañía"
     QString NoExiste;        // "Liquidación compañía no existe"
-    // The field of a receipt and of a claim that names the party ("Compania", "Proveedor"),
-    // and the endings of the verification's errors for an item of another party.
-    QString CampoParteRecibo = QStringLiteral("Compania");
-    QString AjenoCobrado, AjenoAnulado, AjenoSiniestro;
     // The party's settlement sub-account prefix among the year's posting accounts.
     QString TCuentasContables::*PrefijoLiquida = nullptr;
     // The entry of a settled settlement and of a realised line; true on failure.
     std::function<bool(TDCnt &, const CabeceraLiquidacion &)> Contabiliza;
     std::function<bool(TDCnt &, int parte, const LineaLiquidacion &)> ContabilizaLinea;
+    // The field of a receipt and of a claim that names the party ("Compania", "Proveedor"),
+    // and the endings of the verification's errors for an item of another party.
+    QString CampoParteRecibo = QStringLiteral("Compania");
+    QString AjenoCobrado, AjenoAnulado, AjenoSiniestro;
 };
 
 const TipoLiquidacion &TipoLiqCompania();
