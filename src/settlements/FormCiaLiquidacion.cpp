@@ -312,7 +312,7 @@ TFormLiquidacion::TFormLiquidacion(const DeclaracionVentanaLiq &decl, QWidget *o
         ++DCnt->VentanasContables;
     m_contado = DCnt != nullptr;
     m_liq->First();
-    if (m_liq->IsEmpty())
+    if (m_liq->IsEmpty() && TienePermiso(m_decl.area, 1))
         Nuevo();
     refrescaDetalles();
     actualizaEstado();
@@ -958,7 +958,7 @@ bool TFormLiquidacion::guardaSiNuevo()
 
 void TFormLiquidacion::Nuevo()
 {
-    if (!PreguntaGuardarLiq())
+    if (!Autorizado(m_decl.area, 1) || !PreguntaGuardarLiq())
         return;
     if (m_liq->Filtered()) {
         m_liq->SetFiltered(false);
@@ -1241,7 +1241,7 @@ void TFormLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &que)
 
 void TFormLiquidacion::Liquidar()
 {
-    if (!PreguntaGuardarLiq() || Codigo() == 0)
+    if (!Autorizado(m_decl.area, 2) || !PreguntaGuardarLiq() || Codigo() == 0)
         return;
     const int l = Codigo();
     {
@@ -1289,7 +1289,7 @@ void TFormLiquidacion::Liquidar()
 
 void TFormLiquidacion::Invertir()
 {
-    if (Codigo() == 0)
+    if (!Autorizado(m_decl.area, 2) || Codigo() == 0)
         return;
     if (!ui::confirm(QStringLiteral("¿Invertir liquidación?"), this) ||
         !ui::confirm(QStringLiteral("¡ATENCIÓN!, ¿Continuar con invertir liquidación?"), this))
@@ -1311,7 +1311,8 @@ void TFormLiquidacion::Invertir()
 
 void TFormLiquidacion::LineaInsertar()
 {
-    if (!guardaSiNuevo() || !DCnt || (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
+    if (!Autorizado(m_decl.area, 2) || !guardaSiNuevo() || !DCnt ||
+        (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
         return;
     LineaLiquidacion l;
     l.Liq = Codigo();
@@ -1337,7 +1338,7 @@ void TFormLiquidacion::LineaInsertar()
 
 void TFormLiquidacion::LineaModificar()
 {
-    if (m_qTe->IsEmpty() || !DCnt || !PreguntaGuardarLiq())
+    if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2) || !PreguntaGuardarLiq())
         return;
     LineaLiquidacion l =
         m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());
@@ -1353,7 +1354,8 @@ void TFormLiquidacion::LineaModificar()
 
 void TFormLiquidacion::LineaEliminar()
 {
-    if (m_qTe->IsEmpty() || !DCnt || (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
+    if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2) ||
+        (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
         return;
     if (!ui::confirm(QStringLiteral("¿Eliminar?"), this))
         return;
@@ -1363,7 +1365,7 @@ void TFormLiquidacion::LineaEliminar()
 
 void TFormLiquidacion::LineaEliminarTodos()
 {
-    if (!DCnt || Codigo() == 0)
+    if (!DCnt || Codigo() == 0 || !Autorizado(m_decl.area, 2))
         return;
     if (ui::confirm(QStringLiteral("¿Eliminar todos los pagos?"), this)) {
         QList<int> codigos;
@@ -1384,7 +1386,7 @@ void TFormLiquidacion::LineaEliminarTodos()
 
 void TFormLiquidacion::LineaSituacion(const QString &sit)
 {
-    if (m_qTe->IsEmpty() || !DCnt)
+    if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2))
         return;
     LineaLiquidacion l =
         m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());

@@ -12,6 +12,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
+#include "settlements/LiqProveedor.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
@@ -279,6 +280,26 @@ TEST_P(FormProLiquidacionTest, OpenersAndTheWaysIntoIt)
     cnt().AbreDocumentoOrigen("SPL", l);
     EXPECT_EQ(vistos.size(), 5);
     EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_P(FormProLiquidacionTest, CommandsTestTheBitsOfTheirArea)
+{
+    TLiqProveedor m(app().Base());
+    const int l = m.Crea(kPro, Fecha(3, 1));
+    m.Prel(l, {});
+    test::permisos(0x01, {42, 78}); // open only
+    TFormProLiquidacion f;
+    EXPECT_EQ(f.Codigo(), l);
+    const int antes = int(mensajes.size());
+    f.BitBtnNuevo->click();
+    f.Liquidar();
+    f.LineaInsertar();
+    f.BitBtnEliminar->click();
+    f.BitBtnImprimir->click();
+    EXPECT_EQ(Textos().mid(antes), QStringList(5, "No autorizado a realizar esta operación"));
+    EXPECT_EQ(f.Liq().State(), db::DatasetState::Browse);
+    EXPECT_EQ(m.Lee(l).Sit, "P");
+    EXPECT_TRUE(m.Existe(l));
 }
 
 TEST_P(FormProLiquidacionTest, SelectionDialogKeepsAnInsurer)
