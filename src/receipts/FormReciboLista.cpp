@@ -16,7 +16,7 @@
 #include "receipts/FormEmiRecibo.h"
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRec.h"
-#include "settlements/FormCiaLiquidacion.h"
+#include "settlements/FormProLiquidacion.h"
 
 #include <QPointer>
 
@@ -113,14 +113,17 @@ void completa(TFormVenLista &w)
            QString(), [](int recibo) { CobAnuComisionRecibo(QString::number(recibo)); });
     agrega(71, QStringLiteral("Abrir para emitir recibo"), "ActionEmiteRecibo", QString(),
            [](int recibo) { EmiteRecibos(recibo); });
-    // The insurer's settlement that holds the receipt.
+    // The settlement that holds the receipt: its provider's when it has one, else its insurer's.
     if (TienePermiso(124, 0))
         ultima = w.AgregaAccion(
             QStringLiteral("Compañía o Proveedor"), QStringLiteral("ActionLiqCompania"), QString(),
             [&w](int recibo) {
-                AbreLiqCompaniaRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
+                if (w.valorActual(QStringLiteral("Proveedor")).toInt() != 0)
+                    AbreLiqProveedorRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
+                else
+                    AbreLiqCompaniaRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
             },
-            [](const db::Dataset &d) { return entero(d, "Proveedor") == 0; }, ultima);
+            {}, ultima);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ constexpr int kAreaPoliza = 22;
 constexpr int kAreaSiniestro = 48;
 constexpr int kAreaEntrega = 60;
 constexpr int kAreaRecibos = 35;
-constexpr int kAreaArchivex = 124;
+constexpr int kAreaArchivex = 125;
 const char *const kTitulo = "Liquidaciones sub/agentes o cobrador";
 
 QDate leeFecha(const QString &texto)
@@ -518,7 +518,7 @@ void TFormSubLiquidacion::construye()
     con(BitBtnInv, &TFormSubLiquidacion::Invertir);
     con(BitBtnArch, &TFormSubLiquidacion::Archivar);
     con(BitBtnDig, &TFormSubLiquidacion::Digitalizar);
-    BitBtnDig->setVisible(bool(ServiciosDeEnlace().digitaliza));
+    BitBtnDig->setVisible(bool(ServiciosDeEnlace().muestraArchivex));
 
     auto mueve = [this](QPushButton *b, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [this, f] {
@@ -1516,8 +1516,8 @@ void TFormSubLiquidacion::Digitalizar()
 {
     if (!Autorizado(kAreaArchivex, 0) || !PreguntaGuardarLiq() || Codigo() == 0)
         return;
-    if (ServiciosDeEnlace().digitaliza)
-        ServiciosDeEnlace().digitaliza(this, TipoLiqSubagente().EnlaceDocumento, Codigo());
+    if (ServiciosDeEnlace().muestraArchivex)
+        ServiciosDeEnlace().muestraArchivex(this, TipoLiqSubagente().EnlaceDocumento, Codigo());
 }
 
 bool TFormSubLiquidacion::eventFilter(QObject *o, QEvent *e)

@@ -3,6 +3,7 @@
 #include "core/Moneda.h"
 #include "core/Registros.h"
 #include "platform/db/BulkWriter.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/GroupedWrite.h"
@@ -143,6 +144,8 @@ const TipoLiquidacion &TipoLiqCompania()
         t.EnlaceDocumento = 11;
         t.ConceptoLinea = QStringLiteral("Pago compañía");
         t.NoExiste = QStringLiteral("Liquidación compañía no existe");
+        t.AjenoCobrado = t.AjenoAnulado = QStringLiteral(" no pertenecen a la compañía.");
+        t.AjenoSiniestro = QStringLiteral(" no pertenece a la compañía.");
         t.PrefijoLiquida = &TCuentasContables::CtaCiaLiquida;
         t.Contabiliza = [](TDCnt &cnt, const CabeceraLiquidacion &c) {
             const TotalesLiquidacion &t = c.Totales;
@@ -286,6 +289,16 @@ QString lineasFecha(const QString &campo, const CriteriosLiquidacion &c, db::Par
     return s;
 }
 
+// The insurer filter line of an inclusion query over the alias (empty for no alias).
+QString filtroCompania(const QString &alias, const CriteriosLiquidacion &c, db::Params &p)
+{
+    if (c.compania <= 0)
+        return {};
+    p.append({QStringLiteral(":filtro"), c.compania});
+    return QStringLiteral("\nAND %1Compania = :filtro")
+        .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
+}
+
 // Rows a building or settling pass reads and writes per page: a page's query sorts what the
 // party's index finds, so pages are large enough that it sorts a few times, not hundreds.
 constexpr int kPagina = 5000;
@@ -333,13 +346,27 @@ QVariantList valoresPago(int liq, const Fila &f)
             nulo(f.texto("SinCia"))};
 }
 
+// Texts cut to their columns' widths, as a dataset cuts them: an insurer's claim number is
+// longer than the rows of some settlements keep.
+QVariantList recorta(const QString &tabla, const QStringList &columnas, QVariantList valores)
+{
+    const db::TableDef *t = db::Catalog::instance().find(tabla);
+    for (int i = 0; t && i < valores.size() && i < columnas.size(); ++i) {
+        const db::ColumnDef *c = t->column(columnas[i]);
+        if (c && c->type == db::FieldType::String && c->size > 0 &&
+            valores[i].typeId() == QMetaType::QString)
+            valores[i] = valores[i].toString().left(c->size);
+    }
+    return valores;
+}
+
 // One row a settlement takes, chosen by hand.
 void inserta(db::Database &base, const QString &tabla, const QStringList &columnas,
              const QVariantList &valores)
 {
     db::Params p;
     QStringList marcas;
-    for (const QVariant &v : valores) {
+    for (const QVariant &v : recorta(tabla, columnas, valores)) {
         p.append({QString(), v});
         marcas << QStringLiteral("?");
     }
@@ -404,7 +431,7 @@ int TLiquidacion::IncluyeFilas(
                 continue;
             if (std::optional<QVariantList> v = fila(rs, i)) {
                 ya.insert(rs.rows[i].value(0).toInt());
-                w.add(*v);
+                w.add(recorta(destino, columnas, *v));
             }
         }
         return true;
@@ -463,7 +490,8 @@ int TLiquidacion::IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c)
                        "r.PorA, r.ComA, r.IRA, r.Total, r.Cobrador, r.CobCia, r.CobBan\n"
                        "FROM Recibo r, Poliza p\n"
                        "WHERE r.Poliza = p.Codigo\n") +
-        CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'C'") +
+        CondicionRecibos() + filtroCompania(QStringLiteral("r"), c, p) +
+        QStringLiteral("\nAND r.SitA = 'C'") +
         lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p);
     return IncluyeFilas(sql, p, QStringLiteral("r.Codigo"), m_tipo.Cobrados, "Recibo", liq,
                         kColumnasCobrado, filaDe(liq, valoresCobrado, [&](const Fila &f) {
@@ -483,7 +511,8 @@ int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
                        "r.Total\n"
                        "FROM Recibo r, Poliza p\n"
                        "WHERE r.Poliza = p.Codigo\n") +
-        CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'A'") +
+        CondicionRecibos() + filtroCompania(QStringLiteral("r"), c, p) +
+        QStringLiteral("\nAND r.SitA = 'A'") +
         lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p);
     return IncluyeFilas(sql, p, QStringLiteral("r.Codigo"), m_tipo.Anulados, "Recibo", liq,
                         kColumnasAnulado, filaDe(liq, valoresAnulado));
@@ -498,7 +527,8 @@ int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
                        "s.SinCia\n"
                        "FROM SinPag sp, Siniestr s, Poliza p\n"
                        "WHERE sp.Siniestro = s.Codigo AND s.Poliza = p.Codigo\n") +
-        CondicionSiniestros() + QStringLiteral("\nAND sp.SitA = 'P' AND sp.Recobrar = :si");
+        CondicionSiniestros() + filtroCompania(QStringLiteral("s"), c, p) +
+        QStringLiteral("\nAND sp.SitA = 'P' AND sp.Recobrar = :si");
     if (c.soloPagados)
         sql += QStringLiteral("\nAND sp.Pagado = :si");
     sql += lineasFecha(QStringLiteral("sp.FecA"), c, p);
@@ -522,24 +552,26 @@ int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
     int n = 0;
     db::WholeUnit unidad(m_base);
     db::Transaction tx(m_base);
-    db::readPages(
-        m_base,
+    db::Params p{{QStringLiteral(":parte"), cab.Parte}};
+    const QString sql =
         QStringLiteral("SELECT Codigo, Recibo, Liq\nFROM %1\n").arg(m_tipo.Descuento) +
-            CondicionAnticipos() + QStringLiteral("\nAND COALESCE(Liq, 0) = 0"),
-        {{QStringLiteral(":parte"), cab.Parte}}, QStringLiteral("Codigo"), 0, kPagina,
-        [&](const db::ResultSet &rs) {
-            for (int i = 0; i < rs.rows.size(); ++i) {
-                const Fila f(rs, i);
-                const int recibo = f.entero("Recibo");
-                if (c.soloAnticiposIncluidos &&
-                    (recibo != 0 ? !incluidos.count(recibo) : !m_tipo.DescuentoSinReciboSiempre))
-                    continue;
-                toma.add(f.entero("Codigo"), {liq, false}, {f.v("Liq")});
-            }
-            const int enviados = toma.pending();
-            n += enviados - int(toma.send().size());
-            return true;
-        });
+        CondicionAnticipos() + filtroCompania(QString(), c, p) +
+        QStringLiteral("\nAND COALESCE(Liq, 0) = 0");
+    db::readPages(m_base, sql, p, QStringLiteral("Codigo"), 0, kPagina,
+                  [&](const db::ResultSet &rs) {
+                      for (int i = 0; i < rs.rows.size(); ++i) {
+                          const Fila f(rs, i);
+                          const int recibo = f.entero("Recibo");
+                          if (c.soloAnticiposIncluidos &&
+                              (recibo != 0 ? !incluidos.count(recibo)
+                                           : !m_tipo.DescuentoSinReciboSiempre))
+                              continue;
+                          toma.add(f.entero("Codigo"), {liq, false}, {f.v("Liq")});
+                      }
+                      const int enviados = toma.pending();
+                      n += enviados - int(toma.send().size());
+                      return true;
+                  });
     tx.commit();
     return n;
 }
@@ -826,19 +858,20 @@ QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
             const int codigo = fila.value(0).toInt(), recibo = fila.value(1).toInt();
             const QString num = QString::number(recibo);
             const db::ResultSet rs = m_base.select(
-                QStringLiteral("SELECT r.Codigo, r.Poliza, r.Compania, r.SitA, r.RecCia, "
+                QStringLiteral("SELECT r.Codigo, r.Poliza, r.%1 AS ParteRec, r.SitA, r.RecCia, "
                                "r.Tomador, r.Total, r.Anticipo, r.ComA, r.PorA, r.IRA, "
                                "p.Codigo AS PolCod, p.Poliza AS Pol FROM Recibo r LEFT JOIN "
-                               "Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c"),
+                               "Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c")
+                    .arg(m_tipo.CampoParteRecibo),
                 {{QStringLiteral(":c"), recibo}});
             QString msg;
             if (rs.rows.isEmpty()) {
                 msg = QStringLiteral("ERROR: Recibo Nº ") + num + QStringLiteral(" no encontrado.");
             } else {
                 const Fila f(rs, 0);
-                if (f.entero("Compania") != parte)
+                if (f.entero("ParteRec") != parte)
                     msg = QStringLiteral("ERROR: Recibo Nº ") + num +
-                          QStringLiteral(" no pertenecen a la compañía.");
+                          (cobrados ? m_tipo.AjenoCobrado : m_tipo.AjenoAnulado);
                 else if (f.texto("SitA") != (cobrados ? QLatin1String("C") : QLatin1String("A")))
                     msg = QStringLiteral("ERROR: Recibo Nº ") + num +
                           (cobrados ? QStringLiteral(" no cobrado.")
@@ -890,10 +923,11 @@ QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
         const int codigo = fila.value(0).toInt(), pago = fila.value(1).toInt();
         const db::ResultSet rs = m_base.select(
             QStringLiteral("SELECT sp.Codigo, sp.Siniestro, sp.SitA, s.Codigo AS SinCod, "
-                           "s.Compania, s.Poliza, s.Tomador, s.SinCia, p.Codigo AS PolCod, "
+                           "s.%1 AS ParteSin, s.Poliza, s.Tomador, s.SinCia, p.Codigo AS PolCod, "
                            "p.Poliza AS Pol FROM SinPag sp LEFT JOIN Siniestr s ON s.Codigo = "
                            "sp.Siniestro LEFT JOIN Poliza p ON p.Codigo = s.Poliza "
-                           "WHERE sp.Codigo = :c"),
+                           "WHERE sp.Codigo = :c")
+                .arg(m_tipo.CampoParteRecibo),
             {{QStringLiteral(":c"), pago}});
         const QString sin = QString::number(rs.rows.isEmpty() ? fila.value(2).toInt()
                                                               : Fila(rs, 0).entero("Siniestro"));
@@ -906,23 +940,26 @@ QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
             const Fila f(rs, 0);
             if (f.v("SinCod").isNull())
                 msg = cab + QStringLiteral(" no encontrado.");
-            else if (f.entero("Compania") != parte)
-                msg = cab + pg + QStringLiteral(" no pertenece a la compañía.");
+            else if (f.entero("ParteSin") != parte)
+                msg = cab + pg + m_tipo.AjenoSiniestro;
             else if (f.texto("SitA") != QLatin1String("P"))
                 msg = cab + pg + QStringLiteral(" no está pendiente de liquidar.");
             else if (f.v("PolCod").isNull())
                 msg = cab + QStringLiteral(", póliza nº ") + QString::number(f.entero("Poliza")) +
                       QStringLiteral(" no encontrada.");
             if (msg.isEmpty() && !error)
-                m_base.exec(QStringLiteral("UPDATE %1 SET Siniestro = :s, Tomador = :t, Poliza = "
-                                           ":p, Pol = :pol, SinCia = :sc WHERE Codigo = :c")
-                                .arg(m_tipo.Siniestros),
-                            {{QStringLiteral(":s"), f.entero("Siniestro")},
-                             {QStringLiteral(":t"), f.entero("Tomador")},
-                             {QStringLiteral(":p"), f.entero("Poliza")},
-                             {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                             {QStringLiteral(":sc"), nulo(f.texto("SinCia"))},
-                             {QStringLiteral(":c"), codigo}});
+                m_base.exec(
+                    QStringLiteral("UPDATE %1 SET Siniestro = :s, Tomador = :t, Poliza = "
+                                   ":p, Pol = :pol, SinCia = :sc WHERE Codigo = :c")
+                        .arg(m_tipo.Siniestros),
+                    {{QStringLiteral(":s"), f.entero("Siniestro")},
+                     {QStringLiteral(":t"), f.entero("Tomador")},
+                     {QStringLiteral(":p"), f.entero("Poliza")},
+                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                     {QStringLiteral(":sc"), recorta(m_tipo.Siniestros, {QStringLiteral("SinCia")},
+                                                     {nulo(f.texto("SinCia"))})
+                                                 .first()},
+                     {QStringLiteral(":c"), codigo}});
         }
         if (!msg.isEmpty()) {
             lineas << msg;
@@ -1066,6 +1103,26 @@ bool TLiquidacion::Invierte(int liq, TDCnt &cnt)
             QStringLiteral("UPDATE %1 SET Sit = 'P' WHERE Codigo = :c").arg(m_tipo.Cabecera),
             {{QStringLiteral(":c"), liq}});
         if (cnt.EliminaAsientoDocumento(m_tipo.TDLiquidacion, liq, fecha)) {
+            cnt.CancelaApuntes();
+            return true;
+        }
+        cnt.ConfirmaApuntes();
+    } catch (...) {
+        cnt.CancelaApuntes();
+        throw;
+    }
+    return false;
+}
+
+bool TLiquidacion::ContabilizaDeNuevo(int liq, TDCnt &cnt)
+{
+    const CabeceraLiquidacion c = Lee(liq);
+    if (cnt.ActivaEjercicioFecha(false, c.FeLiq) || cnt.EjercicioCerrado())
+        return true;
+    try {
+        cnt.IniciaApuntes();
+        if (cnt.EliminaAsientoDocumento(m_tipo.TDLiquidacion, liq, c.FeLiq) ||
+            m_tipo.Contabiliza(cnt, c)) {
             cnt.CancelaApuntes();
             return true;
         }

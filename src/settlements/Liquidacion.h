@@ -32,6 +32,7 @@ struct CriteriosLiquidacion
     QDate desde, hasta;     // invalid: no limit
     bool excluirCobrados = true, excluirAnulados = true, excluirSiniestros = true,
          excluirAnticipos = true;
+    int compania = 0; // only this insurer's items, 0 for all (a provider's settlement)
 };
 
 // The four detail pages of a settlement.
@@ -102,6 +103,10 @@ struct TipoLiquidacion
     // The entry of a settled settlement and of a realised line; true on failure.
     std::function<bool(TDCnt &, const CabeceraLiquidacion &)> Contabiliza;
     std::function<bool(TDCnt &, int parte, const LineaLiquidacion &)> ContabilizaLinea;
+    // The field of a receipt and of a claim that names the party ("Compania", "Proveedor"),
+    // and the endings of the verification's errors for an item of another party.
+    QString CampoParteRecibo = QStringLiteral("Compania");
+    QString AjenoCobrado, AjenoAnulado, AjenoSiniestro;
 };
 
 const TipoLiquidacion &TipoLiqCompania();
@@ -169,6 +174,9 @@ public:
     bool Liquida(int liq, TDCnt &cnt);
     // Reversing: the marks undone, the header pending and the entry removed, in one unit.
     bool Invierte(int liq, TDCnt &cnt);
+    // The entry of a terminated settlement posted again in place of the one it has, if any,
+    // changing nothing else. True on failure.
+    bool ContabilizaDeNuevo(int liq, TDCnt &cnt);
     // Deleting: the refusal text, or empty when allowed; Elimina deletes the rows, frees
     // the advances and deletes the header in one transaction.
     QString MotivoNoEliminar(int liq);
