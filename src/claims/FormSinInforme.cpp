@@ -20,6 +20,7 @@
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormDlgPolLisRecibo.h"
+#include "ui/BotonInforme.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormPrevisualizar.h"
 #include "ui/Selecciona.h"
@@ -207,12 +208,8 @@ TFormSinInforme::TFormSinInforme(const DeclaracionInformeSin &decl, QWidget *par
     lay->addLayout(pie);
 
     auto *bot = new QHBoxLayout;
-    auto boton = [&](const QString &t, const QString &pista) {
-        auto *b = new QPushButton(t);
-        b->setToolTip(pista);
-        b->setAutoDefault(false);
-        bot->addWidget(b);
-        return b;
+    auto boton = [bot](const QString &t, const QString &pista) {
+        return BotonInforme(bot, t, pista);
     };
     ButtonCerrar = boton(QStringLiteral("&Cerrar"), QString());
     bot->addStretch(1);
@@ -509,16 +506,11 @@ TFormSinCiaImprimir::TFormSinCiaImprimir(TFormSinInforme &ventana, QWidget *pare
     g->addWidget(todo, 2, 1);
     lay->addLayout(g);
     auto *bot = new QHBoxLayout;
-    ButtonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    ButtonImprimir = new QPushButton(QStringLiteral("&Impr."));
-    ButtonImprimir->setToolTip(QStringLiteral("Imprimir"));
-    ButtonAyuda = new QPushButton(QStringLiteral("A&yud."));
-    ButtonPrevisualizar = new QPushButton(QStringLiteral("Pre&v."));
-    ButtonPrevisualizar->setToolTip(QStringLiteral("Previsualizar"));
-    for (QPushButton *b : {ButtonCerrar, ButtonImprimir, ButtonAyuda, ButtonPrevisualizar}) {
-        b->setAutoDefault(false);
-        bot->addWidget(b);
-    }
+    ButtonCerrar = BotonInforme(bot, QStringLiteral("&Cerrar"));
+    ButtonImprimir = BotonInforme(bot, QStringLiteral("&Impr."), QStringLiteral("Imprimir"));
+    ButtonAyuda = BotonInforme(bot, QStringLiteral("A&yud."));
+    ButtonPrevisualizar =
+        BotonInforme(bot, QStringLiteral("Pre&v."), QStringLiteral("Previsualizar"));
     lay->addLayout(bot);
     connect(ButtonCerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonImprimir, &QPushButton::clicked, this, [this] {
