@@ -289,7 +289,10 @@ void TFormPoliza::Construye()
                 }});
     AgregaPestanasEnlace();
     ConstruyeAcciones();
-    PestanasConNotas(QStringLiteral("Nota"), Tareas, 300);
+    PestanasConNotas(QStringLiteral("Nota"), Tareas, 220);
+    // Ten tabs: the notes and tasks take what the tabs leave.
+    if (auto *divisor = qobject_cast<QSplitter *>(PageControlDet->parentWidget()))
+        divisor->setStretchFactor(0, 5);
     ReglasDeCampos();
 
     connect(dsMas, &db::DataSource::stateChanged, this, [this] {
