@@ -39,6 +39,7 @@
 #include "policies/ImportesPoliza.h"
 #include "policies/ReemplazoPoliza.h"
 #include "receipts/FormRecibo.h"
+#include "receipts/NombresRecibo.h"
 #include "reference/FormMaestro.h"
 #include "ui/AccionesRegistro.h"
 #include "ui/DespachoTablas.h"
@@ -1511,21 +1512,6 @@ QList<report::ReportClass> TFormPoliza::Informes()
 
 namespace {
 
-QString situacionRecibo(const QString &s)
-{
-    if (s == QLatin1String("P"))
-        return QStringLiteral("Pendiente");
-    if (s == QLatin1String("C"))
-        return QStringLiteral("Cobrado");
-    if (s == QLatin1String("A"))
-        return QStringLiteral("Anulado");
-    if (s == QLatin1String("L"))
-        return QStringLiteral("Cobrado/Liquidado");
-    if (s == QLatin1String("B"))
-        return QStringLiteral("Anulado/Baja");
-    return {};
-}
-
 QString texto(const db::Dataset &ds, const char *campo)
 {
     return ds.FieldByName(QString::fromLatin1(campo)).AsString();
@@ -1574,14 +1560,12 @@ void TFormPoliza::ConstruyeListas()
                      : ds.FieldByName(QStringLiteral("CobBan")).AsBoolean()
                          ? QStringLiteral("Cobro remesa banco")
                          : QStringLiteral("Cobro manual"));
-        pon("SitCia", situacionRecibo(texto(ds, "SitA")));
-        pon("SitSub", situacionRecibo(texto(ds, "SitS")));
-        pon("SitCob", situacionRecibo(texto(ds, "SitC")));
+        pon("SitCia", NombreSituacionRecibo(texto(ds, "SitA")));
+        pon("SitSub", NombreSituacionRecibo(texto(ds, "SitS")));
+        pon("SitCob", NombreSituacionRecibo(texto(ds, "SitC")));
         static const std::pair<const char *, const char *> formas[] = {
             {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Trimestral"},
             {"B", "Bimensual"}, {"M", "Mensual"},   {"U", "Único"}};
-        static const std::pair<const char *, const char *> tipos[] = {
-            {"P", "Producción"}, {"C", "Cartera"}, {"E", "Extorno"}, {"S", "Suplemento"}};
         auto busca = [](const auto &lista, const QString &c) {
             for (const auto &[k, v] : lista)
                 if (c == QLatin1String(k))
@@ -1589,7 +1573,7 @@ void TFormPoliza::ConstruyeListas()
             return QString();
         };
         pon("FormaPago", busca(formas, texto(ds, "ForPago")));
-        pon("Facturacion", busca(tipos, texto(ds, "TipRec")));
+        pon("Facturacion", NombreTipoRecibo(texto(ds, "TipRec")));
         const int motivo = entero(ds, "Motivo");
         pon("MotivoAnula", motivo == 0
                                ? QString()
