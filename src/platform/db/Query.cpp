@@ -590,15 +590,8 @@ QString Query::pagedSource(Params &params)
 QString Query::keyset(const QVector<QVariant> &from, bool forward, bool inclusive,
                       Params &params) const
 {
-    // Rows after `from` in the order read: later on the first column, or equal on it and
-    // later on the next, and so on; nulls where the order puts them.
-    struct Col
-    {
-        QString sql;
-        QVariant v;
-        bool asc, nullsFirst;
-    };
-    std::vector<Col> cols;
+    // Nulls where the statement's order puts them.
+    std::vector<KeysetColumn> cols;
     for (const PagingPlan::Item &it : pagingPlan().order) {
         const int c = columnIndex(it.column);
         if (c < 0)
@@ -610,39 +603,7 @@ QString Query::keyset(const QVector<QVariant> &from, bool forward, bool inclusiv
         cols.push_back({col, toDbValue(m_db->dialect(), ci.type, from.value(c)), forward == it.asc,
                         forward == it.nullsFirst});
     }
-    auto bind = [&](const QVariant &v) {
-        QString p = QStringLiteral(":ks%1").arg(params.size());
-        params.append({p, v});
-        return p;
-    };
-    auto isNull = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
-    auto later = [&](const Col &c) -> QString {
-        if (isNull(c.v))
-            return c.nullsFirst ? QStringLiteral("%1 IS NOT NULL").arg(c.sql)
-                                : QStringLiteral("1 = 0");
-        const QString cmp =
-            QStringLiteral("%1 %2 %3")
-                .arg(c.sql, c.asc ? QStringLiteral(">") : QStringLiteral("<"), bind(c.v));
-        return c.nullsFirst ? cmp : QStringLiteral("(%1 OR %2 IS NULL)").arg(cmp, c.sql);
-    };
-    auto equal = [&](const Col &c) -> QString {
-        return isNull(c.v) ? c.sql + QStringLiteral(" IS NULL")
-                           : c.sql + QStringLiteral(" = ") + bind(c.v);
-    };
-    QString expr;
-    for (int i = int(cols.size()) - 1; i >= 0; --i) {
-        if (i == int(cols.size()) - 1)
-            expr = inclusive ? QStringLiteral("(%1 OR %2)").arg(later(cols[i]), equal(cols[i]))
-                             : later(cols[i]);
-        else
-            expr = QStringLiteral("(%1 OR (%2 AND %3))").arg(later(cols[i]), equal(cols[i]), expr);
-    }
-    // A plain bound on the first column lets an index find where to start.
-    if (cols.size() > 1 && cols[0].nullsFirst && !isNull(cols[0].v))
-        expr = QStringLiteral("%1 %2 %3 AND %4")
-                   .arg(cols[0].sql, cols[0].asc ? QStringLiteral(">=") : QStringLiteral("<="),
-                        bind(cols[0].v), expr);
-    return expr;
+    return keysetCondition(cols, inclusive, params);
 }
 
 ResultSet Query::fetchPage(const PageRequest &r)
