@@ -538,10 +538,11 @@ void Dataset::reloadRows()
             r = std::make_shared<Row>();
             r->id = d->nextId++;
         }
-        r->v = v;
-        r->orig = v;
+        // Calculated first, then kept as read: one copy of the values, not two.
+        r->v = std::move(v);
         r->status = Row::Clean;
         runCalc(r->v);
+        r->orig = r->v;
         rows.push_back(r);
     }
     for (auto &[k, r] : pending)
@@ -704,8 +705,8 @@ RowPtr Dataset::makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &)
     r->id = d->nextId++;
     r->v = std::move(src);
     canonicalizeRow(r->v);
-    r->orig = r->v;
     runCalc(r->v);
+    r->orig = r->v;
     return r;
 }
 
