@@ -525,7 +525,7 @@ void TFormCiaLiquidacion::construye()
     con(BitBtnInv, &TFormCiaLiquidacion::Invertir);
     con(BitBtnArch, &TFormCiaLiquidacion::Archivar);
     con(BitBtnDig, &TFormCiaLiquidacion::Digitalizar);
-    BitBtnDig->setVisible(bool(ServiciosDeEnlace().digitaliza));
+    BitBtnDig->setVisible(bool(ServiciosDeEnlace().muestraArchivex));
 
     auto mueve = [this](QPushButton *b, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [this, f] {
@@ -1475,8 +1475,8 @@ void TFormCiaLiquidacion::Digitalizar()
 {
     if (!Autorizado(kAreaArchivex, 0) || !PreguntaGuardarLiq() || Codigo() == 0)
         return;
-    if (ServiciosDeEnlace().digitaliza)
-        ServiciosDeEnlace().digitaliza(this, TipoLiqCompania().EnlaceDocumento, Codigo());
+    if (ServiciosDeEnlace().muestraArchivex)
+        ServiciosDeEnlace().muestraArchivex(this, TipoLiqCompania().EnlaceDocumento, Codigo());
 }
 
 bool TFormCiaLiquidacion::eventFilter(QObject *o, QEvent *e)
