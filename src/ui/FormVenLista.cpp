@@ -427,6 +427,9 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     if (!m_orden.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") + desempate;
     m_consulta->SetSQL(sql);
+    // Read a page at a time in that order: the first page shows at once on any number of
+    // rows (a statement without an order is read whole).
+    m_consulta->SetPagingKey(m_orden.isEmpty() ? QString() : desempate);
     for (const auto &p : params)
         m_consulta->ParamByName(p.first).SetValue(p.second);
     if (!m_filtro.vacio())
