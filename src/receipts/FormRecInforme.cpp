@@ -524,26 +524,7 @@ void TFormRecInforme::creaCriterios()
         break;
     }
     // 4: product types, lines of business or products.
-    AgregaCriterio([this](ConsultaCriterios &c) {
-        TFrameMultiSelTipRamProducto *f = FrameMultiSelTipRamProducto;
-        const QVariantList codigos = Criterio::CodigosDe(f);
-        if (codigos.isEmpty())
-            return;
-        const int m = f->ComboBoxCmp->currentIndex();
-        c.leyenda(QStringList{QStringLiteral("TIPO/S: "), QStringLiteral("RAMO/S: "),
-                              QStringLiteral("PRODUCTO/S: ")}
-                      .value(m) +
-                  f->Textos);
-        if (m == 0)
-            c.condicion(QStringLiteral(" AND prd.Tipo IN (") + c.lista(codigos) + QLatin1Char(')'));
-        else if (m == 1 && !f->CondicionGrupo.isEmpty())
-            c.condicion(QLatin1Char(' ') + f->CondicionGrupo.trimmed());
-        else if (m == 1)
-            c.condicion(QStringLiteral(" AND ram.Codigo IN (") + c.lista(codigos) +
-                        QLatin1Char(')'));
-        else
-            c.condicion(QStringLiteral(" AND r.Ramo IN (") + c.lista(codigos) + QLatin1Char(')'));
-    });
+    AgregaCriterio(Criterio::TipRamProducto(FrameMultiSelTipRamProducto, QStringLiteral("r.Ramo")));
     // 5, 6.
     AgregaCriterio(Criterio::Fechas(FrameFilHorFechaEfecto, QStringLiteral("F. EFECTO: "),
                                     QStringLiteral("r.Efecto")));
@@ -560,15 +541,7 @@ void TFormRecInforme::creaCriterios()
                                          QStringLiteral("r.SitS")));
     // 8: the collection form's own condition, its columns those of the receipt (the policy
     // has columns of the same names).
-    AgregaCriterio([this](ConsultaCriterios &c) {
-        if (FrameFilHorForCobro->Valores.isEmpty())
-            return;
-        static const QRegularExpression col(QStringLiteral("\\b(Cobrador|CobCia|CobBan)\\b"));
-        QString cond = FrameFilHorForCobro->Valores;
-        cond.replace(col, QStringLiteral("r.\\1"));
-        c.leyenda(QStringLiteral("FORMA COBRO: ") + FrameFilHorForCobro->Texto);
-        c.condicion(QLatin1Char(' ') + cond);
-    });
+    AgregaCriterio(Criterio::FormaCobro(FrameFilHorForCobro, QStringLiteral("r")));
     // 9 to 12.
     if (FrameFilHorMulBDSubagente)
         AgregaCriterio(Criterio::Registros(FrameFilHorMulBDSubagente,
@@ -813,29 +786,8 @@ void TFormRecInforme::creaAcciones()
 
 void TFormRecInforme::Correspondencia()
 {
-    const ServiciosCorrespondencia *s = ServiciosCorrespondencia::registrados();
-    if (!s)
-        return;
-    const int lote = s->selecciona();
-    if (lote != 0) {
-        ui::HourglassGuard reloj;
-        db::Query &q = Mas();
-        q.DisableControls();
-        struct Vuelve
-        {
-            db::Query &q;
-            ~Vuelve()
-            {
-                q.First();
-                q.EnableControls();
-            }
-        } vuelve{q};
-        for (q.First(); !q.Eof(); q.Next())
-            s->anadeCliente(lote, q.FieldByName(QStringLiteral("IDTomador")).AsInteger(),
-                            q.FieldByName(QStringLiteral("IDPoliza")).AsInteger(),
-                            q.FieldByName(QStringLiteral("Codigo")).AsInteger(), 0);
-    }
-    s->abre(lote);
+    LlevaACorrespondencia(QStringLiteral("IDTomador"), QStringLiteral("IDPoliza"),
+                          QStringLiteral("Codigo"));
 }
 
 DeclaracionInforme TFormRecInforme::declaracion() const

@@ -37,6 +37,7 @@ class TFrameFilHorFecha;
 class TFrameFilHorMulBD;
 class TFrameFilHorValEntero;
 class TFrameMultiSel;
+class TFrameMultiSelTipRamProducto;
 
 namespace db {
 class DataSource;
@@ -93,6 +94,13 @@ CriterioInforme Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const 
 CriterioInforme Opciones(QComboBox *c, const QStringList &legendas, const QStringList &condiciones);
 // The codes of the multi-selection (raw, as stored), for a caller that combines them.
 QVariantList CodigosDe(TFrameMultiSel *f);
+// Product types, lines of business or products by the frame's mode ("TIPO/S: ", "RAMO/S: ",
+// "PRODUCTO/S: "); a two-digit line of business stands for its four-digit lines.
+// columnaProducto is the product compared ("p.Ramo").
+CriterioInforme TipRamProducto(TFrameMultiSelTipRamProducto *f, const QString &columnaProducto);
+// The collection form's own condition ("FORMA COBRO: "), its columns read on the alias's
+// table ("p" gives p.Cobrador, p.CobCia, p.CobBan).
+CriterioInforme FormaCobro(TFrameFilHorCombo *f, const QString &alias);
 // The quoted code list of a combo's Valores ("'P','C'") as values.
 QVariantList ValoresDe(const TFrameFilHorCombo *f);
 // The date a frame's edit holds, invalid when empty.
@@ -130,12 +138,14 @@ private:
     QHash<const char *, db::Field *> m_campos;
 };
 
-// A totals box of the results page: its caption and the amount of each row it adds.
+// A totals box of the results page: its caption and the amount of each row it adds, or
+// (cuenta set) the number of rows it holds true for.
 struct TotalInforme
 {
     QString titulo;                                    // "Prima neta"
     QString nombre;                                    // "LabelPri"
     std::function<Money(const db::Dataset &)> importe; // in the working currency
+    std::function<bool(const db::Dataset &)> cuenta;
 };
 
 struct DeclaracionInforme
@@ -177,6 +187,11 @@ public:
     void Enviar();
     void Exportar(const QString &archivo = {});
     void Ordena(const QString &campo);
+    // Carries the result's rows into a correspondence batch the user picks (client, policy
+    // and receipt read from the fields named, an empty name for none), then opens the
+    // batch's window, also when none was picked.
+    void LlevaACorrespondencia(const QString &campoCliente, const QString &campoPoliza,
+                               const QString &campoRecibo);
     // The statement and its values as the last analysis ran them.
     QString Sentencia() const;
     const ConsultaCriterios &Condiciones() const { return m_condiciones; }
