@@ -88,14 +88,19 @@ QString TQRPolInfLis::texto(const QString &campo) const
     return dataSet()->displayText(campo);
 }
 
-QString TQRPolInfLis::par(const QString &codigo, const QString &nombre) const
+QString ParPol(const report::RowSource *r, const QString &codigo, const QString &nombre)
 {
     // A party the policy does not name prints nothing rather than "0".
-    const QVariant id = dataSet()->value(codigo);
-    const QString n = texto(nombre);
+    const QVariant id = r->value(codigo);
+    const QString n = r->displayText(nombre);
     if (id.isNull() || (id.toString() == QLatin1String("0") && n.isEmpty()))
         return n;
     return id.toString() + QLatin1Char(' ') + n;
+}
+
+QString TQRPolInfLis::par(const QString &codigo, const QString &nombre) const
+{
+    return ParPol(dataSet(), codigo, nombre);
 }
 
 QString TQRPolInfLis::columna(const QString &clave) const
@@ -150,7 +155,7 @@ TQRPolInfLis::TQRPolInfLis(FamiliaPolInforme familia, bool detallado)
     // Column keys (fields or composed texts) and their relative widths, per line.
     using L = QList<QPair<QString, double>>;
     m_linea1 = {
-        {"Codigo", 15}, {"Poliza", 25}, {"Tomador", 55}, {"MatRef", 22}, {"Patrimonio", 68}};
+        {"Codigo", 18}, {"Poliza", 25}, {"Tomador", 52}, {"MatRef", 22}, {"Patrimonio", 68}};
     const L partes = familia == FamiliaPolInforme::Compania ? L{{"Producto", 30},
                                                                 {"Compania", 28},
                                                                 {"Subagente", 25},
@@ -163,7 +168,7 @@ TQRPolInfLis::TQRPolInfLis(FamiliaPolInforme familia, bool detallado)
                                                                 {"Cobrado", 25}};
     m_linea2 = partes;
     if (detallado) {
-        m_linea1 = {{"Codigo", 15},     {"Poliza", 25},    {"Tomador", 50},   {"MatRef", 20},
+        m_linea1 = {{"Codigo", 18},     {"Poliza", 25},    {"Tomador", 50},   {"MatRef", 20},
                     {"Patrimonio", 48}, {"Direccion", 62}, {"EfeRecibo", 16}, {"VtoRecibo", 16}};
         m_linea2 << QPair<QString, double>{"Ramo", 26};
     }

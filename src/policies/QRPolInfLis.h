@@ -47,6 +47,8 @@ void CajasCuentaPol(report::Report &r, report::Band &b, const QString &prefijo,
                     const QStringList &titulos, double y);
 // The page footer with the legend of the conditions.
 void PieCondicionesPol(report::Report &r);
+// "code name" of a party of the current row; only the name when the row names no party.
+QString ParPol(const report::RowSource *r, const QString &codigo, const QString &nombre);
 
 #define TRAMONTA_QRPOLINFLIS(Clase, familia, detallado)                                            \
     class Clase : public TQRPolInfLis                                                              \
