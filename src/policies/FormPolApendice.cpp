@@ -45,36 +45,16 @@ const char *const kSentencia =
 TFrameFilHorMulBD *multiple(const char *nombre, const char *campo, const char *tabla,
                             const QString &caption)
 {
-    auto *f = new TFrameFilHorMulBD;
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->Configura(QStringLiteral("Codigo"), QString::fromLatin1(campo), QString::fromLatin1(tabla),
-                 caption);
-    return f;
+    return TFormInformeCriterios::CreaMultiple(nombre, QStringLiteral("Codigo"),
+                                               QString::fromLatin1(campo),
+                                               QString::fromLatin1(tabla), caption);
 }
 
-TFrameFilHorFecha *fecha(const char *nombre, const QString &etiqueta)
-{
-    auto *f = new TFrameFilHorFecha;
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->LabelMas->setText(etiqueta);
-    return f;
-}
-
-QComboBox *combo(QWidget *&caja, const char *nombre, const QString &etiqueta,
-                 const QStringList &items)
-{
-    caja = new QWidget;
-    auto *h = new QHBoxLayout(caja);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto *l = new QLabel(etiqueta);
-    l->setMinimumWidth(150);
-    h->addWidget(l);
-    auto *c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->addItems(items);
-    h->addWidget(c, 1);
-    return c;
-}
+const auto fecha = &TFormInformeCriterios::CreaFecha;
+const auto combo = [](QWidget *&caja, const char *nombre, const QString &etiqueta,
+                      const QStringList &items) {
+    return TFormInformeCriterios::CreaCombo(caja, nombre, etiqueta, items, 150);
+};
 
 } // namespace
 

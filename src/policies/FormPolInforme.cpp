@@ -5,7 +5,6 @@
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/DApp.h"
-#include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/Dialect.h"
@@ -325,37 +324,16 @@ QList<ui::GridColumn> columnas(F familia)
 
 TFrameFilHorMulBD *multiple(const MultiPolInforme &m)
 {
-    auto *f = new TFrameFilHorMulBD;
-    f->setObjectName(QString::fromLatin1(m.objeto));
-    f->Configura(QString::fromLatin1(m.campoCodigo), QString::fromLatin1(m.campoNombre),
-                 QString::fromLatin1(m.tabla), u(m.caption));
-    return f;
+    return TFormInformeCriterios::CreaMultiple(m.objeto, QString::fromLatin1(m.campoCodigo),
+                                               QString::fromLatin1(m.campoNombre),
+                                               QString::fromLatin1(m.tabla), u(m.caption));
 }
 
-TFrameFilHorFecha *fecha(const char *nombre, const QString &etiqueta)
-{
-    auto *f = new TFrameFilHorFecha;
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->LabelMas->setText(etiqueta);
-    return f;
-}
-
-// A labelled combo of fixed choices.
-QComboBox *combo(QWidget *&caja, const char *nombre, const QString &etiqueta,
-                 const QStringList &items)
-{
-    caja = new QWidget;
-    auto *h = new QHBoxLayout(caja);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto *l = new QLabel(etiqueta);
-    l->setMinimumWidth(150);
-    h->addWidget(l);
-    auto *c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->addItems(items);
-    h->addWidget(c, 1);
-    return c;
-}
+const auto fecha = &TFormInformeCriterios::CreaFecha;
+const auto combo = [](QWidget *&caja, const char *nombre, const QString &etiqueta,
+                      const QStringList &items) {
+    return TFormInformeCriterios::CreaCombo(caja, nombre, etiqueta, items, 150);
+};
 
 const QStringList kMeses = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
                             "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
@@ -749,6 +727,7 @@ void TFormPolInforme::creaCriterios()
             }
         }
         m_modoLectura = ComboBoxSubCob ? ComboBoxSubCob->currentIndex() : 0;
+        m_ahora = QDateTime::currentDateTime(); // the moment every row's days count to
         return true;
     };
 }
@@ -1002,10 +981,15 @@ void TFormPolInforme::calcula(db::Dataset &ds) const
     f("NuloBaja")
         .SetValue(anulada ? (motivo == 1 ? QStringLiteral("Nulo") : QStringLiteral("Baja"))
                           : QString());
-    static const QString motivos = ItemsMotivoAnula().join(QLatin1Char(','));
-    f("MotivoAnulaNombre")
-        .SetValue(anulada ? NombreDeValor(motivos, QString::number(motivo)).left(20) : QString());
-    const QDateTime ahora = QDateTime::currentDateTime();
+    static const QHash<int, QString> motivos = [] {
+        QHash<int, QString> h;
+        for (const QString &item : ItemsMotivoAnula())
+            h.insert(item.section(QLatin1Char('='), -1).toInt(),
+                     item.section(QLatin1Char('='), 0, -2).left(20));
+        return h;
+    }();
+    f("MotivoAnulaNombre").SetValue(anulada ? motivos.value(motivo) : QString());
+    const QDateTime &ahora = m_ahora;
     const QDate alta = f("FecAlta").AsDate();
     const QDate desde = anulada ? f("FecBaja").AsDate() : alta;
     f("EstadoDia")

@@ -114,6 +114,7 @@ private:
     const MiembroPolInforme &m_miembro;
     mutable CamposFila m_campos;
     int m_modoLectura = PolModoSubagente;
+    QDateTime m_ahora;
 };
 
 #define TRAMONTA_FORMPOLINFORME(Clase, familia)                                                    \

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "policies/FormPolApendice.h"
 #include "policies/QRPolInfLis.h"
+#include "ui/FormOpcInfAgrupado.h"
 
 using report::BandType;
 
@@ -147,7 +148,7 @@ void TQRPolApeLisDetallado::antesDeImprimir()
         const QStringList orden =
             v ? v->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
               : QStringList();
-        rows->sortBy(TQRPolInfLis::Orden(QString(), m_agrCampo, orden));
+        rows->sortBy(OrdenAgrupado(QString(), m_agrCampo, orden));
     }
     m_cAgr = m_cTot = {};
     m_ultimoAgr.clear();

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "policies/FormPolOpcInfEnviar.h"
 #include "reference/QRCia.h"
+#include "ui/FormOpcInfAgrupado.h"
 
 using report::BandType;
 using report::SysDataKind;
@@ -71,16 +72,7 @@ void PieCondicionesPol(report::Report &r)
 QStringList TQRPolInfLis::Orden(const QString &separacion, const QString &agrupacion,
                                 const QStringList &ventana)
 {
-    QStringList out;
-    auto pon = [&out](const QString &f) {
-        if (!f.isEmpty() && !out.contains(f, Qt::CaseInsensitive))
-            out << f;
-    };
-    pon(separacion);
-    pon(agrupacion);
-    for (const QString &f : ventana)
-        pon(f.trimmed());
-    return out;
+    return OrdenAgrupado(separacion, agrupacion, ventana);
 }
 
 QString TQRPolInfLis::texto(const QString &campo) const

@@ -196,37 +196,12 @@ QString nombreVentana(F f)
     return QStringLiteral("FormRecSubagente");
 }
 
-TFrameFilHorMulBD *multiple(const char *nombre, const QString &codigo, const QString &campo,
-                            const QString &tabla, const QString &caption)
-{
-    auto *f = new TFrameFilHorMulBD;
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->Configura(codigo, campo, tabla, caption);
-    return f;
-}
-
-TFrameFilHorFecha *fecha(const char *nombre, const QString &etiqueta)
-{
-    auto *f = new TFrameFilHorFecha;
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->LabelMas->setText(etiqueta);
-    return f;
-}
-
-// A labelled combo of fixed choices.
-QComboBox *combo(QWidget *&caja, const char *nombre, const QString &etiqueta,
-                 const QStringList &items)
-{
-    caja = new QWidget;
-    auto *h = new QHBoxLayout(caja);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new QLabel(etiqueta));
-    auto *c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->addItems(items);
-    h->addWidget(c, 1);
-    return c;
-}
+const auto multiple = &TFormInformeCriterios::CreaMultiple;
+const auto fecha = &TFormInformeCriterios::CreaFecha;
+const auto combo = [](QWidget *&caja, const char *nombre, const QString &etiqueta,
+                      const QStringList &items) {
+    return TFormInformeCriterios::CreaCombo(caja, nombre, etiqueta, items);
+};
 
 } // namespace
 

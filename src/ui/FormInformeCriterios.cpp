@@ -488,6 +488,42 @@ void TFormInformeCriterios::Construye(const DeclaracionInforme &decl)
     resize(1400, 900);
 }
 
+TFrameFilHorMulBD *TFormInformeCriterios::CreaMultiple(const char *nombre,
+                                                       const QString &campoCodigo,
+                                                       const QString &campoNombre,
+                                                       const QString &tabla, const QString &caption)
+{
+    auto *f = new TFrameFilHorMulBD;
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->Configura(campoCodigo, campoNombre, tabla, caption);
+    return f;
+}
+
+TFrameFilHorFecha *TFormInformeCriterios::CreaFecha(const char *nombre, const QString &etiqueta)
+{
+    auto *f = new TFrameFilHorFecha;
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->LabelMas->setText(etiqueta);
+    return f;
+}
+
+QComboBox *TFormInformeCriterios::CreaCombo(QWidget *&caja, const char *nombre,
+                                            const QString &etiqueta, const QStringList &items,
+                                            int anchoEtiqueta)
+{
+    caja = new QWidget;
+    auto *h = new QHBoxLayout(caja);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *l = new QLabel(etiqueta);
+    l->setMinimumWidth(anchoEtiqueta);
+    h->addWidget(l);
+    auto *c = new QComboBox;
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->addItems(items);
+    h->addWidget(c, 1);
+    return c;
+}
+
 void TFormInformeCriterios::AgregaPar(QWidget *izquierda, QWidget *derecha)
 {
     if (izquierda)

@@ -178,6 +178,15 @@ public:
 
     // The criteria page: controls in pairs (left, right), a null right for a single one.
     void AgregaPar(QWidget *izquierda, QWidget *derecha);
+    // Criteria controls named as the windows name them: a multi-selection of a master
+    // table, a date range with its label, and a labelled combo of fixed choices in its own
+    // box (caja), the label at least anchoEtiqueta pixels wide.
+    static TFrameFilHorMulBD *CreaMultiple(const char *nombre, const QString &campoCodigo,
+                                           const QString &campoNombre, const QString &tabla,
+                                           const QString &caption);
+    static TFrameFilHorFecha *CreaFecha(const char *nombre, const QString &etiqueta);
+    static QComboBox *CreaCombo(QWidget *&caja, const char *nombre, const QString &etiqueta,
+                                const QStringList &items, int anchoEtiqueta = 0);
     // The criteria in the order they are read.
     void AgregaCriterio(CriterioInforme c) { m_criterios << std::move(c); }
 

@@ -10,6 +10,21 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+QStringList OrdenAgrupado(const QString &separacion, const QString &agrupacion,
+                          const QStringList &ventana)
+{
+    QStringList out;
+    auto pon = [&out](const QString &f) {
+        if (!f.isEmpty() && !out.contains(f, Qt::CaseInsensitive))
+            out << f;
+    };
+    pon(separacion);
+    pon(agrupacion);
+    for (const QString &f : ventana)
+        pon(f.trimmed());
+    return out;
+}
+
 TFormOpcInfAgrupado::TFormOpcInfAgrupado(QWidget *owner, const QString &nombre,
                                          const QString &titulo,
                                          const QList<AgrupacionInforme> &items, bool separacion,

@@ -7,11 +7,17 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QButtonGroup;
 class QCheckBox;
 class QPushButton;
 class QVBoxLayout;
+
+// The order of a grouped list's rows: the separation field, the grouping field, then the
+// window's order, without repeating a field.
+QStringList OrdenAgrupado(const QString &separacion, const QString &agrupacion,
+                          const QStringList &ventana);
 
 // One item of the radio group and what it sets.
 struct AgrupacionInforme
