@@ -190,41 +190,21 @@ void TFormPolApendice::creaCriterios()
 
 void TFormPolApendice::creaAcciones()
 {
-    auto &q = Mas();
-    auto poliza = [this, &q] {
-        // The appendix opens in its policy's window, which needs the policy list's right.
-        if (!TienePermiso(22, 0)) {
-            ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-            return;
-        }
-        AbrePolizaModal(q.FieldByName(QStringLiteral("IDPoliza")).AsInteger());
-    };
-    ActionApendice = AgregaAccion(QStringLiteral("&Apéndice"), QStringLiteral("Mostrar apéndice"),
-                                  poliza, true, true);
-    ActionPoliza = AgregaAccion(QStringLiteral("&Póliza"),
-                                QStringLiteral("Ir a póliza o propuesta"), poliza, true, true);
+    // The appendix opens in its policy's window, which needs the policy list's right.
+    ActionApendice =
+        AgregaAccionPermiso(QStringLiteral("&Apéndice"), QStringLiteral("Mostrar apéndice"), 22,
+                            QStringLiteral("IDPoliza"), AbrePolizaModal, true, true);
+    ActionPoliza =
+        AgregaAccionPermiso(QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
+                            22, QStringLiteral("IDPoliza"), AbrePolizaModal, true, true);
     SeparadorMenu();
-    ActionGesCliente = AgregaAccion(
-        QStringLiteral("Ver tomador en Gestión clientes"),
-        QStringLiteral("Ver tomador en Gestión clientes"),
-        [this, &q] {
-            if (!TienePermiso(59, 0)) {
-                ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbreGestionCliente(q.FieldByName(QStringLiteral("IDTomador")).AsInteger());
-        },
-        false, true);
-    ActionCliente = AgregaAccion(
-        QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        [this, &q] {
-            if (!TienePermiso(15, 0)) {
-                ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbreClienteModal(q.FieldByName(QStringLiteral("IDTomador")).AsInteger());
-        },
-        false, true);
+    ActionGesCliente =
+        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
+                            QStringLiteral("Ver tomador en Gestión clientes"), 59,
+                            QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
+    ActionCliente = AgregaAccionPermiso(QStringLiteral("Ir a ficha tomador cliente"),
+                                        QStringLiteral("Ir a ficha tomador cliente"), 15,
+                                        QStringLiteral("IDTomador"), AbreClienteModal, false, true);
 }
 
 void TFormPolApendice::calcula(db::Dataset &ds) const

@@ -829,20 +829,10 @@ void TFormPolInforme::creaAcciones()
     auto entero = [&q](const char *campo) {
         return q.FieldByName(QString::fromLatin1(campo)).AsInteger();
     };
-    auto noAutorizado = [this] {
-        ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-    };
-    ActionPoliza = AgregaAccion(
-        QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
-        [entero, noAutorizado, fam] {
-            if (!TienePermiso(22, 0)) {
-                if (fam != F::Proveedor)
-                    noAutorizado();
-                return;
-            }
-            AbrePolizaModal(entero("Codigo"));
-        },
-        true, false);
+    // The provider window refuses the policy without a word.
+    ActionPoliza = AgregaAccionPermiso(
+        QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"), 22,
+        QStringLiteral("Codigo"), AbrePolizaModal, true, false, fam == F::Proveedor);
     ActionRecibo = AgregaAccion(
         QStringLiteral("&Recibo/s"), QStringLiteral("Mostrar recibos de póliza"),
         [entero] { MuestraRecibosPoliza(entero("Codigo")); }, true, false);
@@ -863,31 +853,17 @@ void TFormPolInforme::creaAcciones()
     SeparadorMenu();
     MenMas->addAction(ActionSiniestro);
     SeparadorMenu();
-    ActionGesCliente = AgregaAccion(
-        QStringLiteral("Ver tomador en Gestión clientes"),
-        fam == F::Subagente ? QStringLiteral("Ver tomador en Gestión clientes")
-                            : QStringLiteral("Ver tomador en gestión clientes"),
-        [entero, noAutorizado] {
-            if (!TienePermiso(59, 0)) {
-                noAutorizado();
-                return;
-            }
-            AbreGestionCliente(entero("IDTomador"));
-        },
-        false, true);
-    ActionCliente = AgregaAccion(
+    ActionGesCliente =
+        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
+                            fam == F::Subagente ? QStringLiteral("Ver tomador en Gestión clientes")
+                                                : QStringLiteral("Ver tomador en gestión clientes"),
+                            59, QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
+    // The provider window opens the holder as a window of its own.
+    ActionCliente = AgregaAccionPermiso(
         QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        [entero, noAutorizado, fam] {
-            if (!TienePermiso(15, 0)) {
-                noAutorizado();
-                return;
-            }
-            // The provider window opens the holder as a window of its own.
-            if (fam == F::Proveedor)
-                AbreCliente(entero("IDTomador"));
-            else
-                AbreClienteModal(entero("IDTomador"));
-        },
+        15, QStringLiteral("IDTomador"),
+        fam == F::Proveedor ? std::function<void(int)>(AbreCliente)
+                            : std::function<void(int)>(AbreClienteModal),
         false, true);
     SeparadorMenu();
     ActionCorrespondencia = AgregaAccion(

@@ -674,16 +674,9 @@ void TFormRecInforme::ComboBoxSubCobChange()
 void TFormRecInforme::creaAcciones()
 {
     auto &q = Mas();
-    ActionPoliza = AgregaAccion(
-        QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
-        [this, &q] {
-            if (!TienePermiso(22, 0)) {
-                ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbrePolizaModal(q.FieldByName(QStringLiteral("IDPoliza")).AsInteger());
-        },
-        true, false);
+    ActionPoliza =
+        AgregaAccionPermiso(QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
+                            22, QStringLiteral("IDPoliza"), AbrePolizaModal, true, false);
     ActionRecibo = AgregaAccion(
         QStringLiteral("&Recibo"), QStringLiteral("Ir a recibo"),
         [&q] { AbreRecibo(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); }, true, false);
@@ -706,29 +699,14 @@ void TFormRecInforme::creaAcciones()
     SeparadorMenu();
     MenMas->addAction(ActionSiniestro);
     SeparadorMenu();
-    ActionGesCliente = AgregaAccion(
-        QStringLiteral("Ver tomador en Gestión clientes"),
-        QStringLiteral("Ver tomador en gestión clientes"),
-        [this, &q] {
-            if (!TienePermiso(59, 0)) {
-                ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbreGestionCliente(q.FieldByName(QStringLiteral("IDTomador")).AsInteger());
-        },
-        false, true);
-    ActionCliente = AgregaAccion(
+    ActionGesCliente =
+        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
+                            QStringLiteral("Ver tomador en gestión clientes"), 59,
+                            QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
+    // The inspector window refuses the holder's record without a word.
+    ActionCliente = AgregaAccionPermiso(
         QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        [this, &q] {
-            if (!TienePermiso(15, 0)) {
-                // The inspector window refuses without a word.
-                if (m_familia != F::Inspector)
-                    ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbreClienteModal(q.FieldByName(QStringLiteral("IDTomador")).AsInteger());
-        },
-        false, true);
+        15, QStringLiteral("IDTomador"), AbreClienteModal, false, true, m_familia == F::Inspector);
     SeparadorMenu();
     ActionCorrespondencia = AgregaAccion(
         QStringLiteral("Llevar resultados a correspondencia"),

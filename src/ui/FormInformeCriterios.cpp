@@ -5,6 +5,7 @@
 #include "core/DApp.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
+#include "core/Permisos.h"
 #include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -549,6 +550,24 @@ ui::Action *TFormInformeCriterios::AgregaAccion(const QString &texto, const QStr
         MenMas->addAction(a);
     m_acciones << a;
     return a;
+}
+
+ui::Action *TFormInformeCriterios::AgregaAccionPermiso(const QString &texto, const QString &pista,
+                                                       int area, const QString &campo,
+                                                       std::function<void(int)> abre, bool boton,
+                                                       bool menu, bool callado)
+{
+    return AgregaAccion(
+        texto, pista,
+        [this, area, campo, callado, abre = std::move(abre)] {
+            if (!TienePermiso(area, 0)) {
+                if (!callado)
+                    ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
+                return;
+            }
+            abre(m_mas->FieldByName(campo).AsInteger());
+        },
+        boton, menu);
 }
 
 void TFormInformeCriterios::SeparadorMenu()

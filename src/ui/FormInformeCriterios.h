@@ -227,6 +227,11 @@ protected:
     // the grid's menu; enabled only with a result.
     ui::Action *AgregaAccion(const QString &texto, const QString &pista,
                              std::function<void()> ejecuta, bool boton, bool menu);
+    // An action on the code in campo of the current row, under bit 0 of a permission area;
+    // a refusal says "No autorizado a realizar esta operación" unless callado.
+    ui::Action *AgregaAccionPermiso(const QString &texto, const QString &pista, int area,
+                                    const QString &campo, std::function<void(int)> abre, bool boton,
+                                    bool menu, bool callado = false);
     void SeparadorMenu();
     // Hooks of a family: before building the statement (false stops), when clearing, and
     // before a sending (the options dialog exists).
