@@ -621,17 +621,7 @@ void TFormPolInforme::creaCriterios()
                                        QStringLiteral("Anulaciones: Bajas")},
                                       {QString(), QStringLiteral(" AND p.MotivoAnula=1"),
                                        QStringLiteral(" AND p.MotivoAnula>1")}));
-    AgregaCriterio(Criterio::Opciones(
-        ComboBoxMotivoAnula,
-        {QString(), QStringLiteral("Motivo anulación: Impago"),
-         QStringLiteral("Motivo anulación: Venta/Cese riesgo"),
-         QStringLiteral("Motivo anulación: Orden cliente"),
-         QStringLiteral("Motivo anulación: Competencia"),
-         QStringLiteral("Motivo anulación: Siniestralidad"),
-         QStringLiteral("Motivo anulación: Otros")},
-        {QString(), QStringLiteral(" AND p.MotivoAnula=3"), QStringLiteral(" AND p.MotivoAnula=4"),
-         QStringLiteral(" AND p.MotivoAnula=6"), QStringLiteral(" AND p.MotivoAnula=7"),
-         QStringLiteral(" AND p.MotivoAnula=8"), QStringLiteral(" AND p.MotivoAnula=10")}));
+    AgregaCriterio(Criterio::MotivoAnula(ComboBoxMotivoAnula, QStringLiteral("p.MotivoAnula")));
     if (ComboBoxPolPro)
         AgregaCriterio(Criterio::Opciones(ComboBoxPolPro,
                                           {QString(), QStringLiteral("Pólizas con proveedor"),
@@ -648,18 +638,9 @@ void TFormPolInforme::creaCriterios()
                                     QStringLiteral("p.FecPro")));
     AgregaCriterio(Criterio::Registros(FrameFilHorMulBDTrasPropuesta, u(m.trasPropuesta.leyenda),
                                        QString::fromLatin1(m.trasPropuesta.columna)));
-    AgregaCriterio([this, ley](ConsultaCriterios &c) {
-        const QVariantList codigos = Criterio::CodigosDe(FrameMultiSelPobProvincia);
-        if (codigos.isEmpty())
-            return;
-        const bool pob = FrameMultiSelPobProvincia->ComboBoxMas->currentIndex() == 0;
-        c.leyenda(
-            (pob ? ley("POBLACIÓN/ES:", "Población/es:") : ley("PROVINCIA/S:", "Provincia/s:")) +
-            FrameMultiSelPobProvincia->Textos);
-        c.condicion((pob ? QStringLiteral(" AND p.Poblacion IN (")
-                         : QStringLiteral(" AND p.Provincia IN (")) +
-                    c.lista(codigos) + QLatin1Char(')'));
-    });
+    AgregaCriterio(Criterio::PobProvincia(FrameMultiSelPobProvincia, QStringLiteral("p"),
+                                          ley("POBLACIÓN/ES:", "Población/es:"),
+                                          ley("PROVINCIA/S:", "Provincia/s:")));
     AgregaCriterio(Criterio::Registros(FrameFilHorMulBDBanco, ley("BANCO/S:", "Banco/s:"),
                                        QStringLiteral("p.Entidad")));
     AgregaCriterio(Criterio::Registros(FrameFilHorMulBDClaRiesgo,

@@ -583,28 +583,10 @@ void TFormRecInforme::creaCriterios()
     else
         AgregaCriterio(Criterio::Registros(FrameFilHorMulBD19, QStringLiteral("PROVEEDOR/ES:"),
                                            QStringLiteral("r.Proveedor")));
-    AgregaCriterio(Criterio::Opciones(
-        ComboBoxMot,
-        {QString(), QStringLiteral("Motivo anulación: Impago"),
-         QStringLiteral("Motivo anulación: Venta/Cese riesgo"),
-         QStringLiteral("Motivo anulación: Orden cliente"),
-         QStringLiteral("Motivo anulación: Competencia"),
-         QStringLiteral("Motivo anulación: Siniestralidad"),
-         QStringLiteral("Motivo anulación: Otros")},
-        {QString(), QStringLiteral(" AND r.MotivoAnula=3"), QStringLiteral(" AND r.MotivoAnula=4"),
-         QStringLiteral(" AND r.MotivoAnula=6"), QStringLiteral(" AND r.MotivoAnula=7"),
-         QStringLiteral(" AND r.MotivoAnula=8"), QStringLiteral(" AND r.MotivoAnula=10")}));
-    AgregaCriterio([this](ConsultaCriterios &c) {
-        const QVariantList codigos = Criterio::CodigosDe(FrameMultiSelPobProvincia);
-        if (codigos.isEmpty())
-            return;
-        const bool pob = FrameMultiSelPobProvincia->ComboBoxMas->currentIndex() == 0;
-        c.leyenda((pob ? QStringLiteral("POBLACIÓN/ES:") : QStringLiteral("PROVINCIA/S:")) +
-                  FrameMultiSelPobProvincia->Textos);
-        c.condicion((pob ? QStringLiteral(" AND pol.Poblacion IN (")
-                         : QStringLiteral(" AND pol.Provincia IN (")) +
-                    c.lista(codigos) + QLatin1Char(')'));
-    });
+    AgregaCriterio(Criterio::MotivoAnula(ComboBoxMot, QStringLiteral("r.MotivoAnula")));
+    AgregaCriterio(Criterio::PobProvincia(FrameMultiSelPobProvincia, QStringLiteral("pol"),
+                                          QStringLiteral("POBLACIÓN/ES:"),
+                                          QStringLiteral("PROVINCIA/S:")));
     AgregaCriterio(Criterio::Registros(FrameFilHorMulBDBanco, QStringLiteral("BANCO/S:"),
                                        QStringLiteral("pol.Entidad")));
     const bool dePoliza = m_familia == F::Inspector || sub;

@@ -220,6 +220,35 @@ CriterioInforme TipRamProducto(TFrameMultiSelTipRamProducto *f, const QString &c
     };
 }
 
+CriterioInforme MotivoAnula(QComboBox *c, const QString &columna)
+{
+    static const char *const motivos[] = {"Impago",      "Venta/Cese riesgo", "Orden cliente",
+                                          "Competencia", "Siniestralidad",    "Otros"};
+    static const int codigos[] = {3, 4, 6, 7, 8, 10};
+    QStringList leyendas = {QString()}, condiciones = {QString()};
+    for (int i = 0; i < 6; ++i) {
+        leyendas << QStringLiteral("Motivo anulación: ") + QString::fromUtf8(motivos[i]);
+        condiciones << QStringLiteral(" AND ") + columna + QLatin1Char('=') +
+                           QString::number(codigos[i]);
+    }
+    return Opciones(c, leyendas, condiciones);
+}
+
+CriterioInforme PobProvincia(TFrameMultiSelPobProvincia *f, const QString &alias,
+                             const QString &leyendaPob, const QString &leyendaPrv)
+{
+    return [=](ConsultaCriterios &c) {
+        const QVariantList codigos = CodigosDe(f);
+        if (codigos.isEmpty())
+            return;
+        const bool pob = f->ComboBoxMas->currentIndex() == 0;
+        c.leyenda((pob ? leyendaPob : leyendaPrv) + f->Textos);
+        c.condicion(QStringLiteral(" AND ") + alias +
+                    (pob ? QStringLiteral(".Poblacion IN (") : QStringLiteral(".Provincia IN (")) +
+                    c.lista(codigos) + QLatin1Char(')'));
+    };
+}
+
 CriterioInforme FormaCobro(TFrameFilHorCombo *f, const QString &alias)
 {
     return [=](ConsultaCriterios &c) {

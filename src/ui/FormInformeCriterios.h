@@ -38,6 +38,7 @@ class TFrameFilHorMulBD;
 class TFrameFilHorValEntero;
 class TFrameMultiSel;
 class TFrameMultiSelTipRamProducto;
+class TFrameMultiSelPobProvincia;
 
 namespace db {
 class DataSource;
@@ -92,6 +93,13 @@ CriterioInforme Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QStri
 CriterioInforme Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna);
 // A combo of fixed choices: item i > 0 appends legendas[i] and condiciones[i].
 CriterioInforme Opciones(QComboBox *c, const QStringList &legendas, const QStringList &condiciones);
+// The cancellation motive combo ("Todos", "Impago" ... "Otros"): "Motivo anulación: " and
+// its item, " AND columna=" the motive's code.
+CriterioInforme MotivoAnula(QComboBox *c, const QString &columna);
+// Towns or provinces by the frame's mode: the legend prefix of each mode and
+// " AND alias.Poblacion IN (" or " AND alias.Provincia IN (" codes ")".
+CriterioInforme PobProvincia(TFrameMultiSelPobProvincia *f, const QString &alias,
+                             const QString &leyendaPob, const QString &leyendaPrv);
 // The codes of the multi-selection (raw, as stored), for a caller that combines them.
 QVariantList CodigosDe(TFrameMultiSel *f);
 // Product types, lines of business or products by the frame's mode ("TIPO/S: ", "RAMO/S: ",
