@@ -2,19 +2,11 @@
 
 #include "core/DApp.h"
 #include "core/Moneda.h"
-#include "platform/ui/ErrorReport.h"
 #include "reference/QRCia.h"
-#include "ui/FormImprimir.h"
 #include "ui/Modal.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using report::BandType;
 
@@ -202,64 +194,25 @@ TQRAviCobLis::TQRAviCobLis(int aviso, const QString &orden) : m_datos(aviso, ord
 }
 
 TFormAviCobImprimir::TFormAviCobImprimir(QWidget *parent, int aviso)
-    : QDialog(parent), m_aviso(aviso)
+    : TFormDocImprimir(parent, texto("Avisos de cobro · Imprimir"),
+                       {{texto("Aviso Nº"), QStringLiteral("Codigo")},
+                        {QStringLiteral("Fecha"), QStringLiteral("Fecha")},
+                        {texto("Título"), QStringLiteral("Titulo")}},
+                       aviso, QString(),
+                       // "Imprimir todo" hands over the empty filter: every notice.
+                       [aviso](bool listado, const QString &filtro,
+                               const QString &orden) -> std::unique_ptr<report::Report> {
+                           const int uno = filtro.isEmpty() ? 0 : aviso;
+                           if (listado)
+                               return std::make_unique<TQRAviCobLis>(uno, orden);
+                           return std::make_unique<TQRAviCobFic>(uno, orden);
+                       })
 {
     setObjectName(QStringLiteral("FormAviCobImprimir"));
-    setWindowTitle(texto("Avisos de cobro · Imprimir"));
-    auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    v->addLayout(g);
-    ComboInforme = new QComboBox;
-    ComboInforme->addItems({QStringLiteral("Ficha"), QStringLiteral("Listado")});
-    ComboOrden = new QComboBox;
-    ComboOrden->addItems({texto("Aviso Nº"), QStringLiteral("Fecha"), texto("Título")});
-    ComboDestino = new QComboBox;
-    RellenaDestinos(ComboDestino);
-    auto *li = new QLabel(QStringLiteral("I&nforme"));
-    li->setBuddy(ComboInforme);
-    g->addWidget(li, 0, 0);
-    g->addWidget(ComboInforme, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Ordenado")), 1, 0);
-    g->addWidget(ComboOrden, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Impresora")), 2, 0);
-    g->addWidget(ComboDestino, 2, 1);
-    CheckTodo = new QCheckBox(QStringLiteral("Imprimir &todo"));
-    g->addWidget(CheckTodo, 3, 1);
-    auto *b = new QHBoxLayout;
-    b->addStretch();
-    BCerrar = new QPushButton(QStringLiteral("&Cerrar"));
+    BAyuda->hide();
     BCerrar->setToolTip(QStringLiteral("Cerrar"));
-    BImprimir = new QPushButton(QStringLiteral("&Impr."));
     BImprimir->setToolTip(QStringLiteral("Imprimir"));
-    BPrevisualizar = new QPushButton(QStringLiteral("Pre&v."));
     BPrevisualizar->setToolTip(QStringLiteral("Previsualizar"));
-    for (QPushButton *p : {BCerrar, BImprimir, BPrevisualizar})
-        b->addWidget(p);
-    v->addLayout(b);
-    connect(BImprimir, &QPushButton::clicked, this, [this] {
-        // The dialog closes after printing, also when the printer dialog was cancelled.
-        if (ui::guarded(this, [&] { Ejecuta(false); }))
-            accept();
-    });
-    connect(BPrevisualizar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [&] { Ejecuta(true); }); });
-    connect(BCerrar, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-std::unique_ptr<report::Report> TFormAviCobImprimir::CreaInforme() const
-{
-    const int aviso = CheckTodo->isChecked() ? 0 : m_aviso;
-    static const char *const ordenes[] = {"Codigo", "Fecha", "Titulo"};
-    const QString orden = QString::fromLatin1(ordenes[qBound(0, ComboOrden->currentIndex(), 2)]);
-    if (ComboInforme->currentIndex() == 1)
-        return std::make_unique<TQRAviCobLis>(aviso, orden);
-    return std::make_unique<TQRAviCobFic>(aviso, orden);
-}
-
-bool TFormAviCobImprimir::Ejecuta(bool previsualizar)
-{
-    std::unique_ptr<report::Report> r = CreaInforme();
-    return ImprimeInforme(this, *r, previsualizar, ComboDestino, PideArchivoPdfDialogo, [] {});
 }
 
 void ImprimeAvisoCobro(int aviso)

@@ -595,6 +595,15 @@ int TFormVenLista::claveActual() const
     return d.FieldByName(clave.section(QLatin1Char('.'), -1)).AsInteger();
 }
 
+QVariant TFormVenLista::valorActual(const QString &campo) const
+{
+    db::Dataset &d = datos();
+    if (!d.Active() || d.IsEmpty())
+        return {};
+    const db::Field *f = d.FindField(campo);
+    return f ? f->Value() : QVariant();
+}
+
 void TFormVenLista::ActivarFiltro()
 {
     if (!m_decl.filtro)
