@@ -44,8 +44,8 @@ int registros()
 }
 
 using bench::falla;
-using bench::tomaYVacia;
 using bench::Preparada;
+using bench::tomaYVacia;
 
 QString numero(int i)
 {

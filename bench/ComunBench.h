@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +98,30 @@ inline QVariant almacenado(db::Database &b, const QVariant &v)
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return v;
+}
+
+// The raw read of a report's statement: prepared, its values bound, every column of every
+// row read; the number of rows.
+inline int leeCrudo(db::Database &b, const QString &sql, const db::Params &valores)
+{
+    QSqlQuery q(b.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        falla(qPrintable(q.lastError().text()));
+    for (const auto &p : valores)
+        q.bindValue(p.first, p.second);
+    if (!q.exec())
+        falla(qPrintable(q.lastError().text()));
+    const int columnas = q.record().count();
+    int filas = 0;
+    while (q.next()) {
+        for (int c = 0; c < columnas; ++c) {
+            const QVariant v = q.value(c);
+            Q_UNUSED(v);
+        }
+        ++filas;
+    }
+    return filas;
 }
 
 // A statement prepared once on the connection, run with values bound in stored form.

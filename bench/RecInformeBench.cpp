@@ -111,25 +111,8 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             valores.append({k, bench::almacenado(app.Base(), v)});
     });
     int filasCrudas = 0;
-    const double crudo = bench::mejorMs(3, [&] {
-        QSqlQuery q(app.Base().connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(sentencia))
-            bench::falla(qPrintable(q.lastError().text()));
-        for (const auto &p : valores)
-            q.bindValue(p.first, p.second);
-        if (!q.exec())
-            bench::falla(qPrintable(q.lastError().text()));
-        const int columnas = q.record().count();
-        filasCrudas = 0;
-        while (q.next()) {
-            for (int c = 0; c < columnas; ++c) {
-                const QVariant v = q.value(c);
-                Q_UNUSED(v);
-            }
-            ++filasCrudas;
-        }
-    });
+    const double crudo =
+        bench::mejorMs(3, [&] { filasCrudas = bench::leeCrudo(app.Base(), sentencia, valores); });
     std::printf("%s: analysis of %d receipts %.0f ms, raw query of %d rows %.0f ms, ratio %.2fx\n",
                 nombre, filasVentana, ventana, filasCrudas, crudo, ventana / crudo);
     std::fflush(stdout);

@@ -196,37 +196,12 @@ QString nombreVentana(F f)
     return QStringLiteral("FormRecSubagente");
 }
 
-TFrameFilHorMulBD *multiple(const char *nombre, const QString &codigo, const QString &campo,
-                            const QString &tabla, const QString &caption)
-{
-    auto *f = new TFrameFilHorMulBD;
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->Configura(codigo, campo, tabla, caption);
-    return f;
-}
-
-TFrameFilHorFecha *fecha(const char *nombre, const QString &etiqueta)
-{
-    auto *f = new TFrameFilHorFecha;
-    f->setObjectName(QString::fromLatin1(nombre));
-    f->LabelMas->setText(etiqueta);
-    return f;
-}
-
-// A labelled combo of fixed choices.
-QComboBox *combo(QWidget *&caja, const char *nombre, const QString &etiqueta,
-                 const QStringList &items)
-{
-    caja = new QWidget;
-    auto *h = new QHBoxLayout(caja);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new QLabel(etiqueta));
-    auto *c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->addItems(items);
-    h->addWidget(c, 1);
-    return c;
-}
+const auto multiple = &TFormInformeCriterios::CreaMultiple;
+const auto fecha = &TFormInformeCriterios::CreaFecha;
+const auto combo = [](QWidget *&caja, const char *nombre, const QString &etiqueta,
+                      const QStringList &items) {
+    return TFormInformeCriterios::CreaCombo(caja, nombre, etiqueta, items);
+};
 
 } // namespace
 
@@ -524,26 +499,7 @@ void TFormRecInforme::creaCriterios()
         break;
     }
     // 4: product types, lines of business or products.
-    AgregaCriterio([this](ConsultaCriterios &c) {
-        TFrameMultiSelTipRamProducto *f = FrameMultiSelTipRamProducto;
-        const QVariantList codigos = Criterio::CodigosDe(f);
-        if (codigos.isEmpty())
-            return;
-        const int m = f->ComboBoxCmp->currentIndex();
-        c.leyenda(QStringList{QStringLiteral("TIPO/S: "), QStringLiteral("RAMO/S: "),
-                              QStringLiteral("PRODUCTO/S: ")}
-                      .value(m) +
-                  f->Textos);
-        if (m == 0)
-            c.condicion(QStringLiteral(" AND prd.Tipo IN (") + c.lista(codigos) + QLatin1Char(')'));
-        else if (m == 1 && !f->CondicionGrupo.isEmpty())
-            c.condicion(QLatin1Char(' ') + f->CondicionGrupo.trimmed());
-        else if (m == 1)
-            c.condicion(QStringLiteral(" AND ram.Codigo IN (") + c.lista(codigos) +
-                        QLatin1Char(')'));
-        else
-            c.condicion(QStringLiteral(" AND r.Ramo IN (") + c.lista(codigos) + QLatin1Char(')'));
-    });
+    AgregaCriterio(Criterio::TipRamProducto(FrameMultiSelTipRamProducto, QStringLiteral("r.Ramo")));
     // 5, 6.
     AgregaCriterio(Criterio::Fechas(FrameFilHorFechaEfecto, QStringLiteral("F. EFECTO: "),
                                     QStringLiteral("r.Efecto")));
@@ -560,15 +516,7 @@ void TFormRecInforme::creaCriterios()
                                          QStringLiteral("r.SitS")));
     // 8: the collection form's own condition, its columns those of the receipt (the policy
     // has columns of the same names).
-    AgregaCriterio([this](ConsultaCriterios &c) {
-        if (FrameFilHorForCobro->Valores.isEmpty())
-            return;
-        static const QRegularExpression col(QStringLiteral("\\b(Cobrador|CobCia|CobBan)\\b"));
-        QString cond = FrameFilHorForCobro->Valores;
-        cond.replace(col, QStringLiteral("r.\\1"));
-        c.leyenda(QStringLiteral("FORMA COBRO: ") + FrameFilHorForCobro->Texto);
-        c.condicion(QLatin1Char(' ') + cond);
-    });
+    AgregaCriterio(Criterio::FormaCobro(FrameFilHorForCobro, QStringLiteral("r")));
     // 9 to 12.
     if (FrameFilHorMulBDSubagente)
         AgregaCriterio(Criterio::Registros(FrameFilHorMulBDSubagente,
@@ -635,28 +583,10 @@ void TFormRecInforme::creaCriterios()
     else
         AgregaCriterio(Criterio::Registros(FrameFilHorMulBD19, QStringLiteral("PROVEEDOR/ES:"),
                                            QStringLiteral("r.Proveedor")));
-    AgregaCriterio(Criterio::Opciones(
-        ComboBoxMot,
-        {QString(), QStringLiteral("Motivo anulación: Impago"),
-         QStringLiteral("Motivo anulación: Venta/Cese riesgo"),
-         QStringLiteral("Motivo anulación: Orden cliente"),
-         QStringLiteral("Motivo anulación: Competencia"),
-         QStringLiteral("Motivo anulación: Siniestralidad"),
-         QStringLiteral("Motivo anulación: Otros")},
-        {QString(), QStringLiteral(" AND r.MotivoAnula=3"), QStringLiteral(" AND r.MotivoAnula=4"),
-         QStringLiteral(" AND r.MotivoAnula=6"), QStringLiteral(" AND r.MotivoAnula=7"),
-         QStringLiteral(" AND r.MotivoAnula=8"), QStringLiteral(" AND r.MotivoAnula=10")}));
-    AgregaCriterio([this](ConsultaCriterios &c) {
-        const QVariantList codigos = Criterio::CodigosDe(FrameMultiSelPobProvincia);
-        if (codigos.isEmpty())
-            return;
-        const bool pob = FrameMultiSelPobProvincia->ComboBoxMas->currentIndex() == 0;
-        c.leyenda((pob ? QStringLiteral("POBLACIÓN/ES:") : QStringLiteral("PROVINCIA/S:")) +
-                  FrameMultiSelPobProvincia->Textos);
-        c.condicion((pob ? QStringLiteral(" AND pol.Poblacion IN (")
-                         : QStringLiteral(" AND pol.Provincia IN (")) +
-                    c.lista(codigos) + QLatin1Char(')'));
-    });
+    AgregaCriterio(Criterio::MotivoAnula(ComboBoxMot, QStringLiteral("r.MotivoAnula")));
+    AgregaCriterio(Criterio::PobProvincia(FrameMultiSelPobProvincia, QStringLiteral("pol"),
+                                          QStringLiteral("POBLACIÓN/ES:"),
+                                          QStringLiteral("PROVINCIA/S:")));
     AgregaCriterio(Criterio::Registros(FrameFilHorMulBDBanco, QStringLiteral("BANCO/S:"),
                                        QStringLiteral("pol.Entidad")));
     const bool dePoliza = m_familia == F::Inspector || sub;
@@ -726,16 +656,9 @@ void TFormRecInforme::ComboBoxSubCobChange()
 void TFormRecInforme::creaAcciones()
 {
     auto &q = Mas();
-    ActionPoliza = AgregaAccion(
-        QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
-        [this, &q] {
-            if (!TienePermiso(22, 0)) {
-                ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbrePolizaModal(q.FieldByName(QStringLiteral("IDPoliza")).AsInteger());
-        },
-        true, false);
+    ActionPoliza =
+        AgregaAccionPermiso(QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
+                            22, QStringLiteral("IDPoliza"), AbrePolizaModal, true, false);
     ActionRecibo = AgregaAccion(
         QStringLiteral("&Recibo"), QStringLiteral("Ir a recibo"),
         [&q] { AbreRecibo(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); }, true, false);
@@ -758,29 +681,14 @@ void TFormRecInforme::creaAcciones()
     SeparadorMenu();
     MenMas->addAction(ActionSiniestro);
     SeparadorMenu();
-    ActionGesCliente = AgregaAccion(
-        QStringLiteral("Ver tomador en Gestión clientes"),
-        QStringLiteral("Ver tomador en gestión clientes"),
-        [this, &q] {
-            if (!TienePermiso(59, 0)) {
-                ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbreGestionCliente(q.FieldByName(QStringLiteral("IDTomador")).AsInteger());
-        },
-        false, true);
-    ActionCliente = AgregaAccion(
+    ActionGesCliente =
+        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
+                            QStringLiteral("Ver tomador en gestión clientes"), 59,
+                            QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
+    // The inspector window refuses the holder's record without a word.
+    ActionCliente = AgregaAccionPermiso(
         QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        [this, &q] {
-            if (!TienePermiso(15, 0)) {
-                // The inspector window refuses without a word.
-                if (m_familia != F::Inspector)
-                    ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
-                return;
-            }
-            AbreClienteModal(q.FieldByName(QStringLiteral("IDTomador")).AsInteger());
-        },
-        false, true);
+        15, QStringLiteral("IDTomador"), AbreClienteModal, false, true, m_familia == F::Inspector);
     SeparadorMenu();
     ActionCorrespondencia = AgregaAccion(
         QStringLiteral("Llevar resultados a correspondencia"),
@@ -813,29 +721,8 @@ void TFormRecInforme::creaAcciones()
 
 void TFormRecInforme::Correspondencia()
 {
-    const ServiciosCorrespondencia *s = ServiciosCorrespondencia::registrados();
-    if (!s)
-        return;
-    const int lote = s->selecciona();
-    if (lote != 0) {
-        ui::HourglassGuard reloj;
-        db::Query &q = Mas();
-        q.DisableControls();
-        struct Vuelve
-        {
-            db::Query &q;
-            ~Vuelve()
-            {
-                q.First();
-                q.EnableControls();
-            }
-        } vuelve{q};
-        for (q.First(); !q.Eof(); q.Next())
-            s->anadeCliente(lote, q.FieldByName(QStringLiteral("IDTomador")).AsInteger(),
-                            q.FieldByName(QStringLiteral("IDPoliza")).AsInteger(),
-                            q.FieldByName(QStringLiteral("Codigo")).AsInteger(), 0);
-    }
-    s->abre(lote);
+    LlevaACorrespondencia(QStringLiteral("IDTomador"), QStringLiteral("IDPoliza"),
+                          QStringLiteral("Codigo"));
 }
 
 DeclaracionInforme TFormRecInforme::declaracion() const

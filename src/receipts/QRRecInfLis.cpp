@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "receipts/FormRecOpcInfEnviar.h"
 #include "reference/QRCia.h"
+#include "ui/FormOpcInfAgrupado.h"
 
 #include <QCheckBox>
 
@@ -29,16 +30,7 @@ Money dinero(const report::RowSource *rows, const QString &campo)
 QStringList TQRRecInfLis::Orden(const QString &separacion, const QString &agrupacion,
                                 const QStringList &ventana)
 {
-    QStringList out;
-    auto pon = [&out](const QString &f) {
-        if (!f.isEmpty() && !out.contains(f, Qt::CaseInsensitive))
-            out << f;
-    };
-    pon(separacion);
-    pon(agrupacion);
-    for (const QString &f : ventana)
-        pon(f.trimmed());
-    return out;
+    return OrdenAgrupado(separacion, agrupacion, ventana);
 }
 
 double TQRRecInfLis::PorcentajeAnterior(Money actual, Money anterior)

@@ -5,6 +5,7 @@
 #include "core/DApp.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
+#include "core/Permisos.h"
 #include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -172,6 +173,93 @@ CriterioInforme Opciones(QComboBox *combo, const QStringList &legendas,
             return;
         c.leyenda(legendas.value(i));
         c.condicion(condiciones[i]);
+    };
+}
+
+CriterioInforme TipRamProducto(TFrameMultiSelTipRamProducto *f, const QString &columnaProducto)
+{
+    return [=](ConsultaCriterios &c) {
+        const QVariantList codigos = CodigosDe(f);
+        if (codigos.isEmpty())
+            return;
+        const int m = f->ComboBoxCmp->currentIndex();
+        c.leyenda(QStringList{QStringLiteral("TIPO/S: "), QStringLiteral("RAMO/S: "),
+                              QStringLiteral("PRODUCTO/S: ")}
+                      .value(m) +
+                  f->Textos);
+        if (m == 0) {
+            c.condicion(QStringLiteral(" AND prd.Tipo IN (") + c.lista(codigos) + QLatin1Char(')'));
+            return;
+        }
+        if (m != 1) {
+            c.condicion(QStringLiteral(" AND ") + columnaProducto + QStringLiteral(" IN (") +
+                        c.lista(codigos) + QLatin1Char(')'));
+            return;
+        }
+        // Line-of-business codes are texts; "10" covers "1000" to "1099".
+        QStringList partes;
+        QVariantList enteros;
+        for (const QVariant &v : codigos) {
+            const QString t = v.toString();
+            bool numero = false;
+            const int n = t.toInt(&numero);
+            if (numero && n >= 0 && n < 100) {
+                // Placeholders numbered in the order they are written.
+                const QString de = c.valor(t + QStringLiteral("00"));
+                partes << QStringLiteral("ram.Codigo BETWEEN ") + de + QStringLiteral(" AND ") +
+                              c.valor(t + QStringLiteral("99"));
+            } else
+                enteros << t;
+        }
+        if (!enteros.isEmpty())
+            partes << QStringLiteral("ram.Codigo IN (") + c.lista(enteros) + QLatin1Char(')');
+        c.condicion(partes.size() == 1 && enteros.size() == codigos.size()
+                        ? QStringLiteral(" AND ") + partes.constFirst()
+                        : QStringLiteral(" AND (") + partes.join(QStringLiteral(" OR ")) +
+                              QLatin1Char(')'));
+    };
+}
+
+CriterioInforme MotivoAnula(QComboBox *c, const QString &columna)
+{
+    static const char *const motivos[] = {"Impago",      "Venta/Cese riesgo", "Orden cliente",
+                                          "Competencia", "Siniestralidad",    "Otros"};
+    static const int codigos[] = {3, 4, 6, 7, 8, 10};
+    QStringList leyendas = {QString()}, condiciones = {QString()};
+    for (int i = 0; i < 6; ++i) {
+        leyendas << QStringLiteral("Motivo anulación: ") + QString::fromUtf8(motivos[i]);
+        condiciones << QStringLiteral(" AND ") + columna + QLatin1Char('=') +
+                           QString::number(codigos[i]);
+    }
+    return Opciones(c, leyendas, condiciones);
+}
+
+CriterioInforme PobProvincia(TFrameMultiSelPobProvincia *f, const QString &alias,
+                             const QString &leyendaPob, const QString &leyendaPrv)
+{
+    return [=](ConsultaCriterios &c) {
+        const QVariantList codigos = CodigosDe(f);
+        if (codigos.isEmpty())
+            return;
+        const bool pob = f->ComboBoxMas->currentIndex() == 0;
+        c.leyenda((pob ? leyendaPob : leyendaPrv) + f->Textos);
+        c.condicion(QStringLiteral(" AND ") + alias +
+                    (pob ? QStringLiteral(".Poblacion IN (") : QStringLiteral(".Provincia IN (")) +
+                    c.lista(codigos) + QLatin1Char(')'));
+    };
+}
+
+CriterioInforme FormaCobro(TFrameFilHorCombo *f, const QString &alias)
+{
+    return [=](ConsultaCriterios &c) {
+        if (f->Valores.isEmpty())
+            return;
+        // The frame's fragment is program text; only its columns are qualified here.
+        static const QRegularExpression col(QStringLiteral("\\b(Cobrador|CobCia|CobBan)\\b"));
+        QString cond = f->Valores;
+        cond.replace(col, alias + QStringLiteral(".\\1"));
+        c.leyenda(QStringLiteral("FORMA COBRO: ") + f->Texto);
+        c.condicion(QLatin1Char(' ') + cond);
     };
 }
 
@@ -430,6 +518,42 @@ void TFormInformeCriterios::Construye(const DeclaracionInforme &decl)
     resize(1400, 900);
 }
 
+TFrameFilHorMulBD *TFormInformeCriterios::CreaMultiple(const char *nombre,
+                                                       const QString &campoCodigo,
+                                                       const QString &campoNombre,
+                                                       const QString &tabla, const QString &caption)
+{
+    auto *f = new TFrameFilHorMulBD;
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->Configura(campoCodigo, campoNombre, tabla, caption);
+    return f;
+}
+
+TFrameFilHorFecha *TFormInformeCriterios::CreaFecha(const char *nombre, const QString &etiqueta)
+{
+    auto *f = new TFrameFilHorFecha;
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->LabelMas->setText(etiqueta);
+    return f;
+}
+
+QComboBox *TFormInformeCriterios::CreaCombo(QWidget *&caja, const char *nombre,
+                                            const QString &etiqueta, const QStringList &items,
+                                            int anchoEtiqueta)
+{
+    caja = new QWidget;
+    auto *h = new QHBoxLayout(caja);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *l = new QLabel(etiqueta);
+    l->setMinimumWidth(anchoEtiqueta);
+    h->addWidget(l);
+    auto *c = new QComboBox;
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->addItems(items);
+    h->addWidget(c, 1);
+    return c;
+}
+
 void TFormInformeCriterios::AgregaPar(QWidget *izquierda, QWidget *derecha)
 {
     if (izquierda)
@@ -455,6 +579,24 @@ ui::Action *TFormInformeCriterios::AgregaAccion(const QString &texto, const QStr
         MenMas->addAction(a);
     m_acciones << a;
     return a;
+}
+
+ui::Action *TFormInformeCriterios::AgregaAccionPermiso(const QString &texto, const QString &pista,
+                                                       int area, const QString &campo,
+                                                       std::function<void(int)> abre, bool boton,
+                                                       bool menu, bool callado)
+{
+    return AgregaAccion(
+        texto, pista,
+        [this, area, campo, callado, abre = std::move(abre)] {
+            if (!TienePermiso(area, 0)) {
+                if (!callado)
+                    ui::error(QStringLiteral("No autorizado a realizar esta operación"), this);
+                return;
+            }
+            abre(m_mas->FieldByName(campo).AsInteger());
+        },
+        boton, menu);
 }
 
 void TFormInformeCriterios::SeparadorMenu()
@@ -538,15 +680,23 @@ void TFormInformeCriterios::ejecutaConsulta()
             m->Med->setMaximum(n);
         }
         m_sumas = QList<Money>(m_decl.totales.size());
+        QList<qint64> cuentas(m_decl.totales.size());
         for (m_mas->First(); !m_mas->Eof(); m_mas->Next()) {
-            for (int i = 0; i < m_decl.totales.size(); ++i)
-                m_sumas[i] += m_decl.totales[i].importe(*m_mas);
+            for (int i = 0; i < m_decl.totales.size(); ++i) {
+                const TotalInforme &t = m_decl.totales[i];
+                if (t.cuenta)
+                    cuentas[i] += t.cuenta(*m_mas) ? 1 : 0;
+                else
+                    m_sumas[i] += t.importe(*m_mas);
+            }
             if (TFormMed *m = progreso.get())
                 m->Avanza();
         }
         LabelNum->setText(QString::number(n));
         for (int i = 0; i < LabelTotales.size(); ++i)
-            LabelTotales[i]->setText(FormateaImporte(MonedaAEuros(m_sumas[i])));
+            LabelTotales[i]->setText(m_decl.totales[i].cuenta
+                                         ? QString::number(cuentas[i])
+                                         : FormateaImporte(MonedaAEuros(m_sumas[i])));
         if (n > 0) {
             m_mas->First();
             AjustaColumnas(*DBGridMas, 50);
@@ -586,6 +736,37 @@ void TFormInformeCriterios::Ordena(const QString &campo)
             DBGridMas->model()->setHeaderData(i, Qt::Horizontal, f, Qt::FontRole);
         }
     });
+}
+
+void TFormInformeCriterios::LlevaACorrespondencia(const QString &campoCliente,
+                                                  const QString &campoPoliza,
+                                                  const QString &campoRecibo)
+{
+    const ServiciosCorrespondencia *s = ServiciosCorrespondencia::registrados();
+    if (!s)
+        return;
+    const int lote = s->selecciona();
+    if (lote != 0) {
+        ui::HourglassGuard reloj;
+        db::Query &q = *m_mas;
+        q.DisableControls();
+        struct Vuelve
+        {
+            db::Query &q;
+            ~Vuelve()
+            {
+                q.First();
+                q.EnableControls();
+            }
+        } vuelve{q};
+        auto entero = [&q](const QString &campo) {
+            return campo.isEmpty() ? 0 : q.FieldByName(campo).AsInteger();
+        };
+        for (q.First(); !q.Eof(); q.Next())
+            s->anadeCliente(lote, entero(campoCliente), entero(campoPoliza), entero(campoRecibo),
+                            0);
+    }
+    s->abre(lote);
 }
 
 void TFormInformeCriterios::Enviar()

@@ -37,6 +37,8 @@ class TFrameFilHorFecha;
 class TFrameFilHorMulBD;
 class TFrameFilHorValEntero;
 class TFrameMultiSel;
+class TFrameMultiSelTipRamProducto;
+class TFrameMultiSelPobProvincia;
 
 namespace db {
 class DataSource;
@@ -91,8 +93,22 @@ CriterioInforme Fechas(TFrameFilHorFecha *f, const QString &prefijo, const QStri
 CriterioInforme Enteros(TFrameFilHorValEntero *f, const QString &prefijo, const QString &columna);
 // A combo of fixed choices: item i > 0 appends legendas[i] and condiciones[i].
 CriterioInforme Opciones(QComboBox *c, const QStringList &legendas, const QStringList &condiciones);
+// The cancellation motive combo ("Todos", "Impago" ... "Otros"): "Motivo anulación: " and
+// its item, " AND columna=" the motive's code.
+CriterioInforme MotivoAnula(QComboBox *c, const QString &columna);
+// Towns or provinces by the frame's mode: the legend prefix of each mode and
+// " AND alias.Poblacion IN (" or " AND alias.Provincia IN (" codes ")".
+CriterioInforme PobProvincia(TFrameMultiSelPobProvincia *f, const QString &alias,
+                             const QString &leyendaPob, const QString &leyendaPrv);
 // The codes of the multi-selection (raw, as stored), for a caller that combines them.
 QVariantList CodigosDe(TFrameMultiSel *f);
+// Product types, lines of business or products by the frame's mode ("TIPO/S: ", "RAMO/S: ",
+// "PRODUCTO/S: "); a two-digit line of business stands for its four-digit lines.
+// columnaProducto is the product compared ("p.Ramo").
+CriterioInforme TipRamProducto(TFrameMultiSelTipRamProducto *f, const QString &columnaProducto);
+// The collection form's own condition ("FORMA COBRO: "), its columns read on the alias's
+// table ("p" gives p.Cobrador, p.CobCia, p.CobBan).
+CriterioInforme FormaCobro(TFrameFilHorCombo *f, const QString &alias);
 // The quoted code list of a combo's Valores ("'P','C'") as values.
 QVariantList ValoresDe(const TFrameFilHorCombo *f);
 // The date a frame's edit holds, invalid when empty.
@@ -130,12 +146,14 @@ private:
     QHash<const char *, db::Field *> m_campos;
 };
 
-// A totals box of the results page: its caption and the amount of each row it adds.
+// A totals box of the results page: its caption and the amount of each row it adds, or
+// (cuenta set) the number of rows it holds true for.
 struct TotalInforme
 {
     QString titulo;                                    // "Prima neta"
     QString nombre;                                    // "LabelPri"
     std::function<Money(const db::Dataset &)> importe; // in the working currency
+    std::function<bool(const db::Dataset &)> cuenta;
 };
 
 struct DeclaracionInforme
@@ -168,6 +186,15 @@ public:
 
     // The criteria page: controls in pairs (left, right), a null right for a single one.
     void AgregaPar(QWidget *izquierda, QWidget *derecha);
+    // Criteria controls named as the windows name them: a multi-selection of a master
+    // table, a date range with its label, and a labelled combo of fixed choices in its own
+    // box (caja), the label at least anchoEtiqueta pixels wide.
+    static TFrameFilHorMulBD *CreaMultiple(const char *nombre, const QString &campoCodigo,
+                                           const QString &campoNombre, const QString &tabla,
+                                           const QString &caption);
+    static TFrameFilHorFecha *CreaFecha(const char *nombre, const QString &etiqueta);
+    static QComboBox *CreaCombo(QWidget *&caja, const char *nombre, const QString &etiqueta,
+                                const QStringList &items, int anchoEtiqueta = 0);
     // The criteria in the order they are read.
     void AgregaCriterio(CriterioInforme c) { m_criterios << std::move(c); }
 
@@ -177,6 +204,11 @@ public:
     void Enviar();
     void Exportar(const QString &archivo = {});
     void Ordena(const QString &campo);
+    // Carries the result's rows into a correspondence batch the user picks (client, policy
+    // and receipt read from the fields named, an empty name for none), then opens the
+    // batch's window, also when none was picked.
+    void LlevaACorrespondencia(const QString &campoCliente, const QString &campoPoliza,
+                               const QString &campoRecibo);
     // The statement and its values as the last analysis ran them.
     QString Sentencia() const;
     const ConsultaCriterios &Condiciones() const { return m_condiciones; }
@@ -203,6 +235,11 @@ protected:
     // the grid's menu; enabled only with a result.
     ui::Action *AgregaAccion(const QString &texto, const QString &pista,
                              std::function<void()> ejecuta, bool boton, bool menu);
+    // An action on the code in campo of the current row, under bit 0 of a permission area;
+    // a refusal says "No autorizado a realizar esta operación" unless callado.
+    ui::Action *AgregaAccionPermiso(const QString &texto, const QString &pista, int area,
+                                    const QString &campo, std::function<void(int)> abre, bool boton,
+                                    bool menu, bool callado = false);
     void SeparadorMenu();
     // Hooks of a family: before building the statement (false stops), when clearing, and
     // before a sending (the options dialog exists).
