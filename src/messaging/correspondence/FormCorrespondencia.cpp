@@ -196,13 +196,14 @@ void TFormCorrespondencia::construye()
     ComboSit = new ui::DBComboBox(dsMas, campo("Sit"));
     ComboSit->setItems({QStringLiteral("P"), QStringLiteral("T")});
     ComboSit->setToolTip(QStringLiteral("(P) Pendiente y (T) Terminado"));
+    ComboSit->setMaximumWidth(60);
     ui::addFieldRow(g, 0, QStringLiteral("Sit."), ComboSit, 4);
     EditTitulo = new ui::DBEdit(dsMas, campo("Titulo"));
-    ui::addFieldRow(g, 1, texto("Título"), EditTitulo, 0, 5);
+    ui::addFieldRow(g, 1, texto("Título"), EditTitulo, 0, 6);
     MemoNota = new ui::DBMemo(dsMas, campo("Nota"));
     MemoNota->setMaximumHeight(60);
-    ui::addFieldRow(g, 2, QStringLiteral("Observaciones"), MemoNota, 0, 5);
-    g->setColumnStretch(5, 1);
+    ui::addFieldRow(g, 2, QStringLiteral("Observaciones"), MemoNota, 0, 6);
+    g->setColumnStretch(6, 1);
     LabelNumero = new QLabel;
     LabelNumero->setObjectName(QStringLiteral("LabelNumero"));
     auto *lr = new QLabel(QStringLiteral("Clientes"));

@@ -122,14 +122,14 @@ TQRCorFic::TQRCorFic(int lote, const QString &orden) : m_datos(lote, orden)
         const char *titulo, *campo;
         bool derecha;
     };
-    const Col cols[] = {{0, 14, "Nº Cliente", "Cliente", true},
-                        {16, 22, "Nombre", "Nombre", false},
-                        {40, 36, "Apellidos", "Apellidos", false},
-                        {78, 20, "Teléfono 1", "Telefono1", false},
-                        {100, 5, "E", "Enviado", false},
-                        {106, 4, "M", "Medio", false},
-                        {111, 48, "Dirección", "Direccion", false},
-                        {161, 29, "Poblacion", "Poblacion", false}};
+    const Col cols[] = {{0, 18, "Nº Cliente", "Cliente", true},
+                        {20, 22, "Nombre", "Nombre", false},
+                        {44, 34, "Apellidos", "Apellidos", false},
+                        {80, 20, "Teléfono 1", "Telefono1", false},
+                        {102, 6, "E", "Enviado", false},
+                        {109, 4, "M", "Medio", false},
+                        {114, 46, "Dirección", "Direccion", false},
+                        {162, 28, "Poblacion", "Poblacion", false}};
     report::Band &hc = c.addHeader(7, QStringLiteral("GroupHeaderClientes"));
     for (const Col &k : cols) {
         report::Element &t = hc.label(k.x, 1, k.w, 5, texto(k.titulo)).size(8).bold();
