@@ -8,6 +8,7 @@
 #include "messaging/correspondence/FormIncCorrespondencia.h"
 #include "messaging/correspondence/QRCor.h"
 
+#include "claims/FormSiniestroLista.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
 #include "platform/db/Database.h"
@@ -19,6 +20,8 @@
 #include "ui/FormImprimir.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/FormLis.h"
+#include "ui/FormRegistro.h"
+#include "ui/FormVenLista.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -363,6 +366,50 @@ TEST_P(Correspondencia, ServicesRegistered)
     s->anadeCliente(1, 3, 8, 9, 0);
     EXPECT_EQ(filas(1), 1);
     EXPECT_TRUE(AbridorRegistroDe("CorrespondenciaSiniestro"));
+}
+
+// The claim list: "Incluir todos en ..." asks with the count and adds every claim with its
+// holder and without the policy, then opens the batch; "Enviar" passes the listed keys.
+TEST_P(Correspondencia, ListWindowIncludesAndSendsItsRows)
+{
+    permisos(0xff);
+    lote(1, "Uno");
+    DApp->Base().exec("INSERT INTO Siniestr (Codigo, Poliza, Tomador, SinCia) VALUES "
+                      "(11, 8, 3, 'A'), (12, 9, 4, 'B')");
+    TFormVenLista w(DeclaracionSiniestroLista());
+    w.CambiaModo("(Todos)");
+    ASSERT_TRUE(w.ActionIncluirTodosCorrespondencia);
+    ASSERT_EQ(w.datos().RecordCount(), 2);
+    int abiertos = 0;
+    ui::setModalHook([&](QDialog &d) {
+        if (auto *l = qobject_cast<TFormLis *>(&d)) {
+            l->tabla().Locate("Codigo", 1);
+            QMetaObject::invokeMethod(l->BitBtnAceptar, "click");
+        } else if (d.findChild<TFormCorrespondencia *>()) {
+            ++abiertos;
+        }
+    });
+    respuestas = {ui::Yes};
+    mensajes.clear();
+    w.IncluirTodosCorrespondencia();
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes[0].text, QString::fromUtf8("Se van ha incluir 2 siniestros. ¿Continuar?"));
+    EXPECT_EQ(abiertos, 1);
+    const db::ResultSet rs =
+        DApp->Base().select("SELECT Cliente, Poliza, Siniestro FROM CorDet ORDER BY Siniestro");
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.rows[0][0].toInt(), 3);
+    EXPECT_EQ(rs.rows[0][1].toInt(), 0);
+    EXPECT_EQ(rs.rows[1][2].toInt(), 12);
+
+    QString filtro;
+    ServiciosEnlace antes = ServiciosDeEnlace();
+    ServiciosDeEnlace().enviaCombinado = [&](QWidget *, const QString &tabla, const QVariant &,
+                                             const QString &f) { filtro = tabla + ": " + f; };
+    w.Enviar();
+    ServiciosDeEnlace() = antes;
+    ui::setModalHook(nullptr);
+    EXPECT_EQ(filtro, "Siniestr: Codigo=11 OR Codigo=12");
 }
 
 // The mass SMS dialog shows the run's costing as it opens.

@@ -938,7 +938,7 @@ const bool regServicios = [] {
          [](int lote, int cliente, int poliza, int recibo, int siniestro) {
              AnadeClienteCorrespondencia(lote, cliente, poliza, recibo, siniestro);
          },
-         AbreCorrespondenciaModal});
+         AbreCorrespondenciaModal, SeleccionaCorrespondencia, IncluyeCorrespondenciaModal});
     // A claim goes in with its holder and policy.
     RegistraAbridorRegistro(QStringLiteral("CorrespondenciaSiniestro"), [](int siniestro) {
         const db::ResultSet rs = DApp->Base().select(
