@@ -4,6 +4,7 @@
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
+#include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Moneda.h"
@@ -830,10 +831,13 @@ void TFormRecInforme::Correspondencia()
                 q.EnableControls();
             }
         } vuelve{q};
+        // The results go into the batch together.
+        db::Transaction t(DApp->Base());
         for (q.First(); !q.Eof(); q.Next())
             s->anadeCliente(lote, q.FieldByName(QStringLiteral("IDTomador")).AsInteger(),
                             q.FieldByName(QStringLiteral("IDPoliza")).AsInteger(),
                             q.FieldByName(QStringLiteral("Codigo")).AsInteger(), 0);
+        t.commit();
     }
     s->abre(lote);
 }

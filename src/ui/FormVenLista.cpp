@@ -761,10 +761,13 @@ void TFormVenLista::IncluirTodosCorrespondencia()
                 d.EnableControls();
             }
         } vuelve{d, marca};
+        // The rows of one inclusion go in together.
+        db::Transaction t(DApp->Base());
         for (d.First(); !d.Eof(); d.Next()) {
             const FilaCorrespondencia f = m_decl.correspondencia(d);
             s->anadeCliente(lote, f.cliente, f.poliza, f.recibo, f.siniestro);
         }
+        t.commit();
     }
     s->abre(lote);
 }

@@ -22,18 +22,25 @@ const char *const kCopiados[] = {"Nombre",    "Apellidos", "Nif",       "Persona
                                  "Profesion", "Pais",      "Provincia", "Poblacion"};
 constexpr int kNumCopiados = int(sizeof(kCopiados) / sizeof(kCopiados[0]));
 
+// The client with its names resolved through their codes.
+const char *const kDesdeClientes = "FROM Cliente c\n"
+                                   "LEFT OUTER JOIN Profesio f ON f.Codigo = c.Profesion\n"
+                                   "LEFT OUTER JOIN tblPais pa ON pa.IDPais = c.IDPais\n"
+                                   "LEFT OUTER JOIN Provinci pr ON pr.Codigo = c.Provincia\n"
+                                   "LEFT OUTER JOIN Poblacio po ON po.Codigo = c.Poblacion\n";
+// Where each copied field comes from, in the order of kCopiados.
+const char *const kOrigen[] = {"c.Nombre",    "c.Apellidos", "c.Nif",        "c.Persona",
+                               "c.Via",       "c.Direccion", "c.Postal",     "c.Telefono1",
+                               "c.Telefono2", "c.Fax",       "c.Movil",      "c.Email",
+                               "f.Profesion", "pa.Pais",     "pr.Provincia", "po.Poblacion"};
+
 QString consultaClientes(const QString &donde)
 {
-    return QStringLiteral(
-               "SELECT c.Codigo, c.Nombre, c.Apellidos, c.Nif, c.Persona, c.Via, c.Direccion, "
-               "c.Postal, c.Telefono1, c.Telefono2, c.Fax, c.Movil, c.Email, f.Profesion, "
-               "pa.Pais, pr.Provincia, po.Poblacion\n"
-               "FROM Cliente c\n"
-               "LEFT OUTER JOIN Profesio f ON f.Codigo = c.Profesion\n"
-               "LEFT OUTER JOIN tblPais pa ON pa.IDPais = c.IDPais\n"
-               "LEFT OUTER JOIN Provinci pr ON pr.Codigo = c.Provincia\n"
-               "LEFT OUTER JOIN Poblacio po ON po.Codigo = c.Poblacion\n") +
-           donde;
+    QStringList columnas{QStringLiteral("c.Codigo")};
+    for (const char *o : kOrigen)
+        columnas << QString::fromLatin1(o);
+    return QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QLatin1Char('\n') +
+           QString::fromLatin1(kDesdeClientes) + donde;
 }
 
 // A value as the recipient column holds it: texts cut to its width (a client's tax id and
@@ -70,26 +77,36 @@ QString asignaciones()
 
 int AnadeClienteCorrespondencia(int lote, int cliente, int poliza, int recibo, int siniestro)
 {
-    const db::ResultSet rs = base().select(consultaClientes(QStringLiteral("WHERE c.Codigo = :c")),
-                                           {{QStringLiteral("c"), cliente}});
-    db::Params p = valoresCopiados(rs.rows.isEmpty() ? QVector<QVariant>() : rs.rows.first());
-    QStringList columnas, marcas;
-    for (const char *c : kCopiados) {
-        columnas << QString::fromLatin1(c);
-        marcas << QStringLiteral(":") + QString::fromLatin1(c);
-    }
-    p.append({QStringLiteral("cor"), lote});
-    p.append({QStringLiteral("cli"), cliente});
-    p.append({QStringLiteral("pol"), poliza});
-    p.append({QStringLiteral("rec"), recibo});
-    p.append({QStringLiteral("sin"), siniestro});
-    p.append({QStringLiteral("env"), false});
-    base().exec(QStringLiteral("INSERT INTO CorDet (Cor, Medio, Enviado, Cliente, Poliza, Recibo, "
-                               "Siniestro, %1) VALUES (:cor, 'C', :env, :cli, :pol, :rec, :sin, "
-                               "%2)")
-                    .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                p);
-    return int(base().lastInsertId());
+    // One statement per recipient: a list or a report adds thousands in a row. Each text is
+    // cut to the recipient's width and an empty one kept as NULL, as the dataset layer does.
+    static const QString sql = [] {
+        const db::TableDef *def = db::Catalog::instance().find(QStringLiteral("CorDet"));
+        QStringList columnas, valores;
+        for (int i = 0; i < kNumCopiados; ++i) {
+            const QString col = QString::fromLatin1(kCopiados[i]);
+            columnas << col;
+            const int ancho = def && def->column(col) ? def->column(col)->size : 0;
+            valores << QStringLiteral("NULLIF(RTRIM(SUBSTR(%1, 1, %2)), '')")
+                           .arg(QString::fromLatin1(kOrigen[i]))
+                           .arg(ancho > 0 ? ancho : 255);
+        }
+        return QStringLiteral("INSERT INTO CorDet (Cor, Medio, Enviado, Cliente, Poliza, Recibo, "
+                              "Siniestro, %1)\n"
+                              "SELECT :cor, 'C', :env, c.Codigo, :pol, :rec, :sin, %2\n")
+                   .arg(columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))) +
+               QString::fromLatin1(kDesdeClientes) + QStringLiteral("WHERE c.Codigo = :cli");
+    }();
+    const db::Params p{{QStringLiteral("cor"), lote},      {QStringLiteral("env"), false},
+                       {QStringLiteral("pol"), poliza},    {QStringLiteral("rec"), recibo},
+                       {QStringLiteral("sin"), siniestro}, {QStringLiteral("cli"), cliente}};
+    db::Database &b = base();
+    if (b.execUnguarded(sql, p) == 0)
+        // A client that does not exist: its code and nothing else.
+        b.execUnguarded(QStringLiteral("INSERT INTO CorDet (Cor, Medio, Enviado, Cliente, "
+                                       "Poliza, Recibo, Siniestro) VALUES (:cor, 'C', :env, "
+                                       ":cli, :pol, :rec, :sin)"),
+                        p);
+    return int(b.lastInsertId());
 }
 
 int ActualizaClientesCorrespondencia(int lote)
@@ -106,7 +123,7 @@ int ActualizaClientesCorrespondencia(int lote)
         db::Params p = valoresCopiados(fila);
         p.append({QStringLiteral("lote"), lote});
         p.append({QStringLiteral("cliente"), fila.value(0)});
-        n += base().exec(sql, p);
+        n += base().execUnguarded(sql, p);
     }
     t.commit();
     return n;
