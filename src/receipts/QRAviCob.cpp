@@ -2,7 +2,6 @@
 
 #include "core/DApp.h"
 #include "core/Moneda.h"
-#include "platform/ui/ErrorReport.h"
 #include "reference/QRCia.h"
 #include "ui/FormImprimir.h"
 #include "ui/Modal.h"
@@ -10,11 +9,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using report::BandType;
 
@@ -202,48 +196,12 @@ TQRAviCobLis::TQRAviCobLis(int aviso, const QString &orden) : m_datos(aviso, ord
 }
 
 TFormAviCobImprimir::TFormAviCobImprimir(QWidget *parent, int aviso)
-    : QDialog(parent), m_aviso(aviso)
+    : TFormImprimirLote(parent, QStringLiteral("FormAviCobImprimir"),
+                        texto("Avisos de cobro · Imprimir"),
+                        {QStringLiteral("Ficha"), QStringLiteral("Listado")},
+                        {texto("Aviso Nº"), QStringLiteral("Fecha"), texto("Título")}),
+      m_aviso(aviso)
 {
-    setObjectName(QStringLiteral("FormAviCobImprimir"));
-    setWindowTitle(texto("Avisos de cobro · Imprimir"));
-    auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    v->addLayout(g);
-    ComboInforme = new QComboBox;
-    ComboInforme->addItems({QStringLiteral("Ficha"), QStringLiteral("Listado")});
-    ComboOrden = new QComboBox;
-    ComboOrden->addItems({texto("Aviso Nº"), QStringLiteral("Fecha"), texto("Título")});
-    ComboDestino = new QComboBox;
-    RellenaDestinos(ComboDestino);
-    auto *li = new QLabel(QStringLiteral("I&nforme"));
-    li->setBuddy(ComboInforme);
-    g->addWidget(li, 0, 0);
-    g->addWidget(ComboInforme, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Ordenado")), 1, 0);
-    g->addWidget(ComboOrden, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Impresora")), 2, 0);
-    g->addWidget(ComboDestino, 2, 1);
-    CheckTodo = new QCheckBox(QStringLiteral("Imprimir &todo"));
-    g->addWidget(CheckTodo, 3, 1);
-    auto *b = new QHBoxLayout;
-    b->addStretch();
-    BCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    BCerrar->setToolTip(QStringLiteral("Cerrar"));
-    BImprimir = new QPushButton(QStringLiteral("&Impr."));
-    BImprimir->setToolTip(QStringLiteral("Imprimir"));
-    BPrevisualizar = new QPushButton(QStringLiteral("Pre&v."));
-    BPrevisualizar->setToolTip(QStringLiteral("Previsualizar"));
-    for (QPushButton *p : {BCerrar, BImprimir, BPrevisualizar})
-        b->addWidget(p);
-    v->addLayout(b);
-    connect(BImprimir, &QPushButton::clicked, this, [this] {
-        // The dialog closes after printing, also when the printer dialog was cancelled.
-        if (ui::guarded(this, [&] { Ejecuta(false); }))
-            accept();
-    });
-    connect(BPrevisualizar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [&] { Ejecuta(true); }); });
-    connect(BCerrar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::unique_ptr<report::Report> TFormAviCobImprimir::CreaInforme() const
@@ -254,12 +212,6 @@ std::unique_ptr<report::Report> TFormAviCobImprimir::CreaInforme() const
     if (ComboInforme->currentIndex() == 1)
         return std::make_unique<TQRAviCobLis>(aviso, orden);
     return std::make_unique<TQRAviCobFic>(aviso, orden);
-}
-
-bool TFormAviCobImprimir::Ejecuta(bool previsualizar)
-{
-    std::unique_ptr<report::Report> r = CreaInforme();
-    return ImprimeInforme(this, *r, previsualizar, ComboDestino, PideArchivoPdfDialogo, [] {});
 }
 
 void ImprimeAvisoCobro(int aviso)

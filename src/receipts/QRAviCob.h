@@ -6,11 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/sys/Money.h"
 
-#include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QPushButton;
+#include "ui/FormImprimirLote.h"
 
 // The notices of a filter in an order, with their rows and the receipt, policy and insurer
 // looked up for each.
@@ -43,19 +39,13 @@ private:
     TDAvi m_datos;
 };
 
-class TFormAviCobImprimir : public QDialog
+class TFormAviCobImprimir : public TFormImprimirLote
 {
     Q_OBJECT
 public:
     TFormAviCobImprimir(QWidget *parent, int aviso);
 
-    std::unique_ptr<report::Report> CreaInforme() const;
-    // Prints (true when printed) or previews.
-    bool Ejecuta(bool previsualizar);
-
-    QComboBox *ComboInforme, *ComboOrden, *ComboDestino;
-    QCheckBox *CheckTodo;
-    QPushButton *BImprimir, *BPrevisualizar, *BCerrar;
+    std::unique_ptr<report::Report> CreaInforme() const override;
 
 private:
     int m_aviso;

@@ -3,7 +3,6 @@
 #include "core/DApp.h"
 #include "messaging/correspondence/Correspondencia.h"
 #include "platform/db/Database.h"
-#include "platform/ui/ErrorReport.h"
 #include "reference/QRCia.h"
 #include "ui/FormImprimir.h"
 #include "ui/Modal.h"
@@ -11,11 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using report::BandType;
 
@@ -235,49 +229,14 @@ TQRCorEtiA470x37::TQRCorEtiA470x37(int lote, const QString &orden) : m_datos(lot
                {"Cliente", 476.3, 201.1, 161.4, true, true}});
 }
 
-TFormCorImprimir::TFormCorImprimir(QWidget *parent, int lote) : QDialog(parent), m_lote(lote)
+TFormCorImprimir::TFormCorImprimir(QWidget *parent, int lote)
+    : TFormImprimirLote(
+          parent, QStringLiteral("FormCorImprimir"), texto("Correspondencia · Imprimir"),
+          {QStringLiteral("Ficha"), QStringLiteral("Listado"),
+           QStringLiteral("Etiqueta A4 105x37,5 mm"), QStringLiteral("Etiqueta A4 70x37,5 mm")},
+          {texto("Nº Corresp."), QStringLiteral("Fecha"), texto("Título")}),
+      m_lote(lote)
 {
-    setObjectName(QStringLiteral("FormCorImprimir"));
-    setWindowTitle(texto("Correspondencia · Imprimir"));
-    auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    v->addLayout(g);
-    ComboInforme = new QComboBox;
-    ComboInforme->addItems({QStringLiteral("Ficha"), QStringLiteral("Listado"),
-                            QStringLiteral("Etiqueta A4 105x37,5 mm"),
-                            QStringLiteral("Etiqueta A4 70x37,5 mm")});
-    ComboOrden = new QComboBox;
-    ComboOrden->addItems({texto("Nº Corresp."), QStringLiteral("Fecha"), texto("Título")});
-    ComboDestino = new QComboBox;
-    RellenaDestinos(ComboDestino);
-    auto *li = new QLabel(QStringLiteral("I&nforme"));
-    li->setBuddy(ComboInforme);
-    g->addWidget(li, 0, 0);
-    g->addWidget(ComboInforme, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Ordenado")), 1, 0);
-    g->addWidget(ComboOrden, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Impresora")), 2, 0);
-    g->addWidget(ComboDestino, 2, 1);
-    CheckTodo = new QCheckBox(QStringLiteral("Imprimir &todo"));
-    g->addWidget(CheckTodo, 3, 1);
-    auto *b = new QHBoxLayout;
-    b->addStretch();
-    BCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    BCerrar->setToolTip(QStringLiteral("Cerrar"));
-    BImprimir = new QPushButton(QStringLiteral("&Impr."));
-    BImprimir->setToolTip(QStringLiteral("Imprimir"));
-    BPrevisualizar = new QPushButton(QStringLiteral("Pre&v."));
-    BPrevisualizar->setToolTip(QStringLiteral("Previsualizar"));
-    for (QPushButton *p : {BCerrar, BImprimir, BPrevisualizar})
-        b->addWidget(p);
-    v->addLayout(b);
-    connect(BImprimir, &QPushButton::clicked, this, [this] {
-        if (ui::guarded(this, [&] { Imprime(false); }))
-            accept();
-    });
-    connect(BPrevisualizar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [&] { Imprime(true); }); });
-    connect(BCerrar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::unique_ptr<report::Report> TFormCorImprimir::CreaInforme() const
@@ -295,12 +254,6 @@ std::unique_ptr<report::Report> TFormCorImprimir::CreaInforme() const
     default:
         return std::make_unique<TQRCorFic>(lote, orden);
     }
-}
-
-bool TFormCorImprimir::Imprime(bool previsualizar)
-{
-    std::unique_ptr<report::Report> r = CreaInforme();
-    return ImprimeInforme(this, *r, previsualizar, ComboDestino, PideArchivoPdfDialogo, [] {});
 }
 
 void ImprimeCorrespondencia(int lote)

@@ -6,11 +6,7 @@
 
 #include "platform/report/Report.h"
 
-#include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QPushButton;
+#include "ui/FormImprimirLote.h"
 
 // The batches of a filter in an order (Cor) and their recipients (Det, with Cli: the first
 // name and the surnames, or the surnames alone).
@@ -63,19 +59,13 @@ private:
     TDCor m_datos;
 };
 
-class TFormCorImprimir : public QDialog
+class TFormCorImprimir : public TFormImprimirLote
 {
     Q_OBJECT
 public:
     TFormCorImprimir(QWidget *parent, int lote);
 
-    std::unique_ptr<report::Report> CreaInforme() const;
-    // Prints (true when printed) or previews.
-    bool Imprime(bool previsualizar);
-
-    QComboBox *ComboInforme, *ComboOrden, *ComboDestino;
-    QCheckBox *CheckTodo;
-    QPushButton *BImprimir, *BPrevisualizar, *BCerrar;
+    std::unique_ptr<report::Report> CreaInforme() const override;
 
 private:
     int m_lote;
