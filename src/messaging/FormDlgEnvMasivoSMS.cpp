@@ -49,38 +49,19 @@ TFormDlgEnvMasivoSMS::TFormDlgEnvMasivoSMS(QWidget *owner, const QString &lote, 
     m_doc = std::make_unique<TDDoc>();
 
     Predefinido = new TPanelPredefinido(this, tipo, true);
-    EditAsunto = new QLineEdit;
-    EditAsunto->setObjectName(QStringLiteral("EditAsunto"));
-    MemoMensaje = new QPlainTextEdit;
-    MemoMensaje->setObjectName(QStringLiteral("MemoMensaje"));
-    MemoMensaje->installEventFilter(this);
-    MemoPrevio = new QPlainTextEdit;
-    MemoPrevio->setObjectName(QStringLiteral("MemoPrevio"));
-    MemoPrevio->setReadOnly(true);
-    LabelContador = new QLabel(QStringLiteral("0/%1").arg(kMaxSMS));
-    CheckBoxAcuse =
-        new QCheckBox(QStringLiteral("Ac&use de entrega (recibirá aviso por correo electrónico)"));
+    Mensaje = CreaMensajeSMS(Predefinido);
+    EditAsunto = Mensaje.asunto;
+    MemoMensaje = Mensaje.texto;
+    MemoPrevio = Mensaje.previo;
+    LabelContador = Mensaje.contador;
+    CheckBoxAcuse = Mensaje.acuse;
     LabelPrueba = new QLabel(QStringLiteral("Enviar prueba al nº móvil"));
     EditPrueba = new QLineEdit;
     EditPrueba->setObjectName(QStringLiteral("EditPrueba"));
 
-    auto *mensaje = new QGroupBox(QStringLiteral("Mensaje"));
-    auto *gm = new QGridLayout(mensaje);
-    gm->addWidget(new QLabel(QStringLiteral("Predefinido")), 0, 0);
-    gm->addWidget(Predefinido->ComboPredefinido, 0, 1);
-    gm->addWidget(Predefinido->BitBtnNuevo, 0, 2);
-    gm->addWidget(Predefinido->BitBtnAbrir, 0, 3);
-    gm->addWidget(new QLabel(QStringLiteral("Asunto  (este texto no se envía)")), 1, 0);
-    gm->addWidget(EditAsunto, 1, 1, 1, 3);
-    gm->addWidget(new QLabel(QStringLiteral("Texto")), 2, 0, Qt::AlignTop);
-    gm->addWidget(MemoMensaje, 2, 1, 1, 3);
-    gm->addWidget(new QLabel(QStringLiteral("Previsualización texto mensaje")), 3, 0, 1, 3);
-    gm->addWidget(LabelContador, 3, 3, Qt::AlignRight);
-    gm->addWidget(MemoPrevio, 4, 0, 1, 4);
-    gm->addWidget(CheckBoxAcuse, 5, 0, 1, 4);
+    QGridLayout *gm = Mensaje.grid;
     gm->addWidget(LabelPrueba, 6, 0);
     gm->addWidget(EditPrueba, 6, 1);
-    gm->setColumnStretch(1, 1);
 
     // The situation of the run.
     auto *envio = new QGroupBox(QStringLiteral("Envío"));
@@ -126,13 +107,12 @@ TFormDlgEnvMasivoSMS::TFormDlgEnvMasivoSMS(QWidget *owner, const QString &lote, 
     botones->addWidget(BitBtnEnviar);
     botones->addWidget(BitBtnCancelar);
     auto *cuerpo = new QHBoxLayout;
-    cuerpo->addWidget(mensaje, 3);
+    cuerpo->addWidget(Mensaje.grupo, 3);
     cuerpo->addWidget(envio, 1);
     auto *l = new QVBoxLayout(this);
     l->addLayout(cuerpo, 1);
     l->addLayout(botones);
 
-    Predefinido->Rellena(EditAsunto, MemoMensaje);
     connect(MemoMensaje, &QPlainTextEdit::textChanged, this, [this] { CambiaTexto(); });
     connect(EditPrueba, &QLineEdit::textChanged, this, [this] { ActualizaProbar(); });
     connect(BitBtnPreparar, &QPushButton::clicked, this,
@@ -177,16 +157,7 @@ TFormDlgEnvMasivoSMS::~TFormDlgEnvMasivoSMS() = default;
 
 void TFormDlgEnvMasivoSMS::CambiaTexto()
 {
-    QString escrito = MemoMensaje->toPlainText();
-    if (escrito.size() > kMaxSMS) {
-        const QSignalBlocker b(MemoMensaje);
-        escrito.truncate(kMaxSMS);
-        MemoMensaje->setPlainText(escrito);
-        MemoMensaje->moveCursor(QTextCursor::End);
-    }
-    const QString texto = ResuelveMarcadores(*m_doc, escrito, false, this);
-    MemoPrevio->setPlainText(texto);
-    LabelContador->setText(QStringLiteral("%1/%2").arg(texto.size()).arg(kMaxSMS));
+    MuestraMensajeSMS(Mensaje, *m_doc, this);
     ActualizaProbar();
 }
 

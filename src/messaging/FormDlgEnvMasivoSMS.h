@@ -4,6 +4,7 @@
 // account's credit before it may start.
 
 #include "messaging/EnvioMasivoSMS.h"
+#include "messaging/PanelDestinatario.h"
 
 #include <QDialog>
 #include <memory>
@@ -31,6 +32,7 @@ public:
     void Probar(); // "Probar"
 
     TPanelPredefinido *Predefinido = nullptr;
+    MensajeSMS Mensaje;
     QLineEdit *EditAsunto, *EditPrueba;
     QPlainTextEdit *MemoMensaje, *MemoPrevio;
     QLabel *LabelContador, *LabelEnviarA, *LabelSaldoActual, *LabelDestinatarios, *LabelCoste,
