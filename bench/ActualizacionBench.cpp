@@ -77,12 +77,21 @@ void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
                               "VehiculoCombustible",
                               "VehiculoAmbito",
                               "VehiculoRemolque"};
+    // The same statements as the step: PostgreSQL fills a new column with 0 through a default
+    // that is dropped at once (no row is rewritten), SQLite through an UPDATE.
+    const bool pg = b.dialect() == db::Dialect::PostgreSQL;
     for (const db::ColumnDef &c : patrimo.columns)
         if (c.since == 810) {
-            sentencias << QStringLiteral("ALTER TABLE Patrimo ADD COLUMN %1 %2")
-                              .arg(c.name, db::sql::columnType(b.dialect(), c));
-            if (aCero.contains(c.name))
-                sentencias << QStringLiteral("UPDATE Patrimo SET %1 = 0").arg(c.name);
+            const QString alta = QStringLiteral("ALTER TABLE Patrimo ADD COLUMN %1 %2")
+                                     .arg(c.name, db::sql::columnType(b.dialect(), c));
+            if (!aCero.contains(c.name))
+                sentencias << alta;
+            else if (pg)
+                sentencias << alta + QStringLiteral(" DEFAULT 0")
+                           << QStringLiteral("ALTER TABLE Patrimo ALTER COLUMN %1 DROP DEFAULT")
+                                  .arg(c.name);
+            else
+                sentencias << alta << QStringLiteral("UPDATE Patrimo SET %1 = 0").arg(c.name);
         }
     if (sentencias.size() != 54)
         falla("El paso 8.10 no tiene sus 54 sentencias.");

@@ -1,5 +1,6 @@
 #include "claims/FormSinInforme.h"
 
+#include "claims/FilaSiniestro.h"
 #include "claims/FormSinClave.h"
 #include "claims/FormSiniestro.h"
 #include "claims/QRSinInforme.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormDlgPolLisRecibo.h"
+#include "ui/BotonInforme.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormPrevisualizar.h"
 #include "ui/Selecciona.h"
@@ -37,9 +39,6 @@
 
 namespace {
 
-const QString kNoEncontrados = QStringLiteral("No se han encontrado Siniestros.");
-const QString kNoAutorizado = QStringLiteral("No autorizado a realizar esta operación");
-
 // The base text, one line a row; the names the grid shows are looked up before the inner
 // joins, whose last condition the criteria lines extend.
 const QStringList kBase = {
@@ -51,20 +50,20 @@ const QStringList kBase = {
     QStringLiteral("sin.Poliza as IDPoliza,"),
     QStringLiteral("pol.Poliza,"),
     QStringLiteral("sub.Subagente as lSub, tom.Cliente as lTom, cla.Clave as lCla, "
-                   "cia.Compania as lCia"),
+                   "cia.Compania as lCia, pro.Proveedor as lPro"),
     QStringLiteral("FROM Siniestr sin"),
     QStringLiteral("LEFT OUTER JOIN Subagent sub on sub.Codigo = sin.Subagente"),
     QStringLiteral("LEFT OUTER JOIN Cliente tom on tom.Codigo = sin.Tomador"),
     QStringLiteral("LEFT OUTER JOIN SinCla cla on cla.Codigo = sin.Clave"),
     QStringLiteral("LEFT OUTER JOIN Compania cia on cia.Codigo = sin.Compania"),
+    QStringLiteral("LEFT OUTER JOIN Proveedo pro on pro.Codigo = sin.Proveedor"),
     QStringLiteral("INNER JOIN poliza pol on pol.Codigo = sin.Poliza"),
     QStringLiteral("INNER JOIN Ramo prd on prd.Codigo = sin.Ramo"),
 };
 
+// The provider window offers the eighth.
 const char *const kOrdenes[] = {"Nº Sntro.", "Póliza Nº",  "Sntro. Cía. Nº", "F. Alta",
-                                "F. Sntro.", "Sub/agente", "Compañía"};
-const char *const kCamposOrden[] = {"sin.Codigo", "pol.Poliza",    "sin.SinCia",  "sin.FecAlta",
-                                    "sin.FecSin", "sin.Subagente", "sin.Compania"};
+                                "F. Sntro.", "Sub/agente", "Compañía",       "Proveedor"};
 
 QLineEdit *editFecha()
 {
@@ -105,14 +104,21 @@ TFormSinInforme::TFormSinInforme(const DeclaracionInformeSin &decl, QWidget *par
     auto *criterios = new QGroupBox;
     auto *g = new QGridLayout(criterios);
     ComboParte = new TComboCodigo;
-    if (decl.porSubagente) {
+    switch (decl.parte) {
+    case ParteInformeSin::Subagente:
         ComboParte->Restringe(QStringLiteral("Estado='A' Or Estado='M'"));
         ComboParte->Configura(QStringLiteral("Subagent"), QStringLiteral("Subagente"), [](int c) {
             return SeleccionaSubAgenteFiltro(c, QStringLiteral("Estado='A' Or Estado='M'"));
         });
-    } else {
+        break;
+    case ParteInformeSin::Proveedor:
+        ComboParte->Configura(QStringLiteral("Proveedo"), QStringLiteral("Proveedor"),
+                              &SeleccionaProveedor);
+        break;
+    case ParteInformeSin::Compania:
         ComboParte->Configura(QStringLiteral("Compania"), QStringLiteral("Compania"),
                               &SeleccionaCompania);
+        break;
     }
     auto *lParte = new QLabel(decl.etiquetaParte);
     lParte->setBuddy(ComboParte);
@@ -125,8 +131,8 @@ TFormSinInforme::TFormSinInforme(const DeclaracionInformeSin &decl, QWidget *par
     ComboClave = new TComboCodigo(QStringLiteral("SinCla"), QStringLiteral("Clave"),
                                   &SeleccionaClaveSiniestro);
     ComboOrden = new QComboBox;
-    for (const char *o : kOrdenes)
-        ComboOrden->addItem(QString::fromUtf8(o));
+    for (int i = 0; i < decl.ordenes; ++i)
+        ComboOrden->addItem(QString::fromUtf8(kOrdenes[i]));
     for (QLineEdit *&e : EditFecha)
         e = editFecha();
     g->addWidget(lParte, 0, 0);
@@ -162,10 +168,14 @@ TFormSinInforme::TFormSinInforme(const DeclaracionInformeSin &decl, QWidget *par
                                       {QStringLiteral("Sit"), QStringLiteral("Sit."), 35},
                                       {QStringLiteral("FecSin"), QStringLiteral("F. Sntro."), 80},
                                       {QStringLiteral("FecAlta"), QStringLiteral("F. Alta"), 80}};
-    if (decl.porSubagente)
+    if (decl.parte == ParteInformeSin::Subagente)
         columnas += {{QStringLiteral("lSub"), QStringLiteral("Sub/agente"), 160},
                      {QStringLiteral("SinCia"), QStringLiteral("Nº Sntro. Cía."), 110},
                      {QStringLiteral("lCla"), QStringLiteral("Clave"), 130}};
+    else if (decl.parte == ParteInformeSin::Proveedor)
+        columnas += {{QStringLiteral("lCla"), QStringLiteral("Clave"), 130},
+                     {QStringLiteral("lPro"), QStringLiteral("Proveedor"), 160},
+                     {QStringLiteral("SinCia"), QStringLiteral("Nº Sntro. Cía."), 110}};
     else
         columnas += {{QStringLiteral("lCla"), QStringLiteral("Clave"), 130},
                      {QStringLiteral("SinCia"), QStringLiteral("Nº Sntro. Cía."), 110}};
@@ -198,12 +208,8 @@ TFormSinInforme::TFormSinInforme(const DeclaracionInformeSin &decl, QWidget *par
     lay->addLayout(pie);
 
     auto *bot = new QHBoxLayout;
-    auto boton = [&](const QString &t, const QString &pista) {
-        auto *b = new QPushButton(t);
-        b->setToolTip(pista);
-        b->setAutoDefault(false);
-        bot->addWidget(b);
-        return b;
+    auto boton = [bot](const QString &t, const QString &pista) {
+        return BotonInforme(bot, t, pista);
     };
     ButtonCerrar = boton(QStringLiteral("&Cerrar"), QString());
     bot->addStretch(1);
@@ -258,7 +264,7 @@ void TFormSinInforme::Nuevo()
 
 QString TFormSinInforme::LineaOrden(int orden) const
 {
-    return QStringLiteral("ORDER BY ") + QString::fromLatin1(kCamposOrden[qBound(0, orden, 6)]);
+    return QStringLiteral("ORDER BY ") + CampoOrdenSin(qBound(0, orden, m_decl.ordenes - 1));
 }
 
 void TFormSinInforme::Selecciona()
@@ -342,36 +348,17 @@ void TFormSinInforme::muestraActual()
 
 void TFormSinInforme::Poliza()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    if (!TienePermiso(22, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        AbrePolizaModal(m_consulta->FieldByName(QStringLiteral("IDPoliza")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Poliza, QStringLiteral("IDPoliza"));
 }
 
 void TFormSinInforme::Recibos()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    // The receipts of the policy are the receipt list's: the same right as its Abrir.
-    if (!TienePermiso(35, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        MuestraRecibosPoliza(m_consulta->FieldByName(QStringLiteral("IDPoliza")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Recibos, QStringLiteral("IDPoliza"));
 }
 
 void TFormSinInforme::Siniestro()
 {
-    if (!Seleccionada())
-        return ui::error(kNoEncontrados, this);
-    if (!TienePermiso(48, 0))
-        return ui::error(kNoAutorizado, this);
-    ui::guarded(this, [&] {
-        AbreSiniestro(m_consulta->FieldByName(QStringLiteral("Codigo")).AsInteger());
-    });
+    AbreDesdeFilaSin(this, *m_consulta, AccionFilaSin::Siniestro, QStringLiteral("Codigo"));
 }
 
 void TFormSinInforme::Imprimir()
@@ -414,10 +401,32 @@ QString TFormSinInforme::ParteNombre() const
 
 namespace {
 
+DeclaracionInformeSin declaracionProveedor()
+{
+    DeclaracionInformeSin d;
+    d.parte = ParteInformeSin::Proveedor;
+    d.nombre = QStringLiteral("FormSinProveedor");
+    d.titulo = QStringLiteral("Informe siniestros proveedores");
+    d.ayuda = 42200;
+    d.etiquetaParte = QStringLiteral("&Proveedor");
+    d.lineaParte = QStringLiteral("And sin.Proveedor =");
+    d.lineaTipo = QStringLiteral("And sin.Tipo");
+    d.tituloImprimir = QStringLiteral("Siniestros proveedor · Imprimir");
+    d.informes = {QStringLiteral("Listado"),
+                  QStringLiteral("Listado apaisado"),
+                  QStringLiteral("Listado agrup. compañía apais."),
+                  QStringLiteral("Listado agrup. sub/agente apais."),
+                  QStringLiteral("Listado agrup. proveedor apais."),
+                  QStringLiteral("Listado agrup. clave apais."),
+                  QStringLiteral("Listado seguimiento apais.")};
+    d.ordenes = 8;
+    return d;
+}
+
 DeclaracionInformeSin declaracionInforme(bool subagente)
 {
     DeclaracionInformeSin d;
-    d.porSubagente = subagente;
+    d.parte = subagente ? ParteInformeSin::Subagente : ParteInformeSin::Compania;
     d.nombre = subagente ? QStringLiteral("FormSinSubAgente") : QStringLiteral("FormSinCompania");
     d.titulo = subagente ? QStringLiteral("Informe siniestros sub/agentes")
                          : QStringLiteral("Informe siniestros compañías");
@@ -440,12 +449,16 @@ DeclaracionInformeSin declaracionInforme(bool subagente)
 
 QPointer<TFormSinCompania> VentanaSinCompania;
 QPointer<TFormSinSubAgente> VentanaSinSubAgente;
+QPointer<TFormSinProveedor> VentanaSinProveedor;
 
 const RegistroAccion regCompania("ActionInfSinCompania", [](TFormInicio &inicio) {
     inicio.AbreUnica(VentanaSinCompania, [] { return new TFormSinCompania; });
 });
 const RegistroAccion regSubAgente("ActionInfSinAgente", [](TFormInicio &inicio) {
     inicio.AbreUnica(VentanaSinSubAgente, [] { return new TFormSinSubAgente; });
+});
+const RegistroAccion regProveedor("ActionInfSinProveedor", [](TFormInicio &inicio) {
+    inicio.AbreUnica(VentanaSinProveedor, [] { return new TFormSinProveedor; });
 });
 
 } // namespace
@@ -460,11 +473,18 @@ TFormSinSubAgente::TFormSinSubAgente(QWidget *parent)
 {
 }
 
+TFormSinProveedor::TFormSinProveedor(QWidget *parent)
+    : TFormSinInforme(declaracionProveedor(), parent)
+{
+}
+
 TFormSinCiaImprimir::TFormSinCiaImprimir(TFormSinInforme &ventana, QWidget *parent)
     : QDialog(parent), m_ventana(ventana)
 {
-    setObjectName(ventana.declaracion().porSubagente ? QStringLiteral("FormSinSubImprimir")
-                                                     : QStringLiteral("FormSinCiaImprimir"));
+    const ParteInformeSin parte = ventana.declaracion().parte;
+    setObjectName(parte == ParteInformeSin::Subagente   ? QStringLiteral("FormSinSubImprimir")
+                  : parte == ParteInformeSin::Proveedor ? QStringLiteral("FormSinProImprimir")
+                                                        : QStringLiteral("FormSinCiaImprimir"));
     setWindowTitle(ventana.declaracion().tituloImprimir);
     auto *lay = new QVBoxLayout(this);
     auto *g = new QGridLayout;
@@ -486,16 +506,11 @@ TFormSinCiaImprimir::TFormSinCiaImprimir(TFormSinInforme &ventana, QWidget *pare
     g->addWidget(todo, 2, 1);
     lay->addLayout(g);
     auto *bot = new QHBoxLayout;
-    ButtonCerrar = new QPushButton(QStringLiteral("&Cerrar"));
-    ButtonImprimir = new QPushButton(QStringLiteral("&Impr."));
-    ButtonImprimir->setToolTip(QStringLiteral("Imprimir"));
-    ButtonAyuda = new QPushButton(QStringLiteral("A&yud."));
-    ButtonPrevisualizar = new QPushButton(QStringLiteral("Pre&v."));
-    ButtonPrevisualizar->setToolTip(QStringLiteral("Previsualizar"));
-    for (QPushButton *b : {ButtonCerrar, ButtonImprimir, ButtonAyuda, ButtonPrevisualizar}) {
-        b->setAutoDefault(false);
-        bot->addWidget(b);
-    }
+    ButtonCerrar = BotonInforme(bot, QStringLiteral("&Cerrar"));
+    ButtonImprimir = BotonInforme(bot, QStringLiteral("&Impr."), QStringLiteral("Imprimir"));
+    ButtonAyuda = BotonInforme(bot, QStringLiteral("A&yud."));
+    ButtonPrevisualizar =
+        BotonInforme(bot, QStringLiteral("Pre&v."), QStringLiteral("Previsualizar"));
     lay->addLayout(bot);
     connect(ButtonCerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonImprimir, &QPushButton::clicked, this, [this] {
@@ -524,11 +539,12 @@ void TFormSinCiaImprimir::Imprime(bool previsualizar)
                 ui::guarded(&v, [&] { v.OrdenaPor(v.LineaOrden(v.ComboOrden->currentIndex())); });
             v.Grid->setDataSource(v.Fuente);
         }
-    } restaura{m_ventana, tipo >= 2 && tipo <= 4};
+    } restaura{m_ventana, !GrupoInformeSin(m_ventana, tipo).isEmpty()};
     m_ventana.Grid->setDataSource(nullptr);
     ui::guarded(this, [&] {
         if (restaura.agrupado)
-            m_ventana.OrdenaPor(LineaOrdenAgrupada(tipo, m_ventana.ComboOrden->currentIndex()));
+            m_ventana.OrdenaPor(LineaOrdenAgrupada(GrupoInformeSin(m_ventana, tipo),
+                                                   m_ventana.ComboOrden->currentIndex()));
         std::unique_ptr<report::Report> r = CreaInformeSinInforme(m_ventana, tipo);
         if (Destino) {
             Destino(*r);

@@ -1,8 +1,8 @@
 #pragma once
-// The claim report windows by insurer ("Informe siniestros compañías") and by sub-agent
-// ("Informe siniestros sub/agentes"): criteria, the claims selected in a chosen order, the
-// policy, receipts and claim of the selected row, and their print dialog. One window with the
-// party of each as a declaration.
+// The claim report windows by insurer ("Informe siniestros compañías"), by sub-agent
+// ("Informe siniestros sub/agentes") and by provider ("Informe siniestros proveedores"):
+// criteria, the claims selected in a chosen order, the policy, receipts and claim of the
+// selected row, and their print dialog. One window with the party of each as a declaration.
 
 #include "platform/db/Database.h"
 
@@ -28,17 +28,20 @@ namespace ui {
 class DBGrid;
 }
 
-// What sets the insurer window and the sub-agent window apart.
+enum class ParteInformeSin { Compania, Subagente, Proveedor };
+
+// What sets the insurer, sub-agent and provider windows apart.
 struct DeclaracionInformeSin
 {
     QString nombre, titulo;
     int ayuda = 0;
-    bool porSubagente = false;
-    QString etiquetaParte;  // "C&ompañía" / "S&ub/agente"
-    QString lineaParte;     // "And sin.Compania=" / "And sin.Subagente="
+    ParteInformeSin parte = ParteInformeSin::Compania;
+    QString etiquetaParte;  // "C&ompañía" / "S&ub/agente" / "&Proveedor"
+    QString lineaParte;     // "And sin.Compania=" / "And sin.Subagente=" / ...
     QString lineaTipo;      // "And prd.Tipo" / "And sin.Tipo"
     QString tituloImprimir; // the print dialog's caption
-    QStringList informes;   // the six kinds of the print dialog
+    QStringList informes;   // the kinds of the print dialog
+    int ordenes = 7;        // the entries of "Ordenado" (the provider's adds "Proveedor")
 };
 
 class TFormSinInforme : public QWidget
@@ -104,6 +107,13 @@ public:
     explicit TFormSinSubAgente(QWidget *parent = nullptr);
 };
 
+class TFormSinProveedor : public TFormSinInforme
+{
+    Q_OBJECT
+public:
+    explicit TFormSinProveedor(QWidget *parent = nullptr);
+};
+
 // The print dialog of the claim report windows: the kind of list, the window's order, print
 // and preview.
 class TFormSinCiaImprimir : public QDialog
@@ -125,3 +135,4 @@ private:
 };
 
 using TFormSinSubImprimir = TFormSinCiaImprimir;
+using TFormSinProImprimir = TFormSinCiaImprimir;

@@ -284,8 +284,7 @@ bool esAutos(const TDSin &d)
 // A caption over its value, framed below.
 void par(report::Band &b, double x, double y, double w, const QString &titulo, const QString &campo)
 {
-    b.label(x, y, w, 3.5, titulo).size(6.5).bold();
-    b.field(x, y + 3.5, w, 4.5, campo).framed(false, true, false, false);
+    b.captionedField(x, y, w, titulo, campo).framed(false, true, false, false);
 }
 
 // The description and the damages of a claim or an opposing party, under its band.

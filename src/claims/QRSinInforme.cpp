@@ -16,7 +16,7 @@ using report::SysDataKind;
 namespace {
 
 enum class Columnas { Vertical, A, B, AConCompania, AConCia, Seguimiento };
-enum class Grupo { Ninguno, Compania, Subagente, Clave };
+enum class Grupo { Ninguno, Compania, Subagente, Proveedor, Clave };
 
 struct Miembro
 {
@@ -55,6 +55,58 @@ const Miembro kSubagente[] = {
     {"TQRSinSubSegA", "Listado siniestros subagentes · seguimiento",
      "Siniestros Sub/Agentes · Seguimiento", true, Grupo::Ninguno, Columnas::Seguimiento},
 };
+
+const Miembro kProveedor[] = {
+    {"TQRSinProLis", "Listado siniestros proveedores", "Siniestros proveedores", false,
+     Grupo::Ninguno, Columnas::Vertical},
+    {"TQRSinProLisA", "Listado siniestros proveedores", "Siniestros proveedores", true,
+     Grupo::Ninguno, Columnas::B},
+    {"TQRSinProLisCiaA", "Listado siniestros proveedores agrupados por compañía",
+     "Siniestros proveedores", true, Grupo::Compania, Columnas::A},
+    {"TQRSinProLisSubA", "Listado siniestros proveedores agrupados por sub/agente",
+     "Siniestros proveedores", true, Grupo::Subagente, Columnas::B},
+    {"TQRSinProLisProA", "Listado siniestros proveedores agrupados por proveedor",
+     "Siniestros proveedores", true, Grupo::Proveedor, Columnas::B},
+    {"TQRSinProLisClaA", "Listado siniestros proveedores agrupados por clave",
+     "Siniestros proveedores", true, Grupo::Clave, Columnas::AConCompania},
+    {"TQRSinProSegA", "Listado siniestros proveedores · seguimiento",
+     "Siniestros Proveedores · Seguimiento", true, Grupo::Ninguno, Columnas::Seguimiento},
+};
+
+// The group column and the group's code and name fields.
+struct CamposGrupo
+{
+    const char *columna, *codigo, *nombre;
+};
+CamposGrupo camposGrupo(Grupo g)
+{
+    switch (g) {
+    case Grupo::Compania:
+        return {"sin.Compania", "Compania", "lCia"};
+    case Grupo::Subagente:
+        return {"sin.Subagente", "Subagente", "lSub"};
+    case Grupo::Proveedor:
+        return {"sin.Proveedor", "Proveedor", "lPro"};
+    case Grupo::Clave:
+        return {"sin.Clave", "Clave", "lCla"};
+    case Grupo::Ninguno:
+        break;
+    }
+    return {"", "", ""};
+}
+
+const Miembro &miembro(const TFormSinInforme &ventana, int tipo)
+{
+    switch (ventana.declaracion().parte) {
+    case ParteInformeSin::Subagente:
+        return kSubagente[qBound(0, tipo, 5)];
+    case ParteInformeSin::Proveedor:
+        return kProveedor[qBound(0, tipo, 6)];
+    case ParteInformeSin::Compania:
+        break;
+    }
+    return kCompania[qBound(0, tipo, 5)];
+}
 
 // One column: its width, and the caption and field of its upper and lower line. A field
 // "#Dias" is the days column, filled while printing.
@@ -203,6 +255,7 @@ TQRSinInforme::TQRSinInforme(TFormSinInforme &ventana, const Miembro &m)
     BeforePrint = [this](report::Report &) {
         m_hoy = printDateTime.isValid() ? printDateTime.date() : QDate::currentDate();
         m_contadores = {};
+        m_contadores.estricto = m_ventana.declaracion().parte == ParteInformeSin::Proveedor;
     };
     cabecera(m);
 
@@ -215,12 +268,9 @@ TQRSinInforme::TQRSinInforme(TFormSinInforme &ventana, const Miembro &m)
     if (m.grupo == Grupo::Ninguno) {
         titulos = &band(BandType::PageHeader)->addChild(9, QStringLiteral("ChildBandTitulos"));
     } else {
-        const char *campo = m.grupo == Grupo::Compania    ? "Compania"
-                            : m.grupo == Grupo::Subagente ? "Subagente"
-                                                          : "Clave";
-        const char *nombre = m.grupo == Grupo::Compania    ? "lCia"
-                             : m.grupo == Grupo::Subagente ? "lSub"
-                                                           : "lCla";
+        const CamposGrupo cg = camposGrupo(m.grupo);
+        const char *campo = cg.codigo;
+        const char *nombre = cg.nombre;
         report::Band &g =
             addGroup(QString::fromLatin1(campo), 16, 7, QStringLiteral("GroupHeaderBand"));
         g.field(0, 1, 16, 5, QString::fromLatin1(campo)).bold();
@@ -356,7 +406,8 @@ void TQRSinInforme::seguimiento()
                              ? QString::number(alta.daysTo(baja.isValid() ? baja : m_hoy))
                              : QString());
         m_contadores.cuenta(m_filas.value(QStringLiteral("Sit")).toString());
-        // The claim's last three follow-up notes; one empty line when it has none.
+        // The claim's last three follow-up notes; the insurer and sub-agent lists give a claim
+        // without notes one empty line, the provider list none.
         m_seg.clear();
         const db::ResultSet rs = DApp->Base().select(
             QStringLiteral("SELECT Fecha, Hora, Des FROM SinSeg WHERE Siniestro = :s "
@@ -364,7 +415,7 @@ void TQRSinInforme::seguimiento()
             {{QStringLiteral("s"), m_filas.value(QStringLiteral("Codigo"))}});
         for (int i = qMax(0, int(rs.rows.size()) - 3); i < rs.rows.size(); ++i)
             m_seg.addRow(rs.rows[i]);
-        if (rs.rows.isEmpty())
+        if (rs.rows.isEmpty() && m_ventana.declaracion().parte != ParteInformeSin::Proveedor)
             m_seg.addRow({QVariant(), QVariant(), QVariant()});
         return true;
     };
@@ -402,8 +453,9 @@ void TQRSinInforme::seguimiento()
         if (v.Situacion() == QLatin1String("A"))
             t += QStringLiteral("Sit.: Abiertos ");
         else if (v.Situacion() == QLatin1String("C"))
-            t += v.declaracion().porSubagente ? QStringLiteral("Sit.: Cerrados ")
-                                              : QStringLiteral("Sit.: Cerradors ");
+            t += v.declaracion().parte == ParteInformeSin::Compania
+                     ? QStringLiteral("Sit.: Cerradors ")
+                     : QStringLiteral("Sit.: Cerrados ");
         if (v.Tipo() == QLatin1String("A"))
             t += QStringLiteral("Tipo: Autos ");
         else if (v.Tipo() == QLatin1String("D"))
@@ -422,23 +474,32 @@ void TQRSinInforme::seguimiento()
 
 void ContadoresSeguimiento::cuenta(const QString &sit)
 {
-    if (sit == QLatin1String("A"))
+    // Claims are "A" open and "C" closed; "P" and "T" are the follow-up's own letters.
+    if (sit == QLatin1String("A") || (estricto && sit == QLatin1String("P")))
         ++abiertos;
     else if (sit == QLatin1String("T"))
         ++terminados;
     else if (sit == QLatin1String("C"))
         ++cerrados;
-    else
+    else if (!estricto)
         ++anulados;
 }
 
-QString LineaOrdenAgrupada(int tipo, int ordenVentana)
+QString CampoOrdenSin(int orden)
 {
-    const char *const grupos[] = {"sin.Compania", "sin.Subagente", "sin.Clave"};
-    const char *const segundos[] = {"sin.Codigo", "pol.Poliza",    "sin.SinCia",  "sin.FecAlta",
-                                    "sin.FecSin", "sin.Subagente", "sin.Compania"};
-    const QString grupo = QString::fromLatin1(grupos[qBound(2, tipo, 4) - 2]);
-    const QString segundo = QString::fromLatin1(segundos[qBound(0, ordenVentana, 6)]);
+    const char *const campos[] = {"sin.Codigo", "pol.Poliza",    "sin.SinCia",   "sin.FecAlta",
+                                  "sin.FecSin", "sin.Subagente", "sin.Compania", "sin.Proveedor"};
+    return QString::fromLatin1(campos[qBound(0, orden, 7)]);
+}
+
+QString GrupoInformeSin(const TFormSinInforme &ventana, int tipo)
+{
+    return QString::fromLatin1(camposGrupo(miembro(ventana, tipo).grupo).columna);
+}
+
+QString LineaOrdenAgrupada(const QString &grupo, int ordenVentana)
+{
+    const QString segundo = CampoOrdenSin(ordenVentana);
     QString l = QStringLiteral("ORDER BY ") + grupo;
     if (segundo != grupo)
         l += QStringLiteral(", ") + segundo;
@@ -447,7 +508,5 @@ QString LineaOrdenAgrupada(int tipo, int ordenVentana)
 
 std::unique_ptr<report::Report> CreaInformeSinInforme(TFormSinInforme &ventana, int tipo)
 {
-    const Miembro &m =
-        (ventana.declaracion().porSubagente ? kSubagente : kCompania)[qBound(0, tipo, 5)];
-    return std::make_unique<TQRSinInforme>(ventana, m);
+    return std::make_unique<TQRSinInforme>(ventana, miembro(ventana, tipo));
 }

@@ -3,13 +3,17 @@
 #include "ui/ListaTareas.h"
 
 #include "clients/FormClienteMandato.h"
+#include "clients/FormPatrimonio.h"
+#include "clients/FormVenCliGestion.h"
 
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/DMCur.h"
 #include "core/Dominio.h"
 #include "core/Fechas.h"
 #include "core/FormInicio.h"
+#include "core/Mapa.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -25,9 +29,11 @@
 #include "platform/ui/DBImage.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
+#include "ui/AccionesRegistro.h"
 #include "ui/DespachoTablas.h"
 #include "ui/Modal.h"
 
@@ -39,8 +45,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -180,6 +189,7 @@ TFormCliente::~TFormCliente()
     for (db::DataSource *s : findChildren<db::DataSource *>())
         s->blockSignals(true);
     qMan.reset();
+    qPat.reset();
 }
 
 void TFormCliente::Construye()
@@ -222,20 +232,15 @@ void TFormCliente::Construye()
     ConstruyeCabecera();
     ConstruyeOtros();
     ConstruyeMandatos();
+    ConstruyePatrimonio();
     Tareas =
         TListaTareas::EnVentana(this, TListaTareas::kDelCliente, QStringLiteral("TareaCliente"),
                                 [this](ui::DBGrid *g, const QList<QAction *> &a, ui::Action *ab) {
                                     return PestanaGrid(g, a, ab);
                                 });
-    PageControlDet->addTab(Tareas, QStringLiteral("&3 Tareas"));
     AgregaPestanasEnlace();
-
-    auto *notas = new QGroupBox(QStringLiteral("Observaciones"), this);
-    auto *ln = new QVBoxLayout(notas);
-    auto *memo = new ui::DBMemo(dsMas, QStringLiteral("Observaciones"), notas);
-    memo->setMaximumHeight(48);
-    ln->addWidget(memo);
-    Cuerpo()->addWidget(notas);
+    PestanasConNotas(QStringLiteral("Observaciones"), Tareas, 300);
+    ConstruyeAcciones();
 
     connect(dsMas, &db::DataSource::dataChanged, this, &TFormCliente::MuestraPersona);
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormCliente::MuestraPersona);
@@ -252,11 +257,12 @@ void TFormCliente::Construye()
     });
     connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *p = PageControlDet->widget(i);
-        AbreListaDe(p);
         if (p == TabSheetOtros)
             DBComboBoxViaCorreo->setFocus();
         else if (p == TabSheetMandatos)
             DBGridMan->setFocus();
+        else if (p == TabSheetPatrimonio)
+            DBGridPat->setFocus();
     });
 }
 
@@ -497,7 +503,7 @@ void TFormCliente::ConstruyeMandatos()
             return f.AsBoolean() ? QStringLiteral("Sí") : QStringLiteral("No");
         };
     };
-    dsMan = new db::DataSource(qMan.get(), this);
+    auto *dsMan = new db::DataSource(qMan.get(), this);
     DBGridMan = new ui::DBGrid(dsMan);
     DBGridMan->setObjectName(QStringLiteral("DBGridMan"));
     DBGridMan->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -507,76 +513,172 @@ void TFormCliente::ConstruyeMandatos()
                            {QStringLiteral("TipoMandato"), QStringLiteral("Tipo"), 110},
                            {QStringLiteral("NumeroCuenta"), QStringLiteral("Número cuenta"), 230},
                            {QStringLiteral("Titular"), QStringLiteral("Titular"), 250}});
-    auto accion = [this](const char *nombre, const char *texto, const char *pista, int bit,
-                         const char *atajo) {
-        auto *a = new ui::Action(QString::fromUtf8(texto), kArea, bit, this);
-        a->setObjectName(QString::fromLatin1(nombre));
-        a->setToolTip(QString::fromUtf8(pista));
-        if (*atajo)
-            a->setShortcut(QKeySequence(QString::fromLatin1(atajo)));
-        return a;
-    };
     ui::Action *nuevo =
-        accion("ActionMandatoNuevo", "Nuevo", "Nuevo mandato bancario", 2, "Ctrl+N");
+        AccionPestana(*this, "ActionMandatoNuevo", "Nuevo", "Nuevo mandato bancario", kArea, 2,
+                      "Ctrl+N", [this] { MandatoNuevo(); });
     ui::Action *abrir =
-        accion("ActionMandatoAbrir", "Abrir", "Abrir mandato bancario", 0, "Ctrl+A");
+        AccionPestana(*this, "ActionMandatoAbrir", "Abrir", "Abrir mandato bancario", kArea, 0,
+                      "Ctrl+A", [this] { MandatoAbrir(); });
     ui::Action *duplicar =
-        accion("ActionMandatoDuplicar", "Duplicar", "Duplicar mandato bancario", 2, "");
-    connect(nuevo, &QAction::triggered, this, &TFormCliente::MandatoNuevo);
-    connect(abrir, &QAction::triggered, this, &TFormCliente::MandatoAbrir);
-    connect(duplicar, &QAction::triggered, this, &TFormCliente::MandatoDuplicar);
-    abrir->setStateEnabled(false);
-    duplicar->setStateEnabled(false);
-    connect(dsMan, &db::DataSource::dataChanged, this, &TFormCliente::ActualizaAccionesMandato);
+        AccionPestana(*this, "ActionMandatoDuplicar", "Duplicar", "Duplicar mandato bancario",
+                      kArea, 2, "", [this] { MandatoDuplicar(); });
+    ui::Action *eliminar =
+        AccionPestana(*this, "ActionMandatoEliminar", "Eliminar", "Eliminar mandato bancario",
+                      kArea, 3, "Ctrl+E", [this] { MandatoEliminar(); });
+    ui::Action *enviar = AccionPestana(
+        *this, "ActionMandatoEnviar", "Enviar", "Enviar documento de mandato bancario", kArea, 5,
+        "",
+        ServiciosDeEnlace().enviaCombinado ? std::function<void()>([this] {
+            if (const int id = MandatoSeleccionado())
+                ServiciosDeEnlace().enviaCombinado(this, QStringLiteral("CliMan"), id, QString());
+        })
+                                           : std::function<void()>());
+    ui::Action *cancelar =
+        AccionPestana(*this, "ActionMandatoCancelar", "Cancelar", "Cancelar mandato bancario",
+                      kArea, 2, "", [this] { MandatoCancelar(); });
     TabSheetMandatos = PestanaGrid(
-        DBGridMan, {nuevo, abrir, duplicar}, abrir,
+        DBGridMan, {nuevo, abrir, duplicar, eliminar, enviar, cancelar}, abrir,
         QStringLiteral(
             "Haga doble clic o pulse 'Intro' para abrir Mandato bancario seleccionado."));
     PageControlDet->addTab(TabSheetMandatos, QStringLiteral("&2 Mandatos bancarios"));
+    ConsultaPestana(TabSheetMandatos, qMan.get());
+    SigueFilas(*this, qMan.get(),
+               {QStringLiteral("ActionMandatoAbrir"), QStringLiteral("ActionMandatoDuplicar"),
+                QStringLiteral("ActionMandatoEliminar"), QStringLiteral("ActionMandatoEnviar")});
+    connect(dsMan, &db::DataSource::dataChanged, this, &TFormCliente::ActualizaCancelarMandato);
 }
 
-void TFormCliente::ActualizaAccionesMandato()
+void TFormCliente::ConstruyePatrimonio()
 {
-    const bool filas = qMan->Active() && !qMan->IsEmpty();
-    for (const char *n : {"ActionMandatoAbrir", "ActionMandatoDuplicar"})
-        if (auto *a = findChild<ui::Action *>(QString::fromLatin1(n)))
-            a->setStateEnabled(filas);
+    qPat = std::make_unique<db::Query>(
+        Mas->database(),
+        QStringLiteral("SELECT mas.IDPatrimonio, mas.IDCliente, mas.FechaAlta, mas.Tipo,\n"
+                       "mas.Estado, mas.Patrimonio, mas.MatRef, mas.Direccion\n"
+                       "FROM Patrimo mas\n"
+                       "WHERE IDCliente = :ID"));
+    qPat->SetLockRecords(false);
+    qPat->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});
+    qPat->AddCalcField({QStringLiteral("TipoNombre"), db::FieldType::String, 16});
+    qPat->OnCalcFields = [](db::Dataset &ds) {
+        const QString e = ds.FieldByName(QStringLiteral("Estado")).AsString();
+        ds.FieldByName(QStringLiteral("EstadoNombre"))
+            .SetAsString(e == QLatin1String("A")   ? QStringLiteral("Activo")
+                         : e == QLatin1String("C") ? QStringLiteral("Cancelado")
+                                                   : QString());
+        ds.FieldByName(QStringLiteral("TipoNombre"))
+            .SetAsString(
+                TDMCur::PatrimonioTipoNombre(ds.FieldByName(QStringLiteral("Tipo")).AsString()));
+    };
+    auto *dsPat = new db::DataSource(qPat.get(), this);
+    DBGridPat = new ui::DBGrid(dsPat);
+    DBGridPat->setObjectName(QStringLiteral("DBGridPat"));
+    DBGridPat->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridPat->setColumns({{QStringLiteral("IDPatrimonio"), QStringLiteral("Nº patrimonio"), 90},
+                           {QStringLiteral("FechaAlta"), QStringLiteral("Fecha alta"), 90},
+                           {QStringLiteral("EstadoNombre"), QStringLiteral("Estado"), 80},
+                           {QStringLiteral("TipoNombre"), QStringLiteral("Tipo"), 110},
+                           {QStringLiteral("Patrimonio"), QStringLiteral("Patrimonio"), 250},
+                           {QStringLiteral("MatRef"), QStringLiteral("Mat./Ref."), 100},
+                           {QStringLiteral("Direccion"), QStringLiteral("Dirección"), 250}});
+    auto seleccionado = [this] {
+        return qPat->Active() && !qPat->IsEmpty()
+                   ? qPat->FieldByName(QStringLiteral("IDPatrimonio")).AsInteger()
+                   : 0;
+    };
+    ui::Action *nuevo =
+        AccionPestana(*this, "ActionPatrimonioNuevo", "Nuevo", "Nuevo patrimonio", 0, 0, "Ctrl+N",
+                      ConPregunta(*this, [this] {
+                          if (CodigoRegistro() != 0)
+                              NuevoPatrimonioModal(CodigoRegistro(), QStringLiteral("N"));
+                      }));
+    ui::Action *abrir = AccionPestana(*this, "ActionPatrimonioAbrir", "Abrir", "Abrir patrimonio",
+                                      0, 0, "Ctrl+A", ConPregunta(*this, [seleccionado] {
+                                          if (const int id = seleccionado())
+                                              AbrePatrimonioModal(id);
+                                      }));
+    ui::Action *duplicar = AccionPestana(*this, "ActionPatrimonioDuplicar", "Duplicar",
+                                         "Duplicar patrimonio", 0, 0, "",
+                                         ConPregunta(
+                                             *this,
+                                             [seleccionado] {
+                                                 if (const int id = seleccionado())
+                                                     DuplicaPatrimonio(id);
+                                             },
+                                             false));
+    // The grid's hint names what it opens.
+    TabSheetPatrimonio = PestanaGrid(
+        DBGridPat, {nuevo, abrir, duplicar}, abrir,
+        QStringLiteral("Haga doble clic o pulse 'Intro' para abrir Patrimonio seleccionado."));
+    PageControlDet->addTab(TabSheetPatrimonio, QStringLiteral("&3 Patrimonio"));
+    ConsultaPestana(TabSheetPatrimonio, qPat.get());
+    SigueFilas(
+        *this, qPat.get(),
+        {QStringLiteral("ActionPatrimonioAbrir"), QStringLiteral("ActionPatrimonioDuplicar")});
 }
 
-void TFormCliente::AbreListaDe(QWidget *pagina)
+void TFormCliente::ConstruyeAcciones()
 {
-    if (pagina != TabSheetMandatos || qMan->Active() || !Mas->Active() ||
-        Mas->State() == db::DatasetState::Insert)
-        return;
-    ui::guarded(this, [&] {
-        qMan->ParamByName(QStringLiteral("ID")).SetAsInteger(CodigoRegistro());
-        qMan->Open();
+    ui::Action *gestion = AccionPestana(*this, "ActionGestionCliente", "Gestión c&liente",
+                                        "Abrir gestión cliente", 59, 0, "", [this] {
+                                            if (CodigoRegistro() != 0)
+                                                AbreGestionClienteModal(CodigoRegistro());
+                                        });
+    // Mailings are chosen in the correspondence windows; without them the action shows
+    // greyed.
+    ui::Action *correspondencia =
+        AccionPestana(*this, "ActionCorrespondenciaIncluir", "Incluir en correspondencia ...",
+                      "Incluir cliente en correspondencia", 64, 0, "", [] {});
+    correspondencia->setStateEnabled(false);
+    ui::Action *mapa = AccionPestana(
+        *this, "ActionIntMapaDireccion", "Dirección principal ver mapa",
+        "Ver dirección principal en mapa", 0, 0, "", [this] { MapaDireccion(false); });
+    ui::Action *mapaCorreo =
+        AccionPestana(*this, "ActionIntMapaDireccionCorreo", "Dirección correo ver mapa",
+                      "Ver dirección de correo en mapa", 0, 0, "", [this] { MapaDireccion(true); });
+    QAction *cerrar = alMas->action(QStringLiteral("ActionCerrar"));
+    BarraHerramientas->insertAction(cerrar, gestion);
+    BotonDesplegable(*this, "ToolButtonAccesoDirecto", QStringLiteral("Acceso &directo"),
+                     QStringLiteral("Acceso directo cliente"),
+                     {gestion, correspondencia, alMas->action(QStringLiteral("ActionEnviarSMS"))});
+    BotonDesplegable(*this, "ToolButtonInternet", QStringLiteral("Inte&rnet"),
+                     QStringLiteral("Ver dirección en mapa"), {mapa, mapaCorreo});
+    // Record actions need a saved client.
+    connect(dsMas, &db::DataSource::stateChanged, this, [this, gestion, mapa, mapaCorreo] {
+        const bool guardado = Mas->Active() && Mas->State() != db::DatasetState::Insert;
+        for (ui::Action *a : {gestion, mapa, mapaCorreo})
+            a->setStateEnabled(guardado);
     });
-    ActualizaAccionesMandato();
+}
+
+int TFormCliente::MandatoSeleccionado() const
+{
+    return qMan->Active() && !qMan->IsEmpty()
+               ? qMan->FieldByName(QStringLiteral("IDClienteMandato")).AsInteger()
+               : 0;
+}
+
+void TFormCliente::ActualizaCancelarMandato()
+{
+    if (auto *a = findChild<ui::Action *>(QStringLiteral("ActionMandatoCancelar")))
+        a->setStateEnabled(MandatoSeleccionado() != 0 &&
+                           !qMan->FieldByName(QStringLiteral("Cancelado")).AsBoolean());
 }
 
 void TFormCliente::RefrescaListas()
 {
     if (Mas->Active() && Mas->State() != db::DatasetState::Insert)
         Tareas->Carga(CodigoRegistro());
-    if (qMan->Active())
-        qMan->Close();
-    AbreListaDe(PageControlDet->currentWidget());
-    ActualizaAccionesMandato();
 }
 
 void TFormCliente::CierraListas()
 {
-    if (qMan && qMan->Active())
-        qMan->Close();
     if (Tareas)
         Tareas->Cierra();
-    ActualizaAccionesMandato();
 }
 
 QList<QWidget *> TFormCliente::PestanasDetalle()
 {
-    return {TabSheetMandatos, Tareas};
+    return {TabSheetMandatos, TabSheetPatrimonio, Tareas};
 }
 
 void TFormCliente::MandatoNuevo()
@@ -595,20 +697,97 @@ void TFormCliente::MandatoNuevo()
 
 void TFormCliente::MandatoAbrir()
 {
-    if (!qMan->Active() || qMan->IsEmpty() || !PreguntaGuardarRegistro())
+    if (MandatoSeleccionado() == 0 || !PreguntaGuardarRegistro())
         return;
-    AbreMandato(qMan->FieldByName(QStringLiteral("IDClienteMandato")).AsInteger());
+    AbreMandato(MandatoSeleccionado());
     Actualizar();
 }
 
 void TFormCliente::MandatoDuplicar()
 {
-    if (!qMan->Active() || qMan->IsEmpty() || !PreguntaGuardarRegistro())
+    if (MandatoSeleccionado() == 0 || !PreguntaGuardarRegistro())
         return;
     DuplicaMandato(CodigoRegistro(), Mas->FieldByName(QStringLiteral("Cliente")).AsString(),
-                   Mas->FieldByName(QStringLiteral("Nif")).AsString(),
-                   qMan->FieldByName(QStringLiteral("IDClienteMandato")).AsInteger());
+                   Mas->FieldByName(QStringLiteral("Nif")).AsString(), MandatoSeleccionado());
     Actualizar();
+}
+
+void TFormCliente::MandatoEliminar()
+{
+    const int id = MandatoSeleccionado();
+    if (id == 0 || !Autorizado(kArea, 3) || !PreguntaGuardarRegistro())
+        return;
+    QString lineas;
+    {
+        ui::HourglassGuard reloj;
+        if (ExisteRegistro(QStringLiteral("Poliza"), QStringLiteral("IDClienteMandato"), id))
+            lineas += QStringLiteral("\r\t· Propuestas pólizas.");
+        if (ExisteRegistro(QStringLiteral("RecBanD"), QStringLiteral("IDClienteMandato"), id))
+            lineas += QStringLiteral("\r\t· Remesas de banco.");
+    }
+    if (!lineas.isEmpty()) {
+        ui::error(QStringLiteral("Operación cancelada. El mandato seleccionado está relacionado "
+                                 "con registros en:\r") +
+                      lineas +
+                      QStringLiteral("\r\rPara eliminar el registro seleccionado, tendrá que "
+                                     "eliminar primero los registros relacionados."),
+                  this);
+        return;
+    }
+    if (!ui::confirm(QStringLiteral("Se va a eliminar el mandato seleecionado. ¿Continuar?"), this))
+        return;
+    ui::guarded(this, [&] {
+        DApp->BorraRegistros(QStringLiteral("CliMan"), QStringLiteral("IDClienteMandato"), id);
+    });
+    Actualizar();
+}
+
+void TFormCliente::MandatoCancelar()
+{
+    const int id = MandatoSeleccionado();
+    if (id == 0 || !PreguntaGuardarRegistro())
+        return;
+    if (!ui::confirm(QStringLiteral("¿Cancelar Mandato bancario <Nº") + QString::number(id) +
+                         QStringLiteral(">?"),
+                     this))
+        return;
+    ui::guarded(this, [&] {
+        Mas->database()->exec(QStringLiteral("UPDATE CliMan SET Cancelado = :si "
+                                             "WHERE IDClienteMandato = :id"),
+                              {{QStringLiteral("si"), true}, {QStringLiteral("id"), id}});
+    });
+    Actualizar();
+}
+
+QString TFormCliente::MapaDireccion(bool correo)
+{
+    if (!Mas->Active())
+        return {};
+    auto texto = [this](const char *c) {
+        return Mas->FieldByName(QString::fromLatin1(c)).AsString();
+    };
+    TComboBusqueda *poblacion = correo ? FramePoblacionCorreo : FramePoblacion;
+    if (texto(correo ? "DirCorreo" : "Direccion").isEmpty() || poblacion->currentText().isEmpty()) {
+        ui::error(correo
+                      ? QStringLiteral("No se puede mostrar mapa, dirección de correo incompleta.")
+                      : QStringLiteral("No se puede mostrar mapa, dirección principal incompleta."),
+                  this);
+        return {};
+    }
+    const QString direccion =
+        correo
+            ? DireccionMapa({texto("ViaCorreo"), texto("DirCorreo"), texto("PosCorreo"),
+                             FramePoblacionCorreo->currentText(),
+                             FrameProvinciaCorreo->currentText(), FramePaisCorreo->currentText()})
+            : DireccionMapa({texto("Via"), texto("Direccion"), texto("Postal"),
+                             FramePoblacion->currentText(), FrameProvincia->currentText(),
+                             FramePais->currentText()});
+    if (!AbreWeb(this, direccion)) {
+        ui::error(QStringLiteral("La dirección del servicio de mapas no es una dirección web."),
+                  this);
+        return {};
+    }
+    return direccion;
 }
 
 void TFormCliente::MuestraPersona()
@@ -680,6 +859,8 @@ QList<PestanaContada> TFormCliente::PestanasContadas()
 {
     return {{TabSheetOtros, QStringLiteral("&1 Otros")},
             {TabSheetMandatos, QStringLiteral("&2 Mandatos bancarios"), QStringLiteral("CliMan"),
+             QStringLiteral("IDCliente")},
+            {TabSheetPatrimonio, QStringLiteral("&3 Patrimonio"), QStringLiteral("Patrimo"),
              QStringLiteral("IDCliente")}};
 }
 

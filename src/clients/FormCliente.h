@@ -44,14 +44,24 @@ public:
 
     // The client's bank mandates, read when their tab is shown.
     std::unique_ptr<db::Query> qMan;
-    db::DataSource *dsMan = nullptr;
     ui::DBGrid *DBGridMan = nullptr;
     QWidget *TabSheetMandatos = nullptr;
-    // Every task of the client, with its new and open actions.
+    // The client's own tasks (not those of its policies, receipts or claims).
     TListaTareas *Tareas = nullptr;
+    // The client's insured objects, read when their tab is shown.
+    std::unique_ptr<db::Query> qPat;
+    ui::DBGrid *DBGridPat = nullptr;
+    QWidget *TabSheetPatrimonio = nullptr;
     void MandatoNuevo();
     void MandatoAbrir();
     void MandatoDuplicar();
+    // The guard of the mandate's uses, the question, then the deletion.
+    void MandatoEliminar();
+    // Marks the selected mandate cancelled after its question.
+    void MandatoCancelar();
+    // The web map of the main or the mailing address: the address opened, or empty (its
+    // message shown) when the address is incomplete.
+    QString MapaDireccion(bool correo);
 
     // The mailing address taken from the main one when all of it is empty (the focus
     // entering its group does this).
@@ -78,8 +88,10 @@ private:
     void ConstruyeCabecera();
     void ConstruyeOtros();
     void ConstruyeMandatos();
-    void AbreListaDe(QWidget *pagina);
-    void ActualizaAccionesMandato();
+    void ConstruyePatrimonio();
+    void ConstruyeAcciones();
+    void ActualizaCancelarMandato();
+    int MandatoSeleccionado() const;
     void MuestraPersona();
 };
 

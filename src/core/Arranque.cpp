@@ -8,6 +8,7 @@
 #include "core/Permisos.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Errors.h"
+#include "platform/db/ExclusiveHold.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Paths.h"
@@ -222,7 +223,15 @@ bool TArranque::ConectaDatos()
         DApp = new TDApp;
         m_dappPropio = true;
     }
-    if (!DApp->Conecta()) {
+    bool conectada = false;
+    try {
+        conectada = DApp->Conecta();
+    } catch (const db::DataInUse &e) {
+        // Another workstation has the data alone: who and where, before the login window.
+        ui::error(e.message());
+        return false;
+    }
+    if (!conectada) {
         ui::error(QStringLiteral("No se ha podido inicializar conexión con base de datos.\n\n"
                                  "Contacte con Kestovanda para más información."));
         return false;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace {
 
@@ -177,7 +178,21 @@ void TFormAcceso::MantenimientoClick()
                                     "¿Desea realizar este proceso ahora?"),
                      this))
         return;
-    AbreRegeneraIndices(this);
+    // The rebuild holds the data alone on a connection of its own, where this window's
+    // session would count as another user: closed meanwhile, connected again after.
+    const bool abierta = m_base.isOpen();
+    const db::Location ubicacion = m_base.location();
+    m_base.close();
+    std::exception_ptr fallo;
+    try {
+        AbreRegeneraIndices(this);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (abierta)
+        m_base.open(ubicacion);
+    if (fallo)
+        std::rethrow_exception(fallo);
 }
 
 void TFormAcceso::AceptarClick()

@@ -14,6 +14,7 @@
 #include "core/Herramientas.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
+#include "core/TrataExcepcion.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
@@ -595,7 +596,13 @@ void TFormInicio::EjecutaExclusivo(const std::function<void()> &tarea)
         TFormInicio *f;
         ~Reabre()
         {
-            f->ReabreBases();
+            // Thrown from here it would end the program (another workstation may hold the
+            // data by now): shown instead.
+            try {
+                f->ReabreBases();
+            } catch (...) {
+                TrataExcepcion(std::current_exception(), f);
+            }
             f->TImerReloj->start();
         }
     } reabre{this};

@@ -1,5 +1,7 @@
 #include "Archivex.h"
 
+#include "clients/FormVenCliGestion.h"
+
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "core/Ayuda.h"
@@ -288,7 +290,25 @@ const bool servicios = [] {
     ServiciosDeEnlace().importa = [](QWidget *, int enlace, int id) {
         ImportaDocumentoArchivex(enlace, id);
     };
+    ServiciosDeEnlace().digitaliza = [](QWidget *, int enlace, int id) {
+        DigitalizaArchivex(enlace, id);
+    };
     return true;
 }();
+
+// The client's management window acts on the client's stored documents.
+const RegistroServicioGestion regAbre("AbreDocumentoArchivex", [](const ArgumentosGestion &a) {
+    AbreDocumentoArchivex(a.id);
+});
+const RegistroServicioGestion regFichero("AbreFicheroArchivex", [](const ArgumentosGestion &a) {
+    AbreFicheroArchivex(a.id, a.fechaHora);
+});
+const RegistroServicioGestion regDigitaliza("DigitalizaArchivex", [](const ArgumentosGestion &a) {
+    DigitalizaArchivex(a.enlace, a.id);
+});
+const RegistroServicioGestion regImporta("ImportaDocumentoArchivex",
+                                         [](const ArgumentosGestion &a) {
+                                             ImportaDocumentoArchivex(a.enlace, a.id);
+                                         });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/net/Errors.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -160,6 +161,25 @@ net::MailMessage MensajeCorreo(const DatosCorreo &d, int registro)
             a.titulo + QStringLiteral(" (") + QString::number(a.documento) + QLatin1Char(')') + ext,
             f.readAll()};
     }
+    return m;
+}
+
+net::MailMessage MensajeConFichero(const QString &destino, const QString &copia,
+                                   const QString &asunto, const QString &texto,
+                                   const QString &fichero)
+{
+    DatosCorreo d;
+    d.destino = destino;
+    d.copia = copia;
+    d.asunto = asunto;
+    d.comentario = texto;
+    net::MailMessage m = MensajeCorreo(d, 0);
+    m.to = {{QString(), destino.trimmed()}};
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly))
+        throw net::Error(QStringLiteral("No se puede leer el fichero %1.")
+                             .arg(QDir::toNativeSeparators(fichero)));
+    m.attachments << net::MailAttachment{QFileInfo(fichero).fileName(), f.readAll()};
     return m;
 }
 

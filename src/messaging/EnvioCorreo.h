@@ -37,6 +37,11 @@ QString NombreOficinaCorreo();
 QString TextoHtml(const QString &texto);
 QString CuerpoHtmlCorreo(const DatosCorreo &d, int registro);
 net::MailMessage MensajeCorreo(const DatosCorreo &d, int registro);
+// A message about no record: the text as written and one file attached, to the addresses
+// given. Throws net::Error when the file cannot be read.
+net::MailMessage MensajeConFichero(const QString &destino, const QString &copia,
+                                   const QString &asunto, const QString &texto,
+                                   const QString &fichero);
 
 // Sends the message. A real sending stores ddoc.Reg (Medio 3, Estado "T", now) under the
 // next register number and keeps its .eml copy, both only once the server accepted it.

@@ -2,6 +2,7 @@
 
 #include "core/DApp.h"
 #include "core/Dominio.h"
+#include "messaging/EnvioCorreo.h"
 #include "platform/db/Errors.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/Dialogs.h"
@@ -16,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,17 +69,13 @@ TFormDlgArchivexEnviar::TFormDlgArchivexEnviar(QWidget *parent) : QDialog(parent
     auto *f = new QFormLayout;
     ComboBoxTipo = new QComboBox(this);
     ComboBoxTipo->setObjectName(QStringLiteral("ComboBoxTipo"));
-    ComboBoxTipo->addItem(QStringLiteral("Impresora"));
+    ComboBoxTipo->addItems({QStringLiteral("Impresora"), QStringLiteral("Correo electrónico")});
     f->addRow(QStringLiteral("Tipo de salida"), ComboBoxTipo);
     ComboBoxDispositivo = new QComboBox(this);
     ComboBoxDispositivo->setObjectName(QStringLiteral("ComboBoxDispositivo"));
-    ComboBoxDispositivo->addItems(report::installedPrinters());
-    ComboBoxDispositivo->setCurrentIndex(report::currentPrinterIndex());
     f->addRow(QStringLiteral("Dispositivo de salida"), ComboBoxDispositivo);
     v->addLayout(f);
-    LabelExplica = new QLabel(QStringLiteral("Haga clic en el botón 'Enviar' para imprimir el "
-                                             "documento en el dispositivo seleccionado."),
-                              this);
+    LabelExplica = new QLabel(this);
     LabelExplica->setWordWrap(true);
     v->addWidget(LabelExplica);
     auto *b = new QHBoxLayout;
@@ -89,10 +88,38 @@ TFormDlgArchivexEnviar::TFormDlgArchivexEnviar(QWidget *parent) : QDialog(parent
     v->addLayout(b);
     connect(BitBtnEnviar, &QPushButton::clicked, this, &TFormDlgArchivexEnviar::Enviar);
     connect(BitBtnCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ComboBoxTipo, &QComboBox::currentIndexChanged, this,
+            &TFormDlgArchivexEnviar::CambiaTipo);
+    CambiaTipo();
     resize(460, 170);
 }
 
+void TFormDlgArchivexEnviar::CambiaTipo()
+{
+    ComboBoxDispositivo->clear();
+    if (ComboBoxTipo->currentIndex() == 1) {
+        LabelExplica->setText(QStringLiteral("Haga clic en el botón 'Enviar' para crear un mensaje "
+                                             "de correo nuevo adjuntando el documento."));
+        ComboBoxDispositivo->addItem(QStringLiteral("Correo electrónico - Fichero adjunto"));
+        ComboBoxDispositivo->setCurrentIndex(0);
+        return;
+    }
+    LabelExplica->setText(QStringLiteral("Haga clic en el botón 'Enviar' para imprimir el "
+                                         "documento en el dispositivo seleccionado."));
+    ComboBoxDispositivo->addItems(report::installedPrinters());
+    ComboBoxDispositivo->setCurrentIndex(report::currentPrinterIndex());
+}
+
 void TFormDlgArchivexEnviar::Enviar()
+{
+    if (ComboBoxTipo->currentIndex() == 1)
+        EnviaPorCorreo();
+    else
+        Imprime();
+    accept();
+}
+
+void TFormDlgArchivexEnviar::Imprime()
 {
     ui::guarded(this, [this] {
         ui::HourglassGuard reloj;
@@ -104,7 +131,77 @@ void TFormDlgArchivexEnviar::Enviar()
             impresora.setPrinterName(ComboBoxDispositivo->currentText());
         ImprimeDocumentoArchivex(Fichero, impresora, this);
     });
-    accept();
+}
+
+void TFormDlgArchivexEnviar::EnviaPorCorreo()
+{
+    TFormDlgArchivexCorreo d(Fichero, this);
+    ui::EjecutaModal(d);
+}
+
+TFormDlgArchivexCorreo::TFormDlgArchivexCorreo(const QString &fichero, QWidget *parent)
+    : QDialog(parent), m_fichero(fichero)
+{
+    setObjectName(QStringLiteral("FormDlgArchivexCorreo"));
+    setWindowTitle(QStringLiteral("Correo electrónico"));
+    auto *v = new QVBoxLayout(this);
+    auto *f = new QFormLayout;
+    EditPara = new QLineEdit(this);
+    EditCopia = new QLineEdit(this);
+    EditAsunto = new QLineEdit(this);
+    f->addRow(QStringLiteral("&Para"), EditPara);
+    f->addRow(QStringLiteral("&CC"), EditCopia);
+    f->addRow(QStringLiteral("&Asunto"), EditAsunto);
+    v->addLayout(f);
+    MemoMensaje = new QPlainTextEdit(this);
+    MemoMensaje->setPlainText(
+        QStringLiteral("Este mensaje contiene un fichero adjunto con documentación."));
+    v->addWidget(MemoMensaje, 1);
+    LabelAdjunto = new QLabel(QStringLiteral("Adjunto: ") + QFileInfo(fichero).fileName(), this);
+    v->addWidget(LabelAdjunto);
+    auto *b = new QHBoxLayout;
+    b->addStretch(1);
+    BitBtnEnviar = new QPushButton(QStringLiteral("En&viar"), this);
+    BitBtnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    b->addWidget(BitBtnEnviar);
+    b->addWidget(BitBtnCancelar);
+    v->addLayout(b);
+    connect(BitBtnEnviar, &QPushButton::clicked, this, [this] {
+        if (Enviar())
+            accept();
+    });
+    connect(BitBtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    resize(520, 360);
+}
+
+bool TFormDlgArchivexCorreo::Enviar()
+{
+    if (!ConfiguracionCorreoCompleta()) {
+        ui::error(QStringLiteral("Configuración para enviar mensaje de correo electrónico "
+                                 "incompleta. Vaya a Menú principal -> Utilidades -> "
+                                 "Configuración."),
+                  this);
+        return false;
+    }
+    if (EditPara->text().trimmed().isEmpty()) {
+        ui::error(QStringLiteral("Falta indicar Correo electrónico."), this);
+        EditPara->setFocus();
+        return false;
+    }
+    bool ok = false;
+    {
+        ui::HourglassGuard reloj;
+        ok = ui::guarded(this, [&] {
+            net::sendMail(AjustesSmtp(),
+                          MensajeConFichero(EditPara->text(), EditCopia->text(), EditAsunto->text(),
+                                            MemoMensaje->toPlainText(), m_fichero));
+        });
+    }
+    if (ok)
+        ui::info(QStringLiteral("Envío realizado correctamente."), this);
+    else
+        ui::error(QStringLiteral("Envío no realizado."), this);
+    return ok;
 }
 
 void EnviaDocumentoArchivex(QWidget *padre, int documento)

@@ -1,12 +1,14 @@
 #pragma once
 // "Enviar documento": a stored document's file printed on a chosen printer, a multi-page TIFF
-// one page after another in one job.
+// one page after another in one job, or attached to a new e-mail message sent over SMTP.
 
 #include <QDialog>
 #include <QString>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 
@@ -18,10 +20,31 @@ public:
 
     QString Fichero; // the file sent, set by the opener
     void Enviar();   // "En&viar"
+    void Imprime();
+    void EnviaPorCorreo(); // the message window with the file attached
+    void CambiaTipo();
 
     QComboBox *ComboBoxTipo = nullptr, *ComboBoxDispositivo = nullptr;
     QLabel *LabelExplica = nullptr;
     QPushButton *BitBtnEnviar = nullptr, *BitBtnCerrar = nullptr;
+};
+
+// "Correo electrónico": a new message with one file attached, its addresses, subject and
+// text written by the user, sent over the office's SMTP server.
+class TFormDlgArchivexCorreo : public QDialog
+{
+    Q_OBJECT
+public:
+    TFormDlgArchivexCorreo(const QString &fichero, QWidget *parent = nullptr);
+    bool Enviar(); // "En&viar": true once the server took the message
+
+    QLineEdit *EditPara = nullptr, *EditCopia = nullptr, *EditAsunto = nullptr;
+    QPlainTextEdit *MemoMensaje = nullptr;
+    QLabel *LabelAdjunto = nullptr;
+    QPushButton *BitBtnEnviar = nullptr, *BitBtnCancelar = nullptr;
+
+private:
+    QString m_fichero;
 };
 
 // Prints an image file (every page of a TIFF) on the printer, each page fitted to the printed

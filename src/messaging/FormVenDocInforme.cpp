@@ -63,15 +63,15 @@ const bool regSelectores = [] {
     return true;
 }();
 
-report::ReportClass claseLisAbreviado(report::RowSource *filas, const QString &condiciones)
+} // namespace
+
+report::ReportClass ClaseArchivexLisAbreviado(report::RowSource *filas, const QString &condiciones)
 {
     return {QStringLiteral("TQRArchivexLisAbreviado"), [filas, condiciones] {
                 return std::unique_ptr<report::Report>(
                     new TQRArchivexLisAbreviado(filas, condiciones));
             }};
 }
-
-} // namespace
 
 TFormVenDocInforme::TFormVenDocInforme(QWidget *parent) : QWidget(parent)
 {
@@ -347,7 +347,8 @@ void TFormVenDocInforme::Imprimir()
         }
     } vuelve{this, actual};
     TFormImprimir::CreateLeyenda(
-        this, QString(), {claseLisAbreviado(&filas, Leyenda.join(QStringLiteral("; ")))}, nullptr);
+        this, QString(), {ClaseArchivexLisAbreviado(&filas, Leyenda.join(QStringLiteral("; ")))},
+        nullptr);
 }
 
 void TFormVenDocInforme::Exportar()

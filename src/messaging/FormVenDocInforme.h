@@ -79,3 +79,5 @@ public:
     TQRArchivexLisAbreviado(report::RowSource *lista, const QString &condiciones);
     report::MemoryRowSource Filas;
 };
+// The list as a report class of the send and print windows.
+report::ReportClass ClaseArchivexLisAbreviado(report::RowSource *filas, const QString &condiciones);

@@ -37,7 +37,12 @@ RegistroAccion regImportar("ActionArchivexImportar",
 
 } // namespace
 
-TFormVenGesArchivex::TFormVenGesArchivex(QWidget *parent) : QWidget(parent)
+TFormVenGesArchivex::TFormVenGesArchivex(QWidget *parent)
+    : TListaArchivex({QStringLiteral("ID Documento"), QStringLiteral("Documento"),
+                      QStringLiteral("Fecha/hora"), QStringLiteral("Clasificación"),
+                      QStringLiteral("Enlace"), QStringLiteral("ID Enlace"),
+                      QStringLiteral("Enlazado")},
+                     parent)
 {
     setObjectName(QStringLiteral("FormVenGesArchivex"));
     setWindowTitle(QStringLiteral("Gestión ARCHIVEX"));
@@ -46,17 +51,6 @@ TFormVenGesArchivex::TFormVenGesArchivex(QWidget *parent) : QWidget(parent)
     ComboBusca->addItems({QStringLiteral("ID Documento"), QStringLiteral("Documento")});
     EditBusca = new QLineEdit;
     EditBusca->setObjectName(QStringLiteral("EditBusca"));
-    Grid = new QTableWidget(0, 7);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setHorizontalHeaderLabels({QStringLiteral("ID Documento"), QStringLiteral("Documento"),
-                                     QStringLiteral("Fecha/hora"), QStringLiteral("Clasificación"),
-                                     QStringLiteral("Enlace"), QStringLiteral("ID Enlace"),
-                                     QStringLiteral("Enlazado")});
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->verticalHeader()->hide();
-    Grid->horizontalHeader()->setStretchLastSection(true);
     for (auto [c, w] : {std::pair{0, 100}, {1, 380}, {2, 130}, {3, 220}, {4, 70}, {5, 90}})
         Grid->setColumnWidth(c, w);
 
@@ -64,11 +58,6 @@ TFormVenGesArchivex::TFormVenGesArchivex(QWidget *parent) : QWidget(parent)
     busca->addWidget(new QLabel(QStringLiteral("Buscar por")));
     busca->addWidget(ComboBusca);
     busca->addWidget(EditBusca, 1);
-    auto boton = [](const char *nombre, const char *texto) {
-        auto *b = new QPushButton(QString::fromUtf8(texto));
-        b->setObjectName(QString::fromLatin1(nombre));
-        return b;
-    };
     BitBtnDigitalizar = boton("BitBtnDigitalizar", "&Digitalizar");
     BitBtnImportar = boton("BitBtnImportar", "I&mportar");
     BitBtnDocumento = boton("BitBtnDocumento", "D&ocumento");
@@ -133,12 +122,6 @@ TFormVenGesArchivex::TFormVenGesArchivex(QWidget *parent) : QWidget(parent)
     EditBusca->setFocus();
 }
 
-int TFormVenGesArchivex::Fila() const
-{
-    const int f = Grid->currentRow();
-    return f >= 0 && f < Filas.size() ? f : -1;
-}
-
 void TFormVenGesArchivex::Acciones()
 {
     // Area 0 (nothing shown yet) allows everything.
@@ -154,8 +137,7 @@ void TFormVenGesArchivex::Acciones()
 
 void TFormVenGesArchivex::Cerrar()
 {
-    Filas.clear();
-    Grid->setRowCount(0);
+    Vacia();
     m_buscado.clear();
     Acciones();
 }
@@ -193,7 +175,6 @@ void TFormVenGesArchivex::Actualizar()
 
 void TFormVenGesArchivex::Lee()
 {
-    const int previa = Fila();
     QString sql = QStringLiteral(
         "SELECT doc.IDDocumento, doc.Documento, doc.FechaHora, tip.DocumentoClase, "
         "doc.IDDocumentoEnlace, doc.IDEnlace, enl.DocumentoEnlace FROM tblDocumento doc "
@@ -206,57 +187,21 @@ void TFormVenGesArchivex::Lee()
         p.append({QStringLiteral("v"), m_buscado.toInt()});
     } else {
         // Titles that begin with the text, whatever their capitals; the text is bound.
-        sql += QStringLiteral("UPPER(doc.Documento) LIKE :v ORDER BY doc.Documento");
+        sql += QStringLiteral("UPPER(doc.Documento) LIKE :v ESCAPE '\\' ORDER BY doc.Documento");
         QString t = m_buscado.toUpper();
         t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
             .replace(QLatin1Char('%'), QStringLiteral("\\%"))
             .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        sql.replace(QStringLiteral("LIKE :v"), QStringLiteral("LIKE :v ESCAPE '\\'"));
         p.append({QStringLiteral("v"), t + QLatin1Char('%')});
     }
-    const db::ResultSet rs = DApp->Base().select(sql, p);
-    FechaLista = QDateTime::currentDateTime();
-    Filas.clear();
-    QSignalBlocker b(Grid);
-    Grid->setRowCount(int(rs.rows.size()));
-    int f = 0;
-    for (const auto &r : rs.rows) {
-        Documento d;
-        d.id = r.value(0).toInt();
-        d.fechaHora = r.value(2).toDateTime();
-        d.enlace = r.value(4).toInt();
-        d.idEnlace = r.value(5).toInt();
-        Filas << d;
-        const QStringList celdas = {QString::number(d.id),
-                                    r.value(1).toString(),
-                                    d.fechaHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                                    r.value(3).toString(),
-                                    QString::number(d.enlace),
-                                    QString::number(d.idEnlace),
-                                    r.value(6).toString()};
-        for (int c = 0; c < celdas.size(); ++c) {
-            auto *it = new QTableWidgetItem(celdas[c]);
-            if (c == 0 || c == 4 || c == 5)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Grid->setItem(f, c, it);
-        }
-        ++f;
-    }
-    b.unblock();
-    if (!Filas.isEmpty())
-        Grid->setCurrentCell(std::clamp(previa, 0, int(Filas.size()) - 1), 0);
-    Acciones();
+    TListaArchivex::Lee(sql, p);
 }
 
 void TFormVenGesArchivex::Eliminar()
 {
-    const int f = Fila();
-    if (f < 0 || (Area != 0 && !Autorizado(Area, 3)))
+    if (Fila() < 0 || (Area != 0 && !Autorizado(Area, 3)))
         return;
-    if (!ui::confirm(QStringLiteral("¿Eliminar documento seleccionado?"), this))
-        return;
-    ui::guarded(this,
-                [&] { EliminaDocumento(DApp->Base(), Filas[f].id, Filas[f].fechaHora.date()); });
+    EliminaActual();
     Lee();
 }
 

@@ -2,18 +2,16 @@
 // "Gestión ARCHIVEX": the whole document store searched by number or title; opens, files,
 // deletes the documents found and goes to the records they are linked to.
 
-#include <QDateTime>
+#include "ListaArchivex.h"
+
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
-#include <QWidget>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
-class TFormVenGesArchivex : public QWidget
+class TFormVenGesArchivex : public TListaArchivex
 {
     Q_OBJECT
 public:
@@ -24,21 +22,12 @@ public:
     void Actualizar(); // an open result is read again
     void Eliminar();
     void IrA();
-    void Acciones();  // enabled states on the current row's area
-    int Fila() const; // current row, -1 when none
+    void Acciones() override; // enabled states on the current row's area
 
     int Area = 0; // documents area of the row shown; kind 18 keeps the previous one
-    QDateTime FechaLista;
-    struct Documento
-    {
-        int id = 0, enlace = 0, idEnlace = 0;
-        QDateTime fechaHora;
-    };
-    QList<Documento> Filas;
 
     QComboBox *ComboBusca = nullptr;
     QLineEdit *EditBusca = nullptr;
-    QTableWidget *Grid = nullptr;
     QPushButton *BitBtnDigitalizar = nullptr, *BitBtnImportar = nullptr, *BitBtnDocumento = nullptr,
                 *BitBtnAbrir = nullptr, *BitBtnEliminar = nullptr, *BitBtnIrA = nullptr,
                 *BitBtnCerrar = nullptr, *BitBtnAyuda = nullptr;

@@ -2,6 +2,8 @@
 #include "policies/QRPol.h"
 #include "ui/ListaTareas.h"
 
+#include "claims/FormSiniestro.h"
+#include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -11,6 +13,7 @@
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
@@ -31,9 +34,14 @@
 #include "policies/FormDlgPolReemplazo.h"
 #include "policies/FormPolGarModificar.h"
 #include "policies/FormPolNueva.h"
+#include "policies/FormPolizaLista.h"
+#include "policies/FormPolizaVinculo.h"
 #include "policies/ImportesPoliza.h"
 #include "policies/ReemplazoPoliza.h"
+#include "receipts/FormRecibo.h"
+#include "receipts/NombresRecibo.h"
 #include "reference/FormMaestro.h"
+#include "ui/AccionesRegistro.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FrameDBEditLU.h"
@@ -52,6 +60,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTime>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -147,6 +156,9 @@ TFormPoliza::~TFormPoliza()
     for (db::DataSource *s : findChildren<db::DataSource *>())
         s->blockSignals(true);
     qGar.reset();
+    qRec.reset();
+    qSin.reset();
+    qVin.reset();
     for (auto *t : {&tPri, &tRie, &tAse, &tApe})
         if (*t && (*t)->Active())
             (*t)->Close();
@@ -166,7 +178,7 @@ QString TFormPoliza::ProductoTipo(int ramo) const
 void TFormPoliza::Construye()
 {
     setObjectName(QStringLiteral("FormPoliza"));
-    resize(1150, 780);
+    resize(1400, 900);
     Mas->AddCalcField({QStringLiteral("ProductoTipo"), db::FieldType::String, 1});
     Mas->AddCalcField({QStringLiteral("ClaseNombre"), db::FieldType::String, 24});
     Mas->AddCalcField({QStringLiteral("ReemplazoNombre"), db::FieldType::String, 24});
@@ -261,9 +273,27 @@ void TFormPoliza::Construye()
     Tareas = TListaTareas::EnVentana(this, 1, QStringLiteral("TareaPoliza"),
                                      [this](ui::DBGrid *g, const QList<QAction *> &a,
                                             ui::Action *ab) { return PestanaGrid(g, a, ab); });
-    PageControlDet->addTab(Tareas, QStringLiteral("&8 Tareas"));
-
+    ConstruyeListas();
+    // The documents of the policy, of its insured object and of its holder and drivers.
+    DeclaraDocumentosVarios(
+        *this, {QStringLiteral("(IDDocumentoEnlace = 8\nAND IDEnlace = :ID)\nOR\n"
+                               "(IDDocumentoEnlace = 18\nAND IDEnlace = :IDPatrimonio)\nOR\n"
+                               "(IDDocumentoEnlace = 1\nAND IDEnlace = :IDTomador)\nOR\n"
+                               "(IDDocumentoEnlace = 1\nAND IDEnlace = :IDConductorHab)\nOR\n"
+                               "(IDDocumentoEnlace = 1\nAND IDEnlace = :IDConductorOca)"),
+                QStringLiteral("mas.IDEnlace"), [this]() -> db::Params {
+                    return {{QStringLiteral("ID"), CodigoRegistro()},
+                            {QStringLiteral("IDPatrimonio"), entero(*Mas, "IDPatrimonio")},
+                            {QStringLiteral("IDTomador"), entero(*Mas, "Tomador")},
+                            {QStringLiteral("IDConductorHab"), entero(*Mas, "ConHab")},
+                            {QStringLiteral("IDConductorOca"), entero(*Mas, "ConOca")}};
+                }});
     AgregaPestanasEnlace();
+    ConstruyeAcciones();
+    PestanasConNotas(QStringLiteral("Nota"), Tareas, 220);
+    // Ten tabs: the notes and tasks take what the tabs leave.
+    if (auto *divisor = qobject_cast<QSplitter *>(PageControlDet->parentWidget()))
+        divisor->setStretchFactor(0, 5);
     ReglasDeCampos();
 
     connect(dsMas, &db::DataSource::stateChanged, this, [this] {
@@ -769,8 +799,29 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
         if (nuevo->isVisible() || modificar->isVisible())
             SeleccionaFechaDetalle(tt, campo);
     });
-    QWidget *pagina = PestanaGrid(grid, {nuevo, modificar, eliminar}, modificar);
+    // The merged document of the selected row, with the policy's rows as its list.
+    auto *enviar = AccionPestana(
+        *this, (QStringLiteral("Action") + tabla + QStringLiteral("Enviar")).toLatin1().constData(),
+        "Enviar documento", "Enviar documento combinado", kArea, 5, "",
+        ServiciosDeEnlace().enviaCombinado ? std::function<void()>([this, tt, tabla] {
+            if (tt->IsEmpty())
+                return;
+            ServiciosDeEnlace().enviaCombinado(
+                this, tabla, tt->FieldByName(QStringLiteral("Codigo")).AsInteger(),
+                QStringLiteral("Poliza=") + QString::number(CodigoRegistro()));
+        })
+                                           : std::function<void()>());
+    connect(ds, &db::DataSource::dataChanged, enviar,
+            [enviar, tt] { enviar->setStateEnabled(tt->Active() && !tt->IsEmpty()); });
+    QWidget *pagina = PestanaGrid(grid, {nuevo, modificar, eliminar, enviar}, modificar);
     pagina->setObjectName(QStringLiteral("TabSheet") + tabla);
+    if (tabla != QLatin1String("PolApe")) {
+        auto *cuenta = new QLabel(pagina);
+        cuenta->setObjectName(QStringLiteral("LabelCuenta") + tabla);
+        if (auto *l = qobject_cast<QBoxLayout *>(pagina->layout()))
+            l->addWidget(cuenta);
+        (tabla == QLatin1String("PolRie") ? LabelRiesgos : LabelAsegurados) = cuenta;
+    }
     if (tabla == QLatin1String("PolRie"))
         tRie = std::move(t);
     else if (tabla == QLatin1String("PolAse"))
@@ -921,11 +972,6 @@ void TFormPoliza::ConstruyeMas()
     go->setColumnStretch(1, 1);
     go->setRowStretch(12, 1);
     h->addWidget(otros, 1);
-
-    auto *notas = new QGroupBox(QStringLiteral("Notas"), TabSheetMas);
-    auto *ln = new QVBoxLayout(notas);
-    ln->addWidget(new ui::DBMemo(src, QStringLiteral("Nota"), notas));
-    h->addWidget(notas, 1);
 
     PageControlDet->addTab(TabSheetMas, QStringLiteral("&4 Más"));
 }
@@ -1186,7 +1232,12 @@ void TFormPoliza::AccionNuevo()
 
 QList<PestanaContada> TFormPoliza::PestanasContadas()
 {
-    return {{TabSheetGarantias, QStringLiteral("&1 Garantías / Primas"), QStringLiteral("PolGar"),
+    return {{TabSheetGarantias, QStringLiteral("&1 Garantías / Primas"), {}, {}},
+            {TabSheetRecibos, QStringLiteral("&2 Recibos"), QStringLiteral("Recibo"),
+             QStringLiteral("Poliza")},
+            {TabSheetSiniestros, QStringLiteral("&3 Siniestros"), QStringLiteral("Siniestr"),
+             QStringLiteral("Poliza")},
+            {TabSheetVinculos, QStringLiteral("&8 Vínculos"), QStringLiteral("PolVinD"),
              QStringLiteral("Poliza")},
             {TabSheetRiesgos, QStringLiteral("&5 Riesgos adicionales"), QStringLiteral("PolRie"),
              QStringLiteral("Poliza")},
@@ -1198,7 +1249,8 @@ QList<PestanaContada> TFormPoliza::PestanasContadas()
 
 QList<QWidget *> TFormPoliza::PestanasDetalle()
 {
-    return {TabSheetGarantias, TabSheetRiesgos, TabSheetAsegurados, TabSheetApendices, Tareas};
+    return {TabSheetGarantias,  TabSheetRecibos,   TabSheetSiniestros, TabSheetRiesgos,
+            TabSheetAsegurados, TabSheetApendices, TabSheetVinculos,   Tareas};
 }
 
 void TFormPoliza::RefrescaGarantias()
@@ -1277,6 +1329,7 @@ void TFormPoliza::CargaFiltros()
 void TFormPoliza::RefrescaListas()
 {
     RefrescaGarantias();
+    ActualizaCuentas();
     if (Mas->Active() && Mas->State() != db::DatasetState::Insert)
         Tareas->Carga(CodigoRegistro());
 }
@@ -1455,4 +1508,281 @@ QList<report::ReportClass> TFormPoliza::Informes()
 {
     return {report::reportClass<TQRPolFic>(QStringLiteral("TQRPolFic")),
             report::reportClass<TQRPolLis>(QStringLiteral("TQRPolLis"))};
+}
+
+namespace {
+
+QString texto(const db::Dataset &ds, const char *campo)
+{
+    return ds.FieldByName(QString::fromLatin1(campo)).AsString();
+}
+
+} // namespace
+
+void TFormPoliza::ConstruyeListas()
+{
+    auto consulta = [this](const QString &sql) {
+        auto q = std::make_unique<db::Query>(Mas->database(), sql);
+        q->SetLockRecords(false);
+        return q;
+    };
+    auto rejilla = [this](db::Query *q, const char *nombre, const QList<ui::GridColumn> &cols) {
+        auto *g = new ui::DBGrid(new db::DataSource(q, this));
+        g->setObjectName(QString::fromLatin1(nombre));
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setColumns(cols);
+        return g;
+    };
+    auto segunda = [](const char *que) {
+        return QStringLiteral("Haga doble clic o pulse 'Intro' para abrir ") +
+               QString::fromUtf8(que);
+    };
+    auto clave = [](db::Query *q, const char *campo) {
+        return q->Active() && !q->IsEmpty() ? entero(*q, campo) : 0;
+    };
+
+    // Receipts.
+    qRec = consulta(QStringLiteral(
+        "SELECT mas.Codigo, mas.Efecto, mas.Vto, mas.TipRec, mas.Total, mas.SitA, mas.SitS, "
+        "mas.SitC, mas.CobCia, mas.CobBan, mas.ForPago, mas.Motivo\nFROM Recibo mas\n"
+        "WHERE mas.Poliza = :ID\nORDER BY mas.Efecto DESC"));
+    for (const auto &[c, n] :
+         {std::pair{"Cobro", 20}, std::pair{"SitCia", 12}, std::pair{"SitSub", 12},
+          std::pair{"SitCob", 12}, std::pair{"FormaPago", 12}, std::pair{"Facturacion", 16},
+          std::pair{"MotivoAnula", 40}})
+        qRec->AddCalcField({QString::fromLatin1(c), db::FieldType::String, n});
+    qRec->OnCalcFields = [](db::Dataset &ds) {
+        auto pon = [&](const char *c, const QString &v) {
+            ds.FieldByName(QString::fromLatin1(c)).SetAsString(v);
+        };
+        pon("Cobro", ds.FieldByName(QStringLiteral("CobCia")).AsBoolean()
+                         ? QStringLiteral("Cobro compañía")
+                     : ds.FieldByName(QStringLiteral("CobBan")).AsBoolean()
+                         ? QStringLiteral("Cobro remesa banco")
+                         : QStringLiteral("Cobro manual"));
+        pon("SitCia", NombreSituacionRecibo(texto(ds, "SitA")));
+        pon("SitSub", NombreSituacionRecibo(texto(ds, "SitS")));
+        pon("SitCob", NombreSituacionRecibo(texto(ds, "SitC")));
+        static const std::pair<const char *, const char *> formas[] = {
+            {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Trimestral"},
+            {"B", "Bimensual"}, {"M", "Mensual"},   {"U", "Único"}};
+        auto busca = [](const auto &lista, const QString &c) {
+            for (const auto &[k, v] : lista)
+                if (c == QLatin1String(k))
+                    return QString::fromUtf8(v);
+            return QString();
+        };
+        pon("FormaPago", busca(formas, texto(ds, "ForPago")));
+        pon("Facturacion", NombreTipoRecibo(texto(ds, "TipRec")));
+        const int motivo = entero(ds, "Motivo");
+        pon("MotivoAnula", motivo == 0
+                               ? QString()
+                               : LeeTexto(QStringLiteral("Motivo"), QStringLiteral("Codigo"),
+                                          motivo, QStringLiteral("Motivo")));
+    };
+    DBGridRec = rejilla(qRec.get(), "DBGridRec",
+                        {{QStringLiteral("Codigo"), QStringLiteral("Nº recibo"), 70},
+                         {QStringLiteral("Efecto"), QStringLiteral("F. efecto"), 80},
+                         {QStringLiteral("Vto"), QStringLiteral("F. vto"), 80},
+                         {QStringLiteral("Facturacion"), QStringLiteral("Facturación"), 90},
+                         {QStringLiteral("FormaPago"), QStringLiteral("Forma pago"), 90},
+                         {QStringLiteral("Cobro"), QStringLiteral("Cobro"), 130},
+                         {QStringLiteral("SitCia"), QStringLiteral("Sit. Cía/Pro"), 110},
+                         {QStringLiteral("SitSub"), QStringLiteral("Sit. Sub/Cli"), 110},
+                         {QStringLiteral("SitCob"), QStringLiteral("Sit. Cob/Cli"), 110},
+                         {QStringLiteral("Total"), QStringLiteral("Total"), 80},
+                         {QStringLiteral("MotivoAnula"), QStringLiteral("Motivo anulación"), 160}});
+    auto *recNuevo =
+        AccionPestana(*this, "ActionReciboNuevo", "Nuevo", "Nuevo recibo", 0, 0, "Ctrl+N",
+                      ConPregunta(*this, [this] { NuevoReciboPoliza(CodigoRegistro()); }));
+    auto *recAbrir = AccionPestana(*this, "ActionReciboAbrir", "Abrir", "Abrir recibo", 35, 0,
+                                   "Ctrl+A", ConPregunta(*this, [this, clave] {
+                                       if (const int r = clave(qRec.get(), "Codigo"))
+                                           AbreRecibo(r);
+                                   }));
+    TabSheetRecibos =
+        PestanaGrid(DBGridRec, {recNuevo, recAbrir}, recAbrir, segunda("Recibo seleccionado."));
+    PageControlDet->insertTab(PageControlDet->indexOf(TabSheetGarantias) + 1, TabSheetRecibos,
+                              QStringLiteral("&2 Recibos"));
+
+    // Claims.
+    qSin = consulta(QStringLiteral(
+        "SELECT mas.Codigo, mas.FecSin, mas.SinCia, mas.Sit, cs.Clave, mas.FecAlta, mas.FecBaja\n"
+        "FROM Siniestr mas\nLEFT OUTER JOIN SinCla cs ON cs.Codigo = mas.Clave\n"
+        "WHERE mas.Poliza = :ID\nORDER BY mas.FecSin DESC"));
+    qSin->AddCalcField({QStringLiteral("Estado"), db::FieldType::String, 10});
+    qSin->AddCalcField({QStringLiteral("Abierto"), db::FieldType::Integer, 0});
+    qSin->OnCalcFields = [](db::Dataset &ds) {
+        const bool cerrado = texto(ds, "Sit") == QLatin1String("C");
+        ds.FieldByName(QStringLiteral("Estado"))
+            .SetAsString(cerrado                                  ? QStringLiteral("Cerrado")
+                         : texto(ds, "Sit") == QLatin1String("A") ? QStringLiteral("Abierto")
+                                                                  : QString());
+        const QDate alta = fecha(ds, "FecAlta");
+        const QDate hasta = cerrado ? fecha(ds, "FecBaja") : QDate::currentDate();
+        db::Field &dias = ds.FieldByName(QStringLiteral("Abierto"));
+        if (alta.isValid() && hasta.isValid())
+            dias.SetAsInteger(int(alta.daysTo(hasta)));
+        else
+            dias.Clear();
+    };
+    qSin->AfterOpen = [](db::Dataset &ds) {
+        ds.FieldByName(QStringLiteral("Abierto")).OnGetText = [](const db::Field &f) {
+            return f.IsNull() ? QString()
+                              : QString::number(f.AsInteger()) + QStringLiteral(" Días");
+        };
+    };
+    DBGridSin = rejilla(qSin.get(), "DBGridSin",
+                        {{QStringLiteral("Codigo"), QStringLiteral("Nº siniestro"), 80},
+                         {QStringLiteral("FecSin"), QStringLiteral("Fecha siniestro"), 100},
+                         {QStringLiteral("SinCia"), QStringLiteral("Nº siniestro cía"), 130},
+                         {QStringLiteral("Clave"), QStringLiteral("Clave"), 200},
+                         {QStringLiteral("Estado"), QStringLiteral("Estado"), 80},
+                         {QStringLiteral("Abierto"), QStringLiteral("Abierto"), 80}});
+    auto *sinNuevo =
+        AccionPestana(*this, "ActionSiniestroNuevo", "Nuevo", "Nuevo siniestro", 0, 0, "Ctrl+N",
+                      ConPregunta(*this, [this] { NuevoSiniestroPoliza(CodigoRegistro()); }));
+    auto *sinAbrir = AccionPestana(*this, "ActionSiniestroAbrir", "Abrir", "Abrir siniestro", 0, 0,
+                                   "Ctrl+A", ConPregunta(*this, [this, clave] {
+                                       if (const int c = clave(qSin.get(), "Codigo"))
+                                           AbreSiniestro(c);
+                                   }));
+    TabSheetSiniestros =
+        PestanaGrid(DBGridSin, {sinNuevo, sinAbrir}, sinAbrir, segunda("Siniestro seleccionado."));
+    PageControlDet->insertTab(PageControlDet->indexOf(TabSheetRecibos) + 1, TabSheetSiniestros,
+                              QStringLiteral("&3 Siniestros"));
+
+    // Links.
+    qVin = consulta(QStringLiteral("SELECT vin.Codigo, vin.Titulo\nFROM PolVinD mas\n"
+                                   "LEFT OUTER JOIN PolVin vin ON vin.Codigo = mas.Vinculo\n"
+                                   "WHERE mas.Poliza = :ID"));
+    DBGridVin = rejilla(qVin.get(), "DBGridVin",
+                        {{QStringLiteral("Codigo"), QStringLiteral("Nº vínculo"), 80},
+                         {QStringLiteral("Titulo"), QStringLiteral("Vínculo"), 300}});
+    auto *vinAbrir = AccionPestana(*this, "ActionVinculoAbrir", "Abrir", "Abrir vínculo", 0, 0,
+                                   "Ctrl+A", [this, clave] {
+                                       if (const int v = clave(qVin.get(), "Codigo"))
+                                           TFormPolizaVinculo::CreaConCodigo(nullptr, v);
+                                   });
+    TabSheetVinculos =
+        PestanaGrid(DBGridVin, {vinAbrir}, vinAbrir, segunda("Vínculo seleccionado."));
+    PageControlDet->addTab(TabSheetVinculos, QStringLiteral("&8 Vínculos"));
+
+    ConsultaPestana(TabSheetRecibos, qRec.get());
+    ConsultaPestana(TabSheetSiniestros, qSin.get());
+    ConsultaPestana(TabSheetVinculos, qVin.get());
+    SigueFilas(*this, qRec.get(), {QStringLiteral("ActionReciboAbrir")});
+    SigueFilas(*this, qSin.get(), {QStringLiteral("ActionSiniestroAbrir")});
+    SigueFilas(*this, qVin.get(), {QStringLiteral("ActionVinculoAbrir")});
+
+    connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
+        QWidget *p = PageControlDet->widget(i);
+        for (auto [pagina, grid] :
+             {std::pair{TabSheetRecibos, DBGridRec}, std::pair{TabSheetSiniestros, DBGridSin},
+              std::pair{TabSheetVinculos, DBGridVin}})
+            if (p == pagina) {
+                AjustaColumnas(*grid, 0);
+                grid->setFocus();
+            }
+        if (p == TabSheetRiesgos || p == TabSheetAsegurados)
+            ActualizaCuentas();
+    });
+}
+
+void TFormPoliza::ConstruyeAcciones()
+{
+    // The documents list tells whose each one is.
+    qDoc->AddCalcField({QStringLiteral("Enlace"), db::FieldType::String, 20});
+    qDoc->OnCalcFields = [this](db::Dataset &ds) {
+        const int enlace = entero(ds, "IDDocumentoEnlace"), id = entero(ds, "IDEnlace");
+        QString t;
+        if (enlace == 8)
+            t = QStringLiteral("Póliza");
+        else if (enlace == 18)
+            t = QStringLiteral("Patrimonio");
+        else if (enlace == 1)
+            t = id == entero(*Mas, "Tomador")  ? QStringLiteral("Tomador")
+                : id == entero(*Mas, "ConHab") ? QStringLiteral("Conductor habitual")
+                : id == entero(*Mas, "ConOca") ? QStringLiteral("Conductor ocasional")
+                                               : QString();
+        ds.FieldByName(QStringLiteral("Enlace")).SetAsString(t);
+    };
+    DBGridDoc->setColumns({{QStringLiteral("IDDocumento"), QStringLiteral("Nº documento"), 90},
+                           {QStringLiteral("FechaHora"), QStringLiteral("Fecha hora"), 130},
+                           {QStringLiteral("Enlace"), QStringLiteral("Enlace"), 130},
+                           {QStringLiteral("DocumentoClase"), QStringLiteral("Clase"), 140},
+                           {QStringLiteral("Documento"), QStringLiteral("Documento"), 300}});
+
+    auto *gestion = AccionPestana(*this, "ActionGestionCliente", "Gestión c&liente",
+                                  "Abrir gestión cliente", 59, 0, "", [this] {
+                                      if (const int t = entero(*Mas, "Tomador"))
+                                          AbreGestionClienteModal(t);
+                                  });
+    auto *matricula = AccionPestana(*this, "ActionBuscarPolizaMatricula",
+                                    "Buscar todas las pólizas de la matrícula/referencia",
+                                    "Buscar todas las pólizas de la matrícula/referencia", 0, 0, "",
+                                    [this] { BuscaPolizasMatricula(); });
+    // Mailings are chosen in the correspondence windows; without them the action shows
+    // greyed.
+    auto *correspondencia =
+        AccionPestana(*this, "ActionCorrespondenciaIncluir", "Incluir en correspondencia ...",
+                      "Incluir póliza en correspondencia", 64, 0, "", [] {});
+    correspondencia->setStateEnabled(false);
+    BarraHerramientas->insertAction(alMas->action(QStringLiteral("ActionCerrar")), gestion);
+    BotonDesplegable(
+        *this, "ToolButtonAccesoDirecto", QStringLiteral("Acceso &directo"),
+        QStringLiteral("Acceso directo póliza"),
+        {gestion, matricula, correspondencia, alMas->action(QStringLiteral("ActionEnviarSMS"))});
+    auto sigue = [this, gestion, matricula] {
+        const bool guardada = Mas->Active() && Mas->State() != db::DatasetState::Insert;
+        gestion->setStateEnabled(guardada);
+        const QString tipo = Mas->Active() ? Texto("ProductoTipo") : QString();
+        const QString matRef = Mas->Active() ? Texto("MatRef") : QString();
+        matricula->setText(
+            tipo == QLatin1String("A")
+                ? QStringLiteral("Buscar todas las pólizas de la matrícula ") + matRef
+            : tipo == QLatin1String("D")
+                ? QStringLiteral("Buscar todas las pólizas de la referencia ") + matRef
+                : QStringLiteral("Buscar todas las pólizas de la matrícula/referencia"));
+        matricula->setStateEnabled((tipo == QLatin1String("A") || tipo == QLatin1String("D")) &&
+                                   !matRef.isEmpty() && TienePermiso(kArea, 2));
+        if (Mas->Active() && Mas->State() == db::DatasetState::Browse)
+            ActualizaCuentas();
+    };
+    connect(dsMas, &db::DataSource::stateChanged, this, sigue);
+    connect(dsMas, &db::DataSource::dataChanged, this, sigue);
+}
+
+void TFormPoliza::BuscaPolizasMatricula()
+{
+    const QString matRef = Texto("MatRef");
+    if (!matRef.isEmpty())
+        BuscaPolizasMatRef(matRef);
+}
+
+void TFormPoliza::ActualizaCuentas()
+{
+    const bool guardada =
+        Mas->Active() && Mas->State() != db::DatasetState::Insert && CodigoRegistro() != 0;
+    for (auto [etiqueta, tabla] :
+         {std::pair{LabelRiesgos, "PolRie"}, std::pair{LabelAsegurados, "PolAse"}}) {
+        if (!etiqueta)
+            continue;
+        if (!guardada) {
+            etiqueta->clear();
+            continue;
+        }
+        const QString t = QString::fromLatin1(tabla);
+        const int activos = DApp->CuentaRegistros(t, QStringLiteral("Poliza"), CodigoRegistro(),
+                                                  QStringLiteral("AND FecBaja IS NULL"));
+        const int cancelados = DApp->CuentaRegistros(t, QStringLiteral("Poliza"), CodigoRegistro(),
+                                                     QStringLiteral("AND FecBaja IS NOT NULL"));
+        etiqueta->setText(QString::number(activos) + QStringLiteral(" Activo/s   ") +
+                          QString::number(cancelados) + QStringLiteral(" Cancelado/s"));
+    }
+}
+
+QDialog *TFormPoliza::CreaOpcionesImprimir()
+{
+    return new TFormPolizaImprimirOpcion(this);
 }

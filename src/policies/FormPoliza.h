@@ -57,6 +57,15 @@ public:
             *TabSheetAsegurados = nullptr, *TabSheetApendices = nullptr;
     // The policy's tasks, with their new and open actions.
     TListaTareas *Tareas = nullptr;
+    // The policy's receipts, claims and links, read when their tab is shown.
+    std::unique_ptr<db::Query> qRec, qSin, qVin;
+    ui::DBGrid *DBGridRec = nullptr, *DBGridSin = nullptr, *DBGridVin = nullptr;
+    QWidget *TabSheetRecibos = nullptr, *TabSheetSiniestros = nullptr, *TabSheetVinculos = nullptr;
+    // The active and cancelled rows of the risks and insured persons.
+    QLabel *LabelRiesgos = nullptr, *LabelAsegurados = nullptr;
+    void ActualizaCuentas();
+    // Every policy of this one's registration or reference, in the policy list.
+    void BuscaPolizasMatricula();
     std::unique_ptr<db::Table> tPri, tRie, tAse, tApe;
     std::unique_ptr<db::Query> qGar;
     ui::Action *ActionGarantiaNueva = nullptr, *ActionGarantiaProducto = nullptr,
@@ -94,6 +103,7 @@ protected:
     QWidget *PrimerControl() override;
     QString TextoTitulo() override;
     QList<report::ReportClass> Informes() override;
+    QDialog *CreaOpcionesImprimir() override;
     void ReglasEntidad() override;
     void AntesDeEscribir() override;
     void DespuesDeGuardar() override;
@@ -106,6 +116,8 @@ private:
     void ConstruyeCabecera();
     void ConstruyeGarantias();
     void ConstruyeMas();
+    void ConstruyeListas();
+    void ConstruyeAcciones();
     QWidget *ConstruyeDetalle(db::Table *t, const QString &tabla,
                               const QList<ui::GridColumn> &columnas, const QString &nombre);
     void ReglasDeCampos();

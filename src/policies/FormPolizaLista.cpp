@@ -85,15 +85,6 @@ ModoLista ModoAsegurado(const QString &titulo, const QString &campo)
     return m;
 }
 
-int tomador(const TFormVenLista &w)
-{
-    const db::Dataset &d = w.datos();
-    if (!d.Active() || d.IsEmpty())
-        return 0;
-    const db::Field *f = d.FindField(QStringLiteral("Tomador"));
-    return f ? f->AsInteger() : 0;
-}
-
 void completa(TFormVenLista &w)
 {
     const QString pie = QStringLiteral("\nClic derecho con ratón para más opciones.");
@@ -103,7 +94,7 @@ void completa(TFormVenLista &w)
             QStringLiteral("Gestión c&liente"), QStringLiteral("ActionGestionCliente"),
             QStringLiteral("Gestión cliente"),
             [&w](int) {
-                if (const int t = tomador(w); t != 0)
+                if (const int t = w.valorActual(QStringLiteral("Tomador")).toInt(); t != 0)
                     AbreGestionCliente(t);
             },
             {}, w.ActionEnviar);

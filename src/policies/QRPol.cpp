@@ -77,8 +77,7 @@ QString siNo(const QVariant &v)
 void par(report::Band &b, double x, double y, double w, const QString &titulo, const QString &campo,
          bool derecha = false)
 {
-    b.label(x, y, w, 3.5, titulo).size(6.5).bold();
-    auto &f = b.field(x, y + 3.5, w, 4.5, campo);
+    auto &f = b.captionedField(x, y, w, titulo, campo);
     if (derecha)
         f.right();
 }

@@ -5,8 +5,7 @@
 CondicionSeleccion CondicionRecibosAviso(const CriteriosAviso &c)
 {
     CondicionSeleccion r;
-    r.agregaComunes(c.subagente, c.compania, c.efectoDesde, c.efectoHasta, c.cargoDesde,
-                    c.cargoHasta);
+    r.agregaComunes(c);
     auto marca = [&](Qt::CheckState e, const QString &campo, const QString &nombre) {
         if (e != Qt::PartiallyChecked)
             r.agrega(QStringLiteral(" And ") + campo + QStringLiteral(" = ") + nombre, nombre,

@@ -1,16 +1,13 @@
 #include "FormAviCobSeleccion.h"
 
-#include "core/DApp.h"
 #include "platform/ui/Dialogs.h"
+#include "receipts/CamposSeleccionRecibos.h"
 #include "ui/Modal.h"
-#include "ui/Selecciona.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,22 +20,6 @@ QString texto(const char *s)
     return QString::fromUtf8(s);
 }
 
-QDate leeFecha(const QLineEdit *e)
-{
-    return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-void llena(QComboBox *c, const QString &sql)
-{
-    c->clear();
-    c->addItem(QString(), 0);
-    const db::ResultSet rs = DApp->Base().select(sql);
-    for (const auto &f : rs.rows)
-        c->addItem(f.value(1).toString(), f.value(0).toInt());
-}
-
-const QString kFiltroSubagente = QStringLiteral("Estado='A' Or Estado='M'");
-
 } // namespace
 
 TFormAviCobSeleccion::TFormAviCobSeleccion(QWidget *parent) : QDialog(parent)
@@ -48,36 +29,13 @@ TFormAviCobSeleccion::TFormAviCobSeleccion(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     auto *g = new QGridLayout;
     v->addLayout(g);
-    ComboSubagente = new QComboBox;
-    llena(ComboSubagente,
-          QStringLiteral("SELECT Codigo, Subagente FROM Subagent WHERE Estado = 'A' OR "
-                         "Estado = 'M' ORDER BY Subagente"));
-    ComboCompania = new QComboBox;
-    llena(ComboCompania, QStringLiteral("SELECT Codigo, Compania FROM Compania ORDER BY Compania"));
-    for (QComboBox *c : {ComboSubagente, ComboCompania}) {
-        c->setMinimumWidth(280);
-        c->installEventFilter(this);
-    }
-    g->addWidget(new QLabel(QStringLiteral("Sub/agente o cobrador")), 0, 0);
-    g->addWidget(ComboSubagente, 0, 1, 1, 3);
-    g->addWidget(new QLabel(texto("Compañía")), 1, 0);
-    g->addWidget(ComboCompania, 1, 1, 1, 3);
-    auto fecha = [] {
-        auto *e = new QLineEdit;
-        e->setInputMask(QStringLiteral("99/99/0000;_"));
-        e->setMaximumWidth(100);
-        return e;
-    };
-    EditEfectoDesde = fecha();
-    EditEfectoHasta = fecha();
-    EditCargoDesde = fecha();
-    EditCargoHasta = fecha();
-    g->addWidget(new QLabel(QStringLiteral("F. efecto")), 2, 0);
-    g->addWidget(EditEfectoDesde, 2, 1);
-    g->addWidget(EditEfectoHasta, 2, 2);
-    g->addWidget(new QLabel(QStringLiteral("Fecha Cargo")), 3, 0);
-    g->addWidget(EditCargoDesde, 3, 1);
-    g->addWidget(EditCargoHasta, 3, 2);
+    m_campos = new TCamposSeleccionRecibos(g, {QStringLiteral("A"), QStringLiteral("M")}, this);
+    ComboSubagente = m_campos->ComboSubagente;
+    ComboCompania = m_campos->ComboCompania;
+    EditEfectoDesde = m_campos->EditEfectoDesde;
+    EditEfectoHasta = m_campos->EditEfectoHasta;
+    EditCargoDesde = m_campos->EditCargoDesde;
+    EditCargoHasta = m_campos->EditCargoHasta;
     auto tres = [](const QString &t, const QString &ayuda) {
         auto *c = new QCheckBox(t);
         c->setTristate(true);
@@ -128,12 +86,7 @@ bool TFormAviCobSeleccion::Aceptar()
         return false;
     }
     CriteriosAviso c;
-    c.subagente = ComboSubagente->currentData().toInt();
-    c.compania = ComboCompania->currentData().toInt();
-    c.efectoDesde = leeFecha(EditEfectoDesde);
-    c.efectoHasta = leeFecha(EditEfectoHasta);
-    c.cargoDesde = leeFecha(EditCargoDesde);
-    c.cargoHasta = leeFecha(EditCargoHasta);
+    m_campos->Lee(c);
     c.aviCobro = CheckAviCobro->checkState();
     c.cobCia = CheckCobCia->checkState();
     c.cobBan = CheckCobBan->checkState();
@@ -143,29 +96,6 @@ bool TFormAviCobSeleccion::Aceptar()
     c.suplementos = CheckSuplementos->isChecked();
     m_condicion = CondicionRecibosAviso(c);
     return true;
-}
-
-bool TFormAviCobSeleccion::eventFilter(QObject *o, QEvent *e)
-{
-    auto *c = qobject_cast<QComboBox *>(o);
-    if (c && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            const int actual = c->currentData().toInt();
-            const int elegido = c == ComboSubagente
-                                    ? SeleccionaSubAgenteFiltro(actual, kFiltroSubagente)
-                                    : SeleccionaCompania(actual);
-            const int i = elegido != 0 ? c->findData(elegido) : -1;
-            if (i >= 0)
-                c->setCurrentIndex(i);
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            c->setCurrentIndex(0);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 CondicionSeleccion SeleccionaRecibosAviso(QWidget *parent)

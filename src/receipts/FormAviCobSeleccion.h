@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TCamposSeleccionRecibos;
 
 class TFormAviCobSeleccion : public QDialog
 {
@@ -27,10 +28,8 @@ public:
     QCheckBox *CheckProduccion, *CheckCartera, *CheckExtornos, *CheckSuplementos;
     QPushButton *BAceptar, *BCerrar;
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
+    TCamposSeleccionRecibos *m_campos;
     CondicionSeleccion m_condicion;
 };
 

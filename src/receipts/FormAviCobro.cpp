@@ -7,6 +7,7 @@
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"
@@ -22,6 +23,7 @@
 #include "receipts/QRAviCob.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormLisBusca.h"
+#include "ui/ListaCabeceras.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -51,20 +53,6 @@ QString campo(const char *n)
 QString texto(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QTableWidgetItem *celda(const QString &t, bool derecha = false)
-{
-    auto *it = new QTableWidgetItem(t);
-    if (derecha)
-        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return it;
-}
-
-QString fechaTexto(const QVariant &v)
-{
-    const QDate d = v.toDate();
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 } // namespace
@@ -210,19 +198,12 @@ void TFormAviCobro::construye()
 
     auto *lista = new QWidget;
     auto *vl = new QVBoxLayout(lista);
-    GridLista = new QTableWidget(0, 4);
-    GridLista->setHorizontalHeaderLabels(
-        {texto("Nº Avis."), QStringLiteral("Fecha"), texto("Título"), QStringLiteral("Sit.")});
-    GridLista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridLista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridLista->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridLista->verticalHeader()->hide();
-    GridLista->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    GridLista = new TListaCabeceras(texto("Nº Avis."));
     vl->addWidget(GridLista, 1);
     Paginas->addTab(lista, QStringLiteral("&Lista"));
-    connect(GridLista, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    connect(GridLista, &TListaCabeceras::elegida, this, [this](int codigo) {
         ui::guarded(this, [&] {
-            if (PreguntaGuardar() && Posiciona(GridLista->item(row, 0)->text().toInt()))
+            if (PreguntaGuardar() && Posiciona(codigo))
                 Paginas->setCurrentIndex(0);
         });
     });
@@ -255,9 +236,12 @@ void TFormAviCobro::construye()
         if (Autorizado(kArea, 4) && PreguntaGuardar() && Codigo() != 0)
             ImprimeAvisoCobro(Codigo());
     });
-    BEnviar = boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [] {});
-    // Merged documents are not in this program yet.
-    BEnviar->hide();
+    // One merged document per row of the notice ("Enviar a todos" takes the notice's rows).
+    BEnviar = boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] {
+        if (Autorizado(kArea, 5) && PreguntaGuardar() && Codigo() != 0)
+            EnviarDocumentoCombinado(14, FilaActual(), QStringLiteral("Aviso=%1").arg(Codigo()),
+                                     this);
+    });
     botones->addSpacing(12);
     auto nav = [&](const QString &t, const QString &pista, int como, Qt::Key tecla) {
         QPushButton *b = boton(t, pista, [this, como] {
@@ -486,11 +470,11 @@ void TFormAviCobro::cargaRecibos()
     GridRecibos->setRowCount(rs.rows.size());
     for (int i = 0; i < rs.rows.size(); ++i) {
         const auto &f = rs.rows[i];
-        auto *c0 = celda(f.value(1).toString(), true);
+        auto *c0 = CeldaTexto(f.value(1).toString(), true);
         c0->setData(Qt::UserRole, f.value(0).toInt());
         GridRecibos->setItem(i, 0, c0);
         for (int k = 2; k < 13; ++k)
-            GridRecibos->setItem(i, k - 1, celda(f.value(k).toString()));
+            GridRecibos->setItem(i, k - 1, CeldaTexto(f.value(k).toString()));
     }
     GridRecibos->resizeColumnsToContents();
     if (GridRecibos->rowCount() > 0 && GridRecibos->currentRow() < 0)
@@ -504,15 +488,7 @@ void TFormAviCobro::cargaLista()
     const db::ResultSet rs = DApp->Base().select(
         QStringLiteral("SELECT Codigo, Fecha, Titulo, Sit FROM AviCob ORDER BY ") +
         QString::fromLatin1(orden[qBound(0, ComboBusca->currentIndex(), 2)]));
-    GridLista->setRowCount(rs.rows.size());
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        GridLista->setItem(i, 0, celda(rs.rows[i].value(0).toString(), true));
-        GridLista->setItem(i, 1, celda(fechaTexto(rs.rows[i].value(1))));
-        GridLista->setItem(i, 2, celda(rs.rows[i].value(2).toString()));
-        GridLista->setItem(i, 3, celda(rs.rows[i].value(3).toString()));
-    }
-    GridLista->resizeColumnToContents(0);
-    GridLista->resizeColumnToContents(1);
+    GridLista->Llena(rs);
 }
 
 void TFormAviCobro::busca(const QString &t)

@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class TListaCabeceras;
 
 namespace db {
 class DataSource;
@@ -61,7 +62,8 @@ public:
     ui::DBComboBox *ComboSit = nullptr;
     ui::DBMemo *MemoNota = nullptr;
     QLabel *LabelNumero = nullptr;
-    QTableWidget *GridRecibos = nullptr, *GridLista = nullptr;
+    QTableWidget *GridRecibos = nullptr;
+    TListaCabeceras *GridLista = nullptr;
     QMenu *MenuRecibos = nullptr;
     QPushButton *BCerrar, *BAyuda, *BNuevo, *BArchivar, *BEliminar, *BImprimir, *BEnviar;
 

@@ -1,4 +1,5 @@
 #include "receipts/FormDlgPolLisRecibo.h"
+#include "receipts/NombresRecibo.h"
 
 #include "core/DApp.h"
 #include "core/Moneda.h"
@@ -20,34 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-QString situacion(const QString &s)
-{
-    if (s == QLatin1String("P"))
-        return QStringLiteral("Pendiente");
-    if (s == QLatin1String("C"))
-        return QStringLiteral("Cobrado");
-    if (s == QLatin1String("A"))
-        return QStringLiteral("Anulado");
-    if (s == QLatin1String("L"))
-        return QStringLiteral("Cobrado/Liquidado");
-    if (s == QLatin1String("B"))
-        return QStringLiteral("Anulado/Baja");
-    return {};
-}
-
-QString facturacion(const QString &t)
-{
-    if (t == QLatin1String("P"))
-        return QStringLiteral("Producción");
-    if (t == QLatin1String("C"))
-        return QStringLiteral("Cartera");
-    if (t == QLatin1String("S"))
-        return QStringLiteral("Suplemento");
-    if (t == QLatin1String("E"))
-        return QStringLiteral("Extorno");
-    return {};
-}
 
 QString formaPago(const QString &f)
 {
@@ -99,13 +72,13 @@ QVector<FilaReciboPoliza> LeeRecibosPoliza(int poliza)
         f.recCia = r.texto("RecCia");
         f.agente = QString::number(r.entero("IDSubagente")) + QLatin1Char(' ') +
                    r.texto("NombreSubagente");
-        f.factura = facturacion(r.texto("TipRec"));
+        f.factura = NombreTipoRecibo(r.texto("TipRec"));
         f.cobro = r.logico("CobCia")   ? QStringLiteral("Cobro compañía")
                   : r.logico("CobBan") ? QStringLiteral("Cobro remesa banco")
                                        : QString::number(r.entero("IDCobrador")) +
                                              QLatin1Char(' ') + r.texto("NombreCobrador");
-        f.sitCia = situacion(r.texto("SitA"));
-        f.sitSub = situacion(r.texto("SitS"));
+        f.sitCia = NombreSituacionRecibo(r.texto("SitA"));
+        f.sitSub = NombreSituacionRecibo(r.texto("SitS"));
         f.formaPago = formaPago(r.texto("ForPago"));
         f.efecto = fecha(r.fecha("Efecto"));
         f.vto = fecha(r.fecha("Vto"));

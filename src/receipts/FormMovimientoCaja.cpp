@@ -259,10 +259,10 @@ void TFormMovimientoCaja::Prepara()
     BitBtnDigitalizar = boton(QStringLiteral("&Dig"), QStringLiteral("BitBtnDigitalizar"), [this] {
         if (!Autorizado(m_d.areaDocumentos, 0) || !PreguntaGuardar())
             return;
-        if (const int c = CodigoActual(); c != 0 && ServiciosDeEnlace().digitaliza)
-            ServiciosDeEnlace().digitaliza(this, m_d.enlaceDocumento, c);
+        if (const int c = CodigoActual(); c != 0 && ServiciosDeEnlace().muestraArchivex)
+            ServiciosDeEnlace().muestraArchivex(this, m_d.enlaceDocumento, c);
     });
-    BitBtnDigitalizar->setVisible(bool(ServiciosDeEnlace().digitaliza));
+    BitBtnDigitalizar->setVisible(bool(ServiciosDeEnlace().muestraArchivex));
     BitBtnAyuda = boton(QStringLiteral("A&yud."), QStringLiteral("BitBtnAyuda"),
                         [this] { AbreAyuda(this, m_d.ayuda); });
     botones->addStretch();

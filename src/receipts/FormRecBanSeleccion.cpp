@@ -1,16 +1,13 @@
 #include "FormRecBanSeleccion.h"
 
-#include "core/DApp.h"
 #include "platform/ui/Dialogs.h"
+#include "receipts/CamposSeleccionRecibos.h"
 #include "ui/Modal.h"
-#include "ui/Selecciona.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,27 +21,6 @@ QString texto(const char *s)
     return QString::fromUtf8(s);
 }
 
-QDate leeFecha(const QLineEdit *e)
-{
-    return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-void llena(QComboBox *c, const QString &sql)
-{
-    c->clear();
-    c->addItem(QString(), 0);
-    const db::ResultSet rs = DApp->Base().select(sql);
-    for (const auto &f : rs.rows)
-        c->addItem(f.value(1).toString(), f.value(0).toInt());
-}
-
-void elige(QComboBox *c, int codigo)
-{
-    const int i = c->findData(codigo);
-    if (i >= 0)
-        c->setCurrentIndex(i);
-}
-
 } // namespace
 
 TFormRecBanSeleccion::TFormRecBanSeleccion(QWidget *parent) : QDialog(parent)
@@ -54,36 +30,13 @@ TFormRecBanSeleccion::TFormRecBanSeleccion(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     auto *g = new QGridLayout;
     v->addLayout(g);
-    ComboSubagente = new QComboBox;
-    llena(ComboSubagente,
-          QStringLiteral("SELECT Codigo, Subagente FROM Subagent WHERE Estado = 'A' "
-                         "ORDER BY Subagente"));
-    ComboCompania = new QComboBox;
-    llena(ComboCompania, QStringLiteral("SELECT Codigo, Compania FROM Compania ORDER BY Compania"));
-    for (QComboBox *c : {ComboSubagente, ComboCompania}) {
-        c->setMinimumWidth(280);
-        c->installEventFilter(this);
-    }
-    g->addWidget(new QLabel(QStringLiteral("Sub/agente o cobrador")), 0, 0);
-    g->addWidget(ComboSubagente, 0, 1, 1, 3);
-    g->addWidget(new QLabel(texto("Compañía")), 1, 0);
-    g->addWidget(ComboCompania, 1, 1, 1, 3);
-    auto fecha = [] {
-        auto *e = new QLineEdit;
-        e->setInputMask(QStringLiteral("99/99/0000;_"));
-        e->setMaximumWidth(100);
-        return e;
-    };
-    EditEfectoDesde = fecha();
-    EditEfectoHasta = fecha();
-    EditCargoDesde = fecha();
-    EditCargoHasta = fecha();
-    g->addWidget(new QLabel(QStringLiteral("F. efecto")), 2, 0);
-    g->addWidget(EditEfectoDesde, 2, 1);
-    g->addWidget(EditEfectoHasta, 2, 2);
-    g->addWidget(new QLabel(QStringLiteral("Fecha Cargo")), 3, 0);
-    g->addWidget(EditCargoDesde, 3, 1);
-    g->addWidget(EditCargoHasta, 3, 2);
+    m_campos = new TCamposSeleccionRecibos(g, {QStringLiteral("A")}, this);
+    ComboSubagente = m_campos->ComboSubagente;
+    ComboCompania = m_campos->ComboCompania;
+    EditEfectoDesde = m_campos->EditEfectoDesde;
+    EditEfectoHasta = m_campos->EditEfectoHasta;
+    EditCargoDesde = m_campos->EditCargoDesde;
+    EditCargoHasta = m_campos->EditCargoHasta;
     EditEntidad = new QLineEdit;
     EditEntidad->setMaxLength(4);
     EditEntidad->setMaximumWidth(60);
@@ -126,41 +79,13 @@ bool TFormRecBanSeleccion::Aceptar()
         return false;
     }
     CriteriosSeleccion c;
-    c.subagente = ComboSubagente->currentData().toInt();
-    c.compania = ComboCompania->currentData().toInt();
+    m_campos->Lee(c);
     c.entidad = EditEntidad->text().trimmed();
-    c.efectoDesde = leeFecha(EditEfectoDesde);
-    c.efectoHasta = leeFecha(EditEfectoHasta);
-    c.cargoDesde = leeFecha(EditCargoDesde);
-    c.cargoHasta = leeFecha(EditCargoHasta);
     c.produccion = CheckProduccion->isChecked();
     c.cartera = CheckCartera->isChecked();
     c.suplementos = CheckSuplementos->isChecked();
     m_condicion = CondicionRecibosRemesa(c);
     return true;
-}
-
-bool TFormRecBanSeleccion::eventFilter(QObject *o, QEvent *e)
-{
-    auto *c = qobject_cast<QComboBox *>(o);
-    if (c && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            const int actual = c->currentData().toInt();
-            const int elegido =
-                c == ComboSubagente
-                    ? SeleccionaSubAgenteFiltro(actual, QStringLiteral("Estado='A'"))
-                    : SeleccionaCompania(actual);
-            if (elegido != 0)
-                elige(c, elegido);
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            c->setCurrentIndex(0);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 CondicionSeleccion SeleccionaRecibosRemesa(QWidget *parent)

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TCamposSeleccionRecibos;
 
 class TFormRecBanSeleccion : public QDialog
 {
@@ -28,10 +29,8 @@ public:
     QCheckBox *CheckProduccion, *CheckCartera, *CheckSuplementos;
     QPushButton *BAceptar, *BCerrar, *BAyuda;
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
+    TCamposSeleccionRecibos *m_campos;
     CondicionSeleccion m_condicion;
 };
 

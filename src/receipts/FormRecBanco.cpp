@@ -14,6 +14,7 @@
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -34,6 +35,8 @@
 #include "receipts/QRRecBan.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormLisBusca.h"
+#include "ui/FormRegistro.h"
+#include "ui/ListaCabeceras.h"
 #include "ui/Modal.h"
 #include "ui/Selecciona.h"
 
@@ -75,20 +78,6 @@ QString texto(const char *s)
 }
 
 const QString kTitulo = QStringLiteral("Remesa recibos banco");
-
-QTableWidgetItem *celda(const QString &t, bool derecha = false)
-{
-    auto *it = new QTableWidgetItem(t);
-    if (derecha)
-        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return it;
-}
-
-QString fechaTexto(const QVariant &v)
-{
-    const QDate d = v.toDate();
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 // The accounting shorthand: "-" becomes the zeros that make the account nivel digits long.
 QString ExpandeCuenta(const QString &t, int nivel)
@@ -366,19 +355,12 @@ void TFormRecBanco::construye()
             [this] { ui::guarded(this, [&] { AplicarFiltro(); }); });
     connect(BQuitar, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [&] { QuitarFiltro(); }); });
-    GridLista = new QTableWidget(0, 4);
-    GridLista->setHorizontalHeaderLabels(
-        {texto("Nº R.B."), QStringLiteral("Fecha"), texto("Título"), QStringLiteral("Sit.")});
-    GridLista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridLista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridLista->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridLista->verticalHeader()->hide();
-    GridLista->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    GridLista = new TListaCabeceras(texto("Nº R.B."));
     vl->addWidget(GridLista, 1);
     Paginas->addTab(lista, QStringLiteral("&Lista"));
-    connect(GridLista, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    connect(GridLista, &TListaCabeceras::elegida, this, [this](int codigo) {
         ui::guarded(this, [&] {
-            if (PreguntaGuardar() && Posiciona(GridLista->item(row, 0)->text().toInt()))
+            if (PreguntaGuardar() && Posiciona(codigo))
                 Paginas->setCurrentIndex(0);
         });
     });
@@ -419,14 +401,17 @@ void TFormRecBanco::construye()
         if (Autorizado(kArea, 2))
             Selecciona();
     });
+    // One merged document per charge of the remittance ("Enviar a todos").
     BEnviar = boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] {
-        if (Autorizado(kArea, 5) && PreguntaGuardar())
-            ui::error(texto("El envío de documentos combinados no está disponible."), this);
+        if (PreguntaGuardar() && Codigo() != 0)
+            EnviarDocumentoCombinado(21, CargoActual(), QStringLiteral("RecBan=%1").arg(Codigo()),
+                                     this);
     });
-    // Sending merged documents and the document store are not in this program yet.
-    BEnviar->hide();
-    BDigitalizar = boton(QStringLiteral("&Dig"), QStringLiteral("Digitalizar documentos"), [] {});
-    BDigitalizar->hide();
+    BDigitalizar = boton(QStringLiteral("&Dig"), QStringLiteral("Digitalizar documentos"), [this] {
+        if (Autorizado(123, 0) && PreguntaGuardar() && Codigo() != 0)
+            ServiciosDeEnlace().muestraArchivex(this, 10, Codigo());
+    });
+    BDigitalizar->setVisible(bool(ServiciosDeEnlace().muestraArchivex));
     BAyuda = boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
                    [this] { AbreAyuda(this, QStringLiteral("remesas-banco")); });
     botones->addSpacing(12);
@@ -1123,22 +1108,22 @@ void TFormRecBanco::cargaCargos()
     GridCargos->setRowCount(rs.rows.size());
     for (int i = 0; i < rs.rows.size(); ++i) {
         const QVector<QVariant> &f = rs.rows[i];
-        auto *c0 = celda(f.value(1).toString(), true);
+        auto *c0 = CeldaTexto(f.value(1).toString(), true);
         c0->setData(Qt::UserRole, f.value(0).toInt());
         GridCargos->setItem(i, 0, c0);
-        GridCargos->setItem(i, 1, celda(f.value(2).toString()));
-        GridCargos->setItem(i, 2, celda(f.value(3).toString()));
-        GridCargos->setItem(i, 3, celda(f.value(4).toString()));
-        GridCargos->setItem(i, 4, celda(FormateaImporte(rs.money(i, 5)), true));
-        GridCargos->setItem(i, 5, celda(TextoPagoMandato(f.value(6).toInt())));
-        GridCargos->setItem(i, 6, celda(f.value(7).toString()));
+        GridCargos->setItem(i, 1, CeldaTexto(f.value(2).toString()));
+        GridCargos->setItem(i, 2, CeldaTexto(f.value(3).toString()));
+        GridCargos->setItem(i, 3, CeldaTexto(f.value(4).toString()));
+        GridCargos->setItem(i, 4, CeldaTexto(FormateaImporte(rs.money(i, 5)), true));
+        GridCargos->setItem(i, 5, CeldaTexto(TextoPagoMandato(f.value(6).toInt())));
+        GridCargos->setItem(i, 6, CeldaTexto(f.value(7).toString()));
         GridCargos->setItem(i, 7,
-                            celda(f.value(7).toString() == QLatin1String("D")
-                                      ? FormateaImporte(rs.money(i, 8))
-                                      : QString(),
-                                  true));
-        GridCargos->setItem(i, 8, celda(fechaTexto(f.value(9))));
-        GridCargos->setItem(i, 9, celda(f.value(10).toString()));
+                            CeldaTexto(f.value(7).toString() == QLatin1String("D")
+                                           ? FormateaImporte(rs.money(i, 8))
+                                           : QString(),
+                                       true));
+        GridCargos->setItem(i, 8, CeldaTexto(TextoFecha(f.value(9))));
+        GridCargos->setItem(i, 9, CeldaTexto(f.value(10).toString()));
     }
     GridCargos->resizeColumnsToContents();
     if (!PosicionaCargo(actual) && GridCargos->rowCount() > 0)
@@ -1181,15 +1166,7 @@ void TFormRecBanco::cargaLista()
     sql += QStringLiteral(" ORDER BY ") +
            QString::fromLatin1(orden[qBound(0, ComboBusca->currentIndex(), 2)]);
     const db::ResultSet rs = DApp->Base().select(sql, p);
-    GridLista->setRowCount(rs.rows.size());
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        GridLista->setItem(i, 0, celda(rs.rows[i].value(0).toString(), true));
-        GridLista->setItem(i, 1, celda(fechaTexto(rs.rows[i].value(1))));
-        GridLista->setItem(i, 2, celda(rs.rows[i].value(2).toString()));
-        GridLista->setItem(i, 3, celda(rs.rows[i].value(3).toString()));
-    }
-    GridLista->resizeColumnToContents(0);
-    GridLista->resizeColumnToContents(1);
+    GridLista->Llena(rs);
 }
 
 void TFormRecBanco::aplicaEstado()

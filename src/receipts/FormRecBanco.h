@@ -5,6 +5,7 @@
 
 #include "receipts/FicheroRemesa.h"
 #include "receipts/Remesa.h"
+#include "ui/ListaCabeceras.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -88,7 +89,8 @@ public:
     ui::DBMemo *MemoNota = nullptr;
     QLabel *LabelNumero = nullptr, *LabelTotal = nullptr, *LabelCobrado = nullptr,
            *LabelDevuelto = nullptr;
-    QTableWidget *GridCargos = nullptr, *GridLista = nullptr;
+    QTableWidget *GridCargos = nullptr;
+    TListaCabeceras *GridLista = nullptr;
     QMenu *MenuCargos = nullptr;
     QLineEdit *EditDesde = nullptr, *EditHasta = nullptr, *EditFechaDesde = nullptr,
               *EditFechaHasta = nullptr;

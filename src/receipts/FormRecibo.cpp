@@ -757,6 +757,12 @@ void TFormRecibo::ConstruyeAcciones()
     auto *corresp =
         servicio("ActionCorrespondencia", "Incluir en correspondencia ...", 64, 0, false, false);
     auto *sms = alMas->action(QStringLiteral("ActionEnviarSMS"));
+    auto *archivex = nuevaAccion(this, "ActionDigitalizar", "Digitalizar", 122, 0, [this] {
+        if (PreguntaGuardarRegistro() && Mas->Active() && !Mas->IsEmpty())
+            ServiciosDeEnlace().muestraArchivex(this, 9, entero(*Mas, "Codigo"));
+    });
+    if (!ServiciosDeEnlace().muestraArchivex)
+        archivex->setProperty("sinServicio", true);
 
     QAction *cerrar = alMas->action(QStringLiteral("ActionCerrar"));
     BarraHerramientas->insertAction(cerrar, gestion);
@@ -777,6 +783,7 @@ void TFormRecibo::ConstruyeAcciones()
     MenuAccesoDirecto->addSeparator();
     MenuAccesoDirecto->addAction(corresp);
     MenuAccesoDirecto->addAction(sms);
+    MenuAccesoDirecto->addAction(archivex);
     auto *boton = new QToolButton(BarraHerramientas);
     boton->setObjectName(QStringLiteral("ToolButtonAccesoDirecto"));
     boton->setText(QStringLiteral("Acceso directo"));

@@ -7,6 +7,7 @@
 #include "core/Permisos.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Dialogs.h"
 #include "policies/FormPoliza.h"
@@ -15,9 +16,32 @@
 #include "receipts/FormEmiRecibo.h"
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRec.h"
-#include "settlements/FormCiaLiquidacion.h"
+#include "settlements/FormProLiquidacion.h"
 
 #include <QPointer>
+
+namespace {
+
+// The receipt window's actions that open other parts of the program on its receipt.
+int campoRecibo(TFormRecibo &f, const char *campo)
+{
+    return f.Mas->FieldByName(QString::fromLatin1(campo)).AsInteger();
+}
+const RegistroServicioRecibo regGestion("ActionGestionCliente", [](TFormRecibo &f) {
+    if (const int t = campoRecibo(f, "Tomador"); t != 0)
+        AbreGestionClienteModal(t);
+});
+const RegistroServicioRecibo regSiniestros("ActionSiniestros", [](TFormRecibo &f) {
+    MuestraSiniestrosPoliza(campoRecibo(f, "Poliza"));
+});
+const RegistroServicioRecibo regCobAnu("ActionCobAnuComision", [](TFormRecibo &f) {
+    CobAnuComisionRecibo(QString::number(campoRecibo(f, "Codigo")));
+});
+const RegistroServicioRecibo regEmite("ActionEmiteRecibo", [](TFormRecibo &f) {
+    EmiteRecibos(campoRecibo(f, "Codigo"));
+});
+
+} // namespace
 
 namespace {
 
@@ -54,8 +78,7 @@ int entero(const db::Dataset &ds, const char *campo)
 // The field of the current row, 0 when the list shows none.
 int delActual(const TFormVenLista &w, const char *campo)
 {
-    const db::Dataset &d = w.datos();
-    return d.Active() && !d.IsEmpty() ? entero(d, campo) : 0;
+    return w.valorActual(QString::fromLatin1(campo)).toInt();
 }
 
 void completa(TFormVenLista &w)
@@ -90,12 +113,17 @@ void completa(TFormVenLista &w)
            QString(), [](int recibo) { CobAnuComisionRecibo(QString::number(recibo)); });
     agrega(71, QStringLiteral("Abrir para emitir recibo"), "ActionEmiteRecibo", QString(),
            [](int recibo) { EmiteRecibos(recibo); });
-    // The insurer's settlement that holds the receipt.
+    // The settlement that holds the receipt: its provider's when it has one, else its insurer's.
     if (TienePermiso(124, 0))
         ultima = w.AgregaAccion(
             QStringLiteral("Compañía o Proveedor"), QStringLiteral("ActionLiqCompania"), QString(),
-            [&w](int recibo) { AbreLiqCompaniaRecibo(recibo, texto(w.datos(), "SitA")); },
-            [](const db::Dataset &d) { return entero(d, "Proveedor") == 0; }, ultima);
+            [&w](int recibo) {
+                if (w.valorActual(QStringLiteral("Proveedor")).toInt() != 0)
+                    AbreLiqProveedorRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
+                else
+                    AbreLiqCompaniaRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
+            },
+            {}, ultima);
 }
 
 } // namespace

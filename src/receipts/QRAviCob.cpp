@@ -3,12 +3,10 @@
 #include "core/DApp.h"
 #include "core/Moneda.h"
 #include "reference/QRCia.h"
-#include "ui/FormImprimir.h"
 #include "ui/Modal.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QPushButton>
 
 using report::BandType;
 
@@ -196,22 +194,25 @@ TQRAviCobLis::TQRAviCobLis(int aviso, const QString &orden) : m_datos(aviso, ord
 }
 
 TFormAviCobImprimir::TFormAviCobImprimir(QWidget *parent, int aviso)
-    : TFormImprimirLote(parent, QStringLiteral("FormAviCobImprimir"),
-                        texto("Avisos de cobro · Imprimir"),
-                        {QStringLiteral("Ficha"), QStringLiteral("Listado")},
-                        {texto("Aviso Nº"), QStringLiteral("Fecha"), texto("Título")}),
-      m_aviso(aviso)
+    : TFormDocImprimir(parent, texto("Avisos de cobro · Imprimir"),
+                       {{texto("Aviso Nº"), QStringLiteral("Codigo")},
+                        {QStringLiteral("Fecha"), QStringLiteral("Fecha")},
+                        {texto("Título"), QStringLiteral("Titulo")}},
+                       aviso, QString(),
+                       // "Imprimir todo" hands over the empty filter: every notice.
+                       [aviso](bool listado, const QString &filtro,
+                               const QString &orden) -> std::unique_ptr<report::Report> {
+                           const int uno = filtro.isEmpty() ? 0 : aviso;
+                           if (listado)
+                               return std::make_unique<TQRAviCobLis>(uno, orden);
+                           return std::make_unique<TQRAviCobFic>(uno, orden);
+                       })
 {
-}
-
-std::unique_ptr<report::Report> TFormAviCobImprimir::CreaInforme() const
-{
-    const int aviso = CheckTodo->isChecked() ? 0 : m_aviso;
-    static const char *const ordenes[] = {"Codigo", "Fecha", "Titulo"};
-    const QString orden = QString::fromLatin1(ordenes[qBound(0, ComboOrden->currentIndex(), 2)]);
-    if (ComboInforme->currentIndex() == 1)
-        return std::make_unique<TQRAviCobLis>(aviso, orden);
-    return std::make_unique<TQRAviCobFic>(aviso, orden);
+    setObjectName(QStringLiteral("FormAviCobImprimir"));
+    BAyuda->hide();
+    BCerrar->setToolTip(QStringLiteral("Cerrar"));
+    BImprimir->setToolTip(QStringLiteral("Imprimir"));
+    BPrevisualizar->setToolTip(QStringLiteral("Previsualizar"));
 }
 
 void ImprimeAvisoCobro(int aviso)

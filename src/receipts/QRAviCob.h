@@ -5,8 +5,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/sys/Money.h"
-
-#include "ui/FormImprimirLote.h"
+#include "receipts/QREntregas.h"
 
 // The notices of a filter in an order, with their rows and the receipt, policy and insurer
 // looked up for each.
@@ -39,16 +38,13 @@ private:
     TDAvi m_datos;
 };
 
-class TFormAviCobImprimir : public TFormImprimirLote
+// "Avisos de cobro · Imprimir": the shared document print dialog over the notice reports,
+// without help.
+class TFormAviCobImprimir : public TFormDocImprimir
 {
     Q_OBJECT
 public:
     TFormAviCobImprimir(QWidget *parent, int aviso);
-
-    std::unique_ptr<report::Report> CreaInforme() const override;
-
-private:
-    int m_aviso;
 };
 
 void ImprimeAvisoCobro(int aviso);

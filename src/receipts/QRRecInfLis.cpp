@@ -98,22 +98,7 @@ TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
     const double w = page.bodyWidth();
 
     // Page header: letterhead, title, kind, date, time, user and page.
-    report::Band &ph = addBand(BandType::PageHeader, 32, QStringLiteral("QRBand1"));
-    MembreteInforme(*this, ph);
-    ph.hline(0, 17, w);
-    ph.label(0, 19, w - 80, 7, title).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
-    ph.label(0, 26, w - 80, 5, description.value(0))
-        .named(QStringLiteral("QRLabelMas"))
-        .bold()
-        .italic();
-    ph.box(w - 78, 18, 78, 13);
-    ph.label(w - 76, 19, 36, 4, QString()).named(QStringLiteral("QRLabelFec"));
-    ph.label(w - 76, 23, 36, 4, QString()).named(QStringLiteral("QRLabelHor"));
-    ph.label(w - 76, 27, 74, 4, QString()).named(QStringLiteral("QRLabelUsu"));
-    ph.sysData(w - 38, 19, 36, 4, SysDataKind::PageNumberOfCount)
-        .prefix(QStringLiteral("Página: "))
-        .named(QStringLiteral("QRLabelPag"))
-        .right();
+    report::Band &ph = CabeceraInformeEnviar(*this, QStringLiteral("QRBand1"));
     report::Band &sep = ph.addChild(7, QStringLiteral("ChildBandSep"));
     sep.box(0, 0.5, w, 6);
     sep.label(2, 1.5, w - 4, 4, QString()).named(QStringLiteral("QRExprSep")).bold().size(9);
@@ -126,14 +111,7 @@ TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
                                               m_sepTexto.section(QLatin1Char('|'), 1)));
         return true;
     };
-    report::Band &nota = sep.addChild(7, QStringLiteral("ChildBand1"));
-    nota.box(0, 0.5, w, 6);
-    nota.label(1, 1.5, 10, 4, QStringLiteral("Nota")).bold().italic();
-    nota.label(12, 1.5, w - 14, 4, QString()).named(QStringLiteral("QRLabelNot")).italic();
-    nota.beforePrint = [this](report::Band &) {
-        const report::Element *e = findElement(QStringLiteral("QRLabelNot"));
-        return e && !e->caption().isEmpty();
-    };
+    NotaInformeEnviar(*this, sep, QStringLiteral("ChildBand1"));
 
     // Column titles, two lines.
     report::Band &ch = addBand(BandType::ColumnHeader, 10, QStringLiteral("ColumnHeaderBand1"));

@@ -69,8 +69,7 @@ void CondicionSeleccion::agregaComunes(int subagente, int compania, const QDate 
 CondicionSeleccion CondicionRecibosRemesa(const CriteriosSeleccion &c)
 {
     CondicionSeleccion r;
-    r.agregaComunes(c.subagente, c.compania, c.efectoDesde, c.efectoHasta, c.cargoDesde,
-                    c.cargoHasta);
+    r.agregaComunes(c);
     if (!c.entidad.trimmed().isEmpty())
         r.agrega(QStringLiteral(" And p.Entidad = :ent"), QStringLiteral(":ent"),
                  c.entidad.trimmed().toInt());

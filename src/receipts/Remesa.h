@@ -26,12 +26,13 @@ struct TotalesRemesa
     Money total, cobrado, devuelto;
 };
 
-// The criteria of the receipt selection of a remittance.
+// The criteria of the receipt selection of a remittance. Every receipt selection asks the
+// first six: sub-agent and insurer (0: any), effect and charge dates (invalid: open).
 struct CriteriosSeleccion
 {
     int subagente = 0, compania = 0;
-    QString entidad; // the policy's bank entity, four digits; empty: any
     QDate efectoDesde, efectoHasta, cargoDesde, cargoHasta;
+    QString entidad; // the policy's bank entity, four digits; empty: any
     bool produccion = true, cartera = true, suplementos = true;
 };
 
@@ -46,8 +47,12 @@ struct CondicionSeleccion
         sql += termino;
         params.push_back({nombre, valor});
     }
-    // The terms every receipt selection shares: sub-agent and insurer (0: any), effect and
-    // charge dates (invalid: open).
+    // The terms every receipt selection shares, from criteria that hold those six fields.
+    template <class Criterios> void agregaComunes(const Criterios &c)
+    {
+        agregaComunes(c.subagente, c.compania, c.efectoDesde, c.efectoHasta, c.cargoDesde,
+                      c.cargoHasta);
+    }
     void agregaComunes(int subagente, int compania, const QDate &efectoDesde,
                        const QDate &efectoHasta, const QDate &cargoDesde, const QDate &cargoHasta);
 };

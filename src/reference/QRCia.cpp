@@ -115,6 +115,42 @@ void PreparaInforme(report::Report &r, const QString &nombre, const QString &tit
     r.setDataSet(filas);
 }
 
+report::Band &CabeceraInformeEnviar(report::Report &r, const QString &nombreBanda)
+{
+    const double w = r.page.bodyWidth();
+    report::Band &ph = r.addBand(BandType::PageHeader, 32, nombreBanda);
+    MembreteInforme(r, ph);
+    ph.hline(0, 17, w);
+    ph.label(0, 19, w - 80, 7, r.title).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
+    ph.label(0, 26, w - 80, 5, r.description.value(0))
+        .named(QStringLiteral("QRLabelMas"))
+        .bold()
+        .italic();
+    ph.box(w - 78, 18, 78, 13);
+    ph.label(w - 76, 19, 36, 4, QString()).named(QStringLiteral("QRLabelFec"));
+    ph.label(w - 76, 23, 36, 4, QString()).named(QStringLiteral("QRLabelHor"));
+    ph.label(w - 76, 27, 74, 4, QString()).named(QStringLiteral("QRLabelUsu"));
+    ph.sysData(w - 38, 19, 36, 4, SysDataKind::PageNumberOfCount)
+        .prefix(QStringLiteral("Página: "))
+        .named(QStringLiteral("QRLabelPag"))
+        .right();
+    return ph;
+}
+
+report::Band &NotaInformeEnviar(report::Report &r, report::Band &padre, const QString &nombre)
+{
+    const double w = r.page.bodyWidth();
+    report::Band &nota = padre.addChild(7, nombre);
+    nota.box(0, 0.5, w, 6);
+    nota.label(1, 1.5, 10, 4, QStringLiteral("Nota")).bold().italic();
+    nota.label(12, 1.5, w - 14, 4, QString()).named(QStringLiteral("QRLabelNot")).italic();
+    nota.beforePrint = [&r](report::Band &) {
+        const report::Element *e = r.findElement(QStringLiteral("QRLabelNot"));
+        return e && !e->caption().isEmpty();
+    };
+    return nota;
+}
+
 void CabeceraInformeCia(report::Report &r, const QString &encabezado)
 {
     report::Band &ph = r.addBand(BandType::PageHeader, 30, QStringLiteral("PageHeaderBand"));

@@ -29,6 +29,7 @@
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormRecibo.h"
+#include "settlements/FormProLiquidacion.h"
 #include "settlements/QRCiaLiq.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
@@ -59,8 +60,7 @@ namespace {
 
 constexpr int kArea = 40;
 constexpr int kAreaRecibos = 35;
-constexpr int kAreaArchivex = 124;
-const char *const kTitulo = "Liquidaciones compañías";
+constexpr int kAreaAsientos = 78;
 
 QDate leeFecha(const QString &texto)
 {
@@ -89,7 +89,7 @@ bool abreEntidad(const char *entidad, int codigo)
 class DialogoLiquidacion : public QDialog
 {
 public:
-    explicit DialogoLiquidacion(TFormCiaLiquidacion *f) : m_f(f)
+    explicit DialogoLiquidacion(TFormLiquidacion *f) : m_f(f)
     {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
@@ -97,8 +97,7 @@ public:
         l->addWidget(f);
         setWindowTitle(f->windowTitle());
         resize(f->sizeHint().expandedTo(QSize(900, 640)));
-        QObject::connect(f, &TFormCiaLiquidacion::cerrado, this,
-                         [this] { QDialog::done(Accepted); });
+        QObject::connect(f, &TFormLiquidacion::cerrado, this, [this] { QDialog::done(Accepted); });
     }
     void done(int r) override
     {
@@ -107,7 +106,7 @@ public:
     }
 
 private:
-    TFormCiaLiquidacion *m_f;
+    TFormLiquidacion *m_f;
 };
 
 // A payment line: date, concept, amount and the paying sub-account.
@@ -299,12 +298,13 @@ int SeleccionaPagoSiniestro(int)
 // ---------------------------------------------------------------------------------------
 // The window
 
-TFormCiaLiquidacion::TFormCiaLiquidacion(QWidget *owner) : QWidget(owner)
+TFormLiquidacion::TFormLiquidacion(const DeclaracionVentanaLiq &decl, QWidget *owner)
+    : QWidget(owner), m_decl(decl)
 {
-    setObjectName(QStringLiteral("FormCiaLiquidacion"));
-    setWindowTitle(QString::fromUtf8(kTitulo));
+    setObjectName(m_decl.objeto);
+    setWindowTitle(m_decl.titulo);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_motor = std::make_unique<TLiquidacion>(TipoLiqCompania(), DApp->Base());
+    m_motor = m_decl.motor(DApp->Base());
     abreDatos();
     construye();
     m_construido = true;
@@ -312,23 +312,24 @@ TFormCiaLiquidacion::TFormCiaLiquidacion(QWidget *owner) : QWidget(owner)
         ++DCnt->VentanasContables;
     m_contado = DCnt != nullptr;
     m_liq->First();
-    if (m_liq->IsEmpty())
+    if (m_liq->IsEmpty() && TienePermiso(m_decl.area, 1))
         Nuevo();
     refrescaDetalles();
     actualizaEstado();
     PageControl->setCurrentWidget(TabFicha);
 }
 
-TFormCiaLiquidacion::~TFormCiaLiquidacion()
+TFormLiquidacion::~TFormLiquidacion()
 {
     if (m_contado && DCnt && DCnt->VentanasContables > 0)
         --DCnt->VentanasContables;
 }
 
-void TFormCiaLiquidacion::abreDatos()
+void TFormLiquidacion::abreDatos()
 {
     db::Database &b = DApp->Base();
-    m_liq = std::make_unique<db::Table>(&b, QStringLiteral("CiaLiq"));
+    const TipoLiquidacion &t = *m_decl.tipo;
+    m_liq = std::make_unique<db::Table>(&b, t.Cabecera);
     m_liq->SetIndexFieldNames(QStringLiteral("Codigo"));
     for (const char *c : {"Liquidar", "Total", "Saldo"})
         m_liq->AddCalcField({QString::fromLatin1(c), db::FieldType::Currency});
@@ -346,11 +347,11 @@ void TFormCiaLiquidacion::abreDatos()
         d.FieldByName(QStringLiteral("Sit")).SetAsString(QStringLiteral("P"));
     };
     m_liq->Open();
-    m_liq->FieldByName(QStringLiteral("Cia")).OnChange = [](db::Field &f) {
-        // The insurer's payment method goes with it.
+    m_liq->FieldByName(t.Parte).OnChange = [&t](db::Field &f) {
+        // The party's payment method goes with it.
         db::Dataset &d = f.dataset();
-        const int pago = LeeEntero(QStringLiteral("Compania"), QStringLiteral("Codigo"),
-                                   f.AsInteger(), QStringLiteral("Pago"));
+        const int pago = LeeEntero(t.TablaParte, QStringLiteral("Codigo"), f.AsInteger(),
+                                   QStringLiteral("Pago"));
         if (pago != 0)
             d.FieldByName(QStringLiteral("Pago")).SetAsInteger(pago);
         else
@@ -360,9 +361,10 @@ void TFormCiaLiquidacion::abreDatos()
 
     m_qCo = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT l.Codigo, l.Recibo, l.Poliza, c.Cliente AS Tom, l.Total, l.Por, "
-                           "l.Com, l.Ir, r.CobCia AS CC FROM CiaLiqCo l LEFT JOIN Recibo r ON "
+                           "l.Com, l.Ir, r.CobCia AS CC FROM %1 l LEFT JOIN Recibo r ON "
                            "r.Codigo = l.Recibo LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
-                           "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"));
+                           "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
+                .arg(t.Cobrados));
     m_qCo->AddCalcField({QStringLiteral("Liquido"), db::FieldType::Currency});
     m_qCo->OnCalcFields = [](db::Dataset &d) {
         auto m = [&](const char *c) { return d.FieldByName(QString::fromLatin1(c)).AsMoney(); };
@@ -374,23 +376,26 @@ void TFormCiaLiquidacion::abreDatos()
     };
     m_qAn = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT l.Codigo, l.Recibo, l.Poliza, c.Cliente AS Tom, m.Motivo AS "
-                           "Mot, l.Total FROM CiaLiqAn l LEFT JOIN Recibo r ON r.Codigo = "
+                           "Mot, l.Total FROM %1 l LEFT JOIN Recibo r ON r.Codigo = "
                            "l.Recibo LEFT JOIN Motivo m ON m.Codigo = r.Motivo LEFT JOIN Cliente "
-                           "c ON c.Codigo = l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"));
+                           "c ON c.Codigo = l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
+                .arg(t.Anulados));
     m_qRb = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT l.Codigo, l.Pago, l.Siniestro, l.Poliza, l.SinCia, c.Cliente "
-                           "AS Tom, sp.Concepto, sp.Importe FROM CiaLiqRB l LEFT JOIN SinPag sp "
+                           "AS Tom, sp.Concepto, sp.Importe FROM %1 l LEFT JOIN SinPag sp "
                            "ON sp.Codigo = l.Pago LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
-                           "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"));
+                           "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
+                .arg(t.Siniestros));
     m_qAnt = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT Codigo, Fecha, Recibo, Concepto, Importe FROM Anticipo WHERE "
                            "Liq = :l ORDER BY Codigo"));
     m_qTe = std::make_unique<db::Query>(
-        &b, QStringLiteral("SELECT Codigo, Fecha, Sit, Concepto, Importe, Cuenta FROM CiaLiqTe "
-                           "WHERE Liq = :l ORDER BY Codigo"));
+        &b, QStringLiteral("SELECT Codigo, Fecha, Sit, Concepto, Importe, Cuenta FROM %1 "
+                           "WHERE Liq = :l ORDER BY Codigo")
+                .arg(t.Lineas));
 }
 
-db::Query &TFormCiaLiquidacion::Detalle(PaginaLiquidacion p)
+db::Query &TFormLiquidacion::Detalle(PaginaLiquidacion p)
 {
     switch (p) {
     case PaginaLiquidacion::Cobrados:
@@ -405,14 +410,14 @@ db::Query &TFormCiaLiquidacion::Detalle(PaginaLiquidacion p)
     return *m_qAnt;
 }
 
-int TFormCiaLiquidacion::Codigo() const
+int TFormLiquidacion::Codigo() const
 {
     if (!m_liq->Active() || m_liq->IsEmpty())
         return 0;
     return m_liq->FieldByName(QStringLiteral("Codigo")).AsInteger();
 }
 
-void TFormCiaLiquidacion::calcula(db::Dataset &d)
+void TFormLiquidacion::calcula(db::Dataset &d)
 {
     auto m = [&](const char *c) { return d.FieldByName(QString::fromLatin1(c)).AsMoney(); };
     TotalesLiquidacion t;
@@ -428,12 +433,12 @@ void TFormCiaLiquidacion::calcula(db::Dataset &d)
     d.FieldByName(QStringLiteral("Saldo")).SetAsMoney(t.Saldo());
 }
 
-void TFormCiaLiquidacion::antesDeGuardar()
+void TFormLiquidacion::antesDeGuardar()
 {
     db::Dataset &d = *m_liq;
-    if (d.FieldByName(QStringLiteral("Cia")).AsInteger() <= 0) {
+    if (d.FieldByName(m_decl.tipo->Parte).AsInteger() <= 0) {
         ComboCia->setFocus();
-        throw db::Error(QStringLiteral("Compañía incorrecta."));
+        throw db::Error(m_decl.parteIncorrecta);
     }
     if (d.FieldByName(QStringLiteral("Fecha")).IsNull())
         d.FieldByName(QStringLiteral("Fecha")).SetAsDate(QDate::currentDate());
@@ -442,12 +447,16 @@ void TFormCiaLiquidacion::antesDeGuardar()
         const QString sitAntes = d.FieldByName(QStringLiteral("Sit")).OldValue().toString();
         if (sitAntes == QLatin1String("T") && f.OldValue().toDate() != f.AsDate())
             throw db::Error(QStringLiteral("Imposible modificar fecha, liquidación cerrada."));
+        const db::Field &saldo = d.FieldByName(QStringLiteral("SalPdt"));
+        if (m_decl.bloqueoTerminada && sitAntes == QLatin1String("T") &&
+            Money::fromDouble(saldo.OldValue().toDouble()) != saldo.AsMoney())
+            throw db::Error(QStringLiteral("Imposible modificar importe, liquidación cerrada."));
     }
 }
 
 // ---- layout -----------------------------------------------------------------------------
 
-void TFormCiaLiquidacion::construye()
+void TFormLiquidacion::construye()
 {
     auto *v = new QVBoxLayout(this);
     // Search bar.
@@ -472,8 +481,8 @@ void TFormCiaLiquidacion::construye()
     busca->addWidget(EditBuscar = new QLineEdit(this));
     lb->setBuddy(EditBuscar);
     busca->addWidget(ComboIndice = new QComboBox(this));
-    ComboIndice->addItems({QStringLiteral("Nº Liquid."), QStringLiteral("Fecha"),
-                           QStringLiteral("Compañía"), QStringLiteral("F. Liq.")});
+    ComboIndice->addItems({QStringLiteral("Nº Liquid."), QStringLiteral("Fecha"), m_decl.parte,
+                           QStringLiteral("F. Liq.")});
     v->addLayout(busca);
 
     PageControl = new QTabWidget(this);
@@ -484,7 +493,7 @@ void TFormCiaLiquidacion::construye()
                         QStringLiteral("An&ulados"));
     PageControl->addTab(TabSiniestros =
                             paginaDetalle(PaginaLiquidacion::Siniestros, GridSiniestros),
-                        QStringLiteral("Pagos &siniestros"));
+                        m_decl.paginaSiniestros);
     PageControl->addTab(TabAnticipos = paginaDetalle(PaginaLiquidacion::Anticipos, GridAnticipos),
                         QStringLiteral("An&ticipos"));
     PageControl->addTab(TabLista = construyeLista(), QStringLiteral("&Lista"));
@@ -502,9 +511,13 @@ void TFormCiaLiquidacion::construye()
     barra->addWidget(BitBtnInv = boton("Inv.", "Invertir"));
     barra->addWidget(BitBtnArch = boton("&Arch.", "Archivar"));
     barra->addWidget(BitBtnDig = boton("&Dig", "Digitalizar documentos"));
+    if (m_decl.asto) {
+        barra->addWidget(BitBtnAsi = boton("Asto", "Rehacer asiento contabled"));
+        BitBtnAsi->setEnabled(TienePermiso(kAreaAsientos, 0));
+    }
     v->addLayout(barra);
 
-    auto con = [this](QPushButton *b, void (TFormCiaLiquidacion::*f)()) {
+    auto con = [this](QPushButton *b, void (TFormLiquidacion::*f)()) {
         connect(b, &QPushButton::clicked, this, [this, f] { ejecuta([&] { (this->*f)(); }); });
     };
     connect(BitBtnCerrar, &QPushButton::clicked, this, [this] {
@@ -515,17 +528,18 @@ void TFormCiaLiquidacion::construye()
         else
             close();
     });
-    con(BitBtnImprimir, &TFormCiaLiquidacion::Imprimir);
-    connect(BitBtnAyuda, &QPushButton::clicked, this,
-            [this] { AbreAyuda(this, QStringLiteral("35100")); });
-    con(BitBtnNuevo, &TFormCiaLiquidacion::Nuevo);
-    con(BitBtnEliminar, &TFormCiaLiquidacion::Eliminar);
-    con(BitBtnPrel, &TFormCiaLiquidacion::Prel);
-    con(BitBtnLiq, &TFormCiaLiquidacion::Liquidar);
-    con(BitBtnInv, &TFormCiaLiquidacion::Invertir);
-    con(BitBtnArch, &TFormCiaLiquidacion::Archivar);
-    con(BitBtnDig, &TFormCiaLiquidacion::Digitalizar);
-    BitBtnDig->setVisible(bool(ServiciosDeEnlace().digitaliza));
+    con(BitBtnImprimir, &TFormLiquidacion::Imprimir);
+    connect(BitBtnAyuda, &QPushButton::clicked, this, [this] { AbreAyuda(this, m_decl.ayuda); });
+    con(BitBtnNuevo, &TFormLiquidacion::Nuevo);
+    con(BitBtnEliminar, &TFormLiquidacion::Eliminar);
+    con(BitBtnPrel, &TFormLiquidacion::Prel);
+    con(BitBtnLiq, &TFormLiquidacion::Liquidar);
+    con(BitBtnInv, &TFormLiquidacion::Invertir);
+    con(BitBtnArch, &TFormLiquidacion::Archivar);
+    con(BitBtnDig, &TFormLiquidacion::Digitalizar);
+    if (BitBtnAsi)
+        con(BitBtnAsi, &TFormLiquidacion::Asto);
+    BitBtnDig->setVisible(bool(ServiciosDeEnlace().muestraArchivex));
 
     auto mueve = [this](QPushButton *b, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [this, f] {
@@ -554,8 +568,9 @@ void TFormCiaLiquidacion::construye()
             [this](const QString &t) { ejecuta([&] { Busca(t); }); });
     connect(ComboIndice, &QComboBox::currentIndexChanged, this, [this](int i) {
         ejecuta([&] {
-            static const char *const indices[] = {"Codigo", "Fecha", "Cia", "FeLiq"};
-            m_liq->SetIndexFieldNames(QString::fromLatin1(indices[qBound(0, i, 3)]) +
+            const QString indices[] = {QStringLiteral("Codigo"), QStringLiteral("Fecha"),
+                                       m_decl.tipo->Parte, QStringLiteral("FeLiq")};
+            m_liq->SetIndexFieldNames(indices[qBound(0, i, 3)] +
                                       (i == 0 ? QString() : QStringLiteral(";Codigo")));
             EditBuscar->clear();
         });
@@ -569,7 +584,7 @@ void TFormCiaLiquidacion::construye()
     connect(m_dsLiq, &db::DataSource::dataChanged, this, [this] { actualizaEstado(); });
 }
 
-QWidget *TFormCiaLiquidacion::construyeFicha()
+QWidget *TFormLiquidacion::construyeFicha()
 {
     auto *p = new QWidget(this);
     auto *v = new QVBoxLayout(p);
@@ -583,8 +598,8 @@ QWidget *TFormCiaLiquidacion::construyeFicha()
     EditCodigo = new ui::DBEdit(m_dsLiq, QStringLiteral("Codigo"), p);
     EditCodigo->setMaximumWidth(90);
     EditFecha = new ui::DBDateEdit(m_dsLiq, QStringLiteral("Fecha"), p);
-    ComboCia = new TComboBusqueda(m_dsLiq, QStringLiteral("Cia"), QStringLiteral("Compania"),
-                                  QStringLiteral("Codigo"), QStringLiteral("Compania"), p);
+    ComboCia = new TComboBusqueda(m_dsLiq, m_decl.tipo->Parte, m_decl.tipo->TablaParte,
+                                  QStringLiteral("Codigo"), m_decl.tipo->NombreParte, p);
     ComboCia->setMinimumWidth(280);
     TextSit = new ui::DBText(m_dsLiq, QStringLiteral("Sit"), p);
     ComboSit = new ui::DBComboBox(m_dsLiq, QStringLiteral("Sit"), p);
@@ -601,7 +616,12 @@ QWidget *TFormCiaLiquidacion::construyeFicha()
     sit->setContentsMargins(0, 0, 0, 0);
     etiqueta("Nº Liq.", EditCodigo, 0, 0);
     etiqueta("F. Alta", EditFecha, 0, 2);
-    etiqueta("Compañía", ComboCia, 1, 0);
+    {
+        auto *l = new QLabel(m_decl.parte, p);
+        l->setBuddy(ComboCia);
+        g->addWidget(l, 1, 0);
+        g->addWidget(ComboCia, 1, 1);
+    }
     etiqueta("Sit.", sitw, 0, 4);
     etiqueta("F. Liquid.", EditFeLiq, 1, 4);
     etiqueta("Forma de pago", ComboPago, 1, 2);
@@ -629,7 +649,7 @@ QWidget *TFormCiaLiquidacion::construyeFicha()
     filaTot(1, "Comisiones", nullptr, "CCom");
     filaTot(2, "Retenciones", nullptr, "CIr");
     filaTot(3, "Anulados", "NA", "ATot");
-    filaTot(4, "Pag. sntros.", "NS", "STot");
+    filaTot(4, m_decl.totalSiniestros.toUtf8().constData(), "NS", "STot");
     filaTot(5, "Anticipos", nullptr, "Anticipo");
     t->setRowStretch(6, 1);
 
@@ -656,7 +676,7 @@ QWidget *TFormCiaLiquidacion::construyeFicha()
     EditSalPdt->setMaximumWidth(110);
     filaBal(1, "Sald. Ptes.", EditSalPdt);
     filaBal(2, "Total", texto("Total"));
-    filaBal(3, "Pagos liq.", texto("Importe"));
+    filaBal(3, m_decl.totalPagos.toUtf8().constData(), texto("Importe"));
     filaBal(4, "Saldo", texto("Saldo"));
     bal->setRowStretch(5, 1);
     pl->addLayout(bal);
@@ -691,7 +711,7 @@ QWidget *TFormCiaLiquidacion::construyeFicha()
     return p;
 }
 
-QWidget *TFormCiaLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&grid)
+QWidget *TFormLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&grid)
 {
     auto *w = new QWidget(this);
     auto *v = new QVBoxLayout(w);
@@ -751,7 +771,7 @@ QWidget *TFormCiaLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&gr
     return w;
 }
 
-QWidget *TFormCiaLiquidacion::construyeLista()
+QWidget *TFormLiquidacion::construyeLista()
 {
     auto *w = new QWidget(this);
     auto *v = new QVBoxLayout(w);
@@ -771,13 +791,13 @@ QWidget *TFormCiaLiquidacion::construyeLista()
     par(0, "Nº Liq.", EditDesdeNum, EditHastaNum);
     ComboFiltroCia = new QComboBox(w);
     ComboFiltroCia->addItem(QString(), 0);
-    for (const auto &r :
-         DApp->Base()
-             .select(QStringLiteral("SELECT Codigo, Compania FROM Compania ORDER BY Compania"))
-             .rows)
+    for (const auto &r : DApp->Base()
+                             .select(QStringLiteral("SELECT Codigo, %1 FROM %2 ORDER BY %1")
+                                         .arg(m_decl.tipo->NombreParte, m_decl.tipo->TablaParte))
+                             .rows)
         ComboFiltroCia->addItem(r.value(1).toString(), r.value(0).toInt());
     ComboFiltroCia->setMinimumWidth(200);
-    par(2, "Compañía", ComboFiltroCia, nullptr);
+    par(2, m_decl.parte.toUtf8().constData(), ComboFiltroCia, nullptr);
     EditDesdeFecha = editFecha(w);
     EditHastaFecha = editFecha(w);
     par(3, "Fecha", EditDesdeFecha, EditHastaFecha);
@@ -799,7 +819,7 @@ QWidget *TFormCiaLiquidacion::construyeLista()
     GridLista = new ui::DBGrid(m_dsLiq, w);
     GridLista->setColumns({{"Codigo", "Nº Liq.", 70},
                            {"Fecha", "Fecha", 80},
-                           {"Cia", "Compañía", 60},
+                           {m_decl.tipo->Parte, m_decl.parte, 60},
                            {"FeLiq", "F. Liq.", 80},
                            {"Sit", "Sit", 30},
                            {"Liquidar", "Liquidar", 100}});
@@ -815,12 +835,12 @@ QWidget *TFormCiaLiquidacion::construyeLista()
 
 // ---- state ------------------------------------------------------------------------------
 
-bool TFormCiaLiquidacion::ejecuta(const std::function<void()> &f)
+bool TFormLiquidacion::ejecuta(const std::function<void()> &f)
 {
     return ui::guarded(this, f);
 }
 
-QAction *TFormCiaLiquidacion::itemMenu(QWidget *grid, const char *texto, std::function<void()> f)
+QAction *TFormLiquidacion::itemMenu(QWidget *grid, const char *texto, std::function<void()> f)
 {
     auto *a = new QAction(QString::fromUtf8(texto), grid);
     connect(a, &QAction::triggered, this, [this, f = std::move(f)] { ejecuta(f); });
@@ -828,7 +848,7 @@ QAction *TFormCiaLiquidacion::itemMenu(QWidget *grid, const char *texto, std::fu
     return a;
 }
 
-bool TFormCiaLiquidacion::abierta(int l)
+bool TFormLiquidacion::abierta(int l)
 {
     if (QString m = m_motor->CompruebaAbierta(l); !m.isEmpty()) {
         ui::error(m, this);
@@ -837,7 +857,7 @@ bool TFormCiaLiquidacion::abierta(int l)
     return true;
 }
 
-void TFormCiaLiquidacion::refrescaDetalles()
+void TFormLiquidacion::refrescaDetalles()
 {
     const int l = m_liq->State() == db::DatasetState::Insert ? -1 : Codigo();
     for (db::Query *q : {m_qCo.get(), m_qAn.get(), m_qRb.get(), m_qAnt.get(), m_qTe.get()}) {
@@ -847,7 +867,7 @@ void TFormCiaLiquidacion::refrescaDetalles()
     }
 }
 
-void TFormCiaLiquidacion::refresca()
+void TFormLiquidacion::refresca()
 {
     const int c = Codigo();
     m_refrescando = true;
@@ -864,7 +884,7 @@ void TFormCiaLiquidacion::refresca()
     actualizaEstado();
 }
 
-void TFormCiaLiquidacion::actualizaEstado()
+void TFormLiquidacion::actualizaEstado()
 {
     if (!m_construido || !m_liq->Active())
         return;
@@ -877,7 +897,7 @@ void TFormCiaLiquidacion::actualizaEstado()
     EditCodigo->setFieldReadOnly(!nuevo);
     ComboCia->setSoloLectura(!nuevo && !m_liq->IsEmpty());
     ComboCia->setEnabled(nuevo || m_liq->IsEmpty());
-    EditSalPdt->setFieldReadOnly(!pendiente);
+    EditSalPdt->setFieldReadOnly(m_decl.bloqueoTerminada ? sit == QLatin1String("T") : !pendiente);
     EditFeLiq->setFieldReadOnly(sit == QLatin1String("T"));
     auto n = [&](const char *c) { return m_liq->FieldByName(QString::fromLatin1(c)); };
     const bool contenido = n("NC").AsInteger() != 0 || n("NA").AsInteger() != 0 ||
@@ -893,13 +913,13 @@ void TFormCiaLiquidacion::actualizaEstado()
 
 // ---- header ----------------------------------------------------------------------------
 
-bool TFormCiaLiquidacion::Guarda()
+bool TFormLiquidacion::Guarda()
 {
     const db::DatasetState st = m_liq->State();
     if (st == db::DatasetState::Browse || st == db::DatasetState::Inactive)
         return true;
     if (st == db::DatasetState::Insert) {
-        GuardaConCodigo(*m_liq, QStringLiteral("CiaLiq"), QStringLiteral("Codigo"),
+        GuardaConCodigo(*m_liq, m_decl.tipo->Cabecera, QStringLiteral("Codigo"),
                         [this] { m_liq->Post(); });
         refrescaDetalles();
     } else {
@@ -909,7 +929,7 @@ bool TFormCiaLiquidacion::Guarda()
     return true;
 }
 
-bool TFormCiaLiquidacion::PreguntaGuardarLiq()
+bool TFormLiquidacion::PreguntaGuardarLiq()
 {
     const db::DatasetState st = m_liq->State();
     if (st != db::DatasetState::Insert && st != db::DatasetState::Edit)
@@ -929,16 +949,16 @@ bool TFormCiaLiquidacion::PreguntaGuardarLiq()
     return false;
 }
 
-bool TFormCiaLiquidacion::guardaSiNuevo()
+bool TFormLiquidacion::guardaSiNuevo()
 {
     if (m_liq->State() == db::DatasetState::Insert)
         Guarda();
     return m_liq->State() != db::DatasetState::Insert && Codigo() > 0;
 }
 
-void TFormCiaLiquidacion::Nuevo()
+void TFormLiquidacion::Nuevo()
 {
-    if (!PreguntaGuardarLiq())
+    if (!Autorizado(m_decl.area, 1) || !PreguntaGuardarLiq())
         return;
     if (m_liq->Filtered()) {
         m_liq->SetFiltered(false);
@@ -952,14 +972,14 @@ void TFormCiaLiquidacion::Nuevo()
     ComboCia->setFocus();
 }
 
-bool TFormCiaLiquidacion::Posiciona(int codigo)
+bool TFormLiquidacion::Posiciona(int codigo)
 {
     if (m_liq->State() == db::DatasetState::Insert)
         m_liq->Cancel();
     if (m_liq->Filtered())
         m_liq->SetFiltered(false);
     if (!m_liq->Locate(QStringLiteral("Codigo"), codigo)) {
-        ui::error(TipoLiqCompania().NoExiste, this);
+        ui::error(m_decl.tipo->NoExiste, this);
         return false;
     }
     refrescaDetalles();
@@ -969,7 +989,7 @@ bool TFormCiaLiquidacion::Posiciona(int codigo)
     return true;
 }
 
-void TFormCiaLiquidacion::MuestraRecibo(int recibo, const QString &sitA)
+void TFormLiquidacion::MuestraRecibo(int recibo, const QString &sitA)
 {
     const bool cobrado = sitA == QLatin1String("L") || sitA == QLatin1String("C");
     db::Query &q = Detalle(cobrado ? PaginaLiquidacion::Cobrados : PaginaLiquidacion::Anulados);
@@ -978,12 +998,12 @@ void TFormCiaLiquidacion::MuestraRecibo(int recibo, const QString &sitA)
     (cobrado ? GridCobrados : GridAnulados)->setFocus();
 }
 
-void TFormCiaLiquidacion::MuestraPago(int pago)
+void TFormLiquidacion::MuestraPago(int pago)
 {
     m_qRb->Locate(QStringLiteral("Pago"), pago);
 }
 
-void TFormCiaLiquidacion::Busca(const QString &texto)
+void TFormLiquidacion::Busca(const QString &texto)
 {
     if (texto.trimmed().isEmpty())
         return;
@@ -1004,8 +1024,8 @@ void TFormCiaLiquidacion::Busca(const QString &texto)
     }
     case 2: {
         const QVariant cia = DApp->Base().scalar(
-            QStringLiteral("SELECT Codigo FROM Compania WHERE UPPER(Compania) >= :n ORDER BY "
-                           "Compania"),
+            QStringLiteral("SELECT Codigo FROM %1 WHERE UPPER(%2) >= :n ORDER BY %2")
+                .arg(m_decl.tipo->TablaParte, m_decl.tipo->NombreParte),
             {{QStringLiteral(":n"), texto.toUpper()}});
         if (cia.isValid())
             m_liq->FindNearest({cia.toInt()});
@@ -1014,7 +1034,7 @@ void TFormCiaLiquidacion::Busca(const QString &texto)
     }
 }
 
-void TFormCiaLiquidacion::Archivar()
+void TFormLiquidacion::Archivar()
 {
     if (m_liq->State() == db::DatasetState::Browse)
         return;
@@ -1022,9 +1042,9 @@ void TFormCiaLiquidacion::Archivar()
     ui::info(QStringLiteral("Liquidación archivada."), this);
 }
 
-void TFormCiaLiquidacion::Eliminar()
+void TFormLiquidacion::Eliminar()
 {
-    if (!Autorizado(kArea, 3) || Codigo() == 0 || m_liq->State() == db::DatasetState::Insert)
+    if (!Autorizado(m_decl.area, 3) || Codigo() == 0 || m_liq->State() == db::DatasetState::Insert)
         return;
     const int l = Codigo();
     const QString motivo = m_motor->MotivoNoEliminar(l);
@@ -1043,7 +1063,7 @@ void TFormCiaLiquidacion::Eliminar()
     ui::info(QStringLiteral("Liquidación eliminada."), this);
 }
 
-void TFormCiaLiquidacion::CalculaLiquidacion()
+void TFormLiquidacion::CalculaLiquidacion()
 {
     if (Codigo() == 0)
         return;
@@ -1054,16 +1074,16 @@ void TFormCiaLiquidacion::CalculaLiquidacion()
 
 // ---- building ----------------------------------------------------------------------------
 
-void TFormCiaLiquidacion::Prel()
+void TFormLiquidacion::Prel()
 {
     if (!guardaSiNuevo())
         return;
-    if (!SeleccionaCriteriosLiqCompania())
+    if (!m_decl.seleccionaCriterios())
         return;
     ui::HourglassGuard reloj;
     try {
         const ProgresoPaso med(this, 8);
-        m_motor->Prel(Codigo(), CriteriosLiqCompania, [&](const QString &m) {
+        m_motor->Prel(Codigo(), *m_decl.criterios, [&](const QString &m) {
             if (TFormMed *f = med.get()) {
                 f->Mensaje(m);
                 f->Avanza();
@@ -1076,27 +1096,32 @@ void TFormCiaLiquidacion::Prel()
     CalculaLiquidacion();
 }
 
-void TFormCiaLiquidacion::Incluir(PaginaLiquidacion p)
+void TFormLiquidacion::Incluir(PaginaLiquidacion p)
 {
     if (!guardaSiNuevo())
         return;
     const int l = Codigo();
     if (!abierta(l))
         return;
-    const int cia = m_liq->FieldByName(QStringLiteral("Cia")).AsInteger();
+    const TipoLiquidacion &t = *m_decl.tipo;
+    const int parte = m_liq->FieldByName(t.Parte).AsInteger();
     QString rechazo;
     switch (p) {
     case PaginaLiquidacion::Cobrados:
     case PaginaLiquidacion::Anulados: {
         const bool cob = p == PaginaLiquidacion::Cobrados;
-        // Program text only: both numbers are the window's own.
+        // Program text only: both numbers are the window's own. An insurer takes only the
+        // receipts without provider.
+        const bool cia = t.CampoParteRecibo == QLatin1String("Compania");
         const int r = SeleccionaReciboCondicion(
-            0, QStringLiteral("(mas.Compania = %1 AND mas.SitA = '%2' AND mas.Proveedor=0 AND "
-                              "mas.Codigo not in (select Recibo from %3 where Liq=%4))")
-                   .arg(cia)
-                   .arg(cob ? QStringLiteral("C") : QStringLiteral("A"))
-                   .arg(cob ? QStringLiteral("cialiqco") : QStringLiteral("cialiqan"))
-                   .arg(l));
+            0,
+            QStringLiteral("(mas.%5 = %1 AND mas.SitA = '%2'%6 AND "
+                           "mas.Codigo not in (select Recibo from %3 where Liq=%4))")
+                .arg(parte)
+                .arg(cob ? QStringLiteral("C") : QStringLiteral("A"))
+                .arg((cob ? t.Cobrados : t.Anulados).toLower())
+                .arg(l)
+                .arg(t.CampoParteRecibo, cia ? QStringLiteral(" AND mas.Proveedor=0") : QString()));
         if (r == 0)
             return;
         rechazo = cob ? m_motor->IncluyeCobrado(l, r) : m_motor->IncluyeAnulado(l, r);
@@ -1126,7 +1151,7 @@ void TFormCiaLiquidacion::Incluir(PaginaLiquidacion p)
     refresca();
 }
 
-void TFormCiaLiquidacion::Excluir(PaginaLiquidacion p)
+void TFormLiquidacion::Excluir(PaginaLiquidacion p)
 {
     const int l = Codigo();
     if (!abierta(l))
@@ -1141,7 +1166,7 @@ void TFormCiaLiquidacion::Excluir(PaginaLiquidacion p)
     refresca();
 }
 
-void TFormCiaLiquidacion::ExcluirTodos(PaginaLiquidacion p)
+void TFormLiquidacion::ExcluirTodos(PaginaLiquidacion p)
 {
     const int l = Codigo();
     if (!abierta(l))
@@ -1175,7 +1200,7 @@ void TFormCiaLiquidacion::ExcluirTodos(PaginaLiquidacion p)
     CalculaLiquidacion();
 }
 
-void TFormCiaLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &que)
+void TFormLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &que)
 {
     db::Query &q = Detalle(p);
     if (q.IsEmpty()) {
@@ -1191,6 +1216,9 @@ void TFormCiaLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &qu
         return;
     }
     auto campo = [&](const char *c) { return q.FieldByName(QString::fromLatin1(c)).AsInteger(); };
+    if (que == QLatin1String("Poliza") && p == PaginaLiquidacion::Siniestros &&
+        m_decl.areaPolizasSiniestro > 0 && !TienePermiso(m_decl.areaPolizasSiniestro, 0))
+        return;
     if (que == QLatin1String("Poliza")) {
         AbrePolizaModal(campo("Poliza"));
     } else if (que == QLatin1String("Recibo")) {
@@ -1211,9 +1239,9 @@ void TFormCiaLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &qu
 
 // ---- settling ----------------------------------------------------------------------------
 
-void TFormCiaLiquidacion::Liquidar()
+void TFormLiquidacion::Liquidar()
 {
-    if (!PreguntaGuardarLiq() || Codigo() == 0)
+    if (!Autorizado(m_decl.area, 2) || !PreguntaGuardarLiq() || Codigo() == 0)
         return;
     const int l = Codigo();
     {
@@ -1230,11 +1258,12 @@ void TFormCiaLiquidacion::Liquidar()
             return;
         }
     }
-    // The pending balance against the books of today's year.
+    // The pending balance against the books of today's year (or of the creation year).
     if (DCnt) {
         Money saldo;
         const CabeceraLiquidacion c = m_motor->Lee(l);
-        if (m_motor->SaldoContable(*DCnt, c.Parte, QDate::currentDate(), &saldo) &&
+        if (m_motor->SaldoContable(*DCnt, c.Parte,
+                                   m_decl.saldoDeAlta ? c.Fecha : QDate::currentDate(), &saldo) &&
             !saldo.isZero() && saldo != c.Totales.SalPdt &&
             !ui::confirm(QStringLiteral("Saldo pendiente no igual a saldo contable. ¿Continuar?"),
                          this))
@@ -1258,9 +1287,9 @@ void TFormCiaLiquidacion::Liquidar()
     refresca();
 }
 
-void TFormCiaLiquidacion::Invertir()
+void TFormLiquidacion::Invertir()
 {
-    if (Codigo() == 0)
+    if (!Autorizado(m_decl.area, 2) || Codigo() == 0)
         return;
     if (!ui::confirm(QStringLiteral("¿Invertir liquidación?"), this) ||
         !ui::confirm(QStringLiteral("¡ATENCIÓN!, ¿Continuar con invertir liquidación?"), this))
@@ -1280,14 +1309,15 @@ void TFormCiaLiquidacion::Invertir()
 
 // ---- payment lines -----------------------------------------------------------------------
 
-void TFormCiaLiquidacion::LineaInsertar()
+void TFormLiquidacion::LineaInsertar()
 {
-    if (!guardaSiNuevo() || !DCnt)
+    if (!Autorizado(m_decl.area, 2) || !guardaSiNuevo() || !DCnt ||
+        (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
         return;
     LineaLiquidacion l;
     l.Liq = Codigo();
     l.Fecha = QDate::currentDate();
-    l.Concepto = TipoLiqCompania().ConceptoLinea;
+    l.Concepto = m_decl.tipo->ConceptoLinea;
     l.Importe = m_liq->FieldByName(QStringLiteral("Saldo")).AsMoney();
     l.Sit = QStringLiteral("P");
     if (!CuentaTesBan.isEmpty() && DCnt->DatosEjercicio.Ejercicio != 0 &&
@@ -1306,9 +1336,9 @@ void TFormCiaLiquidacion::LineaInsertar()
     refresca();
 }
 
-void TFormCiaLiquidacion::LineaModificar()
+void TFormLiquidacion::LineaModificar()
 {
-    if (m_qTe->IsEmpty() || !DCnt || !PreguntaGuardarLiq())
+    if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2) || !PreguntaGuardarLiq())
         return;
     LineaLiquidacion l =
         m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());
@@ -1322,9 +1352,10 @@ void TFormCiaLiquidacion::LineaModificar()
     refresca();
 }
 
-void TFormCiaLiquidacion::LineaEliminar()
+void TFormLiquidacion::LineaEliminar()
 {
-    if (m_qTe->IsEmpty() || !DCnt)
+    if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2) ||
+        (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
         return;
     if (!ui::confirm(QStringLiteral("¿Eliminar?"), this))
         return;
@@ -1332,15 +1363,16 @@ void TFormCiaLiquidacion::LineaEliminar()
     refresca();
 }
 
-void TFormCiaLiquidacion::LineaEliminarTodos()
+void TFormLiquidacion::LineaEliminarTodos()
 {
-    if (!DCnt || Codigo() == 0)
+    if (!DCnt || Codigo() == 0 || !Autorizado(m_decl.area, 2))
         return;
     if (ui::confirm(QStringLiteral("¿Eliminar todos los pagos?"), this)) {
         QList<int> codigos;
         for (const auto &r : DApp->Base()
-                                 .select(QStringLiteral("SELECT Codigo FROM CiaLiqTe WHERE Liq = "
-                                                        ":l ORDER BY Codigo"),
+                                 .select(QStringLiteral("SELECT Codigo FROM %1 WHERE Liq = "
+                                                        ":l ORDER BY Codigo")
+                                             .arg(m_decl.tipo->Lineas),
                                          {{QStringLiteral(":l"), Codigo()}})
                                  .rows)
             codigos << r.value(0).toInt();
@@ -1352,9 +1384,9 @@ void TFormCiaLiquidacion::LineaEliminarTodos()
     refresca();
 }
 
-void TFormCiaLiquidacion::LineaSituacion(const QString &sit)
+void TFormLiquidacion::LineaSituacion(const QString &sit)
 {
-    if (m_qTe->IsEmpty() || !DCnt)
+    if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2))
         return;
     LineaLiquidacion l =
         m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());
@@ -1363,7 +1395,7 @@ void TFormCiaLiquidacion::LineaSituacion(const QString &sit)
     refresca();
 }
 
-void TFormCiaLiquidacion::LineaRehacer()
+void TFormLiquidacion::LineaRehacer()
 {
     if (m_qTe->IsEmpty()) {
         ui::error(QStringLiteral("No se han encontrado detalles."), this);
@@ -1372,14 +1404,14 @@ void TFormCiaLiquidacion::LineaRehacer()
     if (!DCnt || m_qTe->FieldByName(QStringLiteral("Sit")).AsString() != QLatin1String("R"))
         return;
     if (m_motor->RehaceAsiento(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger(), *DCnt))
-        ui::error(QStringLiteral("Detalle NO contabilizado"), this);
+        ui::error(m_decl.detalleNo, this);
     else
-        ui::info(QStringLiteral("Detalle contabilizado"), this);
+        ui::info(m_decl.detalleSi, this);
 }
 
 // ---- list filter, printing, documents ------------------------------------------------------
 
-void TFormCiaLiquidacion::AplicarFiltro()
+void TFormLiquidacion::AplicarFiltro()
 {
     if (!PreguntaGuardarLiq())
         return;
@@ -1390,7 +1422,7 @@ void TFormCiaLiquidacion::AplicarFiltro()
     if (const int n = EditHastaNum->text().toInt(&ok); ok)
         f += QStringLiteral(" AND Codigo<=%1").arg(n);
     if (const int c = ComboFiltroCia->currentData().toInt(); c > 0)
-        f += QStringLiteral(" AND Cia=%1").arg(c);
+        f += QStringLiteral(" AND %2=%1").arg(c).arg(m_decl.tipo->Parte);
     auto fecha = [&](QLineEdit *e, const char *t) {
         const QDate d = leeFecha(e->text());
         if (d.isValid())
@@ -1423,7 +1455,7 @@ void TFormCiaLiquidacion::AplicarFiltro()
     actualizaEstado();
 }
 
-void TFormCiaLiquidacion::QuitarFiltro()
+void TFormLiquidacion::QuitarFiltro()
 {
     for (QLineEdit *e : {EditDesdeNum, EditHastaNum, EditDesdeFecha, EditHastaFecha, EditDesdeFeLiq,
                          EditHastaFeLiq})
@@ -1438,21 +1470,22 @@ void TFormCiaLiquidacion::QuitarFiltro()
     actualizaEstado();
 }
 
-QString TFormCiaLiquidacion::CriteriosFiltro() const
+QString TFormLiquidacion::CriteriosFiltro() const
 {
     QString s;
     if (!EditDesdeNum->text().isEmpty() || !EditHastaNum->text().isEmpty())
         s += QStringLiteral("Nº Liq.: ") + EditDesdeNum->text() + QLatin1Char('-') +
              EditHastaNum->text() + QStringLiteral("  ");
     if (ComboFiltroCia->currentData().toInt() > 0)
-        s += QStringLiteral("Compañía: ") + ComboFiltroCia->currentText() + QStringLiteral("  ");
+        s += m_decl.parte + QStringLiteral(": ") + ComboFiltroCia->currentText() +
+             QStringLiteral("  ");
     const QString sit = ComboFiltroSit->currentText();
     if (sit == QLatin1String("P"))
         s += QStringLiteral("Sit.: Abiertas  ");
     else if (sit == QLatin1String("C"))
-        s += QStringLiteral("Sit.: Terminadas  ");
-    else if (sit == QLatin1String("T"))
         s += QStringLiteral("Sit.: Cerradas  ");
+    else if (sit == QLatin1String("T"))
+        s += QStringLiteral("Sit.: Terminadas  ");
     auto rango = [&](QLineEdit *a, QLineEdit *b) {
         if (leeFecha(a->text()).isValid() || leeFecha(b->text()).isValid())
             s += QStringLiteral("Fecha: ") +
@@ -1464,29 +1497,52 @@ QString TFormCiaLiquidacion::CriteriosFiltro() const
     return s;
 }
 
-void TFormCiaLiquidacion::Imprimir()
+void TFormLiquidacion::Imprimir()
 {
-    if (!Autorizado(kArea, 4) || !PreguntaGuardarLiq())
+    if (!Autorizado(m_decl.area, 4) || !PreguntaGuardarLiq())
         return;
-    ImprimeLiqCompania(Codigo(), this);
+    m_decl.imprime(Codigo(), this);
 }
 
-void TFormCiaLiquidacion::Digitalizar()
+void TFormLiquidacion::Digitalizar()
 {
-    if (!Autorizado(kAreaArchivex, 0) || !PreguntaGuardarLiq() || Codigo() == 0)
+    if (!Autorizado(m_decl.areaArchivex, 0) || !PreguntaGuardarLiq() || Codigo() == 0)
         return;
-    if (ServiciosDeEnlace().digitaliza)
-        ServiciosDeEnlace().digitaliza(this, TipoLiqCompania().EnlaceDocumento, Codigo());
+    if (ServiciosDeEnlace().muestraArchivex)
+        ServiciosDeEnlace().muestraArchivex(this, m_decl.tipo->EnlaceDocumento, Codigo());
 }
 
-bool TFormCiaLiquidacion::eventFilter(QObject *o, QEvent *e)
+void TFormLiquidacion::Asto()
+{
+    if (!DCnt || !TienePermiso(kAreaAsientos, 0))
+        return;
+    if (m_liq->IsEmpty() || Codigo() == 0) {
+        ui::error(QStringLiteral("No se han encontrado liquidaciones."), this);
+        return;
+    }
+    if (m_liq->FieldByName(QStringLiteral("Sit")).AsString() != QLatin1String("T")) {
+        ui::error(QStringLiteral("Sólo disponible para liquidaciones terminadas."), this);
+        return;
+    }
+    bool falla = false;
+    {
+        ui::HourglassGuard reloj;
+        falla = m_motor->ContabilizaDeNuevo(Codigo(), *DCnt);
+    }
+    if (falla)
+        ui::error(QStringLiteral("Liquidación NO contabilizada."), this);
+    else
+        ui::info(QStringLiteral("Liquidación contabilizada."), this);
+}
+
+bool TFormLiquidacion::eventFilter(QObject *o, QEvent *e)
 {
     if (o == EditSalPdt && e->type() == QEvent::FocusIn)
         ui::guarded(this, [this] { ProponeSaldoPendiente(); });
     return QWidget::eventFilter(o, e);
 }
 
-void TFormCiaLiquidacion::ProponeSaldoPendiente()
+void TFormLiquidacion::ProponeSaldoPendiente()
 {
     // A settlement without a pending balance takes the insurer's balance in the books of
     // its creation year.
@@ -1497,7 +1553,7 @@ void TFormCiaLiquidacion::ProponeSaldoPendiente()
         d.FieldByName(QStringLiteral("Sit")).AsString() == QLatin1String("T"))
         return;
     Money saldo;
-    if (!m_motor->SaldoContable(*DCnt, d.FieldByName(QStringLiteral("Cia")).AsInteger(),
+    if (!m_motor->SaldoContable(*DCnt, d.FieldByName(m_decl.tipo->Parte).AsInteger(),
                                 d.FieldByName(QStringLiteral("Fecha")).AsDate(), &saldo) ||
         saldo.isZero())
         return;
@@ -1506,7 +1562,7 @@ void TFormCiaLiquidacion::ProponeSaldoPendiente()
     d.FieldByName(QStringLiteral("SalPdt")).SetAsMoney(saldo);
 }
 
-void TFormCiaLiquidacion::closeEvent(QCloseEvent *e)
+void TFormLiquidacion::closeEvent(QCloseEvent *e)
 {
     if (!PreguntaGuardarLiq()) {
         e->ignore();
@@ -1519,39 +1575,7 @@ void TFormCiaLiquidacion::closeEvent(QCloseEvent *e)
 // ---------------------------------------------------------------------------------------
 // Openers
 
-void AbreLiqCompania(int codigo)
-{
-    if (!Autorizado(kArea, 0))
-        return;
-    TFormCiaLiquidacion *f = nullptr;
-    if (FormInicio)
-        f = FormInicio->AbreUnica(FormCiaLiquidacion, [] { return new TFormCiaLiquidacion; });
-    else if (!FormCiaLiquidacion) {
-        FormCiaLiquidacion = new TFormCiaLiquidacion;
-        FormCiaLiquidacion->show();
-    }
-    f = FormCiaLiquidacion;
-    if (f && codigo > 0 && !f->Posiciona(codigo))
-        f->close();
-}
-
-int AbreLiqCompaniaModal(int codigo)
-{
-    if (!Autorizado(kArea, 0))
-        return 0;
-    auto *f = new TFormCiaLiquidacion;
-    f->setAttribute(Qt::WA_DeleteOnClose, false);
-    DialogoLiquidacion d(f);
-    if (!f->Posiciona(codigo))
-        return 0;
-    ui::EjecutaModal(d);
-    return 0;
-}
-
-namespace {
-
-// The settlement of the first row of tabla whose campo holds valor; 0 when none.
-int liquidacionDe(const QString &tabla, const QString &campo, int valor, const char *noEncontrado)
+int LiquidacionDe(const QString &tabla, const QString &campo, int valor, const char *noEncontrado)
 {
     const db::ResultSet rs = DApp->Base().select(
         QStringLiteral("SELECT Liq FROM %1 WHERE %2 = :v ORDER BY Codigo").arg(tabla, campo),
@@ -1564,67 +1588,151 @@ int liquidacionDe(const QString &tabla, const QString &campo, int valor, const c
     return rs.rows.first().value(0).toInt();
 }
 
-int abreModalEn(int liq, const std::function<void(TFormCiaLiquidacion &)> &posiciona)
+void AbreLiquidacionModal(int liq, int area, const std::function<TFormLiquidacion *()> &crea,
+                          const std::function<void(TFormLiquidacion &)> &posiciona)
 {
-    if (liq <= 0 || !Autorizado(kArea, 0))
-        return 0;
-    auto *f = new TFormCiaLiquidacion;
+    if (liq <= 0 || !Autorizado(area, 0))
+        return;
+    TFormLiquidacion *f = crea();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     DialogoLiquidacion d(f);
     if (!f->Posiciona(liq))
-        return 0;
+        return;
     if (posiciona)
         posiciona(*f);
     ui::EjecutaModal(d);
-    return 0;
+}
+
+namespace {
+
+const DeclaracionVentanaLiq &declaracionCompania()
+{
+    static const DeclaracionVentanaLiq d = [] {
+        DeclaracionVentanaLiq d;
+        d.tipo = &TipoLiqCompania();
+        d.motor = [](db::Database &b) {
+            return std::make_unique<TLiquidacion>(TipoLiqCompania(), b);
+        };
+        d.objeto = QStringLiteral("FormCiaLiquidacion");
+        d.titulo = QStringLiteral("Liquidaciones compañías");
+        d.ayuda = QStringLiteral("35100");
+        d.area = kArea;
+        d.areaArchivex = 124;
+        d.parte = QStringLiteral("Compañía");
+        d.parteIncorrecta = QStringLiteral("Compañía incorrecta.");
+        d.paginaSiniestros = QStringLiteral("Pagos &siniestros");
+        d.totalSiniestros = QStringLiteral("Pag. sntros.");
+        d.totalPagos = QStringLiteral("Pagos liq.");
+        d.detalleNo = QStringLiteral("Detalle NO contabilizado");
+        d.detalleSi = QStringLiteral("Detalle contabilizado");
+        d.criterios = &CriteriosLiqCompania;
+        d.seleccionaCriterios = SeleccionaCriteriosLiqCompania;
+        d.imprime = [](int codigo, TFormLiquidacion *w) { ImprimeLiqCompania(codigo, w); };
+        return d;
+    }();
+    return d;
+}
+
+TFormCiaLiquidacion *nuevaVentana()
+{
+    return new TFormCiaLiquidacion;
 }
 
 } // namespace
 
+TFormCiaLiquidacion::TFormCiaLiquidacion(QWidget *owner)
+    : TFormLiquidacion(declaracionCompania(), owner)
+{
+}
+
+void AbreLiqCompania(int codigo)
+{
+    if (!Autorizado(kArea, 0))
+        return;
+    TFormCiaLiquidacion *f = nullptr;
+    if (FormInicio)
+        f = FormInicio->AbreUnica(FormCiaLiquidacion, nuevaVentana);
+    else if (!FormCiaLiquidacion) {
+        FormCiaLiquidacion = nuevaVentana();
+        FormCiaLiquidacion->show();
+    }
+    f = FormCiaLiquidacion;
+    if (f && codigo > 0 && !f->Posiciona(codigo))
+        f->close();
+}
+
+int AbreLiqCompaniaModal(int codigo)
+{
+    AbreLiquidacionModal(codigo, kArea, nuevaVentana);
+    return 0;
+}
+
 int AbreLiqCompaniaRecibo(int recibo, const QString &sitA)
 {
     const bool cobrado = sitA == QLatin1String("C") || sitA == QLatin1String("L");
-    const int liq = liquidacionDe(cobrado ? QStringLiteral("CiaLiqCo") : QStringLiteral("CiaLiqAn"),
+    const int liq = LiquidacionDe(cobrado ? QStringLiteral("CiaLiqCo") : QStringLiteral("CiaLiqAn"),
                                   QStringLiteral("Recibo"), recibo, "Recibo NO encontrado.");
-    return abreModalEn(liq, [&](TFormCiaLiquidacion &f) { f.MuestraRecibo(recibo, sitA); });
+    AbreLiquidacionModal(liq, kArea, nuevaVentana,
+                         [&](TFormLiquidacion &f) { f.MuestraRecibo(recibo, sitA); });
+    return 0;
 }
 
 int AbreLiqCompaniaPagoSiniestro(int pago)
 {
-    const int liq = liquidacionDe(QStringLiteral("CiaLiqRB"), QStringLiteral("Pago"), pago,
+    const int liq = LiquidacionDe(QStringLiteral("CiaLiqRB"), QStringLiteral("Pago"), pago,
                                   "Pago NO encontrado.");
-    return abreModalEn(liq, [&](TFormCiaLiquidacion &f) { f.MuestraPago(pago); });
+    AbreLiquidacionModal(liq, kArea, nuevaVentana,
+                         [&](TFormLiquidacion &f) { f.MuestraPago(pago); });
+    return 0;
 }
 
 int AbreLiqCompaniaTesoreria(int linea)
 {
-    const int liq = liquidacionDe(QStringLiteral("CiaLiqTe"), QStringLiteral("Codigo"), linea,
+    const int liq = LiquidacionDe(QStringLiteral("CiaLiqTe"), QStringLiteral("Codigo"), linea,
                                   "Pago NO encontrado.");
-    return abreModalEn(liq, {});
+    AbreLiquidacionModal(liq, kArea, nuevaVentana);
+    return 0;
 }
 
 int AbreLiqCompaniaAnticipo(int anticipo)
 {
-    const int liq = liquidacionDe(QStringLiteral("Anticipo"), QStringLiteral("Codigo"), anticipo,
+    const int liq = LiquidacionDe(QStringLiteral("Anticipo"), QStringLiteral("Codigo"), anticipo,
                                   "Anticipo NO encontrado.");
-    return abreModalEn(liq, {});
+    AbreLiquidacionModal(liq, kArea, nuevaVentana);
+    return 0;
 }
 
 namespace {
 RegistroAccion regAccion("ActionLiqCompania", [](TFormInicio &) { AbreLiqCompania(0); });
 RegistroDocumentoOrigen regSCL("SCL", [](int nd) { AbreLiqCompaniaModal(nd); });
 RegistroDocumentoOrigen regSCP("SCP", [](int nd) { AbreLiqCompaniaTesoreria(nd); });
-} // namespace
 
-namespace {
-// The receipt window's "Compañía o Proveedor": the insurer settlement that holds a receipt
-// without provider.
+// The receipt window's "Compañía o Proveedor": the settlement that holds the receipt, its
+// provider's when it has one.
 RegistroServicioRecibo regRecibo("ActionLiqCompania", [](TFormRecibo &f) {
     if (!f.Mas || !f.Mas->Active() || f.Mas->IsEmpty())
         return;
+    const int recibo = f.Mas->FieldByName(QStringLiteral("Codigo")).AsInteger();
+    const QString sitA = f.Mas->FieldByName(QStringLiteral("SitA")).AsString();
     if (f.Mas->FieldByName(QStringLiteral("Proveedor")).AsInteger() > 0)
-        return; // settled with its provider
-    AbreLiqCompaniaRecibo(f.Mas->FieldByName(QStringLiteral("Codigo")).AsInteger(),
-                          f.Mas->FieldByName(QStringLiteral("SitA")).AsString());
+        AbreLiqProveedorRecibo(recibo, sitA);
+    else
+        AbreLiqCompaniaRecibo(recibo, sitA);
+});
+
+// The receipt window's advance "Abrir liquidación": the settlement that took the advance, its
+// provider's when it has one.
+RegistroServicioRecibo regAnticipo("ActionAnticipoLiquidacion", [](TFormRecibo &f) {
+    if (!f.qAnt || !f.qAnt->Active() || f.qAnt->IsEmpty())
+        return;
+    const int anticipo = f.qAnt->FieldByName(QStringLiteral("Codigo")).AsInteger();
+    if (f.qAnt->FieldByName(QStringLiteral("Liq")).AsInteger() == 0) {
+        ui::error(QStringLiteral("Anticipo no incluido en liquidación."), &f);
+        return;
+    }
+    if (f.qAnt->FieldByName(QStringLiteral("Proveedor")).AsInteger() != 0)
+        AbreLiqProveedorAnticipo(anticipo);
+    else
+        AbreLiqCompaniaAnticipo(anticipo);
 });
 } // namespace

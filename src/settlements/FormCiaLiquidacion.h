@@ -1,8 +1,8 @@
 #pragma once
-// The insurer settlement window: one settlement at a time out of all of them, its header,
-// totals and payment lines, the pages of collected and cancelled receipts, claim payments
-// to recover and advances, and a list page with its filter; the commands that build, settle,
-// reverse, archive, delete and print. The data work is the settlement engine's.
+// The insurer and provider settlement window: one settlement at a time out of all of them, its
+// header, totals and payment lines, the pages of collected and cancelled receipts, claim
+// payments to recover and advances, and a list page with its filter; the commands that build,
+// settle, reverse, archive, delete and print. The data work is the settlement engine's.
 //
 // Also its openers, the selection dialog of "&Prel." and the claim-payment picker.
 
@@ -64,12 +64,40 @@ bool SeleccionaCriteriosLiqCompania();
 // The claim-payment picker; the chosen payment, 0 when closed.
 int SeleccionaPagoSiniestro(int pago);
 
-class TFormCiaLiquidacion : public QWidget
+class TFormLiquidacion;
+
+// What sets the window of a kind of settlement (insurer, provider) apart: its engine, texts,
+// rights, selection and printing, and the rules that differ.
+struct DeclaracionVentanaLiq
+{
+    const TipoLiquidacion *tipo = nullptr;
+    std::function<std::unique_ptr<TLiquidacion>(db::Database &)> motor;
+    QString objeto, titulo, ayuda;             // "FormCiaLiquidacion", caption, help topic
+    int area = 0, areaArchivex = 0;            // the window's rights and its documents'
+    QString parte;                             // "Compañía": header, search, list and filter
+    QString parteIncorrecta;                   // a header saved without its party
+    QString paginaSiniestros;                  // the claim-payments page
+    QString totalSiniestros, totalPagos;       // their total captions
+    QString detalleNo, detalleSi;              // "Re&hacer asiento" outcomes
+    CriteriosLiquidacion *criterios = nullptr; // the selection kept for "&Prel."
+    std::function<bool()> seleccionaCriterios;
+    std::function<void(int codigo, TFormLiquidacion *)> imprime;
+    bool asto = false;             // the bottom bar's "Asto": the entry of a terminated one again
+    bool saldoDeAlta = false;      // the pending-balance check of "Li&q." in the creation year
+    bool bloqueoTerminada = false; // pending balance locked only while terminated ("T")
+    bool lineasPreguntan = false;  // a payment line's edits first offer to save the header
+    int areaPolizasSiniestro = 0;  // the claim page's "&Póliza" needs its open right
+};
+
+// The window of one kind of settlement.
+class TFormLiquidacion : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormCiaLiquidacion(QWidget *owner = nullptr);
-    ~TFormCiaLiquidacion() override;
+    TFormLiquidacion(const DeclaracionVentanaLiq &decl, QWidget *owner = nullptr);
+    ~TFormLiquidacion() override;
+
+    const DeclaracionVentanaLiq &Declaracion() const { return m_decl; }
 
     TLiquidacion &Motor() { return *m_motor; }
     db::Table &Liq() { return *m_liq; }
@@ -96,6 +124,7 @@ public:
     void Archivar();
     void Imprimir();
     void Digitalizar();
+    void Asto(); // the entry of a terminated settlement posted again
     void Incluir(PaginaLiquidacion p);
     void Excluir(PaginaLiquidacion p);
     void ExcluirTodos(PaginaLiquidacion p);
@@ -127,6 +156,7 @@ public:
         *GridLista;
     QPushButton *BitBtnCerrar, *BitBtnImprimir, *BitBtnAyuda, *BitBtnNuevo, *BitBtnEliminar,
         *BitBtnPrel, *BitBtnLiq, *BitBtnInv, *BitBtnArch, *BitBtnDig;
+    QPushButton *BitBtnAsi = nullptr; // "Asto", where the kind has it
     QPushButton *BotonPrimero, *BotonAnterior, *BotonSiguiente, *BotonUltimo;
     QLabel *LabelContador;
     QLineEdit *EditBuscar;
@@ -166,6 +196,7 @@ private:
     // The settlement l, when it is pending; otherwise the refusal is shown and false returned.
     bool abierta(int l);
 
+    const DeclaracionVentanaLiq &m_decl;
     std::unique_ptr<TLiquidacion> m_motor;
     std::unique_ptr<db::Table> m_liq;
     std::unique_ptr<db::Query> m_qCo, m_qAn, m_qRb, m_qAnt, m_qTe;
@@ -176,7 +207,23 @@ private:
     bool m_refrescando = false;
 };
 
+// The insurer settlement window.
+class TFormCiaLiquidacion : public TFormLiquidacion
+{
+    Q_OBJECT
+public:
+    explicit TFormCiaLiquidacion(QWidget *owner = nullptr);
+};
+
 extern QPointer<TFormCiaLiquidacion> FormCiaLiquidacion;
+
+// The settlement of the first row of tabla whose campo holds valor; 0 when there is none (after
+// the message noEncontrado, when one is given).
+int LiquidacionDe(const QString &tabla, const QString &campo, int valor, const char *noEncontrado);
+// A modal window made by crea, positioned on a settlement (and then by posiciona) and shown;
+// nothing when liq is 0, the user may not open it or it does not exist.
+void AbreLiquidacionModal(int liq, int area, const std::function<TFormLiquidacion *()> &crea,
+                          const std::function<void(TFormLiquidacion &)> &posiciona = {});
 
 // The openers: the main window's single window (positioned when codigo > 0) and the modal
 // instances on a settlement, on the settlement of a receipt, claim payment, payment line or

@@ -3,6 +3,7 @@
 #include "core/Moneda.h"
 #include "core/Registros.h"
 #include "platform/db/BulkWriter.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/GroupedWrite.h"
@@ -143,6 +144,8 @@ const TipoLiquidacion &TipoLiqCompania()
         t.EnlaceDocumento = 11;
         t.ConceptoLinea = QStringLiteral("Pago compañía");
         t.NoExiste = QStringLiteral("Liquidación compañía no existe");
+        t.AjenoCobrado = t.AjenoAnulado = QStringLiteral(" no pertenecen a la compañía.");
+        t.AjenoSiniestro = QStringLiteral(" no pertenece a la compañía.");
         t.PrefijoLiquida = &TCuentasContables::CtaCiaLiquida;
         t.Contabiliza = [](TDCnt &cnt, const CabeceraLiquidacion &c) {
             const TotalesLiquidacion &t = c.Totales;
@@ -286,6 +289,16 @@ QString lineasFecha(const QString &campo, const CriteriosLiquidacion &c, db::Par
     return s;
 }
 
+// The insurer filter line of an inclusion query over the alias (empty for no alias).
+QString filtroCompania(const QString &alias, const CriteriosLiquidacion &c, db::Params &p)
+{
+    if (c.compania <= 0)
+        return {};
+    p.append({QStringLiteral(":filtro"), c.compania});
+    return QStringLiteral("\nAND %1Compania = :filtro")
+        .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
+}
+
 // Rows a building or settling pass reads and writes per page: a page's query sorts what the
 // party's index finds, so pages are large enough that it sorts a few times, not hundreds.
 constexpr int kPagina = 5000;
@@ -333,13 +346,27 @@ QVariantList valoresPago(int liq, const Fila &f)
             nulo(f.texto("SinCia"))};
 }
 
+// Texts cut to their columns' widths, as a dataset cuts them: an insurer's claim number is
+// longer than the rows of some settlements keep.
+QVariantList recorta(const QString &tabla, const QStringList &columnas, QVariantList valores)
+{
+    const db::TableDef *t = db::Catalog::instance().find(tabla);
+    for (int i = 0; t && i < valores.size() && i < columnas.size(); ++i) {
+        const db::ColumnDef *c = t->column(columnas[i]);
+        if (c && c->type == db::FieldType::String && c->size > 0 &&
+            valores[i].typeId() == QMetaType::QString)
+            valores[i] = valores[i].toString().left(c->size);
+    }
+    return valores;
+}
+
 // One row a settlement takes, chosen by hand.
 void inserta(db::Database &base, const QString &tabla, const QStringList &columnas,
              const QVariantList &valores)
 {
     db::Params p;
     QStringList marcas;
-    for (const QVariant &v : valores) {
+    for (const QVariant &v : recorta(tabla, columnas, valores)) {
         p.append({QString(), v});
         marcas << QStringLiteral("?");
     }
@@ -373,24 +400,39 @@ std::set<int> itemsDe(db::Database &base, const QString &destino, const char *ca
     return s;
 }
 
-// Writes the rows of sql (read a page at a time by the code in its first column, keyed by
-// clave) that toma accepts and the page destino (its item in campo) does not hold yet, in one
-// transaction; answers how many.
-int incluyeNuevas(db::Database &base, const QString &sql, const db::Params &p, const QString &clave,
-                  const QString &destino, const char *campo, int liq, const QStringList &columnas,
-                  QVariantList (*valores)(int, const Fila &),
-                  const std::function<bool(const Fila &)> &toma = {})
+// The rows of sql that toma accepts and the page destino does not hold yet, each made by
+// valores (TLiquidacion::IncluyeFilas).
+std::function<std::optional<QVariantList>(const db::ResultSet &, int)>
+filaDe(int liq, QVariantList (*valores)(int, const Fila &),
+       const std::function<bool(const Fila &)> &toma = {})
 {
-    std::set<int> ya = itemsDe(base, destino, campo, liq);
-    db::Transaction tx(base);
-    db::BulkWriter w(base, destino, columnas);
+    return [=](const db::ResultSet &rs, int i) -> std::optional<QVariantList> {
+        const Fila f(rs, i);
+        if (toma && !toma(f))
+            return std::nullopt;
+        return valores(liq, f);
+    };
+}
+
+} // namespace
+
+int TLiquidacion::IncluyeFilas(
+    const QString &sql, const db::Params &p, const QString &clave, const QString &destino,
+    const char *campo, int liq, const QStringList &columnas,
+    const std::function<std::optional<QVariantList>(const db::ResultSet &, int)> &fila)
+{
+    std::set<int> ya = itemsDe(m_base, destino, campo, liq);
+    db::Transaction tx(m_base);
+    db::BulkWriter w(m_base, destino, columnas);
     w.setRowsPerStatement(kPagina);
-    db::readPages(base, sql, p, clave, 0, kPagina, [&](const db::ResultSet &rs) {
+    db::readPages(m_base, sql, p, clave, 0, kPagina, [&](const db::ResultSet &rs) {
         for (int i = 0; i < rs.rows.size(); ++i) {
-            const Fila f(rs, i);
-            if ((toma && !toma(f)) || !ya.insert(f.entero("Codigo")).second)
+            if (ya.count(rs.rows[i].value(0).toInt()))
                 continue;
-            w.add(valores(liq, f));
+            if (std::optional<QVariantList> v = fila(rs, i)) {
+                ya.insert(rs.rows[i].value(0).toInt());
+                w.add(recorta(destino, columnas, *v));
+            }
         }
         return true;
     });
@@ -399,44 +441,42 @@ int incluyeNuevas(db::Database &base, const QString &sql, const db::Params &p, c
     return int(w.count());
 }
 
-} // namespace
-
 void TLiquidacion::Prel(int liq, const CriteriosLiquidacion &c, const Progreso &progreso)
 {
-    auto aviso = [&](const char *m) {
+    auto aviso = [&](const QString &m) {
         if (progreso)
-            progreso(QString::fromUtf8(m));
+            progreso(m);
     };
     if (c.excluirCobrados) {
-        aviso("Excluyendo recibos cobrados.");
+        aviso(QStringLiteral("Excluyendo recibos cobrados."));
         ExcluyeTodos(liq, PaginaLiquidacion::Cobrados);
     }
     if (c.excluirAnulados) {
-        aviso("Excluyendo recibos anulados.");
+        aviso(QStringLiteral("Excluyendo recibos anulados."));
         ExcluyeTodos(liq, PaginaLiquidacion::Anulados);
     }
     if (c.excluirSiniestros) {
-        aviso("Excluyendo pagos de siniestros.");
+        aviso(QStringLiteral("Excluyendo pagos de siniestros."));
         ExcluyeTodos(liq, PaginaLiquidacion::Siniestros);
     }
     if (c.excluirAnticipos) {
-        aviso("Excluyendo anticipos.");
+        aviso(QStringLiteral("Excluyendo %1.").arg(m_tipo.Descuentos));
         ExcluyeTodos(liq, PaginaLiquidacion::Anticipos);
     }
     if (c.cobrador || c.cobradoCia || c.remesaBanco) {
-        aviso("Incluyendo recibos cobrados.");
+        aviso(QStringLiteral("Incluyendo recibos cobrados."));
         IncluyeRecibosCobrados(liq, c);
     }
     if (c.anulados) {
-        aviso("Incluyendo recibos anulados.");
+        aviso(QStringLiteral("Incluyendo recibos anulados."));
         IncluyeRecibosAnulados(liq, c);
     }
     if (c.siniestros || c.soloPagados) {
-        aviso("Incluyendo pagos de siniestros.");
+        aviso(QStringLiteral("Incluyendo pagos de siniestros."));
         IncluyePagosSiniestro(liq, c);
     }
     if (c.anticipos) {
-        aviso("Incluyendo anticipos.");
+        aviso(QStringLiteral("Incluyendo %1.").arg(m_tipo.Descuentos));
         IncluyeAnticipos(liq, c);
     }
 }
@@ -450,15 +490,16 @@ int TLiquidacion::IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c)
                        "r.PorA, r.ComA, r.IRA, r.Total, r.Cobrador, r.CobCia, r.CobBan\n"
                        "FROM Recibo r, Poliza p\n"
                        "WHERE r.Poliza = p.Codigo\n") +
-        CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'C'") +
+        CondicionRecibos() + filtroCompania(QStringLiteral("r"), c, p) +
+        QStringLiteral("\nAND r.SitA = 'C'") +
         lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p);
-    return incluyeNuevas(m_base, sql, p, QStringLiteral("r.Codigo"), m_tipo.Cobrados, "Recibo", liq,
-                         kColumnasCobrado, valoresCobrado, [&](const Fila &f) {
-                             const bool cobCia = f.logico("CobCia");
-                             return (c.cobrador && f.entero("Cobrador") != 0) ||
-                                    (c.cobradoCia && cobCia) ||
-                                    (c.remesaBanco && f.logico("CobBan") && !cobCia);
-                         });
+    return IncluyeFilas(sql, p, QStringLiteral("r.Codigo"), m_tipo.Cobrados, "Recibo", liq,
+                        kColumnasCobrado, filaDe(liq, valoresCobrado, [&](const Fila &f) {
+                            const bool cobCia = f.logico("CobCia");
+                            return (c.cobrador && f.entero("Cobrador") != 0) ||
+                                   (c.cobradoCia && cobCia) ||
+                                   (c.remesaBanco && f.logico("CobBan") && !cobCia);
+                        }));
 }
 
 int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
@@ -470,10 +511,11 @@ int TLiquidacion::IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c)
                        "r.Total\n"
                        "FROM Recibo r, Poliza p\n"
                        "WHERE r.Poliza = p.Codigo\n") +
-        CondicionRecibos() + QStringLiteral("\nAND r.SitA = 'A'") +
+        CondicionRecibos() + filtroCompania(QStringLiteral("r"), c, p) +
+        QStringLiteral("\nAND r.SitA = 'A'") +
         lineasFecha(c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSitA"), c, p);
-    return incluyeNuevas(m_base, sql, p, QStringLiteral("r.Codigo"), m_tipo.Anulados, "Recibo", liq,
-                         kColumnasAnulado, valoresAnulado);
+    return IncluyeFilas(sql, p, QStringLiteral("r.Codigo"), m_tipo.Anulados, "Recibo", liq,
+                        kColumnasAnulado, filaDe(liq, valoresAnulado));
 }
 
 int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
@@ -485,12 +527,13 @@ int TLiquidacion::IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c)
                        "s.SinCia\n"
                        "FROM SinPag sp, Siniestr s, Poliza p\n"
                        "WHERE sp.Siniestro = s.Codigo AND s.Poliza = p.Codigo\n") +
-        CondicionSiniestros() + QStringLiteral("\nAND sp.SitA = 'P' AND sp.Recobrar = :si");
+        CondicionSiniestros() + filtroCompania(QStringLiteral("s"), c, p) +
+        QStringLiteral("\nAND sp.SitA = 'P' AND sp.Recobrar = :si");
     if (c.soloPagados)
         sql += QStringLiteral("\nAND sp.Pagado = :si");
     sql += lineasFecha(QStringLiteral("sp.FecA"), c, p);
-    return incluyeNuevas(m_base, sql, p, QStringLiteral("sp.Codigo"), m_tipo.Siniestros, "Pago",
-                         liq, kColumnasPago, valoresPago);
+    return IncluyeFilas(sql, p, QStringLiteral("sp.Codigo"), m_tipo.Siniestros, "Pago", liq,
+                        kColumnasPago, filaDe(liq, valoresPago));
 }
 
 int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
@@ -509,15 +552,19 @@ int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
     int n = 0;
     db::WholeUnit unidad(m_base);
     db::Transaction tx(m_base);
-    db::readPages(m_base,
-                  QStringLiteral("SELECT Codigo, Recibo, Liq\nFROM %1\n").arg(m_tipo.Descuento) +
-                      CondicionAnticipos() + QStringLiteral("\nAND COALESCE(Liq, 0) = 0"),
-                  {{QStringLiteral(":parte"), cab.Parte}}, QStringLiteral("Codigo"), 0, kPagina,
+    db::Params p{{QStringLiteral(":parte"), cab.Parte}};
+    const QString sql =
+        QStringLiteral("SELECT Codigo, Recibo, Liq\nFROM %1\n").arg(m_tipo.Descuento) +
+        CondicionAnticipos() + filtroCompania(QString(), c, p) +
+        QStringLiteral("\nAND COALESCE(Liq, 0) = 0");
+    db::readPages(m_base, sql, p, QStringLiteral("Codigo"), 0, kPagina,
                   [&](const db::ResultSet &rs) {
                       for (int i = 0; i < rs.rows.size(); ++i) {
                           const Fila f(rs, i);
                           const int recibo = f.entero("Recibo");
-                          if (c.soloAnticiposIncluidos && recibo != 0 && !incluidos.count(recibo))
+                          if (c.soloAnticiposIncluidos &&
+                              (recibo != 0 ? !incluidos.count(recibo)
+                                           : !m_tipo.DescuentoSinReciboSiempre))
                               continue;
                           toma.add(f.entero("Codigo"), {liq, false}, {f.v("Liq")});
                       }
@@ -682,8 +729,19 @@ void TLiquidacion::ExcluyeTodos(int liq, PaginaLiquidacion pagina)
 // ---------------------------------------------------------------------------------------
 // Totals
 
+bool TLiquidacion::CuentaPrima(const ReciboLiquidado &r, int, bool) const
+{
+    // A receipt the insurer collected itself counts its commission, not its premium.
+    return !r.CobCia;
+}
+
 void TLiquidacion::guardaTotales(int liq, const TotalesLiquidacion &t)
 {
+    if (m_tipo.CobradoBanco)
+        m_base.exec(
+            QStringLiteral("UPDATE %1 SET Cobrado = :cob WHERE Codigo = :c").arg(m_tipo.Cabecera),
+            {{QStringLiteral(":cob"), QVariant::fromValue(t.Cobrado)},
+             {QStringLiteral(":c"), liq}});
     m_base.exec(QStringLiteral("UPDATE %1 SET NC = :nc, CTot = :ctot, CCom = :ccom, CIr = :cir, "
                                "NA = :na, ATot = :atot, NS = :ns, STot = :stot, %2 = :desc "
                                "WHERE Codigo = :c")
@@ -706,30 +764,36 @@ TotalesLiquidacion TLiquidacion::CalculaLiquidacion(int liq)
     t.NC = t.NA = t.NS = 0;
     t.CTot = t.CCom = t.CIr = t.ATot = t.STot = t.Descuento = Money();
 
-    // A receipt the insurer collected itself counts its commission, not its premium.
-    const db::ResultSet co = m_base.select(
-        QStringLiteral("SELECT l.Total, l.Com, l.Ir, r.CobCia FROM %1 l LEFT JOIN Recibo r ON "
-                       "r.Codigo = l.Recibo WHERE l.Liq = :l ORDER BY l.Codigo")
-            .arg(m_tipo.Cobrados),
-        {{QStringLiteral(":l"), liq}});
-    for (int i = 0; i < co.rows.size(); ++i) {
-        const Fila f(co, i);
-        ++t.NC;
-        if (!f.logico("CobCia"))
-            t.CTot = SumaEnMoneda(t.CTot, f.dinero("Total"));
-        t.CCom = SumaEnMoneda(t.CCom, f.dinero("Com"));
-        t.CIr = SumaEnMoneda(t.CIr, f.dinero("Ir"));
-    }
-    const db::ResultSet an = m_base.select(
-        QStringLiteral("SELECT l.Total, r.CobCia FROM %1 l LEFT JOIN Recibo r ON r.Codigo = "
-                       "l.Recibo WHERE l.Liq = :l ORDER BY l.Codigo")
-            .arg(m_tipo.Anulados),
-        {{QStringLiteral(":l"), liq}});
-    for (int i = 0; i < an.rows.size(); ++i) {
-        const Fila f(an, i);
-        ++t.NA;
-        if (!f.logico("CobCia"))
-            t.ATot = SumaEnMoneda(t.ATot, f.dinero("Total"));
+    const int parte = Lee(liq).Parte;
+    t.Cobrado = Money();
+    for (const bool cobrados : {true, false}) {
+        const db::ResultSet rs = m_base.select(
+            QStringLiteral("SELECT l.Total, %2r.CobCia, r.CobBan, r.Cobrado, r.SubAgente, "
+                           "r.Cobrador FROM %1 l LEFT JOIN Recibo r ON r.Codigo = l.Recibo "
+                           "WHERE l.Liq = :l ORDER BY l.Codigo")
+                .arg(cobrados ? m_tipo.Cobrados : m_tipo.Anulados,
+                     cobrados ? QStringLiteral("l.Com, l.Ir, ") : QString()),
+            {{QStringLiteral(":l"), liq}});
+        for (int i = 0; i < rs.rows.size(); ++i) {
+            const Fila f(rs, i);
+            const ReciboLiquidado r{f.dinero("Total"),     f.dinero("Cobrado"),
+                                    f.logico("CobCia"),    f.logico("CobBan"),
+                                    f.entero("SubAgente"), f.entero("Cobrador")};
+            const bool prima = CuentaPrima(r, parte, cobrados);
+            if (!cobrados) {
+                ++t.NA;
+                if (prima)
+                    t.ATot = SumaEnMoneda(t.ATot, r.Total);
+                continue;
+            }
+            ++t.NC;
+            if (prima)
+                t.CTot = SumaEnMoneda(t.CTot, r.Total);
+            t.CCom = SumaEnMoneda(t.CCom, f.dinero("Com"));
+            t.CIr = SumaEnMoneda(t.CIr, f.dinero("Ir"));
+            if (m_tipo.CobradoBanco)
+                t.Cobrado = SumaEnMoneda(t.Cobrado, r.Cobrado);
+        }
     }
     const db::ResultSet si = m_base.select(
         QStringLiteral("SELECT sp.Importe FROM %1 l LEFT JOIN SinPag sp ON sp.Codigo = l.Pago "
@@ -746,6 +810,10 @@ TotalesLiquidacion TLiquidacion::CalculaLiquidacion(int liq)
                       {{QStringLiteral(":l"), liq}});
     for (int i = 0; i < de.rows.size(); ++i)
         t.Descuento = SumaEnMoneda(t.Descuento, Fila(de, i).dinero("Importe"));
+    // Stored in euros at cents whatever the display: the peseta sums come back in
+    // thousandths of a euro.
+    for (Money *m : {&t.CTot, &t.CCom, &t.CIr, &t.ATot, &t.STot, &t.Descuento, &t.Cobrado})
+        *m = RedondeaCentimos(*m);
     guardaTotales(liq, t);
     return t;
 }
@@ -759,6 +827,7 @@ Money TLiquidacion::CalculaPagos(int liq)
         {{QStringLiteral(":l"), liq}});
     for (int i = 0; i < rs.rows.size(); ++i)
         suma = SumaEnMoneda(suma, Fila(rs, i).dinero("Importe"));
+    suma = RedondeaCentimos(suma);
     m_base.exec(QStringLiteral("UPDATE %1 SET Importe = :i WHERE Codigo = :c").arg(m_tipo.Cabecera),
                 {{QStringLiteral(":i"), QVariant::fromValue(suma)}, {QStringLiteral(":c"), liq}});
     return suma;
@@ -789,19 +858,20 @@ QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
             const int codigo = fila.value(0).toInt(), recibo = fila.value(1).toInt();
             const QString num = QString::number(recibo);
             const db::ResultSet rs = m_base.select(
-                QStringLiteral("SELECT r.Codigo, r.Poliza, r.Compania, r.SitA, r.RecCia, "
+                QStringLiteral("SELECT r.Codigo, r.Poliza, r.%1 AS ParteRec, r.SitA, r.RecCia, "
                                "r.Tomador, r.Total, r.Anticipo, r.ComA, r.PorA, r.IRA, "
                                "p.Codigo AS PolCod, p.Poliza AS Pol FROM Recibo r LEFT JOIN "
-                               "Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c"),
+                               "Poliza p ON p.Codigo = r.Poliza WHERE r.Codigo = :c")
+                    .arg(m_tipo.CampoParteRecibo),
                 {{QStringLiteral(":c"), recibo}});
             QString msg;
             if (rs.rows.isEmpty()) {
                 msg = QStringLiteral("ERROR: Recibo Nº ") + num + QStringLiteral(" no encontrado.");
             } else {
                 const Fila f(rs, 0);
-                if (f.entero("Compania") != parte)
+                if (f.entero("ParteRec") != parte)
                     msg = QStringLiteral("ERROR: Recibo Nº ") + num +
-                          QStringLiteral(" no pertenecen a la compañía.");
+                          (cobrados ? m_tipo.AjenoCobrado : m_tipo.AjenoAnulado);
                 else if (f.texto("SitA") != (cobrados ? QLatin1String("C") : QLatin1String("A")))
                     msg = QStringLiteral("ERROR: Recibo Nº ") + num +
                           (cobrados ? QStringLiteral(" no cobrado.")
@@ -853,10 +923,11 @@ QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
         const int codigo = fila.value(0).toInt(), pago = fila.value(1).toInt();
         const db::ResultSet rs = m_base.select(
             QStringLiteral("SELECT sp.Codigo, sp.Siniestro, sp.SitA, s.Codigo AS SinCod, "
-                           "s.Compania, s.Poliza, s.Tomador, s.SinCia, p.Codigo AS PolCod, "
+                           "s.%1 AS ParteSin, s.Poliza, s.Tomador, s.SinCia, p.Codigo AS PolCod, "
                            "p.Poliza AS Pol FROM SinPag sp LEFT JOIN Siniestr s ON s.Codigo = "
                            "sp.Siniestro LEFT JOIN Poliza p ON p.Codigo = s.Poliza "
-                           "WHERE sp.Codigo = :c"),
+                           "WHERE sp.Codigo = :c")
+                .arg(m_tipo.CampoParteRecibo),
             {{QStringLiteral(":c"), pago}});
         const QString sin = QString::number(rs.rows.isEmpty() ? fila.value(2).toInt()
                                                               : Fila(rs, 0).entero("Siniestro"));
@@ -869,23 +940,26 @@ QStringList TLiquidacion::VerificaLiquidacion(int liq, bool *errores)
             const Fila f(rs, 0);
             if (f.v("SinCod").isNull())
                 msg = cab + QStringLiteral(" no encontrado.");
-            else if (f.entero("Compania") != parte)
-                msg = cab + pg + QStringLiteral(" no pertenece a la compañía.");
+            else if (f.entero("ParteSin") != parte)
+                msg = cab + pg + m_tipo.AjenoSiniestro;
             else if (f.texto("SitA") != QLatin1String("P"))
                 msg = cab + pg + QStringLiteral(" no está pendiente de liquidar.");
             else if (f.v("PolCod").isNull())
                 msg = cab + QStringLiteral(", póliza nº ") + QString::number(f.entero("Poliza")) +
                       QStringLiteral(" no encontrada.");
             if (msg.isEmpty() && !error)
-                m_base.exec(QStringLiteral("UPDATE %1 SET Siniestro = :s, Tomador = :t, Poliza = "
-                                           ":p, Pol = :pol, SinCia = :sc WHERE Codigo = :c")
-                                .arg(m_tipo.Siniestros),
-                            {{QStringLiteral(":s"), f.entero("Siniestro")},
-                             {QStringLiteral(":t"), f.entero("Tomador")},
-                             {QStringLiteral(":p"), f.entero("Poliza")},
-                             {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
-                             {QStringLiteral(":sc"), nulo(f.texto("SinCia"))},
-                             {QStringLiteral(":c"), codigo}});
+                m_base.exec(
+                    QStringLiteral("UPDATE %1 SET Siniestro = :s, Tomador = :t, Poliza = "
+                                   ":p, Pol = :pol, SinCia = :sc WHERE Codigo = :c")
+                        .arg(m_tipo.Siniestros),
+                    {{QStringLiteral(":s"), f.entero("Siniestro")},
+                     {QStringLiteral(":t"), f.entero("Tomador")},
+                     {QStringLiteral(":p"), f.entero("Poliza")},
+                     {QStringLiteral(":pol"), nulo(f.texto("Pol"))},
+                     {QStringLiteral(":sc"), recorta(m_tipo.Siniestros, {QStringLiteral("SinCia")},
+                                                     {nulo(f.texto("SinCia"))})
+                                                 .first()},
+                     {QStringLiteral(":c"), codigo}});
         }
         if (!msg.isEmpty()) {
             lineas << msg;
@@ -923,52 +997,58 @@ bool TLiquidacion::SaldoContable(TDCnt &cnt, int parte, const QDate &fecha, Mone
 // ---------------------------------------------------------------------------------------
 // Settling and reversing
 
-void TLiquidacion::marca(int liq, bool liquidar, const QDate &feLiq)
+void TLiquidacion::MarcaRecibos(int, const QVector<int> &recibos, bool cobrados, bool liquidar,
+                                const QDate &feLiq)
 {
-    Bloqueos bloqueos(m_base);
     // Settling keeps the situation's date in FecA and dates the settled situation;
     // reversing puts the kept date back. A receipt that is gone is skipped.
-    db::GroupedUpdate recibos(
-        m_base, QStringLiteral("Recibo"), QStringLiteral("Codigo"),
-        liquidar ? QStringList{QStringLiteral("SitA"), QStringLiteral("FecA = FSitA"),
-                               QStringLiteral("FSitA")}
-                 : QStringList{QStringLiteral("SitA"), QStringLiteral("FSitA = FecA"),
-                               QStringLiteral("FecA = NULL")});
-    for (const bool cobrados : {true, false}) {
-        const QString t = cobrados ? m_tipo.Cobrados : m_tipo.Anulados;
-        const QString antes = cobrados ? QStringLiteral("C") : QStringLiteral("A");
-        const QString despues = cobrados ? QStringLiteral("L") : QStringLiteral("B");
+    db::GroupedUpdate u(m_base, QStringLiteral("Recibo"), QStringLiteral("Codigo"),
+                        liquidar
+                            ? QStringList{QStringLiteral("SitA"), QStringLiteral("FecA = FSitA"),
+                                          QStringLiteral("FSitA")}
+                            : QStringList{QStringLiteral("SitA"), QStringLiteral("FSitA = FecA"),
+                                          QStringLiteral("FecA = NULL")});
+    const QString antes = cobrados ? QStringLiteral("C") : QStringLiteral("A");
+    const QString despues = cobrados ? QStringLiteral("L") : QStringLiteral("B");
+    for (int recibo : recibos)
+        u.add(recibo, liquidar ? QVariantList{despues, fechaONulo(feLiq)} : QVariantList{antes});
+    u.send();
+}
+
+void TLiquidacion::MarcaPagos(const QVector<int> &pagos, bool liquidar)
+{
+    db::GroupedUpdate u(m_base, QStringLiteral("SinPag"), QStringLiteral("Codigo"),
+                        {m_tipo.SitPago});
+    for (int pago : pagos)
+        u.add(pago, {liquidar ? QStringLiteral("L") : QStringLiteral("P")});
+    u.send();
+}
+
+void TLiquidacion::marca(int liq, bool liquidar, const QDate &feLiq)
+{
+    const int parte = Lee(liq).Parte;
+    Bloqueos bloqueos(m_base);
+    // Each page of items is locked, then marked.
+    const auto porPaginas = [&](const QString &campo, const QString &tabla, const QString &bloquea,
+                                const std::function<void(const QVector<int> &)> &marcaPagina) {
         db::readPages(
-            m_base, QStringLiteral("SELECT DISTINCT Recibo FROM %1 WHERE Liq = :l").arg(t),
-            {{QStringLiteral(":l"), liq}}, QStringLiteral("Recibo"), 0, kPagina,
-            [&](const db::ResultSet &rs) {
+            m_base, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE Liq = :l").arg(campo, tabla),
+            {{QStringLiteral(":l"), liq}}, campo, 0, kPagina, [&](const db::ResultSet &rs) {
                 QVector<int> codigos;
                 for (const auto &fila : rs.rows)
                     codigos << fila.value(0).toInt();
-                bloqueos.toma(QStringLiteral("Recibo"), codigos);
-                for (int recibo : codigos)
-                    recibos.add(recibo, liquidar ? QVariantList{despues, fechaONulo(feLiq)}
-                                                 : QVariantList{antes});
-                recibos.send();
+                bloqueos.toma(bloquea, codigos);
+                marcaPagina(codigos);
                 return true;
             });
-    }
-    db::GroupedUpdate pagos(m_base, QStringLiteral("SinPag"), QStringLiteral("Codigo"),
-                            {QStringLiteral("SitA")});
-    db::readPages(
-        m_base,
-        QStringLiteral("SELECT DISTINCT Pago FROM %1 WHERE Liq = :l").arg(m_tipo.Siniestros),
-        {{QStringLiteral(":l"), liq}}, QStringLiteral("Pago"), 0, kPagina,
-        [&](const db::ResultSet &rs) {
-            QVector<int> codigos;
-            for (const auto &fila : rs.rows)
-                codigos << fila.value(0).toInt();
-            bloqueos.toma(QStringLiteral("SinPag"), codigos);
-            for (int pago : codigos)
-                pagos.add(pago, {liquidar ? QStringLiteral("L") : QStringLiteral("P")});
-            pagos.send();
-            return true;
-        });
+    };
+    for (const bool cobrados : {true, false})
+        porPaginas(QStringLiteral("Recibo"), cobrados ? m_tipo.Cobrados : m_tipo.Anulados,
+                   QStringLiteral("Recibo"), [&](const QVector<int> &codigos) {
+                       MarcaRecibos(parte, codigos, cobrados, liquidar, feLiq);
+                   });
+    porPaginas(QStringLiteral("Pago"), m_tipo.Siniestros, QStringLiteral("SinPag"),
+               [&](const QVector<int> &codigos) { MarcaPagos(codigos, liquidar); });
 }
 
 bool TLiquidacion::Liquida(int liq, TDCnt &cnt)
@@ -1034,13 +1114,33 @@ bool TLiquidacion::Invierte(int liq, TDCnt &cnt)
     return false;
 }
 
+bool TLiquidacion::ContabilizaDeNuevo(int liq, TDCnt &cnt)
+{
+    const CabeceraLiquidacion c = Lee(liq);
+    if (cnt.ActivaEjercicioFecha(false, c.FeLiq) || cnt.EjercicioCerrado())
+        return true;
+    try {
+        cnt.IniciaApuntes();
+        if (cnt.EliminaAsientoDocumento(m_tipo.TDLiquidacion, liq, c.FeLiq) ||
+            m_tipo.Contabiliza(cnt, c)) {
+            cnt.CancelaApuntes();
+            return true;
+        }
+        cnt.ConfirmaApuntes();
+    } catch (...) {
+        cnt.CancelaApuntes();
+        throw;
+    }
+    return false;
+}
+
 QString TLiquidacion::MotivoNoEliminar(int liq)
 {
     if (LeeTexto(m_tipo.Cabecera, QStringLiteral("Codigo"), liq, QStringLiteral("Sit")) !=
         QLatin1String("P"))
         return QStringLiteral("Sólo se pueden eliminar liquidacíones abiertas.");
     if (ExisteRegistro(m_tipo.Lineas, QStringLiteral("Liq"), liq))
-        return QStringLiteral("Imposible eliminar. Liquidación tiene pagos.");
+        return m_tipo.TieneLineas;
     if (ExisteRegistroY(QStringLiteral("tblDocumento"), QStringLiteral("IDEnlace"), liq,
                         QStringLiteral("IDDocumentoEnlace"), m_tipo.EnlaceDocumento))
         return QStringLiteral("Operación cancelada. La liquidación seleccionada está relacionada "
@@ -1058,7 +1158,10 @@ void TLiquidacion::Elimina(int liq)
     const db::Params p{{QStringLiteral(":l"), liq}};
     for (const QString &t : {m_tipo.Cobrados, m_tipo.Anulados, m_tipo.Siniestros})
         m_base.exec(QStringLiteral("DELETE FROM %1 WHERE Liq = :l").arg(t), p);
-    m_base.exec(QStringLiteral("UPDATE %1 SET Liq = 0 WHERE Liq = :l").arg(m_tipo.Descuento), p);
+    // A freed advance or payment on account is checked again by the accounting check.
+    m_base.exec(
+        QStringLiteral("UPDATE %1 SET Liq = 0, Veri = :no WHERE Liq = :l").arg(m_tipo.Descuento),
+        {{QStringLiteral(":no"), false}, {QStringLiteral(":l"), liq}});
     m_base.exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = :l").arg(m_tipo.Cabecera), p);
     tx.commit();
 }

@@ -10,17 +10,16 @@
 // allowed) or db::Error exceptions carrying the message to show.
 
 #include "accounting/core/DCnt.h"
+#include "platform/db/Database.h"
 #include "platform/sys/Money.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 #include <memory>
-
-namespace db {
-class Database;
-}
+#include <optional>
 
 // What "&Prel." takes, as the selection dialog gives it; kept until the next acceptance.
 struct CriteriosLiquidacion
@@ -33,6 +32,7 @@ struct CriteriosLiquidacion
     QDate desde, hasta;     // invalid: no limit
     bool excluirCobrados = true, excluirAnulados = true, excluirSiniestros = true,
          excluirAnticipos = true;
+    int compania = 0; // only this insurer's items, 0 for all (a provider's settlement)
 };
 
 // The four detail pages of a settlement.
@@ -90,14 +90,34 @@ struct TipoLiquidacion
     int EnlaceDocumento = 0; // link kind of the document store
     QString ConceptoLinea;   // "Pago compañía"
     QString NoExiste;        // "Liquidación compañía no existe"
+    QString Descuentos = QStringLiteral("anticipos"); // the progress texts of "&Prel."
+    QString TieneLineas = QStringLiteral("Imposible eliminar. Liquidación tiene pagos.");
+    // The header keeps what the bank collected of the receipts (Cobrado), which the party
+    // does not owe again.
+    bool CobradoBanco = false;
+    // With "only those of included receipts", one without a receipt is still taken.
+    bool DescuentoSinReciboSiempre = true;
+    QString SitPago = QStringLiteral("SitA"); // the claim payment's situation settled
     // The party's settlement sub-account prefix among the year's posting accounts.
     QString TCuentasContables::*PrefijoLiquida = nullptr;
     // The entry of a settled settlement and of a realised line; true on failure.
     std::function<bool(TDCnt &, const CabeceraLiquidacion &)> Contabiliza;
     std::function<bool(TDCnt &, int parte, const LineaLiquidacion &)> ContabilizaLinea;
+    // The field of a receipt and of a claim that names the party ("Compania", "Proveedor"),
+    // and the endings of the verification's errors for an item of another party.
+    QString CampoParteRecibo = QStringLiteral("Compania");
+    QString AjenoCobrado, AjenoAnulado, AjenoSiniestro;
 };
 
 const TipoLiquidacion &TipoLiqCompania();
+
+// A collected or cancelled receipt of a settlement as its totals see it.
+struct ReciboLiquidado
+{
+    Money Total, Cobrado;
+    bool CobCia = false, CobBan = false;
+    int SubAgente = 0, Cobrador = 0;
+};
 
 // The engine over one kind of settlement, on the data database.
 class TLiquidacion
@@ -119,17 +139,17 @@ public:
 
     // Building ("&Prel."): the exclusions asked for, then the four inclusions.
     void Prel(int liq, const CriteriosLiquidacion &c, const Progreso &progreso = {});
-    int IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c);
-    int IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c);
-    int IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c);
+    virtual int IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c);
+    virtual int IncluyeRecibosAnulados(int liq, const CriteriosLiquidacion &c);
+    virtual int IncluyePagosSiniestro(int liq, const CriteriosLiquidacion &c);
     int IncluyeAnticipos(int liq, const CriteriosLiquidacion &c);
 
     // Manual inclusion of one item; the refusal text, empty when it was included. The
     // settlement must be pending.
-    QString IncluyeCobrado(int liq, int recibo);
-    QString IncluyeAnulado(int liq, int recibo);
-    QString IncluyePago(int liq, int pago);
-    QString IncluyeAnticipo(int liq, int anticipo);
+    virtual QString IncluyeCobrado(int liq, int recibo);
+    virtual QString IncluyeAnulado(int liq, int recibo);
+    virtual QString IncluyePago(int liq, int pago);
+    virtual QString IncluyeAnticipo(int liq, int anticipo);
     // Exclusion: one row (its Codigo; the advance's code on the advances page) or all.
     void Excluye(int liq, PaginaLiquidacion pagina, int codigoFila);
     void ExcluyeTodos(int liq, PaginaLiquidacion pagina);
@@ -137,13 +157,13 @@ public:
     QString CompruebaAbierta(int liq);
 
     // The totals recomputed and stored.
-    TotalesLiquidacion CalculaLiquidacion(int liq);
+    virtual TotalesLiquidacion CalculaLiquidacion(int liq);
     // Sets Importe to the realised lines' sum and stores it.
     Money CalculaPagos(int liq);
 
     // Verification before settling: the report lines; *errores tells whether any line is
     // an error (the rows of an error-free section are refreshed from their records).
-    QStringList VerificaLiquidacion(int liq, bool *errores);
+    virtual QStringList VerificaLiquidacion(int liq, bool *errores);
     // The balance of the party's settlement sub-account in the books of fecha's year;
     // false when that year does not open or the sub-account does not exist.
     bool SaldoContable(TDCnt &cnt, int parte, const QDate &fecha, Money *saldo);
@@ -154,6 +174,9 @@ public:
     bool Liquida(int liq, TDCnt &cnt);
     // Reversing: the marks undone, the header pending and the entry removed, in one unit.
     bool Invierte(int liq, TDCnt &cnt);
+    // The entry of a terminated settlement posted again in place of the one it has, if any,
+    // changing nothing else. True on failure.
+    bool ContabilizaDeNuevo(int liq, TDCnt &cnt);
     // Deleting: the refusal text, or empty when allowed; Elimina deletes the rows, frees
     // the advances and deletes the header in one transaction.
     QString MotivoNoEliminar(int liq);
@@ -179,12 +202,27 @@ protected:
     virtual QString RechazoSiniestro(int parte, int compania, int proveedor) const;
     virtual QString RechazoAnticipo(int parte, int compania, int proveedor) const;
 
+    // Whether a receipt's premium counts in CTot (collected) or ATot (cancelled).
+    virtual bool CuentaPrima(const ReciboLiquidado &r, int parte, bool cobrado) const;
+    // Settling (liquidar) or reversing the marks of a page of receipts (cobrados: the
+    // collected page) and of claim payments, once their records are locked.
+    virtual void MarcaRecibos(int parte, const QVector<int> &recibos, bool cobrados, bool liquidar,
+                              const QDate &feLiq);
+    void MarcaPagos(const QVector<int> &pagos, bool liquidar);
+    // Writes the rows of sql (read a page at a time by its first column, the item's code,
+    // keyed by clave) that the page destino (its item in campo) does not hold yet, each made
+    // by fila (nothing: not taken), in one transaction; answers how many.
+    int IncluyeFilas(
+        const QString &sql, const db::Params &p, const QString &clave, const QString &destino,
+        const char *campo, int liq, const QStringList &columnas,
+        const std::function<std::optional<QVariantList>(const db::ResultSet &, int)> &fila);
+    void guardaTotales(int liq, const TotalesLiquidacion &t);
+
 private:
     QString tabla(PaginaLiquidacion p) const;
     // The manual inclusion of a collected (cobrado) or cancelled receipt.
     QString incluyeRecibo(int liq, int recibo, bool cobrado);
     void marca(int liq, bool liquidar, const QDate &feLiq);
-    void guardaTotales(int liq, const TotalesLiquidacion &t);
 
     const TipoLiquidacion &m_tipo;
     db::Database &m_base;

@@ -13,7 +13,7 @@
 #include "platform/ui/Modal.h"
 #include "reference/QRCia.h"
 #include "settlements/FormCiaLiquidacion.h"
-#include "settlements/Liquidacion.h"
+#include "settlements/LiqProveedor.h"
 #include "ui/FormImprimir.h"
 
 #include <QCheckBox>
@@ -59,26 +59,87 @@ QString lineaLegal()
     return s + NifMediador;
 }
 
-const QStringList kCamposLiq{"Codigo",  "Fecha", "lCia",     "CodAge",   "Sit",    "FeLiq",
-                             "NC",      "CTot",  "CCom",     "CIr",      "NA",     "ATot",
-                             "NS",      "STot",  "Anticipo", "Liquidar", "SalPdt", "Total",
-                             "Importe", "Saldo", "lPag",     "LiqCob"};
+// The amounts of a settlement, printed in the working currency and, prefixed "c", in the
+// other one.
+const QStringList kImportesLiq{"CTot",     "CCom",   "CIr",   "ATot",    "STot",  "Anticipo",
+                               "Liquidar", "SalPdt", "Total", "Importe", "Saldo", "LiqCob"};
+
+QStringList camposLiq()
+{
+    QStringList c{"Codigo", "Parte", "Fecha", "lCia", "CodAge", "Sit",
+                  "FeLiq",  "NC",    "NA",    "NS",   "lPag"};
+    for (const QString &i : kImportesLiq)
+        c << i << QLatin1Char('c') + i;
+    return c;
+}
+
+// An amount in the other currency than the working one.
+QString contravalor(Money euros)
+{
+    return MonedaPesetas ? FormateaEuros(euros) : FormateaPesetas(euros);
+}
 
 } // namespace
 
-TDCL::TDCL(const OpcionesInformeLiq &o)
-    : Liq(kCamposLiq), Co(QStringList{"Liq", "Recibo", "RecCia", "Tom", "Pol", "Efecto", "Vto",
-                                      "Marcas", "Total", "Com", "Ir", "Liquido"}),
-      An(QStringList{"Liq", "Recibo", "RecCia", "Pol", "Efecto", "Vto", "Tom", "Total"}),
+const DeclaracionInformeLiq &InformeLiqCompania()
+{
+    static const DeclaracionInformeLiq d = [] {
+        DeclaracionInformeLiq d;
+        d.tipo = &TipoLiqCompania();
+        d.parte = QStringLiteral("Compañía");
+        d.fic = QStringLiteral("TQRCiaLiqFic");
+        d.tituloFic = QStringLiteral("Ficha liquidación compañía");
+        d.lis = QStringLiteral("TQRCiaLiqLis");
+        d.tituloLis = QStringLiteral("Listado liquidaciones compañías");
+        d.cabeceraLis = QStringLiteral("Liquidaciones compañías");
+        d.numero = QStringLiteral("Nº Liq.");
+        d.saldoPdt = QStringLiteral("Saldos Pdt. (+/-)");
+        d.dialogo = QStringLiteral("FormCiaLiqImprimir");
+        d.tituloDialogo = QStringLiteral("Liquidación compañía · Imprimir");
+        d.ayuda = QStringLiteral("35100");
+        return d;
+    }();
+    return d;
+}
+
+const DeclaracionInformeLiq &InformeLiqProveedor()
+{
+    static const DeclaracionInformeLiq d = [] {
+        DeclaracionInformeLiq d;
+        d.tipo = &TipoLiqProveedor();
+        d.parte = QStringLiteral("Proveedor");
+        d.fic = QStringLiteral("TQRProLiqFic");
+        d.tituloFic = QStringLiteral("Ficha liquidación proveedor");
+        d.lis = QStringLiteral("TQRProLiqLis");
+        d.tituloLis = QStringLiteral("Listado liquidación proveedores");
+        d.cabeceraLis = QStringLiteral("Liquidaciones proveedores");
+        d.numero = QStringLiteral("Liq. Nº");
+        d.saldoPdt = QStringLiteral("Saldo Pdt. (+/-)");
+        d.dialogo = QStringLiteral("FormProLiqImprimir");
+        d.tituloDialogo = QStringLiteral("Liquidación proveedor · Imprimir");
+        d.companiaRecibo = d.contravalores = true;
+        return d;
+    }();
+    return d;
+}
+
+TDCL::TDCL(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
+    : Liq(camposLiq()), Co(QStringList{"Liq", "Recibo", "RecCia", "Tom", "Pol", "Efecto", "Vto",
+                                       "Marcas", "Total", "Com", "Ir", "Liquido", "Compania"}),
+      An(QStringList{"Liq", "Recibo", "RecCia", "Pol", "Efecto", "Vto", "Tom", "Total",
+                     "Compania"}),
       Rb(QStringList{"Liq", "Siniestro", "SinCia", "Pol", "FecSin", "Tom", "Concepto", "Importe"}),
       Ant(QStringList{"Liq", "Codigo", "Fecha", "Recibo", "Concepto", "Importe"}),
       Te(QStringList{"Liq", "Fecha", "Concepto", "Importe"})
 {
     db::Database &b = DApp->Base();
-    db::Table t(&b, QStringLiteral("CiaLiq"));
+    const TipoLiquidacion &tipo = *dec.tipo;
+    db::Table t(&b, tipo.Cabecera);
     t.SetLockRecords(false);
-    static const char *const indices[] = {"Codigo", "Fecha;Codigo", "Cia;Codigo", "FeLiq;Codigo"};
-    t.SetIndexFieldNames(QString::fromLatin1(indices[qBound(0, o.orden, 3)]));
+    const QString indices[] = {QStringLiteral("Codigo"), QStringLiteral("Fecha;Codigo"),
+                               tipo.Parte + QStringLiteral(";Codigo"),
+                               QStringLiteral("FeLiq;Codigo")};
+    t.SetIndexFieldNames(indices[qBound(0, o.orden, 3)]);
     t.Open();
     if (!o.filtro.isEmpty()) {
         t.SetFilter(o.filtro);
@@ -98,34 +159,29 @@ TDCL::TDCL(const OpcionesInformeLiq &o)
         tl.SalPdt = f("SalPdt").AsMoney();
         tl.Importe = f("Importe").AsMoney();
         const Money liqCob = SumaEnMoneda(RestaEnMoneda(tl.CTot, tl.CCom), tl.CIr);
+        const int parte = f(tipo.Parte.toLatin1().constData()).AsInteger();
         const db::ResultSet cia =
-            b.select(QStringLiteral("SELECT Compania, Agencia FROM Compania WHERE Codigo = :c"),
-                     {{QStringLiteral(":c"), f("Cia").AsInteger()}});
+            b.select(QStringLiteral("SELECT %1, Agencia FROM %2 WHERE Codigo = :c")
+                         .arg(tipo.NombreParte, tipo.TablaParte),
+                     {{QStringLiteral(":c"), parte}});
         const QString pago = b.scalar(QStringLiteral("SELECT Forma FROM Pago WHERE Codigo = :c"),
                                       {{QStringLiteral(":c"), f("Pago").AsInteger()}})
                                  .toString();
-        Liq.addRow({liq,
-                    fecha(f("Fecha").AsDate()),
-                    cia.rows.isEmpty() ? QString() : cia.rows.first().value(0).toString(),
-                    cia.rows.isEmpty() ? QString() : cia.rows.first().value(1).toString(),
-                    f("Sit").AsString(),
-                    fecha(f("FeLiq").AsDate()),
-                    f("NC").AsInteger(),
-                    importe(tl.CTot),
-                    importe(tl.CCom),
-                    importe(tl.CIr),
-                    f("NA").AsInteger(),
-                    importe(tl.ATot),
-                    f("NS").AsInteger(),
-                    importe(tl.STot),
-                    importe(tl.Descuento),
-                    importe(tl.Liquidar()),
-                    importe(tl.SalPdt),
-                    importe(tl.Total()),
-                    importe(tl.Importe),
-                    importe(tl.Saldo()),
-                    pago,
-                    importe(liqCob)});
+        QVariantList fila{liq,
+                          parte,
+                          fecha(f("Fecha").AsDate()),
+                          cia.rows.isEmpty() ? QString() : cia.rows.first().value(0).toString(),
+                          cia.rows.isEmpty() ? QString() : cia.rows.first().value(1).toString(),
+                          f("Sit").AsString(),
+                          fecha(f("FeLiq").AsDate()),
+                          f("NC").AsInteger(),
+                          f("NA").AsInteger(),
+                          f("NS").AsInteger(),
+                          pago};
+        for (const Money m : {tl.CTot, tl.CCom, tl.CIr, tl.ATot, tl.STot, tl.Descuento,
+                              tl.Liquidar(), tl.SalPdt, tl.Total(), tl.Importe, tl.Saldo(), liqCob})
+            fila << importe(m) << contravalor(m);
+        Liq.addRow(fila);
         NC += f("NC").AsInteger();
         NA += f("NA").AsInteger();
         NS += f("NS").AsInteger();
@@ -144,10 +200,11 @@ TDCL::TDCL(const OpcionesInformeLiq &o)
         const db::Params p{{QStringLiteral(":l"), liq}};
         for (const auto &r :
              b.select(QStringLiteral("SELECT l.Recibo, l.RecCia, c.Cliente, l.Pol, r.Efecto, "
-                                     "r.Vto, r.CobCia, r.CobBan, l.Total, l.Com, l.Ir FROM "
-                                     "CiaLiqCo l LEFT JOIN Recibo r ON r.Codigo = l.Recibo LEFT "
+                                     "r.Vto, r.CobCia, r.CobBan, l.Total, l.Com, l.Ir, r.Compania "
+                                     "FROM %1 l LEFT JOIN Recibo r ON r.Codigo = l.Recibo LEFT "
                                      "JOIN Cliente c ON c.Codigo = l.Tomador WHERE l.Liq = :l "
-                                     "ORDER BY l.Pol, l.Codigo"),
+                                     "ORDER BY l.Pol, l.Codigo")
+                          .arg(tipo.Cobrados),
                       p)
                  .rows) {
             const bool cc = r.value(6).toBool(), cb = r.value(7).toBool();
@@ -164,24 +221,26 @@ TDCL::TDCL(const OpcionesInformeLiq &o)
             Co.addRow({liq, r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(),
                        r.value(3).toString(), fecha(r.value(4)), fecha(r.value(5)),
                        marcas.join(QLatin1Char(' ')), importe(total), importe(com), importe(ir),
-                       importe(liquido)});
+                       importe(liquido), r.value(11).toInt()});
         }
         for (const auto &r :
              b.select(QStringLiteral("SELECT l.Recibo, l.RecCia, l.Pol, r.Efecto, r.Vto, "
-                                     "c.Cliente, l.Total FROM CiaLiqAn l LEFT JOIN Recibo r ON "
-                                     "r.Codigo = l.Recibo LEFT JOIN Cliente c ON c.Codigo = "
-                                     "l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"),
+                                     "c.Cliente, l.Total, r.Compania FROM %1 l LEFT JOIN Recibo r "
+                                     "ON r.Codigo = l.Recibo LEFT JOIN Cliente c ON c.Codigo = "
+                                     "l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
+                          .arg(tipo.Anulados),
                       p)
                  .rows)
             An.addRow({liq, r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(),
                        fecha(r.value(3)), fecha(r.value(4)), r.value(5).toString(),
-                       importe(dinero(r.value(6)))});
+                       importe(dinero(r.value(6))), r.value(7).toInt()});
         for (const auto &r :
              b.select(QStringLiteral("SELECT l.Siniestro, l.SinCia, l.Pol, s.FecSin, c.Cliente, "
-                                     "sp.Concepto, sp.Importe FROM CiaLiqRB l LEFT JOIN SinPag sp "
+                                     "sp.Concepto, sp.Importe FROM %1 l LEFT JOIN SinPag sp "
                                      "ON sp.Codigo = l.Pago LEFT JOIN Siniestr s ON s.Codigo = "
                                      "l.Siniestro LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
-                                     "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"),
+                                     "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
+                          .arg(tipo.Siniestros),
                       p)
                  .rows)
             Rb.addRow({liq, r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(),
@@ -195,7 +254,8 @@ TDCL::TDCL(const OpcionesInformeLiq &o)
             Ant.addRow({liq, r.value(0).toInt(), fecha(r.value(1)), r.value(2).toInt(),
                         r.value(3).toString(), importe(dinero(r.value(4)))});
         for (const auto &r : b.select(QStringLiteral("SELECT Fecha, Concepto, Importe FROM "
-                                                     "CiaLiqTe WHERE Liq = :l ORDER BY Codigo"),
+                                                     "%1 WHERE Liq = :l ORDER BY Codigo")
+                                          .arg(tipo.Lineas),
                                       p)
                                  .rows)
             Te.addRow({liq, fecha(r.value(0)), r.value(1).toString(), importe(dinero(r.value(2)))});
@@ -240,10 +300,11 @@ report::Band &seccion(report::Report &r, report::Band &master, report::RowSource
 
 } // namespace
 
-TQRCiaLiqFic::TQRCiaLiqFic(const OpcionesInformeLiq &o) : m_datos(o)
+TQRLiqFic::TQRLiqFic(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
+    : m_datos(dec, o)
 {
-    name = QStringLiteral("TQRCiaLiqFic");
-    title = QStringLiteral("Ficha liquidación compañía");
+    name = dec.fic;
+    title = dec.tituloFic;
     description = QStringList{QStringLiteral("Formulario")};
     printIfEmpty = false;
     setDataSet(&m_datos.Liq);
@@ -255,9 +316,9 @@ TQRCiaLiqFic::TQRCiaLiqFic(const OpcionesInformeLiq &o) : m_datos(o)
         d.label(x, 0, w, 4, QString::fromUtf8(titulo)).size(7).bold();
         d.field(x, 4, w, 5, QString::fromLatin1(campo)).framed(false, true, false, false);
     };
-    par(0, 20, "Nº Liq.", "Codigo");
+    par(0, 20, dec.numero.toUtf8().constData(), "Codigo");
     par(22, 24, "Fecha", "Fecha");
-    par(48, 80, "Compañía", "lCia");
+    par(48, 80, dec.parte.toUtf8().constData(), "lCia");
     par(130, 30, "Clave agencia", "CodAge");
     par(162, 28, "F. liquidación", "FeLiq");
     struct Linea
@@ -269,13 +330,14 @@ TQRCiaLiqFic::TQRCiaLiqFic(const OpcionesInformeLiq &o) : m_datos(o)
         {"Cobrados", "NC", "CTot"},      {"Comisiones", nullptr, "CCom"},
         {"Retenciones", nullptr, "CIr"}, {"Anulados", "NA", "ATot"},
         {"Siniestros", "NS", "STot"},    {"Anticipos", nullptr, "Anticipo"},
-        {"Total", nullptr, "Liquidar"},  {"Saldos Pdt. (+/-)", nullptr, "SalPdt"},
+        {"Total", nullptr, "Liquidar"},  {nullptr, nullptr, "SalPdt"},
         {"Liquidar", nullptr, "Total"},  {"Pagos", nullptr, "Importe"},
         {"Saldo", nullptr, "Saldo"}};
     double y = 13;
     for (const Linea &l : lineas) {
-        const bool fuerte = QByteArray(l.titulo) == "Liquidar" || QByteArray(l.titulo) == "Saldo";
-        auto &t = d.label(0, y, 40, 5, QString::fromUtf8(l.titulo));
+        const QByteArray tit = l.titulo ? QByteArray(l.titulo) : dec.saldoPdt.toUtf8();
+        const bool fuerte = tit == "Liquidar" || tit == "Saldo";
+        auto &t = d.label(0, y, 40, 5, QString::fromUtf8(tit));
         if (l.cuenta)
             d.field(40, y, 15, 5, QString::fromLatin1(l.cuenta)).right();
         auto &v = d.field(57, y, 33, 5, QString::fromLatin1(l.importe)).right();
@@ -293,20 +355,24 @@ TQRCiaLiqFic::TQRCiaLiqFic(const OpcionesInformeLiq &o) : m_datos(o)
         d.label(x + 2, 53, 39, 5, QStringLiteral("Fdo:"));
     };
     firma(100, QStringLiteral("Mediador"));
-    firma(147, QStringLiteral("Compañía"));
+    firma(147, dec.parte);
 
-    report::Band &co = seccion(*this, d, &m_datos.Co, "Cobrados",
-                               {{0, 18, "Nº Recibo", "Recibo", true},
-                                {20, 28, "Nº Rbo. Cía.", "RecCia", false},
-                                {50, 26, "Nº Póliza", "Pol", false},
-                                {78, 18, "Efecto", "Efecto", false},
-                                {97, 18, "Vto.", "Vto", false},
-                                {116, 20, "Total Recibo", "Total", true},
-                                {137, 17, "Comisión", "Com", true},
-                                {155, 15, "Retenc.", "Ir", true},
-                                {171, 19, "Liquidar", "Liquido", true}},
-                               QStringLiteral("Co"), 9.5);
+    report::Band &co =
+        seccion(*this, d, &m_datos.Co, "Cobrados",
+                {{0, 18, dec.companiaRecibo ? "Nº Rec." : "Nº Recibo", "Recibo", true},
+                 {20, 28, "Nº Rbo. Cía.", "RecCia", false},
+                 {50, 26, "Nº Póliza", "Pol", false},
+                 {78, 18, "Efecto", "Efecto", false},
+                 {97, 18, "Vto.", "Vto", false},
+                 {116, 20, "Total Recibo", "Total", true},
+                 {137, 17, "Comisión", "Com", true},
+                 {155, 15, "Retenc.", "Ir", true},
+                 {171, 19, "Liquidar", "Liquido", true}},
+                QStringLiteral("Co"), 9.5);
     co.field(20, 4.5, 56, 4.5, QStringLiteral("Tom")).size(7);
+    // A provider's receipts are of several insurers: each one's under its row.
+    if (dec.companiaRecibo)
+        co.field(0, 4.5, 18, 4.5, QStringLiteral("Compania")).size(7).italic().right();
     co.field(78, 4.5, 37, 4.5, QStringLiteral("Marcas")).size(7).bold();
     report::Band &an = seccion(*this, d, &m_datos.An, "Anulados",
                                {{0, 18, "Nº Recibo", "Recibo", true},
@@ -316,7 +382,9 @@ TQRCiaLiqFic::TQRCiaLiqFic(const OpcionesInformeLiq &o) : m_datos(o)
                                 {97, 18, "Vto.", "Vto", false},
                                 {116, 52, "Tomador", "Tom", false},
                                 {170, 20, "Total Recibo", "Total", true}},
-                               QStringLiteral("An"));
+                               QStringLiteral("An"), dec.companiaRecibo ? 9.5 : 5);
+    if (dec.companiaRecibo)
+        an.field(50, 4.5, 26, 4.5, QStringLiteral("Compania")).size(7).italic();
     report::Band &rb = seccion(*this, d, &m_datos.Rb, "Siniestros",
                                {{0, 16, "Nº Sntro.", "Siniestro", true},
                                 {18, 26, "Nº Sntro. Cía.", "SinCia", false},
@@ -347,10 +415,11 @@ TQRCiaLiqFic::TQRCiaLiqFic(const OpcionesInformeLiq &o) : m_datos(o)
     pf.label(0, 1.5, 190, 4, lineaLegal()).size(7).center();
 }
 
-TQRCiaLiqLis::TQRCiaLiqLis(const OpcionesInformeLiq &o) : m_datos(o)
+TQRLiqLis::TQRLiqLis(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
+    : m_datos(dec, o)
 {
-    name = QStringLiteral("TQRCiaLiqLis");
-    title = QStringLiteral("Listado liquidaciones compañías");
+    name = dec.lis;
+    title = dec.tituloLis;
     description = QStringList{QStringLiteral("Listado")};
     page.orientation = QPageLayout::Landscape;
     printIfEmpty = false;
@@ -360,20 +429,18 @@ TQRCiaLiqLis::TQRCiaLiqLis(const OpcionesInformeLiq &o) : m_datos(o)
     report::Band &ph = addBand(BandType::PageHeader, 38, QStringLiteral("PageHeaderBand"));
     MembreteInforme(*this, ph);
     ph.hline(0, 17, ancho);
-    ph.label(0, 19, 120, 7, QStringLiteral("Liquidaciones compañías"))
-        .named(QStringLiteral("QRLabelTitulo"))
-        .bold()
-        .size(12);
+    ph.label(0, 19, 120, 7, dec.cabeceraLis).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
     ph.sysData(ancho - 90, 20, 40, 4, SysDataKind::Date).prefix(QStringLiteral("Fecha: "));
     ph.sysData(ancho - 50, 20, 50, 4, SysDataKind::PageNumberOfCount)
         .prefix(QStringLiteral("Página: "))
         .right();
-    static const Col cols[] = {
-        {0, 16, "Nº Liq.", "Codigo", true},       {18, 20, "Fecha", "Fecha", false},
-        {40, 70, "Compañía", "lCia", false},      {112, 8, "Sit.", "Sit", false},
-        {122, 20, "F. Liq.", "FeLiq", false},     {144, 26, "Tot. Liq.", "Liquidar", true},
-        {172, 24, "Saldo Pdte.", "SalPdt", true}, {198, 26, "Total", "Total", true},
-        {226, 24, "Pagos", "Importe", true},      {252, 25, "Saldo", "Saldo", true}};
+    const QByteArray parte = dec.parte.toUtf8();
+    const Col cols[] = {
+        {0, 16, "Nº Liq.", "Codigo", true},         {18, 20, "Fecha", "Fecha", false},
+        {40, 70, parte.constData(), "lCia", false}, {112, 8, "Sit.", "Sit", false},
+        {122, 20, "F. Liq.", "FeLiq", false},       {144, 26, "Tot. Liq.", "Liquidar", true},
+        {172, 24, "Saldo Pdte.", "SalPdt", true},   {198, 26, "Total", "Total", true},
+        {226, 24, "Pagos", "Importe", true},        {252, 25, "Saldo", "Saldo", true}};
     report::Band &d = addBand(BandType::Detail, 5, QStringLiteral("DetailBand"));
     for (const Col &c : cols) {
         auto &t = ph.label(c.x, 31, c.w, 5, QString::fromUtf8(c.titulo)).bold();
@@ -384,18 +451,37 @@ TQRCiaLiqLis::TQRCiaLiqLis(const OpcionesInformeLiq &o) : m_datos(o)
         }
     }
     ph.hline(0, 36.5, ancho);
+    // The party's code and the amounts in the other currency, in italics.
+    if (dec.contravalores) {
+        report::Band &cv = d.addChild(4.5, QStringLiteral("ChildBandContravalor"));
+        cv.field(0, 0, 16, 4.5, QStringLiteral("Parte")).size(7).italic().right();
+        for (const Col &c : cols)
+            if (c.derecha && QByteArray(c.campo) != "Codigo")
+                cv.field(c.x, 0, c.w, 4.5, QLatin1Char('c') + QString::fromLatin1(c.campo))
+                    .size(7)
+                    .italic()
+                    .right();
+    }
     if (o.detalle) {
-        report::Band &seg = d.addChild(10, QStringLiteral("ChildBandDetalle"));
+        report::Band &seg =
+            d.addChild(dec.contravalores ? 14 : 10, QStringLiteral("ChildBandDetalle"));
         static const Col det[] = {
             {40, 26, "Cobrado", "CTot", true},       {68, 24, "Comisión", "CCom", true},
             {94, 24, "Retenciones", "CIr", true},    {120, 28, "Líquido Cobrado", "LiqCob", true},
             {150, 24, "Anulados", "ATot", true},     {176, 26, "Pagos Sntros.", "STot", true},
             {204, 24, "Anticipos", "Anticipo", true}};
         for (const Col &c : det) {
-            seg.label(c.x, 0, c.w, 4, QString::fromUtf8(c.titulo)).size(7).right();
+            auto &t = seg.label(c.x, 0, c.w, 4, QString::fromUtf8(c.titulo)).size(7).right();
             seg.field(c.x, 4, c.w, 5, QString::fromLatin1(c.campo)).size(7).right();
+            if (dec.contravalores) {
+                t.bold().italic();
+                seg.field(c.x, 8.5, c.w, 4.5, QLatin1Char('c') + QString::fromLatin1(c.campo))
+                    .size(7)
+                    .italic()
+                    .right();
+            }
         }
-        seg.hline(0, 9.5, ancho);
+        seg.hline(0, dec.contravalores ? 13.5 : 9.5, ancho);
     }
 
     report::Band &s = addBand(BandType::Summary, 70, QStringLiteral("SummaryBand"));
@@ -425,6 +511,8 @@ TQRCiaLiqLis::TQRCiaLiqLis(const OpcionesInformeLiq &o) : m_datos(o)
         if (x.cuenta)
             s.label(184, y, 16, 5, QString::number(x.n)).right();
         s.label(202, y, 36, 5, FormateaImporte(x.importe)).right();
+        if (dec.contravalores)
+            s.label(240, y, 37, 5, contravalor(x.importe)).italic().right();
         y += 5.5;
     }
 
@@ -439,11 +527,12 @@ TQRCiaLiqLis::TQRCiaLiqLis(const OpcionesInformeLiq &o) : m_datos(o)
 
 // ---------------------------------------------------------------------------------------
 
-TFormCiaLiqImprimir::TFormCiaLiqImprimir(int codigo, TFormCiaLiquidacion *ventana, QWidget *owner)
-    : QDialog(owner), m_codigo(codigo), m_ventana(ventana)
+TFormLiqImprimir::TFormLiqImprimir(const DeclaracionInformeLiq &dec, int codigo,
+                                   TFormLiquidacion *ventana, QWidget *owner)
+    : QDialog(owner), m_decl(dec), m_codigo(codigo), m_ventana(ventana)
 {
-    setObjectName(QStringLiteral("FormCiaLiqImprimir"));
-    setWindowTitle(QStringLiteral("Liquidación compañía · Imprimir"));
+    setObjectName(dec.dialogo);
+    setWindowTitle(dec.tituloDialogo);
     auto *v = new QVBoxLayout(this);
     auto *arriba = new QHBoxLayout;
     auto *gi = new QGroupBox(QStringLiteral("I&nformes"), this);
@@ -452,8 +541,8 @@ TFormCiaLiqImprimir::TFormCiaLiqImprimir(int codigo, TFormCiaLiquidacion *ventan
     ListInformes->setCurrentRow(0);
     auto *go = new QGroupBox(QStringLiteral("&Ordenar por"), this);
     (new QVBoxLayout(go))->addWidget(ListOrden = new QListWidget(go));
-    ListOrden->addItems({QStringLiteral("Nº Liquidación"), QStringLiteral("Fecha"),
-                         QStringLiteral("Compañía"), QStringLiteral("Fecha liquidación")});
+    ListOrden->addItems({QStringLiteral("Nº Liquidación"), QStringLiteral("Fecha"), dec.parte,
+                         QStringLiteral("Fecha liquidación")});
     ListOrden->setCurrentRow(0);
     for (QListWidget *l : {ListInformes, ListOrden})
         l->setMaximumHeight(90);
@@ -490,11 +579,12 @@ TFormCiaLiqImprimir::TFormCiaLiqImprimir(int codigo, TFormCiaLiquidacion *ventan
     });
     connect(BitBtnPrev, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { Ejecuta(true); }); });
-    connect(BitBtnAyuda, &QPushButton::clicked, this,
-            [this] { AbreAyuda(this, QStringLiteral("35100")); });
+    if (!dec.ayuda.isEmpty())
+        connect(BitBtnAyuda, &QPushButton::clicked, this,
+                [this] { AbreAyuda(this, m_decl.ayuda); });
 }
 
-bool TFormCiaLiqImprimir::Ejecuta(bool previsualizar)
+bool TFormLiqImprimir::Ejecuta(bool previsualizar)
 {
     const bool listado = ListInformes->currentRow() == 1;
     OpcionesInformeLiq o;
@@ -522,15 +612,21 @@ bool TFormCiaLiqImprimir::Ejecuta(bool previsualizar)
         ui::HourglassGuard reloj;
         const ProgresoPaso med(this, 1, QStringLiteral("Preparando informe"));
         if (listado)
-            r = std::make_unique<TQRCiaLiqLis>(o);
+            r = std::make_unique<TQRLiqLis>(m_decl, o);
         else
-            r = std::make_unique<TQRCiaLiqFic>(o);
+            r = std::make_unique<TQRLiqFic>(m_decl, o);
     }
     return ImprimeInforme(this, *r, previsualizar, ComboDestino, PideArchivoPdf, [] {});
 }
 
-void ImprimeLiqCompania(int codigo, TFormCiaLiquidacion *ventana)
+void ImprimeLiqCompania(int codigo, TFormLiquidacion *ventana)
 {
     TFormCiaLiqImprimir d(codigo, ventana, ventana);
+    ui::EjecutaModal(d);
+}
+
+void ImprimeLiqProveedor(int codigo, TFormLiquidacion *ventana)
+{
+    TFormProLiqImprimir d(codigo, ventana, ventana);
     ui::EjecutaModal(d);
 }

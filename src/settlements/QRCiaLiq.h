@@ -1,7 +1,7 @@
 #pragma once
-// The insurer settlement reports: the printed settlement ("Formulario", one page per
-// settlement with its receipts, claim payments, advances and payments, to be signed) and the
-// list of settlements ("Listado", with its totals); their data and the print dialog.
+// The insurer and provider settlement reports: the printed settlement ("Formulario", one page
+// per settlement with its receipts, claim payments, advances and payments, to be signed) and
+// the list of settlements ("Listado", with its totals); their data and the print dialog.
 
 #include "platform/report/Report.h"
 #include "platform/sys/Money.h"
@@ -14,54 +14,95 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TFormCiaLiquidacion;
+class TFormLiquidacion;
+struct TipoLiquidacion;
 
 // What a run prints: the settlements of an engine filter in an order, and the options.
 struct OpcionesInformeLiq
 {
-    QString filtro;      // engine filter over CiaLiq ("Codigo=5", the list's filter)
-    int orden = 0;       // 0 number, 1 date, 2 insurer, 3 settlement date
+    QString filtro;      // engine filter over the headers ("Codigo=5", the list's filter)
+    int orden = 0;       // 0 number, 1 date, 2 party, 3 settlement date
     bool detalle = true; // the receipt, claim and advance sections; the list's second line
     bool pagos = true;   // the payment lines
     QString comentario;  // printed beside the list's criteria
     QString criterios;   // the list's criteria line
 };
 
+// What sets a kind's reports and print dialog apart.
+struct DeclaracionInformeLiq
+{
+    const TipoLiquidacion *tipo = nullptr;
+    QString parte;                         // "Compañía": headings, signature, order
+    QString fic, tituloFic;                // "TQRCiaLiqFic", "Ficha liquidación compañía"
+    QString lis, tituloLis, cabeceraLis;   // "TQRCiaLiqLis", its title and heading
+    QString numero;                        // "Nº Liq."
+    QString saldoPdt;                      // "Saldos Pdt. (+/-)"
+    QString dialogo, tituloDialogo, ayuda; // the print dialog; no help when empty
+    // The receipt's insurer under its row and the amounts' counter-values in the list.
+    bool companiaRecibo = false, contravalores = false;
+};
+const DeclaracionInformeLiq &InformeLiqCompania();
+const DeclaracionInformeLiq &InformeLiqProveedor();
+
 // The report data: the settlements with their computed amounts and names, their rows.
 class TDCL
 {
 public:
-    explicit TDCL(const OpcionesInformeLiq &o);
+    TDCL(const DeclaracionInformeLiq &d, const OpcionesInformeLiq &o);
     report::MemoryRowSource Liq, Co, An, Rb, Ant, Te;
     // Sums of the list's summary.
     int NC = 0, NA = 0, NS = 0;
     Money CTot, CCom, CIr, LiqCob, ATot, STot, Anticipo, Liquidar, SalPdt, Importe, Saldo;
 };
 
-class TQRCiaLiqFic : public report::Report
+// The printed settlement.
+class TQRLiqFic : public report::Report
 {
 public:
-    explicit TQRCiaLiqFic(const OpcionesInformeLiq &o);
+    TQRLiqFic(const DeclaracionInformeLiq &d, const OpcionesInformeLiq &o);
 
 private:
     TDCL m_datos;
 };
 
-class TQRCiaLiqLis : public report::Report
+// The list of settlements.
+class TQRLiqLis : public report::Report
 {
 public:
-    explicit TQRCiaLiqLis(const OpcionesInformeLiq &o);
+    TQRLiqLis(const DeclaracionInformeLiq &d, const OpcionesInformeLiq &o);
 
 private:
     TDCL m_datos;
 };
 
-// The print dialog of the settlement window.
-class TFormCiaLiqImprimir : public QDialog
+class TQRCiaLiqFic : public TQRLiqFic
+{
+public:
+    explicit TQRCiaLiqFic(const OpcionesInformeLiq &o) : TQRLiqFic(InformeLiqCompania(), o) {}
+};
+class TQRCiaLiqLis : public TQRLiqLis
+{
+public:
+    explicit TQRCiaLiqLis(const OpcionesInformeLiq &o) : TQRLiqLis(InformeLiqCompania(), o) {}
+};
+class TQRProLiqFic : public TQRLiqFic
+{
+public:
+    explicit TQRProLiqFic(const OpcionesInformeLiq &o) : TQRLiqFic(InformeLiqProveedor(), o) {}
+};
+class TQRProLiqLis : public TQRLiqLis
+{
+public:
+    explicit TQRProLiqLis(const OpcionesInformeLiq &o) : TQRLiqLis(InformeLiqProveedor(), o) {}
+};
+
+// The print dialog of a settlement window.
+class TFormLiqImprimir : public QDialog
 {
     Q_OBJECT
 public:
-    TFormCiaLiqImprimir(int codigo, TFormCiaLiquidacion *ventana, QWidget *owner = nullptr);
+    TFormLiqImprimir(const DeclaracionInformeLiq &d, int codigo, TFormLiquidacion *ventana,
+                     QWidget *owner = nullptr);
     // Prints (or previews) the chosen report; true when it was printed.
     bool Ejecuta(bool previsualizar);
 
@@ -74,8 +115,29 @@ public:
     std::function<QString(QWidget *, const QString &)> PideArchivoPdf;
 
 private:
+    const DeclaracionInformeLiq &m_decl;
     int m_codigo;
-    TFormCiaLiquidacion *m_ventana;
+    TFormLiquidacion *m_ventana;
 };
 
-void ImprimeLiqCompania(int codigo, TFormCiaLiquidacion *ventana);
+class TFormCiaLiqImprimir : public TFormLiqImprimir
+{
+    Q_OBJECT
+public:
+    TFormCiaLiqImprimir(int codigo, TFormLiquidacion *ventana, QWidget *owner = nullptr)
+        : TFormLiqImprimir(InformeLiqCompania(), codigo, ventana, owner)
+    {
+    }
+};
+class TFormProLiqImprimir : public TFormLiqImprimir
+{
+    Q_OBJECT
+public:
+    TFormProLiqImprimir(int codigo, TFormLiquidacion *ventana, QWidget *owner = nullptr)
+        : TFormLiqImprimir(InformeLiqProveedor(), codigo, ventana, owner)
+    {
+    }
+};
+
+void ImprimeLiqCompania(int codigo, TFormLiquidacion *ventana);
+void ImprimeLiqProveedor(int codigo, TFormLiquidacion *ventana);

@@ -114,7 +114,7 @@ db::CatalogRegistration regCiaLiqTe([] { return lineas("CiaLiqTe"); });
 db::CatalogRegistration regProLiq([] { return cabecera("ProLiq", "Pro", false); });
 db::CatalogRegistration regProLiqCo([] { return recibos("ProLiqCo", true, "Anticipo"); });
 db::CatalogRegistration regProLiqAn([] { return recibos("ProLiqAn", false, "Anticipo"); });
-db::CatalogRegistration regProLiqRb([] { return pagos("ProLiqRB", 12); });
+db::CatalogRegistration regProLiqRb([] { return pagos("ProLiqRB", 18); });
 db::CatalogRegistration regProLiqTe([] { return lineas("ProLiqTe"); });
 
 db::CatalogRegistration regSubLiq([] { return cabecera("SubLiq", "Sub", true); });

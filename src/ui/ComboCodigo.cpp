@@ -43,6 +43,14 @@ void TComboCodigo::carga()
                                     .arg(m_campoNombre, m_tabla, donde));
         for (const auto &row : rs.rows)
             addItem(row.value(1).toString(), row.value(0).toInt());
+        // A restriction narrows the choice, never the value already chosen.
+        if (codigo != 0 && findData(codigo) < 0 && !m_condicion.isEmpty()) {
+            const db::ResultSet uno = DApp->Base().select(
+                QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = :c").arg(m_campoNombre, m_tabla),
+                {{QStringLiteral("c"), codigo}});
+            if (!uno.rows.isEmpty())
+                addItem(uno.rows.first().value(0).toString(), codigo);
+        }
     }
     PonCodigo(codigo);
 }

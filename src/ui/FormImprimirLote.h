@@ -1,7 +1,8 @@
 #pragma once
-// The print window of the batch windows (payment notices, correspondence): which report,
-// in which order, on which printer, of the batch in hand or of every batch ("Imprimir
-// &todo"); printing closes it, previewing keeps it open.
+// The print window of a batch window whose reports are more than a record sheet and a list
+// (correspondence, with its label sheets): which report, in which order, on which printer, of
+// the batch in hand or of every batch ("Imprimir &todo"); printing closes it, previewing keeps
+// it open.
 
 #include "platform/report/Report.h"
 

@@ -27,6 +27,7 @@
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
+#include "ui/AccionesRegistro.h"
 #include "ui/FormImprimir.h"
 #include "ui/Modal.h"
 
@@ -725,7 +726,7 @@ void TFormRegistro::ActualizaTitulo()
 QList<PestanaContada> TFormRegistro::TodasLasPestanasContadas()
 {
     QList<PestanaContada> l = PestanasContadas();
-    if (TabSheetArchivex)
+    if (TabSheetArchivex && !DocumentosVariosDe(this))
         l.append(
             {TabSheetArchivex, m_p.tituloDocumentos, QStringLiteral("tblDocumento"),
              QStringLiteral("IDEnlace"),
@@ -747,6 +748,16 @@ void TFormRegistro::ActualizaPestanas()
                  QString::number(DApp->CuentaRegistros(p.tabla, p.campo, clave, p.extra)) +
                  QLatin1Char(')');
         PageControlDet->setTabText(i, t);
+    }
+    if (const DocumentosVarios *varios = TabSheetArchivex ? DocumentosVariosDe(this) : nullptr) {
+        QString t = m_p.tituloDocumentos;
+        if (!vacia)
+            t += QStringLiteral(" (") +
+                 QString::number(DApp->CuentaRegistrosDonde(
+                     QStringLiteral("tblDocumento"), QStringLiteral("WHERE ") + varios->condicion,
+                     varios->parametros())) +
+                 QLatin1Char(')');
+        PageControlDet->setTabText(PageControlDet->indexOf(TabSheetArchivex), t);
     }
     if (TabSheetComunicados) {
         // A communication linked through two fields counts once per field.
@@ -1344,16 +1355,20 @@ void TFormRegistro::AgregaPestanasEnlace()
         };
     };
     if (m_p.enlaceDocumento != 0) {
-        qDoc = consulta(QStringLiteral("SELECT mas.IDDocumento, mas.FechaHora, mas.Documento, "
-                                       "mas.IDDocumentoEnlace, mas.IDEnlace,\n"
-                                       "cla.DocumentoClase\n"
-                                       "FROM tblDocumento mas\n"
-                                       "INNER JOIN tblDocumentoClase cla ON cla.IDDocumentoClase = "
-                                       "mas.IDDocumentoClase\n"
-                                       "WHERE IDDocumentoEnlace = %1\n"
-                                       "AND IDEnlace = :ID\n"
-                                       "ORDER BY mas.FechaHora DESC")
-                            .arg(m_p.enlaceDocumento));
+        const DocumentosVarios *varios = DocumentosVariosDe(this);
+        qDoc =
+            consulta(QStringLiteral("SELECT mas.IDDocumento, mas.FechaHora, mas.Documento, "
+                                    "mas.IDDocumentoEnlace, mas.IDEnlace,\n"
+                                    "cla.DocumentoClase\n"
+                                    "FROM tblDocumento mas\n"
+                                    "INNER JOIN tblDocumentoClase cla ON cla.IDDocumentoClase = "
+                                    "mas.IDDocumentoClase\n"
+                                    "WHERE %1\n"
+                                    "ORDER BY %2")
+                         .arg(varios ? varios->condicion
+                                     : QStringLiteral("IDDocumentoEnlace = %1\nAND IDEnlace = :ID")
+                                           .arg(m_p.enlaceDocumento),
+                              varios ? varios->orden : QStringLiteral("mas.FechaHora DESC")));
         dsDoc = new db::DataSource(qDoc.get(), this);
         DBGridDoc = new ui::DBGrid(dsDoc);
         DBGridDoc->setObjectName(QStringLiteral("DBGridDoc"));
@@ -1472,7 +1487,11 @@ void TFormRegistro::AbreListaEnlace(QWidget *pagina)
     if (!q || q->Active() || !Mas->Active() || Mas->State() == db::DatasetState::Insert)
         return;
     ui::guarded(this, [&] {
-        q->ParamByName(QStringLiteral("ID")).SetValue(CampoClave().Value());
+        if (const DocumentosVarios *varios = q == qDoc.get() ? DocumentosVariosDe(this) : nullptr)
+            for (const auto &[nombre, valor] : varios->parametros())
+                q->ParamByName(nombre).SetValue(valor);
+        else
+            q->ParamByName(QStringLiteral("ID")).SetValue(CampoClave().Value());
         q->Open();
         if (q == qCom.get())
             q->FieldByName(QStringLiteral("Medio")).OnGetText = [](const db::Field &f) {

@@ -138,6 +138,8 @@ struct ServiciosEnlace
     std::function<void(QWidget *padre, const QString &tabla, const QVariant &clave,
                        const QString &filtro)>
         enviaCombinado;
+    // The document browser of a record's documents (link kind, record code) beside its window.
+    std::function<void(QWidget *owner, int enlace, int codigo)> muestraArchivex;
 };
 ServiciosEnlace &ServiciosDeEnlace();
 

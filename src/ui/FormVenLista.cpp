@@ -454,6 +454,9 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     if (!m_orden.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") + desempate;
     m_consulta->SetSQL(sql);
+    // Read a page at a time in that order: the first page shows at once on any number of
+    // rows (a statement without an order is read whole).
+    m_consulta->SetPagingKey(m_orden.isEmpty() ? QString() : desempate);
     for (const auto &p : params)
         m_consulta->ParamByName(p.first).SetValue(p.second);
     if (!m_filtro.vacio())
@@ -620,6 +623,15 @@ int TFormVenLista::claveActual() const
         return 0;
     const QString clave = VistaSecundaria() ? modo().claveAbrir : m_decl.clave;
     return d.FieldByName(clave.section(QLatin1Char('.'), -1)).AsInteger();
+}
+
+QVariant TFormVenLista::valorActual(const QString &campo) const
+{
+    db::Dataset &d = datos();
+    if (!d.Active() || d.IsEmpty())
+        return {};
+    const db::Field *f = d.FindField(campo);
+    return f ? f->Value() : QVariant();
 }
 
 void TFormVenLista::ActivarFiltro()

@@ -150,6 +150,8 @@ public:
     db::Dataset &datos() const;
     // The key of the current row; 0 when none.
     int claveActual() const;
+    // A field of the current row; null when no row is listed or the rows lack that field.
+    QVariant valorActual(const QString &campo) const;
 
     // Adds an action on the current row after another one (nullptr: before Cerrar); enabled
     // while rows are listed and, with habilitada, only when it holds for the current row.

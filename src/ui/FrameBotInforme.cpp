@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TFormDlgOrdLista::TFormDlgOrdLista(const QStringList &titulos, QWidget *parent) : QDialog(parent)
 {
@@ -64,8 +65,9 @@ TFrameBotInforme::TFrameBotInforme(QWidget *parent) : QWidget(parent)
         a->setObjectName(QLatin1String(nombre));
         a->setToolTip(hint);
         ToolBarMas->addAction(a);
+        // One width for the bar, wider where a caption needs it.
         if (auto *b = qobject_cast<QToolButton *>(ToolBarMas->widgetForAction(a)))
-            b->setFixedWidth(110);
+            b->setFixedWidth(std::max(110, b->sizeHint().width() + 8));
         return a;
     };
     ActionAnalizar =

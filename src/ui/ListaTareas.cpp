@@ -80,8 +80,10 @@ void TListaTareas::Carga(int id)
 {
     ui::guarded(this, [&] {
         const int actual = Seleccionada();
+        // A client's own tasks carry no link; those of its policies, receipts and claims
+        // show in their windows.
         if (m_enlace == kDelCliente)
-            Tabla->SetRange({id}, {id});
+            Tabla->SetRange({id, 0}, {id, 0});
         else
             Tabla->SetRange({m_enlace, id}, {m_enlace, id});
         if (!Tabla->Active())

@@ -28,7 +28,7 @@ public:
         std::function<QWidget *(ui::DBGrid *, const QList<QAction *> &, ui::Action *abrir)>;
     // nueva, abrir: the window's actions for a new task and the selected one (hidden while
     // the agenda does not provide them); the list adds its "Eliminar".
-    // enlace: the link kind of the record's tasks; kDelCliente lists every task of a client.
+    // enlace: the link kind of the record's tasks; kDelCliente lists a client's own tasks.
     TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui::Action *abrir,
                  const ConstructorPagina &pagina, QWidget *parent = nullptr);
     ~TListaTareas() override;

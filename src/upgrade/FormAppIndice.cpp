@@ -8,6 +8,7 @@
 #include "core/FormInicio.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
+#include "platform/db/ExclusiveHold.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -121,19 +123,23 @@ TFormAppIndice::~TFormAppIndice()
 
 void TFormAppIndice::BitBtnIndClick()
 {
-    // A connection of its own: from the main window the program's are closed, and it counts
-    // the workstations connected now.
+    // A connection of its own (the program's are closed meanwhile), holding the data alone
+    // for the whole rebuild: no workstation logs in while it runs.
     db::Database base(QStringLiteral("DBINDICE"));
+    std::optional<db::ExclusiveHold> exclusivo;
     try {
         base.open(TDApp::UbicacionDatos(DirDatos));
+        exclusivo.emplace(base);
+    } catch (const db::DataInUse &e) {
+        if (e.held())
+            ui::error(e.message(), this);
+        else
+            ui::error(QStringLiteral("Para realizar este proceso no debe haber ningún usuario "
+                                     "utilizando la aplicación Tramonta"),
+                      this);
+        return;
     } catch (...) {
         TrataExcepcion(std::current_exception(), this);
-        return;
-    }
-    if (base.sessionCount() > 1) {
-        ui::error(QStringLiteral("Para realizar este proceso no debe haber ningún usuario "
-                                 "utilizando la aplicación Tramonta"),
-                  this);
         return;
     }
     if (ui::message(ui::Icon::Information, QStringLiteral("¿Regenerar índices de ficheros?"),

@@ -22,7 +22,7 @@ struct SiniestroPrueba
     QString sit = QStringLiteral("A");
     QString sinCia, matRef, riesgo = QStringLiteral("Turismo"), direccion;
     QDate fecSin = QDate(2024, 3, 1), fecAlta = QDate(2024, 3, 2), fecBaja;
-    int compania = 0, subAgente = 0, clave = 0;
+    int compania = 0, subAgente = 0, clave = 0, proveedor = 0;
     bool lesion = false;
 };
 
@@ -95,6 +95,7 @@ protected:
                     {"SinCia", s.sinCia},
                     {"Clave", s.clave ? s.clave : (autos ? 1 : 2)},
                     {"Lesion", s.lesion ? 1 : 0},
+                    {"Proveedor", s.proveedor},
                     {"Sit", s.sit}});
         return codigo;
     }

@@ -143,8 +143,8 @@ TEST_P(FormSinInformeTest, ListadosAgrupadosDevuelvenElOrdenDeLaVentana)
     dlg.Imprime(false);
     EXPECT_EQ(w.consulta().SQLText().split('\n').last(), "ORDER BY sin.FecSin");
     EXPECT_EQ(w.Grid->dataSource(), w.Fuente);
-    EXPECT_EQ(LineaOrdenAgrupada(2, 6), "ORDER BY sin.Compania");
-    EXPECT_EQ(LineaOrdenAgrupada(4, 1), "ORDER BY sin.Clave, pol.Poliza");
+    EXPECT_EQ(LineaOrdenAgrupada("sin.Compania", 6), "ORDER BY sin.Compania");
+    EXPECT_EQ(LineaOrdenAgrupada("sin.Clave", 1), "ORDER BY sin.Clave, pol.Poliza");
 
     // The legends say the criteria; a party chosen heads the page.
     w.ComboSit->setCurrentText("A");

@@ -7,6 +7,7 @@
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/ExclusiveHold.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -367,6 +369,27 @@ TEST_F(ArranqueTest, TheBusyFlagWithAnotherSessionRefusesTheStart)
     EXPECT_EQ(iconos.value(0), ui::Icon::Information);
     EXPECT_EQ(lee(ini(), "Configuracion", "Actual"), QStringLiteral("2"));
     ::close(fd);
+}
+
+TEST_F(ArranqueTest, DataHeldByAnotherWorkstationRefusesTheStartNamingIt)
+{
+    TArranque a(opciones);
+    ASSERT_TRUE(a.IniciaEntorno());
+    db::Database otro(QStringLiteral("OTRO"));
+    otro.setUserName(QStringLiteral("LUIS"));
+    otro.open(TDApp::UbicacionDatos(DirDatos));
+    db::holdExclusive(otro);
+    EXPECT_FALSE(a.ConectaDatos());
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], QStringLiteral("Los datos están en uso exclusivo por el usuario LUIS en "
+                                          "el equipo %1.\n\nEspere a que termine su proceso e "
+                                          "inténtelo de nuevo.")
+                               .arg(QSysInfo::machineHostName()));
+    EXPECT_EQ(iconos.value(0), ui::Icon::Error);
+    db::releaseExclusive(otro);
+    mensajes.clear();
+    EXPECT_TRUE(a.ConectaDatos());
+    EXPECT_TRUE(mensajes.isEmpty());
 }
 
 TEST_F(ArranqueTest, TheOwnOfficeIsCreatedOnce)

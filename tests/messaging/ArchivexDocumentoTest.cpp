@@ -7,6 +7,7 @@
 #include "core/Dominio.h"
 #include "core/Permisos.h"
 #include "messaging/Archivex.h"
+#include "messaging/FormVenArchivex.h"
 #include "messaging/FormVenArchivexDocumento.h"
 #include "messaging/FormVenGesArchivex.h"
 #include "support/VentanasTest.h"
@@ -215,6 +216,50 @@ TEST_P(ArchivexDocumentoTest, StoreListSearchesByNumberOrTitleBeginning)
     EXPECT_EQ(ultimo(), "¿Eliminar documento seleccionado?");
     ASSERT_EQ(f.Filas.size(), 1);
     EXPECT_EQ(documentos(), 3);
+}
+
+TEST_P(ArchivexDocumentoTest, RecordBrowserListsItsRecordsDocumentsUnderItsArea)
+{
+    auto &b = DApp->Base();
+    b.exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (77, 'ANA')");
+    test::documento(1, 9, 40, "Recibo firmado");
+    test::documento(2, 9, 40, "Justificante");
+    test::documento(3, 9, 41, "De otro recibo");
+    test::documento(4, 10, 40, "De una remesa");
+    test::documento(5, 9, 40, "Usuario dado de baja");
+    b.exec("UPDATE tblDocumento SET IDUsuario = 77 WHERE IDDocumento < 5");
+    b.exec("UPDATE tblDocumento SET IDUsuario = 78 WHERE IDDocumento = 5");
+
+    QWidget registro;
+    registro.setWindowTitle("Recibos");
+    test::permisos(0b10001, {122}); // open and send only
+    std::unique_ptr<TFormVenArchivex> f(MuestraArchivex(&registro, 9, 40));
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(f->windowTitle(), "ARCHIVEX - Recibos");
+    EXPECT_EQ(f->Area, 122);
+    ASSERT_EQ(f->Filas.size(), 2); // only this receipt's, filed by a user who still exists
+    EXPECT_EQ(f->Grid->item(0, 2)->text(), "ANA");
+    EXPECT_TRUE(f->BitBtnDocumento->isEnabled());
+    EXPECT_TRUE(f->BitBtnEnviar->isEnabled());
+    EXPECT_FALSE(f->BitBtnEliminar->isEnabled());
+    EXPECT_FALSE(f->BitBtnImportar->isEnabled());
+
+    test::permisos(kPermisoTotal, {122});
+    test::documento(6, 9, 40, "Llega después");
+    b.exec("UPDATE tblDocumento SET IDUsuario = 77 WHERE IDDocumento = 6");
+    EXPECT_EQ(f->Filas.size(), 2); // shown after "Actuali&zar"
+    f->BitBtnActualizar->click();
+    ASSERT_EQ(f->Filas.size(), 3);
+    EXPECT_TRUE(f->BitBtnEliminar->isEnabled());
+    f->Grid->setCurrentCell(2, 0);
+    const int borrado = f->Filas[2].id;
+    respuestas = {ui::Yes};
+    f->BitBtnEliminar->click();
+    EXPECT_EQ(ultimo(), "¿Eliminar documento seleccionado?");
+    EXPECT_EQ(f->Filas.size(), 2);
+    EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM tblDocumento WHERE IDDocumento = :d", {{"d", borrado}})
+                  .toInt(),
+              0);
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // Printing a stored document: every page of a multi-page TIFF in one job, an image as one
 // page, PDF and DOC files refused with their message.
 
+#include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "messaging/FormDlgArchivexEnviar.h"
+#include "support/ServidorSmtp.h"
 #include "support/VentanasTest.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -109,6 +114,47 @@ TEST_P(ArchivexEnviarTest, PagesOfTheFilePrinted)
     } catch (const std::exception &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("No se puede leer la imagen"));
     }
+}
+
+TEST_P(ArchivexEnviarTest, ByEmailTheFileGoesAttachedToANewMessage)
+{
+    test::ServidorSmtp smtp({.usuario = "oficina", .clave = "secreta"});
+    ASSERT_TRUE(smtp.disponible());
+    ConfigCorreo = {};
+    ConfigCorreo.Direccion = "oficina@correduria.es";
+    ConfigCorreo.Smtp = "localhost";
+    ConfigCorreo.Usuario = "oficina";
+    ConfigCorreo.Contrasena = "secreta";
+    ConfigCorreo.SmtpPuerto = smtp.puerto();
+    ConfigCorreo.Certificados = smtp.ca();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("poliza.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 contenido del documento");
+    f.close();
+
+    TFormDlgArchivexEnviar d;
+    d.Fichero = f.fileName();
+    d.ComboBoxTipo->setCurrentIndex(1);
+    ASSERT_EQ(d.ComboBoxDispositivo->count(), 1);
+    EXPECT_EQ(d.ComboBoxDispositivo->currentText(), "Correo electrónico - Fichero adjunto");
+    test::ColaModales modales;
+    // First without an address: refused, nothing sent; then with one.
+    modales.cola.push_back([&](QDialog &w) {
+        auto *c = qobject_cast<TFormDlgArchivexCorreo *>(&w);
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(c->Enviar());
+        EXPECT_EQ(mensajes.back().text, "Falta indicar Correo electrónico.");
+        c->EditPara->setText("cliente@ejemplo.es");
+        c->EditAsunto->setText("Su póliza");
+        c->BitBtnEnviar->click();
+    });
+    d.BitBtnEnviar->click();
+    ASSERT_EQ(smtp.mensajes().size(), 1);
+    const auto m = smtp.mensajes().first();
+    EXPECT_EQ(m.para, QStringList{"cliente@ejemplo.es"});
+    EXPECT_TRUE(m.datos.contains("poliza.pdf"));
+    EXPECT_EQ(mensajes.back().text, "Envío realizado correctamente.");
 }
 
 TRAMONTA_APP_TEST_SUITE(ArchivexEnviarTest);

@@ -3,7 +3,9 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
+#include "core/Permisos.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBEdit.h"
@@ -594,6 +596,111 @@ TEST_P(FormPolizaTest, ListasMuestranLoElegidoYLoCreadoDespues)
     espera();
 }
 
+TEST_P(FormPolizaTest, PestanasConSusCuentasYListas)
+{
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    const int conductor = test::cliente({.apellidos = "Conductor"});
+    const int cia = dr().compania({.nombre = "Mutua Norte"});
+    const int ramo = dr().producto({.compania = cia, .nombre = "Hogar"});
+    const int pol = dr().poliza({.poliza = "HG-1", .compania = cia, .ramo = ramo, .tomador = cli});
+    const int pat = test::patrimonio({.cliente = cli});
+    auto &b = DApp->Base();
+    b.exec("UPDATE Poliza SET IDPatrimonio = :p, ConHab = :c WHERE Codigo = :pol",
+           {{"p", pat}, {"c", conductor}, {"pol", pol}});
+    dr().recibo({.poliza = pol, .efecto = QDate(2024, 3, 1), .vto = QDate(2024, 6, 1)});
+    const int junio =
+        dr().recibo({.poliza = pol, .efecto = QDate(2024, 6, 1), .vto = QDate(2024, 9, 1)});
+    b.exec("UPDATE Recibo SET CobCia = :f, CobBan = :t WHERE Codigo = :r",
+           {{"f", false}, {"t", true}, {"r", junio}});
+    // A claim opened on the 1st and closed on the 11th.
+    dr().inserta("Siniestr", {{"Codigo", 1},
+                              {"Poliza", pol},
+                              {"Sit", "C"},
+                              {"FecSin", QDate(2024, 4, 1)},
+                              {"FecAlta", QDate(2024, 4, 1)},
+                              {"FecBaja", QDate(2024, 4, 11)}});
+    for (const auto &[fecha, baja] :
+         {std::pair{QDate(2024, 1, 1), QDate()}, std::pair{QDate(2024, 1, 2), QDate()},
+          std::pair{QDate(2024, 1, 3), QDate(2024, 5, 1)}})
+        dr().inserta("PolRie", {{"Poliza", pol},
+                                {"FecAlta", fecha},
+                                {"FecBaja", baja.isValid() ? QVariant(baja) : QVariant()},
+                                {"Riesgo", "Cristales"}});
+    dr().inserta("PolVin",
+                 {{"Codigo", 5}, {"Titulo", "Familia Pérez"}, {"Fecha", QDate::currentDate()}});
+    dr().inserta("PolVinD", {{"Vinculo", 5}, {"Poliza", pol}});
+    test::documento(1, 8, pol, "Condiciones");
+    test::documento(2, 1, cli, "DNI del tomador");
+    test::documento(3, 18, pat, "Fotos de la vivienda");
+    test::documento(4, 1, conductor, "Carné del conductor");
+    test::documento(5, 1, 999, "De otro cliente");
+    test::comunicado(1, "Pol", pol);
+
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    QStringList titulos;
+    for (int i = 0; i < f->PageControlDet->count(); ++i)
+        titulos << f->PageControlDet->tabText(i);
+    EXPECT_EQ(titulos,
+              (QStringList{"&1 Garantías / Primas", "&2 Recibos (2)", "&3 Siniestros (1)", "&4 Más",
+                           "&5 Riesgos adicionales (3)", "&6 Asegurados (0)", "&7 Apéndices (0)",
+                           "&8 Vínculos (1)", "&9 Archivex (4)", "&0 Comunicados (1)"}));
+    EXPECT_EQ(f->LabelRiesgos->text(), "2 Activo/s   1 Cancelado/s");
+    EXPECT_EQ(f->LabelAsegurados->text(), "0 Activo/s   0 Cancelado/s");
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetRecibos);
+    ASSERT_TRUE(f->qRec->Active());
+    EXPECT_EQ(f->qRec->FieldByName("Codigo").AsInteger(), junio); // June first
+    EXPECT_EQ(f->qRec->FieldByName("Cobro").AsString(), "Cobro remesa banco");
+    EXPECT_EQ(f->qRec->FieldByName("SitCia").AsString(), "Pendiente");
+    EXPECT_EQ(f->qRec->FieldByName("Facturacion").AsString(), "Producción");
+    EXPECT_TRUE(f->findChild<ui::Action *>("ActionReciboAbrir")->isEnabled());
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetSiniestros);
+    ASSERT_TRUE(f->qSin->Active());
+    EXPECT_EQ(f->qSin->FieldByName("Estado").AsString(), "Cerrado");
+    EXPECT_EQ(f->qSin->FieldByName("Abierto").DisplayText(), "10 Días");
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetArchivex);
+    ASSERT_TRUE(f->qDoc->Active());
+    QStringList enlaces;
+    for (f->qDoc->First(); !f->qDoc->Eof(); f->qDoc->Next())
+        enlaces << f->qDoc->FieldByName("Documento").AsString() + ": " +
+                       f->qDoc->FieldByName("Enlace").AsString();
+    enlaces.sort();
+    EXPECT_EQ(enlaces,
+              (QStringList{"Carné del conductor: Conductor habitual", "Condiciones: Póliza",
+                           "DNI del tomador: Tomador", "Fotos de la vivienda: Patrimonio"}));
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetVinculos);
+    ASSERT_TRUE(f->qVin->Active());
+    EXPECT_EQ(f->qVin->FieldByName("Titulo").AsString(), "Familia Pérez");
+}
+
+TEST_P(FormPolizaTest, PermisosDeLasAccionesDePestanas)
+{
+    const int cli = test::cliente();
+    const int pol = dr().poliza({.poliza = "HG-2", .tomador = cli});
+    dr().recibo({.poliza = pol});
+    // Without the receipts' right the receipt stays closed; the rest of the window works.
+    test::permisos(kPermisoTotal, {22, 121, 67, 114, 59, 64, 48, 31});
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    f->PageControlDet->setCurrentWidget(f->TabSheetRecibos);
+    auto *abrir = f->findChild<ui::Action *>("ActionReciboAbrir");
+    EXPECT_FALSE(abrir->isVisible());
+    EXPECT_FALSE(abrir->execute());
+    // Mailings belong to windows not here yet: shown, greyed.
+    auto *corresp = f->findChild<ui::Action *>("ActionCorrespondenciaIncluir");
+    EXPECT_FALSE(corresp->isEnabled());
+    // A product without registration or reference: its search is off.
+    auto *mat = f->findChild<ui::Action *>("ActionBuscarPolizaMatricula");
+    EXPECT_EQ(mat->text(), "Buscar todas las pólizas de la matrícula/referencia");
+    EXPECT_FALSE(mat->isEnabled());
+}
+
 TEST_P(FormPolizaTest, VentanaCapturadaConCadaPestana)
 {
     const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
@@ -606,7 +713,7 @@ TEST_P(FormPolizaTest, VentanaCapturadaConCadaPestana)
         {{"Poliza", pol}, {"Fecha", QDate(2024, 2, 1)}, {"Concepto", "Alta"}, {"Sit", "P"}});
     AbrePoliza(pol);
     QMdiSubWindow *s = ventanas().first();
-    s->resize(1150, 780);
+    s->resize(1400, 900);
     espera();
     auto *f = ultima();
     ASSERT_NE(f, nullptr);

@@ -6,6 +6,7 @@
 #include "receipts/QRAviCob.h"
 
 #include "core/DApp.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/DBEdit.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -183,6 +185,31 @@ TEST_P(AvisoCobroTest, NuevoAvisoAdmiteRecibosSoloMientrasSigueSiendoNuevo)
     EXPECT_EQ(filas(a), 1);
     ASSERT_FALSE(mensajes.empty());
     EXPECT_EQ(mensajes.back().text, QString::fromUtf8("No autorizado a realizar esta operación"));
+}
+
+TEST_P(AvisoCobroTest, NumeroTecleadoYEnvioCombinadoDeSusFilas)
+{
+    permisos(0b100110); // new, change and send
+    TFormAviCobro f;
+    f.Abre();
+    f.Nuevo();
+    f.Mas->FieldByName(QStringLiteral("Codigo")).SetAsInteger(7);
+    f.Mas->FieldByName(QStringLiteral("Titulo")).SetAsString(QStringLiteral("Julio"));
+    ASSERT_TRUE(f.Guardar());
+    EXPECT_EQ(f.Codigo(), 7);
+    f.Incluir(r1);
+    f.Incluir(r2);
+    ASSERT_EQ(filas(7), 2);
+    // "En&v." hands the merge window the notice rows' type, the current row and the notice.
+    QString visto;
+    test::ColaModales modales;
+    modales.cola.push_back([&](QDialog &dlg) {
+        if (auto *w = qobject_cast<TFormDocEnviar *>(&dlg))
+            visto = QStringLiteral("%1 %2 %3").arg(w->Tipo).arg(w->Clave).arg(w->Filtro);
+    });
+    f.BEnviar->click();
+    EXPECT_EQ(visto, QStringLiteral("14 %1 Aviso=7").arg(f.FilaActual()));
+    EXPECT_GT(f.FilaActual(), 0);
 }
 
 TEST_P(AvisoCobroTest, AvisosEnPdf)

@@ -343,9 +343,9 @@ TEST_P(FormRegistroPatronTest, PestanasDeDocumentosYComunicadosPorDeclaracion)
     t->setCurrentWidget(f->TabSheetComunicados);
     EXPECT_EQ(f->qCom->RecordCount(), 2);
     EXPECT_EQ(f->DBGridCom->model()->index(0, 3).data().toString(), "Correo"); // Medio 3
-    // Services not built yet stay hidden; deleting is the pattern's own.
+    // Scanning comes with the document store's services; deleting is the pattern's own.
     auto accion = [f](const char *n) { return f->findChild<ui::Action *>(n); };
-    EXPECT_FALSE(accion("ActionArchivexDigitalizar")->isVisible());
+    EXPECT_TRUE(accion("ActionArchivexDigitalizar")->isVisible());
     EXPECT_TRUE(accion("ActionArchivexEliminar")->isVisible());
     EXPECT_TRUE(accion("ActionComunicadoEliminar")->isEnabled());
 

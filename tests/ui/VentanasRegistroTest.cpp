@@ -82,7 +82,7 @@ protected:
     std::vector<int> areas() const override
     {
         std::vector<int> a;
-        for (int i = 1; i <= 140; ++i)
+        for (int i = 1; i <= 160; ++i)
             a.push_back(i);
         return a;
     }
@@ -202,9 +202,36 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
          {"ActionConFactura", "ActionConVencimiento", "ActionConMayor", "ActionConDiaResumen",
           "ActionConTesoreria", "ActionDietario", "ActionEntrega", "ActionAnticipo",
           "ActionFacAgente", "ActionTabComAgente", "ActionTabComMediador", "ActionRegComunicado",
-          "ActionTarea", "ActionInfTarea"})
+          "ActionTarea", "ActionInfTarea",
+          // lists, report windows, analyses, books, notices, the accounting check, messaging
+          // and the document store
+          "ActionPolizaLista", "ActionReciboLista", "ActionSiniestroLista", "ActionInfRecCompania",
+          "ActionInfRecProveedor", "ActionInfRecInspector", "ActionInfRecAgente",
+          "ActionInfSinCompania", "ActionInfSinAgente", "ActionAviso", "ActionAnaCiaFacGloSimple",
+          "ActionAnaCiaSitGloSimple", "ActionAnaAgeFacGloSimple", "ActionAnaAgeSitGloSimple",
+          "ActionAnaProFacGloSimple", "ActionAnaProSitGloSImple", "ActionAnaCiaFacCobrador",
+          "ActionLibRegColaborador", "ActionLibRegPoliza", "ActionLibRegPrima",
+          "ActionLibRegSiniestro", "ActionInfEstContable", "ActionGesArchivex",
+          "ActionInfArchivex"})
         problemas << mira(QString::fromLatin1(accion).mid(6),
                           [&] { AbridorDe(QString::fromLatin1(accion))(*inicio); });
+    // The dialogs opened from the main window, grabbed as they show.
+    ui::setModalHook([&](QDialog &d) {
+        test::espera();
+        const QString nombre = d.objectName().isEmpty()
+                                   ? QString::fromLatin1(d.metaObject()->className())
+                                   : d.objectName();
+        for (const QString &p : test::ProblemasVentana(&d))
+            problemas << nombre + QStringLiteral(": ") + p;
+        if (GetParam() == db::Dialect::SQLite)
+            d.grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/") + nombre +
+                          QStringLiteral(".png"));
+    });
+    for (const char *accion : {"ActionContacto", "ActionAnuPriCapital", "ActionPlxConfiguracion",
+                               "ActionPlxEstado", "ActionArchivexCla", "ActionEmiRecibo",
+                               "ActionComContabilidad", "ActionMensajePredefinido"})
+        AbridorDe(QString::fromLatin1(accion))(*inicio);
+    ui::setModalHook([](QDialog &) {});
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
 }
 

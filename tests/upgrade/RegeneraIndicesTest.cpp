@@ -137,7 +137,10 @@ TEST_P(RegeneraIndicesTest, WindowMarksMaintenanceAndRefusesWhileAnotherWorkstat
         ASSERT_TRUE(otro.waitForFinished(30000));
         mensajes.clear();
         f.CheckBoxCom->setChecked(true);
+        // As its callers do: the program's own session closed, the rebuild holds the data.
+        base().close();
         f.BitBtnIndClick();
+        base().open(loc);
         ASSERT_EQ(mensajes.size(), 2u);
         EXPECT_EQ(mensajes[0].text, QStringLiteral("¿Regenerar índices de ficheros?"));
         EXPECT_EQ(mensajes[1].text, QStringLiteral("Proceso completado."));

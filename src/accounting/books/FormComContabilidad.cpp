@@ -10,6 +10,7 @@
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
+#include "platform/db/ExclusiveHold.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "ui/Modal.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <optional>
 
 TFormComContabilidad::TFormComContabilidad(QWidget *owner) : QDialog(owner)
 {
@@ -155,7 +157,11 @@ bool TFormComContabilidad::Verificar()
                  this);
         return false;
     }
-    if (DApp->CuentaUsuariosBDE() >= 2) {
+    // The data alone for the whole run: no other workstation logs in or posts meanwhile.
+    std::optional<db::ExclusiveHold> exclusivo;
+    try {
+        exclusivo.emplace(seg);
+    } catch (const db::DataInUse &) {
         ui::error(QStringLiteral("Para realizar este proceso no debe haber ningún usuario "
                                  "utilizando la aplicación Tramonta"),
                   this);
@@ -190,6 +196,7 @@ bool TFormComContabilidad::Verificar()
         ButtonVerificar->setEnabled(true);
         ButtonCerrar->setEnabled(true);
         m_enCurso = false;
+        exclusivo.reset(); // the others may come back while the report is read
         if (!c.Informe.isEmpty())
             MuestraMensajeLista(QStringLiteral("Informe de comprobación"), c.Informe, this);
     };

@@ -6,6 +6,7 @@
 #include "Dataset.h"
 #include "Dialect.h"
 #include "Errors.h"
+#include "ExclusiveHold.h"
 #include "SqlHelpers.h"
 #include "platform/sys/Money.h"
 
@@ -723,6 +724,7 @@ struct Connection
     QString lockPrefix;       // "" (SQLite) / "<schema>."
     qint32 advisoryClass = 0; // PostgreSQL
     std::set<std::pair<QString, QString>> held; // record locks taken by this session
+    bool exclusive = false;                     // this session holds the data exclusively
     // Locks released while a transaction is in progress: held until it ends, so that nobody
     // takes a record before what was saved of it is committed.
     std::set<std::pair<QString, QString>> releaseAtEnd;
@@ -756,6 +758,12 @@ struct Connection
     void dropSession(qint64 id);
     void registerSession();
     void endSession();
+    // Begins a transaction on the session list that no other session's start or exclusive
+    // hold runs beside.
+    void beginGuarded();
+    // The live session, other than this one, that holds the data exclusively (user and
+    // workstation); a dead holder's entries are dropped. False when none.
+    bool otherHolder(QString *user, QString *workstation);
 };
 
 namespace {
@@ -1341,6 +1349,52 @@ void Connection::dropSession(qint64 id)
         QFile::remove(sessionDir + QLatin1Char('/') + QString::number(id) + ".lck");
 }
 
+namespace {
+
+// The exclusive hold's entry among the record locks: no table is named so.
+const QString kHoldTable = QStringLiteral("*");
+const QString kHoldKey = QStringLiteral("datos");
+
+} // namespace
+
+void Connection::beginGuarded()
+{
+    if (sqlite()) {
+        // The session list is a file of its own: its write lock is the gate.
+        lrun(QStringLiteral("BEGIN IMMEDIATE"), {});
+        return;
+    }
+    lrun(QStringLiteral("BEGIN"), {});
+    try {
+        // Session numbers start at 1: key 0 of the data's class is the gate.
+        lrun(QStringLiteral("SELECT pg_advisory_xact_lock(%1, 0)").arg(advisoryClass), {});
+    } catch (...) {
+        QSqlQuery(ldb).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+bool Connection::otherHolder(QString *user, QString *workstation)
+{
+    QSqlQuery q = lrun(QStringLiteral("SELECT b.sesion, COALESCE(s.usuario, b.usuario), s.equipo "
+                                      "FROM %1tramonta_bloqueo b LEFT JOIN %1tramonta_sesion s "
+                                      "ON s.id = b.sesion WHERE b.tabla = :t AND b.clave = :k")
+                           .arg(lockPrefix),
+                       {{QStringLiteral(":t"), kHoldTable}, {QStringLiteral(":k"), kHoldKey}});
+    if (!q.next())
+        return false;
+    const qint64 holder = q.value(0).toLongLong();
+    *user = q.value(1).toString();
+    *workstation = q.value(2).toString();
+    q = QSqlQuery();
+    if (holder == sessionId)
+        return false;
+    if (sessionAlive(holder))
+        return true;
+    dropSession(holder);
+    return false;
+}
+
 void Connection::registerSession()
 {
     const bool lite = sqlite();
@@ -1404,8 +1458,12 @@ void Connection::registerSession()
                    {QStringLiteral(":e"), QSysInfo::machineHostName()},
                    {QStringLiteral(":p"), qint64(::getpid())}};
     // The row and the proof of life appear together: nobody sees the row before the lock.
-    lrun(lite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {});
+    // Nobody takes the exclusive hold meanwhile either, so it never misses this session.
+    beginGuarded();
     try {
+        QString holder, workstation;
+        if (otherHolder(&holder, &workstation))
+            throw DataInUse(holder, workstation, true);
         const QString ins = QStringLiteral("INSERT INTO %1tramonta_sesion (usuario, equipo, pid, "
                                            "inicio) VALUES (:u, :e, :p, CURRENT_TIMESTAMP)")
                                 .arg(lockPrefix);
@@ -1452,6 +1510,7 @@ void Connection::endSession()
     }
     sessionId = -1;
     held.clear();
+    exclusive = false;
     if (ldb.isValid()) {
         ldb.close();
         ldb = QSqlDatabase();
@@ -2529,24 +2588,30 @@ void Database::unlockRecord(const QString &table, const QString &key)
 
 namespace {
 
-// The connection a database is open on, and the name its locks give a table.
-Connection *lockConnection(const Database &db, const QString &table, QString *name)
+// The connection a shared database's session is on; nullptr for the private database or a
+// closed one.
+Connection *sessionConnection(const Database &db)
 {
     if (!db.isOpen())
         return nullptr;
     const QString connName = db.connection().connectionName();
     for (const auto &w : connections()) {
         auto c = w.lock();
-        if (!c || !c->open || c->connName != connName)
-            continue;
-        if (c->sessionId < 0)
-            return nullptr;
-        // A set of books carries its schema in the lock's table, as lockRecord writes it.
-        *name = (isBookSet(db.location()) ? db.schemaName() + QLatin1Char('.') + table : table)
-                    .toLower();
-        return c.get();
+        if (c && c->open && c->connName == connName)
+            return c->sessionId < 0 ? nullptr : c.get();
     }
     return nullptr;
+}
+
+// The connection a database's locks go through, and the name its locks give a table.
+Connection *lockConnection(const Database &db, const QString &table, QString *name)
+{
+    Connection *c = sessionConnection(db);
+    // A set of books carries its schema in the lock's table, as lockRecord writes it.
+    if (c)
+        *name = (isBookSet(db.location()) ? db.schemaName() + QLatin1Char('.') + table : table)
+                    .toLower();
+    return c;
 }
 
 } // namespace
@@ -2649,6 +2714,83 @@ void Database::clearStaleLocks()
             if (ok && !c.sessionAlive(id))
                 QFile::remove(c.sessionDir + QLatin1Char('/') + f);
         }
+    }
+}
+
+// Exclusive hold (ExclusiveHold.h) ----------------------------------------------------------
+
+void holdExclusive(Database &db)
+{
+    Connection *cp = sessionConnection(db);
+    if (!cp || cp->exclusive)
+        return;
+    Connection &c = *cp;
+    c.beginGuarded();
+    try {
+        QString user, workstation;
+        if (c.otherHolder(&user, &workstation))
+            throw DataInUse(user, workstation, true);
+        QSqlQuery q = c.lrun(QStringLiteral("SELECT id, usuario, equipo FROM %1tramonta_sesion "
+                                            "WHERE id <> :s ORDER BY id")
+                                 .arg(c.lockPrefix),
+                             {{QStringLiteral(":s"), c.sessionId}});
+        std::vector<std::tuple<qint64, QString, QString>> others;
+        while (q.next())
+            others.emplace_back(q.value(0).toLongLong(), q.value(1).toString(),
+                                q.value(2).toString());
+        q = QSqlQuery();
+        for (const auto &[id, usuario, equipo] : others) {
+            if (c.sessionAlive(id))
+                throw DataInUse(usuario, equipo, false);
+            c.dropSession(id);
+        }
+        c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
+                              "VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
+                   .arg(c.lockPrefix),
+               {{QStringLiteral(":t"), kHoldTable},
+                {QStringLiteral(":k"), kHoldKey},
+                {QStringLiteral(":s"), c.sessionId},
+                {QStringLiteral(":u"), c.user}});
+        c.lrun(QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        QSqlQuery(c.ldb).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    c.exclusive = true;
+}
+
+void releaseExclusive(Database &db)
+{
+    Connection *cp = sessionConnection(db);
+    if (!cp || !cp->exclusive)
+        return;
+    Connection &c = *cp;
+    c.exclusive = false;
+    c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
+                          "sesion = :s")
+               .arg(c.lockPrefix),
+           {{QStringLiteral(":t"), kHoldTable},
+            {QStringLiteral(":k"), kHoldKey},
+            {QStringLiteral(":s"), c.sessionId}});
+}
+
+bool holdsExclusive(const Database &db)
+{
+    const Connection *c = sessionConnection(db);
+    return c && c->exclusive;
+}
+
+ExclusiveHold::ExclusiveHold(Database &db) : m_db(db)
+{
+    holdExclusive(m_db);
+}
+
+ExclusiveHold::~ExclusiveHold()
+{
+    try {
+        releaseExclusive(m_db);
+    } catch (const Error &) {
+        // The hold goes with the session anyway: nobody is kept out by a dead one.
     }
 }
 

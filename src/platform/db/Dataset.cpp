@@ -538,10 +538,11 @@ void Dataset::reloadRows()
             r = std::make_shared<Row>();
             r->id = d->nextId++;
         }
-        r->v = v;
-        r->orig = v;
+        // Calculated first, then kept as read: one copy of the values, not two.
+        r->v = std::move(v);
         r->status = Row::Clean;
         runCalc(r->v);
+        r->orig = r->v;
         rows.push_back(r);
     }
     for (auto &[k, r] : pending)
@@ -554,6 +555,43 @@ void Dataset::reloadRows()
 }
 
 // ---- paging -------------------------------------------------------------------------
+
+QString keysetCondition(const std::vector<KeysetColumn> &cols, bool inclusive, Params &params)
+{
+    auto bind = [&](const QVariant &v) {
+        QString p = QStringLiteral(":ks%1").arg(params.size());
+        params.append({p, v});
+        return p;
+    };
+    auto isNull = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
+    auto later = [&](const KeysetColumn &c) -> QString {
+        if (isNull(c.v))
+            return c.nullsFirst ? QStringLiteral("%1 IS NOT NULL").arg(c.sql)
+                                : QStringLiteral("1 = 0");
+        const QString cmp =
+            QStringLiteral("%1 %2 %3")
+                .arg(c.sql, c.asc ? QStringLiteral(">") : QStringLiteral("<"), bind(c.v));
+        return c.nullsFirst ? cmp : QStringLiteral("(%1 OR %2 IS NULL)").arg(cmp, c.sql);
+    };
+    auto equal = [&](const KeysetColumn &c) -> QString {
+        return isNull(c.v) ? c.sql + QStringLiteral(" IS NULL")
+                           : c.sql + QStringLiteral(" = ") + bind(c.v);
+    };
+    QString expr;
+    for (int i = int(cols.size()) - 1; i >= 0; --i) {
+        if (i == int(cols.size()) - 1)
+            expr = inclusive ? QStringLiteral("(%1 OR %2)").arg(later(cols[i]), equal(cols[i]))
+                             : later(cols[i]);
+        else
+            expr = QStringLiteral("(%1 OR (%2 AND %3))").arg(later(cols[i]), equal(cols[i]), expr);
+    }
+    // A plain bound on the first column lets an index find where to start.
+    if (cols.size() > 1 && cols[0].nullsFirst && !isNull(cols[0].v))
+        expr = QStringLiteral("%1 %2 %3 AND %4")
+                   .arg(cols[0].sql, cols[0].asc ? QStringLiteral(">=") : QStringLiteral("<="),
+                        bind(cols[0].v), expr);
+    return expr;
+}
 
 namespace {
 constexpr int kDefaultPage = 50;
@@ -667,8 +705,8 @@ RowPtr Dataset::makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &)
     r->id = d->nextId++;
     r->v = std::move(src);
     canonicalizeRow(r->v);
-    r->orig = r->v;
     runCalc(r->v);
+    r->orig = r->v;
     return r;
 }
 
@@ -1955,8 +1993,7 @@ void Dataset::placePosted(const RowPtr &row, bool isNew, const QVector<QVariant>
         d->vis.insert(at, row.get());
         // Rows appended one after another: the window keeps a page behind the last one
         // instead of all of them; moving back reads them again.
-        if (isNew && sorted && d->paged && !m_cachedUpdates &&
-            d->cur == int(d->vis.size()) - 1)
+        if (isNew && sorted && d->paged && !m_cachedUpdates && d->cur == int(d->vis.size()) - 1)
             dropRowsBehind();
     } else {
         d->cur = 0;

@@ -122,4 +122,16 @@ struct Dataset::Impl
 // dates as ISO text in SQLite).
 QVariant toDbValue(Dialect dialect, FieldType type, const QVariant &v);
 
+// A column of a keyset condition: its SQL, the value of the row read from, the direction it
+// is read in and whether its nulls come first in that direction.
+struct KeysetColumn
+{
+    QString sql;
+    QVariant v;
+    bool asc = true, nullsFirst = true;
+};
+// The rows after (inclusive: or at) the one whose values the columns hold, in their order:
+// later on the first column, or equal on it and later on the next, and so on.
+QString keysetCondition(const std::vector<KeysetColumn> &cols, bool inclusive, Params &params);
+
 } // namespace db

@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "ExclusiveHold.h"
 
 namespace db {
 
@@ -37,6 +38,30 @@ Busy::Busy(const QString &sql, const QString &nativeCode, const QString &table)
                          .arg(table),
                sql, nativeCode),
       m_table(table)
+{
+}
+
+namespace {
+
+QString dataInUseText(const QString &user, const QString &workstation, bool held)
+{
+    const QString quien = user.trimmed().isEmpty() ? QStringLiteral("otro usuario")
+                                                   : QStringLiteral("el usuario ") + user.trimmed();
+    const QString equipo =
+        workstation.trimmed().isEmpty() ? QStringLiteral("otro equipo") : workstation.trimmed();
+    if (held)
+        return QStringLiteral("Los datos están en uso exclusivo por %1 en el equipo %2.\n\n"
+                              "Espere a que termine su proceso e inténtelo de nuevo.")
+            .arg(quien, equipo);
+    return QStringLiteral("Los datos están siendo utilizados por %1 en el equipo %2.")
+        .arg(quien, equipo);
+}
+
+} // namespace
+
+DataInUse::DataInUse(const QString &user, const QString &workstation, bool held)
+    : ConnectionError(dataInUseText(user, workstation, held)), m_user(user),
+      m_workstation(workstation), m_held(held)
 {
 }
 

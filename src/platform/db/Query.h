@@ -54,6 +54,18 @@ public:
     void SetIndexFieldNames(const QString &fields);
     QString IndexFieldNames() const { return m_indexFields; }
 
+    // Read in pages, as tables are: a read-only statement ordered by its ORDER BY, made
+    // unique by keyFields (result columns that identify a row, ';'-separated; added to the
+    // order when it lacks them), shows its first page after reading one page; moving,
+    // Locate, bookmarks and RecordCount go to the database. The rows are read through the
+    // statement as a subquery, so the order may name only result columns (by name, by the
+    // expression that gives them, or by position). A statement that cannot be followed
+    // so (no ORDER BY; LIMIT, OFFSET or FOR after it; "*" or an unnamed or repeated column
+    // in its select list), a live query, an engine filter or an order set with
+    // SetIndexFieldNames read every row as before. Empty: off (the default).
+    void SetPagingKey(const QString &keyFields);
+    QString PagingKey() const { return m_pagingKey; }
+
 protected:
     ResultSet fetch() override;
     QString updateTableName() const override;
@@ -62,8 +74,35 @@ protected:
     void sortRows() override;
     bool linkFiltersRows() const override { return false; }
     QVariantList masterSignature() const override;
+    bool canPage() const override;
+    ResultSet fetchPage(const PageRequest &r) override;
+    bool sqlExact() const override { return true; }
+    qint64 countRows(const QVector<QVariant> *before) override;
 
 private:
+    // How the statement is read in pages: its text before ORDER BY and the order's
+    // result columns; worked out again when the text or the key change.
+    struct PagingPlan
+    {
+        QString forText, forKey;
+        int dialect = -1;
+        bool ok = false;
+        QString body;
+        struct Item
+        {
+            QString column, collate;
+            bool asc = true, nullsFirst = true;
+        };
+        std::vector<Item> order;
+    };
+    const PagingPlan &pagingPlan() const;
+    // The statement's text bound, its parameters taken from the master when it has one.
+    QString boundText(const QString &text, Params *params, const QString &prefix);
+    QString pagedSource(Params &params);
+    QString keyset(const QVector<QVariant> &from, bool forward, bool inclusive,
+                   Params &params) const;
+    mutable PagingPlan m_plan;
+    QString m_pagingKey;
     void parseParams();
     QStringList m_sql;
     QString m_parsedFor;

@@ -294,51 +294,18 @@ QString Table::orderByText(bool forward) const
 QString Table::keyset(const QVector<QVariant> &from, bool forward, bool inclusive,
                       Params &params) const
 {
-    // Rows after `from` in the order read: later on the first field, or equal on it and
-    // later on the next, and so on. Blanks come first in ascending order.
+    // Blanks come first in ascending order.
     const bool asc = forward != m_indexDescending;
-    struct Col
-    {
-        QString sql;
-        QVariant v;
-    };
-    std::vector<Col> cols;
+    std::vector<KeysetColumn> cols;
     for (const QString &f : pageOrder()) {
         const int c = columnIndex(f);
         if (c < 0)
             throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f));
         const ColumnInfo &ci = d->columns[c];
-        cols.push_back(
-            {columnSql(ci.name, ci.type), toDbValue(m_db->dialect(), ci.type, from.value(c))});
+        cols.push_back({columnSql(ci.name, ci.type),
+                        toDbValue(m_db->dialect(), ci.type, from.value(c)), asc, asc});
     }
-    auto bind = [&](const QVariant &v) {
-        QString p = QStringLiteral(":ks%1").arg(params.size());
-        params.append({p, v});
-        return p;
-    };
-    auto later = [&](const Col &c) -> QString {
-        if (asc)
-            return isNull(c.v) ? c.sql + QStringLiteral(" IS NOT NULL")
-                               : c.sql + QStringLiteral(" > ") + bind(c.v);
-        return isNull(c.v) ? QStringLiteral("1 = 0")
-                           : QStringLiteral("(%1 IS NULL OR %1 < %2)").arg(c.sql, bind(c.v));
-    };
-    auto equal = [&](const Col &c) -> QString {
-        return isNull(c.v) ? c.sql + QStringLiteral(" IS NULL")
-                           : c.sql + QStringLiteral(" = ") + bind(c.v);
-    };
-    QString expr;
-    for (int i = int(cols.size()) - 1; i >= 0; --i) {
-        if (i == int(cols.size()) - 1)
-            expr = inclusive ? QStringLiteral("(%1 OR %2)").arg(later(cols[i]), equal(cols[i]))
-                             : later(cols[i]);
-        else
-            expr = QStringLiteral("(%1 OR (%2 AND %3))").arg(later(cols[i]), equal(cols[i]), expr);
-    }
-    // A plain bound on the first field lets the index find where to start.
-    if (cols.size() > 1 && asc && !isNull(cols[0].v))
-        expr = QStringLiteral("%1 >= %2 AND %3").arg(cols[0].sql, bind(cols[0].v), expr);
-    return expr;
+    return keysetCondition(cols, inclusive, params);
 }
 
 ResultSet Table::fetchPage(const PageRequest &r)

@@ -99,6 +99,13 @@ Element &Band::field(double x, double y, double w, double h, const QString &fiel
     return e;
 }
 
+Element &Band::captionedField(double x, double y, double w, const QString &caption,
+                             const QString &field)
+{
+    label(x, y, w, 3.5, caption).size(6.5).bold();
+    return this->field(x, y + 3.5, w, 4.5, field);
+}
+
 Element &Band::expression(double x, double y, double w, double h, const QString &expression)
 {
     Element &e = add(ElementKind::Expression, x, y, w, h);

@@ -213,6 +213,10 @@ public:
     Element &label(double x, double y, double w, double h, const QString &caption);
     Element &field(double x, double y, double w, double h, const QString &field);
     Element &expression(double x, double y, double w, double h, const QString &expression);
+    // A datum of a record card: its caption in small bold type (3.5 mm) over the field's
+    // value (4.5 mm); answers the value.
+    Element &captionedField(double x, double y, double w, const QString &caption,
+                            const QString &field);
     // A memo shows its lines, or the field's text when a field is given.
     Element &memo(double x, double y, double w, double h, const QStringList &lines = {});
     Element &memoField(double x, double y, double w, double h, const QString &field);

@@ -7,6 +7,7 @@
 #include "accounting/core/FormRenAsiento.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
+#include "platform/db/ExclusiveHold.h"
 #include "support/ContabilidadFixture.h"
 #include "ui/Modal.h"
 
@@ -240,6 +241,34 @@ TEST_P(ComprobacionContableTest, StartGuards)
     EXPECT_FALSE(f.Verificar());
     EXPECT_EQ(Textos().last(), "No se puede realizar verificación, ejercicio contable cerrado.");
     PonSituacion(kAnio, "A");
+
+    // Another session on the data refuses the start; alone, the data is held for the run and
+    // given back before the report is read.
+    {
+        db::Database otra(QStringLiteral("DBOTRA"));
+        otra.open(seg().location());
+        EXPECT_FALSE(f.Verificar());
+        EXPECT_EQ(Textos().last(), "Para realizar este proceso no debe haber ningún usuario "
+                                   "utilizando la aplicación Tramonta");
+    }
+    Recibo(1, 100, false);
+    bool fuera = false, retenido = true;
+    ui::setAnswerHook([&](const ui::MessageRequest &r) {
+        if (r.text == "¿Iniciar proceso de comprobación?") {
+            db::Database tarde(QStringLiteral("DBTARDE"));
+            EXPECT_THROW(tarde.open(seg().location()), db::DataInUse);
+            fuera = !tarde.isOpen();
+        }
+        return int(ui::Ok);
+    });
+    ui::setModalHook([&](QDialog &) { retenido = db::holdsExclusive(seg()); });
+    EXPECT_TRUE(f.Verificar());
+    EXPECT_TRUE(fuera);
+    EXPECT_FALSE(retenido);
+    EXPECT_FALSE(db::holdsExclusive(seg()));
+    db::Database despues(QStringLiteral("DBDESPUES"));
+    despues.open(seg().location());
+    EXPECT_TRUE(despues.isOpen());
 }
 
 TRAMONTA_APP_TEST_SUITE(ComprobacionContableTest);

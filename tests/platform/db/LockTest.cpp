@@ -2,15 +2,18 @@
 // hold a session (and locks) in a second process, then ends or kills it.
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/ExclusiveHold.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 using namespace db;
@@ -42,6 +45,8 @@ TEST(LockChild, DISABLED_Hold)
                       ? Location::postgres(loc.connection, y, {loc.schema})
                       : Location::sqlite(y, loc.folder));
     }
+    if (!qEnvironmentVariableIsEmpty("TRAMONTA_LOCK_EXCLUSIVE"))
+        holdExclusive(d);
     Database &target = year.isOpen() ? year : d;
     for (const QString &lock :
          qEnvironmentVariable("TRAMONTA_LOCK_KEYS").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -58,8 +63,10 @@ TEST(LockChild, DISABLED_Hold)
 class Child
 {
 public:
-    // year: a set of books of loc's data (its folder or schema) to take the locks through.
-    Child(const Location &loc, const QString &user, const QString &keys, const Location &year = {})
+    // year: a set of books of loc's data (its folder or schema) to take the locks through;
+    // exclusive: the child holds the data exclusively.
+    Child(const Location &loc, const QString &user, const QString &keys, const Location &year = {},
+          bool exclusive = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
@@ -73,6 +80,8 @@ public:
         env.insert(QStringLiteral("TRAMONTA_LOCK_KEYS"), keys);
         env.insert(QStringLiteral("TRAMONTA_LOCK_YEAR"),
                    loc.dialect == Dialect::PostgreSQL ? year.schema : year.folder);
+        if (exclusive)
+            env.insert(QStringLiteral("TRAMONTA_LOCK_EXCLUSIVE"), QStringLiteral("1"));
         m_proc.setProcessEnvironment(env);
         m_proc.setProcessChannelMode(QProcess::MergedChannels);
         m_proc.start(QCoreApplication::applicationFilePath(),
@@ -290,6 +299,94 @@ TEST_P(LockTest, PrivateDatabaseTakesNoLocks)
     tmp.lockRecord(QStringLiteral("Tmp"), QStringLiteral("1"));
     EXPECT_EQ(tmp.sessionCount(), 1);
     EXPECT_FALSE(tmp.tableExists(QStringLiteral("tramonta_sesion")));
+}
+
+// Two databases of this program are two sessions: the hold keeps out either.
+TEST_P(LockTest, ExclusiveHoldKeepsOtherSessionsOut)
+{
+    {
+        Database other(QStringLiteral("DBOTRA"));
+        other.setUserName(QStringLiteral("luis"));
+        other.open(env().location());
+        try {
+            holdExclusive(db());
+            FAIL() << "held beside another session";
+        } catch (const DataInUse &e) {
+            EXPECT_FALSE(e.held());
+            EXPECT_EQ(e.user(), "luis");
+            EXPECT_EQ(e.workstation(), QSysInfo::machineHostName());
+        }
+        EXPECT_FALSE(holdsExclusive(db()));
+        // Nor does the other take it: this session is there.
+        EXPECT_THROW(holdExclusive(other), DataInUse);
+    }
+
+    holdExclusive(db());
+    holdExclusive(db()); // again: still held, once
+    EXPECT_TRUE(holdsExclusive(db()));
+    Database late(QStringLiteral("DBTARDE"));
+    late.setUserName(QStringLiteral("eva"));
+    try {
+        late.open(env().location());
+        FAIL() << "a session started on held data";
+    } catch (const DataInUse &e) {
+        EXPECT_TRUE(e.held());
+        EXPECT_EQ(e.user(), "ana");
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Los datos están en uso exclusivo por el usuario ana en el equipo "
+                                 "%1.\n\nEspere a que termine su proceso e inténtelo de nuevo.")
+                      .arg(QSysInfo::machineHostName()));
+    }
+    EXPECT_FALSE(late.isOpen());
+    // A set of books of the holder's program goes on its connection: no new session.
+    Database year(QStringLiteral("DBEMP"));
+    year.open(env().yearLocation(QStringLiteral("202400")));
+    // The holder works as usual.
+    db().lockRecord(QStringLiteral("Poliza"), QStringLiteral("1"));
+    EXPECT_EQ(db().sessionCount(), 1);
+
+    releaseExclusive(db());
+    EXPECT_FALSE(holdsExclusive(db()));
+    late.open(env().location());
+    EXPECT_THROW(late.lockRecord(QStringLiteral("Poliza"), QStringLiteral("1")), RecordLocked);
+    late.close();
+
+    // A scoped hold is given back when the work fails.
+    try {
+        ExclusiveHold hold(db());
+        EXPECT_TRUE(holdsExclusive(db()));
+        throw std::runtime_error("fallo");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(holdsExclusive(db()));
+    late.open(env().location());
+    EXPECT_TRUE(late.isOpen());
+}
+
+TEST_P(LockTest, HeldSessionKilledFreesTheData)
+{
+    db().close(); // the child must be alone to take the hold
+    Child child(env().location(), QStringLiteral("luis"), QString(), Location{}, true);
+    ASSERT_TRUE(child.ready()) << child.output().constData();
+    Database late(QStringLiteral("DBTARDE"));
+    try {
+        late.open(env().location());
+        FAIL() << "a session started on held data";
+    } catch (const DataInUse &e) {
+        EXPECT_TRUE(e.held());
+        EXPECT_EQ(e.user(), "luis");
+    }
+    child.kill();
+    EXPECT_TRUE(eventually([&] {
+        try {
+            late.open(env().location());
+            return true;
+        } catch (const DataInUse &) {
+            return false;
+        }
+    }));
+    holdExclusive(late); // the dead holder's entry is gone
+    EXPECT_TRUE(holdsExclusive(late));
 }
 
 TRAMONTA_DB_TEST_SUITE(LockTest);

@@ -1,0 +1,559 @@
+#include "settlements/QRSubLiq.h"
+
+#include "core/Ayuda.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormMedidor.h"
+#include "core/Moneda.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/HourglassGuard.h"
+#include "platform/ui/Modal.h"
+#include "reference/QRCia.h"
+#include "settlements/FormSubLiquidacion.h"
+#include "settlements/LiqSubagente.h"
+#include "ui/FormImprimir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using report::BandType;
+using report::SysDataKind;
+
+namespace {
+
+QString fecha(const QVariant &v)
+{
+    const QDate d = v.toDate();
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+Money dinero(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? Money::fromDouble(v.toDouble()) : Money();
+}
+
+QString importe(Money m)
+{
+    return FormateaImporte(m);
+}
+
+// The broker's legal line at the foot of the printed settlement.
+QString lineaLegal()
+{
+    QString s;
+    if (!DatosMembrete.RM.isEmpty())
+        s += DatosMembrete.RM + QStringLiteral(" · ");
+    if (!DatosMembrete.Dgs.isEmpty())
+        s += QStringLiteral("Nº DGS ") + DatosMembrete.Dgs + QStringLiteral(" · ");
+    return s + NifMediador;
+}
+
+const QStringList kCamposLiq{"Codigo", "Fecha", "lSub",    "SubNif",  "Sub",     "Sit",
+                             "FeLiq",  "NC",    "CTot",    "CCom",    "CIr",     "NA",
+                             "ATot",   "NS",    "STot",    "Entrega", "Cobrado", "Liquidar",
+                             "SalPdt", "Total", "Importe", "Saldo",   "lPag",    "LiqCob"};
+
+} // namespace
+
+TDSL::TDSL(const OpcionesInformeLiq &o)
+    : Liq(kCamposLiq), Cob(QStringList{"Liq", "Recibo", "RecCia", "Tom", "Pol", "Efecto", "Vto",
+                                       "Marcas", "Total", "Com", "Ir", "Liquido"}),
+      Anu(QStringList{"Liq", "Recibo", "RecCia", "Pol", "Efecto", "Vto", "Tom", "Total"}),
+      Rbr(QStringList{"Liq", "Siniestro", "SinCia", "Pol", "FecSin", "Tom", "Concepto", "Importe",
+                      "ImporteDec"}),
+      Ent(QStringList{"Liq", "Codigo", "Fecha", "Recibo", "lCli", "Concepto", "Importe"}),
+      Tes(QStringList{"Liq", "Fecha", "Concepto", "Importe"})
+{
+    db::Database &b = DApp->Base();
+    db::Table t(&b, QStringLiteral("SubLiq"));
+    t.SetLockRecords(false);
+    static const char *const indices[] = {"Codigo", "Fecha;Codigo", "Sub;Codigo", "FeLiq;Codigo"};
+    t.SetIndexFieldNames(QString::fromLatin1(indices[qBound(0, o.orden, 3)]));
+    t.Open();
+    if (!o.filtro.isEmpty()) {
+        t.SetFilter(o.filtro);
+        t.SetFiltered(true);
+    }
+    for (t.First(); !t.Eof(); t.Next()) {
+        auto f = [&](const char *c) { return t.FieldByName(QString::fromLatin1(c)); };
+        const int liq = f("Codigo").AsInteger();
+        const int parte = f("Sub").AsInteger();
+        TotalesLiquidacion tl;
+        tl.CTot = f("CTot").AsMoney();
+        tl.CCom = f("CCom").AsMoney();
+        tl.CIr = f("CIr").AsMoney();
+        tl.ATot = f("ATot").AsMoney();
+        tl.STot = f("STot").AsMoney();
+        tl.Descuento = f("Entrega").AsMoney();
+        tl.Cobrado = f("Cobrado").AsMoney();
+        tl.SalPdt = f("SalPdt").AsMoney();
+        tl.Importe = f("Importe").AsMoney();
+        const Money liqCob = SumaEnMoneda(RestaEnMoneda(tl.CTot, tl.CCom), tl.CIr);
+        const db::ResultSet sub =
+            b.select(QStringLiteral("SELECT Subagente, Nif FROM Subagent WHERE Codigo = :c"),
+                     {{QStringLiteral(":c"), parte}});
+        const QString pago = b.scalar(QStringLiteral("SELECT Forma FROM Pago WHERE Codigo = :c"),
+                                      {{QStringLiteral(":c"), f("Pago").AsInteger()}})
+                                 .toString();
+        Liq.addRow({liq,
+                    fecha(f("Fecha").AsDate()),
+                    sub.rows.isEmpty() ? QString() : sub.rows.first().value(0).toString(),
+                    sub.rows.isEmpty() ? QString() : sub.rows.first().value(1).toString(),
+                    parte,
+                    f("Sit").AsString(),
+                    fecha(f("FeLiq").AsDate()),
+                    f("NC").AsInteger(),
+                    importe(tl.CTot),
+                    importe(tl.CCom),
+                    importe(tl.CIr),
+                    f("NA").AsInteger(),
+                    importe(tl.ATot),
+                    f("NS").AsInteger(),
+                    importe(tl.STot),
+                    importe(tl.Descuento),
+                    importe(tl.Cobrado),
+                    importe(tl.Liquidar()),
+                    importe(tl.SalPdt),
+                    importe(tl.Total()),
+                    importe(tl.Importe),
+                    importe(tl.Saldo()),
+                    pago,
+                    importe(liqCob)});
+        NC += f("NC").AsInteger();
+        NA += f("NA").AsInteger();
+        NS += f("NS").AsInteger();
+        CTot = SumaEnMoneda(CTot, tl.CTot);
+        CCom = SumaEnMoneda(CCom, tl.CCom);
+        CIr = SumaEnMoneda(CIr, tl.CIr);
+        LiqCob = SumaEnMoneda(LiqCob, liqCob);
+        ATot = SumaEnMoneda(ATot, tl.ATot);
+        STot = SumaEnMoneda(STot, tl.STot);
+        Entrega = SumaEnMoneda(Entrega, tl.Descuento);
+        Liquidar = SumaEnMoneda(Liquidar, tl.Liquidar());
+        SalPdt = SumaEnMoneda(SalPdt, tl.SalPdt);
+        Importe = SumaEnMoneda(Importe, tl.Importe);
+        Saldo = SumaEnMoneda(Saldo, tl.Saldo());
+
+        const db::Params p{{QStringLiteral(":l"), liq}};
+        for (const auto &r :
+             b.select(QStringLiteral("SELECT l.Recibo, l.RecCia, c.Cliente, l.Pol, r.Efecto, "
+                                     "r.Vto, r.CobCia, r.CobBan, l.Total, l.Com, l.Ir, "
+                                     "r.SubAgente, r.Cobrador FROM SubLiqCo l LEFT JOIN Recibo r "
+                                     "ON r.Codigo = l.Recibo LEFT JOIN Cliente c ON c.Codigo = "
+                                     "l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"),
+                      p)
+                 .rows) {
+            const bool cc = r.value(6).toBool(), cb = r.value(7).toBool();
+            const Money total = dinero(r.value(8)), com = dinero(r.value(9)),
+                        ir = dinero(r.value(10));
+            const Money liquido = TLiqSubagente::Liquido(
+                total, com, ir, cc, cb, r.value(11).toInt(), r.value(12).toInt(), parte);
+            QStringList marcas;
+            if (cc)
+                marcas << QStringLiteral("CC");
+            if (cb)
+                marcas << QStringLiteral("CB");
+            Cob.addRow({liq, r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(),
+                        r.value(3).toString(), fecha(r.value(4)), fecha(r.value(5)),
+                        marcas.join(QLatin1Char(' ')), importe(total), importe(com), importe(ir),
+                        importe(liquido)});
+        }
+        for (const auto &r :
+             b.select(QStringLiteral("SELECT l.Recibo, l.RecCia, l.Pol, r.Efecto, r.Vto, "
+                                     "c.Cliente, l.Total FROM SubLiqAn l LEFT JOIN Recibo r ON "
+                                     "r.Codigo = l.Recibo LEFT JOIN Cliente c ON c.Codigo = "
+                                     "l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"),
+                      p)
+                 .rows)
+            Anu.addRow({liq, r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(),
+                        fecha(r.value(3)), fecha(r.value(4)), r.value(5).toString(),
+                        importe(dinero(r.value(6)))});
+        for (const auto &r :
+             b.select(QStringLiteral("SELECT l.Siniestro, l.SinCia, l.Pol, s.FecSin, c.Cliente, "
+                                     "sp.Concepto, sp.Importe FROM SubLiqRB l LEFT JOIN SinPag sp "
+                                     "ON sp.Codigo = l.Pago LEFT JOIN Siniestr s ON s.Codigo = "
+                                     "l.Siniestro LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
+                                     "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo"),
+                      p)
+                 .rows)
+            Rbr.addRow({liq, r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(),
+                        fecha(r.value(3)), r.value(4).toString(), r.value(5).toString(),
+                        importe(dinero(r.value(6))),
+                        QString::number(r.value(6).toDouble(), 'f', 3)
+                            .replace(QLatin1Char('.'), QLatin1Char(','))});
+        for (const auto &r : b.select(QStringLiteral("SELECT e.Codigo, e.Fecha, e.Recibo, "
+                                                     "c.Cliente, e.Concepto, e.Importe FROM "
+                                                     "Entrega e LEFT JOIN Cliente c ON c.Codigo = "
+                                                     "e.Cliente WHERE e.Liq = :l ORDER BY "
+                                                     "e.Codigo"),
+                                      p)
+                                 .rows)
+            Ent.addRow({liq, r.value(0).toInt(), fecha(r.value(1)), r.value(2).toInt(),
+                        r.value(3).toString(), r.value(4).toString(), importe(dinero(r.value(5)))});
+        for (const auto &r : b.select(QStringLiteral("SELECT Fecha, Concepto, Importe FROM "
+                                                     "SubLiqTe WHERE Liq = :l ORDER BY Codigo"),
+                                      p)
+                                 .rows)
+            Tes.addRow(
+                {liq, fecha(r.value(0)), r.value(1).toString(), importe(dinero(r.value(2)))});
+    }
+    for (report::MemoryRowSource *d : {&Cob, &Anu, &Rbr, &Ent, &Tes})
+        d->linkToMaster(&Liq, QStringLiteral("Codigo"), QStringLiteral("Liq"));
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct Col
+{
+    double x, w;
+    const char *titulo, *campo;
+    bool derecha;
+};
+
+// A section of the printed settlement: title and headings, one line per row, a closing
+// rule; nothing when the settlement has no rows of it.
+report::Band &seccion(report::Report &r, report::Band &master, report::RowSource *filas,
+                      const char *titulo, const QList<Col> &cols, const QString &nombre,
+                      double alto = 5)
+{
+    report::Band &d = r.addSubDetail(master, filas, alto, QStringLiteral("SubDetail") + nombre);
+    report::Band &h = d.addHeader(13, QStringLiteral("Header") + nombre);
+    h.label(0, 1, 100, 6, QString::fromUtf8(titulo)).bold().size(10);
+    for (const Col &c : cols) {
+        auto &t = h.label(c.x, 7.5, c.w, 5, QString::fromUtf8(c.titulo)).bold();
+        auto &f = d.field(c.x, 0, c.w, 5, QString::fromLatin1(c.campo));
+        if (c.derecha) {
+            t.right();
+            f.right();
+        }
+    }
+    h.hline(0, 12.5, 190);
+    report::Band &pie = d.addFooter(3, QStringLiteral("Footer") + nombre);
+    pie.hline(0, 1, 190);
+    return d;
+}
+
+} // namespace
+
+TQRSubLiqFic::TQRSubLiqFic(const OpcionesInformeLiq &o) : m_datos(o)
+{
+    name = QStringLiteral("TQRSubLiqFic");
+    title = QStringLiteral("Ficha liquidación sub/agente o cobrador");
+    description = QStringList{QStringLiteral("Formulario")};
+    printIfEmpty = false;
+    setDataSet(&m_datos.Liq);
+    CabeceraInformeCia(*this, QStringLiteral("Liquidación"));
+
+    report::Band &d = addBand(BandType::Detail, 86, QStringLiteral("DetailBand"));
+    d.forceNewPage = true;
+    auto par = [&](double x, double w, const char *titulo, const char *campo) {
+        d.label(x, 0, w, 4, QString::fromUtf8(titulo)).size(7).bold();
+        d.field(x, 4, w, 5, QString::fromLatin1(campo)).framed(false, true, false, false);
+    };
+    par(0, 20, "Nº Liq.", "Codigo");
+    par(22, 24, "Fecha", "Fecha");
+    par(48, 60, "Sub/agente o cobrador", "lSub");
+    par(110, 24, "NIF", "SubNif");
+    par(136, 24, "Clave", "Sub");
+    par(162, 28, "F. liquidación", "FeLiq");
+    struct Linea
+    {
+        const char *titulo, *cuenta, *importe;
+    };
+    static const Linea lineas[] = {{"Cobrados", "NC", "CTot"},
+                                   {"Comisiones", nullptr, "CCom"},
+                                   {"Retenciones", nullptr, "CIr"},
+                                   {"Anulados", "NA", "ATot"},
+                                   {"Siniestros", "NS", "STot"},
+                                   {"Entregas", nullptr, "Entrega"},
+                                   {"Cobrado banco", nullptr, "Cobrado"},
+                                   {"Liquidar", nullptr, "Liquidar"},
+                                   {"Saldos Pdt. (+/-)", nullptr, "SalPdt"},
+                                   {"Total", nullptr, "Total"},
+                                   {"Pagos", nullptr, "Importe"},
+                                   {"Saldo", nullptr, "Saldo"}};
+    double y = 13;
+    for (const Linea &l : lineas) {
+        const bool fuerte = QByteArray(l.titulo) == "Liquidar";
+        auto &t = d.label(0, y, 40, 5, QString::fromUtf8(l.titulo));
+        if (l.cuenta)
+            d.field(40, y, 15, 5, QString::fromLatin1(l.cuenta)).right();
+        auto &v = d.field(57, y, 33, 5, QString::fromLatin1(l.importe)).right();
+        if (fuerte) {
+            t.bold();
+            v.bold();
+        }
+        y += 5.3;
+    }
+    d.label(100, 13, 30, 5, QStringLiteral("Forma de pago")).bold();
+    d.field(130, 13, 60, 5, QStringLiteral("lPag"));
+    auto firma = [&](double x, const QString &quien) {
+        d.box(x, 22, 43, 38);
+        d.label(x + 2, 23, 39, 5, quien).bold();
+        d.label(x + 2, 53, 39, 5, QStringLiteral("Fdo:"));
+    };
+    firma(100, QStringLiteral("Agente"));
+    firma(147, QStringLiteral("Mediador"));
+
+    report::Band &te = seccion(*this, d, &m_datos.Tes, "Pagos",
+                               {{0, 20, "Fecha", "Fecha", false},
+                                {22, 120, "Concepto", "Concepto", false},
+                                {170, 20, "Importe", "Importe", true}},
+                               QStringLiteral("Tes"));
+    report::Band &co = seccion(*this, d, &m_datos.Cob, "Cobrados",
+                               {{0, 18, "Nº Recibo", "Recibo", true},
+                                {20, 28, "Nº Rbo. Cía.", "RecCia", false},
+                                {50, 26, "Nº Póliza", "Pol", false},
+                                {78, 18, "Efecto", "Efecto", false},
+                                {97, 18, "Vto.", "Vto", false},
+                                {116, 20, "Total Recibo", "Total", true},
+                                {137, 17, "Comisión", "Com", true},
+                                {155, 15, "Retenc.", "Ir", true},
+                                {171, 19, "Liquidar", "Liquido", true}},
+                               QStringLiteral("Cob"), 9.5);
+    co.field(20, 4.5, 56, 4.5, QStringLiteral("Tom")).size(7);
+    co.field(78, 4.5, 37, 4.5, QStringLiteral("Marcas")).size(7).bold();
+    report::Band &an = seccion(*this, d, &m_datos.Anu, "Anulados",
+                               {{0, 18, "Nº Recibo", "Recibo", true},
+                                {20, 28, "Nº Rbo. Cía.", "RecCia", false},
+                                {50, 26, "Nº Póliza", "Pol", false},
+                                {78, 18, "Efecto", "Efecto", false},
+                                {97, 18, "Vto.", "Vto", false},
+                                {116, 52, "Tomador", "Tom", false},
+                                {170, 20, "Total Recibo", "Total", true}},
+                               QStringLiteral("Anu"));
+    report::Band &rb = seccion(*this, d, &m_datos.Rbr, "Siniestros",
+                               {{0, 16, "Nº Sntro.", "Siniestro", true},
+                                {18, 26, "Nº Sntro. Cía.", "SinCia", false},
+                                {46, 24, "Nº Póliza", "Pol", false},
+                                {72, 18, "F. Sntro.", "FecSin", false},
+                                {92, 38, "Tomador", "Tom", false},
+                                {132, 38, "Concepto", "Concepto", false},
+                                {170, 20, "Importe", "Importe", true}},
+                               QStringLiteral("Rbr"), 9.5);
+    rb.field(170, 4.5, 20, 4.5, QStringLiteral("ImporteDec")).size(7).right();
+    // The payments on account print whatever the options.
+    seccion(*this, d, &m_datos.Ent, "Entregas",
+            {{0, 16, "Nº Entr.", "Codigo", true},
+             {18, 20, "Fecha", "Fecha", false},
+             {40, 18, "Nº Recibo", "Recibo", true},
+             {60, 50, "Cliente", "lCli", false},
+             {112, 56, "Concepto", "Concepto", false},
+             {170, 20, "Importe", "Importe", true}},
+            QStringLiteral("Ent"));
+    for (report::Band *b : {&co, &an, &rb})
+        b->enabled = o.detalle;
+    te.enabled = o.pagos;
+
+    report::Band &pf = addBand(BandType::PageFooter, 6, QStringLiteral("PageFooterBand"));
+    pf.hline(0, 0.5, 190);
+    pf.label(0, 1.5, 190, 4, lineaLegal()).size(7).center();
+}
+
+TQRSubLiqLis::TQRSubLiqLis(const OpcionesInformeLiq &o) : m_datos(o)
+{
+    name = QStringLiteral("TQRSubLiqLis");
+    title = QStringLiteral("Listado liquidaciones sub/agentes y cobradores");
+    description = QStringList{QStringLiteral("Listado")};
+    page.orientation = QPageLayout::Landscape;
+    printIfEmpty = false;
+    setDataSet(&m_datos.Liq);
+    const double ancho = page.bodyWidth();
+
+    report::Band &ph = addBand(BandType::PageHeader, 38, QStringLiteral("PageHeaderBand"));
+    MembreteInforme(*this, ph);
+    ph.hline(0, 17, ancho);
+    ph.label(0, 19, 140, 7, QStringLiteral("Liquidaciones Sub/Agentes y cobradores"))
+        .named(QStringLiteral("QRLabelTitulo"))
+        .bold()
+        .size(12);
+    ph.sysData(ancho - 90, 20, 40, 4, SysDataKind::Date).prefix(QStringLiteral("Fecha: "));
+    ph.sysData(ancho - 50, 20, 50, 4, SysDataKind::PageNumberOfCount)
+        .prefix(QStringLiteral("Página: "))
+        .right();
+    static const Col cols[] = {{0, 16, "Nº Liq.", "Codigo", true},
+                               {18, 20, "Fecha", "Fecha", false},
+                               {40, 70, "Sub/Agente o Cobrador", "lSub", false},
+                               {112, 8, "Sit.", "Sit", false},
+                               {122, 20, "F. Liq.", "FeLiq", false},
+                               {144, 26, "Tot. Liq.", "Liquidar", true},
+                               {172, 24, "Saldo Pdte.", "SalPdt", true},
+                               {198, 26, "Total", "Total", true},
+                               {226, 24, "Pagos", "Importe", true},
+                               {252, 25, "Saldo", "Saldo", true}};
+    report::Band &d = addBand(BandType::Detail, 5, QStringLiteral("DetailBand"));
+    for (const Col &c : cols) {
+        auto &t = ph.label(c.x, 31, c.w, 5, QString::fromUtf8(c.titulo)).bold();
+        auto &f = d.field(c.x, 0, c.w, 5, QString::fromLatin1(c.campo));
+        if (c.derecha) {
+            t.right();
+            f.right();
+        }
+    }
+    ph.hline(0, 36.5, ancho);
+    // The second block prints whatever the options.
+    {
+        report::Band &seg = d.addChild(10, QStringLiteral("ChildBandDetalle"));
+        static const Col det[] = {
+            {40, 26, "Cobrado", "CTot", true},     {68, 24, "Comisión", "CCom", true},
+            {94, 24, "Retenciones", "CIr", true},  {120, 28, "Líquido Cobrado", "LiqCob", true},
+            {150, 24, "Anulados", "ATot", true},   {176, 26, "Pagos Sntros.", "STot", true},
+            {204, 24, "Entregas", "Entrega", true}};
+        for (const Col &c : det) {
+            seg.label(c.x, 0, c.w, 4, QString::fromUtf8(c.titulo)).size(7).bold().italic().right();
+            seg.field(c.x, 4, c.w, 5, QString::fromLatin1(c.campo)).size(7).right();
+        }
+        seg.hline(0, 9.5, ancho);
+    }
+
+    report::Band &s = addBand(BandType::Summary, 70, QStringLiteral("SummaryBand"));
+    s.hline(0, 1, ancho);
+    struct Suma
+    {
+        const char *titulo;
+        int n;
+        Money importe;
+        bool cuenta;
+    };
+    const TDSL &t = m_datos;
+    const Suma sumas[] = {{"Cobrados", t.NC, t.CTot, true},
+                          {"Comisiones", 0, t.CCom, false},
+                          {"Retenciones", 0, t.CIr, false},
+                          {"Líquido cobrado", 0, t.LiqCob, false},
+                          {"Anulados", t.NA, t.ATot, true},
+                          {"Pagos siniestros", t.NS, t.STot, true},
+                          {"Entregas", 0, t.Entrega, false},
+                          {"Total", 0, t.Liquidar, false},
+                          {"Saldo pendiente", 0, t.SalPdt, false},
+                          {"Pagado", 0, t.Importe, false},
+                          {"Saldo", 0, t.Saldo, false}};
+    double y = 3;
+    for (const Suma &x : sumas) {
+        s.label(144, y, 40, 5, QString::fromUtf8(x.titulo)).bold();
+        if (x.cuenta)
+            s.label(184, y, 16, 5, QString::number(x.n)).right();
+        s.label(202, y, 36, 5, FormateaImporte(x.importe)).right();
+        y += 5.5;
+    }
+
+    report::Band &pf = addBand(BandType::PageFooter, 6, QStringLiteral("PageFooterBand"));
+    pf.hline(0, 0.5, ancho);
+    pf.label(0, 1.5, 170, 4, o.criterios).named(QStringLiteral("QRLabelCriterios")).size(7);
+    pf.label(172, 1.5, ancho - 172, 4, o.comentario)
+        .named(QStringLiteral("QRLabelComentario"))
+        .size(7)
+        .right();
+}
+
+// ---------------------------------------------------------------------------------------
+
+TFormSubLiqImprimir::TFormSubLiqImprimir(int codigo, TFormSubLiquidacion *ventana, QWidget *owner)
+    : QDialog(owner), m_codigo(codigo), m_ventana(ventana)
+{
+    setObjectName(QStringLiteral("FormSubLiqImprimir"));
+    setWindowTitle(QStringLiteral("Liquidación sub/agente · Imprimir"));
+    auto *v = new QVBoxLayout(this);
+    auto *arriba = new QHBoxLayout;
+    auto *gi = new QGroupBox(QStringLiteral("I&nformes"), this);
+    (new QVBoxLayout(gi))->addWidget(ListInformes = new QListWidget(gi));
+    ListInformes->addItems({QStringLiteral("Formulario"), QStringLiteral("Listado")});
+    ListInformes->setCurrentRow(0);
+    auto *go = new QGroupBox(QStringLiteral("&Ordenar por"), this);
+    (new QVBoxLayout(go))->addWidget(ListOrden = new QListWidget(go));
+    ListOrden->addItems({QStringLiteral("Nº Liquidación"), QStringLiteral("Fecha"),
+                         QStringLiteral("Sub/Agente"), QStringLiteral("Fecha liquidación")});
+    ListOrden->setCurrentRow(0);
+    for (QListWidget *l : {ListInformes, ListOrden})
+        l->setMaximumHeight(90);
+    arriba->addWidget(gi);
+    arriba->addWidget(go);
+    v->addLayout(arriba);
+    auto *op = new QGroupBox(QStringLiteral("Opciones"), this);
+    auto *fo = new QFormLayout(op);
+    fo->addRow(CheckDetalle = new QCheckBox(QStringLiteral("Detalle liquidación"), op));
+    fo->addRow(CheckPagos = new QCheckBox(QStringLiteral("Detalle pagos"), op));
+    CheckDetalle->setChecked(true);
+    CheckPagos->setChecked(true);
+    fo->addRow(QStringLiteral("Comentario"), EditComentario = new QLineEdit(op));
+    fo->addRow(CheckCriterios = new QCheckBox(QStringLiteral("Mostrar criterios"), op));
+    CheckCriterios->setChecked(true);
+    fo->addRow(QStringLiteral("Impresora"), ComboDestino = new QComboBox(op));
+    RellenaDestinos(ComboDestino);
+    v->addWidget(op);
+    auto *b = new QHBoxLayout;
+    b->addWidget(BitBtnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this));
+    b->addStretch();
+    b->addWidget(BitBtnImprimir = new QPushButton(QStringLiteral("&Impr."), this));
+    b->addWidget(BitBtnAyuda = new QPushButton(QStringLiteral("A&yud."), this));
+    b->addWidget(BitBtnPrev = new QPushButton(QStringLiteral("Pre&v."), this));
+    v->addLayout(b);
+    PideArchivoPdf = PideArchivoPdfDialogo;
+    connect(BitBtnCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtnImprimir, &QPushButton::clicked, this, [this] {
+        if (ui::guarded(this, [this] {
+                if (Ejecuta(false))
+                    accept();
+            }))
+            return;
+    });
+    connect(BitBtnPrev, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { Ejecuta(true); }); });
+    BitBtnCerrar->setToolTip(QStringLiteral("Cerrar"));
+    BitBtnImprimir->setToolTip(QStringLiteral("Imprimir"));
+    BitBtnAyuda->setToolTip(QStringLiteral("Ayuda"));
+    BitBtnPrev->setToolTip(QStringLiteral("Previsualizar"));
+}
+
+bool TFormSubLiqImprimir::Ejecuta(bool previsualizar)
+{
+    const bool listado = ListInformes->currentRow() == 1;
+    OpcionesInformeLiq o;
+    if (listado) {
+        if (!m_ventana || m_ventana->FiltroLista().isEmpty()) {
+            ui::error(QStringLiteral(
+                          "Imposible continuar. Active un filtro desde lista de liquidaciones."),
+                      this);
+            return false;
+        }
+        o.filtro = m_ventana->FiltroLista();
+        // The criteria line is always printed when asked for; unticked, it is left out.
+        if (CheckCriterios->isChecked())
+            o.criterios = m_ventana->CriteriosFiltro();
+    } else {
+        o.filtro = QStringLiteral("Codigo=%1").arg(m_codigo);
+    }
+    o.orden = qMax(0, ListOrden->currentRow());
+    o.detalle = CheckDetalle->isChecked();
+    o.pagos = CheckPagos->isChecked();
+    o.comentario = EditComentario->text();
+
+    std::unique_ptr<report::Report> r;
+    {
+        ui::HourglassGuard reloj;
+        const ProgresoPaso med(this, 1, QStringLiteral("Preparando informe"));
+        if (listado)
+            r = std::make_unique<TQRSubLiqLis>(o);
+        else
+            r = std::make_unique<TQRSubLiqFic>(o);
+    }
+    return ImprimeInforme(this, *r, previsualizar, ComboDestino, PideArchivoPdf, [] {});
+}
+
+void ImprimeLiqSubagente(int codigo, TFormSubLiquidacion *ventana)
+{
+    TFormSubLiqImprimir d(codigo, ventana, ventana);
+    ui::EjecutaModal(d);
+}

@@ -1,0 +1,219 @@
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+const CatalogRegistration regCliente([] {
+    TableDef t;
+    t.name = QStringLiteral("QpgCliente");
+    t.col("Codigo", FieldType::Integer).col("Nombre", FieldType::String, 30).key({"Codigo"});
+    return t;
+});
+
+const CatalogRegistration regPoliza([] {
+    TableDef t;
+    t.name = QStringLiteral("QpgPoliza");
+    t.col("Codigo", FieldType::Integer)
+        .col("Numero", FieldType::String, 15)
+        .col("Cliente", FieldType::Integer)
+        .col("Alta", FieldType::Date)
+        .key({"Codigo"})
+        .index("Numero", {"Numero"});
+    return t;
+});
+
+// A list's statement: a join, a parameter, an alias, and an order with many equal values.
+const QString kLista =
+    QStringLiteral("SELECT mas.Codigo, mas.Numero, mas.Alta, cli.Nombre AS ClienteNombre\n"
+                   "FROM QpgPoliza mas\n"
+                   "LEFT OUTER JOIN QpgCliente cli ON cli.Codigo = mas.Cliente\n"
+                   "WHERE mas.Codigo >= :desde");
+
+constexpr int kPagina = 7;
+
+// Policies 1..n: Numero "N<code % 13>" (blank every 11th), client code % 5 (no client 0),
+// Alta spread over 2020.
+class QueryPagingTest : public test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().createTable(*Catalog::instance().find("QpgCliente"));
+        db().createTable(*Catalog::instance().find("QpgPoliza"));
+        for (int c = 1; c <= 4; ++c)
+            db().exec("INSERT INTO QpgCliente (Codigo, Nombre) VALUES (:c, :n)",
+                      {{":c", c}, {":n", QStringLiteral("Cliente %1").arg(5 - c)}});
+        Transaction t(db());
+        for (int i = 1; i <= 200; ++i)
+            add(i);
+        t.commit();
+    }
+    void add(int code)
+    {
+        db().exec(
+            "INSERT INTO QpgPoliza (Codigo, Numero, Cliente, Alta) VALUES (:c, :n, :l, :a)",
+            {{":c", code},
+             {":n", code % 11 == 0 ? QVariant() : QVariant(QStringLiteral("N%1").arg(code % 13))},
+             {":l", code % 5},
+             {":a", QDate(2020, 1, 1).addDays(code % 50)}});
+    }
+    // The list's statement from code 3 on, in an order; paged: read 7 rows at a time.
+    std::unique_ptr<Query> lista(const QString &orden, bool paginada)
+    {
+        // Whole, the order made unique as paging makes it.
+        auto q = std::make_unique<Query>(
+            &db(), kLista + QStringLiteral("\nORDER BY ") + orden +
+                       (paginada ? QString() : QStringLiteral(", mas.Codigo")));
+        q->ParamByName("desde").SetValue(3);
+        if (paginada)
+            q->SetPagingKey(QStringLiteral("mas.Codigo"));
+        q->SetPageSize(kPagina);
+        q->Open();
+        return q;
+    }
+    static QList<int> forward(Dataset &q)
+    {
+        QList<int> out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName("Codigo").AsInteger();
+        return out;
+    }
+    static QList<int> backward(Dataset &q)
+    {
+        QList<int> out;
+        for (q.Last(); !q.Bof(); q.Prior())
+            out.prepend(q.FieldByName("Codigo").AsInteger());
+        return out;
+    }
+};
+
+TEST_P(QueryPagingTest, ReadsAPageAtATimeInTheStatementsOrder)
+{
+    // Duplicates, blanks, descending, an alias, a position, a collation: the key keeps rows
+    // of equal values apart across pages in both directions.
+    const QStringList ordenes{
+        QStringLiteral("mas.Numero"),
+        QStringLiteral("mas.Numero DESC, mas.Codigo DESC"),
+        QStringLiteral("ClienteNombre DESC, mas.Alta"),
+        QStringLiteral("2 DESC"),
+        QStringLiteral("mas.Alta ASC, mas.Numero DESC"),
+        QStringLiteral("mas.Numero COLLATE ") +
+            (GetParam() == Dialect::SQLite ? QStringLiteral("NOCASE") : QStringLiteral("\"C\"")),
+    };
+    for (const QString &orden : ordenes) {
+        SCOPED_TRACE(orden.toStdString());
+        auto entera = lista(orden, false);
+        auto paginada = lista(orden, true);
+        ASSERT_FALSE(entera->Paged());
+        ASSERT_TRUE(paginada->Paged());
+        // Open: one page and the row that tells there is more.
+        EXPECT_LE(paginada->DisplayRowCount(), kPagina + 1);
+        EXPECT_EQ(paginada->RecordCount(), 198);
+        const QList<int> todas = forward(*entera);
+        ASSERT_EQ(todas.size(), 198);
+        EXPECT_EQ(forward(*paginada), todas);
+        EXPECT_EQ(backward(*paginada), todas);
+        // The same fields, of the same types, whole or paged.
+        ASSERT_EQ(paginada->FieldNames(), entera->FieldNames());
+        for (int f = 0; f < entera->FieldCount(); ++f)
+            EXPECT_EQ(paginada->Fields(f).DataType(), entera->Fields(f).DataType())
+                << entera->Fields(f).FieldName().toStdString();
+        // Straight to a row by its number.
+        paginada->SetRecNo(120);
+        EXPECT_EQ(paginada->FieldByName("Codigo").AsInteger(), todas[119]);
+        EXPECT_EQ(paginada->RecNo(), 120);
+    }
+}
+
+TEST_P(QueryPagingTest, LocatesAndReturnsToRowsBeyondThoseRead)
+{
+    auto q = lista(QStringLiteral("mas.Numero, mas.Codigo"), true);
+    auto entera = lista(QStringLiteral("mas.Numero, mas.Codigo"), false);
+    const QList<int> todas = forward(*entera);
+    ASSERT_TRUE(q->Locate("Codigo", 186));
+    EXPECT_EQ(q->FieldByName("Numero").AsString(), QStringLiteral("N4"));
+    EXPECT_EQ(q->RecNo(), todas.indexOf(186) + 1);
+    const Bookmark marca = q->GetBookmark();
+    // By an alias of a joined column and by a date.
+    ASSERT_TRUE(q->Locate("ClienteNombre", QStringLiteral("cliente 1"), LocateCaseInsensitive));
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger() % 5, 4);
+    ASSERT_TRUE(q->Locate("Alta;Numero", {QDate(2020, 2, 10), QStringLiteral("N1")}));
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), 40);
+    EXPECT_FALSE(q->Locate("Codigo", 2)); // before the parameter's first code
+    EXPECT_EQ(q->Lookup("Codigo", {199}, "Numero").toString(), QStringLiteral("N4"));
+    q->First();
+    q->GotoBookmark(marca);
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), 186);
+    // On from there, as the whole result goes on.
+    q->Next();
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), todas[todas.indexOf(186) + 1]);
+}
+
+TEST_P(QueryPagingTest, RefreshShowsChangesAndStaysOnTheRecord)
+{
+    auto q = lista(QStringLiteral("mas.Numero DESC"), true);
+    ASSERT_TRUE(q->Locate("Codigo", 100));
+    EXPECT_EQ(q->RecordCount(), 198);
+    // Rows before it, after it, and one of those already counted gone.
+    for (int i = 201; i <= 230; ++i)
+        add(i);
+    db().exec("DELETE FROM QpgPoliza WHERE Codigo IN (4, 5, 6)");
+    db().exec("UPDATE QpgPoliza SET Numero = 'N99' WHERE Codigo = 7");
+    q->Refresh();
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), 100);
+    EXPECT_EQ(q->RecordCount(), 225);
+    auto entera = lista(QStringLiteral("mas.Numero DESC"), false);
+    const QList<int> todas = forward(*entera);
+    EXPECT_EQ(q->RecNo(), todas.indexOf(100) + 1);
+    EXPECT_EQ(forward(*q), todas);
+    EXPECT_TRUE(todas.contains(7) && !todas.contains(5));
+}
+
+TEST_P(QueryPagingTest, StatementsItCannotFollowAreReadWhole)
+{
+    const QStringList enteras{
+        kLista,                                                    // no order
+        QStringLiteral("SELECT * FROM QpgPoliza ORDER BY Numero"), // no names
+        kLista + QStringLiteral(" ORDER BY mas.Cliente"),          // not in the result
+        kLista + QStringLiteral(" ORDER BY mas.Numero LIMIT 500"), // limited
+        QStringLiteral("SELECT Codigo, Codigo AS Codigo FROM QpgPoliza WHERE Codigo >= :desde "
+                       "ORDER BY Numero"), // a name twice
+        QStringLiteral("SELECT Codigo, UPPER(Numero) FROM QpgPoliza WHERE Codigo >= :desde "
+                       "ORDER BY 2"), // a column without name
+    };
+    for (const QString &sql : enteras) {
+        SCOPED_TRACE(sql.toStdString());
+        Query q(&db(), sql);
+        if (q.ParamCount() > 0)
+            q.ParamByName("desde").SetValue(3);
+        q.SetPagingKey(QStringLiteral("Codigo"));
+        q.SetPageSize(kPagina);
+        q.Open();
+        EXPECT_FALSE(q.Paged());
+        EXPECT_GE(q.RecordCount(), 198);
+    }
+    // An order in memory or an engine filter needs every row: read whole, on the same row.
+    auto q = lista(QStringLiteral("mas.Numero"), true);
+    ASSERT_TRUE(q->Locate("Codigo", 150));
+    q->SetIndexFieldNames(QStringLiteral("Alta;Codigo"));
+    EXPECT_FALSE(q->Paged());
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), 150);
+    EXPECT_EQ(q->DisplayRowCount(), 198);
+    auto f = lista(QStringLiteral("mas.Numero"), true);
+    f->SetFilter(QStringLiteral("Numero = 'N3'"));
+    f->SetFiltered(true);
+    EXPECT_FALSE(f->Paged());
+    EXPECT_EQ(f->RecordCount(), 14);
+}
+
+} // namespace
+
+TRAMONTA_DB_TEST_SUITE(QueryPagingTest);
