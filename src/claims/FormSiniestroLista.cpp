@@ -140,6 +140,12 @@ const DeclaracionLista &DeclaracionSiniestroLista()
         d.nombre = QStringLiteral("FormSiniestroLista");
         d.titulo = QStringLiteral("Siniestros");
         d.tabla = QStringLiteral("Siniestr");
+        d.enviar = true;
+        // The claim goes in with its holder, without the policy.
+        d.correspondencia = [](const db::Dataset &f) {
+            return CorrespondenciaDeFila(f, "Tomador", nullptr, nullptr, "Codigo");
+        };
+        d.pluralCorrespondencia = QStringLiteral("siniestros");
         d.consulta = ConsultaSiniestroLista();
         d.orden = QStringLiteral("mas.SinCia");
         d.area = 48;

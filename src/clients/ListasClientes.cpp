@@ -16,6 +16,11 @@ const DeclaracionLista &clientes()
         d.nombre = QStringLiteral("FormVenClienteLista");
         d.titulo = QStringLiteral("Clientes");
         d.tabla = QStringLiteral("Cliente");
+        d.enviar = true;
+        d.correspondencia = [](const db::Dataset &f) {
+            return CorrespondenciaDeFila(f, "Codigo", nullptr, nullptr, nullptr);
+        };
+        d.pluralCorrespondencia = QStringLiteral("clientes");
         d.consulta = QStringLiteral(
             "SELECT mas.Codigo, mas.Fecha, mas.Cliente, mas.Via, mas.Direccion, mas.Telefono1, "
             "mas.Telefono2, mas.Fax, mas.Movil, mas.Email, mas.Persona, mas.IDTipo, mas.Marca, "

@@ -48,40 +48,18 @@ TFormDlgEnviarSMS::TFormDlgEnviarSMS(QWidget *owner, const QString &prefijo,
 
     Destinatario = new TPanelDestinatario(this, m_reg, clave.toInt(), &Doc->Reg, false);
     Predefinido = new TPanelPredefinido(this, m_reg.tipoMensaje, true);
-    EditAsunto = new QLineEdit;
-    EditAsunto->setObjectName(QStringLiteral("EditAsunto"));
-    MemoMensaje = new QPlainTextEdit;
-    MemoMensaje->setObjectName(QStringLiteral("MemoMensaje"));
+    Mensaje = CreaMensajeSMS(Predefinido);
+    EditAsunto = Mensaje.asunto;
+    MemoMensaje = Mensaje.texto;
     MemoMensaje->installEventFilter(this);
-    MemoPrevio = new QPlainTextEdit;
-    MemoPrevio->setObjectName(QStringLiteral("MemoPrevio"));
-    MemoPrevio->setReadOnly(true);
-    LabelContador = new QLabel(QStringLiteral("0/0"));
-    LabelContador->setObjectName(QStringLiteral("LabelContador"));
-    CheckBoxAcuse =
-        new QCheckBox(QStringLiteral("Ac&use de entrega (recibirá aviso por correo electrónico)"));
-    CheckBoxAcuse->setObjectName(QStringLiteral("CheckBoxAcuse"));
+    MemoPrevio = Mensaje.previo;
+    LabelContador = Mensaje.contador;
+    CheckBoxAcuse = Mensaje.acuse;
 
     auto *para = new QGroupBox(QStringLiteral("Destinatario"));
     auto *gp = new QGridLayout(para);
     Destinatario->Coloca(gp, 0, QStringLiteral("Móvil"));
     gp->setRowStretch(4, 1);
-
-    auto *mensaje = new QGroupBox(QStringLiteral("Mensaje"));
-    auto *gm = new QGridLayout(mensaje);
-    gm->addWidget(new QLabel(QStringLiteral("Predefinido")), 0, 0);
-    gm->addWidget(Predefinido->ComboPredefinido, 0, 1);
-    gm->addWidget(Predefinido->BitBtnNuevo, 0, 2);
-    gm->addWidget(Predefinido->BitBtnAbrir, 0, 3);
-    gm->addWidget(new QLabel(QStringLiteral("Asunto  (este texto no se envía)")), 1, 0);
-    gm->addWidget(EditAsunto, 1, 1, 1, 3);
-    gm->addWidget(new QLabel(QStringLiteral("Texto")), 2, 0, Qt::AlignTop);
-    gm->addWidget(MemoMensaje, 2, 1, 1, 3);
-    gm->addWidget(new QLabel(QStringLiteral("Previsualización texto mensaje")), 3, 0, 1, 3);
-    gm->addWidget(LabelContador, 3, 3, Qt::AlignRight);
-    gm->addWidget(MemoPrevio, 4, 0, 1, 4);
-    gm->addWidget(CheckBoxAcuse, 5, 0, 1, 4);
-    gm->setColumnStretch(1, 1);
 
     BitBtnConfigurar = BotonMensajeria("BitBtnConfigurar", "Confi&gurar");
     BitBtnEnviar = BotonMensajeria("BitBtnEnviar", "En&viar");
@@ -93,12 +71,11 @@ TFormDlgEnviarSMS::TFormDlgEnviarSMS(QWidget *owner, const QString &prefijo,
     botones->addWidget(BitBtnCancelar);
     auto *cuerpo = new QHBoxLayout;
     cuerpo->addWidget(para, 2);
-    cuerpo->addWidget(mensaje, 3);
+    cuerpo->addWidget(Mensaje.grupo, 3);
     auto *l = new QVBoxLayout(this);
     l->addLayout(cuerpo, 1);
     l->addLayout(botones);
 
-    Predefinido->Rellena(EditAsunto, MemoMensaje);
     connect(EditAsunto, &QLineEdit::textChanged, this, [this] {
         Doc->Reg.insert(QStringLiteral("Asunto"),
                         ResuelveMarcadores(*Doc, EditAsunto->text(), false, this));
@@ -140,17 +117,7 @@ bool TFormDlgEnviarSMS::eventFilter(QObject *watched, QEvent *event)
 
 void TFormDlgEnviarSMS::CambiaTexto()
 {
-    QString escrito = MemoMensaje->toPlainText();
-    if (escrito.size() > kMaxSMS) {
-        const QSignalBlocker b(MemoMensaje);
-        escrito.truncate(kMaxSMS);
-        MemoMensaje->setPlainText(escrito);
-        MemoMensaje->moveCursor(QTextCursor::End);
-    }
-    const QString texto = ResuelveMarcadores(*Doc, escrito, false, this);
-    Doc->Reg.insert(QStringLiteral("Comentario"), texto);
-    MemoPrevio->setPlainText(texto);
-    LabelContador->setText(QStringLiteral("%1/%2").arg(texto.size()).arg(kMaxSMS));
+    Doc->Reg.insert(QStringLiteral("Comentario"), MuestraMensajeSMS(Mensaje, *Doc, this));
 }
 
 void TFormDlgEnviarSMS::Enviar()

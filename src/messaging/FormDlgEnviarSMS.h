@@ -3,6 +3,7 @@
 // people and firms, its text with merge placeholders resolved from the record.
 
 #include "Destinatarios.h"
+#include "PanelDestinatario.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -33,6 +34,7 @@ public:
     TPanelDestinatario *Destinatario = nullptr;
     TPanelPredefinido *Predefinido = nullptr;
     QLineEdit *EditAsunto;
+    MensajeSMS Mensaje;
     QPlainTextEdit *MemoMensaje, *MemoPrevio;
     QLabel *LabelContador;
     QCheckBox *CheckBoxAcuse;

@@ -1,18 +1,23 @@
 #include "PanelDestinatario.h"
 
+#include "EnvioSMS.h"
 #include "FormMensajePredefinido.h"
+#include "Marcadores.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ErrorReport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextCursor>
 
 namespace {
 
@@ -178,4 +183,53 @@ void TPanelPredefinido::Cambia()
         {{QStringLiteral("i"), id}});
     if (!rs.rows.isEmpty())
         emit elegido(rs.rows[0][0].toString(), rs.rows[0][1].toString());
+}
+
+MensajeSMS CreaMensajeSMS(TPanelPredefinido *predefinido)
+{
+    MensajeSMS m;
+    m.asunto = new QLineEdit;
+    m.asunto->setObjectName(QStringLiteral("EditAsunto"));
+    m.texto = new QPlainTextEdit;
+    m.texto->setObjectName(QStringLiteral("MemoMensaje"));
+    m.previo = new QPlainTextEdit;
+    m.previo->setObjectName(QStringLiteral("MemoPrevio"));
+    m.previo->setReadOnly(true);
+    m.contador = new QLabel(QStringLiteral("0/%1").arg(kMaxSMS));
+    m.contador->setObjectName(QStringLiteral("LabelContador"));
+    m.acuse =
+        new QCheckBox(QStringLiteral("Ac&use de entrega (recibirá aviso por correo electrónico)"));
+    m.acuse->setObjectName(QStringLiteral("CheckBoxAcuse"));
+    m.grupo = new QGroupBox(QStringLiteral("Mensaje"));
+    m.grid = new QGridLayout(m.grupo);
+    m.grid->addWidget(new QLabel(QStringLiteral("Predefinido")), 0, 0);
+    m.grid->addWidget(predefinido->ComboPredefinido, 0, 1);
+    m.grid->addWidget(predefinido->BitBtnNuevo, 0, 2);
+    m.grid->addWidget(predefinido->BitBtnAbrir, 0, 3);
+    m.grid->addWidget(new QLabel(QStringLiteral("Asunto  (este texto no se envía)")), 1, 0);
+    m.grid->addWidget(m.asunto, 1, 1, 1, 3);
+    m.grid->addWidget(new QLabel(QStringLiteral("Texto")), 2, 0, Qt::AlignTop);
+    m.grid->addWidget(m.texto, 2, 1, 1, 3);
+    m.grid->addWidget(new QLabel(QStringLiteral("Previsualización texto mensaje")), 3, 0, 1, 3);
+    m.grid->addWidget(m.contador, 3, 3, Qt::AlignRight);
+    m.grid->addWidget(m.previo, 4, 0, 1, 4);
+    m.grid->addWidget(m.acuse, 5, 0, 1, 4);
+    m.grid->setColumnStretch(1, 1);
+    predefinido->Rellena(m.asunto, m.texto);
+    return m;
+}
+
+QString MuestraMensajeSMS(const MensajeSMS &m, const TDDoc &doc, QWidget *padre)
+{
+    QString escrito = m.texto->toPlainText();
+    if (escrito.size() > kMaxSMS) {
+        const QSignalBlocker b(m.texto);
+        escrito.truncate(kMaxSMS);
+        m.texto->setPlainText(escrito);
+        m.texto->moveCursor(QTextCursor::End);
+    }
+    const QString texto = ResuelveMarcadores(doc, escrito, false, padre);
+    m.previo->setPlainText(texto);
+    m.contador->setText(QStringLiteral("%1/%2").arg(texto.size()).arg(kMaxSMS));
+    return texto;
 }

@@ -15,8 +15,12 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 
+class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class TDDoc;
+class TPanelPredefinido;
 
 // A button of the messaging dialogs: named, never the default of the dialog.
 QPushButton *BotonMensajeria(const char *nombre, const char *texto, QWidget *padre = nullptr);
@@ -71,3 +75,20 @@ private:
     int m_tipo;
     bool m_sms;
 };
+
+// The "Mensaje" group of the SMS dialogs: the predefined selector, the subject, the text, its
+// preview with the counter and the delivery-receipt box, made here; the grid takes further
+// rows after the box.
+struct MensajeSMS
+{
+    QGroupBox *grupo;
+    QGridLayout *grid;
+    QLineEdit *asunto;
+    QPlainTextEdit *texto, *previo;
+    QLabel *contador;
+    QCheckBox *acuse;
+};
+MensajeSMS CreaMensajeSMS(TPanelPredefinido *predefinido);
+// Cuts the text to the longest a message may be, resolves it for the record open in doc and
+// shows it in the preview with its count; answers the text resolved.
+QString MuestraMensajeSMS(const MensajeSMS &m, const TDDoc &doc, QWidget *padre);

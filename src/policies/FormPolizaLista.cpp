@@ -132,6 +132,11 @@ const DeclaracionLista &DeclaracionPolizaLista()
         d.nombre = QStringLiteral("FormPolizaLista");
         d.titulo = QStringLiteral("Pólizas");
         d.tabla = QStringLiteral("Poliza");
+        d.enviar = true;
+        d.correspondencia = [](const db::Dataset &f) {
+            return CorrespondenciaDeFila(f, "Tomador", "Codigo", nullptr, nullptr);
+        };
+        d.pluralCorrespondencia = QString::fromUtf8("pólizas");
         d.consulta = QStringLiteral(
             "select mas.Codigo, mas.Clase, mas.Compania, mas.Poliza, mas.Certificado, "
             "mas.Tomador, pat.MatRef, pat.Patrimonio, mas.FecAlta, pat.Direccion, mas.FecBaja, "

@@ -4,6 +4,7 @@
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
+#include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Moneda.h"

@@ -135,6 +135,11 @@ const DeclaracionLista &DeclaracionReciboLista()
         d.nombre = QStringLiteral("FormReciboLista");
         d.titulo = QStringLiteral("Recibos");
         d.tabla = QStringLiteral("Recibo");
+        d.enviar = true;
+        d.correspondencia = [](const db::Dataset &f) {
+            return CorrespondenciaDeFila(f, "Tomador", "Poliza", "Codigo", nullptr);
+        };
+        d.pluralCorrespondencia = QStringLiteral("recibos");
         d.consulta = QStringLiteral(
             "select mas.Codigo, mas.Efecto, mas.Vto, mas.RecCia, mas.Compania, cia.Compania as "
             "CompaniaNombre, pat.patrimonio, pat.matref, ram.ramo,  mas.Subagente, sub.subagente "

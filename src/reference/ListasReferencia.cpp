@@ -82,6 +82,7 @@ const DeclaracionLista &companias()
         d.nombre = QStringLiteral("FormVenCompaniaLista");
         d.titulo = QStringLiteral("Compañías");
         d.tabla = QStringLiteral("Compania");
+        d.enviar = true;
         d.area = 16;
         d.entidad = QStringLiteral("Compania");
         d.columnas = columnasDePersona(QStringLiteral("Nº compañía"), QStringLiteral("Codigo"),
@@ -196,6 +197,7 @@ DeclaracionLista persona(const QString &nombre, const QString &titulo, const QSt
     d.nombre = nombre;
     d.titulo = titulo;
     d.tabla = tabla;
+    d.enviar = true;
     d.clave = clave;
     d.area = area;
     d.entidad = entidad;
@@ -316,6 +318,7 @@ const DeclaracionLista &colaboradores()
         d.nombre = QStringLiteral("FormVenColaboradorLista");
         d.titulo = QStringLiteral("Colaboradores (Subagentes y cobradores)");
         d.tabla = QStringLiteral("Subagent");
+        d.enviar = true;
         d.consulta = QStringLiteral(
             "SELECT mas.Codigo, mas.Subagente, mas.Nif, mas.Via, mas.Direccion, mas.Estado, "
             "mas.Movil, mas.Telefono, mas.Persona, mas.Marca, mas.Email, mas.Comision, "

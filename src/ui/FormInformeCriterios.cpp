@@ -8,6 +8,7 @@
 #include "core/Permisos.h"
 #include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
@@ -762,9 +763,12 @@ void TFormInformeCriterios::LlevaACorrespondencia(const QString &campoCliente,
         auto entero = [&q](const QString &campo) {
             return campo.isEmpty() ? 0 : q.FieldByName(campo).AsInteger();
         };
+        // The results go into the batch together.
+        db::Transaction t(DApp->Base());
         for (q.First(); !q.Eof(); q.Next())
             s->anadeCliente(lote, entero(campoCliente), entero(campoPoliza), entero(campoRecibo),
                             0);
+        t.commit();
     }
     s->abre(lote);
 }

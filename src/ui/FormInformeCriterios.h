@@ -119,14 +119,18 @@ QDate FechaDe(const QString &texto);
 // with a blank, a comma or a control character goes between blanks, its blanks doubled.
 QString TextoLeyendaInforme(const QStringList &lineas);
 
-// The correspondence batches, as the messaging subsystem offers them to the analysis
-// windows: choose a new or pending batch (0: cancelled), add a recipient, open the batch's
-// window modally (0: no particular batch). Absent until that subsystem registers them.
+// The correspondence batches, as the messaging subsystem offers them to the analysis and
+// list windows: choose a new or pending batch (0: cancelled), choose one from the pick list
+// standing on a batch (0: cancelled), add a recipient, open the batch's window modally (0:
+// no particular batch), open it modally after adding one recipient. Absent until that
+// subsystem registers them.
 struct ServiciosCorrespondencia
 {
     std::function<int()> selecciona;
     std::function<void(int lote, int cliente, int poliza, int recibo, int siniestro)> anadeCliente;
     std::function<void(int lote)> abre;
+    std::function<int(int lote)> eligeLote;
+    std::function<void(int lote, int cliente, int poliza, int recibo, int siniestro)> incluye;
 
     static void registra(const ServiciosCorrespondencia &s); // empty: none
     static const ServiciosCorrespondencia *registrados();    // nullptr when none

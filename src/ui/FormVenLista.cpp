@@ -18,6 +18,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/FormImprimir.h"
+#include "ui/FormInformeCriterios.h"
 #include "ui/FormLis.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -204,6 +206,7 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     connect(ActionAbrir, &QAction::triggered, this, [this] { Abrir(); });
     connect(ActionActualizar, &QAction::triggered, this, [this] { Actualizar(); });
     connect(ActionImprimir, &QAction::triggered, this, [this] { Imprimir(); });
+    connect(ActionEnviar, &QAction::triggered, this, [this] { Enviar(); });
     connect(ActionCerrar, &QAction::triggered, this, [this] { close(); });
     connect(ActionAyuda, &QAction::triggered, this, [this] { AbreAyuda(this, m_decl.ayuda); });
 
@@ -217,6 +220,29 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
         });
     if (decl.completa)
         decl.completa(*this);
+    if (decl.correspondencia && ServiciosCorrespondencia::registrados()) {
+        // The two inclusions share a drop-down of the tool bar and the grid's menu.
+        auto *menu = new QMenu(this);
+        ActionIncluirCorrespondencia =
+            new ui::Action(QStringLiteral("Incluir en ..."), 64, 0, this);
+        ActionIncluirCorrespondencia->setObjectName(QStringLiteral("ActionIncluirCorrespondencia"));
+        ActionIncluirTodosCorrespondencia =
+            new ui::Action(QStringLiteral("Incluir todos en ..."), 64, 0, this);
+        ActionIncluirTodosCorrespondencia->setObjectName(
+            QStringLiteral("ActionIncluirTodosCorrespondencia"));
+        menu->addActions({ActionIncluirCorrespondencia, ActionIncluirTodosCorrespondencia});
+        auto *grupo = new ui::Action(QStringLiteral("Co&rrespondencia"), this);
+        grupo->setObjectName(QStringLiteral("ActionCorrespondencia"));
+        grupo->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+        grupo->setMenu(menu);
+        ToolBar2->insertAction(ActionCerrar, grupo);
+        DBAdvGridMas->addActions({ActionIncluirCorrespondencia, ActionIncluirTodosCorrespondencia});
+        connect(ActionIncluirCorrespondencia, &QAction::triggered, this,
+                [this] { ui::guarded(this, [&] { IncluirCorrespondencia(); }); });
+        connect(ActionIncluirTodosCorrespondencia, &QAction::triggered, this,
+                [this] { ui::guarded(this, [&] { IncluirTodosCorrespondencia(); }); });
+        grupo->setVisible(!VistaSecundaria());
+    }
     resize(900, 460);
 }
 
@@ -269,7 +295,8 @@ void TFormVenLista::aplicaPermisos()
     const bool principal = !VistaSecundaria();
     ActionImprimir->setVisible(principal && !m_decl.informes.isEmpty() &&
                                TienePermiso(m_decl.area, 4));
-    ActionEnviar->setVisible(principal && m_decl.enviar && TienePermiso(m_decl.area, 5));
+    ActionEnviar->setVisible(principal && m_decl.enviar && ServiciosDeEnlace().enviaCombinado &&
+                             TienePermiso(m_decl.area, 5));
     for (ui::Action *a : {ActionActivarFiltro, ActionQuitarFiltro})
         if (a)
             a->setVisible(principal);
@@ -678,6 +705,83 @@ void TFormVenLista::Imprimir()
     std::unique_ptr<QDialog> opciones(m_decl.opciones ? m_decl.opciones(this) : nullptr);
     TFormImprimir::CreateCodigos(this, ahora, ahora, codigos, QString(), m_decl.informes,
                                  opciones.get());
+}
+
+void TFormVenLista::Enviar()
+{
+    const auto &envia = ServiciosDeEnlace().enviaCombinado;
+    const int clave = claveActual();
+    if (!envia || clave == 0)
+        return;
+    // The send window offers the current row or every row listed.
+    report::CodeFilter codigos;
+    if (!ui::guarded(this, [&] { codigos = FiltroCodigos(); }))
+        return;
+    ui::guarded(this, [&] { envia(this, m_decl.tabla, clave, codigos.toText()); });
+    Actualizar();
+}
+
+FilaCorrespondencia CorrespondenciaDeFila(const db::Dataset &d, const char *cliente,
+                                          const char *poliza, const char *recibo,
+                                          const char *siniestro)
+{
+    auto valor = [&d](const char *campo) {
+        const db::Field *f = campo ? d.FindField(QString::fromLatin1(campo)) : nullptr;
+        return f ? f->AsInteger() : 0;
+    };
+    return {valor(cliente), valor(poliza), valor(recibo), valor(siniestro)};
+}
+
+void TFormVenLista::IncluirCorrespondencia()
+{
+    const ServiciosCorrespondencia *s = ServiciosCorrespondencia::registrados();
+    if (!s || !m_decl.correspondencia || claveActual() == 0)
+        return;
+    const FilaCorrespondencia f = m_decl.correspondencia(datos());
+    const int lote = s->eligeLote(0);
+    if (lote != 0)
+        s->incluye(lote, f.cliente, f.poliza, f.recibo, f.siniestro);
+}
+
+void TFormVenLista::IncluirTodosCorrespondencia()
+{
+    const ServiciosCorrespondencia *s = ServiciosCorrespondencia::registrados();
+    db::Dataset &d = datos();
+    if (!s || !m_decl.correspondencia || !d.Active() || d.IsEmpty())
+        return;
+    const int lote = s->eligeLote(0);
+    if (lote == 0)
+        return;
+    const int n = d.RecordCount();
+    if (!ui::confirm(QStringLiteral("Se van ha incluir %1 %2. ¿Continuar?")
+                         .arg(n)
+                         .arg(m_decl.pluralCorrespondencia),
+                     this))
+        return;
+    {
+        ui::HourglassGuard reloj;
+        const db::Bookmark marca = d.GetBookmark();
+        d.DisableControls();
+        struct Vuelve
+        {
+            db::Dataset &d;
+            const db::Bookmark &marca;
+            ~Vuelve()
+            {
+                if (marca.valid())
+                    d.GotoBookmark(marca);
+                d.EnableControls();
+            }
+        } vuelve{d, marca};
+        // The rows of one inclusion go in together.
+        db::Transaction t(DApp->Base());
+        for (d.First(); !d.Eof(); d.Next()) {
+            const FilaCorrespondencia f = m_decl.correspondencia(d);
+            s->anadeCliente(lote, f.cliente, f.poliza, f.recibo, f.siniestro);
+        }
+        t.commit();
+    }
+    s->abre(lote);
 }
 
 void TFormVenLista::changeEvent(QEvent *e)

@@ -86,6 +86,17 @@ struct NombreLista
     std::function<QString(const db::Dataset &)> compone = {};   // composed from the row
 };
 
+// What a listed row brings into a correspondence batch.
+struct FilaCorrespondencia
+{
+    int cliente = 0, poliza = 0, recibo = 0, siniestro = 0;
+};
+
+// The row's values of these fields (nullptr or a field the row lacks: 0).
+FilaCorrespondencia CorrespondenciaDeFila(const db::Dataset &d, const char *cliente,
+                                          const char *poliza, const char *recibo,
+                                          const char *siniestro);
+
 struct DeclaracionLista
 {
     QString nombre; // object name ("FormVenProveedorLista")
@@ -117,6 +128,11 @@ struct DeclaracionLista
     // of alias mas, empty when none was chosen. Set: "Activar filtro" and "Quitar filtro".
     std::function<PredicadoFiltro()> filtro;
     QString noEncontradoFiltro; // no row passes the filter
+    // Correspondence batches: what the current row brings into one, and the plural of the
+    // question of "Incluir todos en ..." (" pólizas. ¿Continuar?" is asked with "pólizas").
+    // Empty: no such actions.
+    std::function<FilaCorrespondencia(const db::Dataset &)> correspondencia;
+    QString pluralCorrespondencia;
 };
 
 class TFormVenLista : public QWidget
@@ -155,6 +171,12 @@ public:
     void Abrir();
     void Nuevo();
     void Imprimir();
+    // The merged-document window on the current row, with the listed rows as its filter.
+    void Enviar();
+    // "Incluir en ...": the current row into a batch chosen from the pick list.
+    void IncluirCorrespondencia();
+    // "Incluir todos en ...": every listed row into a batch chosen from the pick list.
+    void IncluirTodosCorrespondencia();
     void Actualizar();
     // The saved filter narrows the rows held (a search's, or every row before any search).
     void ActivarFiltro();
@@ -171,6 +193,8 @@ public:
     ui::Action *ActionNuevo, *ActionAbrir, *ActionActualizar, *ActionImprimir, *ActionEnviar,
         *ActionCerrar, *ActionAyuda;
     ui::Action *ActionActivarFiltro = nullptr, *ActionQuitarFiltro = nullptr;
+    ui::Action *ActionIncluirCorrespondencia = nullptr,
+               *ActionIncluirTodosCorrespondencia = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

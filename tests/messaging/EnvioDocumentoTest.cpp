@@ -99,14 +99,18 @@ TEST_P(EnvioDocumento, IndividualPrintingAndATemplateThatCannotBeMerged)
     EXPECT_EQ(veces, 2);
 }
 
-// A caller's list filter selects the master's rows by a column of its own, the value bound;
-// any other filter keeps the record given.
+// A caller's list filter selects the master's rows by a column of its own, the values bound
+// (a list window passes the keys it lists); any other filter keeps the record given.
 TEST_P(EnvioDocumento, ListFilterSelectsByAColumnOfTheMaster)
 {
     DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, Tomador) VALUES "
                       "(7, 'P-7', 3), (8, 'P-8', 4), (9, 'P-9', 3)");
     EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3"), QList<QVariant>({7, 9}));
-    EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3 OR 1=1"), QList<QVariant>());
+    EXPECT_EQ(ClavesEnvioDocumento(7, 7, "Tomador=3 OR 1=1"), QList<QVariant>({7}));
+    EXPECT_EQ(ClavesEnvioDocumento(7, 8, "Codigo=9 OR Codigo=7 OR Codigo=99"),
+              QList<QVariant>({7, 9}));
+    EXPECT_EQ(ClavesEnvioDocumento(7, 8, "Codigo=7 OR Tomador=3"), QList<QVariant>({8}));
+    EXPECT_EQ(ClavesEnvioDocumento(7, 8, "Tomador='3'' OR ''1''=''1'"), QList<QVariant>());
     EXPECT_EQ(ClavesEnvioDocumento(7, 8, "NoExiste=3"), QList<QVariant>({8}));
     EXPECT_EQ(ClavesEnvioDocumento(7, 8, ""), QList<QVariant>({8}));
 }

@@ -6,6 +6,9 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/docx/Docx.h"
+#include "platform/report/RowSource.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,23 +134,40 @@ QList<QVariant> ClavesEnvioDocumento(int tipo, const QVariant &clave, const QStr
     for (const TablaDDoc &t : TablasDDoc())
         if (prefijo == QLatin1String(t.prefijo))
             tabla = QString::fromLatin1(t.tabla);
-    const int igual = filtro.indexOf(QLatin1Char('='));
-    const db::TableDef *def = db::Catalog::instance().find(tabla);
-    const QString columna = filtro.left(igual).trimmed();
-    if (igual <= 0 || !def || !def->column(columna) || !def->column(campoClave))
+    report::CodeFilter f;
+    try {
+        f = report::CodeFilter::parse(filtro);
+    } catch (const report::Error &) {
         return {clave};
-    // The value is bound; the column is one of the master's own, checked above.
-    const db::ColumnDef *c = def->column(columna);
-    QVariant valor = filtro.mid(igual + 1).trimmed();
-    if (c->type == db::FieldType::SmallInt || c->type == db::FieldType::Integer ||
-        c->type == db::FieldType::LargeInt || c->type == db::FieldType::AutoInc)
-        valor = valor.toLongLong();
-    const db::ResultSet rs =
-        DApp->Base().select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :v ORDER BY %1")
-                                .arg(campoClave, def->name, c->name),
-                            {{QStringLiteral("v"), valor}});
+    }
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    const db::ColumnDef *c = def && !f.isEmpty() ? def->column(f.field) : nullptr;
+    if (!c || !def->column(campoClave))
+        return {clave};
+    const bool entero = c->type == db::FieldType::SmallInt || c->type == db::FieldType::Integer ||
+                        c->type == db::FieldType::LargeInt || c->type == db::FieldType::AutoInc;
+    // The values are bound, a slice at a time (a list's filter may name thousands of rows);
+    // the column is one of the master's own, checked above.
+    constexpr int kTrozo = 500;
     QList<QVariant> r;
-    for (const auto &fila : rs.rows)
-        r << fila.value(0);
+    for (qsizetype i = 0; i < f.values.size(); i += kTrozo) {
+        db::Params p;
+        QStringList marcas;
+        for (qsizetype k = i; k < qMin(f.values.size(), i + kTrozo); ++k) {
+            const QString n = QStringLiteral("v%1").arg(k - i);
+            marcas << QLatin1Char(':') + n;
+            p.append({n, entero ? QVariant(f.values[k].toLongLong()) : f.values[k]});
+        }
+        const db::ResultSet rs = DApp->Base().select(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                .arg(campoClave, def->name, c->name, marcas.join(QStringLiteral(", "))),
+            p);
+        for (const auto &fila : rs.rows)
+            r << fila.value(0);
+    }
+    std::sort(r.begin(), r.end(), [](const QVariant &a, const QVariant &b) {
+        return QVariant::compare(a, b) == QPartialOrdering::Less;
+    });
+    r.erase(std::unique(r.begin(), r.end()), r.end());
     return r;
 }

@@ -50,6 +50,7 @@ QString CampoCorreoDestinatario(const QString &prefijo);
 
 // The master records of a merge record type that a caller's list filter selects, in key
 // order. A filter is "Column=value" over a column of the master (record windows pass
-// "Poliza=12"); a filter of any other form, or over a column the master lacks, selects the
-// record of clave only.
+// "Poliza=12"), or such terms on one column joined by OR (list windows pass the keys they
+// list: "Codigo=12 OR Codigo=15"); a filter of any other form, or over a column the master
+// lacks, selects the record of clave only.
 QList<QVariant> ClavesEnvioDocumento(int tipo, const QVariant &clave, const QString &filtro);

@@ -6,6 +6,7 @@
 #include "messaging/DDoc.h"
 #include "messaging/EnvioCorreo.h"
 #include "messaging/merge/Combina.h"
+#include "messaging/merge/FormDocumento.h"
 #include "platform/docx/Docx.h"
 #include "platform/net/Smtp.h"
 #include "platform/report/ReportPrinter.h"
@@ -91,13 +92,7 @@ TFormDocEnviar::TFormDocEnviar(QWidget *parent) : QDialog(parent)
         QStringLiteral("Guarda 1 copia del documento envíado para todos los envíos."));
     RadioButtonInd->setChecked(true);
 
-    // Template folders: the documents folder and each folder in it, sorted.
-    QStringList carpetas{QStringLiteral("Documentos")};
-    for (const QString &c :
-         QDir(DirDocumentos).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        carpetas << QStringLiteral("Documentos\\") + c;
-    carpetas.sort(Qt::CaseInsensitive);
-    ComboBoxDir->addItems(carpetas);
+    ComboBoxDir->addItems(ListaCarpetasDocumentos());
     ComboBoxEnviarA->addItems({kCorreo, kFax, kImpresora});
     ComboBoxImpresora->addItems(report::installedPrinters());
     ComboBoxImpresora->setCurrentIndex(report::currentPrinterIndex());
@@ -182,17 +177,13 @@ void TFormDocEnviar::LlenaDocumentos()
     ComboBoxDoc->clear();
     if (ComboBoxDir->currentIndex() < 0)
         return;
-    QStringList docs = QDir(QFileInfo(RutaPlantilla()).path())
-                           .entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
-    docs.sort(Qt::CaseInsensitive);
-    ComboBoxDoc->addItems(docs);
+    ComboBoxDoc->addItems(ListaDocumentos(RutaCarpetaDocumentos(ComboBoxDir->currentText())));
 }
 
 QString TFormDocEnviar::RutaPlantilla() const
 {
-    QString carpeta = ComboBoxDir->currentText();
-    carpeta.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return DirDatos + QLatin1Char('/') + carpeta + QLatin1Char('/') + ComboBoxDoc->currentText();
+    return RutaCarpetaDocumentos(ComboBoxDir->currentText()) + QLatin1Char('/') +
+           ComboBoxDoc->currentText();
 }
 
 void TFormDocEnviar::ActualizaControles()
