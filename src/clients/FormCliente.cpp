@@ -1,5 +1,6 @@
 #include "clients/FormCliente.h"
 #include "clients/QRCli.h"
+#include "ui/FormInformeCriterios.h"
 #include "ui/ListaTareas.h"
 
 #include "clients/FormClienteMandato.h"
@@ -623,12 +624,12 @@ void TFormCliente::ConstruyeAcciones()
                                             if (CodigoRegistro() != 0)
                                                 AbreGestionClienteModal(CodigoRegistro());
                                         });
-    // Mailings are chosen in the correspondence windows; without them the action shows
-    // greyed.
     ui::Action *correspondencia =
         AccionPestana(*this, "ActionCorrespondenciaIncluir", "Incluir en correspondencia ...",
-                      "Incluir cliente en correspondencia", 64, 0, "", [] {});
-    correspondencia->setStateEnabled(false);
+                      "Incluir cliente en correspondencia", 64, 0, "", [this] {
+                          if (CodigoRegistro() != 0)
+                              IncluyeEnCorrespondencia(CodigoRegistro(), 0, 0, 0);
+                      });
     ui::Action *mapa = AccionPestana(
         *this, "ActionIntMapaDireccion", "Dirección principal ver mapa",
         "Ver dirección principal en mapa", 0, 0, "", [this] { MapaDireccion(false); });

@@ -1,5 +1,6 @@
 #include "policies/FormPoliza.h"
 #include "policies/QRPol.h"
+#include "ui/FormInformeCriterios.h"
 #include "ui/ListaTareas.h"
 
 #include "claims/FormSiniestro.h"
@@ -1722,12 +1723,12 @@ void TFormPoliza::ConstruyeAcciones()
                                     "Buscar todas las pólizas de la matrícula/referencia",
                                     "Buscar todas las pólizas de la matrícula/referencia", 0, 0, "",
                                     [this] { BuscaPolizasMatricula(); });
-    // Mailings are chosen in the correspondence windows; without them the action shows
-    // greyed.
-    auto *correspondencia =
-        AccionPestana(*this, "ActionCorrespondenciaIncluir", "Incluir en correspondencia ...",
-                      "Incluir póliza en correspondencia", 64, 0, "", [] {});
-    correspondencia->setStateEnabled(false);
+    auto *correspondencia = AccionPestana(
+        *this, "ActionCorrespondenciaIncluir", "Incluir en correspondencia ...",
+        "Incluir póliza en correspondencia", 64, 0, "", [this] {
+            if (CodigoRegistro() != 0)
+                IncluyeEnCorrespondencia(entero(*Mas, "Tomador"), CodigoRegistro(), 0, 0);
+        });
     BarraHerramientas->insertAction(alMas->action(QStringLiteral("ActionCerrar")), gestion);
     BotonDesplegable(
         *this, "ToolButtonAccesoDirecto", QStringLiteral("Acceso &directo"),

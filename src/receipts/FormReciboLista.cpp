@@ -17,6 +17,7 @@
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRec.h"
 #include "settlements/FormProLiquidacion.h"
+#include "ui/FormInformeCriterios.h"
 
 #include <QPointer>
 
@@ -36,6 +37,10 @@ const RegistroServicioRecibo regSiniestros("ActionSiniestros", [](TFormRecibo &f
 });
 const RegistroServicioRecibo regCobAnu("ActionCobAnuComision", [](TFormRecibo &f) {
     CobAnuComisionRecibo(QString::number(campoRecibo(f, "Codigo")));
+});
+const RegistroServicioRecibo regCorrespondencia("ActionCorrespondencia", [](TFormRecibo &f) {
+    IncluyeEnCorrespondencia(campoRecibo(f, "Tomador"), campoRecibo(f, "Poliza"),
+                             campoRecibo(f, "Codigo"), 0);
 });
 const RegistroServicioRecibo regEmite("ActionEmiteRecibo", [](TFormRecibo &f) {
     EmiteRecibos(campoRecibo(f, "Codigo"));
@@ -119,7 +124,8 @@ void completa(TFormVenLista &w)
             QStringLiteral("Compañía o Proveedor"), QStringLiteral("ActionLiqCompania"), QString(),
             [&w](int recibo) {
                 if (w.valorActual(QStringLiteral("Proveedor")).toInt() != 0)
-                    AbreLiqProveedorRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
+                    AbreLiqProveedorRecibo(recibo,
+                                           w.valorActual(QStringLiteral("SitA")).toString());
                 else
                     AbreLiqCompaniaRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
             },

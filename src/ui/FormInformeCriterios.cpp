@@ -739,6 +739,15 @@ void TFormInformeCriterios::Ordena(const QString &campo)
     });
 }
 
+void IncluyeEnCorrespondencia(int cliente, int poliza, int recibo, int siniestro)
+{
+    const ServiciosCorrespondencia *s = ServiciosCorrespondencia::registrados();
+    if (!s)
+        return;
+    if (const int lote = s->eligeLote(0); lote != 0)
+        s->incluye(lote, cliente, poliza, recibo, siniestro);
+}
+
 void TFormInformeCriterios::LlevaACorrespondencia(const QString &campoCliente,
                                                   const QString &campoPoliza,
                                                   const QString &campoRecibo)

@@ -135,6 +135,8 @@ struct ServiciosCorrespondencia
     static void registra(const ServiciosCorrespondencia &s); // empty: none
     static const ServiciosCorrespondencia *registrados();    // nullptr when none
 };
+// "Incluir en correspondencia ...": the batch picked, then the recipient's dialog for it.
+void IncluyeEnCorrespondencia(int cliente, int poliza, int recibo, int siniestro);
 
 // Fields of a dataset found by name once per opening: the calculated fields and totals of a
 // large result look them up for every row. Names are string literals (kept by address).

@@ -734,13 +734,10 @@ FilaCorrespondencia CorrespondenciaDeFila(const db::Dataset &d, const char *clie
 
 void TFormVenLista::IncluirCorrespondencia()
 {
-    const ServiciosCorrespondencia *s = ServiciosCorrespondencia::registrados();
-    if (!s || !m_decl.correspondencia || claveActual() == 0)
+    if (!ServiciosCorrespondencia::registrados() || !m_decl.correspondencia || claveActual() == 0)
         return;
     const FilaCorrespondencia f = m_decl.correspondencia(datos());
-    const int lote = s->eligeLote(0);
-    if (lote != 0)
-        s->incluye(lote, f.cliente, f.poliza, f.recibo, f.siniestro);
+    IncluyeEnCorrespondencia(f.cliente, f.poliza, f.recibo, f.siniestro);
 }
 
 void TFormVenLista::IncluirTodosCorrespondencia()

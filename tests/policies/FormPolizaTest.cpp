@@ -692,9 +692,9 @@ TEST_P(FormPolizaTest, PermisosDeLasAccionesDePestanas)
     auto *abrir = f->findChild<ui::Action *>("ActionReciboAbrir");
     EXPECT_FALSE(abrir->isVisible());
     EXPECT_FALSE(abrir->execute());
-    // Mailings belong to windows not here yet: shown, greyed.
+    // Mailings follow the correspondence area's right.
     auto *corresp = f->findChild<ui::Action *>("ActionCorrespondenciaIncluir");
-    EXPECT_FALSE(corresp->isEnabled());
+    EXPECT_EQ(corresp->isEnabled(), TienePermiso(64, 0));
     // A product without registration or reference: its search is off.
     auto *mat = f->findChild<ui::Action *>("ActionBuscarPolizaMatricula");
     EXPECT_EQ(mat->text(), "Buscar todas las pólizas de la matrícula/referencia");
