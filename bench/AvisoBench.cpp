@@ -6,6 +6,7 @@
 #include "ComunBench.h"
 #include "receipts/AvisoCobro.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 

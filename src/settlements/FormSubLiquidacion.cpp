@@ -679,6 +679,8 @@ QWidget *TFormSubLiquidacion::construyeFicha()
     MemoNota = new ui::DBMemo(m_dsLiq, QStringLiteral("Nota"), p);
     // One line, grown while it is being written.
     MemoNota->setFixedHeight(21);
+    // One line while it is not being edited: no room for a scroll bar then.
+    MemoNota->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoNota->installEventFilter(this);
     v->addWidget(MemoNota);
 
@@ -1524,8 +1526,12 @@ bool TFormSubLiquidacion::eventFilter(QObject *o, QEvent *e)
 {
     if (o == EditSalPdt && e->type() == QEvent::FocusIn)
         ui::guarded(this, [this] { ProponeSaldoPendiente(); });
-    if (o == MemoNota && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
-        MemoNota->setFixedHeight(e->type() == QEvent::FocusIn ? 81 : 21);
+    if (o == MemoNota && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        const bool abierta = e->type() == QEvent::FocusIn;
+        MemoNota->setFixedHeight(abierta ? 81 : 21);
+        MemoNota->setVerticalScrollBarPolicy(abierta ? Qt::ScrollBarAsNeeded
+                                                     : Qt::ScrollBarAlwaysOff);
+    }
     return QWidget::eventFilter(o, e);
 }
 

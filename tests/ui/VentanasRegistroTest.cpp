@@ -212,7 +212,11 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
           "ActionAnaProFacGloSimple", "ActionAnaProSitGloSImple", "ActionAnaCiaFacCobrador",
           "ActionLibRegColaborador", "ActionLibRegPoliza", "ActionLibRegPrima",
           "ActionLibRegSiniestro", "ActionInfEstContable", "ActionGesArchivex",
-          "ActionInfArchivex"})
+          "ActionInfArchivex", "ActionLiqAgente", "ActionLiqProveedor", "ActionInfRetencion",
+          "ActionCorrespondencia", "ActionInfTomador", "ActionInfCliente", "ActionInfPolCompania",
+          "ActionInfPolProveedor", "ActionInfPolInspector", "ActionInfPolAgente",
+          "ActionInfPolApendice", "ActionInfSinProveedor", "ActionInfPagSinCompania",
+          "ActionInfPagSinProveedor", "ActionInfPagSinAgente"})
         problemas << mira(QString::fromLatin1(accion).mid(6),
                           [&] { AbridorDe(QString::fromLatin1(accion))(*inicio); });
     // The dialogs opened from the main window, grabbed as they show.
@@ -229,7 +233,8 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
     });
     for (const char *accion : {"ActionContacto", "ActionAnuPriCapital", "ActionPlxConfiguracion",
                                "ActionPlxEstado", "ActionArchivexCla", "ActionEmiRecibo",
-                               "ActionComContabilidad", "ActionMensajePredefinido"})
+                               "ActionComContabilidad", "ActionMensajePredefinido",
+                               "ActionProduccion", "ActionDocumento"})
         AbridorDe(QString::fromLatin1(accion))(*inicio);
     ui::setModalHook([](QDialog &) {});
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
