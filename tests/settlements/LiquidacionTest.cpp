@@ -354,6 +354,26 @@ TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
     EXPECT_EQ(CuentaAsientos("SCL", l), 1);
 }
 
+TEST_P(LiquidacionTest, AnItemChangedAfterTheCheckIsNotSettled)
+{
+    fixture();
+    const int l = liq->Crea(kCia, Fecha(3, 1));
+    liq->Prel(l, {});
+    liq->CalculaLiquidacion(l);
+    bool errores = true;
+    liq->VerificaLiquidacion(l, &errores);
+    ASSERT_FALSE(errores);
+    // Another workstation takes a collection and a claim payment back meanwhile.
+    app().Base().exec(QStringLiteral("UPDATE Recibo SET SitA = 'P' WHERE Codigo = 2"));
+    app().Base().exec(QStringLiteral("UPDATE SinPag SET SitA = 'X' WHERE Codigo = 1"));
+    ASSERT_FALSE(liq->Liquida(l, cnt()));
+    EXPECT_EQ(sitA(2), "P");
+    EXPECT_TRUE(fecA(2).isNull());
+    EXPECT_EQ(sitPago(1), "X");
+    EXPECT_EQ(sitA(1), "L");
+    EXPECT_EQ(sitA(5), "B");
+}
+
 TEST_P(LiquidacionTest, ANegativeAmountToSettleDebitsTheSettlementAccount)
 {
     recibo({3, "C", 300, 30, 4.5, true, false});
