@@ -443,21 +443,24 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
                 Columnas cols(rs);
                 for (int i = 0; i < rs.rows.size(); ++i) {
                     const Col f(cols, i);
-                    const QString num =
-                        QStringLiteral("ERROR: Recibo Nº ") + QString::number(f.entero("Rec"));
+                    // The texts are made only for a row in error.
+                    const auto num = [&] {
+                        return QStringLiteral("ERROR: Recibo Nº ") +
+                               QString::number(f.entero("Rec"));
+                    };
                     const bool esSub = f.entero("SubAgente") == parte;
                     const bool esCob = f.entero("Cobrador") == parte;
                     QString msg;
                     if (f.v("RCod").isNull())
-                        msg = num + QStringLiteral(" no encontrado.");
+                        msg = num() + QStringLiteral(" no encontrado.");
                     else if (!esSub && !esCob)
-                        msg = num + QStringLiteral(" no pertenecen al sub/agente o cobrador.");
+                        msg = num() + QStringLiteral(" no pertenecen al sub/agente o cobrador.");
                     else if ((esSub && f.texto("SitS") != sit) ||
                              (esCob && !esSub && f.texto("SitC") != sit))
-                        msg = num + (cobrados ? QStringLiteral(" no cobrado.")
-                                              : QStringLiteral(" no anulado."));
+                        msg = num() + (cobrados ? QStringLiteral(" no cobrado.")
+                                                : QStringLiteral(" no anulado."));
                     else if (f.v("PolCod").isNull())
-                        msg = num + QStringLiteral(", póliza nº ") +
+                        msg = num() + QStringLiteral(", póliza nº ") +
                               QString::number(f.entero("Poliza")) +
                               QStringLiteral(" no encontrada.");
                     if (!msg.isEmpty()) {
@@ -467,27 +470,30 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
                     }
                     if (error)
                         continue;
-                    QVariantList v{f.entero("Poliza"),
-                                   nulo(f.texto("Pol")),
-                                   nulo(f.texto("RecCia")),
-                                   f.entero("Tomador"),
-                                   QVariant::fromValue(f.dinero("Total")),
-                                   QVariant::fromValue(f.dinero("Entrega"))};
                     bool igual = f.entero("LPoliza") == f.entero("Poliza") &&
                                  f.texto("LPol") == f.texto("Pol") &&
                                  f.texto("LRecCia") == f.texto("RecCia") &&
                                  f.entero("LTomador") == f.entero("Tomador") &&
                                  f.dinero("LTotal") == f.dinero("Total") &&
                                  f.dinero("LEntrega") == f.dinero("Entrega");
+                    Comision c;
                     if (cobrados) {
-                        const Comision c = comisionDe(f, parte);
-                        v << QVariant::fromValue(c.Com) << c.Por << QVariant::fromValue(c.Ir);
+                        c = comisionDe(f, parte);
                         igual = igual && f.dinero("LCom") == c.Com &&
                                 qFuzzyCompare(1 + f.v("LPor").toDouble(), 1 + c.Por) &&
                                 f.dinero("LIr") == c.Ir;
                     }
-                    if (!igual)
-                        reescribe.add(f.entero("Fila"), v);
+                    if (igual)
+                        continue;
+                    QVariantList v{f.entero("Poliza"),
+                                   nulo(f.texto("Pol")),
+                                   nulo(f.texto("RecCia")),
+                                   f.entero("Tomador"),
+                                   QVariant::fromValue(f.dinero("Total")),
+                                   QVariant::fromValue(f.dinero("Entrega"))};
+                    if (cobrados)
+                        v << QVariant::fromValue(c.Com) << c.Por << QVariant::fromValue(c.Ir);
+                    reescribe.add(f.entero("Fila"), v);
                 }
                 reescribe.send();
                 return true;
@@ -560,23 +566,40 @@ void TLiqSubagente::MarcaRecibos(int liq, int parte, bool cobrados, bool liquida
     // Each side of the party: settling keeps its situation's date in Fec and dates the
     // settled situation; reversing puts the kept date back. A party that is both the
     // sub-agent and the collector has both sides settled, or the collector side would be
-    // found and settled again. Only a side still in the situation it leaves is written.
+    // found and settled again. Only a side still in the situation it leaves is written; both
+    // sides in one statement, so that each receipt is written once.
+    db::Params p{{QStringLiteral(":l"), liq}};
+    // Every value has a name of its own: a condition is repeated in each CASE of its side.
+    const auto valor = [&](const QVariant &v) {
+        const QString n = QStringLiteral(":v%1").arg(p.size());
+        p.append({n, v});
+        return n;
+    };
+    QStringList set, donde;
     for (const QString &lado : {QStringLiteral("S"), QStringLiteral("C")}) {
-        db::Params p{{QStringLiteral(":hacia"), liquidar ? liquidado : pendiente},
-                     {QStringLiteral(":desde"), liquidar ? pendiente : liquidado},
-                     {QStringLiteral(":parte"), parte},
-                     {QStringLiteral(":l"), liq}};
-        if (liquidar)
-            p.append({QStringLiteral(":f"), feLiq.isValid() ? QVariant(feLiq) : QVariant()});
-        Base().exec(
-            QStringLiteral("UPDATE Recibo SET Sit%1 = :hacia, %2 WHERE %3 = :parte AND Sit%1 = "
-                           ":desde AND Codigo IN (SELECT Recibo FROM %4 WHERE Liq = :l)")
-                .arg(lado,
-                     liquidar ? QStringLiteral("Fec%1 = FSit%1, FSit%1 = :f").arg(lado)
-                              : QStringLiteral("FSit%1 = Fec%1, Fec%1 = NULL").arg(lado),
-                     lado == QLatin1String("S") ? QStringLiteral("SubAgente")
+        const auto cond = [&] {
+            return QStringLiteral("%1 = %2 AND Sit%3 = %4")
+                .arg(lado == QLatin1String("S") ? QStringLiteral("SubAgente")
                                                 : QStringLiteral("Cobrador"),
-                     cobrados ? Tipo().Cobrados : Tipo().Anulados),
-            p);
+                     valor(parte), lado, valor(liquidar ? pendiente : liquidado));
+        };
+        const auto caso = [&](const QString &campo, const QString &nuevo) {
+            return QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END")
+                .arg(campo, cond(), nuevo);
+        };
+        const QString sit = QStringLiteral("Sit") + lado, fsit = QStringLiteral("FSit") + lado,
+                      fec = QStringLiteral("Fec") + lado;
+        set << caso(sit, valor(liquidar ? liquidado : pendiente));
+        if (liquidar)
+            set << caso(fec, fsit)
+                << caso(fsit, valor(feLiq.isValid() ? QVariant(feLiq) : QVariant()));
+        else
+            set << caso(fsit, fec) << caso(fec, QStringLiteral("NULL"));
+        donde << QLatin1Char('(') + cond() + QLatin1Char(')');
     }
+    Base().exec(QStringLiteral("UPDATE Recibo SET %1 WHERE (%2) AND Codigo IN (SELECT Recibo FROM "
+                               "%3 WHERE Liq = :l)")
+                    .arg(set.join(QStringLiteral(", ")), donde.join(QStringLiteral(" OR ")),
+                         cobrados ? Tipo().Cobrados : Tipo().Anulados),
+                p);
 }
