@@ -161,6 +161,19 @@ protected:
     }
 
     std::unique_ptr<test::DatosRecibos> d;
+    // The fixture's settlement built, totalled and checked without errors.
+    int comprobada()
+    {
+        fixture();
+        const int l = liq->Crea(kCia, Fecha(3, 1));
+        liq->Prel(l, {});
+        liq->CalculaLiquidacion(l);
+        bool errores = true;
+        liq->VerificaLiquidacion(l, &errores);
+        EXPECT_FALSE(errores);
+        return l;
+    }
+
     std::unique_ptr<TLiquidacion> liq;
 };
 
@@ -309,14 +322,7 @@ TEST_P(LiquidacionTest, ManualInclusionRefusesWhatIsNotTheInsurers)
 
 TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
 {
-    fixture();
-    const int l = liq->Crea(kCia, Fecha(3, 1));
-    liq->Prel(l, {});
-    liq->CalculaLiquidacion(l);
-    bool errores = true;
-    liq->VerificaLiquidacion(l, &errores);
-    EXPECT_FALSE(errores);
-
+    const int l = comprobada();
     ASSERT_FALSE(liq->Liquida(l, cnt()));
     const CabeceraLiquidacion c = liq->Lee(l);
     EXPECT_EQ(c.Sit, "T");
@@ -356,13 +362,7 @@ TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
 
 TEST_P(LiquidacionTest, AnItemChangedAfterTheCheckIsNotSettled)
 {
-    fixture();
-    const int l = liq->Crea(kCia, Fecha(3, 1));
-    liq->Prel(l, {});
-    liq->CalculaLiquidacion(l);
-    bool errores = true;
-    liq->VerificaLiquidacion(l, &errores);
-    ASSERT_FALSE(errores);
+    const int l = comprobada();
     // Another workstation takes a collection and a claim payment back meanwhile.
     app().Base().exec(QStringLiteral("UPDATE Recibo SET SitA = 'P' WHERE Codigo = 2"));
     app().Base().exec(QStringLiteral("UPDATE SinPag SET SitA = 'X' WHERE Codigo = 1"));
