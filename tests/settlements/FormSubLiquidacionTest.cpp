@@ -12,7 +12,7 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
-#include "settlements/QRSubLiq.h"
+#include "settlements/QRCiaLiq.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
@@ -183,7 +183,7 @@ TEST_P(FormSubLiquidacionTest, BuildsSettlesReversesAndCollects)
     EXPECT_EQ(co.FieldByName("Liquido").AsMoney(), eur(983));
     EXPECT_TRUE(f.BitBtnLiq->isEnabled());
     captura(f, "FormSubLiquidacion_Ficha");
-    for (QWidget *t : {f.TabCobrados, f.TabEntregas, f.TabLista}) {
+    for (QWidget *t : {f.TabCobrados, f.TabAnticipos, f.TabLista}) {
         f.PageControl->setCurrentWidget(t);
         captura(f, QStringLiteral("FormSubLiquidacion_%1")
                        .arg(f.PageControl->currentIndex())

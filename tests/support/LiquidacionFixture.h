@@ -1,0 +1,38 @@
+#pragma once
+// Fixture of the settlement engine tests: the posting fixture plus the receipt data helper,
+// a client and its policy with insurer 12, and the bank sub-account that payment lines use;
+// rows of a settlement's page counted and an entry's lines checked against a table.
+
+#include "ContabilidadFixture.h"
+#include "DatosRecibos.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace test {
+
+class LiquidacionFixture : public ContabilidadFixture
+{
+protected:
+    static constexpr int kCiaPoliza = 12;
+    static inline const QString kBanco = QStringLiteral("5720000001");
+
+    void SetUp() override;
+
+    // Rows of a settlement's page (a table with its Liq).
+    int filas(const QString &tabla, int l);
+
+    // Lines of an entry as (account, concept, debit, credit).
+    struct L
+    {
+        QString cuenta, concepto;
+        double d, h;
+    };
+    // The document's entry holds exactly these lines, in order, each referring to it.
+    void compruebaLineas(const QString &td, int nd, const std::vector<L> &esperadas);
+
+    std::unique_ptr<DatosRecibos> d;
+};
+
+} // namespace test
