@@ -45,8 +45,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -403,6 +406,25 @@ void TFormLiquidacion::abreDatos()
         &b, QStringLiteral("SELECT Codigo, Fecha, Sit, Concepto, Importe, Cuenta FROM %1 "
                            "WHERE Liq = :l ORDER BY Codigo")
                 .arg(t.Lineas));
+    // A line typed in the grid is kept in memory until its save, which the engine makes
+    // with its entry in one unit of work.
+    m_qTe->SetRequestLive(true);
+    m_qTe->SetUpdateTable(t.Lineas);
+    m_qTe->SetCachedUpdates(true);
+    m_qTe->SetLockRecords(false);
+    m_qTe->BeforeEdit = [this](db::Dataset &) { antesDeEditarLinea(); };
+    m_qTe->BeforePost = [this](db::Dataset &d) { guardaLineaEditada(d); };
+    m_qTe->AfterPost = [this](db::Dataset &) {
+        // Read again once the grid has finished moving.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_lineaGuardada)
+                    ejecuta([this] { refresca(); });
+            },
+            Qt::QueuedConnection);
+    };
+    m_qTe->AfterScroll = [this](db::Dataset &) { columnasLineas(); };
 }
 
 db::Query &TFormLiquidacion::Detalle(PaginaLiquidacion p)
@@ -629,6 +651,9 @@ QWidget *TFormLiquidacion::construyeFicha()
     EditFeLiq = new ui::DBDateEdit(m_dsLiq, QStringLiteral("FeLiq"), p);
     ComboPago = new TComboBusqueda(m_dsLiq, QStringLiteral("Pago"), QStringLiteral("Pago"),
                                    QStringLiteral("Codigo"), QStringLiteral("Forma"), p);
+    ComboPago->installEventFilter(this);
+    if (m_decl.escapeConLista)
+        ComboPago->view()->installEventFilter(this);
     auto *sit = new QHBoxLayout;
     sit->addWidget(TextSit);
     sit->addWidget(ComboSit);
@@ -727,8 +752,25 @@ QWidget *TFormLiquidacion::construyeFicha()
     item("&Pendiente", [this] { LineaSituacion(QStringLiteral("P")); });
     item("&Realizado", [this] { LineaSituacion(QStringLiteral("R")); });
     item("Re&hacer asiento", [this] { LineaRehacer(); });
-    connect(GridLineas, &ui::DBGrid::activated, this,
-            [this] { ejecuta([this] { LineaModificar(); }); });
+    connect(GridLineas, &ui::DBGrid::activated, this, [this] {
+        ejecuta([this] {
+            if (m_qTe->Editing())
+                LineaArchivar();
+            else
+                LineaModificar();
+        });
+    });
+    // Tab moves between the cells only while a line is being edited.
+    connect(dsTe, &db::DataSource::stateChanged, this,
+            [this] { GridLineas->setTabKeyNavigation(m_qTe->Editing()); });
+    if (m_decl.editorFijo)
+        connect(GridLineas->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &i) {
+                    if (m_qTe->Editing() && i.isValid())
+                        GridLineas->edit(i);
+                });
+    GridLineas->installEventFilter(this);
+    columnasLineas();
 
     v->addWidget(new QLabel(QStringLiteral("Observaciones"), p));
     MemoNota = new ui::DBMemo(m_dsLiq, QStringLiteral("Nota"), p);
@@ -852,6 +894,9 @@ QWidget *TFormLiquidacion::construyeLista()
                              .rows)
         ComboFiltroCia->addItem(r.value(1).toString(), r.value(0).toInt());
     ComboFiltroCia->setMinimumWidth(200);
+    ComboFiltroCia->installEventFilter(this);
+    if (m_decl.escapeConLista)
+        ComboFiltroCia->view()->installEventFilter(this);
     par(2, m_decl.parte.toUtf8().constData(), ComboFiltroCia, nullptr);
     EditDesdeFecha = editFecha(w);
     EditHastaFecha = editFecha(w);
@@ -916,6 +961,9 @@ bool TFormLiquidacion::abierta(int l)
 
 void TFormLiquidacion::refrescaDetalles()
 {
+    m_lineaGuardada = false;
+    if (m_qTe->Editing())
+        m_qTe->Cancel();
     const int l = m_liq->State() == db::DatasetState::Insert ? -1 : Codigo();
     for (db::Query *q : {m_qCo.get(), m_qAn.get(), m_qRb.get(), m_qAnt.get(), m_qTe.get()}) {
         q->Close();
@@ -1609,8 +1657,99 @@ void TFormLiquidacion::Asto()
         ui::info(QStringLiteral("Liquidación contabilizada."), this);
 }
 
+void TFormLiquidacion::vaciaCombo(QComboBox *c)
+{
+    if (c == ComboFiltroCia) {
+        c->setCurrentIndex(0);
+        return;
+    }
+    if (!m_liq->Active() || (m_liq->IsEmpty() && !m_liq->Editing()))
+        return;
+    if (!m_liq->Editing())
+        m_liq->Edit();
+    m_liq->FieldByName(QStringLiteral("Pago")).SetAsInteger(0);
+}
+
+void TFormLiquidacion::columnasLineas()
+{
+    if (!m_construido)
+        return;
+    QStringList soloLectura{QStringLiteral("Codigo")};
+    if (!m_decl.situacionTecleable)
+        soloLectura << QStringLiteral("Sit");
+    // A realised line keeps the date of its entry.
+    if (!m_qTe->IsEmpty() &&
+        m_qTe->FieldByName(QStringLiteral("Sit")).OldValue().toString() == QLatin1String("R"))
+        soloLectura << QStringLiteral("Fecha");
+    GridLineas->setEditable(true, soloLectura);
+    GridLineas->setTabKeyNavigation(m_qTe->Editing());
+}
+
+void TFormLiquidacion::antesDeEditarLinea()
+{
+    if (!DCnt || Codigo() == 0 || !Autorizado(m_decl.area, 2))
+        throw db::Abort();
+    // The header's pending edit is answered first; the line is typed again after it.
+    if (m_decl.lineasPreguntan && m_liq->Editing()) {
+        QMetaObject::invokeMethod(
+            this, [this] { PreguntaGuardarLiq(); }, Qt::QueuedConnection);
+        throw db::Abort();
+    }
+}
+
+void TFormLiquidacion::guardaLineaEditada(db::Dataset &d)
+{
+    auto f = [&](const char *c) -> db::Field & { return d.FieldByName(QString::fromLatin1(c)); };
+    LineaLiquidacion l;
+    l.Codigo = f("Codigo").AsInteger();
+    l.Liq = Codigo();
+    l.Fecha = f("Fecha").AsDate();
+    l.Concepto = f("Concepto").AsString();
+    l.Importe = f("Importe").AsMoney();
+    l.Cuenta = f("Cuenta").AsString().trimmed();
+    // Only pending and realised have a meaning, as "&Pendiente" and "&Realizado" set them.
+    l.Sit = f("Sit").AsString().trimmed().toUpper();
+    if (l.Sit != QLatin1String("P") && l.Sit != QLatin1String("R"))
+        throw db::Error(
+            QStringLiteral("Situación incorrecta. Escriba P (pendiente) o R (realizado)."));
+    if (!DCnt || l.Liq == 0)
+        throw db::Abort();
+    // A failed entry was told by the posting module; the line stays in edit.
+    if (m_motor->GuardaLinea(l, *DCnt))
+        throw db::Abort();
+    m_lineaGuardada = true;
+}
+
+bool TFormLiquidacion::LineaArchivar()
+{
+    if (!m_qTe->Editing())
+        return true;
+    try {
+        m_qTe->Post();
+    } catch (const db::Abort &) {
+        return false;
+    }
+    refresca();
+    return true;
+}
+
 bool TFormLiquidacion::eventFilter(QObject *o, QEvent *e)
 {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape &&
+        m_construido) {
+        for (QComboBox *c : {static_cast<QComboBox *>(ComboPago), ComboFiltroCia})
+            if (o == c || o == c->view()) {
+                if (o == c->view())
+                    c->hidePopup();
+                ejecuta([&] { vaciaCombo(c); });
+                return true;
+            }
+        // Esc on the grid itself (no cell being typed) abandons the line's edit.
+        if (o == GridLineas && m_qTe->Editing()) {
+            m_qTe->Cancel();
+            return true;
+        }
+    }
     if (o == MemoNota && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
         const bool abierta = e->type() == QEvent::FocusIn;
         MemoNota->setFixedHeight(abierta ? 81 : 21);
@@ -1708,6 +1847,7 @@ const DeclaracionVentanaLiq &declaracionCompania()
         d.criterios = &CriteriosLiqCompania;
         d.seleccionaCriterios = SeleccionaCriteriosLiqCompania;
         d.imprime = [](int codigo, TFormLiquidacion *w) { ImprimeLiqCompania(codigo, w); };
+        d.editorFijo = true;
         return d;
     }();
     return d;

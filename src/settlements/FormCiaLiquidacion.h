@@ -124,6 +124,12 @@ struct DeclaracionVentanaLiq
     bool cuentaAntesImporte = false;
     bool notaUnaLinea = false; // the observations one line high, grown while written
     bool pistasBarra = false;  // hints on "&Impr.", "A&yud.", "&Nuev." and "&Elimin."
+    // The payment-line grid: its "S." column takes "P" or "R" typed; the cell editor stays
+    // shown while a line is edited.
+    bool situacionTecleable = false, editorFijo = false;
+    // Esc clears the payment method and the list filter's party also while their list is
+    // dropped down (otherwise only while it is closed).
+    bool escapeConLista = false;
 };
 
 // The window of one kind of settlement.
@@ -173,6 +179,8 @@ public:
     void LineaEliminarTodos();
     void LineaSituacion(const QString &sit); // "R" realised, "P" pending
     void LineaRehacer();
+    // Saves the line being edited in the grid with its entry; false when refused.
+    bool LineaArchivar();
     // The list page's filter.
     void AplicarFiltro();
     void QuitarFiltro();
@@ -226,6 +234,13 @@ private:
     void actualizaEstado();
     void calcula(db::Dataset &ds);
     void antesDeGuardar();
+    // The lines edited in the grid: the header's pending edit and the rights first; saved
+    // through the engine with their entry.
+    void antesDeEditarLinea();
+    void guardaLineaEditada(db::Dataset &d);
+    void columnasLineas(); // what the grid lets be typed on the current line
+    // Esc in the payment method or the list filter's party: emptied.
+    void vaciaCombo(QComboBox *c);
     void abreRelacionado(PaginaLiquidacion p, const QString &que);
     bool guardaSiNuevo(); // saves a header being inserted; false when refused
     bool ejecuta(const std::function<void()> &f);
@@ -243,6 +258,7 @@ private:
     bool m_contado = false;
     bool m_construido = false; // the controls exist
     bool m_refrescando = false;
+    bool m_lineaGuardada = false; // a line saved from the grid, the window not yet read again
 };
 
 // The insurer settlement window.

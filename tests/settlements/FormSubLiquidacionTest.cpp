@@ -15,8 +15,10 @@
 #include "settlements/QRCiaLiq.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/LiquidacionFixture.h"
 #include "support/VentanasTest.h"
 
+#include "platform/ui/DBGrid.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -320,6 +323,42 @@ TEST_P(FormSubLiquidacionTest, SelectionDialogAndExclusions)
     respuestas = {ui::Yes};
     f.Eliminar();
     EXPECT_EQ(Textos().last(), "Liquidación eliminada.");
+}
+
+TEST_P(FormSubLiquidacionTest, CollectionLinesTypedInTheGridAndEscInThePaymentMethod)
+{
+    if (!ExisteCuenta("5720000001"))
+        dbemp().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES ('5720000001', 'Banco', 1)");
+    TFormSubLiquidacion f;
+    const int l = nueva(f);
+    LineaLiquidacion c{0, l, Fecha(3, 5), "Cobro", eur(50), "5720000001", "P"};
+    ASSERT_FALSE(f.Motor().GuardaLinea(c, cnt()));
+    ASSERT_TRUE(f.Posiciona(l));
+    EXPECT_FALSE(test::TecleaLinea(f, "Sit", "R"));
+    EXPECT_FALSE(f.GridLineas->tabKeyNavigation());
+    // An account typed with a dash is filled with zeros at the dash.
+    ASSERT_TRUE(test::TecleaLinea(f, "Cuenta", "572-1"));
+    EXPECT_TRUE(f.GridLineas->tabKeyNavigation());
+    EXPECT_TRUE(f.LineaArchivar());
+    EXPECT_EQ(d->lee("SubLiqTe", c.Codigo, "Cuenta").toString(), "5720000001");
+    EXPECT_FALSE(f.GridLineas->tabKeyNavigation());
+
+    // Esc with the payment method's list closed empties it; with the list open it only
+    // closes the list.
+    f.resize(1400, 900);
+    f.show();
+    f.Liq().Edit();
+    f.Liq().FieldByName("Pago").SetAsInteger(4);
+    ASSERT_TRUE(f.Guarda());
+    static_cast<QComboBox *>(f.ComboPago)->showPopup();
+    QTest::keyClick(f.ComboPago->view(), Qt::Key_Escape);
+    EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 4);
+    QTest::keyClick(f.ComboPago, Qt::Key_Escape);
+    EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 0);
+    f.ComboFiltroCia->setCurrentIndex(1);
+    QTest::keyClick(f.ComboFiltroCia, Qt::Key_Escape);
+    EXPECT_EQ(f.ComboFiltroCia->currentIndex(), 0);
+    f.Liq().Cancel();
 }
 
 TEST_P(FormSubLiquidacionTest, ThePrintedSettlementAndTheList)

@@ -1,10 +1,31 @@
 #include "LiquidacionFixture.h"
 
 #include "core/Moneda.h"
+#include "platform/ui/DBGrid.h"
+#include "settlements/FormCiaLiquidacion.h"
 
 #include <gtest/gtest.h>
 
 namespace test {
+
+QModelIndex CeldaLinea(TFormLiquidacion &f, const QString &campo)
+{
+    ui::DatasetModel *m = f.GridLineas->datasetModel();
+    const int fila = qMax(0, m->currentRow());
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->effectiveColumns().at(c).field.compare(campo, Qt::CaseInsensitive) == 0)
+            return m->index(fila, c);
+    return {};
+}
+
+bool TecleaLinea(TFormLiquidacion &f, const QString &campo, const QString &texto)
+{
+    const QModelIndex i = CeldaLinea(f, campo);
+    if (!(f.GridLineas->model()->flags(i) & Qt::ItemIsEditable))
+        return false;
+    f.GridLineas->setCurrentIndex(i);
+    return f.GridLineas->model()->setData(i, texto);
+}
 
 void LiquidacionFixture::SetUp()
 {

@@ -6,11 +6,19 @@
 #include "ContabilidadFixture.h"
 #include "DatosRecibos.h"
 
+#include <QModelIndex>
 #include <QString>
 #include <memory>
 #include <vector>
 
+class TFormLiquidacion;
+
 namespace test {
+
+// The cell of a field on the current line of a settlement window's payment-line grid.
+QModelIndex CeldaLinea(TFormLiquidacion &f, const QString &campo);
+// Types a text into that cell as a user does; false when the grid refused it.
+bool TecleaLinea(TFormLiquidacion &f, const QString &campo, const QString &texto);
 
 class LiquidacionFixture : public ContabilidadFixture
 {
