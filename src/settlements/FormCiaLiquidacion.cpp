@@ -706,18 +706,14 @@ QWidget *TFormLiquidacion::construyeFicha()
     GridLineas = new ui::DBGrid(pagos);
     auto *dsTe = new db::DataSource(m_qTe.get(), this);
     GridLineas->setDataSource(dsTe);
+    QList<ui::GridColumn> lineas{{"Fecha", "Fecha", 80},
+                                 {"Sit", "S.", 25},
+                                 {"Concepto", "Concepto", 180},
+                                 {"Importe", "Importe", 90},
+                                 {"Cuenta", "Cuenta", 90}};
     if (m_decl.cuentaAntesImporte)
-        GridLineas->setColumns({{"Fecha", "Fecha", 80},
-                                {"Sit", "S.", 25},
-                                {"Concepto", "Concepto", 180},
-                                {"Cuenta", "Cuenta", 90},
-                                {"Importe", "Importe", 90}});
-    else
-        GridLineas->setColumns({{"Fecha", "Fecha", 80},
-                                {"Sit", "S.", 25},
-                                {"Concepto", "Concepto", 180},
-                                {"Importe", "Importe", 90},
-                                {"Cuenta", "Cuenta", 90}});
+        lineas.swapItemsAt(3, 4);
+    GridLineas->setColumns(lineas);
     pl->addWidget(GridLineas, 1);
     auto *bal = new QGridLayout;
     auto filaBal = [&](int fila, const char *cap, QWidget *w) {
@@ -818,19 +814,16 @@ QWidget *TFormLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&grid)
                           {"Concepto", "Concepto", 200},
                           {"Importe", "Importe", 90}});
         break;
-    case PaginaLiquidacion::Anticipos:
+    case PaginaLiquidacion::Anticipos: {
+        QList<ui::GridColumn> c{{"Fecha", "Fecha", 80},
+                                {"Recibo", "Nº Rbo.", 70},
+                                {"Concepto", "Concepto", 260},
+                                {"Importe", "Importe", 90}};
         if (m_decl.clienteDescuentos)
-            grid->setColumns({{"Fecha", "Fecha", 80},
-                              {"Recibo", "Nº Rbo.", 70},
-                              {"Cliente", "Cliente", 220},
-                              {"Concepto", "Concepto", 260},
-                              {"Importe", "Importe", 90}});
-        else
-            grid->setColumns({{"Fecha", "Fecha", 80},
-                              {"Recibo", "Nº Rbo.", 70},
-                              {"Concepto", "Concepto", 260},
-                              {"Importe", "Importe", 90}});
+            c.insert(2, ui::GridColumn{"Cliente", "Cliente", 220});
+        grid->setColumns(c);
         break;
+    }
     }
     v->addWidget(grid);
     if (p == PaginaLiquidacion::Cobrados && m_decl.tipo->CobradoBanco) {

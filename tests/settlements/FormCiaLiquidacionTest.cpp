@@ -287,15 +287,9 @@ TEST_P(FormCiaLiquidacionTest, OpenersFindTheSettlementOfTheirItem)
 
 TEST_P(FormCiaLiquidacionTest, PaymentLinesTypedInTheGrid)
 {
-    if (!ExisteCuenta("5720000001"))
-        dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES "
-                                    "('5720000001', 'Banco', :si)"),
-                     {{QStringLiteral(":si"), true}});
     TFormCiaLiquidacion f;
-    const int l = nueva(f);
-    LineaLiquidacion c{0, l, Fecha(3, 5), "Pago compañía", eur(50), "5720000001", "P"};
-    ASSERT_FALSE(f.Motor().GuardaLinea(c, cnt()));
-    ASSERT_TRUE(f.Posiciona(l));
+    nueva(f);
+    const int c = test::LineaEnVentana(f, cnt(), "Pago compañía");
     ui::DBGrid &g = *f.GridLineas;
     // The insurer's "S." is set only by "&Pendiente" and "&Realizado".
     EXPECT_FALSE(test::TecleaLinea(f, "Sit", "R"));
@@ -307,7 +301,7 @@ TEST_P(FormCiaLiquidacionTest, PaymentLinesTypedInTheGrid)
     EXPECT_FALSE(g.viewport()->findChildren<QLineEdit *>().isEmpty());
     ASSERT_TRUE(test::TecleaLinea(f, "Importe", "60"));
     EXPECT_TRUE(f.LineaArchivar());
-    EXPECT_EQ(d->lee("CiaLiqTe", c.Codigo, "Concepto").toString(), "Pago parcial");
+    EXPECT_EQ(d->lee("CiaLiqTe", c, "Concepto").toString(), "Pago parcial");
     EXPECT_EQ(f.Lineas().FieldByName("Importe").AsMoney(), eur(60));
     EXPECT_EQ(f.Lineas().State(), db::DatasetState::Browse);
     EXPECT_FALSE(g.tabKeyNavigation());

@@ -307,15 +307,9 @@ TEST_P(FormProLiquidacionTest, CommandsTestTheBitsOfTheirArea)
 
 TEST_P(FormProLiquidacionTest, PaymentLinesTypedInTheGridAndEscEmptyingTheCombos)
 {
-    if (!ExisteCuenta("5720000001"))
-        dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES "
-                                    "('5720000001', 'Banco', :si)"),
-                     {{QStringLiteral(":si"), true}});
     TFormProLiquidacion f;
-    const int l = nueva(f);
-    LineaLiquidacion c{0, l, Fecha(3, 5), "Pago proveedor", eur(50), "5720000001", "P"};
-    ASSERT_FALSE(f.Motor().GuardaLinea(c, cnt()));
-    ASSERT_TRUE(f.Posiciona(l));
+    nueva(f);
+    const int c = test::LineaEnVentana(f, cnt(), "Pago proveedor");
     ui::DBGrid &g = *f.GridLineas;
     EXPECT_FALSE(g.tabKeyNavigation()); // browsing: Tab leaves the grid
     // "S." takes a typed "r": the line realised with its entry and counted as paid.
@@ -323,8 +317,8 @@ TEST_P(FormProLiquidacionTest, PaymentLinesTypedInTheGridAndEscEmptyingTheCombos
     EXPECT_EQ(f.Lineas().State(), db::DatasetState::Edit);
     EXPECT_TRUE(g.tabKeyNavigation());
     EXPECT_TRUE(f.LineaArchivar());
-    EXPECT_EQ(d->lee("ProLiqTe", c.Codigo, "Sit").toString(), "R");
-    EXPECT_EQ(CuentaAsientos("SPP", c.Codigo), 1);
+    EXPECT_EQ(d->lee("ProLiqTe", c, "Sit").toString(), "R");
+    EXPECT_EQ(CuentaAsientos("SPP", c), 1);
     EXPECT_EQ(f.Liq().FieldByName("Importe").AsMoney(), eur(50));
     EXPECT_FALSE(g.tabKeyNavigation());
     // A realised line keeps its date; another letter is refused and the edit kept until Esc.
@@ -338,22 +332,16 @@ TEST_P(FormProLiquidacionTest, PaymentLinesTypedInTheGridAndEscEmptyingTheCombos
     // "p": pending again, the entry gone.
     ASSERT_TRUE(test::TecleaLinea(f, "Sit", "p"));
     EXPECT_TRUE(f.LineaArchivar());
-    EXPECT_EQ(CuentaAsientos("SPP", c.Codigo), 0);
+    EXPECT_EQ(CuentaAsientos("SPP", c), 0);
     EXPECT_EQ(f.Liq().FieldByName("Importe").AsMoney(), eur(0));
 
     // Esc empties the payment method and the list's provider with their list dropped down.
-    f.resize(1400, 900);
-    f.show();
-    f.Liq().Edit();
-    f.Liq().FieldByName("Pago").SetAsInteger(4);
-    ASSERT_TRUE(f.Guarda());
-    static_cast<QComboBox *>(f.ComboPago)->showPopup();
-    QTest::keyClick(f.ComboPago->view(), Qt::Key_Escape);
+    test::ConFormaDePago(f, 4);
+    test::EscEnCombo(f.ComboPago, true);
     EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 0);
     EXPECT_FALSE(f.ComboPago->view()->isVisible());
     f.ComboFiltroCia->setCurrentIndex(1);
-    f.ComboFiltroCia->showPopup();
-    QTest::keyClick(f.ComboFiltroCia->view(), Qt::Key_Escape);
+    test::EscEnCombo(f.ComboFiltroCia, true);
     EXPECT_EQ(f.ComboFiltroCia->currentIndex(), 0);
     f.Liq().Cancel();
 }

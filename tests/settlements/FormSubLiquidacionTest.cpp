@@ -327,36 +327,27 @@ TEST_P(FormSubLiquidacionTest, SelectionDialogAndExclusions)
 
 TEST_P(FormSubLiquidacionTest, CollectionLinesTypedInTheGridAndEscInThePaymentMethod)
 {
-    if (!ExisteCuenta("5720000001"))
-        dbemp().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES ('5720000001', 'Banco', 1)");
     TFormSubLiquidacion f;
-    const int l = nueva(f);
-    LineaLiquidacion c{0, l, Fecha(3, 5), "Cobro", eur(50), "5720000001", "P"};
-    ASSERT_FALSE(f.Motor().GuardaLinea(c, cnt()));
-    ASSERT_TRUE(f.Posiciona(l));
+    nueva(f);
+    const int c = test::LineaEnVentana(f, cnt(), "Cobro");
     EXPECT_FALSE(test::TecleaLinea(f, "Sit", "R"));
     EXPECT_FALSE(f.GridLineas->tabKeyNavigation());
     // An account typed with a dash is filled with zeros at the dash.
     ASSERT_TRUE(test::TecleaLinea(f, "Cuenta", "572-1"));
     EXPECT_TRUE(f.GridLineas->tabKeyNavigation());
     EXPECT_TRUE(f.LineaArchivar());
-    EXPECT_EQ(d->lee("SubLiqTe", c.Codigo, "Cuenta").toString(), "5720000001");
+    EXPECT_EQ(d->lee("SubLiqTe", c, "Cuenta").toString(), "5720000001");
     EXPECT_FALSE(f.GridLineas->tabKeyNavigation());
 
     // Esc with the payment method's list closed empties it; with the list open it only
     // closes the list.
-    f.resize(1400, 900);
-    f.show();
-    f.Liq().Edit();
-    f.Liq().FieldByName("Pago").SetAsInteger(4);
-    ASSERT_TRUE(f.Guarda());
-    static_cast<QComboBox *>(f.ComboPago)->showPopup();
-    QTest::keyClick(f.ComboPago->view(), Qt::Key_Escape);
+    test::ConFormaDePago(f, 4);
+    test::EscEnCombo(f.ComboPago, true);
     EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 4);
-    QTest::keyClick(f.ComboPago, Qt::Key_Escape);
+    test::EscEnCombo(f.ComboPago, false);
     EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 0);
     f.ComboFiltroCia->setCurrentIndex(1);
-    QTest::keyClick(f.ComboFiltroCia, Qt::Key_Escape);
+    test::EscEnCombo(f.ComboFiltroCia, false);
     EXPECT_EQ(f.ComboFiltroCia->currentIndex(), 0);
     f.Liq().Cancel();
 }

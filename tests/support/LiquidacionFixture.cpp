@@ -1,9 +1,15 @@
 #include "LiquidacionFixture.h"
 
+#include "accounting/core/DCnt.h"
 #include "core/Moneda.h"
 #include "platform/ui/DBGrid.h"
 #include "settlements/FormCiaLiquidacion.h"
 
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QComboBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -40,6 +46,37 @@ void LiquidacionFixture::SetUp()
         dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, "
                                     "'Banco', :si)"),
                      {{QStringLiteral(":c"), kBanco}, {QStringLiteral(":si"), true}});
+}
+
+int LineaEnVentana(TFormLiquidacion &f, TDCnt &cnt, const QString &concepto)
+{
+    if (!cnt.EsSubcuenta(QStringLiteral("5720000001")))
+        cnt.BasGesEmp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES "
+                                            "('5720000001', 'Banco', :si)"),
+                             {{QStringLiteral(":si"), true}});
+    LineaLiquidacion c{0, f.Codigo(), QDate(2025, 3, 5), concepto, eur(50), "5720000001", "P"};
+    EXPECT_FALSE(f.Motor().GuardaLinea(c, cnt));
+    EXPECT_TRUE(f.Posiciona(c.Liq));
+    return c.Codigo;
+}
+
+void ConFormaDePago(TFormLiquidacion &f, int pago)
+{
+    f.resize(1400, 900);
+    f.show();
+    f.Liq().Edit();
+    f.Liq().FieldByName(QStringLiteral("Pago")).SetAsInteger(pago);
+    EXPECT_TRUE(f.Guarda());
+}
+
+void EscEnCombo(QComboBox *c, bool lista)
+{
+    if (lista) {
+        c->showPopup();
+        QTest::keyClick(c->view(), Qt::Key_Escape);
+    } else {
+        QTest::keyClick(c, Qt::Key_Escape);
+    }
 }
 
 int LiquidacionFixture::filas(const QString &tabla, int l)

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
+class TDCnt;
 class TFormLiquidacion;
 
 namespace test {
@@ -19,6 +21,13 @@ namespace test {
 QModelIndex CeldaLinea(TFormLiquidacion &f, const QString &campo);
 // Types a text into that cell as a user does; false when the grid refused it.
 bool TecleaLinea(TFormLiquidacion &f, const QString &campo, const QString &texto);
+// A pending line of 50 euros on bank 5720000001 (added when missing) saved for the window's
+// settlement, shown in its grid; its code.
+int LineaEnVentana(TFormLiquidacion &f, TDCnt &cnt, const QString &concepto);
+// The window shown at its size, its settlement saved with that payment method.
+void ConFormaDePago(TFormLiquidacion &f, int pago);
+// Esc on a drop-down, its list dropped down first when lista.
+void EscEnCombo(QComboBox *c, bool lista);
 
 class LiquidacionFixture : public ContabilidadFixture
 {
