@@ -1675,6 +1675,9 @@ void TFormLiquidacion::columnasLineas()
         m_qTe->FieldByName(QStringLiteral("Sit")).OldValue().toString() == QLatin1String("R"))
         soloLectura << QStringLiteral("Fecha");
     GridLineas->setEditable(true, soloLectura);
+    // Typing edits in place; a double click opens the line's dialog, as Enter does.
+    GridLineas->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed);
     GridLineas->setTabKeyNavigation(m_qTe->Editing());
 }
 

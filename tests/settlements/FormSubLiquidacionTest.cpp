@@ -328,10 +328,19 @@ TEST_P(FormSubLiquidacionTest, SelectionDialogAndExclusions)
 TEST_P(FormSubLiquidacionTest, CollectionLinesTypedInTheGridAndEscInThePaymentMethod)
 {
     TFormSubLiquidacion f;
-    nueva(f);
+    const int l = nueva(f);
     const int c = test::LineaEnVentana(f, cnt(), "Cobro");
     EXPECT_FALSE(test::TecleaLinea(f, "Sit", "R"));
     EXPECT_FALSE(f.GridLineas->tabKeyNavigation());
+    // A header being edited is answered first; the line is typed again after it.
+    f.Liq().Edit();
+    f.Liq().FieldByName("Nota").SetAsString("Revisar");
+    respuestas = {ui::Yes};
+    EXPECT_FALSE(test::TecleaLinea(f, "Cuenta", "572-1"));
+    EXPECT_EQ(f.Lineas().State(), db::DatasetState::Browse);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Liq().State(), db::DatasetState::Browse);
+    EXPECT_EQ(d->lee("SubLiq", l, "Nota").toString(), "Revisar");
     // An account typed with a dash is filled with zeros at the dash.
     ASSERT_TRUE(test::TecleaLinea(f, "Cuenta", "572-1"));
     EXPECT_TRUE(f.GridLineas->tabKeyNavigation());
