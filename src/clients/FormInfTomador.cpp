@@ -3,7 +3,6 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
-#include "core/Acciones.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormDlgPolLisRecibo.h"
+#include "ui/AccionVentanaUnica.h"
 #include "ui/BotonInforme.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormInformeCriterios.h"
@@ -685,9 +685,5 @@ QString TFormInfTomador::Criterios() const
 }
 
 namespace {
-const RegistroAccion regAccion("ActionInfTomador", [](TFormInicio &inicio) {
-    if (!Autorizado(69, 0))
-        return;
-    inicio.AbreUnica(FormInfTomador, [] { return new TFormInfTomador; });
-});
+const RegistroAccion regAccion = AccionVentanaUnica("ActionInfTomador", FormInfTomador, 69);
 } // namespace

@@ -3,10 +3,7 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
-#include "core/Acciones.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
-#include "core/Permisos.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
@@ -18,6 +15,7 @@
 #include "receipts/FormCobAnuComision.h"
 #include "receipts/FormDlgPolLisRecibo.h"
 #include "receipts/Recibo.h"
+#include "ui/AccionVentanaUnica.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
@@ -985,22 +983,10 @@ void TFormPolInforme::formatos()
 
 namespace {
 
-template <class T> void abre(QPointer<T> &global, int area)
-{
-    if (!Autorizado(area, 0))
-        return;
-    if (FormInicio)
-        FormInicio->AbreUnica(global, [] { return new T; });
-}
-
-const RegistroAccion regSub("ActionInfPolAgente",
-                            [](TFormInicio &) { abre(FormPolSubagente, 33); });
-const RegistroAccion regCia("ActionInfPolCompania",
-                            [](TFormInicio &) { abre(FormPolCompania, 32); });
-const RegistroAccion regPro("ActionInfPolProveedor",
-                            [](TFormInicio &) { abre(FormPolProveedor, 34); });
-const RegistroAccion regIns("ActionInfPolInspector",
-                            [](TFormInicio &) { abre(FormPolInspector, 136); });
+const RegistroAccion regSub = AccionVentanaUnica("ActionInfPolAgente", FormPolSubagente, 33);
+const RegistroAccion regCia = AccionVentanaUnica("ActionInfPolCompania", FormPolCompania, 32);
+const RegistroAccion regPro = AccionVentanaUnica("ActionInfPolProveedor", FormPolProveedor, 34);
+const RegistroAccion regIns = AccionVentanaUnica("ActionInfPolInspector", FormPolInspector, 136);
 
 } // namespace
 

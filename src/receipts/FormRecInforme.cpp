@@ -3,10 +3,8 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
-#include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Dialect.h"
@@ -20,6 +18,7 @@
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRecInfLis.h"
 #include "receipts/Recibo.h"
+#include "ui/AccionVentanaUnica.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
@@ -871,22 +870,10 @@ void TFormRecInforme::calcula(db::Dataset &ds) const
 
 namespace {
 
-template <class T> void abre(QPointer<T> &global, int area)
-{
-    if (!Autorizado(area, 0))
-        return;
-    if (FormInicio)
-        FormInicio->AbreUnica(global, [] { return new T; });
-}
-
-const RegistroAccion regCia("ActionInfRecCompania",
-                            [](TFormInicio &) { abre(FormRecCompania, 45); });
-const RegistroAccion regSub("ActionInfRecAgente",
-                            [](TFormInicio &) { abre(FormRecSubagente, 46); });
-const RegistroAccion regPro("ActionInfRecProveedor",
-                            [](TFormInicio &) { abre(FormRecProveedor, 47); });
-const RegistroAccion regIns("ActionInfRecInspector",
-                            [](TFormInicio &) { abre(FormRecInspector, 137); });
+const RegistroAccion regCia = AccionVentanaUnica("ActionInfRecCompania", FormRecCompania, 45);
+const RegistroAccion regSub = AccionVentanaUnica("ActionInfRecAgente", FormRecSubagente, 46);
+const RegistroAccion regPro = AccionVentanaUnica("ActionInfRecProveedor", FormRecProveedor, 47);
+const RegistroAccion regIns = AccionVentanaUnica("ActionInfRecInspector", FormRecInspector, 137);
 
 } // namespace
 
