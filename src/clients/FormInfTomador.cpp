@@ -200,8 +200,11 @@ void TFormInfTomador::construye()
     auto *vc = new QVBoxLayout(consulta);
     auto *fila = new QHBoxLayout;
     auto *lTom = new QLabel(QStringLiteral("Toma&dor"));
-    DBLookupComboBoxTom =
-        new TComboCodigo(QStringLiteral("Cliente"), QStringLiteral("Cliente"), [this](int codigo) {
+    // The clients are many: the box reads only the rows the typed name offers.
+    DBLookupComboBoxTom = new TComboCodigo;
+    DBLookupComboBoxTom->BuscaAlEscribir();
+    DBLookupComboBoxTom->Configura(
+        QStringLiteral("Cliente"), QStringLiteral("Cliente"), [this](int codigo) {
             const int c = SeleccionaCliente(codigo ? codigo : m_ultimoTomador);
             if (c != 0)
                 m_ultimoTomador = c;
@@ -399,8 +402,8 @@ bool TFormInfTomador::eventFilter(QObject *o, QEvent *e)
         muestraTotal();
     // A click in the holder or an insurer box starts a new query.
     if (e->type() == QEvent::MouseButtonPress &&
-        (o == DBLookupComboBoxTom || o == DBLookupComboBoxCia[0] || o == DBLookupComboBoxCia[1] ||
-         o == DBLookupComboBoxCia[2]))
+        (o == DBLookupComboBoxTom || o == DBLookupComboBoxTom->lineEdit() ||
+         o == DBLookupComboBoxCia[0] || o == DBLookupComboBoxCia[1] || o == DBLookupComboBoxCia[2]))
         reinicia();
     return QWidget::eventFilter(o, e);
 }

@@ -5,14 +5,12 @@
 
 #include "policies/FormPolInforme.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/MdiHelpers.h"
 #include "policies/FormPolOpcInfEnviar.h"
 #include "policies/QRPolInfLis.h"
 #include "support/AppTest.h"
@@ -23,7 +21,6 @@
 #include "ui/FrameFilHorFecha.h"
 #include "ui/FrameFilHorMulBD.h"
 #include "ui/FrameFilHorValEntero.h"
-#include "ui/MarcosFiltro.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,14 +29,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 

@@ -4,13 +4,11 @@
 
 #include "receipts/FormRecInforme.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/MdiHelpers.h"
 #include "receipts/FormRecOpcInfEnviar.h"
 #include "receipts/QRRecInfLis.h"
 #include "support/AppTest.h"
@@ -22,7 +20,6 @@
 #include "ui/FrameFilHorFecha.h"
 #include "ui/FrameFilHorMulBD.h"
 #include "ui/FrameFilHorValEntero.h"
-#include "ui/MarcosFiltro.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,13 +28,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
