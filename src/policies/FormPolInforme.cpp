@@ -992,15 +992,6 @@ const RegistroAccion regIns = AccionVentanaUnica("ActionInfPolInspector", FormPo
 
 TFormPolInforme *VentanaPolInforme(FamiliaPolInforme familia)
 {
-    switch (familia) {
-    case F::Compania:
-        return FormPolCompania.data();
-    case F::Proveedor:
-        return FormPolProveedor.data();
-    case F::Inspector:
-        return FormPolInspector.data();
-    case F::Subagente:
-        break;
-    }
-    return FormPolSubagente.data();
+    return VentanaDeFamilia<TFormPolInforme>(int(familia), FormPolSubagente, FormPolCompania,
+                                             FormPolProveedor, FormPolInspector);
 }

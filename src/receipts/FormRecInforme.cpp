@@ -879,15 +879,6 @@ const RegistroAccion regIns = AccionVentanaUnica("ActionInfRecInspector", FormRe
 
 TFormRecInforme *VentanaRecInforme(FamiliaRecInforme familia)
 {
-    switch (familia) {
-    case FamiliaRecInforme::Compania:
-        return FormRecCompania.data();
-    case FamiliaRecInforme::Proveedor:
-        return FormRecProveedor.data();
-    case FamiliaRecInforme::Inspector:
-        return FormRecInspector.data();
-    case FamiliaRecInforme::Subagente:
-        break;
-    }
-    return FormRecSubagente.data();
+    return VentanaDeFamilia<TFormRecInforme>(int(familia), FormRecCompania, FormRecProveedor,
+                                             FormRecInspector, FormRecSubagente);
 }

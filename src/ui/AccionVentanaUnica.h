@@ -19,3 +19,12 @@ RegistroAccion AccionVentanaUnica(const char *accion, QPointer<T> &global, int a
             inicio.AbreUnica(global, [] { return new T; });
     });
 }
+
+// The open window of one member of a family of single windows (nullptr when it is closed):
+// the members' globals are given in the order of the family's values.
+template <class Base, class... T>
+Base *VentanaDeFamilia(int miembro, const QPointer<T> &...globales)
+{
+    Base *const ventanas[] = {globales.data()...};
+    return ventanas[qBound(0, miembro, int(sizeof...(T)) - 1)];
+}
