@@ -805,55 +805,28 @@ void TFormPolInforme::creaAcciones()
 {
     auto &q = Mas();
     const F fam = m_miembro.familia;
-    auto entero = [&q](const char *campo) {
-        return q.FieldByName(QString::fromLatin1(campo)).AsInteger();
+    AccionesFilaInforme d;
+    d.campoPoliza = QStringLiteral("Codigo");
+    d.abrePoliza = AbrePolizaModal;
+    d.polizaCallada = fam == F::Proveedor; // the provider window refuses it without a word
+    d.textoRecibo = QStringLiteral("&Recibo/s");
+    d.pistaRecibo = QStringLiteral("Mostrar recibos de póliza");
+    d.recibo = [&q] { MuestraRecibosPoliza(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); };
+    d.siniestros = MuestraSiniestrosPoliza;
+    d.cobAnuComision = [&q] {
+        CobAnuComisionPoliza(q.FieldByName(QStringLiteral("Poliza")).AsString());
     };
-    // The provider window refuses the policy without a word.
-    ActionPoliza = AgregaAccionPermiso(
-        QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"), 22,
-        QStringLiteral("Codigo"), AbrePolizaModal, true, false, fam == F::Proveedor);
-    ActionRecibo = AgregaAccion(
-        QStringLiteral("&Recibo/s"), QStringLiteral("Mostrar recibos de póliza"),
-        [entero] { MuestraRecibosPoliza(entero("Codigo")); }, true, false);
-    ActionSiniestro = AgregaAccion(
-        QStringLiteral("&Siniestro/s"),
-        QStringLiteral("Mostrar siniestro/s de la póliza seleccionada"),
-        [entero] { MuestraSiniestrosPoliza(entero("Codigo")); }, true, false);
-    // The grid's menu, in its order.
-    SeparadorMenu();
-    MenMas->addAction(ActionPoliza);
-    SeparadorMenu();
-    MenMas->addAction(ActionRecibo);
-    ActionCobAnuComision = AgregaAccion(
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        [&q] { CobAnuComisionPoliza(q.FieldByName(QStringLiteral("Poliza")).AsString()); }, false,
-        true);
-    SeparadorMenu();
-    MenMas->addAction(ActionSiniestro);
-    SeparadorMenu();
-    ActionGesCliente =
-        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
-                            fam == F::Subagente ? QStringLiteral("Ver tomador en Gestión clientes")
-                                                : QStringLiteral("Ver tomador en gestión clientes"),
-                            59, QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
+    d.pistaGestion = fam == F::Subagente ? QStringLiteral("Ver tomador en Gestión clientes")
+                                         : QStringLiteral("Ver tomador en gestión clientes");
+    d.gestionCliente = AbreGestionCliente;
     // The provider window opens the holder as a window of its own.
-    ActionCliente = AgregaAccionPermiso(
-        QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        15, QStringLiteral("IDTomador"),
-        fam == F::Proveedor ? std::function<void(int)>(AbreCliente)
-                            : std::function<void(int)>(AbreClienteModal),
-        false, true);
-    SeparadorMenu();
-    ActionCorrespondencia = AgregaAccion(
-        QStringLiteral("Llevar resultados a correspondencia"),
-        QStringLiteral("Llevar resultados a correspondencia"),
-        [this] {
-            LlevaACorrespondencia(QStringLiteral("IDTomador"), QStringLiteral("Codigo"), QString());
-        },
-        false, true);
-    if (!ServiciosCorrespondencia::registrados())
-        ActionCorrespondencia->setProperty("sinServicio", true);
+    d.cliente = fam == F::Proveedor ? std::function<void(int)>(AbreCliente)
+                                    : std::function<void(int)>(AbreClienteModal);
+    d.correspondencia = [this] {
+        LlevaACorrespondencia(QStringLiteral("IDTomador"), QStringLiteral("Codigo"), QString());
+    };
+    AgregaAccionesFila(d, ActionPoliza, ActionRecibo, ActionSiniestro, ActionCobAnuComision,
+                       ActionGesCliente, ActionCliente, ActionCorrespondencia);
 
     AntesDeEnviar = [this](QDialog *d) {
         auto *o = qobject_cast<TFormPolOpcInfEnviar *>(d);

@@ -656,46 +656,24 @@ void TFormRecInforme::ComboBoxSubCobChange()
 void TFormRecInforme::creaAcciones()
 {
     auto &q = Mas();
-    ActionPoliza =
-        AgregaAccionPermiso(QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
-                            22, QStringLiteral("IDPoliza"), AbrePolizaModal, true, false);
-    ActionRecibo = AgregaAccion(
-        QStringLiteral("&Recibo"), QStringLiteral("Ir a recibo"),
-        [&q] { AbreRecibo(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); }, true, false);
+    AccionesFilaInforme d;
+    d.campoPoliza = QStringLiteral("IDPoliza");
+    d.abrePoliza = AbrePolizaModal;
+    d.textoRecibo = QStringLiteral("&Recibo");
+    d.pistaRecibo = QStringLiteral("Ir a recibo");
+    d.recibo = [&q] { AbreRecibo(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); };
+    d.siniestros = MuestraSiniestrosPoliza;
+    d.cobAnuComision = [&q] {
+        CobAnuComisionRecibo(q.FieldByName(QStringLiteral("Codigo")).AsString());
+    };
+    d.pistaGestion = QStringLiteral("Ver tomador en gestión clientes");
+    d.gestionCliente = AbreGestionCliente;
+    d.cliente = AbreClienteModal;
+    d.clienteCallado = m_familia == F::Inspector; // the inspector window refuses it without a word
+    d.correspondencia = [this] { Correspondencia(); };
+    AgregaAccionesFila(d, ActionPoliza, ActionRecibo, ActionSiniestro, ActionCobAnuComision,
+                       ActionGesCliente, ActionCliente, ActionCorrespondencia);
     ActionRecibo->setVisible(TienePermiso(35, 0));
-    ActionSiniestro = AgregaAccion(
-        QStringLiteral("&Siniestro/s"),
-        QStringLiteral("Mostrar siniestro/s de la póliza seleccionada"),
-        [&q] { MuestraSiniestrosPoliza(q.FieldByName(QStringLiteral("IDPoliza")).AsInteger()); },
-        true, false);
-    // The grid's menu, in its order.
-    SeparadorMenu();
-    MenMas->addAction(ActionPoliza);
-    SeparadorMenu();
-    MenMas->addAction(ActionRecibo);
-    ActionCobAnuComision = AgregaAccion(
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        [&q] { CobAnuComisionRecibo(q.FieldByName(QStringLiteral("Codigo")).AsString()); }, false,
-        true);
-    SeparadorMenu();
-    MenMas->addAction(ActionSiniestro);
-    SeparadorMenu();
-    ActionGesCliente =
-        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
-                            QStringLiteral("Ver tomador en gestión clientes"), 59,
-                            QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
-    // The inspector window refuses the holder's record without a word.
-    ActionCliente = AgregaAccionPermiso(
-        QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        15, QStringLiteral("IDTomador"), AbreClienteModal, false, true, m_familia == F::Inspector);
-    SeparadorMenu();
-    ActionCorrespondencia = AgregaAccion(
-        QStringLiteral("Llevar resultados a correspondencia"),
-        QStringLiteral("Llevar resultados a correspondencia"), [this] { Correspondencia(); }, false,
-        true);
-    if (!ServiciosCorrespondencia::registrados())
-        ActionCorrespondencia->setProperty("sinServicio", true);
 
     AntesDeEnviar = [this](QDialog *d) {
         auto *o = qobject_cast<TFormRecOpcInfEnviar *>(d);
