@@ -250,11 +250,8 @@ QString sentencia(F familia)
 
 QList<ui::GridColumn> columnas(F familia)
 {
-    auto c = [](const char *campo, const char *titulo = nullptr) {
-        ui::GridColumn g;
-        g.field = QString::fromLatin1(campo);
-        g.title = titulo ? QString::fromUtf8(titulo) : g.field;
-        return g;
+    const auto c = [](const char *campo, const char *titulo = nullptr) {
+        return ColumnaInforme(campo, titulo);
     };
     const bool cia = familia == F::Compania;
     QList<ui::GridColumn> out = {c("Codigo", "Nº Propuesta"),

@@ -144,11 +144,8 @@ QString sentencia(F familia)
 
 QList<ui::GridColumn> columnas(F familia)
 {
-    auto c = [](const char *campo, const char *titulo = nullptr) {
-        ui::GridColumn g;
-        g.field = QString::fromLatin1(campo);
-        g.title = titulo ? QString::fromUtf8(titulo) : g.field;
-        return g;
+    const auto c = [](const char *campo, const char *titulo = nullptr) {
+        return ColumnaInforme(campo, titulo);
     };
     const bool sub = familia == F::Subagente;
     QList<ui::GridColumn> out = {c("Codigo", "Nº Recibo"),
@@ -183,17 +180,9 @@ QList<ui::GridColumn> columnas(F familia)
 
 QString nombreVentana(F f)
 {
-    switch (f) {
-    case F::Compania:
-        return QStringLiteral("FormRecCompania");
-    case F::Proveedor:
-        return QStringLiteral("FormRecProveedor");
-    case F::Inspector:
-        return QStringLiteral("FormRecInspector");
-    case F::Subagente:
-        break;
-    }
-    return QStringLiteral("FormRecSubagente");
+    static const char *const nombres[] = {"FormRecCompania", "FormRecProveedor", "FormRecInspector",
+                                          "FormRecSubagente"};
+    return QString::fromLatin1(nombres[int(f)]);
 }
 
 const auto multiple = &TFormInformeCriterios::CreaMultiple;
@@ -709,27 +698,24 @@ DeclaracionInforme TFormRecInforme::declaracion() const
     const F f = m_familia;
     const bool sub = f == F::Subagente;
     d.nombre = nombreVentana(f);
+    d.titulo = TituloRecInforme(f);
     switch (f) {
     case F::Compania:
-        d.titulo = QStringLiteral("Informe recibos compañías");
         d.ayuda = QStringLiteral("37000");
         d.informes = {report::reportClass<TQRRecCiaLisAbreviado>("QRRecCiaLisAbreviado"),
                       report::reportClass<TQRRecCiaLisDetallado>("QRRecCiaLisDetallado")};
         break;
     case F::Subagente:
-        d.titulo = QStringLiteral("Informe recibos sub/agentes");
         d.ayuda = QStringLiteral("37100");
         d.informes = {report::reportClass<TQRRecSubLisAbreviado>("QRRecSubLisAbreviado"),
                       report::reportClass<TQRRecSubLisDetallado>("QRRecSubLisDetallado")};
         break;
     case F::Proveedor:
-        d.titulo = QStringLiteral("Informe recibos proveedores");
         d.ayuda = QStringLiteral("37200");
         d.informes = {report::reportClass<TQRRecProLisAbreviado>("QRRecProLisAbreviado"),
                       report::reportClass<TQRRecProLisDetallado>("QRRecProLisDetallado")};
         break;
     case F::Inspector:
-        d.titulo = QStringLiteral("Informe recibos inspectores");
         d.ayuda = QStringLiteral("37300");
         d.informes = {report::reportClass<TQRRecInsLisAbreviado>("QRRecInsLisAbreviado"),
                       report::reportClass<TQRRecInsLisDetallado>("QRRecInsLisDetallado")};
@@ -854,6 +840,14 @@ const RegistroAccion regPro = AccionVentanaUnica("ActionInfRecProveedor", FormRe
 const RegistroAccion regIns = AccionVentanaUnica("ActionInfRecInspector", FormRecInspector, 137);
 
 } // namespace
+
+QString TituloRecInforme(FamiliaRecInforme familia)
+{
+    static const char *const titulos[] = {
+        "Informe recibos compañías", "Informe recibos proveedores", "Informe recibos inspectores",
+        "Informe recibos sub/agentes"};
+    return QString::fromUtf8(titulos[int(familia)]);
+}
 
 TFormRecInforme *VentanaRecInforme(FamiliaRecInforme familia)
 {

@@ -36,27 +36,9 @@ QString TQRRecInfLis::par(const QString &codigo, const QString &nombre) const
     return dataSet()->value(codigo).toString() + QLatin1Char(' ') + Texto(nombre);
 }
 
-namespace {
-
-QString titulo(FamiliaRecInforme familia)
-{
-    switch (familia) {
-    case FamiliaRecInforme::Compania:
-        return QStringLiteral("Informe recibos compañías");
-    case FamiliaRecInforme::Proveedor:
-        return QStringLiteral("Informe recibos proveedores");
-    case FamiliaRecInforme::Inspector:
-        return QStringLiteral("Informe recibos inspectores");
-    case FamiliaRecInforme::Subagente:
-        break;
-    }
-    return QStringLiteral("Informe recibos sub/agentes");
-}
-
-} // namespace
-
 TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
-    : TQRListadoAgrupado(titulo(familia), detallado, detallado ? 12 : 15, detallado ? 16 : 10),
+    : TQRListadoAgrupado(TituloRecInforme(familia), detallado, detallado ? 12 : 15,
+                         detallado ? 16 : 10),
       Familia(familia),
       m_tesoreria({QStringLiteral("Nombre"), QStringLiteral("Codigo"), QStringLiteral("Fecha"),
                    QStringLiteral("Importe"), QStringLiteral("Sit")})

@@ -600,6 +600,14 @@ ui::Action *TFormInformeCriterios::AgregaAccionPermiso(const QString &texto, con
         boton, menu);
 }
 
+ui::GridColumn ColumnaInforme(const char *campo, const char *titulo)
+{
+    ui::GridColumn g;
+    g.field = QString::fromLatin1(campo);
+    g.title = titulo ? QString::fromUtf8(titulo) : g.field;
+    return g;
+}
+
 void TFormInformeCriterios::SeparadorMenu()
 {
     MenMas->addSeparator();

@@ -162,6 +162,9 @@ struct TotalInforme
     std::function<bool(const db::Dataset &)> cuenta;
 };
 
+// A result column: the field and its title (the field's name when none).
+ui::GridColumn ColumnaInforme(const char *campo, const char *titulo = nullptr);
+
 // The actions an analysis of policies or receipts offers on its current row, as its window
 // declares them: the policy (under area 22, on campoPoliza), the receipt or receipts, the
 // policy's claims, the collections, cancellations and commissions, the holder ("IDTomador")

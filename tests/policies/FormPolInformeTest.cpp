@@ -60,30 +60,23 @@ protected:
     // A policy with the fields given over plain defaults.
     int poliza(int codigo, const QVariantMap &campos)
     {
-        QVariantMap m = {{"Codigo", codigo},   {"Poliza", QStringLiteral("P-%1").arg(codigo)},
-                         {"Compania", ciaA},   {"Ramo", ramoHogar},
-                         {"Tomador", tomador}, {"Sit", "V"},
-                         {"ForPago", "A"},     {"FecAlta", QDate(2020, 5, 1)},
-                         {"MotivoAnula", 0}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            m[it.key()] = it.value();
-        d->inserta("Poliza", m);
+        d->inserta("Poliza", conCampos({{"Codigo", codigo},
+                                        {"Poliza", QStringLiteral("P-%1").arg(codigo)},
+                                        {"Compania", ciaA},
+                                        {"Ramo", ramoHogar},
+                                        {"Tomador", tomador},
+                                        {"Sit", "V"},
+                                        {"ForPago", "A"},
+                                        {"FecAlta", QDate(2020, 5, 1)},
+                                        {"MotivoAnula", 0}},
+                                       campos));
         return codigo;
     }
 
     TFormPolInforme *ventana(F f)
     {
-        switch (f) {
-        case F::Compania:
-            return abre<TFormPolCompania>(FormPolCompania);
-        case F::Proveedor:
-            return abre<TFormPolProveedor>(FormPolProveedor);
-        case F::Inspector:
-            return abre<TFormPolInspector>(FormPolInspector);
-        case F::Subagente:
-            break;
-        }
-        return abre<TFormPolSubagente>(FormPolSubagente);
+        return abreMiembro<TFormPolInforme>(int(f), FormPolSubagente, FormPolCompania,
+                                            FormPolProveedor, FormPolInspector);
     }
 
     // In code order: the provider window starts without an order.

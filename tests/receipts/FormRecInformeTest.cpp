@@ -64,39 +64,28 @@ protected:
     // A receipt with the fields given over plain defaults.
     int recibo(int codigo, int poliza, const QVariantMap &campos)
     {
-        QVariantMap m = {{"Codigo", codigo},
-                         {"Poliza", poliza},
-                         {"Compania", poliza == polA ? ciaA : ciaB},
-                         {"Ramo", ramo},
-                         {"Tomador", tomador},
-                         {"Efecto", QDate(2024, 1, 1)},
-                         {"Vto", QDate(2025, 1, 1)},
-                         {"TipRec", "C"},
-                         {"ForPago", "A"},
-                         {"SitA", "C"},
-                         {"SitS", "C"},
-                         {"SitC", "C"},
-                         {"Total", 100.0},
-                         {"Prima", 90.0}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            m[it.key()] = it.value();
-        d->inserta("Recibo", m);
+        d->inserta("Recibo", conCampos({{"Codigo", codigo},
+                                        {"Poliza", poliza},
+                                        {"Compania", poliza == polA ? ciaA : ciaB},
+                                        {"Ramo", ramo},
+                                        {"Tomador", tomador},
+                                        {"Efecto", QDate(2024, 1, 1)},
+                                        {"Vto", QDate(2025, 1, 1)},
+                                        {"TipRec", "C"},
+                                        {"ForPago", "A"},
+                                        {"SitA", "C"},
+                                        {"SitS", "C"},
+                                        {"SitC", "C"},
+                                        {"Total", 100.0},
+                                        {"Prima", 90.0}},
+                                       campos));
         return codigo;
     }
 
     TFormRecInforme *ventana(F f)
     {
-        switch (f) {
-        case F::Compania:
-            return abre<TFormRecCompania>(FormRecCompania);
-        case F::Proveedor:
-            return abre<TFormRecProveedor>(FormRecProveedor);
-        case F::Inspector:
-            return abre<TFormRecInspector>(FormRecInspector);
-        case F::Subagente:
-            break;
-        }
-        return abre<TFormRecSubagente>(FormRecSubagente);
+        return abreMiembro<TFormRecInforme>(int(f), FormRecCompania, FormRecProveedor,
+                                            FormRecInspector, FormRecSubagente);
     }
 
     int ramo = 0, polA = 0, polB = 0;

@@ -37,6 +37,13 @@ void VentanasInformeTest::TearDown()
     AppTest::TearDown();
 }
 
+QVariantMap VentanasInformeTest::conCampos(QVariantMap defectos, const QVariantMap &campos)
+{
+    for (auto it = campos.begin(); it != campos.end(); ++it)
+        defectos[it.key()] = it.value();
+    return defectos;
+}
+
 void VentanasInformeTest::elige(TFrameMultiSel *f, const QString &codigo, const QString &nombre)
 {
     ListaCodigos::Pon(f->ListBoxMas, codigo, nombre);

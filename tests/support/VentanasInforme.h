@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,18 @@ protected:
         v->setAttribute(Qt::WA_DeleteOnClose, false);
         return w;
     }
+
+    // A new window of the family's member miembro: the members' globals are given in the
+    // order of the family's values.
+    template <class Base, class... T> Base *abreMiembro(int miembro, QPointer<T> &...globales)
+    {
+        Base *w = nullptr;
+        int i = 0;
+        ((i++ == miembro ? void(w = abre<T>(globales)) : void()), ...);
+        return w;
+    }
+    // A row's fields: the defaults with the fields given over them.
+    static QVariantMap conCampos(QVariantMap defectos, const QVariantMap &campos);
 
     static void elige(TFrameMultiSel *f, const QString &codigo, const QString &nombre);
     static void fechas(TFrameFilHorFecha *f, const QString &de, const QString &a);
