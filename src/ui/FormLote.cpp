@@ -55,17 +55,9 @@ bool TFormLote::PreguntaGuardar()
     if (!Mas->Active() || !Mas->Editing())
         return true;
     emit dsMas->updateRecord();
-    const int r = ui::message(ui::Icon::Question,
-                              TextoPreguntaGuardar(Mas->State() == db::DatasetState::Insert),
-                              ui::Yes | ui::No | ui::Cancel, this);
-    if (r == ui::Yes)
-        // A new header is numbered and checked as by "&Arch.", not posted as typed.
-        return Guardar();
-    if (r == ui::No) {
-        Mas->Cancel();
-        return true;
-    }
-    return false;
+    // A new header is numbered and checked as by "&Arch.", not posted as typed.
+    return ::PreguntaGuardar(
+        *Mas, this, [this] { return Guardar(); }, [this] { Mas->Cancel(); });
 }
 
 void TFormLote::Mueve(int como)
