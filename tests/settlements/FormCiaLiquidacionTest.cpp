@@ -116,7 +116,7 @@ protected:
     void captura(QWidget &w, const char *nombre, bool ancha = true)
     {
         if (ancha)
-            w.resize(980, 640);
+            w.resize(1400, 900);
         else
             w.adjustSize();
         w.show();
@@ -175,18 +175,14 @@ TEST_P(FormCiaLiquidacionTest, BuildsSettlesReversesAndPays)
     EXPECT_THROW(f.Guarda(), db::Error);
     f.Liq().Cancel();
 
-    // A payment line of the balance, realised: its entry and the payments total.
-    int vistas = 0;
-    ui::setModalHook([&vistas](QDialog &dlg) {
-        if (vistas++ > 0) // a refused line is not offered again
-            return;
-        const auto e = dlg.findChildren<QLineEdit *>();
-        ASSERT_GE(e.size(), 4);
-        e[0]->setText("05/03/2025");
-        e[3]->setText("5720000001");
-        QMetaObject::invokeMethod(&dlg, "accept");
-    });
-    f.LineaInsertar();
+    // A payment line of the balance typed in the grid, on the configured bank account,
+    // realised: its entry and the payments total.
+    const QString tesBan = CuentaTesBan;
+    CuentaTesBan = "5720000001";
+    const bool insertada = test::InsertaLinea(f, "05/03/2025");
+    CuentaTesBan = tesBan;
+    ASSERT_TRUE(insertada);
+    EXPECT_EQ(f.Lineas().FieldByName("Cuenta").AsString(), "5720000001");
     ASSERT_EQ(f.Lineas().RecordCount(), 1);
     EXPECT_EQ(f.Lineas().FieldByName("Concepto").AsString(), "Pago compañía");
     EXPECT_EQ(f.Lineas().FieldByName("Importe").AsMoney(), eur(669.5));
