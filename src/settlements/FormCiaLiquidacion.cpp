@@ -32,8 +32,8 @@
 #include "reference/FormPago.h"
 #include "settlements/FormProLiquidacion.h"
 #include "settlements/QRCiaLiq.h"
-#include "ui/FormLisBusca.h"
 #include "ui/ComboCodigo.h"
+#include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
 #include "ui/Selecciona.h"
 
@@ -670,11 +670,12 @@ QWidget *TFormLiquidacion::construyeFicha()
     GridLineas = new ui::DBGrid(pagos);
     auto *dsTe = new db::DataSource(m_qTe.get(), this);
     GridLineas->setDataSource(dsTe);
-    QList<ui::GridColumn> lineas{{"Fecha", "Fecha", 80},
+    // Room for the date and the account beside their "..." buttons.
+    QList<ui::GridColumn> lineas{{"Fecha", "Fecha", 100},
                                  {"Sit", "S.", 25},
-                                 {"Concepto", "Concepto", 180},
+                                 {"Concepto", "Concepto", 220},
                                  {"Importe", "Importe", 90},
-                                 {"Cuenta", "Cuenta", 90}};
+                                 {"Cuenta", "Cuenta", 115}};
     if (m_decl.cuentaAntesImporte)
         lineas.swapItemsAt(3, 4);
     GridLineas->setColumns(lineas);
@@ -1710,7 +1711,8 @@ bool TFormLiquidacion::eventFilter(QObject *o, QEvent *e)
         const bool pago = o == ComboPago;
         bool tomada = false;
         ejecuta([&] {
-            const db::Field *f = m_liq->FindField(pago ? QStringLiteral("Pago") : m_decl.tipo->Parte);
+            const db::Field *f =
+                m_liq->FindField(pago ? QStringLiteral("Pago") : m_decl.tipo->Parte);
             tomada = TeclaLookup(
                 static_cast<QKeyEvent *>(e), pago ? teclasPago() : teclasParte(m_decl),
                 f ? f->AsInteger() : 0, [c](int codigo) { c->elige(codigo); },

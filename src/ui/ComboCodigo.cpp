@@ -79,7 +79,8 @@ void TComboCodigo::keyPressEvent(QKeyEvent *e)
     TeclasLookup t;
     t.tabla = m_tabla;
     t.selecciona = m_selecciona;
-    if (!TeclaLookup(e, t, Codigo(), [this](int c) { PonCodigo(c); }, [this] { carga(); }))
+    if (!TeclaLookup(
+            e, t, Codigo(), [this](int c) { PonCodigo(c); }, [this] { carga(); }))
         QComboBox::keyPressEvent(e);
 }
 
@@ -98,9 +99,9 @@ bool TeclaLookup(QKeyEvent *e, const TeclasLookup &t, int codigo,
                 else
                     DespachoTablas::Abre(MarcoLookup::Combo, t.tabla, codigo);
                 recarga(); // its name may have changed
-            } else if (const int nuevo =
-                           t.nuevo ? t.nuevo()
-                                   : DespachoTablas::Nuevo(MarcoLookup::Combo, t.tabla, Anfitrion());
+            } else if (const int nuevo = t.nuevo ? t.nuevo()
+                                                 : DespachoTablas::Nuevo(MarcoLookup::Combo,
+                                                                         t.tabla, Anfitrion());
                        nuevo != 0) {
                 recarga();
                 pon(nuevo);
