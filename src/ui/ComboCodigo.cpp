@@ -1,6 +1,7 @@
 #include "ui/ComboCodigo.h"
 
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/ErrorReport.h"
@@ -198,31 +199,58 @@ void TComboCodigo::focusOutEvent(QFocusEvent *e)
 
 void TComboCodigo::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (m_elegidoConTecla) {
-            m_elegidoConTecla = false;
-            return;
-        }
+    // The popup hands the Enter that picked a row on to the box: that one is not a request
+    // for the pick list.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_elegidoConTecla) {
+        m_elegidoConTecla = false;
+        return;
+    }
+    TeclasLookup t;
+    t.tabla = m_tabla;
+    t.selecciona = m_selecciona;
+    if (!TeclaLookup(
+            e, t, Codigo(), [this](int c) { PonCodigo(c); }, [this] { carga(); }))
+        QComboBox::keyPressEvent(e);
+}
+
+bool TeclaLookup(QKeyEvent *e, const TeclasLookup &t, int codigo,
+                 const std::function<void(int)> &pon, const std::function<void()> &recarga)
+{
+    const int k = e->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
         if (e->modifiers() & Qt::ControlModifier) {
-            if (Codigo() != 0) {
-                DespachoTablas::Abre(MarcoLookup::Combo, m_tabla, Codigo());
-                carga(); // its name may have changed
-            } else if (const int nuevo =
-                           DespachoTablas::Nuevo(MarcoLookup::Combo, m_tabla, Anfitrion());
+            // The entity's own window first; when it is refused nothing opens.
+            if (!t.accion.isEmpty() && FormInicio && !FormInicio->EjecutaAccion(t.accion))
+                return true;
+            if (codigo != 0) {
+                if (t.abre)
+                    t.abre(codigo);
+                else
+                    DespachoTablas::Abre(MarcoLookup::Combo, t.tabla, codigo);
+                recarga(); // its name may have changed
+            } else if (const int nuevo = t.nuevo ? t.nuevo()
+                                                 : DespachoTablas::Nuevo(MarcoLookup::Combo,
+                                                                         t.tabla, Anfitrion());
                        nuevo != 0) {
-                carga();
-                PonCodigo(nuevo);
+                recarga();
+                pon(nuevo);
             }
-        } else if (m_selecciona) {
-            const int codigo = m_selecciona(Codigo());
-            if (codigo != 0)
-                PonCodigo(codigo);
+        } else if (t.selecciona) {
+            if (const int elegido = t.selecciona(codigo); elegido != 0)
+                pon(elegido);
         }
-        return;
+        return true;
     }
-    if (e->key() == Qt::Key_Escape) {
-        setCurrentIndex(0);
-        return;
+    if (k == Qt::Key_Escape && t.escape) {
+        pon(0);
+        return true;
     }
-    QComboBox::keyPressEvent(e);
+    if (k == Qt::Key_End && t.ultimo && e->modifiers() == Qt::NoModifier) {
+        const int ultimo =
+            DApp->Base().scalar(QStringLiteral("SELECT MAX(Codigo) FROM %1").arg(t.tabla)).toInt();
+        if (ultimo > 0)
+            pon(ultimo);
+        return true;
+    }
+    return false;
 }

@@ -11,6 +11,28 @@
 class QCompleter;
 class QModelIndex;
 class QStandardItemModel;
+class QKeyEvent;
+
+// The keys of a look-up drop-down over a master table keyed by Codigo, with its list closed:
+// Enter opens the table's pick list on the current code, Ctrl+Enter opens the chosen record
+// (or a new one when none is chosen), End chooses the highest code, Esc clears the choice.
+// Shared by the drop-downs that hold a code of their own and those bound to a record's field.
+struct TeclasLookup
+{
+    QString tabla;
+    std::function<int(int)> selecciona; // Enter's pick list; none: Enter does nothing
+    QString accion;                     // the main window's action Ctrl+Enter runs first
+    // Ctrl+Enter: opens a code / creates one (its code, 0 when none); empty: the table's
+    // record windows.
+    std::function<void(int)> abre;
+    std::function<int()> nuevo;
+    bool ultimo = false; // End chooses the highest code
+    bool escape = true;  // Esc clears
+};
+// Handles a key of such a drop-down whose code is codigo: pon stores a code (0 clears) and
+// recarga lists the table again. True when the key was taken.
+bool TeclaLookup(QKeyEvent *e, const TeclasLookup &t, int codigo,
+                 const std::function<void(int)> &pon, const std::function<void()> &recarga);
 
 class TComboCodigo : public QComboBox
 {
