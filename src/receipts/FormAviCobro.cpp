@@ -23,6 +23,7 @@
 #include "receipts/QRAviCob.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormLisBusca.h"
+#include "ui/IntroCampos.h"
 #include "ui/ListaCabeceras.h"
 
 #include <QCloseEvent>
@@ -270,7 +271,7 @@ void TFormAviCobro::construye()
         m_recienCreado = false;
         despuesDeMover();
     };
-    EditFecha->lineEdit()->installEventFilter(this);
+    FechaConIntro(EditFecha->lineEdit());
     resize(900, 620);
 }
 
@@ -525,23 +526,6 @@ bool TFormAviCobro::eventFilter(QObject *o, QEvent *e)
         if (!seguir)
             QMetaObject::invokeMethod(BArchivar, qOverload<>(&QWidget::setFocus),
                                       Qt::QueuedConnection);
-    }
-    if (e->type() == QEvent::KeyPress && o == EditFecha->lineEdit()) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ui::guarded(this, [&] {
-                if (!Mas->Active())
-                    return;
-                db::Field &f = Mas->FieldByName(campo("Fecha"));
-                const QDate d = SeleccionaFecha(f.AsDate(), this);
-                if (!d.isValid() || d == f.AsDate())
-                    return;
-                if (!Mas->Editing())
-                    Mas->Edit();
-                f.SetAsDate(d);
-            });
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -28,6 +28,7 @@
 #include "policies/FormPoliza.h"
 #include "receipts/FormRecibo.h"
 #include "ui/FormInformeCriterios.h"
+#include "ui/IntroCampos.h"
 #include "ui/Modal.h"
 #include "ui/Selecciona.h"
 
@@ -368,7 +369,7 @@ void TFormCorrespondencia::construye()
         if (!m_recienCreado && !Autorizado(kArea, 2))
             throw db::Abort{};
     };
-    EditFecha->lineEdit()->installEventFilter(this);
+    FechaConIntro(EditFecha->lineEdit());
     resize(1100, 680);
 }
 
@@ -859,23 +860,6 @@ bool TFormCorrespondencia::eventFilter(QObject *o, QEvent *e)
         if (!seguir)
             QMetaObject::invokeMethod(BArchivar, qOverload<>(&QWidget::setFocus),
                                       Qt::QueuedConnection);
-    }
-    if (e->type() == QEvent::KeyPress && o == EditFecha->lineEdit()) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ui::guarded(this, [&] {
-                if (!Mas->Active())
-                    return;
-                db::Field &f = Mas->FieldByName(campo("Fecha"));
-                const QDate d = SeleccionaFecha(f.AsDate(), this);
-                if (!d.isValid() || d == f.AsDate())
-                    return;
-                if (!Mas->Editing())
-                    Mas->Edit();
-                f.SetAsDate(d);
-            });
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }
