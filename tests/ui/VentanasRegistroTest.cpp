@@ -216,7 +216,7 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
           "ActionInfTomador", "ActionInfCliente", "ActionInfPolCompania", "ActionInfPolProveedor",
           "ActionInfPolInspector", "ActionInfPolAgente", "ActionInfPolApendice",
           "ActionInfSinProveedor", "ActionInfPagSinCompania", "ActionInfPagSinProveedor",
-          "ActionInfPagSinAgente", "ActionContacto"})
+          "ActionInfPagSinAgente", "ActionContacto", "ActionProduccion"})
         problemas << mira(QString::fromLatin1(accion).mid(6),
                           [&] { AbridorDe(QString::fromLatin1(accion))(*inicio); });
     // The dialogs opened from the main window, grabbed as they show.
@@ -233,7 +233,7 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
     });
     for (const char *accion : {"ActionAnuPriCapital", "ActionPlxConfiguracion", "ActionPlxEstado",
                                "ActionArchivexCla", "ActionEmiRecibo", "ActionComContabilidad",
-                               "ActionMensajePredefinido", "ActionProduccion", "ActionDocumento"})
+                               "ActionMensajePredefinido", "ActionDocumento"})
         AbridorDe(QString::fromLatin1(accion))(*inicio);
     ui::setModalHook([](QDialog &) {});
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
