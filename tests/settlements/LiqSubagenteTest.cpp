@@ -426,6 +426,33 @@ TEST_P(LiqSubagenteTest, ASettleInterruptedHalfWayLeavesNoMarks)
     ExpectTodosCuadran();
 }
 
+TEST_P(LiqSubagenteTest, ASideChangedAfterTheCheckIsNotSettled)
+{
+    const int l = construida();
+    bool errores = true;
+    liq->VerificaLiquidacion(l, &errores);
+    ASSERT_FALSE(errores);
+    // Between the check and the settling another workstation takes the collection of
+    // receipt 2 back and settles the collector side of receipt 3 elsewhere.
+    app().Base().exec(QStringLiteral("UPDATE Recibo SET SitS = 'P' WHERE Codigo = 2"));
+    app().Base().exec(QStringLiteral("UPDATE Recibo SET SitC = 'L', FSitC = :f WHERE Codigo = 3"),
+                      {{QStringLiteral(":f"), QDate(2025, 2, 20)}});
+    ASSERT_FALSE(liq->Liquida(l, cnt()));
+    EXPECT_EQ(lado(2, "SitS"), "P");
+    EXPECT_TRUE(d->lee("Recibo", 2, "FecS").isNull());
+    EXPECT_EQ(fecha(3, "FSitC"), QDate(2025, 2, 20));
+    EXPECT_TRUE(d->lee("Recibo", 3, "FecC").isNull());
+    EXPECT_EQ(lado(4, "SitS"), "L"); // the rest as usual
+    EXPECT_EQ(lado(4, "SitC"), "L");
+
+    // Reversing leaves the side that was not settled as it is.
+    app().Base().exec(QStringLiteral("UPDATE SubLiq SET Sit = 'C' WHERE Codigo = :c"),
+                      {{QStringLiteral(":c"), l}});
+    ASSERT_FALSE(liq->Invierte(l, cnt()));
+    EXPECT_EQ(lado(2, "SitS"), "P");
+    EXPECT_EQ(lado(4, "SitC"), "C");
+}
+
 TEST_P(LiqSubagenteTest, TheCheckReportsWhatChangedAndRefreshesTheRest)
 {
     const int l = construida();

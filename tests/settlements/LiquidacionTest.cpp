@@ -121,6 +121,19 @@ protected:
         return cnt().SubcuentaTercero(prefijo, codigo);
     }
 
+    // The fixture's settlement built, totalled and checked without errors.
+    int comprobada()
+    {
+        fixture();
+        const int l = liq->Crea(kCia, Fecha(3, 1));
+        liq->Prel(l, {});
+        liq->CalculaLiquidacion(l);
+        bool errores = true;
+        liq->VerificaLiquidacion(l, &errores);
+        EXPECT_FALSE(errores);
+        return l;
+    }
+
     std::unique_ptr<TLiquidacion> liq;
 };
 
@@ -269,14 +282,7 @@ TEST_P(LiquidacionTest, ManualInclusionRefusesWhatIsNotTheInsurers)
 
 TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
 {
-    fixture();
-    const int l = liq->Crea(kCia, Fecha(3, 1));
-    liq->Prel(l, {});
-    liq->CalculaLiquidacion(l);
-    bool errores = true;
-    liq->VerificaLiquidacion(l, &errores);
-    EXPECT_FALSE(errores);
-
+    const int l = comprobada();
     ASSERT_FALSE(liq->Liquida(l, cnt()));
     const CabeceraLiquidacion c = liq->Lee(l);
     EXPECT_EQ(c.Sit, "T");
@@ -312,6 +318,20 @@ TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
               QStringLiteral("Imposible continuar. Liquidación no está abierta."));
     EXPECT_TRUE(liq->Liquida(l, cnt()));
     EXPECT_EQ(CuentaAsientos("SCL", l), 1);
+}
+
+TEST_P(LiquidacionTest, AnItemChangedAfterTheCheckIsNotSettled)
+{
+    const int l = comprobada();
+    // Another workstation takes a collection and a claim payment back meanwhile.
+    app().Base().exec(QStringLiteral("UPDATE Recibo SET SitA = 'P' WHERE Codigo = 2"));
+    app().Base().exec(QStringLiteral("UPDATE SinPag SET SitA = 'X' WHERE Codigo = 1"));
+    ASSERT_FALSE(liq->Liquida(l, cnt()));
+    EXPECT_EQ(sitA(2), "P");
+    EXPECT_TRUE(fecA(2).isNull());
+    EXPECT_EQ(sitPago(1), "X");
+    EXPECT_EQ(sitA(1), "L");
+    EXPECT_EQ(sitA(5), "B");
 }
 
 TEST_P(LiquidacionTest, ANegativeAmountToSettleDebitsTheSettlementAccount)

@@ -207,16 +207,17 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
           // and the document store
           "ActionPolizaLista", "ActionReciboLista", "ActionSiniestroLista", "ActionInfRecCompania",
           "ActionInfRecProveedor", "ActionInfRecInspector", "ActionInfRecAgente",
-          "ActionInfSinCompania", "ActionInfSinAgente", "ActionAviso", "ActionAnaCiaFacGloSimple",
-          "ActionAnaCiaSitGloSimple", "ActionAnaAgeFacGloSimple", "ActionAnaAgeSitGloSimple",
-          "ActionAnaProFacGloSimple", "ActionAnaProSitGloSImple", "ActionAnaCiaFacCobrador",
-          "ActionLibRegColaborador", "ActionLibRegPoliza", "ActionLibRegPrima",
-          "ActionLibRegSiniestro", "ActionInfEstContable", "ActionGesArchivex", "ActionInfArchivex",
-          "ActionLiqAgente", "ActionLiqProveedor", "ActionInfRetencion", "ActionCorrespondencia",
-          "ActionInfTomador", "ActionInfCliente", "ActionInfPolCompania", "ActionInfPolProveedor",
-          "ActionInfPolInspector", "ActionInfPolAgente", "ActionInfPolApendice",
-          "ActionInfSinProveedor", "ActionInfPagSinCompania", "ActionInfPagSinProveedor",
-          "ActionInfPagSinAgente", "ActionContacto", "ActionProduccion"})
+          "ActionInfSinCompania", "ActionInfSinAgente", "ActionAviso", "ActionRemBanco",
+          "ActionAnaCiaFacGloSimple", "ActionAnaCiaSitGloSimple", "ActionAnaAgeFacGloSimple",
+          "ActionAnaAgeSitGloSimple", "ActionAnaProFacGloSimple", "ActionAnaProSitGloSImple",
+          "ActionAnaCiaFacCobrador", "ActionLibRegColaborador", "ActionLibRegPoliza",
+          "ActionLibRegPrima", "ActionLibRegSiniestro", "ActionInfEstContable", "ActionGesArchivex",
+          "ActionInfArchivex", "ActionLiqAgente", "ActionLiqProveedor", "ActionInfRetencion",
+          "ActionCorrespondencia", "ActionInfTomador", "ActionInfCliente", "ActionInfPolCompania",
+          "ActionInfPolProveedor", "ActionInfPolInspector", "ActionInfPolAgente",
+          "ActionInfPolApendice", "ActionInfSinProveedor", "ActionInfPagSinCompania",
+          "ActionInfPagSinProveedor", "ActionInfPagSinAgente", "ActionContacto",
+          "ActionProduccion"})
         problemas << mira(QString::fromLatin1(accion).mid(6),
                           [&] { AbridorDe(QString::fromLatin1(accion))(*inicio); });
     // The dialogs opened from the main window, grabbed as they show.
