@@ -4,11 +4,13 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Nif.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
 #include "ui/FormRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
@@ -77,6 +79,8 @@ void TFormContacto::ConstruyeRegistro(QGridLayout *g, int &fila)
     // The display name is derived from surnames and first name on save.
     DBEditMas->setFieldReadOnly(true);
     DBEditMas->setFocusPolicy(Qt::NoFocus);
+    Mas->FieldByName(QStringLiteral("FechaHora"))
+        .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     auto *alta = ui::addEditRow(g, fila++, QStringLiteral("Fecha/hora alta"), dsMas,
                                 QStringLiteral("FechaHora"), 16);
     alta->setFieldReadOnly(true);
@@ -111,7 +115,16 @@ void TFormContacto::ConstruyeRegistro(QGridLayout *g, int &fila)
     via->setMaxVisibleItems(16);
     ui::addFieldRow(g, fila++, QStringLiteral("Via"), via);
     edit("Dirección", "Direccion", 45);
-    edit("C. Postal", "Postal", 10);
+    auto *postal = edit("C. Postal", "Postal", 10);
+    // A changed postal code proposes its town; contacts keep no province or country.
+    connect(dsMas, &db::DataSource::fieldChanged, postal, [this](db::Field *f) {
+        if (f && Mas->Editing() &&
+            f->FieldName().compare(QLatin1String("Postal"), Qt::CaseInsensitive) == 0)
+            ui::guarded(this, [&] {
+                BuscaPostal(*Mas,
+                            {QStringLiteral("Postal"), {}, {}, QStringLiteral("IDPoblacion")});
+            });
+    });
     auto *poblacion = new TFrameDBLookupComboBox(this);
     poblacion->setObjectName(QStringLiteral("FramePoblacion"));
     poblacion->Configura(
@@ -193,9 +206,11 @@ void TFormContacto::ComprobacionesCampos()
         Rechaza(QStringLiteral("Ya existe un contacto con ese NIF."), DBEditNif);
 }
 
-void VentanaContactos()
+QPointer<TFormContacto> FormContacto;
+
+TFormContacto *VentanaContactos()
 {
-    VentanaMaestro(new TFormContacto);
+    return VentanaMaestroUnica(FormContacto);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "reference/FormMaestro.h"
 
+#include <QPointer>
+
 class TFrameDBLookupComboBox;
 
 class TFormContacto : public TFormMaestro
@@ -29,4 +31,6 @@ private:
 // The privacy condition of the list for a user: public contacts and the user's own.
 QString FiltroPrivacidadContactos(int usuario);
 
-void VentanaContactos();
+// The single contacts window among the main window's children: opened, or brought forward.
+extern QPointer<TFormContacto> FormContacto;
+TFormContacto *VentanaContactos();

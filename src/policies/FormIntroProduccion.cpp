@@ -21,7 +21,10 @@
 #include "platform/ui/FieldRow.h"
 #include "policies/FormPoliza.h"
 #include "receipts/MotorRecibo.h"
+#include "reference/FormGarantia.h"
 #include "reference/ValoresGarantia.h"
+#include "ui/FormRegistro.h"
+#include "ui/IntroCampos.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -31,8 +34,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -104,6 +109,7 @@ TFormIntroProduccion::TFormIntroProduccion(QWidget *owner) : QWidget(owner)
     reglas();
     construye();
     tPol->Open();
+    tPol->FieldByName(QStringLiteral("Bon")).SetDisplayFormat(QStringLiteral("0 %"));
     tGar->Open();
     tPri->Open();
     CalculaComision();
@@ -217,10 +223,17 @@ void TFormIntroProduccion::construye()
     DBEditPoliza =
         ui::addEditRow(g, 0, QStringLiteral("Póliza Nº"), dsPol, QStringLiteral("Poliza"), 0, 0, 3);
     DBEditPoliza->setObjectName(QStringLiteral("DBEditPoliza"));
-    ui::addEditRow(g, 0, QStringLiteral("F. Cargo"), dsPol, QStringLiteral("FecCargo"), 0, 4);
+    // Enter in a date opens the date picker, in an amount the calculator.
+    auto fecha = [&](int fila, const char *rotulo, const char *campo, int col) {
+        ui::DBEdit *e = ui::addEditRow(g, fila, QString::fromUtf8(rotulo), dsPol,
+                                       QString::fromLatin1(campo), 0, col);
+        e->setObjectName(QStringLiteral("DBEdit") + QString::fromLatin1(campo));
+        FechaConIntro(e);
+    };
+    fecha(0, "F. Cargo", "FecCargo", 4);
     ui::addEditRow(g, 1, QStringLiteral("Nº Rbo. Cía."), dsPol, QStringLiteral("RecCia"), 0, 0);
-    ui::addEditRow(g, 1, QStringLiteral("Efecto"), dsPol, QStringLiteral("EfeRecibo"), 0, 2);
-    ui::addEditRow(g, 1, QStringLiteral("Vto"), dsPol, QStringLiteral("VtoRecibo"), 0, 4);
+    fecha(1, "Efecto", "EfeRecibo", 2);
+    fecha(1, "Vto", "VtoRecibo", 4);
     auto *sit = new ui::DBComboBox(dsPol, QStringLiteral("Sit"), datos);
     sit->setItems({QStringLiteral("P"), QStringLiteral("V"), QStringLiteral("A")});
     ui::addFieldRow(g, 2, QStringLiteral("Sit."), sit, 0);
@@ -232,16 +245,23 @@ void TFormIntroProduccion::construye()
     g->addWidget(
         new ui::DBCheckBox(QStringLiteral("Aviso c."), dsPol, QStringLiteral("AviCobro"), datos), 2,
         5);
-    ui::addEditRow(g, 3, QStringLiteral("Niv. B/M"), dsPol, QStringLiteral("NBM"), 4, 0);
-    ui::addEditRow(g, 3, QStringLiteral("Bon. %"), dsPol, QStringLiteral("Bon"), 4, 2);
+    // The bonus-malus levels of the policy's product, with their commission and percentage.
+    ComboNBM = new TComboBusqueda(dsPol, QStringLiteral("NBM"), QStringLiteral("NBM"),
+                                  QStringLiteral("Codigo"), QStringLiteral("Nivel"), datos);
+    ComboNBM->setObjectName(QStringLiteral("ComboNBM"));
+    ComboNBM->setColumnasLista({{QStringLiteral("Com"), QStringLiteral("0.00 %")},
+                                {QStringLiteral("Por"), QStringLiteral("0 %")}});
+    ComboNBM->installEventFilter(this);
+    ui::addFieldRow(g, 3, QStringLiteral("Niv. B/M"), ComboNBM, 0);
+    ui::addEditRow(g, 3, QStringLiteral("Bon. %"), dsPol, QStringLiteral("Bon"), 6, 2);
     int fila = 4, col = 0;
     for (const auto &[campo, rotulo] :
          {std::pair{"Prima", "Prima &Neta"}, std::pair{"Bonifica", "Bonificación"},
           std::pair{"Impuesto", "Impuestos"}, std::pair{"RecExt", "Rec. Ext. / IPS"},
           std::pair{"Consorcio", "Consorcio"}, std::pair{"Total", "Total"},
           std::pair{"Comision", "Co&misión"}}) {
-        ui::addEditRow(g, fila, QString::fromUtf8(rotulo), dsPol, QString::fromLatin1(campo), 10,
-                       col);
+        CalculadoraConIntro(ui::addEditRow(g, fila, QString::fromUtf8(rotulo), dsPol,
+                                           QString::fromLatin1(campo), 10, col));
         col += 2;
         if (col > 4) {
             col = 0;
@@ -275,6 +295,7 @@ void TFormIntroProduccion::construye()
     DBGridGar->setObjectName(QStringLiteral("DBGridGar"));
     DBGridGar->setColumns({{QStringLiteral("GarantiaNombre"), QStringLiteral("Garantía"), 260},
                            {QStringLiteral("Valor"), QStringLiteral("Valor"), 120}});
+    DBGridGar->installEventFilter(this);
     pestanas->addTab(DBGridGar, QStringLiteral("&Garantías"));
     DBGridPri = new ui::DBGrid(new db::DataSource(tPri.get(), this));
     DBGridPri->setObjectName(QStringLiteral("DBGridPri"));
@@ -283,21 +304,15 @@ void TFormIntroProduccion::construye()
                            {QStringLiteral("Bonifica"), QStringLiteral("Bonifica"), 100}});
     pestanas->addTab(DBGridPri, QStringLiteral("Desglose de &prima"));
     v->addWidget(pestanas, 1);
-    // The proposed values of garval.txt, offered on the value cell.
-    auto valores = std::make_shared<QStringList>();
-    ui::guarded(this, [&] { *valores = LeeValoresGarantia(); });
-    DBGridGar->setEllipsis({QStringLiteral("Valor")}, [this, valores](const QString &) {
-        if (valores->isEmpty() || tGar->IsEmpty())
-            return;
-        bool ok = false;
-        const QString v = QInputDialog::getItem(this, QStringLiteral("Valor"),
-                                                QStringLiteral("Valor"), *valores, 0, true, &ok);
-        if (ok)
-            ui::guarded(this, [&] {
-                tGar->Edit();
-                tGar->FieldByName(QStringLiteral("Valor")).SetAsString(v);
-            });
-    });
+    // Ctrl+Enter on a guarantee opens its record; on the value, the proposed values of
+    // garval.txt (read on entering the grid).
+    DBGridGar->setEllipsis({QStringLiteral("GarantiaNombre"), QStringLiteral("Valor")},
+                           [this](const QString &campo) {
+                               if (campo == QLatin1String("GarantiaNombre"))
+                                   AbreGarantiaFila();
+                               else
+                                   EligeValorGarantia();
+                           });
 
     auto *botones = new QHBoxLayout;
     auto boton = [&](const char *nombre, const char *texto, const std::function<void()> &f) {
@@ -324,11 +339,15 @@ void TFormIntroProduccion::construye()
 
     auto estado = [this] {
         const bool editando = tPol->Active() && tPol->Editing();
+        if (tPol->Active() && !tPol->IsEmpty())
+            ComboNBM->setFiltro(QStringLiteral("Ramo = ") + QString::number(entero(*tPol, "Ramo")));
         BitBtnArch->setEnabled(editando);
         BitBtnCancelar->setEnabled(editando);
         CalculaComision();
     };
     connect(dsPol, &db::DataSource::stateChanged, this, estado);
+    connect(dsPol, &db::DataSource::stateChanged, this, [this] { MarcaPolizaRepetida(); });
+    DBEditPoliza->installEventFilter(this);
     connect(dsPol, &db::DataSource::dataChanged, this, estado);
     connect(dsPol, &db::DataSource::fieldChanged, this, [this] { CalculaComision(); });
     resize(760, 640);
@@ -469,6 +488,92 @@ void TFormIntroProduccion::CalculaComision()
     }
     LabelPorcentaje->setText(QString::asprintf("%2.2f%%", porcentaje));
     LabelComision->setText(FormateaImporte(importe));
+}
+
+void TFormIntroProduccion::AbreGarantiaFila()
+{
+    if (tGar->Active() && !tGar->IsEmpty())
+        if (const int garantia = entero(*tGar, "Garantia"); garantia != 0)
+            AbreGarantia(garantia);
+}
+
+void TFormIntroProduccion::EligeValorGarantia()
+{
+    if (m_valoresGarantia.isEmpty() || tGar->IsEmpty())
+        return;
+    bool ok = false;
+    const QString v = QInputDialog::getItem(this, QStringLiteral("Valor"), QStringLiteral("Valor"),
+                                            m_valoresGarantia, 0, true, &ok);
+    if (ok) {
+        tGar->Edit();
+        tGar->FieldByName(QStringLiteral("Valor")).SetAsString(v);
+    }
+}
+
+void TFormIntroProduccion::PonUltimaGarantia()
+{
+    if (!tPol->Active() || tPol->IsEmpty())
+        return;
+    const int ultima =
+        DApp->Base().scalar(QStringLiteral("SELECT MAX(Codigo) FROM Garantia")).toInt();
+    if (ultima == 0)
+        return;
+    // An empty grid shows one row to fill: the guarantee starts it.
+    if (tGar->IsEmpty())
+        tGar->Append();
+    else
+        tGar->Edit();
+    tGar->FieldByName(QStringLiteral("Garantia")).SetAsInteger(ultima);
+}
+
+bool TFormIntroProduccion::PolizaRepetida() const
+{
+    if (!tPol->Active() || !tPol->Editing())
+        return false;
+    const QString numero = DBEditPoliza->text().trimmed();
+    if (numero.isEmpty())
+        return false;
+    return DApp->Base()
+               .scalar(
+                   QStringLiteral("SELECT Count(*) FROM Poliza WHERE Poliza = :p AND Codigo <> :c"),
+                   {{QStringLiteral("p"), numero}, {QStringLiteral("c"), entero(*tPol, "Codigo")}})
+               .toInt() > 0;
+}
+
+void TFormIntroProduccion::MarcaPolizaRepetida()
+{
+    QPalette p = DBEditPoliza->palette();
+    p.setColor(QPalette::Text, PolizaRepetida() ? QColor(Qt::blue) : QColor(Qt::black));
+    DBEditPoliza->setPalette(p);
+}
+
+bool TFormIntroProduccion::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == DBEditPoliza && e->type() == QEvent::KeyRelease) {
+        ui::guarded(this, [&] { MarcaPolizaRepetida(); });
+        return false;
+    }
+    if (o == DBGridGar && e->type() == QEvent::FocusIn) {
+        ui::guarded(this, [&] { m_valoresGarantia = LeeValoresGarantia(); });
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (o == DBGridGar && k->key() == Qt::Key_End && k->modifiers() == Qt::NoModifier) {
+        ui::guarded(this, [&] { PonUltimaGarantia(); });
+        return true;
+    }
+    // Escape on the closed level list clears the level.
+    if (o == ComboNBM && k->key() == Qt::Key_Escape && !ComboNBM->view()->isVisible()) {
+        ui::guarded(this, [&] {
+            if (!tPol->Active() || tPol->IsEmpty() || !dsPol->Edit())
+                return;
+            tPol->FieldByName(QStringLiteral("NBM")).Clear();
+        });
+        return true;
+    }
+    return false;
 }
 
 void TFormIntroProduccion::closeEvent(QCloseEvent *e)

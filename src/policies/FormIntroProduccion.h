@@ -5,6 +5,7 @@
 // receipt generation (GenRec), which creates the receipt later.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -12,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TComboBusqueda;
 namespace db {
 class DataSource;
 class Table;
@@ -33,6 +35,7 @@ public:
     QComboBox *ComboBoxBus = nullptr; // "Nº Propuesta", "Tomador"
     QLineEdit *EditBus = nullptr;
     ui::DBEdit *DBEditPoliza = nullptr;
+    TComboBusqueda *ComboNBM = nullptr; // "Niv. B/M"
     ui::DBGrid *DBGridPol = nullptr, *DBGridGar = nullptr, *DBGridPri = nullptr;
     QLabel *LabelProducto = nullptr, *LabelPorcentaje = nullptr, *LabelComision = nullptr;
     QPushButton *BitBtnArch = nullptr, *BitBtnCancelar = nullptr, *BitBtnPol = nullptr;
@@ -47,13 +50,24 @@ public:
     void CalculaComision();
     bool PreguntaGuardar();
 
+    // The guarantee grid's keys: Ctrl+Enter on a guarantee opens its record, on a value the
+    // proposed values; End sets the row's guarantee to the one created last.
+    void AbreGarantiaFila();
+    void EligeValorGarantia();
+    void PonUltimaGarantia();
+    // While editing, whether the typed policy number belongs to another policy (shown blue).
+    bool PolizaRepetida() const;
+
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void construye();
     void reglas();
+    void MarcaPolizaRepetida();
     bool m_sumando = false;
+    QStringList m_valoresGarantia; // garval.txt
 };
 
 extern QPointer<TFormIntroProduccion> FormIntroProduccion;

@@ -2,7 +2,6 @@
 
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
-#include "core/Calcula.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
 #include "core/FormInicio.h"
@@ -25,6 +24,7 @@
 #include "receipts/FormDlgPolLisRecibo.h"
 #include "reference/QRCia.h"
 #include "ui/FormImprimir.h"
+#include "ui/IntroCampos.h"
 #include "ui/MarcosFiltro.h"
 #include "ui/Selecciona.h"
 
@@ -380,7 +380,7 @@ void TFormIntroCartera::construyePanel()
         auto *e = new ui::DBEdit(m_dsAPol, QString::fromLatin1(campo));
         e->setAlignment(Qt::AlignRight);
         e->setMaximumWidth(110);
-        e->installEventFilter(this);
+        CalculadoraConIntro(e);
         return e;
     };
     DBEditEfe = new ui::DBDateEdit(m_dsAPol, QStringLiteral("EfeRecibo"));
@@ -988,7 +988,6 @@ bool TFormIntroCartera::eventFilter(QObject *o, QEvent *e)
     if (e->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(e);
-    const bool intro = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (o == GridGar && k->key() == Qt::Key_Insert) {
         if (m_apol->Active() && !m_apol->IsEmpty())
             m_garantiaNueva();
@@ -1001,14 +1000,6 @@ bool TFormIntroCartera::eventFilter(QObject *o, QEvent *e)
                 m_apol->FieldByName(QStringLiteral("NBM")).Clear();
             });
         return true;
-    }
-    if (intro) {
-        for (ui::DBEdit *campo : {DBEditPrima, DBEditBonifica, DBEditImpuesto, DBEditRecExt,
-                                  DBEditConsorcio, DBEditTotal, DBEditComision})
-            if (o == campo) {
-                CalculaEnCampo(*campo);
-                return true;
-            }
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
+#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -187,6 +188,8 @@ void TFormMaestro::CreaAcciones()
     if (!m_p.ayuda.isEmpty()) {
         ActionAyuda = alMas->add(QStringLiteral("ActionAyuda"), QStringLiteral("F1 Ayuda"), 0, 0,
                                  QKeySequence(Qt::Key_F1));
+        // Among the main window's children F1 belongs to the window that has the focus.
+        ActionAyuda->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(ActionAyuda, &QAction::triggered, this, &TFormMaestro::Ayuda);
         ToolBarMas->addAction(ActionAyuda);
         ActionAyu = alMas->add(QStringLiteral("ActionAyu"), QStringLiteral("F1 Ayuda"));
@@ -257,7 +260,16 @@ void TFormMaestro::Prepara(Modo modo, int codigo)
     CambioEstado();
     DatosCambiados();
     adjustSize();
-    setFixedSize(sizeHint());
+    if (m_hija)
+        resize(sizeHint());
+    else
+        setFixedSize(sizeHint());
+}
+
+bool TFormMaestro::PreparaHija()
+{
+    m_hija = true;
+    return ui::guarded(nullptr, [&] { Prepara(Modo::Lista); });
 }
 
 void TFormMaestro::EnlazaEventos()
@@ -635,6 +647,14 @@ int EjecutaMaestro(TFormMaestro *f, TFormMaestro::Modo modo, int codigo,
 void VentanaMaestro(TFormMaestro *f)
 {
     EjecutaMaestro(f, TFormMaestro::Modo::Lista);
+}
+
+void MuestraMaestroHija(TFormMaestro *f)
+{
+    if (FormInicio)
+        FormInicio->MuestraHija(f);
+    else
+        f->show();
 }
 
 QStringList MotivosAnulacionEstandar()

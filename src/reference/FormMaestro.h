@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -93,6 +94,9 @@ public:
     // Builds the window for its use and opens the table: the list in key order, a new
     // record, or the record of a code (the first in key order when none has it).
     void Prepara(Modo modo, int codigo = 0);
+    // Prepara of the list for a child of the main window's MDI area, resizable; false (with
+    // the message) when the table could not be opened.
+    bool PreparaHija();
     Modo ModoApertura() const { return m_modo; }
     // The code accepted with Aceptar; 0 until then.
     int CodigoAceptado() const { return m_aceptado; }
@@ -161,6 +165,7 @@ private:
     ParametrosMaestro m_p;
     QGridLayout *m_rejilla = nullptr;
     Modo m_modo = Modo::Lista;
+    bool m_hija = false;
     int m_aceptado = 0;
     bool m_validado = false;
     bool m_escribiendo = false; // a save is writing the record and its cascade
@@ -175,6 +180,21 @@ int EjecutaMaestro(TFormMaestro *f, TFormMaestro::Modo modo, int codigo = 0,
 
 // The list opener of the main window's action.
 void VentanaMaestro(TFormMaestro *f);
+// The list opener of a window that lives once among the main window's children: the open one
+// comes to the front (restored when minimised), otherwise a new one is made and shown; the
+// global forgets it when it closes. nullptr when it could not be opened.
+template <class T> T *VentanaMaestroUnica(QPointer<T> &global)
+{
+    if (!global) {
+        auto f = std::make_unique<T>();
+        if (!f->PreparaHija())
+            return nullptr;
+        global = f.release();
+    }
+    MuestraMaestroHija(global.data());
+    return global.data();
+}
+void MuestraMaestroHija(TFormMaestro *f);
 
 // Standard cancellation codes and risk kinds, as name=value pairs of the combos.
 QStringList MotivosAnulacionEstandar();

@@ -18,6 +18,7 @@
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/CompactTabs.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBImage.h"
 #include "platform/ui/DBMemo.h"
@@ -43,6 +44,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -50,7 +52,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -195,11 +199,36 @@ void TComboBusqueda::recarga()
             t.SetFilter(m_filtro);
             t.SetFiltered(true);
         }
-        for (t.First(); !t.Eof(); t.Next())
+        for (const auto &[campo, formato] : m_columnasLista)
+            if (!formato.isEmpty())
+                t.FieldByName(campo).SetDisplayFormat(formato);
+        auto *modelo = qobject_cast<QStandardItemModel *>(model());
+        for (t.First(); !t.Eof(); t.Next()) {
             addItem(t.FieldByName(m_mostrado).AsString(), t.FieldByName(m_clave).AsInteger());
+            for (int c = 0; modelo && c < m_columnasLista.size(); ++c)
+                modelo->setItem(
+                    count() - 1, c + 1,
+                    new QStandardItem(t.FieldByName(m_columnasLista.at(c).first).DisplayText()));
+        }
     });
+    if (auto *vista = qobject_cast<QTableView *>(view()))
+        vista->resizeColumnsToContents();
     m_cargando = false;
     muestraCampo();
+}
+
+void TComboBusqueda::setColumnasLista(const QList<QPair<QString, QString>> &campos)
+{
+    m_columnasLista = campos;
+    auto *vista = new QTableView(this);
+    vista->horizontalHeader()->hide();
+    vista->verticalHeader()->hide();
+    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vista->setShowGrid(false);
+    setView(vista);
+    // The open list is as wide as its columns, not as the closed box.
+    vista->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    vista->setMinimumWidth(60 * (campos.size() + 1));
 }
 
 void TComboBusqueda::showPopup()
@@ -260,7 +289,7 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
     l->addWidget(m_cabecera);
     m_cuerpo = new QVBoxLayout;
     l->addLayout(m_cuerpo, 1);
-    PageControlDet = new QTabWidget(this);
+    PageControlDet = new ui::PageControl(this);
     m_cuerpo->addWidget(PageControlDet, 1);
     CreaAcciones();
 }
@@ -1838,7 +1867,10 @@ void BuscaPostal(db::Dataset &ds, const CamposGeograficos &c)
         }
         p.chop(1);
     }
+    // A record that keeps only the town names no country or province field.
     auto pon = [&](const QString &campo, int valor) {
+        if (campo.isEmpty())
+            return;
         db::Field &f = ds.FieldByName(campo);
         if (f.AsInteger() != valor || f.IsNull())
             f.SetAsInteger(valor);
@@ -1850,7 +1882,7 @@ void BuscaPostal(db::Dataset &ds, const CamposGeograficos &c)
         pon(c.poblacion, fila.value(0).toInt());
     } else {
         for (const QString &campo : {c.pais, c.provincia, c.poblacion})
-            if (ds.FieldByName(campo).AsInteger() != 0)
+            if (!campo.isEmpty() && ds.FieldByName(campo).AsInteger() != 0)
                 ds.FieldByName(campo).SetAsInteger(0);
     }
 }

@@ -156,6 +156,9 @@ public:
     void recarga();         // reads the list again and shows the field
     bool elige(int codigo); // chooses a key as the user would
     void setSoloLectura(bool on) { m_soloLectura = on; }
+    // Further fields of each row listed beside the shown one while the list is open, each
+    // with its display format ("0.00 %"; empty: as the field shows).
+    void setColumnasLista(const QList<QPair<QString, QString>> &campos);
 
 protected:
     void showPopup() override;
@@ -164,6 +167,7 @@ private:
     void muestraCampo();
     db::DataSource *m_source;
     QString m_campo, m_tabla, m_clave, m_mostrado, m_filtro;
+    QList<QPair<QString, QString>> m_columnasLista;
     bool m_cargando = false;
     bool m_soloLectura = false;
 };
@@ -459,4 +463,5 @@ QStringList EstadosRegistro();
 
 // Looks a postal code up in the towns and sets country, province and town of the record
 // (exact for five characters, then by shorter prefixes down to three; cleared when none).
+// An empty field name leaves that level out.
 void BuscaPostal(db::Dataset &ds, const CamposGeograficos &campos);

@@ -6,6 +6,7 @@
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -35,6 +36,7 @@ TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui
     Tabla->AddCalcField({QStringLiteral("UsuarioAsignado"), db::FieldType::String, 40});
     Tabla->AddCalcField({QStringLiteral("UsuarioPropietario"), db::FieldType::String, 40});
     Tabla->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});
+    Tabla->AddCalcField({QStringLiteral("InicioAsignadoEstado"), db::FieldType::String, 80});
     Tabla->OnCalcFields = [](db::Dataset &ds) {
         auto usuario = [](int codigo) {
             return LeeTexto(QStringLiteral("Usuario"), QStringLiteral("Codigo"), codigo,
@@ -50,15 +52,26 @@ TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui
                          : e == QLatin1String("G") ? QStringLiteral("Gestionándose")
                          : e == QLatin1String("T") ? QStringLiteral("Terminada")
                                                    : QString());
+        // Start, assignee and state one under the other in a single cell.
+        const db::Field &inicio = ds.FieldByName(QStringLiteral("FechaHoraInicio"));
+        ds.FieldByName(QStringLiteral("InicioAsignadoEstado"))
+            .SetAsString((inicio.IsNull() ? QString()
+                                          : sys::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
+                                                                inicio.AsDateTime())) +
+                         QLatin1Char('\n') + texto(ds, "UsuarioAsignado") + QLatin1Char('\n') +
+                         texto(ds, "EstadoNombre"));
     };
     auto *fuente = new db::DataSource(Tabla.get(), this);
     Rejilla = new ui::DBGrid(fuente);
     Rejilla->setObjectName(QStringLiteral("DBGridTar"));
     Rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Rejilla->setColumns(
-        {{QStringLiteral("IDTarea"), QStringLiteral("Nº"), 50},
-         {QStringLiteral("FechaHoraInicio"), QStringLiteral("Fecha hora inicio"), 120},
-         {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 200}});
+        {{QStringLiteral("IDTarea"), QStringLiteral("Nº"), 50, Qt::AlignRight | Qt::AlignTop},
+         {QStringLiteral("InicioAsignadoEstado"), QStringLiteral("Fecha hora inicio"), 120,
+          Qt::AlignLeft | Qt::AlignTop},
+         {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 200, Qt::AlignLeft | Qt::AlignTop}});
+    Rejilla->setWordWrap(true);
+    Rejilla->verticalHeader()->setDefaultSectionSize(3 * Rejilla->fontMetrics().lineSpacing() + 6);
     ActionEliminar = new ui::Action(QStringLiteral("Eliminar"), this);
     ActionEliminar->setObjectName(QStringLiteral("ActionTareaEliminar"));
     connect(ActionEliminar, &QAction::triggered, this, [this] { Elimina(); });

@@ -1,12 +1,21 @@
 #include "clients/FormContacto.h"
 
+#include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBEdit.h"
 #include "support/AppTest.h"
+#include "support/VentanasTest.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +54,8 @@ protected:
              {"pe", QString::fromUtf8(persona)},
              {"t", QString::fromLatin1(tel)}});
     }
+
+public:
     static QList<int> listados(TFormContacto &f)
     {
         QList<int> l;
@@ -53,6 +64,8 @@ protected:
         std::sort(l.begin(), l.end());
         return l;
     }
+
+protected:
     static QList<int> busca(TFormContacto &f, const QString &texto)
     {
         f.EditBus->setText(texto);
@@ -157,6 +170,134 @@ TEST_P(FormContactoTest, GuardarDeriveNombreYRechazaFaltasYNifRepetido)
     EXPECT_EQ(DApp->Base().scalar("SELECT Count(*) FROM tblContacto").toInt(), 7);
 }
 
+TEST_P(FormContactoTest, CodigoPostalProponePoblacionYAltaConHoraMinuto)
+{
+    auto &b = DApp->Base();
+    b.exec("DELETE FROM Poblacio");
+    b.exec("DELETE FROM Provinci");
+    b.exec("INSERT INTO Provinci (Codigo, Provincia, IDPais) VALUES (28, 'Madrid', 34)");
+    b.exec("INSERT INTO Poblacio (Codigo, Provincia, Postal, Poblacion) VALUES "
+           "(1, 28, '28001', 'Madrid'), (2, 28, '28940', 'Fuenlabrada')");
+    UsuarioActual = 1;
+    TFormContacto f;
+    f.Prepara(TFormMaestro::Modo::Lista);
+    f.Nuevo();
+    db::Field &pob = f.Mas->FieldByName("IDPoblacion");
+    struct Caso
+    {
+        const char *postal;
+        int poblacion;
+    };
+    // Five characters exactly, then shorter prefixes down to three; two characters do
+    // nothing; nothing found clears the town.
+    const Caso casos[] = {{"28001", 1}, {"28944", 2}, {"28099", 1}, {"28999", 2}, {"99999", 0},
+                          {"28940", 2}, {"28", 2},    {"2800", 1},  {"777", 0}};
+    for (const Caso &c : casos) {
+        f.Mas->FieldByName("Postal").SetAsString(c.postal);
+        EXPECT_EQ(pob.AsInteger(), c.poblacion) << c.postal;
+    }
+    f.Cancelar();
+
+    // The creation shows day and minute, read-only.
+    b.exec("UPDATE tblContacto SET FechaHora = :f WHERE IDContacto = 1",
+           {{"f", QDateTime(QDate(2024, 3, 2), QTime(9, 5, 41))}});
+    f.Actualizar();
+    ASSERT_TRUE(f.Mas->Locate("IDContacto", 1));
+    ui::DBEdit *alta = nullptr;
+    for (ui::DBEdit *e : f.findChildren<ui::DBEdit *>())
+        if (e->dataField() == "FechaHora")
+            alta = e;
+    ASSERT_TRUE(alta);
+    EXPECT_EQ(alta->text(), "02/03/2024 09:05");
+    EXPECT_TRUE(alta->fieldReadOnly());
+}
+
+// The window from the main window's action: one child of the MDI area, brought forward.
+class FormContactoVentanaTest : public FormContactoTest
+{
+protected:
+    void SetUp() override
+    {
+        FormContactoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        inicio = std::make_unique<TFormInicio>();
+        FormInicio = inicio.get();
+        inicio->show();
+        test::espera();
+        inicio->setWindowState(Qt::WindowNoState); // the program's default size
+        inicio->resize(1400, 900);
+        test::espera();
+        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
+            s->close();
+        test::espera();
+    }
+    void TearDown() override
+    {
+        if (inicio) {
+            inicio->MDIArea->closeAllSubWindows();
+            test::espera();
+        }
+        FormInicio = nullptr;
+        inicio.reset();
+        FormContactoTest::TearDown();
+    }
+    std::unique_ptr<TFormInicio> inicio;
+};
+
+TEST_P(FormContactoVentanaTest, UnicaHijaQueVuelveAlFrente)
+{
+    UsuarioActual = 1;
+    AbridorDe("ActionContacto")(*inicio);
+    test::espera();
+    ASSERT_TRUE(FormContacto);
+    TFormContacto *f = FormContacto.data();
+    ASSERT_EQ(inicio->MDIArea->subWindowList().size(), 1);
+    QMdiSubWindow *s = inicio->MDIArea->subWindowList().first();
+    EXPECT_EQ(s->widget(), f);
+    EXPECT_FALSE(f->isModal());
+    EXPECT_EQ(FormContactoTest::listados(*f), (QList<int>{1, 2, 12}));
+
+    // Another window in front, or the list minimised: the action brings the same one back.
+    auto *otra = inicio->MDIArea->addSubWindow(new QWidget);
+    otra->show();
+    inicio->MDIArea->setActiveSubWindow(otra);
+    s->showMinimized();
+    test::espera();
+    AbridorDe("ActionContacto")(*inicio);
+    test::espera();
+    EXPECT_EQ(FormContacto.data(), f);
+    EXPECT_EQ(inicio->MDIArea->activeSubWindow(), s);
+    EXPECT_FALSE(s->isMinimized());
+    EXPECT_EQ(inicio->MDIArea->subWindowList().size(), 2);
+
+    // A pending edit is asked about on closing; staying keeps the window.
+    f->Nuevo();
+    f->Mas->FieldByName("Apellido").SetAsString("Pendiente");
+    respuestas = {ui::Cancel};
+    f->ActionCerrar->trigger();
+    test::espera();
+    EXPECT_TRUE(FormContacto);
+    respuestas = {ui::No};
+    f->ActionCerrar->trigger();
+    test::espera();
+    EXPECT_FALSE(FormContacto);
+    EXPECT_EQ(inicio->MDIArea->subWindowList().size(), 1);
+    EXPECT_EQ(DApp->Base().scalar("SELECT Count(*) FROM tblContacto").toInt(), 4);
+
+    // Closed, the action makes a new one.
+    AbridorDe("ActionContacto")(*inicio);
+    test::espera();
+    EXPECT_TRUE(FormContacto);
+    EXPECT_EQ(inicio->MDIArea->subWindowList().size(), 2);
+    if (GetParam() == db::Dialect::SQLite) {
+        const QString dir = QApplication::applicationDirPath() + "/../shots";
+        QDir().mkpath(dir);
+        inicio->grab().save(dir + "/FormContacto.png");
+    }
+}
+
 TRAMONTA_APP_TEST_SUITE(FormContactoTest);
+TRAMONTA_APP_TEST_SUITE(FormContactoVentanaTest);
 
 } // namespace

@@ -1,19 +1,29 @@
 #include "policies/FormIntroProduccion.h"
 
+#include "core/Calcula.h"
 #include "core/DApp.h"
+#include "core/Fechas.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Modal.h"
 #include "receipts/MotorRecibo.h"
+#include "reference/FormMaestro.h"
 #include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
+#include "ui/FormRegistro.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -164,6 +174,140 @@ TEST_P(FormIntroProduccionTest, PorcentajeMostradoIgualAlDelReciboGenerado)
         << test::RotulosCortados(s).join(", ").toStdString();
     if (GetParam() == db::Dialect::SQLite)
         img.save(dir + "/FormIntroProduccion.png");
+}
+
+TEST_P(FormIntroProduccionTest, NivelBonusMalusDelProductoYEscapeLoVacia)
+{
+    const int pol = propuesta();
+    d().inserta("NBM", {{"Codigo", 7}, {"Ramo", ramo}, {"Nivel", 2}, {"Com", 12.5}, {"Por", 40.0}});
+    d().inserta("NBM",
+                {{"Codigo", 8}, {"Ramo", ramo + 1}, {"Nivel", 1}, {"Com", 3.0}, {"Por", 5.0}});
+    TFormIntroProduccion *f = ventana(pol);
+    TComboBusqueda *c = f->ComboNBM;
+    c->recarga();
+    // Only the product's levels, each with its commission and percentage.
+    ASSERT_EQ(c->count(), 2);
+    const QAbstractItemModel *m = c->model();
+    EXPECT_EQ(m->index(1, 0).data().toString(), "2");
+    EXPECT_EQ(m->index(1, 1).data().toString(), "12,50 %");
+    EXPECT_EQ(m->index(1, 2).data().toString(), "40 %");
+    ASSERT_TRUE(c->elige(7));
+    EXPECT_TRUE(f->tPol->Editing());
+    EXPECT_EQ(f->tPol->FieldByName("NBM").AsInteger(), 7);
+    EXPECT_EQ(c->currentText(), "2");
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(c, &esc);
+    EXPECT_TRUE(f->tPol->FieldByName("NBM").IsNull());
+    EXPECT_EQ(c->currentText(), "");
+    f->Cancelar();
+}
+
+TEST_P(FormIntroProduccionTest, TeclasDeLaRejillaDeGarantias)
+{
+    const int pol = propuesta();
+    d().inserta("Garantia", {{"Codigo", 3}, {"Garantia", "Incendio"}});
+    d().inserta("Garantia", {{"Codigo", 9}, {"Garantia", "Robo"}});
+    TFormIntroProduccion *f = ventana(pol);
+    db::Table &gar = *f->tGar;
+    auto tecla = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent k(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(f->DBGridGar, &k);
+    };
+    // End on the empty grid starts its row with the guarantee created last.
+    tecla(Qt::Key_End);
+    EXPECT_TRUE(f->tPol->Editing());
+    ASSERT_EQ(gar.State(), db::DatasetState::Insert);
+    EXPECT_EQ(gar.FieldByName("Garantia").AsInteger(), 9);
+    gar.FieldByName("Garantia").SetAsInteger(3);
+    gar.Post();
+    ASSERT_EQ(gar.RecordCount(), 1);
+    tecla(Qt::Key_End);
+    EXPECT_EQ(gar.FieldByName("Garantia").AsInteger(), 9);
+    ASSERT_TRUE(f->Guardar());
+    EXPECT_EQ(
+        DApp->Base().scalar("SELECT Garantia FROM PolGar WHERE Poliza = :p", {{"p", pol}}).toInt(),
+        9);
+
+    // Ctrl+Enter on the guarantee opens its record.
+    int abierta = -1;
+    ui::setModalHook([&](QDialog &dlg) {
+        if (auto *g = qobject_cast<TFormMaestro *>(&dlg))
+            abierta = g->CodigoActual();
+    });
+    f->DBGridGar->setCurrentIndex(f->DBGridGar->model()->index(0, 0));
+    tecla(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(abierta, 9);
+}
+
+TEST_P(FormIntroProduccionTest, NumeroDePolizaEnUsoEnAzul)
+{
+    const int pol = propuesta();
+    d().inserta("Poliza", {{"Codigo", pol + 50}, {"Poliza", "AU-1"}, {"Sit", "V"}});
+    TFormIntroProduccion *f = ventana(pol);
+    auto color = [&] { return f->DBEditPoliza->palette().color(QPalette::Text); };
+    f->tPol->Edit();
+    struct Caso
+    {
+        const char *numero;
+        QColor color;
+    };
+    const Caso casos[] = {
+        {"AU-1", Qt::blue}, {"AU-12", Qt::black}, {"", Qt::black}, {"AU-1", Qt::blue}};
+    for (const Caso &c : casos) {
+        f->DBEditPoliza->setText(c.numero);
+        QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier);
+        QApplication::sendEvent(f->DBEditPoliza, &suelta);
+        EXPECT_EQ(color(), c.color) << c.numero;
+    }
+    // Back to browsing, black again.
+    f->Cancelar();
+    EXPECT_EQ(color(), QColor(Qt::black));
+}
+
+TEST_P(FormIntroProduccionTest, IntroAbreCalendarioYCalculadora)
+{
+    const int pol = propuesta();
+    TFormIntroProduccion *f = ventana(pol);
+    auto campo = [&](const char *nombre) {
+        for (ui::DBEdit *e : f->findChildren<ui::DBEdit *>())
+            if (e->dataField() == nombre)
+                return e;
+        return static_cast<ui::DBEdit *>(nullptr);
+    };
+    auto intro = [](QWidget *w) {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &k);
+    };
+    ui::setModalHook([](QDialog &dlg) {
+        if (auto *c = qobject_cast<TFormCalendarioFecha *>(&dlg)) {
+            c->Calendario->setSelectedDate(QDate(2024, 1, 20));
+            c->Fecha = QDate(2024, 1, 20);
+            c->accept();
+        } else if (auto *k = qobject_cast<TFormCalculadora *>(&dlg)) {
+            for (QChar t : QStringLiteral("120+5= "))
+                k->Tecla(t);
+        }
+    });
+    intro(campo("FecCargo"));
+    EXPECT_TRUE(f->tPol->Editing());
+    EXPECT_EQ(f->tPol->FieldByName("FecCargo").AsDate(), QDate(2024, 1, 20));
+    intro(campo("Impuesto"));
+    EXPECT_EQ(f->tPol->FieldByName("Impuesto").AsMoney(), eur(125));
+    // The total follows, as from typing.
+    EXPECT_EQ(f->tPol->FieldByName("Total").AsMoney(), eur(225));
+    f->Cancelar();
+
+    // A proposal that cannot be edited here refuses the picked date.
+    const int otra = propuesta(QDate(2024, 2, 1));
+    f->ComboBoxBus->setCurrentIndex(0);
+    f->EditBus->setText(QString::number(otra));
+    ASSERT_TRUE(f->Busca());
+    mensajes.clear();
+    intro(campo("VtoRecibo"));
+    EXPECT_FALSE(f->tPol->Editing());
+    EXPECT_EQ(textos(),
+              QStringList{"Error: Fecha de alta NO igual a fecha efecto recibo. Corregir."});
 }
 
 TRAMONTA_APP_TEST_SUITE(FormIntroProduccionTest);

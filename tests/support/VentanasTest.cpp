@@ -48,12 +48,14 @@ QStringList RotulosCortados(QWidget *ventana)
     for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
         if (b->isVisible() && !b->text().isEmpty() && b->width() < b->sizeHint().width())
             cortados << b->text();
+    // A tab that elides its caption on purpose shows it whole on its tooltip.
     for (QTabBar *t : ventana->findChildren<QTabBar *>())
         if (t->isVisible())
             for (int i = 0; i < t->count(); ++i)
                 if (t->isTabVisible(i) &&
                     t->tabRect(i).width() <
-                        t->fontMetrics().horizontalAdvance(QString(t->tabText(i)).remove('&')))
+                        t->fontMetrics().horizontalAdvance(QString(t->tabText(i)).remove('&')) &&
+                    t->tabToolTip(i) != QString(t->tabText(i)).remove('&'))
                     cortados << t->tabText(i);
     return cortados;
 }
@@ -145,6 +147,15 @@ QStringList ProblemasVentana(QWidget *ventana)
                              .arg(minimo.width())
                              .arg(minimo.height());
     }
+    // Every tab in sight: none pushed behind the tab bar's scroll arrows.
+    for (QTabBar *t : ventana->findChildren<QTabBar *>())
+        if (seVe(t, ventana))
+            for (int i = t->count() - 1; i >= 0; --i)
+                if (t->isTabVisible(i)) {
+                    if (t->tabRect(i).right() > t->width())
+                        problemas << QStringLiteral("pestaña tras las flechas: ") + t->tabText(i);
+                    break;
+                }
     // The sub-window fits the area it opens in.
     if (auto *s = qobject_cast<QMdiSubWindow *>(ventana))
         if (QMdiArea *area = s->mdiArea())

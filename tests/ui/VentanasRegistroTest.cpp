@@ -216,7 +216,8 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
           "ActionCorrespondencia", "ActionInfTomador", "ActionInfCliente", "ActionInfPolCompania",
           "ActionInfPolProveedor", "ActionInfPolInspector", "ActionInfPolAgente",
           "ActionInfPolApendice", "ActionInfSinProveedor", "ActionInfPagSinCompania",
-          "ActionInfPagSinProveedor", "ActionInfPagSinAgente"})
+          "ActionInfPagSinProveedor", "ActionInfPagSinAgente", "ActionContacto",
+          "ActionProduccion"})
         problemas << mira(QString::fromLatin1(accion).mid(6),
                           [&] { AbridorDe(QString::fromLatin1(accion))(*inicio); });
     // The dialogs opened from the main window, grabbed as they show.
@@ -231,10 +232,9 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
             d.grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/") + nombre +
                           QStringLiteral(".png"));
     });
-    for (const char *accion :
-         {"ActionContacto", "ActionAnuPriCapital", "ActionPlxConfiguracion", "ActionPlxEstado",
-          "ActionArchivexCla", "ActionEmiRecibo", "ActionComContabilidad",
-          "ActionMensajePredefinido", "ActionProduccion", "ActionDocumento"})
+    for (const char *accion : {"ActionAnuPriCapital", "ActionPlxConfiguracion", "ActionPlxEstado",
+                               "ActionArchivexCla", "ActionEmiRecibo", "ActionComContabilidad",
+                               "ActionMensajePredefinido", "ActionDocumento"})
         AbridorDe(QString::fromLatin1(accion))(*inicio);
     ui::setModalHook([](QDialog &) {});
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
