@@ -6,7 +6,8 @@
 //   commission, and the totals computed and stored;
 // - "Li&q.": the rows checked against their receipts, the party's side of every receipt
 //   marked settled, the header terminated and its entry posted.
-// 20,000 receipts unless TRAMONTA_BENCH_ROWS says otherwise (100,000 is the size asked for).
+// 20,000 receipts unless TRAMONTA_BENCH_ROWS says otherwise (100,000 is the size asked for);
+// each figure is the best of three rounds.
 // SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sys/resource.h>
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 constexpr int kAnio = 2025;
 constexpr int kSub = 5;
 constexpr int kOtro = 2;
+constexpr int kRondas = 3;
 
 double picoMb()
 {
@@ -238,43 +241,53 @@ void mide(const char *nombre, db::Database &b, int n)
     MonedaPesetas = false;
 
     TLiqSubagente liq(b);
-    llena(b, n);
-    int l = liq.Crea(kSub, QDate(kAnio, 3, 31));
-    const double crudoPrel = prelCruda(b, l);
-    const double crudoLiq = liqCruda(b, dbemp, l);
-    dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
-    dbemp.exec(QStringLiteral("DELETE FROM Asi"));
+    // The best of a few rounds of each, so that a burst of another program's disk work does
+    // not decide the ratio.
+    double crudoPrel = 1e300, crudoLiq = 1e300, msPrel = 1e300, msLiq = 1e300;
+    for (int ronda = 0; ronda < kRondas; ++ronda) {
+        llena(b, n);
+        int l = liq.Crea(kSub, QDate(kAnio, 3, 31));
+        crudoPrel = std::min(crudoPrel, prelCruda(b, l));
+        crudoLiq = std::min(crudoLiq, liqCruda(b, dbemp, l));
+        dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
+        dbemp.exec(QStringLiteral("DELETE FROM Asi"));
 
-    llena(b, n);
-    l = liq.Crea(kSub, QDate(kAnio, 3, 31));
-    QElapsedTimer t;
-    t.start();
-    liq.Prel(l, {});
-    liq.CalculaLiquidacion(l);
-    const double msPrel = t.nsecsElapsed() / 1e6;
-    t.restart();
-    bool errores = false;
-    liq.VerificaLiquidacion(l, &errores);
-    if (errores)
-        bench::falla("Informe verificación");
-    const double msVer = t.nsecsElapsed() / 1e6;
-    liq.CalculaLiquidacion(l);
-    const double msCalc = t.nsecsElapsed() / 1e6;
-    if (liq.Liquida(l, cnt))
-        bench::falla("Liquidación NO contabilizada.");
-    const double msLiq = t.nsecsElapsed() / 1e6;
-    if (qEnvironmentVariableIsSet("TRAMONTA_BENCH_DETALLE"))
-        std::printf("check %.0f ms, totals %.0f ms, settling %.0f ms\n", msVer, msCalc - msVer,
-                    msLiq - msCalc);
-    const int marcados = b.scalar(QStringLiteral("SELECT COUNT(*) FROM Recibo WHERE SitS IN "
-                                                 "('L', 'B') OR SitC IN ('L', 'B')"))
-                             .toInt();
-    if (marcados != n)
-        bench::falla(qPrintable(QStringLiteral("%1 receipts settled of %2").arg(marcados).arg(n)));
-    std::printf("%s: sub-agent settlement of %d receipts: \"&Prel.\" raw %.0f ms, engine %.0f "
-                "ms, %.2fx; \"Li&q.\" raw %.0f ms, engine %.0f ms, %.2fx; peak memory %.0f MB\n",
-                nombre, n, crudoPrel, msPrel, msPrel / crudoPrel, crudoLiq, msLiq, msLiq / crudoLiq,
-                picoMb());
+        llena(b, n);
+        l = liq.Crea(kSub, QDate(kAnio, 3, 31));
+        QElapsedTimer t;
+        t.start();
+        liq.Prel(l, {});
+        liq.CalculaLiquidacion(l);
+        msPrel = std::min(msPrel, t.nsecsElapsed() / 1e6);
+        t.restart();
+        bool errores = false;
+        liq.VerificaLiquidacion(l, &errores);
+        if (errores)
+            bench::falla("Informe verificación");
+        const double msVer = t.nsecsElapsed() / 1e6;
+        liq.CalculaLiquidacion(l);
+        const double msCalc = t.nsecsElapsed() / 1e6;
+        if (liq.Liquida(l, cnt))
+            bench::falla("Liquidación NO contabilizada.");
+        const double ms = t.nsecsElapsed() / 1e6;
+        msLiq = std::min(msLiq, ms);
+        if (qEnvironmentVariableIsSet("TRAMONTA_BENCH_DETALLE"))
+            std::printf("check %.0f ms, totals %.0f ms, settling %.0f ms\n", msVer, msCalc - msVer,
+                        ms - msCalc);
+        const int marcados = b.scalar(QStringLiteral("SELECT COUNT(*) FROM Recibo WHERE SitS IN "
+                                                     "('L', 'B') OR SitC IN ('L', 'B')"))
+                                 .toInt();
+        if (marcados != n)
+            bench::falla(
+                qPrintable(QStringLiteral("%1 receipts settled of %2").arg(marcados).arg(n)));
+        dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
+        dbemp.exec(QStringLiteral("DELETE FROM Asi"));
+    }
+    std::printf("%s: sub-agent settlement of %d receipts, best of %d: \"&Prel.\" raw %.0f ms, "
+                "engine %.0f ms, %.2fx; \"Li&q.\" raw %.0f ms, engine %.0f ms, %.2fx; peak "
+                "memory %.0f MB\n",
+                nombre, n, kRondas, crudoPrel, msPrel, msPrel / crudoPrel, crudoLiq, msLiq,
+                msLiq / crudoLiq, picoMb());
     std::fflush(stdout);
     DCnt = nullptr;
 }

@@ -242,6 +242,9 @@ db::CatalogRegistration regAviCobDe([] {
     t.key({"Codigo"});
     t.index("Aviso", {"Aviso"});
     t.index("Recibo", {"Recibo"});
+    // A selection adds a receipt only when its notice does not hold it yet.
+    t.index("AvisoRecibo", {"Aviso", "Recibo"});
+    t.indexSince(835, {"AvisoRecibo"});
     return t;
 });
 

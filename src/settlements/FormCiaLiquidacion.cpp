@@ -45,8 +45,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -109,13 +112,14 @@ private:
     TFormLiquidacion *m_f;
 };
 
-// A payment line: date, concept, amount and the paying sub-account.
+// A payment (or collection) line: date, concept, amount and the paying sub-account.
 class TDlgLineaLiq : public QDialog
 {
 public:
-    TDlgLineaLiq(LineaLiquidacion &l, QWidget *padre) : QDialog(padre), m_l(l)
+    TDlgLineaLiq(LineaLiquidacion &l, const QString &titulo, QWidget *padre)
+        : QDialog(padre), m_l(l)
     {
-        setWindowTitle(QStringLiteral("Pago liquidación"));
+        setWindowTitle(titulo);
         auto *f = new QFormLayout(this);
         EditFecha = editFecha(this);
         EditFecha->setText(l.Fecha.toString(QStringLiteral("dd/MM/yyyy")));
@@ -333,6 +337,8 @@ void TFormLiquidacion::abreDatos()
     m_liq->SetIndexFieldNames(QStringLiteral("Codigo"));
     for (const char *c : {"Liquidar", "Total", "Saldo"})
         m_liq->AddCalcField({QString::fromLatin1(c), db::FieldType::Currency});
+    if (!m_decl.listaNombreParte.isEmpty())
+        m_liq->AddCalcField({QStringLiteral("lParte"), db::FieldType::String, 77});
     m_liq->OnCalcFields = [this](db::Dataset &d) { calcula(d); };
     m_liq->BeforePost = [this](db::Dataset &) { antesDeGuardar(); };
     m_liq->AfterScroll = [this](db::Dataset &) {
@@ -361,24 +367,26 @@ void TFormLiquidacion::abreDatos()
 
     m_qCo = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT l.Codigo, l.Recibo, l.Poliza, c.Cliente AS Tom, l.Total, l.Por, "
-                           "l.Com, l.Ir, r.CobCia AS CC FROM %1 l LEFT JOIN Recibo r ON "
+                           "l.Com, l.Ir, r.CobCia AS CC, r.CobBan AS CB, r.Cobrado, r.SubAgente "
+                           "AS Sub, r.Cobrador AS Cob FROM %1 l LEFT JOIN Recibo r ON "
                            "r.Codigo = l.Recibo LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
                            "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
                 .arg(t.Cobrados));
     m_qCo->AddCalcField({QStringLiteral("Liquido"), db::FieldType::Currency});
-    m_qCo->OnCalcFields = [](db::Dataset &d) {
-        auto m = [&](const char *c) { return d.FieldByName(QString::fromLatin1(c)).AsMoney(); };
-        // The insurer that collected the premium itself owes the net commission.
-        const Money liquido = d.FieldByName(QStringLiteral("CC")).AsBoolean()
-                                  ? RestaEnMoneda(m("Ir"), m("Com"))
-                                  : SumaEnMoneda(RestaEnMoneda(m("Total"), m("Com")), m("Ir"));
-        d.FieldByName(QStringLiteral("Liquido")).SetAsMoney(liquido);
+    m_qCo->OnCalcFields = [this](db::Dataset &d) {
+        auto f = [&](const char *c) { return d.FieldByName(QString::fromLatin1(c)); };
+        d.FieldByName(QStringLiteral("Liquido"))
+            .SetAsMoney(m_decl.liquido(f("Total").AsMoney(), f("Com").AsMoney(), f("Ir").AsMoney(),
+                                       f("CC").AsBoolean(), f("CB").AsBoolean(),
+                                       f("Sub").AsInteger(), f("Cob").AsInteger(),
+                                       m_liq->FieldByName(m_decl.tipo->Parte).AsInteger()));
     };
     m_qAn = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT l.Codigo, l.Recibo, l.Poliza, c.Cliente AS Tom, m.Motivo AS "
-                           "Mot, l.Total FROM %1 l LEFT JOIN Recibo r ON r.Codigo = "
-                           "l.Recibo LEFT JOIN Motivo m ON m.Codigo = r.Motivo LEFT JOIN Cliente "
-                           "c ON c.Codigo = l.Tomador WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
+                           "Mot, l.Total, r.Cobrador, r.CobCia AS CC, r.CobBan AS CB FROM %1 l "
+                           "LEFT JOIN Recibo r ON r.Codigo = l.Recibo LEFT JOIN Motivo m ON "
+                           "m.Codigo = r.Motivo LEFT JOIN Cliente c ON c.Codigo = l.Tomador "
+                           "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
                 .arg(t.Anulados));
     m_qRb = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT l.Codigo, l.Pago, l.Siniestro, l.Poliza, l.SinCia, c.Cliente "
@@ -387,12 +395,36 @@ void TFormLiquidacion::abreDatos()
                            "WHERE l.Liq = :l ORDER BY l.Pol, l.Codigo")
                 .arg(t.Siniestros));
     m_qAnt = std::make_unique<db::Query>(
-        &b, QStringLiteral("SELECT Codigo, Fecha, Recibo, Concepto, Importe FROM Anticipo WHERE "
-                           "Liq = :l ORDER BY Codigo"));
+        &b, (m_decl.clienteDescuentos
+                 ? QStringLiteral("SELECT e.Codigo, e.Fecha, e.Recibo, c.Cliente, e.Concepto, "
+                                  "e.Importe FROM %1 e LEFT JOIN Cliente c ON c.Codigo = "
+                                  "e.Cliente WHERE e.Liq = :l ORDER BY e.Codigo")
+                 : QStringLiteral("SELECT Codigo, Fecha, Recibo, Concepto, Importe FROM %1 WHERE "
+                                  "Liq = :l ORDER BY Codigo"))
+                .arg(t.Descuento));
     m_qTe = std::make_unique<db::Query>(
         &b, QStringLiteral("SELECT Codigo, Fecha, Sit, Concepto, Importe, Cuenta FROM %1 "
                            "WHERE Liq = :l ORDER BY Codigo")
                 .arg(t.Lineas));
+    // A line typed in the grid is kept in memory until its save, which the engine makes
+    // with its entry in one unit of work.
+    m_qTe->SetRequestLive(true);
+    m_qTe->SetUpdateTable(t.Lineas);
+    m_qTe->SetCachedUpdates(true);
+    m_qTe->SetLockRecords(false);
+    m_qTe->BeforeEdit = [this](db::Dataset &) { antesDeEditarLinea(); };
+    m_qTe->BeforePost = [this](db::Dataset &d) { guardaLineaEditada(d); };
+    m_qTe->AfterPost = [this](db::Dataset &) {
+        // Read again once the grid has finished moving.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_lineaGuardada)
+                    ejecuta([this] { refresca(); });
+            },
+            Qt::QueuedConnection);
+    };
+    m_qTe->AfterScroll = [this](db::Dataset &) { columnasLineas(); };
 }
 
 db::Query &TFormLiquidacion::Detalle(PaginaLiquidacion p)
@@ -425,12 +457,19 @@ void TFormLiquidacion::calcula(db::Dataset &d)
     t.CCom = m("CCom");
     t.CIr = m("CIr");
     t.STot = m("STot");
-    t.Descuento = m("Anticipo");
+    t.Descuento = d.FieldByName(m_decl.tipo->Descuento).AsMoney();
+    if (m_decl.tipo->CobradoBanco)
+        t.Cobrado = m("Cobrado");
     t.SalPdt = m("SalPdt");
     t.Importe = m("Importe");
     d.FieldByName(QStringLiteral("Liquidar")).SetAsMoney(t.Liquidar());
     d.FieldByName(QStringLiteral("Total")).SetAsMoney(t.Total());
     d.FieldByName(QStringLiteral("Saldo")).SetAsMoney(t.Saldo());
+    if (!m_decl.listaNombreParte.isEmpty())
+        d.FieldByName(QStringLiteral("lParte"))
+            .SetAsString(LeeTexto(m_decl.tipo->TablaParte, QStringLiteral("Codigo"),
+                                  d.FieldByName(m_decl.tipo->Parte).AsInteger(),
+                                  m_decl.tipo->NombreParte));
 }
 
 void TFormLiquidacion::antesDeGuardar()
@@ -481,7 +520,8 @@ void TFormLiquidacion::construye()
     busca->addWidget(EditBuscar = new QLineEdit(this));
     lb->setBuddy(EditBuscar);
     busca->addWidget(ComboIndice = new QComboBox(this));
-    ComboIndice->addItems({QStringLiteral("Nº Liquid."), QStringLiteral("Fecha"), m_decl.parte,
+    ComboIndice->addItems({QStringLiteral("Nº Liquid."), QStringLiteral("Fecha"),
+                           m_decl.indiceParte.isEmpty() ? m_decl.parte : m_decl.indiceParte,
                            QStringLiteral("F. Liq.")});
     v->addLayout(busca);
 
@@ -495,17 +535,18 @@ void TFormLiquidacion::construye()
                             paginaDetalle(PaginaLiquidacion::Siniestros, GridSiniestros),
                         m_decl.paginaSiniestros);
     PageControl->addTab(TabAnticipos = paginaDetalle(PaginaLiquidacion::Anticipos, GridAnticipos),
-                        QStringLiteral("An&ticipos"));
+                        m_decl.paginaDescuentos);
     PageControl->addTab(TabLista = construyeLista(), QStringLiteral("&Lista"));
     v->addWidget(PageControl, 1);
 
     auto *barra = new QHBoxLayout;
     barra->addWidget(BitBtnCerrar = boton("&Cerrar", nullptr));
-    barra->addWidget(BitBtnImprimir = boton("&Impr.", nullptr));
-    barra->addWidget(BitBtnAyuda = boton("A&yud.", nullptr));
+    const bool pistas = m_decl.pistasBarra;
+    barra->addWidget(BitBtnImprimir = boton("&Impr.", pistas ? "Imprimir" : nullptr));
+    barra->addWidget(BitBtnAyuda = boton("A&yud.", pistas ? "Ayuda" : nullptr));
     barra->addStretch();
-    barra->addWidget(BitBtnNuevo = boton("&Nuev.", nullptr));
-    barra->addWidget(BitBtnEliminar = boton("&Elimin.", nullptr));
+    barra->addWidget(BitBtnNuevo = boton("&Nuev.", pistas ? "Nueva" : nullptr));
+    barra->addWidget(BitBtnEliminar = boton("&Elimin.", pistas ? "Eliminar" : nullptr));
     barra->addWidget(BitBtnPrel = boton("&Prel.", "Pre-Liquidar"));
     barra->addWidget(BitBtnLiq = boton("Li&q.", "Liquidar"));
     barra->addWidget(BitBtnInv = boton("Inv.", "Invertir"));
@@ -600,6 +641,8 @@ QWidget *TFormLiquidacion::construyeFicha()
     EditFecha = new ui::DBDateEdit(m_dsLiq, QStringLiteral("Fecha"), p);
     ComboCia = new TComboBusqueda(m_dsLiq, m_decl.tipo->Parte, m_decl.tipo->TablaParte,
                                   QStringLiteral("Codigo"), m_decl.tipo->NombreParte, p);
+    if (!m_decl.filtroParte.isEmpty())
+        ComboCia->setFiltro(m_decl.filtroParte);
     ComboCia->setMinimumWidth(280);
     TextSit = new ui::DBText(m_dsLiq, QStringLiteral("Sit"), p);
     ComboSit = new ui::DBComboBox(m_dsLiq, QStringLiteral("Sit"), p);
@@ -608,6 +651,9 @@ QWidget *TFormLiquidacion::construyeFicha()
     EditFeLiq = new ui::DBDateEdit(m_dsLiq, QStringLiteral("FeLiq"), p);
     ComboPago = new TComboBusqueda(m_dsLiq, QStringLiteral("Pago"), QStringLiteral("Pago"),
                                    QStringLiteral("Codigo"), QStringLiteral("Forma"), p);
+    ComboPago->installEventFilter(this);
+    if (m_decl.escapeConLista)
+        ComboPago->view()->installEventFilter(this);
     auto *sit = new QHBoxLayout;
     sit->addWidget(TextSit);
     sit->addWidget(ComboSit);
@@ -615,7 +661,7 @@ QWidget *TFormLiquidacion::construyeFicha()
     sitw->setLayout(sit);
     sit->setContentsMargins(0, 0, 0, 0);
     etiqueta("Nº Liq.", EditCodigo, 0, 0);
-    etiqueta("F. Alta", EditFecha, 0, 2);
+    etiqueta(m_decl.fechaAlta.toUtf8().constData(), EditFecha, 0, 2);
     {
         auto *l = new QLabel(m_decl.parte, p);
         l->setBuddy(ComboCia);
@@ -650,20 +696,24 @@ QWidget *TFormLiquidacion::construyeFicha()
     filaTot(2, "Retenciones", nullptr, "CIr");
     filaTot(3, "Anulados", "NA", "ATot");
     filaTot(4, m_decl.totalSiniestros.toUtf8().constData(), "NS", "STot");
-    filaTot(5, "Anticipos", nullptr, "Anticipo");
+    filaTot(5, m_decl.totalDescuentos.toUtf8().constData(), nullptr,
+            m_decl.tipo->Descuento.toLatin1().constData());
     t->setRowStretch(6, 1);
 
     // The payment lines and the balance beside them.
-    auto *pagos = new QGroupBox(QStringLiteral("Pagos"), p);
+    auto *pagos = new QGroupBox(m_decl.grupoLineas, p);
     auto *pl = new QHBoxLayout(pagos);
     GridLineas = new ui::DBGrid(pagos);
     auto *dsTe = new db::DataSource(m_qTe.get(), this);
     GridLineas->setDataSource(dsTe);
-    GridLineas->setColumns({{"Fecha", "Fecha", 80},
-                            {"Sit", "S.", 25},
-                            {"Concepto", "Concepto", 180},
-                            {"Importe", "Importe", 90},
-                            {"Cuenta", "Cuenta", 90}});
+    QList<ui::GridColumn> lineas{{"Fecha", "Fecha", 80},
+                                 {"Sit", "S.", 25},
+                                 {"Concepto", "Concepto", 180},
+                                 {"Importe", "Importe", 90},
+                                 {"Cuenta", "Cuenta", 90}};
+    if (m_decl.cuentaAntesImporte)
+        lineas.swapItemsAt(3, 4);
+    GridLineas->setColumns(lineas);
     pl->addWidget(GridLineas, 1);
     auto *bal = new QGridLayout;
     auto filaBal = [&](int fila, const char *cap, QWidget *w) {
@@ -698,12 +748,36 @@ QWidget *TFormLiquidacion::construyeFicha()
     item("&Pendiente", [this] { LineaSituacion(QStringLiteral("P")); });
     item("&Realizado", [this] { LineaSituacion(QStringLiteral("R")); });
     item("Re&hacer asiento", [this] { LineaRehacer(); });
-    connect(GridLineas, &ui::DBGrid::activated, this,
-            [this] { ejecuta([this] { LineaModificar(); }); });
+    connect(GridLineas, &ui::DBGrid::activated, this, [this] {
+        ejecuta([this] {
+            if (m_qTe->Editing())
+                LineaArchivar();
+            else
+                LineaModificar();
+        });
+    });
+    // Tab moves between the cells only while a line is being edited.
+    connect(dsTe, &db::DataSource::stateChanged, this,
+            [this] { GridLineas->setTabKeyNavigation(m_qTe->Editing()); });
+    if (m_decl.editorFijo)
+        connect(GridLineas->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &i) {
+                    if (m_qTe->Editing() && i.isValid())
+                        GridLineas->edit(i);
+                });
+    GridLineas->installEventFilter(this);
+    columnasLineas();
 
     v->addWidget(new QLabel(QStringLiteral("Observaciones"), p));
     MemoNota = new ui::DBMemo(m_dsLiq, QStringLiteral("Nota"), p);
-    MemoNota->setMaximumHeight(60);
+    if (m_decl.notaUnaLinea) {
+        // One line, grown while it is being written; no room for a scroll bar then.
+        MemoNota->setFixedHeight(21);
+        MemoNota->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        MemoNota->installEventFilter(this);
+    } else {
+        MemoNota->setMaximumHeight(60);
+    }
     v->addWidget(MemoNota);
 
     // Entering the pending balance proposes the accounting balance.
@@ -740,14 +814,29 @@ QWidget *TFormLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&grid)
                           {"Concepto", "Concepto", 200},
                           {"Importe", "Importe", 90}});
         break;
-    case PaginaLiquidacion::Anticipos:
-        grid->setColumns({{"Fecha", "Fecha", 80},
-                          {"Recibo", "Nº Rbo.", 70},
-                          {"Concepto", "Concepto", 260},
-                          {"Importe", "Importe", 90}});
+    case PaginaLiquidacion::Anticipos: {
+        QList<ui::GridColumn> c{{"Fecha", "Fecha", 80},
+                                {"Recibo", "Nº Rbo.", 70},
+                                {"Concepto", "Concepto", 260},
+                                {"Importe", "Importe", 90}};
+        if (m_decl.clienteDescuentos)
+            c.insert(2, ui::GridColumn{"Cliente", "Cliente", 220});
+        grid->setColumns(c);
         break;
     }
+    }
     v->addWidget(grid);
+    if (p == PaginaLiquidacion::Cobrados && m_decl.tipo->CobradoBanco) {
+        auto *h = new QHBoxLayout;
+        h->addStretch();
+        h->addWidget(new QLabel(QStringLiteral("Cobrado banco"), w));
+        TextCobradoBanco = new ui::DBText(m_dsLiq, QStringLiteral("Cobrado"), w);
+        TextCobradoBanco->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        TextCobradoBanco->setMinimumWidth(100);
+        TextCobradoBanco->setFrameShape(QFrame::StyledPanel);
+        h->addWidget(TextCobradoBanco);
+        v->addLayout(h);
+    }
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto item = [this, grid](const char *t, std::function<void()> f) {
         return itemMenu(grid, t, std::move(f));
@@ -756,7 +845,8 @@ QWidget *TFormLiquidacion::paginaDetalle(PaginaLiquidacion p, ui::DBGrid *&grid)
     item("&Excluir", [this, p] { Excluir(p); });
     item("Excluir &todos", [this, p] { ExcluirTodos(p); });
     if (p == PaginaLiquidacion::Anticipos) {
-        item("An&ticipo", [this, p] { abreRelacionado(p, QStringLiteral("Anticipo")); });
+        item(m_decl.itemDescuento.toUtf8().constData(),
+             [this, p] { abreRelacionado(p, m_decl.entidadDescuento); });
     } else {
         item("&Póliza", [this, p] { abreRelacionado(p, QStringLiteral("Poliza")); });
         if (p == PaginaLiquidacion::Siniestros) {
@@ -797,6 +887,9 @@ QWidget *TFormLiquidacion::construyeLista()
                              .rows)
         ComboFiltroCia->addItem(r.value(1).toString(), r.value(0).toInt());
     ComboFiltroCia->setMinimumWidth(200);
+    ComboFiltroCia->installEventFilter(this);
+    if (m_decl.escapeConLista)
+        ComboFiltroCia->view()->installEventFilter(this);
     par(2, m_decl.parte.toUtf8().constData(), ComboFiltroCia, nullptr);
     EditDesdeFecha = editFecha(w);
     EditHastaFecha = editFecha(w);
@@ -819,7 +912,9 @@ QWidget *TFormLiquidacion::construyeLista()
     GridLista = new ui::DBGrid(m_dsLiq, w);
     GridLista->setColumns({{"Codigo", "Nº Liq.", 70},
                            {"Fecha", "Fecha", 80},
-                           {m_decl.tipo->Parte, m_decl.parte, 60},
+                           m_decl.listaNombreParte.isEmpty()
+                               ? ui::GridColumn{m_decl.tipo->Parte, m_decl.parte, 60}
+                               : ui::GridColumn{"lParte", m_decl.listaNombreParte, 240},
                            {"FeLiq", "F. Liq.", 80},
                            {"Sit", "Sit", 30},
                            {"Liquidar", "Liquidar", 100}});
@@ -859,6 +954,9 @@ bool TFormLiquidacion::abierta(int l)
 
 void TFormLiquidacion::refrescaDetalles()
 {
+    m_lineaGuardada = false;
+    if (m_qTe->Editing())
+        m_qTe->Cancel();
     const int l = m_liq->State() == db::DatasetState::Insert ? -1 : Codigo();
     for (db::Query *q : {m_qCo.get(), m_qAn.get(), m_qRb.get(), m_qAnt.get(), m_qTe.get()}) {
         q->Close();
@@ -901,7 +999,8 @@ void TFormLiquidacion::actualizaEstado()
     EditFeLiq->setFieldReadOnly(sit == QLatin1String("T"));
     auto n = [&](const char *c) { return m_liq->FieldByName(QString::fromLatin1(c)); };
     const bool contenido = n("NC").AsInteger() != 0 || n("NA").AsInteger() != 0 ||
-                           n("NS").AsInteger() != 0 || !n("Anticipo").AsMoney().isZero();
+                           n("NS").AsInteger() != 0 ||
+                           !m_liq->FieldByName(m_decl.tipo->Descuento).AsMoney().isZero();
     BitBtnPrel->setEnabled(pendiente);
     BitBtnLiq->setEnabled(pendiente && !nuevo && contenido);
     BitBtnInv->setEnabled(!pendiente);
@@ -989,9 +1088,9 @@ bool TFormLiquidacion::Posiciona(int codigo)
     return true;
 }
 
-void TFormLiquidacion::MuestraRecibo(int recibo, const QString &sitA)
+void TFormLiquidacion::MuestraRecibo(int recibo, const QString &sit)
 {
-    const bool cobrado = sitA == QLatin1String("L") || sitA == QLatin1String("C");
+    const bool cobrado = sit == QLatin1String("L") || sit == QLatin1String("C");
     db::Query &q = Detalle(cobrado ? PaginaLiquidacion::Cobrados : PaginaLiquidacion::Anulados);
     q.Locate(QStringLiteral("Recibo"), recibo);
     PageControl->setCurrentWidget(cobrado ? TabCobrados : TabAnulados);
@@ -1036,6 +1135,8 @@ void TFormLiquidacion::Busca(const QString &texto)
 
 void TFormLiquidacion::Archivar()
 {
+    if (!Autorizado(m_decl.area, 2))
+        return;
     if (m_liq->State() == db::DatasetState::Browse)
         return;
     Guarda();
@@ -1076,7 +1177,7 @@ void TFormLiquidacion::CalculaLiquidacion()
 
 void TFormLiquidacion::Prel()
 {
-    if (!guardaSiNuevo())
+    if (!Autorizado(m_decl.area, 2) || !guardaSiNuevo())
         return;
     if (!m_decl.seleccionaCriterios())
         return;
@@ -1098,7 +1199,7 @@ void TFormLiquidacion::Prel()
 
 void TFormLiquidacion::Incluir(PaginaLiquidacion p)
 {
-    if (!guardaSiNuevo())
+    if (!Autorizado(m_decl.area, 2) || !guardaSiNuevo())
         return;
     const int l = Codigo();
     if (!abierta(l))
@@ -1110,18 +1211,21 @@ void TFormLiquidacion::Incluir(PaginaLiquidacion p)
     case PaginaLiquidacion::Cobrados:
     case PaginaLiquidacion::Anulados: {
         const bool cob = p == PaginaLiquidacion::Cobrados;
+        const QString tabla = (cob ? t.Cobrados : t.Anulados).toLower();
         // Program text only: both numbers are the window's own. An insurer takes only the
         // receipts without provider.
         const bool cia = t.CampoParteRecibo == QLatin1String("Compania");
         const int r = SeleccionaReciboCondicion(
-            0,
-            QStringLiteral("(mas.%5 = %1 AND mas.SitA = '%2'%6 AND "
-                           "mas.Codigo not in (select Recibo from %3 where Liq=%4))")
-                .arg(parte)
-                .arg(cob ? QStringLiteral("C") : QStringLiteral("A"))
-                .arg((cob ? t.Cobrados : t.Anulados).toLower())
-                .arg(l)
-                .arg(t.CampoParteRecibo, cia ? QStringLiteral(" AND mas.Proveedor=0") : QString()));
+            0, m_decl.condicionRecibos
+                   ? m_decl.condicionRecibos(parte, cob, tabla, l)
+                   : QStringLiteral("(mas.%5 = %1 AND mas.SitA = '%2'%6 AND "
+                                    "mas.Codigo not in (select Recibo from %3 where Liq=%4))")
+                         .arg(parte)
+                         .arg(cob ? QStringLiteral("C") : QStringLiteral("A"))
+                         .arg(tabla)
+                         .arg(l)
+                         .arg(t.CampoParteRecibo,
+                              cia ? QStringLiteral(" AND mas.Proveedor=0") : QString()));
         if (r == 0)
             return;
         rechazo = cob ? m_motor->IncluyeCobrado(l, r) : m_motor->IncluyeAnulado(l, r);
@@ -1137,7 +1241,8 @@ void TFormLiquidacion::Incluir(PaginaLiquidacion p)
     case PaginaLiquidacion::Anticipos: {
         if (!PreguntaGuardarLiq())
             return;
-        const int a = SeleccionaAnticipo(0);
+        const int a =
+            m_decl.seleccionaDescuento ? m_decl.seleccionaDescuento(0) : SeleccionaAnticipo(0);
         if (a == 0)
             return;
         rechazo = m_motor->IncluyeAnticipo(l, a);
@@ -1153,6 +1258,8 @@ void TFormLiquidacion::Incluir(PaginaLiquidacion p)
 
 void TFormLiquidacion::Excluir(PaginaLiquidacion p)
 {
+    if (!Autorizado(m_decl.area, 2))
+        return;
     const int l = Codigo();
     if (!abierta(l))
         return;
@@ -1160,7 +1267,7 @@ void TFormLiquidacion::Excluir(PaginaLiquidacion p)
     if (q.IsEmpty())
         return;
     if (p == PaginaLiquidacion::Anticipos &&
-        (!PreguntaGuardarLiq() || !ui::confirm(QStringLiteral("¿Excluir anticipo?"), this)))
+        (!PreguntaGuardarLiq() || !ui::confirm(m_decl.excluirDescuento, this)))
         return;
     m_motor->Excluye(l, p, q.FieldByName(QStringLiteral("Codigo")).AsInteger());
     refresca();
@@ -1168,11 +1275,15 @@ void TFormLiquidacion::Excluir(PaginaLiquidacion p)
 
 void TFormLiquidacion::ExcluirTodos(PaginaLiquidacion p)
 {
+    if (!Autorizado(m_decl.area, 2))
+        return;
     const int l = Codigo();
     if (!abierta(l))
         return;
-    const char *pregunta = "¿Excluir todos los anticipos?";
-    const char *aviso = "Excluyendo anticipos.";
+    const QByteArray preguntaDescuentos = m_decl.excluirDescuentos.toUtf8();
+    const QByteArray avisoDescuentos = m_decl.excluyendoDescuentos.toUtf8();
+    const char *pregunta = preguntaDescuentos.constData();
+    const char *aviso = avisoDescuentos.constData();
     switch (p) {
     case PaginaLiquidacion::Cobrados:
         pregunta = "¿Excluir todos los recibos cobrados?";
@@ -1204,7 +1315,8 @@ void TFormLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &que)
 {
     db::Query &q = Detalle(p);
     if (q.IsEmpty()) {
-        const char *m = "No se han encontrado anticipos.";
+        const QByteArray ninguno = m_decl.sinDescuentos.toUtf8();
+        const char *m = ninguno.constData();
         if (p == PaginaLiquidacion::Cobrados)
             m = "No se han encontrado Recibos cobrados.";
         else if (p == PaginaLiquidacion::Anulados)
@@ -1220,20 +1332,23 @@ void TFormLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &que)
         m_decl.areaPolizasSiniestro > 0 && !TienePermiso(m_decl.areaPolizasSiniestro, 0))
         return;
     if (que == QLatin1String("Poliza")) {
-        AbrePolizaModal(campo("Poliza"));
+        if (m_decl.areaPolizas == 0 || TienePermiso(m_decl.areaPolizas, 0))
+            AbrePolizaModal(campo("Poliza"));
     } else if (que == QLatin1String("Recibo")) {
         const int r = campo("Recibo");
         if (p == PaginaLiquidacion::Anticipos && r == 0) {
-            ui::error(QStringLiteral("Anticipo no pertene a ningún recibo."), this);
+            ui::error(m_decl.descuentoSinRecibo, this);
             return;
         }
         abreEntidad("Recibo", r);
     } else if (que == QLatin1String("Recibos")) {
         abreEntidad("RecibosPoliza", campo("Poliza"));
     } else if (que == QLatin1String("Siniestro")) {
-        abreEntidad("Siniestro", campo("Siniestro"));
-    } else if (que == QLatin1String("Anticipo")) {
-        abreEntidad("Anticipo", campo("Codigo"));
+        if (m_decl.areaSiniestros == 0 || Autorizado(m_decl.areaSiniestros, 0))
+            abreEntidad("Siniestro", campo("Siniestro"));
+    } else if (que == m_decl.entidadDescuento) {
+        if (m_decl.areaDescuentos == 0 || Autorizado(m_decl.areaDescuentos, 0))
+            abreEntidad(m_decl.entidadDescuento.toLatin1().constData(), campo("Codigo"));
     }
 }
 
@@ -1326,7 +1441,7 @@ void TFormLiquidacion::LineaInsertar()
                         {{QStringLiteral(":c"), CuentaTesBan}})
                 .toInt() > 0)
         l.Cuenta = CuentaTesBan;
-    TDlgLineaLiq d(l, this);
+    TDlgLineaLiq d(l, m_decl.dialogoLinea, this);
     for (;;) {
         if (ui::EjecutaModal(d) != QDialog::Accepted)
             return;
@@ -1342,7 +1457,7 @@ void TFormLiquidacion::LineaModificar()
         return;
     LineaLiquidacion l =
         m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());
-    TDlgLineaLiq d(l, this);
+    TDlgLineaLiq d(l, m_decl.dialogoLinea, this);
     for (;;) {
         if (ui::EjecutaModal(d) != QDialog::Accepted)
             return;
@@ -1357,7 +1472,7 @@ void TFormLiquidacion::LineaEliminar()
     if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2) ||
         (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
         return;
-    if (!ui::confirm(QStringLiteral("¿Eliminar?"), this))
+    if (!ui::confirm(m_decl.eliminarLinea, this))
         return;
     (void)m_motor->EliminaLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger(), *DCnt);
     refresca();
@@ -1367,7 +1482,7 @@ void TFormLiquidacion::LineaEliminarTodos()
 {
     if (!DCnt || Codigo() == 0 || !Autorizado(m_decl.area, 2))
         return;
-    if (ui::confirm(QStringLiteral("¿Eliminar todos los pagos?"), this)) {
+    if (ui::confirm(m_decl.eliminarLineas, this)) {
         QList<int> codigos;
         for (const auto &r : DApp->Base()
                                  .select(QStringLiteral("SELECT Codigo FROM %1 WHERE Liq = "
@@ -1535,8 +1650,108 @@ void TFormLiquidacion::Asto()
         ui::info(QStringLiteral("Liquidación contabilizada."), this);
 }
 
+void TFormLiquidacion::vaciaCombo(QComboBox *c)
+{
+    if (c == ComboFiltroCia) {
+        c->setCurrentIndex(0);
+        return;
+    }
+    if (!m_liq->Active() || (m_liq->IsEmpty() && !m_liq->Editing()))
+        return;
+    if (!m_liq->Editing())
+        m_liq->Edit();
+    m_liq->FieldByName(QStringLiteral("Pago")).SetAsInteger(0);
+}
+
+void TFormLiquidacion::columnasLineas()
+{
+    if (!m_construido)
+        return;
+    QStringList soloLectura{QStringLiteral("Codigo")};
+    if (!m_decl.situacionTecleable)
+        soloLectura << QStringLiteral("Sit");
+    // A realised line keeps the date of its entry.
+    if (!m_qTe->IsEmpty() &&
+        m_qTe->FieldByName(QStringLiteral("Sit")).OldValue().toString() == QLatin1String("R"))
+        soloLectura << QStringLiteral("Fecha");
+    GridLineas->setEditable(true, soloLectura);
+    // Typing edits in place; a double click opens the line's dialog, as Enter does.
+    GridLineas->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed);
+    GridLineas->setTabKeyNavigation(m_qTe->Editing());
+}
+
+void TFormLiquidacion::antesDeEditarLinea()
+{
+    if (!DCnt || Codigo() == 0 || !Autorizado(m_decl.area, 2))
+        throw db::Abort();
+    // The header's pending edit is answered first; the line is typed again after it.
+    if (m_decl.lineasPreguntan && m_liq->Editing()) {
+        QMetaObject::invokeMethod(
+            this, [this] { PreguntaGuardarLiq(); }, Qt::QueuedConnection);
+        throw db::Abort();
+    }
+}
+
+void TFormLiquidacion::guardaLineaEditada(db::Dataset &d)
+{
+    auto f = [&](const char *c) -> db::Field & { return d.FieldByName(QString::fromLatin1(c)); };
+    LineaLiquidacion l;
+    l.Codigo = f("Codigo").AsInteger();
+    l.Liq = Codigo();
+    l.Fecha = f("Fecha").AsDate();
+    l.Concepto = f("Concepto").AsString();
+    l.Importe = f("Importe").AsMoney();
+    l.Cuenta = f("Cuenta").AsString().trimmed();
+    // Only pending and realised have a meaning, as "&Pendiente" and "&Realizado" set them.
+    l.Sit = f("Sit").AsString().trimmed().toUpper();
+    if (l.Sit != QLatin1String("P") && l.Sit != QLatin1String("R"))
+        throw db::Error(
+            QStringLiteral("Situación incorrecta. Escriba P (pendiente) o R (realizado)."));
+    if (!DCnt || l.Liq == 0)
+        throw db::Abort();
+    // A failed entry was told by the posting module; the line stays in edit.
+    if (m_motor->GuardaLinea(l, *DCnt))
+        throw db::Abort();
+    m_lineaGuardada = true;
+}
+
+bool TFormLiquidacion::LineaArchivar()
+{
+    if (!m_qTe->Editing())
+        return true;
+    try {
+        m_qTe->Post();
+    } catch (const db::Abort &) {
+        return false;
+    }
+    refresca();
+    return true;
+}
+
 bool TFormLiquidacion::eventFilter(QObject *o, QEvent *e)
 {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape &&
+        m_construido) {
+        for (QComboBox *c : {static_cast<QComboBox *>(ComboPago), ComboFiltroCia})
+            if (o == c || o == c->view()) {
+                if (o == c->view())
+                    c->hidePopup();
+                ejecuta([&] { vaciaCombo(c); });
+                return true;
+            }
+        // Esc on the grid itself (no cell being typed) abandons the line's edit.
+        if (o == GridLineas && m_qTe->Editing()) {
+            m_qTe->Cancel();
+            return true;
+        }
+    }
+    if (o == MemoNota && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        const bool abierta = e->type() == QEvent::FocusIn;
+        MemoNota->setFixedHeight(abierta ? 81 : 21);
+        MemoNota->setVerticalScrollBarPolicy(abierta ? Qt::ScrollBarAsNeeded
+                                                     : Qt::ScrollBarAlwaysOff);
+    }
     if (o == EditSalPdt && e->type() == QEvent::FocusIn)
         ui::guarded(this, [this] { ProponeSaldoPendiente(); });
     return QWidget::eventFilter(o, e);
@@ -1544,8 +1759,8 @@ bool TFormLiquidacion::eventFilter(QObject *o, QEvent *e)
 
 void TFormLiquidacion::ProponeSaldoPendiente()
 {
-    // A settlement without a pending balance takes the insurer's balance in the books of
-    // its creation year.
+    // A settlement without a pending balance takes the party's balance in the books of its
+    // creation year.
     if (!DCnt || m_liq->IsEmpty() || EditSalPdt->fieldReadOnly())
         return;
     db::Dataset &d = *m_liq;
@@ -1628,6 +1843,7 @@ const DeclaracionVentanaLiq &declaracionCompania()
         d.criterios = &CriteriosLiqCompania;
         d.seleccionaCriterios = SeleccionaCriteriosLiqCompania;
         d.imprime = [](int codigo, TFormLiquidacion *w) { ImprimeLiqCompania(codigo, w); };
+        d.editorFijo = true;
         return d;
     }();
     return d;

@@ -1,12 +1,14 @@
 #pragma once
-// The insurer and provider settlement window: one settlement at a time out of all of them, its
-// header, totals and payment lines, the pages of collected and cancelled receipts, claim
-// payments to recover and advances, and a list page with its filter; the commands that build,
-// settle, reverse, archive, delete and print. The data work is the settlement engine's.
+// The settlement window of every kind (insurer, provider, sub-agent or collector): one
+// settlement at a time out of all of them, its header, totals and payment lines, the pages of
+// collected and cancelled receipts, claim payments and advances (or payments on account), and
+// a list page with its filter; the commands that build, settle, reverse, archive, delete and
+// print. The data work is the settlement engine's.
 //
 // Also its openers, the selection dialog of "&Prel." and the claim-payment picker.
 
 #include "settlements/Liquidacion.h"
+#include "settlements/QRCiaLiq.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -66,8 +68,8 @@ int SeleccionaPagoSiniestro(int pago);
 
 class TFormLiquidacion;
 
-// What sets the window of a kind of settlement (insurer, provider) apart: its engine, texts,
-// rights, selection and printing, and the rules that differ.
+// What sets the window of a kind of settlement (insurer, provider, sub-agent) apart: its engine,
+// texts, rights, selection and printing, and the rules that differ.
 struct DeclaracionVentanaLiq
 {
     const TipoLiquidacion *tipo = nullptr;
@@ -87,6 +89,47 @@ struct DeclaracionVentanaLiq
     bool bloqueoTerminada = false; // pending balance locked only while terminated ("T")
     bool lineasPreguntan = false;  // a payment line's edits first offer to save the header
     int areaPolizasSiniestro = 0;  // the claim page's "&Póliza" needs its open right
+    // The open rights that the pages' "&Póliza" (every page), "&Siniestro" and the
+    // advances' record item ask for; 0: none.
+    int areaPolizas = 0, areaSiniestros = 0, areaDescuentos = 0;
+    QString filtroParte; // the parties the header's drop-down offers ("Estado = 'A'")
+    QString fechaAlta = QStringLiteral("F. Alta");
+    QString indiceParte; // the search order's party item; the party caption when empty
+    // The list page shows the party's name under this title (its code under the party
+    // caption when empty).
+    QString listaNombreParte;
+    // The advances (or payments on account): page, total, record item and entity, texts.
+    QString paginaDescuentos = QStringLiteral("An&ticipos");
+    QString totalDescuentos = QStringLiteral("Anticipos");
+    QString itemDescuento = QStringLiteral("An&ticipo");
+    QString entidadDescuento = QStringLiteral("Anticipo");
+    QString excluirDescuento = QStringLiteral("¿Excluir anticipo?");
+    QString excluirDescuentos = QStringLiteral("¿Excluir todos los anticipos?");
+    QString excluyendoDescuentos = QStringLiteral("Excluyendo anticipos.");
+    QString sinDescuentos = QStringLiteral("No se han encontrado anticipos.");
+    QString descuentoSinRecibo = QStringLiteral("Anticipo no pertene a ningún recibo.");
+    bool clienteDescuentos = false; // each with its client's name
+    std::function<int(int)> seleccionaDescuento;
+    // The receipt picker's condition of "&Incluir" (the party's collected, cobrados, or
+    // cancelled receipts not yet in the page tabla of liq); by the receipt's party field
+    // when empty.
+    std::function<QString(int parte, bool cobrados, const QString &tabla, int liq)>
+        condicionRecibos;
+    ReglaLiquido liquido = LiquidoCompania; // the net amount of a collected row
+    // The payment lines: their box, dialog, questions and column order.
+    QString grupoLineas = QStringLiteral("Pagos");
+    QString dialogoLinea = QStringLiteral("Pago liquidación");
+    QString eliminarLinea = QStringLiteral("¿Eliminar?");
+    QString eliminarLineas = QStringLiteral("¿Eliminar todos los pagos?");
+    bool cuentaAntesImporte = false;
+    bool notaUnaLinea = false; // the observations one line high, grown while written
+    bool pistasBarra = false;  // hints on "&Impr.", "A&yud.", "&Nuev." and "&Elimin."
+    // The payment-line grid: its "S." column takes "P" or "R" typed; the cell editor stays
+    // shown while a line is edited.
+    bool situacionTecleable = false, editorFijo = false;
+    // Esc clears the payment method and the list filter's party also while their list is
+    // dropped down (otherwise only while it is closed).
+    bool escapeConLista = false;
 };
 
 // The window of one kind of settlement.
@@ -105,12 +148,12 @@ public:
     db::Query &Lineas() { return *m_qTe; }
     int Codigo() const; // the current settlement's, 0 while new
 
-    // Positions on a settlement; false (after "Liquidación compañía no existe") when it
-    // does not exist.
+    // Positions on a settlement; false (after the kind's "... no existe") when it does not
+    // exist.
     bool Posiciona(int codigo);
-    // Shows the row of an item on its page: a receipt (collected or cancelled by its
-    // insurer-side situation) or a claim payment.
-    void MuestraRecibo(int recibo, const QString &sitA);
+    // Shows the row of an item on its page: a receipt (collected or cancelled by the
+    // situation of the settled side) or a claim payment.
+    void MuestraRecibo(int recibo, const QString &sit);
     void MuestraPago(int pago);
 
     // Commands.
@@ -136,6 +179,8 @@ public:
     void LineaEliminarTodos();
     void LineaSituacion(const QString &sit); // "R" realised, "P" pending
     void LineaRehacer();
+    // Saves the line being edited in the grid with its entry; false when refused.
+    bool LineaArchivar();
     // The list page's filter.
     void AplicarFiltro();
     void QuitarFiltro();
@@ -146,6 +191,7 @@ public:
 
     QTabWidget *PageControl;
     QWidget *TabFicha, *TabCobrados, *TabAnulados, *TabSiniestros, *TabAnticipos, *TabLista;
+    ui::DBText *TextCobradoBanco = nullptr; // what the bank collected, where the kind keeps it
     ui::DBEdit *EditCodigo, *EditSalPdt;
     ui::DBDateEdit *EditFecha, *EditFeLiq;
     TComboBusqueda *ComboCia, *ComboPago;
@@ -188,6 +234,13 @@ private:
     void actualizaEstado();
     void calcula(db::Dataset &ds);
     void antesDeGuardar();
+    // The lines edited in the grid: the header's pending edit and the rights first; saved
+    // through the engine with their entry.
+    void antesDeEditarLinea();
+    void guardaLineaEditada(db::Dataset &d);
+    void columnasLineas(); // what the grid lets be typed on the current line
+    // Esc in the payment method or the list filter's party: emptied.
+    void vaciaCombo(QComboBox *c);
     void abreRelacionado(PaginaLiquidacion p, const QString &que);
     bool guardaSiNuevo(); // saves a header being inserted; false when refused
     bool ejecuta(const std::function<void()> &f);
@@ -205,6 +258,7 @@ private:
     bool m_contado = false;
     bool m_construido = false; // the controls exist
     bool m_refrescando = false;
+    bool m_lineaGuardada = false; // a line saved from the grid, the window not yet read again
 };
 
 // The insurer settlement window.

@@ -50,6 +50,8 @@ const DeclaracionVentanaLiq &declaracion()
         d.bloqueoTerminada = true;
         d.lineasPreguntan = true;
         d.areaPolizasSiniestro = 22;
+        d.situacionTecleable = true;
+        d.escapeConLista = true;
         return d;
     }();
     return d;

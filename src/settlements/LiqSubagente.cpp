@@ -176,15 +176,41 @@ int TLiqSubagente::incluyeRecibos(int liq, const CriteriosLiquidacion &c, bool c
 {
     const int parte = Lee(liq).Parte;
     const QString sit = cobrados ? QStringLiteral("C") : QStringLiteral("A");
-    db::Params p{{QStringLiteral(":sub"), parte}, {QStringLiteral(":cob"), parte}};
+    // A receipt collected at the office, without collector, is taken only by hand.
+    QStringList cobro;
+    if (cobrados) {
+        if (c.cobrador)
+            cobro << QStringLiteral("COALESCE(r.Cobrador, 0) <> 0");
+        if (c.cobradoCia)
+            cobro << QStringLiteral("COALESCE(r.CobCia, 0) <> 0");
+        if (c.remesaBanco)
+            cobro << QStringLiteral("(COALESCE(r.CobBan, 0) <> 0 AND COALESCE(r.CobCia, 0) = 0)");
+        if (cobro.isEmpty())
+            return 0;
+    }
+    db::Params p{{QStringLiteral(":l"), liq}};
+    // The party's commission: its sub-agent side, its collector side, or both.
+    QStringList comision;
+    for (const char *campo : {"Por", "Com", "IR"}) {
+        QStringList sumandos;
+        for (const QString &lado : {QStringLiteral("S"), QStringLiteral("C")}) {
+            const QString nombre = QStringLiteral(":p%1%2").arg(QLatin1String(campo), lado);
+            p.append({nombre, parte});
+            sumandos << QStringLiteral("CASE WHEN r.%1 = %2 THEN COALESCE(r.%3%4, 0) ELSE 0 END")
+                            .arg(lado == QLatin1String("S") ? QStringLiteral("SubAgente")
+                                                            : QStringLiteral("Cobrador"),
+                                 nombre, QLatin1String(campo), lado);
+        }
+        comision << sumandos.join(QStringLiteral(" + "));
+    }
     // The party's half of the query: its side's situation and dates.
     const auto mitad = [&](const QString &lado) {
-        QString s =
-            QStringLiteral("(r.%1 = :%2 AND r.Sit%3 = '%4'")
-                .arg(lado == QLatin1String("S") ? QStringLiteral("SubAgente")
-                                                : QStringLiteral("Cobrador"),
-                     lado == QLatin1String("S") ? QStringLiteral("sub") : QStringLiteral("cob"),
-                     lado, sit);
+        const QString quien = QStringLiteral(":quien") + lado;
+        p.append({quien, parte});
+        QString s = QStringLiteral("(r.%1 = %2 AND r.Sit%3 = '%4'")
+                        .arg(lado == QLatin1String("S") ? QStringLiteral("SubAgente")
+                                                        : QStringLiteral("Cobrador"),
+                             quien, lado, sit);
         const QString campo =
             c.porEfecto ? QStringLiteral("r.Efecto") : QStringLiteral("r.FSit") + lado;
         if (c.desde.isValid()) {
@@ -197,28 +223,26 @@ int TLiqSubagente::incluyeRecibos(int liq, const CriteriosLiquidacion &c, bool c
         }
         return s + QLatin1Char(')');
     };
-    const QString sql = QStringLiteral("SELECT %1\nFROM Recibo r, Poliza p\nWHERE r.Poliza = "
-                                       "p.Codigo\nAND (")
-                            .arg(QLatin1String(kColumnasRecibo)) +
-                        mitad(QStringLiteral("S")) + QStringLiteral("\nOR ") +
-                        mitad(QStringLiteral("C")) + QStringLiteral(")");
-    return IncluyeFilas(
-        sql, p, QStringLiteral("r.Codigo"), cobrados ? Tipo().Cobrados : Tipo().Anulados, "Recibo",
-        liq, cobrados ? kColumnasCobrado : kColumnasAnulado,
-        [&, cols = std::optional<Columnas>()](const db::ResultSet &rs,
-                                              int i) mutable -> std::optional<QVariantList> {
-            if (!cols || &cols->rs != &rs)
-                cols.emplace(rs);
-            const Col f(*cols, i);
-            if (cobrados) {
-                // A receipt collected at the office, without collector, is taken only by hand.
-                const bool cobCia = f.logico("CobCia");
-                if (!((c.cobrador && f.entero("Cobrador") != 0) || (c.cobradoCia && cobCia) ||
-                      (c.remesaBanco && f.logico("CobBan") && !cobCia)))
-                    return std::nullopt;
-            }
-            return filaRecibo(liq, f, cobrados, parte, Money());
-        });
+    const QString destino = cobrados ? Tipo().Cobrados : Tipo().Anulados;
+    // One statement writes the rows the page does not hold yet, in the receipts' order.
+    QString sql =
+        QStringLiteral("INSERT INTO %1 (%2)\nSELECT CAST(:l AS INTEGER), r.Codigo, r.Poliza, "
+                       "COALESCE(r.Tomador, 0), NULLIF(p.Poliza, ''), NULLIF(r.RecCia, ''), "
+                       "COALESCE(r.Total, 0), 0")
+            .arg(destino,
+                 (cobrados ? kColumnasCobrado : kColumnasAnulado).join(QStringLiteral(", ")));
+    if (cobrados)
+        sql += QStringLiteral(", ") + comision.join(QStringLiteral(", "));
+    sql += QStringLiteral("\nFROM Recibo r, Poliza p\nWHERE r.Poliza = p.Codigo\nAND (") +
+           mitad(QStringLiteral("S")) + QStringLiteral("\nOR ") + mitad(QStringLiteral("C")) +
+           QStringLiteral(")");
+    if (cobrados)
+        sql += QStringLiteral("\nAND (") + cobro.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    sql += QStringLiteral("\nAND NOT EXISTS (SELECT 1 FROM %1 d WHERE d.Liq = :l2 AND d.Recibo "
+                          "= r.Codigo)\nORDER BY r.Codigo")
+               .arg(destino);
+    p.append({QStringLiteral(":l2"), liq});
+    return Base().exec(sql, p);
 }
 
 int TLiqSubagente::IncluyeRecibosCobrados(int liq, const CriteriosLiquidacion &c)
@@ -419,21 +443,24 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
                 Columnas cols(rs);
                 for (int i = 0; i < rs.rows.size(); ++i) {
                     const Col f(cols, i);
-                    const QString num =
-                        QStringLiteral("ERROR: Recibo Nº ") + QString::number(f.entero("Rec"));
+                    // The texts are made only for a row in error.
+                    const auto num = [&] {
+                        return QStringLiteral("ERROR: Recibo Nº ") +
+                               QString::number(f.entero("Rec"));
+                    };
                     const bool esSub = f.entero("SubAgente") == parte;
                     const bool esCob = f.entero("Cobrador") == parte;
                     QString msg;
                     if (f.v("RCod").isNull())
-                        msg = num + QStringLiteral(" no encontrado.");
+                        msg = num() + QStringLiteral(" no encontrado.");
                     else if (!esSub && !esCob)
-                        msg = num + QStringLiteral(" no pertenecen al sub/agente o cobrador.");
+                        msg = num() + QStringLiteral(" no pertenecen al sub/agente o cobrador.");
                     else if ((esSub && f.texto("SitS") != sit) ||
                              (esCob && !esSub && f.texto("SitC") != sit))
-                        msg = num + (cobrados ? QStringLiteral(" no cobrado.")
-                                              : QStringLiteral(" no anulado."));
+                        msg = num() + (cobrados ? QStringLiteral(" no cobrado.")
+                                                : QStringLiteral(" no anulado."));
                     else if (f.v("PolCod").isNull())
-                        msg = num + QStringLiteral(", póliza nº ") +
+                        msg = num() + QStringLiteral(", póliza nº ") +
                               QString::number(f.entero("Poliza")) +
                               QStringLiteral(" no encontrada.");
                     if (!msg.isEmpty()) {
@@ -443,27 +470,30 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
                     }
                     if (error)
                         continue;
-                    QVariantList v{f.entero("Poliza"),
-                                   nulo(f.texto("Pol")),
-                                   nulo(f.texto("RecCia")),
-                                   f.entero("Tomador"),
-                                   QVariant::fromValue(f.dinero("Total")),
-                                   QVariant::fromValue(f.dinero("Entrega"))};
                     bool igual = f.entero("LPoliza") == f.entero("Poliza") &&
                                  f.texto("LPol") == f.texto("Pol") &&
                                  f.texto("LRecCia") == f.texto("RecCia") &&
                                  f.entero("LTomador") == f.entero("Tomador") &&
                                  f.dinero("LTotal") == f.dinero("Total") &&
                                  f.dinero("LEntrega") == f.dinero("Entrega");
+                    Comision c;
                     if (cobrados) {
-                        const Comision c = comisionDe(f, parte);
-                        v << QVariant::fromValue(c.Com) << c.Por << QVariant::fromValue(c.Ir);
+                        c = comisionDe(f, parte);
                         igual = igual && f.dinero("LCom") == c.Com &&
                                 qFuzzyCompare(1 + f.v("LPor").toDouble(), 1 + c.Por) &&
                                 f.dinero("LIr") == c.Ir;
                     }
-                    if (!igual)
-                        reescribe.add(f.entero("Fila"), v);
+                    if (igual)
+                        continue;
+                    QVariantList v{f.entero("Poliza"),
+                                   nulo(f.texto("Pol")),
+                                   nulo(f.texto("RecCia")),
+                                   f.entero("Tomador"),
+                                   QVariant::fromValue(f.dinero("Total")),
+                                   QVariant::fromValue(f.dinero("Entrega"))};
+                    if (cobrados)
+                        v << QVariant::fromValue(c.Com) << c.Por << QVariant::fromValue(c.Ir);
+                    reescribe.add(f.entero("Fila"), v);
                 }
                 reescribe.send();
                 return true;
@@ -528,46 +558,48 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
 // ---------------------------------------------------------------------------------------
 // Settling and reversing
 
-void TLiqSubagente::MarcaRecibos(int parte, const QVector<int> &recibos, bool cobrados,
-                                 bool liquidar, const QDate &feLiq)
+void TLiqSubagente::MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar,
+                                 const QDate &feLiq)
 {
-    if (recibos.isEmpty())
-        return;
-    QStringList lista;
-    for (int r : recibos)
-        lista << QString::number(r);
-    const db::ResultSet rs = Base().select(
-        QStringLiteral("SELECT Codigo, SubAgente, Cobrador, SitS, SitC FROM Recibo WHERE Codigo "
-                       "IN (%1)")
-            .arg(lista.join(QLatin1Char(','))));
     const QString pendiente = cobrados ? QStringLiteral("C") : QStringLiteral("A");
     const QString liquidado = cobrados ? QStringLiteral("L") : QStringLiteral("B");
-    const QString desde = liquidar ? pendiente : liquidado;
-    const QString hacia = liquidar ? liquidado : pendiente;
     // Each side of the party: settling keeps its situation's date in Fec and dates the
     // settled situation; reversing puts the kept date back. A party that is both the
     // sub-agent and the collector has both sides settled, or the collector side would be
-    // found and settled again. Only a side still as read is written.
+    // found and settled again. Only a side still in the situation it leaves is written; both
+    // sides in one statement, so that each receipt is written once.
+    db::Params p{{QStringLiteral(":l"), liq}};
+    // Every value has a name of its own: a condition is repeated in each CASE of its side.
+    const auto valor = [&](const QVariant &v) {
+        const QString n = QStringLiteral(":v%1").arg(p.size());
+        p.append({n, v});
+        return n;
+    };
+    QStringList set, donde;
     for (const QString &lado : {QStringLiteral("S"), QStringLiteral("C")}) {
+        const auto cond = [&] {
+            return QStringLiteral("%1 = %2 AND Sit%3 = %4")
+                .arg(lado == QLatin1String("S") ? QStringLiteral("SubAgente")
+                                                : QStringLiteral("Cobrador"),
+                     valor(parte), lado, valor(liquidar ? pendiente : liquidado));
+        };
+        const auto caso = [&](const QString &campo, const QString &nuevo) {
+            return QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END")
+                .arg(campo, cond(), nuevo);
+        };
         const QString sit = QStringLiteral("Sit") + lado, fsit = QStringLiteral("FSit") + lado,
                       fec = QStringLiteral("Fec") + lado;
-        db::GroupedUpdate u(Base(), QStringLiteral("Recibo"), QStringLiteral("Codigo"),
-                            liquidar ? QStringList{sit, fec + QStringLiteral(" = ") + fsit, fsit}
-                                     : QStringList{sit, fsit + QStringLiteral(" = ") + fec,
-                                                   fec + QStringLiteral(" = NULL")},
-                            {sit});
-        Columnas cols(rs);
-        for (int i = 0; i < rs.rows.size(); ++i) {
-            const Col f(cols, i);
-            const int quien =
-                lado == QLatin1String("S") ? f.entero("SubAgente") : f.entero("Cobrador");
-            if (quien != parte || f.texto(sit.toLatin1().constData()) != desde)
-                continue;
-            u.add(f.entero("Codigo"),
-                  liquidar ? QVariantList{hacia, feLiq.isValid() ? QVariant(feLiq) : QVariant()}
-                           : QVariantList{hacia},
-                  {desde});
-        }
-        u.send();
+        set << caso(sit, valor(liquidar ? liquidado : pendiente));
+        if (liquidar)
+            set << caso(fec, fsit)
+                << caso(fsit, valor(feLiq.isValid() ? QVariant(feLiq) : QVariant()));
+        else
+            set << caso(fsit, fec) << caso(fec, QStringLiteral("NULL"));
+        donde << QLatin1Char('(') + cond() + QLatin1Char(')');
     }
+    Base().exec(QStringLiteral("UPDATE Recibo SET %1 WHERE (%2) AND Codigo IN (SELECT Recibo FROM "
+                               "%3 WHERE Liq = :l)")
+                    .arg(set.join(QStringLiteral(", ")), donde.join(QStringLiteral(" OR ")),
+                         cobrados ? Tipo().Cobrados : Tipo().Anulados),
+                p);
 }

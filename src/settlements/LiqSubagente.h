@@ -30,7 +30,7 @@ public:
 protected:
     QString CondicionAnticipos() const override;
     bool CuentaPrima(const ReciboLiquidado &r, int parte, bool cobrado) const override;
-    void MarcaRecibos(int parte, const QVector<int> &recibos, bool cobrados, bool liquidar,
+    void MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar,
                       const QDate &feLiq) override;
 
 private:

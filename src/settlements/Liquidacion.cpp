@@ -52,50 +52,41 @@ QVariant fechaONulo(const QDate &d)
 }
 
 // The record locks of the receipts and claim payments being settled, released at the end,
-// so that another workstation editing one of them makes the settling fail.
+// so that another workstation editing one of them makes the settling fail. Each table's
+// records are taken in one statement (one commit of the lock list on SQLite).
 class Bloqueos
 {
 public:
     explicit Bloqueos(db::Database &b) : m_b(b) {}
     ~Bloqueos()
     {
-        std::map<QString, QStringList> porTabla;
-        for (const auto &[t, k] : m_tomados)
-            porTabla[t] << k;
-        for (const auto &[t, claves] : porTabla) {
+        for (auto it = m_tomados.cbegin(); it != m_tomados.cend(); ++it) {
             try {
-                db::unlockRecords(m_b, t, claves);
+                db::unlockRecords(m_b, it.key(), it.value());
             } catch (...) {
                 // A lock that cannot be released dies with the session.
             }
         }
     }
-    // Locks a page of records; another workstation editing one of them makes it throw.
-    void toma(const QString &tabla, const QVector<int> &codigos)
+    // Locks the records; another workstation editing one of them makes it throw.
+    void toma(const QString &tabla, const QStringList &claves)
     {
-        QStringList claves;
-        QSet<int> vistos;
-        for (int c : codigos) {
-            const QString k = QString::number(c);
-            if (!m_tomados.count({tabla, k}) && !vistos.contains(c)) {
-                vistos.insert(c);
-                claves << k;
-            }
-        }
+        QStringList &tomados = m_tomados[tabla];
         const QStringList libres = db::lockRecords(m_b, tabla, claves);
+        const QSet<QString> sinTomar(libres.cbegin(), libres.cend());
         for (const QString &k : claves)
-            if (!libres.contains(k))
-                m_tomados.insert({tabla, k});
+            if (!sinTomar.contains(k))
+                tomados << k;
         // The holder of the first one refused is named (one released meanwhile is taken).
         for (const QString &k : libres) {
             m_b.lockRecord(tabla, k);
-            m_tomados.insert({tabla, k});
+            tomados << k;
         }
     }
 
 private:
     db::Database &m_b;
-    std::set<std::pair<QString, QString>> m_tomados;
+    QHash<QString, QStringList> m_tomados;
 };
 
 } // namespace
@@ -557,21 +548,20 @@ int TLiquidacion::IncluyeAnticipos(int liq, const CriteriosLiquidacion &c)
         QStringLiteral("SELECT Codigo, Recibo, Liq\nFROM %1\n").arg(m_tipo.Descuento) +
         CondicionAnticipos() + filtroCompania(QString(), c, p) +
         QStringLiteral("\nAND COALESCE(Liq, 0) = 0");
-    db::readPages(m_base, sql, p, QStringLiteral("Codigo"), 0, kPagina,
-                  [&](const db::ResultSet &rs) {
-                      for (int i = 0; i < rs.rows.size(); ++i) {
-                          const Fila f(rs, i);
-                          const int recibo = f.entero("Recibo");
-                          if (c.soloAnticiposIncluidos &&
-                              (recibo != 0 ? !incluidos.count(recibo)
-                                           : !m_tipo.DescuentoSinReciboSiempre))
-                              continue;
-                          toma.add(f.entero("Codigo"), {liq, false}, {f.v("Liq")});
-                      }
-                      const int enviados = toma.pending();
-                      n += enviados - int(toma.send().size());
-                      return true;
-                  });
+    db::readPages(
+        m_base, sql, p, QStringLiteral("Codigo"), 0, kPagina, [&](const db::ResultSet &rs) {
+            for (int i = 0; i < rs.rows.size(); ++i) {
+                const Fila f(rs, i);
+                const int recibo = f.entero("Recibo");
+                if (c.soloAnticiposIncluidos &&
+                    (recibo != 0 ? !incluidos.count(recibo) : !m_tipo.DescuentoSinReciboSiempre))
+                    continue;
+                toma.add(f.entero("Codigo"), {liq, false}, {f.v("Liq")});
+            }
+            const int enviados = toma.pending();
+            n += enviados - int(toma.send().size());
+            return true;
+        });
     tx.commit();
     return n;
 }
@@ -766,34 +756,41 @@ TotalesLiquidacion TLiquidacion::CalculaLiquidacion(int liq)
 
     const int parte = Lee(liq).Parte;
     t.Cobrado = Money();
+    // Read a page at a time in the rows' order (the sums in pesetas depend on it), each
+    // column by its place.
+    enum { Total, CobCia, CobBan, Cobrado, SubAgente, Cobrador, Com, Ir };
     for (const bool cobrados : {true, false}) {
-        const db::ResultSet rs = m_base.select(
-            QStringLiteral("SELECT l.Total, %2r.CobCia, r.CobBan, r.Cobrado, r.SubAgente, "
-                           "r.Cobrador FROM %1 l LEFT JOIN Recibo r ON r.Codigo = l.Recibo "
-                           "WHERE l.Liq = :l ORDER BY l.Codigo")
+        db::readPages(
+            m_base,
+            QStringLiteral("SELECT l.Total, r.CobCia, r.CobBan, r.Cobrado, r.SubAgente, "
+                           "r.Cobrador%2, l.Codigo FROM %1 l LEFT JOIN Recibo r ON r.Codigo = "
+                           "l.Recibo WHERE +l.Liq = :l")
                 .arg(cobrados ? m_tipo.Cobrados : m_tipo.Anulados,
-                     cobrados ? QStringLiteral("l.Com, l.Ir, ") : QString()),
-            {{QStringLiteral(":l"), liq}});
-        for (int i = 0; i < rs.rows.size(); ++i) {
-            const Fila f(rs, i);
-            const ReciboLiquidado r{f.dinero("Total"),     f.dinero("Cobrado"),
-                                    f.logico("CobCia"),    f.logico("CobBan"),
-                                    f.entero("SubAgente"), f.entero("Cobrador")};
-            const bool prima = CuentaPrima(r, parte, cobrados);
-            if (!cobrados) {
-                ++t.NA;
-                if (prima)
-                    t.ATot = SumaEnMoneda(t.ATot, r.Total);
-                continue;
-            }
-            ++t.NC;
-            if (prima)
-                t.CTot = SumaEnMoneda(t.CTot, r.Total);
-            t.CCom = SumaEnMoneda(t.CCom, f.dinero("Com"));
-            t.CIr = SumaEnMoneda(t.CIr, f.dinero("Ir"));
-            if (m_tipo.CobradoBanco)
-                t.Cobrado = SumaEnMoneda(t.Cobrado, r.Cobrado);
-        }
+                     cobrados ? QStringLiteral(", l.Com, l.Ir") : QString()),
+            {{QStringLiteral(":l"), liq}}, QStringLiteral("l.Codigo"), cobrados ? 8 : 6, kPagina,
+            [&](const db::ResultSet &rs) {
+                for (int i = 0; i < rs.rows.size(); ++i) {
+                    const auto &f = rs.rows[i];
+                    const ReciboLiquidado r{rs.money(i, Total),         rs.money(i, Cobrado),
+                                            f.value(CobCia).toBool(),   f.value(CobBan).toBool(),
+                                            f.value(SubAgente).toInt(), f.value(Cobrador).toInt()};
+                    const bool prima = CuentaPrima(r, parte, cobrados);
+                    if (!cobrados) {
+                        ++t.NA;
+                        if (prima)
+                            t.ATot = SumaEnMoneda(t.ATot, r.Total);
+                        continue;
+                    }
+                    ++t.NC;
+                    if (prima)
+                        t.CTot = SumaEnMoneda(t.CTot, r.Total);
+                    t.CCom = SumaEnMoneda(t.CCom, rs.money(i, Com));
+                    t.CIr = SumaEnMoneda(t.CIr, rs.money(i, Ir));
+                    if (m_tipo.CobradoBanco)
+                        t.Cobrado = SumaEnMoneda(t.Cobrado, r.Cobrado);
+                }
+                return true;
+            });
     }
     const db::ResultSet si = m_base.select(
         QStringLiteral("SELECT sp.Importe FROM %1 l LEFT JOIN SinPag sp ON sp.Codigo = l.Pago "
@@ -997,58 +994,60 @@ bool TLiquidacion::SaldoContable(TDCnt &cnt, int parte, const QDate &fecha, Mone
 // ---------------------------------------------------------------------------------------
 // Settling and reversing
 
-void TLiquidacion::MarcaRecibos(int, const QVector<int> &recibos, bool cobrados, bool liquidar,
-                                const QDate &feLiq)
+void TLiquidacion::MarcaRecibos(int liq, int, bool cobrados, bool liquidar, const QDate &feLiq)
 {
     // Settling keeps the situation's date in FecA and dates the settled situation;
-    // reversing puts the kept date back. A receipt that is gone is skipped.
-    db::GroupedUpdate u(m_base, QStringLiteral("Recibo"), QStringLiteral("Codigo"),
-                        liquidar
-                            ? QStringList{QStringLiteral("SitA"), QStringLiteral("FecA = FSitA"),
-                                          QStringLiteral("FSitA")}
-                            : QStringList{QStringLiteral("SitA"), QStringLiteral("FSitA = FecA"),
-                                          QStringLiteral("FecA = NULL")});
-    const QString antes = cobrados ? QStringLiteral("C") : QStringLiteral("A");
-    const QString despues = cobrados ? QStringLiteral("L") : QStringLiteral("B");
-    for (int recibo : recibos)
-        u.add(recibo, liquidar ? QVariantList{despues, fechaONulo(feLiq)} : QVariantList{antes});
-    u.send();
+    // reversing puts the kept date back. Only a receipt still in the situation it leaves is
+    // written (one that is gone is skipped).
+    const QString pendiente = cobrados ? QStringLiteral("C") : QStringLiteral("A");
+    const QString liquidado = cobrados ? QStringLiteral("L") : QStringLiteral("B");
+    m_base.exec(QStringLiteral("UPDATE Recibo SET SitA = :hacia, %1 WHERE SitA = :desde AND "
+                               "Codigo IN (SELECT Recibo FROM %2 WHERE Liq = :l)")
+                    .arg(liquidar ? QStringLiteral("FecA = FSitA, FSitA = :f")
+                                  : QStringLiteral("FSitA = FecA, FecA = NULL"),
+                         cobrados ? m_tipo.Cobrados : m_tipo.Anulados),
+                liquidar ? db::Params{{QStringLiteral(":hacia"), liquidado},
+                                      {QStringLiteral(":f"), fechaONulo(feLiq)},
+                                      {QStringLiteral(":desde"), pendiente},
+                                      {QStringLiteral(":l"), liq}}
+                         : db::Params{{QStringLiteral(":hacia"), pendiente},
+                                      {QStringLiteral(":desde"), liquidado},
+                                      {QStringLiteral(":l"), liq}});
 }
 
-void TLiquidacion::MarcaPagos(const QVector<int> &pagos, bool liquidar)
+void TLiquidacion::MarcaPagos(int liq, bool liquidar)
 {
-    db::GroupedUpdate u(m_base, QStringLiteral("SinPag"), QStringLiteral("Codigo"),
-                        {m_tipo.SitPago});
-    for (int pago : pagos)
-        u.add(pago, {liquidar ? QStringLiteral("L") : QStringLiteral("P")});
-    u.send();
+    m_base.exec(QStringLiteral("UPDATE SinPag SET %1 = :hacia WHERE %1 = :desde AND Codigo IN "
+                               "(SELECT Pago FROM %2 WHERE Liq = :l)")
+                    .arg(m_tipo.SitPago, m_tipo.Siniestros),
+                {{QStringLiteral(":hacia"), liquidar ? QStringLiteral("L") : QStringLiteral("P")},
+                 {QStringLiteral(":desde"), liquidar ? QStringLiteral("P") : QStringLiteral("L")},
+                 {QStringLiteral(":l"), liq}});
 }
 
 void TLiquidacion::marca(int liq, bool liquidar, const QDate &feLiq)
 {
     const int parte = Lee(liq).Parte;
     Bloqueos bloqueos(m_base);
-    // Each page of items is locked, then marked.
-    const auto porPaginas = [&](const QString &campo, const QString &tabla, const QString &bloquea,
-                                const std::function<void(const QVector<int> &)> &marcaPagina) {
-        db::readPages(
-            m_base, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE Liq = :l").arg(campo, tabla),
-            {{QStringLiteral(":l"), liq}}, campo, 0, kPagina, [&](const db::ResultSet &rs) {
-                QVector<int> codigos;
-                for (const auto &fila : rs.rows)
-                    codigos << fila.value(0).toInt();
-                bloqueos.toma(bloquea, codigos);
-                marcaPagina(codigos);
-                return true;
-            });
+    // The items are locked first, then marked in a few statements over the settlement's rows.
+    const auto claves = [&](const QString &sql, const db::Params &p) {
+        QStringList k;
+        for (const auto &fila : m_base.select(sql, p).rows)
+            k << QString::number(fila.value(0).toInt());
+        return k;
     };
+    bloqueos.toma(QStringLiteral("Recibo"),
+                  claves(QStringLiteral("SELECT Recibo FROM %1 WHERE Liq = :l UNION SELECT "
+                                        "Recibo FROM %2 WHERE Liq = :l2")
+                             .arg(m_tipo.Cobrados, m_tipo.Anulados),
+                         {{QStringLiteral(":l"), liq}, {QStringLiteral(":l2"), liq}}));
+    bloqueos.toma(
+        QStringLiteral("SinPag"),
+        claves(QStringLiteral("SELECT DISTINCT Pago FROM %1 WHERE Liq = :l").arg(m_tipo.Siniestros),
+               {{QStringLiteral(":l"), liq}}));
     for (const bool cobrados : {true, false})
-        porPaginas(QStringLiteral("Recibo"), cobrados ? m_tipo.Cobrados : m_tipo.Anulados,
-                   QStringLiteral("Recibo"), [&](const QVector<int> &codigos) {
-                       MarcaRecibos(parte, codigos, cobrados, liquidar, feLiq);
-                   });
-    porPaginas(QStringLiteral("Pago"), m_tipo.Siniestros, QStringLiteral("SinPag"),
-               [&](const QVector<int> &codigos) { MarcaPagos(codigos, liquidar); });
+        MarcaRecibos(liq, parte, cobrados, liquidar, feLiq);
+    MarcaPagos(liq, liquidar);
 }
 
 bool TLiquidacion::Liquida(int liq, TDCnt &cnt)

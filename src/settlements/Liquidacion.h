@@ -204,11 +204,13 @@ protected:
 
     // Whether a receipt's premium counts in CTot (collected) or ATot (cancelled).
     virtual bool CuentaPrima(const ReciboLiquidado &r, int parte, bool cobrado) const;
-    // Settling (liquidar) or reversing the marks of a page of receipts (cobrados: the
-    // collected page) and of claim payments, once their records are locked.
-    virtual void MarcaRecibos(int parte, const QVector<int> &recibos, bool cobrados, bool liquidar,
-                              const QDate &feLiq);
-    void MarcaPagos(const QVector<int> &pagos, bool liquidar);
+    // Settling (liquidar) or reversing the marks of the receipts of a page of the settlement
+    // (cobrados: the collected page) and of its claim payments, once their records are
+    // locked: set-based statements over the settlement's rows, each writing only an item
+    // still in the situation it leaves, so that one another workstation changed meanwhile
+    // is not marked wrongly.
+    virtual void MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar, const QDate &feLiq);
+    void MarcaPagos(int liq, bool liquidar);
     // Writes the rows of sql (read a page at a time by its first column, the item's code,
     // keyed by clave) that the page destino (its item in campo) does not hold yet, each made
     // by fila (nothing: not taken), in one transaction; answers how many.

@@ -14,6 +14,7 @@
 #include "reference/QRCia.h"
 #include "settlements/FormCiaLiquidacion.h"
 #include "settlements/LiqProveedor.h"
+#include "settlements/LiqSubagente.h"
 #include "ui/FormImprimir.h"
 
 #include <QCheckBox>
@@ -61,13 +62,14 @@ QString lineaLegal()
 
 // The amounts of a settlement, printed in the working currency and, prefixed "c", in the
 // other one.
-const QStringList kImportesLiq{"CTot",     "CCom",   "CIr",   "ATot",    "STot",  "Anticipo",
-                               "Liquidar", "SalPdt", "Total", "Importe", "Saldo", "LiqCob"};
+const QStringList kImportesLiq{"CTot",     "CCom",     "CIr",    "ATot",  "STot",
+                               "Anticipo", "Liquidar", "SalPdt", "Total", "Importe",
+                               "Saldo",    "LiqCob",   "Cobrado"};
 
 QStringList camposLiq()
 {
-    QStringList c{"Codigo", "Parte", "Fecha", "lCia", "CodAge", "Sit",
-                  "FeLiq",  "NC",    "NA",    "NS",   "lPag"};
+    QStringList c{"Codigo", "Parte", "Fecha", "lCia", "CodAge", "Nif",
+                  "Sit",    "FeLiq", "NC",    "NA",   "NS",     "lPag"};
     for (const QString &i : kImportesLiq)
         c << i << QLatin1Char('c') + i;
     return c;
@@ -80,6 +82,11 @@ QString contravalor(Money euros)
 }
 
 } // namespace
+
+Money LiquidoCompania(Money total, Money com, Money ir, bool cobCia, bool, int, int, int)
+{
+    return cobCia ? RestaEnMoneda(ir, com) : SumaEnMoneda(RestaEnMoneda(total, com), ir);
+}
 
 const DeclaracionInformeLiq &InformeLiqCompania()
 {
@@ -123,13 +130,48 @@ const DeclaracionInformeLiq &InformeLiqProveedor()
     return d;
 }
 
+const DeclaracionInformeLiq &InformeLiqSubagente()
+{
+    static const DeclaracionInformeLiq d = [] {
+        DeclaracionInformeLiq d;
+        d.tipo = &TipoLiqSubagente();
+        d.parte = QStringLiteral("Sub/Agente o Cobrador");
+        d.fic = QStringLiteral("TQRSubLiqFic");
+        d.tituloFic = QStringLiteral("Ficha liquidación sub/agente o cobrador");
+        d.lis = QStringLiteral("TQRSubLiqLis");
+        d.tituloLis = QStringLiteral("Listado liquidaciones sub/agentes y cobradores");
+        d.cabeceraLis = QStringLiteral("Liquidaciones Sub/Agentes y cobradores");
+        d.numero = QStringLiteral("Nº Liq.");
+        d.saldoPdt = QStringLiteral("Saldos Pdt. (+/-)");
+        d.dialogo = QStringLiteral("FormSubLiqImprimir");
+        d.tituloDialogo = QStringLiteral("Liquidación sub/agente · Imprimir");
+        d.liquido = TLiqSubagente::Liquido;
+        d.ordenParte = QStringLiteral("Sub/Agente");
+        d.tituloParteFic = QStringLiteral("Sub/agente o cobrador");
+        d.nifParte = true;
+        d.altoFicha = 86;
+        d.totalesComoVentana = true;
+        d.firmaMediador = QStringLiteral("Agente");
+        d.firmaParte = QStringLiteral("Mediador");
+        d.pagosPrimero = true;
+        d.importeDecimal = true;
+        d.descuentos = QStringLiteral("Entregas");
+        d.clienteDescuentos = d.descuentosSiempre = true;
+        d.segundaLineaSiempre = true;
+        d.pistas = true;
+        return d;
+    }();
+    return d;
+}
+
 TDCL::TDCL(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
     : Liq(camposLiq()), Co(QStringList{"Liq", "Recibo", "RecCia", "Tom", "Pol", "Efecto", "Vto",
                                        "Marcas", "Total", "Com", "Ir", "Liquido", "Compania"}),
       An(QStringList{"Liq", "Recibo", "RecCia", "Pol", "Efecto", "Vto", "Tom", "Total",
                      "Compania"}),
-      Rb(QStringList{"Liq", "Siniestro", "SinCia", "Pol", "FecSin", "Tom", "Concepto", "Importe"}),
-      Ant(QStringList{"Liq", "Codigo", "Fecha", "Recibo", "Concepto", "Importe"}),
+      Rb(QStringList{"Liq", "Siniestro", "SinCia", "Pol", "FecSin", "Tom", "Concepto", "Importe",
+                     "ImporteDec"}),
+      Ant(QStringList{"Liq", "Codigo", "Fecha", "Recibo", "Concepto", "Importe", "lCli"}),
       Te(QStringList{"Liq", "Fecha", "Concepto", "Importe"})
 {
     db::Database &b = DApp->Base();
@@ -155,15 +197,20 @@ TDCL::TDCL(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
         tl.CIr = f("CIr").AsMoney();
         tl.ATot = f("ATot").AsMoney();
         tl.STot = f("STot").AsMoney();
-        tl.Descuento = f("Anticipo").AsMoney();
+        tl.Descuento = t.FieldByName(tipo.Descuento).AsMoney();
+        if (tipo.CobradoBanco)
+            tl.Cobrado = f("Cobrado").AsMoney();
         tl.SalPdt = f("SalPdt").AsMoney();
         tl.Importe = f("Importe").AsMoney();
         const Money liqCob = SumaEnMoneda(RestaEnMoneda(tl.CTot, tl.CCom), tl.CIr);
         const int parte = f(tipo.Parte.toLatin1().constData()).AsInteger();
+        // The party's name and its agency key or tax number.
         const db::ResultSet cia =
-            b.select(QStringLiteral("SELECT %1, Agencia FROM %2 WHERE Codigo = :c")
-                         .arg(tipo.NombreParte, tipo.TablaParte),
+            b.select(QStringLiteral("SELECT %1, %3 FROM %2 WHERE Codigo = :c")
+                         .arg(tipo.NombreParte, tipo.TablaParte,
+                              dec.nifParte ? QStringLiteral("Nif") : QStringLiteral("Agencia")),
                      {{QStringLiteral(":c"), parte}});
+        const QString clave = cia.rows.isEmpty() ? QString() : cia.rows.first().value(1).toString();
         const QString pago = b.scalar(QStringLiteral("SELECT Forma FROM Pago WHERE Codigo = :c"),
                                       {{QStringLiteral(":c"), f("Pago").AsInteger()}})
                                  .toString();
@@ -171,15 +218,17 @@ TDCL::TDCL(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
                           parte,
                           fecha(f("Fecha").AsDate()),
                           cia.rows.isEmpty() ? QString() : cia.rows.first().value(0).toString(),
-                          cia.rows.isEmpty() ? QString() : cia.rows.first().value(1).toString(),
+                          dec.nifParte ? QString() : clave,
+                          dec.nifParte ? clave : QString(),
                           f("Sit").AsString(),
                           fecha(f("FeLiq").AsDate()),
                           f("NC").AsInteger(),
                           f("NA").AsInteger(),
                           f("NS").AsInteger(),
                           pago};
-        for (const Money m : {tl.CTot, tl.CCom, tl.CIr, tl.ATot, tl.STot, tl.Descuento,
-                              tl.Liquidar(), tl.SalPdt, tl.Total(), tl.Importe, tl.Saldo(), liqCob})
+        for (const Money m :
+             {tl.CTot, tl.CCom, tl.CIr, tl.ATot, tl.STot, tl.Descuento, tl.Liquidar(), tl.SalPdt,
+              tl.Total(), tl.Importe, tl.Saldo(), liqCob, tl.Cobrado})
             fila << importe(m) << contravalor(m);
         Liq.addRow(fila);
         NC += f("NC").AsInteger();
@@ -200,8 +249,9 @@ TDCL::TDCL(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
         const db::Params p{{QStringLiteral(":l"), liq}};
         for (const auto &r :
              b.select(QStringLiteral("SELECT l.Recibo, l.RecCia, c.Cliente, l.Pol, r.Efecto, "
-                                     "r.Vto, r.CobCia, r.CobBan, l.Total, l.Com, l.Ir, r.Compania "
-                                     "FROM %1 l LEFT JOIN Recibo r ON r.Codigo = l.Recibo LEFT "
+                                     "r.Vto, r.CobCia, r.CobBan, l.Total, l.Com, l.Ir, r.Compania, "
+                                     "r.SubAgente, r.Cobrador FROM %1 l LEFT JOIN Recibo r ON "
+                                     "r.Codigo = l.Recibo LEFT "
                                      "JOIN Cliente c ON c.Codigo = l.Tomador WHERE l.Liq = :l "
                                      "ORDER BY l.Pol, l.Codigo")
                           .arg(tipo.Cobrados),
@@ -210,9 +260,8 @@ TDCL::TDCL(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
             const bool cc = r.value(6).toBool(), cb = r.value(7).toBool();
             const Money total = dinero(r.value(8)), com = dinero(r.value(9)),
                         ir = dinero(r.value(10));
-            // The insurer that collected the premium keeps it and owes the net commission.
-            const Money liquido =
-                cc ? RestaEnMoneda(ir, com) : SumaEnMoneda(RestaEnMoneda(total, com), ir);
+            const Money liquido = dec.liquido(total, com, ir, cc, cb, r.value(12).toInt(),
+                                              r.value(13).toInt(), parte);
             QStringList marcas;
             if (cc)
                 marcas << QStringLiteral("CC");
@@ -245,14 +294,22 @@ TDCL::TDCL(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq &o)
                  .rows)
             Rb.addRow({liq, r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(),
                        fecha(r.value(3)), r.value(4).toString(), r.value(5).toString(),
-                       importe(dinero(r.value(6)))});
-        for (const auto &r : b.select(QStringLiteral("SELECT Codigo, Fecha, Recibo, Concepto, "
-                                                     "Importe FROM Anticipo WHERE Liq = :l "
-                                                     "ORDER BY Codigo"),
-                                      p)
-                                 .rows)
+                       importe(dinero(r.value(6))),
+                       QString::number(r.value(6).toDouble(), 'f', 3)
+                           .replace(QLatin1Char('.'), QLatin1Char(','))});
+        for (const auto &r :
+             b.select(QStringLiteral("SELECT e.Codigo, e.Fecha, e.Recibo, "
+                                     "e.Concepto, e.Importe%2 FROM %1 e%3 WHERE "
+                                     "e.Liq = :l ORDER BY e.Codigo")
+                          .arg(tipo.Descuento,
+                               dec.clienteDescuentos ? QStringLiteral(", c.Cliente") : QString(),
+                               dec.clienteDescuentos ? QStringLiteral(" LEFT JOIN Cliente c ON "
+                                                                      "c.Codigo = e.Cliente")
+                                                     : QString()),
+                      p)
+                 .rows)
             Ant.addRow({liq, r.value(0).toInt(), fecha(r.value(1)), r.value(2).toInt(),
-                        r.value(3).toString(), importe(dinero(r.value(4)))});
+                        r.value(3).toString(), importe(dinero(r.value(4))), r.value(5).toString()});
         for (const auto &r : b.select(QStringLiteral("SELECT Fecha, Concepto, Importe FROM "
                                                      "%1 WHERE Liq = :l ORDER BY Codigo")
                                           .arg(tipo.Lineas),
@@ -310,7 +367,7 @@ TQRLiqFic::TQRLiqFic(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq 
     setDataSet(&m_datos.Liq);
     CabeceraInformeCia(*this, QStringLiteral("Liquidación"));
 
-    report::Band &d = addBand(BandType::Detail, 76, QStringLiteral("DetailBand"));
+    report::Band &d = addBand(BandType::Detail, dec.altoFicha, QStringLiteral("DetailBand"));
     d.forceNewPage = true;
     auto par = [&](double x, double w, const char *titulo, const char *campo) {
         d.label(x, 0, w, 4, QString::fromUtf8(titulo)).size(7).bold();
@@ -318,25 +375,39 @@ TQRLiqFic::TQRLiqFic(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq 
     };
     par(0, 20, dec.numero.toUtf8().constData(), "Codigo");
     par(22, 24, "Fecha", "Fecha");
-    par(48, 80, dec.parte.toUtf8().constData(), "lCia");
-    par(130, 30, "Clave agencia", "CodAge");
+    const QByteArray parte =
+        (dec.tituloParteFic.isEmpty() ? dec.parte : dec.tituloParteFic).toUtf8();
+    if (dec.nifParte) {
+        par(48, 60, parte.constData(), "lCia");
+        par(110, 24, "NIF", "Nif");
+        par(136, 24, "Clave", "Parte");
+    } else {
+        par(48, 80, parte.constData(), "lCia");
+        par(130, 30, "Clave agencia", "CodAge");
+    }
     par(162, 28, "F. liquidación", "FeLiq");
     struct Linea
     {
         const char *titulo, *cuenta, *importe;
     };
-    // On paper the amount before the pending balances is "Total" and after them "Liquidar".
-    static const Linea lineas[] = {
+    // An insurer's paper captions the amount before the pending balances "Total" and the
+    // one after them "Liquidar".
+    const QByteArray descuentos = dec.descuentos.toUtf8();
+    const bool ventana = dec.totalesComoVentana;
+    QList<Linea> lineas{
         {"Cobrados", "NC", "CTot"},      {"Comisiones", nullptr, "CCom"},
         {"Retenciones", nullptr, "CIr"}, {"Anulados", "NA", "ATot"},
-        {"Siniestros", "NS", "STot"},    {"Anticipos", nullptr, "Anticipo"},
-        {"Total", nullptr, "Liquidar"},  {nullptr, nullptr, "SalPdt"},
-        {"Liquidar", nullptr, "Total"},  {"Pagos", nullptr, "Importe"},
-        {"Saldo", nullptr, "Saldo"}};
+        {"Siniestros", "NS", "STot"},    {descuentos.constData(), nullptr, "Anticipo"}};
+    if (dec.tipo->CobradoBanco)
+        lineas << Linea{"Cobrado banco", nullptr, "Cobrado"};
+    lineas << Linea{ventana ? "Liquidar" : "Total", nullptr, "Liquidar"}
+           << Linea{nullptr, nullptr, "SalPdt"}
+           << Linea{ventana ? "Total" : "Liquidar", nullptr, "Total"}
+           << Linea{"Pagos", nullptr, "Importe"} << Linea{"Saldo", nullptr, "Saldo"};
     double y = 13;
     for (const Linea &l : lineas) {
         const QByteArray tit = l.titulo ? QByteArray(l.titulo) : dec.saldoPdt.toUtf8();
-        const bool fuerte = tit == "Liquidar" || tit == "Saldo";
+        const bool fuerte = tit == "Liquidar" || (!ventana && tit == "Saldo");
         auto &t = d.label(0, y, 40, 5, QString::fromUtf8(tit));
         if (l.cuenta)
             d.field(40, y, 15, 5, QString::fromLatin1(l.cuenta)).right();
@@ -354,8 +425,17 @@ TQRLiqFic::TQRLiqFic(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq 
         d.label(x + 2, 23, 39, 5, quien).bold();
         d.label(x + 2, 53, 39, 5, QStringLiteral("Fdo:"));
     };
-    firma(100, QStringLiteral("Mediador"));
-    firma(147, dec.parte);
+    firma(100, dec.firmaMediador);
+    firma(147, dec.firmaParte.isEmpty() ? dec.parte : dec.firmaParte);
+
+    auto pagos = [&] {
+        return &seccion(*this, d, &m_datos.Te, "Pagos",
+                        {{0, 20, "Fecha", "Fecha", false},
+                         {22, 120, "Concepto", "Concepto", false},
+                         {170, 20, "Importe", "Importe", true}},
+                        QStringLiteral("Te"));
+    };
+    report::Band *te = dec.pagosPrimero ? pagos() : nullptr;
 
     report::Band &co =
         seccion(*this, d, &m_datos.Co, "Cobrados",
@@ -393,22 +473,31 @@ TQRLiqFic::TQRLiqFic(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq 
                                 {92, 38, "Tomador", "Tom", false},
                                 {132, 38, "Concepto", "Concepto", false},
                                 {170, 20, "Importe", "Importe", true}},
-                               QStringLiteral("Rb"));
-    report::Band &ant = seccion(*this, d, &m_datos.Ant, "Anticipos",
-                                {{0, 16, "Nº Antic.", "Codigo", true},
-                                 {18, 20, "Fecha", "Fecha", false},
-                                 {40, 18, "Recibo Nº", "Recibo", true},
-                                 {62, 100, "Concepto", "Concepto", false},
-                                 {170, 20, "Importe", "Importe", true}},
-                                QStringLiteral("Ant"));
-    report::Band &te = seccion(*this, d, &m_datos.Te, "Pagos",
-                               {{0, 20, "Fecha", "Fecha", false},
-                                {22, 120, "Concepto", "Concepto", false},
-                                {170, 20, "Importe", "Importe", true}},
-                               QStringLiteral("Te"));
-    for (report::Band *b : {&co, &an, &rb, &ant})
+                               QStringLiteral("Rb"), dec.importeDecimal ? 9.5 : 5);
+    if (dec.importeDecimal)
+        rb.field(170, 4.5, 20, 4.5, QStringLiteral("ImporteDec")).size(7).right();
+    report::Band &ant = dec.clienteDescuentos
+                            ? seccion(*this, d, &m_datos.Ant, descuentos.constData(),
+                                      {{0, 16, "Nº Entr.", "Codigo", true},
+                                       {18, 20, "Fecha", "Fecha", false},
+                                       {40, 18, "Nº Recibo", "Recibo", true},
+                                       {60, 50, "Cliente", "lCli", false},
+                                       {112, 56, "Concepto", "Concepto", false},
+                                       {170, 20, "Importe", "Importe", true}},
+                                      QStringLiteral("Ant"))
+                            : seccion(*this, d, &m_datos.Ant, descuentos.constData(),
+                                      {{0, 16, "Nº Antic.", "Codigo", true},
+                                       {18, 20, "Fecha", "Fecha", false},
+                                       {40, 18, "Recibo Nº", "Recibo", true},
+                                       {62, 100, "Concepto", "Concepto", false},
+                                       {170, 20, "Importe", "Importe", true}},
+                                      QStringLiteral("Ant"));
+    if (!te)
+        te = pagos();
+    for (report::Band *b : {&co, &an, &rb})
         b->enabled = o.detalle;
-    te.enabled = o.pagos;
+    ant.enabled = o.detalle || dec.descuentosSiempre;
+    te->enabled = o.pagos;
 
     report::Band &pf = addBand(BandType::PageFooter, 6, QStringLiteral("PageFooterBand"));
     pf.hline(0, 0.5, 190);
@@ -429,7 +518,7 @@ TQRLiqLis::TQRLiqLis(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq 
     report::Band &ph = addBand(BandType::PageHeader, 38, QStringLiteral("PageHeaderBand"));
     MembreteInforme(*this, ph);
     ph.hline(0, 17, ancho);
-    ph.label(0, 19, 120, 7, dec.cabeceraLis).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
+    ph.label(0, 19, 140, 7, dec.cabeceraLis).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
     ph.sysData(ancho - 90, 20, 40, 4, SysDataKind::Date).prefix(QStringLiteral("Fecha: "));
     ph.sysData(ancho - 50, 20, 50, 4, SysDataKind::PageNumberOfCount)
         .prefix(QStringLiteral("Página: "))
@@ -462,19 +551,23 @@ TQRLiqLis::TQRLiqLis(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq 
                     .italic()
                     .right();
     }
-    if (o.detalle) {
+    if (o.detalle || dec.segundaLineaSiempre) {
         report::Band &seg =
             d.addChild(dec.contravalores ? 14 : 10, QStringLiteral("ChildBandDetalle"));
-        static const Col det[] = {
-            {40, 26, "Cobrado", "CTot", true},       {68, 24, "Comisión", "CCom", true},
-            {94, 24, "Retenciones", "CIr", true},    {120, 28, "Líquido Cobrado", "LiqCob", true},
-            {150, 24, "Anulados", "ATot", true},     {176, 26, "Pagos Sntros.", "STot", true},
-            {204, 24, "Anticipos", "Anticipo", true}};
+        const QByteArray descuentos = dec.descuentos.toUtf8();
+        const Col det[] = {{40, 26, "Cobrado", "CTot", true},
+                           {68, 24, "Comisión", "CCom", true},
+                           {94, 24, "Retenciones", "CIr", true},
+                           {120, 28, "Líquido Cobrado", "LiqCob", true},
+                           {150, 24, "Anulados", "ATot", true},
+                           {176, 26, "Pagos Sntros.", "STot", true},
+                           {204, 24, descuentos.constData(), "Anticipo", true}};
         for (const Col &c : det) {
             auto &t = seg.label(c.x, 0, c.w, 4, QString::fromUtf8(c.titulo)).size(7).right();
             seg.field(c.x, 4, c.w, 5, QString::fromLatin1(c.campo)).size(7).right();
-            if (dec.contravalores) {
+            if (dec.contravalores || dec.segundaLineaSiempre)
                 t.bold().italic();
+            if (dec.contravalores) {
                 seg.field(c.x, 8.5, c.w, 4.5, QLatin1Char('c') + QString::fromLatin1(c.campo))
                     .size(7)
                     .italic()
@@ -494,13 +587,14 @@ TQRLiqLis::TQRLiqLis(const DeclaracionInformeLiq &dec, const OpcionesInformeLiq 
         bool cuenta;
     };
     const TDCL &t = m_datos;
+    const QByteArray descuentos = dec.descuentos.toUtf8();
     const Suma sumas[] = {{"Cobrados", t.NC, t.CTot, true},
                           {"Comisiones", 0, t.CCom, false},
                           {"Retenciones", 0, t.CIr, false},
                           {"Líquido cobrado", 0, t.LiqCob, false},
                           {"Anulados", t.NA, t.ATot, true},
                           {"Pagos siniestros", t.NS, t.STot, true},
-                          {"Anticipos", 0, t.Anticipo, false},
+                          {descuentos.constData(), 0, t.Anticipo, false},
                           {"Total", 0, t.Liquidar, false},
                           {"Saldo pendiente", 0, t.SalPdt, false},
                           {"Pagado", 0, t.Importe, false},
@@ -541,7 +635,8 @@ TFormLiqImprimir::TFormLiqImprimir(const DeclaracionInformeLiq &dec, int codigo,
     ListInformes->setCurrentRow(0);
     auto *go = new QGroupBox(QStringLiteral("&Ordenar por"), this);
     (new QVBoxLayout(go))->addWidget(ListOrden = new QListWidget(go));
-    ListOrden->addItems({QStringLiteral("Nº Liquidación"), QStringLiteral("Fecha"), dec.parte,
+    ListOrden->addItems({QStringLiteral("Nº Liquidación"), QStringLiteral("Fecha"),
+                         dec.ordenParte.isEmpty() ? dec.parte : dec.ordenParte,
                          QStringLiteral("Fecha liquidación")});
     ListOrden->setCurrentRow(0);
     for (QListWidget *l : {ListInformes, ListOrden})
@@ -579,6 +674,12 @@ TFormLiqImprimir::TFormLiqImprimir(const DeclaracionInformeLiq &dec, int codigo,
     });
     connect(BitBtnPrev, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { Ejecuta(true); }); });
+    if (dec.pistas) {
+        BitBtnCerrar->setToolTip(QStringLiteral("Cerrar"));
+        BitBtnImprimir->setToolTip(QStringLiteral("Imprimir"));
+        BitBtnAyuda->setToolTip(QStringLiteral("Ayuda"));
+        BitBtnPrev->setToolTip(QStringLiteral("Previsualizar"));
+    }
     if (!dec.ayuda.isEmpty())
         connect(BitBtnAyuda, &QPushButton::clicked, this,
                 [this] { AbreAyuda(this, m_decl.ayuda); });
@@ -628,5 +729,11 @@ void ImprimeLiqCompania(int codigo, TFormLiquidacion *ventana)
 void ImprimeLiqProveedor(int codigo, TFormLiquidacion *ventana)
 {
     TFormProLiqImprimir d(codigo, ventana, ventana);
+    ui::EjecutaModal(d);
+}
+
+void ImprimeLiqSubagente(int codigo, TFormLiquidacion *ventana)
+{
+    TFormSubLiqImprimir d(codigo, ventana, ventana);
     ui::EjecutaModal(d);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The insurer and provider settlement reports: the printed settlement ("Formulario", one page
-// per settlement with its receipts, claim payments, advances and payments, to be signed) and
-// the list of settlements ("Listado", with its totals); their data and the print dialog.
+// The settlement reports of every kind: the printed settlement ("Formulario", one page per
+// settlement with its receipts, claim payments, advances or payments on account and payment
+// lines, to be signed) and the list of settlements ("Listado", with its totals); their data and
+// the print dialog.
 
 #include "platform/report/Report.h"
 #include "platform/sys/Money.h"
@@ -16,6 +17,14 @@ class QListWidget;
 class QPushButton;
 class TFormLiquidacion;
 struct TipoLiquidacion;
+
+// The net amount of a collected row for the party: what it owes of the receipt.
+using ReglaLiquido = Money (*)(Money total, Money com, Money ir, bool cobCia, bool cobBan,
+                               int subAgente, int cobrador, int parte);
+// An insurer's or provider's: the net commission when the insurer collected the premium
+// itself, else the premium less commission plus withholding.
+Money LiquidoCompania(Money total, Money com, Money ir, bool cobCia, bool cobBan, int subAgente,
+                      int cobrador, int parte);
 
 // What a run prints: the settlements of an engine filter in an order, and the options.
 struct OpcionesInformeLiq
@@ -40,7 +49,24 @@ struct DeclaracionInformeLiq
     QString dialogo, tituloDialogo, ayuda; // the print dialog; no help when empty
     // The receipt's insurer under its row and the amounts' counter-values in the list.
     bool companiaRecibo = false, contravalores = false;
+    ReglaLiquido liquido = LiquidoCompania;
+    QString ordenParte;     // the dialog's party order; the party caption when empty
+    QString tituloParteFic; // the printed settlement's party caption; likewise
+    bool nifParte = false;  // the party's tax number and code in the place of the agency key
+    double altoFicha = 76;  // the settlement block
+    // The amounts captioned as the window does ("Liquidar" before the pending balances),
+    // with only "Liquidar" in bold.
+    bool totalesComoVentana = false;
+    QString firmaMediador = QStringLiteral("Mediador"), firmaParte; // party caption when empty
+    bool pagosPrimero = false;   // the payment lines before the rows
+    bool importeDecimal = false; // a claim payment's amount again with three decimals
+    QString descuentos = QStringLiteral("Anticipos"); // section, totals and list captions
+    bool clienteDescuentos = false;                   // their number, receipt and client's name
+    bool descuentosSiempre = false;                   // printed whatever the options
+    bool segundaLineaSiempre = false;                 // the list's second line whatever the options
+    bool pistas = false;                              // hints on the dialog's buttons
 };
+const DeclaracionInformeLiq &InformeLiqSubagente();
 const DeclaracionInformeLiq &InformeLiqCompania();
 const DeclaracionInformeLiq &InformeLiqProveedor();
 
@@ -139,5 +165,26 @@ public:
     }
 };
 
+class TQRSubLiqFic : public TQRLiqFic
+{
+public:
+    explicit TQRSubLiqFic(const OpcionesInformeLiq &o) : TQRLiqFic(InformeLiqSubagente(), o) {}
+};
+class TQRSubLiqLis : public TQRLiqLis
+{
+public:
+    explicit TQRSubLiqLis(const OpcionesInformeLiq &o) : TQRLiqLis(InformeLiqSubagente(), o) {}
+};
+class TFormSubLiqImprimir : public TFormLiqImprimir
+{
+    Q_OBJECT
+public:
+    TFormSubLiqImprimir(int codigo, TFormLiquidacion *ventana, QWidget *owner = nullptr)
+        : TFormLiqImprimir(InformeLiqSubagente(), codigo, ventana, owner)
+    {
+    }
+};
+
 void ImprimeLiqCompania(int codigo, TFormLiquidacion *ventana);
 void ImprimeLiqProveedor(int codigo, TFormLiquidacion *ventana);
+void ImprimeLiqSubagente(int codigo, TFormLiquidacion *ventana);

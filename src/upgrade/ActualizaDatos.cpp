@@ -130,10 +130,11 @@ TActualizaDatos::~TActualizaDatos() = default;
 
 const QStringList &TActualizaDatos::Pasos()
 {
-    static const QStringList p{
-        QStringLiteral("7.88"), QStringLiteral("7.92"), QStringLiteral("8.10"),
-        QStringLiteral("8.25"), QStringLiteral("8.27"), QStringLiteral("8.28"),
-        QStringLiteral("8.32"), QStringLiteral("8.33"), QStringLiteral("8.34")};
+    static const QStringList p{QStringLiteral("7.88"), QStringLiteral("7.92"),
+                               QStringLiteral("8.10"), QStringLiteral("8.25"),
+                               QStringLiteral("8.27"), QStringLiteral("8.28"),
+                               QStringLiteral("8.32"), QStringLiteral("8.33"),
+                               QStringLiteral("8.34"), QStringLiteral("8.35")};
     return p;
 }
 
@@ -240,7 +241,8 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         {"8.28", nullptr},
         {"8.32", &TActualizaDatos::paso832},
         {"8.33", &TActualizaDatos::paso833},
-        {"8.34", &TActualizaDatos::paso834}};
+        {"8.34", &TActualizaDatos::paso834},
+        {"8.35", &TActualizaDatos::paso835}};
     for (const auto &[numero, trabajo] : trabajos) {
         const QString paso = QString::fromLatin1(numero);
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
@@ -499,6 +501,19 @@ void TActualizaDatos::paso834()
     maximo(1);
     m_base->exec(QStringLiteral("UPDATE Patrimo SET InmuZona = 0 WHERE InmuZona IS NULL"));
     avanza(QStringLiteral("Tabla Patrimo, modificar InmuZona"));
+}
+
+// A provider settlement keeps a claim's number whole, as the claim does; the notice
+// selection looks a receipt up in its notice by both fields.
+void TActualizaDatos::paso835()
+{
+    maximo(2);
+    texto(QStringLiteral("Actualizar liquidaciones proveedores."));
+    m_base->alterColumn(QStringLiteral("ProLiqRB"),
+                        *Definicion(QStringLiteral("ProLiqRB")).column(QStringLiteral("SinCia")));
+    avanza(QStringLiteral("ProLiqRB. Tamaño SinCia 18 A"));
+    creaIndice(QStringLiteral("AviCobDe"), QStringLiteral("AvisoRecibo"));
+    avanza(QStringLiteral("Tabla AviCobDe, añadir índice AvisoRecibo"));
 }
 
 // Every policy or receipt cancelled with a motive of the motive table gets the motive's

@@ -15,6 +15,7 @@
 #include "receipts/FormRecibo.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/LiquidacionFixture.h"
 #include "support/VentanasTest.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -281,6 +283,32 @@ TEST_P(FormCiaLiquidacionTest, OpenersFindTheSettlementOfTheirItem)
     // The journal's link to the document opens it too.
     cnt().AbreDocumentoOrigen("SCL", l);
     EXPECT_EQ(vistos.size(), 6);
+}
+
+TEST_P(FormCiaLiquidacionTest, PaymentLinesTypedInTheGrid)
+{
+    TFormCiaLiquidacion f;
+    nueva(f);
+    const int c = test::LineaEnVentana(f, cnt(), "Pago compañía");
+    ui::DBGrid &g = *f.GridLineas;
+    // The insurer's "S." is set only by "&Pendiente" and "&Realizado".
+    EXPECT_FALSE(test::TecleaLinea(f, "Sit", "R"));
+    EXPECT_FALSE(g.tabKeyNavigation());
+    ASSERT_TRUE(test::TecleaLinea(f, "Concepto", "Pago parcial"));
+    EXPECT_TRUE(g.tabKeyNavigation());
+    // While the line is edited the next cell opens its editor at once.
+    g.setCurrentIndex(test::CeldaLinea(f, "Importe"));
+    EXPECT_FALSE(g.viewport()->findChildren<QLineEdit *>().isEmpty());
+    ASSERT_TRUE(test::TecleaLinea(f, "Importe", "60"));
+    EXPECT_TRUE(f.LineaArchivar());
+    EXPECT_EQ(d->lee("CiaLiqTe", c, "Concepto").toString(), "Pago parcial");
+    EXPECT_EQ(f.Lineas().FieldByName("Importe").AsMoney(), eur(60));
+    EXPECT_EQ(f.Lineas().State(), db::DatasetState::Browse);
+    EXPECT_FALSE(g.tabKeyNavigation());
+    // A line without amount is refused with its message and stays in edit.
+    ASSERT_TRUE(test::TecleaLinea(f, "Importe", "0"));
+    EXPECT_THROW(f.LineaArchivar(), db::Error);
+    EXPECT_TRUE(f.Lineas().Editing());
 }
 
 TEST_P(FormCiaLiquidacionTest, SelectionDialogGivesItsCriteria)

@@ -15,15 +15,18 @@
 #include "settlements/LiqProveedor.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/LiquidacionFixture.h"
 #include "support/VentanasTest.h"
 #include "ui/ComboCodigo.h"
 
+#include "platform/ui/DBGrid.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -300,6 +303,47 @@ TEST_P(FormProLiquidacionTest, CommandsTestTheBitsOfTheirArea)
     EXPECT_EQ(f.Liq().State(), db::DatasetState::Browse);
     EXPECT_EQ(m.Lee(l).Sit, "P");
     EXPECT_TRUE(m.Existe(l));
+}
+
+TEST_P(FormProLiquidacionTest, PaymentLinesTypedInTheGridAndEscEmptyingTheCombos)
+{
+    TFormProLiquidacion f;
+    nueva(f);
+    const int c = test::LineaEnVentana(f, cnt(), "Pago proveedor");
+    ui::DBGrid &g = *f.GridLineas;
+    EXPECT_FALSE(g.tabKeyNavigation()); // browsing: Tab leaves the grid
+    // "S." takes a typed "r": the line realised with its entry and counted as paid.
+    ASSERT_TRUE(test::TecleaLinea(f, "Sit", "r"));
+    EXPECT_EQ(f.Lineas().State(), db::DatasetState::Edit);
+    EXPECT_TRUE(g.tabKeyNavigation());
+    EXPECT_TRUE(f.LineaArchivar());
+    EXPECT_EQ(d->lee("ProLiqTe", c, "Sit").toString(), "R");
+    EXPECT_EQ(CuentaAsientos("SPP", c), 1);
+    EXPECT_EQ(f.Liq().FieldByName("Importe").AsMoney(), eur(50));
+    EXPECT_FALSE(g.tabKeyNavigation());
+    // A realised line keeps its date; another letter is refused and the edit kept until Esc.
+    EXPECT_FALSE(test::TecleaLinea(f, "Fecha", "06/03/2025"));
+    ASSERT_TRUE(test::TecleaLinea(f, "Sit", "X"));
+    EXPECT_THROW(f.LineaArchivar(), db::Error);
+    EXPECT_TRUE(f.Lineas().Editing());
+    QTest::keyClick(&g, Qt::Key_Escape);
+    EXPECT_EQ(f.Lineas().State(), db::DatasetState::Browse);
+    EXPECT_EQ(f.Lineas().FieldByName("Sit").AsString(), "R");
+    // "p": pending again, the entry gone.
+    ASSERT_TRUE(test::TecleaLinea(f, "Sit", "p"));
+    EXPECT_TRUE(f.LineaArchivar());
+    EXPECT_EQ(CuentaAsientos("SPP", c), 0);
+    EXPECT_EQ(f.Liq().FieldByName("Importe").AsMoney(), eur(0));
+
+    // Esc empties the payment method and the list's provider with their list dropped down.
+    test::ConFormaDePago(f, 4);
+    test::EscEnCombo(f.ComboPago, true);
+    EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 0);
+    EXPECT_FALSE(f.ComboPago->view()->isVisible());
+    f.ComboFiltroCia->setCurrentIndex(1);
+    test::EscEnCombo(f.ComboFiltroCia, true);
+    EXPECT_EQ(f.ComboFiltroCia->currentIndex(), 0);
+    f.Liq().Cancel();
 }
 
 TEST_P(FormProLiquidacionTest, SelectionDialogKeepsAnInsurer)

@@ -12,11 +12,13 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
-#include "settlements/QRSubLiq.h"
+#include "settlements/QRCiaLiq.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/LiquidacionFixture.h"
 #include "support/VentanasTest.h"
 
+#include "platform/ui/DBGrid.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,7 +186,7 @@ TEST_P(FormSubLiquidacionTest, BuildsSettlesReversesAndCollects)
     EXPECT_EQ(co.FieldByName("Liquido").AsMoney(), eur(983));
     EXPECT_TRUE(f.BitBtnLiq->isEnabled());
     captura(f, "FormSubLiquidacion_Ficha");
-    for (QWidget *t : {f.TabCobrados, f.TabEntregas, f.TabLista}) {
+    for (QWidget *t : {f.TabCobrados, f.TabAnticipos, f.TabLista}) {
         f.PageControl->setCurrentWidget(t);
         captura(f, QStringLiteral("FormSubLiquidacion_%1")
                        .arg(f.PageControl->currentIndex())
@@ -320,6 +323,42 @@ TEST_P(FormSubLiquidacionTest, SelectionDialogAndExclusions)
     respuestas = {ui::Yes};
     f.Eliminar();
     EXPECT_EQ(Textos().last(), "Liquidación eliminada.");
+}
+
+TEST_P(FormSubLiquidacionTest, CollectionLinesTypedInTheGridAndEscInThePaymentMethod)
+{
+    TFormSubLiquidacion f;
+    const int l = nueva(f);
+    const int c = test::LineaEnVentana(f, cnt(), "Cobro");
+    EXPECT_FALSE(test::TecleaLinea(f, "Sit", "R"));
+    EXPECT_FALSE(f.GridLineas->tabKeyNavigation());
+    // A header being edited is answered first; the line is typed again after it.
+    f.Liq().Edit();
+    f.Liq().FieldByName("Nota").SetAsString("Revisar");
+    respuestas = {ui::Yes};
+    EXPECT_FALSE(test::TecleaLinea(f, "Cuenta", "572-1"));
+    EXPECT_EQ(f.Lineas().State(), db::DatasetState::Browse);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Liq().State(), db::DatasetState::Browse);
+    EXPECT_EQ(d->lee("SubLiq", l, "Nota").toString(), "Revisar");
+    // An account typed with a dash is filled with zeros at the dash.
+    ASSERT_TRUE(test::TecleaLinea(f, "Cuenta", "572-1"));
+    EXPECT_TRUE(f.GridLineas->tabKeyNavigation());
+    EXPECT_TRUE(f.LineaArchivar());
+    EXPECT_EQ(d->lee("SubLiqTe", c, "Cuenta").toString(), "5720000001");
+    EXPECT_FALSE(f.GridLineas->tabKeyNavigation());
+
+    // Esc with the payment method's list closed empties it; with the list open it only
+    // closes the list.
+    test::ConFormaDePago(f, 4);
+    test::EscEnCombo(f.ComboPago, true);
+    EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 4);
+    test::EscEnCombo(f.ComboPago, false);
+    EXPECT_EQ(f.Liq().FieldByName("Pago").AsInteger(), 0);
+    f.ComboFiltroCia->setCurrentIndex(1);
+    test::EscEnCombo(f.ComboFiltroCia, false);
+    EXPECT_EQ(f.ComboFiltroCia->currentIndex(), 0);
+    f.Liq().Cancel();
 }
 
 TEST_P(FormSubLiquidacionTest, ThePrintedSettlementAndTheList)

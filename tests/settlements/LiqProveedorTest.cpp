@@ -6,8 +6,7 @@
 #include "settlements/LiqProveedor.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
-#include "support/ContabilidadFixture.h"
-#include "support/DatosRecibos.h"
+#include "support/LiquidacionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +18,19 @@ constexpr int kCia = 12;
 constexpr int kOtraCia = 13;
 constexpr int kPro = 5;
 constexpr int kOtroPro = 6;
-const QString kBanco = QStringLiteral("5720000001");
 
-class LiqProveedorTest : public test::ContabilidadFixture
+class LiqProveedorTest : public test::LiquidacionFixture
 {
 protected:
     void SetUp() override
     {
-        test::ContabilidadFixture::SetUp();
+        test::LiquidacionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        MonedaPesetas = false;
-        d = std::make_unique<test::DatosRecibos>();
         Compania(kCia, "Aseguradora Norte");
         Compania(kOtraCia, "Aseguradora Sur");
         Proveedor(kPro, "Proveedor Uno");
         Proveedor(kOtroPro, "Proveedor Dos");
-        d->inserta("Cliente", {{"Codigo", 1}, {"Cliente", "Ana Gómez"}});
-        d->inserta("Poliza", {{"Codigo", 1}, {"Poliza", "POL-1"}, {"Compania", kCia}});
-        if (!ExisteCuenta(kBanco))
-            dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, "
-                                        "'Banco', :si)"),
-                         {{QStringLiteral(":c"), kBanco}, {QStringLiteral(":si"), true}});
         liq = std::make_unique<TLiqProveedor>(app().Base());
     }
 
@@ -110,18 +100,9 @@ protected:
         anticipo(3, 20, 0);
     }
 
-    int filas(const QString &tabla, int l)
-    {
-        return app()
-            .Base()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Liq = :l").arg(tabla),
-                    {{QStringLiteral(":l"), l}})
-            .toInt();
-    }
     QString sitA(int recibo) { return d->lee("Recibo", recibo, "SitA").toString(); }
     QString cta(const QString &prefijo) { return cnt().SubcuentaTercero(prefijo, kPro); }
 
-    std::unique_ptr<test::DatosRecibos> d;
     std::unique_ptr<TLiqProveedor> liq;
 };
 

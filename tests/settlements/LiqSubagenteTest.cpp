@@ -7,8 +7,7 @@
 #include "core/Configuracion.h"
 #include "core/Moneda.h"
 #include "platform/db/Errors.h"
-#include "support/ContabilidadFixture.h"
-#include "support/DatosRecibos.h"
+#include "support/LiquidacionFixture.h"
 #include "support/Lotes.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +18,17 @@ using test::eur;
 
 constexpr int kSub = 7;
 constexpr int kOtro = 8;
-const QString kBanco = QStringLiteral("5720000001");
 
-class LiqSubagenteTest : public test::ContabilidadFixture
+class LiqSubagenteTest : public test::LiquidacionFixture
 {
 protected:
     void SetUp() override
     {
-        test::ContabilidadFixture::SetUp();
+        test::LiquidacionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        MonedaPesetas = false;
-        d = std::make_unique<test::DatosRecibos>();
         Subagente(kSub, "Luis Colaborador");
         Subagente(kOtro, "Otro Colaborador");
-        d->inserta("Cliente", {{"Codigo", 1}, {"Cliente", "Ana Gómez"}});
-        d->inserta("Poliza", {{"Codigo", 1}, {"Poliza", "POL-1"}, {"Compania", 12}});
-        if (!ExisteCuenta(kBanco))
-            dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, "
-                                        "'Banco', :si)"),
-                         {{QStringLiteral(":c"), kBanco}, {QStringLiteral(":si"), true}});
         liq = std::make_unique<TLiqSubagente>(app().Base());
     }
 
@@ -133,35 +123,8 @@ protected:
         return d->lee("Recibo", recibo, campo).toString();
     }
     QDate fecha(int recibo, const char *campo) { return d->lee("Recibo", recibo, campo).toDate(); }
-    int filas(const QString &tabla, int l)
-    {
-        return app()
-            .Base()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Liq = :l").arg(tabla),
-                    {{QStringLiteral(":l"), l}})
-            .toInt();
-    }
     QString cta(const QString &prefijo) { return cnt().SubcuentaTercero(prefijo, kSub); }
 
-    struct L
-    {
-        QString cuenta, concepto;
-        double d, h;
-    };
-    void compruebaLineas(const QString &td, int nd, const std::vector<L> &esperadas)
-    {
-        const auto a = Asiento(td, nd);
-        ASSERT_TRUE(a.has_value()) << td.toStdString() << nd;
-        ASSERT_EQ(a->lineas.size(), esperadas.size());
-        for (size_t i = 0; i < esperadas.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(a->lineas[i].cuenta, esperadas[i].cuenta);
-            EXPECT_EQ(a->lineas[i].concepto, esperadas[i].concepto);
-            EXPECT_EQ(a->lineas[i].d, eur(esperadas[i].d));
-            EXPECT_EQ(a->lineas[i].h, eur(esperadas[i].h));
-            EXPECT_EQ(a->lineas[i].doc, td + QString::number(nd));
-        }
-    }
     // Built with the default criteria and totalled.
     int construida()
     {
@@ -172,7 +135,6 @@ protected:
         return l;
     }
 
-    std::unique_ptr<test::DatosRecibos> d;
     std::unique_ptr<TLiqSubagente> liq;
 };
 
@@ -462,6 +424,33 @@ TEST_P(LiqSubagenteTest, ASettleInterruptedHalfWayLeavesNoMarks)
     EXPECT_EQ(d->lee("SinPag", 1, "SitS").toString(), "P");
     EXPECT_EQ(CuentaAsientos("SSL", l), 0);
     ExpectTodosCuadran();
+}
+
+TEST_P(LiqSubagenteTest, ASideChangedAfterTheCheckIsNotSettled)
+{
+    const int l = construida();
+    bool errores = true;
+    liq->VerificaLiquidacion(l, &errores);
+    ASSERT_FALSE(errores);
+    // Between the check and the settling another workstation takes the collection of
+    // receipt 2 back and settles the collector side of receipt 3 elsewhere.
+    app().Base().exec(QStringLiteral("UPDATE Recibo SET SitS = 'P' WHERE Codigo = 2"));
+    app().Base().exec(QStringLiteral("UPDATE Recibo SET SitC = 'L', FSitC = :f WHERE Codigo = 3"),
+                      {{QStringLiteral(":f"), QDate(2025, 2, 20)}});
+    ASSERT_FALSE(liq->Liquida(l, cnt()));
+    EXPECT_EQ(lado(2, "SitS"), "P");
+    EXPECT_TRUE(d->lee("Recibo", 2, "FecS").isNull());
+    EXPECT_EQ(fecha(3, "FSitC"), QDate(2025, 2, 20));
+    EXPECT_TRUE(d->lee("Recibo", 3, "FecC").isNull());
+    EXPECT_EQ(lado(4, "SitS"), "L"); // the rest as usual
+    EXPECT_EQ(lado(4, "SitC"), "L");
+
+    // Reversing leaves the side that was not settled as it is.
+    app().Base().exec(QStringLiteral("UPDATE SubLiq SET Sit = 'C' WHERE Codigo = :c"),
+                      {{QStringLiteral(":c"), l}});
+    ASSERT_FALSE(liq->Invierte(l, cnt()));
+    EXPECT_EQ(lado(2, "SitS"), "P");
+    EXPECT_EQ(lado(4, "SitC"), "C");
 }
 
 TEST_P(LiqSubagenteTest, TheCheckReportsWhatChangedAndRefreshesTheRest)

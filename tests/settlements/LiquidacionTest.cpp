@@ -5,8 +5,7 @@
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "platform/db/Errors.h"
-#include "support/ContabilidadFixture.h"
-#include "support/DatosRecibos.h"
+#include "support/LiquidacionFixture.h"
 #include "support/Lotes.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +17,19 @@ using test::eur;
 constexpr int kCia = 12;
 constexpr int kOtraCia = 13;
 constexpr int kProveedor = 5;
-const QString kBanco = QStringLiteral("5720000001");
 
-class LiquidacionTest : public test::ContabilidadFixture
+class LiquidacionTest : public test::LiquidacionFixture
 {
 protected:
     void SetUp() override
     {
-        test::ContabilidadFixture::SetUp();
+        test::LiquidacionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        MonedaPesetas = false;
-        d = std::make_unique<test::DatosRecibos>();
         Compania(kCia, "Aseguradora Norte");
         Compania(kOtraCia, "Aseguradora Sur");
         Proveedor(kProveedor, "Proveedor Uno");
-        d->inserta("Cliente", {{"Codigo", 1}, {"Cliente", "Ana Gómez"}});
-        d->inserta("Poliza", {{"Codigo", 1}, {"Poliza", "POL-1"}, {"Compania", kCia}});
         d->inserta("Poliza", {{"Codigo", 2}, {"Poliza", "POL-2"}, {"Compania", kCia}});
-        if (!ExisteCuenta(kBanco))
-            dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, "
-                                        "'Banco', :si)"),
-                         {{QStringLiteral(":c"), kBanco}, {QStringLiteral(":si"), true}});
         liq = std::make_unique<TLiquidacion>(TipoLiqCompania(), app().Base());
     }
 
@@ -126,41 +116,24 @@ protected:
     QDate fSitA(int recibo) { return d->lee("Recibo", recibo, "FSitA").toDate(); }
     QVariant fecA(int recibo) { return d->lee("Recibo", recibo, "FecA"); }
     QString sitPago(int pago) { return d->lee("SinPag", pago, "SitA").toString(); }
-    int filas(const QString &tabla, int l)
-    {
-        return app()
-            .Base()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Liq = :l").arg(tabla),
-                    {{QStringLiteral(":l"), l}})
-            .toInt();
-    }
     QString cta(const QString &prefijo, int codigo = kCia)
     {
         return cnt().SubcuentaTercero(prefijo, codigo);
     }
 
-    // Lines of an entry as (account, concept, debit, credit).
-    struct L
+    // The fixture's settlement built, totalled and checked without errors.
+    int comprobada()
     {
-        QString cuenta, concepto;
-        double d, h;
-    };
-    void compruebaLineas(const QString &td, int nd, const std::vector<L> &esperadas)
-    {
-        const auto a = Asiento(td, nd);
-        ASSERT_TRUE(a.has_value()) << td.toStdString() << nd;
-        ASSERT_EQ(a->lineas.size(), esperadas.size());
-        for (size_t i = 0; i < esperadas.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(a->lineas[i].cuenta, esperadas[i].cuenta);
-            EXPECT_EQ(a->lineas[i].concepto, esperadas[i].concepto);
-            EXPECT_EQ(a->lineas[i].d, eur(esperadas[i].d));
-            EXPECT_EQ(a->lineas[i].h, eur(esperadas[i].h));
-            EXPECT_EQ(a->lineas[i].doc, td + QString::number(nd));
-        }
+        fixture();
+        const int l = liq->Crea(kCia, Fecha(3, 1));
+        liq->Prel(l, {});
+        liq->CalculaLiquidacion(l);
+        bool errores = true;
+        liq->VerificaLiquidacion(l, &errores);
+        EXPECT_FALSE(errores);
+        return l;
     }
 
-    std::unique_ptr<test::DatosRecibos> d;
     std::unique_ptr<TLiquidacion> liq;
 };
 
@@ -309,14 +282,7 @@ TEST_P(LiquidacionTest, ManualInclusionRefusesWhatIsNotTheInsurers)
 
 TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
 {
-    fixture();
-    const int l = liq->Crea(kCia, Fecha(3, 1));
-    liq->Prel(l, {});
-    liq->CalculaLiquidacion(l);
-    bool errores = true;
-    liq->VerificaLiquidacion(l, &errores);
-    EXPECT_FALSE(errores);
-
+    const int l = comprobada();
     ASSERT_FALSE(liq->Liquida(l, cnt()));
     const CabeceraLiquidacion c = liq->Lee(l);
     EXPECT_EQ(c.Sit, "T");
@@ -352,6 +318,20 @@ TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
               QStringLiteral("Imposible continuar. Liquidación no está abierta."));
     EXPECT_TRUE(liq->Liquida(l, cnt()));
     EXPECT_EQ(CuentaAsientos("SCL", l), 1);
+}
+
+TEST_P(LiquidacionTest, AnItemChangedAfterTheCheckIsNotSettled)
+{
+    const int l = comprobada();
+    // Another workstation takes a collection and a claim payment back meanwhile.
+    app().Base().exec(QStringLiteral("UPDATE Recibo SET SitA = 'P' WHERE Codigo = 2"));
+    app().Base().exec(QStringLiteral("UPDATE SinPag SET SitA = 'X' WHERE Codigo = 1"));
+    ASSERT_FALSE(liq->Liquida(l, cnt()));
+    EXPECT_EQ(sitA(2), "P");
+    EXPECT_TRUE(fecA(2).isNull());
+    EXPECT_EQ(sitPago(1), "X");
+    EXPECT_EQ(sitA(1), "L");
+    EXPECT_EQ(sitA(5), "B");
 }
 
 TEST_P(LiquidacionTest, ANegativeAmountToSettleDebitsTheSettlementAccount)

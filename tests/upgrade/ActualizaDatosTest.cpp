@@ -103,7 +103,8 @@ protected:
     }
 
     // The tables as a data directory of that version had them: later fields and indexes
-    // missing, the guarantee name of 30 characters, the indexes later versions removed.
+    // missing, the guarantee name of 30 characters, a provider settlement's claim number of
+    // 12, the indexes later versions removed.
     void haceAntigua(int version)
     {
         for (const db::TableDef *def : db::Catalog::instance().tables(db::Scope::Data)) {
@@ -119,6 +120,9 @@ protected:
         if (version < 832)
             base().alterColumn(QStringLiteral("Garantia"),
                                {QStringLiteral("Garantia"), db::FieldType::String, 30});
+        if (version < 835)
+            base().alterColumn(QStringLiteral("ProLiqRB"),
+                               {QStringLiteral("SinCia"), db::FieldType::String, 12});
         if (version < 792) {
             base().exec(QStringLiteral("CREATE INDEX Usuario_NOMUNI ON Usuario (Nombre)"));
             base().exec(QStringLiteral(
@@ -131,6 +135,20 @@ protected:
         return base().indexNames(tabla).contains((tabla + QLatin1Char('_') + indice).toLower());
     }
     QVariant valor(const QString &sql) { return base().scalar(sql); }
+    // The width the database declares for ProLiqRB.SinCia.
+    int anchoSinCia()
+    {
+        if (base().dialect() == db::Dialect::PostgreSQL)
+            return valor(QStringLiteral("SELECT character_maximum_length FROM "
+                                        "information_schema.columns WHERE table_schema = '%1' "
+                                        "AND table_name = 'proliqrb' AND column_name = 'sincia'")
+                             .arg(base().location().schema.toLower()))
+                .toInt();
+        const QString tipo = valor(QStringLiteral("SELECT type FROM pragma_table_info('ProLiqRB') "
+                                                  "WHERE lower(name) = 'sincia'"))
+                                 .toString();
+        return tipo.mid(tipo.indexOf(QLatin1Char('(')) + 1).chopped(1).toInt();
+    }
 };
 
 TEST_P(ActualizaDatosTest, OlderDataIsBroughtToTheNewestStep)
@@ -155,19 +173,19 @@ TEST_P(ActualizaDatosTest, OlderDataIsBroughtToTheNewestStep)
     TActualizaDatos actualiza(dirDatos());
     QStringList textos;
     actualiza.Texto = [&](const QString &t) { textos << t; };
-    actualiza.Ejecuta(QStringLiteral("8.34"));
+    actualiza.Ejecuta(QStringLiteral("8.35"));
 
     EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
-    EXPECT_EQ(versionBD(), QStringLiteral("8.34"));
-    EXPECT_EQ(VersionBD, QStringLiteral("8.34"));
+    EXPECT_EQ(versionBD(), QStringLiteral("8.35"));
+    EXPECT_EQ(VersionBD, QStringLiteral("8.35"));
     const QString log = Lee(dirDatos() + QStringLiteral("/actual.txt"));
     EXPECT_TRUE(log.startsWith(QStringLiteral("Init DB\r\nActualización: 7.88 Inicio\r\nTabla "
                                               "Perito, añadir índice Telefono1\r\n")));
-    for (const char *linea :
-         {"Tabla Patrimo: Copia fin", "Actualización: 7.88 Fin",
-          "Patrimonio. Añadir VehiculoBastidor", "Actualización: 8.27 Fin",
-          "Patrimoio. Tipo Persona, Descripcion = Clase + Civil",
-          "Recibo. Actualizar MotivoAnula según motivo.db", "Actualización: 8.34 Fin"})
+    for (const char *linea : {"Tabla Patrimo: Copia fin", "Actualización: 7.88 Fin",
+                              "Patrimonio. Añadir VehiculoBastidor", "Actualización: 8.27 Fin",
+                              "Patrimoio. Tipo Persona, Descripcion = Clase + Civil",
+                              "Recibo. Actualizar MotivoAnula según motivo.db",
+                              "Actualización: 8.34 Fin", "Actualización: 8.35 Fin"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(linea) + QStringLiteral("\r\n"))) << linea;
     EXPECT_FALSE(QFile::exists(dirDatos() + QStringLiteral("/ActualError.txt")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Actualizando tabla Patrimo")));
@@ -216,6 +234,46 @@ TEST_P(ActualizaDatosTest, OlderDataIsBroughtToTheNewestStep)
     EXPECT_EQ(valor(QStringLiteral("SELECT Garantia FROM Garantia WHERE Codigo = 1")),
               QStringLiteral("Robo"));
     EXPECT_TRUE(hayIndice(QStringLiteral("Garantia"), QStringLiteral("Garantia")));
+}
+
+TEST_P(ActualizaDatosTest, AProviderSettlementKeepsItsRowsAndTakesAWholeClaimNumber)
+{
+    haceAntigua(834);
+    ponVersionBD(QStringLiteral("8.34"));
+    base().exec(QStringLiteral("INSERT INTO ProLiqRB (Liq, Pago, SinCia) VALUES (1, 10, "
+                               "'SIN-12345678'), (1, 11, NULL)"));
+    const QString largo = QStringLiteral("SIN-2025-000123459");
+    ASSERT_EQ(largo.size(), 18);
+    EXPECT_EQ(anchoSinCia(), 12);
+    // The old width refuses it where the database keeps widths.
+    if (base().dialect() == db::Dialect::PostgreSQL)
+        EXPECT_ANY_THROW(base().exec(
+            QStringLiteral("INSERT INTO ProLiqRB (Liq, Pago, SinCia) VALUES (2, 12, :s)"),
+            {{QStringLiteral(":s"), largo}}));
+
+    TActualizaDatos actualiza(dirDatos());
+    actualiza.Ejecuta(QStringLiteral("8.35"));
+    EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
+    EXPECT_EQ(versionBD(), QStringLiteral("8.35"));
+    for (const char *linea :
+         {"Actualización: 8.35 Inicio", "ProLiqRB. Tamaño SinCia 18 A",
+          "Tabla AviCobDe, añadir índice AvisoRecibo", "Actualización: 8.35 Fin"})
+        EXPECT_TRUE(actualiza.Anotaciones.contains(QString::fromUtf8(linea))) << linea;
+    EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.34 Inicio")));
+
+    const db::ResultSet filas =
+        base().select(QStringLiteral("SELECT Liq, Pago, SinCia FROM ProLiqRB ORDER BY Pago"));
+    ASSERT_EQ(filas.rows.size(), 2);
+    EXPECT_EQ(filas.rows[0][2].toString(), QStringLiteral("SIN-12345678"));
+    EXPECT_TRUE(filas.rows[1][2].isNull());
+    EXPECT_EQ(anchoSinCia(), 18);
+    base().exec(QStringLiteral("INSERT INTO ProLiqRB (Liq, Pago, SinCia) VALUES (2, 12, :s)"),
+                {{QStringLiteral(":s"), largo}});
+    EXPECT_EQ(valor(QStringLiteral("SELECT SinCia FROM ProLiqRB WHERE Pago = 12")), largo);
+    // The table's indexes survive the change, and the notice index is there.
+    EXPECT_TRUE(hayIndice(QStringLiteral("ProLiqRB"), QStringLiteral("Pago")));
+    EXPECT_TRUE(hayIndice(QStringLiteral("ProLiqRB"), QStringLiteral("LiqPol")));
+    EXPECT_TRUE(hayIndice(QStringLiteral("AviCobDe"), QStringLiteral("AvisoRecibo")));
 }
 
 TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)

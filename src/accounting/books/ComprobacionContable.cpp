@@ -541,6 +541,10 @@ void TComprobacionContable::grupo(const Grupo &g)
                 envia();
         }
     } catch (...) {
+        // A posting that raised after its message: the message goes with the report.
+        for (const QString &e : m_cnt.Errores)
+            Informe << QStringLiteral("    ") + e;
+        m_cnt.Errores.clear();
         cierra();
         throw;
     }
@@ -590,6 +594,11 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
             return p.dosLineas(e, dinero(r.value(k)), signo);
         };
     };
+    // Documents whose posting writes nothing, left alone like a receipt of total 0: else
+    // each run would count them corrected and list them for manual checking.
+    auto sinImporte = [](int k) {
+        return [k](const Fila &r) { return dinero(r.value(k)).isZero(); };
+    };
     auto cuadra = [](bool vacioFalla) {
         return
             [vacioFalla](const Fila &, Prueba &p, Entrada &e) { return p.cuadra(e, vacioFalla); };
@@ -610,7 +619,7 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.tds = {QStringLiteral("SRC"), QStringLiteral("SRS")};
         g.prueba = [porCargo, solo](const Fila &r, Prueba &p) {
             bool arreglar = false;
-            for (const QString td : {QStringLiteral("SRC"), QStringLiteral("SRS")}) {
+            for (const QString &td : {QStringLiteral("SRC"), QStringLiteral("SRS")}) {
                 Entrada *e = p.busca(td, entero(r, 0));
                 if (e) {
                     if (e->veri && solo)
@@ -645,6 +654,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.lee =
             delAnio(QStringLiteral("Codigo, Fecha, Concepto, Importe, Subagente, Recibo, Cuenta"),
                     QStringLiteral("Entrega"), QStringLiteral("Fecha"));
+        // An amount of 0 has no entry: its posting removes it.
+        g.deja = sinImporte(3);
         simple(g, QStringLiteral("SEN"), dosLineas(3, true));
         g.repara = [&cnt, elimina, fila](const Fila &r) {
             int sub = entero(r, 4), cob = 0;
@@ -668,6 +679,7 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.lee =
             delAnio(QStringLiteral("Codigo, Fecha, Importe, Compania, Proveedor, Recibo, Cuenta"),
                     QStringLiteral("Anticipo"), QStringLiteral("Fecha"));
+        g.deja = sinImporte(2);
         simple(g, QStringLiteral("SAN"), dosLineas(2, true));
         g.repara = [&cnt, elimina, fila](const Fila &r) {
             int cia = entero(r, 3), pro = entero(r, 4);
@@ -850,7 +862,10 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.etiqueta = QStringLiteral("Remesa banco devuelto nº ");
         g.lee = delAnio(QStringLiteral("Codigo, RecBan, Recibo, Importe, Sit, ImpDev, FecDev"),
                         QStringLiteral("RecBanD"), QStringLiteral("FecDev"));
-        g.deja = [](const Fila &r) { return texto(r, 4) != QLatin1String("D"); };
+        // A returned charge of 0 is posted with no entry.
+        g.deja = [](const Fila &r) {
+            return texto(r, 4) != QLatin1String("D") || dinero(r.value(3)).isZero();
+        };
         simple(g, QStringLiteral("SDB"), cuadra(true));
         g.repara = [&cnt, elimina, fila](const Fila &r) {
             if (elimina(QStringLiteral("SDB"), entero(r, 0), fecha(r, 6)))
@@ -871,7 +886,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.lee = delAnio(QStringLiteral("Codigo, Siniestro, Concepto, Importe, FecPago, Recobrar, "
                                        "Abonar, Cuenta"),
                         QStringLiteral("SinPag"), QStringLiteral("FecPago"));
-        g.deja = [](const Fila &r) { return !logico(r, 5); };
+        // A payment of 0 is posted with no entry.
+        g.deja = [](const Fila &r) { return !logico(r, 5) || dinero(r.value(3)).isZero(); };
         simple(g, QStringLiteral("SPS"), dosLineas(3, false));
         g.repara = [&cnt, elimina, fila](const Fila &r) {
             const int c = entero(r, 0);

@@ -170,7 +170,9 @@ bool TFormComContabilidad::Verificar()
     if (ui::message(ui::Icon::Question, QStringLiteral("¿Iniciar proceso de comprobación?"),
                     ui::Ok | ui::Cancel, this) != ui::Ok)
         return false;
-    // The year's money decides the rounding of every comparison, and stays after the run.
+    // The year's money decides the rounding of every comparison (and of the re-postings);
+    // the working currency comes back after the run.
+    const bool moneda = MonedaPesetas;
     MonedaPesetas = anio < 2002;
     if (FormInicio)
         FormInicio->AplicaFormatoMoneda();
@@ -196,6 +198,9 @@ bool TFormComContabilidad::Verificar()
         ButtonVerificar->setEnabled(true);
         ButtonCerrar->setEnabled(true);
         m_enCurso = false;
+        MonedaPesetas = moneda;
+        if (FormInicio)
+            FormInicio->AplicaFormatoMoneda();
         exclusivo.reset(); // the others may come back while the report is read
         if (!c.Informe.isEmpty())
             MuestraMensajeLista(QStringLiteral("Informe de comprobación"), c.Informe, this);

@@ -2632,30 +2632,50 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
         else
             toTake << k;
     }
-    if (!toTake.isEmpty() && c.sqlite()) {
-        // The page's keys in one statement: one JSON array of them, the ones taken answered.
-        QSqlQuery q = c.lrun(QStringLiteral("INSERT INTO tramonta_bloqueo (tabla, clave, sesion, "
-                                            "usuario) SELECT :t, value, :s, :u FROM json_each(:ks) "
-                                            "WHERE true ON CONFLICT DO NOTHING RETURNING clave"),
-                             {{QStringLiteral(":t"), t},
-                              {QStringLiteral(":s"), c.sessionId},
-                              {QStringLiteral(":u"), c.user},
-                              {QStringLiteral(":ks"), jsonKeys(toTake)}});
-        while (q.next())
-            taken.insert(q.value(0).toString());
-    } else if (!toTake.isEmpty()) {
-        QSqlQuery q =
+    toTake.removeDuplicates();
+    if (!toTake.isEmpty()) {
+        // The keys in one statement: a JSON array (SQLite) or an array (PostgreSQL) of them.
+        // When every key went in, all were taken; otherwise those of this session's locks
+        // that it did not hold before are the ones taken (answering every key taken would
+        // cost as much again as taking them).
+        const bool lite = c.sqlite();
+        const QVariant lista =
+            lite ? QVariant(jsonKeys(toTake))
+                 : QVariant(sql::arrayLiteral(QVector<QVariant>(toTake.cbegin(), toTake.cend())));
+        const QString desde = lite ? QStringLiteral("json_each(:ks)")
+                                   : QStringLiteral("unnest(CAST(:ks AS TEXT[])) AS k");
+        const QString valor = lite ? QStringLiteral("value") : QStringLiteral("k");
+        const int n =
             c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
-                                  "SELECT :t, k, :s, :u FROM unnest(CAST(:ks AS TEXT[])) AS k "
-                                  "ON CONFLICT DO NOTHING RETURNING clave")
-                       .arg(c.lockPrefix),
+                                  "SELECT :t, %2, :s, :u FROM %3 WHERE true ON CONFLICT DO NOTHING")
+                       .arg(c.lockPrefix, valor, desde),
                    {{QStringLiteral(":t"), t},
                     {QStringLiteral(":s"), c.sessionId},
                     {QStringLiteral(":u"), c.user},
-                    {QStringLiteral(":ks"),
-                     sql::arrayLiteral(QVector<QVariant>(toTake.cbegin(), toTake.cend()))}});
-        while (q.next())
-            taken.insert(q.value(0).toString());
+                    {QStringLiteral(":ks"), lista}})
+                .numRowsAffected();
+        if (n == toTake.size() && taken.isEmpty()) {
+            for (const QString &k : toTake)
+                c.held.insert({t, k});
+            return {};
+        }
+        if (n == toTake.size()) {
+            for (const QString &k : toTake)
+                taken.insert(k);
+        } else if (n > 0) {
+            QSqlQuery q = c.lrun(
+                QStringLiteral("SELECT clave FROM %1tramonta_bloqueo WHERE tabla = :t AND sesion "
+                               "= :s AND clave IN (SELECT %2 FROM %3)")
+                    .arg(c.lockPrefix, valor, desde),
+                {{QStringLiteral(":t"), t},
+                 {QStringLiteral(":s"), c.sessionId},
+                 {QStringLiteral(":ks"), lista}});
+            while (q.next()) {
+                const QString k = q.value(0).toString();
+                if (!c.held.count({t, k}))
+                    taken.insert(k);
+            }
+        }
     }
     QStringList left;
     for (const QString &k : keys) {

@@ -131,6 +131,10 @@ TEST_P(GroupedWriteTest, LocksAPageAndAnswersTheKeysHeldElsewhere)
     // Released, and the other's lock is not.
     otro.base().lockRecord("GrpFila", "2");
     EXPECT_THROW(db().lockRecord("GrpFila", "3"), RecordLocked);
+    // A key this session held before is answered too, not taken again.
+    db().lockRecord("GrpFila", "5");
+    EXPECT_EQ(lockRecords(db(), "GrpFila", {"5", "6", "6"}), QStringList{"5"});
+    EXPECT_THROW(otro.base().lockRecord("GrpFila", "6"), RecordLocked);
 }
 
 TRAMONTA_DB_TEST_SUITE(GroupedWriteTest);
