@@ -139,19 +139,16 @@ TDSin::~TDSin()
         Actual = nullptr;
 }
 
-void TDSin::CargaPoliza(int poliza)
+void TDSin::CargaPolizas(const QList<int> &polizas)
 {
     QList<int> codigos;
-    for (const auto &f : DApp->Base()
-                             .select(QStringLiteral("SELECT Codigo FROM Siniestr WHERE Poliza = "
-                                                    ":p ORDER BY Codigo"),
-                                     {{QStringLiteral("p"), poliza}})
-                             .rows)
-        codigos << f.value(0).toInt();
-    CargaCodigos(codigos);
+    porLotes(QStringLiteral("SELECT Codigo FROM Siniestr WHERE Poliza IN (%1) ORDER BY Poliza, "
+                            "Codigo"),
+             polizas, [&](const QVariantList &f) { codigos << f.value(0).toInt(); });
+    CargaCodigos(codigos, false);
 }
 
-void TDSin::CargaCodigos(const QList<int> &codigos)
+void TDSin::CargaCodigos(const QList<int> &codigos, bool detalles)
 {
     Sin.clear();
     Con.clear();
@@ -190,6 +187,8 @@ void TDSin::CargaCodigos(const QList<int> &codigos)
             leidos << c;
             vistos.insert(c);
         }
+    if (!detalles)
+        return;
     porLotes(QStringLiteral("SELECT con.Siniestro, con.MatRef, con.Riesgo, con.Tomador, "
                             "con.TlfTom, con.Poliza, con.SinCia, cia.Compania, con.Agencia, "
                             "con.TlfAge, con.Conductor, con.NifCond, con.NacCond, con.CarCond, "

@@ -30,10 +30,11 @@ class TDSin
 public:
     TDSin();
     ~TDSin();
-    // Reads the claims with these codes, in this order, and their details.
-    void CargaCodigos(const QList<int> &codigos);
-    // Reads the claims of a policy (the policy card's claims section).
-    void CargaPoliza(int poliza);
+    // Reads the claims with these codes, in this order, and (when asked) their details.
+    void CargaCodigos(const QList<int> &codigos, bool detalles = true);
+    // Reads the claims of these policies, by policy and claim number, without their details
+    // (the policy card lists the claims alone).
+    void CargaPolizas(const QList<int> &polizas);
 
     FilasSiniestro Sin;
     report::MemoryRowSource Con, Pag, PolGar, Tar;

@@ -1,5 +1,6 @@
 #include "policies/QRPol.h"
 
+#include "claims/QRSin.h"
 #include "core/DApp.h"
 #include "reference/QRCia.h"
 
@@ -413,12 +414,23 @@ TQRPolFic::TQRPolFic()
                                  {"Recibido", "Recibido", 20},
                                  {"Situación", "Sit", 18},
                                  {"F. Efecto", "Efecto", 20}});
+    // The policy's claims: the claim report data, read for the policies printed.
+    report::Band &sin = seccion(nullptr, "Sin", QStringLiteral("Siniestros"),
+                                {{"Nº Sntro.", "Codigo", 16, true},
+                                 {"Nº Sntro. Cía.", "SinCia", 26},
+                                 {"F. Alta", "FecAlta", 17},
+                                 {"Clave", "lCla", 28},
+                                 {"Sit.", "Sit", 7},
+                                 {"F. Sntro.", "FecSin", 17},
+                                 {"Lugar sntro.", "Dir", 42}});
+    // The place's town beside its address, under the same title.
+    sin.field(167, 0, 23, 5, QStringLiteral("lPob"));
     seccion(&m_datos.Pri, "Pri", QStringLiteral("Prima desglosada"),
             {{"Prima", "lPri", 90},
              {"Importe", "Importe", 30, true},
              {"Bonificación", "Bonifica", 30, true}});
 
-    BeforePrint = [this, &gar, &rec, &tar, &riesgos, &ase, &ape](report::Report &) {
+    BeforePrint = [this, &gar, &rec, &tar, &riesgos, &ase, &ape, &sin](report::Report &) {
         const TFormPolizaImprimirOpcion *o = TFormPolizaImprimirOpcion::Actual();
         auto marcada = [o](QCheckBox *TFormPolizaImprimirOpcion::*c) {
             return !o || (o->*c)->isChecked();
@@ -430,6 +442,18 @@ TQRPolFic::TQRPolFic()
         ase.enabled = marcada(&TFormPolizaImprimirOpcion::CheckBoxAse);
         ape.enabled = marcada(&TFormPolizaImprimirOpcion::CheckBoxApe);
         m_datos.AbreDetalles();
+        sin.setSource(nullptr);
+        m_sin.reset();
+        if (marcada(&TFormPolizaImprimirOpcion::CheckBoxSin)) {
+            QList<int> polizas;
+            for (const QVariant &k : m_datos.Pol.keys())
+                polizas << k.toInt();
+            m_sin = std::make_unique<TDSin>();
+            m_sin->CargaPolizas(polizas);
+            m_sin->Sin.linkToMaster(&m_datos.Pol, QStringLiteral("Codigo"),
+                                    QStringLiteral("Poliza"));
+            sin.setSource(&m_sin->Sin);
+        }
         // From the policy current when printing starts, for every policy of this print.
         m_cobro = false;
         m_datos.Pol.first();
@@ -438,7 +462,14 @@ TQRPolFic::TQRPolFic()
                       m_datos.Pol.value(QStringLiteral("Entidad")).toInt() != 0 ||
                       m_datos.Pol.value(QStringLiteral("IDClienteMandato")).toInt() > 0;
     };
+    // The claims are read for one print only.
+    AfterPrint = [this, &sin](report::Report &) {
+        sin.setSource(nullptr);
+        m_sin.reset();
+    };
 }
+
+TQRPolFic::~TQRPolFic() = default;
 
 TQRPolLis::TQRPolLis()
 {

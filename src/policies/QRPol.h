@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <memory>
 
+class TDSin;
+
 // The policy report data: the policies with every referenced name, their insured object and
 // bank mandate, and their details (guarantees, risks, premium rows, insured persons,
 // appendices, tasks, receipts), each read for the policies being printed only.
@@ -42,11 +44,14 @@ class TQRPolFic : public report::Report
 {
 public:
     TQRPolFic();
+    ~TQRPolFic() override;
     TDPol &datos() { return m_datos; }
 
 private:
     TDPol m_datos;
     bool m_cobro = false; // the collection section, decided once per print
+    // The claims of the policies printed, read while printing when the section is asked for.
+    std::unique_ptr<TDSin> m_sin;
 };
 
 class TQRPolLis : public report::Report

@@ -76,29 +76,43 @@ TDCia::TDCia()
 
 void MembreteInforme(report::Report &r, report::Band &b)
 {
-    // Letterhead from the office settings.
+    // Letterhead from the office settings: the firm across the left, its address block
+    // against the right edge of the page as the report prints it (portrait or landscape).
+    constexpr double kBloque = 70;
     b.label(0, 0, 120, 6, NombreComercial.isEmpty() ? NombreTitular : NombreComercial)
         .named(QStringLiteral("QRLabelEmp"))
         .bold()
-        .size(13);
-    b.label(0, 7, 120, 4, NombreTitular).named(QStringLiteral("QRLabelLicTit"));
-    b.label(120, 0, 70, 4, DatosMembrete.Via + QLatin1Char(' ') + DatosMembrete.Direccion)
+        .size(13)
+        .stretchRight(kBloque);
+    b.label(0, 7, 120, 4, NombreTitular)
+        .named(QStringLiteral("QRLabelLicTit"))
+        .stretchRight(kBloque);
+    b.label(120, 0, kBloque, 4, DatosMembrete.Via + QLatin1Char(' ') + DatosMembrete.Direccion)
         .named(QStringLiteral("QRLabelDir"))
-        .right();
-    b.label(120, 4, 70, 4,
+        .right()
+        .pinRight();
+    b.label(120, 4, kBloque, 4,
             DatosMembrete.Postal + QLatin1Char(' ') + DatosMembrete.Poblacion +
                 (DatosMembrete.Provincia.isEmpty()
                      ? QString()
                      : QStringLiteral(" (") + DatosMembrete.Provincia + QLatin1Char(')')))
         .named(QStringLiteral("QRLabelPob"))
-        .right();
-    b.label(120, 8, 70, 4,
+        .right()
+        .pinRight();
+    b.label(120, 8, kBloque, 4,
             DatosMembrete.Telefono1.isEmpty() ? QString()
                                               : QStringLiteral("Tlf. ") + DatosMembrete.Telefono1)
         .named(QStringLiteral("QRLabelTlf"))
-        .right();
-    b.label(120, 12, 70, 4, DatosMembrete.Web).named(QStringLiteral("QRLabelInt")).right();
-    b.label(1.5, 0.5, 120, 6, QString()).named(QStringLiteral("QRLabelEmpSom")).size(13);
+        .right()
+        .pinRight();
+    b.label(120, 12, kBloque, 4, DatosMembrete.Web)
+        .named(QStringLiteral("QRLabelInt"))
+        .right()
+        .pinRight();
+    b.label(1.5, 0.5, 120, 6, QString())
+        .named(QStringLiteral("QRLabelEmpSom"))
+        .size(13)
+        .stretchRight(kBloque);
     b.beforePrint = [&r](report::Band &) {
         RellenaCabecera(r);
         return true;

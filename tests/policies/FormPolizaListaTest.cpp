@@ -303,7 +303,8 @@ TEST_P(FormPolizaListaTest, VentanaDeFiltros)
     f.Nuevo();
     QTest::keyClicks(f.DBEditNombre, "Vigentes del norte");
     const bool archivado = f.Archivar();
-    ASSERT_TRUE(archivado) << (mensajes.empty() ? std::string() : mensajes.back().text.toStdString());
+    ASSERT_TRUE(archivado) << (mensajes.empty() ? std::string()
+                                                : mensajes.back().text.toStdString());
     EXPECT_EQ(f.filtroActual(), 1);
     EXPECT_EQ(mensajes.back().text, "Filtro archivado.");
     // Each condition through the dialog, with the editor of its field.
@@ -385,6 +386,25 @@ TEST_P(FormPolizaListaTest, FichaYListadoEnPdf)
     const int basica = d->tipoPrima("Básica");
     d->primaPoliza(p1, basica, test::eur(250));
     d->recibo({.poliza = p1, .efecto = {2024, 1, 1}, .vto = {2025, 1, 1}});
+    // Two claims of the first policy, one of a policy that is not printed.
+    d->inserta("SinCla", {{"Codigo", 7}, {"Tipo", "A"}, {"Clave", "Colisión trasera"}});
+    d->inserta("Poblacio", {{"Codigo", 28079}, {"Poblacion", "Madrid"}});
+    auto siniestro = [&](int codigo, int poliza, const char *sinCia, const char *dir) {
+        d->inserta("Siniestr", {{"Codigo", codigo},
+                                {"Poliza", poliza},
+                                {"Tipo", "A"},
+                                {"SinCia", sinCia},
+                                {"Clave", 7},
+                                {"Sit", "A"},
+                                {"Via", "C/"},
+                                {"Direccion", dir},
+                                {"Poblacion", 28079},
+                                {"FecAlta", QDate(2024, 3, 2)},
+                                {"FecSin", QDate(2024, 3, 1)}});
+    };
+    siniestro(501, p1, "SC-501", "Mayor 5");
+    siniestro(502, p1, "SC-502", "Luna 9");
+    siniestro(503, p2, "SC-OTRA", "Sol 1");
 
     // Five guarantees: three on the left, two on the right.
     {
@@ -420,10 +440,17 @@ TEST_P(FormPolizaListaTest, FichaYListadoEnPdf)
           "Prima desglosada", "Básica", "Matrícula", "1234ABC", "Dirección de Cobro o Correo",
           "Calle Cobro 1", "Conductor Habitual", "Conductor Uno", "ZZ-1"})
         EXPECT_TRUE(todo.contains(QString::fromUtf8(t))) << t << "\n" << todo.toStdString();
+    for (const char *t : {"Siniestros", "SC-501", "SC-502", "Colisión trasera", "C/ Mayor 5",
+                          "Madrid", "01/03/2024"})
+        EXPECT_TRUE(todo.contains(QString::fromUtf8(t))) << t << "\n" << todo.toStdString();
     EXPECT_FALSE(todo.contains("AB12"));
+    // Only the policy with claims has the section; another policy's claim is not listed.
+    EXPECT_EQ(todo.count("Lugar sntro."), 1) << todo.toStdString();
+    EXPECT_FALSE(todo.contains("SC-OTRA"));
     const QString nada = imprime(0, dir.filePath("nada.pdf"), false);
     EXPECT_FALSE(nada.contains("Garantías")) << nada.toStdString();
     EXPECT_FALSE(nada.contains("Rec. Nº"));
+    EXPECT_FALSE(nada.contains("SC-501"));
     EXPECT_TRUE(nada.contains("Prima desglosada"));
     EXPECT_TRUE(nada.contains("Riesgo asegurado"));
     // The collection section is decided by the first policy of the print (1234-A has one).

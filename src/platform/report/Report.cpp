@@ -100,7 +100,7 @@ Element &Band::field(double x, double y, double w, double h, const QString &fiel
 }
 
 Element &Band::captionedField(double x, double y, double w, const QString &caption,
-                             const QString &field)
+                              const QString &field)
 {
     label(x, y, w, 3.5, caption).size(6.5).bold();
     return this->field(x, y + 3.5, w, 4.5, field);
@@ -430,6 +430,10 @@ Engine::Laid Engine::layout(Band &band, double width)
             continue;
         DrawItem it;
         it.rect = e.m_rect;
+        if (e.m_anchor == Element::Anchor::Right)
+            it.rect.moveLeft(width - e.m_gap - e.m_rect.width());
+        else if (e.m_anchor == Element::Anchor::Stretch)
+            it.rect.setWidth(std::max(0.0, width - e.m_gap - e.m_rect.x()));
         it.font = e.m_font;
         it.alignment = int(e.m_alignment);
         it.wordWrap = e.m_wordWrap;
@@ -469,9 +473,9 @@ Engine::Laid Engine::layout(Band &band, double width)
             text = false;
             it.kind = e.m_shape == ShapeKind::Rectangle ? DrawItem::Rectangle : DrawItem::Line;
             if (e.m_shape == ShapeKind::HorizontalLine)
-                it.rect = QRectF(e.m_rect.x(), e.m_rect.y(), e.m_rect.width(), 0);
+                it.rect.setHeight(0);
             else if (e.m_shape == ShapeKind::VerticalLine)
-                it.rect = QRectF(e.m_rect.x(), e.m_rect.y(), 0, e.m_rect.height());
+                it.rect.setWidth(0);
             break;
         case ElementKind::Image: {
             text = false;
@@ -527,7 +531,6 @@ Engine::Laid Engine::layout(Band &band, double width)
             laid.height = std::max(laid.height, it.rect.bottom());
         laid.items.push_back(it);
     }
-    Q_UNUSED(width);
     return laid;
 }
 

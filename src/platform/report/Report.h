@@ -148,6 +148,22 @@ public:
         m_keepAspect = on;
         return *this;
     }
+    // Placed against the right edge of the band as printed (the page body, portrait or
+    // landscape, or a label column): the element's right side stays gap mm from that edge,
+    // so a block declared once sits at the right of any page width.
+    Element &pinRight(double gap = 0)
+    {
+        m_anchor = Anchor::Right;
+        m_gap = gap;
+        return *this;
+    }
+    // Keeps its x and widens (or narrows) to gap mm from the band's right edge as printed.
+    Element &stretchRight(double gap = 0)
+    {
+        m_anchor = Anchor::Stretch;
+        m_gap = gap;
+        return *this;
+    }
 
     // Run-time properties that band handlers change.
     QString caption() const { return m_text; }
@@ -192,6 +208,8 @@ private:
     QImage m_image;
     QString m_imagePath;
     Band *m_master = nullptr;
+    enum class Anchor { Left, Right, Stretch } m_anchor = Anchor::Left;
+    double m_gap = 0;
 };
 
 // A band: a strip of the page printed at its moment (see BandType).

@@ -15,12 +15,15 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace ui {
 
 // Paints the "..." button of ellipsis columns and edits choice columns with a drop-down;
-// other columns are edited as usual.
+// other columns are edited as usual. A plain text cell is painted as the style paints it,
+// but with its text laid out once and kept: the style lays every cell's text out three times
+// on each paint (its size, its elision, its drawing), most of what a grid's repaint costs.
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -52,7 +55,8 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
     {
-        QStyledItemDelegate::paint(p, o, i);
+        if (!paintPlain(p, o, i))
+            QStyledItemDelegate::paint(p, o, i);
         if (!hasEllipsis(i))
             return;
         QStyleOptionButton b;
@@ -159,7 +163,65 @@ public:
     }
 
 private:
+    // A cell without check box, icon, wrapping, editing or focus frame: the style's panel,
+    // then the kept text in the style's colour, margins, alignment and elision.
+    bool paintPlain(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const
+    {
+        QStyleOptionViewItem opt = o;
+        initStyleOption(&opt, i);
+        if ((opt.features &
+             (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+              QStyleOptionViewItem::WrapText)) ||
+            (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
+            opt.direction != Qt::LeftToRight || opt.text.contains(QLatin1Char('\n')))
+            return false;
+        const QWidget *w = opt.widget;
+        const QStyle *style = w ? w->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+        if (opt.text.isEmpty())
+            return true;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect r = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QStaticText &texto = textoPreparado(opt, r.width());
+        QPalette::ColorGroup cg =
+            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            cg = QPalette::Inactive;
+        p->save();
+        p->setPen(opt.palette.color(
+            cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        p->setFont(opt.font);
+        const QSize tamano = texto.size().toSize();
+        p->drawStaticText(
+            QStyle::alignedRect(opt.direction, opt.displayAlignment, tamano, r).topLeft(), texto);
+        p->restore();
+        return true;
+    }
+
+    // The cell's text elided to the width and laid out in the cell's font, kept for the next
+    // paints (a grid shows the same few hundred texts again and again).
+    const QStaticText &textoPreparado(const QStyleOptionViewItem &opt, int ancho) const
+    {
+        if (opt.font != m_fuente || m_textos.size() > 4096) {
+            m_textos.clear();
+            m_fuente = opt.font;
+        }
+        const QPair<QString, int> clave{opt.text, ancho};
+        auto it = m_textos.find(clave);
+        if (it == m_textos.end()) {
+            QStaticText t(opt.fontMetrics.horizontalAdvance(opt.text) > ancho
+                              ? opt.fontMetrics.elidedText(opt.text, opt.textElideMode, ancho)
+                              : opt.text);
+            t.setTextFormat(Qt::PlainText);
+            t.prepare(QTransform(), opt.font);
+            it = m_textos.insert(clave, t);
+        }
+        return it.value();
+    }
+
     DBGrid *m_grid;
+    mutable QFont m_fuente;
+    mutable QHash<QPair<QString, int>, QStaticText> m_textos;
 };
 
 DBGrid::DBGrid(QWidget *parent)

@@ -218,6 +218,47 @@ TEST(ReportEngineTest, LabelSheetsFillColumnsRowByRow)
     EXPECT_NEAR(p->pages[1].items[0].rect.left(), 9.53, 1e-6);
 }
 
+TEST(ReportEngineTest, PinnedAndStretchedElementsFollowThePageWidth)
+{
+    // One header declared once: portrait, landscape and a label column place it each on its
+    // own width (10 mm margins: bodies of 190 and 277 mm; two columns of 95 mm).
+    auto rows = numberedRows(1);
+    struct Caso
+    {
+        QPageLayout::Orientation orientacion;
+        int columnas;
+        double ancho;
+    };
+    for (const Caso &c : {Caso{QPageLayout::Portrait, 1, 190}, Caso{QPageLayout::Landscape, 1, 277},
+                          Caso{QPageLayout::Portrait, 2, 95}}) {
+        Report r;
+        r.page.orientation = c.orientacion;
+        r.page.columns = c.columnas;
+        r.setDataSet(rows.get());
+        Band &d = r.addBand(BandType::Detail, 20);
+        d.label(0, 0, 120, 5, "Nombre").stretchRight(70);
+        d.label(120, 0, 70, 5, "Dirección").right().pinRight();
+        d.label(150, 5, 30, 5, "Fecha").pinRight(10);
+        d.hline(0, 10, 120).stretchRight();
+        d.vline(0, 0, 10).pinRight(2);
+        d.label(5, 12, 20, 5, "Fijo");
+        auto p = r.prepare();
+        const auto &it = p->pages[0].items;
+        ASSERT_EQ(it.size(), 6);
+        const double x0 = 10;
+        EXPECT_NEAR(it[0].rect.left(), x0, 1e-6) << c.ancho;
+        EXPECT_NEAR(it[0].rect.width(), c.ancho - 70, 1e-6) << c.ancho;
+        EXPECT_NEAR(it[1].rect.right(), x0 + c.ancho, 1e-6) << c.ancho;
+        EXPECT_NEAR(it[1].rect.width(), 70, 1e-6);
+        EXPECT_NEAR(it[2].rect.right(), x0 + c.ancho - 10, 1e-6) << c.ancho;
+        EXPECT_NEAR(it[3].rect.width(), c.ancho, 1e-6) << c.ancho;
+        EXPECT_NEAR(it[3].rect.height(), 0, 1e-6);
+        EXPECT_NEAR(it[4].rect.left(), x0 + c.ancho - 2, 1e-6) << c.ancho;
+        EXPECT_NEAR(it[4].rect.height(), 10, 1e-6);
+        EXPECT_NEAR(it[5].rect.left(), x0 + 5, 1e-6);
+    }
+}
+
 TEST(ReportEngineTest, OneRecordPerPageAndOptions)
 {
     auto rows = numberedRows(3);
