@@ -1,4 +1,5 @@
 #include "ui/FormLote.h"
+#include "ui/IntroCampos.h"
 
 #include "core/DApp.h"
 #include "core/Fechas.h"
@@ -168,8 +169,7 @@ TListaCabeceras *TFormLote::ConstruyeLista(const QString &tituloNumero)
 
 void TFormLote::FechaConEnter(ui::DBDateEdit *fecha)
 {
-    m_fechas.append(fecha->lineEdit());
-    fecha->lineEdit()->installEventFilter(this);
+    FechaConIntro(fecha->lineEdit());
 }
 
 QString TFormLote::OrdenLista() const
@@ -222,25 +222,6 @@ bool TFormLote::eventFilter(QObject *o, QEvent *e)
         if (!seguir && BArchivar)
             QMetaObject::invokeMethod(BArchivar, qOverload<>(&QWidget::setFocus),
                                       Qt::QueuedConnection);
-    }
-    if (e->type() == QEvent::KeyPress && m_fechas.contains(o)) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            auto *edit = static_cast<ui::DBDateLineEdit *>(o);
-            ui::guarded(this, [&] {
-                // A read-only date (a closed header, a rule of the window) keeps its value.
-                if (!Mas->Active() || edit->isReadOnly() || !edit->field())
-                    return;
-                db::Field &f = *edit->field();
-                const QDate d = SeleccionaFecha(f.AsDate(), this);
-                if (!d.isValid() || d == f.AsDate())
-                    return;
-                if (!Mas->Editing())
-                    Mas->Edit();
-                f.SetAsDate(d);
-            });
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }

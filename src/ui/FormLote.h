@@ -99,7 +99,6 @@ private:
     QHBoxLayout *m_principal = nullptr;
     QVBoxLayout *m_botones = nullptr;
     QList<Orden> m_ordenes;
-    QList<QWidget *> m_fechas;
 };
 
 // The modal frame of a batch window: closing it goes through the window's prompt, and the

@@ -31,7 +31,7 @@ public:
         // What was typed is written first, so that the helper opens on it.
         if (m_campo->pending() && !m_campo->commit())
             return true;
-        if (m_campo->field() && m_campo->link()->canModify())
+        if (m_campo->field() && !m_campo->isReadOnly() && m_campo->link()->canModify())
             ui::guarded(m_campo, [&] { m_abre(*m_campo); });
         return true;
     }
