@@ -159,8 +159,10 @@ db::CatalogRegistration regTarea([] {
     t.index("ClienteFecha", {"IDCliente", "FechaHoraInicio"});
     t.index("IDEnlaceID", {"IDEnlace", "ID"});
     t.index("Alarma", {"IDUsuario1", "FechaHoraAviso"});
-    t.index("IDEnlaceIDInicio", {"IDEnlace", "ID", "FechaHoraInicio"});
-    t.index("IDClienteIDEnlaceInicio", {"IDCliente", "IDEnlace", "FechaHoraInicio"});
+    // Record windows list their tasks newest first.
+    t.index("IDEnlaceIDInicio", {"IDEnlace", "ID", "FechaHoraInicio"}, false, false, true);
+    t.index("IDClienteIDEnlaceInicio", {"IDCliente", "IDEnlace", "FechaHoraInicio"}, false, false,
+            true);
     return t;
 });
 

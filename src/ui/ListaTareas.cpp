@@ -30,9 +30,9 @@ TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui
     setObjectName(QStringLiteral("PanelTareas"));
     Tabla = std::make_unique<db::Table>(base, QStringLiteral("tblTarea"));
     Tabla->SetLockRecords(false);
-    Tabla->SetIndexFieldNames(enlace == kDelCliente
-                                  ? QStringLiteral("IDCliente;IDEnlace;FechaHoraInicio")
-                                  : QStringLiteral("IDEnlace;ID;FechaHoraInicio"));
+    // Newest first.
+    Tabla->SetIndexName(enlace == kDelCliente ? QStringLiteral("IDClienteIDEnlaceInicio")
+                                              : QStringLiteral("IDEnlaceIDInicio"));
     Tabla->AddCalcField({QStringLiteral("UsuarioAsignado"), db::FieldType::String, 40});
     Tabla->AddCalcField({QStringLiteral("UsuarioPropietario"), db::FieldType::String, 40});
     Tabla->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});

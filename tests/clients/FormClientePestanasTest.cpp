@@ -190,14 +190,16 @@ TEST_P(FormClientePestanasTest, TareasPropiasDelClienteYSoloSuDuenoLasElimina)
     TFormCliente *f = abre(cli);
     ASSERT_TRUE(f->Tareas->Tabla->Active());
     EXPECT_EQ(f->Tareas->Tabla->RecordCount(), 2);
-    // Start, assignee and state one under the other in one cell, between number and text.
+    // Newest first; start, assignee and state one under the other in one cell, between
+    // number and text.
     ui::DBGrid *g = f->Tareas->Rejilla;
     QAbstractItemModel *m = g->model();
     ASSERT_EQ(m->columnCount(), 3);
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Fecha hora inicio");
-    EXPECT_EQ(m->index(1, 1).data().toString(), "02/01/2025 09:30\nMarta\nPendiente");
-    EXPECT_EQ(m->index(1, 2).data().toString(), "Visitar");
-    EXPECT_GE(g->rowHeight(1), 3 * g->fontMetrics().lineSpacing());
+    EXPECT_EQ(m->index(0, 1).data().toString(), "02/01/2025 09:30\nMarta\nPendiente");
+    EXPECT_EQ(m->index(0, 2).data().toString(), "Visitar");
+    EXPECT_EQ(m->index(1, 2).data().toString(), "Llamar");
+    EXPECT_GE(g->rowHeight(0), 3 * g->fontMetrics().lineSpacing());
 
     ASSERT_TRUE(f->Tareas->Tabla->Locate("IDTarea", 2));
     EXPECT_FALSE(f->Tareas->Elimina());
