@@ -16,6 +16,7 @@
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
+#include "platform/db/GroupedWrite.h"
 #include "settlements/LiqSubagente.h"
 
 #include <QCoreApplication>
@@ -165,14 +166,30 @@ double prelCruda(db::Database &b, int liq)
     return t.nsecsElapsed() / 1e6;
 }
 
-// "Li&q.", raw: every row read with its receipt and policy, the party's side of each receipt
-// marked, the header terminated and an entry of eight lines written, in one transaction.
+// "Li&q.", raw: the settled receipts locked, every row read with its receipt and policy, the
+// party's side of each receipt marked, the header terminated and an entry of eight lines written,
+// in one transaction.
 double liqCruda(db::Database &b, db::Database &libros, int liq)
 {
     QElapsedTimer t;
     t.start();
     const QVariant f = bench::almacenado(b, QDate(kAnio, 3, 31));
     b.begin();
+    // The settled receipts are locked before they are marked, as settling must so that
+    // another workstation editing one of them stops it: the same lock list, taken in one
+    // statement and released before the commit.
+    QStringList claves;
+    {
+        QSqlQuery k = prepara(b, QStringLiteral("SELECT Recibo FROM SubLiqCo WHERE Liq = ? UNION "
+                                                "SELECT Recibo FROM SubLiqAn WHERE Liq = ?"));
+        k.addBindValue(liq);
+        k.addBindValue(liq);
+        ejecuta(k);
+        while (k.next())
+            claves << QString::number(k.value(0).toInt());
+    }
+    if (!db::lockRecords(b, QStringLiteral("Recibo"), claves).isEmpty())
+        bench::falla("receipt locked by another session");
     for (const bool cobrados : {true, false}) {
         QSqlQuery sel = prepara(
             b, QStringLiteral("SELECT l.Codigo, r.Codigo, r.SubAgente, r.Cobrador, r.SitS, "
@@ -202,6 +219,7 @@ double liqCruda(db::Database &b, db::Database &libros, int liq)
     cab.addBindValue(f);
     cab.addBindValue(liq);
     ejecuta(cab);
+    db::unlockRecords(b, QStringLiteral("Recibo"), claves);
     const int asi =
         libros.scalar(QStringLiteral("SELECT COALESCE(MAX(Asiento), 0) + 1 FROM Asi")).toInt();
     libros.exec(QStringLiteral("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo, TD, ND) VALUES "

@@ -3,7 +3,6 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
-#include "core/Acciones.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormDlgPolLisRecibo.h"
+#include "ui/AccionVentanaUnica.h"
 #include "ui/BotonInforme.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormInformeCriterios.h"
@@ -200,8 +200,11 @@ void TFormInfTomador::construye()
     auto *vc = new QVBoxLayout(consulta);
     auto *fila = new QHBoxLayout;
     auto *lTom = new QLabel(QStringLiteral("Toma&dor"));
-    DBLookupComboBoxTom =
-        new TComboCodigo(QStringLiteral("Cliente"), QStringLiteral("Cliente"), [this](int codigo) {
+    // The clients are many: the box reads only the rows the typed name offers.
+    DBLookupComboBoxTom = new TComboCodigo;
+    DBLookupComboBoxTom->BuscaAlEscribir();
+    DBLookupComboBoxTom->Configura(
+        QStringLiteral("Cliente"), QStringLiteral("Cliente"), [this](int codigo) {
             const int c = SeleccionaCliente(codigo ? codigo : m_ultimoTomador);
             if (c != 0)
                 m_ultimoTomador = c;
@@ -399,8 +402,8 @@ bool TFormInfTomador::eventFilter(QObject *o, QEvent *e)
         muestraTotal();
     // A click in the holder or an insurer box starts a new query.
     if (e->type() == QEvent::MouseButtonPress &&
-        (o == DBLookupComboBoxTom || o == DBLookupComboBoxCia[0] || o == DBLookupComboBoxCia[1] ||
-         o == DBLookupComboBoxCia[2]))
+        (o == DBLookupComboBoxTom || o == DBLookupComboBoxTom->lineEdit() ||
+         o == DBLookupComboBoxCia[0] || o == DBLookupComboBoxCia[1] || o == DBLookupComboBoxCia[2]))
         reinicia();
     return QWidget::eventFilter(o, e);
 }
@@ -685,9 +688,5 @@ QString TFormInfTomador::Criterios() const
 }
 
 namespace {
-const RegistroAccion regAccion("ActionInfTomador", [](TFormInicio &inicio) {
-    if (!Autorizado(69, 0))
-        return;
-    inicio.AbreUnica(FormInfTomador, [] { return new TFormInfTomador; });
-});
+const RegistroAccion regAccion = AccionVentanaUnica("ActionInfTomador", FormInfTomador, 69);
 } // namespace

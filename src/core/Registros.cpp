@@ -25,7 +25,8 @@ QVariant primerValor(const QString &sql, const db::Params &params)
 
 QString TextoPreguntaGuardar(bool nuevo)
 {
-    return QString(nuevo ? QStringLiteral("Registro nuevo") : QStringLiteral("Registro modificado")) +
+    return QString(nuevo ? QStringLiteral("Registro nuevo")
+                         : QStringLiteral("Registro modificado")) +
            QStringLiteral(", pulse\n\n\tSi. \t\t Para guardar.\n\n\tNo. \t\t Para descartar "
                           "cambios.\n\n\tCancelar. \t Para volver a la ficha.");
 }
@@ -51,6 +52,23 @@ bool PreguntaGuardar(db::Dataset &ds)
     }
 }
 
+bool PreguntaGuardar(db::Dataset &ds, QWidget *padre, const std::function<bool()> &guardar,
+                     const std::function<void()> &cancelar)
+{
+    if (!ds.Active() || !ds.Editing())
+        return true;
+    const int r = ui::message(ui::Icon::Question,
+                              TextoPreguntaGuardar(ds.State() == db::DatasetState::Insert),
+                              ui::Yes | ui::No | ui::Cancel, padre);
+    if (r == ui::Yes)
+        return guardar();
+    if (r == ui::No) {
+        cancelar();
+        return true;
+    }
+    return false;
+}
+
 bool ExisteRegistro(const QString &tabla, const QString &campo, const QVariant &valor,
                     const QString &lineaExtra, const db::Params &params)
 {
@@ -65,9 +83,10 @@ bool ExisteRegistro(const QString &tabla, const QString &campo, const QVariant &
 bool ExisteRegistroY(const QString &tabla, const QString &campo, const QVariant &valor,
                      const QString &campo2, const QVariant &valor2)
 {
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1=:valor AND %3=:valor2").arg(campo, tabla, campo2);
-    return !base().select(sql, {{QStringLiteral("valor"), valor}, {QStringLiteral("valor2"), valor2}})
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1=:valor AND %3=:valor2")
+                            .arg(campo, tabla, campo2);
+    return !base()
+                .select(sql, {{QStringLiteral("valor"), valor}, {QStringLiteral("valor2"), valor2}})
                 .rows.isEmpty();
 }
 
@@ -183,7 +202,8 @@ void GuardaConCodigo(db::Dataset &ds, const QString &tabla, const QString &campo
     for (int intento = 0;; ++intento) {
         db::Transaction t(b);
         if (generado) {
-            const QVariant max = b.scalar(QStringLiteral("SELECT MAX (%1) as Num FROM %2").arg(campo, tabla));
+            const QVariant max =
+                b.scalar(QStringLiteral("SELECT MAX (%1) as Num FROM %2").arg(campo, tabla));
             ds.FieldByName(campo).SetAsInteger(max.toInt() + 1);
         }
         try {

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+
+class QWidget;
 
 namespace db {
 class Dataset;
@@ -21,6 +24,11 @@ class Table;
 // answers false and leaves the record untouched. Browse state answers true at once.
 // An error raised while posting propagates.
 bool PreguntaGuardar(db::Dataset &ds);
+// The same prompt over padre for a window with its own save and cancel: Yes answers what
+// guardar answers (a new record numbered and checked as the window's save does), No runs
+// cancelar and answers true.
+bool PreguntaGuardar(db::Dataset &ds, QWidget *padre, const std::function<bool()> &guardar,
+                     const std::function<void()> &cancelar);
 // The text of the prompt for an inserting (true) or editing (false) record.
 QString TextoPreguntaGuardar(bool nuevo);
 
@@ -28,8 +36,7 @@ bool ExisteRegistro(const QString &tabla, const QString &campo, const QVariant &
                     const QString &lineaExtra = {}, const db::Params &params = {});
 bool ExisteRegistroY(const QString &tabla, const QString &campo, const QVariant &valor,
                      const QString &campo2, const QVariant &valor2);
-int CuentaFilas(const QString &tabla, const QString &condicion = {},
-                const db::Params &params = {});
+int CuentaFilas(const QString &tabla, const QString &condicion = {}, const db::Params &params = {});
 
 // The column of the first row whose key field equals the value; "", 0 or 0.0 when none.
 QString LeeTexto(const QString &tabla, const QString &campoClave, const QVariant &valorClave,
@@ -53,8 +60,12 @@ int EjecutaSQL(const QString &sentencia, const db::Params &params = {});
 int SiguienteCodigoTabla(db::Table &tabla, const QString &codigoDado);
 
 // Options of CreaIndice.
-enum OpcionIndice { IndicePrimario = 1, IndiceUnico = 2, IndiceDescendente = 4,
-                    IndiceSinMayusculas = 8 };
+enum OpcionIndice {
+    IndicePrimario = 1,
+    IndiceUnico = 2,
+    IndiceDescendente = 4,
+    IndiceSinMayusculas = 8
+};
 // Adds an index to a table (an empty name makes the primary key).
 void CreaIndice(db::Database &base, const QString &tabla, const QString &nombre,
                 const QStringList &campos, int opciones);

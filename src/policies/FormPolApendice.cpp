@@ -71,11 +71,8 @@ TFormPolApendice::TFormPolApendice(QWidget *owner) : TFormInformeCriterios(owner
     d.campoInicial = QStringLiteral("Codigo");
     d.noEncontrado =
         QStringLiteral("No se han encontrado apéndices para las condiciones especificadas.");
-    auto c = [](const char *campo, const char *titulo = nullptr) {
-        ui::GridColumn g;
-        g.field = QString::fromLatin1(campo);
-        g.title = titulo ? QString::fromUtf8(titulo) : g.field;
-        return g;
+    const auto c = [](const char *campo, const char *titulo = nullptr) {
+        return ColumnaInforme(campo, titulo);
     };
     d.columnas = {c("Codigo", "Nº Apéndice"),
                   c("Fecha", "F. alta"),

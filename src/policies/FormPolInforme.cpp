@@ -3,10 +3,7 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
-#include "core/Acciones.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
-#include "core/Permisos.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
@@ -18,6 +15,7 @@
 #include "receipts/FormCobAnuComision.h"
 #include "receipts/FormDlgPolLisRecibo.h"
 #include "receipts/Recibo.h"
+#include "ui/AccionVentanaUnica.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
@@ -264,11 +262,8 @@ QString sentencia(F familia)
 
 QList<ui::GridColumn> columnas(F familia)
 {
-    auto c = [](const char *campo, const char *titulo = nullptr) {
-        ui::GridColumn g;
-        g.field = QString::fromLatin1(campo);
-        g.title = titulo ? QString::fromUtf8(titulo) : g.field;
-        return g;
+    const auto c = [](const char *campo, const char *titulo = nullptr) {
+        return ColumnaInforme(campo, titulo);
     };
     const bool cia = familia == F::Compania;
     QList<ui::GridColumn> out = {c("Codigo", "Nº Propuesta"),
@@ -819,55 +814,28 @@ void TFormPolInforme::creaAcciones()
 {
     auto &q = Mas();
     const F fam = m_miembro.familia;
-    auto entero = [&q](const char *campo) {
-        return q.FieldByName(QString::fromLatin1(campo)).AsInteger();
+    AccionesFilaInforme d;
+    d.campoPoliza = QStringLiteral("Codigo");
+    d.abrePoliza = AbrePolizaModal;
+    d.polizaCallada = fam == F::Proveedor; // the provider window refuses it without a word
+    d.textoRecibo = QStringLiteral("&Recibo/s");
+    d.pistaRecibo = QStringLiteral("Mostrar recibos de póliza");
+    d.recibo = [&q] { MuestraRecibosPoliza(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); };
+    d.siniestros = MuestraSiniestrosPoliza;
+    d.cobAnuComision = [&q] {
+        CobAnuComisionPoliza(q.FieldByName(QStringLiteral("Poliza")).AsString());
     };
-    // The provider window refuses the policy without a word.
-    ActionPoliza = AgregaAccionPermiso(
-        QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"), 22,
-        QStringLiteral("Codigo"), AbrePolizaModal, true, false, fam == F::Proveedor);
-    ActionRecibo = AgregaAccion(
-        QStringLiteral("&Recibo/s"), QStringLiteral("Mostrar recibos de póliza"),
-        [entero] { MuestraRecibosPoliza(entero("Codigo")); }, true, false);
-    ActionSiniestro = AgregaAccion(
-        QStringLiteral("&Siniestro/s"),
-        QStringLiteral("Mostrar siniestro/s de la póliza seleccionada"),
-        [entero] { MuestraSiniestrosPoliza(entero("Codigo")); }, true, false);
-    // The grid's menu, in its order.
-    SeparadorMenu();
-    MenMas->addAction(ActionPoliza);
-    SeparadorMenu();
-    MenMas->addAction(ActionRecibo);
-    ActionCobAnuComision = AgregaAccion(
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        [&q] { CobAnuComisionPoliza(q.FieldByName(QStringLiteral("Poliza")).AsString()); }, false,
-        true);
-    SeparadorMenu();
-    MenMas->addAction(ActionSiniestro);
-    SeparadorMenu();
-    ActionGesCliente =
-        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
-                            fam == F::Subagente ? QStringLiteral("Ver tomador en Gestión clientes")
-                                                : QStringLiteral("Ver tomador en gestión clientes"),
-                            59, QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
+    d.pistaGestion = fam == F::Subagente ? QStringLiteral("Ver tomador en Gestión clientes")
+                                         : QStringLiteral("Ver tomador en gestión clientes");
+    d.gestionCliente = AbreGestionCliente;
     // The provider window opens the holder as a window of its own.
-    ActionCliente = AgregaAccionPermiso(
-        QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        15, QStringLiteral("IDTomador"),
-        fam == F::Proveedor ? std::function<void(int)>(AbreCliente)
-                            : std::function<void(int)>(AbreClienteModal),
-        false, true);
-    SeparadorMenu();
-    ActionCorrespondencia = AgregaAccion(
-        QStringLiteral("Llevar resultados a correspondencia"),
-        QStringLiteral("Llevar resultados a correspondencia"),
-        [this] {
-            LlevaACorrespondencia(QStringLiteral("IDTomador"), QStringLiteral("Codigo"), QString());
-        },
-        false, true);
-    if (!ServiciosCorrespondencia::registrados())
-        ActionCorrespondencia->setProperty("sinServicio", true);
+    d.cliente = fam == F::Proveedor ? std::function<void(int)>(AbreCliente)
+                                    : std::function<void(int)>(AbreClienteModal);
+    d.correspondencia = [this] {
+        LlevaACorrespondencia(QStringLiteral("IDTomador"), QStringLiteral("Codigo"), QString());
+    };
+    AgregaAccionesFila(d, ActionPoliza, ActionRecibo, ActionSiniestro, ActionCobAnuComision,
+                       ActionGesCliente, ActionCliente, ActionCorrespondencia);
 
     AntesDeEnviar = [this](QDialog *d) {
         auto *o = qobject_cast<TFormPolOpcInfEnviar *>(d);
@@ -997,36 +965,15 @@ void TFormPolInforme::formatos()
 
 namespace {
 
-template <class T> void abre(QPointer<T> &global, int area)
-{
-    if (!Autorizado(area, 0))
-        return;
-    if (FormInicio)
-        FormInicio->AbreUnica(global, [] { return new T; });
-}
-
-const RegistroAccion regSub("ActionInfPolAgente",
-                            [](TFormInicio &) { abre(FormPolSubagente, 33); });
-const RegistroAccion regCia("ActionInfPolCompania",
-                            [](TFormInicio &) { abre(FormPolCompania, 32); });
-const RegistroAccion regPro("ActionInfPolProveedor",
-                            [](TFormInicio &) { abre(FormPolProveedor, 34); });
-const RegistroAccion regIns("ActionInfPolInspector",
-                            [](TFormInicio &) { abre(FormPolInspector, 136); });
+const RegistroAccion regSub = AccionVentanaUnica("ActionInfPolAgente", FormPolSubagente, 33);
+const RegistroAccion regCia = AccionVentanaUnica("ActionInfPolCompania", FormPolCompania, 32);
+const RegistroAccion regPro = AccionVentanaUnica("ActionInfPolProveedor", FormPolProveedor, 34);
+const RegistroAccion regIns = AccionVentanaUnica("ActionInfPolInspector", FormPolInspector, 136);
 
 } // namespace
 
 TFormPolInforme *VentanaPolInforme(FamiliaPolInforme familia)
 {
-    switch (familia) {
-    case F::Compania:
-        return FormPolCompania.data();
-    case F::Proveedor:
-        return FormPolProveedor.data();
-    case F::Inspector:
-        return FormPolInspector.data();
-    case F::Subagente:
-        break;
-    }
-    return FormPolSubagente.data();
+    return VentanaDeFamilia<TFormPolInforme>(int(familia), FormPolSubagente, FormPolCompania,
+                                             FormPolProveedor, FormPolInspector);
 }

@@ -3,7 +3,9 @@
 #include "platform/db/Query.h"
 #include "policies/FormPolApendice.h"
 #include "policies/QRPolInfLis.h"
+#include "reference/QRCia.h"
 #include "ui/FormOpcInfAgrupado.h"
+#include "ui/QRListadoAgrupado.h"
 
 using report::BandType;
 
@@ -21,8 +23,8 @@ TQRPolApeLisDetallado::TQRPolApeLisDetallado()
     setDataSet(&createClientDataSet());
     const double w = page.bodyWidth();
 
-    report::Band &ph = addBand(BandType::PageHeader, 32, QStringLiteral("QRBand1"));
-    CabeceraListadoPol(*this, ph, false);
+    report::Band &ph = CabeceraInformeEnviar(*this, QStringLiteral("QRBand1"));
+    NotaInformeEnviar(*this, ph, QStringLiteral("ChildBand1"), -15);
 
     // The policy on the first line, its appendix on the second.
     struct Col
@@ -98,7 +100,7 @@ TQRPolApeLisDetallado::TQRPolApeLisDetallado()
                                QStringLiteral("Terminados")};
     report::Band *pie = g.groupFooter();
     pie->label(0, 1, w, 4, QString()).named(QStringLiteral("QRExprTotAgr")).bold();
-    CajasCuentaPol(*this, *pie, QStringLiteral("Agr"), cajas, 5.5);
+    CajasTotales(*this, *pie, QStringLiteral("Agr"), cajas, 5.5, 22);
     pie->beforePrint = [this](report::Band &) {
         if (m_agrCampo.isEmpty())
             return false;
@@ -109,12 +111,12 @@ TQRPolApeLisDetallado::TQRPolApeLisDetallado()
     pie->afterPrint = [this](report::Band &) { m_cAgr = {}; };
     report::Band &sum = addBand(BandType::Summary, 12, QStringLiteral("SummaryBand1"));
     sum.label(0, 1, w, 4, QStringLiteral("TOTAL INFORME")).bold();
-    CajasCuentaPol(*this, sum, QStringLiteral("Tot"), cajas, 5.5);
+    CajasTotales(*this, sum, QStringLiteral("Tot"), cajas, 5.5, 22);
     sum.beforePrint = [this](report::Band &) {
         ponCuentas(QStringLiteral("Tot"), m_cTot);
         return true;
     };
-    PieCondicionesPol(*this);
+    PieCondiciones(*this, -15);
     BeforePrint = [this](report::Report &) { antesDeImprimir(); };
 }
 

@@ -2,83 +2,8 @@
 
 #include "platform/db/Query.h"
 #include "policies/FormPolOpcInfEnviar.h"
-#include "reference/QRCia.h"
-#include "ui/FormOpcInfAgrupado.h"
 
 using report::BandType;
-using report::SysDataKind;
-
-void CabeceraListadoPol(report::Report &r, report::Band &ph, bool sep)
-{
-    const double w = r.page.bodyWidth();
-    MembreteInforme(r, ph);
-    ph.hline(0, 17, w);
-    ph.label(0, 19, w - 80, 7, r.title).named(QStringLiteral("QRLabelTitulo")).bold().size(12);
-    ph.label(0, 26, w - 80, 5, r.description.value(0))
-        .named(QStringLiteral("QRLabelMas"))
-        .bold()
-        .italic();
-    ph.box(w - 78, 18, 78, 13);
-    ph.label(w - 76, 19, 36, 4, QString()).named(QStringLiteral("QRLabelFec"));
-    ph.label(w - 76, 23, 36, 4, QString()).named(QStringLiteral("QRLabelHor"));
-    ph.label(w - 76, 27, 74, 4, QString()).named(QStringLiteral("QRLabelUsu"));
-    ph.sysData(w - 38, 19, 36, 4, SysDataKind::PageNumberOfCount)
-        .prefix(QStringLiteral("Página: "))
-        .named(QStringLiteral("QRLabelPag"))
-        .right();
-    report::Band *padre = &ph;
-    if (sep) {
-        report::Band &s = ph.addChild(7, QStringLiteral("ChildBandSep"));
-        s.box(0, 0.5, w, 6);
-        s.label(2, 1.5, w - 4, 4, QString()).named(QStringLiteral("QRExprSep")).bold().italic();
-        padre = &s;
-    }
-    report::Band &nota = padre->addChild(7, QStringLiteral("ChildBand1"));
-    nota.box(0, 0.5, w, 6);
-    nota.label(1, 1.5, 10, 4, QStringLiteral("Nota")).bold().italic().rotate(-15);
-    nota.label(12, 1.5, w - 14, 4, QString()).named(QStringLiteral("QRLabelNot")).italic();
-    nota.beforePrint = [&r](report::Band &) {
-        const report::Element *e = r.findElement(QStringLiteral("QRLabelNot"));
-        return e && !e->caption().isEmpty();
-    };
-}
-
-void CajasCuentaPol(report::Report &r, report::Band &b, const QString &prefijo,
-                    const QStringList &titulos, double y)
-{
-    const double ancho = 22;
-    const double x0 = r.page.bodyWidth() - ancho * titulos.size();
-    for (int i = 0; i < titulos.size(); ++i) {
-        const double x = x0 + i * ancho;
-        b.label(x + 1, y - 4.5, ancho - 2, 4, titulos[i]).size(6).right();
-        b.box(x + 1, y, ancho - 2, 5);
-        b.label(x + 2, y + 0.5, ancho - 4, 4, QString())
-            .named(QStringLiteral("Tot%1%2").arg(prefijo).arg(i))
-            .bold()
-            .right();
-    }
-    b.setHeight(y + 6);
-}
-
-void PieCondicionesPol(report::Report &r)
-{
-    const double w = r.page.bodyWidth();
-    report::Band &pf = r.addBand(BandType::PageFooter, 10, QStringLiteral("PageFooterBand1"));
-    pf.box(0, 0.5, w, 9);
-    pf.label(1, 1, 20, 4, QStringLiteral("Condiciones")).bold().italic().rotate(-15);
-    pf.label(22, 1, w - 24, 8, QString()).named(QStringLiteral("QRLabelCnd")).wrap();
-}
-
-QStringList TQRPolInfLis::Orden(const QString &separacion, const QString &agrupacion,
-                                const QStringList &ventana)
-{
-    return OrdenAgrupado(separacion, agrupacion, ventana);
-}
-
-QString TQRPolInfLis::texto(const QString &campo) const
-{
-    return dataSet()->displayText(campo);
-}
 
 QString ParPol(const report::RowSource *r, const QString &codigo, const QString &nombre)
 {
@@ -100,7 +25,7 @@ QString TQRPolInfLis::columna(const QString &clave) const
     // The column of the grouping entity shows the provider instead.
     if ((clave == QLatin1String("Compania") || clave == QLatin1String("Subagente") ||
          clave == QLatin1String("Cobrado")) &&
-        m_agrCampo == clave)
+        AgrCampo == clave)
         return par(QStringLiteral("IDProveedor"), QStringLiteral("Proveedor"));
     static const QHash<QString, QString> codigos = {{"Tomador", "IDTomador"},
                                                     {"Producto", "IDProducto"},
@@ -114,34 +39,18 @@ QString TQRPolInfLis::columna(const QString &clave) const
     if (clave == QLatin1String("Direccion")) {
         QStringList partes;
         for (const char *c : {"Via", "Direccion", "Postal", "Poblacion"})
-            partes << texto(QString::fromLatin1(c));
+            partes << Texto(QString::fromLatin1(c));
         return partes.join(QLatin1Char(' ')).simplified();
     }
-    return texto(clave);
+    return Texto(clave);
 }
 
 TQRPolInfLis::TQRPolInfLis(FamiliaPolInforme familia, bool detallado)
-    : Familia(familia), Detallado(detallado)
+    : TQRListadoAgrupado(QString::fromUtf8(MiembroPol(familia).titulo), detallado, 12,
+                         detallado ? 12 : 10),
+      Familia(familia)
 {
     const MiembroPolInforme &m = MiembroPol(familia);
-    title = QString::fromUtf8(m.titulo);
-    description = {detallado ? QStringLiteral("Listado detallado")
-                             : QStringLiteral("Listado abreviado")};
-    printIfEmpty = false;
-    if (detallado) {
-        page.orientation = QPageLayout::Landscape;
-        page.topMargin = 14;
-        page.bottomMargin = 12;
-        page.leftMargin = 12;
-        page.rightMargin = 12;
-    } else {
-        page.topMargin = 10;
-        page.bottomMargin = 16;
-        page.leftMargin = 12;
-        page.rightMargin = 10;
-    }
-    defaultFont.setPointSizeF(7);
-    setDataSet(&createClientDataSet());
     const double w = page.bodyWidth();
 
     // Column keys (fields or composed texts) and their relative widths, per line.
@@ -178,16 +87,7 @@ TQRPolInfLis::TQRPolInfLis(FamiliaPolInforme familia, bool detallado)
         {"FecAlta", "F. Alta"},       {"Estado", "Estado"},
         {"FecBaja", "F. Baja"},       {"MotivoAnulaNombre", "Motivo anulac."}};
 
-    report::Band &ph = addBand(BandType::PageHeader, 32, QStringLiteral("QRBand1"));
-    CabeceraListadoPol(*this, ph, true);
-    findBand(QStringLiteral("ChildBandSep"))->beforePrint = [this](report::Band &) {
-        if (m_sepCampo.isEmpty())
-            return false;
-        const MiembroPolInforme &mm = MiembroPol(Familia);
-        setCaption(QStringLiteral("QRExprSep"),
-                   par(QString::fromLatin1(mm.separacionCodigo), m_sepCampo));
-        return true;
-    };
+    Cabecera(-15).italic();
 
     // Column titles and detail, two lines each.
     report::Band &ch = addBand(BandType::ColumnHeader, 10, QStringLiteral("ColumnHeaderBand1"));
@@ -222,125 +122,52 @@ TQRPolInfLis::TQRPolInfLis(FamiliaPolInforme familia, bool detallado)
             setCaption(QStringLiteral("Det") + c.first, columna(c.first));
         for (const auto &c : m_linea2)
             setCaption(QStringLiteral("Det") + c.first, columna(c.first));
-        cuenta(m_cAgr);
-        cuenta(m_cSep);
-        cuenta(m_cTot);
-        if (!m_agrCampo.isEmpty()) {
-            m_ultimoAgr = m_agrTitulo + QLatin1Char(' ') + texto(m_agrTexto);
-            if (!m_agrCodigo.isEmpty())
-                m_ultimoAgr += QLatin1Char(' ') + dataSet()->value(m_agrCodigo).toString();
-        }
+        CuentaFila();
         return true;
     };
 
-    // Separation (outer) and grouping (inner) groups.
-    report::Band &gSep = addGroup(QStringLiteral("''"), 0.5, 12, QStringLiteral("QRGroupSep"));
-    report::Band &gAgr = addGroup(QStringLiteral("''"), 6, 12, QStringLiteral("QRGroupAgr"));
-    gAgr.label(0, 1, w, 4, QString()).named(QStringLiteral("QRExprAgr")).bold().size(8);
-    gAgr.hline(0, 5.5, w);
-    gAgr.beforePrint = [this](report::Band &) {
-        if (m_agrCampo.isEmpty())
-            return false;
-        QString t = m_agrTitulo + QLatin1Char(' ') + texto(m_agrTexto);
-        if (!m_agrCodigo.isEmpty())
-            t += QLatin1Char(' ') + dataSet()->value(m_agrCodigo).toString();
-        setCaption(QStringLiteral("QRExprAgr"), t);
-        return true;
-    };
-    gSep.beforePrint = [this](report::Band &) { return !m_sepCampo.isEmpty(); };
-
-    const QStringList cajas = {QStringLiteral("Nº"),    QStringLiteral("Propuesta"),
-                               QStringLiteral("Vigor"), QStringLiteral("Anulada"),
-                               QStringLiteral("Bajas"), QStringLiteral("Nulos")};
-    report::Band *pieAgr = gAgr.groupFooter();
-    pieAgr->label(0, 1, w, 4, QString()).named(QStringLiteral("QRExprTotAgr")).bold();
-    CajasCuentaPol(*this, *pieAgr, QStringLiteral("Agr"), cajas, 5.5);
-    pieAgr->beforePrint = [this](report::Band &) {
-        if (m_agrCampo.isEmpty())
-            return false;
-        setCaption(QStringLiteral("QRExprTotAgr"), QStringLiteral("TOTAL ") + m_ultimoAgr);
-        ponCuentas(QStringLiteral("Agr"), m_cAgr);
-        return true;
-    };
-    pieAgr->afterPrint = [this](report::Band &) { m_cAgr = {}; };
-    report::Band *pieSep = gSep.groupFooter();
-    pieSep->label(0, 1, w, 4, QString::fromUtf8(m.totalSeccion))
-        .named(QStringLiteral("QRLabelSubAgrPie"))
-        .bold();
-    CajasCuentaPol(*this, *pieSep, QStringLiteral("Sep"), cajas, 5.5);
-    pieSep->beforePrint = [this](report::Band &) {
-        if (m_sepCampo.isEmpty())
-            return false;
-        ponCuentas(QStringLiteral("Sep"), m_cSep);
-        return true;
-    };
-    pieSep->afterPrint = [this](report::Band &) { m_cSep = {}; };
-    report::Band &sum = addBand(BandType::Summary, 12, QStringLiteral("SummaryBand1"));
-    sum.label(0, 1, w, 4, QStringLiteral("TOTAL INFORME")).bold();
-    CajasCuentaPol(*this, sum, QStringLiteral("Tot"), cajas, 5.5);
-    sum.beforePrint = [this](report::Band &) {
-        if (!m_sepCampo.isEmpty())
-            return false;
-        ponCuentas(QStringLiteral("Tot"), m_cTot);
-        return true;
-    };
-    PieCondicionesPol(*this);
+    Grupos({QStringLiteral("Nº"), QStringLiteral("Propuesta"), QStringLiteral("Vigor"),
+            QStringLiteral("Anulada"), QStringLiteral("Bajas"), QStringLiteral("Nulos")},
+           22, QString::fromUtf8(m.totalSeccion), -15);
     BeforePrint = [this](report::Report &) { antesDeImprimir(); };
 }
 
-void TQRPolInfLis::cuenta(Cuenta &c) const
+QString TQRPolInfLis::TextoSeparacion() const
+{
+    return par(QString::fromLatin1(MiembroPol(Familia).separacionCodigo), SepCampo);
+}
+
+QVector<Money> TQRPolInfLis::ValoresFila() const
 {
     const report::RowSource *r = dataSet();
     const QString sit = r->value(QStringLiteral("Sit")).toString();
     const int motivo = r->value(QStringLiteral("MotivoAnula")).toInt();
-    ++c.n;
-    c.propuesta += sit == QLatin1String("P");
-    c.vigor += sit == QLatin1String("V");
-    c.anulada += sit == QLatin1String("A");
-    c.bajas += motivo > 1;
-    c.nulos += motivo == 1;
+    return {Cuenta(true),
+            Cuenta(sit == QLatin1String("P")),
+            Cuenta(sit == QLatin1String("V")),
+            Cuenta(sit == QLatin1String("A")),
+            Cuenta(motivo > 1),
+            Cuenta(motivo == 1)};
 }
 
-void TQRPolInfLis::ponCuentas(const QString &prefijo, const Cuenta &c)
+QString TQRPolInfLis::TextoTotal(int, Money total) const
 {
-    const int v[] = {c.n, c.propuesta, c.vigor, c.anulada, c.bajas, c.nulos};
-    for (int i = 0; i < 6; ++i)
-        setCaption(QStringLiteral("Tot%1%2").arg(prefijo).arg(i), QString::number(v[i]));
+    return QString::number(Numero(total));
 }
 
 void TQRPolInfLis::antesDeImprimir()
 {
-    const MiembroPolInforme &m = MiembroPol(Familia);
-    TFormPolInforme *ventana = VentanaPolInforme(Familia);
-    setCaption(QStringLiteral("QRLabelMas"), description.value(0));
     const TFormPolOpcInfEnviar *o = FormPolOpcInfEnviar.data();
-    m_sepCampo = o && o->Separado ? QString::fromLatin1(m.separacion) : QString();
-    m_agrTitulo = o ? o->AgrTitulo : QString();
-    m_agrCampo = o ? o->AgrCampo : QString();
-    m_agrTexto = o ? o->AgrTexto : QString();
-    m_agrCodigo = o ? o->AgrCodigo : QString();
-
-    report::Band *gSep = findBand(QStringLiteral("QRGroupSep"));
-    report::Band *gAgr = findBand(QStringLiteral("QRGroupAgr"));
-    gSep->setGroupExpression(m_sepCampo.isEmpty() ? QStringLiteral("''") : m_sepCampo);
-    gSep->forceNewPage = !m_sepCampo.isEmpty();
-    gAgr->setGroupExpression(m_agrCampo.isEmpty() ? QStringLiteral("''") : m_agrCampo);
+    const TFormPolInforme *ventana = VentanaPolInforme(Familia);
+    PreparaGrupos(
+        o, o && o->Separado ? QString::fromLatin1(MiembroPol(Familia).separacion) : QString(),
+        ventana ? ventana->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                : QStringList());
     static const QList<QPair<QString, QString>> relabel = {
         {"Compania", "Compañía"}, {"Subagente", "Sub/Agente"}, {"Cobrado", "Cobrador"}};
     for (const auto &[campo, t] : relabel)
         setCaption(QStringLiteral("Tit") + campo,
-                   m_agrCampo == campo ? QStringLiteral("Proveedor") : t);
-
-    // The order: separation, grouping, then the window's.
-    if (report::MemoryRowSource *rows = clientDataSet()) {
-        const QStringList ventanaOrden =
-            ventana ? ventana->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
-                    : QStringList();
-        if (!m_sepCampo.isEmpty() || !m_agrCampo.isEmpty())
-            rows->sortBy(Orden(m_sepCampo, m_agrCampo, ventanaOrden));
-    }
-    m_cAgr = m_cSep = m_cTot = {};
-    m_ultimoAgr.clear();
+                   AgrCampo == campo ? QStringLiteral("Proveedor") : t);
 }
 
 QList<report::ReportClass> ListasPolInforme(FamiliaPolInforme familia)

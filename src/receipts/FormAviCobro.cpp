@@ -57,60 +57,20 @@ QString texto(const char *s)
 
 } // namespace
 
-TFormAviCobro::TFormAviCobro(QWidget *parent) : QWidget(parent)
+TFormAviCobro::TFormAviCobro(QWidget *parent)
+    : TFormLote(QStringLiteral("FormAviCobro"), QStringLiteral("Avisos de cobro"),
+                QStringLiteral("AviCob"), parent)
 {
-    setObjectName(QStringLiteral("FormAviCobro"));
-    setWindowTitle(QStringLiteral("Avisos de cobro"));
-    setAttribute(Qt::WA_DeleteOnClose);
     FormAviCobro = this;
-    Mas = std::make_unique<db::Table>(&DApp->Base(), QStringLiteral("AviCob"));
-    Mas->SetIndexFieldNames(campo("Codigo"));
-    dsMas = new db::DataSource(Mas.get(), this);
     construye();
-}
-
-TFormAviCobro::~TFormAviCobro()
-{
-    if (Mas->Active()) {
-        if (Mas->Editing())
-            Mas->Cancel();
-        Mas->Close();
-    }
-    delete dsMas;
 }
 
 void TFormAviCobro::construye()
 {
-    auto *principal = new QHBoxLayout(this);
-    auto *izquierda = new QVBoxLayout;
-    principal->addLayout(izquierda, 1);
-
-    auto *barra = new QHBoxLayout;
-    ComboBusca = new QComboBox;
-    ComboBusca->addItems({texto("Nº Aviso"), QStringLiteral("Fecha"), texto("Título")});
-    EditBusca = new QLineEdit;
-    auto *lb = new QLabel(QStringLiteral("&Buscar"));
-    lb->setBuddy(EditBusca);
-    barra->addWidget(lb);
-    barra->addWidget(ComboBusca);
-    barra->addWidget(EditBusca, 1);
-    izquierda->addLayout(barra);
-    connect(ComboBusca, &QComboBox::currentIndexChanged, this, [this](int i) {
-        static const char *const orden[] = {"Codigo", "Fecha;Codigo", "Titulo;Codigo"};
-        ui::guarded(this, [&] {
-            if (!PreguntaGuardar())
-                return;
-            Mas->SetIndexFieldNames(campo(orden[qBound(0, i, 2)]));
-            EditBusca->clear();
-            cargaLista();
-        });
-    });
-    connect(EditBusca, &QLineEdit::textEdited, this, [this](const QString &t) { busca(t); });
-    ComboBusca->installEventFilter(this);
-    EditBusca->installEventFilter(this);
-
-    Paginas = new QTabWidget;
-    izquierda->addWidget(Paginas, 1);
+    ConstruyeBusqueda(QStringLiteral("&Buscar"),
+                      {{texto("Nº Aviso"), QStringLiteral("Codigo")},
+                       {QStringLiteral("Fecha"), QStringLiteral("Fecha;Codigo")},
+                       {texto("Título"), QStringLiteral("Titulo;Codigo")}});
 
     auto *ficha = new QWidget;
     auto *vf = new QVBoxLayout(ficha);
@@ -198,63 +158,35 @@ void TFormAviCobro::construye()
 
     auto *lista = new QWidget;
     auto *vl = new QVBoxLayout(lista);
-    GridLista = new TListaCabeceras(texto("Nº Avis."));
-    vl->addWidget(GridLista, 1);
+    vl->addWidget(GridLista = ConstruyeLista(texto("Nº Avis.")), 1);
     Paginas->addTab(lista, QStringLiteral("&Lista"));
-    connect(GridLista, &TListaCabeceras::elegida, this, [this](int codigo) {
-        ui::guarded(this, [&] {
-            if (PreguntaGuardar() && Posiciona(codigo))
-                Paginas->setCurrentIndex(0);
-        });
-    });
 
-    auto *botones = new QVBoxLayout;
-    principal->addLayout(botones);
-    auto boton = [&](const QString &t, const QString &pista, auto f) {
-        auto *b = new QPushButton(t);
-        b->setToolTip(pista);
-        botones->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, f] { ui::guarded(this, [&] { f(); }); });
-        return b;
-    };
-    BCerrar = boton(QStringLiteral("&Cerrar"), QStringLiteral("Cerrar"), [this] { close(); });
-    BAyuda = boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
+    ConstruyeBotones();
+    BAyuda = Boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
                    [this] { AbreAyuda(this, QStringLiteral("51000")); });
-    BNuevo = boton(QStringLiteral("&Nuev."), QStringLiteral("Nuevo aviso"), [this] {
+    BNuevo = Boton(QStringLiteral("&Nuev."), QStringLiteral("Nuevo aviso"), [this] {
         if (PreguntaGuardar() && Autorizado(kArea, 1))
             Nuevo();
     });
-    BArchivar = boton(QStringLiteral("&Arch."), QStringLiteral("Archivar aviso"), [this] {
+    BArchivar = Boton(QStringLiteral("&Arch."), QStringLiteral("Archivar aviso"), [this] {
         if (Guardar())
             ui::info(QStringLiteral("Aviso de cobro archivado."), this);
     });
-    BEliminar = boton(QStringLiteral("&Elimin."), QStringLiteral("Eliminar aviso"), [this] {
+    BEliminar = Boton(QStringLiteral("&Elimin."), QStringLiteral("Eliminar aviso"), [this] {
         if (Autorizado(kArea, 3))
             Eliminar();
     });
-    BImprimir = boton(QStringLiteral("&Impr."), QStringLiteral("Imprimir"), [this] {
+    BImprimir = Boton(QStringLiteral("&Impr."), QStringLiteral("Imprimir"), [this] {
         if (Autorizado(kArea, 4) && PreguntaGuardar() && Codigo() != 0)
             ImprimeAvisoCobro(Codigo());
     });
     // One merged document per row of the notice ("Enviar a todos" takes the notice's rows).
-    BEnviar = boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] {
+    BEnviar = Boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] {
         if (Autorizado(kArea, 5) && PreguntaGuardar() && Codigo() != 0)
             EnviarDocumentoCombinado(14, FilaActual(), QStringLiteral("Aviso=%1").arg(Codigo()),
                                      this);
     });
-    botones->addSpacing(12);
-    auto nav = [&](const QString &t, const QString &pista, int como, Qt::Key tecla) {
-        QPushButton *b = boton(t, pista, [this, como] {
-            if (PreguntaGuardar())
-                Mueve(como);
-        });
-        b->setShortcut(QKeySequence(Qt::ALT | tecla));
-    };
-    nav(QStringLiteral("|<"), QStringLiteral("Primero"), 0, Qt::Key_Home);
-    nav(QStringLiteral("<"), QStringLiteral("Anterior"), 1, Qt::Key_PageUp);
-    nav(QStringLiteral(">"), QStringLiteral("Siguiente"), 2, Qt::Key_PageDown);
-    nav(QStringLiteral(">|"), QStringLiteral("Último"), 3, Qt::Key_End);
-    botones->addStretch();
+    ConstruyeNavegacion(12);
 
     Mas->OnNewRecord = [](db::Dataset &ds) {
         ds.FieldByName(campo("Codigo")).SetAsInteger(0);
@@ -270,15 +202,8 @@ void TFormAviCobro::construye()
         m_recienCreado = false;
         despuesDeMover();
     };
-    EditFecha->lineEdit()->installEventFilter(this);
+    FechaConEnter(EditFecha);
     resize(900, 620);
-}
-
-int TFormAviCobro::Codigo() const
-{
-    if (!Mas->Active() || Mas->IsEmpty() || Mas->State() == db::DatasetState::Insert)
-        return 0;
-    return Mas->FieldByName(campo("Codigo")).AsInteger();
 }
 
 void TFormAviCobro::Abre()
@@ -310,14 +235,6 @@ int TFormAviCobro::FilaActual() const
     if (GridRecibos->rowCount() == 0)
         return 0;
     return GridRecibos->item(row < 0 ? 0 : row, 0)->data(Qt::UserRole).toInt();
-}
-
-bool TFormAviCobro::PreguntaGuardar()
-{
-    if (!Mas->Active() || !Mas->Editing())
-        return true;
-    emit dsMas->updateRecord();
-    return ::PreguntaGuardar(*Mas);
 }
 
 void TFormAviCobro::Nuevo()
@@ -433,25 +350,6 @@ void TFormAviCobro::ExcluirTodos()
     cargaRecibos();
 }
 
-void TFormAviCobro::Mueve(int como)
-{
-    if (!Mas->Active())
-        return;
-    switch (como) {
-    case 0:
-        Mas->First();
-        break;
-    case 1:
-        Mas->Prior();
-        break;
-    case 2:
-        Mas->Next();
-        break;
-    default:
-        Mas->Last();
-    }
-}
-
 void TFormAviCobro::despuesDeMover()
 {
     cargaRecibos();
@@ -484,78 +382,9 @@ void TFormAviCobro::cargaRecibos()
 
 void TFormAviCobro::cargaLista()
 {
-    static const char *const orden[] = {"Codigo", "Fecha, Codigo", "Titulo, Codigo"};
     const db::ResultSet rs = DApp->Base().select(
-        QStringLiteral("SELECT Codigo, Fecha, Titulo, Sit FROM AviCob ORDER BY ") +
-        QString::fromLatin1(orden[qBound(0, ComboBusca->currentIndex(), 2)]));
+        QStringLiteral("SELECT Codigo, Fecha, Titulo, Sit FROM AviCob ORDER BY ") + OrdenLista());
     GridLista->Llena(rs);
-}
-
-void TFormAviCobro::busca(const QString &t)
-{
-    if (!Mas->Active() || t.isEmpty() || Mas->Editing())
-        return;
-    ui::guarded(this, [&] {
-        switch (ComboBusca->currentIndex()) {
-        case 0: {
-            bool ok = false;
-            const int n = t.toInt(&ok);
-            if (ok)
-                Mas->FindNearest({n});
-            break;
-        }
-        case 1: {
-            const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-            if (d.isValid())
-                Mas->FindNearest({d});
-            break;
-        }
-        default:
-            Mas->FindNearest({t});
-        }
-    });
-}
-
-bool TFormAviCobro::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::FocusIn && (o == ComboBusca || o == EditBusca) && Mas->Active() &&
-        Mas->Editing()) {
-        bool seguir = false;
-        ui::guarded(this, [&] { seguir = PreguntaGuardar(); });
-        if (!seguir)
-            QMetaObject::invokeMethod(BArchivar, qOverload<>(&QWidget::setFocus),
-                                      Qt::QueuedConnection);
-    }
-    if (e->type() == QEvent::KeyPress && o == EditFecha->lineEdit()) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ui::guarded(this, [&] {
-                if (!Mas->Active())
-                    return;
-                db::Field &f = Mas->FieldByName(campo("Fecha"));
-                const QDate d = SeleccionaFecha(f.AsDate(), this);
-                if (!d.isValid() || d == f.AsDate())
-                    return;
-                if (!Mas->Editing())
-                    Mas->Edit();
-                f.SetAsDate(d);
-            });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void TFormAviCobro::closeEvent(QCloseEvent *e)
-{
-    bool seguir = false;
-    ui::guarded(this, [&] { seguir = PreguntaGuardar(); });
-    if (!seguir) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit cerrado();
 }
 
 namespace {

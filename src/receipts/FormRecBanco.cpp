@@ -109,15 +109,10 @@ void GuardaCarpetaFicheros(const QString &carpeta)
 
 } // namespace
 
-TFormRecBanco::TFormRecBanco(QWidget *parent) : QWidget(parent)
+TFormRecBanco::TFormRecBanco(QWidget *parent)
+    : TFormLote(QStringLiteral("FormRecBanco"), kTitulo, QStringLiteral("RecBan"), parent)
 {
-    setObjectName(QStringLiteral("FormRecBanco"));
-    setWindowTitle(kTitulo);
-    setAttribute(Qt::WA_DeleteOnClose);
     FormRecBanco = this;
-    Mas = std::make_unique<db::Table>(&DApp->Base(), QStringLiteral("RecBan"));
-    Mas->SetIndexFieldNames(campo("Codigo"));
-    dsMas = new db::DataSource(Mas.get(), this);
     PideDestino = [this](const QString &propuesto, const QString &titulo) {
         QInputDialog d(this);
         d.setWindowTitle(titulo);
@@ -140,12 +135,6 @@ TFormRecBanco::~TFormRecBanco()
 {
     if (m_contado && DCnt)
         --DCnt->VentanasContables;
-    if (Mas->Active()) {
-        if (Mas->Editing())
-            Mas->Cancel();
-        Mas->Close();
-    }
-    delete dsMas;
 }
 
 TRemesa TFormRecBanco::reglas()
@@ -164,33 +153,10 @@ TFicheroRemesa TFormRecBanco::fichero()
 
 void TFormRecBanco::construye()
 {
-    auto *principal = new QHBoxLayout(this);
-    auto *izquierda = new QVBoxLayout;
-    principal->addLayout(izquierda, 1);
-
-    // Search bar.
-    auto *barra = new QHBoxLayout;
-    ComboBusca = new QComboBox;
-    ComboBusca->addItems({texto("Nº R.B."), texto("Título"), QStringLiteral("Fecha")});
-    EditBusca = new QLineEdit;
-    barra->addWidget(new QLabel(QStringLiteral("Buscar")));
-    barra->addWidget(ComboBusca);
-    barra->addWidget(EditBusca, 1);
-    izquierda->addLayout(barra);
-    connect(ComboBusca, &QComboBox::currentIndexChanged, this, [this](int i) {
-        static const char *const orden[] = {"Codigo", "Titulo", "Fecha"};
-        ui::guarded(this, [&] {
-            Mas->SetIndexFieldNames(campo(orden[qBound(0, i, 2)]));
-            EditBusca->clear();
-            cargaLista();
-        });
-    });
-    connect(EditBusca, &QLineEdit::textEdited, this, [this](const QString &t) { busca(t); });
-    ComboBusca->installEventFilter(this);
-    EditBusca->installEventFilter(this);
-
-    Paginas = new QTabWidget;
-    izquierda->addWidget(Paginas, 1);
+    ConstruyeBusqueda(QStringLiteral("Buscar"),
+                      {{texto("Nº R.B."), QStringLiteral("Codigo")},
+                       {texto("Título"), QStringLiteral("Titulo")},
+                       {QStringLiteral("Fecha"), QStringLiteral("Fecha")}});
 
     // "&Ficha"
     auto *ficha = new QWidget;
@@ -355,78 +321,50 @@ void TFormRecBanco::construye()
             [this] { ui::guarded(this, [&] { AplicarFiltro(); }); });
     connect(BQuitar, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [&] { QuitarFiltro(); }); });
-    GridLista = new TListaCabeceras(texto("Nº R.B."));
-    vl->addWidget(GridLista, 1);
+    vl->addWidget(GridLista = ConstruyeLista(texto("Nº R.B.")), 1);
     Paginas->addTab(lista, QStringLiteral("&Lista"));
-    connect(GridLista, &TListaCabeceras::elegida, this, [this](int codigo) {
-        ui::guarded(this, [&] {
-            if (PreguntaGuardar() && Posiciona(codigo))
-                Paginas->setCurrentIndex(0);
-        });
-    });
 
     // Button column.
-    auto *botones = new QVBoxLayout;
-    principal->addLayout(botones);
-    auto boton = [&](const QString &t, const QString &pista, auto f) {
-        auto *b = new QPushButton(t);
-        b->setToolTip(pista);
-        botones->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, f] { ui::guarded(this, [&] { f(); }); });
-        return b;
-    };
-    BCerrar = boton(QStringLiteral("&Cerrar"), QStringLiteral("Cerrar"), [this] { close(); });
-    BNuevo = boton(QStringLiteral("&Nuev."), QStringLiteral("Nueva remesa"), [this] {
+    ConstruyeBotones();
+    BNuevo = Boton(QStringLiteral("&Nuev."), QStringLiteral("Nueva remesa"), [this] {
         if (Autorizado(kArea, 1) && PreguntaGuardar())
             Nuevo();
     });
-    BArchivar = boton(QStringLiteral("&Arch."), QStringLiteral("Archivar remesa"), [this] {
+    BArchivar = Boton(QStringLiteral("&Arch."), QStringLiteral("Archivar remesa"), [this] {
         if (Autorizado(kArea, 2) && Guardar())
             ui::info(QStringLiteral("Documento archivado."), this);
     });
-    BEliminar = boton(QStringLiteral("&Elimin."), QStringLiteral("Eliminar remesa"), [this] {
+    BEliminar = Boton(QStringLiteral("&Elimin."), QStringLiteral("Eliminar remesa"), [this] {
         if (Autorizado(kArea, 3))
             Eliminar();
     });
-    BImprimir = boton(QStringLiteral("&Impr."), QStringLiteral("Imprimir"), [this] {
+    BImprimir = Boton(QStringLiteral("&Impr."), QStringLiteral("Imprimir"), [this] {
         if (Autorizado(kArea, 4) && PreguntaGuardar())
             Imprimir();
     });
     BGenerar =
-        boton(QStringLiteral("&Gen."), QStringLiteral("Generar remesa y cobrar recibos"), [this] {
+        Boton(QStringLiteral("&Gen."), QStringLiteral("Generar remesa y cobrar recibos"), [this] {
             if (Autorizado(kArea, 2))
                 Genera();
         });
-    BSeleccionar = boton(QStringLiteral("&Sel."), QStringLiteral("Seleccionar Recibos"), [this] {
+    BSeleccionar = Boton(QStringLiteral("&Sel."), QStringLiteral("Seleccionar Recibos"), [this] {
         if (Autorizado(kArea, 2))
             Selecciona();
     });
     // One merged document per charge of the remittance ("Enviar a todos").
-    BEnviar = boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] {
+    BEnviar = Boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] {
         if (PreguntaGuardar() && Codigo() != 0)
             EnviarDocumentoCombinado(21, CargoActual(), QStringLiteral("RecBan=%1").arg(Codigo()),
                                      this);
     });
-    BDigitalizar = boton(QStringLiteral("&Dig"), QStringLiteral("Digitalizar documentos"), [this] {
+    BDigitalizar = Boton(QStringLiteral("&Dig"), QStringLiteral("Digitalizar documentos"), [this] {
         if (Autorizado(123, 0) && PreguntaGuardar() && Codigo() != 0)
             ServiciosDeEnlace().muestraArchivex(this, 10, Codigo());
     });
     BDigitalizar->setVisible(bool(ServiciosDeEnlace().muestraArchivex));
-    BAyuda = boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
+    BAyuda = Boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
                    [this] { AbreAyuda(this, QStringLiteral("remesas-banco")); });
-    botones->addSpacing(12);
-    auto nav = [&](const QString &t, const QString &pista, int como, Qt::Key tecla) {
-        QPushButton *b = boton(t, pista, [this, como] {
-            if (PreguntaGuardar())
-                Mueve(como);
-        });
-        b->setShortcut(QKeySequence(Qt::ALT | tecla));
-    };
-    nav(QStringLiteral("|<"), QStringLiteral("Primero"), 0, Qt::Key_Home);
-    nav(QStringLiteral("<"), QStringLiteral("Anterior"), 1, Qt::Key_PageUp);
-    nav(QStringLiteral(">"), QStringLiteral("Siguiente"), 2, Qt::Key_PageDown);
-    nav(QStringLiteral(">|"), QStringLiteral("Último"), 3, Qt::Key_End);
-    botones->addStretch();
+    ConstruyeNavegacion(12);
     BNuevo->setEnabled(TienePermiso(kArea, 1));
     BArchivar->setEnabled(TienePermiso(kArea, 2));
     BGenerar->setEnabled(TienePermiso(kArea, 2));
@@ -499,19 +437,10 @@ void TFormRecBanco::construye()
             throw db::Error(texto("Sufijo debe estar entre 0 y 999."));
     };
 
-    for (QWidget *w :
-         {static_cast<QWidget *>(EditFecha->lineEdit()),
-          static_cast<QWidget *>(EditImputa->lineEdit()),
-          static_cast<QWidget *>(EditFSit->lineEdit()), static_cast<QWidget *>(EditCta)})
-        w->installEventFilter(this);
+    for (ui::DBDateEdit *f : {EditFecha, EditImputa, EditFSit})
+        FechaConEnter(f);
+    EditCta->installEventFilter(this);
     resize(900, 620);
-}
-
-int TFormRecBanco::Codigo() const
-{
-    if (!Mas->Active() || Mas->IsEmpty())
-        return 0;
-    return Mas->FieldByName(campo("Codigo")).AsInteger();
 }
 
 void TFormRecBanco::Abre()
@@ -566,14 +495,6 @@ int TFormRecBanco::cargoElegido(const QString &ninguno)
     if (c == 0)
         ui::error(ninguno, this);
     return c;
-}
-
-bool TFormRecBanco::PreguntaGuardar()
-{
-    if (!Mas->Active() || !Mas->Editing())
-        return true;
-    emit dsMas->updateRecord();
-    return ::PreguntaGuardar(*Mas);
 }
 
 void TFormRecBanco::Nuevo()
@@ -1057,26 +978,6 @@ void TFormRecBanco::QuitarFiltro()
     cargaLista();
 }
 
-void TFormRecBanco::Mueve(int como)
-{
-    if (!Mas->Active())
-        return;
-    switch (como) {
-    case 0:
-        Mas->First();
-        break;
-    case 1:
-        Mas->Prior();
-        break;
-    case 2:
-        Mas->Next();
-        break;
-    default:
-        Mas->Last();
-    }
-    despuesDeMover();
-}
-
 void TFormRecBanco::ActualizaTotales()
 {
     Totales = reglas().Totales(Codigo());
@@ -1162,9 +1063,7 @@ void TFormRecBanco::cargaLista()
     }
     if (!donde.isEmpty())
         sql += QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "));
-    static const char *const orden[] = {"Codigo", "Titulo, Codigo", "Fecha, Codigo"};
-    sql += QStringLiteral(" ORDER BY ") +
-           QString::fromLatin1(orden[qBound(0, ComboBusca->currentIndex(), 2)]);
+    sql += QStringLiteral(" ORDER BY ") + OrdenLista();
     const db::ResultSet rs = DApp->Base().select(sql, p);
     GridLista->Llena(rs);
 }
@@ -1181,129 +1080,39 @@ void TFormRecBanco::aplicaEstado()
     BArchivar->setEnabled(TienePermiso(kArea, 2));
 }
 
-void TFormRecBanco::busca(const QString &t)
-{
-    if (!Mas->Active() || t.isEmpty())
-        return;
-    ui::guarded(this, [&] {
-        switch (ComboBusca->currentIndex()) {
-        case 0: {
-            bool ok = false;
-            const int n = t.toInt(&ok);
-            if (ok)
-                Mas->FindNearest({n});
-            break;
-        }
-        case 1:
-            Mas->FindNearest({t});
-            break;
-        default: {
-            const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-            if (!d.isValid())
-                return;
-            Mas->FindNearest({d});
-        }
-        }
-        despuesDeMover();
-    });
-}
-
 bool TFormRecBanco::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::FocusIn && (o == ComboBusca || o == EditBusca) && Mas->Active() &&
-        Mas->Editing()) {
-        bool seguir = false;
-        ui::guarded(this, [&] { seguir = PreguntaGuardar(); });
-        if (!seguir)
-            QMetaObject::invokeMethod(BArchivar, qOverload<>(&QWidget::setFocus),
-                                      Qt::QueuedConnection);
-    }
-    if (e->type() == QEvent::KeyPress) {
+    // Enter on the bank sub-account picks it from the accounts; the dates are the base's.
+    if (o == EditCta && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             ui::guarded(this, [&] {
-                const char *f = o == EditImputa->lineEdit()  ? "Imputa"
-                                : o == EditFecha->lineEdit() ? "Fecha"
-                                : o == EditFSit->lineEdit()  ? "FSit"
-                                : o == EditCta               ? "Cta"
-                                                             : nullptr;
-                if (!f || !Mas->Active() || (!Mas->Editing() && !Mas->CanModify()))
+                if (!Mas->Active() || (!Mas->Editing() && !Mas->CanModify()) ||
+                    EditCta->fieldReadOnly())
                     return;
-                db::Field &campoF = Mas->FieldByName(campo(f));
-                if (QString::fromLatin1(f) == QLatin1String("Cta")) {
-                    if (EditCta->fieldReadOnly())
-                        return;
-                    QString elegida;
-                    SeleccionaSubCuenta(campoF.AsString(), elegida);
-                    if (elegida.isEmpty())
-                        return;
-                    if (!Mas->Editing())
-                        Mas->Edit();
-                    campoF.SetAsString(elegida);
-                } else {
-                    if (f == QLatin1String("Imputa") && EditImputa->lineEdit()->isReadOnly())
-                        return;
-                    const QDate d = SeleccionaFecha(campoF.AsDate(), this);
-                    if (!d.isValid() || d == campoF.AsDate())
-                        return;
-                    if (!Mas->Editing())
-                        Mas->Edit();
-                    campoF.SetAsDate(d);
-                }
+                db::Field &cta = Mas->FieldByName(campo("Cta"));
+                QString elegida;
+                SeleccionaSubCuenta(cta.AsString(), elegida);
+                if (elegida.isEmpty())
+                    return;
+                if (!Mas->Editing())
+                    Mas->Edit();
+                cta.SetAsString(elegida);
             });
             return true;
         }
     }
-    return QWidget::eventFilter(o, e);
-}
-
-void TFormRecBanco::closeEvent(QCloseEvent *e)
-{
-    bool seguir = false;
-    ui::guarded(this, [&] { seguir = PreguntaGuardar(); });
-    if (!seguir) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit cerrado();
+    return TFormLote::eventFilter(o, e);
 }
 
 // ---- openers ----------------------------------------------------------------------------
 
 namespace {
 
-// The modal form of the window.
-class DialogoRemesa : public QDialog
-{
-public:
-    explicit DialogoRemesa(TFormRecBanco *f) : m_f(f)
-    {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->setParent(this);
-        l->addWidget(f);
-        setWindowTitle(f->windowTitle());
-        resize(f->size());
-        QObject::connect(f, &TFormRecBanco::cerrado, this, [this] { QDialog::done(Accepted); });
-    }
-    void done(int r) override
-    {
-        bool seguir = false;
-        ui::guarded(this, [&] { seguir = m_f->PreguntaGuardar(); });
-        if (seguir)
-            QDialog::done(r);
-    }
-
-private:
-    TFormRecBanco *m_f;
-};
-
 int abreModal(int remesa, const std::function<void(TFormRecBanco &)> &despues)
 {
     auto *f = new TFormRecBanco;
-    DialogoRemesa d(f);
+    TDialogoLote d(f, f->size());
     bool ok = false;
     if (!ui::guarded(nullptr,
                      [&] {

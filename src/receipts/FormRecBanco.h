@@ -5,25 +5,18 @@
 
 #include "receipts/FicheroRemesa.h"
 #include "receipts/Remesa.h"
+#include "ui/FormLote.h"
 #include "ui/ListaCabeceras.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <functional>
-#include <memory>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 class QTableWidget;
 
-namespace db {
-class DataSource;
-class Table;
-} // namespace db
 namespace ui {
 class DBComboBox;
 class DBDateEdit;
@@ -31,31 +24,26 @@ class DBEdit;
 class DBMemo;
 } // namespace ui
 
-class TFormRecBanco : public QWidget
+class TFormRecBanco : public TFormLote
 {
     Q_OBJECT
 public:
     explicit TFormRecBanco(QWidget *parent = nullptr);
     ~TFormRecBanco() override;
 
-    std::unique_ptr<db::Table> Mas;
-    db::DataSource *dsMas = nullptr;
     TotalesRemesa Totales;
     QString FiltroLista; // the list page's filter ("Codigo>=3 AND Fecha<='31/12/2025'")
 
-    int Codigo() const; // the current remittance, 0 when new or none
     // Opens on the first remittance (a new one in an empty table).
     void Abre();
     // Positions on a remittance; false after "Remesa banco no existe".
-    bool Posiciona(int remesa);
+    bool Posiciona(int remesa) override;
     // Makes a charge current in the grid; false when the remittance has no such charge.
     bool PosicionaCargo(int cargo);
     int CargoActual() const;
 
-    // The pending-edit prompt; false when the user cancelled.
-    bool PreguntaGuardar();
     void Nuevo();
-    bool Guardar();
+    bool Guardar() override;
     void Cancelar();
     bool Eliminar();
     void Imprimir();
@@ -70,16 +58,12 @@ public:
     void CargoEstado();
     void AplicarFiltro();
     void QuitarFiltro();
-    void Mueve(int como); // 0 first, 1 previous, 2 next, 3 last
     void ActualizaTotales();
 
     // Where the files go, asked of the user; replaceable by tests.
     std::function<QString(const QString &propuesto, const QString &titulo)> PideDestino;
     QDate Hoy = QDate::currentDate();
 
-    QTabWidget *Paginas = nullptr;
-    QComboBox *ComboBusca = nullptr;
-    QLineEdit *EditBusca = nullptr;
     ui::DBEdit *EditCodigo = nullptr, *EditTitulo = nullptr, *EditPdc = nullptr,
                *EditEntidad = nullptr, *EditSucursal = nullptr, *EditControl = nullptr,
                *EditCuenta = nullptr, *EditSufijo = nullptr, *EditGasto = nullptr,
@@ -95,14 +79,12 @@ public:
     QLineEdit *EditDesde = nullptr, *EditHasta = nullptr, *EditFechaDesde = nullptr,
               *EditFechaHasta = nullptr;
     QPushButton *BAplicar = nullptr, *BQuitar = nullptr;
-    QPushButton *BCerrar, *BNuevo, *BArchivar, *BEliminar, *BImprimir, *BGenerar, *BSeleccionar,
-        *BEnviar, *BDigitalizar, *BAyuda;
-
-signals:
-    void cerrado();
+    QPushButton *BNuevo, *BEliminar, *BImprimir, *BGenerar, *BSeleccionar, *BEnviar, *BDigitalizar,
+        *BAyuda;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    void cargaLista() override;
+    void despuesDeNavegar() override { despuesDeMover(); }
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -112,9 +94,7 @@ private:
     void compruebaCuenta(const QString &cta);
     void despuesDeMover();
     void cargaCargos();
-    void cargaLista();
     void aplicaEstado();
-    void busca(const QString &texto);
     bool guardaSiEdita();
     // The chosen charge, or 0 once the user is told ninguno.
     int cargoElegido(const QString &ninguno);

@@ -3,10 +3,8 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
-#include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Dialect.h"
@@ -20,6 +18,7 @@
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRecInfLis.h"
 #include "receipts/Recibo.h"
+#include "ui/AccionVentanaUnica.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
@@ -145,11 +144,8 @@ QString sentencia(F familia)
 
 QList<ui::GridColumn> columnas(F familia)
 {
-    auto c = [](const char *campo, const char *titulo = nullptr) {
-        ui::GridColumn g;
-        g.field = QString::fromLatin1(campo);
-        g.title = titulo ? QString::fromUtf8(titulo) : g.field;
-        return g;
+    const auto c = [](const char *campo, const char *titulo = nullptr) {
+        return ColumnaInforme(campo, titulo);
     };
     const bool sub = familia == F::Subagente;
     QList<ui::GridColumn> out = {c("Codigo", "Nº Recibo"),
@@ -184,17 +180,9 @@ QList<ui::GridColumn> columnas(F familia)
 
 QString nombreVentana(F f)
 {
-    switch (f) {
-    case F::Compania:
-        return QStringLiteral("FormRecCompania");
-    case F::Proveedor:
-        return QStringLiteral("FormRecProveedor");
-    case F::Inspector:
-        return QStringLiteral("FormRecInspector");
-    case F::Subagente:
-        break;
-    }
-    return QStringLiteral("FormRecSubagente");
+    static const char *const nombres[] = {"FormRecCompania", "FormRecProveedor", "FormRecInspector",
+                                          "FormRecSubagente"};
+    return QString::fromLatin1(nombres[int(f)]);
 }
 
 const auto multiple = &TFormInformeCriterios::CreaMultiple;
@@ -658,46 +646,24 @@ void TFormRecInforme::ComboBoxSubCobChange()
 void TFormRecInforme::creaAcciones()
 {
     auto &q = Mas();
-    ActionPoliza =
-        AgregaAccionPermiso(QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
-                            22, QStringLiteral("IDPoliza"), AbrePolizaModal, true, false);
-    ActionRecibo = AgregaAccion(
-        QStringLiteral("&Recibo"), QStringLiteral("Ir a recibo"),
-        [&q] { AbreRecibo(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); }, true, false);
+    AccionesFilaInforme d;
+    d.campoPoliza = QStringLiteral("IDPoliza");
+    d.abrePoliza = AbrePolizaModal;
+    d.textoRecibo = QStringLiteral("&Recibo");
+    d.pistaRecibo = QStringLiteral("Ir a recibo");
+    d.recibo = [&q] { AbreRecibo(q.FieldByName(QStringLiteral("Codigo")).AsInteger()); };
+    d.siniestros = MuestraSiniestrosPoliza;
+    d.cobAnuComision = [&q] {
+        CobAnuComisionRecibo(q.FieldByName(QStringLiteral("Codigo")).AsString());
+    };
+    d.pistaGestion = QStringLiteral("Ver tomador en gestión clientes");
+    d.gestionCliente = AbreGestionCliente;
+    d.cliente = AbreClienteModal;
+    d.clienteCallado = m_familia == F::Inspector; // the inspector window refuses it without a word
+    d.correspondencia = [this] { Correspondencia(); };
+    AgregaAccionesFila(d, ActionPoliza, ActionRecibo, ActionSiniestro, ActionCobAnuComision,
+                       ActionGesCliente, ActionCliente, ActionCorrespondencia);
     ActionRecibo->setVisible(TienePermiso(35, 0));
-    ActionSiniestro = AgregaAccion(
-        QStringLiteral("&Siniestro/s"),
-        QStringLiteral("Mostrar siniestro/s de la póliza seleccionada"),
-        [&q] { MuestraSiniestrosPoliza(q.FieldByName(QStringLiteral("IDPoliza")).AsInteger()); },
-        true, false);
-    // The grid's menu, in its order.
-    SeparadorMenu();
-    MenMas->addAction(ActionPoliza);
-    SeparadorMenu();
-    MenMas->addAction(ActionRecibo);
-    ActionCobAnuComision = AgregaAccion(
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        QStringLiteral("Ir a cobros, anulaciones y comisiones"),
-        [&q] { CobAnuComisionRecibo(q.FieldByName(QStringLiteral("Codigo")).AsString()); }, false,
-        true);
-    SeparadorMenu();
-    MenMas->addAction(ActionSiniestro);
-    SeparadorMenu();
-    ActionGesCliente =
-        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"),
-                            QStringLiteral("Ver tomador en gestión clientes"), 59,
-                            QStringLiteral("IDTomador"), AbreGestionCliente, false, true);
-    // The inspector window refuses the holder's record without a word.
-    ActionCliente = AgregaAccionPermiso(
-        QStringLiteral("Ir a ficha tomador cliente"), QStringLiteral("Ir a ficha tomador cliente"),
-        15, QStringLiteral("IDTomador"), AbreClienteModal, false, true, m_familia == F::Inspector);
-    SeparadorMenu();
-    ActionCorrespondencia = AgregaAccion(
-        QStringLiteral("Llevar resultados a correspondencia"),
-        QStringLiteral("Llevar resultados a correspondencia"), [this] { Correspondencia(); }, false,
-        true);
-    if (!ServiciosCorrespondencia::registrados())
-        ActionCorrespondencia->setProperty("sinServicio", true);
 
     AntesDeEnviar = [this](QDialog *d) {
         auto *o = qobject_cast<TFormRecOpcInfEnviar *>(d);
@@ -733,27 +699,24 @@ DeclaracionInforme TFormRecInforme::declaracion() const
     const F f = m_familia;
     const bool sub = f == F::Subagente;
     d.nombre = nombreVentana(f);
+    d.titulo = TituloRecInforme(f);
     switch (f) {
     case F::Compania:
-        d.titulo = QStringLiteral("Informe recibos compañías");
         d.ayuda = QStringLiteral("37000");
         d.informes = {report::reportClass<TQRRecCiaLisAbreviado>("QRRecCiaLisAbreviado"),
                       report::reportClass<TQRRecCiaLisDetallado>("QRRecCiaLisDetallado")};
         break;
     case F::Subagente:
-        d.titulo = QStringLiteral("Informe recibos sub/agentes");
         d.ayuda = QStringLiteral("37100");
         d.informes = {report::reportClass<TQRRecSubLisAbreviado>("QRRecSubLisAbreviado"),
                       report::reportClass<TQRRecSubLisDetallado>("QRRecSubLisDetallado")};
         break;
     case F::Proveedor:
-        d.titulo = QStringLiteral("Informe recibos proveedores");
         d.ayuda = QStringLiteral("37200");
         d.informes = {report::reportClass<TQRRecProLisAbreviado>("QRRecProLisAbreviado"),
                       report::reportClass<TQRRecProLisDetallado>("QRRecProLisDetallado")};
         break;
     case F::Inspector:
-        d.titulo = QStringLiteral("Informe recibos inspectores");
         d.ayuda = QStringLiteral("37300");
         d.informes = {report::reportClass<TQRRecInsLisAbreviado>("QRRecInsLisAbreviado"),
                       report::reportClass<TQRRecInsLisDetallado>("QRRecInsLisDetallado")};
@@ -873,36 +836,23 @@ void TFormRecInforme::calcula(db::Dataset &ds) const
 
 namespace {
 
-template <class T> void abre(QPointer<T> &global, int area)
-{
-    if (!Autorizado(area, 0))
-        return;
-    if (FormInicio)
-        FormInicio->AbreUnica(global, [] { return new T; });
-}
-
-const RegistroAccion regCia("ActionInfRecCompania",
-                            [](TFormInicio &) { abre(FormRecCompania, 45); });
-const RegistroAccion regSub("ActionInfRecAgente",
-                            [](TFormInicio &) { abre(FormRecSubagente, 46); });
-const RegistroAccion regPro("ActionInfRecProveedor",
-                            [](TFormInicio &) { abre(FormRecProveedor, 47); });
-const RegistroAccion regIns("ActionInfRecInspector",
-                            [](TFormInicio &) { abre(FormRecInspector, 137); });
+const RegistroAccion regCia = AccionVentanaUnica("ActionInfRecCompania", FormRecCompania, 45);
+const RegistroAccion regSub = AccionVentanaUnica("ActionInfRecAgente", FormRecSubagente, 46);
+const RegistroAccion regPro = AccionVentanaUnica("ActionInfRecProveedor", FormRecProveedor, 47);
+const RegistroAccion regIns = AccionVentanaUnica("ActionInfRecInspector", FormRecInspector, 137);
 
 } // namespace
 
+QString TituloRecInforme(FamiliaRecInforme familia)
+{
+    static const char *const titulos[] = {
+        "Informe recibos compañías", "Informe recibos proveedores", "Informe recibos inspectores",
+        "Informe recibos sub/agentes"};
+    return QString::fromUtf8(titulos[int(familia)]);
+}
+
 TFormRecInforme *VentanaRecInforme(FamiliaRecInforme familia)
 {
-    switch (familia) {
-    case FamiliaRecInforme::Compania:
-        return FormRecCompania.data();
-    case FamiliaRecInforme::Proveedor:
-        return FormRecProveedor.data();
-    case FamiliaRecInforme::Inspector:
-        return FormRecInspector.data();
-    case FamiliaRecInforme::Subagente:
-        break;
-    }
-    return FormRecSubagente.data();
+    return VentanaDeFamilia<TFormRecInforme>(int(familia), FormRecCompania, FormRecProveedor,
+                                             FormRecInspector, FormRecSubagente);
 }

@@ -122,3 +122,5 @@ int EstadoDiaRecibo(const QString &sit, const QDate &efecto, const QDate &hoy);
 QString AgrDiaRecibo(int dias);
 // The open window of a member of the family, nullptr when none.
 TFormRecInforme *VentanaRecInforme(FamiliaRecInforme familia);
+// A member's title ("Informe recibos compañías" ...).
+QString TituloRecInforme(FamiliaRecInforme familia);

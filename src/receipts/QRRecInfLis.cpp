@@ -5,13 +5,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "receipts/FormRecOpcInfEnviar.h"
-#include "reference/QRCia.h"
-#include "ui/FormOpcInfAgrupado.h"
 
 #include <QCheckBox>
 
 using report::BandType;
-using report::SysDataKind;
 
 namespace {
 
@@ -27,12 +24,6 @@ Money dinero(const report::RowSource *rows, const QString &campo)
 
 } // namespace
 
-QStringList TQRRecInfLis::Orden(const QString &separacion, const QString &agrupacion,
-                                const QStringList &ventana)
-{
-    return OrdenAgrupado(separacion, agrupacion, ventana);
-}
-
 double TQRRecInfLis::PorcentajeAnterior(Money actual, Money anterior)
 {
     if (actual.isZero() || anterior.isZero())
@@ -40,70 +31,23 @@ double TQRRecInfLis::PorcentajeAnterior(Money actual, Money anterior)
     return actual.toDouble() * 100.0 / anterior.toDouble() - 100.0;
 }
 
-QString TQRRecInfLis::texto(const QString &campo) const
-{
-    return dataSet()->displayText(campo);
-}
-
 QString TQRRecInfLis::par(const QString &codigo, const QString &nombre) const
 {
-    return dataSet()->value(codigo).toString() + QLatin1Char(' ') + texto(nombre);
+    return dataSet()->value(codigo).toString() + QLatin1Char(' ') + Texto(nombre);
 }
 
 TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
-    : Familia(familia), Detallado(detallado),
+    : TQRListadoAgrupado(TituloRecInforme(familia), detallado, detallado ? 12 : 15,
+                         detallado ? 16 : 10),
+      Familia(familia),
       m_tesoreria({QStringLiteral("Nombre"), QStringLiteral("Codigo"), QStringLiteral("Fecha"),
                    QStringLiteral("Importe"), QStringLiteral("Sit")})
 {
     const bool sub = familia == FamiliaRecInforme::Subagente;
-    switch (familia) {
-    case FamiliaRecInforme::Compania:
-        title = QStringLiteral("Informe recibos compañías");
-        break;
-    case FamiliaRecInforme::Proveedor:
-        title = QStringLiteral("Informe recibos proveedores");
-        break;
-    case FamiliaRecInforme::Inspector:
-        title = QStringLiteral("Informe recibos inspectores");
-        break;
-    case FamiliaRecInforme::Subagente:
-        title = QStringLiteral("Informe recibos sub/agentes");
-        break;
-    }
-    description = {detallado ? QStringLiteral("Listado detallado")
-                             : QStringLiteral("Listado abreviado")};
-    printIfEmpty = false;
-    if (detallado) {
-        page.orientation = QPageLayout::Landscape;
-        page.topMargin = 14;
-        page.bottomMargin = 12;
-        page.leftMargin = 12;
-        page.rightMargin = 16;
-    } else {
-        page.topMargin = 10;
-        page.bottomMargin = 16;
-        page.leftMargin = 15;
-        page.rightMargin = 10;
-    }
-    defaultFont.setPointSizeF(7);
-    setDataSet(&createClientDataSet());
     const double w = page.bodyWidth();
 
     // Page header: letterhead, title, kind, date, time, user and page.
-    report::Band &ph = CabeceraInformeEnviar(*this, QStringLiteral("QRBand1"));
-    report::Band &sep = ph.addChild(7, QStringLiteral("ChildBandSep"));
-    sep.box(0, 0.5, w, 6);
-    sep.label(2, 1.5, w - 4, 4, QString()).named(QStringLiteral("QRExprSep")).bold().size(9);
-    sep.beforePrint = [this](report::Band &) {
-        if (m_sepCampo.isEmpty())
-            return false;
-        setCaption(QStringLiteral("QRExprSep"),
-                   m_sepTexto.isEmpty() ? QString()
-                                        : par(m_sepTexto.section(QLatin1Char('|'), 0, 0),
-                                              m_sepTexto.section(QLatin1Char('|'), 1)));
-        return true;
-    };
-    NotaInformeEnviar(*this, sep, QStringLiteral("ChildBand1"));
+    Cabecera().size(9);
 
     // Column titles, two lines.
     report::Band &ch = addBand(BandType::ColumnHeader, 10, QStringLiteral("ColumnHeaderBand1"));
@@ -150,22 +94,6 @@ TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
         ch.label(w - 40, 9.5, 40, 4, QStringLiteral("Líquido")).bold().right();
     }
 
-    // Separation (outer) and grouping (inner) groups.
-    report::Band &gSep = addGroup(QStringLiteral("''"), 0.5, 12, QStringLiteral("QRGroupSep"));
-    report::Band &gAgr = addGroup(QStringLiteral("''"), 6, 12, QStringLiteral("QRGroupAgr"));
-    gAgr.label(0, 1, w, 4, QString()).named(QStringLiteral("QRExprAgr")).bold().size(8);
-    gAgr.hline(0, 5.5, w);
-    gAgr.beforePrint = [this](report::Band &) {
-        if (m_agrCampo.isEmpty())
-            return false;
-        QString t = m_agrTitulo + QLatin1Char(' ') + texto(m_agrTexto);
-        if (!m_agrCodigo.isEmpty())
-            t += QLatin1Char(' ') + dataSet()->value(m_agrCodigo).toString();
-        setCaption(QStringLiteral("QRExprAgr"), t);
-        return true;
-    };
-    gSep.beforePrint = [this](report::Band &) { return !m_sepCampo.isEmpty(); };
-
     // Detail: two lines per receipt.
     report::Band &d = addBand(BandType::Detail, detallado ? 13 : 9, QStringLiteral("DetailBand1"));
     auto campo = [&d](double x, double y, double ancho, const char *nombre) -> report::Element & {
@@ -197,19 +125,19 @@ TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
     d.beforePrint = [this](report::Band &) {
         const report::RowSource *r = dataSet();
         setCaption(QStringLiteral("DetCodigo"), r->value(QStringLiteral("Codigo")).toString());
-        setCaption(QStringLiteral("DetPoliza"), texto(QStringLiteral("Poliza")));
-        setCaption(QStringLiteral("DetRecCia"), texto(QStringLiteral("RecCia")));
+        setCaption(QStringLiteral("DetPoliza"), Texto(QStringLiteral("Poliza")));
+        setCaption(QStringLiteral("DetRecCia"), Texto(QStringLiteral("RecCia")));
         setCaption(QStringLiteral("DetTomador"),
                    par(QStringLiteral("IDTomador"), QStringLiteral("Tomador")));
-        const QString mat = texto(QStringLiteral("MatRef"));
+        const QString mat = Texto(QStringLiteral("MatRef"));
         setCaption(QStringLiteral("DetRiesgo"),
-                   mat.isEmpty() ? texto(QStringLiteral("Patrimonio"))
-                                 : mat + QLatin1Char(' ') + texto(QStringLiteral("Patrimonio")));
+                   mat.isEmpty() ? Texto(QStringLiteral("Patrimonio"))
+                                 : mat + QLatin1Char(' ') + Texto(QStringLiteral("Patrimonio")));
         // The column of the grouping entity shows the provider instead.
         const QString proveedor = par(QStringLiteral("IDProveedor"), QStringLiteral("Proveedor"));
         auto columna = [&](const char *det, const char *campoAgr, const QString &normal) {
             setCaption(QString::fromLatin1(det),
-                       m_agrCampo == QLatin1String(campoAgr) ? proveedor : normal);
+                       AgrCampo == QLatin1String(campoAgr) ? proveedor : normal);
         };
         columna("DetProducto", "IDProducto",
                 par(QStringLiteral("IDProducto"), QStringLiteral("Producto")));
@@ -221,23 +149,23 @@ TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
                 par(QStringLiteral("IDSubagente"), QStringLiteral("Subagente")));
         columna("DetCobrador", "Cobrado",
                 par(QStringLiteral("IDCobrador"), QStringLiteral("Cobrado")));
-        setCaption(QStringLiteral("DetFechas"), texto(QStringLiteral("Efecto")) +
+        setCaption(QStringLiteral("DetFechas"), Texto(QStringLiteral("Efecto")) +
                                                     QStringLiteral(" - ") +
-                                                    texto(QStringLiteral("Vto")));
+                                                    Texto(QStringLiteral("Vto")));
         const QString sit = r->value(QStringLiteral("Sit")).toString();
-        QString estado = texto(QStringLiteral("Estado"));
+        QString estado = Texto(QStringLiteral("Estado"));
         if (sit == QLatin1String("P"))
             estado += QLatin1Char(' ') + r->value(QStringLiteral("EstadoDia")).toString() +
                       QStringLiteral(" días");
         else if (sit == QLatin1String("A") || sit == QLatin1String("B"))
-            estado += QLatin1Char(' ') + texto(QStringLiteral("NuloBaja"));
+            estado += QLatin1Char(' ') + Texto(QStringLiteral("NuloBaja"));
         setCaption(QStringLiteral("DetEstado"), estado);
         setCaption(QStringLiteral("DetTotal"), importe(dinero(r, QStringLiteral("Total"))));
         if (Detallado) {
-            setCaption(QStringLiteral("DetFecCargo"), texto(QStringLiteral("FecCargo")));
-            setCaption(QStringLiteral("DetTipoRecibo"), texto(QStringLiteral("TipoRecibo")));
-            setCaption(QStringLiteral("DetFormaPago"), texto(QStringLiteral("FormaPago")));
-            setCaption(QStringLiteral("DetMotivo"), texto(QStringLiteral("MotivoAnulaNombre")));
+            setCaption(QStringLiteral("DetFecCargo"), Texto(QStringLiteral("FecCargo")));
+            setCaption(QStringLiteral("DetTipoRecibo"), Texto(QStringLiteral("TipoRecibo")));
+            setCaption(QStringLiteral("DetFormaPago"), Texto(QStringLiteral("FormaPago")));
+            setCaption(QStringLiteral("DetMotivo"), Texto(QStringLiteral("MotivoAnulaNombre")));
             setCaption(QStringLiteral("DetPrimaNeta"),
                        importe(dinero(r, QStringLiteral("PrimaNeta"))));
             setCaption(QStringLiteral("DetComision"),
@@ -251,15 +179,7 @@ TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
                            importe(dinero(r, QStringLiteral("Retencion"))));
             setCaption(QStringLiteral("DetLiquido"), importe(dinero(r, QStringLiteral("Liquido"))));
         }
-        suma(m_sumAgr);
-        suma(m_sumSep);
-        suma(m_sumTot);
-        // What the footers print of their group's last row.
-        if (!m_agrCampo.isEmpty()) {
-            m_ultimoAgr = m_agrTitulo + QLatin1Char(' ') + texto(m_agrTexto);
-            if (!m_agrCodigo.isEmpty())
-                m_ultimoAgr += QLatin1Char(' ') + r->value(m_agrCodigo).toString();
-        }
+        CuentaFila();
         return true;
     };
     d.afterPrint = [this](report::Band &) { tesoreria(); };
@@ -315,94 +235,43 @@ TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)
         .format(QStringLiteral("#,##0.00"));
     tes.beforePrint = [this](report::Band &) { return m_tes; };
 
-    // Footers: grouping, separation, whole report.
-    report::Band *pieAgr = gAgr.groupFooter();
-    pieAgr->label(0, 1, w, 4, QString()).named(QStringLiteral("QRExprTotAgr")).bold();
-    pieTotales(*pieAgr, QStringLiteral("Agr"), 5.5);
-    pieAgr->beforePrint = [this](report::Band &) {
-        if (m_agrCampo.isEmpty())
-            return false;
-        setCaption(QStringLiteral("QRExprTotAgr"), QStringLiteral("TOTAL ") + m_ultimoAgr);
-        ponTotales(QStringLiteral("Agr"), m_sumAgr);
-        return true;
-    };
-    pieAgr->afterPrint = [this](report::Band &) { m_sumAgr = {}; };
-    report::Band *pieSep = gSep.groupFooter();
-    pieSep->setHeight(12);
-    pieSep->label(0, 1, w, 4, QString()).named(QStringLiteral("QRLabelSubAgrPie")).bold();
-    pieTotales(*pieSep, QStringLiteral("Sep"), 5.5);
-    pieSep->beforePrint = [this](report::Band &) {
-        if (m_sepCampo.isEmpty())
-            return false;
-        ponTotales(QStringLiteral("Sep"), m_sumSep);
-        return true;
-    };
-    pieSep->afterPrint = [this](report::Band &) { m_sumSep = {}; };
-    report::Band &sum = addBand(BandType::Summary, 12, QStringLiteral("SummaryBand1"));
-    sum.label(0, 1, w, 4, QStringLiteral("TOTAL INFORME")).bold();
-    pieTotales(sum, QStringLiteral("Tot"), 5.5);
-    sum.beforePrint = [this](report::Band &) {
-        if (!m_sepCampo.isEmpty())
-            return false;
-        ponTotales(QStringLiteral("Tot"), m_sumTot);
-        return true;
-    };
-
-    report::Band &pf = addBand(BandType::PageFooter, 10, QStringLiteral("PageFooterBand1"));
-    pf.box(0, 0.5, w, 9);
-    pf.label(1, 1, 20, 4, QStringLiteral("Condiciones")).bold().italic();
-    pf.label(22, 1, w - 24, 8, QString()).named(QStringLiteral("QRLabelCnd")).wrap();
-
-    BeforePrint = [this](report::Report &) { antesDeImprimir(); };
-}
-
-void TQRRecInfLis::pieTotales(report::Band &b, const QString &prefijo, double y)
-{
-    const bool sub = Familia == FamiliaRecInforme::Subagente;
     QStringList cajas = {QStringLiteral("Nº"), QStringLiteral("Total"),
                          sub ? QStringLiteral("Entr./Remesa") : QStringLiteral("Anticipos"),
                          QStringLiteral("Saldo")};
-    if (Detallado)
+    if (detallado)
         cajas << QStringLiteral("Prima neta") << QStringLiteral("Comisión")
               << QStringLiteral("Retención") << QStringLiteral("Líquido");
-    const double ancho = 30;
-    const double x0 = page.bodyWidth() - ancho * cajas.size();
-    for (int i = 0; i < cajas.size(); ++i) {
-        const double x = x0 + i * ancho;
-        b.label(x + 1, y - 4.5, ancho - 2, 4, cajas[i]).size(6).right();
-        b.box(x + 1, y, ancho - 2, 5);
-        b.label(x + 2, y + 0.5, ancho - 4, 4, QString())
-            .named(QStringLiteral("Tot%1%2").arg(prefijo).arg(i))
-            .bold()
-            .right();
-    }
-    b.setHeight(y + 6);
+    Grupos(cajas, 30, QString());
+    BeforePrint = [this](report::Report &) { antesDeImprimir(); };
 }
 
-void TQRRecInfLis::suma(Suma &s) const
+QString TQRRecInfLis::TextoSeparacion() const
+{
+    return m_sepTexto.isEmpty() ? QString()
+                                : par(m_sepTexto.section(QLatin1Char('|'), 0, 0),
+                                      m_sepTexto.section(QLatin1Char('|'), 1));
+}
+
+QVector<Money> TQRRecInfLis::ValoresFila() const
 {
     const report::RowSource *r = dataSet();
-    ++s.n;
-    s.total += dinero(r, QStringLiteral("Total"));
-    if (Familia == FamiliaRecInforme::Subagente)
-        s.tercero +=
-            dinero(r, QStringLiteral("Entrega")) + dinero(r, QStringLiteral("CobroRemesa"));
-    else
-        s.tercero += dinero(r, QStringLiteral("Anticipo"));
-    s.saldo += dinero(r, QStringLiteral("Saldo"));
-    s.prima += dinero(r, QStringLiteral("PrimaNeta"));
-    s.comision += dinero(r, QStringLiteral("Comision"));
-    s.retencion += dinero(r, QStringLiteral("Retencion"));
-    s.liquido += dinero(r, QStringLiteral("Liquido"));
+    const Money tercero =
+        Familia == FamiliaRecInforme::Subagente
+            ? dinero(r, QStringLiteral("Entrega")) + dinero(r, QStringLiteral("CobroRemesa"))
+            : dinero(r, QStringLiteral("Anticipo"));
+    return {Cuenta(true),
+            dinero(r, QStringLiteral("Total")),
+            tercero,
+            dinero(r, QStringLiteral("Saldo")),
+            dinero(r, QStringLiteral("PrimaNeta")),
+            dinero(r, QStringLiteral("Comision")),
+            dinero(r, QStringLiteral("Retencion")),
+            dinero(r, QStringLiteral("Liquido"))};
 }
 
-void TQRRecInfLis::ponTotales(const QString &prefijo, const Suma &s)
+QString TQRRecInfLis::TextoTotal(int caja, Money total) const
 {
-    const QStringList v = {QString::number(s.n), importe(s.total),  importe(s.tercero),
-                           importe(s.saldo),     importe(s.prima),  importe(s.comision),
-                           importe(s.retencion), importe(s.liquido)};
-    for (int i = 0; i < (Detallado ? 8 : 4); ++i)
-        setCaption(QStringLiteral("Tot%1%2").arg(prefijo).arg(i), v[i]);
+    return caja == 0 ? QString::number(Numero(total)) : importe(total);
 }
 
 void TQRRecInfLis::antesDeImprimir()
@@ -423,39 +292,32 @@ void TQRRecInfLis::antesDeImprimir()
                                                            ? QStringLiteral("TOTAL PROVEEDOR")
                                                            : QStringLiteral("TOTAL COMPAÑÍA"));
     }
-    setCaption(QStringLiteral("QRLabelMas"), description.value(0));
 
     const TFormRecOpcInfEnviar *o = FormRecOpcInfEnviar.data();
-    m_sepCampo.clear();
+    QString separacion;
     m_sepTexto.clear();
     if (o && o->Separado) {
         switch (Familia) {
         case FamiliaRecInforme::Proveedor:
-            m_sepCampo = QStringLiteral("Proveedor");
+            separacion = QStringLiteral("Proveedor");
             m_sepTexto = QStringLiteral("IDProveedor|Proveedor");
             break;
         case FamiliaRecInforme::Subagente:
-            m_sepCampo = QStringLiteral("SubCob");
+            separacion = QStringLiteral("SubCob");
             m_sepTexto = QStringLiteral("IDSubCob|SubCob");
             break;
         default:
-            m_sepCampo = QStringLiteral("Compania");
+            separacion = QStringLiteral("Compania");
             m_sepTexto = QStringLiteral("IDCompania|Compania");
             break;
         }
     }
-    m_agrTitulo = o ? o->AgrTitulo : QString();
-    m_agrCampo = o ? o->AgrCampo : QString();
-    m_agrTexto = o ? o->AgrTexto : QString();
-    m_agrCodigo = o ? o->AgrCodigo : QString();
     m_recAnt = o && o->CheckBoxRecAnt->isChecked();
     m_tes = o && o->CheckBoxTes->isChecked();
-
-    report::Band *gSep = findBand(QStringLiteral("QRGroupSep"));
-    report::Band *gAgr = findBand(QStringLiteral("QRGroupAgr"));
-    gSep->setGroupExpression(m_sepCampo.isEmpty() ? QStringLiteral("''") : m_sepCampo);
-    gSep->forceNewPage = !m_sepCampo.isEmpty();
-    gAgr->setGroupExpression(m_agrCampo.isEmpty() ? QStringLiteral("''") : m_agrCampo);
+    PreparaGrupos(o, separacion,
+                  ventana
+                      ? ventana->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                      : QStringList{QStringLiteral("Codigo")});
     // The grouping entity's column titles the provider.
     static const QList<QPair<QString, QPair<QString, QString>>> titulos = {
         {"IDProducto", {"TitProducto", "Producto"}},
@@ -463,18 +325,7 @@ void TQRRecInfLis::antesDeImprimir()
         {"Subagente", {"TitSubagente", "Sub/Agente"}},
         {"Cobrado", {"TitCobrador", "Cobrador"}}};
     for (const auto &[agr, t] : titulos)
-        setCaption(t.first, m_agrCampo == agr ? QStringLiteral("Proveedor") : t.second);
-
-    // The order: separation, grouping, then the window's.
-    if (report::MemoryRowSource *rows = clientDataSet()) {
-        const QStringList ventanaOrden =
-            ventana ? ventana->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
-                    : QStringList{QStringLiteral("Codigo")};
-        if (!m_sepCampo.isEmpty() || !m_agrCampo.isEmpty())
-            rows->sortBy(Orden(m_sepCampo, m_agrCampo, ventanaOrden));
-    }
-    m_sumAgr = m_sumSep = m_sumTot = {};
-    m_ultimoAgr.clear();
+        setCaption(t.first, AgrCampo == agr ? QStringLiteral("Proveedor") : t.second);
     m_tesoreria.clear();
 }
 

@@ -4,48 +4,32 @@
 // separated per entity and grouped as the report options say, with the previous receipt and
 // the treasury movements of each receipt when asked.
 
-#include "platform/report/Report.h"
-#include "platform/sys/Money.h"
 #include "receipts/FormRecInforme.h"
+#include "ui/QRListadoAgrupado.h"
 
-#include <QStringList>
-
-class TQRRecInfLis : public report::Report
+class TQRRecInfLis : public TQRListadoAgrupado
 {
 public:
     TQRRecInfLis(FamiliaRecInforme familia, bool detallado);
 
-    // The order of the printed rows: separation field, grouping field, then the window's
-    // order, without repeating a field.
-    static QStringList Orden(const QString &separacion, const QString &agrupacion,
-                             const QStringList &ventana);
     // The previous receipt's percentage: this total x 100 / previous - 100; 0 when either is 0.
     static double PorcentajeAnterior(Money actual, Money anterior);
 
     FamiliaRecInforme Familia;
-    bool Detallado;
 
 private:
-    struct Suma
-    {
-        qint64 n = 0;
-        Money total, tercero, saldo, prima, comision, retencion, liquido;
-    };
-    void suma(Suma &s) const;
-    void pieTotales(report::Band &b, const QString &prefijo, double y);
-    void ponTotales(const QString &prefijo, const Suma &s);
+    QString TextoSeparacion() const override;
+    QVector<Money> ValoresFila() const override;
+    QString TextoTotal(int caja, Money total) const override;
     void antesDeImprimir();
     bool reciboAnterior();
     void tesoreria();
-    QString texto(const QString &campo) const;
     QString par(const QString &codigo, const QString &nombre) const;
 
     report::MemoryRowSource m_tesoreria;
-    QString m_sepCampo, m_sepTexto, m_agrTitulo, m_agrCampo, m_agrTexto, m_agrCodigo;
-    QString m_ultimoSep, m_ultimoAgr;
+    QString m_sepTexto;
     bool m_recAnt = false, m_tes = false;
     int m_modo = 0;
-    Suma m_sumAgr, m_sumSep, m_sumTot;
 };
 
 #define TRAMONTA_QRRECINFLIS(Clase, familia, detallado)                                            \

@@ -490,18 +490,8 @@ void TFormBanco::BuscarSucursal()
 
 bool TFormBanco::PreguntaGuardarSucursal()
 {
-    if (!Suc->Active() || !Suc->Editing())
-        return true;
-    const int r = ui::message(ui::Icon::Question,
-                              TextoPreguntaGuardar(Suc->State() == db::DatasetState::Insert),
-                              ui::Yes | ui::No | ui::Cancel, this);
-    if (r == ui::Yes)
-        return GuardarSucursal();
-    if (r == ui::No) {
-        CancelarSucursal();
-        return true;
-    }
-    return false;
+    return ::PreguntaGuardar(
+        *Suc, this, [this] { return GuardarSucursal(); }, [this] { CancelarSucursal(); });
 }
 
 bool TFormBanco::PuedeCerrar()

@@ -539,18 +539,8 @@ void TFormMaestro::VerificaNavegacion()
 
 bool TFormMaestro::PreguntaGuardar()
 {
-    if (!Mas->Active() || !Mas->Editing())
-        return true;
-    const int r = ui::message(ui::Icon::Question,
-                              TextoPreguntaGuardar(Mas->State() == db::DatasetState::Insert),
-                              ui::Yes | ui::No | ui::Cancel, this);
-    if (r == ui::Yes)
-        return Guardar();
-    if (r == ui::No) {
-        Cancelar();
-        return true;
-    }
-    return false;
+    return ::PreguntaGuardar(
+        *Mas, this, [this] { return Guardar(); }, [this] { Cancelar(); });
 }
 
 void TFormMaestro::BusquedaCambiada()

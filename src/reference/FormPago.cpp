@@ -208,18 +208,9 @@ bool TFormPago::guarda()
 
 bool TFormPago::PreguntaGuardar()
 {
-    if (!Pag->Active() || !Pag->Editing())
-        return true;
-    const int r = ui::message(ui::Icon::Question,
-                              TextoPreguntaGuardar(Pag->State() == db::DatasetState::Insert),
-                              ui::Yes | ui::No | ui::Cancel, this);
-    if (r == ui::Yes)
-        return guarda();
-    if (r == ui::No) {
-        ui::guarded(this, [&] { Pag->Cancel(); });
-        return true;
-    }
-    return false;
+    return ::PreguntaGuardar(
+        *Pag, this, [this] { return guarda(); },
+        [this] { ui::guarded(this, [&] { Pag->Cancel(); }); });
 }
 
 bool TFormPago::Abrir(int codigo)

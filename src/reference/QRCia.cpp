@@ -137,12 +137,15 @@ report::Band &CabeceraInformeEnviar(report::Report &r, const QString &nombreBand
     return ph;
 }
 
-report::Band &NotaInformeEnviar(report::Report &r, report::Band &padre, const QString &nombre)
+report::Band &NotaInformeEnviar(report::Report &r, report::Band &padre, const QString &nombre,
+                                double giro)
 {
     const double w = r.page.bodyWidth();
     report::Band &nota = padre.addChild(7, nombre);
     nota.box(0, 0.5, w, 6);
-    nota.label(1, 1.5, 10, 4, QStringLiteral("Nota")).bold().italic();
+    report::Element &titulo = nota.label(1, 1.5, 10, 4, QStringLiteral("Nota")).bold().italic();
+    if (giro != 0)
+        titulo.rotate(giro);
     nota.label(12, 1.5, w - 14, 4, QString()).named(QStringLiteral("QRLabelNot")).italic();
     nota.beforePrint = [&r](report::Band &) {
         const report::Element *e = r.findElement(QStringLiteral("QRLabelNot"));

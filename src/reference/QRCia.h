@@ -19,8 +19,10 @@ void MembreteInforme(report::Report &r, report::Band &banda);
 // The page header of the lists the send window prints: letterhead, title, the model, the
 // date, time and user of the data (QRLabelFec, QRLabelHor, QRLabelUsu) and "Página: n / m".
 report::Band &CabeceraInformeEnviar(report::Report &r, const QString &nombreBanda);
-// The child band of the send window's note (QRLabelNot), printed only when there is one.
-report::Band &NotaInformeEnviar(report::Report &r, report::Band &padre, const QString &nombre);
+// The child band of the send window's note (QRLabelNot), printed only when there is one;
+// giro turns its caption.
+report::Band &NotaInformeEnviar(report::Report &r, report::Band &padre, const QString &nombre,
+                                double giro = 0);
 // The common page header of the insurer reports: letterhead, heading, date and page.
 void CabeceraInformeCia(report::Report &r, const QString &encabezado);
 // A report's component name, title and model ("Ficha", "Listado", ...) over its rows; it

@@ -29,8 +29,10 @@
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormRecibo.h"
+#include "reference/FormPago.h"
 #include "settlements/FormProLiquidacion.h"
 #include "settlements/QRCiaLiq.h"
+#include "ui/ComboCodigo.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
 #include "ui/Selecciona.h"
@@ -88,6 +90,34 @@ bool abreEntidad(const char *entidad, int codigo)
     return true;
 }
 
+// The look-up keys of the header's party and payment-method drop-downs.
+TeclasLookup teclasParte(const DeclaracionVentanaLiq &d)
+{
+    TeclasLookup t;
+    t.tabla = d.tipo->TablaParte;
+    t.selecciona = d.seleccionaParte;
+    t.accion = d.accionParte;
+    t.nuevo = d.nuevaParte;
+    t.ultimo = true;
+    return t;
+}
+
+TeclasLookup teclasPago()
+{
+    // The payment methods' window is positioned on the method, or starts a new one.
+    TeclasLookup t;
+    t.tabla = QStringLiteral("Pago");
+    t.accion = QStringLiteral("ActionForma");
+    t.abre = [](int c) { VentanaFormasPago()->Abrir(c); };
+    t.nuevo = [] {
+        VentanaFormasPago()->BitBtnNuevoClick();
+        return 0;
+    };
+    t.ultimo = true;
+    t.escape = false; // the window's own, with the list dropped down too where the kind says so
+    return t;
+}
+
 // A modal window holding a settlement window.
 class DialogoLiquidacion : public QDialog
 {
@@ -110,73 +140,6 @@ public:
 
 private:
     TFormLiquidacion *m_f;
-};
-
-// A payment (or collection) line: date, concept, amount and the paying sub-account.
-class TDlgLineaLiq : public QDialog
-{
-public:
-    TDlgLineaLiq(LineaLiquidacion &l, const QString &titulo, QWidget *padre)
-        : QDialog(padre), m_l(l)
-    {
-        setWindowTitle(titulo);
-        auto *f = new QFormLayout(this);
-        EditFecha = editFecha(this);
-        EditFecha->setText(l.Fecha.toString(QStringLiteral("dd/MM/yyyy")));
-        EditFecha->setReadOnly(l.Codigo != 0 && l.Sit == QLatin1String("R"));
-        EditConcepto = new QLineEdit(l.Concepto, this);
-        EditConcepto->setMaxLength(50);
-        EditImporte = new QLineEdit(EurosAMoneda(l.Importe)
-                                        .toString(MonedaPesetas ? 0 : 2)
-                                        .replace(QLatin1Char('.'), QLatin1Char(',')),
-                                    this);
-        EditImporte->setAlignment(Qt::AlignRight);
-        EditCuenta = new QLineEdit(l.Cuenta, this);
-        EditCuenta->setMaxLength(12);
-        auto *cuenta = new QHBoxLayout;
-        cuenta->addWidget(EditCuenta);
-        auto *elige = new QToolButton(this);
-        elige->setText(QStringLiteral("..."));
-        connect(elige, &QToolButton::clicked, this, [this] {
-            QString c;
-            SeleccionaSubCuenta(EditCuenta->text(), c);
-            if (!c.isEmpty())
-                EditCuenta->setText(c);
-        });
-        cuenta->addWidget(elige);
-        f->addRow(QStringLiteral("Fecha"), EditFecha);
-        f->addRow(QStringLiteral("Concepto"), EditConcepto);
-        f->addRow(QStringLiteral("Importe"), EditImporte);
-        f->addRow(QStringLiteral("Cuenta"), cuenta);
-        auto *b = new QDialogButtonBox(this);
-        b->addButton(QStringLiteral("&Acept."), QDialogButtonBox::AcceptRole);
-        b->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-        connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        f->addRow(b);
-    }
-    void accept() override
-    {
-        Money m;
-        if (!LeeImporte(EditImporte->text().trimmed().remove(QLatin1Char('.')), &m)) {
-            ui::error(QStringLiteral("Importe incorrecto"), this);
-            return;
-        }
-        const QDate fecha = leeFecha(EditFecha->text());
-        if (!fecha.isValid()) {
-            ui::error(QStringLiteral("Fecha incorrecta"), this);
-            return;
-        }
-        m_l.Fecha = fecha;
-        m_l.Concepto = EditConcepto->text();
-        m_l.Importe = MonedaAEuros(m);
-        m_l.Cuenta = EditCuenta->text().trimmed();
-        QDialog::accept();
-    }
-    QLineEdit *EditFecha, *EditConcepto, *EditImporte, *EditCuenta;
-
-private:
-    LineaLiquidacion &m_l;
 };
 
 } // namespace
@@ -652,6 +615,7 @@ QWidget *TFormLiquidacion::construyeFicha()
     ComboPago = new TComboBusqueda(m_dsLiq, QStringLiteral("Pago"), QStringLiteral("Pago"),
                                    QStringLiteral("Codigo"), QStringLiteral("Forma"), p);
     ComboPago->installEventFilter(this);
+    ComboCia->installEventFilter(this);
     if (m_decl.escapeConLista)
         ComboPago->view()->installEventFilter(this);
     auto *sit = new QHBoxLayout;
@@ -706,11 +670,12 @@ QWidget *TFormLiquidacion::construyeFicha()
     GridLineas = new ui::DBGrid(pagos);
     auto *dsTe = new db::DataSource(m_qTe.get(), this);
     GridLineas->setDataSource(dsTe);
-    QList<ui::GridColumn> lineas{{"Fecha", "Fecha", 80},
+    // Room for the date and the account beside their "..." buttons.
+    QList<ui::GridColumn> lineas{{"Fecha", "Fecha", 100},
                                  {"Sit", "S.", 25},
-                                 {"Concepto", "Concepto", 180},
+                                 {"Concepto", "Concepto", 220},
                                  {"Importe", "Importe", 90},
-                                 {"Cuenta", "Cuenta", 90}};
+                                 {"Cuenta", "Cuenta", 115}};
     if (m_decl.cuentaAntesImporte)
         lineas.swapItemsAt(3, 4);
     GridLineas->setColumns(lineas);
@@ -742,20 +707,13 @@ QWidget *TFormLiquidacion::construyeFicha()
         return itemMenu(GridLineas, t, std::move(f));
     };
     item("&Insertar", [this] { LineaInsertar(); });
-    item("&Modificar", [this] { LineaModificar(); });
     item("&Eliminar", [this] { LineaEliminar(); });
     item("Eliminar &todos", [this] { LineaEliminarTodos(); });
     item("&Pendiente", [this] { LineaSituacion(QStringLiteral("P")); });
     item("&Realizado", [this] { LineaSituacion(QStringLiteral("R")); });
     item("Re&hacer asiento", [this] { LineaRehacer(); });
-    connect(GridLineas, &ui::DBGrid::activated, this, [this] {
-        ejecuta([this] {
-            if (m_qTe->Editing())
-                LineaArchivar();
-            else
-                LineaModificar();
-        });
-    });
+    GridLineas->setEllipsis({QStringLiteral("Fecha"), QStringLiteral("Cuenta")},
+                            [this](const QString &campo) { eligeEnLinea(campo); });
     // Tab moves between the cells only while a line is being edited.
     connect(dsTe, &db::DataSource::stateChanged, this,
             [this] { GridLineas->setTabKeyNavigation(m_qTe->Editing()); });
@@ -1427,44 +1385,24 @@ void TFormLiquidacion::Invertir()
 void TFormLiquidacion::LineaInsertar()
 {
     if (!Autorizado(m_decl.area, 2) || !guardaSiNuevo() || !DCnt ||
-        (m_decl.lineasPreguntan && !PreguntaGuardarLiq()))
+        (m_decl.lineasPreguntan && !PreguntaGuardarLiq()) || !LineaArchivar())
         return;
-    LineaLiquidacion l;
-    l.Liq = Codigo();
-    l.Fecha = QDate::currentDate();
-    l.Concepto = m_decl.tipo->ConceptoLinea;
-    l.Importe = m_liq->FieldByName(QStringLiteral("Saldo")).AsMoney();
-    l.Sit = QStringLiteral("P");
+    const Money saldo = m_liq->FieldByName(QStringLiteral("Saldo")).AsMoney();
+    m_qTe->Append();
+    auto f = [&](const char *c) -> db::Field & {
+        return m_qTe->FieldByName(QString::fromLatin1(c));
+    };
+    f("Fecha").SetAsDate(QDate::currentDate());
+    f("Concepto").SetAsString(m_decl.tipo->ConceptoLinea);
+    f("Importe").SetAsMoney(saldo);
+    f("Sit").SetAsString(QStringLiteral("P"));
+    // The configured bank account, when the working year has it.
     if (!CuentaTesBan.isEmpty() && DCnt->DatosEjercicio.Ejercicio != 0 &&
-        DCnt->BasGesEmp()
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM Cuenta WHERE Cuenta = :c"),
-                        {{QStringLiteral(":c"), CuentaTesBan}})
-                .toInt() > 0)
-        l.Cuenta = CuentaTesBan;
-    TDlgLineaLiq d(l, m_decl.dialogoLinea, this);
-    for (;;) {
-        if (ui::EjecutaModal(d) != QDialog::Accepted)
-            return;
-        if (ui::guarded(this, [&] { (void)m_motor->GuardaLinea(l, *DCnt); }))
-            break;
-    }
-    refresca();
-}
-
-void TFormLiquidacion::LineaModificar()
-{
-    if (m_qTe->IsEmpty() || !DCnt || !Autorizado(m_decl.area, 2) || !PreguntaGuardarLiq())
-        return;
-    LineaLiquidacion l =
-        m_motor->LeeLinea(m_qTe->FieldByName(QStringLiteral("Codigo")).AsInteger());
-    TDlgLineaLiq d(l, m_decl.dialogoLinea, this);
-    for (;;) {
-        if (ui::EjecutaModal(d) != QDialog::Accepted)
-            return;
-        if (ui::guarded(this, [&] { (void)m_motor->GuardaLinea(l, *DCnt); }))
-            break;
-    }
-    refresca();
+        DCnt->EsSubcuenta(CuentaTesBan))
+        f("Cuenta").SetAsString(CuentaTesBan);
+    GridLineas->setFocus();
+    GridLineas->setCurrentIndex(
+        GridLineas->model()->index(GridLineas->datasetModel()->currentRow(), 0));
 }
 
 void TFormLiquidacion::LineaEliminar()
@@ -1675,10 +1613,32 @@ void TFormLiquidacion::columnasLineas()
         m_qTe->FieldByName(QStringLiteral("Sit")).OldValue().toString() == QLatin1String("R"))
         soloLectura << QStringLiteral("Fecha");
     GridLineas->setEditable(true, soloLectura);
-    // Typing edits in place; a double click opens the line's dialog, as Enter does.
-    GridLineas->setEditTriggers(QAbstractItemView::EditKeyPressed |
-                                QAbstractItemView::AnyKeyPressed);
     GridLineas->setTabKeyNavigation(m_qTe->Editing());
+}
+
+void TFormLiquidacion::eligeEnLinea(const QString &campo)
+{
+    // A cell the line may not change (a realised line's date) keeps its value.
+    if ((m_qTe->IsEmpty() && !m_qTe->Editing()) ||
+        !(GridLineas->model()->flags(GridLineas->currentIndex()) & Qt::ItemIsEditable))
+        return;
+    db::Field &f = m_qTe->FieldByName(campo);
+    QVariant valor;
+    if (campo == QLatin1String("Fecha")) {
+        // The picker gives the same date back when it is closed.
+        if (const QDate d = SeleccionaFecha(f.AsDate(), this); d.isValid() && d != f.AsDate())
+            valor = d;
+    } else {
+        QString elegida;
+        SeleccionaSubCuenta(f.AsString(), elegida);
+        if (!elegida.isEmpty())
+            valor = elegida;
+    }
+    if (!valor.isValid())
+        return;
+    if (!m_qTe->Editing())
+        m_qTe->Edit();
+    f.SetValue(valor);
 }
 
 void TFormLiquidacion::antesDeEditarLinea()
@@ -1743,6 +1703,30 @@ bool TFormLiquidacion::eventFilter(QObject *o, QEvent *e)
         // Esc on the grid itself (no cell being typed) abandons the line's edit.
         if (o == GridLineas && m_qTe->Editing()) {
             m_qTe->Cancel();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::KeyPress && m_construido && (o == ComboCia || o == ComboPago)) {
+        auto *c = static_cast<TComboBusqueda *>(o);
+        const bool pago = o == ComboPago;
+        bool tomada = false;
+        ejecuta([&] {
+            const db::Field *f =
+                m_liq->FindField(pago ? QStringLiteral("Pago") : m_decl.tipo->Parte);
+            tomada = TeclaLookup(
+                static_cast<QKeyEvent *>(e), pago ? teclasPago() : teclasParte(m_decl),
+                f ? f->AsInteger() : 0, [c](int codigo) { c->elige(codigo); },
+                [c] { c->recarga(); });
+        });
+        if (tomada)
+            return true;
+    }
+    // Enter on the grid itself saves the line being typed.
+    if (e->type() == QEvent::KeyPress && o == GridLineas && m_qTe->Editing()) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) &&
+            !(static_cast<QKeyEvent *>(e)->modifiers() & Qt::ControlModifier)) {
+            ejecuta([this] { LineaArchivar(); });
             return true;
         }
     }
@@ -1844,6 +1828,14 @@ const DeclaracionVentanaLiq &declaracionCompania()
         d.seleccionaCriterios = SeleccionaCriteriosLiqCompania;
         d.imprime = [](int codigo, TFormLiquidacion *w) { ImprimeLiqCompania(codigo, w); };
         d.editorFijo = true;
+        d.seleccionaParte = SeleccionaCompania;
+        d.accionParte = QStringLiteral("ActionCompania");
+        // A new insurer opens in its own window, not modally.
+        d.nuevaParte = [] {
+            if (const AbridoresRegistro *a = AbridoresDe(QStringLiteral("Compania")); a && a->nuevo)
+                a->nuevo();
+            return 0;
+        };
         return d;
     }();
     return d;

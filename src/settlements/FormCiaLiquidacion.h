@@ -93,6 +93,11 @@ struct DeclaracionVentanaLiq
     // advances' record item ask for; 0: none.
     int areaPolizas = 0, areaSiniestros = 0, areaDescuentos = 0;
     QString filtroParte; // the parties the header's drop-down offers ("Estado = 'A'")
+    // The party drop-down's keys: Enter's pick list, the main window's action Ctrl+Enter runs
+    // first and the window of a new party (the table's modal one when empty).
+    std::function<int(int)> seleccionaParte;
+    QString accionParte;
+    std::function<int()> nuevaParte;
     QString fechaAlta = QStringLiteral("F. Alta");
     QString indiceParte; // the search order's party item; the party caption when empty
     // The list page shows the party's name under this title (its code under the party
@@ -116,9 +121,8 @@ struct DeclaracionVentanaLiq
     std::function<QString(int parte, bool cobrados, const QString &tabla, int liq)>
         condicionRecibos;
     ReglaLiquido liquido = LiquidoCompania; // the net amount of a collected row
-    // The payment lines: their box, dialog, questions and column order.
+    // The payment lines: their box, questions and column order.
     QString grupoLineas = QStringLiteral("Pagos");
-    QString dialogoLinea = QStringLiteral("Pago liquidación");
     QString eliminarLinea = QStringLiteral("¿Eliminar?");
     QString eliminarLineas = QStringLiteral("¿Eliminar todos los pagos?");
     bool cuentaAntesImporte = false;
@@ -173,8 +177,7 @@ public:
     void ExcluirTodos(PaginaLiquidacion p);
     void CalculaLiquidacion();
     // Payment lines.
-    void LineaInsertar();
-    void LineaModificar();
+    void LineaInsertar(); // a new line in the grid, typed in place
     void LineaEliminar();
     void LineaEliminarTodos();
     void LineaSituacion(const QString &sit); // "R" realised, "P" pending
@@ -239,6 +242,8 @@ private:
     void antesDeEditarLinea();
     void guardaLineaEditada(db::Dataset &d);
     void columnasLineas(); // what the grid lets be typed on the current line
+    // The "..." of a line's cell: the date picker for Fecha, the sub-account look-up for Cuenta.
+    void eligeEnLinea(const QString &campo);
     // Esc in the payment method or the list filter's party: emptied.
     void vaciaCombo(QComboBox *c);
     void abreRelacionado(PaginaLiquidacion p, const QString &que);

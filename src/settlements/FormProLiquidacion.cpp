@@ -52,6 +52,7 @@ const DeclaracionVentanaLiq &declaracion()
         d.areaPolizasSiniestro = 22;
         d.situacionTecleable = true;
         d.escapeConLista = true;
+        d.seleccionaParte = SeleccionaProveedor;
         return d;
     }();
     return d;

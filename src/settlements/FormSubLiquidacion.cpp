@@ -52,6 +52,10 @@ const DeclaracionVentanaLiq &declaracion()
         d.areaSiniestros = 48;
         d.areaDescuentos = 60;
         d.filtroParte = QStringLiteral("Estado = 'A'");
+        d.seleccionaParte = [](int c) {
+            return SeleccionaSubAgenteFiltro(c, QStringLiteral("Estado='A'"));
+        };
+        d.accionParte = QStringLiteral("ActionAgente");
         d.fechaAlta = QStringLiteral("F. alta");
         d.indiceParte = QStringLiteral("Sub/agente o cobrador");
         d.listaNombreParte = QStringLiteral("Sub/Agente y Cobrador");
@@ -79,7 +83,6 @@ const DeclaracionVentanaLiq &declaracion()
         };
         d.liquido = TLiqSubagente::Liquido;
         d.grupoLineas = QStringLiteral("Cobros");
-        d.dialogoLinea = QStringLiteral("Cobro liquidación");
         d.eliminarLinea = QStringLiteral("¿Excluir?");
         d.eliminarLineas = QStringLiteral("¿Eliminar todos los cobros?");
         d.cuentaAntesImporte = true;

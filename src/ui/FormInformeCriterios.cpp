@@ -602,9 +602,60 @@ ui::Action *TFormInformeCriterios::AgregaAccionPermiso(const QString &texto, con
         boton, menu);
 }
 
+ui::GridColumn ColumnaInforme(const char *campo, const char *titulo)
+{
+    ui::GridColumn g;
+    g.field = QString::fromLatin1(campo);
+    g.title = titulo ? QString::fromUtf8(titulo) : g.field;
+    return g;
+}
+
 void TFormInformeCriterios::SeparadorMenu()
 {
     MenMas->addSeparator();
+}
+
+void TFormInformeCriterios::AgregaAccionesFila(const AccionesFilaInforme &d, ui::Action *&poliza,
+                                               ui::Action *&recibo, ui::Action *&siniestro,
+                                               ui::Action *&cobAnuComision,
+                                               ui::Action *&gestionCliente, ui::Action *&cliente,
+                                               ui::Action *&correspondencia)
+{
+    const QString campoPoliza = d.campoPoliza;
+    poliza =
+        AgregaAccionPermiso(QStringLiteral("&Póliza"), QStringLiteral("Ir a póliza o propuesta"),
+                            22, campoPoliza, d.abrePoliza, true, false, d.polizaCallada);
+    recibo = AgregaAccion(d.textoRecibo, d.pistaRecibo, d.recibo, true, false);
+    siniestro = AgregaAccion(
+        QStringLiteral("&Siniestro/s"),
+        QStringLiteral("Mostrar siniestro/s de la póliza seleccionada"),
+        [this, campoPoliza, muestra = d.siniestros] {
+            muestra(m_mas->FieldByName(campoPoliza).AsInteger());
+        },
+        true, false);
+    SeparadorMenu();
+    MenMas->addAction(poliza);
+    SeparadorMenu();
+    MenMas->addAction(recibo);
+    cobAnuComision = AgregaAccion(QStringLiteral("Ir a cobros, anulaciones y comisiones"),
+                                  QStringLiteral("Ir a cobros, anulaciones y comisiones"),
+                                  d.cobAnuComision, false, true);
+    SeparadorMenu();
+    MenMas->addAction(siniestro);
+    SeparadorMenu();
+    const QString tomador = QStringLiteral("IDTomador");
+    gestionCliente =
+        AgregaAccionPermiso(QStringLiteral("Ver tomador en Gestión clientes"), d.pistaGestion, 59,
+                            tomador, d.gestionCliente, false, true);
+    cliente = AgregaAccionPermiso(QStringLiteral("Ir a ficha tomador cliente"),
+                                  QStringLiteral("Ir a ficha tomador cliente"), 15, tomador,
+                                  d.cliente, false, true, d.clienteCallado);
+    SeparadorMenu();
+    correspondencia = AgregaAccion(QStringLiteral("Llevar resultados a correspondencia"),
+                                   QStringLiteral("Llevar resultados a correspondencia"),
+                                   d.correspondencia, false, true);
+    if (!ServiciosCorrespondencia::registrados())
+        correspondencia->setProperty("sinServicio", true);
 }
 
 void TFormInformeCriterios::HabilitaAcciones(bool flag)

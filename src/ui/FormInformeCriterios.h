@@ -162,6 +162,29 @@ struct TotalInforme
     std::function<bool(const db::Dataset &)> cuenta;
 };
 
+// A result column: the field and its title (the field's name when none).
+ui::GridColumn ColumnaInforme(const char *campo, const char *titulo = nullptr);
+
+// The actions an analysis of policies or receipts offers on its current row, as its window
+// declares them: the policy (under area 22, on campoPoliza), the receipt or receipts, the
+// policy's claims, the collections, cancellations and commissions, the holder ("IDTomador")
+// in client management (area 59) and in its record (area 15), and the result's holders to a
+// correspondence batch.
+struct AccionesFilaInforme
+{
+    QString campoPoliza;
+    std::function<void(int)> abrePoliza;
+    bool polizaCallada = false; // refused without a word
+    QString textoRecibo, pistaRecibo;
+    std::function<void()> recibo;
+    std::function<void(int)> siniestros;
+    std::function<void()> cobAnuComision;
+    QString pistaGestion;
+    std::function<void(int)> gestionCliente, cliente;
+    bool clienteCallado = false;
+    std::function<void()> correspondencia;
+};
+
 struct DeclaracionInforme
 {
     QString nombre, titulo, ayuda;
@@ -247,6 +270,14 @@ protected:
                                     const QString &campo, std::function<void(int)> abre, bool boton,
                                     bool menu, bool callado = false);
     void SeparadorMenu();
+    // The row actions of an analysis of policies or receipts, answered in the order of the
+    // declaration: the policy, the receipts and the claims as buttons; in the grid's menu the
+    // policy, the receipts and the collections, the claims, the holder, and the
+    // correspondence, each group apart.
+    void AgregaAccionesFila(const AccionesFilaInforme &d, ui::Action *&poliza, ui::Action *&recibo,
+                            ui::Action *&siniestro, ui::Action *&cobAnuComision,
+                            ui::Action *&gestionCliente, ui::Action *&cliente,
+                            ui::Action *&correspondencia);
     // Hooks of a family: before building the statement (false stops), when clearing, and
     // before a sending (the options dialog exists).
     std::function<bool()> AntesDeAnalizar;

@@ -1053,20 +1053,12 @@ void TFormRegistro::Ayuda()
 
 bool TFormRegistro::PreguntaGuardarRegistro()
 {
-    if (!Mas->Active() || !Mas->Editing())
-        return true;
-    const int r = ui::message(ui::Icon::Question,
-                              TextoPreguntaGuardar(Mas->State() == db::DatasetState::Insert),
-                              ui::Yes | ui::No | ui::Cancel, this);
-    if (r == ui::Yes)
-        return Guardar();
-    if (r == ui::No) {
-        const bool nuevo = ClaveVacia(m_clave);
-        m_cerrando = m_cerrando || nuevo;
-        Cancelar();
-        return true;
-    }
-    return false;
+    return ::PreguntaGuardar(
+        *Mas, this, [this] { return Guardar(); },
+        [this] {
+            m_cerrando = m_cerrando || ClaveVacia(m_clave);
+            Cancelar();
+        });
 }
 
 void TFormRegistro::Cerrar()

@@ -10,14 +10,20 @@
 #include "support/VentanasTest.h"
 #include "ui/ComboCodigo.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,6 +245,92 @@ TEST_P(FormInfTomadorTest, ErrorsAndTheResultsReset)
     EXPECT_FALSE(v->Abierta());
     EXPECT_EQ(v->LabelN->text(), "0");
     EXPECT_EQ(v->Carpeta->currentIndex(), 0);
+}
+
+TEST_P(FormInfTomadorTest, TheHolderBoxReadsOnlyTheRowsTheTypedNameOffers)
+{
+    for (int i = 1; i <= 20; ++i)
+        d->cliente(QStringLiteral("Garcia %1").arg(i, 2, 10, QLatin1Char('0')));
+    TComboCodigo *caja = v->DBLookupComboBoxTom;
+    auto *completa = caja->findChild<QCompleter *>();
+    ASSERT_NE(completa, nullptr);
+    auto nombres = [caja] {
+        QStringList out;
+        for (const auto &f : caja->Sugerencias())
+            out << f.second;
+        return out;
+    };
+    auto escribe = [caja](const QString &texto) {
+        caja->lineEdit()->clear();
+        QTest::keyClicks(caja, texto);
+    };
+    // Nothing is read ahead: the box holds its empty row alone.
+    EXPECT_EQ(caja->count(), 1);
+
+    // The first rows by name that start with the text, whatever its case; still none held.
+    escribe(QStringLiteral("gar"));
+    const QStringList gar = nombres();
+    ASSERT_EQ(gar.size(), 15);
+    EXPECT_EQ(gar.first(), QStringLiteral("Garcia 01"));
+    EXPECT_EQ(gar.last(), QStringLiteral("Garcia 15"));
+    EXPECT_EQ(caja->count(), 1);
+    EXPECT_EQ(caja->Codigo(), 0);
+    if (GetParam() == db::Dialect::SQLite) {
+        const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
+        QDir().mkpath(carpeta);
+        EXPECT_TRUE(v->grab().save(carpeta + "/FormInfTomadorTecleo.png"));
+        EXPECT_TRUE(completa->popup()->grab().save(carpeta + "/FormInfTomadorSugerencias.png"));
+    }
+
+    // A row picked from the list becomes the holder.
+    escribe(QStringLiteral("garcia 1"));
+    ASSERT_EQ(nombres().size(), 10);
+    Q_EMIT completa->activated(completa->completionModel()->index(2, 0));
+    EXPECT_EQ(caja->currentText(), QStringLiteral("Garcia 12"));
+    const int garcia12 = caja->Codigo();
+    EXPECT_NE(garcia12, 0);
+    EXPECT_EQ(v->TomadorNombre(), QStringLiteral("Garcia 12"));
+
+    // Editing the chosen name empties the holder and the results.
+    caja->PonCodigo(tomador);
+    ASSERT_TRUE(v->Seleccionar());
+    QTest::keyClick(caja, Qt::Key_Backspace);
+    EXPECT_EQ(caja->Codigo(), 0);
+    EXPECT_FALSE(v->Abierta());
+    mensajes.clear();
+    EXPECT_FALSE(v->Seleccionar());
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "Debe especificar un tomador.");
+
+    // Leaving the box with a text only one row starts with chooses it; with several, none.
+    auto sale = [caja, completa] {
+        completa->popup()->hide(); // as Tab does before the focus moves
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(caja, &e);
+    };
+    escribe(QStringLiteral("Ana O'"));
+    EXPECT_EQ(nombres(), QStringList{QStringLiteral("Ana O'Brien")});
+    sale();
+    EXPECT_EQ(caja->Codigo(), tomador);
+    escribe(QStringLiteral("Garcia 0"));
+    sale();
+    EXPECT_EQ(caja->Codigo(), 0);
+
+    // Typed text is taken literally: quotes, wildcards and SQL find nothing and change
+    // nothing.
+    for (const char *t : {"%", "_", "' OR 1=1 --", "1 OR 1=1", "Garcia'"}) {
+        escribe(QString::fromLatin1(t));
+        EXPECT_TRUE(nombres().isEmpty()) << t;
+    }
+    EXPECT_EQ(DApp->Base().scalar(QStringLiteral("SELECT COUNT(*) FROM Cliente")).toInt(), 22);
+
+    // A code set by the program shows its row; Escape clears it.
+    caja->PonCodigo(garcia12);
+    EXPECT_EQ(caja->currentText(), QStringLiteral("Garcia 12"));
+    EXPECT_EQ(caja->count(), 2);
+    QTest::keyClick(caja, Qt::Key_Escape);
+    EXPECT_EQ(caja->Codigo(), 0);
+    EXPECT_TRUE(caja->currentText().isEmpty());
 }
 
 TEST_P(FormInfTomadorTest, TotalsAddEachRowInTheDisplayCurrency)

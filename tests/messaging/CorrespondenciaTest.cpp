@@ -221,6 +221,20 @@ TEST_P(Correspondencia, NewBatchNumberedAndGraceUntilLeft)
     f.Mas->FieldByName("Titulo").SetAsString("Veinte");
     ASSERT_TRUE(f.Guardar());
     EXPECT_EQ(f.Codigo(), 20);
+    // The pending-edit prompt: Yes numbers the new batch as "&Arch." does; No drops it and
+    // leaves no grace on the batch it comes back to.
+    permisos(0b10);
+    f.Nuevo();
+    f.Mas->FieldByName("Titulo").SetAsString("Por el aviso");
+    respuestas = {ui::Yes};
+    ASSERT_TRUE(f.PreguntaGuardar());
+    EXPECT_EQ(f.Codigo(), 21);
+    EXPECT_TRUE(f.RecienCreado());
+    f.Nuevo();
+    respuestas = {ui::No};
+    ASSERT_TRUE(f.PreguntaGuardar());
+    EXPECT_EQ(f.Codigo(), 21);
+    EXPECT_FALSE(f.RecienCreado());
 }
 
 // The recipients menu: a sent row asks before its medium changes; the questions that go on

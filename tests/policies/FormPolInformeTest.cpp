@@ -5,25 +5,22 @@
 
 #include "policies/FormPolInforme.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/MdiHelpers.h"
 #include "policies/FormPolOpcInfEnviar.h"
 #include "policies/QRPolInfLis.h"
 #include "support/AppTest.h"
-#include "support/DatosRecibos.h"
+#include "support/VentanasInforme.h"
 #include "support/VentanasTest.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
 #include "ui/FrameFilHorMulBD.h"
 #include "ui/FrameFilHorValEntero.h"
-#include "ui/MarcosFiltro.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,35 +29,23 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
 using F = FamiliaPolInforme;
 
-class FormPolInformeTest : public test::AppTest
+class FormPolInformeTest : public test::VentanasInformeTest
 {
 protected:
     void SetUp() override
     {
-        test::AppTest::SetUp();
+        test::VentanasInformeTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ui::setAnswerHook([this](const ui::MessageRequest &m) {
-            mensajes.push_back(m);
-            return int(ui::Ok);
-        });
-        d = std::make_unique<test::DatosRecibos>();
-        ciaA = d->compania({.nombre = "Aseguradora Alfa"});
-        ciaB = d->compania({.nombre = "Aseguradora Beta"});
-        prov = d->proveedor({.nombre = "Proveedor Uno"});
         d->inserta("Grupo", {{"Codigo", "1001"}, {"Grupo", "Hogar"}});
         d->inserta("Grupo", {{"Codigo", "2001"}, {"Grupo", "Autos"}});
         ramoHogar = d->producto({.compania = ciaA, .nombre = "Hogar plus"});
@@ -69,90 +54,40 @@ protected:
                           {{QStringLiteral(":r"), ramoHogar}});
         DApp->Base().exec(QStringLiteral("UPDATE Ramo SET Grupo='2001' WHERE Codigo=:r"),
                           {{QStringLiteral(":r"), ramoAuto}});
-        d->subagente({.codigo = 7, .nombre = "Sub Siete"});
-        d->subagente({.codigo = 9, .nombre = "Cobrador Nueve"});
-        tomador = d->cliente(QStringLiteral("Ana \"La\" Ruiz"));
         otro = d->cliente(QStringLiteral("Bernardo Soto"));
-    }
-    void TearDown() override
-    {
-        ui::setAnswerHook(nullptr);
-        v.reset();
-        test::AppTest::TearDown();
     }
 
     // A policy with the fields given over plain defaults.
     int poliza(int codigo, const QVariantMap &campos)
     {
-        QVariantMap m = {{"Codigo", codigo},   {"Poliza", QStringLiteral("P-%1").arg(codigo)},
-                         {"Compania", ciaA},   {"Ramo", ramoHogar},
-                         {"Tomador", tomador}, {"Sit", "V"},
-                         {"ForPago", "A"},     {"FecAlta", QDate(2020, 5, 1)},
-                         {"MotivoAnula", 0}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            m[it.key()] = it.value();
-        d->inserta("Poliza", m);
+        d->inserta("Poliza", conCampos({{"Codigo", codigo},
+                                        {"Poliza", QStringLiteral("P-%1").arg(codigo)},
+                                        {"Compania", ciaA},
+                                        {"Ramo", ramoHogar},
+                                        {"Tomador", tomador},
+                                        {"Sit", "V"},
+                                        {"ForPago", "A"},
+                                        {"FecAlta", QDate(2020, 5, 1)},
+                                        {"MotivoAnula", 0}},
+                                       campos));
         return codigo;
     }
 
     TFormPolInforme *ventana(F f)
     {
-        switch (f) {
-        case F::Compania:
-            v.reset(FormPolCompania = new TFormPolCompania);
-            break;
-        case F::Proveedor:
-            v.reset(FormPolProveedor = new TFormPolProveedor);
-            break;
-        case F::Inspector:
-            v.reset(FormPolInspector = new TFormPolInspector);
-            break;
-        case F::Subagente:
-            v.reset(FormPolSubagente = new TFormPolSubagente);
-            break;
-        }
-        v->setAttribute(Qt::WA_DeleteOnClose, false);
-        return v.get();
+        return abreMiembro<TFormPolInforme>(int(f), FormPolSubagente, FormPolCompania,
+                                            FormPolProveedor, FormPolInspector);
     }
 
-    static void elige(TFrameMultiSel *f, const QString &codigo, const QString &nombre)
-    {
-        ListaCodigos::Pon(f->ListBoxMas, codigo, nombre);
-        f->Textos = ListaCodigos::Items(f->ListBoxMas).join(QStringLiteral(", "));
-    }
-    static void fechas(TFrameFilHorFecha *f, const QString &de, const QString &a)
-    {
-        f->MaskEditD->setText(de);
-        f->MaskEditA->setText(a);
-        f->Valida();
-    }
-
+    // In code order: the provider window starts without an order.
     QList<int> codigos() const
     {
-        QList<int> out;
-        db::Query &q = v->Mas();
-        if (!q.Active())
-            return out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(QStringLiteral("Codigo")).AsInteger();
+        QList<int> out = test::VentanasInformeTest::codigos();
         std::sort(out.begin(), out.end());
         return out;
     }
-    QVariant campo(int codigo, const char *nombre) const
-    {
-        db::Query &q = v->Mas();
-        EXPECT_TRUE(q.Locate(QStringLiteral("Codigo"), codigo));
-        return q.FieldByName(QString::fromLatin1(nombre)).Value();
-    }
-    QString condiciones() const
-    {
-        const QString s = v->Sentencia();
-        return s.mid(s.indexOf(QStringLiteral(" WHERE")));
-    }
 
-    std::unique_ptr<test::DatosRecibos> d;
-    std::unique_ptr<TFormPolInforme> v;
-    int ciaA = 0, ciaB = 0, prov = 0, ramoHogar = 0, ramoAuto = 0, tomador = 0, otro = 0;
+    int ramoHogar = 0, ramoAuto = 0, otro = 0;
 };
 
 struct CasoCriterio
@@ -634,47 +569,20 @@ TEST_P(FormPolInformeTest, OpenedOnceFromTheMainWindowAndCaptionsFit)
     test::permisos(0xFFFF, {32, 33, 34, 136});
     poliza(1, {{"Sit", "V"}, {"Proveedor", prov}, {"Inspector", 0}});
     const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
-    QDir().mkpath(carpeta);
-    TFormInicio inicio;
-    inicio.resize(1400, 900);
-    inicio.show();
-    const struct
-    {
-        const char *accion, *ventana;
-    } casos[] = {{"ActionInfPolAgente", "FormPolSubagente"},
-                 {"ActionInfPolCompania", "FormPolCompania"},
-                 {"ActionInfPolProveedor", "FormPolProveedor"},
-                 {"ActionInfPolInspector", "FormPolInspector"}};
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.accion);
-        ASSERT_TRUE(inicio.EjecutaAccion(QString::fromLatin1(c.accion)));
-        ASSERT_TRUE(inicio.EjecutaAccion(QString::fromLatin1(c.accion)));
-        QMdiSubWindow *s = ui::findMdiChild(inicio.MDIArea, QString::fromLatin1(c.ventana));
-        ASSERT_NE(s, nullptr);
-        auto *w = qobject_cast<TFormPolInforme *>(s->widget());
-        ASSERT_NE(w, nullptr);
-        s->showMaximized();
-        test::espera();
-        EXPECT_TRUE(w->grab().save(carpeta + "/" + c.ventana + "1.png"));
-        EXPECT_TRUE(test::RotulosCortados(w).isEmpty())
-            << test::RotulosCortados(w).join(", ").toStdString();
-        w->FrameFilHorEstPoliza->ComboBoxMas->setCurrentIndex(2);
-        ASSERT_TRUE(w->Analizar());
-        test::espera();
-        EXPECT_TRUE(w->grab().save(carpeta + "/" + c.ventana + "2.png"));
-    }
-    int informes = 0;
-    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
-        informes += qobject_cast<TFormPolInforme *>(s->widget()) != nullptr;
-    EXPECT_EQ(informes, 4);
+    abreDesdeVentanaPrincipal(
+        {{"ActionInfPolAgente", "FormPolSubagente"},
+         {"ActionInfPolCompania", "FormPolCompania"},
+         {"ActionInfPolProveedor", "FormPolProveedor"},
+         {"ActionInfPolInspector", "FormPolInspector"}},
+        carpeta, [](QWidget *w) { return qobject_cast<TFormPolInforme *>(w) != nullptr; },
+        [](TFormInformeCriterios &w) {
+            static_cast<TFormPolInforme &>(w).FrameFilHorEstPoliza->ComboBoxMas->setCurrentIndex(2);
+        });
     TFormPolOpcInfEnviar o;
     o.show();
     test::espera();
     EXPECT_TRUE(o.grab().save(carpeta + "/FormPolOpcInfEnviar.png"));
     EXPECT_TRUE(test::RotulosCortados(&o).isEmpty());
-    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
-        s->close();
-    test::espera();
     EXPECT_TRUE(FormPolCompania.isNull());
 }
 

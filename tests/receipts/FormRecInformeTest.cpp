@@ -4,25 +4,22 @@
 
 #include "receipts/FormRecInforme.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/MdiHelpers.h"
 #include "receipts/FormRecOpcInfEnviar.h"
 #include "receipts/QRRecInfLis.h"
 #include "support/AppTest.h"
-#include "support/DatosRecibos.h"
 #include "support/QtPrint.h"
+#include "support/VentanasInforme.h"
 #include "support/VentanasTest.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
 #include "ui/FrameFilHorMulBD.h"
 #include "ui/FrameFilHorValEntero.h"
-#include "ui/MarcosFiltro.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,39 +28,24 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
 using test::eur;
 using F = FamiliaRecInforme;
 
-class FormRecInformeTest : public test::AppTest
+class FormRecInformeTest : public test::VentanasInformeTest
 {
 protected:
     void SetUp() override
     {
-        test::AppTest::SetUp();
+        test::VentanasInformeTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ui::setAnswerHook([this](const ui::MessageRequest &m) {
-            mensajes.push_back(m);
-            return int(ui::Ok);
-        });
-        d = std::make_unique<test::DatosRecibos>();
-        ciaA = d->compania({.nombre = "Aseguradora Alfa"});
-        ciaB = d->compania({.nombre = "Aseguradora Beta"});
-        prov = d->proveedor({.nombre = "Proveedor Uno"});
         ramo = d->producto({.compania = ciaA, .nombre = "Hogar"});
-        sub7 = d->subagente({.codigo = 7, .nombre = "Sub Siete"});
-        cob9 = d->subagente({.codigo = 9, .nombre = "Cobrador Nueve"});
-        tomador = d->cliente(QStringLiteral("Ana \"La\" Ruiz"));
         d->inserta("ClaRie", {{"Codigo", 3}, {"Clase", "Turismo"}});
         d->inserta("Patrimo", {{"IDPatrimonio", 50},
                                {"MatRef", "1234-BBB"},
@@ -78,87 +60,35 @@ protected:
                            "Codigo=:p"),
             {{QStringLiteral(":p"), polA}});
     }
-    void TearDown() override
-    {
-        ui::setAnswerHook(nullptr);
-        v.reset();
-        test::AppTest::TearDown();
-    }
 
     // A receipt with the fields given over plain defaults.
     int recibo(int codigo, int poliza, const QVariantMap &campos)
     {
-        QVariantMap m = {{"Codigo", codigo},
-                         {"Poliza", poliza},
-                         {"Compania", poliza == polA ? ciaA : ciaB},
-                         {"Ramo", ramo},
-                         {"Tomador", tomador},
-                         {"Efecto", QDate(2024, 1, 1)},
-                         {"Vto", QDate(2025, 1, 1)},
-                         {"TipRec", "C"},
-                         {"ForPago", "A"},
-                         {"SitA", "C"},
-                         {"SitS", "C"},
-                         {"SitC", "C"},
-                         {"Total", 100.0},
-                         {"Prima", 90.0}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            m[it.key()] = it.value();
-        d->inserta("Recibo", m);
+        d->inserta("Recibo", conCampos({{"Codigo", codigo},
+                                        {"Poliza", poliza},
+                                        {"Compania", poliza == polA ? ciaA : ciaB},
+                                        {"Ramo", ramo},
+                                        {"Tomador", tomador},
+                                        {"Efecto", QDate(2024, 1, 1)},
+                                        {"Vto", QDate(2025, 1, 1)},
+                                        {"TipRec", "C"},
+                                        {"ForPago", "A"},
+                                        {"SitA", "C"},
+                                        {"SitS", "C"},
+                                        {"SitC", "C"},
+                                        {"Total", 100.0},
+                                        {"Prima", 90.0}},
+                                       campos));
         return codigo;
     }
 
     TFormRecInforme *ventana(F f)
     {
-        switch (f) {
-        case F::Compania:
-            v.reset(FormRecCompania = new TFormRecCompania);
-            break;
-        case F::Proveedor:
-            v.reset(FormRecProveedor = new TFormRecProveedor);
-            break;
-        case F::Inspector:
-            v.reset(FormRecInspector = new TFormRecInspector);
-            break;
-        case F::Subagente:
-            v.reset(FormRecSubagente = new TFormRecSubagente);
-            break;
-        }
-        v->setAttribute(Qt::WA_DeleteOnClose, false);
-        return v.get();
+        return abreMiembro<TFormRecInforme>(int(f), FormRecCompania, FormRecProveedor,
+                                            FormRecInspector, FormRecSubagente);
     }
 
-    static void elige(TFrameMultiSel *f, const QString &codigo, const QString &nombre)
-    {
-        ListaCodigos::Pon(f->ListBoxMas, codigo, nombre);
-        f->Textos = ListaCodigos::Items(f->ListBoxMas).join(QStringLiteral(", "));
-    }
-
-    QList<int> codigos() const
-    {
-        QList<int> out;
-        db::Query &q = v->Mas();
-        if (!q.Active())
-            return out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(QStringLiteral("Codigo")).AsInteger();
-        return out;
-    }
-    QVariant campo(int codigo, const char *nombre) const
-    {
-        db::Query &q = v->Mas();
-        EXPECT_TRUE(q.Locate(QStringLiteral("Codigo"), codigo));
-        return q.FieldByName(QString::fromLatin1(nombre)).Value();
-    }
-    QString condiciones() const
-    {
-        const QString s = v->Sentencia();
-        return s.mid(s.indexOf(QStringLiteral(" WHERE")));
-    }
-
-    std::unique_ptr<test::DatosRecibos> d;
-    std::unique_ptr<TFormRecInforme> v;
-    int ciaA = 0, ciaB = 0, prov = 0, ramo = 0, sub7 = 0, cob9 = 0, tomador = 0, polA = 0, polB = 0;
+    int ramo = 0, polA = 0, polB = 0;
 };
 
 struct CasoCriterio
@@ -627,39 +557,15 @@ TEST_P(FormRecInformeTest, OpenedOnceFromTheMainWindowAndCaptionsFit)
     test::permisos(0xFFFF, {35, 45, 46, 47, 137});
     recibo(1, polA, {{"SitA", "P"}, {"Proveedor", prov}});
     const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
-    QDir().mkpath(carpeta);
-    TFormInicio inicio;
-    inicio.resize(1400, 900);
-    inicio.show();
-    const struct
-    {
-        const char *accion, *ventana;
-    } casos[] = {{"ActionInfRecCompania", "FormRecCompania"},
-                 {"ActionInfRecProveedor", "FormRecProveedor"},
-                 {"ActionInfRecInspector", "FormRecInspector"},
-                 {"ActionInfRecAgente", "FormRecSubagente"}};
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.accion);
-        ASSERT_TRUE(inicio.EjecutaAccion(QString::fromLatin1(c.accion)));
-        ASSERT_TRUE(inicio.EjecutaAccion(QString::fromLatin1(c.accion)));
-        QMdiSubWindow *s = ui::findMdiChild(inicio.MDIArea, QString::fromLatin1(c.ventana));
-        ASSERT_NE(s, nullptr);
-        auto *w = qobject_cast<TFormRecInforme *>(s->widget());
-        ASSERT_NE(w, nullptr);
-        s->showMaximized();
-        test::espera();
-        EXPECT_TRUE(w->grab().save(carpeta + "/" + c.ventana + "1.png"));
-        EXPECT_TRUE(test::RotulosCortados(w).isEmpty())
-            << test::RotulosCortados(w).join(", ").toStdString();
-        w->ComboBoxSin->setCurrentIndex(1);
-        ASSERT_TRUE(w->Analizar());
-        test::espera();
-        EXPECT_TRUE(w->grab().save(carpeta + "/" + c.ventana + "2.png"));
-    }
-    int informes = 0;
-    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
-        informes += qobject_cast<TFormRecInforme *>(s->widget()) != nullptr;
-    EXPECT_EQ(informes, 4);
+    abreDesdeVentanaPrincipal(
+        {{"ActionInfRecCompania", "FormRecCompania"},
+         {"ActionInfRecProveedor", "FormRecProveedor"},
+         {"ActionInfRecInspector", "FormRecInspector"},
+         {"ActionInfRecAgente", "FormRecSubagente"}},
+        carpeta, [](QWidget *w) { return qobject_cast<TFormRecInforme *>(w) != nullptr; },
+        [](TFormInformeCriterios &w) {
+            static_cast<TFormRecInforme &>(w).ComboBoxSin->setCurrentIndex(1);
+        });
     FormRecOpcInfEnviar.clear();
     TFormRecOpcInfEnviar o;
     o.CheckBoxSep->setText(QStringLiteral("Informe &separado por compañía"));
@@ -668,9 +574,6 @@ TEST_P(FormRecInformeTest, OpenedOnceFromTheMainWindowAndCaptionsFit)
     test::espera();
     EXPECT_TRUE(o.grab().save(carpeta + "/FormRecOpcInfEnviar.png"));
     EXPECT_TRUE(test::RotulosCortados(&o).isEmpty());
-    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
-        s->close();
-    test::espera();
     EXPECT_TRUE(FormRecCompania.isNull());
 }
 

@@ -6,6 +6,7 @@
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
+#include "core/Fechas.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"
@@ -13,11 +14,14 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
+#include "reference/FormPago.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/LiquidacionFixture.h"
 #include "support/VentanasTest.h"
+#include "ui/FormLis.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -116,7 +120,7 @@ protected:
     void captura(QWidget &w, const char *nombre, bool ancha = true)
     {
         if (ancha)
-            w.resize(980, 640);
+            w.resize(1400, 900);
         else
             w.adjustSize();
         w.show();
@@ -175,18 +179,14 @@ TEST_P(FormCiaLiquidacionTest, BuildsSettlesReversesAndPays)
     EXPECT_THROW(f.Guarda(), db::Error);
     f.Liq().Cancel();
 
-    // A payment line of the balance, realised: its entry and the payments total.
-    int vistas = 0;
-    ui::setModalHook([&vistas](QDialog &dlg) {
-        if (vistas++ > 0) // a refused line is not offered again
-            return;
-        const auto e = dlg.findChildren<QLineEdit *>();
-        ASSERT_GE(e.size(), 4);
-        e[0]->setText("05/03/2025");
-        e[3]->setText("5720000001");
-        QMetaObject::invokeMethod(&dlg, "accept");
-    });
-    f.LineaInsertar();
+    // A payment line of the balance typed in the grid, on the configured bank account,
+    // realised: its entry and the payments total.
+    const QString tesBan = CuentaTesBan;
+    CuentaTesBan = "5720000001";
+    const bool insertada = test::InsertaLinea(f, "05/03/2025");
+    CuentaTesBan = tesBan;
+    ASSERT_TRUE(insertada);
+    EXPECT_EQ(f.Lineas().FieldByName("Cuenta").AsString(), "5720000001");
     ASSERT_EQ(f.Lineas().RecordCount(), 1);
     EXPECT_EQ(f.Lineas().FieldByName("Concepto").AsString(), "Pago compañía");
     EXPECT_EQ(f.Lineas().FieldByName("Importe").AsMoney(), eur(669.5));
@@ -309,6 +309,99 @@ TEST_P(FormCiaLiquidacionTest, PaymentLinesTypedInTheGrid)
     ASSERT_TRUE(test::TecleaLinea(f, "Importe", "0"));
     EXPECT_THROW(f.LineaArchivar(), db::Error);
     EXPECT_TRUE(f.Lineas().Editing());
+}
+
+TEST_P(FormCiaLiquidacionTest, HeaderLookupKeysAndTheLineEllipses)
+{
+    test::permisos(0xFFFF, {7, 16, 35, 40, 124});
+    Compania(30, "Zeta Seguros");
+    TFormCiaLiquidacion f;
+    f.resize(1400, 900);
+    f.show();
+    ASSERT_EQ(f.Liq().State(), db::DatasetState::Insert);
+    auto campo = [&](const char *c) { return f.Liq().FieldByName(c).AsInteger(); };
+    auto maximo = [&](const char *t) {
+        return app().Base().scalar(QStringLiteral("SELECT MAX(Codigo) FROM %1").arg(t)).toInt();
+    };
+    QStringList vistos;
+    ui::setModalHook([&](QDialog &dlg) {
+        if (auto *l = dynamic_cast<TFormLis *>(&dlg)) {
+            vistos << "lista";
+            // The insurer's list, or the sub-accounts'.
+            if (l->tabla().FindField("Cuenta"))
+                l->tabla().Locate("Cuenta", "5720000002");
+            else
+                l->tabla().Locate("Codigo", kCia);
+            l->BitBtnAceptar->click();
+        } else if (auto *c = dynamic_cast<TFormCalendarioFecha *>(&dlg)) {
+            vistos << "calendario";
+            c->Calendario->setSelectedDate(QDate(2025, 3, 7));
+            c->findChild<QPushButton *>("BitBtnAce")->click();
+        } else {
+            vistos << dlg.windowTitle();
+            dlg.reject();
+        }
+    });
+    // End: the insurer with the highest code; Esc clears it; Enter picks it from the list.
+    QTest::keyClick(f.ComboCia, Qt::Key_End);
+    EXPECT_EQ(campo("Cia"), maximo("Compania"));
+    QTest::keyClick(f.ComboCia, Qt::Key_Escape);
+    EXPECT_EQ(campo("Cia"), 0);
+    QTest::keyClick(f.ComboCia, Qt::Key_Return);
+    EXPECT_EQ(campo("Cia"), kCia);
+    EXPECT_EQ(vistos, QStringList{"lista"});
+    // Ctrl+Enter opens the chosen insurer's record, the field kept.
+    QTest::keyClick(f.ComboCia, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(vistos.size(), 2);
+    EXPECT_TRUE(vistos.last().contains("Aseguradora Norte")) << vistos.last().toStdString();
+    EXPECT_EQ(campo("Cia"), kCia);
+    // The payment method: End takes the highest; Ctrl+Enter shows it in its own window.
+    QTest::keyClick(f.ComboPago, Qt::Key_End);
+    EXPECT_EQ(campo("Pago"), maximo("Pago"));
+    QTest::keyClick(f.ComboPago, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(FormPago);
+    EXPECT_EQ(FormPago->Pag->FieldByName("Codigo").AsInteger(), maximo("Pago"));
+    delete FormPago.data();
+    f.Liq().FieldByName("Fecha").SetAsDate(Fecha(3, 1));
+    ASSERT_TRUE(f.Guarda());
+
+    // The line's "...": the date from the calendar, the account from the sub-accounts' list,
+    // also with the cell's editor open; Enter on the grid saves the line.
+    // In the books of the line's year and of the working year the list shows.
+    for (db::Database *b : {&dbemp(), &cnt().BasGesEmp()})
+        if (b->scalar("SELECT COUNT(*) FROM Cuenta WHERE Cuenta = '5720000002'").toInt() == 0)
+            b->exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES "
+                                   "('5720000002', 'Banco 2', :si)"),
+                    {{QStringLiteral(":si"), true}});
+    vistos.clear();
+    f.LineaInsertar();
+    ASSERT_EQ(f.Lineas().State(), db::DatasetState::Insert);
+    ui::DBGrid &g = *f.GridLineas;
+    g.setCurrentIndex(test::CeldaLinea(f, "Fecha"));
+    QTest::keyClick(g.focusWidget() && g.isAncestorOf(g.focusWidget()) ? g.focusWidget() : &g,
+                    Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.Lineas().FieldByName("Fecha").AsDate(), QDate(2025, 3, 7));
+    g.setCurrentIndex(test::CeldaLinea(f, "Cuenta"));
+    QTest::keyClick(g.focusWidget() && g.isAncestorOf(g.focusWidget()) ? g.focusWidget() : &g,
+                    Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(vistos, (QStringList{"calendario", "lista"}));
+    EXPECT_EQ(f.Lineas().FieldByName("Cuenta").AsString(), "5720000002");
+    captura(f, "FormCiaLiquidacion_Linea");
+    // Nothing to settle yet: the balance proposed is 0, which no line may keep.
+    QTest::keyClick(&g, Qt::Key_Return);
+    EXPECT_EQ(Textos().last(), "Importe incorrecto");
+    ASSERT_TRUE(test::TecleaLinea(f, "Importe", "25"));
+    QTest::keyClick(&g, Qt::Key_Return);
+    ASSERT_EQ(f.Lineas().State(), db::DatasetState::Browse);
+    const int c = f.Lineas().FieldByName("Codigo").AsInteger();
+    EXPECT_EQ(d->lee("CiaLiqTe", c, "Cuenta").toString(), "5720000002");
+    EXPECT_EQ(d->lee("CiaLiqTe", c, "Fecha").toDate(), QDate(2025, 3, 7));
+    // A realised line keeps its date: its "..." opens nothing.
+    f.LineaSituacion("R");
+    g.setCurrentIndex(test::CeldaLinea(f, "Fecha"));
+    QTest::keyClick(&g, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(vistos.size(), 2);
+    EXPECT_EQ(f.Lineas().State(), db::DatasetState::Browse);
 }
 
 TEST_P(FormCiaLiquidacionTest, SelectionDialogGivesItsCriteria)

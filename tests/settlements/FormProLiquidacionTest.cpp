@@ -205,21 +205,11 @@ TEST_P(FormProLiquidacionTest, BuildsForOneInsurerSettlesAndPostsAgain)
     EXPECT_FALSE(f.EditSalPdt->fieldReadOnly());
 
     // A payment line: the provider's concept and its "SPP" entry.
-    int vistas = 0;
-    ui::setModalHook([&vistas](QDialog &dlg) {
-        if (vistas++ > 0)
-            return;
-        const auto e = dlg.findChildren<QLineEdit *>();
-        ASSERT_GE(e.size(), 4);
-        e[0]->setText("05/03/2025");
-        e[3]->setText("5720000001");
-        QMetaObject::invokeMethod(&dlg, "accept");
-    });
     if (!ExisteCuenta("5720000001"))
         dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES "
                                     "('5720000001', 'Banco', :si)"),
                      {{QStringLiteral(":si"), true}});
-    f.LineaInsertar();
+    ASSERT_TRUE(test::InsertaLinea(f, "05/03/2025", "5720000001"));
     ASSERT_EQ(f.Lineas().RecordCount(), 1);
     EXPECT_EQ(f.Lineas().FieldByName("Concepto").AsString(), "Pago proveedor");
     f.LineaSituacion("R");

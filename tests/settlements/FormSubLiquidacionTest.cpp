@@ -211,17 +211,11 @@ TEST_P(FormSubLiquidacionTest, BuildsSettlesReversesAndCollects)
     EXPECT_THROW(f.Guarda(), db::Error);
     f.Liq().Cancel();
 
-    // A collection line of the balance, realised: its "SSP" entry and the collected total.
-    ui::setModalHook([](QDialog &dlg) {
-        const auto e = dlg.findChildren<QLineEdit *>();
-        ASSERT_GE(e.size(), 4);
-        e[0]->setText("05/03/2025");
-        e[3]->setText("5720000001");
-        QMetaObject::invokeMethod(&dlg, "accept");
-    });
+    // A collection line of the balance typed in the grid, realised: its "SSP" entry and the
+    // collected total.
     if (!ExisteCuenta("5720000001"))
         dbemp().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES ('5720000001', 'Banco', 1)");
-    f.LineaInsertar();
+    ASSERT_TRUE(test::InsertaLinea(f, "05/03/2025", "5720000001"));
     ASSERT_EQ(f.Lineas().RecordCount(), 1);
     EXPECT_EQ(f.Lineas().FieldByName("Concepto").AsString(), "Cobro sub/agante o cobrador");
     EXPECT_EQ(f.Lineas().FieldByName("Importe").AsMoney(), eur(720.5));

@@ -60,6 +60,17 @@ int LineaEnVentana(TFormLiquidacion &f, TDCnt &cnt, const QString &concepto)
     return c.Codigo;
 }
 
+bool InsertaLinea(TFormLiquidacion &f, const QString &fecha, const QString &cuenta)
+{
+    f.LineaInsertar();
+    if (f.Lineas().State() != db::DatasetState::Insert)
+        return false;
+    EXPECT_TRUE(TecleaLinea(f, QStringLiteral("Fecha"), fecha));
+    if (!cuenta.isEmpty())
+        EXPECT_TRUE(TecleaLinea(f, QStringLiteral("Cuenta"), cuenta));
+    return f.LineaArchivar() && f.Lineas().State() == db::DatasetState::Browse;
+}
+
 void ConFormaDePago(TFormLiquidacion &f, int pago)
 {
     f.resize(1400, 900);

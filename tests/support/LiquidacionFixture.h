@@ -24,6 +24,9 @@ bool TecleaLinea(TFormLiquidacion &f, const QString &campo, const QString &texto
 // A pending line of 50 euros on bank 5720000001 (added when missing) saved for the window's
 // settlement, shown in its grid; its code.
 int LineaEnVentana(TFormLiquidacion &f, TDCnt &cnt, const QString &concepto);
+// "&Insertar": the new line, as the grid proposes it, typed on a date (and an account, when
+// given) and saved; false when the line was not started or not saved.
+bool InsertaLinea(TFormLiquidacion &f, const QString &fecha, const QString &cuenta = {});
 // The window shown at its size, its settlement saved with that payment method.
 void ConFormaDePago(TFormLiquidacion &f, int pago);
 // Esc on a drop-down, its list dropped down first when lista.

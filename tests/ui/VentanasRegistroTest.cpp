@@ -207,11 +207,11 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
           // and the document store
           "ActionPolizaLista", "ActionReciboLista", "ActionSiniestroLista", "ActionInfRecCompania",
           "ActionInfRecProveedor", "ActionInfRecInspector", "ActionInfRecAgente",
-          "ActionInfSinCompania", "ActionInfSinAgente", "ActionAviso", "ActionAnaCiaFacGloSimple",
-          "ActionAnaCiaSitGloSimple", "ActionAnaAgeFacGloSimple", "ActionAnaAgeSitGloSimple",
-          "ActionAnaProFacGloSimple", "ActionAnaProSitGloSImple", "ActionAnaCiaFacCobrador",
-          "ActionLibRegColaborador", "ActionLibRegPoliza", "ActionLibRegPrima",
-          "ActionLibRegSiniestro", "ActionInfEstContable", "ActionGesArchivex",
+          "ActionInfSinCompania", "ActionInfSinAgente", "ActionAviso", "ActionRemBanco",
+          "ActionAnaCiaFacGloSimple", "ActionAnaCiaSitGloSimple", "ActionAnaAgeFacGloSimple",
+          "ActionAnaAgeSitGloSimple", "ActionAnaProFacGloSimple", "ActionAnaProSitGloSImple",
+          "ActionAnaCiaFacCobrador", "ActionLibRegColaborador", "ActionLibRegPoliza",
+          "ActionLibRegPrima", "ActionLibRegSiniestro", "ActionInfEstContable", "ActionGesArchivex",
           "ActionInfArchivex", "ActionLiqAgente", "ActionLiqProveedor", "ActionInfRetencion",
           "ActionCorrespondencia", "ActionInfTomador", "ActionInfCliente", "ActionInfPolCompania",
           "ActionInfPolProveedor", "ActionInfPolInspector", "ActionInfPolAgente",
@@ -231,10 +231,10 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
             d.grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/") + nombre +
                           QStringLiteral(".png"));
     });
-    for (const char *accion : {"ActionContacto", "ActionAnuPriCapital", "ActionPlxConfiguracion",
-                               "ActionPlxEstado", "ActionArchivexCla", "ActionEmiRecibo",
-                               "ActionComContabilidad", "ActionMensajePredefinido",
-                               "ActionProduccion", "ActionDocumento"})
+    for (const char *accion :
+         {"ActionContacto", "ActionAnuPriCapital", "ActionPlxConfiguracion", "ActionPlxEstado",
+          "ActionArchivexCla", "ActionEmiRecibo", "ActionComContabilidad",
+          "ActionMensajePredefinido", "ActionProduccion", "ActionDocumento"})
         AbridorDe(QString::fromLatin1(accion))(*inicio);
     ui::setModalHook([](QDialog &) {});
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();

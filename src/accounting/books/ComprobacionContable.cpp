@@ -63,49 +63,9 @@ class TComprobacionContable::Cache
 public:
     Cache(db::Database &libros, const QStringList &tds) : m_libros(libros)
     {
-        QString donde = QStringLiteral("1 = 1");
-        db::Params p;
-        if (!tds.isEmpty()) {
-            QStringList marcas;
-            for (int i = 0; i < tds.size(); ++i) {
-                marcas << QStringLiteral(":td%1").arg(i);
-                p.append({marcas.last(), tds[i]});
-            }
-            donde = QStringLiteral("c.TD IN (%1)").arg(marcas.join(QStringLiteral(", ")));
-        }
-        QHash<qint64, Entrada *> porCodigo;
-        db::readPages(
-            m_libros,
-            QStringLiteral("SELECT c.Codigo, c.Asiento, c.TD, c.ND, c.Veri FROM Asi c WHERE %1")
-                .arg(donde),
-            p, QStringLiteral("c.Codigo"), 0, 50000, [&](const db::ResultSet &rs) {
-                for (const Fila &r : rs.rows) {
-                    auto &porNd = m_entradas[texto(r, 2)];
-                    const int nd = entero(r, 3);
-                    if (porNd.contains(nd)) // the first header of a document is its entry
-                        continue;
-                    Entrada &e = porNd[nd];
-                    e.codigo = r.value(0).toLongLong();
-                    e.asiento = entero(r, 1);
-                    e.veri = logico(r, 4);
-                }
-                return true;
-            });
-        for (auto &porNd : m_entradas)
-            for (auto &e : porNd)
-                porCodigo.insert(e.codigo, &e);
-        db::readPages(m_libros,
-                      QStringLiteral("SELECT a.Codigo, a.Asiento, a.D, a.H FROM Asiento a "
-                                     "JOIN Asi c ON c.Codigo = a.Asiento WHERE %1")
-                          .arg(donde),
-                      p, QStringLiteral("a.Codigo"), 0, 50000, [&](const db::ResultSet &rs) {
-                          for (const Fila &r : rs.rows)
-                              if (Entrada *e = porCodigo.value(r.value(1).toLongLong()))
-                                  e->lineas.emplace_back(dinero(r.value(2)), dinero(r.value(3)));
-                          return true;
-                      });
+        for (const QString &td : tds)
+            lee(td);
     }
-
     Entrada *busca(const QString &td, int nd)
     {
         auto t = m_entradas.find(td);
@@ -139,6 +99,73 @@ public:
     }
 
 private:
+    // A code's headers in pages in the order of its index (TD, ND, Codigo), so that no page
+    // sorts the code's headers again, the first of each document kept as its entry; then
+    // the lines of the page's entries, in one statement per slice of entries.
+    void lee(const QString &td)
+    {
+        const int pagina = std::max(1, Pagina);
+        constexpr int kTrozo = 10000;
+        auto &porNd = m_entradas[td];
+        const QString base =
+            QStringLiteral("SELECT c.Codigo, c.Asiento, c.ND, c.Veri FROM Asi c WHERE c.TD = :td "
+                           "AND c.ND IS NOT NULL");
+        const QString orden = QStringLiteral(" ORDER BY c.ND, c.Codigo LIMIT %1").arg(pagina);
+        const QString siguiente =
+            base + QStringLiteral(" AND (c.ND, c.Codigo) > (:nd, :c)") + orden;
+        const db::Params codigo{{QStringLiteral(":td"), td}};
+        db::ResultSet rs = db::readPage(m_libros, base + orden, codigo);
+        while (!rs.rows.isEmpty()) {
+            QVector<int> nuevas;
+            for (const Fila &r : rs.rows) {
+                const int nd = entero(r, 2);
+                if (porNd.contains(nd))
+                    continue;
+                Entrada &e = porNd[nd];
+                e.codigo = r.value(0).toLongLong();
+                e.asiento = entero(r, 1);
+                e.veri = logico(r, 3);
+                nuevas << nd;
+            }
+            // Taken once the page is in: a QHash moves its values as it grows.
+            QHash<qint64, Entrada *> porCodigo;
+            QVector<qint64> codigos;
+            for (int k = 0; k < nuevas.size(); ++k) {
+                Entrada *e = &porNd[nuevas[k]];
+                porCodigo.insert(e->codigo, e);
+                codigos << e->codigo;
+                if (codigos.size() == kTrozo || k + 1 == nuevas.size()) {
+                    lineas(codigos, porCodigo);
+                    codigos.clear();
+                }
+            }
+            if (rs.rows.size() < pagina)
+                break;
+            const Fila &u = rs.rows.last();
+            db::Params p = codigo;
+            p.append({QStringLiteral(":nd"), entero(u, 2)});
+            p.append({QStringLiteral(":c"), u.value(0).toLongLong()});
+            rs = db::readPage(m_libros, siguiente, p);
+        }
+    }
+
+    // The lines of the entries of codigos, each entry's in written order.
+    void lineas(const QVector<qint64> &codigos, const QHash<qint64, Entrada *> &porCodigo)
+    {
+        db::Params p;
+        const QString donde = db::keyIn(m_libros.dialect(), QStringLiteral("a.Asiento"), codigos,
+                                        QStringLiteral(":ks"), p);
+        const db::ResultSet rs = db::readPage(
+            m_libros,
+            QStringLiteral("SELECT a.Asiento, a.D, a.H FROM Asiento a WHERE %1 ORDER BY "
+                           "a.Asiento, a.Codigo")
+                .arg(donde),
+            p);
+        for (const Fila &r : rs.rows)
+            if (Entrada *e = porCodigo.value(r.value(0).toLongLong()))
+                e->lineas.emplace_back(dinero(r.value(1)), dinero(r.value(2)));
+    }
+
     db::Database &m_libros;
     QHash<QString, QHash<int, Entrada>> m_entradas;
 };
@@ -147,15 +174,19 @@ private:
 struct TComprobacionContable::Prueba
 {
     Cache &cache;
-    db::GroupedUpdate &marcas;
     bool pesetas;
+    // The entries marked since the marks were last written.
+    QVector<qint64> marcas;
 
     Money mon(Money m) const { return EurosAMoneda(m, pesetas); }
     Entrada *busca(const QString &td, int nd) { return cache.busca(td, nd); }
+    // An entry already marked in the books is not written again.
     void marca(Entrada &e)
     {
+        if (e.veri)
+            return;
         e.veri = true;
-        marcas.add(e.codigo, {true});
+        marcas << e.codigo;
     }
     // Found: marked; missing: nullptr.
     Entrada *encuentra(const QString &td, int nd)
@@ -191,7 +222,9 @@ struct TComprobacionContable::Prueba
 struct TComprobacionContable::Grupo
 {
     QString titulo, etiqueta;
-    QStringList tds; // the entries' codes ("" when each document names its own)
+    QStringList tds; // the entries' codes
+    // When each document names its own code: the document's (the group reads those found).
+    std::function<QString(const Fila &)> td;
     // The documents, first column the code.
     std::function<db::ResultSet()> lee;
     std::function<bool(const Fila &)> deja;
@@ -476,20 +509,29 @@ void TComprobacionContable::grupo(const Grupo &g)
     const db::ResultSet docs = g.lee();
     paso(g.titulo, g.titulo + QStringLiteral("."), int(docs.rows.size()));
     db::Database &b = m_cnt.BasGesEmp();
-    Cache cache(b, g.tds);
-    db::GroupedUpdate marcas(b, QStringLiteral("Asi"), QStringLiteral("Codigo"),
-                             {QStringLiteral("Veri")});
-    Prueba prueba{cache, marcas, m_pesetas};
+    QStringList tds = g.tds;
+    if (g.td)
+        for (const Fila &r : docs.rows)
+            if (const QString td = g.td(r); !tds.contains(td))
+                tds << td;
+    Cache cache(b, tds);
+    Prueba prueba{cache, m_pesetas, {}};
     int corregidos = 0;
     qint64 ultimo = 0;
     bool hayUltimo = false;
-    // The marks in one transaction a page (SQLite would commit each row on its own).
+    // The marks taken so far in one transaction, a statement a slice of them: written per row
+    // and committed per page, they cost more than reading the group.
+    constexpr int kTrozo = 10000, kMarcas = 50000;
     auto envia = [&] {
-        if (marcas.pending() == 0)
+        if (prueba.marcas.isEmpty())
             return;
         db::Transaction tx(b);
-        marcas.send();
+        for (int i = 0; i < prueba.marcas.size(); i += kTrozo)
+            db::updateRows(b, QStringLiteral("Asi"), QStringLiteral("Codigo"),
+                           prueba.marcas.mid(i, kTrozo), QStringLiteral("Veri = :si"),
+                           {{QStringLiteral(":si"), true}});
         tx.commit();
+        prueba.marcas.clear();
     };
     auto cierra = [&] {
         envia();
@@ -537,7 +579,7 @@ void TComprobacionContable::grupo(const Grupo &g)
             }
             // The marks of this document: pending until sent with the others.
             registro(i);
-            if (marcas.pending() >= 5000)
+            if (prueba.marcas.size() >= kMarcas)
                 envia();
         }
     } catch (...) {
@@ -914,7 +956,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
                 "SELECT Codigo, TD, ND, Tipo, CliPro, Concepto, Cuenta, CueRet, Fecha, Total, Ret, "
                 "Bas1, Bas2, Bas3, Iva1, Iva2, Iva3 FROM Factura ORDER BY Codigo"));
         };
-        // Every entry of the year: an invoice names its own code.
+        // An invoice names its own code.
+        g.td = [](const Fila &r) { return texto(r, 1); };
         g.prueba = [](const Fila &r, Prueba &p) {
             Entrada *e = p.encuentra(texto(r, 1), entero(r, 2));
             return !e || !p.cuadra(*e);

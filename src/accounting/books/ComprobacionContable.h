@@ -48,6 +48,10 @@ public:
 
     QStringList Informe;
 
+    // Headers read a statement as a group's entries are loaded (the tests make it small, so
+    // that their few entries cross pages).
+    static inline int Pagina = 50000;
+
 private:
     struct Grupo;
     struct Entrada;

@@ -28,6 +28,7 @@
 #include "policies/FormPoliza.h"
 #include "receipts/FormRecibo.h"
 #include "ui/FormInformeCriterios.h"
+#include "ui/ListaCabeceras.h"
 #include "ui/Modal.h"
 #include "ui/Selecciona.h"
 
@@ -102,86 +103,21 @@ bool siNo(const QString &pregunta, QWidget *padre)
     return ui::message(ui::Icon::Question, pregunta, ui::Yes | ui::No, padre) != ui::No;
 }
 
-// The modal frame of the window: closing goes through its close prompt.
-class DialogoCorrespondencia : public QDialog
-{
-public:
-    explicit DialogoCorrespondencia(TFormCorrespondencia *form) : m_form(form)
-    {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        form->setParent(this);
-        l->addWidget(form);
-        setWindowTitle(form->windowTitle());
-        resize(1100, 700);
-        QObject::connect(form, &TFormCorrespondencia::cerrado, this,
-                         [this] { QDialog::done(Accepted); });
-    }
-    void done(int r) override
-    {
-        bool seguir = false;
-        ui::guarded(this, [&] { seguir = m_form->PreguntaGuardar(); });
-        if (seguir)
-            QDialog::done(r);
-    }
-
-private:
-    TFormCorrespondencia *m_form;
-};
-
 } // namespace
 
-TFormCorrespondencia::TFormCorrespondencia(QWidget *parent) : QWidget(parent)
+TFormCorrespondencia::TFormCorrespondencia(QWidget *parent)
+    : TFormLote(QStringLiteral("FormCorrespondencia"), QStringLiteral("Correspondencia"),
+                QStringLiteral("Correspo"), parent)
 {
-    setObjectName(QStringLiteral("FormCorrespondencia"));
-    setWindowTitle(QStringLiteral("Correspondencia"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    Mas = std::make_unique<db::Table>(&DApp->Base(), QStringLiteral("Correspo"));
-    Mas->SetIndexFieldNames(campo("Codigo"));
-    dsMas = new db::DataSource(Mas.get(), this);
     construye();
-}
-
-TFormCorrespondencia::~TFormCorrespondencia()
-{
-    if (Mas->Active()) {
-        if (Mas->Editing())
-            Mas->Cancel();
-        Mas->Close();
-    }
-    delete dsMas;
 }
 
 void TFormCorrespondencia::construye()
 {
-    auto *principal = new QHBoxLayout(this);
-    auto *izquierda = new QVBoxLayout;
-    principal->addLayout(izquierda, 1);
-
-    auto *barra = new QHBoxLayout;
-    ComboBusca = new QComboBox;
-    ComboBusca->addItems({texto("Nº Corresp."), QStringLiteral("Fecha"), texto("Título")});
-    EditBusca = new QLineEdit;
-    auto *lb = new QLabel(QStringLiteral("&Buscar"));
-    lb->setBuddy(EditBusca);
-    barra->addWidget(lb);
-    barra->addWidget(ComboBusca);
-    barra->addWidget(EditBusca, 1);
-    izquierda->addLayout(barra);
-    connect(ComboBusca, &QComboBox::currentIndexChanged, this, [this](int i) {
-        static const char *const orden[] = {"Codigo", "Fecha;Codigo", "Titulo;Codigo"};
-        ui::guarded(this, [&] {
-            Mas->SetIndexFieldNames(campo(orden[qBound(0, i, 2)]));
-            EditBusca->clear();
-            cargaLista();
-        });
-    });
-    connect(EditBusca, &QLineEdit::textEdited, this, [this](const QString &t) { busca(t); });
-    ComboBusca->installEventFilter(this);
-    EditBusca->installEventFilter(this);
-
-    Paginas = new QTabWidget;
-    izquierda->addWidget(Paginas, 1);
+    ConstruyeBusqueda(QStringLiteral("&Buscar"),
+                      {{texto("Nº Corresp."), QStringLiteral("Codigo")},
+                       {QStringLiteral("Fecha"), QStringLiteral("Fecha;Codigo")},
+                       {texto("Título"), QStringLiteral("Titulo;Codigo")}});
 
     // "&Ficha": the batch and its recipients.
     auto *ficha = new QWidget;
@@ -281,73 +217,39 @@ void TFormCorrespondencia::construye()
             [this] { ui::guarded(this, [&] { AplicarFiltro(); }); });
     connect(BQuitarFiltro, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [&] { QuitarFiltro(); }); });
-    GridLista = new QTableWidget(0, 4);
-    GridLista->setObjectName(QStringLiteral("GridLista"));
-    GridLista->setHorizontalHeaderLabels(
-        {texto("Nº Corr."), QStringLiteral("Fecha"), texto("Título"), QStringLiteral("Sit.")});
-    GridLista->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    vl->addWidget(GridLista, 1);
+    vl->addWidget(GridLista = ConstruyeLista(texto("Nº Corr.")), 1);
     Paginas->addTab(lista, QStringLiteral("&Lista"));
-    for (QTableWidget *t : {GridDet, GridLista}) {
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        t->setSelectionMode(QAbstractItemView::SingleSelection);
-        t->verticalHeader()->hide();
-    }
-    connect(GridLista, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        ui::guarded(this, [&] {
-            if (PreguntaGuardar() && Posiciona(GridLista->item(row, 0)->text().toInt()))
-                Paginas->setCurrentIndex(0);
-        });
-    });
+    GridDet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridDet->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridDet->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridDet->verticalHeader()->hide();
 
-    auto *botones = new QVBoxLayout;
-    principal->addLayout(botones);
-    auto boton = [&](const QString &t, const QString &pista, auto f) {
-        auto *b = new QPushButton(t);
-        b->setToolTip(pista);
-        botones->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, f] { ui::guarded(this, [&] { f(); }); });
-        return b;
-    };
-    BCerrar = boton(QStringLiteral("&Cerrar"), QStringLiteral("Cerrar"), [this] { close(); });
-    BNuevo = boton(QStringLiteral("&Nuev."), QStringLiteral("Nueva correspondencia"), [this] {
+    ConstruyeBotones();
+    BNuevo = Boton(QStringLiteral("&Nuev."), QStringLiteral("Nueva correspondencia"), [this] {
         if (PreguntaGuardar() && Autorizado(kArea, 1))
             Nuevo();
     });
-    BArchivar = boton(QStringLiteral("&Arch."), QStringLiteral("Archivar correspondencia"), [this] {
+    BArchivar = Boton(QStringLiteral("&Arch."), QStringLiteral("Archivar correspondencia"), [this] {
         if (Guardar())
             ui::info(QStringLiteral("Ficha archivada."), this);
     });
-    BEliminar = boton(QStringLiteral("&Elimin."), QStringLiteral("Eliminar correspondencia"),
+    BEliminar = Boton(QStringLiteral("&Elimin."), QStringLiteral("Eliminar correspondencia"),
                       [this] { Eliminar(); });
-    BImprimir = boton(QStringLiteral("&Impr."), QStringLiteral("Imprimir"), [this] { Imprimir(); });
-    BAyuda = boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
+    BImprimir = Boton(QStringLiteral("&Impr."), QStringLiteral("Imprimir"), [this] { Imprimir(); });
+    BAyuda = Boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
                    [this] { AbreAyuda(this, QStringLiteral("53500")); });
-    botones->addSpacing(8);
-    BPoliza = boton(texto("&Pól."), texto("Abrir póliza"), [this] { AbrirPoliza(); });
+    EspacioBotones(8);
+    BPoliza = Boton(texto("&Pól."), texto("Abrir póliza"), [this] { AbrirPoliza(); });
     BRecibo =
-        boton(QStringLiteral("&Rec."), QStringLiteral("Abrir recibo"), [this] { AbrirRecibo(); });
+        Boton(QStringLiteral("&Rec."), QStringLiteral("Abrir recibo"), [this] { AbrirRecibo(); });
     BRecibo->setVisible(TienePermiso(35, 0));
-    BSiniestro = boton(QStringLiteral("&Sin."), QStringLiteral("Abrir siniestro"),
+    BSiniestro = Boton(QStringLiteral("&Sin."), QStringLiteral("Abrir siniestro"),
                        [this] { AbrirSiniestro(); });
     BEnviar =
-        boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] { Enviar(); });
-    BSMS = boton(QStringLiteral("SMS"), QStringLiteral("Enviar mensajes SMS"),
+        Boton(QStringLiteral("En&v."), QStringLiteral("Enviar documento/s"), [this] { Enviar(); });
+    BSMS = Boton(QStringLiteral("SMS"), QStringLiteral("Enviar mensajes SMS"),
                  [this] { EnviarSMS(); });
-    botones->addSpacing(8);
-    auto nav = [&](const QString &t, const QString &pista, int como, Qt::Key tecla) {
-        QPushButton *b = boton(t, pista, [this, como] {
-            if (PreguntaGuardar())
-                Mueve(como);
-        });
-        b->setShortcut(QKeySequence(Qt::ALT | tecla));
-    };
-    nav(QStringLiteral("|<"), QStringLiteral("Primero"), 0, Qt::Key_Home);
-    nav(QStringLiteral("<"), QStringLiteral("Anterior"), 1, Qt::Key_PageUp);
-    nav(QStringLiteral(">"), QStringLiteral("Siguiente"), 2, Qt::Key_PageDown);
-    nav(QStringLiteral(">|"), texto("Último"), 3, Qt::Key_End);
-    botones->addStretch();
+    ConstruyeNavegacion(8);
 
     Mas->OnNewRecord = [](db::Dataset &ds) {
         ds.FieldByName(campo("Codigo")).SetAsInteger(0);
@@ -368,15 +270,8 @@ void TFormCorrespondencia::construye()
         if (!m_recienCreado && !Autorizado(kArea, 2))
             throw db::Abort{};
     };
-    EditFecha->lineEdit()->installEventFilter(this);
+    FechaConEnter(EditFecha);
     resize(1100, 680);
-}
-
-int TFormCorrespondencia::Codigo() const
-{
-    if (!Mas->Active() || Mas->IsEmpty() || Mas->State() == db::DatasetState::Insert)
-        return 0;
-    return Mas->FieldByName(campo("Codigo")).AsInteger();
 }
 
 void TFormCorrespondencia::Abre()
@@ -424,21 +319,6 @@ QVariant TFormCorrespondencia::valorFila(const char *nombre) const
     return DApp->Base().scalar(
         QStringLiteral("SELECT %1 FROM CorDet WHERE Codigo = :c").arg(QString::fromLatin1(nombre)),
         {{QStringLiteral("c"), fila}});
-}
-
-bool TFormCorrespondencia::PreguntaGuardar()
-{
-    if (!Mas->Active() || !Mas->Editing())
-        return true;
-    emit dsMas->updateRecord();
-    const bool nuevo = Mas->State() == db::DatasetState::Insert;
-    if (!::PreguntaGuardar(*Mas))
-        return false;
-    if (nuevo && !Mas->Editing()) {
-        m_recienCreado = true;
-        cargaLista();
-    }
-    return true;
 }
 
 void TFormCorrespondencia::Nuevo()
@@ -499,25 +379,6 @@ bool TFormCorrespondencia::Eliminar()
     cargaLista();
     ui::info(QStringLiteral("Ficha eliminada."), this);
     return true;
-}
-
-void TFormCorrespondencia::Mueve(int como)
-{
-    if (!Mas->Active())
-        return;
-    switch (como) {
-    case 0:
-        Mas->First();
-        break;
-    case 1:
-        Mas->Prior();
-        break;
-    case 2:
-        Mas->Next();
-        break;
-    default:
-        Mas->Last();
-    }
 }
 
 void TFormCorrespondencia::IncluyeCliente(int cliente, int poliza, int recibo, int siniestro)
@@ -781,7 +642,6 @@ void TFormCorrespondencia::cargaDet()
 
 void TFormCorrespondencia::cargaLista()
 {
-    static const char *const orden[] = {"Codigo", "Fecha, Codigo", "Titulo, Codigo"};
     // The list shows the batches the filter lets through; its values are numbers and dates
     // read back, bound here again.
     db::Params p;
@@ -810,86 +670,9 @@ void TFormCorrespondencia::cargaLista()
             (donde.isEmpty() ? QString()
                              : QStringLiteral("WHERE ") + donde.join(QStringLiteral(" AND ")) +
                                    QLatin1Char(' ')) +
-            QStringLiteral("ORDER BY ") + campo(orden[qBound(0, ComboBusca->currentIndex(), 2)]),
+            QStringLiteral("ORDER BY ") + OrdenLista(),
         p);
-    GridLista->setRowCount(rs.rows.size());
-    for (int i = 0; i < rs.rows.size(); ++i) {
-        const QDate d = rs.rows[i].value(1).toDate();
-        GridLista->setItem(i, 0, celda(rs.rows[i].value(0).toString(), true));
-        GridLista->setItem(
-            i, 1, celda(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
-        GridLista->setItem(i, 2, celda(rs.rows[i].value(2).toString()));
-        GridLista->setItem(i, 3, celda(rs.rows[i].value(3).toString()));
-    }
-    GridLista->resizeColumnToContents(0);
-    GridLista->resizeColumnToContents(1);
-}
-
-void TFormCorrespondencia::busca(const QString &t)
-{
-    if (!Mas->Active() || t.isEmpty() || Mas->Editing())
-        return;
-    ui::guarded(this, [&] {
-        switch (ComboBusca->currentIndex()) {
-        case 0: {
-            bool ok = false;
-            const int n = t.toInt(&ok);
-            if (ok)
-                Mas->FindNearest({n});
-            break;
-        }
-        case 1: {
-            QDate d;
-            if (sys::parseDate(t, &d) && d.isValid())
-                Mas->FindNearest({d});
-            break;
-        }
-        default:
-            Mas->FindNearest({t});
-        }
-    });
-}
-
-bool TFormCorrespondencia::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::FocusIn && (o == ComboBusca || o == EditBusca) && Mas->Active() &&
-        Mas->Editing()) {
-        bool seguir = false;
-        ui::guarded(this, [&] { seguir = PreguntaGuardar(); });
-        if (!seguir)
-            QMetaObject::invokeMethod(BArchivar, qOverload<>(&QWidget::setFocus),
-                                      Qt::QueuedConnection);
-    }
-    if (e->type() == QEvent::KeyPress && o == EditFecha->lineEdit()) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ui::guarded(this, [&] {
-                if (!Mas->Active())
-                    return;
-                db::Field &f = Mas->FieldByName(campo("Fecha"));
-                const QDate d = SeleccionaFecha(f.AsDate(), this);
-                if (!d.isValid() || d == f.AsDate())
-                    return;
-                if (!Mas->Editing())
-                    Mas->Edit();
-                f.SetAsDate(d);
-            });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void TFormCorrespondencia::closeEvent(QCloseEvent *e)
-{
-    bool seguir = false;
-    ui::guarded(this, [&] { seguir = PreguntaGuardar(); });
-    if (!seguir) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit cerrado();
+    GridLista->Llena(rs);
 }
 
 namespace {
@@ -907,7 +690,7 @@ void modal(int lote, const std::function<void(TFormCorrespondencia &)> &antes)
 {
     auto *w = new TFormCorrespondencia;
     w->setAttribute(Qt::WA_DeleteOnClose, false);
-    DialogoCorrespondencia d(w);
+    TDialogoLote d(w, QSize(1100, 700));
     bool ok = false;
     ui::guarded(nullptr, [&] {
         w->Abre();

@@ -237,24 +237,41 @@ QSet<qint64> GroupedUpdate::sendArrays()
     return left;
 }
 
+QString keyIn(Dialect dialect, const QString &expr, const QVector<qint64> &keys,
+              const QString &name, Params &params)
+{
+    QString lista;
+    lista.reserve(keys.size() * 8 + 2);
+    for (qint64 k : keys) {
+        if (!lista.isEmpty())
+            lista += QLatin1Char(',');
+        lista += QString::number(k);
+    }
+    if (dialect == Dialect::SQLite) {
+        params.append({name, QLatin1Char('[') + lista + QLatin1Char(']')});
+        return QStringLiteral("%1 IN (SELECT value FROM json_each(%2))").arg(expr, name);
+    }
+    params.append({name, QLatin1Char('{') + lista + QLatin1Char('}')});
+    return QStringLiteral("%1 = ANY(CAST(%2 AS BIGINT[]))").arg(expr, name);
+}
+
 int deleteRows(Database &db, const QString &table, const QString &key, const QVector<qint64> &keys)
 {
     if (keys.isEmpty())
         return 0;
-    QStringList texto;
-    texto.reserve(keys.size());
-    for (qint64 k : keys)
-        texto << QString::number(k);
-    if (db.dialect() == Dialect::SQLite)
-        return db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM "
-                                      "json_each(:ks))")
-                           .arg(table, key),
-                       {{QStringLiteral(":ks"),
-                         QLatin1Char('[') + texto.join(QLatin1Char(',')) + QLatin1Char(']')}});
-    return db.exec(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ANY(CAST(:ks AS BIGINT[]))").arg(table, key),
-        {{QStringLiteral(":ks"),
-          QLatin1Char('{') + texto.join(QLatin1Char(',')) + QLatin1Char('}')}});
+    Params p;
+    const QString donde = keyIn(db.dialect(), key, keys, QStringLiteral(":ks"), p);
+    return db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, donde), p);
+}
+
+int updateRows(Database &db, const QString &table, const QString &key, const QVector<qint64> &keys,
+               const QString &set, const Params &params)
+{
+    if (keys.isEmpty())
+        return 0;
+    Params p = params;
+    const QString donde = keyIn(db.dialect(), key, keys, QStringLiteral(":ks"), p);
+    return db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, donde), p);
 }
 
 std::function<void()> &afterPageRead()

@@ -67,9 +67,20 @@ private:
     std::unique_ptr<LiteStatement> m_lite;
 };
 
+// The condition "expr is one of keys" for a page of integer keys, the keys bound as the one
+// parameter `name` appended to params (SQLite: a JSON list read through json_each;
+// PostgreSQL: an array), so that a page costs one statement whatever its size.
+QString keyIn(Dialect dialect, const QString &expr, const QVector<qint64> &keys,
+              const QString &name, Params &params);
+
 // Deletes the rows of a table whose integer key is one of keys, in one statement (a page's
 // rows); answers the rows deleted.
 int deleteRows(Database &db, const QString &table, const QString &key, const QVector<qint64> &keys);
+// Sets the rows of a table whose integer key is one of keys, in one statement (a page's
+// rows): set is the statement's SET list ("Veri = :si"), params its values; answers the rows
+// written.
+int updateRows(Database &db, const QString &table, const QString &key, const QVector<qint64> &keys,
+               const QString &set, const Params &params = {});
 
 // Reads the rows of a statement in pages of `page` rows in the ascending order of an integer
 // key, the next page starting after the last key read, and hands each page to `pagina` (false

@@ -74,6 +74,32 @@ public:
         return QStyledItemDelegate::editorEvent(e, m, o, i);
     }
 
+    // An open editor leaves its cell's button uncovered, and Ctrl+Enter typed in it takes what
+    // was typed and calls the chooser.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &o,
+                              const QModelIndex &i) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, o, i);
+        if (hasEllipsis(i))
+            editor->setGeometry(editor->geometry().adjusted(0, 0, -button(o.rect).width(), 0));
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *editor = qobject_cast<QWidget *>(o);
+        if (editor && e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const QModelIndex i = m_grid->currentIndex();
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                (k->modifiers() & Qt::ControlModifier) && hasEllipsis(i)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                run(i);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
     void run(const QModelIndex &i)
     {
         m_grid->setCurrentIndex(i);

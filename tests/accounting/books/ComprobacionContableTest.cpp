@@ -41,6 +41,7 @@ protected:
     {
         ui::setModalHook(nullptr);
         MonedaPesetas = false;
+        TComprobacionContable::Pagina = 50000;
         ContabilidadFixture::TearDown();
     }
 
@@ -229,6 +230,22 @@ TEST_P(ComprobacionContableTest, CompleteCheckRepairsAndCleans)
     // A manual header without lines.
     b.exec("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo) VALUES (900, 'N', :f, 'vacío')",
            {{":f", Fecha(7, 1)}});
+    // Receipt 1's insurer entry written twice: the first header is its entry, the copy goes
+    // as unclaimed. Read a header a page, the two come in pages of their own.
+    TComprobacionContable::Pagina = 1;
+    const auto src1 = Asiento("SRC", 1);
+    b.exec("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo, TD, ND) VALUES (901, 'A', :f, "
+           "'copia', 'SRC', 1)",
+           {{":f", src1->fecha}});
+    const qint64 copia = b.lastInsertId();
+    for (const auto &l : src1->lineas)
+        b.exec("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D, H) VALUES (:a, :f, :c, "
+               "'copia', :d, :h)",
+               {{":a", copia},
+                {":f", l.fecha},
+                {":c", l.cuenta},
+                {":d", QVariant::fromValue(l.d)},
+                {":h", QVariant::fromValue(l.h)}});
     // The totals follow the hand edits, as a recompute leaves them.
     RecalculaSaldos(dbemp(), false);
 
@@ -251,12 +268,14 @@ TEST_P(ComprobacionContableTest, CompleteCheckRepairsAndCleans)
     ASSERT_GE(informe.size(), esperado.size());
     EXPECT_EQ(informe.mid(0, esperado.size()).join('\n').toStdString(),
               esperado.join('\n').toStdString());
-    EXPECT_TRUE(informe.contains("Contabilidad - Eliminados 3 asientos"))
+    EXPECT_TRUE(informe.contains("Contabilidad - Eliminados 4 asientos"))
         << informe.join('\n').toStdString();
-    EXPECT_TRUE(informe.contains("Contabilidad - Eliminados 8 apuntes sin asiento"))
+    EXPECT_TRUE(informe.contains("Contabilidad - Eliminados 10 apuntes sin asiento"))
         << informe.join('\n').toStdString();
     EXPECT_FALSE(informe.join('\n').contains("    Asiento Nº")) << informe.join('\n').toStdString();
 
+    EXPECT_EQ(CuentaAsientos("SRC", 1), 1);
+    EXPECT_EQ(Asiento("SRC", 1)->codigo, src1->codigo);
     EXPECT_EQ(Importes("SRC", 2).size(), 2);
     EXPECT_EQ(std::abs(Importes("SRC", 2)[0]), 50.0);
     EXPECT_EQ(CuentaAsientos("SRC", 3), 1);

@@ -120,6 +120,28 @@ TEST_P(GroupedWriteTest, ReadsPagesInKeyOrder)
               3);
 }
 
+TEST_P(GroupedWriteTest, WritesReadsAndDeletesTheRowsOfAKeyList)
+{
+    // A key that is not there is no error; one given twice is written once.
+    EXPECT_EQ(updateRows(db(), "GrpFila", "Codigo", {2, 5, 5, 9}, "Nombre = :n, Activo = :a",
+                         {{":n", QStringLiteral("Marcada")}, {":a", true}}),
+              2);
+    Params p{{":no", QStringLiteral("x")}};
+    const QString donde = keyIn(db().dialect(), "Codigo", {1, 2, 5, 40}, ":ks", p);
+    const ResultSet rs = db().select(
+        QStringLiteral("SELECT Codigo, Nombre, Activo FROM GrpFila WHERE Nombre <> :no AND %1 "
+                       "ORDER BY Codigo")
+            .arg(donde),
+        p);
+    ASSERT_EQ(rs.rows.size(), 3);
+    EXPECT_EQ(rs.rows[0].value(1).toString(), QStringLiteral("Fila \"1\", \\ 'ñ'"));
+    EXPECT_EQ(rs.rows[1].value(1).toString(), "Marcada");
+    EXPECT_TRUE(rs.rows[2].value(2).toBool());
+    EXPECT_EQ(updateRows(db(), "GrpFila", "Codigo", {}, "Nombre = 'x'"), 0);
+    EXPECT_EQ(deleteRows(db(), "GrpFila", "Codigo", {5, 6, 40}), 2);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GrpFila").toInt(), 5);
+}
+
 TEST_P(GroupedWriteTest, LocksAPageAndAnswersTheKeysHeldElsewhere)
 {
     test::OtroPuesto otro(env().location());

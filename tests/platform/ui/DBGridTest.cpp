@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace uitest;
@@ -237,6 +238,21 @@ TEST(DBGrid, EllipsisCellsAndDropDownColumns)
     g->setCurrentIndex(g->model()->index(2, 0));
     QApplication::sendEvent(g.get(), &ctrlEnter);
     EXPECT_EQ(llamadas, QStringList{QStringLiteral("Nombre@2")});
+    // Typed in an open editor it keeps the text and calls the chooser; the editor leaves the
+    // button uncovered.
+    const QModelIndex celda = g->model()->index(1, 1);
+    g->setCurrentIndex(celda);
+    g->edit(celda);
+    auto *editor = g->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LT(editor->geometry().right(), g->visualRect(celda).right() - 15);
+    editor->setText(QStringLiteral("Tecleado"));
+    QKeyEvent enEditor(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(editor, &enEditor);
+    EXPECT_EQ(llamadas.size(), 2);
+    EXPECT_EQ(data.table().FieldByName(QStringLiteral("Nombre")).AsString(),
+              QStringLiteral("Tecleado"));
+    data.table().Cancel();
 
     // A drop-down column shows texts and writes the chosen value to another field.
     g->setChoices(QStringLiteral("Nombre"),

@@ -1,0 +1,115 @@
+#pragma once
+// The base of the batch windows: a header record with its rows (correspondence batches,
+// payment notices, bank remittances). It holds the header table and its source, the
+// "Buscar" bar with its orders, the page control beside a column of buttons that opens with
+// "&Cerrar" and closes with first, previous, next and last (Alt+Home, Alt+PgUp, Alt+PgDn,
+// Alt+End), Enter on a header date picking it from the calendar, and the pending-edit prompt
+// asked before searching, moving and closing. A window builds its pages, buttons and rules.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class TListaCabeceras;
+
+namespace db {
+class DataSource;
+class Table;
+} // namespace db
+namespace ui {
+class DBDateEdit;
+} // namespace ui
+
+class TFormLote : public QWidget
+{
+    Q_OBJECT
+public:
+    ~TFormLote() override;
+
+    std::unique_ptr<db::Table> Mas; // the header table, ordered by Codigo until searched
+    db::DataSource *dsMas = nullptr;
+
+    int Codigo() const; // the current header, 0 when new or none
+    // Stands on the header numbered codigo; false when none is.
+    virtual bool Posiciona(int codigo) = 0;
+    // Saves the header (false when refused or failed).
+    virtual bool Guardar() = 0;
+    // The pending-edit prompt: Yes saves as "&Arch." does, No discards, Cancel (or closing
+    // the box) stays; false when the user stays.
+    bool PreguntaGuardar();
+    void Mueve(int como); // 0 first, 1 previous, 2 next, 3 last
+
+    QTabWidget *Paginas = nullptr;
+    QComboBox *ComboBusca = nullptr;
+    QLineEdit *EditBusca = nullptr;
+    QPushButton *BCerrar = nullptr, *BArchivar = nullptr;
+
+signals:
+    void cerrado();
+
+protected:
+    // One order of the search bar: its caption and the header's index fields
+    // ("Fecha;Codigo"). The typed text is read by the first field's type: a number, a date
+    // or the text itself.
+    struct Orden
+    {
+        QString titulo, indice;
+    };
+
+    // nombre: the object name ("FormAviCobro"); tabla: the header table.
+    TFormLote(const QString &nombre, const QString &titulo, const QString &tabla,
+              QWidget *parent = nullptr);
+
+    // The search bar, captioned etiqueta, over the page control; the buttons go beside them.
+    void ConstruyeBusqueda(const QString &etiqueta, const QList<Orden> &ordenes);
+    // The button column, opened by "&Cerrar".
+    void ConstruyeBotones();
+    // A button of the column; f runs with its errors shown.
+    QPushButton *Boton(const QString &texto, const QString &pista, std::function<void()> f);
+    void EspacioBotones(int pixels);
+    // The four moving buttons after espacio pixels; they close the column.
+    void ConstruyeNavegacion(int espacio);
+    // The list page's grid (tituloNumero: its first caption); a double click asks the prompt
+    // and shows the chosen header on the first page.
+    TListaCabeceras *ConstruyeLista(const QString &tituloNumero);
+    // Enter on the date picks it from the calendar (the header goes into editing).
+    void FechaConEnter(ui::DBDateEdit *fecha);
+    // The list page's ORDER BY for the chosen order: its fields, Codigo last.
+    QString OrdenLista() const;
+
+    // The list page, read again after a change of order.
+    virtual void cargaLista() = 0;
+    // After a move button or a search, whether or not the record changed.
+    virtual void despuesDeNavegar() {}
+
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void busca(const QString &texto);
+    QHBoxLayout *m_principal = nullptr;
+    QVBoxLayout *m_botones = nullptr;
+    QList<Orden> m_ordenes;
+    QList<QWidget *> m_fechas;
+};
+
+// The modal frame of a batch window: closing it goes through the window's prompt, and the
+// window's "&Cerrar" closes it.
+class TDialogoLote : public QDialog
+{
+public:
+    TDialogoLote(TFormLote *form, const QSize &tamano);
+    void done(int r) override;
+
+private:
+    TFormLote *m_form;
+};
