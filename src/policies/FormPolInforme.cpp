@@ -37,18 +37,30 @@ QPointer<TFormPolCompania> FormPolCompania;
 QPointer<TFormPolProveedor> FormPolProveedor;
 QPointer<TFormPolInspector> FormPolInspector;
 
+namespace {
+
+// The seconds from the start of a day to a moment as the calendar and the clock on the wall
+// count them: no time-zone look-up for each row of an analysis, and no hour gained or lost
+// to a change of summer time.
+qint64 segundosDesde(const QDate &dia, const QDateTime &ahora)
+{
+    return (dia.daysTo(ahora.date()) * 86400000LL + ahora.time().msecsSinceStartOfDay()) / 1000;
+}
+
+} // namespace
+
 int DiasTranscurridos(const QDate &desde, const QDateTime &ahora)
 {
     if (!desde.isValid())
         return 0;
-    return int(std::llabs(QDateTime(desde, QTime(0, 0)).secsTo(ahora)) / 86400);
+    return int(std::llabs(segundosDesde(desde, ahora)) / 86400);
 }
 
 int AniosVida(const QDate &alta, const QDateTime &ahora)
 {
     if (!alta.isValid())
         return 0;
-    const double dias = double(QDateTime(alta, QTime(0, 0)).secsTo(ahora)) / 86400.0;
+    const double dias = double(segundosDesde(alta, ahora)) / 86400.0;
     return int(std::trunc(dias / 365.25));
 }
 

@@ -603,8 +603,8 @@ void TFormRecInforme::creaCriterios()
                     c.lista(s) + QStringLiteral("))"));
     });
 
-    if (sub) {
-        AntesDeAnalizar = [this] {
+    AntesDeAnalizar = [this, sub] {
+        if (sub) {
             if (ComboBoxSubCob->currentIndex() == ModoSubagenteCobrador &&
                 FrameFilHorBD->Codigo.isEmpty() &&
                 Criterio::CodigosDe(FrameFilHorMulBDPropio).isEmpty()) {
@@ -614,9 +614,10 @@ void TFormRecInforme::creaCriterios()
                 return false;
             }
             m_modoLectura = ComboBoxSubCob->currentIndex();
-            return true;
-        };
-    }
+        }
+        m_hoy = QDate::currentDate(); // the day every row's days count to
+        return true;
+    };
 }
 
 void TFormRecInforme::ComboBoxSinChange()
@@ -820,7 +821,8 @@ void TFormRecInforme::calcula(db::Dataset &ds) const
         {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Triemestral"},
         {"B", "Bimensual"}, {"M", "Mensual"},   {"U", "Único"}};
     f("FormaPago").SetValue(formas.value(f("ForPago").AsString()));
-    const int dias = EstadoDiaRecibo(sit, f("Efecto").AsDate(), QDate::currentDate());
+    const int dias =
+        EstadoDiaRecibo(sit, f("Efecto").AsDate(), m_hoy.isValid() ? m_hoy : QDate::currentDate());
     f("EstadoDia").SetValue(dias);
     f("AgrDia").SetValue(AgrDiaRecibo(dias));
     if (sub) {

@@ -6,6 +6,7 @@
 
 #include "ui/FormInformeCriterios.h"
 
+#include <QDate>
 #include <QPointer>
 
 class QComboBox;
@@ -78,6 +79,7 @@ private:
     FamiliaRecInforme m_familia;
     mutable CamposFila m_campos;
     int m_modoLectura = ModoSubagente;
+    QDate m_hoy; // today, taken once per analysis
 };
 
 class TFormRecCompania : public TFormRecInforme

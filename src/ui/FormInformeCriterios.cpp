@@ -27,6 +27,7 @@
 #include "ui/MarcosFiltro.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -46,6 +47,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 // ---- the statement being built --------------------------------------------------------
@@ -733,6 +735,10 @@ void TFormInformeCriterios::ejecutaConsulta()
         }
         m_sumas = QList<Money>(m_decl.totales.size());
         QList<qint64> cuentas(m_decl.totales.size());
+        // The bar moves a hundredth at a time: drawing it for every row would cost more
+        // than the row.
+        const int paso = std::max(1, n / 100);
+        int pendientes = 0, hechas = 0;
         for (m_mas->First(); !m_mas->Eof(); m_mas->Next()) {
             for (int i = 0; i < m_decl.totales.size(); ++i) {
                 const TotalInforme &t = m_decl.totales[i];
@@ -741,8 +747,14 @@ void TFormInformeCriterios::ejecutaConsulta()
                 else
                     m_sumas[i] += t.importe(*m_mas);
             }
-            if (TFormMed *m = progreso.get())
-                m->Avanza();
+            ++pendientes;
+            if (++hechas == n || pendientes == paso) {
+                if (TFormMed *m = progreso.get()) {
+                    m->Med->setValue(std::min(m->Med->value() + pendientes, m->Med->maximum()));
+                    QCoreApplication::processEvents();
+                }
+                pendientes = 0;
+            }
         }
         LabelNum->setText(QString::number(n));
         for (int i = 0; i < LabelTotales.size(); ++i)

@@ -1953,7 +1953,7 @@ ResultSet Database::select(const QString &sql, const Params &params, int width)
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     static const QRegularExpression isoDateTime(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
-    const int size = std::max(n, width);
+    const int size = n + std::max(0, width);
     while (query.next()) {
         QVector<QVariant> row(size);
         for (int i = 0; i < n; ++i) {

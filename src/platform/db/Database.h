@@ -148,8 +148,9 @@ public:
     // refused statement: for statements whose failure ends their transaction anyway (a
     // dataset's writes, a bulk load), where the savepoint would only cost time.
     int execUnguarded(const QString &sql, const Params &params = {});
-    // width: each row is made at least that wide, the values after the result's own left
-    // empty (room for a dataset's calculated fields, so that its rows are read in place).
+    // width: each row is made that many values wider than the result, the values after the
+    // result's own left empty (room for a dataset's calculated fields, so that its rows are
+    // read in place, never grown and copied afterwards).
     ResultSet select(const QString &sql, const Params &params = {}, int width = 0);
     QVariant scalar(const QString &sql, const Params &params = {}); // first column of first row
     // The first column of the first row as money (see ResultSet::money); 0 when none.

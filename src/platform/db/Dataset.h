@@ -258,7 +258,7 @@ protected:
     // Creates or keeps the fields for these result columns (by name).
     void defineFields(const QVector<ColumnInfo> &columns);
     // Paging, for Table.
-    // Takes the values of src (a row of a result read with rowWidth()).
+    // Takes the values of src (a row of a result read with room for the calculated fields).
     std::shared_ptr<Row> makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &cols);
     // The width of a row: result columns, then calculated fields; 0 before the first read.
     int rowWidth() const;

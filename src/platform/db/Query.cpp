@@ -174,8 +174,9 @@ ResultSet Query::fetch()
 {
     Params params;
     const QString sql = boundText(SQLText(), &params, QStringLiteral(":p"));
-    // Columns read from a declared table come with its types and widths.
-    ResultSet rs = m_db->select(sql, params);
+    // Columns read from a declared table come with its types and widths; each row comes
+    // with room for the calculated fields, so that it becomes the dataset's row as read.
+    ResultSet rs = m_db->select(sql, params, int(d->calcDefs.size()));
     // A live query over a declared table knows its columns by the table.
     if (const TableDef *def = tableDef())
         for (ColumnInfo &ci : rs.columns)
@@ -280,9 +281,14 @@ void Query::sortRows()
     }
     if (cols.isEmpty())
         return;
+    // The values are compared where they are, not copied out for each comparison.
+    static const QVariant blank;
+    auto at = [](const Row &r, int c) -> const QVariant & {
+        return c < r.v.size() ? r.v.at(c) : blank;
+    };
     auto menor = [&](const RowPtr &a, const RowPtr &b) {
         for (int c : cols)
-            if (const int r = db::comparaParaOrden(a->v.value(c), b->v.value(c)); r != 0)
+            if (const int r = db::comparaParaOrden(at(*a, c), at(*b, c)); r != 0)
                 return r < 0;
         return false;
     };
@@ -638,7 +644,7 @@ ResultSet Query::fetchPage(const PageRequest &r)
         text += QStringLiteral(" LIMIT %1").arg(r.limit);
     if (r.offset > 0)
         text += QStringLiteral(" OFFSET %1").arg(r.offset);
-    return m_db->select(text, params, rowWidth());
+    return m_db->select(text, params, int(d->calcDefs.size()));
 }
 
 qint64 Query::countRows(const QVector<QVariant> *before)

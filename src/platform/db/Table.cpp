@@ -187,7 +187,7 @@ ResultSet Table::fetch()
     // The database sorts (the rows are sorted again in memory, where the index's own rules
     // for case and blanks decide).
     text += orderByClause();
-    ResultSet rs = m_db->select(text, params, rowWidth());
+    ResultSet rs = m_db->select(text, params, int(d->calcDefs.size()));
     describeColumns(rs);
     return rs;
 }
@@ -328,7 +328,7 @@ ResultSet Table::fetchPage(const PageRequest &r)
         text += QStringLiteral(" LIMIT %1").arg(r.limit);
     if (r.offset > 0)
         text += QStringLiteral(" OFFSET %1").arg(r.offset);
-    ResultSet rs = m_db->select(text, params, rowWidth());
+    ResultSet rs = m_db->select(text, params, int(d->calcDefs.size()));
     describeColumns(rs);
     return rs;
 }
