@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTabWidget>
+#include <QTextBrowser>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -270,6 +271,9 @@ TEST_P(FormAsistenteAccionTest, Picture)
                       {{"f", QDateTime::currentDateTime().addDays(-2)}});
     TFormAsistenteAccion f;
     f.show();
+    // The overdue task is what the user is told to do next.
+    EXPECT_TRUE(f.HTMLFormAcciones->toPlainText().contains("Llamar a la aseguradora"))
+        << f.HTMLFormAcciones->toPlainText().toStdString();
     const QString c = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
     QDir().mkpath(c);
     EXPECT_TRUE(f.grab().save(c + "/asistente.png"));

@@ -235,6 +235,15 @@ TEST_P(ReglasPolizaTest, AnulacionYFechasConElDiaCeroDeUnaFechaVacia)
     EXPECT_TRUE(f->Guardar());
     EXPECT_TRUE(campo(pol, "FecBaja").isNull());
     EXPECT_EQ(campo(pol, "MotivoAnula").toInt(), 0);
+    // A policy may be cancelled on its very start date.
+    mensajes.clear();
+    m.Edit();
+    m.FieldByName("Sit").SetAsString("A");
+    m.FieldByName("FecBaja").SetAsDate(alta);
+    m.FieldByName("MotivoAnula").SetAsInteger(2);
+    EXPECT_TRUE(f->Guardar()) << errores().join(" | ").toStdString();
+    EXPECT_EQ(campo(pol, "FecBaja").toDate(), alta);
+    EXPECT_EQ(campo(pol, "Sit").toString(), "A");
 }
 
 TEST_P(ReglasPolizaTest, NuevaPropuestaTomaCodigoGarantiasYPrimasDelProducto)

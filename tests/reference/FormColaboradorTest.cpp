@@ -462,6 +462,10 @@ TEST_P(FormColaboradorTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1100, 700);
     espera();
+    // The window shows the collaborator it was opened on.
+    EXPECT_TRUE(s->windowTitle().contains("Pérez García, Ana")) << s->windowTitle().toStdString();
+    EXPECT_EQ(test::TextoCampo(s, "Nif"), "12345678Z");
+    EXPECT_EQ(test::TextoCampo(s, "Direccion"), "Mayor, 1");
     EXPECT_EQ(test::RotulosCortados(s), QStringList{});
     if (GetParam() == db::Dialect::SQLite) {
         const QString dir = QApplication::applicationDirPath() + "/../shots";

@@ -230,6 +230,33 @@ TEST_P(LiquidacionTest, SelectionCriteriaNarrowWhatIsTaken)
     }
 }
 
+// A receipt both domiciled and collected by the insurer is the insurer's: the bank criterion
+// alone leaves it, the insurer criterion alone takes it.
+TEST_P(LiquidacionTest, BankCriterionLeavesWhatTheInsurerCollected)
+{
+    recibo({1, "C", 500, 50, 0, false, true});
+    recibo({2, "C", 300, 30, 0, true, true});
+    const int l = liq->Crea(kCia, Fecha(3, 1));
+    auto tomados = [&] {
+        QList<int> r;
+        for (const auto &f : app()
+                                 .Base()
+                                 .select("SELECT Recibo FROM CiaLiqCo WHERE Liq = :l ORDER BY Recibo",
+                                         {{":l", l}})
+                                 .rows)
+            r << f.value(0).toInt();
+        return r;
+    };
+    CriteriosLiquidacion banco;
+    banco.cobrador = banco.cobradoCia = false;
+    liq->Prel(l, banco);
+    EXPECT_EQ(tomados(), QList<int>{1});
+    CriteriosLiquidacion compania;
+    compania.cobrador = compania.remesaBanco = false;
+    liq->Prel(l, compania);
+    EXPECT_EQ(tomados(), QList<int>{2});
+}
+
 TEST_P(LiquidacionTest, ManualInclusionRefusesWhatIsNotTheInsurers)
 {
     fixture();
