@@ -492,8 +492,8 @@ TEST_P(FormCobAnuComisionTest, Captura)
     com.grab().save(carpeta + "/FormCobAnuComComision.png");
     EXPECT_EQ(com.windowTitle(), "Comisiones y retenciones");
     // The broker's side shows the receipt's 12 % and 12 euros.
-    EXPECT_EQ(com.Edit[0][0]->text(), "12,00");
-    EXPECT_EQ(com.Edit[0][1]->text(), "12,00");
+    EXPECT_EQ(com.Edit[0][0]->text(), "12");
+    EXPECT_EQ(com.Edit[0][1]->text(), "12,00 €");
     TFormCobAnuComDuplicar dup;
     dup.show();
     dup.grab().save(carpeta + "/FormCobAnuComDuplicar.png");
