@@ -17,6 +17,7 @@
 #include "ui/FrameDBLookupComboBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -472,6 +473,13 @@ TEST_P(FormColaboradorTest, CapturaDeLaVentana)
         QDir().mkpath(dir);
         EXPECT_TRUE(s->grab().save(dir + "/FormColaborador.png"));
     }
+    // Made as small as the user can, the window still cuts no field caption: the fields give
+    // way.
+    s->resize(200, 150);
+    espera();
+    for (QLabel *l : f->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap())
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
     f->Cerrar();
 }
 
