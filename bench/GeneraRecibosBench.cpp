@@ -157,8 +157,9 @@ double crudo(db::Database &b, const QString &libros, const Filas &f)
     bench::Preparada leeCom(b, QStringLiteral("SELECT * FROM RamCom WHERE Ramo = ? AND GruCom = ?"));
     auto lee = [&](bench::Preparada &q, const QVector<QVariant> &v) {
         q.fila(b, v);
+        const int columnas = q.q.record().count();
         while (q.q.next())
-            for (int i = 0; i < q.q.record().count(); ++i)
+            for (int i = 0; i < columnas; ++i)
                 q.q.value(i);
     };
     const int ramRec = f.recibos.columnIndex(QStringLiteral("Ramo"));
