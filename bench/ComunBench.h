@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <map>
 
 namespace bench {
@@ -69,6 +70,9 @@ public:
     Pico() { reinicia(); }
     void reinicia()
     {
+        // Freed memory the allocator still holds is given back first: a side reusing it
+        // would not show in the resident set.
+        malloc_trim(0);
         QFile f(QStringLiteral("/proc/self/clear_refs"));
         m_reiniciado = f.open(QIODevice::WriteOnly) && f.write("5") == 1;
         m_base = memoriaMb("VmRSS");
