@@ -2737,6 +2737,23 @@ void Database::clearStaleLocks()
     }
 }
 
+int clearLocksOf(Database &db, const QString &user)
+{
+    Connection *cp = user.isEmpty() ? nullptr : sessionConnection(db);
+    if (!cp)
+        return 0;
+    Connection &c = *cp;
+    return c
+        .lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion <> :s AND (usuario "
+                             "= :u OR sesion IN (SELECT id FROM %1tramonta_sesion WHERE "
+                             "usuario = :u2))")
+                  .arg(c.lockPrefix),
+              {{QStringLiteral(":s"), c.sessionId},
+               {QStringLiteral(":u"), user},
+               {QStringLiteral(":u2"), user}})
+        .numRowsAffected();
+}
+
 // Exclusive hold (ExclusiveHold.h) ----------------------------------------------------------
 
 void holdExclusive(Database &db)
