@@ -36,6 +36,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -728,6 +730,12 @@ struct Connection
     std::vector<Location> standing;
     std::set<QString> standingHeld;
     bool standingDirty = false;
+    // SQLite: the wait of the statement in progress for another connection's lock.
+    struct BusyWait
+    {
+        int timeoutMs = 0;
+        qint64 startMs = 0;
+    } busyWait;
 
     // Session. Its list and the record locks are reached through a connection of their own
     // (SQLite: a file of their own), so that taking a lock or starting never waits for
@@ -875,6 +883,40 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
     }
     throw SqlError(text, sql, code);
 }
+
+namespace {
+
+qint64 nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// SQLite's own busy wait sleeps longer the longer a writer has waited (up to 100 ms a try),
+// so that one that just arrived takes the lock before those that queue: under several
+// writers some wait past the timeout while others go through again and again. Every
+// waiter here tries again after the same short pause, with a little jitter, until the
+// timeout.
+int liteBusy(void *arg, int tries)
+{
+    auto *w = static_cast<Connection::BusyWait *>(arg);
+    const qint64 now = nowMs();
+    if (tries == 0)
+        w->startMs = now;
+    if (now - w->startMs >= w->timeoutMs)
+        return 0;
+    usleep(useconds_t(1000 + (std::rand() % 1500)));
+    return 1;
+}
+
+// How many times a unit of work on SQLite begins again after the wait for the write lock
+// ran out, and the pause before each: under a burst of writers the first timeout is not a
+// failure, only a long one is.
+constexpr int kBeginIntentos = 5;
+constexpr int kPausaBaseMs = 20;
+
+} // namespace
 
 namespace {
 
@@ -1139,8 +1181,12 @@ void Connection::connect(const Location &loc, const QString &logicalName)
     try {
         if (sqlite()) {
             if (QVariant h = db.driver()->handle();
-                h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-                registerSqliteFunctions(*static_cast<sqlite3 **>(h.data()));
+                h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+                sqlite3 *lite = *static_cast<sqlite3 **>(h.data());
+                registerSqliteFunctions(lite);
+                busyWait.timeoutMs = loc.lockTimeoutMs;
+                sqlite3_busy_handler(lite, &liteBusy, &busyWait);
+            }
             run(QStringLiteral("PRAGMA journal_mode=DELETE"), {});
             run(QStringLiteral("PRAGMA case_sensitive_like=ON"), {});
         } else {
@@ -2095,10 +2141,24 @@ void Database::begin()
     if (c.txDepth == 0) {
         c.keepStanding();
         // SQLite: take the write lock now, so that two writers wait for each other in the
-        // busy handler instead of failing when a reader tries to become a writer.
-        c.run(dialect() == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                           : QStringLiteral("BEGIN"),
-              {});
+        // busy handler instead of failing when a reader tries to become a writer. Nothing
+        // is written yet: a wait that ran out is tried again a few times, after a pause
+        // that grows, before the unit fails.
+        if (dialect() == Dialect::SQLite) {
+            for (int intento = 1;; ++intento) {
+                try {
+                    c.run(QStringLiteral("BEGIN IMMEDIATE"), {});
+                    break;
+                } catch (const Busy &) {
+                    if (intento >= kBeginIntentos)
+                        throw;
+                    usleep(useconds_t(
+                        1000 * (kPausaBaseMs * intento + std::rand() % (kPausaBaseMs * intento))));
+                }
+            }
+        } else {
+            c.run(QStringLiteral("BEGIN"), {});
+        }
         c.rollbackOnly = false;
     } else if (c.pageDepth > 0 && c.txDepth == c.pageDepth) {
         // A document of a batch in pages.
@@ -2923,6 +2983,23 @@ void Database::clearStaleLocks()
                 QFile::remove(c.sessionDir + QLatin1Char('/') + f);
         }
     }
+}
+
+int clearLocksOf(Database &db, const QString &user)
+{
+    Connection *cp = user.isEmpty() ? nullptr : sessionConnection(db);
+    if (!cp)
+        return 0;
+    Connection &c = *cp;
+    return c
+        .lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion <> :s AND (usuario "
+                             "= :u OR sesion IN (SELECT id FROM %1tramonta_sesion WHERE "
+                             "usuario = :u2))")
+                  .arg(c.lockPrefix),
+              {{QStringLiteral(":s"), c.sessionId},
+               {QStringLiteral(":u"), user},
+               {QStringLiteral(":u2"), user}})
+        .numRowsAffected();
 }
 
 // Exclusive hold (ExclusiveHold.h) ----------------------------------------------------------
