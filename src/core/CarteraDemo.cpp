@@ -26,8 +26,9 @@ namespace {
 
 // The demo's bank: the firm's account and the sub-account its remittances and payments use.
 const QString kCuentaBanco = QStringLiteral("5720000001");
-const QString kEntidad = QStringLiteral("2100"), kSucursal = QStringLiteral("0418"),
-              kCuenta = QStringLiteral("0200051332");
+const QString kEntidadDemo = QStringLiteral("2100");
+const QString kSucursalDemo = QStringLiteral("0418");
+const QString kCuentaDemo = QStringLiteral("0200051332");
 
 void inserta(db::Database &base, const QString &tabla, const QVariantMap &campos)
 {
@@ -68,7 +69,7 @@ void exige(bool fallo, const char *que)
                         QLatin1Char('.'));
 }
 
-struct Cliente
+struct ClienteDemo
 {
     const char *nombre, *apellidos;
     int dni;
@@ -76,7 +77,7 @@ struct Cliente
     const char *bien, *matRef; // insured object
 };
 
-const Cliente kClientes[] = {
+const ClienteDemo kClientesDemo[] = {
     {"Lucía", "Marín Torres", 10000001, "600100101", "Turismo Seat León", "1234KLM"},
     {"Javier", "Ortega Ruiz", 10000002, "600100102", "Vivienda en Calle Olmo 4", nullptr},
     {"Carmen", "Iglesias Peña", 10000003, "600100103", "Turismo Renault Clio", "5678BCD"},
@@ -226,9 +227,9 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Fecha", alta}});
 
     // Clients, each with a signed SEPA Core mandate and an insured object.
-    const int n = int(std::size(kClientes));
+    const int n = int(std::size(kClientesDemo));
     for (int i = 0; i < n; ++i) {
-        const Cliente &c = kClientes[i];
+        const ClienteDemo &c = kClientesDemo[i];
         const int codigo = i + 1;
         const QString nombre = QString::fromUtf8(c.nombre),
                       apellidos = QString::fromUtf8(c.apellidos);
@@ -420,14 +421,14 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Fecha", hoy},
              {"IDTipoMandato", int(kSepaCore)},
              {"Pdc", DigitosIban(QStringLiteral("ES"),
-                                                        kEntidad + kSucursal +
-                                                            DigitosCuenta(kEntidad, kSucursal,
-                                                                          kCuenta) +
-                                                            kCuenta)},
-             {"Entidad", kEntidad.toInt()},
-             {"Sucursal", kSucursal.toInt()},
-             {"Control", DigitosCuenta(kEntidad, kSucursal, kCuenta).toInt()},
-             {"Cuenta", kCuenta.toDouble()},
+                                                        kEntidadDemo + kSucursalDemo +
+                                                            DigitosCuenta(kEntidadDemo, kSucursalDemo,
+                                                                          kCuentaDemo) +
+                                                            kCuentaDemo)},
+             {"Entidad", kEntidadDemo.toInt()},
+             {"Sucursal", kSucursalDemo.toInt()},
+             {"Control", DigitosCuenta(kEntidadDemo, kSucursalDemo, kCuentaDemo).toInt()},
+             {"Cuenta", kCuentaDemo.toDouble()},
              {"Sufijo", 0},
              {"Imputa", hoy},
              {"Sit", QStringLiteral("P")},
