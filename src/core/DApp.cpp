@@ -26,6 +26,15 @@ TDApp::~TDApp()
         DApp = nullptr;
 }
 
+QString MensajeConexionConClave(const QString &fichero)
+{
+    return QStringLiteral("La conexión [BaseDatos] Conexion de %1 lleva una contraseña. "
+                          "Ese fichero lo comparte toda la oficina: quite la contraseña de la "
+                          "conexión y guárdela en el fichero ~/.pgpass de cada usuario (modo "
+                          "0600).")
+        .arg(fichero);
+}
+
 db::Location TDApp::UbicacionDatos(const QString &dirDatos)
 {
     sys::IniFile ini(dirDatos + QStringLiteral("/Tramonta.ini"));
@@ -35,6 +44,8 @@ db::Location TDApp::UbicacionDatos(const QString &dirDatos)
         // user's libpq password file, never from this shared file.
         const QString conexion =
             ini.readString(QStringLiteral("BaseDatos"), QStringLiteral("Conexion"));
+        if (db::connectionHasPassword(conexion))
+            throw db::ConnectionError(MensajeConexionConClave(ini.path()));
         const QString esquema = ini.readString(QStringLiteral("BaseDatos"),
                                                QStringLiteral("Esquema"), QStringLiteral("datos"));
         return db::Location::postgres(conexion, esquema);

@@ -56,6 +56,9 @@ void CreaInstalacionOficina(const DatosOficina &d)
     exige(NifValido(nif), QStringLiteral("El NIF de la correduría '%1' no es válido.").arg(nif));
     exige(!d.clave.isEmpty(), QStringLiteral("El primer usuario necesita una contraseña."));
     const bool postgres = !d.conexionPostgres.trimmed().isEmpty();
+    // The connection text goes into Tramonta.ini, which the whole office reads.
+    exige(!postgres || !db::connectionHasPassword(d.conexionPostgres),
+          MensajeConexionConClave(QDir(d.carpeta).filePath(QStringLiteral("Tramonta.ini"))));
     static const QRegularExpression identificador(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
     exige(!postgres || identificador.match(d.esquema).hasMatch(),
           QStringLiteral("El nombre del esquema '%1' no es válido.").arg(d.esquema));

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -304,7 +305,14 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
         }
         QBuffer datos;
         datos.open(QIODevice::ReadWrite);
-        Lh5Expand(f, datos);
+        try {
+            Lh5Expand(f, datos);
+        } catch (const ELh5TamanoExcesivo &) {
+            aviso("Fichero no puede ser actualizado con nueva versión.");
+            throw EUpdateFileError(
+                ErrorActualizacion::CambiosInvalidos,
+                QStringLiteral("Invalid changes. The Update File may be corrupt."));
+        }
         datos.seek(0);
 
         bool todo = true;
@@ -334,6 +342,9 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
         }
         return todo;
     } catch (const EUpdateFileError &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        aviso("Fichero no puede ser actualizado con nueva versión.");
         return false;
     }
 }
