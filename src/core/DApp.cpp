@@ -1,6 +1,8 @@
 #include "DApp.h"
 
 #include "Configuracion.h"
+#include "InstalacionOficina.h"
+#include "platform/db/ConexionPostgres.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -26,15 +28,8 @@ TDApp::~TDApp()
         DApp = nullptr;
 }
 
-QString MensajeConexionConClave(const QString &fichero)
-{
-    return QStringLiteral("La conexión [BaseDatos] Conexion de %1 lleva una contraseña. "
-                          "Ese fichero lo comparte toda la oficina: quite la contraseña de la "
-                          "conexión y guárdela en el fichero ~/.pgpass de cada usuario (modo "
-                          "0600).")
-        .arg(fichero);
-}
-
+// A connection text in [BaseDatos] that carries a password is refused (db::ConnectionError,
+// MensajeConexionConClave): that file is shared by the whole office.
 db::Location TDApp::UbicacionDatos(const QString &dirDatos)
 {
     sys::IniFile ini(dirDatos + QStringLiteral("/Tramonta.ini"));

@@ -24,8 +24,7 @@ public:
     // Connects to explicit locations (what Conecta does once it has read the settings).
     bool ConectaA(const db::Location &datos, const db::Location &privado);
     // Where the data directory's database lives: [BaseDatos] of its Tramonta.ini names a
-    // PostgreSQL server; otherwise the SQLite file in the folder itself. A connection text
-    // there that carries a password throws db::ConnectionError (MensajeConexionConClave).
+    // PostgreSQL server; otherwise the SQLite file in the folder itself.
     static db::Location UbicacionDatos(const QString &dirDatos);
 
     db::Database &Base() { return *m_base; }   // DBSEG
@@ -72,10 +71,6 @@ private:
 };
 
 extern TDApp *DApp; // the one instance of the run (created by the start-up)
-
-// The refusal of a shared settings file (fichero) whose PostgreSQL connection carries a
-// password: it says where the password goes instead.
-QString MensajeConexionConClave(const QString &fichero);
 
 // Highest value of field in table plus one (1 for an empty table), on DBSEG. Call it inside
 // the inserting transaction.

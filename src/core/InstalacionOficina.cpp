@@ -3,6 +3,7 @@
 #include "DApp.h"
 #include "Nif.h"
 #include "NuevaInstalacion.h"
+#include "platform/db/ConexionPostgres.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
@@ -38,6 +39,15 @@ bool esquemaConTablas(const QString &conexion, const QString &esquema)
 }
 
 } // namespace
+
+QString MensajeConexionConClave(const QString &fichero)
+{
+    return QStringLiteral("La conexión [BaseDatos] Conexion de %1 lleva una contraseña. "
+                          "Ese fichero lo comparte toda la oficina: quite la contraseña de la "
+                          "conexión y guárdela en el fichero ~/.pgpass de cada usuario (modo "
+                          "0600).")
+        .arg(fichero);
+}
 
 QString UsuarioInicial()
 {

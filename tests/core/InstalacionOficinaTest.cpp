@@ -3,6 +3,7 @@
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/FormAcceso.h"
+#include "platform/db/ConexionPostgres.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
 #include "support/TestDb.h"

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "ConexionPostgres.h"
 #include "GroupedWrite.h"
 #include "WholeUnit.h"
 #include "WriteCount.h"

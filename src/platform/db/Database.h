@@ -81,10 +81,6 @@ struct Location
     static Location scratch(const QString &folder);
 };
 
-// True when a libpq connection text ("key=value ..." or a postgresql:// address) carries a
-// password, which belongs in the user's password file and never in a shared settings file.
-bool connectionHasPassword(const QString &connection);
-
 // File name of the SQLite database inside its folder.
 inline constexpr const char *kSqliteFileName = "tramonta.db";
 

@@ -347,9 +347,9 @@ void IniFile::flush()
     } else {
         bytes = toCp1252(text);
     }
-    // Settings files hold scrambled passwords (mail, SMS gateway, proxies): a new one is
-    // readable by its owner and the office's group only (and no more than the umask allows).
-    // The rewrite below keeps the mode of the file it replaces.
+    // Settings files hold scrambled passwords (mail, SMS gateway, proxies): a file the first
+    // write creates is readable by its owner and the office's group only, 0640 (and no more than
+    // the umask allows). The rewrite below keeps the mode of the file it replaces.
     const QByteArray nombre = QFile::encodeName(m_path);
     const int nuevo = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
     if (nuevo >= 0)

@@ -15,9 +15,6 @@ namespace sys {
 // with or without BOM) and its line endings. A missing file reads as empty and is created
 // by the first write.
 //
-// A file the first write creates is made readable by its owner and group only (0640), since
-// settings files hold scrambled passwords; a rewrite keeps the mode the file has.
-//
 // WriteThrough (the default) writes the file at every change, re-reading it first so that a
 // write changes only its own key even when somebody else changed the file meanwhile; in
 // Buffered mode changes stay in memory until flush(). Writes that fail throw db::Error.

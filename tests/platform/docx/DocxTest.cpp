@@ -156,7 +156,7 @@ QByteArray zipDeCeros(const QString &ruta, zip_uint64_t n)
     zip_t *z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     zip_source_t *s = zip_source_function(z, fuente, &c);
     const zip_int64_t i = zip_file_add(z, "word/document.xml", s, 0);
-    zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 9);
     zip_close(z);
     return lee(ruta);
 }
