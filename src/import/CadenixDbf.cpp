@@ -154,7 +154,7 @@ std::optional<QStringList> CamposDbf(const QString &ruta)
     const QByteArray cab = f.read(32);
     if (cab.size() < 32)
         return std::nullopt;
-    const QByteArray datos = cab + f.read(entero16(cab, 8) - 32);
+    const QByteArray datos = cab + f.read(std::max(0, entero16(cab, 8) - 32));
     int largoCabecera = 0, largoRegistro = 0;
     qint64 registros = 0;
     const auto campos = descriptores(datos, &largoCabecera, &largoRegistro, &registros);
