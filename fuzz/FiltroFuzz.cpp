@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t n)
         auto e = db::FilterExpr::parse(texto);
         e->bind([](const QString &c) { return int(nombres.indexOf(c, 0)); },
                 [](int i) { return tipos[i]; });
-        const QVector<QVariant> fila = {12, QStringLiteral("A"), true, 0.01,
-                                        QDate(2024, 1, 31)};
+        const QVector<QVariant> fila = {12, QStringLiteral("A"), true, 0.01, QDate(2024, 1, 31)};
         (void)e->matches(fila, db::FilterNone);
         (void)e->matches(QVector<QVariant>(5), db::FilterCaseInsensitive);
         QString where;
         db::Params params;
-        (void)e->toSql(db::Dialect::PostgreSQL, db::FilterNone,
-                       [](int i) { return nombres.at(i); }, &where, &params);
+        (void)e->toSql(
+            db::Dialect::PostgreSQL, db::FilterNone, [](int i) { return nombres.at(i); }, &where,
+            &params);
     } catch (const db::Error &) {
     }
     return 0;

@@ -349,8 +349,8 @@ bool TFormVekdesk::DescargaActualizacion(QString *version)
                  h);
     negrita(LabelIns, true);
     repinta();
-    const QString clave = m_opciones.clavePublica.isEmpty() ? ClavePublicaActualizaciones()
-                                                            : m_opciones.clavePublica;
+    const QString clave =
+        m_opciones.clavePublica.isEmpty() ? ClavePublicaActualizaciones() : m_opciones.clavePublica;
     return InstalaActualizacion(
         m_contexto, clave, [this](qint64 v, qint64 t) { ActualizaProgreso(v, t); }, version);
 }

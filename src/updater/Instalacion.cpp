@@ -254,8 +254,8 @@ bool DesempaquetaPaquete(const QString &zipPath, const QString &carpeta,
             return false;
         }
         nombres.insert(plano.toLower());
-        const qint64 tamano = st.size > zip_uint64_t(limites.entrada) ? limites.entrada + 1
-                                                                        : qint64(st.size);
+        const qint64 tamano =
+            st.size > zip_uint64_t(limites.entrada) ? limites.entrada + 1 : qint64(st.size);
         total += tamano;
         if (tamano > limites.entrada || total > limites.total) {
             aviso(QStringLiteral("El paquete de actualización supera el tamaño permitido "
@@ -368,15 +368,15 @@ bool compruebaManifiesto(const TContextoActualizador &c, const QString &manifies
         return false;
     }
     // The version the settings file records, and never below the one this updater came with.
-    const QString instalada = sys::IniFile(c.Ini()).readString(QStringLiteral("Aplicacion"),
-                                                                QStringLiteral("Version"));
+    const QString instalada =
+        sys::IniFile(c.Ini()).readString(QStringLiteral("Aplicacion"), QStringLiteral("Version"));
     const double minima =
         std::max(NumeroVersion(instalada), NumeroVersion(QString::fromLatin1(kVersionDatos)));
     if (NumeroVersion(*version) <= minima) {
         aviso(QStringLiteral("La actualización %1 no es posterior a la versión instalada (%2). "
                              "No se ha instalado nada.")
-                  .arg(*version, instalada.isEmpty() ? QString::fromLatin1(kVersionDatos)
-                                                     : instalada));
+                  .arg(*version,
+                       instalada.isEmpty() ? QString::fromLatin1(kVersionDatos) : instalada));
         return false;
     }
     if (resumenSha256(paquete) != resumen) {

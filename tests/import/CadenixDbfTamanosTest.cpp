@@ -48,8 +48,7 @@ TEST(CadenixDbfTamanos, DeclaredCountsBeyondTheFileReadOnlyWhatIsThere)
     // The right length and 4,294,967,295 records declared over three: no more rows than the
     // file holds (or the table refused as cut short), at once.
     try {
-        const TTablaDbf t =
-            LeeTablaDbf(escribe(dir, tabla(0xFFFFFFFFu, 6, " Ana  *Pepe  Luis ")));
+        const TTablaDbf t = LeeTablaDbf(escribe(dir, tabla(0xFFFFFFFFu, 6, " Ana  *Pepe  Luis ")));
         ASSERT_LE(t.filas.size(), 2u);
         EXPECT_EQ(t.filas.at(0), QStringList{"Ana"});
     } catch (const db::Error &) {

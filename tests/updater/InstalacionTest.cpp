@@ -150,8 +150,8 @@ TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
     }
     {
         SCOPED_TRACE("an old signed manifest with a newer signed archive");
-        const QByteArray otro = Zip({{"programa.upd", FicheroUpd(EntradaCruda("Tramonta", viejo,
-                                                                              "programa 8.50"))}});
+        const QByteArray otro =
+            Zip({{"programa.upd", FicheroUpd(EntradaCruda("Tramonta", viejo, "programa 8.50"))}});
         EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
                        "8.50");
         Escribe(contexto.DirDescarga() + "/" + contexto.Paquete(), otro);
@@ -196,8 +196,8 @@ TEST_P(InstalacionTest, NoPackageReplacesTheSettingsFile)
         sinCambios();
         EXPECT_EQ(Lee(contexto.Ini()), antes);
         ASSERT_FALSE(mensajes.empty());
-        EXPECT_TRUE(mensajes.back().text.contains("fichero de configuración \"")) <<
-            mensajes.back().text.toStdString();
+        EXPECT_TRUE(mensajes.back().text.contains("fichero de configuración \""))
+            << mensajes.back().text.toStdString();
     }
 }
 

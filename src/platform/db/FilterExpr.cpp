@@ -43,8 +43,7 @@ enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
 [[noreturn]] void fail(const QString &text, const QString &why)
 {
     // A very long text is named by its beginning: the message has to fit on the screen.
-    const QString nombre =
-        text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
+    const QString nombre = text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
     throw Error(QStringLiteral("La expresión de filtro \"%1\" no es válida: %2.").arg(nombre, why));
 }
 

@@ -212,9 +212,8 @@ Documento::Documento(const QString &ruta) : d(std::make_unique<Datos>()), m_ruta
         if (st.size > kLimiteEntrada || total > kLimiteTotal)
             throw Error(QStringLiteral("El documento ") + ruta +
                         QStringLiteral(" es demasiado grande para leerlo (más de %1 MB).")
-                            .arg(qulonglong((st.size > kLimiteEntrada ? kLimiteEntrada
-                                                                      : kLimiteTotal) >>
-                                            20)));
+                            .arg(qulonglong(
+                                (st.size > kLimiteEntrada ? kLimiteEntrada : kLimiteTotal) >> 20)));
         QByteArray datos;
         bool leido = false;
         try {

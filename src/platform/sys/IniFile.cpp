@@ -356,8 +356,7 @@ void IniFile::flush()
         ::close(nuevo);
     QSaveFile file(m_path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (nuevo >= 0)
             QFile::remove(m_path); // nothing half made stays behind
         writeFailed(m_path);

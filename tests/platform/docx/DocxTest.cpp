@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtEndian>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -201,8 +201,7 @@ TEST(DocxHostil, ANestingMillionsDeepIsWalkedWithoutExhaustingTheStack)
     EXPECT_EQ(d.ResultadoCampo(1), "valor");
     d.PonResultado(1, "nuevo");
     EXPECT_EQ(d.ResultadoCampo(1), "nuevo");
-    EXPECT_EQ(docx::Documento(d.GuardaComo(dir.filePath("copia.docx"))).ResultadoCampo(1),
-              "nuevo");
+    EXPECT_EQ(docx::Documento(d.GuardaComo(dir.filePath("copia.docx"))).ResultadoCampo(1), "nuevo");
 }
 
 TEST(DocxHostil, SizesBeyondTheFileOrTheLimitAreRefusedUnread)

@@ -212,10 +212,10 @@ TEST_F(IniFileTest, ANewFileIsNotReadableByOthersARewriteKeepsTheMode)
     EXPECT_EQ(QFile::permissions(path()) & otros, QFileDevice::Permissions());
     EXPECT_FALSE(QFile::permissions(path()) & QFileDevice::WriteGroup);
     EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::ReadOwner);
-    const auto propio = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                        QFileDevice::ReadGroup | QFileDevice::WriteGroup;
-    ASSERT_TRUE(QFile::setPermissions(path(), propio | QFileDevice::ReadUser |
-                                                  QFileDevice::WriteUser));
+    const auto propio = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::WriteGroup;
+    ASSERT_TRUE(
+        QFile::setPermissions(path(), propio | QFileDevice::ReadUser | QFileDevice::WriteUser));
     sys::IniFile(path()).writeString("Correo", "Clave", "y");
     EXPECT_EQ(QFile::permissions(path()) & (propio | otros), propio);
     EXPECT_EQ(get(), "[Correo]\nClave=y\n");
