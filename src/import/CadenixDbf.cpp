@@ -48,13 +48,6 @@ std::optional<std::vector<Campo>> descriptores(const QByteArray &datos, int *lar
     }
     if (campos.empty())
         return std::nullopt;
-    // A record holds its deletion mark and every field: a shorter declared length (0 among
-    // them) is no dBase header.
-    qint64 suma = 1;
-    for (const Campo &c : campos)
-        suma += c.longitud;
-    if (*largoRegistro < suma)
-        return std::nullopt;
     return campos;
 }
 
@@ -125,8 +118,17 @@ TTablaDbf leeTabla(const QString &ruta)
         t.campos << c.nombre;
         t.tipos += c.tipo;
     }
+    // A record holds its deletion mark and every field: records of a shorter declared length
+    // (0 among them) are no dBase table.
+    qint64 suma = 1;
+    for (const Campo &c : *campos)
+        suma += c.longitud;
+    if (registros > 0 && largoRegistro < suma)
+        throw db::Error(QStringLiteral("El fichero ") + ruta +
+                        QStringLiteral(" no es una tabla dBase."));
     // No more records than the file's bytes can hold, whatever the header declares.
-    registros = std::min(registros, (datos.size() - largoCabecera) / largoRegistro);
+    if (registros > 0)
+        registros = std::min(registros, (datos.size() - largoCabecera) / largoRegistro);
     for (qint64 n = 0; n < registros; ++n) {
         const qint64 inicio = largoCabecera + n * largoRegistro;
         if (inicio + largoRegistro > datos.size() || datos.at(inicio) == 0x1A)

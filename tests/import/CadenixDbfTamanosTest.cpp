@@ -42,7 +42,8 @@ TEST(CadenixDbfTamanos, DeclaredCountsBeyondTheFileReadOnlyWhatIsThere)
     const QByteArray cero = tabla(0xFFFFFFFFu, 0, " Ana  Luis");
     ASSERT_EQ(cero.size(), 75);
     EXPECT_THROW(LeeTablaDbf(escribe(dir, cero)), db::Error);
-    EXPECT_FALSE(CamposDbf(escribe(dir, cero)).has_value());
+    // Its field names alone are still read (the file-kind detection needs no records).
+    EXPECT_EQ(CamposDbf(escribe(dir, cero)), QStringList{"NOMBRE"});
     // A length shorter than its fields is no table either.
     EXPECT_THROW(LeeTablaDbf(escribe(dir, tabla(1, 5, " Ana  "))), db::Error);
     // The right length and 4,294,967,295 records declared over three: no more rows than the
