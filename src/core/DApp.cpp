@@ -2,6 +2,8 @@
 
 #include "Configuracion.h"
 #include "EjercicioCierre.h"
+#include "InstalacionOficina.h"
+#include "platform/db/ConexionPostgres.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -27,6 +29,8 @@ TDApp::~TDApp()
         DApp = nullptr;
 }
 
+// A connection text in [BaseDatos] that carries a password is refused (db::ConnectionError,
+// MensajeConexionConClave): that file is shared by the whole office.
 db::Location TDApp::UbicacionDatos(const QString &dirDatos)
 {
     sys::IniFile ini(dirDatos + QStringLiteral("/Tramonta.ini"));
@@ -36,6 +40,8 @@ db::Location TDApp::UbicacionDatos(const QString &dirDatos)
         // user's libpq password file, never from this shared file.
         const QString conexion =
             ini.readString(QStringLiteral("BaseDatos"), QStringLiteral("Conexion"));
+        if (db::connectionHasPassword(conexion))
+            throw db::ConnectionError(MensajeConexionConClave(ini.path()));
         const QString esquema = ini.readString(QStringLiteral("BaseDatos"),
                                                QStringLiteral("Esquema"), QStringLiteral("datos"));
         return db::Location::postgres(conexion, esquema);

@@ -3,6 +3,7 @@
 #include "DApp.h"
 #include "Nif.h"
 #include "NuevaInstalacion.h"
+#include "platform/db/ConexionPostgres.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
@@ -39,6 +40,15 @@ bool esquemaConTablas(const QString &conexion, const QString &esquema)
 
 } // namespace
 
+QString MensajeConexionConClave(const QString &fichero)
+{
+    return QStringLiteral("La conexión [BaseDatos] Conexion de %1 lleva una contraseña. "
+                          "Ese fichero lo comparte toda la oficina: quite la contraseña de la "
+                          "conexión y guárdela en el fichero ~/.pgpass de cada usuario (modo "
+                          "0600).")
+        .arg(fichero);
+}
+
 QString UsuarioInicial()
 {
     return DatosInstalacion().usuario;
@@ -56,6 +66,9 @@ void CreaInstalacionOficina(const DatosOficina &d)
     exige(NifValido(nif), QStringLiteral("El NIF de la correduría '%1' no es válido.").arg(nif));
     exige(!d.clave.isEmpty(), QStringLiteral("El primer usuario necesita una contraseña."));
     const bool postgres = !d.conexionPostgres.trimmed().isEmpty();
+    // The connection text goes into Tramonta.ini, which the whole office reads.
+    exige(!postgres || !db::connectionHasPassword(d.conexionPostgres),
+          MensajeConexionConClave(QDir(d.carpeta).filePath(QStringLiteral("Tramonta.ini"))));
     static const QRegularExpression identificador(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
     exige(!postgres || identificador.match(d.esquema).hasMatch(),
           QStringLiteral("El nombre del esquema '%1' no es válido.").arg(d.esquema));

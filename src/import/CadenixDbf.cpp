@@ -5,7 +5,13 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <new>
+
 namespace {
+
+// The largest table read: the whole file is held in memory while its rows are made.
+constexpr qint64 kLimiteDbf = qint64(1) << 30;
 
 struct Campo
 {
@@ -66,6 +72,10 @@ QString valor(const QByteArray &crudo, QChar tipo)
 
 } // namespace
 
+namespace {
+TTablaDbf leeTabla(const QString &ruta);
+} // namespace
+
 int TTablaDbf::columna(const QString &nombre) const
 {
     for (int i = 0; i < campos.size(); ++i)
@@ -76,10 +86,26 @@ int TTablaDbf::columna(const QString &nombre) const
 
 TTablaDbf LeeTablaDbf(const QString &ruta)
 {
+    try {
+        return leeTabla(ruta);
+    } catch (const std::bad_alloc &) {
+        throw db::Error(QStringLiteral("No hay memoria suficiente para leer la tabla dBase ") +
+                        ruta + QLatin1Char('.'));
+    }
+}
+
+namespace {
+
+TTablaDbf leeTabla(const QString &ruta)
+{
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("No se puede abrir el fichero ") + ruta +
                         QStringLiteral(": ") + f.errorString());
+    if (f.size() > kLimiteDbf)
+        throw db::Error(QStringLiteral("La tabla dBase ") + ruta +
+                        QStringLiteral(" es demasiado grande para leerla (más de %1 MB).")
+                            .arg(kLimiteDbf >> 20));
     const QByteArray datos = f.readAll();
     int largoCabecera = 0, largoRegistro = 0;
     qint64 registros = 0;
@@ -92,6 +118,17 @@ TTablaDbf LeeTablaDbf(const QString &ruta)
         t.campos << c.nombre;
         t.tipos += c.tipo;
     }
+    // A record holds its deletion mark and every field: records of a shorter declared length
+    // (0 among them) are no dBase table.
+    qint64 suma = 1;
+    for (const Campo &c : *campos)
+        suma += c.longitud;
+    if (registros > 0 && largoRegistro < suma)
+        throw db::Error(QStringLiteral("El fichero ") + ruta +
+                        QStringLiteral(" no es una tabla dBase."));
+    // No more records than the file's bytes can hold, whatever the header declares.
+    if (registros > 0)
+        registros = std::min(registros, (datos.size() - largoCabecera) / largoRegistro);
     for (qint64 n = 0; n < registros; ++n) {
         const qint64 inicio = largoCabecera + n * largoRegistro;
         if (inicio + largoRegistro > datos.size() || datos.at(inicio) == 0x1A)
@@ -109,6 +146,8 @@ TTablaDbf LeeTablaDbf(const QString &ruta)
     return t;
 }
 
+} // namespace
+
 std::optional<QStringList> CamposDbf(const QString &ruta)
 {
     QFile f(ruta);
@@ -117,7 +156,7 @@ std::optional<QStringList> CamposDbf(const QString &ruta)
     const QByteArray cab = f.read(32);
     if (cab.size() < 32)
         return std::nullopt;
-    const QByteArray datos = cab + f.read(entero16(cab, 8) - 32);
+    const QByteArray datos = cab + f.read(std::max(0, entero16(cab, 8) - 32));
     int largoCabecera = 0, largoRegistro = 0;
     qint64 registros = 0;
     const auto campos = descriptores(datos, &largoCabecera, &largoRegistro, &registros);

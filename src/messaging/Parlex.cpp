@@ -9,9 +9,24 @@
 
 #include <QTcpSocket>
 
+namespace {
+
+// The longest reply line taken from the gateway; a longer one is no reply of its protocol.
+constexpr qint64 kMaxLinea = 4096;
+
+// The gateway's acceptance: a reply whose first word is OK ("OK", "OK   120 50").
+bool esOk(const QString &respuesta)
+{
+    return respuesta.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty) ==
+           QLatin1String("OK");
+}
+
+} // namespace
+
 TParlex::TParlex(const QString &ficheroIni)
     : FicheroIni(ficheroIni), ClienteTCP(std::make_unique<QTcpSocket>())
 {
+    ClienteTCP->setReadBufferSize(kMaxLinea);
     LeerConfiguracion();
 }
 
@@ -84,12 +99,18 @@ QString TParlex::Orden(const QString &linea)
         throw net::Error(QStringLiteral("No se ha podido enviar la orden al servidor Parlex."));
     for (;;) {
         while (!ClienteTCP->canReadLine()) {
+            if (ClienteTCP->bytesAvailable() >= kMaxLinea) {
+                Conectado = false;
+                ClienteTCP->abort();
+                throw net::Error(
+                    QStringLiteral("El servidor Parlex ha enviado una respuesta demasiado larga."));
+            }
             if (!ClienteTCP->waitForReadyRead(EsperaMs)) {
                 Conectado = false;
                 throw net::Error(QStringLiteral("El servidor Parlex no responde."));
             }
         }
-        const QString respuesta = QString::fromUtf8(ClienteTCP->readLine()).trimmed();
+        const QString respuesta = QString::fromUtf8(ClienteTCP->readLine(kMaxLinea)).trimmed();
         if (!respuesta.isEmpty())
             return respuesta;
     }
@@ -135,7 +156,7 @@ bool TParlex::ActivarAcuse(bool activar)
     if (!activar)
         return true;
     const QString r = Orden(QStringLiteral("1 acuseon ") + UnaLinea(Correo));
-    if (r.contains(QLatin1String("OK")) && !r.contains(QLatin1String("NOOK")))
+    if (esOk(r))
         return true;
     ui::error(QStringLiteral("Error activando acuse de entrega."));
     return false;
@@ -165,7 +186,8 @@ bool TParlex::EnviarMensaje(const QString &numero, const QString &texto, bool ac
     const QString linea = Remitente.isEmpty() ? QStringLiteral("2 submit ") + destino
                                               : QStringLiteral("2 fsubmit ") + UnaLinea(Remitente) +
                                                     QLatin1Char(' ') + destino;
-    return !Orden(linea).contains(QLatin1String("NOOK"));
+    // Sent only when the gateway says so: a reply it does not know is no acceptance.
+    return esOk(Orden(linea));
 }
 
 void TParlex::CerrarSesion()

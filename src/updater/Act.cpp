@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <new>
 #include <vector>
 
 namespace {
@@ -306,7 +307,14 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
         }
         QBuffer datos;
         datos.open(QIODevice::ReadWrite);
-        Lh5Expand(f, datos);
+        try {
+            Lh5Expand(f, datos);
+        } catch (const ELh5TamanoExcesivo &) {
+            aviso("Fichero no puede ser actualizado con nueva versión.");
+            throw EUpdateFileError(
+                ErrorActualizacion::CambiosInvalidos,
+                QStringLiteral("Invalid changes. The Update File may be corrupt."));
+        }
         datos.seek(0);
 
         bool todo = true;
@@ -336,6 +344,9 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
         }
         return todo;
     } catch (const EUpdateFileError &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        aviso("Fichero no puede ser actualizado con nueva versión.");
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
+#include "updater/ClavePublica.h"
 #include "updater/Lh5Unit.h"
 
 #include <QApplication>
@@ -306,7 +307,7 @@ bool TFormVekdesk::CompruebaServidor()
     return true;
 }
 
-bool TFormVekdesk::DescargaActualizacion()
+bool TFormVekdesk::DescargaActualizacion(QString *version)
 {
     negrita(LabelDes, true);
     repinta();
@@ -348,8 +349,10 @@ bool TFormVekdesk::DescargaActualizacion()
                  h);
     negrita(LabelIns, true);
     repinta();
-    return InstalaActualizacion(m_contexto, m_servicio.ClavePublica,
-                                [this](qint64 v, qint64 t) { ActualizaProgreso(v, t); });
+    const QString clave =
+        m_opciones.clavePublica.isEmpty() ? ClavePublicaActualizaciones() : m_opciones.clavePublica;
+    return InstalaActualizacion(
+        m_contexto, clave, [this](qint64 v, qint64 t) { ActualizaProgreso(v, t); }, version);
 }
 
 void TFormVekdesk::BitBtnActClick()
@@ -477,11 +480,13 @@ void TFormVekdesk::actualiza()
                     ui::Yes | ui::No, this) != ui::Yes)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool instalada = DescargaActualizacion();
+    QString version;
+    const bool instalada = DescargaActualizacion(&version);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     if (instalada) {
-        RegistraVersion(m_contexto.Ini(), Respuesta.Version);
+        // The version the signed manifest names is the one installed.
+        RegistraVersion(m_contexto.Ini(), version);
         info(QStringLiteral("Instalación realizada."));
     } else {
         info(QStringLiteral("Error: Proceso no completado.\nInténtelo de nuevo, si el problema "

@@ -25,6 +25,7 @@ struct OpcionesVekdesk
 {
     QString ficheroProxy;     // empty: FicheroProxy()
     QString carpetaInstancia; // where the main program keeps its single-instance lock
+    QString clavePublica;     // empty: the key the program was built with
 };
 
 class TFormVekdesk : public QDialog
@@ -54,7 +55,7 @@ private:
     bool FicheroEnUso();
     bool BloqueosEnUso();
     bool CompruebaServidor();
-    bool DescargaActualizacion();
+    bool DescargaActualizacion(QString *version);
     void actualiza();
     void negrita(QLabel *l, bool si);
     void repinta();

@@ -1,7 +1,9 @@
 #include "Instalacion.h"
 #include "RecuperaInstalacion.h"
 
+#include "core/Arranque.h"
 #include "core/DApp.h"
+#include "core/Version.h"
 #include "platform/db/Database.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -11,10 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <sodium.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -52,54 +58,30 @@ struct ZipFileDeleter
     void operator()(zip_file_t *f) const { zip_fclose(f); }
 };
 
-// Every entry, without its folders, into the folder. False when the archive cannot be read, an
-// entry cannot be written, or a name would leave the folder.
-bool desempaqueta(const QString &zipPath, const QString &carpeta)
-{
-    int error = 0;
-    std::unique_ptr<zip_t, ZipDeleter> z(
-        zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error));
-    if (!z)
-        return false;
-    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const char *nombreZip = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!nombreZip)
-            return false;
-        QString nombre = QString::fromUtf8(nombreZip);
-        nombre.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (nombre.endsWith(QLatin1Char('/')))
-            continue; // a folder
-        const QString ruta = RutaDentroDe(carpeta, nombre.section(QLatin1Char('/'), -1));
-        if (ruta.isEmpty())
-            return false;
-        std::unique_ptr<zip_file_t, ZipFileDeleter> e(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
-        QFile salida(ruta);
-        if (!e || !salida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        char buffer[65536];
-        for (;;) {
-            const zip_int64_t leidos = zip_fread(e.get(), buffer, sizeof buffer);
-            if (leidos < 0)
-                return false;
-            if (leidos == 0)
-                break;
-            if (salida.write(buffer, leidos) != leidos)
-                return false;
-        }
-    }
-    return true;
-}
-
 void aviso(const QString &texto)
 {
     ui::message(ui::Icon::Information, texto, ui::Ok);
 }
 
+// The installation's settings file, by name in any letter case: a package never replaces it
+// (it names the database, the update service and the users' scrambled passwords).
+bool esFicheroAjustes(const TContextoActualizador &c, const QString &nombre)
+{
+    return nombre.compare(QFileInfo(c.Ini()).fileName(), Qt::CaseInsensitive) == 0 ||
+           nombre.compare(c.Nombre + QStringLiteral(".ini"), Qt::CaseInsensitive) == 0;
+}
+
+void rechazaFicheroAjustes(const QString &nombre)
+{
+    aviso(QStringLiteral("La actualización intenta sustituir el fichero de configuración \"%1\", "
+                         "que ninguna actualización puede cambiar. No se ha instalado nada.")
+              .arg(nombre));
+}
+
 bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progreso)
 {
     const QString act = c.DirDesempaquetado();
-    if (!desempaqueta(c.DirDescarga() + QLatin1Char('/') + c.Paquete(), act))
+    if (!DesempaquetaPaquete(c.DirDescarga() + QLatin1Char('/') + c.Paquete(), act))
         return false;
     const sys::IniFile manifiesto(c.DirDescarga() + QStringLiteral("/Actual.ini"));
 
@@ -133,6 +115,10 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
         for (const QString &v : copFic) {
             if (v.toUpper() == QLatin1String("VEK5.EXE"))
                 continue;
+            if (esFicheroAjustes(c, v)) {
+                rechazaFicheroAjustes(v);
+                return false;
+            }
             const QString origen = RutaDentroDe(act, v), destino = RutaDentroDe(d.carpeta, v);
             if (origen.isEmpty() || destino.isEmpty())
                 return false;
@@ -149,6 +135,17 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
         if (progreso)
             progreso(0, 100);
         bien = AplicaFicheroActualizacion(carpeta, upd, progreso, &preparados) && bien;
+    }
+    // An update file's entries name their targets inside the file: the settings file is
+    // refused there too.
+    for (const Destino &d : destinos(c)) {
+        if (d.carpeta.isEmpty())
+            continue;
+        for (const QString &n : QDir(d.carpeta).entryList(QDir::Files | QDir::Hidden))
+            if (esFicheroAjustes(c, n) && preparados.Contiene(RutaDentroDe(d.carpeta, n))) {
+                rechazaFicheroAjustes(n);
+                return false;
+            }
     }
     for (const Copia &k : copias) {
         const QString carpeta = QFileInfo(k.destino).path();
@@ -215,6 +212,87 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
 
 } // namespace
 
+bool DesempaquetaPaquete(const QString &zipPath, const QString &carpeta,
+                         const LimitesPaquete &limites)
+{
+    const auto danado = [] {
+        aviso(QStringLiteral("El paquete de actualización está dañado. No se ha instalado nada."));
+        return false;
+    };
+    int error = 0;
+    std::unique_ptr<zip_t, ZipDeleter> z(
+        zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error));
+    if (!z)
+        return danado();
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    // Names and sizes as the archive declares them are checked before anything is written.
+    struct Entrada
+    {
+        zip_uint64_t indice;
+        QString ruta;
+        qint64 tamano;
+    };
+    std::vector<Entrada> entradas;
+    QSet<QString> nombres;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !st.name ||
+            !(st.valid & ZIP_STAT_SIZE))
+            return danado();
+        QString nombre = QString::fromUtf8(st.name);
+        nombre.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (nombre.endsWith(QLatin1Char('/')))
+            continue; // a folder
+        const QString plano = nombre.section(QLatin1Char('/'), -1);
+        const QString ruta = RutaDentroDe(carpeta, plano);
+        if (ruta.isEmpty())
+            return danado();
+        // Unpacked flat, two entries of one name would leave only the last one.
+        if (nombres.contains(plano.toLower())) {
+            aviso(QStringLiteral("El paquete de actualización contiene dos ficheros llamados "
+                                 "\"%1\". No se ha instalado nada.")
+                      .arg(plano));
+            return false;
+        }
+        nombres.insert(plano.toLower());
+        const qint64 tamano =
+            st.size > zip_uint64_t(limites.entrada) ? limites.entrada + 1 : qint64(st.size);
+        total += tamano;
+        if (tamano > limites.entrada || total > limites.total) {
+            aviso(QStringLiteral("El paquete de actualización supera el tamaño permitido "
+                                 "(%1 MB por fichero, %2 MB en total). No se ha instalado nada.")
+                      .arg(limites.entrada >> 20)
+                      .arg(limites.total >> 20));
+            return false;
+        }
+        entradas.push_back({zip_uint64_t(i), ruta, tamano});
+    }
+    // What is read is counted too: an entry never yields more than it declared.
+    for (const Entrada &e : entradas) {
+        std::unique_ptr<zip_file_t, ZipFileDeleter> f(zip_fopen_index(z.get(), e.indice, 0));
+        QFile salida(e.ruta);
+        if (!f || !salida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return danado();
+        std::vector<char> buffer(65536);
+        qint64 escritos = 0;
+        for (;;) {
+            const zip_int64_t leidos = zip_fread(f.get(), buffer.data(), buffer.size());
+            if (leidos < 0)
+                return danado();
+            if (leidos == 0)
+                break;
+            escritos += leidos;
+            if (escritos > e.tamano || salida.write(buffer.data(), leidos) != leidos)
+                return danado();
+        }
+        if (escritos != e.tamano)
+            return danado();
+    }
+    return true;
+}
+
 bool EmptyFolder(const QString &carpeta)
 {
     const QDir d(carpeta);
@@ -237,15 +315,85 @@ bool VerificaFirma(const QString &fichero, const QString &firma, const QString &
     const QByteArray sig = s.read(crypto_sign_BYTES + 1);
     if (sig.size() != crypto_sign_BYTES)
         return false;
-    const QByteArray datos = f.readAll();
+    // The whole file is signed, so it is read whole: no larger than a package may unpack to.
+    if (f.size() > LimitesPaquete{}.total)
+        return false;
+    QByteArray datos;
+    try {
+        datos = f.readAll();
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (datos.size() != f.size())
+        return false;
     return crypto_sign_verify_detached(
                reinterpret_cast<const unsigned char *>(sig.constData()),
                reinterpret_cast<const unsigned char *>(datos.constData()), quint64(datos.size()),
                reinterpret_cast<const unsigned char *>(clave.constData())) == 0;
 }
 
+namespace {
+
+// The archive's SHA-256 in hexadecimal, read in pieces; empty when it cannot be read.
+QByteArray resumenSha256(const QString &fichero)
+{
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    crypto_hash_sha256_state estado;
+    crypto_hash_sha256_init(&estado);
+    std::vector<char> buffer(65536);
+    for (;;) {
+        const qint64 leidos = f.read(buffer.data(), qint64(buffer.size()));
+        if (leidos < 0)
+            return {};
+        if (leidos == 0)
+            break;
+        crypto_hash_sha256_update(&estado, reinterpret_cast<const unsigned char *>(buffer.data()),
+                                  quint64(leidos));
+    }
+    QByteArray resumen(crypto_hash_sha256_BYTES, '\0');
+    crypto_hash_sha256_final(&estado, reinterpret_cast<unsigned char *>(resumen.data()));
+    return resumen.toHex();
+}
+
+// The signed manifest names a version newer than the installed one and this very archive.
+bool compruebaManifiesto(const TContextoActualizador &c, const QString &manifiesto,
+                         const QString &paquete, QString *version)
+{
+    const sys::IniFile m(manifiesto);
+    const QString seccion = QLatin1String(kSeccionPaquete);
+    *version = m.readString(seccion, QStringLiteral("Version"));
+    const QByteArray resumen = m.readString(seccion, QStringLiteral("SHA256")).toLatin1().toLower();
+    if (NumeroVersion(*version) <= 0 || resumen.size() != 2 * crypto_hash_sha256_BYTES) {
+        aviso(QStringLiteral("El manifiesto de la actualización no indica su versión y el resumen "
+                             "de su paquete. No se ha instalado nada."));
+        return false;
+    }
+    // The version the settings file records, and never below the one this updater came with.
+    const QString instalada =
+        sys::IniFile(c.Ini()).readString(QStringLiteral("Aplicacion"), QStringLiteral("Version"));
+    const double minima =
+        std::max(NumeroVersion(instalada), NumeroVersion(QString::fromLatin1(kVersionDatos)));
+    if (NumeroVersion(*version) <= minima) {
+        aviso(QStringLiteral("La actualización %1 no es posterior a la versión instalada (%2). "
+                             "No se ha instalado nada.")
+                  .arg(*version,
+                       instalada.isEmpty() ? QString::fromLatin1(kVersionDatos) : instalada));
+        return false;
+    }
+    if (resumenSha256(paquete) != resumen) {
+        aviso(QStringLiteral("El paquete de actualización no es el que indica su manifiesto. "
+                             "No se ha instalado nada."));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool InstalaActualizacion(const TContextoActualizador &c, const QString &clavePublica,
-                          const ProgresoActualizacion &progreso)
+                          const ProgresoActualizacion &progreso, QString *version)
 {
     const QString descarga = c.DirDescarga();
     const QString manifiesto = descarga + QStringLiteral("/Actual.ini");
@@ -259,12 +407,26 @@ bool InstalaActualizacion(const TContextoActualizador &c, const QString &clavePu
         EmptyFolder(descarga);
         return false;
     }
+    QString nueva;
+    if (!compruebaManifiesto(c, manifiesto, paquete, &nueva)) {
+        EmptyFolder(descarga);
+        return false;
+    }
     const QString act = c.DirDesempaquetado();
     QDir().mkpath(act);
     if (!EmptyFolder(act))
         return false;
-    const bool resultado = instala(c, progreso);
+    bool resultado = false;
+    try {
+        resultado = instala(c, progreso);
+    } catch (const std::bad_alloc &) {
+        aviso(QStringLiteral("No hay memoria suficiente para instalar la actualización. "
+                             "No se ha instalado nada."));
+        resultado = false;
+    }
     EmptyFolder(act);
     EmptyFolder(descarga);
+    if (resultado && version)
+        *version = nueva;
     return resultado;
 }

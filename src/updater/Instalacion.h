@@ -38,10 +38,33 @@ bool EmptyFolder(const QString &carpeta);
 // whose public half is clavePublica (hexadecimal).
 bool VerificaFirma(const QString &fichero, const QString &firma, const QString &clavePublica);
 
+// What a package may unpack to: no entry larger than `entrada`, all of them together no larger
+// than `total` (bytes, uncompressed).
+struct LimitesPaquete
+{
+    qint64 entrada = qint64(128) << 20;
+    qint64 total = qint64(512) << 20;
+};
+
+// Unpacks every entry of the zip archive, without its folders, into the folder. False (with a
+// message for the user) when the archive cannot be read, an entry cannot be written, a name
+// would leave the folder, two entries have the same name, or an entry or the whole goes beyond
+// the limits; what was unpacked then stays for the caller to empty.
+bool DesempaquetaPaquete(const QString &zip, const QString &carpeta,
+                         const LimitesPaquete &limites = {});
+
+// The signed manifest's own section: the version the package brings (compared as
+// [Aplicacion] Version is) and the SHA-256 of the archive, in hexadecimal. A package is
+// installed only when it is newer than the installed version and the archive is the one the
+// manifest names, so that an old signed package cannot be put back, nor an old manifest paired
+// with another archive.
+inline constexpr char kSeccionPaquete[] = "Paquete";
+
 // Installs what the download folder holds. False when nothing was installed: a signature that
-// does not hold, a package that cannot be unpacked, a name outside its folder, a target folder
-// this system has not, an update file, copy or field change that failed, or files that could
-// not be put in place. The work folders are emptied in every case but an unusable unpack
-// folder.
+// does not hold, a manifest that does not name a newer version or whose archive differs, a
+// package that cannot be unpacked, a name outside its folder or one of the settings file, a
+// target folder this system has not, an update file, copy or field change that failed, or
+// files that could not be put in place. The work folders are emptied in every case but an
+// unusable unpack folder. On success version (when given) receives the version installed.
 bool InstalaActualizacion(const TContextoActualizador &contexto, const QString &clavePublica,
-                          const ProgresoActualizacion &progreso = {});
+                          const ProgresoActualizacion &progreso = {}, QString *version = nullptr);

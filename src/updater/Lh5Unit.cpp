@@ -275,7 +275,7 @@ struct Decodificador
 
 } // namespace
 
-void Lh5Expand(QIODevice &origen, QIODevice &destino)
+void Lh5Expand(QIODevice &origen, QIODevice &destino, long long limite)
 {
     auto d = std::make_unique<Decodificador>(origen);
     const qint64 disponibles = origen.size() - origen.pos();
@@ -283,6 +283,8 @@ void Lh5Expand(QIODevice &origen, QIODevice &destino)
     if (origen.read(reinterpret_cast<char *>(tamano), 4) != 4)
         return; // no size: nothing to write
     qint64 quedan = qFromLittleEndian<quint32>(tamano);
+    if (quedan > limite)
+        throw ELh5TamanoExcesivo();
     d->pendientes = disponibles - 4;
     d->llena(16);
     while (quedan > 0) {

@@ -14,7 +14,18 @@ public:
     ELh5TablaInconsistente() : std::runtime_error("LH5: tabla de códigos inconsistente") {}
 };
 
+// A stream that declares more bytes than its reader takes: nothing is decoded.
+class ELh5TamanoExcesivo : public std::runtime_error
+{
+public:
+    ELh5TamanoExcesivo() : std::runtime_error("LH5: tamaño declarado excesivo") {}
+};
+
+// The most a stream may declare unless the caller says otherwise (256 MiB).
+inline constexpr long long kLimiteLh5 = 256LL << 20;
+
 // Reads from the source's position to its end: the 4-byte little-endian uncompressed size,
 // then the compressed bit stream; writes exactly that many bytes to the target. Running out
-// of compressed bytes is no error: zero bits are decoded from there on.
-void Lh5Expand(QIODevice &origen, QIODevice &destino);
+// of compressed bytes is no error: zero bits are decoded from there on. A declared size above
+// limite throws ELh5TamanoExcesivo before anything is written.
+void Lh5Expand(QIODevice &origen, QIODevice &destino, long long limite = kLimiteLh5);

@@ -14,7 +14,6 @@ TServicioActualizacion LeeServicioActualizacion(const sys::IniFile &ini)
         r.BaseHttp.chop(1);
     r.HostFtp = ini.readString(s, QStringLiteral("ServidorFtp"));
     r.PuertoFtp = ini.readInteger(s, QStringLiteral("PuertoFtp"), 21);
-    r.ClavePublica = ini.readString(s, QStringLiteral("ClavePublica"));
     return r;
 }
 

@@ -20,15 +20,15 @@ inline constexpr char kIdentidadFichero[] = "VK5S";
 inline constexpr char kIdentidadServicio[] = "Kestovanda-Vek5!";
 
 // Where the service is, from section [Actualizacion] of the installation's settings file:
-// ServidorHttp (scheme and host, no trailing slash), ServidorFtp, PuertoFtp, and ClavePublica
-// (the hexadecimal public key that signs the packages). Without ServidorHttp there is no
-// service to ask.
+// ServidorHttp (scheme and host, no trailing slash), ServidorFtp and PuertoFtp. Without
+// ServidorHttp there is no service to ask. The key that signs the packages is not among them:
+// it is built into the updater, so a service named here can offer only what the publisher
+// signed.
 struct TServicioActualizacion
 {
     QString BaseHttp;
     QString HostFtp;
     int PuertoFtp = 21;
-    QString ClavePublica;
 
     QString FicheroIdentidad() const { return BaseHttp + QStringLiteral("/SrvVek5.txt"); }
     QString DireccionComandos() const

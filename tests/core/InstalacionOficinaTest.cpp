@@ -3,6 +3,7 @@
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/FormAcceso.h"
+#include "platform/db/ConexionPostgres.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
 #include "support/TestDb.h"
@@ -240,6 +241,51 @@ TEST_P(InstalacionOficinaTest, RefusalsLeaveNothingBehind)
                                                "PostgreSQL"));
         }
         EXPECT_FALSE(QDir(segunda.carpeta).exists());
+    }
+}
+
+// A password in the shared file's connection text is refused where it is written and where it
+// is read, with a message that says where it goes; the settings file is no one else's to read.
+TEST_P(InstalacionOficinaTest, PasswordsStayOutOfTheSharedFileAndItIsNotWorldReadable)
+{
+    const QString conexiones[] = {
+        "host=/tmp/x dbname=tramonta user=ana password=secreta",
+        "host=/tmp/x dbname=tramonta password = 'con blancos'",
+        "postgresql://ana:secreta@servidor/tramonta",
+        "postgresql://ana@servidor/tramonta?password=secreta",
+    };
+    for (const QString &c : conexiones) {
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_TRUE(db::connectionHasPassword(c));
+        DatosOficina d = datos();
+        d.conexionPostgres = c;
+        try {
+            CreaInstalacionOficina(d);
+            ADD_FAILURE() << "creada";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().contains("~/.pgpass")) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QDir(d.carpeta).exists());
+    }
+    EXPECT_FALSE(db::connectionHasPassword("host=/tmp/x dbname=tramonta user=ana"));
+    EXPECT_FALSE(db::connectionHasPassword("postgresql://ana@servidor/tramonta"));
+
+    const DatosOficina d = datos();
+    CreaInstalacionOficina(d);
+    const QString ini = d.carpeta + "/Tramonta.ini";
+    // Owner and the office's group only: it holds the scrambled mail, SMS and proxy passwords.
+    EXPECT_EQ(QFile::permissions(ini) & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                         QFileDevice::ExeOther | QFileDevice::WriteGroup),
+              QFileDevice::Permissions());
+    // A password someone added to the shared file later stops the program with that message.
+    sys::IniFile(ini).writeString("BaseDatos", "Tipo", "PostgreSQL");
+    sys::IniFile(ini).writeString("BaseDatos", "Conexion", conexiones[0]);
+    try {
+        TDApp::UbicacionDatos(d.carpeta);
+        ADD_FAILURE() << "aceptada";
+    } catch (const db::ConnectionError &e) {
+        EXPECT_TRUE(e.message().contains("~/.pgpass"));
+        EXPECT_FALSE(e.message().contains("secreta"));
     }
 }
 

@@ -102,6 +102,28 @@ TEST_F(ParlexTest, RefusalsAndFailures)
         EXPECT_FALSE(p.EnviarMensaje("600", "x", true));
         EXPECT_EQ(mensajes.last(), "Error activando acuse de entrega.");
     }
+    // A submit is sent only on the gateway's OK: an empty, unknown or odd reply is no OK.
+    for (const char *respuesta : {"HOLA", "ERROR", "NOT OK", "OKAY"}) {
+        SCOPED_TRACE(respuesta);
+        test::PasarelaParlex g({"OK   5 0", respuesta});
+        servidor("127.0.0.1", g.puerto());
+        TParlex p(ini);
+        ASSERT_TRUE(p.ConectarIniciar());
+        EXPECT_FALSE(p.EnviarMensaje("600", "x", false));
+    }
+    {
+        // A reply line that never ends is cut at its limit, not read into memory.
+        test::PasarelaParlex g({"OK   5 0", QString(1000000, QLatin1Char('X'))});
+        servidor("127.0.0.1", g.puerto());
+        TParlex p(ini);
+        ASSERT_TRUE(p.ConectarIniciar());
+        try {
+            p.EnviarMensaje("600", "x", false);
+            ADD_FAILURE() << "a reply of a million characters was taken";
+        } catch (const std::exception &e) {
+            EXPECT_STREQ(e.what(), "El servidor Parlex ha enviado una respuesta demasiado larga.");
+        }
+    }
     {
         test::PasarelaParlex g({"OK   5 0", "CLOSE"}); // the gateway hangs up mid-exchange
         servidor("127.0.0.1", g.puerto());

@@ -178,6 +178,21 @@ TEST_F(FicheroActualizacion, WholeFileProblemsShowTheirBoxAndTouchNothing)
     EXPECT_TRUE(avisos.textos.isEmpty());
 }
 
+TEST_F(FicheroActualizacion, APayloadDeclaringGigabytesIsRefusedUnread)
+{
+    escribe(ruta("b.dat"), "bbb");
+    // 95 bytes whose compressed payload declares 2 GiB of zeros.
+    const QByteArray carga = ConTamano(0x80000000u, QByteArray(8, '\0'));
+    const QByteArray upd = QByteArray("Update-32  1.01") + Etiqueta("8.34", 32) +
+                           Etiqueta("8.40", 32) + Le32(Crc32Buffer(carga)) + carga;
+    ASSERT_EQ(upd.size(), 95);
+    Avisos avisos;
+    EXPECT_FALSE(AplicaFicheroActualizacion(dir.path(), this->upd(upd)));
+    EXPECT_EQ(avisos.textos,
+              QStringList{QStringLiteral("Fichero no puede ser actualizado con nueva versión.")});
+    EXPECT_EQ(lee(ruta("b.dat")), "bbb");
+}
+
 TEST_F(FicheroActualizacion, WrongVersionOrBadPatchLeavesTheInstalledFile)
 {
     escribe(ruta("b.dat"), "bbb");

@@ -111,6 +111,144 @@ TEST_P(InstalacionTest, AnyFailureLeavesTheInstallationAsItWas)
     sinCambios();
 }
 
+TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
+{
+    // 8.40 goes in, and the run records it.
+    descarga();
+    QString version;
+    ASSERT_TRUE(InstalaActualizacion(contexto, claves.hex(), {}, &version));
+    EXPECT_EQ(version, "8.40");
+    sys::IniFile(contexto.Ini()).writeString("Aplicacion", "Version", version);
+    Escribe(app.filePath("Tramonta"), viejo);
+    QFile::remove(app.filePath("nuevo.txt"));
+    QFile::remove(contexto.DirDocumentos() + "/plantilla.dot");
+    const auto rechazado = [&](const char *texto) {
+        mensajes.clear();
+        version.clear();
+        EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex(), {}, &version));
+        EXPECT_TRUE(version.isEmpty());
+        EXPECT_EQ(Lee(app.filePath("Tramonta")), viejo);
+        EXPECT_FALSE(QFileInfo::exists(app.filePath("nuevo.txt")));
+        EXPECT_TRUE(QDir(contexto.DirDescarga()).entryList(QDir::Files).isEmpty());
+        ASSERT_EQ(mensajes.size(), 1u);
+        EXPECT_TRUE(mensajes[0].text.contains(texto)) << mensajes[0].text.toStdString();
+    };
+    const QByteArray manifiesto = "[ActFicApp]\n1=programa\n";
+    const QByteArray paquete =
+        Zip({{"programa.upd", FicheroUpd(EntradaCruda("Tramonta", viejo, nuevo))}});
+    {
+        SCOPED_TRACE("the signed 8.34 package put back");
+        EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
+                       "8.34");
+        rechazado("no es posterior a la versión instalada (8.40)");
+    }
+    {
+        SCOPED_TRACE("the signed 8.40 package again");
+        EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
+                       "8.40");
+        rechazado("no es posterior");
+    }
+    {
+        SCOPED_TRACE("an old signed manifest with a newer signed archive");
+        const QByteArray otro =
+            Zip({{"programa.upd", FicheroUpd(EntradaCruda("Tramonta", viejo, "programa 8.50"))}});
+        EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
+                       "8.50");
+        Escribe(contexto.DirDescarga() + "/" + contexto.Paquete(), otro);
+        Escribe(contexto.DirDescarga() + "/" + contexto.Paquete() + ".sig", claves.firma(otro));
+        rechazado("no es el que indica su manifiesto");
+    }
+    {
+        SCOPED_TRACE("a manifest that names no version");
+        EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
+                       {});
+        rechazado("no indica su versión");
+    }
+    // The settings file cannot be turned back to let an old package in below this updater's own
+    // version.
+    sys::IniFile(contexto.Ini()).writeString("Aplicacion", "Version", "1.0");
+    EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
+                   "8.00");
+    rechazado("no es posterior");
+}
+
+TEST_P(InstalacionTest, NoPackageReplacesTheSettingsFile)
+{
+    const QByteArray antes = Lee(contexto.Ini());
+    const QByteArray ini = "[Actualizacion]\nServidorHttp=http://intruso\n";
+    struct Caso
+    {
+        const char *nombre;
+        QByteArray manifiesto;
+        std::vector<std::pair<QByteArray, QByteArray>> zip;
+    } casos[] = {
+        {"copied whole", "[CopFicDat]\n1=Tramonta.ini\n", {{"Tramonta.ini", ini}}},
+        {"copied in another letter case", "[CopFicDat]\n1=TRAMONTA.INI\n", {{"TRAMONTA.INI", ini}}},
+        {"patched by an update file",
+         "[ActFicDat]\n1=ajustes\n",
+         {{"ajustes.upd", FicheroUpd(EntradaCruda("Tramonta.ini", antes, ini))}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.clear();
+        descarga(c.manifiesto, nullptr, c.zip);
+        EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
+        sinCambios();
+        EXPECT_EQ(Lee(contexto.Ini()), antes);
+        ASSERT_FALSE(mensajes.empty());
+        EXPECT_TRUE(mensajes.back().text.contains("fichero de configuración \""))
+            << mensajes.back().text.toStdString();
+    }
+}
+
+TEST_P(InstalacionTest, PackageLimitsAndDuplicateNames)
+{
+    QTemporaryDir destino;
+    const QString zip = destino.filePath("p.zip");
+    const LimitesPaquete pequenos{1000, 1500};
+    struct Caso
+    {
+        const char *nombre;
+        std::vector<std::pair<QByteArray, QByteArray>> entradas;
+        bool bien;
+        const char *mensaje;
+    } casos[] = {
+        {"within the limits", {{"a.txt", QByteArray(1000, 'a')}, {"b/b.txt", "b"}}, true, ""},
+        {"an entry too large", {{"a.txt", QByteArray(1001, 'a')}}, false, "tamaño permitido"},
+        {"too large together",
+         {{"a.txt", QByteArray(800, 'a')}, {"b.txt", QByteArray(800, 'b')}},
+         false,
+         "tamaño permitido"},
+        {"two entries of one name",
+         {{"a/x.txt", "1"}, {"b/x.txt", "2"}},
+         false,
+         "dos ficheros llamados \"x.txt\""},
+        {"one name in two letter cases", {{"X.TXT", "1"}, {"x.txt", "2"}}, false, "dos ficheros"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.clear();
+        Escribe(zip, Zip(c.entradas));
+        QDir(destino.filePath("act")).removeRecursively();
+        QDir().mkpath(destino.filePath("act"));
+        EXPECT_EQ(DesempaquetaPaquete(zip, destino.filePath("act"), pequenos), c.bien);
+        if (!c.bien) {
+            ASSERT_EQ(mensajes.size(), 1u);
+            EXPECT_TRUE(mensajes[0].text.contains(c.mensaje)) << mensajes[0].text.toStdString();
+            // Nothing was written before the sizes and names were checked.
+            EXPECT_TRUE(QDir(destino.filePath("act")).entryList(QDir::Files).isEmpty());
+        }
+    }
+    // The default limit: an entry of 129 MiB (a small archive) is refused as a whole package.
+    descarga({}, nullptr, {{"grande.bin", QByteArray(129 << 20, '\0')}});
+    EXPECT_LT(QFileInfo(contexto.DirDescarga() + "/" + contexto.Paquete()).size(), 1 << 20);
+    mensajes.clear();
+    EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
+    sinCambios();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].text.contains("128 MB por fichero, 512 MB en total"));
+}
+
 TRAMONTA_APP_TEST_SUITE(InstalacionTest);
 
 } // namespace

@@ -144,3 +144,23 @@ TEST(Lh5, InconsistentOrOversizedCodeSetsAreRefused)
         EXPECT_THROW(Expande(test::ConTamano(10, b.bytes())), ELh5TablaInconsistente) << c.que;
     }
 }
+
+TEST(Lh5, ADeclaredSizeBeyondTheLimitDecodesNothing)
+{
+    // 12 bytes that declare 2 GiB: refused before a byte is written.
+    const QByteArray flujo = test::ConTamano(0x80000000u, QByteArray(8, '\0'));
+    ASSERT_EQ(flujo.size(), 12);
+    QBuffer origen;
+    origen.setData(flujo);
+    origen.open(QIODevice::ReadOnly);
+    QBuffer destino;
+    destino.open(QIODevice::WriteOnly);
+    EXPECT_THROW(Lh5Expand(origen, destino), ELh5TamanoExcesivo);
+    EXPECT_EQ(destino.size(), 0);
+    // A caller's own limit; a size within it decodes as before.
+    origen.seek(0);
+    origen.setData(test::Lh5Almacenado("abc"));
+    origen.open(QIODevice::ReadOnly);
+    EXPECT_THROW(Lh5Expand(origen, destino, 2), ELh5TamanoExcesivo);
+    EXPECT_EQ(test::Expande(test::Lh5Almacenado("abc")), QByteArray("abc"));
+}

@@ -72,16 +72,34 @@ inline QByteArray Lee(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<falta>");
 }
 
+inline QByteArray Sha256(const QByteArray &datos)
+{
+    QByteArray r(crypto_hash_sha256_BYTES, '\0');
+    crypto_hash_sha256(reinterpret_cast<unsigned char *>(r.data()),
+                       reinterpret_cast<const unsigned char *>(datos.constData()),
+                       quint64(datos.size()));
+    return r.toHex();
+}
+
+// The manifest's own section: the version the package brings and its archive's hash.
+inline QByteArray SeccionPaquete(const QByteArray &version, const QByteArray &zip)
+{
+    return "[Paquete]\nVersion=" + version + "\nSHA256=" + Sha256(zip) + "\n";
+}
+
 // The manifest and the package with their signatures, as files of folder (signed by firma,
-// when given).
+// when given). The manifest names version and the archive first, unless version is empty.
 inline void EscribePaquete(const QString &carpeta, const QString &nombreZip,
-                           const QByteArray &manifiesto, const QByteArray &zip, const Claves *firma)
+                           const QByteArray &manifiesto, const QByteArray &zip, const Claves *firma,
+                           const QByteArray &version = "8.40")
 {
     QDir().mkpath(carpeta);
-    Escribe(carpeta + "/Actual.ini", manifiesto);
+    const QByteArray completo =
+        version.isEmpty() ? manifiesto : SeccionPaquete(version, zip) + manifiesto;
+    Escribe(carpeta + "/Actual.ini", completo);
     Escribe(carpeta + "/" + nombreZip, zip);
     if (firma) {
-        Escribe(carpeta + "/Actual.ini.sig", firma->firma(manifiesto));
+        Escribe(carpeta + "/Actual.ini.sig", firma->firma(completo));
         Escribe(carpeta + "/" + nombreZip + ".sig", firma->firma(zip));
     }
 }

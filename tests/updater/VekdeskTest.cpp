@@ -13,6 +13,7 @@
 #include "platform/ui/Modal.h"
 #include "support/AppTest.h"
 #include "updater/ArranqueActualizador.h"
+#include "updater/ClavePublica.h"
 #include "updater/FormVekdesk.h"
 #include "upgrade/FormDlgActualiza.h"
 
@@ -49,7 +50,8 @@ protected:
         ini.writeString("Actualizacion", "ServidorHttp", servicio.base());
         ini.writeString("Actualizacion", "ServidorFtp", "127.0.0.1");
         ini.writeInteger("Actualizacion", "PuertoFtp", servicio.ftp);
-        ini.writeString("Actualizacion", "ClavePublica", claves.hex());
+        // A key in the shared settings file is no key: whoever wrote it signs nothing.
+        ini.writeString("Actualizacion", "ClavePublica", intrusa().hex());
         publica("12", claves);
     }
     void TearDown() override
@@ -70,7 +72,15 @@ protected:
         servicio.respuesta(campos0a7 + "," + citado(CodificaTexto("vekftp")) + "," +
                            citado(CodificaTexto("s3creta,ftp")));
     }
-    OpcionesVekdesk opciones() { return {config.filePath("vek3.ini"), instancia.path()}; }
+    static const Claves &intrusa()
+    {
+        static const Claves c;
+        return c;
+    }
+    OpcionesVekdesk opciones()
+    {
+        return {config.filePath("vek3.ini"), instancia.path(), claves.hex()};
+    }
     QString actual() { return sys::IniFile(contexto.Ini()).readString("Configuracion", "Actual"); }
     QStringList textos() const
     {
@@ -192,10 +202,7 @@ TEST_P(VekdeskTest, RefusalsAndReplies)
         {"signed with another key", "5,0,0,13,8.40,1,a,b",
          "Error: Proceso no completado.\nInténtelo de nuevo, si el problema persiste contacte "
          "con Kestovanda.",
-         [&] {
-             static Claves otra;
-             publica("13", otra);
-         }},
+         [&] { publica("13", intrusa()); }},
         {"no such update on the server", "5,0,0,14,8.40,1,a,b",
          "Descarga de Actual.ini: el fichero no existe en el servidor o no se puede acceder a él."},
         {"identity differs in letter case", "5,0,0,12,8.40,1,a,b",
@@ -226,6 +233,25 @@ TEST_P(VekdeskTest, RefusalsAndReplies)
     f.BitBtnActClick();
     ASSERT_FALSE(mensajes.empty());
     EXPECT_EQ(mensajes.back().text, "'x' no es un valor entero válido.");
+}
+
+TEST_P(VekdeskTest, TheKeyIsTheProgramsOwnNeverTheSettingsFiles)
+{
+    // The settings file names the very key that signed the package; the program was built with
+    // another one (or none): nothing is installed.
+    sys::IniFile(contexto.Ini()).writeString("Actualizacion", "ClavePublica", claves.hex());
+    ASSERT_NE(ClavePublicaActualizaciones(), claves.hex());
+    OpcionesVekdesk o = opciones();
+    o.clavePublica.clear();
+    responde("5,0,0,12,8.40,1,a,b");
+    respuestas = {ui::Yes, ui::Yes};
+    TFormVekdesk f(contexto, o);
+    f.BitBtnActClick();
+    EXPECT_TRUE(textos().contains(
+        "El paquete de actualización no tiene una firma válida. No se ha instalado nada."))
+        << textos().join(" | ").toStdString();
+    EXPECT_EQ(Lee(app.filePath("Tramonta")), viejo);
+    EXPECT_NE(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.40");
 }
 
 TEST_P(VekdeskTest, UnreadableUpdateFileEndsWithCodeOne)

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "ConexionPostgres.h"
 #include "PagedUnits.h"
 #include "GroupedWrite.h"
 #include "WholeUnit.h"
@@ -30,6 +31,8 @@
 
 #include <fcntl.h>
 #include <libpq-fe.h>
+
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -62,6 +65,22 @@ Location Location::postgres(const QString &connection, const QString &schema,
     l.schema = schema;
     l.alsoSearch = alsoSearch;
     return l;
+}
+
+bool connectionHasPassword(const QString &connection)
+{
+    // libpq's own reading, so that every spelling it accepts (quoted values, addresses with
+    // user:password@, "?password=") is seen.
+    const QByteArray texto = connection.toUtf8();
+    PQconninfoOption *opciones = PQconninfoParse(texto.constData(), nullptr);
+    if (!opciones)
+        return false; // not a connection text at all: libpq refuses it when connecting
+    bool clave = false;
+    for (PQconninfoOption *o = opciones; o->keyword; ++o)
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            clave = true;
+    PQconninfoFree(opciones);
+    return clave;
 }
 
 Location Location::scratch(const QString &folder)

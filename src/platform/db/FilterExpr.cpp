@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace db {
 
@@ -41,8 +42,14 @@ enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
 
 [[noreturn]] void fail(const QString &text, const QString &why)
 {
-    throw Error(QStringLiteral("La expresión de filtro \"%1\" no es válida: %2.").arg(text, why));
+    // A very long text is named by its beginning: the message has to fit on the screen.
+    const QString nombre = text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
+    throw Error(QStringLiteral("La expresión de filtro \"%1\" no es válida: %2.").arg(nombre, why));
 }
+
+// How deep parentheses and NOT may nest. Every routine over the expression recurses per level,
+// so a text nested deeper is refused rather than allowed to exhaust the stack.
+constexpr int kMaxAnidamiento = 200;
 
 QVector<Token> tokenize(const QString &s)
 {
@@ -167,7 +174,10 @@ struct Operand
 struct FilterExpr::Node
 {
     enum Kind { And, Or, Not, Compare, Truth } kind = Truth;
-    std::unique_ptr<Node> a, b;
+    // Not: a. And, Or: every operand of one chain in hijos, so that a long chain of
+    // "Codigo=1 OR Codigo=2 OR ..." stays one level deep.
+    std::unique_ptr<Node> a;
+    std::vector<std::unique_ptr<Node>> hijos;
     Op op = Op::Eq;
     Operand l, r;
 };
@@ -197,35 +207,51 @@ private:
     NodeP parseOr()
     {
         NodeP left = parseAnd();
+        if (peek().kind != Tok::Or)
+            return left;
+        auto n = std::make_unique<FilterExpr::Node>();
+        n->kind = FilterExpr::Node::Or;
+        n->hijos.push_back(std::move(left));
         while (peek().kind == Tok::Or) {
             take();
-            auto n = std::make_unique<FilterExpr::Node>();
-            n->kind = FilterExpr::Node::Or;
-            n->a = std::move(left);
-            n->b = parseAnd();
-            left = std::move(n);
+            n->hijos.push_back(parseAnd());
         }
-        return left;
+        return n;
     }
 
     NodeP parseAnd()
     {
         NodeP left = parseNot();
+        if (peek().kind != Tok::And)
+            return left;
+        auto n = std::make_unique<FilterExpr::Node>();
+        n->kind = FilterExpr::Node::And;
+        n->hijos.push_back(std::move(left));
         while (peek().kind == Tok::And) {
             take();
-            auto n = std::make_unique<FilterExpr::Node>();
-            n->kind = FilterExpr::Node::And;
-            n->a = std::move(left);
-            n->b = parseNot();
-            left = std::move(n);
+            n->hijos.push_back(parseNot());
         }
-        return left;
+        return n;
     }
+
+    // One level more of parentheses or NOT; refused beyond the limit.
+    struct Nivel
+    {
+        int &n;
+        Nivel(int &nivel, const QString &text) : n(nivel)
+        {
+            if (++n > kMaxAnidamiento)
+                fail(text, QStringLiteral("anida más de %1 niveles de paréntesis o NOT")
+                               .arg(kMaxAnidamiento));
+        }
+        ~Nivel() { --n; }
+    };
 
     NodeP parseNot()
     {
         if (peek().kind == Tok::Not) {
             take();
+            Nivel nivel(m_nivel, m_text);
             auto n = std::make_unique<FilterExpr::Node>();
             n->kind = FilterExpr::Node::Not;
             n->a = parseNot();
@@ -238,6 +264,7 @@ private:
     {
         if (peek().kind == Tok::LParen) {
             take();
+            Nivel nivel(m_nivel, m_text);
             NodeP n = parseOr();
             if (peek().kind != Tok::RParen)
                 fail(m_text, QStringLiteral("falta cerrar un paréntesis"));
@@ -334,6 +361,7 @@ private:
     QString m_text;
     QVector<Token> m_toks;
     int m_pos = 0;
+    int m_nivel = 0;
 };
 
 bool isNullValue(const QVariant &v)
@@ -556,13 +584,25 @@ bool evalCompare(const FilterExpr::Node &n, const QVector<QVariant> &row, int op
     return applyOp(op, compareValues(a, b, type, ci));
 }
 
-bool truthOf(const QVariant &v)
+// A field used as a condition ("not Aux", "not Importe"): for a number or a Boolean what the
+// SQL form keeps (not null and not 0), so that both paths keep the same rows.
+bool truthOf(const QVariant &v, FieldType type)
 {
     if (isNullValue(v))
         return false;
     if (v.typeId() == QMetaType::QString) {
         QString l = v.toString().trimmed().toLower();
+        if (isNumericType(type)) {
+            bool ok = false;
+            const double d = l.toDouble(&ok);
+            return ok && d != 0;
+        }
         return l == QLatin1String("true") || l == QLatin1String("t") || l == QLatin1String("1");
+    }
+    if (isNumericType(type) || type == FieldType::Boolean) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? d != 0 : v.toBool();
     }
     return v.toBool();
 }
@@ -571,13 +611,19 @@ bool evalNode(const FilterExpr::Node &n, const QVector<QVariant> &row, int optio
 {
     switch (n.kind) {
     case FilterExpr::Node::And:
-        return evalNode(*n.a, row, options) && evalNode(*n.b, row, options);
+        for (const auto &h : n.hijos)
+            if (!evalNode(*h, row, options))
+                return false;
+        return true;
     case FilterExpr::Node::Or:
-        return evalNode(*n.a, row, options) || evalNode(*n.b, row, options);
+        for (const auto &h : n.hijos)
+            if (evalNode(*h, row, options))
+                return true;
+        return false;
     case FilterExpr::Node::Not:
         return !evalNode(*n.a, row, options);
     case FilterExpr::Node::Truth:
-        return truthOf(row.value(n.l.col));
+        return truthOf(row.value(n.l.col), n.l.type);
     case FilterExpr::Node::Compare:
         return evalCompare(n, row, options);
     }
@@ -588,8 +634,8 @@ void collectNames(const FilterExpr::Node &n, QStringList *out)
 {
     if (n.a)
         collectNames(*n.a, out);
-    if (n.b)
-        collectNames(*n.b, out);
+    for (const auto &h : n.hijos)
+        collectNames(*h, out);
     for (const Operand *o : {&n.l, &n.r})
         if (o->kind == Operand::FieldRef && !out->contains(o->name, Qt::CaseInsensitive))
             out->append(o->name);
@@ -601,8 +647,8 @@ void bindNode(FilterExpr::Node &n, const QString &text,
 {
     if (n.a)
         bindNode(*n.a, text, indexOf, typeOf);
-    if (n.b)
-        bindNode(*n.b, text, indexOf, typeOf);
+    for (const auto &h : n.hijos)
+        bindNode(*h, text, indexOf, typeOf);
     for (Operand *o : {&n.l, &n.r}) {
         if (o->kind != Operand::FieldRef)
             continue;
@@ -641,18 +687,22 @@ struct SqlWriter
 
     bool node(const FilterExpr::Node &n, QString *out)
     {
-        QString a, b;
+        QString a;
         switch (n.kind) {
         case FilterExpr::Node::And:
-        case FilterExpr::Node::Or:
-            if (!node(*n.a, &a) || !node(*n.b, &b))
-                return false;
-            *out = QStringLiteral("(%1 %2 %3)")
-                       .arg(a,
-                            n.kind == FilterExpr::Node::And ? QStringLiteral("AND")
-                                                            : QStringLiteral("OR"),
-                            b);
+        case FilterExpr::Node::Or: {
+            QStringList partes;
+            for (const auto &h : n.hijos) {
+                if (!node(*h, &a))
+                    return false;
+                partes << a;
+            }
+            *out = QLatin1Char('(') +
+                   partes.join(n.kind == FilterExpr::Node::And ? QStringLiteral(" AND ")
+                                                               : QStringLiteral(" OR ")) +
+                   QLatin1Char(')');
             return true;
+        }
         case FilterExpr::Node::Not:
             if (!node(*n.a, &a))
                 return false;

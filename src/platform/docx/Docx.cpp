@@ -9,7 +9,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <pugixml.hpp>
 #include <utility>
 #include <vector>
@@ -52,8 +54,9 @@ struct Documento::Datos
     pugi::xml_document xml;
     std::vector<Campo> campos;
 
+    static constexpr std::size_t kNinguno = std::size_t(-1);
     void lee();
-    void recorre(pugi::xml_node n, int &nivel, Campo *&actual);
+    void recorre(pugi::xml_node raiz);
     const Campo &campo(int indice) const
     {
         if (indice < 1 || indice > int(campos.size()))
@@ -77,81 +80,150 @@ struct Documento::Datos
     }
 };
 
-void Documento::Datos::recorre(pugi::xml_node n, int &nivel, Campo *&actual)
+void Documento::Datos::recorre(pugi::xml_node raiz)
 {
-    for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
-        if (!es(h, "w:r")) {
-            if (h.type() == pugi::node_element)
-                recorre(h, nivel, actual);
-            continue;
-        }
-        bool caracter = false;
-        for (pugi::xml_node c = h.first_child(); c; c = c.next_sibling()) {
-            if (!es(c, "w:fldChar"))
-                continue;
-            caracter = true;
-            const std::string tipo = c.attribute("w:fldCharType").value();
-            if (tipo == "begin") {
-                // Only a field at the outer level that takes text is a text form field.
-                if (nivel == 0) {
-                    const pugi::xml_node ff = c.child("w:ffData");
-                    if (ff && ff.child("w:textInput")) {
-                        campos.push_back({h, {}, {}, ff.child("w:name"), {}});
-                        actual = &campos.back();
+    // Walked without recursion: a document nested a million levels deep must not exhaust the
+    // stack.
+    int nivel = 0;
+    std::size_t actual = kNinguno; // the field being read, by index
+    pugi::xml_node h = raiz.first_child();
+    while (h) {
+        if (es(h, "w:r")) {
+            bool caracter = false;
+            for (pugi::xml_node c = h.first_child(); c; c = c.next_sibling()) {
+                if (!es(c, "w:fldChar"))
+                    continue;
+                caracter = true;
+                const std::string tipo = c.attribute("w:fldCharType").value();
+                if (tipo == "begin") {
+                    // Only a field at the outer level that takes text is a text form field.
+                    if (nivel == 0) {
+                        const pugi::xml_node ff = c.child("w:ffData");
+                        if (ff && ff.child("w:textInput")) {
+                            campos.push_back({h, {}, {}, ff.child("w:name"), {}});
+                            actual = campos.size() - 1;
+                        }
+                    }
+                    ++nivel;
+                } else if (tipo == "separate") {
+                    if (nivel == 1 && actual != kNinguno)
+                        campos[actual].separador = h;
+                } else if (tipo == "end") {
+                    if (nivel > 0)
+                        --nivel;
+                    if (nivel == 0 && actual != kNinguno) {
+                        campos[actual].fin = h;
+                        actual = kNinguno;
                     }
                 }
-                ++nivel;
-            } else if (tipo == "separate") {
-                if (nivel == 1 && actual)
-                    actual->separador = h;
-            } else if (tipo == "end") {
-                if (nivel > 0)
-                    --nivel;
-                if (nivel == 0 && actual) {
-                    actual->fin = h;
-                    actual = nullptr;
-                }
             }
+            if (!caracter && nivel >= 1 && actual != kNinguno && campos[actual].separador)
+                campos[actual].resultado.push_back(h);
+        } else if (h.type() == pugi::node_element && h.first_child()) {
+            h = h.first_child();
+            continue;
         }
-        if (!caracter && nivel >= 1 && actual && actual->separador)
-            actual->resultado.push_back(h);
+        while (!h.next_sibling()) {
+            h = h.parent();
+            if (!h || h == raiz)
+                goto fin;
+        }
+        h = h.next_sibling();
     }
+fin:
+    // A field left open at the end of the body is not a whole field.
+    if (actual != kNinguno)
+        campos.pop_back();
 }
 
 void Documento::Datos::lee()
 {
     campos.clear();
     campos.reserve(64);
-    int nivel = 0;
-    Campo *actual = nullptr;
-    recorre(xml.child("w:document"), nivel, actual);
-    // A field left open at the end of the body is not a whole field.
-    if (actual)
-        campos.pop_back();
+    recorre(xml.child("w:document"));
 }
+
+namespace {
+
+// What a document may hold, uncompressed: no part above kLimiteEntrada, all of them together
+// no more than kLimiteTotal. A template with pictures stays far below.
+constexpr zip_uint64_t kLimiteEntrada = zip_uint64_t(128) << 20;
+constexpr zip_uint64_t kLimiteTotal = zip_uint64_t(256) << 20;
+// Deflate cannot shrink data more than about 1:1032; a part that claims more is not real.
+constexpr zip_uint64_t kRazonDeflate = 1100;
+
+struct ZipCierra
+{
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct ZipFicheroCierra
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+// One part of the package, read in pieces and never beyond what it declared.
+bool leeEntrada(zip_t *z, const zip_stat_t &st, zip_uint64_t indice, QByteArray *datos)
+{
+    std::unique_ptr<zip_file_t, ZipFicheroCierra> f(zip_fopen_index(z, indice, 0));
+    if (!f)
+        return false;
+    datos->clear();
+    char pieza[65536];
+    for (;;) {
+        const zip_int64_t leidos = zip_fread(f.get(), pieza, sizeof pieza);
+        if (leidos < 0)
+            return false;
+        if (leidos == 0)
+            break;
+        if (zip_uint64_t(datos->size()) + zip_uint64_t(leidos) > st.size)
+            return false;
+        datos->append(pieza, qsizetype(leidos));
+    }
+    return zip_uint64_t(datos->size()) == st.size;
+}
+
+} // namespace
 
 Documento::Documento(const QString &ruta) : d(std::make_unique<Datos>()), m_ruta(ruta)
 {
     int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &error);
+    std::unique_ptr<zip_t, ZipCierra> z(
+        zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &error));
     if (!z)
         throw Error(QStringLiteral("No se puede abrir el documento ") + ruta + QLatin1Char('.'));
-    const zip_int64_t n = zip_get_num_entries(z, 0);
+    const auto danado = [&] {
+        return Error(QStringLiteral("El documento ") + ruta + QStringLiteral(" está dañado."));
+    };
+    const zip_uint64_t tamanoFichero = zip_uint64_t(std::max<qint64>(QFileInfo(ruta).size(), 0));
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
     bool cuerpo = false;
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0)
             continue;
-        QByteArray datos(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        const zip_int64_t leidos = f ? zip_fread(f, datos.data(), st.size) : -1;
-        if (f)
-            zip_fclose(f);
-        if (leidos != zip_int64_t(st.size)) {
-            zip_discard(z);
-            throw Error(QStringLiteral("El documento ") + ruta + QStringLiteral(" está dañado."));
+        // The sizes the directory declares are checked against the file before anything is
+        // read: a few bytes cannot claim gigabytes.
+        const zip_uint64_t comprimido = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        if (!(st.valid & ZIP_STAT_SIZE) || !st.name || comprimido > tamanoFichero ||
+            st.size > comprimido * kRazonDeflate + 1024)
+            throw danado();
+        total += st.size;
+        if (st.size > kLimiteEntrada || total > kLimiteTotal)
+            throw Error(QStringLiteral("El documento ") + ruta +
+                        QStringLiteral(" es demasiado grande para leerlo (más de %1 MB).")
+                            .arg(qulonglong(
+                                (st.size > kLimiteEntrada ? kLimiteEntrada : kLimiteTotal) >> 20)));
+        QByteArray datos;
+        bool leido = false;
+        try {
+            leido = leeEntrada(z.get(), st, zip_uint64_t(i), &datos);
+        } catch (const std::bad_alloc &) {
+            leido = false;
         }
+        if (!leido)
+            throw danado();
         const QString nombre = QString::fromUtf8(st.name);
         if (nombre == QLatin1String(kCuerpo)) {
             cuerpo = true;
@@ -163,7 +235,7 @@ Documento::Documento(const QString &ruta) : d(std::make_unique<Datos>()), m_ruta
         }
         d->entradas.emplace_back(nombre, std::move(datos));
     }
-    zip_discard(z);
+    z.reset();
     if (!cuerpo)
         throw Error(QStringLiteral("El fichero ") + ruta +
                     QStringLiteral(" no es un documento de Word (.docx)."));

@@ -7,6 +7,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace sys {
 
 namespace {
@@ -344,10 +347,20 @@ void IniFile::flush()
     } else {
         bytes = toCp1252(text);
     }
+    // Settings files hold scrambled passwords (mail, SMS gateway, proxies): a file the first
+    // write creates is readable by its owner and the office's group only, 0640 (and no more than
+    // the umask allows). The rewrite below keeps the mode of the file it replaces.
+    const QByteArray nombre = QFile::encodeName(m_path);
+    const int nuevo = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    if (nuevo >= 0)
+        ::close(nuevo);
     QSaveFile file(m_path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (nuevo >= 0)
+            QFile::remove(m_path); // nothing half made stays behind
         writeFailed(m_path);
+    }
     m_dirty = false;
 }
 

@@ -61,6 +61,45 @@ TEST(FilterExpr, MalformedTextsThrowWithASpanishMessage)
         EXPECT_NO_THROW(FilterExpr::parse(QString::fromUtf8(text))) << text;
 }
 
+TEST(FilterExpr, DeepNestingIsRefusedWithAMessageLongChainsAreNot)
+{
+    struct Caso
+    {
+        const char *nombre;
+        QString texto;
+    } profundos[] = {
+        {"200,000 parentheses",
+         QString(200000, QLatin1Char('(')) + "Codigo = 1" + QString(200000, QLatin1Char(')'))},
+        {"300,000 not", QStringLiteral("not ").repeated(300000) + "Aux"},
+        {"one level beyond the limit",
+         QString(201, QLatin1Char('(')) + "Aux" + QString(201, QLatin1Char(')'))},
+    };
+    for (const Caso &c : profundos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            FilterExpr::parse(c.texto);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains("anida más de 200 niveles de paréntesis o NOT"))
+                << e.message().left(300).toStdString();
+            EXPECT_LT(e.message().size(), 400); // the text is named by its beginning
+        }
+    }
+    // Within the limit, and a chain of 100,000 conditions, which is one level deep.
+    auto dentro = FilterExpr::parse(QString(198, QLatin1Char('(')) + "not not Codigo = 3" +
+                                    QString(198, QLatin1Char(')')));
+    QStringList codigos;
+    for (int i = 0; i < 100000; ++i)
+        codigos << QStringLiteral("Codigo = %1").arg(i);
+    auto cadena = FilterExpr::parse(codigos.join(" OR "));
+    for (auto *e : {dentro.get(), cadena.get()})
+        e->bind([](const QString &) { return 0; }, [](int) { return FieldType::Integer; });
+    EXPECT_TRUE(dentro->matches({3}, FilterNone));
+    EXPECT_FALSE(dentro->matches({4}, FilterNone));
+    EXPECT_TRUE(cadena->matches({99999}, FilterNone));
+    EXPECT_FALSE(cadena->matches({100000}, FilterNone));
+}
+
 class FilterTest : public test::DbTest
 {
 protected:
@@ -188,6 +227,40 @@ TEST_P(FilterTest, TrailingStarEscapedMatchesItself)
         EXPECT_EQ(got, c.codes) << c.filter << " options " << c.options;
         t.SetFiltered(false);
     }
+}
+
+TEST_P(FilterTest, AFieldAsAConditionKeepsTheSameRowsInMemoryAndInSql)
+{
+    db().exec("INSERT INTO FltRegistro (Codigo, Importe) VALUES (30, 0.01)");
+    Table t(&db(), "FltRegistro");
+    t.Open();
+    for (const char *texto : {"NOT Importe", "Importe"}) {
+        SCOPED_TRACE(texto);
+        // The SQL path.
+        t.SetFilter(QString::fromUtf8(texto));
+        t.SetFiltered(true);
+        QList<int> sql;
+        for (t.First(); !t.Eof(); t.Next())
+            sql << t.FieldByName("Codigo").AsInteger();
+        t.SetFiltered(false);
+        // The memory path, on the values as the driver hands them over.
+        auto e = FilterExpr::parse(QString::fromUtf8(texto));
+        e->bind([](const QString &) { return 0; }, [](int) { return FieldType::Currency; });
+        QList<int> memoria;
+        for (t.First(); !t.Eof(); t.Next())
+            if (e->matches({t.FieldByName("Importe").Value()}, FilterNone))
+                memoria << t.FieldByName("Codigo").AsInteger();
+        EXPECT_EQ(memoria, sql);
+        EXPECT_EQ(sql, texto[0] == 'N' ? QList<int>({20, 21}) : QList<int>({12, 15, 30}));
+    }
+    // Whatever form the value takes in a row.
+    auto e = FilterExpr::parse("NOT Importe");
+    e->bind([](const QString &) { return 0; }, [](int) { return FieldType::Currency; });
+    EXPECT_FALSE(e->matches({0.01}, FilterNone));
+    EXPECT_FALSE(e->matches({QStringLiteral("0.01")}, FilterNone));
+    EXPECT_FALSE(e->matches({qint64(1)}, FilterNone));
+    EXPECT_TRUE(e->matches({0.0}, FilterNone));
+    EXPECT_TRUE(e->matches({QVariant()}, FilterNone));
 }
 
 TRAMONTA_DB_TEST_SUITE(FilterTest);

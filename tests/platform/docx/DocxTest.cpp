@@ -2,9 +2,14 @@
 #include "support/PlantillaDocx.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace {
 
@@ -105,6 +110,119 @@ TEST_F(DocxTest, MergedDocumentReadsBackAndPrintsToPdf)
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains("Póliza P-4")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("12345678Z")) << texto.toStdString();
+}
+
+// A zip of one part, word/document.xml, of n zero bytes made on the fly (never held in memory).
+QByteArray zipDeCeros(const QString &ruta, zip_uint64_t n)
+{
+    struct Ceros
+    {
+        zip_uint64_t total, hechos = 0;
+    };
+    static Ceros c{0};
+    c = {n, 0};
+    const auto fuente = [](void *ud, void *data, zip_uint64_t len,
+                           zip_source_cmd_t cmd) -> zip_int64_t {
+        auto *z = static_cast<Ceros *>(ud);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            z->hechos = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t k = std::min(len, z->total - z->hechos);
+            std::memset(data, 0, k);
+            z->hechos += k;
+            return zip_int64_t(k);
+        }
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->size = z->total;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            std::memset(data, 0, len);
+            return 2 * sizeof(int);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return 0;
+        }
+    };
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_source_t *s = zip_source_function(z, fuente, &c);
+    const zip_int64_t i = zip_file_add(z, "word/document.xml", s, 0);
+    zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 9);
+    zip_close(z);
+    return lee(ruta);
+}
+
+// The declared uncompressed size of the first entry, in its local header and in the directory.
+void declaraTamano(const QString &ruta, quint32 tamano)
+{
+    QByteArray b = lee(ruta);
+    const qsizetype local = b.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype central = b.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GE(local, 0);
+    ASSERT_GE(central, 0);
+    qToLittleEndian<quint32>(tamano, b.data() + local + 22);
+    qToLittleEndian<quint32>(tamano, b.data() + central + 24);
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+std::string abreYFalla(const QString &ruta)
+{
+    try {
+        docx::Documento d(ruta);
+    } catch (const docx::Error &e) {
+        return e.what();
+    }
+    return "abierto";
+}
+
+TEST(DocxHostil, ANestingMillionsDeepIsWalkedWithoutExhaustingTheStack)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("hondo.docx");
+    const int niveles = 400000;
+    test::escribeDocx(ruta, QString("<w:x>").repeated(niveles) +
+                                test::parrafoDocx(test::campoDocx("Hondo", "valor", 0)) +
+                                QString("</w:x>").repeated(niveles));
+    EXPECT_LT(QFileInfo(ruta).size(), 64 * 1024);
+    docx::Documento d(ruta);
+    ASSERT_EQ(d.NumeroCampos(), 1);
+    EXPECT_EQ(d.NombreCampo(1), "Hondo");
+    EXPECT_EQ(d.ResultadoCampo(1), "valor");
+    d.PonResultado(1, "nuevo");
+    EXPECT_EQ(d.ResultadoCampo(1), "nuevo");
+    EXPECT_EQ(docx::Documento(d.GuardaComo(dir.filePath("copia.docx"))).ResultadoCampo(1), "nuevo");
+}
+
+TEST(DocxHostil, SizesBeyondTheFileOrTheLimitAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    // A directory that claims 2.7 GB for a part of a few bytes.
+    const QString mentira = dir.filePath("mentira.docx");
+    test::escribeDocx(mentira, test::parrafoDocx(test::campoDocx("A", "a", 0)));
+    declaraTamano(mentira, 2700000000u);
+    EXPECT_NE(abreYFalla(mentira).find("está dañado"), std::string::npos) << abreYFalla(mentira);
+
+    // A 1 MB bomb: a real part of 1 GiB of zeros.
+    const QString bomba = dir.filePath("bomba.docx");
+    zipDeCeros(bomba, zip_uint64_t(1) << 30);
+    EXPECT_LT(QFileInfo(bomba).size(), 2 << 20);
+    EXPECT_NE(abreYFalla(bomba).find("demasiado grande para leerlo (más de 128 MB)"),
+              std::string::npos)
+        << abreYFalla(bomba);
+    // The same bomb declaring 1,000 bytes: reading stops where the declaration ends.
+    declaraTamano(bomba, 1000);
+    EXPECT_NE(abreYFalla(bomba).find("está dañado"), std::string::npos) << abreYFalla(bomba);
 }
 
 } // namespace

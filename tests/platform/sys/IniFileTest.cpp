@@ -199,3 +199,24 @@ TEST_F(IniFileTest, FailedWriteIsAnError)
     sys::IniFile ini(dir.filePath("no/such/folder/Tramonta.ini"));
     EXPECT_THROW(ini.writeString("A", "B", "c"), db::Error);
 }
+
+// Settings files hold scrambled passwords: a new one is for its owner and group, and a rewrite
+// keeps whatever mode the office gave the file.
+TEST_F(IniFileTest, ANewFileIsNotReadableByOthersARewriteKeepsTheMode)
+{
+    const auto otros = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    {
+        sys::IniFile ini(path());
+        ini.writeString("Correo", "Clave", "x");
+    }
+    EXPECT_EQ(QFile::permissions(path()) & otros, QFileDevice::Permissions());
+    EXPECT_FALSE(QFile::permissions(path()) & QFileDevice::WriteGroup);
+    EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::ReadOwner);
+    const auto propio = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::WriteGroup;
+    ASSERT_TRUE(
+        QFile::setPermissions(path(), propio | QFileDevice::ReadUser | QFileDevice::WriteUser));
+    sys::IniFile(path()).writeString("Correo", "Clave", "y");
+    EXPECT_EQ(QFile::permissions(path()) & (propio | otros), propio);
+    EXPECT_EQ(get(), "[Correo]\nClave=y\n");
+}
