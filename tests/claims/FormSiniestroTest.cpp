@@ -342,7 +342,9 @@ TEST_P(FormSiniestroTest, PagoNuevoDesdeElSiniestroModalSeAbreDelante)
                                            {"Importe", 50}});
     TFormSiniestro *f = abre(s);
     ASSERT_TRUE(f);
+    f->PageControlDet->setCurrentWidget(f->TabSheetPagos);
     f->Actualizar();
+    espera();
     ASSERT_EQ(f->PagoSeleccionado(), int(p));
     respuestas = {ui::No};
     f->PagoEliminar();

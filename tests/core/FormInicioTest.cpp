@@ -48,6 +48,7 @@ protected:
         NombreTitular = QStringLiteral("Correduría Prueba S.L.");
         UsuarioActual = 1;
         MonedaPesetas = false;
+        avisoPrevio = CreadorVentanaInicio(QStringLiteral("FormVenTareaAviso"));
     }
     void TearDown() override
     {
@@ -56,7 +57,7 @@ protected:
             RegistraAccion(it.key(), it.value());
         for (auto it = previosRegistro.begin(); it != previosRegistro.end(); ++it)
             RegistraAbridorRegistro(it.key(), it.value());
-        RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), {});
+        RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), avisoPrevio);
         test::AppTest::TearDown();
     }
 
@@ -109,6 +110,7 @@ protected:
     std::unique_ptr<TFormInicio> ventana;
     QMap<QString, AbridorAccion> previos;
     QMap<QString, AbridorRegistro> previosRegistro;
+    CreadorVentana avisoPrevio; // the program's task notices, back after each test
 };
 
 TEST_P(FormInicioTest, PermissionPassHidesAndEnables)

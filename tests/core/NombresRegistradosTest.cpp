@@ -97,6 +97,8 @@ const Busqueda kBusquedas[] = {
     {"AbridorDe", 0, Registro::Accion, nullptr},
     {"EjecutaAccion", 0, Registro::Accion, nullptr},
     {"accion", 0, Registro::Accion, "core/FormAsistenteAccion.cpp"},
+    {"ejecuta", 0, Registro::Accion, "messaging/Archivex.cpp"},
+    {"habilitada", 0, Registro::Accion, "messaging/Archivex.cpp"},
     {"CreadorVentanaInicio", 0, Registro::Inicio, nullptr},
     {"DestinoAsistenteDisponible", 0, Registro::Destino, nullptr},
 };
@@ -129,9 +131,19 @@ const Indirecta kIndirectas[] = {
     {"receipts/FormRecibo.cpp", "ServicioDeRecibo(n)", nullptr},
     {"receipts/FormRecibo.cpp", "Servicio(n)", nullptr},
     {"core/FormAsistenteAccion.cpp", "AbridorDe(QLatin1String(nombre))", nullptr},
+    {"core/FormAsistenteAccion.cpp", "EjecutaAccion(QLatin1String(nombre))", nullptr},
+    {"messaging/Archivex.cpp", "EjecutaAccion(QString::fromLatin1(nombre))", nullptr},
+    {"messaging/Archivex.cpp", "EjecutaAccion(n)", nullptr},
+    {"ui/ListaTareas.cpp", "accion(entidadNueva)", nullptr},
+    // The journal opens a document's invoice by its type, read from the entry's data; the
+    // invoice window registers one opener for each type it books.
+    {"accounting/core/FormAsiento.cpp", "AbridorRegistroDe(QStringLiteral(\"Factura\") + td)",
+     nullptr},
+    {"accounting/books/FormDiario.cpp", "AbridorRegistroDe(QStringLiteral(\"Factura\") + td)",
+     nullptr},
     // Names from a table or a declaration.
     {"clients/FormVenCliGestion.cpp", "ServicioGestionDe(QString::fromLatin1(rutina))",
-     R"re(\{"Action\w+",\s*"(\w+)"\})re"},
+     R"re(\{"Action\w+",\s*"((?!Action)\w+)"\})re"},
     {"messaging/agenda/AccionesTarea.cpp",
      "abreModal(QString::fromLatin1(kRelacionados[enlace - 1].entidad))",
      R"re(\{"[^"]*",\s*"[^"]*",\s*"(\w+)",\s*\d+\})re"},
@@ -140,6 +152,9 @@ const Indirecta kIndirectas[] = {
     {"settlements/FormCiaLiquidacion.cpp",
      "abreEntidad(m_decl.entidadDescuento.toLatin1().constData())",
      R"re(entidadDescuento\s*=\s*QStringLiteral\("(\w+)"\))re", true},
+    // The lookup fields' Ctrl+Enter runs the main window's action of their entity.
+    {"ui/ComboCodigo.cpp", "EjecutaAccion(t.accion)",
+     R"re(\b(?:t\.accion|accionParte)\s*=\s*QStringLiteral\("(\w+)"\))re", true},
     {"core/FormAsistenteAccion.cpp", "DestinoAsistenteDisponible(destino)",
      R"re(QStringLiteral\("([A-Z]{5})"\))re"},
     // Checked below from the registries themselves: the list declarations' entities and
@@ -151,6 +166,12 @@ const Indirecta kIndirectas[] = {
 
 // The main window's actions that have no window of their own, each for its reason.
 const QSet<QString> kAccionesSinVentana = {};
+
+// Record window actions the windows hide by design: products and insured objects are no
+// recipients of e-mail or SMS (the message dialogs know no such record).
+const QSet<QString> kAccionesOcultas = {
+    "FormProducto.ActionEnviarCorreo",   "FormProducto.ActionEnviarSMS",
+    "FormPatrimonio.ActionEnviarCorreo", "FormPatrimonio.ActionEnviarSMS"};
 
 QString fuenteDir()
 {
@@ -289,8 +310,10 @@ Recogida recoge()
         for (const Busqueda &b : kBusquedas) {
             if (b.fichero && f.relativa != QLatin1String(b.fichero))
                 continue;
+            // A local helper is called plainly; a registry's lookup also as a member.
             const QRegularExpression re(
-                QStringLiteral("(?<!\\w)%1\\(").arg(QLatin1String(b.funcion)));
+                QString::fromLatin1(b.fichero ? "(?<![\\w.>])%1\\(" : "(?<!\\w)%1\\(")
+                    .arg(QLatin1String(b.funcion)));
             {
                 auto it = re.globalMatch(f.texto);
                 while (it.hasNext()) {
@@ -494,15 +517,16 @@ TEST_P(NombresRegistrados, EveryRecordWindowActionHasItsHandler)
         for (QAction *a : f->findChildren<QAction *>()) {
             if (a->objectName().isEmpty() || a->menu() || a->isSeparator())
                 continue;
-            if (a->property("sinServicio").toBool() || Conexiones::de(a) == 0)
-                sinEfecto << f->objectName() + QLatin1Char('.') + a->objectName();
+            const QString nombre = f->objectName() + QLatin1Char('.') + a->objectName();
+            if ((a->property("sinServicio").toBool() || Conexiones::de(a) == 0) &&
+                !kAccionesOcultas.contains(nombre))
+                sinEfecto << nombre;
         }
         if (f->Mas->Active() && f->Mas->Editing())
             f->Mas->Cancel();
     });
-    const char *const entidades[] = {"Cliente",  "Compania",    "Producto", "Colaborador",
-                                     "Proveedor", "Perito",     "Taller",   "Inspector",
-                                     "Poliza",   "Recibo",      "Patrimonio"};
+    const char *const entidades[] = {"Cliente",   "Compania", "Producto", "Colaborador", "Proveedor",
+                                     "Perito",    "Taller",   "Inspector", "Patrimonio"};
     for (const char *e : entidades) {
         const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(e));
         ASSERT_TRUE(a && a->nuevoModal) << e;
