@@ -8,6 +8,7 @@
 //                                    the first line of the standard input)
 
 #include "core/Arranque.h"
+#include "core/CarteraDemo.h"
 #include "core/InstalacionOficina.h"
 #include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"
@@ -42,9 +43,15 @@ int creaDemo(const QString &carpeta)
     // A made-up NIF whose check holds, so that the demo's bank files are well formed.
     datos.nif = QStringLiteral("B12345674");
     const QString dirDatos = QDir(carpeta).absoluteFilePath(QStringLiteral("Datos"));
+    const bool existia = QDir(dirDatos).exists();
     try {
         CreaDirectorioDatos(dirDatos, datos);
+        // A small made-up portfolio, so that every window has something to show.
+        CreaCarteraDemo(dirDatos);
     } catch (const std::exception &) {
+        // A half-made demo would be taken as made by the next run: it goes.
+        if (!existia)
+            QDir(dirDatos).removeRecursively();
         QTextStream(stderr) << "No se ha podido crear la instalación de demostración en "
                             << dirDatos << ":\n"
                             << MensajeExcepcion(std::current_exception()) << "\n";

@@ -437,6 +437,10 @@ TEST_P(FormClienteTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1100, 760);
     espera();
+    EXPECT_TRUE(s->windowTitle().contains("García López")) << s->windowTitle().toStdString();
+    EXPECT_EQ(test::TextoCampo(s, "Nif"), "12345678Z");
+    EXPECT_EQ(test::TextoCampo(s, "Direccion"), "Mayor, 1");
+    EXPECT_EQ(test::TextoCampo(s, "Email"), "ana@ejemplo.es");
     const QString dirShots = QApplication::applicationDirPath() + "/../shots";
     QDir().mkpath(dirShots);
     const QImage img = s->grab().toImage();

@@ -261,6 +261,8 @@ TEST_P(FormPatrimonioTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1100, 760);
     espera();
+    EXPECT_EQ(test::TextoCampo(s, "Patrimonio"), "Seat Ibiza");
+    EXPECT_EQ(test::TextoCampo(s, "MatRef"), "1234ABC");
     const QString dirShots = QApplication::applicationDirPath() + "/../shots";
     QDir().mkpath(dirShots);
     const QImage img = s->grab().toImage();

@@ -95,6 +95,9 @@ TEST_P(FormAppPersonalizarTest, Picture)
 {
     TFormAppPersonalizar f;
     f.show();
+    EXPECT_EQ(f.windowTitle(), "Personalizar aplicación");
+    // The grab shows the identity read from the settings.
+    EXPECT_EQ(f.LabelNif->text(), "12345678Z");
     const QString c = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
     QDir().mkpath(c);
     EXPECT_TRUE(f.grab().save(c + "/personalizar.png"));

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTextBrowser>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -293,6 +294,9 @@ TEST_P(FormAsistenteAccionTest, Picture)
                       {{"f", QDateTime::currentDateTime().addDays(-2)}});
     TFormAsistenteAccion f;
     f.show();
+    // The overdue task is what the user is told to do next.
+    EXPECT_TRUE(f.HTMLFormAcciones->toPlainText().contains("Llamar a la aseguradora"))
+        << f.HTMLFormAcciones->toPlainText().toStdString();
     const QString c = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
     QDir().mkpath(c);
     EXPECT_TRUE(f.grab().save(c + "/asistente.png"));

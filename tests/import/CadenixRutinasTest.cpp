@@ -2,6 +2,7 @@
 // file as lines in the Windows code page, names, codes, periodicities and the roundings.
 
 #include "import/CadenixRutinas.h"
+#include "import/CadenixLector.h"
 #include "platform/sys/Cp1252.h"
 #include "support/QtPrint.h"
 
@@ -134,6 +135,24 @@ TEST(CadenixRutinas, DateTests)
     EXPECT_TRUE(EsFechaDDMMAAAA("15012024", 1));
     EXPECT_TRUE(EsFechaRegional("15/01/2024"));
     EXPECT_FALSE(EsFechaRegional("2024"));
+}
+
+} // namespace
+
+namespace {
+
+// A two-digit year lies in the hundred years that begin 50 years back: that year itself is
+// the first of them, the year before it belongs to the century after.
+TEST(CadenixRutinas, TwoDigitYearWindow)
+{
+    const int hoy = QDate::currentDate().year();
+    const int desde = hoy - 50;
+    auto dos = [](int a) { return QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0')); };
+    EXPECT_EQ(FechaCadenix("15", "06", dos(desde)), QDate(desde, 6, 15));
+    EXPECT_EQ(FechaCadenix("15", "06", dos(desde + 1)), QDate(desde + 1, 6, 15));
+    EXPECT_EQ(FechaCadenix("15", "06", dos(desde - 1)), QDate(desde + 99, 6, 15));
+    EXPECT_EQ(FechaCadenix("15", "06", dos(hoy)), QDate(hoy, 6, 15));
+    EXPECT_EQ(FechaCadenix("15", "06", "2024"), QDate(2024, 6, 15));
 }
 
 } // namespace

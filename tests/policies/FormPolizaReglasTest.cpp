@@ -49,6 +49,8 @@ protected:
     void SetUp() override
     {
         MdiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ui::setModalHook([this](QDialog &d) {
             if (modales.empty())
                 return;
@@ -235,6 +237,15 @@ TEST_P(ReglasPolizaTest, AnulacionYFechasConElDiaCeroDeUnaFechaVacia)
     EXPECT_TRUE(f->Guardar());
     EXPECT_TRUE(campo(pol, "FecBaja").isNull());
     EXPECT_EQ(campo(pol, "MotivoAnula").toInt(), 0);
+    // A policy may be cancelled on its very start date.
+    mensajes.clear();
+    m.Edit();
+    m.FieldByName("Sit").SetAsString("A");
+    m.FieldByName("FecBaja").SetAsDate(alta);
+    m.FieldByName("MotivoAnula").SetAsInteger(2);
+    EXPECT_TRUE(f->Guardar()) << errores().join(" | ").toStdString();
+    EXPECT_EQ(campo(pol, "FecBaja").toDate(), alta);
+    EXPECT_EQ(campo(pol, "Sit").toString(), "A");
 }
 
 TEST_P(ReglasPolizaTest, NuevaPropuestaTomaCodigoGarantiasYPrimasDelProducto)
@@ -782,6 +793,8 @@ protected:
     void SetUp() override
     {
         ReglasPolizaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const auto &[c, n] : {std::pair{1, "Incendio"}, {2, "Agua"}, {3, "Robo"}})
             dr().inserta("Garantia", {{"Codigo", c}, {"Garantia", n}});
         for (const auto &[g, v] : {std::pair{1, "100%"}, {2, "3.000"}})

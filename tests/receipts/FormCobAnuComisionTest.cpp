@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -445,33 +446,59 @@ TEST_P(FormCobAnuComisionTest, Captura)
 {
     test::permisos(0b11, {22, 35});
     const int r = recibo("P", "P", "P", {{"RecCia", "R-77"}, {"ComA", 12.0}, {"PorA", 12.0}});
+    // Grabs go to the build folder, never to the folder the tests run from.
+    const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
+    QDir().mkpath(carpeta);
+    auto celda = [](ui::DBGrid *g, int fila, int col) {
+        return g->datasetModel()->index(fila, col).data().toString();
+    };
     TFormCobAnuComision f;
     busca(f, TFormCobAnuComision::PorRecibo, QString::number(r));
     f.show();
     QApplication::processEvents();
-    f.grab().save("FormCobAnuComision_individual.png");
+    f.grab().save(carpeta + "/FormCobAnuComision_individual.png");
+    EXPECT_EQ(f.windowTitle(), "Cobros, anulaciones y comisiones");
+    // The receipt found, with its policy, the insurer's number and the holder's name.
+    ASSERT_EQ(f.DBGridRec->datasetModel()->rowCount(), 1);
+    EXPECT_EQ(celda(f.DBGridRec, 0, 0), QString::number(r));
+    EXPECT_EQ(celda(f.DBGridRec, 0, 1), "B-200");
+    EXPECT_EQ(celda(f.DBGridRec, 0, 2), "R-77");
+    EXPECT_EQ(celda(f.DBGridRec, 0, 3), "Ana Ruiz");
     EXPECT_TRUE(test::RotulosCortados(&f).isEmpty())
         << test::RotulosCortados(&f).join(", ").toStdString();
     f.PageControl->setCurrentIndex(1);
     f.Consulta(LineasConsultaCobAnu({}));
     QApplication::processEvents();
-    f.grab().save("FormCobAnuComision_global.png");
+    f.grab().save(carpeta + "/FormCobAnuComision_global.png");
+    ASSERT_GE(f.DBGridGlo->datasetModel()->rowCount(), 1);
+    EXPECT_EQ(celda(f.DBGridGlo, 0, 0), QString::number(r));
+    EXPECT_EQ(celda(f.DBGridGlo, 0, 1), "Ana Ruiz");
     EXPECT_TRUE(test::RotulosCortados(&f).isEmpty())
         << test::RotulosCortados(&f).join(", ").toStdString();
     TFormCobAnuComConsulta c;
     c.show();
-    c.grab().save("FormCobAnuComConsulta.png");
+    c.grab().save(carpeta + "/FormCobAnuComConsulta.png");
+    EXPECT_EQ(c.windowTitle(), "Consulta");
     TFormMotivoAnula m;
     m.show();
-    m.grab().save("FormMotivoAnula.png");
+    m.grab().save(carpeta + "/FormMotivoAnula.png");
+    EXPECT_EQ(m.windowTitle(), "Motivo anulación");
+    EXPECT_EQ(m.Motivo(), 0);
+    EXPECT_TRUE(m.EditDetalle->text().isEmpty());
     f.PageControl->setCurrentIndex(0);
     busca(f, TFormCobAnuComision::PorRecibo, QString::number(r));
     TFormCobAnuComComision com(f.DSRec);
     com.show();
-    com.grab().save("FormCobAnuComComision.png");
+    com.grab().save(carpeta + "/FormCobAnuComComision.png");
+    EXPECT_EQ(com.windowTitle(), "Comisiones y retenciones");
+    // The broker's side shows the receipt's 12 % and 12 euros.
+    EXPECT_EQ(com.Edit[0][0]->text(), "12");
+    EXPECT_EQ(com.Edit[0][1]->text(), "12,00 €");
     TFormCobAnuComDuplicar dup;
     dup.show();
-    dup.grab().save("FormCobAnuComDuplicar.png");
+    dup.grab().save(carpeta + "/FormCobAnuComDuplicar.png");
+    EXPECT_EQ(dup.windowTitle(), "Facturar recibo devuelto compañía");
+    EXPECT_TRUE(dup.CheckBoxNuevo->isChecked());
 }
 
 TRAMONTA_APP_TEST_SUITE(FormCobAnuComisionTest);

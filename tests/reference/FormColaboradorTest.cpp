@@ -17,6 +17,7 @@
 #include "ui/FrameDBLookupComboBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -462,12 +463,23 @@ TEST_P(FormColaboradorTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1100, 700);
     espera();
+    // The window shows the collaborator it was opened on.
+    EXPECT_TRUE(s->windowTitle().contains("Pérez García, Ana")) << s->windowTitle().toStdString();
+    EXPECT_EQ(test::TextoCampo(s, "Nif"), "12345678Z");
+    EXPECT_EQ(test::TextoCampo(s, "Direccion"), "Mayor, 1");
     EXPECT_EQ(test::RotulosCortados(s), QStringList{});
     if (GetParam() == db::Dialect::SQLite) {
         const QString dir = QApplication::applicationDirPath() + "/../shots";
         QDir().mkpath(dir);
         EXPECT_TRUE(s->grab().save(dir + "/FormColaborador.png"));
     }
+    // Made as small as the user can, the window still cuts no field caption: the fields give
+    // way.
+    s->resize(200, 150);
+    espera();
+    for (QLabel *l : f->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap())
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
     f->Cerrar();
 }
 

@@ -179,6 +179,8 @@ TEST_P(FormInspectorTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1000, 600);
     espera();
+    EXPECT_TRUE(s->windowTitle().contains("Gómez Ruiz, Eva")) << s->windowTitle().toStdString();
+    EXPECT_EQ(test::TextoCampo(s, "Nif"), "12345678Z");
     EXPECT_EQ(test::RotulosCortados(s), QStringList{});
     if (GetParam() == db::Dialect::SQLite) {
         const QString dir = QApplication::applicationDirPath() + "/../shots";

@@ -113,6 +113,8 @@ TEST_P(FormPeritoTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1000, 600);
     espera();
+    EXPECT_TRUE(s->windowTitle().contains("Tasaciones del Norte, S.L."))
+        << s->windowTitle().toStdString();
     EXPECT_EQ(test::RotulosCortados(s), QStringList{});
     if (GetParam() == db::Dialect::SQLite) {
         const QString dir = QApplication::applicationDirPath() + "/../shots";

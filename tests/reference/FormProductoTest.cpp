@@ -375,6 +375,8 @@ TEST_P(FormProductoTest, VentanaSinRotulosCortados)
     TFormProducto *f = abre(1);
     QMdiSubWindow *s = ventanas().first();
     s->resize(1100, 560);
+    EXPECT_TRUE(s->windowTitle().contains("Hogar completo")) << s->windowTitle().toStdString();
+    EXPECT_EQ(test::TextoCampo(s, "Ramo"), "Hogar completo");
     for (QWidget *p :
          {f->TabSheetGarantias, f->TabSheetComisionCompania, f->TabSheetComisionColaborador}) {
         f->PageControlDet->setCurrentWidget(p);

@@ -268,6 +268,11 @@ TEST_P(FormProveedorTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1000, 600);
     espera();
+    EXPECT_TRUE(s->windowTitle().contains("Mediaciones del Sur, S.L."))
+        << s->windowTitle().toStdString();
+    EXPECT_EQ(test::TextoCampo(s, "Nif"), "B12345678");
+    EXPECT_EQ(test::TextoCampo(s, "Direccion"), "Constitución, 20");
+    EXPECT_EQ(test::TextoCampo(s, "Agencia"), "AG-77");
     EXPECT_EQ(test::RotulosCortados(s), QStringList{});
     if (GetParam() == db::Dialect::SQLite) {
         const QString dir = QApplication::applicationDirPath() + "/../shots";

@@ -102,6 +102,10 @@ TEST_P(FormTallerTest, CapturaDeLaVentana)
     QMdiSubWindow *s = ventanas().first();
     s->resize(1000, 560);
     espera();
+    EXPECT_TRUE(s->windowTitle().contains("Talleres Hermanos Gil, S.L."))
+        << s->windowTitle().toStdString();
+    EXPECT_EQ(test::TextoCampo(s, "Nif"), "B87654321");
+    EXPECT_EQ(test::TextoCampo(s, "Direccion"), "Industria, 4");
     EXPECT_EQ(test::RotulosCortados(s), QStringList{});
     if (GetParam() == db::Dialect::SQLite) {
         const QString dir = QApplication::applicationDirPath() + "/../shots";

@@ -3,7 +3,10 @@
 
 #include "core/DApp.h"
 #include "core/Permisos.h"
+#include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBEdit.h"
 #include "ui/FormRegistro.h"
 #include "ui/Modal.h"
 
@@ -167,6 +170,17 @@ QStringList ProblemasVentana(QWidget *ventana)
                                  .arg(area->viewport()->height());
     problemas.removeDuplicates();
     return problemas;
+}
+
+QString TextoCampo(QWidget *ventana, const QString &campo)
+{
+    for (ui::DBEdit *e : ventana->findChildren<ui::DBEdit *>())
+        if (e->dataField().compare(campo, Qt::CaseInsensitive) == 0)
+            return e->text();
+    for (ui::DBComboBox *c : ventana->findChildren<ui::DBComboBox *>())
+        if (c->field() && c->field()->FieldName().compare(campo, Qt::CaseInsensitive) == 0)
+            return c->currentText();
+    return QStringLiteral("(sin campo ") + campo + QLatin1Char(')');
 }
 
 void permisos(qint64 palabra, const std::vector<int> &areas)

@@ -52,6 +52,10 @@ template <class T> void alMostrarse(std::function<void(T &)> f)
 // boxes and tab captions that are narrower than their text needs (empty when all fit).
 QStringList RotulosCortados(QWidget *ventana);
 
+// What a window shows of a field: the text of its first data-aware edit or drop-down bound
+// to that field; "(sin campo <campo>)" when the window has none.
+QString TextoCampo(QWidget *ventana, const QString &campo);
+
 // The text of a PDF file as pdftotext -layout reads it.
 QString textoPdf(const QString &ruta);
 

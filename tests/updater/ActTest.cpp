@@ -285,3 +285,16 @@ TEST(CambiosPreparados, AllInPlaceOrNone)
     EXPECT_EQ(lee(a), "nuevo a");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
+
+// An entry name is one plain name in its folder: a folder part is refused whether or not
+// what it names exists yet, and so is a name that leaves the folder.
+TEST(RutaDentroDe, OnlyPlainNamesInsideTheFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("sub");
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    EXPECT_EQ(RutaDentroDe(dir.path(), "nuevo.exe"), base + "/nuevo.exe");
+    for (const char *nombre : {"sub/x", "nada/x", "/etc/passwd", "../fuera", "sub\\x", "..", ".",
+                               ""})
+        EXPECT_TRUE(RutaDentroDe(dir.path(), QString::fromUtf8(nombre)).isEmpty()) << nombre;
+}

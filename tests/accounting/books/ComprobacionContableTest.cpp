@@ -323,6 +323,20 @@ TEST_P(ComprobacionContableTest, OnlyModifiedSkipsMarkedReceiptsAndStopAsked)
     ExpectTodosCuadran();
 }
 
+// A two-line entry is right only when its second line matches its first: a counterpart of
+// another amount is posted again.
+TEST_P(ComprobacionContableTest, SecondLineComparedWithTheFirst)
+{
+    Recibo(1, 100);
+    const qint64 a = Asiento("SRC", 1)->codigo;
+    dbemp().exec("UPDATE Asiento SET H = 90 WHERE Asiento = :a AND H <> 0", {{":a", a}});
+    RecalculaSaldos(dbemp(), false);
+    EXPECT_TRUE(Verifica());
+    EXPECT_EQ(informe.filter("Corregid"), QStringList{"Contabilidad - Corregido 1 asiento"});
+    EXPECT_EQ(Importes("SRC", 1), (QList<double>{100, -100}));
+    ExpectTodosCuadran();
+}
+
 TEST_P(ComprobacionContableTest, StopsBetweenDocumentsWhenConfirmed)
 {
     for (int i = 1; i <= 3; ++i)

@@ -121,6 +121,27 @@ TEST_P(DCntTest, AClosedYearIsRefusedWithItsMessage)
     EXPECT_FALSE(cnt().ApuntesPendientes());
 }
 
+// A claim payment dated in a closed year posts nothing there, whichever side pays it back;
+// once the year is open again the same payment posts.
+TEST_P(DCntTest, ClaimPaymentsRefuseAClosedYear)
+{
+    Compania(12, QStringLiteral("Aseguradora Norte"));
+    Subagente(5, QStringLiteral("Luis Pérez"));
+    PonSituacion(kAnio, QStringLiteral("C"));
+    EXPECT_TRUE(cnt().ContabilizaPagoSiniestro(1, 12, 0, Fecha(6, 1), QStringLiteral("5720000001"),
+                                               QStringLiteral("Grúa"), Euros(80)));
+    EXPECT_TRUE(cnt().ContabilizaPagoSiniestroAbono(2, 12, 0, 5, Fecha(6, 1),
+                                                    QStringLiteral("Grúa"), Euros(80)));
+    cnt().ConfirmaApuntes();
+    EXPECT_EQ(CuentaAsientos(QStringLiteral("SPS"), 1), 0);
+    EXPECT_EQ(CuentaAsientos(QStringLiteral("SPS"), 2), 0);
+    PonSituacion(kAnio, QStringLiteral("A"));
+    ASSERT_FALSE(cnt().ContabilizaPagoSiniestroAbono(2, 12, 0, 5, Fecha(6, 1),
+                                                     QStringLiteral("Grúa"), Euros(80)));
+    cnt().ConfirmaApuntes();
+    EXPECT_EQ(CuentaAsientos(QStringLiteral("SPS"), 2), 1);
+}
+
 TEST_P(DCntTest, PartySubAccounts)
 {
     struct Caso
