@@ -13,6 +13,7 @@
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -566,7 +567,8 @@ void TFormSiniestro::ConstruyeListas()
     auto *conEliminar = accion(this, "ActionContrarioEliminar", "Eliminar", kAreaContrario, 3,
                                [this] { ContrarioEliminar(); });
     conEliminar->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    auto *conEnviar = accion(this, "ActionContrarioEnviar", "Enviar", kAreaContrario, 5, {});
+    auto *conEnviar = accion(this, "ActionContrarioEnviar", "Enviar", kAreaContrario, 5,
+                             [this] { EnviaDeSiniestro(12, ContrarioSeleccionado()); });
     TabSheetContrarios = PestanaGrid(DBGridCon, {conNuevo, conAbrir, conEliminar, conEnviar},
                                      conAbrir, segunda("Contrario seleccionado."));
     TabSheetContrarios->setObjectName(QStringLiteral("TabSheetContrarios"));
@@ -603,7 +605,8 @@ void TFormSiniestro::ConstruyeListas()
     auto *pagNuevo = accion(this, "ActionPagoNuevo", "Nuevo", kArea, 2, [this] { PagoNuevo(); });
     auto *pagEliminar =
         accion(this, "ActionPagoEliminar", "Eliminar", kArea, 2, [this] { PagoEliminar(); });
-    auto *pagEnviar = accion(this, "ActionPagoEnviar", "Enivar", kArea, 5, {});
+    auto *pagEnviar = accion(this, "ActionPagoEnviar", "Enivar", kArea, 5,
+                             [this] { EnviaDeSiniestro(20, PagoSeleccionado()); });
     // The settlement holding the payment: the provider's when the claim has one.
     auto *liqCia = accion(this, "ActionPagoLiqCompania", "Abrir liquidación compañía/proveedor", 40,
                           0, [this] {
@@ -683,28 +686,20 @@ void TFormSiniestro::ConstruyeAcciones()
                           bool pregunta, std::function<int()> codigo) {
         const QString e = QString::fromLatin1(entidad);
         std::function<void()> efecto;
-        if (AbridorRegistroDe(e))
+        // The claim window waits for what it opens.
+        if (AbridorRegistroModalDe(e))
             efecto = [this, e, pregunta, codigo] {
                 if (pregunta && !PreguntaGuardarRegistro())
                     return;
-                if (const AbridorRegistro abre = AbridorRegistroDe(e))
+                if (const AbridorRegistro abre = AbridorRegistroModalDe(e))
                     ui::guarded(this, [&] { abre(codigo()); });
             };
         return accion(this, nombre, texto, area, 0, efecto);
     };
     auto *cliente = abridor("ActionGestionCliente", "Gestión c&liente", 59, "GestionCliente", false,
                             [this] { return entero(*Mas, "Tomador"); });
-    auto *poliza = abridor("ActionPoliza", "&Póliza", 22, "PolizaModal", true,
+    auto *poliza = abridor("ActionPoliza", "&Póliza", 22, "Poliza", true,
                            [this] { return entero(*Mas, "Poliza"); });
-    if (const AbridoresRegistro *a = AbridoresDe(QStringLiteral("Poliza")); a && a->abreModal) {
-        poliza->setProperty("sinServicio", false);
-        connect(poliza, &QAction::triggered, this, [this] {
-            if (!PreguntaGuardarRegistro())
-                return;
-            if (const AbridoresRegistro *r = AbridoresDe(QStringLiteral("Poliza")))
-                ui::guarded(this, [&] { r->abreModal(entero(*Mas, "Poliza")); });
-        });
-    }
     auto *matricula = accion(this, "ActionBuscarMatricula",
                              "Buscar todos los siniestros de la matrícula/referencia", kArea, 2,
                              [this] { BuscarMatricula(); });
@@ -899,10 +894,21 @@ void TFormSiniestro::PagoAbrir()
         AbrePagoSiniestro(p);
 }
 
+void TFormSiniestro::EnviaDeSiniestro(int tipo, int clave)
+{
+    // The merged documents of a tab's rows: "Enviar a todos" takes every row of this claim.
+    if (clave != 0)
+        ui::guarded(this, [&] {
+            EnviarDocumentoCombinado(tipo, clave,
+                                     QStringLiteral("Siniestro=") + QString::number(Codigo()),
+                                     this);
+        });
+}
+
 void TFormSiniestro::PagoEliminar()
 {
     const int p = PagoSeleccionado();
-    if (p != 0 && EliminaPagoSiniestro(p, this))
+    if (p != 0 && EliminaPagoSiniestro(p, this, QStringLiteral("¿Eliminar pago?")))
         Actualizar();
 }
 
@@ -1066,7 +1072,6 @@ RegistroAccion regNuevo("ActionSiniestroNuevo", [](TFormInicio &) { NuevoSiniest
 
 // Every other place that opens one claim does it modally.
 const bool regAbridores = [] {
-    RegistraAbridorRegistro(QStringLiteral("Siniestro"), [](int c) { AbreSiniestro(c); });
     RegistraAbridorRegistro(QStringLiteral("SiniestroNuevoPoliza"),
                             [](int poliza) { NuevoSiniestroPoliza(poliza); });
     RegistraAbridorRegistro(QStringLiteral("LiqCompaniaPagoSiniestro"),

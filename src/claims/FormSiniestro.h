@@ -50,6 +50,8 @@ public:
     void PagoNuevo();
     void PagoAbrir();
     void PagoEliminar();
+    // Sends the merged document of a row of a tab (record type tipo) about this claim.
+    void EnviaDeSiniestro(int tipo, int clave);
     void BuscarMatricula();
 
     QList<report::ReportClass> Informes() override;

@@ -357,7 +357,7 @@ QList<RelacionBorrado> TFormSiniestroPago::Relaciones()
 
 bool TFormSiniestroPago::ConfirmaBorrado()
 {
-    if (!ui::confirm(QStringLiteral("¿Eliminar Pago de siniestro?"), this))
+    if (!ui::confirm(PreguntaBorrar, this))
         return false;
     m_ejercicio = DCnt && !(DCnt->ActivaEjercicioFecha(false, campo(*Mas, "FecPago").AsDate()) ||
                             DCnt->EjercicioCerrado());
@@ -393,7 +393,15 @@ void AbrePagoSiniestro(int pago)
     AbreRegistro(kArea, QStringLiteral("SiniestroPago"), pago, creaPago);
 }
 
-bool EliminaPagoSiniestro(int pago, QWidget *parent)
+bool EliminaPagoSiniestro(int pago, QWidget *parent, const QString &pregunta)
 {
-    return EliminaRegistro(pago, creaPago, parent);
+    return EliminaRegistro(
+        pago,
+        [pregunta]() -> TFormRegistro * {
+            auto *f = new TFormSiniestroPago;
+            if (!pregunta.isEmpty())
+                f->PreguntaBorrar = pregunta;
+            return f;
+        },
+        parent);
 }

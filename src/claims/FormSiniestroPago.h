@@ -32,6 +32,8 @@ public:
     ui::DBDateEdit *DateFecPago = nullptr, *DateFecA = nullptr, *DateFecS = nullptr;
     ui::DBEdit *DBEditConcepto = nullptr, *DBEditImporte = nullptr, *DBEditCuenta = nullptr;
     ui::DBComboBox *ComboSitA = nullptr, *ComboSitS = nullptr;
+    // The delete question: the claim window's payments tab asks its own.
+    QString PreguntaBorrar = QStringLiteral("¿Eliminar Pago de siniestro?");
 
 protected:
     void Construye() override;
@@ -55,6 +57,6 @@ private:
 // it is brought forward).
 void NuevoPagoSiniestro(int siniestro);
 void AbrePagoSiniestro(int pago);
-// Deletes a payment under the window's rules (settled sides, register, its entry); true
-// when it was deleted.
-bool EliminaPagoSiniestro(int pago, QWidget *parent = nullptr);
+// Deletes a payment under the window's rules (settled sides, register, its entry), asking
+// pregunta (the window's own question when empty); true when it was deleted.
+bool EliminaPagoSiniestro(int pago, QWidget *parent = nullptr, const QString &pregunta = {});

@@ -1732,13 +1732,15 @@ void abreVacia(TFormInicio &)
 RegistroAccion regGestion("ActionGesCliente", abreVacia);
 RegistroAccion regBuscar("ActionClienteBuscarExtendido", abreVacia);
 
-const bool regAbridores = [] {
-    // The quick client search opens the client's management window; windows that are
-    // themselves modal open it modally.
-    RegistraAbridorRegistro(QStringLiteral("Cliente"), [](int c) { AbreGestionCliente(c); });
-    RegistraAbridorRegistro(QStringLiteral("GestionCliente"), AbreGestionClienteModal);
-    return true;
-}();
+// The quick client search opens the client's management window; windows that are
+// themselves modal open it modally.
+RegistroVentanaRegistro regVentana("GestionCliente", {{},
+                                                      [](int c) { AbreGestionCliente(c); },
+                                                      {},
+                                                      [](int c) {
+                                                          AbreGestionClienteModal(c);
+                                                          return c;
+                                                      }});
 
 RegistroServicioRecibo regRecibo("ActionGestionCliente", [](TFormRecibo &f) {
     AbreGestionClienteModal(f.Mas->FieldByName(QStringLiteral("Tomador")).AsInteger());

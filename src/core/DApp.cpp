@@ -1,6 +1,7 @@
 #include "DApp.h"
 
 #include "Configuracion.h"
+#include "DocumentoRegCom.h"
 #include "EjercicioCierre.h"
 #include "InstalacionOficina.h"
 #include "platform/db/ConexionPostgres.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/HourglassGuard.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTime>
 
@@ -178,8 +180,6 @@ void TDApp::AnotaComunicado(const QString &direccion, const QString &campoEnlace
 void TDApp::BorraComunicado(int codigo)
 {
     ui::HourglassGuard hourglass;
-    const QString doc =
-        QStringLiteral("%1/%2.doc").arg(DirRegCom); // completed with the number below
     int ndoc = 0;
     bool compartido = false;
     {
@@ -204,7 +204,7 @@ void TDApp::BorraComunicado(int codigo)
         t.commit();
     }
     if (ndoc != 0 && !compartido) {
-        const QString file = doc.arg(ndoc, 8, 10, QLatin1Char('0'));
+        const QString file = QDir(DirRegCom).filePath(NombreDocumentoRegCom(ndoc));
         if (QFile::exists(file))
             QFile::remove(file); // a file that cannot be removed is left behind
     }

@@ -57,6 +57,9 @@ std::function<void(int)> abridor(const QString &destino)
     if (clave == QLatin1String("POLMO"))
         if (AbridorRegistro a = AbridorRegistroDe(QStringLiteral("Poliza")))
             return a;
+    if (clave == QLatin1String("PRDNU"))
+        if (const AbridoresRegistro *a = AbridoresDe(QStringLiteral("Producto")); a && a->nuevo)
+            return [nuevo = a->nuevo](int) { nuevo(); };
     if (clave == QLatin1String("TAREA"))
         if (AbridorRegistro a = AbridorRegistroDe(QStringLiteral("Tarea")))
             return a;
@@ -85,6 +88,8 @@ QString item(const QString &texto, const QString &destino, const QString &etique
 RegistroVentanaInicio regInicio("FormAsistenteAccion", [](TFormInicio &f) -> QWidget * {
     auto *w = new TFormAsistenteAccion(&f);
     QMdiSubWindow *sub = f.MuestraHija(w);
+    if (!sub)
+        return w;
     QObject::connect(f.MDIArea, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *s) {
         if (s == sub)
             ui::guarded(w, [w] { w->Refresca(); });

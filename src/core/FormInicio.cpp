@@ -59,12 +59,6 @@ QHash<QString, CreadorVentana> &creadores()
     return r;
 }
 
-QHash<QString, AbridorRegistro> &abridoresRegistro()
-{
-    static QHash<QString, AbridorRegistro> r;
-    return r;
-}
-
 // Permission areas of the quick searches.
 constexpr int kAreaClientes = 15;
 constexpr int kAreaPolizas = 22;
@@ -124,6 +118,11 @@ void RegistraVentanaInicio(const QString &nombre, CreadorVentana crea)
         creadores().remove(nombre);
 }
 
+CreadorVentana CreadorVentanaInicio(const QString &nombre)
+{
+    return creadores().value(nombre);
+}
+
 RegistroVentanaInicio::RegistroVentanaInicio(const char *nombre, CreadorVentana crea)
 {
     static QSet<QString> registradas;
@@ -132,24 +131,6 @@ RegistroVentanaInicio::RegistroVentanaInicio(const char *nombre, CreadorVentana 
         qFatal("Ventana del inicio registrada dos veces: %s", nombre);
     registradas.insert(n);
     RegistraVentanaInicio(n, std::move(crea));
-}
-
-void RegistraAbridorRegistro(const QString &entidad, AbridorRegistro abre)
-{
-    if (abre)
-        abridoresRegistro().insert(entidad, std::move(abre));
-    else
-        abridoresRegistro().remove(entidad);
-}
-
-AbridorRegistro AbridorRegistroDe(const QString &entidad)
-{
-    if (AbridorRegistro a = abridoresRegistro().value(entidad))
-        return a;
-    // A record window registered with its openers is found without a second line.
-    if (const AbridoresRegistro *r = AbridoresDe(entidad); r && r->abre)
-        return r->abre;
-    return {};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -214,7 +195,7 @@ TFormInicio::TFormInicio(QWidget *owner) : QMainWindow(owner)
 
     // The quick searches need the right to open their records.
     AdvEditClienteBuscar->setEnabled(TienePermiso(kAreaClientes, 0) &&
-                                     AbridorRegistroDe(QStringLiteral("Cliente")));
+                                     AbridorRegistroDe(QStringLiteral("GestionCliente")));
     AdvEditPolizaBuscar->setEnabled(TienePermiso(kAreaPolizas, 0) &&
                                     AbridorRegistroDe(QStringLiteral("Poliza")));
     AdvEditReciboBuscar->setEnabled(TienePermiso(kAreaRecibos, 0) &&
@@ -234,7 +215,7 @@ TFormInicio::TFormInicio(QWidget *owner) : QMainWindow(owner)
     AbreEjercicio(0, false);
     (void)DCnt->AbreContabilidad();
     // The cancellation-motive dialog lives from here to the end of the program.
-    if (const CreadorVentana crea = creadores().value(QStringLiteral("FormMotivoAnula")))
+    if (const CreadorVentana crea = CreadorVentanaInicio(QStringLiteral("FormMotivoAnula")))
         crea(*this);
 }
 
@@ -493,7 +474,7 @@ void TFormInicio::primeraVez()
     TImerRelojTimer();
     cierraPresentacion();
     QCoreApplication::processEvents();
-    if (const CreadorVentana crea = creadores().value(QStringLiteral("FormAsistenteAccion"))) {
+    if (const CreadorVentana crea = CreadorVentanaInicio(QStringLiteral("FormAsistenteAccion"))) {
         if (QWidget *w = crea(*this))
             w->show();
     }
@@ -649,6 +630,10 @@ QMdiSubWindow *TFormInicio::MuestraHija(QWidget *form)
         ui::bringToFront(s);
         return s;
     }
+    // Opened from a modal window: in front of it, modal too, not behind it in the area.
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (ui::MuestraDelanteDeModal(form))
+        return nullptr;
     // A form keeps the size it gave itself (one that gave none, what its layout asks); the
     // sub-window adds its frame around it.
     const QSize tamano = form->testAttribute(Qt::WA_Resized)
@@ -869,7 +854,7 @@ void TFormInicio::TImerRelojTimer()
 
     QWidget *aviso = findChild<QWidget *>(QStringLiteral("FormVenTareaAviso"));
     if (!aviso && filas > 0) {
-        if (const CreadorVentana crea = creadores().value(QStringLiteral("FormVenTareaAviso"))) {
+        if (const CreadorVentana crea = CreadorVentanaInicio(QStringLiteral("FormVenTareaAviso"))) {
             aviso = crea(*this);
             if (aviso)
                 aviso->setObjectName(QStringLiteral("FormVenTareaAviso"));
@@ -1069,7 +1054,7 @@ int TFormInicio::BuscaSiniestro(const QString &texto)
     return primerCodigo(base, QStringLiteral("Siniestr"), QStringLiteral("SinCia"), texto.left(18));
 }
 
-void TFormInicio::busca(QLineEdit *edit, const QString &entidad,
+void TFormInicio::busca(QLineEdit *edit, const AbridorRegistro &abre,
                         int (TFormInicio::*buscador)(const QString &), const QString &noEncontrado)
 {
     const QString texto = edit->text().trimmed();
@@ -1080,30 +1065,31 @@ void TFormInicio::busca(QLineEdit *edit, const QString &entidad,
         ui::info(noEncontrado, this);
         return;
     }
-    if (const AbridorRegistro abre = AbridorRegistroDe(entidad))
+    if (abre)
         abre(codigo);
 }
 
 void TFormInicio::ClienteBuscar()
 {
-    busca(AdvEditClienteBuscar, QStringLiteral("Cliente"), &TFormInicio::BuscaCliente,
+    busca(AdvEditClienteBuscar, AbridorRegistroDe(QStringLiteral("GestionCliente")), &TFormInicio::BuscaCliente,
           QStringLiteral("No se ha encontrado ningún cliente."));
 }
 
 void TFormInicio::PolizaBuscar()
 {
-    busca(AdvEditPolizaBuscar, QStringLiteral("Poliza"), &TFormInicio::BuscaPoliza,
+    busca(AdvEditPolizaBuscar, AbridorRegistroDe(QStringLiteral("Poliza")), &TFormInicio::BuscaPoliza,
           QStringLiteral("No se ha encontrado ninguna póliza."));
 }
 
 void TFormInicio::ReciboBuscar()
 {
-    busca(AdvEditReciboBuscar, QStringLiteral("Recibo"), &TFormInicio::BuscaRecibo,
+    busca(AdvEditReciboBuscar, AbridorRegistroDe(QStringLiteral("Recibo")), &TFormInicio::BuscaRecibo,
           QStringLiteral("No se ha encontrado ningún recibo."));
 }
 
 void TFormInicio::SiniestroBuscar()
 {
-    busca(AdvEditSiniestroBuscar, QStringLiteral("Siniestro"), &TFormInicio::BuscaSiniestro,
+    // Every claim opened by code outside the claim list opens modally.
+    busca(AdvEditSiniestroBuscar, AbridorRegistroModalDe(QStringLiteral("Siniestro")), &TFormInicio::BuscaSiniestro,
           QStringLiteral("No se ha encontrado ningún siniestro."));
 }

@@ -40,17 +40,22 @@ class ActionList;
 // registers it:   static RegistroVentanaInicio reg("FormVenTareaAviso", [](TFormInicio &f) {...});
 using CreadorVentana = std::function<QWidget *(class TFormInicio &)>;
 void RegistraVentanaInicio(const QString &nombre, CreadorVentana crea);
+CreadorVentana CreadorVentanaInicio(const QString &nombre);
 struct RegistroVentanaInicio
 {
     RegistroVentanaInicio(const char *nombre, CreadorVentana crea);
 };
 
-// Opens a record by code for the quick searches: "Cliente" (client management), "Poliza",
-// "Recibo", "Siniestro"; registered by the record windows' units (a record window
-// registered with RegistroVentanaRegistro is found without one).
+// Opens a record by code: the quick searches ("GestionCliente", "Poliza", "Recibo",
+// "Siniestro"), the tasks' links and the other windows that reach a record by its entity word.
+// One registry holds these and the record windows' four openers (RegistroVentanaRegistro):
+// the window's own opener when the entity has one, its modal opener otherwise; empty when
+// nobody registered either. The modal lookup, for callers that wait for the record's window,
+// prefers the modal opener. Registering an empty routine removes it.
 using AbridorRegistro = std::function<void(int codigo)>;
 void RegistraAbridorRegistro(const QString &entidad, AbridorRegistro abre);
 AbridorRegistro AbridorRegistroDe(const QString &entidad);
+AbridorRegistro AbridorRegistroModalDe(const QString &entidad);
 
 class TFormInicio : public QMainWindow
 {
@@ -87,7 +92,8 @@ public:
     // Brings the record window of that entity and code to the front (restored when
     // minimised); false when none is open.
     bool ActivaVentanaAbierta(const QString &entidad, int codigo);
-    // Shows a form as an MDI child that frees itself when closed; answers its sub-window.
+    // Shows a form as an MDI child that frees itself when closed; answers its sub-window
+    // (nullptr when a modal window was active: the form then opens in front of it).
     QMdiSubWindow *MuestraHija(QWidget *form);
     // A single window held in its global: brought to the front (normal state) when it exists,
     // otherwise created by crea() and shown as an MDI child. The global clears itself when
@@ -182,7 +188,7 @@ private:
     void ActionAyuSoporteRemotoExecute();
     void ActionAyuAcercaExecute();
     void expandeYEnfoca(QLineEdit *edit);
-    void busca(QLineEdit *edit, const QString &entidad,
+    void busca(QLineEdit *edit, const AbridorRegistro &abre,
                int (TFormInicio::*buscador)(const QString &), const QString &noEncontrado);
     void muestraExistente(QWidget *form);
     void primeraVez();

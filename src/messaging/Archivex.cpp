@@ -205,9 +205,8 @@ bool EjecutaAccion(const char *nombre)
 // An opener another window's unit registers under its entity word.
 void AbreRegistrado(const char *entidad, int id)
 {
-    if (const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(entidad)))
-        if (a->abreModal)
-            a->abreModal(id);
+    if (const AbridorRegistro abre = AbridorRegistroModalDe(QString::fromLatin1(entidad)))
+        abre(id);
 }
 
 } // namespace

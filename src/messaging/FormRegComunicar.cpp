@@ -1,9 +1,11 @@
 #include "FormRegComunicar.h"
 
+#include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/DocumentoRegCom.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/Modal.h"
 #include "ui/FormRegistro.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
@@ -254,7 +257,7 @@ void TFormRegComunicar::Movido()
     qRegComD->Open();
     bool existe = false;
     if (ndoc > 0 && !qRegComD->IsEmpty())
-        existe = QFileInfo::exists(FicheroRegCom(ndoc, QStringLiteral(".doc")));
+        existe = QFileInfo::exists(sys::joinPath(DirRegCom, NombreDocumentoRegCom(ndoc)));
     EnlaceDocumento->setVisible(existe);
 }
 
@@ -274,7 +277,7 @@ void TFormRegComunicar::VerDocumento()
     if (ndoc <= 0 || !ui::confirm(QStringLiteral("¿Abrir documento?"), this))
         return;
     // The desktop's word processor takes the document's place in the office suite.
-    AbreEnlace(this, FicheroRegCom(ndoc, QStringLiteral(".doc")));
+    AbreEnlace(this, sys::joinPath(DirRegCom, NombreDocumentoRegCom(ndoc)));
 }
 
 void TFormRegComunicar::Eliminar()
@@ -335,7 +338,7 @@ void VentanaRegComunicar(int codigo)
 
 void AbreRegComunicarModal(int codigo)
 {
-    QDialog d;
+    QDialog d(QApplication::activeWindow());
     d.setWindowTitle(QStringLiteral("Registro comunicaciones"));
     auto *f = new TFormRegComunicar(&d);
     auto *l = new QVBoxLayout(&d);
@@ -360,5 +363,10 @@ const bool servicio = [] {
     };
     return true;
 }();
+
+// The client's management window opens a row of the client's communications.
+const RegistroServicioGestion regGestion("AbreRegComunicarModal", [](const ArgumentosGestion &a) {
+    AbreRegComunicarModal(a.id);
+});
 
 } // namespace

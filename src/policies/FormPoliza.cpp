@@ -1429,10 +1429,6 @@ RegistroVentanaRegistro regVentana("Poliza",
 
 RegistroAccion regNueva("ActionPolizaNueva", [](TFormInicio &) { NuevaPoliza(0); });
 
-const bool regBusqueda = [] {
-    RegistraAbridorRegistro(QStringLiteral("Poliza"), [](int codigo) { AbrePoliza(codigo); });
-    return true;
-}();
 
 // The set-up of a kind in a window just opened on a new row; false: nothing to open.
 std::function<void(TFormRegistro &)> preparaTipo(int tipo, int tomador, bool &abrir, QWidget *dueno)

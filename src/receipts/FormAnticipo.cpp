@@ -4,6 +4,7 @@
 #include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Registros.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
@@ -42,6 +43,7 @@ const DeclaracionMovimiento &declaracion()
         d.area = 61;
         d.areaDocumentos = 129;
         d.enlaceDocumento = 16;
+        d.tipoEnvio = 11;
         d.ayuda = QStringLiteral("30500");
         d.objeto = QStringLiteral("FormAnticipo");
         d.titulo = QStringLiteral("Anticipos");
@@ -349,6 +351,8 @@ namespace {
 
 RegistroAccion regAccion("ActionAnticipo", [](TFormInicio &) { VentanaAnticipos(0); });
 RegistroDocumentoOrigen regSAN("SAN", [](int nd) { AbreAnticipo(nd); });
+// The document store and the insurer and provider settlements open an advance by its number.
+RegistroVentanaRegistro regVentana("Anticipo", {{}, VentanaAnticipos, {}, AbreAnticipo});
 
 RegistroServicioRecibo regNuevo("ActionAnticipoNuevo", [](TFormRecibo &f) {
     const db::Dataset &r = *f.Mas;
@@ -362,6 +366,11 @@ RegistroServicioRecibo regAbrir("ActionAnticipoAbrir", [](TFormRecibo &f) {
 RegistroServicioRecibo regImprimir("ActionAnticipoImprimir", [](TFormRecibo &f) {
     if (const int a = f.AnticipoSeleccionado())
         ImprimeAnticipos(a, QStringLiteral("Recibo=") + QString::number(f.Codigo()));
+});
+RegistroServicioRecibo regEnviar("ActionAnticipoEnviar", [](TFormRecibo &f) {
+    if (const int a = f.AnticipoSeleccionado())
+        EnviarDocumentoCombinado(11, a, QStringLiteral("Recibo=") + QString::number(f.Codigo()),
+                                 &f);
 });
 
 } // namespace

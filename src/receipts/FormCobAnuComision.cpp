@@ -26,7 +26,6 @@
 #include "receipts/ProcesoCobAnu.h"
 #include "receipts/Recibo.h"
 #include "receipts/RecibosPoliza.h"
-#include "ui/DespachoTablas.h"
 #include "ui/FormRegistro.h"
 
 #include <QAction>
@@ -64,20 +63,10 @@ QVariant fechaOVacia(const QDate &d)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
-// The receipt window: its modal opener once it registers one, else what the lookup
-// dispatch or the quick search reaches.
+// The receipt window, modally: the collections dialog waits for it.
 void abreReciboRegistrado(int codigo)
 {
-    const QString entidad = QStringLiteral("Recibo");
-    if (const AbridoresRegistro *a = AbridoresDe(entidad); a && a->abreModal) {
-        a->abreModal(codigo);
-        return;
-    }
-    if (DespachoTablas::TieneAbrir(MarcoLookup::Linea, entidad)) {
-        DespachoTablas::Abre(MarcoLookup::Linea, entidad, codigo);
-        return;
-    }
-    if (const AbridorRegistro abre = AbridorRegistroDe(entidad))
+    if (const AbridorRegistro abre = AbridorRegistroModalDe(QStringLiteral("Recibo")))
         abre(codigo);
 }
 

@@ -2,6 +2,7 @@
 #include "receipts/NombresRecibo.h"
 
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
@@ -189,3 +190,12 @@ void MuestraRecibosPoliza(int poliza)
     if (ui::EjecutaModal(d) == QDialog::Accepted && d.ReciboSeleccionado() != 0)
         AbreRecibo(d.ReciboSeleccionado());
 }
+
+namespace {
+// The settlement windows list a claim payment's policy receipts by the policy's number.
+const bool regAbridor = [] {
+    RegistraAbridorRegistro(QStringLiteral("RecibosPoliza"),
+                            [](int poliza) { MuestraRecibosPoliza(poliza); });
+    return true;
+}();
+} // namespace

@@ -1,9 +1,11 @@
 #include "receipts/FormEntrega.h"
 
 #include "accounting/core/DCnt.h"
+#include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Registros.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
@@ -43,6 +45,7 @@ const DeclaracionMovimiento &declaracion()
         d.area = 60;
         d.areaDocumentos = 128;
         d.enlaceDocumento = 15;
+        d.tipoEnvio = 10;
         d.ayuda = QStringLiteral("30500");
         d.objeto = QStringLiteral("FormEntrega");
         d.titulo = QStringLiteral("Entregas a cuenta");
@@ -417,6 +420,22 @@ namespace {
 
 RegistroAccion regAccion("ActionEntrega", [](TFormInicio &) { VentanaEntregas(0); });
 RegistroDocumentoOrigen regSEN("SEN", [](int nd) { AbreEntrega(nd); });
+// The document store, the sub-agent settlement and the client's management window open a
+// payment by its number.
+RegistroVentanaRegistro regVentana("Entrega", {{}, VentanaEntregas, {}, AbreEntrega});
+
+// The client's management window: a new payment of the client in the window, as its
+// "&Nuev." starts one, and a payment of the client's list.
+const RegistroServicioGestion regGesNueva("VentanaEntregasNueva", [](const ArgumentosGestion &a) {
+    VentanaEntregas(0);
+    if (!FormEntrega)
+        return;
+    FormEntrega->Nuevo();
+    if (FormEntrega->Mas->State() == db::DatasetState::Insert)
+        campo(*FormEntrega->Mas, "Cliente").SetAsInteger(a.cliente);
+});
+const RegistroServicioGestion regGesAbre("AbreEntrega",
+                                         [](const ArgumentosGestion &a) { AbreEntrega(a.id); });
 
 int entregaDe(TFormRecibo &f)
 {
@@ -435,6 +454,11 @@ RegistroServicioRecibo regAbrir("ActionEntregaAbrir", [](TFormRecibo &f) {
 RegistroServicioRecibo regImprimir("ActionEntregaImprimir", [](TFormRecibo &f) {
     if (const int e = entregaDe(f))
         ImprimeEntregas(e, QStringLiteral("Recibo=") + QString::number(f.Codigo()));
+});
+RegistroServicioRecibo regEnviar("ActionEntregaEnviar", [](TFormRecibo &f) {
+    if (const int e = entregaDe(f))
+        EnviarDocumentoCombinado(10, e, QStringLiteral("Recibo=") + QString::number(f.Codigo()),
+                                 &f);
 });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
@@ -253,9 +254,15 @@ void TFormMovimientoCaja::Prepara()
     BitBtnRecibo = boton(QStringLiteral("&Rec."), QStringLiteral("BitBtnRecibo"),
                          [this] { AbreReciboActual(); });
     BitBtnRecibo->setVisible(TienePermiso(35, 0));
-    BitBtnEnviar = boton(QStringLiteral("En&v."), QStringLiteral("BitBtnEnviar"), [] {});
-    // The merged-document sending is not part of this program yet.
-    BitBtnEnviar->setVisible(false);
+    BitBtnEnviar = boton(QStringLiteral("En&v."), QStringLiteral("BitBtnEnviar"), [this] {
+        if (!Autorizado(m_d.area, 5))
+            return;
+        if (!Mas->Active() || Mas->IsEmpty()) {
+            ui::info(m_d.noEncontrado, this);
+            return;
+        }
+        EnviarDocumentoCombinado(m_d.tipoEnvio, CodigoActual(), Filtro, this);
+    });
     BitBtnDigitalizar = boton(QStringLiteral("&Dig"), QStringLiteral("BitBtnDigitalizar"), [this] {
         if (!Autorizado(m_d.areaDocumentos, 0) || !PreguntaGuardar())
             return;

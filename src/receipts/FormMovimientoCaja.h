@@ -42,6 +42,7 @@ struct DeclaracionMovimiento
     int area = 0;  // permission area of the window and the dialog
     int areaDocumentos = 0;
     int enlaceDocumento = 0; // link kind in the document store
+    int tipoEnvio = 0;       // record type of the merged documents sent from the window
     QString ayuda;
     // Window texts.
     QString objeto, titulo; // "FormEntrega", "Entregas a cuenta"

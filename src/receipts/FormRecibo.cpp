@@ -718,10 +718,6 @@ QWidget *TFormRecibo::ConstruyeTareas()
 
 void TFormRecibo::ConstruyeAcciones()
 {
-    // Printing and sending come with their reports and services.
-    for (const char *n : {"ActionImprimir"})
-        if (ServicioDeRecibo(QString::fromLatin1(n)) == nullptr)
-            alMas->action(QString::fromLatin1(n))->setProperty("sinServicio", true);
     auto servicio = [this](const char *nombre, const char *texto, int area, int bit, bool prompt,
                            bool refresca) {
         const QString n = QString::fromLatin1(nombre);

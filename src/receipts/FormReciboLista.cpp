@@ -8,6 +8,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Dialogs.h"
 #include "policies/FormPoliza.h"
@@ -17,9 +18,12 @@
 #include "receipts/FormRecibo.h"
 #include "receipts/QRRec.h"
 #include "settlements/FormProLiquidacion.h"
+#include "settlements/FormSubLiquidacion.h"
 #include "ui/FormInformeCriterios.h"
 
+#include <QMenu>
 #include <QPointer>
+#include <QToolBar>
 
 namespace {
 
@@ -118,18 +122,43 @@ void completa(TFormVenLista &w)
            QString(), [](int recibo) { CobAnuComisionRecibo(QString::number(recibo)); });
     agrega(71, QStringLiteral("Abrir para emitir recibo"), "ActionEmiteRecibo", QString(),
            [](int recibo) { EmiteRecibos(recibo); });
-    // The settlement that holds the receipt: its provider's when it has one, else its insurer's.
-    if (TienePermiso(124, 0))
-        ultima = w.AgregaAccion(
-            QStringLiteral("Compañía o Proveedor"), QStringLiteral("ActionLiqCompania"), QString(),
-            [&w](int recibo) {
-                if (w.valorActual(QStringLiteral("Proveedor")).toInt() != 0)
-                    AbreLiqProveedorRecibo(recibo,
-                                           w.valorActual(QStringLiteral("SitA")).toString());
-                else
-                    AbreLiqCompaniaRecibo(recibo, w.valorActual(QStringLiteral("SitA")).toString());
-            },
-            {}, ultima);
+    // The settlement that holds the receipt: its provider's when it has one, else its
+    // insurer's; the sub-agent's or the collector's by the situation of that party's side.
+    QList<ui::Action *> liquidaciones;
+    auto liquidacion = [&](int area, const char *texto, const char *nombre,
+                           std::function<void(int)> f) {
+        if (!TienePermiso(area, 0))
+            return;
+        ultima = w.AgregaAccion(QString::fromUtf8(texto), QString::fromLatin1(nombre), QString(),
+                                std::move(f), {}, ultima);
+        liquidaciones << ultima;
+    };
+    auto actual = [&w](const char *campo) { return w.valorActual(QString::fromLatin1(campo)); };
+    liquidacion(124, "Compañía o Proveedor", "ActionLiqCompania", [actual](int recibo) {
+        if (actual("Proveedor").toInt() != 0)
+            AbreLiqProveedorRecibo(recibo, actual("SitA").toString());
+        else
+            AbreLiqCompaniaRecibo(recibo, actual("SitA").toString());
+    });
+    liquidacion(125, "Subagente", "ActionLiqSubagente", [actual](int recibo) {
+        AbreLiqSubagenteRecibo(recibo, actual("Subagente").toInt(), actual("SitS").toString());
+    });
+    liquidacion(125, "Cobrador", "ActionLiqCobrador", [actual](int recibo) {
+        AbreLiqSubagenteRecibo(recibo, actual("Cobrador").toInt(), actual("SitC").toString());
+    });
+    if (liquidaciones.isEmpty())
+        return;
+    // The three searches share a sub-menu of the grid's menu.
+    auto *menu = new QMenu(&w);
+    for (ui::Action *a : liquidaciones) {
+        w.ToolBar2->removeAction(a);
+        w.DBAdvGridMas->removeAction(a);
+        menu->addAction(a);
+    }
+    auto *grupo = new ui::Action(QStringLiteral("&Buscar recibo en liquidación ..."), &w);
+    grupo->setObjectName(QStringLiteral("ActionBuscarLiquidacion"));
+    grupo->setMenu(menu);
+    w.DBAdvGridMas->addAction(grupo);
 }
 
 } // namespace

@@ -83,10 +83,10 @@ QLineEdit *editFecha(QWidget *padre)
 // The opener of another window's record by entity, when that window exists.
 bool abreEntidad(const char *entidad, int codigo)
 {
-    const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(entidad));
-    if (!a || !a->abreModal)
+    const AbridorRegistro abre = AbridorRegistroModalDe(QString::fromLatin1(entidad));
+    if (!abre)
         return false;
-    a->abreModal(codigo);
+    abre(codigo);
     return true;
 }
 

@@ -198,9 +198,10 @@ RegistroAccion regAccion("ActionLiqAgente", [](TFormInicio &) { AbreLiqSubagente
 RegistroDocumentoOrigen regSSL("SSL", [](int nd) { AbreLiqSubagenteModal(nd); });
 RegistroDocumentoOrigen regSSP("SSP", [](int nd) { AbreLiqSubagenteTesoreria(nd); });
 
+// The document store, the receipt list and others that open a sub-agent settlement by name.
+RegistroVentanaRegistro regVentana("LiqSubagente",
+                                   {{}, AbreLiqSubagente, {}, AbreLiqSubagenteModal});
 const bool regAbridores = [] {
-    RegistraAbridorRegistro(QStringLiteral("LiqSubagente"),
-                            [](int c) { AbreLiqSubagenteModal(c); });
     RegistraAbridorRegistro(QStringLiteral("LiqSubagentePagoSiniestro"),
                             [](int pago) { AbreLiqSubagentePagoSiniestro(pago); });
     RegistraAbridorRegistro(QStringLiteral("LiqSubagenteEntrega"),

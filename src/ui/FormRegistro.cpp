@@ -1616,6 +1616,8 @@ bool TraeAlFrenteMdi(QWidget *f)
 
 void MuestraEnAreaMdi(QWidget *f, bool arriba)
 {
+    if (ui::MuestraDelanteDeModal(f))
+        return;
     QMdiArea *area = AreaMdi();
     if (!area) {
         f->show();
@@ -1653,6 +1655,8 @@ namespace {
 
 void muestraMdi(TFormRegistro *f)
 {
+    if (ui::MuestraDelanteDeModal(f))
+        return;
     if (QMdiArea *area = AreaMdi()) {
         QMdiSubWindow *sub = area->addSubWindow(f);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -1787,31 +1791,6 @@ bool EliminaRegistro(const QVariant &clave, const CreaRegistro &crea, QWidget *p
         !hallado)
         return false;
     return f->Eliminar();
-}
-
-// ---- the registry of record openers ----------------------------------------------------
-
-namespace {
-QHash<QString, AbridoresRegistro> &abridores()
-{
-    static QHash<QString, AbridoresRegistro> h;
-    return h;
-}
-} // namespace
-
-const AbridoresRegistro *AbridoresDe(const QString &entidad)
-{
-    auto it = abridores().constFind(entidad.toUpper());
-    return it == abridores().constEnd() ? nullptr : &it.value();
-}
-
-RegistroVentanaRegistro::RegistroVentanaRegistro(const char *entidad, AbridoresRegistro a)
-{
-    const QString clave = QString::fromUtf8(entidad).toUpper();
-    // Two windows for one entity would race for its openers.
-    if (abridores().contains(clave))
-        qFatal("Ventana de registro registrada dos veces: %s", entidad);
-    abridores().insert(clave, std::move(a));
 }
 
 // ---- shared lists and the postal lookup -------------------------------------------------

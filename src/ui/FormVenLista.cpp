@@ -847,8 +847,22 @@ QStringList PistasLista(const QString &uno, const QString &varios, const QString
             QStringLiteral("Actualizar información ") + ventana};
 }
 
+namespace {
+QMap<QString, const DeclaracionLista &(*)()> &listas()
+{
+    static QMap<QString, const DeclaracionLista &(*)()> m;
+    return m;
+}
+} // namespace
+
+QMap<QString, const DeclaracionLista &(*)()> ListasRegistradas()
+{
+    return listas();
+}
+
 RegistroLista::RegistroLista(const char *accion, const DeclaracionLista &(*declaracion)())
 {
+    listas().insert(QString::fromLatin1(accion), declaracion);
     auto abierta = std::make_shared<QPointer<TFormVenLista>>();
     const RegistroAccion registro(
         accion, [abierta, declaracion](TFormInicio &) { AbreLista(*abierta, declaracion()); });

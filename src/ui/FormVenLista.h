@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -271,3 +272,5 @@ struct RegistroLista
 {
     RegistroLista(const char *accion, const DeclaracionLista &(*declaracion)());
 };
+// The declarations registered so, by their action's name.
+QMap<QString, const DeclaracionLista &(*)()> ListasRegistradas();

@@ -1,6 +1,7 @@
 #include "FrameBotInforme.h"
 
 #include "core/Ayuda.h"
+#include "platform/ui/MdiHelpers.h"
 #include "ui/Modal.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -105,10 +107,23 @@ TFrameBotInforme::TFrameBotInforme(QWidget *parent) : QWidget(parent)
     pmMas->addAction(ActionOrdenado);
 
     connect(ActionOrdenado, &QAction::triggered, this, [this] { ordenado(); });
-    connect(ActionCerrar, &QAction::triggered, this, [this] { window()->close(); });
+    // The frame's own window: inside the MDI area window() is the main window.
+    auto propia = [this]() -> QWidget * {
+        if (QMdiSubWindow *s = ui::mdiSubWindowOf(this))
+            return s->widget();
+        return window();
+    };
+    connect(ActionCerrar, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow *s = ui::mdiSubWindowOf(this))
+            s->close();
+        else
+            window()->close();
+    });
     // The window names its help topic in the property "TemaAyuda".
-    connect(ActionAyuda, &QAction::triggered, this,
-            [this] { AbreAyuda(window(), window()->property("TemaAyuda").toString()); });
+    connect(ActionAyuda, &QAction::triggered, this, [propia] {
+        QWidget *w = propia();
+        AbreAyuda(w, w->property("TemaAyuda").toString());
+    });
 }
 
 void TFrameBotInforme::Configura(QTableView *rejilla)

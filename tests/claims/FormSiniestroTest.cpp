@@ -5,6 +5,7 @@
 #include "FixtureSiniestros.h"
 
 #include "claims/FormDlgPolLisSiniestro.h"
+#include "claims/FormSiniestroPago.h"
 #include "core/FormInicio.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
@@ -14,6 +15,7 @@
 #include "ui/DespachoTablas.h"
 #include "ui/ListaTareas.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -298,6 +300,57 @@ TEST_P(FormSiniestroTest, SiniestrosDeLaPolizaYDeLaMatricula)
     mensajes.clear();
     MuestraSiniestrosPoliza(polD);
     EXPECT_EQ(textos(), QStringList{"Póliza no tiene ningún siniestro."});
+}
+
+// From a modal claim window a new payment opens in front of it, modal too, and not behind it
+// in the MDI area; closing the payment leaves the claim in front again. The payments tab
+// asks its own delete question and sends about its rows.
+TEST_P(FormSiniestroTest, PagoNuevoDesdeElSiniestroModalSeAbreDelante)
+{
+    const int s = siniestro(polA);
+    QWidget *delante = nullptr;
+    int enArea = -1, pagoDe = 0;
+    QWidget *despues = nullptr;
+    modales.push_back([&](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormSiniestro *>();
+        ASSERT_NE(f, nullptr);
+        for (const char *a : {"ActionContrarioEnviar", "ActionPagoEnviar"})
+            EXPECT_FALSE(f->findChild<QAction *>(a)->property("sinServicio").toBool()) << a;
+        f->findChild<QAction *>("ActionPagoNuevo")->trigger();
+        delante = QApplication::activeModalWidget();
+        enArea = m_area->subWindowList().size();
+        auto *pago = delante ? delante->findChild<TFormSiniestroPago *>() : nullptr;
+        ASSERT_NE(pago, nullptr);
+        EXPECT_TRUE(pago->isVisible());
+        EXPECT_EQ(delante->parentWidget(), &dlg);
+        pagoDe = pago->Mas->FieldByName("Siniestro").AsInteger();
+        pago->Mas->Cancel();
+        pago->Cerrar();
+        espera();
+        despues = QApplication::activeModalWidget();
+    });
+    AbreSiniestro(s);
+    EXPECT_TRUE(modales.empty());
+    EXPECT_EQ(enArea, 0);
+    EXPECT_EQ(pagoDe, s);
+    EXPECT_NE(despues, delante);
+
+    // Deleting from the tab asks the tab's question; No keeps the payment.
+    const qint64 p = d->inserta("SinPag", {{"Siniestro", s},
+                                           {"FecPago", QDate(2024, 3, 1)},
+                                           {"Concepto", "Grúa"},
+                                           {"Importe", 50}});
+    TFormSiniestro *f = abre(s);
+    ASSERT_TRUE(f);
+    f->PageControlDet->setCurrentWidget(f->TabSheetPagos);
+    f->Actualizar();
+    espera();
+    ASSERT_EQ(f->PagoSeleccionado(), int(p));
+    respuestas = {ui::No};
+    f->PagoEliminar();
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.back().text, "¿Eliminar pago?");
+    EXPECT_EQ(lee("SinPag", int(p), "Concepto").toString(), "Grúa");
 }
 
 TRAMONTA_APP_TEST_SUITE(FormSiniestroTest);

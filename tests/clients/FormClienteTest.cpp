@@ -393,7 +393,7 @@ TEST_P(FormClienteTest, AbreSoloSuFilaEntreCienMilClientesConFoto)
 TEST_P(FormClienteTest, VentanaPrincipalAbreYCreaClientes)
 {
     test::cliente({.codigo = 7, .apellidos = "Buscado"});
-    const AbridorRegistro abre = AbridorRegistroDe("Cliente");
+    const AbridorRegistro abre = AbridorRegistroDe("GestionCliente");
     ASSERT_TRUE(bool(abre));
     // The quick search shows the client in the client management window.
     abre(7);

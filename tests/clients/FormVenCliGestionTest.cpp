@@ -5,7 +5,9 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
+#include "receipts/FormEntrega.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
@@ -269,7 +271,7 @@ TEST_P(FormVenCliGestionTest, AbridoresDeLaVentanaPrincipalYModal)
         f->Accion("ActionCerrar")->execute();
         resultado = dlg.result();
     });
-    AbridorRegistroDe("GestionCliente")(4);
+    AbridorRegistroModalDe("GestionCliente")(4);
     EXPECT_EQ(codigo, 4);
     EXPECT_EQ(resultado, QDialog::Accepted);
 }
@@ -556,6 +558,67 @@ TEST_P(FormVenCliGestionTest, UnClienteEntreCienMilSeLeePorSuClave)
     // Every statement that read data named the client's key.
     for (const QString &s : sentencias)
         EXPECT_FALSE(s.contains(QLatin1String("FROM"), Qt::CaseInsensitive)) << s.toStdString();
+}
+
+// The task, payment and communication actions reach their routines: none hides for want of
+// one, and a double click or Enter on those lists runs the default item of their menu.
+TEST_P(FormVenCliGestionTest, TareasEntregasYComunicadosAbrenSuVentana)
+{
+    cliente(1, "PEREZ");
+    d->inserta("Entrega", {{"Codigo", 7},
+                           {"Cliente", 1},
+                           {"Liq", 0},
+                           {"Recibo", 0},
+                           {"Fecha", QDate(2024, 3, 1)},
+                           {"Concepto", "A cuenta"},
+                           {"Importe", 40}});
+    d->inserta("RegCom", {{"Codigo", 9}, {"Cli", 1}, {"Medio", 1}, {"Asunto", "Carta"}});
+    d->inserta("tblTarea", {{"IDTarea", 5},
+                            {"IDCliente", 1},
+                            {"Estado", "P"},
+                            {"IDEnlace", 0},
+                            {"ID", 0},
+                            {"Tarea", "Llamar"},
+                            {"FechaHoraInicio", QDateTime(QDate(2024, 5, 6), QTime(9, 0))}});
+    QStringList vistas;
+    ui::setModalHook([&](QDialog &dlg) {
+        for (const char *n : {"FormDlgTarea", "FormEntrega", "FormRegComunicar"})
+            if (dlg.objectName() == QLatin1String(n) || dlg.findChild<QWidget *>(n))
+                vistas << QString::fromLatin1(n);
+    });
+    TFormVenCliGestion *f = abre(1);
+    for (const char *a : {"ActionTarNueCliente", "ActionTarAbrir", "ActionProTarNueva",
+                          "ActionPolTarNueva", "ActionRecTarNueva", "ActionSinTarNueva",
+                          "ActionEntNueva", "ActionEntAbrir", "ActionComAbrir"})
+        EXPECT_FALSE(f->Accion(a)->property("sinServicio").toBool()) << a;
+
+    // The task list: Enter opens the task; the client's new task.
+    QTest::keyClick(f->DBGridTar, Qt::Key_Return);
+    EXPECT_EQ(vistas, QStringList({"FormDlgTarea"}));
+    f->Accion("ActionTarNueCliente")->execute();
+    EXPECT_EQ(vistas.size(), 2);
+    EXPECT_EQ(vistas.last(), "FormDlgTarea");
+
+    // The payments: Enter opens the payment in its window; a new one is the client's.
+    vistas.clear();
+    f->SeleccionaMas(TFormVenCliGestion::Entregas);
+    ASSERT_EQ(f->MenuActual(), f->pmEnt);
+    EXPECT_TRUE(f->Accion("ActionEntAbrir")->isVisible());
+    QTest::keyClick(f->DBGridDet, Qt::Key_Return);
+    EXPECT_EQ(vistas, QStringList({"FormEntrega"}));
+    f->Accion("ActionEntNueva")->execute();
+    espera();
+    ASSERT_TRUE(FormEntrega);
+    EXPECT_EQ(FormEntrega->Mas->State(), db::DatasetState::Insert);
+    EXPECT_EQ(FormEntrega->Mas->FieldByName("Cliente").AsInteger(), 1);
+    FormEntrega->Mas->Cancel();
+
+    // The communications: a double click opens the register on the row.
+    vistas.clear();
+    f->SeleccionaMas(TFormVenCliGestion::Comunicados);
+    ASSERT_EQ(f->MenuActual(), f->pmCom);
+    emit f->DBGridDet->activated();
+    EXPECT_EQ(vistas, QStringList({"FormRegComunicar"}));
 }
 
 TRAMONTA_APP_TEST_SUITE(FormVenCliGestionTest);

@@ -2,6 +2,7 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormConfiguracion.h"
+#include "core/FormInicio.h"
 #include "core/FormUsuario.h"
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
@@ -10,6 +11,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -195,7 +198,6 @@ TEST_P(FormAsistenteAccionTest, PoliciesToRenewAndTheirLinks)
             linea + "<a href=\"POLMO123\">Modificar póliza</a><br><br>"));
         EXPECT_FALSE(f.TextoAcciones().contains("HG-2"));
         EXPECT_FALSE(f.TextoAcciones().contains("HG-3"));
-        EXPECT_FALSE(DestinoAsistenteDisponible("PRDNU"));
     }
     // A destination registered for the line takes its place.
     int abierta = 0;
@@ -259,6 +261,27 @@ TEST_P(FormAsistenteAccionTest, UpdateItemAndSupportPanel)
     RegistraComprobacionActualizacion(
         [](QString *, QString *) -> bool { throw std::runtime_error("respuesta incorrecta"); });
     EXPECT_THROW(TFormAsistenteAccion f, std::runtime_error);
+}
+
+// Every item the assistant lists leads to its window: with nothing done yet each item carries
+// its link, and "Añadir producto" opens a new product.
+TEST_P(FormAsistenteAccionTest, CadaAccionListadaLlevaASuVentana)
+{
+    permisos(kPermisoTotal);
+    TFormInicio inicio; // the new client and new policy links run its actions
+    for (const char *c :
+         {"PERFD", "CORCD", "USUFD", "ACTNU", "CIANU", "PRDNU", "CLINU", "POLNU", "POLMO", "TAREA"})
+        EXPECT_TRUE(DestinoAsistenteDisponible(c)) << c;
+    TFormAsistenteAccion f;
+    const QString texto = f.TextoAcciones();
+    for (const char *c : {"PERFD", "CORCD", "USUFD", "CIANU", "PRDNU", "CLINU", "POLNU"})
+        EXPECT_TRUE(texto.contains(QStringLiteral("<a href=\"%1\">").arg(c))) << c;
+    f.HTMLFormAccionesAnchorClick("PRDNU");
+    QStringList abiertas;
+    for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
+        abiertas << s->widget()->objectName();
+    EXPECT_TRUE(abiertas.contains("FormProducto")) << abiertas.join(',').toStdString();
+    inicio.MDIArea->closeAllSubWindows();
 }
 
 TEST_P(FormAsistenteAccionTest, Picture)

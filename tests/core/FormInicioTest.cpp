@@ -48,6 +48,7 @@ protected:
         NombreTitular = QStringLiteral("Correduría Prueba S.L.");
         UsuarioActual = 1;
         MonedaPesetas = false;
+        avisoPrevio = CreadorVentanaInicio(QStringLiteral("FormVenTareaAviso"));
     }
     void TearDown() override
     {
@@ -56,7 +57,7 @@ protected:
             RegistraAccion(it.key(), it.value());
         for (auto it = previosRegistro.begin(); it != previosRegistro.end(); ++it)
             RegistraAbridorRegistro(it.key(), it.value());
-        RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), {});
+        RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), avisoPrevio);
         test::AppTest::TearDown();
     }
 
@@ -109,6 +110,7 @@ protected:
     std::unique_ptr<TFormInicio> ventana;
     QMap<QString, AbridorAccion> previos;
     QMap<QString, AbridorRegistro> previosRegistro;
+    CreadorVentana avisoPrevio; // the program's task notices, back after each test
 };
 
 TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
@@ -280,7 +282,7 @@ TEST_P(FormInicioTest, QuickSearchOpensOrTellsTheMiss)
 {
     DApp->Base().exec(QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) VALUES (5, 'ROJO')"));
     QList<QPair<QString, int>> abiertos;
-    for (const char *e : {"Cliente", "Poliza", "Recibo", "Siniestro"}) {
+    for (const char *e : {"GestionCliente", "Poliza", "Recibo", "Siniestro"}) {
         const QString entidad = QString::fromLatin1(e);
         abridorRegistro(e, [&abiertos, entidad](int c) { abiertos.append({entidad, c}); });
     }
@@ -296,7 +298,7 @@ TEST_P(FormInicioTest, QuickSearchOpensOrTellsTheMiss)
     f.SiniestroBuscar();
     f.AdvEditClienteBuscar->setText(QStringLiteral("azul"));
     f.ClienteBuscar();
-    EXPECT_EQ(abiertos, (QList<QPair<QString, int>>{{QStringLiteral("Cliente"), 5}}));
+    EXPECT_EQ(abiertos, (QList<QPair<QString, int>>{{QStringLiteral("GestionCliente"), 5}}));
     QStringList textos;
     for (const auto &m : mensajes)
         textos << m.text;
@@ -566,7 +568,7 @@ TEST_P(FormInicioTest, Screenshot)
           "ActionClienteNuevo", "ActionPolizaNueva", "ActionReciboNuevo", "ActionSiniestroNuevo",
           "ActionClienteBuscarExtendido"})
         abridor(n, [](TFormInicio &) {});
-    for (const char *e : {"Cliente", "Poliza", "Recibo", "Siniestro"})
+    for (const char *e : {"GestionCliente", "Poliza", "Recibo", "Siniestro"})
         abridorRegistro(e, [](int) {});
     permisos({{15, 3}, {22, 3}, {35, 3}, {48, 3}, {106, 1}, {96, 1}});
     TFormInicio &f = crea();

@@ -1,5 +1,6 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/DocumentoRegCom.h"
 #include "core/Registros.h"
 #include "support/AppTest.h"
 
@@ -40,7 +41,7 @@ TEST_P(RegComTest, BorraComunicadoConYSinDocumentos)
     b.exec("INSERT INTO RegCom (Codigo, NDoc) VALUES (2, 5)");
     b.exec("INSERT INTO RegComD (NDoc, Tipo) VALUES (5, 'doc')");
     b.exec("INSERT INTO RegComD (NDoc, Tipo) VALUES (6, 'doc')");
-    const QString archivo = DirRegCom + "/00000005.doc";
+    const QString archivo = DirRegCom + "/" + NombreDocumentoRegCom(5);
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();

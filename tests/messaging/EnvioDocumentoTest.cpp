@@ -1,5 +1,8 @@
 #include "messaging/merge/EnvioDocumento.h"
+#include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/DocumentoRegCom.h"
+#include "messaging/FormRegComunicar.h"
 #include "messaging/DDoc.h"
 #include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/Database.h"
@@ -10,6 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -117,7 +123,7 @@ TEST_P(EnvioDocumento, ListFilterSelectsByAColumnOfTheMaster)
     EXPECT_EQ(ClavesEnvioDocumento(7, 8, ""), QList<QVariant>({8}));
 }
 
-// Without a caller's list "Enviar a todos" stays disabled; printing offers the client as the
+// Without a caller's list "Enviar a todos" stays disabled; no fax; printing offers the client as the
 // recipient kind; copies out of 1..999 go back to 1.
 TEST_P(EnvioDocumento, WindowOverAClient)
 {
@@ -127,6 +133,11 @@ TEST_P(EnvioDocumento, WindowOverAClient)
     w.Prepara();
     EXPECT_FALSE(w.CheckBoxSel->isEnabled());
     EXPECT_EQ(w.ComboBoxEnviarA->currentText(), "Impresora");
+    // There is no fax service: the destinations are e-mail and printer only.
+    QStringList destinos;
+    for (int i = 0; i < w.ComboBoxEnviarA->count(); ++i)
+        destinos << w.ComboBoxEnviarA->itemText(i);
+    EXPECT_EQ(destinos, QStringList({"Correo electrónico", "Impresora"}));
     EXPECT_EQ(w.ComboBoxEnv->itemText(0), "Cliente - Tomador");
     EXPECT_FALSE(w.EditAsu->isEnabled());
     w.EditCop->setText("abc");
@@ -134,6 +145,39 @@ TEST_P(EnvioDocumento, WindowOverAClient)
     EXPECT_EQ(w.EditCop->text(), "1");
     if (qEnvironmentVariableIsSet("TRAMONTA_GRAB"))
         w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
+}
+
+// The register and the sender agree on the document's file: the copy the sender keeps is the
+// one the register window shows and the one deleting its row removes.
+TEST_P(EnvioDocumento, TheRegisterShowsAndDeletesTheDocumentTheSenderKept)
+{
+    auto o = opciones();
+    o.claves = {3};
+    o.anotar = o.guardar = true;
+    o.dirRegCom = DirRegCom;
+    QDir().mkpath(DirRegCom);
+    TDDoc ddoc;
+    EnviaDocumentoCombinado(ddoc, o, [](const QString &, docx::Documento &) {});
+    const int codigo = cuenta("SELECT MAX(Codigo) FROM RegCom");
+    const int ndoc = cuenta("SELECT MAX(NDoc) FROM RegCom");
+    ASSERT_NE(ndoc, 0);
+    const QString copia = QDir(DirRegCom).filePath(NombreDocumentoRegCom(ndoc));
+    ASSERT_TRUE(QFile::exists(copia)) << copia.toStdString();
+
+    TFormRegComunicar f;
+    f.show();
+    ASSERT_TRUE(f.Abre(codigo));
+    EXPECT_TRUE(f.EnlaceDocumento->isVisible());
+    EXPECT_FALSE(f.BitBtnAbrir->isVisible()); // printed, not e-mailed
+    // An e-mail row offers its stored copy.
+    DApp->Base().exec("UPDATE RegCom SET Medio = 3 WHERE Codigo = :c", {{"c", codigo}});
+    f.Relee();
+    EXPECT_TRUE(f.BitBtnAbrir->isVisible());
+    f.close();
+
+    DApp->BorraComunicado(codigo);
+    EXPECT_FALSE(QFile::exists(copia));
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM RegComD"), 0);
 }
 
 TRAMONTA_APP_TEST_SUITE(EnvioDocumento);

@@ -74,7 +74,7 @@ TEST_P(Mensajeria, DeleteByDocumentNumberKeepsASharedDocument)
         exec(QStringLiteral("INSERT INTO RegComD (NDoc, Tipo, Documento) VALUES (:n, 'Cartas', "
                             "'carta.doc')"),
              {{"n", n}});
-    const QString doc1 = FicheroRegCom(1, ".doc"), doc3 = FicheroRegCom(3, ".doc");
+    const QString doc1 = FicheroRegCom(1, ".docx"), doc3 = FicheroRegCom(3, ".docx");
     toca(doc1);
     toca(doc3);
 
@@ -179,6 +179,23 @@ TEST_P(Mensajeria, LinkedRecordOpensBehindItsPermission)
             ASSERT_FALSE(mensajes.empty()) << c.enlace;
             EXPECT_EQ(mensajes.back().text, c.mensaje) << c.enlace;
         }
+    }
+}
+
+// Sub-agent settlements, payments on account and advances open through the one registry of
+// record openers: each window answers for a missing record with its own message.
+TEST_P(Mensajeria, LinkedSettlementPaymentAndAdvanceReachTheirWindows)
+{
+    test::permisos(0xFFFF, {41, 60, 61});
+    const std::vector<std::pair<int, QString>> casos{
+        {12, "Liquidación colaborador no existe"},
+        {15, "Entrega no existe"},
+        {16, "Anticipo no existe"}};
+    for (const auto &[enlace, mensaje] : casos) {
+        mensajes.clear();
+        AbreRegistroEnlazado(enlace, 424242);
+        ASSERT_FALSE(mensajes.empty()) << enlace;
+        EXPECT_EQ(mensajes.front().text, mensaje) << enlace;
     }
 }
 

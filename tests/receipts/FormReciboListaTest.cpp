@@ -4,6 +4,7 @@
 #include "receipts/FormReciboLista.h"
 
 #include "core/DApp.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Action.h"
 #include "receipts/FiltroRecibo.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +263,42 @@ TEST_P(FormReciboListaTest, FichaYListadoEnPdf)
     EXPECT_EQ(r.datos().Rec.value("NC").toString(), "0021.0418.45.0200051332");
     r.datos().Rec.next();
     EXPECT_EQ(r.datos().Rec.value("NC").toString(), "");
+}
+
+// The grid's sub-menu "&Buscar recibo en liquidación ..." finds the receipt in the insurer's
+// or provider's, the sub-agent's and the collector's settlements.
+TEST_P(FormReciboListaTest, BuscarReciboEnLiquidacion)
+{
+    datos();
+    test::permisos(0xFFFF, {22, 35, 39, 41, 48, 59, 124, 125});
+    DApp->Base().exec("INSERT INTO Subagent (Codigo, Subagente) VALUES (7, 'Luis'), (8, 'Eva')");
+    DApp->Base().exec("UPDATE Recibo SET Subagente = 7, Cobrador = 8, SitC = 'P' WHERE Codigo = :c",
+                      {{"c", r1}});
+    DApp->Base().exec("INSERT INTO SubLiq (Codigo, Sub, Sit) VALUES (4, 7, 'P'), (5, 8, 'P')");
+    DApp->Base().exec("INSERT INTO SubLiqAn (Liq, Recibo) VALUES (4, :r), (5, :r)", {{"r", r1}});
+    abre();
+    lista->CambiaModo(QStringLiteral("Nº póliza cía"));
+    lista->EditBus->setText("PA-");
+    ASSERT_TRUE(lista->Busca());
+    ASSERT_TRUE(lista->datos().Locate("Codigo", r1));
+    QAction *grupo = nullptr;
+    for (QAction *a : lista->DBAdvGridMas->actions())
+        if (a->text() == "&Buscar recibo en liquidación ...")
+            grupo = a;
+    ASSERT_TRUE(grupo && grupo->menu());
+    QStringList textos;
+    for (QAction *a : grupo->menu()->actions())
+        textos << a->text();
+    EXPECT_EQ(textos, QStringList({"Compañía o Proveedor", "Subagente", "Cobrador"}));
+    // Each opens its party's settlement holding the receipt.
+    int abiertas = 0;
+    for (int i : {1, 2}) {
+        modales.push_back([&](QDialog &) { ++abiertas; });
+        grupo->menu()->actions().at(i)->trigger();
+        espera();
+    }
+    EXPECT_EQ(abiertas, 2);
+    EXPECT_TRUE(modales.empty());
 }
 
 TRAMONTA_APP_TEST_SUITE(FormReciboListaTest);

@@ -13,10 +13,12 @@
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
+#include "ui/FormImprimir.h"
 #include "ui/Modal.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -787,5 +789,26 @@ TEST_P(FormReciboTest, CapturaDeLaVentana)
 }
 
 } // namespace
+
+// "&Imprimir" and "En&viar" of the tool bar are there: printing offers the receipt's card and
+// list over this receipt.
+TEST_P(FormReciboTest, ImprimirOfreceLaFichaYElListadoDelRecibo)
+{
+    const int r = recibo();
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    for (const char *n : {"ActionImprimir", "ActionEnviar"})
+        EXPECT_TRUE(f->alMas->action(QString::fromLatin1(n))->isVisible()) << n;
+    QStringList modelos;
+    modales.push_back([&](QDialog &dlg) {
+        auto *p = dynamic_cast<TFormImprimir *>(&dlg);
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < p->ListBoxMod->count(); ++i)
+            modelos << p->ListBoxMod->item(i)->text();
+    });
+    f->alMas->action(QStringLiteral("ActionImprimir"))->execute();
+    EXPECT_EQ(modelos.size(), 2);
+    EXPECT_TRUE(modales.empty());
+}
 
 TRAMONTA_APP_TEST_SUITE(FormReciboTest);

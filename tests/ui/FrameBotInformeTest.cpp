@@ -6,9 +6,14 @@
 
 #include "ui/FrameBotInforme.h"
 
+#include "core/FormInicio.h"
+#include "support/VentanasTest.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -99,6 +104,43 @@ TEST_P(FrameBotInformeTest, CambiarOrden)
 }
 
 TRAMONTA_APP_TEST_SUITE(FrameBotInformeTest);
+
+// Inside the main window every window with the bar closes itself with "Cerrar", not the main
+// window (whose window() the bar's is).
+class FrameBotInformeVentanas : public AppTest
+{
+};
+
+TEST_P(FrameBotInformeVentanas, CerrarCierraSuVentanaYNoLaPrincipal)
+{
+    const char *const acciones[] = {"ActionInfCliente", "ActionLibRegColaborador",
+                                    "ActionLibRegPoliza", "ActionLibRegPrima",
+                                    "ActionLibRegSiniestro"};
+    permisos(0xFFFF, {68, 142, 143, 144, 145});
+    TFormInicio inicio;
+    inicio.show();
+    espera();
+    auto conBarra = [&] {
+        QList<QMdiSubWindow *> l;
+        for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())
+            if (s->findChild<TFrameBotInforme *>())
+                l << s;
+        return l;
+    };
+    for (const char *a : acciones) {
+        SCOPED_TRACE(a);
+        ASSERT_TRUE(inicio.EjecutaAccion(QString::fromLatin1(a)));
+        espera();
+        const QList<QMdiSubWindow *> abiertas = conBarra();
+        ASSERT_EQ(abiertas.size(), 1);
+        abiertas.first()->findChild<TFrameBotInforme *>()->ActionCerrar->trigger();
+        espera();
+        EXPECT_TRUE(inicio.isVisible());
+        EXPECT_TRUE(conBarra().isEmpty());
+    }
+}
+
+TRAMONTA_APP_TEST_SUITE(FrameBotInformeVentanas);
 
 } // namespace
 } // namespace test

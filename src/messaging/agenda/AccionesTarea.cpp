@@ -3,6 +3,7 @@
 
 #include "messaging/agenda/AccionesTarea.h"
 
+#include "clients/FormVenCliGestion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
@@ -60,6 +61,17 @@ const bool registrados = [] {
     return true;
 }();
 
+// The client's management window: new tasks of the client or of one of its records, and
+// the tasks of its list.
+const RegistroServicioGestion regGesCliente("NuevaTareaCliente", [](const ArgumentosGestion &a) {
+    NuevaTareaCliente(a.cliente, a.texto);
+});
+const RegistroServicioGestion regGesEnlace("NuevaTareaEnlace", [](const ArgumentosGestion &a) {
+    NuevaTareaEnlace(a.cliente, a.enlace, a.id, a.texto);
+});
+const RegistroServicioGestion regGesAbre("AbreTarea",
+                                         [](const ArgumentosGestion &a) { AbreTarea(a.id); });
+
 } // namespace
 
 void PreparaAccionesTarea(int cliente, int enlace, ui::Action *accionCliente,
@@ -90,7 +102,7 @@ void AbreClienteTarea(QWidget *padre, int cliente)
 
 void AbreGestionClienteTarea(QWidget *padre, int cliente)
 {
-    const AbridorRegistro abre = AbridorRegistroDe(QStringLiteral("GestionCliente"));
+    const AbridorRegistro abre = AbridorRegistroModalDe(QStringLiteral("GestionCliente"));
     if (cliente != 0 && abre)
         ui::guarded(padre, [&] { abre(cliente); });
 }

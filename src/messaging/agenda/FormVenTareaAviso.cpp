@@ -39,8 +39,9 @@ void abreModal(const char *entidad, int codigo)
 RegistroVentanaInicio regAviso("FormVenTareaAviso", [](TFormInicio &f) -> QWidget * {
     auto *w = new TFormVenTareaAviso(f);
     // System menu and minimise only.
-    f.MuestraHija(w)->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint |
-                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    if (QMdiSubWindow *s = f.MuestraHija(w))
+        s->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint);
     return w;
 });
 

@@ -1,6 +1,7 @@
 #include "messaging/merge/EnvioDocumento.h"
 
 #include "core/DApp.h"
+#include "core/DocumentoRegCom.h"
 #include "messaging/DDoc.h"
 #include "messaging/merge/Combina.h"
 #include "platform/db/Catalog.h"
@@ -113,9 +114,7 @@ ResultadoEnvioDocumento EnviaDocumentoCombinado(TDDoc &ddoc, const OpcionesEnvio
                 if (o.guardar && !(o.enGrupo && grupoGuardado)) {
                     if (o.enGrupo)
                         MuestraNombresCampos(doc);
-                    doc.GuardaComo(QDir(o.dirRegCom)
-                                       .filePath(QStringLiteral("%1.docx").arg(nDoc, 8, 10,
-                                                                               QLatin1Char('0'))));
+                    doc.GuardaComo(QDir(o.dirRegCom).filePath(NombreDocumentoRegCom(nDoc)));
                     grupoGuardado = o.enGrupo;
                 }
             }

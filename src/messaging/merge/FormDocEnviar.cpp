@@ -35,7 +35,6 @@ namespace {
 
 const QString kImpresora = QStringLiteral("Impresora");
 const QString kCorreo = QStringLiteral("Correo electrónico");
-const QString kFax = QStringLiteral("Fax");
 
 // The tables whose records can receive the document, in the order they are offered.
 const QStringList kDestinatarios = {"Cli", "Cia", "Sub", "Cob", "Ins",    "Pro",    "Per",   "Tal",
@@ -93,7 +92,8 @@ TFormDocEnviar::TFormDocEnviar(QWidget *parent) : QDialog(parent)
     RadioButtonInd->setChecked(true);
 
     ComboBoxDir->addItems(ListaCarpetasDocumentos());
-    ComboBoxEnviarA->addItems({kCorreo, kFax, kImpresora});
+    // No fax service here: the documents go by e-mail or to a printer.
+    ComboBoxEnviarA->addItems({kCorreo, kImpresora});
     ComboBoxImpresora->addItems(report::installedPrinters());
     ComboBoxImpresora->setCurrentIndex(report::currentPrinterIndex());
 
@@ -244,7 +244,6 @@ void TFormDocEnviar::Enviar()
     o.plantilla = plantilla;
     o.carpeta = ComboBoxDir->currentText();
     o.destino = enviarA == kImpresora ? OpcionesEnvioDocumento::Impresora
-                : enviarA == kFax     ? OpcionesEnvioDocumento::Fax
                                       : OpcionesEnvioDocumento::Correo;
     o.anotar = CheckBoxAnt->isChecked();
     o.enGrupo = RadioButtonGru->isChecked();

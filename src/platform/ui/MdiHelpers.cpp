@@ -1,7 +1,11 @@
 #include "MdiHelpers.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -70,6 +74,80 @@ void closeForm(QWidget *form)
         sub->close();
     else
         form->close();
+}
+
+namespace {
+
+// The dialog that holds a form opened from a modal window.
+class DialogoDelante : public QDialog
+{
+public:
+    DialogoDelante(QWidget *form, QWidget *modal) : QDialog(modal), m_form(form)
+    {
+        setObjectName(QStringLiteral("Dialogo") + form->objectName());
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        form->setParent(this);
+        form->setWindowFlags(Qt::Widget);
+        l->addWidget(form);
+        setWindowTitle(form->windowTitle());
+        connect(form, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+        // The form closed itself (its own "Cerrar"): the dialog goes with it.
+        connect(form, &QObject::destroyed, this, [this] {
+            if (!m_cerrando)
+                termina(Accepted);
+        });
+        form->installEventFilter(this);
+        resize(form->size().expandedTo(form->sizeHint()));
+    }
+
+    void done(int r) override
+    {
+        // The close box and Escape ask the form (pending edits) before anything goes.
+        if (m_form && m_form->isVisible() && !m_cerrando) {
+            m_cerrando = true;
+            const bool cerrado = m_form->close();
+            m_cerrando = false;
+            if (!cerrado)
+                return;
+        }
+        termina(r);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_form && e->type() == QEvent::Hide && !m_cerrando && isVisible())
+            termina(Accepted);
+        return QDialog::eventFilter(o, e);
+    }
+
+private:
+    void termina(int r)
+    {
+        m_cerrando = true;
+        QDialog::done(r);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_form;
+    bool m_cerrando = false;
+};
+
+} // namespace
+
+QDialog *MuestraDelanteDeModal(QWidget *form)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !form || form->window() == modal)
+        return nullptr;
+    auto *d = new DialogoDelante(form, modal);
+    d->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    d->show();
+    d->raise();
+    d->activateWindow();
+    return d;
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDialog;
 class QMdiArea;
 class QSize;
 class QMdiSubWindow;
@@ -25,5 +26,12 @@ QMdiSubWindow *mdiSubWindowOf(QWidget *form);
 void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere);
 // Closes the sub-window that holds a form, or the form itself when it is not an MDI child.
 void closeForm(QWidget *form);
+
+// A window opened while a modal window is active would sit behind it in the MDI area, out of
+// reach. Such a form opens instead in a dialog of its own in front of the modal window, modal
+// too, and the call returns at once (as showing an MDI child does); closing the form closes
+// the dialog and the dialog's close box asks the form. Answers the dialog, or nullptr when
+// no modal window is active and the caller shows the form itself.
+QDialog *MuestraDelanteDeModal(QWidget *form);
 
 } // namespace ui
