@@ -115,16 +115,16 @@ void TCadenixComprobarRegistro::AnotarIncidencia(int tipo, const QString &refere
                                                  const QStringList &registro)
 {
     const QString registroTexto = registro.join(QStringLiteral("\r\n"));
-    m_tmp.exec(QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Detalle, "
-                              "Registro) VALUES (?, ?, ?, ?, ?)"),
-               {{QString(), tipo},
-                {QString(), TextoAncho(referencia, 20)},
-                {QString(), TextoAncho(m_ubicacion.isEmpty()
-                                           ? mensaje
-                                           : m_ubicacion + QStringLiteral(": ") + mensaje,
-                                       200)},
-                {QString(), TextoAncho(detalle, 200)},
-                {QString(), registroTexto.isEmpty() ? QVariant() : QVariant(registroTexto)}});
+    m_tmp.exec(
+        QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Detalle, "
+                       "Registro) VALUES (?, ?, ?, ?, ?)"),
+        {{QString(), tipo},
+         {QString(), TextoAncho(referencia, 20)},
+         {QString(),
+          TextoAncho(m_ubicacion.isEmpty() ? mensaje : m_ubicacion + QStringLiteral(": ") + mensaje,
+                     200)},
+         {QString(), TextoAncho(detalle, 200)},
+         {QString(), registroTexto.isEmpty() ? QVariant() : QVariant(registroTexto)}});
     ++m_incidencias;
 }
 
@@ -220,8 +220,8 @@ bool TCadenixComprobarRegistro::ReciboRepetido(const QStringList &registro, cons
         m_aceptados.insert(clave, m_ubicacion);
         return false;
     }
-    QString mensaje = QStringLiteral("Recibo nº ") + recibo +
-                      QStringLiteral(" repetido en el fichero");
+    QString mensaje =
+        QStringLiteral("Recibo nº ") + recibo + QStringLiteral(" repetido en el fichero");
     if (!it->isEmpty())
         mensaje += QStringLiteral(" (ya leído en ") + it->toLower() + QLatin1Char(')');
     mensaje += QStringLiteral(" y no será importado de nuevo.");

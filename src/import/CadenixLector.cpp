@@ -390,9 +390,8 @@ int TRegistroCadenix::indice(const QString &nombre) const
 QString TRegistroCadenix::item(int n) const
 {
     if (n < 1 || n > items.size())
-        throw db::Error(QStringLiteral("falta la columna %1 (el registro tiene %2)")
-                            .arg(n)
-                            .arg(items.size()));
+        throw db::Error(
+            QStringLiteral("falta la columna %1 (el registro tiene %2)").arg(n).arg(items.size()));
     return items.at(n - 1);
 }
 

@@ -357,8 +357,7 @@ private:
     // not read: its incident is written and there is none.
     std::optional<TRegistroCadenix> leeEntero(const Lectura &l, const QString &linea,
                                               const QString &ubicacion,
-                                              TCadenixComprobarRegistro &comprueba,
-                                              bool polizas);
+                                              TCadenixComprobarRegistro &comprueba, bool polizas);
 
     TLectorRecibosDef m_def;
     TDisenoCadenix m_polizas;

@@ -71,11 +71,10 @@ QString generali(const QString &poliza, const QString &recibo)
 
 QString allianz(const QString &poliza, const QString &recibo)
 {
-    std::map<int, QString> c = {{1, "10"},          {2, "200"},         {3, "3"},
-                                {4, "AU"},          {5, poliza},        {6, "0"},
-                                {7, recibo},        {8, "AUTOS"},       {9, "A"},
-                                {10, "C"},          {11, "C"},          {12, "Ruiz"},
-                                {14, "01/02/2025"}, {15, "01/03/2025"}, {16, "01/03/2026"}};
+    std::map<int, QString> c = {
+        {1, "10"}, {2, "200"},   {3, "3"},           {4, "AU"},          {5, poliza},
+        {6, "0"},  {7, recibo},  {8, "AUTOS"},       {9, "A"},           {10, "C"},
+        {11, "C"}, {12, "Ruiz"}, {14, "01/02/2025"}, {15, "01/03/2025"}, {16, "01/03/2026"}};
     for (int g : {18, 26, 34}) {
         const char *importes[] = {"5,00", "100,00", "0", "1,00", "0,50", "6,00", "0,75"};
         for (int i = 0; i < 7; ++i)
@@ -131,7 +130,7 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
     {
         const char *formato, *fichero;
         std::function<QString(const QString &, const QString &)> linea;
-        int corte; // the record's length, or its items for a delimited one
+        int corte;           // the record's length, or its items for a delimited one
         bool antesDeLaBuena; // the detector looks at the last record, or the first
         QString prefijo;     // of the policy numbers as the file gives them
         QStringList antes, despues;
@@ -140,13 +139,41 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
     const QString cabeceraAllianz = LineaColumnas(44, {{1, "SUCURSAL"}, {4, "RAMO"}});
     const auto helvetia = [](const QString &p, const QString &r) { return ::helvetia(p, r); };
     const std::vector<Caso> casos = {
-        {"34", "helvetia.txt", helvetia, 200, false, "", {}, {},
+        {"34",
+         "helvetia.txt",
+         helvetia,
+         200,
+         false,
+         "",
+         {},
+         {},
          "Línea 2: Registro incompleto: tiene 200 caracteres y el formato necesita 371."},
-        {"34", "helvetia60.txt", helvetia, 60, false, "", {}, {},
+        {"34",
+         "helvetia60.txt",
+         helvetia,
+         60,
+         false,
+         "",
+         {},
+         {},
          "Línea 2: Registro incompleto: tiene 60 caracteres y el formato necesita 371."},
-        {"2", "zurich.txt", zurich, 250, true, "", {"01 cabecera"}, {"09 fin"},
+        {"2",
+         "zurich.txt",
+         zurich,
+         250,
+         true,
+         "",
+         {"01 cabecera"},
+         {"09 fin"},
          "Línea 2: Registro incompleto: tiene 250 caracteres y el formato necesita 305."},
-        {"3", "allianz.csv", allianz, 20, false, "", {cabeceraAllianz}, {"0000002"},
+        {"3",
+         "allianz.csv",
+         allianz,
+         20,
+         false,
+         "",
+         {cabeceraAllianz},
+         {"0000002"},
          "Línea 3: Registro incompleto: tiene 20 columnas y el formato necesita 40."},
     };
     for (const Caso &c : casos) {
@@ -155,9 +182,9 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
         app().Base().exec("DELETE FROM Poliza");
         const int buena = poliza((c.prefijo + "000012345").toUtf8().constData());
         const int cortada = poliza((c.prefijo + "000054321").toUtf8().constData());
-        app().Base().exec("UPDATE Poliza SET RecCia = 'ANTERIOR', Total = :t, Comision = :c",
-                          {{":t", QVariant::fromValue(eur(121))},
-                           {":c", QVariant::fromValue(eur(15))}});
+        app().Base().exec(
+            "UPDATE Poliza SET RecCia = 'ANTERIOR', Total = :t, Comision = :c",
+            {{":t", QVariant::fromValue(eur(121))}, {":c", QVariant::fromValue(eur(15))}});
         QString corta = c.linea("000054321", "R-CORTA");
         if (QString(c.formato) == "3")
             corta = corta.section(';', 0, c.corte - 1);
@@ -189,11 +216,11 @@ TEST_P(CadenixDefectuososTest, SameReceiptTwiceInAFileIsImportedOnce)
 {
     poliza("000012345");
     poliza("000054321");
-    auto m = analiza(fichero("helvetia.txt", {helvetia("000012345", "R1"),
-                                              helvetia("000054321", "R2"),
-                                              helvetia("000012345", "R1"),
-                                              helvetia("000054321", "0000R2", "000099999")}),
-                     "34");
+    auto m =
+        analiza(fichero("helvetia.txt", {helvetia("000012345", "R1"), helvetia("000054321", "R2"),
+                                         helvetia("000012345", "R1"),
+                                         helvetia("000054321", "0000R2", "000099999")}),
+                "34");
     EXPECT_EQ(mensajes(),
               (QStringList{"Línea 3: Recibo nº R1 repetido en el fichero (ya leído en línea 1) y "
                            "no será importado de nuevo.",
@@ -220,7 +247,8 @@ TEST_P(CadenixDefectuososTest, MessagesNameTheLineTheFieldAndTheValue)
     m->RecibosElegidos = true;
     EXPECT_EQ(test::ErrorDe([&] { m->AnalizarFichero(nullptr); }),
               "Línea 3, campo PriNet: '0000000001O0000' no es un valor numérico válido.");
-    EXPECT_EQ(mensajes(), QStringList{"Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."});
+    EXPECT_EQ(mensajes(),
+              QStringList{"Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."});
 
     // An item a delimited record lacks, outside a check pass.
     TCadenixMutuaGeneral g;
@@ -281,8 +309,8 @@ TEST_P(CadenixDefectuososTest, PolicyWithoutSubAgentImportsItsReceipt)
     EXPECT_EQ(dbemp().scalar("SELECT COUNT(*) FROM Cuenta WHERE Cuenta = '4303000000'").toInt(), 0);
 
     // A receipt posted with a sub-agent and then without one loses that side's entry.
-    ASSERT_FALSE(cnt().ContabilizaRecibo(codigo, kCia, 0, kSub, 0, Fecha(6, 15), eur(50), false,
-                                         false));
+    ASSERT_FALSE(
+        cnt().ContabilizaRecibo(codigo, kCia, 0, kSub, 0, Fecha(6, 15), eur(50), false, false));
     cnt().ConfirmaApuntes();
     EXPECT_TRUE(Asiento("SRS", codigo).has_value());
     ASSERT_FALSE(
@@ -321,12 +349,8 @@ TEST(CadenixRecorreLineas, SameLinesAsTheWholeFile)
     QTemporaryDir dir;
     const QByteArray largo(70000, 'x');
     const std::vector<QByteArray> casos = {
-        "a\r\nb\rc\nd",
-        "a\n\nb\r\n",
-        QByteArray(65535, 'y') + "\r\n" + "z",
-        "uno\r\ndos\0tres\r\n",
-        largo + "\n" + largo,
-        "",
+        "a\r\nb\rc\nd",         "a\n\nb\r\n",         QByteArray(65535, 'y') + "\r\n" + "z",
+        "uno\r\ndos\0tres\r\n", largo + "\n" + largo, "",
         "\xd1and\xfa\r\n",
     };
     for (const QByteArray &bytes : casos) {

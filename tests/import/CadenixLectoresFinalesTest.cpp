@@ -269,9 +269,7 @@ TEST(CadenixLectoresFinales, Mutuas)
     EXPECT_TRUE(v.valor("Total").isNull());
     EXPECT_EQ(test::ErrorDe([&] { g.LeerRecibo("1;P;;;R;T;abc;1;2"); }),
               "'abc' no es un valor numérico válido.");
-    EXPECT_TRUE(test::ErrorDe([&] {
-                    g.LeerRecibo("1;P;;;R;T;1;1");
-                }).contains("falta la columna"));
+    EXPECT_TRUE(test::ErrorDe([&] { g.LeerRecibo("1;P;;;R;T;1;1"); }).contains("falta la columna"));
 
     TCadenixMutuaLevante l;
     auto levante = [](const QString &periodo, const QString &total) {
@@ -301,9 +299,8 @@ TEST(CadenixLectoresFinales, Mutuas)
     for (const auto &[p, letra] : periodos)
         EXPECT_EQ(l.LeerRecibo(levante(p, "1")).texto("ForPago"), letra) << p.toStdString();
     EXPECT_EQ(l.LeerRecibo(levante("", "1.106,00")).dinero("Total"), eur(0));
-    EXPECT_TRUE(test::ErrorDe([&] {
-                    l.LeerRecibo(LineaColumnas(23, {}));
-                }).contains("falta la columna"));
+    EXPECT_TRUE(
+        test::ErrorDe([&] { l.LeerRecibo(LineaColumnas(23, {})); }).contains("falta la columna"));
 
     TCadenixMutuaPropietarios p;
     auto prop = [](const QString &periodo) {

@@ -19,7 +19,6 @@ TCampoCadenix fechaFija(const char *nombre, int posicion)
     return campo::EnPosicion(posicion, 10, fecha(nombre, 0));
 }
 
-
 } // namespace
 
 namespace {

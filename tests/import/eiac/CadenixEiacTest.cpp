@@ -126,7 +126,7 @@ TEST_P(CadenixEiacTest, SameReceiptTwiceInAFileIsAcceptedOnce)
     lector.ComprobarRecibos(fichero(recibo("100", "R-1") + recibo("100", "R-1")),
                             QString::number(kCia));
     const db::ResultSet rec =
-        app().DBTemp().select("SELECT IDPoliza FROM tblCadenixRecibo ORDER BY id");
+        app().DBTemp().select("SELECT IDPoliza FROM tblCadenixRecibo ORDER BY IDPoliza DESC");
     ASSERT_EQ(rec.rows.size(), 2);
     EXPECT_EQ(rec.rows[0].value(0).toInt(), p100);
     EXPECT_EQ(rec.rows[1].value(0).toInt(), 0);
