@@ -46,6 +46,7 @@ inline int EjecutaContable(int argc, char **argv, int anio, const MideContable &
         db::Database lite(QStringLiteral("DBSEG"));
         lite.open(db::Location::sqlite(datos));
         PreparaEjercicio(lite, anio);
+        std::printf("SQLite: durability %s\n", qPrintable(durabilidad(lite)));
         mide("SQLite", lite, dbtmp, n);
     }
     const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
@@ -56,6 +57,7 @@ inline int EjecutaContable(int argc, char **argv, int anio, const MideContable &
         db::Database pg(QStringLiteral("DBSEG_PG"));
         pg.open(db::Location::postgres(pgConn, esquema));
         PreparaEjercicio(pg, anio);
+        std::printf("PostgreSQL: durability %s\n", qPrintable(durabilidad(pg)));
         mide("PostgreSQL", pg, dbtmp, n);
         const QString libros = UbicacionEjercicio(pg.location(), anio, false).schema;
         pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(libros));

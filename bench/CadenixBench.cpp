@@ -1,11 +1,12 @@
 // The import of an insurer's receipt file of 50,000 records (the 1475-character layout)
 // through the import master — the check pass into the work table and the import pass that
-// updates each policy and creates its receipt with its entries, one transaction per record —
-// beside a raw program doing the same reads and writes with statements prepared once:
+// updates each policy and creates its receipt with its entries, each record its own unit
+// committed a page at a time — beside a raw program doing the same reads and writes with statements prepared once:
 // the file's lines cut into the same fields, the insurer's policies and receipt numbers read
 // once, the same work rows written, then per record the same policy update, policy read,
-// receipt code, receipt row, entry headers, lines and account totals. Same run, printed as
-// ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
+// receipt code, receipt row, entry headers, lines and account totals, committed a page of
+// records at a time. At the durability the program has (SQLite's own synchronous setting; run
+// PostgreSQL on a server with fsync on). Same run, printed as ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
 #include "accounting/core/DCnt.h"
@@ -207,8 +208,8 @@ double crudoComprobacion(db::Database &b, db::Database &tmp, const QString &fich
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The import pass by hand: per accepted work row, in one transaction, the policy update,
-// the policy read, the receipt code, and the rows the engine wrote for it.
+// The import pass by hand: per accepted work row the policy update, the policy read, the
+// receipt code and the rows the engine wrote for it, a page of rows per transaction.
 double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libros, const Escrito &e)
 {
     QSqlDatabase c = b.connection();
@@ -244,12 +245,12 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
     const db::ResultSet trabajo = tmp.select(QStringLiteral(
         "SELECT IDPoliza, RecCia, FecEfe, FecVto, PriNet, Total, ComFac, ComAb1, ComAb2, ComAb3, "
         "ComAb4, Impuesto, Recargo, Consorcio FROM tblCadenixRecibo"));
+    bench::PaginaCruda pagina(c);
     for (const auto &w : trabajo.rows) {
         const int poliza = w[0].toInt();
         if (poliza == 0)
             continue;
         const auto &r = e.recibos.rows[reciboDePoliza.value(poliza)];
-        c.transaction();
         double com = 0;
         for (int k = 6; k <= 10; ++k)
             com += w[k].toDouble();
@@ -264,8 +265,9 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
         numeroAsiento.q.next();
         recibo.fila(b, r);
         asientos.escribe(r[codRec].toInt());
-        c.commit();
+        pagina.siguiente();
     }
+    pagina.fin();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
@@ -275,13 +277,6 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     preparaDatos(b, n, fichero);
     db::Database dbemp(QStringLiteral("DBEMP"));
     ::AbreEjercicio(b, dbemp, kAnio, false);
-    tmp.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    if (b.dialect() == db::Dialect::SQLite) {
-        // Without waiting for the disk at each commit, as the throw-away PostgreSQL server
-        // runs (fsync off): both sides commit as often, and what is compared is their work.
-        b.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        b.exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(dbemp.schemaName()));
-    }
     TDCnt cnt(b);
     DCnt = &cnt;
     if (cnt.AbreContabilidad())
@@ -298,6 +293,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
         falla("Fichero no identificado.");
     m.RecibosElegidos = true;
     QElapsedTimer t;
+    bench::Pico pico;
     t.start();
     m.AnalizarFichero(nullptr);
     const double comprobacion = double(t.nsecsElapsed()) / 1e6;
@@ -306,6 +302,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     t.restart();
     m.ImportarFichero(nullptr, QDate(kAnio, 3, 1));
     const double importacion = double(t.nsecsElapsed()) / 1e6;
+    const double picoMotor = pico.mb();
     if (m.Importados != n) {
         std::fprintf(stderr, "%s: %d of %d imported (%s)\n", nombre, m.Importados, n,
                      m.Fallos.empty() ? "" : qPrintable(m.Fallos.front().motivo));
@@ -324,10 +321,12 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     std::printf("%s: %d records, %lld entry lines\n"
                 "  check:  raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n"
                 "  import: raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n"
-                "  whole:  raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n",
+                "  whole:  raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n"
+                "  Cadenix peak memory %.0f MB; durability: %s\n",
                 nombre, n, qint64(e.lineas.rows.size()), crudoC, comprobacion,
                 comprobacion / crudoC, crudoI, importacion, importacion / crudoI, crudoC + crudoI,
-                comprobacion + importacion, (comprobacion + importacion) / (crudoC + crudoI));
+                comprobacion + importacion, (comprobacion + importacion) / (crudoC + crudoI),
+                picoMotor, qPrintable(bench::durabilidad(b, libros)));
     std::fflush(stdout);
     DCnt = nullptr;
 }

@@ -1,10 +1,12 @@
 // An EIAC file of 20,000 policies and one of 20,000 receipts through the EIAC reader (both
 // check passes into the work tables, the policy import that finds or creates each policy's
-// product, client, mandate, insured object and guarantees, one transaction per policy, and
-// the receipt import with its commission split and policy refresh, one transaction per
-// receipt) beside a raw program doing the same reads and writes: the same XML parsed, the
-// same look-ups by key, the next codes, the work rows, and the rows the import wrote inserted
-// again with statements prepared once. Same run, printed as ratios. SQLite always;
+// product, client, mandate, insured object and guarantees, each policy its own unit, and
+// the receipt import with its commission split and policy refresh, each receipt its own unit,
+// units committed a page at a time) beside a raw program doing the same reads and writes: the
+// same XML parsed, the same look-ups by key, the next codes, the work rows, and the rows the
+// import wrote inserted again with statements prepared once, a page of units per commit. At
+// the durability the program has (SQLite's own synchronous setting; run PostgreSQL on a server
+// with fsync on). Same run, printed as ratios. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace {
@@ -164,12 +167,12 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         w.finish();
     }
     int iMan = 0, iGar = 0, k = 0;
+    std::optional<bench::PaginaCruda> pagina(std::in_place, c);
     const int cManCli = e.mandatos.columnIndex(QStringLiteral("IDCliente"));
     for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling(), ++k) {
         const QString nif = texto(p, {"Tomador", "PersonaFisica", "IdPersona"});
         const QString numero = texto(p, {"DatosPoliza", "IdPoliza"});
         const auto &cr = e.clientes.rows[k];
-        c.transaction();
         cliente.fila(b, {nif});
         cliente.q.next();
         maxCli.fila(b, {});
@@ -195,8 +198,9 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         insPol.fila(b, e.polizas.rows[k]);
         for (int g = 0; g < 2; ++g)
             insGar.fila(b, e.garantias.rows[iGar++]);
-        c.commit();
+        pagina->siguiente();
     }
+    pagina.reset();
 
     // Receipts: the document, the work rows, then each receipt with its policy refresh.
     if (!doc.load_file(qPrintable(fRecibos)))
@@ -216,26 +220,25 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         w.finish();
     }
     k = 0;
+    pagina.emplace(c);
     for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++k) {
         const QVariant codigo = e.polizas.rows[k][0];
         leePol.fila(b, {codigo});
         leePol.q.next();
-        c.transaction();
         refresca.fila(b, {texto(r, {"DatosRecibo", "IdRecibo"}), QDate(2026, 1, 1),
                           QDate(2027, 1, 1), 330.0, 300.0, codigo});
         maxRec.fila(b, {});
         maxRec.q.next();
         insRec.fila(b, e.recibos.rows[k]);
-        c.commit();
+        pagina->siguiente();
     }
+    pagina.reset();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
 void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString &carpeta, int n)
 {
     b.ensureSchema(db::Scope::Data);
-    if (b.dialect() == db::Dialect::SQLite)
-        b.exec(QStringLiteral("PRAGMA synchronous = OFF")); // as the throw-away server runs
     b.exec(QStringLiteral("INSERT INTO Compania (Codigo, Compania, Retencion) VALUES (:c, "
                           "'Aseguradora', 15)"),
            {{QStringLiteral(":c"), kCompania}});
@@ -246,6 +249,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     escribeFicheros(fPolizas, fRecibos, n);
 
     QElapsedTimer t;
+    bench::Pico pico;
     t.start();
     auto lector = [&] {
         auto l = std::make_unique<TCadenixEiac>();
@@ -269,6 +273,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     fase(2, [&] { lector()->ComprobarRecibos(fRecibos, cia); });
     fase(3, [&] { importaRecibos->ImportarRecibos(fRecibos, cia, QDate(2026, 1, 1)); });
     const double eiac = double(t.nsecsElapsed()) / 1e6;
+    const double picoMotor = pico.mb();
     if (importaPolizas->Importados != n || importaRecibos->Importados != n)
         falla("No todo se importó.");
 
@@ -283,8 +288,10 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
         falla("Filas inesperadas.");
     const double raw = crudo(b, tmp, fPolizas, fRecibos, e);
     std::printf("%s: %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"
-                "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms)\n",
-                nombre, n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3]);
+                "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms)\n"
+                "  EIAC peak memory %.0f MB; durability: %s\n",
+                nombre, n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3],
+                picoMotor, qPrintable(bench::durabilidad(b)));
     std::fflush(stdout);
 }
 

@@ -325,8 +325,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     db::Database tmp(QStringLiteral("DBTMP"));
     tmp.open(db::Location::scratch(dir.path()));
+    // The work tables live in the private database, at the durability the program gives it.
     tmp.ensureSchema(db::Scope::Private);
-    tmp.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    std::printf("Durability: %s\n", qPrintable(bench::durabilidad(tmp)));
     for (const Familia &f : familias()) {
         auto lector = CreaLectorCadenix(QString::fromLatin1(f.formato));
         auto *l = dynamic_cast<TCadenixLectorRecibos *>(lector.get());
@@ -336,15 +337,18 @@ int main(int argc, char **argv)
         QStringList registros;
         for (int i = 1; i <= n; ++i)
             registros << f.registro(i);
+        bench::Pico pico;
         const double ms = cadenix(*l, tmp, registros);
+        const double picoMotor = pico.mb();
         const db::ResultSet filas =
             tmp.select(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                            .arg(kTablaCadenixRecibo, QString::fromLatin1(db::kRowIdColumn)));
         if (filas.rows.size() != n)
             bench::falla("Faltan filas.");
         const double crudoMs = crudo(*l, tmp, registros, filas);
-        std::printf("%-14s %d records: raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n", f.nombre, n,
-                    crudoMs, ms, ms / crudoMs);
+        std::printf("%-14s %d records: raw %.0f ms, Cadenix %.0f ms, ratio %.2fx, Cadenix peak "
+                    "memory %.0f MB\n",
+                    f.nombre, n, crudoMs, ms, ms / crudoMs, picoMotor);
         std::fflush(stdout);
     }
 

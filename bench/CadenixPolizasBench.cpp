@@ -1,9 +1,11 @@
 // The import of an Allianz policy file of 10,000 policies through the import master (the
 // check pass into the policy work table, then the policy import that finds or creates each
-// policy's towns, clients, guarantees and insured object and adds the policy, one
-// transaction per policy) beside a raw program doing the same reads and writes with
-// statements prepared once: the same lines split, the same look-ups by key, the next codes,
-// and the rows the import wrote inserted again. Same run, printed as ratios. SQLite always;
+// policy's towns, clients, guarantees and insured object and adds the policy, each policy
+// its own unit, committed a page at a time) beside a raw program doing the same reads and
+// writes with statements prepared once: the same lines split, the same look-ups by key, the
+// next codes, and the rows the import wrote inserted again, a page of policies per commit. At
+// the durability the program has (SQLite's own synchronous setting; run PostgreSQL on a server
+// with fsync on). Same run, printed as ratios. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
@@ -160,13 +162,13 @@ double crudo(db::Database &b, const QString &fichero, const Escrito &e)
     lineas.removeFirst();
     QSqlDatabase c = b.connection();
     int k = 0;
+    bench::PaginaCruda pagina(c);
     for (const QString &l : lineas) {
         if (l.isEmpty())
             continue;
         const QStringList items = ListaDelimitada(l);
         const auto &p = e.polizas.rows[k++];
         const int codigo = p[0].toInt();
-        c.transaction();
         const int tomador = p[cTom].toInt();
         const auto &cr = e.clientes.rows[cli.value(tomador)];
         pueblo.fila(b, {items.at(8).left(2).toInt(), items.at(9)});
@@ -218,16 +220,15 @@ double crudo(db::Database &b, const QString &fichero, const Escrito &e)
         insPol.fila(b, p);
         for (int g : garantiasDe.value(codigo))
             insPolGar.fila(b, e.polGar.rows[g]);
-        c.commit();
+        pagina.siguiente();
     }
+    pagina.fin();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
 void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString &carpeta, int n)
 {
     preparaDatos(b, n, carpeta);
-    if (b.dialect() == db::Dialect::SQLite)
-        b.exec(QStringLiteral("PRAGMA synchronous = OFF")); // as the throw-away server runs
     const QString antes[] = {"Ramo",   "Poblacio", "Cliente", "Garantia",
                              "RamGar", "Patrimo",  "Poliza",  "PolGar"};
     QHash<QString, int> filasAntes;
@@ -244,6 +245,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
         falla("Fichero no identificado.");
     m.PolizasElegidas = true;
     QElapsedTimer t;
+    bench::Pico pico;
     t.start();
     m.AnalizarFichero(nullptr);
     if (m.Importables != n)
@@ -255,6 +257,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     lector->Entorno.codigoMediador = 1;
     lector->ImportarPolizas(fichero, m.CodigoCompania, QDate(2025, 3, 1));
     const double cadenix = double(t.nsecsElapsed()) / 1e6;
+    const double picoMotor = pico.mb();
     if (lector->Importados != n)
         falla("No todas las pólizas se importaron.");
 
@@ -279,9 +282,10 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     // import's raw side, which reads the file itself.
     const double raw = crudo(b, fichero, e);
     std::printf("%s: %d policies, %d clients, %d objects\n"
-                "  raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n",
+                "  raw %.0f ms, Cadenix %.0f ms, ratio %.2fx\n"
+                "  Cadenix peak memory %.0f MB; durability: %s\n",
                 nombre, n, int(e.clientes.rows.size()), int(e.patrimonios.rows.size()), raw,
-                cadenix, cadenix / raw);
+                cadenix, cadenix / raw, picoMotor, qPrintable(bench::durabilidad(b)));
     std::fflush(stdout);
 }
 

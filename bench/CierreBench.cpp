@@ -283,16 +283,19 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &, int n)
         motor.Invierte(kAnio);
         Crudo crudo(dbseg);
         double cierra = 1e18, invierte = 1e18, cierraCrudo = 1e18, invierteCrudo = 1e18;
+        double picoCierre = 0, pico = 0;
         for (int i = 0; i < 3; ++i) {
-            cierra = std::min(cierra, bench::mejorMs(1, [&] { motor.Cierra(kAnio); }));
-            invierte = std::min(invierte, bench::mejorMs(1, [&] { motor.Invierte(kAnio); }));
+            cierra = std::min(cierra, bench::mejorMs(1, &pico, [&] { motor.Cierra(kAnio); }));
+            picoCierre = std::max(picoCierre, pico);
+            invierte = std::min(invierte, bench::mejorMs(1, &pico, [&] { motor.Invierte(kAnio); }));
+            picoCierre = std::max(picoCierre, pico);
             cierraCrudo = std::min(cierraCrudo, bench::mejorMs(1, [&] { crudo.cierra(); }));
             invierteCrudo = std::min(invierteCrudo, bench::mejorMs(1, [&] { crudo.invierte(); }));
         }
         std::printf("%s: closing %.0f ms, raw %.0f ms, ratio %.2fx; reversal %.0f ms, raw %.0f ms, "
-                    "ratio %.2fx\n",
+                    "ratio %.2fx; engine peak memory %.0f MB\n",
                     nombre, cierra, cierraCrudo, cierra / cierraCrudo, invierte, invierteCrudo,
-                    invierte / invierteCrudo);
+                    invierte / invierteCrudo, picoCierre);
         std::fflush(stdout);
 
         // The rebuild of the totals, each run starting from zeroed totals so that both write

@@ -2,9 +2,11 @@
 // What the benchmarks share: the row count asked for, the best time of several runs, the SQL
 // that numbers n rows, the stop on a failure, values bound as the database keeps them, a
 // prepared INSERT of a result's columns, and the entries of a document written by hand
-// (headers, lines and the accounts' monthly totals), and the run on each database.
+// (headers, lines and the accounts' monthly totals), and the run on each database; the
+// durability a database runs with and the peak memory of one side of a bench.
 
 #include "platform/db/Database.h"
+#include "platform/db/PagedUnits.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,10 +17,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <map>
 
 namespace bench {
@@ -44,6 +48,117 @@ inline double mejorMs(int veces, const std::function<void()> &f)
     return best;
 }
 
+// The resident memory of this process in MB: now (VmRSS) or its high-water mark (VmHWM).
+inline double memoriaMb(const char *campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray clave = QByteArray(campo) + ':';
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(clave))
+            return l.mid(clave.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The peak memory of one side of a bench: how far the resident set rose, while the side ran,
+// over what the process held when it began (the rows the other side keeps, the fixtures).
+// The kernel's high-water mark is reset at the start, so an earlier peak does not count.
+class Pico
+{
+public:
+    Pico() { reinicia(); }
+    void reinicia()
+    {
+        // Freed memory the allocator still holds is given back first: a side reusing it
+        // would not show in the resident set.
+        malloc_trim(0);
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        m_reiniciado = f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+        m_base = memoriaMb("VmRSS");
+    }
+    // MB over the start; when the mark could not be reset, the process's whole peak.
+    double mb() const { return std::max(0.0, memoriaMb("VmHWM") - (m_reiniciado ? m_base : 0)); }
+
+private:
+    double m_base = 0;
+    bool m_reiniciado = false;
+};
+
+// The best of veces runs of f, in milliseconds, and f's peak memory (bench::Pico) in MB.
+inline double mejorMs(int veces, double *picoMb, const std::function<void()> &f)
+{
+    Pico pico;
+    const double ms = mejorMs(veces, f);
+    if (picoMb)
+        *picoMb = pico.mb();
+    return ms;
+}
+
+// The durability a database runs with, as read from its connection: SQLite's synchronous
+// setting and journal mode of the data file (and of a set of books attached as `libros`),
+// PostgreSQL's fsync and synchronous_commit.
+inline QString durabilidad(db::Database &b, const QString &libros = QString())
+{
+    if (b.dialect() == db::Dialect::SQLite) {
+        static const char *const kNiveles[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+        auto uno = [&](const QString &esquema) {
+            const int s = b.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(esquema)).toInt();
+            return QStringLiteral("%1 synchronous=%2 journal=%3")
+                .arg(esquema, QString::fromLatin1(s >= 0 && s < 4 ? kNiveles[s] : "?"),
+                     b.scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(esquema)).toString());
+        };
+        QString t = uno(QStringLiteral("main"));
+        if (!libros.isEmpty() && libros != QLatin1String("main"))
+            t += QStringLiteral(", ") + uno(libros);
+        return t;
+    }
+    return QStringLiteral("fsync=%1 synchronous_commit=%2")
+        .arg(b.scalar(QStringLiteral("SHOW fsync")).toString(),
+             b.scalar(QStringLiteral("SHOW synchronous_commit")).toString());
+}
+
+// Prints the durability of the data database at a location, as the program's connection to
+// it has it.
+inline void anunciaDurabilidad(const char *nombre, const db::Location &datos)
+{
+    db::Database b(QStringLiteral("BENCH_DURABILIDAD"));
+    db::Location loc = datos;
+    loc.shared = false;
+    b.open(loc);
+    std::printf("%s: durability %s\n", nombre, qPrintable(durabilidad(b)));
+    std::fflush(stdout);
+}
+
+// The documents a raw side writes per commit: as many as the batch jobs commit in a page.
+constexpr int kDocumentosPorPagina = db::PagedUnits::kPerPage;
+
+// A raw side's transaction committed a page of documents at a time, as the engines do.
+class PaginaCruda
+{
+public:
+    explicit PaginaCruda(QSqlDatabase c) : m_c(c) { m_c.transaction(); }
+    ~PaginaCruda() { fin(); }
+    void siguiente()
+    {
+        if (++m_n % kDocumentosPorPagina == 0) {
+            m_c.commit();
+            m_c.transaction();
+        }
+    }
+    void fin()
+    {
+        if (m_abierta)
+            m_c.commit();
+        m_abierta = false;
+    }
+
+private:
+    QSqlDatabase m_c;
+    int m_n = 0;
+    bool m_abierta = true;
+};
+
 // "INSERT INTO ... SELECT <columns over i> " wrapped so that i runs from 1 to n.
 inline QString insertaSerie(db::Dialect d, const QString &insertSelect, int n)
 {
@@ -63,6 +178,7 @@ inline void enCadaBase(const QString &dir, const EjecutaBase &ejecuta)
 {
     {
         const QString d = QDir(dir).filePath(QStringLiteral("sqlite"));
+        anunciaDurabilidad("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")));
         ejecuta("SQLite", db::Location::sqlite(d + QStringLiteral("/Datos")),
                 db::Location::scratch(d + QStringLiteral("/Privado")), d);
     }
@@ -73,6 +189,7 @@ inline void enCadaBase(const QString &dir, const EjecutaBase &ejecuta)
     const QString esquema =
         QStringLiteral("bench%1datos")
             .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    anunciaDurabilidad("PostgreSQL", db::Location::postgres(pg, esquema));
     ejecuta("PostgreSQL", db::Location::postgres(pg, esquema),
             db::Location::scratch(d + QStringLiteral("/Privado")), d);
     db::Database limpia(QStringLiteral("BENCH_LIMPIA"));

@@ -1,9 +1,10 @@
 // The monthly receipt batch: 20,000 policies marked for generation get their receipt with its
 // premium items and its two invoice entries through GeneraRecibos, beside a raw program that
 // writes the same rows (receipts, items, entry headers and lines, account totals, the cleared
-// mark) with statements prepared once, committing each policy's rows together as the batch
-// does. Same run, printed as a ratio. SQLite always; PostgreSQL as well when
-// TRAMONTA_TEST_PG holds a connection text.
+// mark) with statements prepared once after the same reads of each policy, committing a page
+// of policies at a time as the batch does, at the durability the program has (SQLite's own
+// synchronous setting; run PostgreSQL on a server with fsync on). Same run, printed as a
+// ratio. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
 #include "accounting/core/DCnt.h"
@@ -148,18 +149,40 @@ double crudo(db::Database &b, const QString &libros, const Filas &f)
     const int codRec = f.recibos.columnIndex(QStringLiteral("Codigo"));
     const int polRec = f.recibos.columnIndex(QStringLiteral("Poliza"));
 
+    // The reads the batch must make for each policy: the policy, its product, the commission
+    // rows of its sub-agent's group and the sub-agent; the next code once.
+    bench::Preparada leePoliza(b, QStringLiteral("SELECT * FROM Poliza WHERE Codigo = ?"));
+    bench::Preparada leeRamo(b, QStringLiteral("SELECT * FROM Ramo WHERE Codigo = ?"));
+    bench::Preparada leeSub(b, QStringLiteral("SELECT * FROM Subagent WHERE Codigo = ?"));
+    bench::Preparada leeCom(b, QStringLiteral("SELECT * FROM RamCom WHERE Ramo = ? AND GruCom = ?"));
+    auto lee = [&](bench::Preparada &q, const QVector<QVariant> &v) {
+        q.fila(b, v);
+        const int columnas = q.q.record().count();
+        while (q.q.next())
+            for (int i = 0; i < columnas; ++i)
+                q.q.value(i);
+    };
+    const int ramRec = f.recibos.columnIndex(QStringLiteral("Ramo"));
+    const int subRec = f.recibos.columnIndex(QStringLiteral("SubAgente"));
+
     QElapsedTimer t;
     t.start();
+    b.scalar(QStringLiteral("SELECT MAX(Codigo) FROM Recibo"));
+    bench::PaginaCruda pagina(c);
     for (const auto &r : f.recibos.rows) {
         const int codigo = r[codRec].toInt();
-        c.transaction();
+        lee(leePoliza, {r[polRec]});
+        lee(leeRamo, {r[ramRec]});
+        lee(leeSub, {r[subRec]});
+        lee(leeCom, {r[ramRec], 1});
         recibo.fila(b, r);
         for (auto [it, fin] = items.equal_range(codigo); it != fin; ++it)
             item.fila(b, f.items.rows[it->second]);
         asientos.escribe(codigo);
         marca.fila(b, {r[polRec]});
-        c.commit();
+        pagina.siguiente();
     }
+    pagina.fin();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
@@ -168,12 +191,6 @@ void mide(const char *nombre, db::Database &b, int n)
     preparaDatos(b, n);
     db::Database dbemp(QStringLiteral("DBEMP"));
     ::AbreEjercicio(b, dbemp, kAnio, false);
-    if (b.dialect() == db::Dialect::SQLite) {
-        // Without waiting for the disk at each commit, as the throw-away PostgreSQL server
-        // runs (fsync off): both sides commit as often, and what is compared is their work.
-        b.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        b.exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(dbemp.schemaName()));
-    }
     TDCnt cnt(b);
     DCnt = &cnt;
     if (cnt.AbreContabilidad())
@@ -186,9 +203,11 @@ void mide(const char *nombre, db::Database &b, int n)
     g.pesetas = false;
     g.hoy = QDate(kAnio, 3, 15);
     QElapsedTimer t;
+    bench::Pico pico;
     t.start();
     const GeneraRecibos::Resultado res = g.Ejecuta();
     const double motor = double(t.nsecsElapsed()) / 1e6;
+    const double picoMotor = pico.mb();
     if (res.generados != n) {
         std::fprintf(stderr, "%s: %d of %d receipts generated", nombre, res.generados, n);
         if (!res.fallos.isEmpty())
@@ -207,9 +226,10 @@ void mide(const char *nombre, db::Database &b, int n)
     b.exec(QStringLiteral("UPDATE Poliza SET GenRec = 1"));
     const double raw = crudo(b, libros, f);
 
-    std::printf("%s: %d receipts, %lld entry lines; raw inserts %.0f ms, GeneraRecibos %.0f ms, "
-                "ratio %.2fx\n",
-                nombre, n, qint64(f.lineas.rows.size()), raw, motor, motor / raw);
+    std::printf("%s: %d receipts, %lld entry lines; raw reads and inserts %.0f ms, GeneraRecibos "
+                "%.0f ms, ratio %.2fx; GeneraRecibos peak memory %.0f MB; durability: %s\n",
+                nombre, n, qint64(f.lineas.rows.size()), raw, motor, motor / raw, picoMotor,
+                qPrintable(bench::durabilidad(b, libros)));
     std::fflush(stdout);
     DCnt = nullptr;
 }

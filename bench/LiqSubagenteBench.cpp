@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <sys/resource.h>
 
 namespace {
 
@@ -31,12 +30,6 @@ constexpr int kSub = 5;
 constexpr int kOtro = 2;
 constexpr int kRondas = 3;
 
-double picoMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 void ejecuta(QSqlQuery &q)
 {
@@ -261,7 +254,7 @@ void mide(const char *nombre, db::Database &b, int n)
     TLiqSubagente liq(b);
     // The best of a few rounds of each, so that a burst of another program's disk work does
     // not decide the ratio.
-    double crudoPrel = 1e300, crudoLiq = 1e300, msPrel = 1e300, msLiq = 1e300;
+    double crudoPrel = 1e300, crudoLiq = 1e300, msPrel = 1e300, msLiq = 1e300, picoMotor = 0;
     for (int ronda = 0; ronda < kRondas; ++ronda) {
         llena(b, n);
         int l = liq.Crea(kSub, QDate(kAnio, 3, 31));
@@ -273,6 +266,7 @@ void mide(const char *nombre, db::Database &b, int n)
         llena(b, n);
         l = liq.Crea(kSub, QDate(kAnio, 3, 31));
         QElapsedTimer t;
+        bench::Pico pico;
         t.start();
         liq.Prel(l, {});
         liq.CalculaLiquidacion(l);
@@ -289,6 +283,7 @@ void mide(const char *nombre, db::Database &b, int n)
             bench::falla("Liquidación NO contabilizada.");
         const double ms = t.nsecsElapsed() / 1e6;
         msLiq = std::min(msLiq, ms);
+        picoMotor = std::max(picoMotor, pico.mb());
         if (qEnvironmentVariableIsSet("TRAMONTA_BENCH_DETALLE"))
             std::printf("check %.0f ms, totals %.0f ms, settling %.0f ms\n", msVer, msCalc - msVer,
                         ms - msCalc);
@@ -302,10 +297,10 @@ void mide(const char *nombre, db::Database &b, int n)
         dbemp.exec(QStringLiteral("DELETE FROM Asi"));
     }
     std::printf("%s: sub-agent settlement of %d receipts, best of %d: \"&Prel.\" raw %.0f ms, "
-                "engine %.0f ms, %.2fx; \"Li&q.\" raw %.0f ms, engine %.0f ms, %.2fx; peak "
-                "memory %.0f MB\n",
+                "engine %.0f ms, %.2fx; \"Li&q.\" raw %.0f ms, engine %.0f ms, %.2fx; engine "
+                "peak memory %.0f MB; durability: %s\n",
                 nombre, n, kRondas, crudoPrel, msPrel, msPrel / crudoPrel, crudoLiq, msLiq,
-                msLiq / crudoLiq, picoMb());
+                msLiq / crudoLiq, picoMotor, qPrintable(bench::durabilidad(b)));
     std::fflush(stdout);
     DCnt = nullptr;
 }

@@ -8,6 +8,7 @@
 //   terminated and its entry posted in one transaction).
 // SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
+#include "ComunBench.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Configuracion.h"
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -41,12 +41,6 @@ int filas()
     return ok && n > 0 ? n : 20000;
 }
 
-double picoMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 [[noreturn]] void falla(const QString &que)
 {
@@ -263,16 +257,19 @@ void mide(const char *nombre, db::Database &b, int n)
         recibos << f.value(0).toInt();
     ProcesoCobAnu proceso(b);
     QElapsedTimer t;
+    bench::Pico pico;
     t.start();
     const ResultadoCobAnu res = proceso.Procesa(recibos, CambioCobAnu::Cobrado, hoy, 0, false);
     const double motorCob = t.nsecsElapsed() / 1e6;
+    const double picoCob = pico.mb();
     if (res.procesados != n)
         falla(QStringLiteral("%1 of %2 receipts processed").arg(res.procesados).arg(n));
     recibos.clear();
     recibos.squeeze();
     std::printf("%s: collections batch of %d receipts: raw %.0f ms, ProcesoCobAnu %.0f ms, "
-                "ratio %.2fx; peak memory %.0f MB\n",
-                nombre, n, crudoCob, motorCob, motorCob / crudoCob, picoMb());
+                "ratio %.2fx; ProcesoCobAnu peak memory %.0f MB; durability: %s\n",
+                nombre, n, crudoCob, motorCob, motorCob / crudoCob, picoCob,
+                qPrintable(bench::durabilidad(b, dbemp.schemaName())));
     std::fflush(stdout);
 
     // The settlement: raw, then the same receipts collected again through the engine.
@@ -285,6 +282,7 @@ void mide(const char *nombre, db::Database &b, int n)
     dbemp.exec(QStringLiteral("DELETE FROM Asi"));
     llena(b, n, cancelados);
     const int l = liq.Crea(kCia, QDate(kAnio, 3, 31));
+    pico.reinicia();
     t.restart();
     liq.Prel(l, {});
     liq.CalculaLiquidacion(l);
@@ -293,14 +291,15 @@ void mide(const char *nombre, db::Database &b, int n)
     if (liq.Liquida(l, cnt))
         falla(QStringLiteral("Liquidación NO contabilizada."));
     const double msLiquida = t.nsecsElapsed() / 1e6;
+    const double picoLiq = pico.mb();
     const int marcados =
         b.scalar(QStringLiteral("SELECT COUNT(*) FROM Recibo WHERE SitA IN ('L', 'B')")).toInt();
     if (marcados != n + cancelados)
         falla(QStringLiteral("%1 receipts settled of %2").arg(marcados).arg(n + cancelados));
     std::printf("%s: settlement of %d collected and %d cancelled receipts: raw %.0f ms; built "
-                "%.0f ms, settled %.0f ms, together %.2fx raw; peak memory %.0f MB\n",
+                "%.0f ms, settled %.0f ms, together %.2fx raw; settlement peak memory %.0f MB\n",
                 nombre, n, cancelados, crudo, msPrel, msLiquida, (msPrel + msLiquida) / crudo,
-                picoMb());
+                picoLiq);
     std::fflush(stdout);
     DCnt = nullptr;
 }

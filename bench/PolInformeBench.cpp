@@ -119,7 +119,8 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     int filasVentana = 0;
     QString sentencia;
     db::Params valores;
-    const double ventana = bench::mejorMs(3, [&] {
+    double picoVentana = 0;
+    const double ventana = bench::mejorMs(3, &picoVentana, [&] {
         TFormPolCompania w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.FrameFilHorFechaAlta->MaskEditD->setText(QStringLiteral("01/01/2015"));
@@ -136,8 +137,9 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     int filasCrudas = 0;
     const double crudo =
         bench::mejorMs(3, [&] { filasCrudas = bench::leeCrudo(app.Base(), sentencia, valores); });
-    std::printf("%s: analysis of %d policies %.0f ms, raw query of %d rows %.0f ms, ratio %.2fx\n",
-                nombre, filasVentana, ventana, filasCrudas, crudo, ventana / crudo);
+    std::printf("%s: analysis of %d policies %.0f ms, raw query of %d rows %.0f ms, ratio %.2fx; "
+                "analysis peak memory %.0f MB\n",
+                nombre, filasVentana, ventana, filasCrudas, crudo, ventana / crudo, picoVentana);
     std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 // in the same run, printed as ratios with the process's peak memory. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
+#include "ComunBench.h"
 #include "core/Configuracion.h"
 #include "platform/db/Database.h"
 #include "receipts/FicheroRemesa.h"
@@ -21,7 +22,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -93,12 +93,6 @@ void llena(db::Database &b, int n)
                 QStringLiteral("ANALYZE %1.%2").arg(b.location().schema, QString::fromLatin1(t)));
 }
 
-double picoMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 QSqlQuery prepara(db::Database &b, const QString &sql)
 {
@@ -383,6 +377,7 @@ void mide(const char *nombre, db::Database &b, int n, const QString &carpeta)
 
     TRemesa reglas(b, nullptr);
     TFicheroRemesa fichero(b, nullptr);
+    bench::Pico pico;
     t.restart();
     const int anadidos = reglas.AnadeSeleccion(1, CondicionRecibosRemesa({}));
     const double msSeleccion = t.nsecsElapsed() / 1e6;
@@ -390,6 +385,7 @@ void mide(const char *nombre, db::Database &b, int n, const QString &carpeta)
     const ResultadoFicheroRemesa r =
         fichero.GeneraSepa(1, QDir(dir).filePath(QStringLiteral("sepa.txt")));
     const double msSepa = t.nsecsElapsed() / 1e6;
+    const double picoSepa = pico.mb();
     if (!r.ok() || r.centimos != suma || anadidos != n)
         std::printf("%s: UNEXPECTED %s (%lld cents against %lld, %d charges)\n", nombre,
                     qPrintable(r.error), static_cast<long long>(r.centimos),
@@ -428,9 +424,10 @@ void mide(const char *nombre, db::Database &b, int n, const QString &carpeta)
 
     std::printf("%s: raw selection, collection and records %.0f ms; selection %.0f ms, SEPA "
                 "collection and file %.0f ms, together %.2fx raw; raw Norma 19 collection and "
-                "records %.0f ms, engine %.0f ms, %.2fx raw; peak memory %.0f MB\n",
+                "records %.0f ms, engine %.0f ms, %.2fx raw; selection and SEPA peak memory "
+                "%.0f MB; durability: %s\n",
                 nombre, msCrudo, msSeleccion, msSepa, (msSeleccion + msSepa) / msCrudo, msCrudo19,
-                msN19, msN19 / msCrudo19, picoMb());
+                msN19, msN19 / msCrudo19, picoSepa, qPrintable(bench::durabilidad(b)));
     std::printf("%s: every charge excluded, raw %.0f ms, engine %.0f ms, %.2fx raw\n", nombre,
                 msExcluyeCrudo, msExcluye, msExcluye / msExcluyeCrudo);
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "DApp.h"
 
 #include "Configuracion.h"
+#include "EjercicioCierre.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -53,9 +54,13 @@ bool TDApp::ConectaA(const db::Location &datos, const db::Location &privado)
     m_temp->open(privado);
     // The workstation's scratch tables are declared in the catalog like any other.
     m_temp->ensureSchema(db::Scope::Private);
-    // A workstation alone removes what dead sessions left behind.
-    if (m_base->isOpen() && CuentaUsuariosBDE() == 1)
+    // A workstation alone removes what dead sessions left behind: their locks, and the
+    // next year's books of a year closing that stopped before it committed.
+    if (m_base->isOpen() && CuentaUsuariosBDE() == 1) {
         BorraBloqueos();
+        if (m_base->tableExists(QStringLiteral("Empresa")))
+            RecuperaCierresInterrumpidos(*m_base);
+    }
     return m_base->isOpen();
 }
 

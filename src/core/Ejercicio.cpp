@@ -1,4 +1,5 @@
 #include "Ejercicio.h"
+#include "EjercicioCierre.h"
 
 #include "core/Configuracion.h"
 #include "platform/db/Catalog.h"
@@ -194,8 +195,10 @@ void EjerciciosAlAlcance(db::Database &dbseg, int sinCodigo)
     dbseg.keepSetsReachable(sets);
 }
 
-bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
-                   const ProgresoEjercicio &progreso)
+namespace {
+
+bool creaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
+                   const ProgresoEjercicio &progreso, bool deCierre)
 {
     const int codigo = CodigoEjercicio(anio, libroB);
     const QString textoAnio = QString::number(anio);
@@ -235,6 +238,10 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
                             QStringLiteral("Nivel"),  QStringLiteral("FecIni"),
                             QStringLiteral("FecLim"), QStringLiteral("FecFin"),
                             QStringLiteral("IDTipo"), QStringLiteral("Sit")};
+    if (deCierre) {
+        columnas << QStringLiteral("AA");
+        fila.append({QStringLiteral(":AA"), kAACierrePendiente});
+    }
     if (!libroB) {
         QStringList cuentas = cuentasPorDefecto(anio);
         const db::ResultSet previo =
@@ -327,6 +334,19 @@ bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
     return true;
 }
 
+} // namespace
+
+bool CreaEjercicio(db::Database &dbseg, int anio, int idTipo, bool libroB,
+                   const ProgresoEjercicio &progreso)
+{
+    return creaEjercicio(dbseg, anio, idTipo, libroB, progreso, false);
+}
+
+bool CreaEjercicioDeCierre(db::Database &dbseg, int anio, int idTipo, bool libroB)
+{
+    return creaEjercicio(dbseg, anio, idTipo, libroB, {}, true);
+}
+
 void AbreEjercicio(db::Database &dbseg, db::Database &dbemp, int anio, bool libroB,
                    const ProgresoEjercicio &progreso)
 {
@@ -374,6 +394,42 @@ void AbreEjercicio(db::Database &dbseg, db::Database &dbemp, int anio, bool libr
     EjercicioAbierto = e;
     EjercicioActual = ejercicio;
     EjerciciosAlAlcance(dbseg);
+}
+
+int RecuperaCierresInterrumpidos(db::Database &dbseg)
+{
+    const db::ResultSet rs =
+        dbseg.select(QStringLiteral("SELECT Codigo, Ejercicio FROM Empresa WHERE AA = :p ORDER BY "
+                                    "Codigo"),
+                     {{QStringLiteral(":p"), kAACierrePendiente}});
+    int quitados = 0;
+    for (const auto &f : rs.rows) {
+        const int codigo = f.value(0).toInt(), anio = f.value(1).toInt();
+        const bool libroB = codigo != CodigoEjercicio(anio, false);
+        db::Location ubicacion = UbicacionEjercicio(dbseg.location(), anio, libroB);
+        ubicacion.attachFolder.clear();
+        ubicacion.alsoSearch.clear();
+        ubicacion.shared = false;
+        int asientos = 0;
+        try {
+            db::Database libro(QStringLiteral("RECUPERA%1").arg(codigo));
+            libro.open(ubicacion);
+            asientos = libro.tableExists(QStringLiteral("Asi"))
+                           ? libro.scalar(QStringLiteral("SELECT COUNT(*) FROM Asi")).toInt()
+                           : 0;
+        } catch (const db::Error &) {
+            // Books that cannot be read were never finished: nothing in them to keep.
+        }
+        if (asientos > 0) {
+            // Someone posted in it since: an ordinary set now.
+            dbseg.exec(QStringLiteral("UPDATE Empresa SET AA = 0 WHERE Codigo = :c"),
+                       {{QStringLiteral(":c"), codigo}});
+            continue;
+        }
+        EliminaEjercicio(dbseg, anio, libroB);
+        ++quitados;
+    }
+    return quitados;
 }
 
 void EliminaEjercicio(db::Database &dbseg, int anio, bool libroB)

@@ -1,7 +1,10 @@
 #include "TrataExcepcion.h"
 
+#include "core/DApp.h"
+#include "core/FormUsuario.h"
 #include "core/Log.h"
 #include "platform/db/Errors.h"
+#include "platform/db/GroupedWrite.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QStringList>
@@ -43,6 +46,8 @@ QString MensajeExcepcion(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const db::KeyViolation &) {
         return QStringLiteral("Código duplicado");
+    } catch (const db::RecordLockedNamed &e) {
+        return e.text();
     } catch (const db::RecordLocked &e) {
         return QStringLiteral("Registro ya bloqueado por: ") + e.user();
     } catch (const db::RecordLockedBySelf &) {
@@ -70,6 +75,26 @@ void TrataExcepcion(std::exception_ptr error, QWidget *parent)
         // A log that cannot be written is skipped; the message still appears.
     }
     ui::message(ui::Icon::Information, MensajeExcepcion(error), ui::Ok, parent);
+    // A workstation that stopped answering keeps its locks: the supervisor may free them.
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::RecordLocked &e) {
+        if (DApp)
+            LiberaBloqueosDe(DApp->Base(), e.user());
+    } catch (...) {
+    }
+}
+
+int LiberaBloqueosDe(db::Database &base, const QString &usuario)
+{
+    if (usuario.isEmpty() || !UsuarioActualEsSupervisor())
+        return 0;
+    if (!ui::confirm(QStringLiteral("¿Liberar los registros bloqueados por %1?\n\nHágalo sólo "
+                                    "si ese puesto no responde: lo que esté editando dejará de "
+                                    "estar protegido.")
+                         .arg(usuario)))
+        return 0;
+    return db::clearLocksOf(base, usuario);
 }
 
 TAplicacion::TAplicacion(int &argc, char **argv) : QApplication(argc, argv) {}

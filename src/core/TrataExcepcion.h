@@ -8,6 +8,9 @@
 #include <functional>
 
 class QWidget;
+namespace db {
+class Database;
+}
 
 // The text the handler shows for an exception: the engine errors in their short form,
 // anything else with its own message. Empty for a silent abort.
@@ -19,8 +22,13 @@ QString TextoExcepcion(std::exception_ptr error);
 QString MensajeIndiceDanado();
 
 // Logs the exception and shows its message in a plain box; a silent abort does neither.
-// Never ends the program and never fails because of the log.
+// Never ends the program and never fails because of the log. After a record lock refusal
+// the supervisor is offered to free the holder's locks (LiberaBloqueosDe).
 void TrataExcepcion(std::exception_ptr error, QWidget *parent = nullptr);
+
+// The supervisor frees the record locks of a workstation that stopped answering (those of
+// its user), after a confirmation; how many went (0: not the supervisor, or not confirmed).
+int LiberaBloqueosDe(db::Database &base, const QString &usuario);
 
 // The application object of Tramonta: an exception that escapes an event handler reaches
 // TrataExcepcion instead of ending the program.

@@ -5,6 +5,7 @@
 #include "import/CadenixRutinas.h"
 #include "import/CadenixTablas.h"
 #include "import/CrearReciboDePoliza.h"
+#include "platform/db/PagedUnits.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -1001,15 +1002,19 @@ void TCadenixLectorRecibos::RecorrePolizas(const QString &orden,
                               .arg(columnas, fila, orden.isEmpty() ? fila : orden + ", " + fila);
     // The work table is small beside what each row writes: read whole, in the order asked.
     const db::ResultSet rs = tmp.select(todas);
+    // Each policy is its own unit, committed a page of policies at a time.
+    db::PagedUnits paginas(*Entorno.base);
     for (const auto &f : rs.rows) {
         if (f.value(0).toBool()) {
             TRegistroCadenix r(&m_polizas.campos);
             for (int i = 0; i < nCampos; ++i)
                 r.valores[i] = f.value(i + 1);
             haz(r);
+            paginas.next();
         }
         AvanzaBarra();
     }
+    paginas.finish();
 }
 
 bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, const QDate &cargo)
@@ -1033,7 +1038,9 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
                             .arg(columnas, QString::fromLatin1(db::kRowIdColumn));
     const int nCampos = int(m_def.campos.size());
 
-    // The rows in file order, a page at a time.
+    // The rows in file order, a page at a time; each receipt is its own unit, committed a page
+    // of receipts at a time.
+    db::PagedUnits paginas(base);
     qint64 ultimo = -1;
     for (;;) {
         const db::ResultSet rs = tmp.select(lee, {{QStringLiteral(":u"), ultimo}});
@@ -1081,9 +1088,11 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
                     Fallos.push_back(
                         {recibo.isEmpty() ? r.texto(m_def.campoPoliza) : recibo, res.motivo});
                 }
+                paginas.next();
             }
             AvanzaBarra();
         }
     }
+    paginas.finish();
     return Fallos.empty();
 }

@@ -212,7 +212,9 @@ QString sentencia(F familia)
 {
     const bool cia = familia == F::Compania;
     QStringList s;
-    s << "SELECT DISTINCT p.Codigo, p.Compania as IDCompania, p.Poliza, p.FecAlta, p.FecBaja, "
+    // Every join reaches one row by its key: each policy is one row without DISTINCT (which
+    // would sort every column to find none to drop).
+    s << "SELECT p.Codigo, p.Compania as IDCompania, p.Poliza, p.FecAlta, p.FecBaja, "
          "p.Sit, pat.MatRef, pat.Patrimonio, p.Clase,"
       << "p.Ramo as IDProducto, p.Tomador as IDTomador, p.Subagente as IDSubagente, p.Cobrador "
          "as IDCobrador, p.Proveedor as IDProveedor, p.Inspector as IDInspector,"

@@ -80,7 +80,8 @@ QString sentencia(F familia)
     const bool sub = familia == F::Subagente;
     QStringList s;
     if (!sub) {
-        s << "SELECT DISTINCT r.Codigo, r.RecCia, r.Compania as IDCompania, r.Poliza as IDPoliza, "
+        // Every join reaches one row by its key: each receipt is one row without DISTINCT.
+        s << "SELECT r.Codigo, r.RecCia, r.Compania as IDCompania, r.Poliza as IDPoliza, "
              "r.Efecto, r.Vto, r.SitA As Sit, r.FSitA As FechaSituacion,"
           << "r.SitS, r.Ramo as IDProducto, r.Tomador as IDTomador,"
           << "r.Subagente as IDSubagente, r.Cobrador as IDCobrador, r.Proveedor as IDProveedor, "

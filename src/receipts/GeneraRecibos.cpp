@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/GrowingTables.h"
+#include "platform/db/PagedUnits.h"
 #include "platform/db/WholeUnit.h"
 
 #include <algorithm>
@@ -376,6 +377,8 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
     // workstation saved meanwhile rolls the policy's unit back, and it is done again with the
     // code read anew.
     int siguiente = 0;
+    // Each policy's receipt and entry are one unit, committed a page of units at a time.
+    db::PagedUnits paginas(m_base);
     for (int i = 0; i < pol.rows.size(); ++i) {
         const int poliza = pol.rows[i].value(0).toInt();
         const int ramo = FilaResultado(pol, i).entero("Ramo");
@@ -449,11 +452,13 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
         }
         if (!motivo.isEmpty())
             res.fallos.push_back({poliza, motivo});
+        paginas.next();
         estadisticas.unitDone();
         if (avance && !avance(i + 1, res.total) && i + 1 < res.total) {
             res.cancelado = true;
             break;
         }
     }
+    paginas.finish();
     return res;
 }

@@ -558,8 +558,18 @@ QStringList TLiqSubagente::VerificaLiquidacion(int liq, bool *errores)
 // ---------------------------------------------------------------------------------------
 // Settling and reversing
 
-void TLiqSubagente::MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar,
-                                 const QDate &feLiq)
+QString TLiqSubagente::ReciboPendiente(int parte, bool cobrados, db::Params &p) const
+{
+    const QString sit = cobrados ? QStringLiteral("'C'") : QStringLiteral("'A'");
+    p.append({QStringLiteral(":pends"), parte});
+    p.append({QStringLiteral(":pendc"), parte});
+    return QStringLiteral("(r.SubAgente = :pends AND r.SitS = %1) OR (r.Cobrador = :pendc AND "
+                          "r.SitC = %1)")
+        .arg(sit);
+}
+
+int TLiqSubagente::MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar,
+                                const QDate &feLiq)
 {
     const QString pendiente = cobrados ? QStringLiteral("C") : QStringLiteral("A");
     const QString liquidado = cobrados ? QStringLiteral("L") : QStringLiteral("B");
@@ -597,9 +607,15 @@ void TLiqSubagente::MarcaRecibos(int liq, int parte, bool cobrados, bool liquida
             set << caso(fsit, fec) << caso(fec, QStringLiteral("NULL"));
         donde << QLatin1Char('(') + cond() + QLatin1Char(')');
     }
-    Base().exec(QStringLiteral("UPDATE Recibo SET %1 WHERE (%2) AND Codigo IN (SELECT Recibo FROM "
-                               "%3 WHERE Liq = :l)")
-                    .arg(set.join(QStringLiteral(", ")), donde.join(QStringLiteral(" OR ")),
-                         cobrados ? Tipo().Cobrados : Tipo().Anulados),
-                p);
+    const QString pagina = cobrados ? Tipo().Cobrados : Tipo().Anulados;
+    const QString otra =
+        liquidar ? QString()
+                 : QStringLiteral(" AND ") + NoLiquidadoPorOtra(pagina, "Recibo",
+                                                                QStringLiteral("Recibo.Codigo"),
+                                                                liq, parte, p);
+    return Base().exec(
+        QStringLiteral("UPDATE Recibo SET %1 WHERE (%2) AND Codigo IN (SELECT "
+                       "Recibo FROM %3 WHERE Liq = :l)%4")
+            .arg(set.join(QStringLiteral(", ")), donde.join(QStringLiteral(" OR ")), pagina, otra),
+        p);
 }

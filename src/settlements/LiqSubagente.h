@@ -30,8 +30,8 @@ public:
 protected:
     QString CondicionAnticipos() const override;
     bool CuentaPrima(const ReciboLiquidado &r, int parte, bool cobrado) const override;
-    void MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar,
-                      const QDate &feLiq) override;
+    int MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar, const QDate &feLiq) override;
+    QString ReciboPendiente(int parte, bool cobrados, db::Params &p) const override;
 
 private:
     int incluyeRecibos(int liq, const CriteriosLiquidacion &c, bool cobrados);

@@ -52,8 +52,8 @@ QVariant fechaONulo(const QDate &d)
 }
 
 // The record locks of the receipts and claim payments being settled, released at the end,
-// so that another workstation editing one of them makes the settling fail. Each table's
-// records are taken in one statement (one commit of the lock list on SQLite).
+// so that another workstation editing one of them makes the settling fail, naming it. Each
+// table's records are taken in one statement (one commit of the lock list on SQLite).
 class Bloqueos
 {
 public:
@@ -68,8 +68,9 @@ public:
             }
         }
     }
-    // Locks the records; another workstation editing one of them makes it throw.
-    void toma(const QString &tabla, const QStringList &claves)
+    // Locks the records; another workstation editing one of them makes it throw, naming the
+    // record as nombre ("Recibo") and its key.
+    void toma(const QString &tabla, const QString &nombre, const QStringList &claves)
     {
         QStringList &tomados = m_tomados[tabla];
         const QStringList libres = db::lockRecords(m_b, tabla, claves);
@@ -79,7 +80,11 @@ public:
                 tomados << k;
         // The holder of the first one refused is named (one released meanwhile is taken).
         for (const QString &k : libres) {
-            m_b.lockRecord(tabla, k);
+            try {
+                m_b.lockRecord(tabla, k);
+            } catch (const db::RecordLocked &e) {
+                throw db::RecordLockedNamed(e, nombre + QStringLiteral(" nº ") + k);
+            }
             tomados << k;
         }
     }
@@ -994,36 +999,99 @@ bool TLiquidacion::SaldoContable(TDCnt &cnt, int parte, const QDate &fecha, Mone
 // ---------------------------------------------------------------------------------------
 // Settling and reversing
 
-void TLiquidacion::MarcaRecibos(int liq, int, bool cobrados, bool liquidar, const QDate &feLiq)
+QString TLiquidacion::ReciboPendiente(int, bool cobrados, db::Params &) const
+{
+    return cobrados ? QStringLiteral("r.SitA = 'C'") : QStringLiteral("r.SitA = 'A'");
+}
+
+QString TLiquidacion::NoLiquidadoPorOtra(const QString &pagina, const char *campo,
+                                         const QString &item, int liq, int parte,
+                                         db::Params &p) const
+{
+    const QString l = QStringLiteral(":otra%1").arg(p.size());
+    p.append({l, liq});
+    const QString pa = QStringLiteral(":otra%1").arg(p.size());
+    p.append({pa, parte});
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 o, %2 h WHERE o.%3 = %4 AND o.Liq <> %5 "
+                          "AND h.Codigo = o.Liq AND h.%6 = %7 AND h.Sit IN ('T', 'C'))")
+        .arg(pagina, m_tipo.Cabecera, QString::fromLatin1(campo), item, l, m_tipo.Parte, pa);
+}
+
+int TLiquidacion::MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar, const QDate &feLiq)
 {
     // Settling keeps the situation's date in FecA and dates the settled situation;
     // reversing puts the kept date back. Only a receipt still in the situation it leaves is
     // written (one that is gone is skipped).
     const QString pendiente = cobrados ? QStringLiteral("C") : QStringLiteral("A");
     const QString liquidado = cobrados ? QStringLiteral("L") : QStringLiteral("B");
-    m_base.exec(QStringLiteral("UPDATE Recibo SET SitA = :hacia, %1 WHERE SitA = :desde AND "
-                               "Codigo IN (SELECT Recibo FROM %2 WHERE Liq = :l)")
-                    .arg(liquidar ? QStringLiteral("FecA = FSitA, FSitA = :f")
-                                  : QStringLiteral("FSitA = FecA, FecA = NULL"),
-                         cobrados ? m_tipo.Cobrados : m_tipo.Anulados),
-                liquidar ? db::Params{{QStringLiteral(":hacia"), liquidado},
-                                      {QStringLiteral(":f"), fechaONulo(feLiq)},
-                                      {QStringLiteral(":desde"), pendiente},
-                                      {QStringLiteral(":l"), liq}}
-                         : db::Params{{QStringLiteral(":hacia"), pendiente},
-                                      {QStringLiteral(":desde"), liquidado},
-                                      {QStringLiteral(":l"), liq}});
+    const QString pagina = cobrados ? m_tipo.Cobrados : m_tipo.Anulados;
+    db::Params p = liquidar ? db::Params{{QStringLiteral(":hacia"), liquidado},
+                                         {QStringLiteral(":f"), fechaONulo(feLiq)},
+                                         {QStringLiteral(":desde"), pendiente},
+                                         {QStringLiteral(":l"), liq}}
+                            : db::Params{{QStringLiteral(":hacia"), pendiente},
+                                         {QStringLiteral(":desde"), liquidado},
+                                         {QStringLiteral(":l"), liq}};
+    const QString otra =
+        liquidar ? QString()
+                 : QStringLiteral(" AND ") + NoLiquidadoPorOtra(pagina, "Recibo",
+                                                                QStringLiteral("Recibo.Codigo"),
+                                                                liq, parte, p);
+    return m_base.exec(QStringLiteral("UPDATE Recibo SET SitA = :hacia, %1 WHERE SitA = :desde AND "
+                                      "Codigo IN (SELECT Recibo FROM %2 WHERE Liq = :l)%3")
+                           .arg(liquidar ? QStringLiteral("FecA = FSitA, FSitA = :f")
+                                         : QStringLiteral("FSitA = FecA, FecA = NULL"),
+                                pagina, otra),
+                       p);
 }
 
-void TLiquidacion::MarcaPagos(int liq, bool liquidar)
+int TLiquidacion::MarcaPagos(int liq, int parte, bool liquidar)
 {
-    m_base.exec(QStringLiteral("UPDATE SinPag SET %1 = :hacia WHERE %1 = :desde AND Codigo IN "
-                               "(SELECT Pago FROM %2 WHERE Liq = :l)")
-                    .arg(m_tipo.SitPago, m_tipo.Siniestros),
-                {{QStringLiteral(":hacia"), liquidar ? QStringLiteral("L") : QStringLiteral("P")},
+    db::Params p{{QStringLiteral(":hacia"), liquidar ? QStringLiteral("L") : QStringLiteral("P")},
                  {QStringLiteral(":desde"), liquidar ? QStringLiteral("P") : QStringLiteral("L")},
-                 {QStringLiteral(":l"), liq}});
+                 {QStringLiteral(":l"), liq}};
+    const QString otra =
+        liquidar ? QString()
+                 : QStringLiteral(" AND ") + NoLiquidadoPorOtra(m_tipo.Siniestros, "Pago",
+                                                                QStringLiteral("SinPag.Codigo"),
+                                                                liq, parte, p);
+    return m_base.exec(QStringLiteral("UPDATE SinPag SET %1 = :hacia WHERE %1 = :desde AND Codigo "
+                                      "IN (SELECT Pago FROM %2 WHERE Liq = :l)%3")
+                           .arg(m_tipo.SitPago, m_tipo.Siniestros, otra),
+                       p);
 }
+
+namespace {
+
+// A settling refused because an item it holds is no longer pending: the message names them.
+class LiquidacionRehusada : public db::Error
+{
+public:
+    using db::Error::Error;
+};
+
+// "nº 1, 2 y 3", at most a screenful of numbers.
+QString numeros(const QList<int> &n)
+{
+    constexpr int kMax = 30;
+    QStringList t;
+    for (int i = 0; i < n.size() && i < kMax; ++i)
+        t << QString::number(n[i]);
+    QString s = QStringLiteral("nº ") + t.join(QStringLiteral(", "));
+    if (n.size() > kMax)
+        s += QStringLiteral(" y %1 más").arg(n.size() - kMax);
+    return s;
+}
+
+QList<int> enteros(const db::ResultSet &rs)
+{
+    QList<int> n;
+    for (const auto &f : rs.rows)
+        n << f.value(0).toInt();
+    return n;
+}
+
+} // namespace
 
 void TLiquidacion::marca(int liq, bool liquidar, const QDate &feLiq)
 {
@@ -1036,18 +1104,93 @@ void TLiquidacion::marca(int liq, bool liquidar, const QDate &feLiq)
             k << QString::number(fila.value(0).toInt());
         return k;
     };
-    bloqueos.toma(QStringLiteral("Recibo"),
+    bloqueos.toma(QStringLiteral("Recibo"), QStringLiteral("Recibo"),
                   claves(QStringLiteral("SELECT Recibo FROM %1 WHERE Liq = :l UNION SELECT "
                                         "Recibo FROM %2 WHERE Liq = :l2")
                              .arg(m_tipo.Cobrados, m_tipo.Anulados),
                          {{QStringLiteral(":l"), liq}, {QStringLiteral(":l2"), liq}}));
     bloqueos.toma(
-        QStringLiteral("SinPag"),
+        QStringLiteral("SinPag"), QStringLiteral("Pago de siniestro"),
         claves(QStringLiteral("SELECT DISTINCT Pago FROM %1 WHERE Liq = :l").arg(m_tipo.Siniestros),
                {{QStringLiteral(":l"), liq}}));
-    for (const bool cobrados : {true, false})
-        MarcaRecibos(liq, parte, cobrados, liquidar, feLiq);
-    MarcaPagos(liq, liquidar);
+    if (!liquidar) {
+        for (const bool cobrados : {true, false})
+            MarcaRecibos(liq, parte, cobrados, false, feLiq);
+        MarcaPagos(liq, parte, false);
+        return;
+    }
+
+    // Settling: every item the settlement holds must be marked by it, or its amounts would
+    // be posted twice (another settlement settled it meanwhile, from another workstation or
+    // before this one was built). What is no longer pending is read under the items' row
+    // locks (SQLite: the unit's write lock), so that a settling running at once elsewhere
+    // has committed or not begun; the counts written are checked as well.
+    const db::Params pl{{QStringLiteral(":l"), liq}};
+    const bool pg = m_base.dialect() == db::Dialect::PostgreSQL;
+    QList<int> recibos, pagos;
+    for (const bool cobrados : {true, false}) {
+        const QString pagina = cobrados ? m_tipo.Cobrados : m_tipo.Anulados;
+        if (pg)
+            m_base.select(QStringLiteral("SELECT Codigo FROM Recibo WHERE Codigo IN (SELECT "
+                                         "Recibo FROM %1 WHERE Liq = :l) FOR UPDATE")
+                              .arg(pagina),
+                          pl);
+        db::Params p = pl;
+        const QString pendiente = ReciboPendiente(parte, cobrados, p);
+        recibos += enteros(m_base.select(
+            QStringLiteral("SELECT DISTINCT l.Recibo FROM %1 l LEFT JOIN Recibo r ON r.Codigo = "
+                           "l.Recibo WHERE l.Liq = :l AND (r.Codigo IS NULL OR NOT (%2)) ORDER "
+                           "BY l.Recibo")
+                .arg(pagina, pendiente),
+            p));
+    }
+    if (pg)
+        m_base.select(QStringLiteral("SELECT Codigo FROM SinPag WHERE Codigo IN (SELECT Pago FROM "
+                                     "%1 WHERE Liq = :l) FOR UPDATE")
+                          .arg(m_tipo.Siniestros),
+                      pl);
+    pagos = enteros(m_base.select(
+        QStringLiteral("SELECT DISTINCT l.Pago FROM %1 l LEFT JOIN SinPag sp ON sp.Codigo = "
+                       "l.Pago WHERE l.Liq = :l AND (sp.Codigo IS NULL OR sp.%2 IS NULL OR "
+                       "sp.%2 <> 'P') ORDER BY l.Pago")
+            .arg(m_tipo.Siniestros, m_tipo.SitPago),
+        pl));
+    const auto rehusa = [&] {
+        QStringList m{QStringLiteral("Imposible liquidar. La liquidación tiene elementos que ya "
+                                     "no están pendientes de liquidar (liquidados en otra "
+                                     "liquidación o cambiados en otro puesto):")};
+        if (!recibos.isEmpty())
+            m << QStringLiteral("Recibos ") + numeros(recibos) + QLatin1Char('.');
+        if (!pagos.isEmpty())
+            m << QStringLiteral("Pagos de siniestros ") + numeros(pagos) + QLatin1Char('.');
+        m << QStringLiteral("Exclúyalos de la liquidación y vuelva a liquidar.");
+        throw LiquidacionRehusada(m.join(QLatin1Char('\n')));
+    };
+    if (!recibos.isEmpty() || !pagos.isEmpty())
+        rehusa();
+    const auto cuenta = [&](const QString &sql) { return m_base.scalar(sql, pl).toInt(); };
+    for (const bool cobrados : {true, false}) {
+        const int esperados =
+            cuenta(QStringLiteral("SELECT COUNT(DISTINCT Recibo) FROM %1 WHERE Liq = :l")
+                       .arg(cobrados ? m_tipo.Cobrados : m_tipo.Anulados));
+        if (MarcaRecibos(liq, parte, cobrados, true, feLiq) != esperados) {
+            // Named by the settlement that holds them settled now.
+            const QString pagina = cobrados ? m_tipo.Cobrados : m_tipo.Anulados;
+            db::Params p = pl;
+            recibos = enteros(m_base.select(
+                QStringLiteral("SELECT DISTINCT l.Recibo FROM %1 l WHERE l.Liq = :l AND NOT (%2) "
+                               "ORDER BY l.Recibo")
+                    .arg(pagina, NoLiquidadoPorOtra(pagina, "Recibo", QStringLiteral("l.Recibo"),
+                                                    liq, parte, p)),
+                p));
+            rehusa();
+        }
+    }
+    const int esperados =
+        cuenta(QStringLiteral("SELECT COUNT(DISTINCT Pago) FROM %1 WHERE Liq = :l")
+                   .arg(m_tipo.Siniestros));
+    if (MarcaPagos(liq, parte, true) != esperados)
+        rehusa();
 }
 
 bool TLiquidacion::Liquida(int liq, TDCnt &cnt)
@@ -1080,6 +1223,10 @@ bool TLiquidacion::Liquida(int liq, TDCnt &cnt)
             return noContabilizada();
         }
         cnt.ConfirmaApuntes();
+    } catch (const LiquidacionRehusada &e) {
+        cnt.CancelaApuntes();
+        ui::error(e.message());
+        return true;
     } catch (...) {
         cnt.CancelaApuntes();
         throw;

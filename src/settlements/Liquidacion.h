@@ -208,9 +208,17 @@ protected:
     // (cobrados: the collected page) and of its claim payments, once their records are
     // locked: set-based statements over the settlement's rows, each writing only an item
     // still in the situation it leaves, so that one another workstation changed meanwhile
-    // is not marked wrongly.
-    virtual void MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar, const QDate &feLiq);
-    void MarcaPagos(int liq, bool liquidar);
+    // is not marked wrongly. Reversing leaves an item that another terminated settlement of
+    // the party also holds: that one settled it. Answer how many items they wrote.
+    virtual int MarcaRecibos(int liq, int parte, bool cobrados, bool liquidar, const QDate &feLiq);
+    int MarcaPagos(int liq, int parte, bool liquidar);
+    // The condition, over the receipt r, that it has a side this settlement settles still
+    // pending (collected "C" or cancelled "A" as the page says).
+    virtual QString ReciboPendiente(int parte, bool cobrados, db::Params &p) const;
+    // The condition, over the item of the UPDATE (its Codigo, in campo of the page's rows),
+    // that no other terminated settlement of the party holds it on that page.
+    QString NoLiquidadoPorOtra(const QString &pagina, const char *campo, const QString &item,
+                               int liq, int parte, db::Params &p) const;
     // Writes the rows of sql (read a page at a time by its first column, the item's code,
     // keyed by clave) that the page destino (its item in campo) does not hold yet, each made
     // by fila (nothing: not taken), in one transaction; answers how many.

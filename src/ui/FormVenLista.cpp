@@ -13,6 +13,7 @@
 #include "platform/db/WriteCount.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/StandardIcons.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -104,7 +105,7 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
                       int pista) {
         auto *a = new ui::Action(texto, this);
         a->setObjectName(QString::fromLatin1(nombre));
-        a->setIcon(style()->standardIcon(icono));
+        a->setIcon(ui::standardIcon(this, icono));
         if (pista < decl.pistas.size())
             a->setToolTip(decl.pistas.at(pista));
         addAction(a);
@@ -233,7 +234,7 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
         menu->addActions({ActionIncluirCorrespondencia, ActionIncluirTodosCorrespondencia});
         auto *grupo = new ui::Action(QStringLiteral("Co&rrespondencia"), this);
         grupo->setObjectName(QStringLiteral("ActionCorrespondencia"));
-        grupo->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+        grupo->setIcon(ui::standardIcon(this, QStyle::SP_FileDialogListView));
         grupo->setMenu(menu);
         ToolBar2->insertAction(ActionCerrar, grupo);
         DBAdvGridMas->addActions({ActionIncluirCorrespondencia, ActionIncluirTodosCorrespondencia});
@@ -267,7 +268,7 @@ ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nom
     auto *a = new ui::Action(texto, this);
     a->setObjectName(nombre);
     a->setToolTip(pista);
-    a->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    a->setIcon(ui::standardIcon(this, QStyle::SP_FileDialogNewFolder));
     addAction(a);
     QAction *antes = ActionCerrar;
     if (despuesDe) {

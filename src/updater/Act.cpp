@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -360,25 +362,119 @@ bool TCambiosPreparados::Contiene(const QString &destino) const
 }
 
 namespace {
+
+int renombrados = 0; // renames of the Confirma in progress, for AntesDeRenombrar
+
 bool renombra(const QString &de, const QString &a)
 {
+    if (TCambiosPreparados::AntesDeRenombrar)
+        TCambiosPreparados::AntesDeRenombrar(++renombrados);
     return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
 }
+
+// Writes a file whole or not at all, on the disk before it answers.
+bool escribeSeguro(const QString &ruta, const QByteArray &datos)
+{
+    const QString nuevo = ruta + QStringLiteral(".nuevo");
+    const int fd = ::open(QFile::encodeName(nuevo).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    bool bien = ::write(fd, datos.constData(), size_t(datos.size())) == datos.size();
+    bien = ::fsync(fd) == 0 && bien;
+    ::close(fd);
+    bien = bien && std::rename(QFile::encodeName(nuevo).constData(),
+                               QFile::encodeName(ruta).constData()) == 0;
+    if (!bien) {
+        QFile::remove(nuevo);
+        return false;
+    }
+    const int dir = ::open(QFile::encodeName(QFileInfo(ruta).path()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+const char kCabeceraDiario[] = "Tramonta instalacion 1";
+
 } // namespace
+
+void TCambiosPreparados::Diario(const QString &ruta, const QString &dirDatos,
+                                const QStringList &campos)
+{
+    m_diario = ruta;
+    m_dirDatos = dirDatos;
+    m_campos = campos;
+}
+
+bool TCambiosPreparados::escribeDiario(bool colocado)
+{
+    if (m_diario.isEmpty())
+        return true;
+    QStringList l{QString::fromLatin1(kCabeceraDiario), QStringLiteral("datos\t") + m_dirDatos};
+    for (const QString &c : m_campos)
+        l << QStringLiteral("campo\t") + c;
+    for (const Cambio &c : m_cambios)
+        l << QStringLiteral("cambio\t%1\t%2\t%3").arg(c.destino, c.preparado, c.respaldo);
+    if (colocado)
+        l << QStringLiteral("colocado");
+    return escribeSeguro(m_diario, (l.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+void TCambiosPreparados::quitaDiario()
+{
+    if (!m_diario.isEmpty())
+        QFile::remove(m_diario);
+}
+
+bool LeeDiarioInstalacion(const QString &ruta, DiarioInstalacion *d)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (lineas.value(0) != QLatin1String(kCabeceraDiario))
+        return false;
+    *d = {};
+    for (const QString &linea : lineas.mid(1)) {
+        const QStringList p = linea.split(QLatin1Char('\t'));
+        if (p[0] == QLatin1String("datos") && p.size() == 2)
+            d->dirDatos = p[1];
+        else if (p[0] == QLatin1String("campo") && p.size() == 2)
+            d->campos << p[1];
+        else if (p[0] == QLatin1String("cambio") && p.size() == 4)
+            d->cambios.append({p[1], p[2], p[3]});
+        else if (p[0] == QLatin1String("colocado"))
+            d->colocado = true;
+        else if (!linea.isEmpty())
+            return false;
+    }
+    return true;
+}
 
 bool TCambiosPreparados::Confirma()
 {
-    int hechos = 0;
+    // The names the old files go to are chosen, and written down, before anything moves.
     for (Cambio &c : m_cambios) {
+        c.respaldo.clear();
         if (QFileInfo::exists(c.destino)) {
             // Named after its staged file, so it never takes a name another change holds.
             c.respaldo = c.preparado + QLatin1Char('~');
             while (QFileInfo::exists(c.respaldo))
                 c.respaldo += QLatin1Char('~');
-            if (!renombra(c.destino, c.respaldo)) {
-                c.respaldo.clear();
-                break;
-            }
+        }
+    }
+    if (!escribeDiario(false)) {
+        Descarta();
+        return false;
+    }
+    renombrados = 0;
+    int hechos = 0;
+    for (Cambio &c : m_cambios) {
+        if (!c.respaldo.isEmpty() && !renombra(c.destino, c.respaldo)) {
+            c.respaldo.clear();
+            break;
         }
         if (!renombra(c.preparado, c.destino)) {
             if (!c.respaldo.isEmpty() && renombra(c.respaldo, c.destino))
@@ -387,10 +483,12 @@ bool TCambiosPreparados::Confirma()
         }
         ++hechos;
     }
-    if (hechos < m_cambios.size()) {
+    if (hechos < m_cambios.size() || !escribeDiario(true)) {
         vuelve(hechos);
         return false;
     }
+    if (AntesDeRenombrar)
+        AntesDeRenombrar(++renombrados);
     m_confirmado = true;
     return true;
 }
@@ -407,6 +505,7 @@ void TCambiosPreparados::vuelve(int hechos)
     }
     m_confirmado = false;
     Descarta();
+    quitaDiario();
 }
 
 void TCambiosPreparados::Deshaz()
@@ -422,6 +521,7 @@ void TCambiosPreparados::Termina()
             QFile::remove(c.respaldo);
     m_cambios.clear();
     m_confirmado = false;
+    quitaDiario();
 }
 
 void TCambiosPreparados::Descarta()

@@ -5,6 +5,7 @@
 // copy that passed every checksum.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <stdexcept>
@@ -70,6 +71,11 @@ public:
 
     void Anade(const QString &destino, const QString &preparado);
     bool Contiene(const QString &destino) const;
+    // Keeps on disk (ruta) an account of what Confirma moves, and of the table field changes
+    // (campos, on the data directory dirDatos) that commit with it, until Termina or the
+    // changes are put back: the next start finishes an installation a crash cut short, or
+    // puts everything back (RecuperaInstalacion).
+    void Diario(const QString &ruta, const QString &dirDatos, const QStringList &campos);
     int Cuantos() const { return int(m_cambios.size()); }
     // Puts every file in place, keeping the old ones aside. False when a file could not be
     // put in place; every target then holds its old file again.
@@ -81,15 +87,39 @@ public:
     // Before Confirma: the prepared files dropped.
     void Descarta();
 
+    // Tests stop the process here: called before the n-th rename (from 1) and, with the
+    // number after the last, once every file is in place.
+    static inline std::function<void(int n)> AntesDeRenombrar;
+
 private:
     struct Cambio
     {
         QString destino, preparado, respaldo;
     };
     void vuelve(int hechos);
+    bool escribeDiario(bool colocado);
+    void quitaDiario();
     QVector<Cambio> m_cambios;
     bool m_confirmado = false;
+    QString m_diario, m_dirDatos;
+    QStringList m_campos;
 };
+
+// The account an installation keeps while it puts its files in place: its changes
+// (destino, preparado, respaldo; respaldo empty for a file that did not exist), its table
+// field changes and whether every file was in place. False when it cannot be read.
+struct DiarioInstalacion
+{
+    struct Cambio
+    {
+        QString destino, preparado, respaldo;
+    };
+    QVector<Cambio> cambios;
+    QString dirDatos;
+    QStringList campos;
+    bool colocado = false;
+};
+bool LeeDiarioInstalacion(const QString &ruta, DiarioInstalacion *d);
 
 // Rebuilds the new file from the old one with a difference stream, appending to nuevo.
 // Throws EDifferenceError("CRC Error") on a checksum mismatch, an unknown block kind, or a

@@ -4,6 +4,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "updater/FormVekdesk.h"
+#include "updater/RecuperaInstalacion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +57,8 @@ int ArranqueActualizador(const QStringList &argumentos, const OpcionesArranqueAc
                     ui::Ok);
         return 0;
     }
+    // An installation a crash cut short is finished or undone before anything else.
+    RecuperaInstalacion(c);
     // The service scrambles the FTP credentials with the installation's parameters.
     EstableceParametrosCripta(LeeParametrosCripta(sys::IniFile(c.Ini())));
     QApplication::setApplicationDisplayName(kTituloActualizador);

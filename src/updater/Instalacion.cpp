@@ -1,4 +1,5 @@
 #include "Instalacion.h"
+#include "RecuperaInstalacion.h"
 
 #include "core/DApp.h"
 #include "platform/db/Database.h"
@@ -185,6 +186,8 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
             return false;
         }
     }
+    // A crash from here on is finished or undone at the next start (RecuperaInstalacion).
+    preparados.Diario(RutaDiarioInstalacion(c), c.DirDatos, campos);
     if (!preparados.Confirma()) {
         if (base)
             base->rollback();

@@ -1,6 +1,7 @@
 #include "core/TrataExcepcion.h"
 #include "core/Configuracion.h"
 #include "platform/db/Errors.h"
+#include "platform/db/GroupedWrite.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
@@ -47,6 +48,10 @@ TEST(TrataExcepcion, EngineErrorsGiveShortSpanishMessages)
          QStringLiteral("Registro ya bloqueado por: MARTA")},
         {ptr(db::RecordLocked(QStringLiteral("Cliente"), QStringLiteral("12"), QString())),
          QStringLiteral("Registro ya bloqueado por: ")},
+        {ptr(db::RecordLockedNamed(db::RecordLocked(QStringLiteral("Recibo"), QStringLiteral("12"),
+                                                    QStringLiteral("puesto2")),
+                                   QStringLiteral("Recibo nº 12"))),
+         QStringLiteral("Recibo nº 12 bloqueado por: puesto2")},
         {ptr(db::RecordLockedBySelf(QStringLiteral("Cliente"), QStringLiteral("12"))),
          QStringLiteral("Registro bloqueado.")},
         {ptr(db::Error(QStringLiteral("La fecha de efecto es obligatoria."))),

@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         test::AppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         DApp->Base().exec("INSERT INTO Cliente (Codigo, Cliente, Nombre, Apellidos, Email) VALUES "
                           "(3, 'Ruiz Luis', 'Luis', 'Ruiz', 'luis@example.com'), "
                           "(4, 'Gil Ana', 'Ana', 'Gil', NULL), "

@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         db::Database &b = DApp->Base();
         b.exec("INSERT INTO Cliente (Codigo, Cliente, Nombre, Apellidos) VALUES "
                "(3, 'Ruiz Luis', 'Luis', 'Ruiz'), (4, 'Gil Ana', 'Ana', 'Gil')");

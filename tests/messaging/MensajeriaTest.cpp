@@ -254,6 +254,8 @@ protected:
     void SetUp() override
     {
         Mensajeria::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ConfigCorreo = {};
         ConfigCorreo.Direccion = "oficina@correduria.es";
         ConfigCorreo.Smtp = "localhost";

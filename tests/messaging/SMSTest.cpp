@@ -33,6 +33,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         test::permisos(-1, {141, 151});
     }
     db::Database &base() { return DApp->Base(); }

@@ -49,6 +49,8 @@ protected:
     void SetUp() override
     {
         MdiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ui::setModalHook([this](QDialog &d) {
             if (modales.empty())
                 return;
@@ -782,6 +784,8 @@ protected:
     void SetUp() override
     {
         ReglasPolizaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const auto &[c, n] : {std::pair{1, "Incendio"}, {2, "Agua"}, {3, "Robo"}})
             dr().inserta("Garantia", {{"Codigo", c}, {"Garantia", n}});
         for (const auto &[g, v] : {std::pair{1, "100%"}, {2, "3.000"}})

@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         MdiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ui::setModalHook([this](QDialog &d) {
             if (modales.empty())
                 return;
@@ -322,6 +324,8 @@ protected:
     void SetUp() override
     {
         FormPolizaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         cia = dr().compania();
         ramoViejo = dr().producto({.compania = cia});
         ramoNuevo = dr().producto({.compania = cia, .nombre = "Producto nuevo"});

@@ -426,17 +426,35 @@ TEST_P(LiqSubagenteTest, ASettleInterruptedHalfWayLeavesNoMarks)
     ExpectTodosCuadran();
 }
 
-TEST_P(LiqSubagenteTest, ASideChangedAfterTheCheckIsNotSettled)
+TEST_P(LiqSubagenteTest, ASideChangedAfterTheCheckStopsTheSettling)
 {
     const int l = construida();
     bool errores = true;
     liq->VerificaLiquidacion(l, &errores);
     ASSERT_FALSE(errores);
     // Between the check and the settling another workstation takes the collection of
-    // receipt 2 back and settles the collector side of receipt 3 elsewhere.
+    // receipt 2 back and settles the collector side of receipt 3 elsewhere: refused, naming
+    // them, nothing written.
     app().Base().exec(QStringLiteral("UPDATE Recibo SET SitS = 'P' WHERE Codigo = 2"));
     app().Base().exec(QStringLiteral("UPDATE Recibo SET SitC = 'L', FSitC = :f WHERE Codigo = 3"),
                       {{QStringLiteral(":f"), QDate(2025, 2, 20)}});
+    EXPECT_TRUE(liq->Liquida(l, cnt()));
+    ASSERT_FALSE(Textos().isEmpty());
+    EXPECT_TRUE(Textos().last().contains(QStringLiteral("\nRecibos nº 2, 3.\n")))
+        << Textos().last().toStdString();
+    EXPECT_EQ(liq->Lee(l).Sit, "P");
+    EXPECT_EQ(lado(4, "SitS"), "C");
+    EXPECT_EQ(CuentaAsientos("SSL", l), 0);
+
+    // Without them, the rest settles.
+    for (int r : {2, 3})
+        liq->Excluye(l, PaginaLiquidacion::Cobrados,
+                     app()
+                         .Base()
+                         .scalar(QStringLiteral("SELECT Codigo FROM SubLiqCo WHERE Liq = :l AND "
+                                                "Recibo = :r"),
+                                 {{QStringLiteral(":l"), l}, {QStringLiteral(":r"), r}})
+                         .toInt());
     ASSERT_FALSE(liq->Liquida(l, cnt()));
     EXPECT_EQ(lado(2, "SitS"), "P");
     EXPECT_TRUE(d->lee("Recibo", 2, "FecS").isNull());

@@ -9,6 +9,7 @@
 #include "support/Lotes.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -320,18 +321,45 @@ TEST_P(LiquidacionTest, SettlingMarksTheItemsAndPostsTheEntry)
     EXPECT_EQ(CuentaAsientos("SCL", l), 1);
 }
 
-TEST_P(LiquidacionTest, AnItemChangedAfterTheCheckIsNotSettled)
+TEST_P(LiquidacionTest, AnItemChangedAfterTheCheckStopsTheSettling)
 {
     const int l = comprobada();
-    // Another workstation takes a collection and a claim payment back meanwhile.
+    // Another workstation takes a collection and a claim payment back meanwhile: the
+    // settlement's totals count them, so it is refused, naming them, and nothing is written.
     app().Base().exec(QStringLiteral("UPDATE Recibo SET SitA = 'P' WHERE Codigo = 2"));
     app().Base().exec(QStringLiteral("UPDATE SinPag SET SitA = 'X' WHERE Codigo = 1"));
-    ASSERT_FALSE(liq->Liquida(l, cnt()));
+    EXPECT_TRUE(liq->Liquida(l, cnt()));
+    ASSERT_FALSE(Textos().isEmpty());
+    EXPECT_EQ(Textos().last(),
+              QStringLiteral("Imposible liquidar. La liquidación tiene elementos que ya no están "
+                             "pendientes de liquidar (liquidados en otra liquidación o cambiados "
+                             "en otro puesto):\nRecibos nº 2.\nPagos de siniestros nº 1.\n"
+                             "Exclúyalos de la liquidación y vuelva a liquidar."));
+    EXPECT_EQ(liq->Lee(l).Sit, "P");
     EXPECT_EQ(sitA(2), "P");
     EXPECT_TRUE(fecA(2).isNull());
     EXPECT_EQ(sitPago(1), "X");
+    EXPECT_EQ(sitA(1), "C");
+    EXPECT_EQ(sitA(5), "A");
+    EXPECT_EQ(CuentaAsientos("SCL", l), 0);
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+
+    // Excluded, the rest settles.
+    for (const auto &[pagina, tabla, campo, item] :
+         {std::tuple{PaginaLiquidacion::Cobrados, "CiaLiqCo", "Recibo", 2},
+          std::tuple{PaginaLiquidacion::Siniestros, "CiaLiqRB", "Pago", 1}})
+        liq->Excluye(l, pagina,
+                     app()
+                         .Base()
+                         .scalar(QStringLiteral("SELECT Codigo FROM %1 WHERE Liq = :l AND %2 = :i")
+                                     .arg(QString::fromLatin1(tabla), QString::fromLatin1(campo)),
+                                 {{QStringLiteral(":l"), l}, {QStringLiteral(":i"), item}})
+                         .toInt());
+    ASSERT_FALSE(liq->Liquida(l, cnt()));
     EXPECT_EQ(sitA(1), "L");
     EXPECT_EQ(sitA(5), "B");
+    EXPECT_EQ(sitA(2), "P");
+    ExpectTodosCuadran();
 }
 
 TEST_P(LiquidacionTest, ANegativeAmountToSettleDebitsTheSettlementAccount)

@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         contexto = {1001, "Tramonta", app.path(), dirDatos()};
         QDir().mkpath(contexto.DirDocumentos());
         Escribe(app.filePath("Tramonta"), viejo);

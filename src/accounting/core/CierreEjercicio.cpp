@@ -1,6 +1,7 @@
 #include "CierreEjercicio.h"
 
 #include "accounting/core/DCnt.h"
+#include "core/EjercicioCierre.h"
 #include "core/Moneda.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Errors.h"
@@ -28,7 +29,7 @@ struct FilaEmpresa
     bool existe = false;
     int nivel = 10;
     int idTipo = 1;
-    int ar = 0, ac = 0;
+    int ar = 0, ac = 0, aa = 0;
     QDate fecFin, fecLim;
 };
 
@@ -36,7 +37,7 @@ FilaEmpresa leeEmpresa(db::Database &seg, int codigo)
 {
     const db::ResultSet rs = seg.select(
         QStringLiteral(
-            "SELECT Nivel, IDTipo, AR, AC, FecFin, FecLim FROM Empresa WHERE Codigo = :c"),
+            "SELECT Nivel, IDTipo, AR, AC, FecFin, FecLim, AA FROM Empresa WHERE Codigo = :c"),
         {{QStringLiteral(":c"), codigo}});
     FilaEmpresa f;
     if (rs.rows.isEmpty())
@@ -51,6 +52,7 @@ FilaEmpresa leeEmpresa(db::Database &seg, int codigo)
     f.ac = r.value(3).toInt();
     f.fecFin = r.value(4).toDate();
     f.fecLim = r.value(5).toDate();
+    f.aa = r.value(6).toInt();
     return f;
 }
 
@@ -288,12 +290,17 @@ void TCierreEjercicio::Cierra(int anio)
     try {
         // The next year's sets are built on a connection of their own, before the unit; they
         // take the chart of the year they follow.
-        for (bool m : tipos)
-            if (!leeEmpresa(m_seg, CodigoEjercicio(anio + 1, m)).existe) {
+        // A set an earlier run of this closing made and never committed is this run's.
+        for (bool m : tipos) {
+            const FilaEmpresa n = leeEmpresa(m_seg, CodigoEjercicio(anio + 1, m));
+            if (!n.existe) {
                 const int idTipo = leeEmpresa(m_seg, CodigoEjercicio(anio, m)).idTipo;
-                if (CreaEjercicio(m_seg, anio + 1, idTipo, m))
+                if (CreaEjercicioDeCierre(m_seg, anio + 1, idTipo, m))
                     creados.push_back(m);
+            } else if (n.aa == kAACierrePendiente) {
+                creados.push_back(m);
             }
+        }
         std::vector<Pasada> pasadas;
         for (bool m : tipos) {
             Pasada p;

@@ -4,10 +4,13 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/GroupedWrite.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <map>
@@ -102,35 +105,43 @@ int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuen
 {
     if (mes < 1 || mes > 12)
         throw db::Error(QStringLiteral("Mes %1 no válido.").arg(mes));
-    // Many accounts per statement, each row adding its own amounts; in blocks, so that a
-    // whole chart stays under the engines' limit of bound values.
-    constexpr size_t kPorSentencia = 1000;
-    int total = 0;
-    for (size_t i0 = 0; i0 < porCuenta.size(); i0 += kPorSentencia) {
-        const size_t fin = std::min(porCuenta.size(), i0 + kPorSentencia);
-        QString casoD, casoH, lista;
-        db::Params p;
-        for (size_t i = i0; i < fin; ++i) {
-            // Names counted within the block: full blocks share one prepared statement.
-            const QString n = QString::number(i - i0);
-            casoD += QStringLiteral(" WHEN :cd%1 THEN CAST(:d%1 AS NUMERIC)").arg(n);
-            casoH += QStringLiteral(" WHEN :ch%1 THEN CAST(:h%1 AS NUMERIC)").arg(n);
-            lista += (i > i0 ? QStringLiteral(", :c%1") : QStringLiteral(":c%1")).arg(n);
-            p.append({QStringLiteral(":cd") + n, porCuenta[i].Cuenta});
-            p.append({QStringLiteral(":d") + n, dinero(porCuenta[i].D)});
-            p.append({QStringLiteral(":ch") + n, porCuenta[i].Cuenta});
-            p.append({QStringLiteral(":h") + n, dinero(porCuenta[i].H)});
-            p.append({QStringLiteral(":c") + n, porCuenta[i].Cuenta});
+    if (porCuenta.empty())
+        return 0;
+    // Every account with its amounts in one statement: the list is bound as one value
+    // (SQLite: JSON read through json_each; PostgreSQL: arrays) and joined to the accounts,
+    // so that each row finds its amounts by the join instead of through a CASE of the whole
+    // list.
+    db::Params p;
+    QString lista;
+    if (db.dialect() == db::Dialect::SQLite) {
+        QJsonArray filas;
+        for (const TApunte &a : porCuenta)
+            filas.append(QJsonArray{a.Cuenta, a.D.toString(4), a.H.toString(4)});
+        p.append({QStringLiteral(":v"),
+                  QString::fromUtf8(QJsonDocument(filas).toJson(QJsonDocument::Compact))});
+        lista = QStringLiteral(
+            "(SELECT json_extract(j.value, '$[0]') AS c, CAST(json_extract(j.value, '$[1]') AS "
+            "NUMERIC) AS d, CAST(json_extract(j.value, '$[2]') AS NUMERIC) AS h FROM "
+            "json_each(:v) j) v");
+    } else {
+        QVector<QVariant> cuentas, debe, haber;
+        for (const TApunte &a : porCuenta) {
+            cuentas << a.Cuenta;
+            debe << a.D.toString(4);
+            haber << a.H.toString(4);
         }
-        total += db.exec(
-            QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + CASE Cuenta%2 "
-                           "END AS NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + CASE "
-                           "Cuenta%3 END AS NUMERIC), 4) WHERE Cuenta IN (%4)")
-                .arg(mes)
-                .arg(casoD, casoH, lista),
-            p);
+        p.append({QStringLiteral(":c"), db::sql::arrayLiteral(cuentas)});
+        p.append({QStringLiteral(":d"), db::sql::arrayLiteral(debe)});
+        p.append({QStringLiteral(":h"), db::sql::arrayLiteral(haber)});
+        lista = QStringLiteral("unnest(CAST(:c AS TEXT[]), CAST(:d AS NUMERIC[]), CAST(:h AS "
+                               "NUMERIC[])) AS v(c, d, h)");
     }
-    return total;
+    return db.exec(QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + v.d AS "
+                                  "NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + v.h AS "
+                                  "NUMERIC), 4) FROM %2 WHERE Cuenta = v.c")
+                       .arg(mes)
+                       .arg(lista),
+                   p);
 }
 
 void TDCnt::bloqueaNumeracion()

@@ -9,6 +9,7 @@
 #include "import/eiac/CadenixEiac.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/PagedUnits.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <QProgressBar>
@@ -197,6 +198,8 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
     AjustaMaximo(Entorno.barra, int(hijos.size()));
     m_aceptadas.reset();
     OlvidaBusquedas();
+    // Each policy is its own unit, committed a page of policies at a time.
+    db::PagedUnits paginas(base());
     try {
         for (const TNodoEiac &hijo : hijos) {
             if (!hijo.EsDeNombre("Poliza"))
@@ -218,9 +221,11 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
                 GrabarPoliza(hijo, cliente, mandato, patrimonio, cia, ramo);
                 unidad.commit();
                 ++Importados;
+                paginas.next();
             }
             AvanzaBarra();
         }
+        paginas.finish();
     } catch (...) {
         // What the failed unit added was taken back: search the tables again.
         OlvidaBusquedas();
@@ -381,6 +386,8 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
         });
     };
 
+    // Each receipt is its own unit, committed a page of receipts at a time.
+    db::PagedUnits paginas(bd);
     for (const TNodoEiac &hijo : hijos) {
         if (!hijo.EsDeNombre("Recibo"))
             continue;
@@ -592,7 +599,9 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
                               {S("IRC"), irC.toDouble()}});
         unidad.commit();
         ++Importados;
+        paginas.next();
         AvanzaBarra();
     }
+    paginas.finish();
     return true;
 }

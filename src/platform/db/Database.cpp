@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "PagedUnits.h"
 #include "GroupedWrite.h"
 #include "WholeUnit.h"
 #include "WriteCount.h"
@@ -35,6 +36,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -605,6 +608,9 @@ struct BookSet
     int refs = 0;
     bool tablesKnown = false;
     QSet<QString> tables; // lower-case names of its tables
+    // Statement texts with the set's tables qualified, by the text as written: a statement
+    // run again is rewritten once (dropped with the list of tables).
+    std::unordered_map<QString, QString> qualified;
 };
 
 bool isBookSet(const Location &l)
@@ -652,6 +658,18 @@ struct Connection
     bool open = false;
     int txDepth = 0;
     bool rollbackOnly = false;
+    // A batch committed in pages (PagedUnits): the depth of the page's transaction (0: none);
+    // a document's transaction, one level deeper, is the savepoint below, and its end
+    // callbacks start at docTxEnd in txEnd.
+    int pageDepth = 0;
+    std::size_t docTxEnd = 0;
+    // Ends the document open in the page: kept (released) or rolled back to its savepoint,
+    // the callbacks it registered then run as not committed.
+    void endDocument(bool keep);
+    // SQLite: commits the page (no document open) so that a set of books can be attached,
+    // and begins the next one afterwards (beginPageAgain).
+    bool cutPage();
+    void beginPageAgain(int depth);
     std::vector<std::function<void(bool)>> txEnd; // see Database::whenTransactionEnds
     // Statements with parameters, prepared once per text and run again with new values;
     // the description of their result columns is worked out once as well.
@@ -712,6 +730,12 @@ struct Connection
     std::vector<Location> standing;
     std::set<QString> standingHeld;
     bool standingDirty = false;
+    // SQLite: the wait of the statement in progress for another connection's lock.
+    struct BusyWait
+    {
+        int timeoutMs = 0;
+        qint64 startMs = 0;
+    } busyWait;
 
     // Session. Its list and the record locks are reached through a connection of their own
     // (SQLite: a file of their own), so that taking a lock or starting never waits for
@@ -754,6 +778,8 @@ struct Connection
     // Attaches the standing sets that are missing (outside a transaction only).
     void keepStanding();
     const QSet<QString> &setTables(const QString &key);
+    // sql with the set's own tables written with its schema (alias).
+    QString qualifiedText(const QString &setKey, const QString &alias, const QString &sql);
     bool sessionAlive(qint64 id);
     void dropSession(qint64 id);
     void registerSession();
@@ -860,6 +886,40 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
 
 namespace {
 
+qint64 nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// SQLite's own busy wait sleeps longer the longer a writer has waited (up to 100 ms a try),
+// so that one that just arrived takes the lock before those that queue: under several
+// writers some wait past the timeout while others go through again and again. Every
+// waiter here tries again after the same short pause, with a little jitter, until the
+// timeout.
+int liteBusy(void *arg, int tries)
+{
+    auto *w = static_cast<Connection::BusyWait *>(arg);
+    const qint64 now = nowMs();
+    if (tries == 0)
+        w->startMs = now;
+    if (now - w->startMs >= w->timeoutMs)
+        return 0;
+    usleep(useconds_t(1000 + (std::rand() % 1500)));
+    return 1;
+}
+
+// How many times a unit of work on SQLite begins again after the wait for the write lock
+// ran out, and the pause before each: under a burst of writers the first timeout is not a
+// failure, only a long one is.
+constexpr int kBeginIntentos = 5;
+constexpr int kPausaBaseMs = 20;
+
+} // namespace
+
+namespace {
+
 // WholeUnit scopes alive, by connection name.
 QHash<QString, int> &wholeUnits()
 {
@@ -896,8 +956,11 @@ QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, 
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
-    const bool savepoint =
-        guard && !sqlite() && txDepth > 0 && !wholeUnits().contains(db.connectionName());
+    // Between the documents of a page no unit is open to be rolled back whole: a refused
+    // statement there must not spoil the documents already written.
+    const bool savepoint = guard && !sqlite() && txDepth > 0 &&
+                           (!wholeUnits().contains(db.connectionName()) ||
+                            (pageDepth > 0 && txDepth == pageDepth));
     return runOn(db, savepoint, sql, params, true, readWhole && isSelect(sql));
 }
 
@@ -1118,8 +1181,12 @@ void Connection::connect(const Location &loc, const QString &logicalName)
     try {
         if (sqlite()) {
             if (QVariant h = db.driver()->handle();
-                h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-                registerSqliteFunctions(*static_cast<sqlite3 **>(h.data()));
+                h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+                sqlite3 *lite = *static_cast<sqlite3 **>(h.data());
+                registerSqliteFunctions(lite);
+                busyWait.timeoutMs = loc.lockTimeoutMs;
+                sqlite3_busy_handler(lite, &liteBusy, &busyWait);
+            }
             run(QStringLiteral("PRAGMA journal_mode=DELETE"), {});
             run(QStringLiteral("PRAGMA case_sensitive_like=ON"), {});
         } else {
@@ -1146,6 +1213,7 @@ void Connection::disconnect()
     if (txDepth > 0) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         txDepth = 0;
+        pageDepth = 0;
         rollbackOnly = false;
         auto pending = std::move(txEnd);
         txEnd.clear();
@@ -1173,10 +1241,21 @@ QString Connection::attachSet(const Location &year)
             ++it->second.refs;
             return folder;
         }
-        if (txDepth > 0)
+        const int depth = txDepth;
+        if (txDepth > 0 && !cutPage())
             throw Error(QStringLiteral("No se puede abrir el ejercicio contable de %1 mientras "
                                        "se guardan datos.")
                             .arg(QFileInfo(folder).fileName()));
+        struct Again
+        {
+            Connection &c;
+            int depth;
+            ~Again()
+            {
+                if (depth > 0)
+                    c.beginPageAgain(depth);
+            }
+        } again{*this, depth};
         detachUnused();
         if (!QDir().mkpath(folder))
             throw ConnectionError(QStringLiteral("No se puede crear la carpeta %1.").arg(folder));
@@ -1222,6 +1301,51 @@ QString Connection::attachSet(const Location &year)
     s.alias = schema;
     s.refs = 1;
     return schema;
+}
+
+void Connection::endDocument(bool keep)
+{
+    // A document marked for rollback by a nested scope is not kept either.
+    const bool released = keep && !rollbackOnly &&
+                          QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
+    if (!released) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_documento"));
+        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
+        std::vector<std::function<void(bool)>> undone(
+            std::make_move_iterator(txEnd.begin() + std::ptrdiff_t(docTxEnd)),
+            std::make_move_iterator(txEnd.end()));
+        txEnd.resize(docTxEnd);
+        for (auto &f : undone)
+            f(false);
+    }
+    rollbackOnly = false;
+    if (keep && !released)
+        throw Error(QStringLiteral("La transacción se ha anulado."));
+}
+
+bool Connection::cutPage()
+{
+    // Only a page this connection's outermost transaction is, between documents.
+    if (!sqlite() || pageDepth != 1 || txDepth != 1 || rollbackOnly)
+        return false;
+    try {
+        run(QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        txDepth = 0;
+        endTransaction(false);
+        throw;
+    }
+    txDepth = 0;
+    endTransaction(true);
+    return true;
+}
+
+void Connection::beginPageAgain(int depth)
+{
+    keepStanding();
+    run(QStringLiteral("BEGIN IMMEDIATE"), {});
+    txDepth = depth;
 }
 
 void Connection::releaseSet(const QString &setKey)
@@ -1295,6 +1419,17 @@ void Connection::keepStanding()
     }
 }
 
+QString Connection::qualifiedText(const QString &setKey, const QString &alias, const QString &sql)
+{
+    const QSet<QString> &tables = setTables(setKey);
+    BookSet &s = sets.at(setKey);
+    if (const auto it = s.qualified.find(sql); it != s.qualified.end())
+        return it->second;
+    if (s.qualified.size() >= 4096) // texts with their values written in do not come again
+        s.qualified.clear();
+    return s.qualified.emplace(sql, qualifyTables(sql, alias, tables)).first->second;
+}
+
 const QSet<QString> &Connection::setTables(const QString &setKey)
 {
     BookSet &s = sets.at(setKey);
@@ -1306,6 +1441,7 @@ const QSet<QString> &Connection::setTables(const QString &setKey)
                      : run(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :s"),
                            {{QStringLiteral(":s"), s.alias}});
         s.tables.clear();
+        s.qualified.clear();
         while (query.next())
             s.tables.insert(query.value(0).toString().toLower());
         s.tablesKnown = true;
@@ -1553,8 +1689,7 @@ struct Database::Impl
             trace(sql, params);
         if (alias.isEmpty())
             return cn.run(sql, params, guard, readWhole);
-        QSqlQuery query =
-            cn.run(qualifyTables(sql, alias, cn.setTables(setKey)), params, guard, readWhole);
+        QSqlQuery query = cn.run(cn.qualifiedText(setKey, alias, sql), params, guard, readWhole);
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
         if (ddl.match(sql).hasMatch())
@@ -2006,10 +2141,29 @@ void Database::begin()
     if (c.txDepth == 0) {
         c.keepStanding();
         // SQLite: take the write lock now, so that two writers wait for each other in the
-        // busy handler instead of failing when a reader tries to become a writer.
-        c.run(dialect() == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                           : QStringLiteral("BEGIN"),
-              {});
+        // busy handler instead of failing when a reader tries to become a writer. Nothing
+        // is written yet: a wait that ran out is tried again a few times, after a pause
+        // that grows, before the unit fails.
+        if (dialect() == Dialect::SQLite) {
+            for (int intento = 1;; ++intento) {
+                try {
+                    c.run(QStringLiteral("BEGIN IMMEDIATE"), {});
+                    break;
+                } catch (const Busy &) {
+                    if (intento >= kBeginIntentos)
+                        throw;
+                    usleep(useconds_t(
+                        1000 * (kPausaBaseMs * intento + std::rand() % (kPausaBaseMs * intento))));
+                }
+            }
+        } else {
+            c.run(QStringLiteral("BEGIN"), {});
+        }
+        c.rollbackOnly = false;
+    } else if (c.pageDepth > 0 && c.txDepth == c.pageDepth) {
+        // A document of a batch in pages.
+        c.run(QStringLiteral("SAVEPOINT tramonta_documento"), {}, false);
+        c.docTxEnd = c.txEnd.size();
         c.rollbackOnly = false;
     }
     ++c.txDepth;
@@ -2020,8 +2174,13 @@ void Database::commit()
     Connection &c = d->conn();
     if (c.txDepth <= 0)
         throw Error(QStringLiteral("No hay ninguna transacción en curso."));
-    if (--c.txDepth > 0)
+    if (c.txDepth <= c.pageDepth)
+        c.pageDepth = 0; // the page itself ends
+    if (--c.txDepth > 0) {
+        if (c.pageDepth > 0 && c.txDepth == c.pageDepth)
+            c.endDocument(true);
         return;
+    }
     if (c.rollbackOnly) {
         c.rollbackOnly = false;
         QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
@@ -2045,13 +2204,102 @@ void Database::rollback()
     Connection &c = *d->c;
     if (c.txDepth <= 0)
         return;
+    if (c.txDepth <= c.pageDepth)
+        c.pageDepth = 0; // the page itself ends
     if (--c.txDepth > 0) {
-        c.rollbackOnly = true;
+        if (c.pageDepth > 0 && c.txDepth == c.pageDepth)
+            c.endDocument(false);
+        else
+            c.rollbackOnly = true;
         return;
     }
     c.rollbackOnly = false;
     QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
     c.endTransaction(false);
+}
+
+namespace {
+
+// The connection of an open database, found by the name of its SQL connection.
+Connection *connectionOf(Database &db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QString name = db.connection().connectionName();
+    for (const auto &w : connections())
+        if (auto c = w.lock(); c && c->open && c->connName == name)
+            return c.get();
+    return nullptr;
+}
+
+} // namespace
+
+PagedUnits::PagedUnits(Database &db, int perPage) : m_db(db), m_perPage(qMax(perPage, 1))
+{
+    Connection *c = connectionOf(db);
+    if (!c || c->pageDepth > 0)
+        return; // within another batch's pages: its documents are this one's
+    db.begin();
+    m_depth = c->pageDepth = c->txDepth;
+}
+
+PagedUnits::~PagedUnits()
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+}
+
+// False when the page is no longer there (the connection closed, or the page's own
+// transaction ended under it).
+bool PagedUnits::alive() const
+{
+    if (m_depth <= 0)
+        return false;
+    const Connection *c = connectionOf(m_db);
+    return c && c->pageDepth == m_depth && c->txDepth >= m_depth;
+}
+
+void PagedUnits::commitPage(bool again)
+{
+    Connection *c = connectionOf(m_db);
+    if (!c || c->txDepth != m_depth)
+        throw Error(QStringLiteral("Un documento del lote no se ha terminado."));
+    m_done = 0;
+    const int depth = m_depth;
+    m_depth = 0;
+    c->pageDepth = 0;
+    m_db.commit();
+    if (!again)
+        return;
+    m_db.begin();
+    m_depth = c->pageDepth = depth;
+}
+
+bool PagedUnits::betweenDocuments(Database &db)
+{
+    const Connection *c = connectionOf(db);
+    return c && c->pageDepth > 0 && c->txDepth == c->pageDepth;
+}
+
+void PagedUnits::next()
+{
+    if (alive() && ++m_done >= m_perPage)
+        commitPage(true);
+}
+
+void PagedUnits::finish()
+{
+    if (!alive()) {
+        m_depth = 0;
+        return;
+    }
+    // A document left open by a failure is rolled back, as its own scope would do.
+    Connection *c = connectionOf(m_db);
+    while (c->txDepth > m_depth)
+        m_db.rollback();
+    commitPage(false);
 }
 
 void Database::whenTransactionEnds(std::function<void(bool)> f)
@@ -2735,6 +2983,23 @@ void Database::clearStaleLocks()
                 QFile::remove(c.sessionDir + QLatin1Char('/') + f);
         }
     }
+}
+
+int clearLocksOf(Database &db, const QString &user)
+{
+    Connection *cp = user.isEmpty() ? nullptr : sessionConnection(db);
+    if (!cp)
+        return 0;
+    Connection &c = *cp;
+    return c
+        .lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion <> :s AND (usuario "
+                             "= :u OR sesion IN (SELECT id FROM %1tramonta_sesion WHERE "
+                             "usuario = :u2))")
+                  .arg(c.lockPrefix),
+              {{QStringLiteral(":s"), c.sessionId},
+               {QStringLiteral(":u"), user},
+               {QStringLiteral(":u2"), user}})
+        .numRowsAffected();
 }
 
 // Exclusive hold (ExclusiveHold.h) ----------------------------------------------------------

@@ -13,6 +13,7 @@
 // key answered, for the pass to leave its dependent rows and list it.
 
 #include "Database.h"
+#include "Errors.h"
 
 #include <QHash>
 #include <QSet>
@@ -101,6 +102,26 @@ std::function<void()> &afterPageRead();
 // holder lockRecord() then names. unlockRecords releases those of the keys this session holds.
 QStringList lockRecords(Database &db, const QString &table, const QStringList &keys);
 void unlockRecords(Database &db, const QString &table, const QStringList &keys);
+
+// A record a batch job met locked among many, named as the job knows it (registro: "Recibo
+// nº 12"), so that its text says which one: "Recibo nº 12 bloqueado por: puesto2".
+class RecordLockedNamed : public RecordLocked
+{
+public:
+    RecordLockedNamed(const RecordLocked &e, const QString &registro)
+        : RecordLocked(e), m_texto(registro + QStringLiteral(" bloqueado por: ") + e.user())
+    {
+    }
+    QString text() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
+
+// Removes the record locks that another session of user holds, though alive (a workstation
+// that stopped answering keeps its connection): the supervisor's decision, after asking.
+// Answers how many went.
+int clearLocksOf(Database &db, const QString &user);
 
 namespace sql {
 // A PostgreSQL array literal of values in their stored form ({"1","a \"b\"",NULL}), bound as

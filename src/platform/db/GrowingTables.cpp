@@ -1,6 +1,7 @@
 #include "GrowingTables.h"
 
 #include "Database.h"
+#include "PagedUnits.h"
 
 namespace db {
 
@@ -19,7 +20,11 @@ GrowingTables::GrowingTables(std::vector<std::pair<Database *, QString>> tables,
 
 void GrowingTables::unitDone()
 {
+    // A check falling inside a transaction (a batch that commits a page of units at a time)
+    // is made at the first unit done outside one.
     if (++m_units % m_every == 0)
+        m_due = true;
+    if (m_due)
         check();
 }
 
@@ -38,9 +43,15 @@ void GrowingTables::check()
         p.append({QStringLiteral(":t%1").arg(p.size()),
                   base->schemaName() + QLatin1Char('.') + table.toLower()});
     }
-    // ANALYZE holds its lock until the transaction ends: only between units.
-    if (!db || db->inTransaction())
+    // ANALYZE holds its lock until the transaction ends: only between units (also between
+    // the units of a page, whose transaction goes on; the page's own rows are counted).
+    if (!db) {
+        m_due = false;
         return;
+    }
+    if (db->inTransaction() && !PagedUnits::betweenDocuments(*db))
+        return;
+    m_due = false;
     // relpages: the size when the statistics were taken (0: never); the file's size now.
     const ResultSet rs = db->select(
         QStringLiteral(

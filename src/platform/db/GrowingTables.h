@@ -33,6 +33,7 @@ private:
     std::vector<std::pair<Database *, QString>> m_tables;
     int m_every;
     int m_units = 0;
+    bool m_due = false;
     int m_analysed = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <pugixml.hpp>
 #include <utility>
 #include <vector>
@@ -389,8 +390,12 @@ bool EjecutaLibreOffice(const QStringList &argumentos)
         programa = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
     if (programa.isEmpty())
         throw Error(QStringLiteral("No se encuentra LibreOffice para imprimir el documento."));
-    // A profile of its own, so that conversions never wait on a desktop session's lock.
-    QTemporaryDir perfil;
+    // A profile of this program's own, so that conversions never wait on a desktop session's
+    // lock. LibreOffice spends most of a first start making its profile: the profile is made
+    // once and kept for the rest of the run, and the conversions take turns on it.
+    static QTemporaryDir perfil;
+    static std::mutex turno;
+    const std::lock_guard<std::mutex> enTurno(turno);
     QProcess p;
     p.setProgram(programa);
     p.setArguments(QStringList{QStringLiteral("-env:UserInstallation=") +

@@ -1,6 +1,7 @@
 #include "RecordToolBar.h"
 
 #include "ErrorReport.h"
+#include "StandardIcons.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 
@@ -63,7 +64,7 @@ RecordToolBar::RecordToolBar(const QList<RecordButton> &buttons, QWidget *parent
             a->setToolTip(b.hint);
             a->setStatusTip(b.hint);
         }
-        a->setIcon(style()->standardIcon(iconOf(b.command)));
+        a->setIcon(standardIcon(this, iconOf(b.command)));
         if (b.separatorBefore && !m_actions.isEmpty())
             addSeparator();
         addAction(a);

@@ -4,12 +4,43 @@
 
 #include "accounting/core/CierreEjercicio.h"
 #include "accounting/core/DCnt.h"
+#include "core/EjercicioCierre.h"
 #include "support/ContabilidadFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 
 namespace {
+
+const char *kCierreHijoVar = "TRAMONTA_CIERRE_HIJO";
+
+// The workstation that closes a year and is killed at a step (TRAMONTA_CIERRE_HIJO names
+// it): it says when it got there and waits.
+TEST(CierreHijo, DISABLED_CierraYEspera)
+{
+    if (qEnvironmentVariableIsEmpty(kCierreHijoVar))
+        GTEST_SKIP();
+    const bool pg = qEnvironmentVariable("TRAMONTA_CIERRE_DIALECTO") == QLatin1String("pg");
+    const QString datos = qEnvironmentVariable("TRAMONTA_CIERRE_DATOS");
+    db::Database seg(QStringLiteral("DBSEG"));
+    seg.open(pg ? db::Location::postgres(qEnvironmentVariable("TRAMONTA_CIERRE_CONEXION"), datos)
+                : db::Location::sqlite(datos));
+    const QString punto = qEnvironmentVariable(kCierreHijoVar);
+    TCierreEjercicio cierre(seg);
+    cierre.AlPaso = [&](const QString &paso) {
+        if (paso != punto)
+            return;
+        std::cout << "CIERRE EN " << punto.toStdString() << std::endl;
+        std::string linea;
+        while (std::getline(std::cin, linea)) {
+        }
+    };
+    cierre.Cierra(qEnvironmentVariableIntValue("TRAMONTA_CIERRE_ANIO"));
+}
 
 class CierreEjercicioTest : public test::ContabilidadFixture
 {
@@ -257,6 +288,72 @@ TEST_P(CierreEjercicioTest, AFailureHalfwayLeavesEveryYearAsItWas)
             EXPECT_FALSE(
                 QDir(QDir(dirDatos()).filePath(CarpetaEjercicio(kAnio + 1, false))).exists());
     }
+}
+
+TEST_P(CierreEjercicioTest, AClosingKilledLeavesNoNextYearOnceStartedAgain)
+{
+    AnioConBeneficio();
+    const db::Location data = m_env->location();
+    const bool pg = GetParam() == db::Dialect::PostgreSQL;
+    const QString carpeta = QDir(dirDatos()).filePath(CarpetaEjercicio(kAnio + 1, false));
+    // Killed in the unit, whose next year's books were made and committed before it began.
+    const auto matado = [&](const char *punto) {
+        QProcess hijo;
+        QProcessEnvironment v = QProcessEnvironment::systemEnvironment();
+        v.insert(QString::fromLatin1(kCierreHijoVar), QString::fromLatin1(punto));
+        v.insert(QStringLiteral("TRAMONTA_CIERRE_DIALECTO"),
+                 pg ? QStringLiteral("pg") : QStringLiteral("lite"));
+        v.insert(QStringLiteral("TRAMONTA_CIERRE_DATOS"), pg ? data.schema : data.folder);
+        v.insert(QStringLiteral("TRAMONTA_CIERRE_CONEXION"), data.connection);
+        v.insert(QStringLiteral("TRAMONTA_CIERRE_ANIO"), QString::number(kAnio));
+        hijo.setProcessEnvironment(v);
+        hijo.setProcessChannelMode(QProcess::MergedChannels);
+        hijo.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=CierreHijo.DISABLED_CierraYEspera"),
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+        QByteArray salida;
+        while (!salida.contains("CIERRE EN")) {
+            if (hijo.state() == QProcess::NotRunning && !hijo.bytesAvailable()) {
+                ADD_FAILURE() << salida.constData();
+                return;
+            }
+            hijo.waitForReadyRead(1000);
+            salida += hijo.readAll();
+        }
+        hijo.kill();
+        hijo.waitForFinished(-1);
+    };
+
+    const QStringList antes = Foto(kAnio);
+    for (const char *punto : {"regularizacion", "fin"}) {
+        SCOPED_TRACE(punto);
+        matado(punto);
+        EXPECT_EQ(Foto(kAnio), antes);
+        EXPECT_TRUE(ExisteSet(kAnio + 1)); // until the next start
+        EXPECT_EQ(Empresa(CodigoEjercicio(kAnio + 1, false), "AA").toInt(), kAACierrePendiente);
+        // The next start removes it; another start finds nothing to do.
+        EXPECT_EQ(RecuperaCierresInterrumpidos(app().Base()), 1);
+        EXPECT_EQ(RecuperaCierresInterrumpidos(app().Base()), 0);
+        EXPECT_FALSE(ExisteSet(kAnio + 1));
+        if (!pg)
+            EXPECT_FALSE(QDir(carpeta).exists());
+        EXPECT_EQ(Foto(kAnio), antes);
+    }
+
+    // Killed again, the closing run once more takes the set as its own and commits it.
+    matado("apertura");
+    TCierreEjercicio(app().Base()).Cierra(kAnio);
+    EXPECT_EQ(Empresa(CodigoEjercicio(kAnio + 1, false), "AA").toInt(), 1);
+    EXPECT_EQ(Empresa(CodigoEjercicio(kAnio, false), "Sit").toString(), "C");
+    EXPECT_EQ(RecuperaCierresInterrumpidos(app().Base()), 0);
+    EXPECT_TRUE(ExisteSet(kAnio + 1));
+
+    // A set made by hand is never taken for a closing's leftover.
+    app().Base().exec(QStringLiteral("UPDATE Empresa SET AA = 0 WHERE Codigo = :c"),
+                      {{QStringLiteral(":c"), CodigoEjercicio(kAnio + 1, false)}});
+    CreaEjercicio(kAnio + 2);
+    EXPECT_EQ(RecuperaCierresInterrumpidos(app().Base()), 0);
+    EXPECT_TRUE(ExisteSet(kAnio + 2));
 }
 
 TRAMONTA_APP_TEST_SUITE(CierreEjercicioTest);

@@ -2,6 +2,7 @@
 // prepared since the table was empty is planned again on what the table holds.
 
 #include "platform/db/GrowingTables.h"
+#include "platform/db/PagedUnits.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,30 @@ TEST_P(GrowingTablesTest, ALookupPreparedOnTheEmptyTableIsPlannedAgainOnceItHasG
     const QString texto = lineas.join(QLatin1Char('\n'));
     EXPECT_TRUE(texto.contains(QLatin1String("Index"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QLatin1String("Seq Scan"))) << texto.toStdString();
+}
+
+// A batch committing pages of units: the check is made between the units of a page too, and
+// counts the page's own rows.
+TEST_P(GrowingTablesTest, UnitsCommittedInPagesAreCheckedBetweenUnits)
+{
+    if (dialect() != Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite plans without statistics";
+    db().createTable(*Catalog::instance().find(QStringLiteral("CreceAsi")));
+    GrowingTables crecen({{&db(), QStringLiteral("CreceAsi")}}, 3);
+    PagedUnits paginas(db(), 8);
+    for (int u = 0; u < 16; ++u) {
+        Transaction tx(db());
+        db().exec(QStringLiteral("INSERT INTO CreceAsi (TD, ND) SELECT 'SRC', g FROM "
+                                 "generate_series(CAST(:a AS INTEGER), CAST(:b AS INTEGER)) AS g"),
+                  {{QStringLiteral(":a"), u * 1000}, {QStringLiteral(":b"), u * 1000 + 999}});
+        tx.commit();
+        paginas.next();
+        crecen.unitDone();
+        if (u == 5) // first checked after the third unit, inside the first page
+            EXPECT_GE(crecen.analysed(), 1);
+    }
+    paginas.finish();
+    EXPECT_GE(crecen.analysed(), 2);
 }
 
 TRAMONTA_DB_TEST_SUITE(GrowingTablesTest);

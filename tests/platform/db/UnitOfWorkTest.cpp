@@ -2,6 +2,8 @@
 // are written through one connection and commit or roll back together.
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/PagedUnits.h"
+#include "platform/db/WholeUnit.h"
 #include "platform/db/SqlHelpers.h"
 #include "platform/db/Table.h"
 #include "support/TestDb.h"
@@ -63,6 +65,25 @@ TEST(UnitOfWorkChild, DISABLED_WriteAndWait)
     Database d(QStringLiteral("DBSEG")), y(QStringLiteral("DBGESEMP"));
     d.open(pg ? Location::postgres(conn, data) : Location::sqlite(data));
     y.open(pg ? Location::postgres(conn, year, {data}) : Location::sqlite(year, data));
+    if (qEnvironmentVariable("TRAMONTA_UOW_MODE") == QLatin1String("paginas")) {
+        // Pages of two documents: the first page commits, the third document is killed
+        // with its page half written (its entry in, its document not yet).
+        PagedUnits paginas(d, 2);
+        for (int doc = 1; doc <= 2; ++doc) {
+            Transaction t(d);
+            d.exec(QStringLiteral("INSERT INTO UowRecibo (Codigo, Importe) VALUES (%1, 10)").arg(doc));
+            y.exec(QStringLiteral("INSERT INTO UowApunte (Doc, D) VALUES ('SRC%1', 10)").arg(doc));
+            t.commit();
+            paginas.next();
+        }
+        d.begin();
+        y.exec(QStringLiteral("INSERT INTO UowApunte (Doc, D) VALUES ('SRC3', 10)"));
+        std::cout << "UOWCHILD READY" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return;
+    }
     d.begin();
     if (qEnvironmentVariable("TRAMONTA_UOW_MODE") == QLatin1String("escribe")) {
         // A long save of another workstation: holds the row (and SQLite's write lock).
@@ -236,6 +257,109 @@ TEST_P(UnitOfWorkTest, KilledBetweenDocumentAndEntryLeavesNeither)
     year->open(books);
     EXPECT_EQ(documents(), 0);
     EXPECT_EQ(lines(), 0);
+}
+
+// A batch commits a page of documents at a time, each in a savepoint of its own: a document
+// that fails (a refused statement, an error after its entry) is rolled back alone with what it
+// did in memory, and the others of its page commit.
+TEST_P(UnitOfWorkTest, PagedDocumentsFailAloneAndCommitByPage)
+{
+    QStringList fallidos;
+    std::vector<std::pair<int, bool>> finales; // document, committed
+    {
+        PagedUnits paginas(db(), 3);
+        for (int doc = 1; doc <= 7; ++doc) {
+            try {
+                WholeUnit unidad(db()); // a refused statement spoils the document only
+                Transaction t(db());
+                db().whenTransactionEnds([&finales, doc](bool ok) { finales.push_back({doc, ok}); });
+                // Document 4 clashes with document 1's key.
+                db().exec(QStringLiteral("INSERT INTO UowRecibo (Codigo, Importe) VALUES (%1, 10)")
+                              .arg(doc == 4 ? 1 : doc));
+                year->exec(QStringLiteral("INSERT INTO UowApunte (Doc, D) VALUES ('SRC%1', 10)").arg(doc));
+                if (doc == 3)
+                    throw Error("fallo después del asiento");
+                if (doc == 6) { // a nested scope that gives up spoils its document
+                    Transaction anidada(db());
+                }
+                t.commit();
+            } catch (const Error &) {
+                fallidos << QString::number(doc);
+            }
+            paginas.next();
+            // The page commits after its third document; a new one begins.
+            EXPECT_TRUE(db().inTransaction());
+            if (doc == 3) {
+                EXPECT_EQ(finales, (std::vector<std::pair<int, bool>>{{3, false}, {1, true}, {2, true}}));
+            }
+        }
+        paginas.finish();
+        EXPECT_FALSE(db().inTransaction());
+    }
+    EXPECT_EQ(fallidos, QStringList({"3", "4", "6"}));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM UowRecibo WHERE Codigo IN (1, 2, 5, 7)").toInt(), 4);
+    EXPECT_EQ(documents(), 4);
+    EXPECT_EQ(year->scalar("SELECT COUNT(*) FROM UowApunte WHERE Doc IN ('SRC1', 'SRC2', 'SRC5', "
+                           "'SRC7')")
+                  .toInt(),
+              4);
+    EXPECT_EQ(lines(), 4);
+    int ok = 0, undone = 0;
+    for (const auto &[doc, committed] : finales)
+        (committed ? ok : undone) += 1;
+    EXPECT_EQ(ok, 4);
+    EXPECT_EQ(undone, 3);
+}
+
+// Killed in the middle of a page: the pages committed stay, each document whole, and nothing
+// of the page in progress.
+TEST_P(UnitOfWorkTest, KilledInAPageLeavesTheCommittedPagesWhole)
+{
+    const Location data = env().location();
+    const Location books = env().yearLocation(QStringLiteral("202400"));
+    year.reset();
+    QProcess child;
+    ASSERT_TRUE(startChild(child, env(), QStringLiteral("paginas")));
+    child.kill();
+    child.waitForFinished(-1);
+
+    db().close();
+    db().open(data);
+    year = std::make_unique<Database>(QStringLiteral("DBGESEMP"));
+    year->open(books);
+    EXPECT_EQ(documents(), 2);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(year->scalar("SELECT COUNT(*) FROM UowApunte WHERE Doc = 'SRC3'").toInt(), 0);
+}
+
+// SQLite: a set of books not yet attached is reached between the documents of a page (the
+// page is committed early); inside a document it is refused as inside any transaction.
+TEST_P(UnitOfWorkTest, APageReachesANewSetOfBooksBetweenDocuments)
+{
+    Database other(QStringLiteral("DBEMP"));
+    other.open(env().yearLocation(QStringLiteral("202500")));
+    other.createTable(def("UowApunte"));
+    other.close();
+    {
+        PagedUnits paginas(db());
+        {
+            Transaction t(db());
+            db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 10)");
+            t.commit();
+        }
+        paginas.next();
+        year->open(env().yearLocation(QStringLiteral("202500")));
+        {
+            Transaction t(db());
+            year->exec("INSERT INTO UowApunte (Doc) VALUES ('X')");
+            t.commit();
+        }
+        paginas.next();
+        EXPECT_TRUE(db().inTransaction());
+        paginas.finish();
+    }
+    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(lines(), 1);
 }
 
 TEST_P(UnitOfWorkTest, RepointingInsideATransaction)
