@@ -2,10 +2,12 @@
 // parsed into its work-table fields and the work rows written, beside a raw program that cuts
 // the same pieces from the same records, converts them plainly and writes the same rows with
 // a statement prepared once. Same run, printed as a ratio per family (the policy search that
-// follows is every reader's, measured with the 1475-character file in bench_cadenix).
+// follows is every reader's, measured with the 1475-character file in bench_cadenix). Then the
+// identification of a 5 MB file of one line beside one read of its bytes.
 
 #include "ComunBench.h"
 #include "import/CadenixLector.h"
+#include "import/CadenixMaestro.h"
 #include "import/CadenixRutinas.h"
 #include "import/CadenixTablas.h"
 #include "platform/db/BulkWriter.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -348,5 +351,27 @@ int main(int argc, char **argv)
                     f.nombre, n, crudoMs, ms, ms / crudoMs, picoMotor);
         std::fflush(stdout);
     }
+
+    // Identifying a large file that is no insurer's, beside reading its bytes once: the
+    // detectors read only the lines they test.
+    const QString grande = dir.filePath(QStringLiteral("grande.txt"));
+    {
+        QFile f(grande);
+        if (!f.open(QIODevice::WriteOnly))
+            bench::falla("No se puede escribir el fichero.");
+        f.write(QByteArray(5 * 1024 * 1024, ';'));
+    }
+    TCadenixMaestro maestro(tmp, tmp, nullptr);
+    const double identifica = bench::mejorMs(3, [&] {
+        if (maestro.DetectaFormato(grande))
+            bench::falla("Fichero reconocido.");
+    });
+    const double lee = bench::mejorMs(3, [&] {
+        QFile f(grande);
+        if (!f.open(QIODevice::ReadOnly) || f.readAll().isEmpty())
+            bench::falla("No se puede leer el fichero.");
+    });
+    std::printf("identification of a 5 MB line: raw read %.1f ms, Cadenix %.1f ms, ratio %.2fx\n",
+                lee, identifica, identifica / lee);
     return 0;
 }

@@ -115,13 +115,16 @@ void TCadenixComprobarRegistro::AnotarIncidencia(int tipo, const QString &refere
                                                  const QStringList &registro)
 {
     const QString registroTexto = registro.join(QStringLiteral("\r\n"));
-    m_tmp.exec(QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Detalle, "
-                              "Registro) VALUES (?, ?, ?, ?, ?)"),
-               {{QString(), tipo},
-                {QString(), TextoAncho(referencia, 20)},
-                {QString(), TextoAncho(mensaje, 200)},
-                {QString(), TextoAncho(detalle, 200)},
-                {QString(), registroTexto.isEmpty() ? QVariant() : QVariant(registroTexto)}});
+    m_tmp.exec(
+        QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Detalle, "
+                       "Registro) VALUES (?, ?, ?, ?, ?)"),
+        {{QString(), tipo},
+         {QString(), TextoAncho(referencia, 20)},
+         {QString(),
+          TextoAncho(m_ubicacion.isEmpty() ? mensaje : m_ubicacion + QStringLiteral(": ") + mensaje,
+                     200)},
+         {QString(), TextoAncho(detalle, 200)},
+         {QString(), registroTexto.isEmpty() ? QVariant() : QVariant(registroTexto)}});
     ++m_incidencias;
 }
 
@@ -205,4 +208,26 @@ int TCadenixComprobarRegistro::BuscarPolizaRecibo(const QStringList &registro,
     if (!mensaje.isEmpty())
         AnotarIncidencia(5, recibo, mensaje, detalle, registro);
     return resultado;
+}
+
+bool TCadenixComprobarRegistro::ReciboRepetido(const QStringList &registro, const QString &recibo,
+                                               const QString &registroEntero)
+{
+    const QString numero = SinCerosIzquierda(recibo.trimmed());
+    const QString clave = numero.isEmpty() ? QStringLiteral("\n") + registroEntero : numero;
+    const auto it = m_aceptados.constFind(clave);
+    if (it == m_aceptados.constEnd()) {
+        m_aceptados.insert(clave, m_ubicacion);
+        return false;
+    }
+    QString mensaje =
+        QStringLiteral("Recibo nº ") + recibo + QStringLiteral(" repetido en el fichero");
+    if (!it->isEmpty())
+        mensaje += QStringLiteral(" (ya leído en ") + it->toLower() + QLatin1Char(')');
+    mensaje += QStringLiteral(" y no será importado de nuevo.");
+    AnotarIncidencia(5, recibo, mensaje,
+                     QStringLiteral("El recibo se importa una sola vez, con el primer registro "
+                                    "del fichero."),
+                     registro);
+    return true;
 }

@@ -53,6 +53,16 @@ public:
                            const QString &certificado, const QString &recibo,
                            const QString &compania);
 
+    // A receipt this pass has already accepted from the file (by its number without leading
+    // zeros; by the whole record when it has no number): the incident and true. Otherwise the
+    // receipt is remembered as accepted and the answer is false.
+    bool ReciboRepetido(const QStringList &registro, const QString &recibo,
+                        const QString &registroEntero);
+
+    // Where in the file the record being checked is ("Línea 12"); the incidents written
+    // start with it. Empty: they name no place.
+    void Ubicacion(const QString &ubicacion) { m_ubicacion = ubicacion; }
+
     // Incidents written by this checker.
     int Incidencias() const { return m_incidencias; }
 
@@ -64,6 +74,8 @@ private:
     db::Database &m_tmp;
     QHash<QString, std::shared_ptr<Cartera>> m_carteras;
     int m_incidencias = 0;
+    QString m_ubicacion;
+    QHash<QString, QString> m_aceptados; // receipt key -> where it was accepted
 };
 
 // The number without its leading zeros.

@@ -70,6 +70,28 @@ QString valor(const QByteArray &crudo, QChar tipo)
     }
 }
 
+// A numeric column holds a number or nothing (a value written as asterisks overflowed its
+// width: no number either).
+bool numeroValido(const QString &v, QChar tipo)
+{
+    const char t = tipo.toUpper().toLatin1();
+    if ((t != 'N' && t != 'F') || v.isEmpty())
+        return true;
+    qsizetype i = 0;
+    if (v.at(0) == QLatin1Char('-') || v.at(0) == QLatin1Char('+'))
+        ++i;
+    int digitos = 0, puntos = 0;
+    for (; i < v.size(); ++i) {
+        if (v.at(i).isDigit())
+            ++digitos;
+        else if (v.at(i) == QLatin1Char('.') && ++puntos == 1)
+            continue;
+        else
+            return false;
+    }
+    return digitos > 0;
+}
+
 } // namespace
 
 namespace {
@@ -131,17 +153,30 @@ TTablaDbf leeTabla(const QString &ruta)
         registros = std::min(registros, (datos.size() - largoCabecera) / largoRegistro);
     for (qint64 n = 0; n < registros; ++n) {
         const qint64 inicio = largoCabecera + n * largoRegistro;
-        if (inicio + largoRegistro > datos.size() || datos.at(inicio) == 0x1A)
-            break; // a table cut short ends where its data ends
+        if (inicio < datos.size() && datos.at(inicio) == 0x1A)
+            break; // the end-of-data mark
+        // A table shorter than its header says has lost rows: none of it is offered.
+        if (inicio + largoRegistro > datos.size())
+            throw db::Error(QStringLiteral("El fichero %1 está incompleto: su cabecera indica %2 "
+                                           "registros y termina en el registro %3.")
+                                .arg(ruta)
+                                .arg(registros)
+                                .arg(n + 1));
         if (datos.at(inicio) == '*')
             continue; // deleted
         QStringList fila;
+        QString defectos;
         qint64 p = inicio + 1;
         for (const Campo &c : *campos) {
             fila << valor(datos.mid(p, c.longitud), c.tipo);
+            if (!numeroValido(fila.back(), c.tipo))
+                defectos += (defectos.isEmpty() ? QString() : QStringLiteral("; ")) +
+                            QStringLiteral("campo %1: '%2' no es un valor numérico válido")
+                                .arg(c.nombre, fila.back());
             p += c.longitud;
         }
         t.filas.push_back(fila);
+        t.defectos.push_back(defectos);
     }
     return t;
 }

@@ -14,11 +14,15 @@ struct TTablaDbf
     QStringList campos; // field names as written
     QString tipos;      // one type letter per field
     std::vector<QStringList> filas;
+    // Of each row: what its numeric columns hold that is no number ("campo PN: 'abc' ..."),
+    // empty when nothing.
+    QStringList defectos;
     // The column of a field, ignoring case; -1 when the table lacks it.
     int columna(const QString &nombre) const;
 };
 
-// The whole table; throws db::Error when the file cannot be read or is not a dBase table.
+// The whole table; throws db::Error when the file cannot be read, is not a dBase table or
+// is shorter than its header says.
 TTablaDbf LeeTablaDbf(const QString &ruta);
 // The field names only; none when the file is not a dBase table.
 std::optional<QStringList> CamposDbf(const QString &ruta);

@@ -391,7 +391,8 @@ int TRegistroCadenix::indice(const QString &nombre) const
 QString TRegistroCadenix::item(int n) const
 {
     if (n < 1 || n > items.size())
-        throw db::Error(QStringLiteral("Índice de lista fuera de límites (%1)").arg(n - 1));
+        throw db::Error(
+            QStringLiteral("falta la columna %1 (el registro tiene %2)").arg(n).arg(items.size()));
     return items.at(n - 1);
 }
 
@@ -430,7 +431,13 @@ bool TRegistroCadenix::logico(const QString &nombre) const
 
 QDate TRegistroCadenix::fecha(const QString &nombre) const
 {
-    return valor(nombre).toDate();
+    const QDate f = valor(nombre).toDate();
+    return EsFechaVaciaCadenix(f) ? QDate() : f;
+}
+
+bool EsFechaVaciaCadenix(const QDate &fecha)
+{
+    return !fecha.isValid() || fecha == QDate(1899, 12, 30);
 }
 
 Money TRegistroCadenix::suma(const QStringList &nombres) const
@@ -640,6 +647,38 @@ void TCadenixLectorRecibos::CrearTablaPolizas()
     RecreaTablaCadenix(*Entorno.tmp, TablaPolizas());
 }
 
+QStringList TCadenixLectorRecibos::CamposQueFaltan(const TDisenoCadenix &d,
+                                                   const TRegistroCadenix &r, int *necesita) const
+{
+    QStringList faltan;
+    int largo = 0;
+    for (const TCampoCadenix &c : d.campos) {
+        if (c.conversion == TConversionCadenix::Calculado)
+            continue;
+        if (c.columna > 0) {
+            largo = qMax(largo, c.columna);
+            if (c.columna > r.items.size())
+                faltan << c.nombre;
+            continue;
+        }
+        // A free text or a mark at the end may come without its trailing blanks; every
+        // number and date, and the receipt and policy numbers, must be whole in the line.
+        const bool clave = c.nombre == m_def.campoRecibo || c.nombre == m_def.campoPoliza ||
+                           c.nombre == m_def.campoCertificado;
+        const bool libre = !clave && (c.tipo == db::FieldType::String ||
+                                      c.conversion == TConversionCadenix::Marca);
+        if (c.longitud <= 0 || libre)
+            continue;
+        const int fin = c.posicion + c.longitud - 1;
+        largo = qMax(largo, fin);
+        if (fin > r.linea.size())
+            faltan << c.nombre;
+    }
+    if (necesita)
+        *necesita = largo;
+    return faltan;
+}
+
 TRegistroCadenix TCadenixLectorRecibos::lee(const Lectura &l, const QString &linea)
 {
     const TDisenoCadenix &d = *l.diseno;
@@ -648,20 +687,42 @@ TRegistroCadenix TCadenixLectorRecibos::lee(const Lectura &l, const QString &lin
     r.linea = linea;
     if (d.divide)
         r.items = d.divide(linea);
+    // In a pass, a piece that does not convert names where it is: the line, the field and
+    // the value.
+    auto situa = [this](const QString &campo, const db::Error &e) {
+        if (m_ubicacion.isEmpty())
+            return e.message();
+        QString donde = m_ubicacion;
+        if (!campo.isEmpty())
+            donde += QStringLiteral(", campo ") + campo;
+        return donde + QStringLiteral(": ") + e.message();
+    };
     for (int i : l.orden) {
         const TCampoCadenix &c = d.campos[size_t(i)];
         if (c.conversion == TConversionCadenix::Calculado)
             continue;
-        r.valores[i] = c.columna > 0 ? ConviertePiezaCadenix(c, r.item(c.columna))
-                                     : ConvierteCampoCadenix(c, linea);
+        try {
+            r.valores[i] = c.columna > 0 ? ConviertePiezaCadenix(c, r.item(c.columna))
+                                         : ConvierteCampoCadenix(c, linea);
+        } catch (const db::Error &e) {
+            throw db::Error(situa(c.nombre, e));
+        }
     }
-    if (d.calcula)
-        d.calcula(r);
-    // As the work table keeps them: texts cut to their width, without trailing blanks.
+    if (d.calcula) {
+        try {
+            d.calcula(r);
+        } catch (const db::Error &e) {
+            throw db::Error(situa(QString(), e));
+        }
+    }
+    // As the work table keeps them: texts cut to their width, without trailing blanks; an
+    // empty date, whatever gave it, as no date.
     for (size_t i = 0; i < d.campos.size(); ++i) {
         const TCampoCadenix &c = d.campos[i];
         if (c.tipo == db::FieldType::String)
             r.valores[int(i)] = TextoAncho(r.valores[int(i)].toString(), c.ancho);
+        else if (c.tipo == db::FieldType::Date && EsFechaVaciaCadenix(r.valores[int(i)].toDate()))
+            r.valores[int(i)] = QVariant();
     }
     ListaRegistro(d, r);
     return r;
@@ -688,23 +749,50 @@ TRegistroCadenix TCadenixLectorRecibos::LeerPoliza(const QString &linea)
 
 namespace {
 
-// The check pass of either work table: each record read, judged, and written with the
-// judgement as its first column.
 // The records of a file: its lines, or what the layout loads instead, then the layout's
-// selection.
-QStringList registrosDe(const TDisenoCadenix &d, const QString &fichero)
+// selection; with where each is in the file.
+struct Registros
 {
-    QStringList lineas = d.carga ? d.carga(fichero) : LeeLineasCadenix(fichero);
-    if (d.lineas)
-        lineas = d.lineas(std::move(lineas));
-    return lineas;
+    QStringList lineas;
+    std::vector<int> numeros; // of each record: its line in the file, or its place among them
+    bool sonLineas = true;    // the numbers are the file's lines
+};
+
+Registros registrosDe(const TDisenoCadenix &d, const QString &fichero)
+{
+    Registros r;
+    const QStringList todas = d.carga ? d.carga(fichero) : LeeLineasCadenix(fichero);
+    r.lineas = d.lineas ? d.lineas(todas) : todas;
+    r.sonLineas = !d.carga;
+    r.numeros.reserve(size_t(r.lineas.size()));
+    // A selection that keeps lines as they are (a header dropped, blank lines passed over)
+    // finds each record again among the file's lines; one that builds its records from
+    // pieces of lines is counted by records.
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < r.lineas.size(); ++i) {
+        if (r.sonLineas) {
+            while (j < todas.size() && todas.at(j) != r.lineas.at(i))
+                ++j;
+            if (j < todas.size()) {
+                r.numeros.push_back(int(++j));
+                continue;
+            }
+            r.sonLineas = false;
+            r.numeros.clear();
+            for (qsizetype k = 0; k < i; ++k)
+                r.numeros.push_back(int(k + 1));
+        }
+        r.numeros.push_back(int(i + 1));
+    }
+    return r;
 }
 
 // What a check pass does with each record read.
 struct Pasada
 {
-    // The record of a line; none: the line is passed over without a row.
-    std::function<std::optional<TRegistroCadenix>(const QString &)> lee;
+    // The record of a line, at a place of the file ("Línea 12"); none: the line is passed
+    // over without a row.
+    std::function<std::optional<TRegistroCadenix>(const QString &, const QString &)> lee;
     // The work row's first column, after the record's own checks.
     std::function<QVariant(TRegistroCadenix &)> juzga;
     // The row a record adds to (its amounts already summed in), or -1 for a new row.
@@ -718,7 +806,8 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                         const std::function<void(int)> &iniciaBarra,
                         const std::function<void()> &avanza, db::Database &tmp)
 {
-    const QStringList lineas = registrosDe(d, fichero);
+    const Registros registros = registrosDe(d, fichero);
+    const QStringList &lineas = registros.lineas;
     iniciaBarra(int(lineas.size()));
     db::BulkWriter w(tmp, tabla, columnas);
     std::vector<QVariantList> retenidas;
@@ -727,11 +816,15 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
             w.add(f);
         w.finish();
     };
+    const QString donde =
+        registros.sonLineas ? QStringLiteral("Línea %1") : QStringLiteral("Registro %1");
     QVariantList fila;
     try {
-        for (const QString &linea : lineas) {
+        for (qsizetype n = 0; n < lineas.size(); ++n) {
+            const QString &linea = lineas.at(n);
             if (!d.esRegistro || d.esRegistro(linea)) {
-                std::optional<TRegistroCadenix> r = p.lee(linea);
+                std::optional<TRegistroCadenix> r =
+                    p.lee(linea, donde.arg(registros.numeros[size_t(n)]));
                 if (r) {
                     const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
                     const QVariant juicio = p.juzga(*r);
@@ -759,6 +852,59 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
 
 } // namespace
 
+std::optional<TRegistroCadenix>
+TCadenixLectorRecibos::leeEntero(const Lectura &l, const QString &linea, const QString &ubicacion,
+                                 TCadenixComprobarRegistro &comprueba, bool polizas)
+{
+    m_ubicacion = ubicacion;
+    comprueba.Ubicacion(ubicacion);
+    const TDisenoCadenix &d = *l.diseno;
+    // A record cut short is not read: what it lacks would be imported as blanks and zeros.
+    TRegistroCadenix corto(&d.campos);
+    corto.linea = linea;
+    if (d.divide)
+        corto.items = d.divide(linea);
+    int necesita = 0;
+    const QStringList faltan = CamposQueFaltan(d, corto, &necesita);
+    const QString defecto = faltan.isEmpty() && d.defecto ? d.defecto(corto) : QString();
+    if (faltan.isEmpty() && defecto.isEmpty())
+        return lee(l, linea);
+    // Its reference: the receipt's or policy's number, as far as the record has it.
+    auto pieza = [&](const QString &nombre) {
+        for (const TCampoCadenix &c : d.campos)
+            if (c.nombre == nombre && c.conversion != TConversionCadenix::Calculado)
+                return (c.columna > 0 ? corto.items.value(c.columna - 1)
+                                      : PiezaFija(linea, c.posicion, c.longitud))
+                    .trimmed();
+        return QString();
+    };
+    QString referencia = polizas ? pieza(QStringLiteral("PolCia")) : pieza(m_def.campoRecibo);
+    if (referencia.isEmpty() && !polizas)
+        referencia = pieza(m_def.campoPoliza);
+    const bool porColumnas = d.divide != nullptr;
+    const QString noSera = polizas ? QStringLiteral("La póliza no será importada.")
+                                   : QStringLiteral("El recibo no será importado.");
+    Registro.clear();
+    const QStringList registro{QStringLiteral("Registro=") +
+                               QString(linea).replace(QChar(0x1f), QLatin1Char(';'))};
+    if (!defecto.isEmpty()) {
+        comprueba.AnotarIncidencia(polizas ? 4 : 5, referencia,
+                                   QStringLiteral("Valor no válido: ") + defecto + QLatin1Char('.'),
+                                   noSera, registro);
+        return std::nullopt;
+    }
+    const QString mensaje =
+        QStringLiteral("Registro incompleto: tiene %1 %2 y el formato necesita %3.")
+            .arg(porColumnas ? corto.items.size() : linea.size())
+            .arg(porColumnas ? QStringLiteral("columnas") : QStringLiteral("caracteres"))
+            .arg(necesita);
+    comprueba.AnotarIncidencia(polizas ? 4 : 5, referencia, mensaje,
+                               noSera + QStringLiteral(" Faltan: ") +
+                                   faltan.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                               registro);
+    return std::nullopt;
+}
+
 void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QString &compania)
 {
     ui::HourglassGuard reloj;
@@ -766,22 +912,28 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
     CrearTablaRecibos();
     Pasada p;
     QSet<QString> vistas; // the keys of the records read, for a format that reads each once
-    p.lee = [&](const QString &l) -> std::optional<TRegistroCadenix> {
+    p.lee = [&](const QString &l, const QString &donde) -> std::optional<TRegistroCadenix> {
         if (m_def.claveUnica) {
             const QString clave = m_def.claveUnica(l);
             if (vistas.contains(clave))
                 return std::nullopt;
             vistas.insert(clave);
         }
-        return LeerRecibo(l);
+        return leeEntero(m_lecturaRecibos, l, donde, comprueba, false);
     };
+    bool sumado = false; // the record went into the row of an earlier one of its receipt
     p.juzga = [&](TRegistroCadenix &r) -> QVariant {
         if (m_def.antesDeBuscar)
             m_def.antesDeBuscar(r, *Entorno.base);
-        const int poliza = comprueba.BuscarPolizaRecibo(
+        int poliza = comprueba.BuscarPolizaRecibo(
             Registro, r.texto(m_def.campoPoliza),
             m_def.campoCertificado.isEmpty() ? QString() : r.texto(m_def.campoCertificado),
             r.texto(m_def.campoRecibo), compania);
+        // The same receipt twice in the file is imported once.
+        if (poliza != 0 && !sumado &&
+            comprueba.ReciboRepetido(Registro, r.texto(m_def.campoRecibo), r.linea))
+            poliza = 0;
+        sumado = false;
         if (m_def.despuesDeBuscar)
             m_def.despuesDeBuscar(r, *Entorno.base, poliza);
         if (poliza != 0 && m_def.aviso) {
@@ -806,12 +958,14 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
                 r.pon(n, QVariant::fromValue(r.dinero(n) + it->second.dinero(n)));
             it->second = r;
             ListaRegistro(m_def, r);
+            sumado = true;
             return it->first;
         };
     pasadaComprobacion(
         m_def, fichero, kTablaCadenixRecibo,
         columnasTrabajo(QStringLiteral("IDPoliza"), m_def.campos), p,
         [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
+    m_ubicacion.clear();
 }
 
 void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QString &compania)
@@ -820,7 +974,9 @@ void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QStri
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
     CrearTablaPolizas();
     Pasada p;
-    p.lee = [this](const QString &l) -> std::optional<TRegistroCadenix> { return LeerPoliza(l); };
+    p.lee = [&](const QString &l, const QString &donde) -> std::optional<TRegistroCadenix> {
+        return leeEntero(m_lecturaPolizas, l, donde, comprueba, true);
+    };
     p.juzga = [&](TRegistroCadenix &r) -> QVariant {
         return comprueba.ComprobarPolizaDuplicada(Registro, r.texto(QStringLiteral("PolCia")),
                                                   compania);
@@ -829,6 +985,7 @@ void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QStri
         m_polizas, fichero, kTablaCadenixPoliza,
         columnasTrabajo(QStringLiteral("Correcto"), m_polizas.campos), p,
         [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
+    m_ubicacion.clear();
 }
 
 void TCadenixLectorRecibos::RecorrePolizas(const QString &orden,

@@ -26,6 +26,7 @@
 
 class QProgressBar;
 class TDCnt;
+class TCadenixComprobarRegistro;
 namespace db {
 class Database;
 }
@@ -229,6 +230,9 @@ struct TDisenoCadenix
     // Fields computed from the others, after the line's.
     std::function<void(TRegistroCadenix &)> calcula;
     bool registroVacio = false; // the Field=Value list stays empty
+    // What makes a whole record unreadable (a value its source holds that is no value of its
+    // kind); empty: nothing. Such a record is an incident and none of it is imported.
+    std::function<QString(const TRegistroCadenix &)> defecto;
 };
 // The line selections that the readers share.
 QStringList SinCabecera(QStringList lineas);
@@ -295,6 +299,9 @@ QVariant ConviertePiezaCadenix(const TCampoCadenix &c, const QString &pieza);
 QVariant ConvierteCampoCadenix(const TCampoCadenix &c, const QString &linea);
 // The date of a day/month/year text; an invalid one throws the conversion's message.
 QDate FechaCadenix(const QString &dia, const QString &mes, const QString &anio);
+// An insurer's file has one empty date: none, or the zero date 30/12/1899 that some files
+// write for it. The records keep it as no date.
+bool EsFechaVaciaCadenix(const QDate &fecha);
 // The text of a value as its field shows it (the Field=Value list).
 QString TextoCampoCadenix(const TCampoCadenix &c, const QVariant &v);
 
@@ -323,6 +330,12 @@ public:
     TRegistroCadenix LeerPoliza(const QString &linea);
     // The Field=Value list of a record.
     void ListaRegistro(const TDisenoCadenix &d, const TRegistroCadenix &r);
+    // The fields a record (its line and items) lacks: a split line without the field's item,
+    // or a line that ends before a field the format needs (every number and date; the
+    // receipt, policy and certificate numbers). necesita: the length or the number of
+    // items that the layout needs.
+    QStringList CamposQueFaltan(const TDisenoCadenix &d, const TRegistroCadenix &r,
+                                int *necesita = nullptr) const;
     // The policy check pass: Correcto true for a policy the insurer's portfolio lacks.
     void ComprobarPolizas(const QString &fichero, const QString &compania) override;
 
@@ -340,8 +353,14 @@ private:
     };
     static Lectura lectura(const TDisenoCadenix &d);
     TRegistroCadenix lee(const Lectura &l, const QString &linea);
+    // The record of a line of the check pass at a place of the file; a record cut short is
+    // not read: its incident is written and there is none.
+    std::optional<TRegistroCadenix> leeEntero(const Lectura &l, const QString &linea,
+                                              const QString &ubicacion,
+                                              TCadenixComprobarRegistro &comprueba, bool polizas);
 
     TLectorRecibosDef m_def;
     TDisenoCadenix m_polizas;
     Lectura m_lecturaRecibos, m_lecturaPolizas;
+    QString m_ubicacion; // where the record being read is ("Línea 12"); empty outside a pass
 };

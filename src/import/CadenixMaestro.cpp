@@ -62,33 +62,34 @@ const TFormatoCadenix kFormatos[] = {
     {"39", "Fichero EIAC", "Recibos", false, true},
 };
 
-// The file as the detectors look at it: its lines read once, on first need.
+// The file as the detectors look at it: its first lines, read once on first need, and no
+// more of it than they look at, so that a large file that is no insurer's is found so at once.
 class ArchivoDetectado
 {
 public:
+    // What the detectors read of a line: the longest layout they test is far shorter.
+    static constexpr int kAncho = 8192;
+
     explicit ArchivoDetectado(const QString &ruta) : ruta(ruta)
     {
         extension = QFileInfo(ruta).suffix().toLower();
     }
-    const QStringList &lineas()
-    {
-        if (!m_lineas)
-            m_lineas = LeeLineasCadenix(ruta);
-        return *m_lineas;
-    }
-    bool tiene(int n) { return lineas().size() >= n; }
-    QString linea(int n) { return tiene(n) ? lineas().at(n - 1) : QString(); }
+    bool tiene(int n) { return int(primeras().size()) >= n; }
+    // Line n, its first kAncho characters.
+    QString linea(int n) { return tiene(n) ? primeras()[size_t(n - 1)].first : QString(); }
     // Line n exists and has one of the lengths.
     bool longitud(int n, std::initializer_list<int> admitidas)
     {
         if (!tiene(n))
             return false;
-        const qsizetype l = linea(n).size();
+        const qint64 l = largo(n);
         for (int a : admitidas)
             if (l == a)
                 return true;
         return false;
     }
+    // The whole length of line n (0 when there is none).
+    qint64 largo(int n) { return tiene(n) ? primeras()[size_t(n - 1)].second : 0; }
     // The character at a 1-based position of line n is one of these.
     bool letra(int n, int posicion, const char *letras)
     {
@@ -99,11 +100,35 @@ public:
     {
         return PiezaFija(linea(n), desde, hasta - desde + 1) == QString::fromUtf8(esperado);
     }
+    // The last line that starts with the text (its first kAncho characters and its length);
+    // the one detector that asks this walks the whole file, without holding it.
+    std::optional<std::pair<QString, qint64>> ultimaQueEmpieza(const QString &comienzo)
+    {
+        std::optional<std::pair<QString, qint64>> ultima;
+        RecorreLineasCadenix(ruta, kAncho, [&](const QString &inicio, qint64 largo) {
+            if (inicio.startsWith(comienzo))
+                ultima = std::make_pair(inicio, largo);
+            return true;
+        });
+        return ultima;
+    }
 
     QString ruta, extension;
 
 private:
-    std::optional<QStringList> m_lineas;
+    static constexpr int kLineas = 3; // the detectors look at lines 1 to 3
+    const std::vector<std::pair<QString, qint64>> &primeras()
+    {
+        if (!m_primeras) {
+            m_primeras.emplace();
+            RecorreLineasCadenix(ruta, kAncho, [&](const QString &inicio, qint64 largo) {
+                m_primeras->emplace_back(inicio, largo);
+                return m_primeras->size() < size_t(kLineas);
+            });
+        }
+        return *m_primeras;
+    }
+    std::optional<std::vector<std::pair<QString, qint64>>> m_primeras;
 };
 
 // An integer other than -1 (text that is not an integer fails).
@@ -180,11 +205,8 @@ const std::vector<Detector> &detectores()
          }},
         {"2",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
-             const QStringList &l = f.lineas();
-             for (qsizetype i = l.size() - 1; i >= 0; --i)
-                 if (l.at(i).startsWith(QLatin1String("04")))
-                     return l.at(i).size() == 644 && EsFechaAAAAMMDD(l.at(i), 98);
-             return false;
+             const auto l = f.ultimaQueEmpieza(QStringLiteral("04"));
+             return l && l->second == 644 && EsFechaAAAAMMDD(l->first, 98);
          }},
         {"30",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
@@ -193,7 +215,8 @@ const std::vector<Detector> &detectores()
          }},
         {"3",
          [](ArchivoDetectado &f, TCadenixMaestro &m) {
-             if (!f.tiene(1))
+             // A header longer than what is read of it is none of these.
+             if (!f.tiene(1) || f.largo(1) > ArchivoDetectado::kAncho)
                  return false;
              const QStringList items = ListaDelimitada(f.linea(1));
              if (items.size() == 44 && items.at(0) == QLatin1String("SUCURSAL") &&
@@ -242,7 +265,7 @@ const std::vector<Detector> &detectores()
          }},
         {"10",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
-             const qsizetype l = f.linea(1).size();
+             const qint64 l = f.largo(1);
              return f.tiene(1) && l > 0 && l % 128 == 0 && f.letra(1, 18, "123456789") &&
                     EsFechaDDMMAA(f.linea(1), 63);
          }},

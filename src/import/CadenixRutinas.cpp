@@ -36,6 +36,63 @@ QStringList LeeLineasCadenix(const QString &ruta)
     return lineas;
 }
 
+void RecorreLineasCadenix(const QString &ruta, int ancho,
+                          const std::function<bool(const QString &inicio, qint64 largo)> &haz)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("No se puede abrir el fichero ") + ruta +
+                        QStringLiteral(": ") + f.errorString());
+    QByteArray inicio; // the first ancho bytes of the line being read
+    qint64 largo = 0;
+    bool trasCR = false; // a LF right after a CR ends no second line
+    auto entrega = [&] {
+        const bool sigue = haz(sys::fromCp1252(inicio), largo);
+        inicio.clear();
+        largo = 0;
+        return sigue;
+    };
+    QByteArray bloque;
+    for (;;) {
+        bloque = f.read(1 << 16);
+        if (bloque.isEmpty())
+            break;
+        const char *b = bloque.constData();
+        const qsizetype n = bloque.size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (trasCR) {
+                trasCR = false;
+                if (b[i] == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            // The rest of the line in this block, at once.
+            qsizetype fin = i;
+            while (fin < n && b[fin] != '\r' && b[fin] != '\n' && b[fin] != '\0')
+                ++fin;
+            const qsizetype falta = qMax<qsizetype>(0, ancho - inicio.size());
+            inicio.append(b + i, qMin(falta, fin - i));
+            largo += fin - i;
+            if (fin == n)
+                break;
+            if (b[fin] == '\0') {
+                // The text ends at its first NUL.
+                if (largo > 0)
+                    entrega();
+                return;
+            }
+            trasCR = b[fin] == '\r';
+            if (!entrega())
+                return;
+            i = fin + 1;
+        }
+    }
+    if (largo > 0)
+        entrega();
+}
+
 QString PiezaFija(const QString &linea, int posicion, int longitud)
 {
     if (posicion < 1 || longitud <= 0 || posicion > linea.size())

@@ -8,11 +8,17 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The file as text lines, read byte for byte in the Windows code page: lines end at CR, LF
 // or CR LF, no empty line follows a final line break, and the text ends at the first NUL.
 // Throws db::Error when the file cannot be read.
 QStringList LeeLineasCadenix(const QString &ruta);
+// The same lines one at a time without holding the file: each is handed with its first
+// ancho characters and its whole length; haz answers false to stop. Throws db::Error when
+// the file cannot be read.
+void RecorreLineasCadenix(const QString &ruta, int ancho,
+                          const std::function<bool(const QString &inicio, qint64 largo)> &haz);
 
 // The piece at a 1-based position and length, blanks trimmed at both ends; a piece past the
 // end of the line is shorter or empty.

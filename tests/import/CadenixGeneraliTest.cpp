@@ -129,7 +129,7 @@ TEST_P(CadenixGeneraliTest, CheckAndImportThroughTheMaster)
         app().DBTemp().select("SELECT Tipo, Referencia, Mensaje, Registro FROM tblCadenixInforme");
     EXPECT_EQ(inc.rows[0].value(1).toString(), "R2");
     EXPECT_EQ(inc.rows[0].value(2).toString(),
-              QStringLiteral("Póliza nº G01000099999 compañía nº 12 no encontrada."));
+              QStringLiteral("Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."));
     EXPECT_TRUE(inc.rows[0].value(3).toString().startsWith("RecCia=R2\r\nCia=G\r\n"));
 
     app().Base().exec("DELETE FROM Poliza WHERE Codigo = :c", {{":c", p3}});
@@ -188,7 +188,8 @@ TEST_P(CadenixGeneraliTest, AConversionErrorKeepsTheRowsBefore)
         m->AnalizarFichero(nullptr);
         ADD_FAILURE() << "no error";
     } catch (const std::exception &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), "'01/  /2026' no es una fecha válida");
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "Línea 2, campo FecVto: '01/  /2026' no es una fecha válida");
     }
     EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 1);
 }

@@ -1,6 +1,6 @@
 // The layouts of the remaining receipt readers with their own rules: receipts read once and
 // lines by length, words for the period, columns up to the thirteenth ";", receipt marks,
-// consecutive fields and blank splitting, XML elements by name, the zero date and the error-
+// consecutive fields and blank splitting, XML elements by name, the empty date and the error-
 // or-zero amounts of the three Mutuas.
 
 #include "DatosCadenix.h"
@@ -216,7 +216,7 @@ TEST(CadenixLectoresFinales, Liberty2013Columns)
     EXPECT_EQ(c.dinero("Retencion"), eur(2));
     EXPECT_TRUE(test::ErrorDe([&] {
                     l.LeerRecibo("a;b;1;p;q;r;NB;D;20130101;1;x;1");
-                }).startsWith("Índice de lista fuera de límites"));
+                }).contains("falta la columna"));
 }
 
 TEST(CadenixLectoresFinales, NacionalSuizaElementsByName)
@@ -248,7 +248,7 @@ TEST(CadenixLectoresFinales, NacionalSuizaElementsByName)
     EXPECT_TRUE(test::ErrorDe([&] {
                     n.Definicion().carga(
                         test::FicheroCadenix(dir.filePath("mal.xml"), {"<RECIBOS><RECIBO>"}));
-                }).startsWith("El fichero no es un XML válido"));
+                }).contains("mal.xml no es un XML válido"));
 }
 
 TEST(CadenixLectoresFinales, Mutuas)
@@ -264,14 +264,12 @@ TEST(CadenixLectoresFinales, Mutuas)
     EXPECT_EQ(r.dinero("Comision"), eur(150.5));
     EXPECT_TRUE(g.Registro.contains("Comision=150,5"));
     const TRegistroCadenix v = g.LeerRecibo(";P;xx;;R;T;;1;2");
-    EXPECT_EQ(v.fecha("FecEfe"), QDate(1899, 12, 30));
+    EXPECT_TRUE(v.valor("FecEfe").isNull()); // the empty date, one way for every reader
     EXPECT_TRUE(v.valor("Ramo").isNull());
     EXPECT_TRUE(v.valor("Total").isNull());
     EXPECT_EQ(test::ErrorDe([&] { g.LeerRecibo("1;P;;;R;T;abc;1;2"); }),
               "'abc' no es un valor numérico válido.");
-    EXPECT_TRUE(test::ErrorDe([&] {
-                    g.LeerRecibo("1;P;;;R;T;1;1");
-                }).startsWith("Índice de lista fuera de límites"));
+    EXPECT_TRUE(test::ErrorDe([&] { g.LeerRecibo("1;P;;;R;T;1;1"); }).contains("falta la columna"));
 
     TCadenixMutuaLevante l;
     auto levante = [](const QString &periodo, const QString &total) {
@@ -301,9 +299,8 @@ TEST(CadenixLectoresFinales, Mutuas)
     for (const auto &[p, letra] : periodos)
         EXPECT_EQ(l.LeerRecibo(levante(p, "1")).texto("ForPago"), letra) << p.toStdString();
     EXPECT_EQ(l.LeerRecibo(levante("", "1.106,00")).dinero("Total"), eur(0));
-    EXPECT_TRUE(test::ErrorDe([&] {
-                    l.LeerRecibo(LineaColumnas(23, {}));
-                }).startsWith("Índice de lista fuera de límites"));
+    EXPECT_TRUE(
+        test::ErrorDe([&] { l.LeerRecibo(LineaColumnas(23, {})); }).contains("falta la columna"));
 
     TCadenixMutuaPropietarios p;
     auto prop = [](const QString &periodo) {
@@ -321,7 +318,7 @@ TEST(CadenixLectoresFinales, Mutuas)
     const TRegistroCadenix q = p.LeerRecibo(prop("12"));
     EXPECT_EQ(q.texto("RecCia"), "REC00000001");
     EXPECT_EQ(q.texto("ForPago"), "M");
-    EXPECT_EQ(q.fecha("FecVto"), QDate(1899, 12, 30));
+    EXPECT_TRUE(q.valor("FecVto").isNull());
     EXPECT_EQ(q.dinero("PriNet"), eur(100.5));
     EXPECT_EQ(q.dinero("ComBruta"), eur(0)); // a thousands separator
     EXPECT_TRUE(q.logico("Domicilia"));

@@ -92,7 +92,7 @@ TEST(CadenixLectores, GeneraliCsv)
     EXPECT_EQ(o.dinero("PriNeta"), eur(0));
     EXPECT_EQ(lee({{8, " SEMESTR "}}).fecha("FecVto"), QDate(2016, 8, 29));
     EXPECT_EQ(test::ErrorDe([&] { g.LeerRecibo("a;b;c;d;e;f;g;h;i;j;k;l;m;n"); }),
-              QStringLiteral("Índice de lista fuera de límites (14)"));
+              QStringLiteral("falta la columna 15 (el registro tiene 14)"));
 }
 
 TEST(CadenixLectores, Zurich)
@@ -133,11 +133,11 @@ TEST(CadenixLectores, Zurich)
              {"1", "P"}, {"3", "S"}, {"4", "E"}, {"9", ""}, {" ", ""}})
         EXPECT_EQ(z.LeerRecibo(linea(digito, "BD")).texto("TipRec"), tipo) << digito.toStdString();
     EXPECT_FALSE(z.LeerRecibo(linea("1", "BD")).logico("CobCia"));
-    // Only 644-character records of type 04.
+    // Only records of type 04, whatever their length (one cut short is reported).
     const auto &esRegistro = z.Definicion().esRegistro;
     EXPECT_TRUE(esRegistro(linea("1", "")));
     EXPECT_FALSE(esRegistro(QString(linea("1", "")).replace(0, 2, "03")));
-    EXPECT_FALSE(esRegistro(linea("1", "") + " "));
+    EXPECT_TRUE(esRegistro(linea("1", "").left(300)));
 }
 
 TEST(CadenixLectores, MutuaTinerfena)
@@ -229,7 +229,7 @@ TEST(CadenixLectores, AllianzReceipts)
     EXPECT_EQ(test::ErrorDe([&] {
                   b.LeerRecibo(LineaColumnas(39, reciboAllianz({{12, "Ruiz"}})));
               }),
-              QStringLiteral("Índice de lista fuera de límites (39)"));
+              QStringLiteral("falta la columna 40 (el registro tiene 39)"));
 }
 
 // The 64 columns of an Allianz policy line.
@@ -321,7 +321,7 @@ TEST(CadenixLectores, AllianzPolicies)
               }),
               "'01' no es una fecha válida");
     EXPECT_EQ(test::ErrorDe([&] { a.LeerPoliza(LineaColumnas(62, polizaAllianz({}))); }),
-              QStringLiteral("Índice de lista fuera de límites (62)"));
+              QStringLiteral("falta la columna 63 (el registro tiene 62)"));
 }
 
 TEST(CadenixLectores, Groupama)

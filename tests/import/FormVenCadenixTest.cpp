@@ -102,7 +102,7 @@ TEST_P(FormVenCadenixTest, AWholeRun)
     EXPECT_TRUE(f->isEnabled());
     EXPECT_EQ(f->DBGridInc->model()->rowCount(), 1);
     EXPECT_EQ(f->DBGridInc->model()->index(0, 0).data().toString(),
-              QStringLiteral("Póliza nº G01000099999 compañía nº 12 no encontrada."));
+              QStringLiteral("Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."));
     graba(*f, "cadenix4");
     f->BitBtnSig->click();
 
@@ -255,7 +255,7 @@ TEST_P(FormVenCadenixTest, IncidentReportToPdf)
     const QString texto = test::textoPdf(pdf);
     EXPECT_TRUE(texto.contains("Informe incidencias Cadenix"));
     EXPECT_TRUE(texto.contains("Referencia"));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Póliza nº G01000088888 compañía nº 12 no")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Póliza nº G01000088888 compañía nº")));
     EXPECT_TRUE(texto.contains("asignados a compañía 12 Generali Prueba en Tramonta"));
     EXPECT_TRUE(texto.contains(QStringLiteral("Página: 1 / 1")));
     const QString dir = qEnvironmentVariable("TRAMONTA_GRABA");

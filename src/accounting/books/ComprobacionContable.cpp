@@ -668,6 +668,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
                         continue;
                     p.marca(*e);
                     arreglar = arreglar || !p.dosLineas(*e, dinero(r.value(7)), false);
+                } else if (td == QLatin1String("SRS") && entero(r, 3) == 0 && entero(r, 4) == 0) {
+                    // Neither sub-agent nor collector: the receipt has no such entry.
                 } else {
                     // Missing is a fault only in the books the receipt belongs to.
                     const QDate cargo = fecha(r, 6);

@@ -88,6 +88,18 @@ bool TDCnt::ContabilizaRecibo(int Recibo, int Compania, int Proveedor, int SubAg
     if (CobBan)
         tituloSub += QStringLiteral(" - Cobro banco");
     const int parte = Cobrador != 0 ? Cobrador : SubAgente;
+    // The broker's own business, with neither sub-agent nor collector, has no such side:
+    // an entry left from an earlier posting of the receipt goes.
+    if (parte == 0) {
+        try {
+            if (cabSub >= 0)
+                eliminaCabecera(cabSub);
+        } catch (...) {
+            AnulaApuntes();
+            throw;
+        }
+        return false;
+    }
     try {
         const QString cuenta =
             SubcuentaParte(TTercero::Subagente, parte, Cuentas.CtaSubFactura, true);

@@ -234,10 +234,14 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
                     numero += QLatin1Char('/') + f.aplica;
                 numero = TextoAncho(numero, 61).toString();
                 // The receipt number as the receipts keep it: a longer one is found again.
-                const int poliza = comprueba.BuscarPolizaRecibo(
-                    Registro, numero, QString(),
-                    TextoColumna(QStringLiteral("Recibo"), QStringLiteral("RecCia"), f.recCia),
-                    compania);
+                const QString recibo =
+                    TextoColumna(QStringLiteral("Recibo"), QStringLiteral("RecCia"), f.recCia);
+                int poliza =
+                    comprueba.BuscarPolizaRecibo(Registro, numero, QString(), recibo, compania);
+                // The same receipt twice in the file is imported once.
+                if (poliza != 0 &&
+                    comprueba.ReciboRepetido(Registro, recibo, Registro.join(QLatin1Char('\n'))))
+                    poliza = 0;
                 w.add({poliza, TextoAncho(numero, 0), TextoAncho(f.aplica, 0),
                        TextoAncho(f.recCia, 0)});
             }

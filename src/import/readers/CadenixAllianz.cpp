@@ -23,7 +23,7 @@ std::optional<qlonglong> entero(const QString &t)
 QStringList sinCabeceraNiCola(QStringList lineas)
 {
     if (lineas.isEmpty())
-        throw db::Error(QStringLiteral("Índice de lista fuera de límites (-1)"));
+        throw db::Error(QStringLiteral("El fichero está vacío."));
     if (lineas.last().size() < 10)
         lineas.removeLast();
     if (!lineas.isEmpty())

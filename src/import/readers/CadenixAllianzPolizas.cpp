@@ -22,11 +22,18 @@ void completaRamos(TAltasCadenix &altas, const QString &fichero, int compania)
     if (!QFile::exists(ruta))
         throw db::Error(QStringLiteral("No se encuentra el fichero de ramos ") +
                         QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
+    int numero = 0;
     for (const QString &linea : LeeLineasCadenix(ruta)) {
+        ++numero;
         const QStringList items = ListaDelimitada(linea);
         auto item = [&](int n) {
             if (n > items.size())
-                throw db::Error(QStringLiteral("Índice de lista fuera de límites (%1)").arg(n - 1));
+                throw db::Error(QStringLiteral("Fichero %1, línea %2: falta la columna %3 (la "
+                                               "línea tiene %4).")
+                                    .arg(QDir::toNativeSeparators(ruta))
+                                    .arg(numero)
+                                    .arg(n)
+                                    .arg(items.size()));
             return items.at(n - 1);
         };
         const QString codigo = item(1);

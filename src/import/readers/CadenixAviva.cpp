@@ -79,11 +79,16 @@ TLectorRecibosDef definicion()
             QStringList valores;
             for (int i : columnas)
                 valores << QString(fila.at(i)).replace(kSeparador, QLatin1Char(' '));
+            // After the columns, what the row's numeric columns hold that is no number.
+            valores << t.defectos.at(qsizetype(registros.size()));
             registros << valores.join(kSeparador);
         }
         return registros;
     };
     d.divide = [](const QString &l) { return l.split(kSeparador); };
+    d.defecto = [](const TRegistroCadenix &r) {
+        return r.items.value(qsizetype(std::size(kColumnas)));
+    };
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("ClaGes"), r.item(col("OG")) + r.item(col("OA")));
         r.pon(QStringLiteral("ClaAdm"), r.item(col("OA")) + r.item(col("GA")));

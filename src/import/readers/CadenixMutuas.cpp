@@ -8,7 +8,7 @@ using namespace campo;
 
 namespace {
 
-// The dates read as regional texts; one that does not read is the zero date.
+// The dates read as regional texts; one that does not read is the empty date.
 TCampoCadenix fecha(const char *nombre, int columna)
 {
     return campo::Cero(campo::FechaTexto(nombre, columna));
@@ -17,13 +17,6 @@ TCampoCadenix fecha(const char *nombre, int columna)
 TCampoCadenix fechaFija(const char *nombre, int posicion)
 {
     return campo::EnPosicion(posicion, 10, fecha(nombre, 0));
-}
-
-void fechasCero(TRegistroCadenix &r)
-{
-    for (const char *n : {"FecEfe", "FecVto"})
-        if (r.valor(QString::fromLatin1(n)).isNull())
-            r.pon(QString::fromLatin1(n), QDate(1899, 12, 30));
 }
 
 } // namespace
@@ -74,7 +67,6 @@ TLectorRecibosDef general()
         }
         return items;
     };
-    d.calcula = fechasCero;
     d.asignaPoliza =
         ceros(poliza::Recibo({poliza::Copia("Prima", "PriNet"), poliza::Copia("Total", "Total"),
                               poliza::Copia("Comision", "Comision")}),
@@ -131,7 +123,6 @@ TLectorRecibosDef levante()
                 importe(6, "ComNeta")};
     d.divide = [](const QString &l) { return ListaPuntoComa(l); };
     d.calcula = [](TRegistroCadenix &r) {
-        fechasCero(r);
         r.pon(QStringLiteral("ForPago"), periodoLevante(r.item(24).toUpper()));
     };
     d.registroVacio = true;
@@ -179,7 +170,6 @@ TLectorRecibosDef propietarios()
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("ForPago"),
               periodoPropietarios(EnteroPieza(CampoFijo(r.linea, 63, 2))));
-        fechasCero(r);
     };
     d.registroVacio = true;
     d.asignaPoliza =

@@ -2,7 +2,7 @@
 // The receipt readers of Mutua General (semicolon fields after a header, the type by the
 // policy year), Mutua Levante (semicolon fields, the period and direct debit in words) and
 // Mutua Propietarios (fixed-width lines after a header). A date that does not read is the
-// zero date 30/12/1899; Levante and Propietarios read a bad amount as 0.
+// empty date; Levante and Propietarios read a bad amount as 0.
 
 #include "import/CadenixLector.h"
 

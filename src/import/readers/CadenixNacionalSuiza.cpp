@@ -1,7 +1,9 @@
 #include "import/readers/CadenixNacionalSuiza.h"
 
+#include "import/eiac/NodoEiac.h"
 #include "platform/db/Errors.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
@@ -24,11 +26,15 @@ QStringList RecibosNacionalSuiza(const QString &fichero)
     QDomDocument doc;
     QString mensaje;
     int linea = 0, columna = 0;
-    if (!doc.setContent(&f, &mensaje, &linea, &columna))
-        throw db::Error(QStringLiteral("El fichero no es un XML válido (línea %1, columna %2): %3")
-                            .arg(linea)
-                            .arg(columna)
-                            .arg(mensaje));
+    // The bytes decoded as the detector decodes them (Windows-1252 when they are not UTF-8
+    // and no encoding is declared): what was recognised is what is read.
+    if (!doc.setContent(XmlEnUtf8(f.readAll()), &mensaje, &linea, &columna))
+        throw db::Error(
+            QStringLiteral("El fichero %1 no es un XML válido (línea %2, columna %3): %4")
+                .arg(QDir::toNativeSeparators(fichero))
+                .arg(linea)
+                .arg(columna)
+                .arg(mensaje));
     QStringList recibos;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull();
          e = e.nextSiblingElement()) {

@@ -26,9 +26,8 @@ TLectorRecibosDef definicion()
                 Real("PorRet", 286, 5, 2),
                 Importe("Retencion", 291, 15, 3),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    d.esRegistro = [](const QString &l) {
-        return l.size() == 644 && l.startsWith(QLatin1String("04"));
-    };
+    // Every receipt record: one cut short is reported, not passed over.
+    d.esRegistro = [](const QString &l) { return l.startsWith(QLatin1String("04")); };
     d.calcula = [](TRegistroCadenix &r) {
         static const char *const tipos = "PCSE";
         const QString digito = PiezaFija(r.linea, 122, 1);

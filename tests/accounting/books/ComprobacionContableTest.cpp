@@ -337,6 +337,25 @@ TEST_P(ComprobacionContableTest, SecondLineComparedWithTheFirst)
     ExpectTodosCuadran();
 }
 
+// The broker's own receipt, without sub-agent or collector, has no sub-agent side: its
+// missing entry is no fault to repair.
+TEST_P(ComprobacionContableTest, ReceiptWithoutSubAgentHasNoSubAgentEntry)
+{
+    seg().exec("INSERT INTO Recibo (Codigo, Compania, Proveedor, SubAgente, Cobrador, Efecto, "
+               "FecCargo, Total, CobBan, CobCia) VALUES (1, 12, 0, 0, 0, :f, :f, 100, :no, :no)",
+               {{":f", Fecha(3, 1)}, {":no", false}});
+    Confirma(cnt().ContabilizaRecibo(1, 12, 0, 0, 0, Fecha(3, 1), Euros(100), false, false));
+    EXPECT_TRUE(Asiento("SRC", 1).has_value());
+    EXPECT_FALSE(Asiento("SRS", 1).has_value());
+    std::array<bool, TComprobacionContable::kGrupos> grupos{};
+    grupos[0] = true;
+    TComprobacionContable c(cnt(), kAnio, false, grupos, false);
+    c.Ejecuta();
+    EXPECT_TRUE(c.Informe.filter("Corregid").isEmpty()) << c.Informe.join('\n').toStdString();
+    EXPECT_FALSE(Asiento("SRS", 1).has_value());
+    ExpectTodosCuadran();
+}
+
 TEST_P(ComprobacionContableTest, StopsBetweenDocumentsWhenConfirmed)
 {
     for (int i = 1; i <= 3; ++i)

@@ -116,6 +116,25 @@ TEST_P(CadenixEiacTest, PasadasDeComprobacion)
     EXPECT_TRUE(inc.rows[2].value(3).toString().contains("Aplica=x"));
 }
 
+// The same receipt twice in one file is accepted once.
+TEST_P(CadenixEiacTest, SameReceiptTwiceInAFileIsAcceptedOnce)
+{
+    test::DatosRecibos d;
+    d.compania({.codigo = kCia});
+    const int ramo = d.producto({.compania = kCia});
+    const int p100 = d.poliza({.poliza = "100", .compania = kCia, .ramo = ramo});
+    lector.ComprobarRecibos(fichero(recibo("100", "R-1") + recibo("100", "R-1")),
+                            QString::number(kCia));
+    const db::ResultSet rec =
+        app().DBTemp().select("SELECT IDPoliza FROM tblCadenixRecibo ORDER BY IDPoliza DESC");
+    ASSERT_EQ(rec.rows.size(), 2);
+    EXPECT_EQ(rec.rows[0].value(0).toInt(), p100);
+    EXPECT_EQ(rec.rows[1].value(0).toInt(), 0);
+    EXPECT_EQ(app().DBTemp().scalar("SELECT Mensaje FROM tblCadenixInforme").toString(),
+              QString::fromUtf8("Recibo nº R-1 repetido en el fichero y no será importado de "
+                                "nuevo."));
+}
+
 TEST_P(CadenixEiacTest, ComprobacionDeFicheroMalFormado)
 {
     const QString ruta = dirDatos() + "/malo.xml";

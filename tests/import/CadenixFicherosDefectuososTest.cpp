@@ -1,0 +1,433 @@
+// Insurer files that are damaged or odd: a record cut short, the same receipt twice, a value
+// that does not read, a dBase table cut short or with letters in a number, a policy without
+// a sub-agent, an XML file in the Windows code page, a large file that is no insurer's and the
+// empty dates. Nothing of a bad record is imported, and what is reported names its line.
+
+#include "DatosCadenix.h"
+#include "accounting/core/DCnt.h"
+#include "import/CadenixMaestro.h"
+#include "import/CadenixRutinas.h"
+#include "import/readers/CadenixGenerali.h"
+#include "import/readers/CadenixHelvetia.h"
+#include "import/readers/CadenixMutuas.h"
+#include "platform/db/Database.h"
+#include "platform/sys/IniFile.h"
+#include "support/QtPrint.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::eur;
+using test::LineaColumnas;
+using test::LineaFija;
+
+// A Helvetia receipt line of 380 characters.
+QString helvetia(const QString &poliza, const QString &recibo, const QString &total = "000012345")
+{
+    return LineaFija(380, {{1, "C040"},
+                           {18, poliza},
+                           {50, "P"},
+                           {51, "250301"},
+                           {57, "260301"},
+                           {63, total},
+                           {72, "000010000"},
+                           {81, "000001000"},
+                           {108, "000001500"},
+                           {324, recibo},
+                           {345, "000001200"},
+                           {363, "000000300"}});
+}
+
+QString zurich(const QString &poliza, const QString &recibo)
+{
+    return LineaFija(644, {{1, "04"},
+                           {42, recibo},
+                           {76, poliza},
+                           {98, "20250301"},
+                           {106, "20260301"},
+                           {122, "2"},
+                           {148, "S"},
+                           {164, "BD"},
+                           {189, "00000000000200000"},
+                           {206, "000000000001000"},
+                           {221, "000000000012000"},
+                           {236, "000000000000000"},
+                           {251, "000000000213000"},
+                           {271, "000000000030000"},
+                           {286, "01500"},
+                           {291, "000000000004500"}});
+}
+
+QString generali(const QString &poliza, const QString &recibo)
+{
+    test::Linea1475 l;
+    l.poliza = poliza;
+    l.recibo = recibo;
+    return l.texto();
+}
+
+QString allianz(const QString &poliza, const QString &recibo)
+{
+    std::map<int, QString> c = {
+        {1, "10"}, {2, "200"},   {3, "3"},           {4, "AU"},          {5, poliza},
+        {6, "0"},  {7, recibo},  {8, "AUTOS"},       {9, "A"},           {10, "C"},
+        {11, "C"}, {12, "Ruiz"}, {14, "01/02/2025"}, {15, "01/03/2025"}, {16, "01/03/2026"}};
+    for (int g : {18, 26, 34}) {
+        const char *importes[] = {"5,00", "100,00", "0", "1,00", "0,50", "6,00", "0,75"};
+        for (int i = 0; i < 7; ++i)
+            c[g + i] = QString::fromLatin1(importes[i]);
+    }
+    return LineaColumnas(44, c);
+}
+
+class CadenixDefectuososTest : public test::CadenixFixture
+{
+protected:
+    void SetUp() override
+    {
+        CadenixFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *formato : {"2", "3", "12", "32", "34"})
+            sys::IniFile(ini()).writeString("Cadenix", formato, QString::number(kCia));
+    }
+
+    std::unique_ptr<TCadenixMaestro> maestro()
+    {
+        auto m = std::make_unique<TCadenixMaestro>(app().Base(), app().DBTemp(), &cnt());
+        m->ArchivoIni = ini();
+        m->hoy = Fecha(6, 1);
+        return m;
+    }
+    std::unique_ptr<TCadenixMaestro> analiza(const QString &ruta, const char *formato)
+    {
+        auto m = maestro();
+        EXPECT_TRUE(m->IdentificarFichero(ruta)) << formato;
+        EXPECT_EQ(m->CodigoFormato, formato);
+        m->RecibosElegidos = true;
+        m->AnalizarFichero(nullptr);
+        return m;
+    }
+    // The incidents' messages, in the order written.
+    QStringList mensajes()
+    {
+        QStringList m;
+        for (const auto &f : app().DBTemp().select("SELECT Mensaje FROM tblCadenixInforme").rows)
+            m << f.value(0).toString();
+        return m;
+    }
+    int recibos() { return app().Base().scalar("SELECT COUNT(*) FROM Recibo").toInt(); }
+};
+
+// A record cut short, in a fixed-width or a delimited format, is an incident naming its line;
+// nothing of it reaches the work table, the policy or the receipts.
+TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImported)
+{
+    struct Caso
+    {
+        const char *formato, *fichero;
+        std::function<QString(const QString &, const QString &)> linea;
+        int corte;           // the record's length, or its items for a delimited one
+        bool antesDeLaBuena; // the detector looks at the last record, or the first
+        QString prefijo;     // of the policy numbers as the file gives them
+        QStringList antes, despues;
+        const char *mensaje;
+    };
+    const QString cabeceraAllianz = LineaColumnas(44, {{1, "SUCURSAL"}, {4, "RAMO"}});
+    const auto helvetia = [](const QString &p, const QString &r) { return ::helvetia(p, r); };
+    const std::vector<Caso> casos = {
+        {"34",
+         "helvetia.txt",
+         helvetia,
+         200,
+         false,
+         "",
+         {},
+         {},
+         "Línea 2: Registro incompleto: tiene 200 caracteres y el formato necesita 371."},
+        {"34",
+         "helvetia60.txt",
+         helvetia,
+         60,
+         false,
+         "",
+         {},
+         {},
+         "Línea 2: Registro incompleto: tiene 60 caracteres y el formato necesita 371."},
+        {"2",
+         "zurich.txt",
+         zurich,
+         250,
+         true,
+         "",
+         {"01 cabecera"},
+         {"09 fin"},
+         "Línea 2: Registro incompleto: tiene 250 caracteres y el formato necesita 305."},
+        {"3",
+         "allianz.csv",
+         allianz,
+         20,
+         false,
+         "",
+         {cabeceraAllianz},
+         {"0000002"},
+         "Línea 3: Registro incompleto: tiene 20 columnas y el formato necesita 40."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.fichero);
+        app().Base().exec("DELETE FROM Recibo");
+        app().Base().exec("DELETE FROM Poliza");
+        const int buena = poliza((c.prefijo + "000012345").toUtf8().constData());
+        const int cortada = poliza((c.prefijo + "000054321").toUtf8().constData());
+        app().Base().exec(
+            "UPDATE Poliza SET RecCia = 'ANTERIOR', Total = :t, Comision = :c",
+            {{":t", QVariant::fromValue(eur(121))}, {":c", QVariant::fromValue(eur(15))}});
+        QString corta = c.linea("000054321", "R-CORTA");
+        if (QString(c.formato) == "3")
+            corta = corta.section(';', 0, c.corte - 1);
+        else
+            corta.truncate(c.corte);
+        const QString entera = c.linea("000012345", "R-BUENA");
+        QStringList lineas = c.antes;
+        lineas << (c.antesDeLaBuena ? corta : entera) << (c.antesDeLaBuena ? entera : corta)
+               << c.despues;
+        auto m = analiza(fichero(c.fichero, lineas), c.formato);
+        ASSERT_EQ(mensajes(), QStringList{QString::fromUtf8(c.mensaje)});
+        EXPECT_EQ(m->Importables, 1);
+        EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 1);
+        m->ImportarFichero(nullptr, Fecha(6, 15));
+        EXPECT_EQ(m->Importados, 1);
+        EXPECT_EQ(recibos(), 1);
+        EXPECT_EQ(d->lee("Poliza", buena, "RecCia").toString(), "R-BUENA");
+        // The policy of the record cut short keeps its figures.
+        EXPECT_EQ(d->lee("Poliza", cortada, "RecCia").toString(), "ANTERIOR");
+        EXPECT_EQ(Money::fromDouble(d->lee("Poliza", cortada, "Total").toDouble()), eur(121));
+        EXPECT_EQ(Money::fromDouble(d->lee("Poliza", cortada, "Comision").toDouble()), eur(15));
+    }
+    ExpectTodosCuadran();
+}
+
+// The same receipt twice in one file is imported once; the second is an incident that says
+// where the first was. Records of one receipt that add up are still one receipt.
+TEST_P(CadenixDefectuososTest, SameReceiptTwiceInAFileIsImportedOnce)
+{
+    poliza("000012345");
+    poliza("000054321");
+    auto m =
+        analiza(fichero("helvetia.txt", {helvetia("000012345", "R1"), helvetia("000054321", "R2"),
+                                         helvetia("000012345", "R1"),
+                                         helvetia("000054321", "0000R2", "000099999")}),
+                "34");
+    EXPECT_EQ(mensajes(),
+              (QStringList{"Línea 3: Recibo nº R1 repetido en el fichero (ya leído en línea 1) y "
+                           "no será importado de nuevo.",
+                           "Línea 4: Recibo nº 0000R2 repetido en el fichero (ya leído en línea "
+                           "2) y no será importado de nuevo."}));
+    EXPECT_EQ(m->Importables, 2);
+    m->ImportarFichero(nullptr, Fecha(6, 15));
+    EXPECT_EQ(recibos(), 2);
+    EXPECT_EQ(Money::fromDouble(app().Base().scalar("SELECT SUM(Total) FROM Recibo").toDouble()),
+              eur(246.9));
+    ExpectTodosCuadran();
+}
+
+// A value that does not read names the line, the field and the value; the incidents of the
+// checks name their line too.
+TEST_P(CadenixDefectuososTest, MessagesNameTheLineTheFieldAndTheValue)
+{
+    poliza("G01000012345");
+    test::Linea1475 mala;
+    mala.priNet = "0000000001O0000";
+    auto m = maestro();
+    ASSERT_TRUE(m->IdentificarFichero(fichero(
+        "generali.txt", {generali("000012345", "R1"), generali("000099999", "R2"), mala.texto()})));
+    m->RecibosElegidos = true;
+    EXPECT_EQ(test::ErrorDe([&] { m->AnalizarFichero(nullptr); }),
+              "Línea 3, campo PriNet: '0000000001O0000' no es un valor numérico válido.");
+    EXPECT_EQ(mensajes(),
+              QStringList{"Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."});
+
+    // An item a delimited record lacks, outside a check pass.
+    TCadenixMutuaGeneral g;
+    EXPECT_EQ(test::ErrorDe([&] { g.LeerRecibo("1;P;;;R;T;1;1"); }),
+              "falta la columna 9 (el registro tiene 8)");
+}
+
+// A dBase table shorter than its header says is an error naming the file; letters in a
+// numeric column make that row an incident instead of an amount of 0.
+TEST_P(CadenixDefectuososTest, DbfCutShortOrWithLettersInANumber)
+{
+    poliza("12345");
+    poliza("777");
+    const QString ruta = test::TablaAvivaDbf(dirDatos() + "/aviva.dbf");
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray cab = f.read(12);
+    const int largoCabecera = quint8(cab[8]) | quint8(cab[9]) << 8;
+    const int largoRegistro = quint8(cab[10]) | quint8(cab[11]) << 8;
+    // The net premium (PN) of the first row: after the flag and 95 characters of fields.
+    f.seek(largoCabecera + 1 + 95);
+    f.write("    1O0.50");
+    f.close();
+    auto m = analiza(ruta, "12");
+    EXPECT_EQ(mensajes(), QStringList{"Registro 1: Valor no válido: campo PN: '1O0.50' no es un "
+                                      "valor numérico válido."});
+    EXPECT_EQ(m->Importables, 1);
+    m->ImportarFichero(nullptr, Fecha(6, 15));
+    EXPECT_EQ(recibos(), 1);
+    EXPECT_EQ(app().Base().scalar("SELECT RecCia FROM Recibo").toString(), "R3");
+
+    // Three rows declared, the file ending inside the second.
+    ASSERT_TRUE(QFile::resize(ruta, largoCabecera + largoRegistro + largoRegistro / 2));
+    auto c = maestro();
+    ASSERT_TRUE(c->IdentificarFichero(ruta));
+    c->RecibosElegidos = true;
+    EXPECT_EQ(test::ErrorDe([&] { c->AnalizarFichero(nullptr); }),
+              "El fichero " + ruta +
+                  " está incompleto: su cabecera indica 3 registros y termina en el registro 2.");
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 0);
+}
+
+// The broker's own business: a policy without sub-agent imports its receipt, and nothing is
+// posted for a sub-agent side it does not have (nor kept from an earlier posting).
+TEST_P(CadenixDefectuososTest, PolicyWithoutSubAgentImportsItsReceipt)
+{
+    const int p = poliza("000012345");
+    app().Base().exec("UPDATE Poliza SET SubAgente = 0, Cobrador = 0 WHERE Codigo = :c",
+                      {{":c", p}});
+    auto m = analiza(fichero("helvetia.txt", {helvetia("000012345", "R1")}), "34");
+    EXPECT_EQ(m->Importables, 1);
+    m->ImportarFichero(nullptr, Fecha(6, 15));
+    EXPECT_EQ(m->Importados, 1);
+    ASSERT_EQ(recibos(), 1);
+    const int codigo = app().Base().scalar("SELECT Codigo FROM Recibo").toInt();
+    EXPECT_TRUE(Asiento("SRC", codigo).has_value());
+    EXPECT_FALSE(Asiento("SRS", codigo).has_value());
+    EXPECT_EQ(dbemp().scalar("SELECT COUNT(*) FROM Cuenta WHERE Cuenta = '4303000000'").toInt(), 0);
+
+    // A receipt posted with a sub-agent and then without one loses that side's entry.
+    ASSERT_FALSE(
+        cnt().ContabilizaRecibo(codigo, kCia, 0, kSub, 0, Fecha(6, 15), eur(50), false, false));
+    cnt().ConfirmaApuntes();
+    EXPECT_TRUE(Asiento("SRS", codigo).has_value());
+    ASSERT_FALSE(
+        cnt().ContabilizaRecibo(codigo, kCia, 0, 0, 0, Fecha(6, 15), eur(50), false, false));
+    cnt().ConfirmaApuntes();
+    EXPECT_FALSE(Asiento("SRS", codigo).has_value());
+    EXPECT_TRUE(Asiento("SRC", codigo).has_value());
+    ExpectTodosCuadran();
+}
+
+// A Windows code page XML file without declaration is read as it was recognised.
+TEST_P(CadenixDefectuososTest, NacionalSuizaXmlInTheWindowsCodePage)
+{
+    poliza("PÑ-1");
+    const QString ruta = fichero(
+        "ns.xml", {"<RECIBOS>",
+                   "<RECIBO><NUMERO>R1</NUMERO><COD_TIPORECIBO>1</COD_TIPORECIBO>"
+                   "<DES_TIPORECIBO>Cartera año</DES_TIPORECIBO>"
+                   "<NUMERO_POLIZA>PÑ-1</NUMERO_POLIZA><EFECTO>01/03/2025</EFECTO>"
+                   "<VENCIMIENTO>01/03/2026</VENCIMIENTO><IMPORTE_TOTAL>121,50</IMPORTE_TOTAL>"
+                   "<IMPORTE_PRIMA_NETA_COMIS>100,00</IMPORTE_PRIMA_NETA_COMIS>"
+                   "<IMPORTE_COMISION>15,25</IMPORTE_COMISION></RECIBO>",
+                   "</RECIBOS>"});
+    auto m = analiza(ruta, "32");
+    EXPECT_EQ(m->ContarIncidencias(), 0);
+    EXPECT_EQ(m->Importables, 1);
+    EXPECT_EQ(app().DBTemp().scalar("SELECT PolCia FROM tblCadenixRecibo").toString(), "PÑ-1");
+}
+
+TRAMONTA_APP_TEST_SUITE(CadenixDefectuososTest);
+
+// The lines as the detectors walk them are the file's lines: every line end, a pair cut by
+// the reading, the NUL that ends the text, a last line with or without its break.
+TEST(CadenixRecorreLineas, SameLinesAsTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QByteArray largo(70000, 'x');
+    const std::vector<QByteArray> casos = {
+        "a\r\nb\rc\nd",         "a\n\nb\r\n",         QByteArray(65535, 'y') + "\r\n" + "z",
+        "uno\r\ndos\0tres\r\n", largo + "\n" + largo, "",
+        "\xd1and\xfa\r\n",
+    };
+    for (const QByteArray &bytes : casos) {
+        const QString ruta = dir.filePath("f.txt");
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.constData(), bytes.size());
+        f.close();
+        const QStringList todas = LeeLineasCadenix(ruta);
+        QStringList vistas;
+        std::vector<qint64> largos;
+        RecorreLineasCadenix(ruta, 100000, [&](const QString &l, qint64 n) {
+            vistas << l;
+            largos.push_back(n);
+            return true;
+        });
+        EXPECT_EQ(vistas, todas) << bytes.left(20).toStdString();
+        for (qsizetype i = 0; i < todas.size(); ++i)
+            EXPECT_EQ(largos[size_t(i)], todas.at(i).size());
+        // Read narrow: the first characters and the whole length.
+        int k = 0;
+        RecorreLineasCadenix(ruta, 3, [&](const QString &l, qint64 n) {
+            EXPECT_EQ(l, todas.at(k).left(3));
+            EXPECT_EQ(n, todas.at(k).size());
+            return ++k < 2;
+        });
+        EXPECT_EQ(k, qMin<qsizetype>(2, todas.size()));
+    }
+}
+
+// A large file of one line is no insurer's; one whose records of 128 characters follow each
+// other on one long line still is.
+TEST(CadenixRecorreLineas, IdentificationLooksAtWhatItNeeds)
+{
+    QTemporaryDir dir;
+    const QString grande = dir.filePath("grande.txt");
+    QFile f(grande);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(5 * 1024 * 1024, ';'));
+    f.close();
+    db::Database ninguna(QStringLiteral("DETECTA")); // the detectors read no table
+    TCadenixMaestro m(ninguna, ninguna, nullptr);
+    EXPECT_FALSE(m.DetectaFormato(grande));
+
+    QString registros;
+    for (int i = 0; i < 100; ++i)
+        registros += LineaFija(128, {{18, "1"}, {63, "010325"}});
+    const QString catalana = test::FicheroCadenix(dir.filePath("catalana.txt"), {registros});
+    EXPECT_TRUE(m.DetectaFormato(catalana));
+    EXPECT_EQ(m.CodigoFormato, "10");
+}
+
+// An empty or unreadable date, and the zero date some files write for it, is kept one way:
+// as no date.
+TEST(CadenixFechasVacias, OneWayForEveryReader)
+{
+    TCadenixMutuaGeneral g;
+    TCadenixHelvetia h;
+    TCadenixGenerali e;
+    test::Linea1475 cero;
+    cero.efecto = cero.vto = "18991230";
+    const std::vector<std::pair<TCadenixLectorRecibos *, QString>> casos = {
+        {&g, ";P;xx;;R;T;;1;2"},
+        {&g, ";P;30/12/1899;30-12-1899;R;T;;1;2"},
+        {&h, helvetia("1", "R").replace(50, 12, "991399      ")},
+        {&e, cero.texto()},
+    };
+    for (const auto &[lector, linea] : casos) {
+        const TRegistroCadenix r = lector->LeerRecibo(linea);
+        for (const char *campo : {"FecEfe", "FecVto"}) {
+            EXPECT_TRUE(r.valor(campo).isNull()) << linea.left(30).toStdString() << campo;
+            EXPECT_FALSE(r.fecha(campo).isValid());
+        }
+    }
+    EXPECT_TRUE(EsFechaVaciaCadenix(QDate(1899, 12, 30)));
+    EXPECT_TRUE(EsFechaVaciaCadenix(QDate()));
+    EXPECT_FALSE(EsFechaVaciaCadenix(QDate(1899, 12, 31)));
+}
+
+} // namespace
