@@ -78,6 +78,18 @@ class RestauraGlobales : public ::testing::EmptyTestEventListener
     }
 };
 
+// CTest runs a program in shards through GoogleTest's environment variables. GoogleTest has
+// chosen this shard's cases before the program starts: the variables go then, so that a
+// case that starts this program again to play a second workstation runs what it names.
+class OlvidaFragmento : public ::testing::EmptyTestEventListener
+{
+    void OnTestProgramStart(const ::testing::UnitTest &) override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,5 +99,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RestauraGlobales);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OlvidaFragmento);
     return RUN_ALL_TESTS();
 }
