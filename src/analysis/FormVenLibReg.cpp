@@ -153,6 +153,7 @@ const DefLibro &DefLibRegPoliza()
                       {"Prima", "Prima", 90},
                       {"ColaboradorDetalle", "Propia/Externo", 100}};
         d.resumen = QStringLiteral("Pólizas y suplementos");
+        d.tablaAnual = QStringLiteral("tblPolizaAnual");
         d.campoAbrir = QStringLiteral("IDPoliza");
         d.abrir = [](int c) {
             if (Autorizado(22, 0))
@@ -371,7 +372,18 @@ void TFormVenLibReg::Analizar()
     }
     if (m_rs.rows.isEmpty()) {
         m_rs = {};
-        ui::error(m_def.noEncontrado, this);
+        QString texto = m_def.noEncontrado;
+        if (!m_def.tablaAnual.isEmpty() &&
+            DApp->Base()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Fecha >= :desde AND "
+                                           "Fecha <= :hasta")
+                                .arg(m_def.tablaAnual),
+                            {{QStringLiteral(":desde"), desde}, {QStringLiteral(":hasta"), hasta}})
+                    .toInt() == 0)
+            texto += QStringLiteral("\nLas pólizas de este libro salen de las anualidades: "
+                                    "ejecute antes \"Anualizar primas y capitales\" para esas "
+                                    "fechas.");
+        ui::error(texto, this);
         return;
     }
     m_abierto = true;

@@ -39,6 +39,9 @@ struct DefLibro
     bool colaboradores = false; // the "Tipo" choice
     QString campoAbrir;         // the key the "Abrir" opener takes
     std::function<void(int)> abrir;
+    // The yearly table the book reads, filled by "Anualizar primas y capitales": when it
+    // holds nothing for the period the message says to run that first.
+    QString tablaAnual;
 };
 
 const DefLibro &DefLibRegColaborador();

@@ -232,6 +232,8 @@ void TFormSiniestro::Construye()
         const QString nif = texto(*Mas, "NifCond");
         if (!nif.isEmpty())
             ui::guarded(this, [&] { campo(*Mas, "NifCond").SetAsString(LetraNif(nif)); });
+        if (const QString aviso = AvisoLetraNif(nif); !aviso.isEmpty())
+            ui::warning(aviso, this);
     });
 
     connect(dsMas, &db::DataSource::dataChanged, this, [this] {

@@ -223,6 +223,8 @@ void TFormSiniestroContrario::Construye()
             if (!Mas->Editing() || texto(*Mas, nif).isEmpty())
                 return;
             ui::guarded(this, [&] { campo(*Mas, nif).SetAsString(LetraNif(texto(*Mas, nif))); });
+            if (const QString aviso = AvisoLetraNif(texto(*Mas, nif)); !aviso.isEmpty())
+                ui::warning(aviso, this);
         });
         return p;
     };

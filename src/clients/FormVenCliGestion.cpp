@@ -7,8 +7,10 @@
 #include "clients/QRCliGes.h"
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -1076,8 +1078,8 @@ bool TFormVenCliGestion::Busca()
         QString texto = argumento;
         QString columna = QStringLiteral("cli.") + campo;
         if (clave.mayus == Mayus::Si) {
-            texto = texto.toUpper();
-            columna = db::sql::upper(columna);
+            texto = TextoBusqueda(texto);
+            columna = ColumnaBusqueda(columna);
         } else if (clave.mayus == Mayus::Ascii) {
             texto = mayusculasAscii(texto);
         }
@@ -1256,9 +1258,13 @@ void TFormVenCliGestion::reiniciaPantalla()
 void TFormVenCliGestion::cabecera()
 {
     if (!HayCliente()) {
+        // Nothing of the previous client stays on show under the empty header.
         LabelMas->clear();
         ListBoxMas->clear();
         DBMemoNot->clear();
+        ValueListEditorMas->VaciaValores();
+        ValueListEditorRes->VaciaValores();
+        setWindowTitle(kTitulo);
         return;
     }
     auto s = [this](const char *f) {
@@ -1483,7 +1489,9 @@ void TFormVenCliGestion::cargaLista(const Lista &l)
         if (c && c->tipo == Hora)
             f.SetDisplayFormat(QStringLiteral("hh:nn"));
         if (c && c->tipo == Importe) {
-            f.SetDisplayFormat(QStringLiteral("#,##0.00"));
+            // Every amount in the working currency with its sign, also the computed ones
+            // (a pending balance) that are no money column of their own.
+            f.OnGetText = [](const db::Field &x) { return TFormInicio::ImporteGetText(x); };
             g.alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
         columnas << g;

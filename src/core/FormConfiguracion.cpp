@@ -474,19 +474,27 @@ void TFormConfiguracion::BitBtnProbarClick()
     m.textBody = QStringLiteral("Esto es un texto de prueba.");
     m.subject = QStringLiteral("Probar configuración en Tramonta");
     bool enviado = false;
+    QString motivo;
     {
         ui::HourglassGuard reloj;
         try {
             net::sendMail(AjustesCorreo(), m);
             enviado = true;
         } catch (const net::Error &e) {
-            AnotaLog(e.message());
+            motivo = e.message();
+            // What a server answered never shows the password it was given.
+            if (!EditContrasena->text().isEmpty())
+                motivo.replace(EditContrasena->text(), QStringLiteral("****"));
+            AnotaLog(motivo);
         }
     }
     if (enviado)
         ui::info(QStringLiteral("Envío realizado correctamente."), this);
     else
-        ui::error(QStringLiteral("Se ha producido un error. Revise la configuración."), this);
+        // Why it failed (no connection, a certificate not trusted, the login refused).
+        ui::error(QStringLiteral("Se ha producido un error. Revise la configuración.") +
+                      (motivo.isEmpty() ? QString() : QLatin1Char('\n') + motivo),
+                  this);
 }
 
 void AbreConfiguracion(QWidget *owner, bool correo)

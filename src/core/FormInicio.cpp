@@ -654,10 +654,9 @@ QMdiSubWindow *TFormInicio::MuestraHija(QWidget *form)
     });
     connect(s, &QObject::destroyed, this, [this] { PliegaNavegador(); });
     form->show();
-    s->show();
-    s->resize(tamano + (s->size() - form->size()));
-    // Within the area it opens in (the navigation bar open).
-    ui::fitMdiChild(MDIArea, s, s->size());
+    // Within the area it opens in (the navigation bar open); the frame goes around the form.
+    ui::showNewMdiChild(MDIArea, s,
+                        [s, form, tamano] { return tamano + (s->size() - form->size()); });
     ui::bringToFront(s);
     return s;
 }

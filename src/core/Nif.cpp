@@ -62,6 +62,18 @@ QString LetraNif(const QString &texto)
     return texto + QChar(kLetras[numero.toLongLong() % 23]);
 }
 
+QString AvisoLetraNif(const QString &nif)
+{
+    const QString t = nif.trimmed().toUpper();
+    if (t.size() != 9 || !t.at(8).isLetter())
+        return {};
+    const QString bueno = LetraNif(t.left(8));
+    if (bueno.size() != 9 || bueno == t)
+        return {};
+    return QStringLiteral("La letra del NIF %1 no es correcta: debería ser %2.")
+        .arg(t, bueno.right(1));
+}
+
 QString NifLimpio(const QString &nif)
 {
     QString t;

@@ -7,6 +7,9 @@
 // An eight-digit NIF or a NIE of X, Y or Z (for 0, 1, 2) and seven digits, followed by its
 // control letter; any other text is answered unchanged.
 QString LetraNif(const QString &texto);
+// For a NIF or NIE whose control letter does not hold ("12345678A"), the warning that names
+// the right one; empty for a NIF whose letter holds and for any other text.
+QString AvisoLetraNif(const QString &nif);
 // Whether a text is a Spanish tax identifier whose check holds: a NIF of eight digits, a
 // NIE (X, Y, Z) or a K, L, M NIF with its control letter, or a CIF with its control digit
 // or letter. Blanks, hyphens and dots written inside are ignored.

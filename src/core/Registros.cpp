@@ -5,6 +5,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PendingEdit.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ bool PreguntaGuardar(db::Dataset &ds)
 {
     if (!ds.Editing())
         return true;
+    if (ui::untouchedNewRecord(ds)) {
+        ds.Cancel();
+        return true;
+    }
     const int r = ui::message(ui::Icon::Question,
                               TextoPreguntaGuardar(ds.State() == db::DatasetState::Insert),
                               ui::Yes | ui::No | ui::Cancel);
@@ -57,6 +62,10 @@ bool PreguntaGuardar(db::Dataset &ds, QWidget *padre, const std::function<bool()
 {
     if (!ds.Active() || !ds.Editing())
         return true;
+    if (ui::untouchedNewRecord(ds)) {
+        cancelar();
+        return true;
+    }
     const int r = ui::message(ui::Icon::Question,
                               TextoPreguntaGuardar(ds.State() == db::DatasetState::Insert),
                               ui::Yes | ui::No | ui::Cancel, padre);

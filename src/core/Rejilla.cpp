@@ -3,6 +3,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Cp1252.h"
+#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/HourglassGuard.h"
@@ -162,7 +163,7 @@ void CambiaCondicionConsulta(db::Query &consulta, const QString &campoClave, con
 
 QString PideArchivoCsv(QWidget *padre)
 {
-    QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"));
+    QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"), ui::userDocumentsFolder());
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
     d.setDefaultSuffix(QStringLiteral("csv"));

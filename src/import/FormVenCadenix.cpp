@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -74,7 +75,8 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
     setWindowTitle(QStringLiteral("Cadenix"));
     setAttribute(Qt::WA_DeleteOnClose);
     EligeFichero = [](QWidget *padre) {
-        QFileDialog d(padre, QStringLiteral("Elija el fichero de datos a procesar por CADENIX"));
+        QFileDialog d(padre, QStringLiteral("Elija el fichero de datos a procesar por CADENIX"),
+                      ui::userDocumentsFolder());
         d.setNameFilters({QStringLiteral("Todos los archivos (*)"), QStringLiteral("dBase (*.dbf)"),
                           QStringLiteral("Paradox (*.db)"),
                           QStringLiteral("Microsoft Access (*.mdb)"),

@@ -14,6 +14,7 @@
 #include "platform/db/Seed.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
@@ -158,7 +159,7 @@ int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conser
 
 void ImportaDocumentoArchivex(int enlace, int idEnlace)
 {
-    QFileDialog d;
+    QFileDialog d(nullptr, QString(), ui::userDocumentsFolder());
     d.setObjectName(QStringLiteral("OpenDialog"));
     d.setWindowTitle(QStringLiteral("Importar documento"));
     d.setFileMode(QFileDialog::ExistingFile);

@@ -154,19 +154,23 @@ net::MailMessage MensajeCorreo(const DatosCorreo &d, int registro)
             throw net::Error(QStringLiteral("No se puede leer el documento %1 (%2).")
                                  .arg(a.documento)
                                  .arg(ruta));
-        const QString nombre = QFileInfo(ruta).fileName();
-        const int punto = nombre.lastIndexOf(QLatin1Char('.'));
-        const QString ext = punto >= 0 ? nombre.mid(punto) : QString();
-        m.attachments << net::MailAttachment{
-            a.titulo + QStringLiteral(" (") + QString::number(a.documento) + QLatin1Char(')') + ext,
-            f.readAll()};
+        m.attachments << net::MailAttachment{NombreAdjuntoDocumento(a.titulo, a.documento, ruta),
+                                             f.readAll()};
     }
     return m;
 }
 
+QString NombreAdjuntoDocumento(const QString &titulo, int documento, const QString &ruta)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    const int punto = nombre.lastIndexOf(QLatin1Char('.'));
+    const QString ext = punto >= 0 ? nombre.mid(punto) : QString();
+    return titulo + QStringLiteral(" (") + QString::number(documento) + QLatin1Char(')') + ext;
+}
+
 net::MailMessage MensajeConFichero(const QString &destino, const QString &copia,
                                    const QString &asunto, const QString &texto,
-                                   const QString &fichero)
+                                   const QString &fichero, const QString &nombre)
 {
     DatosCorreo d;
     d.destino = destino;
@@ -179,7 +183,8 @@ net::MailMessage MensajeConFichero(const QString &destino, const QString &copia,
     if (!f.open(QIODevice::ReadOnly))
         throw net::Error(QStringLiteral("No se puede leer el fichero %1.")
                              .arg(QDir::toNativeSeparators(fichero)));
-    m.attachments << net::MailAttachment{QFileInfo(fichero).fileName(), f.readAll()};
+    m.attachments << net::MailAttachment{nombre.isEmpty() ? QFileInfo(fichero).fileName() : nombre,
+                                         f.readAll()};
     return m;
 }
 

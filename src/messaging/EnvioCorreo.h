@@ -39,9 +39,13 @@ QString CuerpoHtmlCorreo(const DatosCorreo &d, int registro);
 net::MailMessage MensajeCorreo(const DatosCorreo &d, int registro);
 // A message about no record: the text as written and one file attached, to the addresses
 // given. Throws net::Error when the file cannot be read.
+// nombre: the attachment's name (empty: the file's own name).
 net::MailMessage MensajeConFichero(const QString &destino, const QString &copia,
                                    const QString &asunto, const QString &texto,
-                                   const QString &fichero);
+                                   const QString &fichero, const QString &nombre = {});
+// The name a stored document travels under: its title and number with the file's extension
+// ("Póliza firmada (12).pdf"), not the store's numbered file name.
+QString NombreAdjuntoDocumento(const QString &titulo, int documento, const QString &ruta);
 
 // Sends the message. A real sending stores ddoc.Reg (Medio 3, Estado "T", now) under the
 // next register number and keeps its .eml copy, both only once the server accepted it.

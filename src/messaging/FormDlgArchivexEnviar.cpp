@@ -135,12 +135,14 @@ void TFormDlgArchivexEnviar::Imprime()
 
 void TFormDlgArchivexEnviar::EnviaPorCorreo()
 {
-    TFormDlgArchivexCorreo d(Fichero, this);
+    TFormDlgArchivexCorreo d(Fichero, this, NombreAdjunto);
     ui::EjecutaModal(d);
 }
 
-TFormDlgArchivexCorreo::TFormDlgArchivexCorreo(const QString &fichero, QWidget *parent)
-    : QDialog(parent), m_fichero(fichero)
+TFormDlgArchivexCorreo::TFormDlgArchivexCorreo(const QString &fichero, QWidget *parent,
+                                               const QString &nombre)
+    : QDialog(parent), m_fichero(fichero),
+      m_nombre(nombre.isEmpty() ? QFileInfo(fichero).fileName() : nombre)
 {
     setObjectName(QStringLiteral("FormDlgArchivexCorreo"));
     setWindowTitle(QStringLiteral("Correo electrónico"));
@@ -157,7 +159,7 @@ TFormDlgArchivexCorreo::TFormDlgArchivexCorreo(const QString &fichero, QWidget *
     MemoMensaje->setPlainText(
         QStringLiteral("Este mensaje contiene un fichero adjunto con documentación."));
     v->addWidget(MemoMensaje, 1);
-    LabelAdjunto = new QLabel(QStringLiteral("Adjunto: ") + QFileInfo(fichero).fileName(), this);
+    LabelAdjunto = new QLabel(QStringLiteral("Adjunto: ") + m_nombre, this);
     v->addWidget(LabelAdjunto);
     auto *b = new QHBoxLayout;
     b->addStretch(1);
@@ -194,7 +196,7 @@ bool TFormDlgArchivexCorreo::Enviar()
         ok = ui::guarded(this, [&] {
             net::sendMail(AjustesSmtp(),
                           MensajeConFichero(EditPara->text(), EditCopia->text(), EditAsunto->text(),
-                                            MemoMensaje->toPlainText(), m_fichero));
+                                            MemoMensaje->toPlainText(), m_fichero, m_nombre));
         });
     }
     if (ok)
@@ -206,15 +208,16 @@ bool TFormDlgArchivexCorreo::Enviar()
 
 void EnviaDocumentoArchivex(QWidget *padre, int documento)
 {
-    const QDateTime fecha =
-        DApp->Base()
-            .scalar(QStringLiteral("SELECT FechaHora FROM tblDocumento WHERE IDDocumento = :d"),
-                    {{QStringLiteral("d"), documento}})
-            .toDateTime();
+    const db::ResultSet r = DApp->Base().select(
+        QStringLiteral("SELECT FechaHora, Documento FROM tblDocumento WHERE IDDocumento = :d"),
+        {{QStringLiteral("d"), documento}});
+    const QDateTime fecha = r.rows.isEmpty() ? QDateTime() : r.rows.first().value(0).toDateTime();
     if (!fecha.isValid())
         return;
     TFormDlgArchivexEnviar d(padre);
     d.Fichero = RutaDocumento(documento, fecha.date());
+    d.NombreAdjunto =
+        NombreAdjuntoDocumento(r.rows.first().value(1).toString(), documento, d.Fichero);
     ui::EjecutaModal(d);
 }
 

@@ -18,8 +18,9 @@ class TFormDlgArchivexEnviar : public QDialog
 public:
     explicit TFormDlgArchivexEnviar(QWidget *parent = nullptr);
 
-    QString Fichero; // the file sent, set by the opener
-    void Enviar();   // "En&viar"
+    QString Fichero;       // the file sent, set by the opener
+    QString NombreAdjunto; // the name it is mailed under (empty: the file's own)
+    void Enviar();         // "En&viar"
     void Imprime();
     void EnviaPorCorreo(); // the message window with the file attached
     void CambiaTipo();
@@ -35,7 +36,8 @@ class TFormDlgArchivexCorreo : public QDialog
 {
     Q_OBJECT
 public:
-    TFormDlgArchivexCorreo(const QString &fichero, QWidget *parent = nullptr);
+    TFormDlgArchivexCorreo(const QString &fichero, QWidget *parent = nullptr,
+                           const QString &nombre = {});
     bool Enviar(); // "En&viar": true once the server took the message
 
     QLineEdit *EditPara = nullptr, *EditCopia = nullptr, *EditAsunto = nullptr;
@@ -44,7 +46,7 @@ public:
     QPushButton *BitBtnEnviar = nullptr, *BitBtnCancelar = nullptr;
 
 private:
-    QString m_fichero;
+    QString m_fichero, m_nombre;
 };
 
 // Prints an image file (every page of a TIFF) on the printer, each page fitted to the printed

@@ -14,6 +14,7 @@
 #include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -80,7 +81,7 @@ TFormVenDocInforme::TFormVenDocInforme(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1300, 720);
     PideArchivo = [](QWidget *padre) {
-        QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"));
+        QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"), ui::userDocumentsFolder());
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
         d.setDefaultSuffix(QStringLiteral("csv"));

@@ -4,6 +4,7 @@
 #include "FormVenArchivexDocumento.h"
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
+#include "core/Busqueda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/FormInicio.h"
@@ -186,9 +187,10 @@ void TFormVenGesArchivex::Lee()
         sql += QStringLiteral("doc.IDDocumento = :v ORDER BY doc.IDDocumento");
         p.append({QStringLiteral("v"), m_buscado.toInt()});
     } else {
-        // Titles that begin with the text, whatever their capitals; the text is bound.
-        sql += QStringLiteral("UPPER(doc.Documento) LIKE :v ESCAPE '\\' ORDER BY doc.Documento");
-        QString t = m_buscado.toUpper();
+        // Titles that begin with the text, whatever their capitals and accents; the text is bound.
+        sql += ColumnaBusqueda(QStringLiteral("doc.Documento")) +
+               QStringLiteral(" LIKE :v ESCAPE '\\' ORDER BY doc.Documento");
+        QString t = TextoBusqueda(m_buscado);
         t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
             .replace(QLatin1Char('%'), QStringLiteral("\\%"))
             .replace(QLatin1Char('_'), QStringLiteral("\\_"));

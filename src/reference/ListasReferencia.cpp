@@ -353,7 +353,6 @@ const DeclaracionLista &colaboradores()
         palabras.prefijos = {QStringLiteral("mas.Nif"), QStringLiteral("mas.Telefono"),
                              QStringLiteral("mas.Fax"), QStringLiteral("mas.Movil")};
         palabras.contienen = {QStringLiteral("mas.Email")};
-        palabras.sinAcentos = false;
         d.modos = {
             ModoConsulta(QStringLiteral("Nº colaborador"),
                          CondicionNumeroLista(QStringLiteral("mas.Codigo"))),

@@ -3,12 +3,14 @@
 #include "FormPrevisualizar.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,9 +44,10 @@ QList<report::ReportClass> clasesValidas(const QList<report::ReportClass> &infor
 
 QString PideArchivoPdfDialogo(QWidget *parent, const QString &title)
 {
+    const QDir carpeta(ui::userDocumentsFolder());
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como PDF"),
-                                        title.isEmpty() ? QString()
-                                                        : title + QStringLiteral(".pdf"),
+                                        title.isEmpty() ? carpeta.path()
+                                                        : carpeta.filePath(title + ".pdf"),
                                         QStringLiteral("Documentos PDF (*.pdf)"));
 }
 

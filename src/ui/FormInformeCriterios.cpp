@@ -13,6 +13,7 @@
 #include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -872,7 +873,7 @@ void TFormInformeCriterios::Exportar(const QString &archivo)
         return;
     QString nombre = archivo;
     if (nombre.isEmpty()) {
-        QFileDialog d(this, QStringLiteral("Exportar a fichero CSV"));
+        QFileDialog d(this, QStringLiteral("Exportar a fichero CSV"), ui::userDocumentsFolder());
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
         d.setDefaultSuffix(QStringLiteral("csv"));

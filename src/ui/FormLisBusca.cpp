@@ -1,6 +1,7 @@
 #include "FormLisBusca.h"
 
 #include "Modal.h"
+#include "core/Busqueda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "platform/db/DataSource.h"
@@ -78,21 +79,20 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
     params.clear();
     const int numero = numeroNoCero(texto);
     if (tipo == BusquedaPalabras::Entidades) {
-        QStringList palabras = PalabrasBusqueda(texto);
+        const QStringList palabras = PalabrasBusqueda(TextoBusqueda(texto));
         if (palabras.isEmpty())
             return {};
-        for (QString &p : palabras)
-            p = p.toUpper();
-        QString w = QStringLiteral("WHERE (") +
-                    GrupoPalabras(QStringLiteral("UPPER(mas.Nombre)"), palabras, "w", params) +
-                    QStringLiteral(")");
+        QString w =
+            QStringLiteral("WHERE (") +
+            GrupoPalabras(ColumnaBusqueda(QStringLiteral("mas.Nombre")), palabras, "w", params) +
+            QStringLiteral(")");
         if (numero != 0) {
             w += QStringLiteral(" OR mas.Entidad = :codigo");
             params.append({QStringLiteral("codigo"), numero});
         }
         return w;
     }
-    const QString mayus = MayusculasSinAcentos(texto);
+    const QString mayus = TextoBusqueda(texto);
     const QStringList palabras = PalabrasBusqueda(mayus);
     if (palabras.isEmpty())
         return {};
@@ -114,9 +114,9 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
         params.append({QStringLiteral("codigo"), numero});
     }
     w += QStringLiteral(" OR (") +
-         GrupoPalabras(QStringLiteral("UPPER(LOWER(pat.Descripcion))"), palabras, "wp", params) +
+         GrupoPalabras(ColumnaBusqueda(QStringLiteral("pat.Descripcion")), palabras, "wp", params) +
          QStringLiteral(") OR (") +
-         GrupoPalabras(QStringLiteral("UPPER(LOWER(cli.Cliente))"), palabras, "wc", params) +
+         GrupoPalabras(ColumnaBusqueda(QStringLiteral("cli.Cliente")), palabras, "wc", params) +
          QStringLiteral("))");
     return w;
 }

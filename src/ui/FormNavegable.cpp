@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/PendingEdit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -26,6 +27,10 @@ bool TFormNavegable::PreguntaGuardar()
 {
     if (!HayCambios())
         return true;
+    if (m_maestro && ui::untouchedNewRecord(*m_maestro)) {
+        Cancelar();
+        return true;
+    }
     const int r = ui::message(
         ui::Icon::Question,
         TextoPreguntaGuardar(m_maestro && m_maestro->State() == db::DatasetState::Insert),

@@ -15,10 +15,11 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/CarpetaDialogos.h"
+#include "platform/ui/CompactTabs.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
-#include "platform/ui/CompactTabs.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBImage.h"
 #include "platform/ui/DBMemo.h"
@@ -530,7 +531,14 @@ void TFormRegistro::EnlazaEventos()
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormRegistro::CambioEstado);
     connect(dsMas, &db::DataSource::fieldChanged, this, &TFormRegistro::CampoCambiado);
     if (EditNif) {
-        connect(EditNif, &ui::DBEdit::fieldWritten, this, &TFormRegistro::NifEscrito);
+        connect(EditNif, &ui::DBEdit::fieldWritten, this, [this] {
+            NifEscrito();
+            // A wrong control letter is kept (it may be the document as issued) but told.
+            if (Mas->Editing() && !m_p.campoNif.isEmpty())
+                if (const QString aviso = AvisoLetraNif(Mas->FieldByName(m_p.campoNif).AsString());
+                    !aviso.isEmpty())
+                    ui::warning(aviso, this);
+        });
         connect(EditNif, &ui::DBEdit::editingFinished, this, [this] {
             // The question takes the focus and the edit finishes again: one question for
             // one value of the field.
@@ -1267,7 +1275,7 @@ QWidget *TFormRegistro::PanelImagen(const QString &campo, const QSize &tamano, c
     l->addStretch();
     auto adjunta = [this, tituloDialogo] {
         const QString archivo = QFileDialog::getOpenFileName(
-            this, tituloDialogo, QString(),
+            this, tituloDialogo, ui::userDocumentsFolder(),
             QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
         if (!archivo.isEmpty())
             CargaImagen(archivo);
@@ -1628,10 +1636,14 @@ void MuestraEnAreaMdi(QWidget *f, bool arriba)
     s->setObjectName(f->objectName());
     s->setWindowTitle(f->windowTitle());
     s->resize(f->size());
-    if (arriba)
+    if (arriba) {
         s->move(0, 0);
-    s->show();
-    ui::fitMdiChild(area, s, s->size());
+        s->show();
+        ui::fitMdiChild(area, s, s->size());
+        return;
+    }
+    const QSize quiere = s->size();
+    ui::showNewMdiChild(area, s, [quiere] { return quiere; });
 }
 
 bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave)
@@ -1668,8 +1680,7 @@ void muestraMdi(TFormRegistro *f)
         // The window fits the area it opens in (a small screen with the navigation bar
         // open): nothing of it starts hidden behind the area's edges.
         const QSize quiere = sub->sizeHint();
-        sub->show();
-        ui::fitMdiChild(area, sub, quiere);
+        ui::showNewMdiChild(area, sub, [quiere] { return quiere; });
     } else {
         f->show();
     }

@@ -2,6 +2,7 @@
 
 #include "core/Acciones.h"
 #include "core/Ayuda.h"
+#include "core/Busqueda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/FormInicio.h"
@@ -880,35 +881,25 @@ ModoLista ModoConsulta(const QString &titulo, CondicionLista condicion, bool por
 CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
 {
     return [p](const QString &texto, db::Params &params) {
-        const QStringList palabras = [&] {
-            QStringList l = PalabrasBusqueda(p.sinAcentos ? MayusculasSinAcentos(texto) : texto);
-            if (!p.sinAcentos)
-                for (QString &w : l)
-                    w = w.toUpper();
-            return l;
-        }();
+        const QStringList palabras = PalabrasBusqueda(TextoBusqueda(texto));
         if (palabras.isEmpty())
             return QString();
-        const QString entero = texto.toUpper();
+        const QString entero = TextoBusqueda(texto);
         QStringList partes;
         int n = 0;
-        for (const QString &campo : p.grupos) {
-            const QString expr = p.sinAcentos ? QStringLiteral("UPPER(LOWER(%1))").arg(campo)
-                                              : QStringLiteral("UPPER(%1)").arg(campo);
+        for (const QString &campo : p.grupos)
             partes << QLatin1Char('(') +
-                          GrupoPalabras(expr, palabras, QStringLiteral("w%1_").arg(n++), params) +
+                          GrupoPalabras(ColumnaBusqueda(campo), palabras,
+                                        QStringLiteral("w%1_").arg(n++), params) +
                           QLatin1Char(')');
-        }
         if (!p.prefijos.isEmpty())
             params.append({QStringLiteral("inicio"), db::sql::likePrefix(entero)});
         for (const QString &campo : p.prefijos)
-            partes << db::sql::like(QStringLiteral("UPPER(%1)").arg(campo),
-                                    QStringLiteral("inicio"));
+            partes << db::sql::like(ColumnaBusqueda(campo), QStringLiteral("inicio"));
         if (!p.contienen.isEmpty())
             params.append({QStringLiteral("dentro"), db::sql::likeContains(entero)});
         for (const QString &campo : p.contienen)
-            partes << db::sql::like(QStringLiteral("UPPER(%1)").arg(campo),
-                                    QStringLiteral("dentro"));
+            partes << db::sql::like(ColumnaBusqueda(campo), QStringLiteral("dentro"));
         return QStringLiteral("WHERE ") + partes.join(QStringLiteral(" OR "));
     };
 }
@@ -916,7 +907,7 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
 CondicionLista CondicionPalabrasCampo(const QString &campo)
 {
     PalabrasLista p;
-    p.grupos = {db::sql::foldAccents(campo)};
+    p.grupos = {campo};
     return CondicionPalabrasLista(p);
 }
 

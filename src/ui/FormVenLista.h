@@ -236,13 +236,11 @@ private:
 };
 
 // Every word of the text in each field of a group, or the whole text at the start of
-// prefijos or inside contienen: "WHERE (words in A) OR (words in B) OR UPPER(C) LIKE ...".
+// prefijos or inside contienen: "WHERE (words in A) OR (words in B) OR C LIKE ...", every
+// side compared through the search fold (TextoBusqueda/ColumnaBusqueda).
 struct PalabrasLista
 {
     QStringList grupos, prefijos, contienen;
-    // Words in upper case without accents compared with UPPER(LOWER(field)); else words in
-    // plain upper case compared with UPPER(field).
-    bool sinAcentos = true;
 };
 CondicionLista CondicionPalabrasLista(const PalabrasLista &p);
 // Every word of the text in one column, accents folded on both sides ("garcía" and "GARCIA"

@@ -1,7 +1,9 @@
 #include "MarcosFiltro.h"
 
 #include "Selecciona.h"
+#include "core/Busqueda.h"
 #include "core/DApp.h"
+#include "core/Dominio.h"
 #include "platform/db/Dialect.h"
 
 #include <QFocusEvent>
@@ -50,8 +52,8 @@ db::ResultSet BuscaCodigoNombre(const QString &tabla, const QString &campoCodigo
             {QStringLiteral("codigo"), comoTexto ? QVariant(texto.trimmed()) : QVariant(numero)});
     } else {
         sql += QStringLiteral("WHERE ") +
-               db::sql::like(QStringLiteral("UPPER(%1)").arg(campoNombre), QStringLiteral("texto"));
-        params.append({QStringLiteral("texto"), db::sql::likeContains(texto.toUpper())});
+               db::sql::like(ColumnaBusqueda(campoNombre), QStringLiteral("texto"));
+        params.append({QStringLiteral("texto"), db::sql::likeContains(TextoBusqueda(texto))});
     }
     return DApp->Base().select(sql, params);
 }

@@ -115,6 +115,10 @@ TEST_P(FormSiniestroListaTest, ModosDeBusqueda)
         {"Riesgo", "rojo turismo", {1}},
         {"Dirección siniestro", "mayor", {1}},
         {"Tomador", "eva soto", {2}},
+        // Accents and case folded on both sides, as the policy list compares.
+        {"Tomador", "garcia", {1, 3, 125}},
+        {"Tomador", "lópez garcía", {1, 3, 125}},
+        {"Tomador", "MARTIN", {2}},
         {"Contrario / Conductor (Apellidos, nombre)", "o'bri", {1}},
         {"Contrario / Matrícula o referencia", "9999", {1}},
     };
@@ -156,6 +160,30 @@ TEST_P(FormSiniestroListaTest, SinResultadoClaimsSeCierraYContrariosSeMuestranTo
     EXPECT_FALSE(busca("Fecha apertura", "32/13/2024"));
     ASSERT_FALSE(mensajes.empty());
     EXPECT_FALSE(lista->datos().Active());
+}
+
+// "Nuevo" follows the user's right, not what the list shows: a broker with no claims yet
+// creates the first one, before, after and without a search; without the right it is gone.
+TEST_P(FormSiniestroListaTest, NuevoSegunElPermisoConOSinFilas)
+{
+    lista.reset();
+    DApp->Base().exec("DELETE FROM SinCon");
+    DApp->Base().exec("DELETE FROM Siniestr");
+    for (const bool permitido : {true, false}) {
+        SCOPED_TRACE(permitido ? "con permiso" : "sin permiso");
+        test::permisos(permitido ? kPermisoTotal : 1, {14, 22, 35, 48, 53, 54, 59});
+        TFormVenLista l(DeclaracionSiniestroLista());
+        l.show();
+        test::espera();
+        EXPECT_EQ(l.ActionNuevo->isVisible() && l.ActionNuevo->isEnabled(), permitido);
+        l.CambiaModo("Riesgo");
+        l.EditBus->setText("nada");
+        mensajes.clear();
+        EXPECT_FALSE(l.Busca());
+        EXPECT_EQ(l.ActionNuevo->isVisible() && l.ActionNuevo->isEnabled(), permitido);
+        l.CambiaModo("(Todos)");
+        EXPECT_EQ(l.ActionNuevo->isVisible() && l.ActionNuevo->isEnabled(), permitido);
+    }
 }
 
 TEST_P(FormSiniestroListaTest, FiltroGuardadoSobreLosSiniestrosMostrados)

@@ -150,6 +150,9 @@ TEST_P(FormVenCliGestionTest, BusquedaPorClaveYOperador)
         {"Cliente (Empresa o apellidos, nombre)", "Comience con", "ga", {1}},
         {"Cliente (Empresa o apellidos, nombre)", "Que contenga", "ga", {1, 2}},
         {"Cliente (Empresa o apellidos, nombre)", "Comience con", "álv", {8}},
+        // Accents and case folded as in every list's search.
+        {"Cliente (Empresa o apellidos, nombre)", "Comience con", "alvarez", {8}},
+        {"Cliente (Empresa o apellidos, nombre)", "Que contenga", "lópez", {1}},
         // A quote is part of the text, not of the statement.
         {"Cliente (Empresa o apellidos, nombre)", "Comience con", "o'b", {7}},
         {"Cliente (Empresa o apellidos, nombre)", "Que contenga", "' OR '1'='1", {}},
@@ -250,6 +253,13 @@ TEST_P(FormVenCliGestionTest, CabeceraDelCliente)
     EXPECT_EQ(v.Valor("Estado civil"), "");
     EXPECT_EQ(v.Valor("Sexo"), "Hombre");
     EXPECT_EQ(v.Valor("Edad"), "");
+    // A search that finds nobody leaves nothing of the last client on show.
+    ASSERT_TRUE(busca(*f, "Nº cliente", "Igual a", "2"));
+    EXPECT_FALSE(busca(*f, "Nº cliente", "Igual a", "99"));
+    EXPECT_EQ(f->LabelMas->text(), "");
+    EXPECT_EQ(f->windowTitle(), "Gestión clientes");
+    for (int i = 0; i < v.rowCount(); ++i)
+        EXPECT_EQ(v.Valor(i), "") << i;
 }
 
 TEST_P(FormVenCliGestionTest, AbridoresDeLaVentanaPrincipalYModal)
@@ -380,6 +390,9 @@ TEST_P(FormVenCliGestionTest, ListasCapturasYContadores)
     EXPECT_EQ(f->MenuActual(), f->pmRec);
     const auto *modelo = f->DBGridDet->datasetModel();
     EXPECT_EQ(modelo->headerData(4, Qt::Horizontal).toString(), "Saldo pdte.");
+    // The computed balance reads as its neighbours do, with the currency's sign.
+    EXPECT_EQ(modelo->data(modelo->index(0, 4)).toString(), "50,00 €");
+    EXPECT_EQ(modelo->data(modelo->index(0, 5)).toString(), "50,00 €");
     // The in-force policies newest first; a title click sorts by that column.
     f->SeleccionaMas(TFormVenCliGestion::Polizas);
     EXPECT_EQ(f->LabelDet->text(), "Pólizas en vigor");

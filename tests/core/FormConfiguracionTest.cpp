@@ -210,11 +210,33 @@ TEST_P(FormConfiguracionTest, MailTestReachesTheServer)
     // Nothing was saved by the test.
     EXPECT_EQ(valor("Correo", "Smtp"), "");
 
-    mensajes.clear();
-    f.EditContrasena->setText("otra");
-    respuestas = {ui::Yes};
-    f.BitBtnProbarClick();
-    EXPECT_EQ(textos().last(), "Se ha producido un error. Revise la configuración.");
+    // A failure says why, never with the password: the login refused, a certificate the
+    // workstation does not trust, no server listening.
+    struct Caso
+    {
+        const char *clave, *certificados;
+        int puerto;
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"otra", "ca", smtp.puerto(),
+         "El servidor de correo no acepta el usuario o la contraseña."},
+        {"s3creta", "", smtp.puerto(),
+         "No se puede verificar el certificado del servidor de correo."},
+        {"s3creta", "ca", 1, "No se puede conectar con el servidor de correo."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.motivo);
+        mensajes.clear();
+        f.CertificadosExtra = QString(c.certificados).isEmpty() ? QString() : smtp.ca();
+        correo(f, c.puerto, c.clave);
+        respuestas = {ui::Yes};
+        f.BitBtnProbarClick();
+        EXPECT_EQ(textos().last(), QStringLiteral("Se ha producido un error. Revise la "
+                                                  "configuración.\n") +
+                                       QString::fromUtf8(c.motivo));
+        EXPECT_FALSE(textos().last().contains(c.clave));
+    }
     EXPECT_EQ(smtp.mensajes().size(), 1);
 }
 

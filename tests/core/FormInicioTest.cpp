@@ -515,6 +515,25 @@ TEST_P(FormInicioTest, CloseAllWindows)
     EXPECT_TRUE(f.MDIArea->subWindowList().isEmpty());
 }
 
+// Over a maximised window a new one opens maximised, filling the area: it is not resized or
+// moved afterwards, which left it at the corner without its title bar.
+TEST_P(FormInicioTest, NewWindowOverAMaximisedOneOpensMaximised)
+{
+    TFormInicio &f = crea();
+    f.resize(1400, 900);
+    f.show();
+    procesa();
+    QWidget *uno = hija(f, QStringLiteral("Uno"));
+    QMdiSubWindow *sUno = ui::mdiSubWindowOf(uno);
+    sUno->showMaximized();
+    procesa();
+    QWidget *dos = hija(f, QStringLiteral("Dos"));
+    QMdiSubWindow *sDos = ui::mdiSubWindowOf(dos);
+    procesa();
+    EXPECT_TRUE(sDos->isMaximized());
+    EXPECT_EQ(sDos->geometry(), f.MDIArea->viewport()->rect());
+}
+
 TEST_P(FormInicioTest, ExclusiveUseNeedsNoWindows)
 {
     TFormInicio &f = crea();

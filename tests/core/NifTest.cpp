@@ -34,6 +34,16 @@ TEST(Nif, LetraNif)
 }
 
 // Identifiers checked against python-stdnum's reading of the same rules.
+TEST(Nif, AvisoLetraNif)
+{
+    EXPECT_EQ(AvisoLetraNif("12345678A"),
+              QString("La letra del NIF 12345678A no es correcta: debería ser Z."));
+    EXPECT_EQ(AvisoLetraNif(" x1234567a"),
+              QString("La letra del NIF X1234567A no es correcta: debería ser L."));
+    for (const char *bien : {"12345678Z", "X1234567L", "B12345678", "A1234567B", "", "1234"})
+        EXPECT_EQ(AvisoLetraNif(bien), QString()) << bien;
+}
+
 TEST(Nif, NifValido)
 {
     const struct

@@ -98,6 +98,23 @@ TEST_P(FormIntroProduccionTest, EditarPoneEnVigorYCancelarRestaura)
     EXPECT_EQ(textos(), QStringList{"No se ha encontrado ninguna propuesta."});
 }
 
+// A date that does not exist is named by the field's caption, in the words of every date box.
+TEST_P(FormIntroProduccionTest, FechaImposibleConElRotuloDelCampo)
+{
+    TFormIntroProduccion *f = ventana(propuesta());
+    auto *cargo = f->findChild<ui::DBEdit *>("DBEditFecCargo");
+    ASSERT_TRUE(cargo);
+    f->tPol->Edit();
+    mensajes.clear();
+    cargo->setText("31/02/2026");
+    emit cargo->textEdited(cargo->text());
+    cargo->commit();
+    EXPECT_EQ(textos(),
+              QStringList{"'31/02/2026' no es una fecha válida para el campo 'F. Cargo'."});
+    EXPECT_EQ(f->tPol->FieldByName("FecCargo").AsDate(), QDate::currentDate());
+    f->Cancelar();
+}
+
 TEST_P(FormIntroProduccionTest, EfectoDistintoDeAltaNoSeEdita)
 {
     const int pol = propuesta(QDate(2024, 2, 1));

@@ -32,10 +32,12 @@
 #include "support/VentanasTest.h"
 #include "ui/FormRegistro.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,6 +240,56 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
         AbridorDe(QString::fromLatin1(accion))(*inicio);
     ui::setModalHook([](QDialog &) {});
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
+}
+
+// The main window's shortcuts work from inside every window, whatever has the focus there:
+// F5 from the client management's grid, F6 from the agenda.
+TEST_P(VentanasRegistroTest, AtajosDeLaVentanaPrincipalDesdeCadaVentana)
+{
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    QMap<QString, int> llamadas;
+    QMap<QString, AbridorAccion> previos;
+    for (const char *n : {"ActionPolizaLista", "ActionReciboLista"}) {
+        const QString nombre = QString::fromLatin1(n);
+        previos.insert(nombre, AbridorDe(nombre));
+        RegistraAccion(nombre, [&llamadas, nombre](TFormInicio &) { ++llamadas[nombre]; });
+    }
+    QApplication::setActiveWindow(inicio.get());
+    struct Caso
+    {
+        const char *ventana;
+        std::function<void()> abre;
+    };
+    const Caso casos[] = {
+        {"GestionCliente", [&] { AbreGestionCliente(cli); }},
+        {"Agenda", [&] { AbridorDe("ActionTarea")(*inicio); }},
+        {"Asientos", [&] { VentanaAsientos(); }},
+    };
+    int esperadas = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.ventana);
+        c.abre();
+        test::espera();
+        QMdiSubWindow *s = inicio->MDIArea->activeSubWindow();
+        ASSERT_TRUE(s);
+        // The focus inside the window: its grid when it has one.
+        QWidget *foco = s->widget()->findChild<QAbstractItemView *>();
+        if (!foco || !foco->isVisible())
+            foco = s->widget();
+        foco->setFocus();
+        test::espera();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : foco,
+                        Qt::Key_F5);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : foco,
+                        Qt::Key_F6);
+        ++esperadas;
+        EXPECT_EQ(llamadas.value("ActionPolizaLista"), esperadas);
+        EXPECT_EQ(llamadas.value("ActionReciboLista"), esperadas);
+        s->close();
+        test::espera();
+    }
+    for (auto it = previos.begin(); it != previos.end(); ++it)
+        RegistraAccion(it.key(), it.value());
 }
 
 TRAMONTA_APP_TEST_SUITE(VentanasRegistroTest);

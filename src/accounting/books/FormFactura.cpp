@@ -22,6 +22,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/PendingEdit.h"
 #include "ui/BarraBusqueda.h"
 #include "ui/Selecciona.h"
 
@@ -216,8 +217,33 @@ void TFormFactura::enlazaEventos()
         };
 }
 
+void TFormFactura::compruebaObligatorios()
+{
+    // The entry needs both sub-accounts and the dates; checked before anything is asked,
+    // numbered or posted, with the data layer's message and the captions the window shows.
+    const struct
+    {
+        const char *campo;
+        QLabel *rotulo;
+        const char *texto;
+    } campos[] = {{"Fecha", nullptr, "Fecha"},
+                  {"Tipo", nullptr, "Tipo"},
+                  {"CliPro", LabelCliPro, nullptr},
+                  {"Cuenta", LabelVenta, nullptr}};
+    for (const auto &o : campos) {
+        const db::Field &f = m_fac->FieldByName(c(o.campo));
+        if (!f.IsNull() && !f.AsString().trimmed().isEmpty())
+            continue;
+        if (o.rotulo && o.rotulo->buddy())
+            o.rotulo->buddy()->setFocus();
+        throw db::Error(QStringLiteral("El campo '%1' debe tener un valor.")
+                            .arg(o.rotulo ? o.rotulo->text() : QString::fromUtf8(o.texto)));
+    }
+}
+
 void TFormFactura::antesDeGuardar(db::Dataset &ds)
 {
+    compruebaObligatorios();
     auto f = [&](const char *n) -> db::Field & { return ds.FieldByName(c(n)); };
     const QDate fecha = f("Fecha").AsDate();
     if (!fecha.isValid() || fecha < DatosEjercicio.FecLim || fecha > DatosEjercicio.FecFin)
@@ -318,6 +344,8 @@ bool TFormFactura::Guardar()
 {
     if (!m_fac->Editing())
         return true;
+    ui::commitFocusedControl(*m_fac);
+    compruebaObligatorios();
     const bool nuevo = m_fac->State() == db::DatasetState::Insert;
     const int codigo = m_fac->FieldByName(c("Codigo")).AsInteger();
     // Asked before the transaction opens: a new due date only when the user wants it.

@@ -80,6 +80,7 @@ protected:
 private:
     void construye();
     void enlazaEventos();
+    void compruebaObligatorios();
     void antesDeGuardar(db::Dataset &ds);
     void guardaVencimiento(int codigo, const TDatosFactura &f, const QDate &fecha);
     void ordena(int orden);

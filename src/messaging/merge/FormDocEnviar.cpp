@@ -15,6 +15,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "ui/FormRegistro.h"
 #include "ui/Modal.h"
+#include "ui/TrabajoFondo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -230,6 +233,16 @@ void TFormDocEnviar::Enviar()
             return;
         }
     }
+    // Printing with no printer would only leave LibreOffice waiting: refused before anything.
+    if (enviarA == kImpresora && ComboBoxImpresora->currentText().trimmed().isEmpty()) {
+        ui::error(ComboBoxImpresora->count() == 0
+                      ? QStringLiteral("No hay ninguna impresora instalada. Instale una o envíe "
+                                       "el documento por correo electrónico.")
+                      : QStringLiteral("Elija la impresora."),
+                  this);
+        ComboBoxEnviarA->setFocus();
+        return;
+    }
     if (enviarA == kCorreo && !ConfiguracionCorreoCompleta()) {
         ui::error(QStringLiteral("Falta la configuración del correo electrónico."), this);
         return;
@@ -265,16 +278,26 @@ void TFormDocEnviar::Enviar()
     ResultadoEnvioDocumento r;
     bool hecho = false;
     {
-        ProgresoPaso progreso(this, o.claves.size(), QStringLiteral("Enviando documento"));
+        // Each print runs off the window's thread with "Cancelar"; the merge itself reads the
+        // database here, one record at a time.
+        QPointer<QProgressDialog> progreso = CreaProgresoCancelable(
+            this, windowTitle(), QStringLiteral("Enviando documento"), int(o.claves.size()));
         QTemporaryDir trabajo;
-        hecho = ui::guarded(this, [&] {
+        try {
             r = EnviaDocumentoCombinado(
                 *m_ddoc, o,
                 [&](const QString &destino, docx::Documento &doc) {
                     const QString copia =
                         doc.GuardaComo(QDir(trabajo.path()).filePath(QStringLiteral("Documento")));
+                    if (progreso && progreso->wasCanceled())
+                        throw docx::Cancelado();
                     if (o.destino == OpcionesEnvioDocumento::Impresora) {
-                        docx::Imprime(copia, impresora, copias);
+                        EjecutaFueraDelHilo(progreso, [&](const std::function<bool()> &cancelado) {
+                            docx::Espera espera;
+                            espera.limiteMs = LimiteImpresionMs;
+                            espera.cancelado = cancelado;
+                            docx::Imprime(copia, impresora, copias, espera);
+                        });
                         return;
                     }
                     net::MailMessage m;
@@ -291,10 +314,28 @@ void TFormDocEnviar::Enviar()
                     net::sendMail(AjustesSmtp(), m);
                 },
                 [&] {
-                    if (progreso.get())
-                        progreso.get()->Avanza();
+                    if (progreso)
+                        progreso->setValue(progreso->value() + 1);
                 });
-        });
+            hecho = true;
+        } catch (const docx::Cancelado &) {
+            if (progreso)
+                progreso->close();
+            ui::info(QStringLiteral("Envío cancelado."), this);
+            return;
+        } catch (const docx::Error &e) {
+            if (progreso)
+                progreso->close();
+            ui::error(QString::fromUtf8(e.what()), this);
+            return;
+        } catch (...) {
+            if (progreso)
+                progreso->close();
+            ui::reportException(std::current_exception(), this);
+            return;
+        }
+        if (progreso)
+            progreso->close();
     }
     if (!hecho)
         return;

@@ -24,6 +24,7 @@ public:
     int Tipo = 0;
     int Clave = 0;
     QString Filtro;
+    int LimiteImpresionMs = 180000; // a print that takes longer is ended and reported
 
     // Fills the recipient kinds from the tables the type's record opens, selects the type's
     // folder and its first template.

@@ -10,6 +10,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/Modal.h"
+#include "ui/TrabajoFondo.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -21,6 +22,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -372,11 +375,31 @@ void TFormDocumento::Imprimir()
     const QString nombre = unicoSeleccionado();
     if (nombre.isEmpty())
         return;
-    const ui::HourglassGuard reloj;
     const QStringList impresoras = report::installedPrinters();
     const int actual = report::currentPrinterIndex();
-    docx::Imprime(carpeta(panelConSeleccion()) + QLatin1Char('/') + nombre,
-                  actual >= 0 && actual < impresoras.size() ? impresoras.at(actual) : QString(), 1);
+    const QString impresora =
+        actual >= 0 && actual < impresoras.size() ? impresoras.at(actual) : QString();
+    if (impresora.isEmpty()) {
+        ui::error(QStringLiteral("No hay ninguna impresora instalada."), this);
+        return;
+    }
+    const QString ruta = carpeta(panelConSeleccion()) + QLatin1Char('/') + nombre;
+    QPointer<QProgressDialog> progreso =
+        CreaProgresoCancelable(this, windowTitle(), QStringLiteral("Imprimiendo ") + nombre, 0);
+    try {
+        EjecutaFueraDelHilo(progreso, [&](const std::function<bool()> &cancelado) {
+            docx::Espera espera;
+            espera.cancelado = cancelado;
+            docx::Imprime(ruta, impresora, 1, espera);
+        });
+    } catch (const docx::Cancelado &) {
+    } catch (const docx::Error &e) {
+        if (progreso)
+            progreso->close();
+        ui::error(QString::fromUtf8(e.what()), this);
+    }
+    if (progreso)
+        progreso->close();
 }
 
 void TFormDocumento::Disenar()

@@ -6,6 +6,7 @@
 #include "Errors.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 
 namespace db {
@@ -1818,6 +1819,27 @@ void Dataset::Post()
         return;
     for (DataSource *s : std::vector<DataSource *>(d->sources))
         emit s->updateRecord();
+    // A refused save leaves the record as the user left it: what the before-post handlers
+    // filled in (a new number, totals) must not show as if it had been stored.
+    struct Restaura
+    {
+        Dataset &ds;
+        const QVector<QVariant> buf;
+        const bool modificado;
+        const int excepciones = std::uncaught_exceptions();
+        ~Restaura()
+        {
+            if (std::uncaught_exceptions() <= excepciones || !ds.Editing())
+                return;
+            ds.d->buf = buf;
+            ds.d->modified = modificado;
+            try {
+                ds.notifyDataChanged();
+            } catch (...) {
+                // The save's own error is the one reported.
+            }
+        }
+    } restaura{*this, d->buf, d->modified};
     fire(BeforePost, *this);
     for (const auto &f : d->fields) {
         if (f->m_calculated || !f->m_required || f->m_type == FieldType::AutoInc)

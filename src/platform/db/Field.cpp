@@ -119,7 +119,10 @@ QString floatText(double v)
 
 Error notValid(const QString &text, const Field &f)
 {
-    return Error(QStringLiteral("'%1' no es un valor válido para el campo '%2'.")
+    // Dates are told as every date box tells them.
+    const bool fecha = f.DataType() == FieldType::Date || f.DataType() == FieldType::DateTime;
+    return Error((fecha ? QStringLiteral("'%1' no es una fecha válida para el campo '%2'.")
+                        : QStringLiteral("'%1' no es un valor válido para el campo '%2'."))
                      .arg(text, f.DisplayLabel()));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/docx/Docx.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +17,10 @@
 #include <utility>
 #include <vector>
 #include <zip.h>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace docx {
 
@@ -454,8 +459,19 @@ void Documento::Guarda()
 
 namespace {
 
-// Runs LibreOffice without a window on one document; false when it fails or takes too long.
-bool EjecutaLibreOffice(const QStringList &argumentos)
+enum class Final { Hecho, Fallo, Tiempo };
+
+// Ends the process and everything it started: LibreOffice's launcher hands the work to a
+// child of its own, which outlives the launcher when only the launcher is killed.
+void TerminaGrupo(QProcess &p, qint64 grupo)
+{
+    if (grupo > 0)
+        ::kill(-pid_t(grupo), SIGKILL);
+    p.waitForFinished(5000);
+}
+
+// Runs LibreOffice without a window on one document, in a process group of its own.
+Final EjecutaLibreOffice(const QStringList &argumentos, const Espera &espera)
 {
     QString programa = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (programa.isEmpty())
@@ -474,35 +490,74 @@ bool EjecutaLibreOffice(const QStringList &argumentos)
                                    QUrl::fromLocalFile(perfil.path()).toString(),
                                QStringLiteral("--headless"), QStringLiteral("--norestore")} +
                    argumentos);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] { ::setsid(); });
     p.start();
-    const bool acabado = p.waitForFinished(180000);
-    if (!acabado) {
-        p.kill();
-        p.waitForFinished(5000);
+    if (!p.waitForStarted(30000)) {
+        TerminaGrupo(p, p.processId());
+        return Final::Fallo;
     }
-    return acabado && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const qint64 grupo = p.processId(); // the group's number: setsid made it its leader
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        if (p.waitForFinished(100))
+            break;
+        if (p.state() == QProcess::NotRunning)
+            break;
+        if (espera.cancelado && espera.cancelado()) {
+            TerminaGrupo(p, grupo);
+            throw Cancelado();
+        }
+        if (reloj.elapsed() > espera.limiteMs) {
+            TerminaGrupo(p, grupo);
+            return Final::Tiempo;
+        }
+    }
+    const bool bien = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // Whatever the launcher left behind goes with it.
+    TerminaGrupo(p, grupo);
+    return bien ? Final::Hecho : Final::Fallo;
+}
+
+QString Segundos(int ms)
+{
+    return QString::number((ms + 999) / 1000);
 }
 
 } // namespace
 
-QString ConviertePdf(const QString &documento, const QString &carpeta)
+QString ConviertePdf(const QString &documento, const QString &carpeta, const Espera &espera)
 {
-    const bool hecho = EjecutaLibreOffice({QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                           QStringLiteral("--outdir"), carpeta, documento});
+    const Final f = EjecutaLibreOffice({QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                        QStringLiteral("--outdir"), carpeta, documento},
+                                       espera);
     const QString pdf =
         QDir(carpeta).filePath(QFileInfo(documento).completeBaseName() + QStringLiteral(".pdf"));
-    if (!hecho || !QFileInfo::exists(pdf))
-        throw Error(QStringLiteral("No se ha podido convertir el documento ") + documento +
-                    QStringLiteral(" a PDF."));
+    if (f == Final::Tiempo)
+        throw Error(QStringLiteral("LibreOffice no ha convertido el documento %1 a PDF en %2 "
+                                   "segundos y se ha detenido.")
+                        .arg(QFileInfo(documento).fileName(), Segundos(espera.limiteMs)));
+    if (f != Final::Hecho || !QFileInfo::exists(pdf))
+        throw Error(QStringLiteral("No se ha podido convertir el documento ") +
+                    QFileInfo(documento).fileName() + QStringLiteral(" a PDF."));
     return pdf;
 }
 
-void Imprime(const QString &documento, const QString &impresora, int copias)
+void Imprime(const QString &documento, const QString &impresora, int copias, const Espera &espera)
 {
-    for (int i = 0; i < copias; ++i)
-        if (!EjecutaLibreOffice({QStringLiteral("--pt"), impresora, documento}))
-            throw Error(QStringLiteral("No se ha podido imprimir el documento ") + documento +
-                        QStringLiteral(" en ") + impresora + QLatin1Char('.'));
+    if (impresora.trimmed().isEmpty())
+        throw Error(QStringLiteral("No hay ninguna impresora elegida para imprimir el documento."));
+    for (int i = 0; i < copias; ++i) {
+        const Final f = EjecutaLibreOffice({QStringLiteral("--pt"), impresora, documento}, espera);
+        if (f == Final::Tiempo)
+            throw Error(QStringLiteral("La impresora %1 no ha respondido en %2 segundos; se ha "
+                                       "detenido la impresión.")
+                            .arg(impresora, Segundos(espera.limiteMs)));
+        if (f != Final::Hecho)
+            throw Error(QStringLiteral("No se ha podido imprimir el documento en la impresora ") +
+                        impresora + QLatin1Char('.'));
+    }
 }
 
 } // namespace docx

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -58,10 +59,28 @@ private:
     bool m_modificado = false;
 };
 
+// The user stopped a LibreOffice run ("Cancelar"); LibreOffice has been ended.
+class Cancelado : public Error
+{
+public:
+    Cancelado() : Error(QStringLiteral("Operación cancelada.")) {}
+};
+
+// How long a LibreOffice run may take and how to stop it early: past the limit, or once
+// cancelado answers true, LibreOffice and every process it started are ended.
+struct Espera
+{
+    int limiteMs = 180000;
+    std::function<bool()> cancelado;
+};
+
 // Converts a document to PDF through LibreOffice Writer without a window; answers the PDF's
-// path in carpeta. Throws docx::Error when the converter is missing or fails.
-QString ConviertePdf(const QString &documento, const QString &carpeta);
+// path in carpeta. Throws docx::Error when the converter is missing, fails or takes too long.
+QString ConviertePdf(const QString &documento, const QString &carpeta, const Espera &espera = {});
 // Prints a document on a printer of the system through LibreOffice Writer, that many copies.
-void Imprime(const QString &documento, const QString &impresora, int copias);
+// Throws docx::Error naming the printer when it cannot, docx::Cancelado when stopped. No
+// LibreOffice process outlives the call.
+void Imprime(const QString &documento, const QString &impresora, int copias,
+             const Espera &espera = {});
 
 } // namespace docx

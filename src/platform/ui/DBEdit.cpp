@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace ui {
 
@@ -225,6 +226,17 @@ bool DBEdit::commit()
         return false;
     }
     const QString typed = text();
+    // A field without a caption of its own is named in messages by the one the user reads.
+    if (f->DisplayLabel() == f->FieldName() && parentWidget())
+        for (QLabel *l : parentWidget()->findChildren<QLabel *>())
+            if (l->buddy() == this) {
+                QString rotulo = l->text().remove(QLatin1Char('&')).trimmed();
+                if (rotulo.endsWith(QLatin1Char(':')))
+                    rotulo.chop(1);
+                if (!rotulo.isEmpty())
+                    f->SetDisplayLabel(rotulo);
+                break;
+            }
     bool ok = false;
     m_committing = true;
     ok = guarded(this, [&] { storeText(*f, typed); });

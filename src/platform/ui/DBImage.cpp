@@ -1,5 +1,6 @@
 #include "DBImage.h"
 
+#include "CarpetaDialogos.h"
 #include "ErrorReport.h"
 #include "FieldLink.h"
 #include "platform/db/Errors.h"
@@ -88,7 +89,7 @@ bool DBImage::attachFromDialog()
     if (!m_link->canModify())
         return false;
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Adjuntar imagen"), QString(),
+        this, QStringLiteral("Adjuntar imagen"), userDocumentsFolder(),
         QStringLiteral("Imágenes (*.jpg *.jpeg *.png);;Todos los archivos (*)"));
     if (path.isEmpty())
         return false;

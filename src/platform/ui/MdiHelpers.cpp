@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,6 +61,69 @@ void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere)
                       std::max(minimo.height(), std::min(quiere.height(), cabe.height())));
     if (!area->viewport()->rect().contains(child->geometry()))
         child->move(0, 0);
+}
+
+namespace {
+
+// Notes whether the child was the active window when asked to close; once it is gone, the
+// window it was opened over comes back to the front.
+class VuelveAlAbridor : public QObject
+{
+public:
+    VuelveAlAbridor(QMdiSubWindow *child, QMdiSubWindow *abridor)
+        : QObject(child), m_area(child->mdiArea()), m_abridor(abridor)
+    {
+        child->installEventFilter(this);
+    }
+    ~VuelveAlAbridor() override
+    {
+        if (m_activa && m_abridor && m_area && m_abridor->mdiArea() == m_area)
+            bringToFront(m_abridor);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close && m_area)
+            m_activa = m_area->currentSubWindow() == o;
+        return false;
+    }
+
+private:
+    QPointer<QMdiArea> m_area;
+    QPointer<QMdiSubWindow> m_abridor;
+    bool m_activa = false;
+};
+
+} // namespace
+
+void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<QSize()> &quiere)
+{
+    // The current one also when the main window is not the active window just now.
+    QMdiSubWindow *abridor = area->currentSubWindow();
+    if (abridor == child)
+        abridor = nullptr;
+    if (abridor && abridor->isMaximized()) {
+        child->showMaximized();
+    } else {
+        child->show();
+        if (!child->isMaximized()) {
+            fitMdiChild(area, child, quiere ? quiere() : child->size());
+            QPoint donde(0, 0);
+            if (abridor && !abridor->isMinimized()) {
+                QStyleOptionTitleBar opcion;
+                opcion.initFrom(child);
+                const int paso = std::max(
+                    child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opcion, child), 18);
+                donde = abridor->pos() + QPoint(paso, paso);
+            }
+            if (!area->viewport()->rect().contains(QRect(donde, child->size())))
+                donde = QPoint(0, 0);
+            child->move(donde);
+        }
+    }
+    if (abridor)
+        new VuelveAlAbridor(child, abridor);
 }
 
 QMdiSubWindow *mdiSubWindowOf(QWidget *form)

@@ -2,6 +2,7 @@
 // Finding and bringing forward the child windows of the main window's MDI area.
 
 #include <QString>
+#include <functional>
 
 class QDialog;
 class QMdiArea;
@@ -24,6 +25,11 @@ QMdiSubWindow *mdiSubWindowOf(QWidget *form);
 // layout needs (fields would overlap their captions), and moves it to the corner when it
 // would start past the area's edges.
 void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere);
+// Shows a child just added to the area. Over a maximised window it opens maximised, as the
+// area carries that state when windows are switched; otherwise at the size quiere() answers
+// (read once the frame is shown) within the area, one title bar below and right of the window
+// it opens over, so that both titles show. Closing it while active brings that window back.
+void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<QSize()> &quiere);
 // Closes the sub-window that holds a form, or the form itself when it is not an MDI child.
 void closeForm(QWidget *form);
 

@@ -280,6 +280,42 @@ TEST_P(FacturaTest, VentanaGuardaAsientoYVencimiento)
     ExpectTodosCuadran();
 }
 
+// An empty invoice: the missing fields are named first, nothing is asked, numbered or
+// stored; an untouched new invoice is dropped by "Nuev." without a question.
+TEST_P(FacturaTest, VentanaFacturaVaciaNoSeGuarda)
+{
+    TFormFactura f;
+    f.Nuevo();
+    f.Fac().FieldByName("Cuenta").Clear();
+    mensajes.clear();
+    try {
+        f.Guardar();
+        ADD_FAILURE() << "guardada";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "El campo 'Proveedor' debe tener un valor.");
+    }
+    EXPECT_TRUE(mensajes.empty());
+    f.Fac().FieldByName("CliPro").SetText("4000000001");
+    try {
+        f.Guardar();
+        ADD_FAILURE() << "guardada";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "El campo 'Compra' debe tener un valor.");
+    }
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_EQ(f.Fac().State(), db::DatasetState::Insert);
+    EXPECT_EQ(f.Fac().FieldByName("Codigo").AsInteger(), 0);
+    EXPECT_EQ(dbemp().scalar("SELECT COUNT(*) FROM Factura").toInt(), 0);
+    EXPECT_EQ(Cabeceras(), 0);
+
+    f.Fac().Cancel();
+    f.Nuevo();
+    mensajes.clear();
+    f.Nuevo();
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_EQ(f.Fac().State(), db::DatasetState::Insert);
+}
+
 TEST_P(FacturaTest, VentanaRechaza)
 {
     TFormFactura f;
@@ -305,6 +341,8 @@ TEST_P(FacturaTest, VentanaRechaza)
         EXPECT_EQ(e.message(), "Subcuenta 4720000001 no existe.");
     }
     EXPECT_EQ(f.Fac().State(), db::DatasetState::Insert);
+    // A refused save shows no number, as if it had been stored.
+    EXPECT_EQ(f.Fac().FieldByName("Codigo").AsInteger(), 0);
     EXPECT_EQ(dbemp().scalar("SELECT COUNT(*) FROM Factura").toInt(), 0);
     EXPECT_EQ(Cabeceras(), 0);
     Subcuenta("4720000001");

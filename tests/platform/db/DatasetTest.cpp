@@ -270,7 +270,12 @@ TEST_P(DatasetTest, TextInputAndDisplay)
                 f.SetText(QString::fromUtf8(c.text));
                 ADD_FAILURE() << c.field << " took " << c.text;
             } catch (const Error &e) {
-                EXPECT_TRUE(e.message().contains("no es un valor válido")) << e.what();
+                // A date is told as every date box tells it.
+                const bool fecha =
+                    f.DataType() == FieldType::Date || f.DataType() == FieldType::DateTime;
+                EXPECT_TRUE(e.message().contains(fecha ? "no es una fecha válida para el campo"
+                                                       : "no es un valor válido"))
+                    << e.what();
             }
         }
         EXPECT_EQ(f.DisplayText(), QString::fromUtf8(c.display)) << c.field << " " << c.text;

@@ -1,4 +1,5 @@
 #include "platform/docx/Docx.h"
+#include "support/LibreOfficeFalso.h"
 #include "support/PlantillaDocx.h"
 
 #include <QFile>
@@ -223,6 +224,50 @@ TEST(DocxHostil, SizesBeyondTheFileOrTheLimitAreRefusedUnread)
     // The same bomb declaring 1,000 bytes: reading stops where the declaration ends.
     declaraTamano(bomba, 1000);
     EXPECT_NE(abreYFalla(bomba).find("está dañado"), std::string::npos) << abreYFalla(bomba);
+}
+
+// A print that hangs is ended at its limit with the printer named, a cancelled one at once;
+// a failing one names the printer; no process of LibreOffice's outlives any of them; with no
+// printer nothing is started.
+TEST_F(DocxTest, ImpresionQueCuelgaOFallaNoDejaProcesos)
+{
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cuelga);
+        docx::Espera espera;
+        espera.limiteMs = 300;
+        try {
+            docx::Imprime(plantilla, "Oficina", 1, espera);
+            ADD_FAILURE() << "sin error";
+        } catch (const docx::Error &e) {
+            EXPECT_STREQ(e.what(),
+                         "La impresora Oficina no ha respondido en 1 segundos; se ha detenido la "
+                         "impresión.");
+        }
+        EXPECT_EQ(lo.procesos().size(), 2);
+        EXPECT_FALSE(lo.algunoVivo());
+    }
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cuelga);
+        docx::Espera espera;
+        espera.cancelado = [&] { return lo.procesos().size() >= 2; };
+        EXPECT_THROW(docx::Imprime(plantilla, "Oficina", 1, espera), docx::Cancelado);
+        EXPECT_FALSE(lo.algunoVivo());
+        EXPECT_THROW(docx::ConviertePdf(plantilla, dir.path(), espera), docx::Cancelado);
+        EXPECT_FALSE(lo.algunoVivo());
+    }
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Falla);
+        try {
+            docx::Imprime(plantilla, "Oficina", 3);
+            ADD_FAILURE() << "sin error";
+        } catch (const docx::Error &e) {
+            EXPECT_STREQ(e.what(),
+                         "No se ha podido imprimir el documento en la impresora Oficina.");
+        }
+        EXPECT_EQ(lo.ejecuciones(), 1);
+        EXPECT_THROW(docx::Imprime(plantilla, "  ", 1), docx::Error);
+        EXPECT_EQ(lo.ejecuciones(), 1);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -35,9 +36,13 @@ TEST(Traducciones, TextosDeQtEnEspanol)
     QStringList textos;
     for (QAction *a : menu->actions())
         textos << a->text();
-    // Items carry their shortcut after a tab: "&Pegar\tControl+V".
-    EXPECT_TRUE(textos.join(QLatin1Char('|')).contains(QStringLiteral("&Pegar")))
+    // Items carry their shortcut after a tab, with the key names of a Spanish keyboard.
+    EXPECT_TRUE(textos.join(QLatin1Char('|')).contains(QStringLiteral("&Pegar\tCtrl+V")))
         << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText), "Ctrl+N");
+    EXPECT_EQ(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText), "Intro");
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_Enter).toString(QKeySequence::NativeText),
+              "Ctrl+Intro");
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#include "support/LibreOfficeFalso.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+namespace test {
+
+LibreOfficeFalso::LibreOfficeFalso(Modo modo) : m_path(qgetenv("PATH"))
+{
+    const QString pids = m_dir.filePath("pids");
+    QByteArray guion = "#!/bin/sh\necho $$ >> '" + QFile::encodeName(pids) + "'\n";
+    if (modo == Falla)
+        guion += "exit 1\n";
+    else
+        guion += "sleep 300 &\necho $! >> '" + QFile::encodeName(pids) + "'\nwait\n";
+    QFile f(m_dir.filePath("soffice"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(guion);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+}
+
+LibreOfficeFalso::~LibreOfficeFalso()
+{
+    // Nothing of a failed test is left running either.
+    for (const qint64 pid : procesos())
+        ::kill(pid_t(pid), SIGKILL);
+    qputenv("PATH", m_path);
+}
+
+QList<qint64> LibreOfficeFalso::procesos() const
+{
+    QList<qint64> l;
+    QFile f(m_dir.filePath("pids"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &linea : f.readAll().split('\n'))
+            if (!linea.trimmed().isEmpty())
+                l << linea.trimmed().toLongLong();
+    return l;
+}
+
+int LibreOfficeFalso::ejecuciones() const
+{
+    // The hanging launcher notes itself and its child.
+    QFile f(m_dir.filePath("soffice"));
+    const bool cuelga = f.open(QIODevice::ReadOnly) && f.readAll().contains("sleep");
+    const int n = int(procesos().size());
+    return cuelga ? (n + 1) / 2 : n;
+}
+
+bool LibreOfficeFalso::algunoVivo() const
+{
+    for (const qint64 pid : procesos()) {
+        QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!estado.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) S ...": the state follows the closing parenthesis.
+        const QByteArray s = estado.readAll();
+        const int p = s.lastIndexOf(')');
+        if (p > 0 && p + 2 < s.size() && s.at(p + 2) != 'Z' && s.at(p + 2) != 'X')
+            return true;
+    }
+    return false;
+}
+
+bool LibreOfficeFalso::esperaArranque(int ms) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (procesos().size() >= 2)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+} // namespace test

@@ -1,0 +1,30 @@
+#pragma once
+// A stand-in for LibreOffice's launcher, first on PATH while the object lives: a shell script
+// that fails at once or hangs with a child of its own, noting every process it started so
+// that a test can see that none outlives the job.
+
+#include <QList>
+#include <QTemporaryDir>
+
+namespace test {
+
+class LibreOfficeFalso
+{
+public:
+    enum Modo { Falla, Cuelga };
+    explicit LibreOfficeFalso(Modo modo);
+    ~LibreOfficeFalso(); // PATH as it was
+    LibreOfficeFalso(const LibreOfficeFalso &) = delete;
+    LibreOfficeFalso &operator=(const LibreOfficeFalso &) = delete;
+
+    int ejecuciones() const;           // times the launcher was started
+    QList<qint64> procesos() const;    // the launcher's and its child's process numbers
+    bool algunoVivo() const;           // a zombie counts as ended
+    bool esperaArranque(int ms) const; // until the child of a hanging run exists
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+} // namespace test
