@@ -148,9 +148,8 @@ TTablaDbf leeTabla(const QString &ruta)
     if (registros > 0 && largoRegistro < suma)
         throw db::Error(QStringLiteral("El fichero ") + ruta +
                         QStringLiteral(" no es una tabla dBase."));
-    // No more records than the file's bytes can hold, whatever the header declares.
-    if (registros > 0)
-        registros = std::min(registros, (datos.size() - largoCabecera) / largoRegistro);
+    // The loop reads no further than the file's bytes, whatever the header declares: a count
+    // beyond them ends in the error below (or at the end-of-data mark), never in rows of air.
     for (qint64 n = 0; n < registros; ++n) {
         const qint64 inicio = largoCabecera + n * largoRegistro;
         if (inicio < datos.size() && datos.at(inicio) == 0x1A)

@@ -35,7 +35,7 @@ QString escribe(const QTemporaryDir &dir, const QByteArray &b)
     return ruta;
 }
 
-TEST(CadenixDbfTamanos, DeclaredCountsBeyondTheFileReadOnlyWhatIsThere)
+TEST(CadenixDbfTamanos, DeclaredCountsBeyondTheFileAreRefusedAtOnce)
 {
     QTemporaryDir dir;
     // 75 bytes: record length 0 and 4,294,967,295 records.
@@ -46,14 +46,10 @@ TEST(CadenixDbfTamanos, DeclaredCountsBeyondTheFileReadOnlyWhatIsThere)
     EXPECT_EQ(CamposDbf(escribe(dir, cero)), QStringList{"NOMBRE"});
     // A length shorter than its fields is no table either.
     EXPECT_THROW(LeeTablaDbf(escribe(dir, tabla(1, 5, " Ana  "))), db::Error);
-    // The right length and 4,294,967,295 records declared over three: no more rows than the
-    // file holds (or the table refused as cut short), at once.
-    try {
-        const TTablaDbf t = LeeTablaDbf(escribe(dir, tabla(0xFFFFFFFFu, 6, " Ana  *Pepe  Luis ")));
-        ASSERT_LE(t.filas.size(), 2u);
-        EXPECT_EQ(t.filas.at(0), QStringList{"Ana"});
-    } catch (const db::Error &) {
-    }
+    // The right length and 4,294,967,295 records declared over three: refused at once as cut
+    // short, without reading rows beyond the file.
+    EXPECT_THROW(LeeTablaDbf(escribe(dir, tabla(0xFFFFFFFFu, 6, " Ana  *Pepe  Luis "))),
+                 db::Error);
 }
 
 } // namespace
