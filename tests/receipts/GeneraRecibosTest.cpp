@@ -376,6 +376,37 @@ TEST_P(GeneraRecibosTest, UnaPolizaQueFallaAMitadNoDejaNadaSuyo)
     ExpectTodosCuadran();
 }
 
+TEST_P(GeneraRecibosTest, LaUltimaPolizaQueFallaNoDejaSuUnidadAbierta)
+{
+    // On SQLite a refused statement leaves the transaction usable: a unit not rolled back
+    // would show only in what the run leaves open, with no later policy to close it.
+    const int a = poliza({.poliza = "A"});
+    const int mala = poliza({.poliza = "M"});
+    d->primaPoliza(mala, 1, eur(200));
+    d->primaPoliza(mala, 2, eur(100));
+    fallaAlDesmarcar(mala);
+    auto res = genera();
+    EXPECT_EQ(res.generados, 1);
+    ASSERT_EQ(res.fallos.size(), 1);
+    EXPECT_EQ(res.fallos[0].poliza, mala);
+    EXPECT_TRUE(marcada(mala));
+    EXPECT_EQ(reciboDe(mala), 0);
+    EXPECT_EQ(reciboDe(a), 1);
+    EXPECT_EQ(app().CuentaRegistrosDonde("RecPri", {}), 0);
+    EXPECT_FALSE(cnt().ApuntesPendientes());
+    EXPECT_FALSE(app().Base().inTransaction());
+    EXPECT_EQ(CuentaAsientos("SRC", 1), 1);
+    EXPECT_EQ(CuentaAsientos("SRC", 2), 0);
+    ExpectTodosCuadran();
+
+    quitaFallo();
+    res = genera();
+    EXPECT_EQ(res.generados, 1);
+    EXPECT_EQ(reciboDe(mala), 2);
+    EXPECT_EQ(app().CuentaRegistrosDonde("RecPri", {}), 2);
+    ExpectTodosCuadran();
+}
+
 TEST_P(GeneraRecibosTest, UnMedioCentimoDeComisionSubeAlCentimo)
 {
     // 10 % of 300,25 is 30,025; with the product's fixed 5 € the commission is 35,025. The

@@ -1781,6 +1781,14 @@ void Dataset::Edit()
             d->lockedTable = lockTable();
         }
         try {
+            // Read inside a unit of work, the row may show what that unit wrote: should it
+            // roll back, the row goes back to what it was.
+            if (m_db->inTransaction())
+                for (const RowPtr &p : d->rows)
+                    if (p.get() == r) {
+                        noteForRollback(p, false, r->v, r->orig);
+                        break;
+                    }
             rereadRow(*r);
         } catch (...) {
             releaseLock();

@@ -536,6 +536,47 @@ TEST_P(DatasetTest, RowsPostedInATransactionThatRollsBackAreUndone)
     EXPECT_EQ(count(), 4);
 }
 
+TEST_P(DatasetTest, RowsReadAgainInsideAUnitThatRollsBackShowWhatWasSaved)
+{
+    seed({{1, "Uno", 10}, {2, "Dos", 20}});
+    Table t(&db(), "DstCliente");
+    t.Open();
+    auto shown = [&](int codigo) {
+        EXPECT_TRUE(t.Locate("Codigo", codigo));
+        return QStringLiteral("%1 %2")
+            .arg(t.FieldByName("Nombre").AsString())
+            .arg(t.FieldByName("Saldo").AsFloat());
+    };
+    // Editing reads the row again by its key, with what the unit wrote so far.
+    {
+        Transaction tx(db());
+        db().exec("UPDATE DstCliente SET Nombre = 'Provisto', Saldo = 99 WHERE Codigo = 1");
+        ASSERT_TRUE(t.Locate("Codigo", 1));
+        t.Edit();
+        EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Provisto"));
+        t.Cancel();
+    } // rolled back
+    EXPECT_EQ(shown(1), QStringLiteral("Uno 10"));
+    // Read again, then saved, in a unit that rolls back.
+    {
+        Transaction tx(db());
+        db().exec("UPDATE DstCliente SET Saldo = 50 WHERE Codigo = 2");
+        ASSERT_TRUE(t.Locate("Codigo", 2));
+        t.Edit();
+        t.FieldByName("Nombre").SetAsString("Segundo");
+        t.Post();
+        EXPECT_EQ(shown(2), QStringLiteral("Segundo 50"));
+    }
+    EXPECT_EQ(shown(2), QStringLiteral("Dos 20"));
+    EXPECT_EQ(shown(1), QStringLiteral("Uno 10"));
+    // What is shown is what the database holds: a save from it clashes with nothing.
+    ASSERT_TRUE(t.Locate("Codigo", 2));
+    t.Edit();
+    t.FieldByName("Nombre").SetAsString("Otra vez");
+    t.Post();
+    EXPECT_EQ(count("Codigo = 2 AND Nombre = 'Otra vez' AND Saldo = 20"), 1);
+}
+
 TEST_P(DatasetTest, PostsKeepTheOrderWhateverTheirNumber)
 {
     // Rows appended out of order, keys changed and rows deleted: after every step the rows

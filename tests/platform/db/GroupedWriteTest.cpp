@@ -159,6 +159,46 @@ TEST_P(GroupedWriteTest, LocksAPageAndAnswersTheKeysHeldElsewhere)
     EXPECT_THROW(otro.base().lockRecord("GrpFila", "6"), RecordLocked);
 }
 
+TEST_P(GroupedWriteTest, KeysReleasedInsideAUnitStayLockedUntilItCommits)
+{
+    // Released before the unit's writes commit, another workstation could read the rows as
+    // they were and save over them.
+    test::OtroPuesto otro(env().location());
+    auto theyCanTake = [&](const QString &key) {
+        try {
+            otro.base().lockRecord("GrpFila", key);
+        } catch (const RecordLocked &) {
+            return false;
+        }
+        otro.base().unlockRecord("GrpFila", key);
+        return true;
+    };
+    EXPECT_TRUE(lockRecords(db(), "GrpFila", {"1", "2"}).isEmpty());
+    db().lockRecord("GrpFila", "3");
+    {
+        Transaction t(db());
+        EXPECT_EQ(updateRows(db(), "GrpFila", "Codigo", {1, 2, 3}, "Nombre = 'Hecha'"), 3);
+        unlockRecords(db(), "GrpFila", {"1", "2"});
+        db().unlockRecord("GrpFila", "3");
+        for (const QString &key : {"1", "2", "3"})
+            EXPECT_FALSE(theyCanTake(key)) << key.toStdString();
+        t.commit();
+    }
+    for (const QString &key : {"1", "2", "3"})
+        EXPECT_TRUE(theyCanTake(key)) << key.toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GrpFila WHERE Nombre = 'Hecha'").toInt(), 3);
+
+    // A unit that rolls back releases them too.
+    EXPECT_TRUE(lockRecords(db(), "GrpFila", {"4", "5"}).isEmpty());
+    {
+        Transaction t(db());
+        unlockRecords(db(), "GrpFila", {"4", "5"});
+        EXPECT_FALSE(theyCanTake("4"));
+    }
+    EXPECT_TRUE(theyCanTake("4"));
+    EXPECT_TRUE(theyCanTake("5"));
+}
+
 TRAMONTA_DB_TEST_SUITE(GroupedWriteTest);
 
 } // namespace

@@ -188,6 +188,49 @@ TEST_P(TablePagingTest, PostsAndDeletesKeepTheWindowRight)
     EXPECT_EQ(all.front(), 0);
 }
 
+TEST_P(TablePagingTest, PagingBackAfterRowsLeaveTheWindowGivesEachRowAtItsPlace)
+{
+    seed(300);
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(4);
+    t.Open();
+    // Each row and its number, from the current one back to the first.
+    auto back = [](Table &t) {
+        QList<QPair<int, int>> out;
+        for (; !t.Bof(); t.Prior())
+            out.append({t.FieldByName("Codigo").AsInteger(), t.RecNo()});
+        return out;
+    };
+    // What a fresh open shows, from the row given back to the first.
+    auto fresh = [&](int from) {
+        const QList<int> all = whole(t);
+        QList<QPair<int, int>> out;
+        for (int i = int(all.indexOf(from)); i >= 0; --i)
+            out.append({all[i], i + 1});
+        return out;
+    };
+    // A long walk forward leaves the first rows behind the window.
+    for (t.First(); t.FieldByName("Codigo").AsInteger() < 250; t.Next()) {
+    }
+    EXPECT_EQ(t.RecNo(), 250);
+    EXPECT_EQ(back(t), fresh(250));
+
+    // Rows appended one after another leave those before them behind too, from a window
+    // that held every row.
+    db().exec("DELETE FROM PagRecibo WHERE Codigo > 3");
+    t.Close();
+    t.Open();
+    t.Last();
+    for (int code = 301; code <= 320; ++code) {
+        t.Append();
+        t.FieldByName("Codigo").SetAsInteger(code);
+        t.FieldByName("Nombre").SetAsString(QStringLiteral("N%1").arg(code));
+        t.Post();
+    }
+    EXPECT_EQ(t.RecNo(), 23);
+    EXPECT_EQ(back(t), fresh(320));
+}
+
 TEST_P(TablePagingTest, ManyRowsAppendedInATransactionPageBackAndRollBack)
 {
     // Rows 1..10 there; 11..300 appended in a transaction through a table reading pages of
