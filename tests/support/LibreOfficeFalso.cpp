@@ -56,17 +56,26 @@ int LibreOfficeFalso::ejecuciones() const
 
 bool LibreOfficeFalso::algunoVivo() const
 {
-    for (const qint64 pid : procesos()) {
-        QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!estado.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) S ...": the state follows the closing parenthesis.
-        const QByteArray s = estado.readAll();
-        const int p = s.lastIndexOf(')');
-        if (p > 0 && p + 2 < s.size() && s.at(p + 2) != 'Z' && s.at(p + 2) != 'X')
-            return true;
+    // A process sent SIGKILL is gone once the kernel has run it again: allow it a moment.
+    const auto vivo = [this] {
+        for (const qint64 pid : procesos()) {
+            QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!estado.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) S ...": the state follows the closing parenthesis.
+            const QByteArray s = estado.readAll();
+            const int p = s.lastIndexOf(')');
+            if (p > 0 && p + 2 < s.size() && s.at(p + 2) != 'Z' && s.at(p + 2) != 'X')
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100; ++i) {
+        if (!vivo())
+            return false;
+        QThread::msleep(20);
     }
-    return false;
+    return true;
 }
 
 bool LibreOfficeFalso::esperaArranque(int ms) const

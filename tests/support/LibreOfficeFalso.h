@@ -19,7 +19,7 @@ public:
 
     int ejecuciones() const;           // times the launcher was started
     QList<qint64> procesos() const;    // the launcher's and its child's process numbers
-    bool algunoVivo() const;           // a zombie counts as ended
+    bool algunoVivo() const;           // after up to 2 s; a zombie counts as ended
     bool esperaArranque(int ms) const; // until the child of a hanging run exists
 
 private:
