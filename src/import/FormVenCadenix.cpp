@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/EnviarInforme.h"
 #include "ui/Selecciona.h"
@@ -160,7 +161,7 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         MaskEditFecCar = new QLineEdit;
         MaskEditFecCar->setObjectName(QStringLiteral("MaskEditFecCar"));
         MaskEditFecCar->setInputMask(QStringLiteral("00/00/9999;_"));
-        MaskEditFecCar->setMaximumWidth(110);
+        ui::fitToMask(MaskEditFecCar);
         MaskEditFecCar->installEventFilter(this);
         form->addRow(QStringLiteral("Fecha de cargo"), MaskEditFecCar);
         auto *h = new QHBoxLayout;
@@ -202,6 +203,9 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         DBGridInc->setEditTriggers(QAbstractItemView::NoEditTriggers);
         DBGridInc->setColumns({{QStringLiteral("Mensaje"), QStringLiteral("Mensaje"), 312}});
         DBGridInc->horizontalHeader()->setStretchLastSection(true);
+        // A message reads whole: it wraps in its column and its row grows to hold it.
+        DBGridInc->setWordWrap(true);
+        DBGridInc->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         v->addWidget(DBGridInc, 1);
         auto *h = new QHBoxLayout;
         h->addStretch();

@@ -8,6 +8,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/Modal.h"
 #include "ui/FormImprimir.h"
 
@@ -216,6 +217,8 @@ TFormEmiRecibo::TFormEmiRecibo(QWidget *parent) : QDialog(parent)
         if (fecha)
             e->setInputMask(QStringLiteral("99/99/0000;_"));
         e->setMaximumWidth(110);
+        if (fecha)
+            ui::fitToMask(e);
         return e;
     };
     EditDesde = edit("EditDesde", false);
