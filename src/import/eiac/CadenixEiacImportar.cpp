@@ -234,6 +234,8 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
     } catch (const db::Error &e) {
         // What the failed unit added was taken back: search the tables again.
         OlvidaBusquedas();
+        if (n >= hijos.size()) // the last page's commit
+            throw;
         ErrorEnObjetoEiac(e, UbicacionEiac(doc, hijos.at(n), int(n) + 1),
                           numero.isEmpty() ? QString() : S("póliza nº ") + numero);
     } catch (...) {
@@ -620,6 +622,8 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
             AvanzaBarra();
         }
     } catch (const db::Error &e) {
+        if (n >= hijos.size())
+            throw;
         ErrorEnObjetoEiac(e, UbicacionEiac(doc, hijos.at(n), int(n) + 1),
                           numero.isEmpty() ? QString() : S("recibo nº ") + numero);
     }
