@@ -395,6 +395,17 @@ TEST_P(CadenixDefectuososTest, RecordOfTheWrongLengthIsAnIncident)
     m->ImportarFichero(nullptr, Fecha(6, 15));
     EXPECT_EQ(recibos(), 2);
     EXPECT_EQ(d->lee("Poliza", p2, "RecCia").toString(), "R2");
+
+    // The policy pass of a file of policies and receipts: the broken line is no new policy.
+    auto g = maestro();
+    ASSERT_TRUE(g->IdentificarFichero(
+        fichero("g.txt", {groupama("444444444", "R1"), groupama("555555555", "R2").left(300)})));
+    g->PolizasElegidas = true;
+    g->AnalizarFichero(nullptr);
+    EXPECT_EQ(app().DBTemp().scalar("SELECT Tipo FROM tblCadenixInforme").toInt(), 4);
+    EXPECT_EQ(mensajes(), QStringList{"Línea 2: Registro de longitud errónea en g.txt: tiene 300 "
+                                      "caracteres y el formato espera 526."});
+    EXPECT_EQ(g->Importables, 1);
     ExpectTodosCuadran();
 }
 
