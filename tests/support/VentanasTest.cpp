@@ -351,13 +351,19 @@ QStringList ProblemasVentana(QWidget *ventana)
                 problemas << QStringLiteral("pestaña cortada: %1 \"%2\" se lee \"%3\"")
                                  .arg(nombreDe(t), entero, visto);
         }
-        for (int i = t->count() - 1; i >= 0; --i)
-            if (t->isTabVisible(i)) {
-                if (t->tabRect(i).right() > t->width())
-                    problemas << QStringLiteral("pestaña tras las flechas: %1 \"%2\"")
-                                     .arg(nombreDe(t), t->tabText(i));
-                break;
-            }
+        // The arrows show only while some tab lies beyond them.
+        bool flechas = false;
+        for (QToolButton *b : t->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            flechas = flechas || b->isVisible();
+        if (flechas) {
+            QStringList fuera;
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i) &&
+                    (t->tabRect(i).left() < 0 || t->tabRect(i).right() > t->width()))
+                    fuera << sinAcelerador(t->tabText(i));
+            problemas << QStringLiteral("pestaña tras las flechas: %1 (%2)")
+                             .arg(nombreDe(t), fuera.join(QStringLiteral(", ")));
+        }
     }
     // Tool bars: no action pushed behind the "»" button.
     for (QToolBar *b : ventana->findChildren<QToolBar *>()) {

@@ -249,8 +249,7 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
         AbridorDe(QString::fromLatin1(accion))(*inicio);
     ui::setModalHook([](QDialog &) {});
     // Faults still being mended: each kind goes from here once its mechanism reads whole.
-    const QStringList pendientes = {QStringLiteral(": pestaña cortada: "),
-                                    QStringLiteral(": barra con acciones tras »: ")};
+    const QStringList pendientes = {QStringLiteral(": barra con acciones tras »: ")};
     problemas.erase(std::remove_if(problemas.begin(), problemas.end(),
                                    [&](const QString &p) {
                                        for (const QString &k : pendientes)
