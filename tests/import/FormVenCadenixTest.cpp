@@ -13,6 +13,7 @@
 #include "platform/ui/DBGrid.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/Maquetacion.h"
 #include "support/QtPrint.h"
 #include "support/VentanasTest.h"
 
@@ -236,6 +237,7 @@ TEST_P(FormVenCadenixTest, NothingImportableStaysOnTheIncidents)
     f->MuestraPagina(4);
     test::espera();
     graba(*f, "incidencias");
+    EXPECT_EQ(test::ProblemasVentana(f.get()), QStringList{});
     const QAbstractItemModel *m = f->DBGridInc->model();
     ASSERT_GT(m->rowCount(), 0);
     const int ancho = f->DBGridInc->columnWidth(0) - 8;

@@ -28,41 +28,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A masked edit whose text area cannot hold its whole mask, typed or blank: "edit: text".
-QStringList MascarasCortadas(QWidget *ventana)
-{
-    QStringList cortadas;
-    for (QLineEdit *e : ventana->findChildren<QLineEdit *>()) {
-        if (e->inputMask().isEmpty() || !e->isVisible())
-            continue;
-        QStyleOptionFrame opt;
-        opt.initFrom(e);
-        opt.rect = e->rect();
-        opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
-        const QRect area = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
-        const int sitio = area.width() - e->textMargins().left() - e->textMargins().right() - 4;
-        // The blank mask and the mask filled with the widest digit.
-        const QString vacio = e->displayText();
-        QString lleno = vacio;
-        for (QChar &c : lleno)
-            if (c == QLatin1Char('_') || c == QLatin1Char(' '))
-                c = QLatin1Char('0');
-        for (const QString &t : {vacio, lleno})
-            if (e->fontMetrics().horizontalAdvance(t) > sitio)
-                cortadas << e->objectName() + QStringLiteral(": ") + t;
-    }
-    cortadas.removeDuplicates();
-    return cortadas;
-}
 
 class VentanasRecortadasTest : public test::MdiTest
 {
@@ -119,7 +90,7 @@ protected:
         QDir().mkpath(carpeta);
         w->grab().save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png"));
     }
-    QStringList problemas(QWidget *w) { return test::ProblemasVentana(w) + MascarasCortadas(w); }
+    QStringList problemas(QWidget *w) { return test::ProblemasVentana(w); }
 
     std::unique_ptr<TFormInicio> inicio;
 };
@@ -187,7 +158,7 @@ TEST_P(VentanasRecortadasTest, MarcosDeFechas)
     v->addWidget(new TFrameFilHorFecha(&w));
     w.show();
     test::espera();
-    EXPECT_EQ(MascarasCortadas(&w), QStringList{});
+    EXPECT_EQ(test::ProblemasVentana(&w), QStringList{});
 }
 
 // The pivot: its bar reads whole once the cube holds data, and the parties show by name.
