@@ -24,6 +24,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormCobAnuComision.h"
@@ -1704,7 +1705,7 @@ TFormVenCliGestion *AbreGestionCliente(int codigo)
     else if (QMdiArea *area = AreaMdi()) {
         QMdiSubWindow *s = area->addSubWindow(f);
         s->setAttribute(Qt::WA_DeleteOnClose);
-        s->show();
+        ui::showNewMdiChild(area, s, {});
     } else {
         f->show();
     }
