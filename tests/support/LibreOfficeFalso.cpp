@@ -15,6 +15,12 @@ LibreOfficeFalso::LibreOfficeFalso(Modo modo) : m_path(qgetenv("PATH"))
     QByteArray guion = "#!/bin/sh\necho $$ >> '" + QFile::encodeName(pids) + "'\n";
     if (modo == Falla)
         guion += "exit 1\n";
+    else if (modo == Cumple)
+        guion += "n=$(wc -l < '" + QFile::encodeName(pids) + "')\n"
+                 "for a; do ultimo=\"$a\"; done\n"
+                 "echo \"$*\" >> '" + QFile::encodeName(m_dir.filePath("args")) + "'\n"
+                 "cp \"$ultimo\" '" + QFile::encodeName(m_dir.filePath("copia")) + "'$n.docx\n"
+                 "exit 0\n";
     else
         guion += "sleep 300 &\necho $! >> '" + QFile::encodeName(pids) + "'\nwait\n";
     QFile f(m_dir.filePath("soffice"));
@@ -42,6 +48,33 @@ QList<qint64> LibreOfficeFalso::procesos() const
         for (const QByteArray &linea : f.readAll().split('\n'))
             if (!linea.trimmed().isEmpty())
                 l << linea.trimmed().toLongLong();
+    return l;
+}
+
+QStringList LibreOfficeFalso::argumentos() const
+{
+    QStringList l;
+    QFile f(m_dir.filePath("args"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &linea : f.readAll().split('\n'))
+            if (!linea.isEmpty()) {
+                // The launcher's own options (profile, headless, no restore) go first.
+                QStringList partes = QString::fromLocal8Bit(linea).split(QLatin1Char(' '));
+                while (!partes.isEmpty() && partes.constFirst().startsWith(QLatin1Char('-')) &&
+                       partes.constFirst() != QLatin1String("--pt") &&
+                       partes.constFirst() != QLatin1String("--convert-to"))
+                    partes.removeFirst();
+                l << partes.join(QLatin1Char(' '));
+            }
+    return l;
+}
+
+QStringList LibreOfficeFalso::documentos() const
+{
+    QStringList l;
+    for (int i = 1; i <= procesos().size(); ++i)
+        if (QFile::exists(m_dir.filePath(QStringLiteral("copia%1.docx").arg(i))))
+            l << m_dir.filePath(QStringLiteral("copia%1.docx").arg(i));
     return l;
 }
 
