@@ -312,7 +312,8 @@ TFormPago *VentanaFormasPago()
         s->setObjectName(f->objectName());
         s->setWindowTitle(f->windowTitle());
         // Room for a few rows of the list, at the corner.
-        ui::showNewMdiChild(area, s, [] { return QSize(345, 360); }, true);
+        ui::showNewMdiChild(
+            area, s, [] { return QSize(345, 360); }, true);
     } else {
         f->resize(345, 360);
         f->show();

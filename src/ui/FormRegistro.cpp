@@ -1274,7 +1274,8 @@ QWidget *TFormRegistro::PanelImagen(const QString &campo, const QSize &tamano, c
     l->addStretch();
     auto adjunta = [this, tituloDialogo] {
         const QString archivo = ui::PideArchivoAbrir(
-            this, tituloDialogo, {QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)")});
+            this, tituloDialogo,
+            {QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)")});
         if (!archivo.isEmpty())
             CargaImagen(archivo);
     };
@@ -1635,7 +1636,8 @@ void MuestraEnAreaMdi(QWidget *f, bool arriba)
     s->setWindowTitle(f->windowTitle());
     s->resize(f->size());
     const QSize quiere = s->size();
-    ui::showNewMdiChild(area, s, [quiere] { return quiere; }, arriba);
+    ui::showNewMdiChild(
+        area, s, [quiere] { return quiere; }, arriba);
 }
 
 bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave)

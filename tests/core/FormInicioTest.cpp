@@ -574,7 +574,8 @@ TEST_P(FormInicioTest, NewWindowsCascadeAndClosingReturnsToTheOpener)
     // Also one that opens at the corner, asking for its own size.
     auto *d = area->addSubWindow(new QWidget);
     d->setAttribute(Qt::WA_DeleteOnClose);
-    ui::showNewMdiChild(area, d, [] { return QSize(345, 360); }, true);
+    ui::showNewMdiChild(
+        area, d, [] { return QSize(345, 360); }, true);
     procesa();
     EXPECT_TRUE(d->isMaximized());
     EXPECT_EQ(d->geometry(), area->viewport()->rect());

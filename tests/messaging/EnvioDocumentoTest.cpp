@@ -2,8 +2,8 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/DocumentoRegCom.h"
-#include "messaging/FormRegComunicar.h"
 #include "messaging/DDoc.h"
+#include "messaging/FormRegComunicar.h"
 #include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/Database.h"
 #include "platform/docx/Docx.h"
@@ -17,13 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,8 +129,8 @@ TEST_P(EnvioDocumento, ListFilterSelectsByAColumnOfTheMaster)
     EXPECT_EQ(ClavesEnvioDocumento(7, 8, ""), QList<QVariant>({8}));
 }
 
-// Without a caller's list "Enviar a todos" stays disabled; no fax; printing offers the client as the
-// recipient kind; copies out of 1..999 go back to 1.
+// Without a caller's list "Enviar a todos" stays disabled; no fax; printing offers the client as
+// the recipient kind; copies out of 1..999 go back to 1.
 TEST_P(EnvioDocumento, WindowOverAClient)
 {
     TFormDocEnviar w;
@@ -239,10 +239,9 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
         EXPECT_GE(vueltasColgado, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(progreso.isNull());
-        EXPECT_EQ(textos(),
-                  QStringList({"¡ATENCIÓN! Se va a enviar el documento <Carta.docx> a 3 "
-                               "destino/s. ¿Continuar?",
-                               "Envío cancelado."}));
+        EXPECT_EQ(textos(), QStringList({"¡ATENCIÓN! Se va a enviar el documento <Carta.docx> a 3 "
+                                         "destino/s. ¿Continuar?",
+                                         "Envío cancelado."}));
         EXPECT_EQ(lo.ejecuciones(), 1);
         EXPECT_FALSE(lo.algunoVivo());
     }

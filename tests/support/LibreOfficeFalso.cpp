@@ -15,13 +15,13 @@ LibreOfficeFalso::LibreOfficeFalso(Modo modo) : m_path(qgetenv("PATH"))
     QByteArray guion = "#!/bin/sh\necho $$ >> '" + QFile::encodeName(pids) + "'\n";
     if (modo == Falla)
         guion += "exit 1\n";
-    else if (modo == Cumple)
-        guion += "n=$(wc -l < '" + QFile::encodeName(pids) + "')\n"
-                 "for a; do ultimo=\"$a\"; done\n"
-                 "echo \"$*\" >> '" + QFile::encodeName(m_dir.filePath("args")) + "'\n"
-                 "cp \"$ultimo\" '" + QFile::encodeName(m_dir.filePath("copia")) + "'$n.docx\n"
-                 "exit 0\n";
-    else
+    else if (modo == Cumple) {
+        const QByteArray dir = QFile::encodeName(m_dir.path());
+        guion += "n=$(wc -l < '" + QFile::encodeName(pids) + "')\n";
+        guion += "for a; do ultimo=\"$a\"; done\n";
+        guion += "echo \"$*\" >> '" + dir + "/args'\n";
+        guion += "cp \"$ultimo\" '" + dir + "/copia'$n.docx\nexit 0\n";
+    } else
         guion += "sleep 300 &\necho $! >> '" + QFile::encodeName(pids) + "'\nwait\n";
     QFile f(m_dir.filePath("soffice"));
     if (f.open(QIODevice::WriteOnly)) {
