@@ -367,6 +367,7 @@ void TFormVenLista::showEvent(QShowEvent *e)
         return;
     m_mostrada = true;
     m_avisos = db::lastChangeSerial();
+    installEventFilter(this);
     if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
         connect(s, &QMdiSubWindow::aboutToActivate, this, [this] { alVolver(); });
     for (const ModoLista &m : m_decl.modos)
@@ -790,13 +791,8 @@ void TFormVenLista::IncluirTodosCorrespondencia()
 void TFormVenLista::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
-    // Also back from a dialog opened over the program while this list was the window in
-    // front of its area.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
-        auto *s = qobject_cast<QMdiSubWindow *>(parentWidget());
-        if (isWindow() || (s && s->mdiArea() && s->mdiArea()->activeSubWindow() == s))
-            alVolver();
-    }
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isWindow())
+        alVolver();
 }
 
 namespace {
@@ -896,6 +892,14 @@ void TFormVenLista::Actualizar()
 
 bool TFormVenLista::eventFilter(QObject *o, QEvent *e)
 {
+    // Back from a dialog or another program while this list is the window in front of its
+    // area: the main window's activation reaches the list through its sub-window.
+    if (o == this && e->type() == QEvent::WindowActivate && !isWindow()) {
+        auto *s = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (s && s->mdiArea() && s->mdiArea()->activeSubWindow() == s)
+            alVolver();
+        return false;
+    }
     if (o == EditBus && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
