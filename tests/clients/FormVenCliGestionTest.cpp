@@ -266,6 +266,7 @@ TEST_P(FormVenCliGestionTest, CabeceraDelCliente)
     EXPECT_EQ(f->LabelMas->text(), "2  VIUDA");
     EXPECT_EQ(lineas(), QStringList({"Mayor 1 · 28001", "Tel. 910000000  Móvil 600000000"}));
     EXPECT_EQ(v.Valor("Subagente"), ""); // code 0 is no one
+    captura(f, QStringLiteral("cabecera"));
     ASSERT_TRUE(busca(*f, "Nº cliente", "Igual a", "3"));
     EXPECT_EQ(v.Valor("Estado civil"), "");
     EXPECT_EQ(v.Valor("Sexo"), "Hombre");

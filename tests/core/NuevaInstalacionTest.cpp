@@ -82,6 +82,8 @@ TEST(NuevaInstalacion, TraeLosPrefijosDeSmsYDiceQueFalta)
         EXPECT_EQ(c.ComboPais->currentText(), "34=España");
         EXPECT_FALSE(c.LabelFalta->isHidden());
         EXPECT_EQ(c.LabelFalta->text(), falta);
+        if (const char *dir = getenv("TRAMONTA_GRAB_DIR"))
+            c.grab().save(QString::fromLocal8Bit(dir) + "/plx_configuracion_sin_servidor.png");
         c.EditUsuario->setText("ana");
         c.EditClave->setText("clave");
         EXPECT_TRUE(c.Aceptar());
