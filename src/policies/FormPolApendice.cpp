@@ -70,6 +70,7 @@ TFormPolApendice::TFormPolApendice(QWidget *owner) : TFormInformeCriterios(owner
     d.consulta = QString::fromUtf8(kSentencia);
     d.condicionBase = QStringLiteral(" WHERE ap.Codigo>=0");
     d.campoInicial = QStringLiteral("Codigo");
+    d.claveSql = QStringLiteral("ap.Codigo");
     d.noEncontrado =
         QStringLiteral("No se han encontrado apéndices para las condiciones especificadas.");
     const auto c = [](const char *campo, const char *titulo = nullptr) {

@@ -863,6 +863,7 @@ DeclaracionInforme TFormPolInforme::declaracion() const
     d.ayuda = QString::fromLatin1(m.ayuda);
     d.consulta = sentencia(m.familia);
     d.condicionBase = QString::fromLatin1(m.condicionBase);
+    d.claveSql = QStringLiteral("p.Codigo");
     d.campoInicial = m.ordenaPrimeraColumna ? QStringLiteral("Codigo") : QString();
     d.noEncontrado =
         QStringLiteral("No se han encontrado pólizas para las condiciones especificadas.");

@@ -727,6 +727,7 @@ DeclaracionInforme TFormRecInforme::declaracion() const
     d.condicionBase = f == F::Proveedor ? QStringLiteral(" WHERE r.Proveedor>0")
                                         : QStringLiteral(" WHERE r.Codigo>=0");
     d.campoInicial = QStringLiteral("Codigo");
+    d.claveSql = QStringLiteral("r.Codigo");
     d.noEncontrado =
         QStringLiteral("No se han encontrado recibos para las condiciones especificadas.");
     d.columnas = columnas(f);

@@ -738,7 +738,7 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
             o += QStringLiteral(" NULLS FIRST");
         orden << o;
     }
-    orden << termino(m_decl.clave);
+    orden << (m_decl.claveSql.isEmpty() ? termino(m_decl.clave) : m_decl.claveSql);
     m_mas->SetSQL(m_cuerpo + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")));
     for (const auto &[nombre, valor] : m_condiciones.valores())
         m_mas->ParamByName(nombre.mid(1)).SetValue(valor);

@@ -194,6 +194,7 @@ struct DeclaracionInforme
     QString condicionBase; // " WHERE r.Codigo>=0"
     QString campoInicial;  // the order every analysis starts with
     QString clave = QStringLiteral("Codigo"); // the result column that tells rows apart
+    QString claveSql;      // its expression in the statement ("p.Codigo"), when not the name
     QString noEncontrado;  // the message when nothing matches
     QList<ui::GridColumn> columnas;
     QList<db::CalcFieldDef> calculados;
