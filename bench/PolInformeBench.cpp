@@ -140,8 +140,11 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         bench::mejorMs(3, [&] { filasCrudas = bench::leeCrudo(app.Base(), sentencia, valores); });
     // What the first screen needs, written by hand: the first page of the statement in its
     // order and the number of its rows.
+    // The count over the statement in its order on SQLite, which otherwise walks the index of
+    // the criterion's column out of place.
     QString cuerpo = sentencia;
-    cuerpo.truncate(cuerpo.lastIndexOf(QStringLiteral(" ORDER BY")));
+    if (app.Base().dialect() == db::Dialect::PostgreSQL)
+        cuerpo.truncate(cuerpo.lastIndexOf(QStringLiteral(" ORDER BY")));
     const double pagina = bench::mejorMs(3, [&] {
         bench::leeCrudo(app.Base(), sentencia + QStringLiteral(" LIMIT 50"), valores);
         bench::leeCrudo(app.Base(),

@@ -759,9 +759,16 @@ void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas)
         else
             columnas << QStringLiteral("SUM(%1)").arg(e);
     }
+    // SQLite, knowing nothing of how many rows a criterion keeps, would walk an index of
+    // the criterion's column and reach every row out of place: told the key's order, it
+    // reads the table in place, as the pages do.
+    QString cuerpo = m_cuerpo;
+    if (DApp->Base().dialect() == db::Dialect::SQLite)
+        cuerpo += QStringLiteral(" ORDER BY ") +
+                  (m_decl.claveSql.isEmpty() ? m_decl.clave : m_decl.claveSql);
     db::Query q(&DApp->Base());
     q.SetSQL(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
-             QStringLiteral(" FROM (") + m_cuerpo + QStringLiteral(") tramonta_tot"));
+             QStringLiteral(" FROM (") + cuerpo + QStringLiteral(") tramonta_tot"));
     for (const auto &[nombre, valor] : m_condiciones.valores())
         q.ParamByName(nombre.mid(1)).SetValue(valor);
     q.Open();
