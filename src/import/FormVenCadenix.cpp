@@ -20,7 +20,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -75,17 +74,11 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
     setWindowTitle(QStringLiteral("Cadenix"));
     setAttribute(Qt::WA_DeleteOnClose);
     EligeFichero = [](QWidget *padre) {
-        QFileDialog d(padre, QStringLiteral("Elija el fichero de datos a procesar por CADENIX"),
-                      ui::userDocumentsFolder());
-        d.setNameFilters({QStringLiteral("Todos los archivos (*)"), QStringLiteral("dBase (*.dbf)"),
-                          QStringLiteral("Paradox (*.db)"),
-                          QStringLiteral("Microsoft Access (*.mdb)"),
-                          QStringLiteral("Texto (*.txt)")});
-        d.setFileMode(QFileDialog::ExistingFile);
-        d.setOption(QFileDialog::ReadOnly, false);
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                   ? d.selectedFiles().first()
-                   : QString();
+        return ui::PideArchivoAbrir(
+            padre, QStringLiteral("Elija el fichero de datos a procesar por CADENIX"),
+            {QStringLiteral("Todos los archivos (*)"), QStringLiteral("dBase (*.dbf)"),
+             QStringLiteral("Paradox (*.db)"), QStringLiteral("Microsoft Access (*.mdb)"),
+             QStringLiteral("Texto (*.txt)")});
     };
     EligeCompania = [](QString &codigo, QString &nombre) {
         return SeleccionaCompaniaNombre(codigo, nombre);
