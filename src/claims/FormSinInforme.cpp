@@ -89,6 +89,8 @@ TFormSinInforme::TFormSinInforme(const DeclaracionInformeSin &decl, QWidget *par
     setWindowTitle(decl.titulo);
     setAttribute(Qt::WA_DeleteOnClose);
     m_consulta = std::make_unique<db::Query>(&DApp->Base());
+    // Read a page at a time in the chosen order; the claim number tells rows apart.
+    m_consulta->SetPagingKey(QStringLiteral("Codigo"));
     m_consulta->SetLockRecords(false);
     m_consulta->AddCalcField({QStringLiteral("Lugar"), db::FieldType::String, 100});
     m_consulta->OnCalcFields = [](db::Dataset &ds) {

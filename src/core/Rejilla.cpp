@@ -110,12 +110,18 @@ void ExportaRejilla(ui::DBGrid &rejilla, const QString &archivo)
     ui::DatasetModel *modelo = rejilla.datasetModel();
     db::Dataset *ds = modelo->dataset();
     const QList<int> columnas = columnasVisibles(rejilla);
-    QStringList lineas;
+    // Each line goes to the file as it is made: a result of a million rows is never held.
+    QSaveFile f(archivo);
+    bool bien = f.open(QIODevice::WriteOnly);
+    auto escribe = [&](const QString &linea) {
+        const QByteArray datos = sys::toCp1252(linea) + "\r\n";
+        bien = bien && f.write(datos) == datos.size();
+    };
     QStringList titulos;
     for (int c : columnas)
         titulos << entreComillas(modelo->headerData(c, Qt::Horizontal).toString());
-    lineas << titulos.join(';');
-    if (ds && ds->Active()) {
+    escribe(titulos.join(';'));
+    if (bien && ds && ds->Active()) {
         // A single-selection grid only highlights its current row: nothing is "selected".
         const bool multiple = rejilla.selectionMode() == QAbstractItemView::MultiSelection ||
                               rejilla.selectionMode() == QAbstractItemView::ExtendedSelection;
@@ -123,22 +129,18 @@ void ExportaRejilla(ui::DBGrid &rejilla, const QString &archivo)
         ControlesApagados apagados(*ds);
         if (seleccion.isEmpty()) {
             const db::Bookmark marca = ds->GetBookmark();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                lineas << lineaExportada(rejilla, columnas, true);
+            for (ds->First(); bien && !ds->Eof(); ds->Next())
+                escribe(lineaExportada(rejilla, columnas, true));
             if (marca.valid() && ds->BookmarkValid(marca))
                 ds->GotoBookmark(marca);
         } else {
             for (int recNo : seleccion) {
                 ds->SetRecNo(recNo);
-                lineas << lineaExportada(rejilla, columnas, false);
+                escribe(lineaExportada(rejilla, columnas, false));
             }
         }
     }
-    QSaveFile f(archivo);
-    QByteArray datos;
-    for (const QString &l : std::as_const(lineas))
-        datos += sys::toCp1252(l) + "\r\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
+    if (!bien || !f.commit())
         throw db::Error(QString::fromUtf8("No se ha podido escribir el archivo %1.").arg(archivo));
 }
 

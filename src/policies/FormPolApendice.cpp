@@ -25,8 +25,9 @@ QPointer<TFormPolApeOpcInfEnviar> FormPolApeOpcInfEnviar;
 
 namespace {
 
+// Every join reaches one row by its key: each appendix is one row.
 const char *const kSentencia =
-    "SELECT DISTINCT ap.Codigo, ap.Fecha, ap.Efecto, ap.Concepto, ap.Recibido, ap.Sit, p.Codigo "
+    "SELECT ap.Codigo, ap.Fecha, ap.Efecto, ap.Concepto, ap.Recibido, ap.Sit, p.Codigo "
     "as IDPoliza, p.Compania as IDCompania, p.Poliza, p.FecAlta, p.FecBaja, p.Sit as EstPol,\n"
     "pat.MatRef, pat.Patrimonio, p.Ramo as IDProducto, p.Tomador as IDTomador,\n"
     "p.Subagente as IDSubagente, p.Cobrador as IDCobrador, p.Proveedor as IDProveedor,\n"
@@ -69,6 +70,7 @@ TFormPolApendice::TFormPolApendice(QWidget *owner) : TFormInformeCriterios(owner
     d.consulta = QString::fromUtf8(kSentencia);
     d.condicionBase = QStringLiteral(" WHERE ap.Codigo>=0");
     d.campoInicial = QStringLiteral("Codigo");
+    d.claveSql = QStringLiteral("ap.Codigo");
     d.noEncontrado =
         QStringLiteral("No se han encontrado apéndices para las condiciones especificadas.");
     const auto c = [](const char *campo, const char *titulo = nullptr) {
@@ -98,13 +100,10 @@ TFormPolApendice::TFormPolApendice(QWidget *owner) : TFormInformeCriterios(owner
     d.calculados = {{QStringLiteral("Estado"), db::FieldType::String, 10},
                     {QStringLiteral("EstadoPoliza"), db::FieldType::String, 10}};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
-    auto sit = [this](const char *s) {
-        return [this, s](const db::Dataset &ds) {
-            return m_campos(ds, "Sit").AsString() == QLatin1String(s);
-        };
-    };
-    d.totales = {{QStringLiteral("Pendientes"), QStringLiteral("LabelPen"), {}, sit("P")},
-                 {QStringLiteral("Terminados"), QStringLiteral("LabelTer"), {}, sit("T")}};
+    d.totales = {{QStringLiteral("Pendientes"), QStringLiteral("LabelPen"),
+                  [] { return QStringLiteral("Sit='P'"); }, true},
+                 {QStringLiteral("Terminados"), QStringLiteral("LabelTer"),
+                  [] { return QStringLiteral("Sit='T'"); }, true}};
     d.informes = {report::reportClass<TQRPolApeLisDetallado>("QRPolApeLisDetallado")};
     d.opciones = [](QWidget *owner) -> QDialog * { return new TFormPolApeOpcInfEnviar(owner); };
     Construye(d);

@@ -864,6 +864,7 @@ DeclaracionInforme TFormPolInforme::declaracion() const
     d.ayuda = QString::fromLatin1(m.ayuda);
     d.consulta = sentencia(m.familia);
     d.condicionBase = QString::fromLatin1(m.condicionBase);
+    d.claveSql = QStringLiteral("p.Codigo");
     d.campoInicial = m.ordenaPrimeraColumna ? QStringLiteral("Codigo") : QString();
     d.noEncontrado =
         QStringLiteral("No se han encontrado pólizas para las condiciones especificadas.");
@@ -879,23 +880,17 @@ DeclaracionInforme TFormPolInforme::declaracion() const
         d.calculados << db::CalcFieldDef{QStringLiteral("IDSubCob"), FieldType::Integer, 0}
                      << db::CalcFieldDef{QStringLiteral("SubCob"), FieldType::String, 77};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
-    auto sit = [this](const char *a, const char *b) {
-        return [this, a, b](const db::Dataset &ds) {
-            const QString s = m_campos(ds, "Sit").AsString();
-            return s == QLatin1String(a) || (b && s == QLatin1String(b));
-        };
+    auto cuenta = [](const char *condicion) {
+        return [t = QString::fromLatin1(condicion)] { return t; };
     };
     d.totales = {
-        {QStringLiteral("Propuestas"), QStringLiteral("LabelPro"), {}, sit("P", nullptr)},
-        {u(m.contadorVigor), QStringLiteral("LabelVig"), {}, sit("V", "S")},
-        {QStringLiteral("Anuladas"), QStringLiteral("LabelAnu"), {}, sit("A", nullptr)},
-        {QStringLiteral("Nulos"),
-         QStringLiteral("LabelNul"),
-         {},
-         [this](const db::Dataset &ds) { return m_campos(ds, "MotivoAnula").AsInteger() == 1; }},
-        {QStringLiteral("Bajas"), QStringLiteral("LabelBaj"), {}, [this](const db::Dataset &ds) {
-             return m_campos(ds, "MotivoAnula").AsInteger() > 1;
-         }}};
+        {QStringLiteral("Propuestas"), QStringLiteral("LabelPro"), cuenta("Sit='P'"), true},
+        {u(m.contadorVigor), QStringLiteral("LabelVig"), cuenta("Sit IN ('V','S')"), true},
+        {QStringLiteral("Anuladas"), QStringLiteral("LabelAnu"), cuenta("Sit='A'"), true},
+        {QStringLiteral("Nulos"), QStringLiteral("LabelNul"), cuenta("COALESCE(MotivoAnula,0)=1"),
+         true},
+        {QStringLiteral("Bajas"), QStringLiteral("LabelBaj"), cuenta("COALESCE(MotivoAnula,0)>1"),
+         true}};
     d.informes = ListasPolInforme(m.familia);
     d.opciones = [](QWidget *owner) -> QDialog * { return new TFormPolOpcInfEnviar(owner); };
     return d;

@@ -148,7 +148,7 @@ void TQRPolApeLisDetallado::antesDeImprimir()
     if (report::MemoryRowSource *rows = clientDataSet(); rows && !m_agrCampo.isEmpty()) {
         const TFormPolApendice *v = FormPolApendice.data();
         const QStringList orden =
-            v ? v->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
+            v ? v->OrdenFilas()
               : QStringList();
         rows->sortBy(OrdenAgrupado(QString(), m_agrCampo, orden));
     }

@@ -158,7 +158,7 @@ void TQRPolInfLis::antesDeImprimir()
     const TFormPolInforme *ventana = VentanaPolInforme(Familia);
     PreparaGrupos(
         o, o && o->Separado ? QString::fromLatin1(MiembroPol(Familia).separacion) : QString(),
-        ventana ? ventana->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
+        ventana ? ventana->OrdenFilas()
                 : QStringList());
     static const QList<QPair<QString, QString>> relabel = {
         {"Compania", "Compañía"}, {"Subagente", "Sub/Agente"}, {"Cobrado", "Cobrador"}};

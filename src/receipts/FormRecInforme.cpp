@@ -727,6 +727,7 @@ DeclaracionInforme TFormRecInforme::declaracion() const
     d.condicionBase = f == F::Proveedor ? QStringLiteral(" WHERE r.Proveedor>0")
                                         : QStringLiteral(" WHERE r.Codigo>=0");
     d.campoInicial = QStringLiteral("Codigo");
+    d.claveSql = QStringLiteral("r.Codigo");
     d.noEncontrado =
         QStringLiteral("No se han encontrado recibos para las condiciones especificadas.");
     d.columnas = columnas(f);
@@ -751,17 +752,33 @@ DeclaracionInforme TFormRecInforme::declaracion() const
                      << db::CalcFieldDef{QStringLiteral("Sit"), FieldType::String, 1}
                      << db::CalcFieldDef{QStringLiteral("FechaEstado"), FieldType::Date, 0};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
-    auto suma = [this](const char *campo) {
-        return [this, campo](const db::Dataset &ds) { return dinero(m_campos(ds, campo)); };
+    // The amounts of the row as calcula gives them, written over the result's columns: the
+    // sub-agent window takes the collector's side of a receipt in the modes that show it.
+    auto lado = [this, sub](const char *deS, const char *deC) {
+        const QString s = QStringLiteral("COALESCE(%1,0)").arg(QLatin1String(deS));
+        if (!sub || m_modoLectura == ModoSubagente)
+            return s;
+        return QStringLiteral("(CASE WHEN COALESCE(IDCobrador,0)<>0 AND "
+                              "COALESCE(IDSubagente,0)<>IDCobrador THEN COALESCE(%1,0) ELSE %2 END)")
+            .arg(QLatin1String(deC), s);
+    };
+    auto comision = [lado, sub] { return lado(sub ? "ComS" : "Comision", "ComC"); };
+    auto retencion = [lado, sub] { return lado(sub ? "IRS" : "Retencion", "IRC"); };
+    auto liquido = [comision, retencion, sub] {
+        // A receipt the insurer or the bank collects leaves only the commission.
+        const QString neta = QStringLiteral("(%1-%2)").arg(comision(), retencion());
+        const QString cobraOtro = sub ? QStringLiteral("COALESCE(CobCia,0)<>0 OR COALESCE(CobBan,0)<>0")
+                                      : QStringLiteral("COALESCE(CobCia,0)<>0");
+        return QStringLiteral("(CASE WHEN %1 THEN -%2 ELSE COALESCE(Total,0)-%2 END)")
+            .arg(cobraOtro, neta);
     };
     d.totales = {{QStringLiteral("Prima neta"), QStringLiteral("LabelPri"),
-                  [this](const db::Dataset &ds) {
-                      return dinero(m_campos(ds, "Prima")) + dinero(m_campos(ds, "Bonifica"));
-                  }},
-                 {QStringLiteral("Total"), QStringLiteral("LabelTot"), suma("Total")},
-                 {QStringLiteral("Comisión"), QStringLiteral("LabelCom"), suma("Comision")},
-                 {QStringLiteral("Retención"), QStringLiteral("LabelRet"), suma("Retencion")},
-                 {QStringLiteral("Líquido"), QStringLiteral("LabelLiq"), suma("Liquido")}};
+                  [] { return QStringLiteral("COALESCE(Prima,0)+COALESCE(Bonifica,0)"); }},
+                 {QStringLiteral("Total"), QStringLiteral("LabelTot"),
+                  [] { return QStringLiteral("COALESCE(Total,0)"); }},
+                 {QStringLiteral("Comisión"), QStringLiteral("LabelCom"), comision},
+                 {QStringLiteral("Retención"), QStringLiteral("LabelRet"), retencion},
+                 {QStringLiteral("Líquido"), QStringLiteral("LabelLiq"), liquido}};
     d.opciones = [](QWidget *owner) -> QDialog * { return new TFormRecOpcInfEnviar(owner); };
     return d;
 }

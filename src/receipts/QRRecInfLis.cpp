@@ -317,7 +317,7 @@ void TQRRecInfLis::antesDeImprimir()
     m_tes = o && o->CheckBoxTes->isChecked();
     PreparaGrupos(o, separacion,
                   ventana
-                      ? ventana->Mas().IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                      ? ventana->OrdenFilas()
                       : QStringList{QStringLiteral("Codigo")});
     // The grouping entity's column titles the provider.
     static const QList<QPair<QString, QPair<QString, QString>>> titulos = {

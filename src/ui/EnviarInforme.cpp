@@ -71,8 +71,15 @@ public:
     }
     ~ControlesParados()
     {
-        if (m_datos)
-            m_datos->enableControls();
+        if (!m_datos)
+            return;
+        try {
+            // A report that ordered the rows where they are gives them back in their order.
+            m_datos->orderBy({});
+        } catch (...) {
+            // the report's outcome is what the user sees; the order is read again on sorting
+        }
+        m_datos->enableControls();
     }
     ControlesParados(const ControlesParados &) = delete;
     ControlesParados &operator=(const ControlesParados &) = delete;
@@ -280,7 +287,8 @@ void TFormEnviar::ejecutaInforme(bool previsualizar)
         ControlesParados parados(m_datos);
         const bool impreso =
             ImprimeInforme(this, *r, previsualizar, ComboBoxDes, PideArchivoPdf, [&] {
-                if (report::MemoryRowSource *copia = r->clientDataSet(); copia && m_datos)
+                if (report::MemoryRowSource *copia = r->clientDataSet();
+                    copia && m_datos && !r->readsRowsOf(*m_datos))
                     m_datos->copyRowsTo(*copia);
                 r->setCaption(QStringLiteral("QRLabelFec"), QStringLiteral("Fecha: ") + m_fecha);
                 r->setCaption(QStringLiteral("QRLabelHor"), QStringLiteral("Hora: ") + m_hora);

@@ -329,6 +329,7 @@ TFormInformeCriterios::TFormInformeCriterios(QWidget *owner) : QWidget(owner)
     m_mas = std::make_unique<db::Query>(&DApp->Base());
     m_fuente = new db::DataSource(m_mas.get(), this);
     m_filas = std::make_unique<report::DatasetRows>(*m_mas);
+    m_filas->setOrdering([this](const QStringList &campos) { return ordenaParaInforme(campos); });
 
     auto *h = new QHBoxLayout(this);
     PageControl = new QTabWidget(this);
@@ -702,13 +703,83 @@ bool TFormInformeCriterios::Analizar()
     QString sql = m_decl.consulta;
     if (const int w = sql.indexOf(QStringLiteral(" WHERE"), 0, Qt::CaseInsensitive); w >= 0)
         sql.truncate(w);
-    m_mas->SetSQL(sql + m_decl.condicionBase + c.sql());
-    for (const auto &[nombre, valor] : c.valores())
-        m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
-    m_mas->SetIndexFieldNames(m_decl.campoInicial);
+    m_cuerpo = sql + m_decl.condicionBase + c.sql();
+    m_orden = m_decl.campoInicial.isEmpty() ? QStringList() : QStringList{m_decl.campoInicial};
+    m_mas->SetIndexFieldNames(QString());
+    m_mas->SetPagingKey(m_decl.clave);
+    ponSentencia(m_orden);
     DBGridMas->setSortIndicatorFor(m_decl.campoInicial, Qt::AscendingOrder);
     ejecutaConsulta();
     return m_mas->Active();
+}
+
+void TFormInformeCriterios::ponSentencia(const QStringList &campos)
+{
+    // The database orders the rows, the key last, so that they are read a page at a time;
+    // blanks first and texts without regard to case, as a sorted result always showed them.
+    // A column already read is named by its place in the result: a name such as "Codigo"
+    // may be a column of several of the statement's tables.
+    const db::Dialect dialecto = DApp->Base().dialect();
+    auto termino = [&](const QString &campo) {
+        const db::Field *f = m_mas->FindField(campo);
+        return f ? QString::number(f->Index() + 1) : campo;
+    };
+    QStringList orden;
+    for (const QString &campo : campos) {
+        if (campo.compare(m_decl.clave, Qt::CaseInsensitive) == 0)
+            continue;
+        QString o = termino(campo);
+        const db::Field *f = m_mas->FindField(campo);
+        if (f && f->DataType() == db::FieldType::String && dialecto == db::Dialect::SQLite)
+            o += QStringLiteral(" COLLATE NOCASE");
+        if (dialecto == db::Dialect::PostgreSQL)
+            o += QStringLiteral(" NULLS FIRST");
+        orden << o;
+    }
+    orden << (m_decl.claveSql.isEmpty() ? termino(m_decl.clave) : m_decl.claveSql);
+    m_mas->SetSQL(m_cuerpo + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")));
+    for (const auto &[nombre, valor] : m_condiciones.valores())
+        m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
+    m_ordenSql = campos;
+}
+
+void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas)
+{
+    // One pass of the database over the whole result: the window holds the rows on screen
+    // only. Each row's amount is taken in the working currency, as the boxes show it.
+    QStringList columnas{QStringLiteral("COUNT(*)")};
+    for (const TotalInforme &t : m_decl.totales) {
+        const QString e = t.sql ? t.sql() : QStringLiteral("0");
+        if (t.cuenta)
+            columnas << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(e);
+        else if (MonedaPesetas)
+            columnas << QStringLiteral("SUM(ROUND((%1) * %2))").arg(e, kPesetasPorEuro.toString(3));
+        else
+            columnas << QStringLiteral("SUM(%1)").arg(e);
+    }
+    // SQLite, knowing nothing of how many rows a criterion keeps, would walk an index of
+    // the criterion's column and reach every row out of place: told the key's order, it
+    // reads the table in place, as the pages do.
+    QString cuerpo = m_cuerpo;
+    if (DApp->Base().dialect() == db::Dialect::SQLite)
+        cuerpo += QStringLiteral(" ORDER BY ") +
+                  (m_decl.claveSql.isEmpty() ? m_decl.clave : m_decl.claveSql);
+    db::Query q(&DApp->Base());
+    q.SetSQL(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
+             QStringLiteral(" FROM (") + cuerpo + QStringLiteral(") tramonta_tot"));
+    for (const auto &[nombre, valor] : m_condiciones.valores())
+        q.ParamByName(nombre.mid(1)).SetValue(valor);
+    q.Open();
+    *filas = q.Fields(0).AsInteger();
+    m_sumas = QList<Money>(m_decl.totales.size());
+    *cuentas = QList<qint64>(m_decl.totales.size());
+    for (int i = 0; i < m_decl.totales.size(); ++i) {
+        const db::Field &f = q.Fields(i + 1);
+        if (m_decl.totales[i].cuenta)
+            (*cuentas)[i] = f.IsNull() ? 0 : qint64(f.AsFloat());
+        else
+            m_sumas[i] = MonedaPesetas ? Money::fromDouble(f.AsFloat()) : EurosAMoneda(f.AsMoney());
+    }
 }
 
 void TFormInformeCriterios::ejecutaConsulta()
@@ -727,40 +798,19 @@ void TFormInformeCriterios::ejecutaConsulta()
         LabelUsu->setText(QStringLiteral("Usuario: ") + NombreUsuario);
         LabelFec->setText(QStringLiteral("Fecha/Hora: ") +
                           FechaInforme.toString(QStringLiteral("dd/MM/yyyy - hh:mm")));
-        const int n = m_mas->RecordCount();
         if (TFormMed *m = progreso.get()) {
             m->Mensaje(QStringLiteral("Calculando resultados"));
-            m->Med->setMaximum(n);
+            QCoreApplication::processEvents();
         }
-        m_sumas = QList<Money>(m_decl.totales.size());
-        QList<qint64> cuentas(m_decl.totales.size());
-        // The bar moves a hundredth at a time: drawing it for every row would cost more
-        // than the row.
-        const int paso = std::max(1, n / 100);
-        int pendientes = 0, hechas = 0;
-        for (m_mas->First(); !m_mas->Eof(); m_mas->Next()) {
-            for (int i = 0; i < m_decl.totales.size(); ++i) {
-                const TotalInforme &t = m_decl.totales[i];
-                if (t.cuenta)
-                    cuentas[i] += t.cuenta(*m_mas) ? 1 : 0;
-                else
-                    m_sumas[i] += t.importe(*m_mas);
-            }
-            ++pendientes;
-            if (++hechas == n || pendientes == paso) {
-                if (TFormMed *m = progreso.get()) {
-                    m->Med->setValue(std::min(m->Med->value() + pendientes, m->Med->maximum()));
-                    QCoreApplication::processEvents();
-                }
-                pendientes = 0;
-            }
-        }
+        int n = 0;
+        QList<qint64> cuentas;
+        sumaTotales(&n, &cuentas);
         LabelNum->setText(QString::number(n));
         for (int i = 0; i < LabelTotales.size(); ++i)
             LabelTotales[i]->setText(m_decl.totales[i].cuenta
                                          ? QString::number(cuentas[i])
                                          : FormateaImporte(MonedaAEuros(m_sumas[i])));
-        if (n > 0) {
+        if (!m_mas->IsEmpty()) {
             m_mas->First();
             AjustaColumnas(*DBGridMas, 50);
             PageControl->setCurrentIndex(1);
@@ -784,13 +834,50 @@ void TFormInformeCriterios::Nuevo()
     MemoLey->clear();
 }
 
+bool TFormInformeCriterios::ordenableEnSql(const QString &campo) const
+{
+    if (!m_mas->FindField(campo))
+        return false;
+    for (const db::CalcFieldDef &c : m_decl.calculados)
+        if (c.name.compare(campo, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+void TFormInformeCriterios::abreOrdenado(const QStringList &campos, const QString &indice)
+{
+    m_mas->CheckBrowseMode();
+    QVariant actual;
+    if (m_mas->Active() && !m_mas->IsEmpty())
+        actual = m_mas->FieldByName(m_decl.clave).Value();
+    m_mas->DisableControls();
+    struct Vuelve
+    {
+        db::Query &q;
+        ~Vuelve() { q.EnableControls(); }
+    } vuelve{*m_mas};
+    m_mas->Close();
+    m_mas->SetIndexFieldNames(indice);
+    ponSentencia(campos);
+    m_mas->Open();
+    if (actual.isValid())
+        m_mas->Locate(m_decl.clave, actual);
+}
+
 void TFormInformeCriterios::Ordena(const QString &campo)
 {
     if (campo.isEmpty())
         return;
     ui::HourglassGuard reloj;
     ui::guarded(this, [&] {
-        m_mas->SetIndexFieldNames(campo);
+        if (ordenableEnSql(campo)) {
+            abreOrdenado({campo});
+        } else {
+            // A calculated field is known only in the rows read: every row is read and
+            // sorted here.
+            abreOrdenado({}, campo);
+        }
+        m_orden = {campo};
         DBGridMas->setSortIndicatorFor(campo, Qt::AscendingOrder);
         // The chosen title in bold, the others plain.
         QFont f = DBGridMas->horizontalHeader()->font();
@@ -799,6 +886,31 @@ void TFormInformeCriterios::Ordena(const QString &campo)
             DBGridMas->model()->setHeaderData(i, Qt::Horizontal, f, Qt::FontRole);
         }
     });
+}
+
+QStringList TFormInformeCriterios::OrdenFilas() const
+{
+    return m_orden;
+}
+
+bool TFormInformeCriterios::ordenaParaInforme(const QStringList &campos)
+{
+    if (!m_mas->Active())
+        return campos.isEmpty();
+    // Back to the window's own order once the report has read the rows.
+    if (campos.isEmpty()) {
+        if (m_mas->IndexFieldNames().isEmpty() && m_ordenSql != m_orden)
+            abreOrdenado(m_orden);
+        return true;
+    }
+    for (const QString &c : campos)
+        if (!ordenableEnSql(c))
+            return false;
+    if (!m_mas->IndexFieldNames().isEmpty())
+        return false;
+    if (campos != m_ordenSql)
+        abreOrdenado(campos);
+    return true;
 }
 
 void IncluyeEnCorrespondencia(int cliente, int poliza, int recibo, int siniestro)

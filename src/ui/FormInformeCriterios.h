@@ -152,14 +152,16 @@ private:
     QHash<const char *, db::Field *> m_campos;
 };
 
-// A totals box of the results page: its caption and the amount of each row it adds, or
-// (cuenta set) the number of rows it holds true for.
+// A totals box of the results page: its caption and, written over the result's columns, the
+// amount in euros each row adds or (cuenta) the condition of the rows it counts. The database
+// adds them over the whole result, so that the window holds only the rows on screen; the
+// text is asked for at each analysis (it may follow a criterion, such as a reading mode).
 struct TotalInforme
 {
-    QString titulo;                                    // "Prima neta"
-    QString nombre;                                    // "LabelPri"
-    std::function<Money(const db::Dataset &)> importe; // in the working currency
-    std::function<bool(const db::Dataset &)> cuenta;
+    QString titulo;            // "Prima neta"
+    QString nombre;            // "LabelPri"
+    std::function<QString()> sql; // "COALESCE(Prima,0)+COALESCE(Bonifica,0)", "Sit='A'"
+    bool cuenta = false;
 };
 
 // A result column: the field and its title (the field's name when none).
@@ -191,6 +193,8 @@ struct DeclaracionInforme
     QString consulta;      // the select with its joins (anything after " WHERE" is dropped)
     QString condicionBase; // " WHERE r.Codigo>=0"
     QString campoInicial;  // the order every analysis starts with
+    QString clave = QStringLiteral("Codigo"); // the result column that tells rows apart
+    QString claveSql;      // its expression in the statement ("p.Codigo"), when not the name
     QString noEncontrado;  // the message when nothing matches
     QList<ui::GridColumn> columnas;
     QList<db::CalcFieldDef> calculados;
@@ -233,6 +237,9 @@ public:
     void Enviar();
     void Exportar(const QString &archivo = {});
     void Ordena(const QString &campo);
+    // The fields the rows are in order of, the key last (the order of the printed lists
+    // after their groups).
+    QStringList OrdenFilas() const;
     // Carries the result's rows into a correspondence batch the user picks (client, policy
     // and receipt read from the fields named, an empty name for none), then opens the
     // batch's window, also when none was picked.
@@ -245,6 +252,8 @@ public:
     QList<Money> Totales() const { return m_sumas; }
 
     db::Query &Mas() const { return *m_mas; }
+    // The result as the printed lists read it.
+    report::DatasetRows &Filas() const { return *m_filas; }
     QDialog *Opciones() const { return m_opciones; }
     QDateTime FechaInforme;
 
@@ -291,10 +300,26 @@ protected:
 private:
     void ejecutaConsulta();
     void alEntrarCriterios();
+    // Whether the database can order the rows by the field: a column of the result, not a
+    // calculated field.
+    bool ordenableEnSql(const QString &campo) const;
+    // Opens the result ordered by these fields and the key, read a page at a time, or with
+    // an indice (calculated fields) read whole and sorted here; the current row stays
+    // current when it can.
+    void abreOrdenado(const QStringList &campos, const QString &indice = {});
+    // The statement ordered by these fields and the key, its values bound.
+    void ponSentencia(const QStringList &campos);
+    // The printed lists' order (see report::RowSource::orderBy).
+    bool ordenaParaInforme(const QStringList &campos);
+    // The number of rows and the totals, added by the database over the whole result.
+    void sumaTotales(int *filas, QList<qint64> *cuentas);
 
     DeclaracionInforme m_decl;
     QList<CriterioInforme> m_criterios;
     ConsultaCriterios m_condiciones;
+    QString m_cuerpo;      // the statement without its order
+    QStringList m_orden;   // the order the user chose, before the key
+    QStringList m_ordenSql; // the order the rows are read in now, before the key
     QList<Money> m_sumas;
     std::unique_ptr<db::Query> m_mas;
     db::DataSource *m_fuente = nullptr;

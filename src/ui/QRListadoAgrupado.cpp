@@ -60,6 +60,13 @@ TQRListadoAgrupado::TQRListadoAgrupado(const QString &titulo, bool detallado,
     setDataSet(&createClientDataSet());
 }
 
+bool TQRListadoAgrupado::readsRowsOf(report::RowSource &rows)
+{
+    m_fuente = &rows;
+    setDataSet(&rows);
+    return true;
+}
+
 QString TQRListadoAgrupado::Texto(const QString &campo) const
 {
     return dataSet()->displayText(campo);
@@ -177,9 +184,21 @@ void TQRListadoAgrupado::PreparaGrupos(const TFormOpcInfAgrupado *o, const QStri
     gSep->forceNewPage = !SepCampo.isEmpty();
     gAgr->setGroupExpression(AgrCampo.isEmpty() ? QStringLiteral("''") : AgrCampo);
 
-    if (report::MemoryRowSource *rows = clientDataSet())
-        if (!SepCampo.isEmpty() || !AgrCampo.isEmpty())
-            rows->sortBy(Orden(SepCampo, AgrCampo, ordenVentana));
+    const bool agrupado = !SepCampo.isEmpty() || !AgrCampo.isEmpty();
+    const QStringList orden =
+        agrupado ? Orden(SepCampo, AgrCampo, ordenVentana) : QStringList();
+    report::MemoryRowSource *copia = clientDataSet();
+    if (m_fuente) {
+        if (m_fuente->orderBy(orden)) {
+            setDataSet(m_fuente);
+        } else {
+            m_fuente->copyRowsTo(*copia);
+            copia->sortBy(orden);
+            setDataSet(copia);
+        }
+    } else if (copia && agrupado) {
+        copia->sortBy(orden);
+    }
     for (QVector<Money> &t : m_totales)
         t.fill(Money());
     m_ultimoAgr.clear();

@@ -30,6 +30,9 @@ public:
                              const QStringList &ventana);
 
     bool Detallado;
+    // The window's rows are read where they are, ordered by its database for the groups;
+    // copied and sorted here only when the groups need an order it cannot give.
+    bool readsRowsOf(report::RowSource &rows) override;
 
 protected:
     // An A4 list ("Listado abreviado" portrait, "Listado detallado" landscape) with its side
@@ -72,6 +75,7 @@ private:
     QString textoAgrupacion() const;
     void ponTotales(const QString &prefijo, Nivel nivel);
 
+    report::RowSource *m_fuente = nullptr;
     QVector<Money> m_totales[3];
     int m_cajas = 0;
     QString m_ultimoAgr;

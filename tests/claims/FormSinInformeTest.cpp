@@ -118,8 +118,10 @@ TEST_P(FormSinInformeTest, ListadosAgrupadosDevuelvenElOrdenDeLaVentana)
     siniestro({.codigo = 2, .poliza = polD, .fecSin = QDate(2024, 3, 1)});
     siniestro({.codigo = 3, .fecSin = QDate(2024, 3, 5), .fecAlta = QDate(2024, 3, 1)});
     TFormSinCompania w;
+    w.consulta().SetPageSize(2); // more rows than a page
     w.ComboOrden->setCurrentIndex(4); // F. Sntro.
     w.Selecciona();
+    EXPECT_TRUE(w.consulta().Paged());
     EXPECT_EQ(seleccionados(w), (QList<int>{2, 3, 1}));
 
     // By insurer, each insurer's claims by loss date, a count per insurer and in all.

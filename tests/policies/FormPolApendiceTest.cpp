@@ -163,7 +163,8 @@ TEST_P(FormPolApendiceTest, CriteriaBuildTheStatementAndCountByState)
         w->Nuevo();
         c.fija(*w);
         ASSERT_TRUE(w->Analizar());
-        const QString s = w->Sentencia();
+        QString s = w->Sentencia();
+        s.truncate(s.lastIndexOf(QStringLiteral(" ORDER BY")));
         EXPECT_EQ(s.mid(s.indexOf(" WHERE")).toStdString(), std::string(c.condicion));
         EXPECT_EQ(w->MemoLey->toPlainText(), QString::fromUtf8(c.leyenda));
         EXPECT_EQ(codigos(), c.esperados);

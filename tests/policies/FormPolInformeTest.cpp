@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -410,6 +411,91 @@ TEST_P(FormPolInformeTest, CountersAndCalculatedFields)
     db::Query &q = w->Mas();
     ASSERT_TRUE(q.Locate(QStringLiteral("Codigo"), 5));
     EXPECT_TRUE(q.FieldByName(QStringLiteral("Vida")).DisplayText().endsWith(" Años"));
+}
+
+// The codes of "P-n" policy numbers in the order a printed list shows them.
+QList<int> polizasImpresas(const QString &traza)
+{
+    QList<int> out;
+    static const QRegularExpression re(QStringLiteral("\\bP-(\\d+)\\b"));
+    for (auto it = re.globalMatch(traza); it.hasNext();)
+        out << it.next().captured(1).toInt();
+    return out;
+}
+
+TEST_P(FormPolInformeTest, MoreRowsThanAPageAreOrderedCountedExportedAndPrintedByTheDatabase)
+{
+    const int diego = d->cliente(QStringLiteral("Diego Luna"));
+    const int tomadores[] = {diego, tomador, otro}; // by name: tomador (Ana), otro, diego
+    for (int i = 1; i <= 12; ++i)
+        poliza(i, {{"Tomador", tomadores[i % 3]},
+                   {"Sit", i % 4 == 0 ? "A" : i % 4 == 1 ? "P" : "V"},
+                   {"MotivoAnula", i % 8 == 0 ? 1 : i % 4 == 0 ? 3 : 0}});
+    TFormPolInforme *w = ventana(F::Compania);
+    db::Query &q = w->Mas();
+    q.SetPageSize(5);
+    w->FrameFilHorValEnteroPropuesta->EditD->setText("1");
+    w->FrameFilHorValEnteroPropuesta->EditA->setText("12");
+    w->FrameFilHorValEnteroPropuesta->Valida();
+    ASSERT_TRUE(w->Analizar());
+    EXPECT_TRUE(q.Paged());
+    // Nº, proposals, in force, cancelled, null, withdrawn: over every row, not the page read.
+    EXPECT_EQ((QStringList{w->LabelNum->text(), w->LabelTotales[0]->text(),
+                           w->LabelTotales[1]->text(), w->LabelTotales[2]->text(),
+                           w->LabelTotales[3]->text(), w->LabelTotales[4]->text()}),
+              (QStringList{"12", "3", "6", "3", "1", "2"}));
+    const QList<int> porTomador = {1, 4, 7, 10, 2, 5, 8, 11, 3, 6, 9, 12};
+    EXPECT_EQ(test::VentanasInformeTest::codigos(),
+              (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    w->Ordena(QStringLiteral("Tomador"));
+    EXPECT_TRUE(q.Paged());
+    EXPECT_EQ(test::VentanasInformeTest::codigos(), porTomador);
+    EXPECT_EQ(w->OrdenFilas(), QStringList{"Tomador"});
+    // A calculated column is known only in the rows read: they are sorted here.
+    w->Ordena(QStringLiteral("Estado"));
+    EXPECT_EQ(test::VentanasInformeTest::codigos(),
+              (QList<int>{4, 8, 12, 1, 5, 9, 2, 3, 6, 7, 10, 11}));
+    w->Ordena(QStringLiteral("Tomador"));
+    EXPECT_TRUE(q.Paged());
+
+    // The export writes every row once, in the window's order.
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("polizas.csv"));
+    w->Exportar(archivo);
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<int> exportadas;
+    for (const QString &l : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")).mid(1))
+        if (!l.isEmpty())
+            exportadas << l.section(QLatin1Char(';'), 0, 0).remove(QLatin1Char('"')).toInt();
+    EXPECT_EQ(exportadas, porTomador);
+
+    // A list grouped by a result column reads the window's rows where they are, ordered by
+    // the database; the window gets its order back afterwards.
+    TFormPolOpcInfEnviar opciones;
+    opciones.RadioGroupAgr->button(11)->setChecked(true); // Estado, a calculated field
+    opciones.accept();
+    {
+        TQRPolCiaLisAbreviado lista;
+        ASSERT_TRUE(lista.readsRowsOf(w->Filas()));
+        lista.prepare();
+        EXPECT_EQ(polizasImpresas(lista.prepared()->trace()),
+                  (QList<int>{4, 8, 12, 1, 5, 9, 7, 10, 2, 11, 3, 6}));
+    }
+    opciones.RadioGroupAgr->button(2)->setChecked(true); // Tipo (of the product)
+    opciones.accept();
+    {
+        TQRPolCiaLisAbreviado lista;
+        ASSERT_TRUE(lista.readsRowsOf(w->Filas()));
+        lista.prepare();
+        const QString t = lista.prepared()->trace();
+        EXPECT_EQ(polizasImpresas(t), porTomador);
+        EXPECT_TRUE(t.contains(QStringLiteral("TOTAL INFORME | Nº | 12 | Propuesta | 3 | Vigor | 6 "
+                                              "| Anulada | 3 | Bajas | 2 | Nulos | 1")));
+        EXPECT_TRUE(q.Paged());
+    }
+    w->Filas().orderBy({});
+    EXPECT_EQ(test::VentanasInformeTest::codigos(), porTomador);
 }
 
 TEST(FormPolOpcInfEnviarTest, OkStoresTheGroupingCancelKeepsTheLastAccepted)

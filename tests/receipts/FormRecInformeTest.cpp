@@ -266,10 +266,12 @@ TEST_P(FormRecInformeTest, CalculatedFieldsAndTotalsOfTheInsurerSide)
     recibo(3, polB, {{"SitA", "B"}, {"MotivoAnula", 12}, {"Cobrador", 9}, {"TipRec", "E"}});
     recibo(4, polB, {{"SitA", "P"}, {"Efecto", hoy.addDays(-95)}, {"ForPago", "T"}});
     TFormRecInforme *w = ventana(F::Compania);
+    w->Mas().SetPageSize(2); // the totals are of every row, not of the page read
     w->FrameFilHorValEnteroRecibo->EditD->setText("1");
     w->FrameFilHorValEnteroRecibo->EditA->setText("4");
     w->FrameFilHorValEnteroRecibo->Valida();
     ASSERT_TRUE(w->Analizar());
+    EXPECT_TRUE(w->Mas().Paged());
 
     EXPECT_EQ(campo(1, "EstadoDia").toInt(), 10);
     EXPECT_EQ(campo(1, "AgrDia").toString(), QStringLiteral("(30) Hasta 30 días"));
@@ -301,6 +303,10 @@ TEST_P(FormRecInformeTest, CalculatedFieldsAndTotalsOfTheInsurerSide)
     EXPECT_EQ(codigos(), (QList<int>{1, 2, 3, 4}));
     w->Ordena(QStringLiteral("Estado"));
     EXPECT_EQ(codigos(), (QList<int>{2, 3, 1, 4}));
+    // A column of the result is ordered by the database, the rows still read by pages.
+    w->Ordena(QStringLiteral("Efecto"));
+    EXPECT_TRUE(w->Mas().Paged());
+    EXPECT_EQ(codigos(), (QList<int>{2, 3, 4, 1}));
 }
 
 TEST(FormRecInformeDias, DaysAndPeriodGroups)
@@ -355,6 +361,13 @@ TEST_P(FormRecInformeTest, SubagentWindowChoosesTheSideByModeAndReceipt)
     EXPECT_EQ(campo(2, "SubCob").toString(), QStringLiteral("Sub Siete"));
     EXPECT_DOUBLE_EQ(campo(2, "Saldo").toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(campo(3, "Liquido").toDouble(), -9.0); // collected through the bank
+    // Commission, withholding and net of the side each row shows, added by the database.
+    auto totales = [w] {
+        return QStringList{w->LabelTotales[1]->text(), w->LabelTotales[2]->text(),
+                           w->LabelTotales[3]->text(), w->LabelTotales[4]->text()};
+    };
+    EXPECT_EQ(totales(), (QStringList{QString::fromUtf8("300,00 €"), QString::fromUtf8("30,00 €"),
+                                      QString::fromUtf8("1,00 €"), QString::fromUtf8("171,00 €")}));
 
     // Cobrador: the collection form is forced to "Cobro manual" and locked.
     w->ComboBoxSubCob->setCurrentIndex(ModoCobrador);
@@ -367,6 +380,8 @@ TEST_P(FormRecInformeTest, SubagentWindowChoosesTheSideByModeAndReceipt)
     EXPECT_DOUBLE_EQ(campo(2, "Comision").toDouble(), 3.0);
     EXPECT_EQ(campo(2, "SubCob").toString(), QStringLiteral("Cobrador Nueve"));
     EXPECT_EQ(campo(2, "IDSubCob").toInt(), 9);
+    EXPECT_EQ(totales(), (QStringList{QString::fromUtf8("200,00 €"), QString::fromUtf8("13,00 €"),
+                                      QString::fromUtf8("0,00 €"), QString::fromUtf8("187,00 €")}));
     // The state criterion reads the side the receipt shows.
     w->FrameFilHorEstRecibo->ComboBoxMas->setCurrentIndex(1); // P
     ASSERT_TRUE(w->Analizar());

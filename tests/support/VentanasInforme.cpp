@@ -77,7 +77,9 @@ QVariant VentanasInformeTest::campo(int codigo, const char *nombre) const
 
 QString VentanasInformeTest::condiciones() const
 {
-    const QString s = v->Sentencia();
+    // Up to the order the rows are read in.
+    QString s = v->Sentencia();
+    s.truncate(s.lastIndexOf(QStringLiteral(" ORDER BY")));
     return s.mid(s.indexOf(QStringLiteral(" WHERE")));
 }
 

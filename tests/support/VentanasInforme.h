@@ -57,7 +57,7 @@ protected:
     // The result's codes in the grid's order; none while it is closed.
     QList<int> codigos() const;
     QVariant campo(int codigo, const char *nombre) const;
-    // The statement's conditions, from " WHERE".
+    // The statement's conditions, from " WHERE" to its order.
     QString condiciones() const;
 
     struct AccionVentana

@@ -59,6 +59,11 @@ void DatasetRows::setCodeFilter(const CodeFilter &filter)
     m_ds.SetFiltered(true);
 }
 
+bool DatasetRows::orderBy(const QStringList &fields)
+{
+    return m_ordering ? m_ordering(fields) : fields.isEmpty();
+}
+
 void DatasetRows::disableControls()
 {
     m_ds.DisableControls();

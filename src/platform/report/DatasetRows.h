@@ -4,6 +4,8 @@
 
 #include "RowSource.h"
 
+#include <functional>
+
 namespace db {
 class Dataset;
 }
@@ -30,9 +32,13 @@ public:
     void enableControls() override;
     // Copies the visible rows in their order and puts the dataset back where it was.
     void copyRowsTo(MemoryRowSource &target) override;
+    // The owner of the dataset orders its rows (a query ordered by the database).
+    void setOrdering(std::function<bool(const QStringList &)> f) { m_ordering = std::move(f); }
+    bool orderBy(const QStringList &fields) override;
 
 private:
     db::Dataset &m_ds;
+    std::function<bool(const QStringList &)> m_ordering;
 };
 
 } // namespace report

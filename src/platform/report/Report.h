@@ -323,6 +323,9 @@ public:
     // the window's rows before each run.
     MemoryRowSource &createClientDataSet();
     MemoryRowSource *clientDataSet() const { return m_client.get(); }
+    // A report that can read the window's rows where they are, in the order it asks of them
+    // (RowSource::orderBy), takes them instead of a copy: answers whether it does.
+    virtual bool readsRowsOf(RowSource &rows) { return false; }
 
     Band &addBand(BandType type, double height, const QString &name = {});
     // Group header breaking on the expression, with its footer (height 0: none).

@@ -71,6 +71,10 @@ public:
     // Copies the visible rows, in their order, with their shown texts (a report's copy of
     // a window's loaded rows). By default walks the rows from the first.
     virtual void copyRowsTo(MemoryRowSource &target);
+    // Puts the rows in order of these fields (ascending, blanks first) ahead of the source's
+    // own order, where they are read, so that a report groups them without a copy; an empty
+    // list gives the source's own order back. False when the source cannot, changing nothing.
+    virtual bool orderBy(const QStringList &fields) { return fields.isEmpty(); }
 };
 
 // Rows held in memory with named columns and optional display formats per column.
