@@ -271,28 +271,39 @@ QStringList Query::keyFields() const
 
 void Query::SetIndexFieldNames(const QString &fields)
 {
+    // A field that is not there is refused before anything changes.
+    for (const QString &f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (Active() && columnIndex(f.trimmed()) < 0)
+            throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f.trimmed()));
+    if (Active())
+        CheckBrowseMode();
     m_indexFields = fields;
     if (!Active())
         return;
-    if (d->paged && !fields.isEmpty()) {
-        // Rows sorted in memory are all of them: read them all, staying on the record.
-        CheckBrowseMode();
-        const QVector<QVariant> *cur = currentRow();
-        const QString key = cur ? keyText(*cur) : QString();
-        reloadRows();
-        d->cur = 0;
-        for (int i = 0; !key.isEmpty() && i < visibleCount(); ++i)
-            if (keyText(visibleRow(i)) == key)
-                d->cur = i;
-        if (d->vis.empty())
-            d->cur = -1;
-        d->bof = d->cur <= 0;
-        d->eof = d->vis.empty();
+    if (!d->paged && !(canPage() && !m_cachedUpdates)) {
+        sortRows();
+        rebuildVisible();
         notifyDataChanged();
         return;
     }
-    sortRows();
-    rebuildVisible();
+    // Rows sorted in memory are all of them, and the statement's order is read by pages
+    // again: either way the rows are read anew, staying on the record.
+    const QVector<QVariant> *cur = currentRow();
+    const QVector<QVariant> at = cur ? *cur : QVector<QVariant>();
+    reloadRows();
+    if (d->paged && !at.isEmpty() && !windowWhole()) {
+        showFoundRow(rowFromValues(at));
+    } else {
+        const QString key = at.isEmpty() ? QString() : keyText(at);
+        d->cur = d->vis.empty() ? -1 : 0;
+        for (int i = 0; !key.isEmpty() && i < visibleCount(); ++i)
+            if (keyText(visibleRow(i)) == key) {
+                d->cur = i;
+                break;
+            }
+    }
+    d->bof = d->cur <= 0;
+    d->eof = d->vis.empty();
     notifyDataChanged();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace db;
 
 namespace {
@@ -212,6 +214,62 @@ TEST_P(QueryPagingTest, StatementsItCannotFollowAreReadWhole)
     f->SetFiltered(true);
     EXPECT_FALSE(f->Paged());
     EXPECT_EQ(f->RecordCount(), 14);
+}
+
+TEST_P(QueryPagingTest, ReorderedWhileOpenOrClosedShowsEveryRowInTheOrderAsked)
+{
+    const QList<int> porNumero = forward(*lista(QStringLiteral("mas.Numero"), false));
+    const QList<int> porAlta = forward(*lista(QStringLiteral("mas.Alta"), false));
+    ASSERT_EQ(porAlta.size(), 198);
+    // From wherever the window stands: at a row found beyond the first page, at the end,
+    // after a walk through every row.
+    const std::vector<std::pair<const char *, std::function<void(Query &)>>> desde{
+        {"Locate", [](Query &q) { ASSERT_TRUE(q.Locate("Codigo", 150)); }},
+        {"Last", [](Query &q) { q.Last(); }},
+        {"recorrida", [](Query &q) {
+             forward(q);
+             q.Locate("Codigo", 150);
+         }},
+    };
+    for (const auto &[nombre, mover] : desde) {
+        SCOPED_TRACE(nombre);
+        auto q = lista(QStringLiteral("mas.Numero"), true);
+        mover(*q);
+        const int actual = q->FieldByName("Codigo").AsInteger();
+        q->SetIndexFieldNames(QStringLiteral("Alta;Codigo"));
+        EXPECT_FALSE(q->Paged());
+        EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), actual);
+        EXPECT_EQ(q->RecNo(), porAlta.indexOf(actual) + 1);
+        EXPECT_EQ(q->RecordCount(), 198);
+        EXPECT_EQ(forward(*q), porAlta);
+        EXPECT_EQ(backward(*q), porAlta);
+        // Back to the statement's order: read by pages again, on the same record.
+        ASSERT_TRUE(q->Locate("Codigo", 60));
+        q->SetIndexFieldNames(QString());
+        EXPECT_TRUE(q->Paged());
+        EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), 60);
+        EXPECT_EQ(q->RecNo(), porNumero.indexOf(60) + 1);
+        EXPECT_EQ(q->RecordCount(), 198);
+        EXPECT_EQ(forward(*q), porNumero);
+        EXPECT_EQ(backward(*q), porNumero);
+    }
+    // Closed: opened in the order set, and back.
+    auto q = lista(QStringLiteral("mas.Numero"), true);
+    q->Last();
+    q->Close();
+    q->SetIndexFieldNames(QStringLiteral("Alta;Codigo"));
+    q->Open();
+    EXPECT_FALSE(q->Paged());
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), porAlta.first());
+    EXPECT_EQ(forward(*q), porAlta);
+    EXPECT_EQ(backward(*q), porAlta);
+    q->Close();
+    q->SetIndexFieldNames(QString());
+    q->Open();
+    EXPECT_TRUE(q->Paged());
+    EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), porNumero.first());
+    EXPECT_EQ(forward(*q), porNumero);
+    EXPECT_EQ(backward(*q), porNumero);
 }
 
 } // namespace
