@@ -352,7 +352,14 @@ void DBGrid::followDataset(int row)
     const QModelIndex target = m_model->index(row, cur.isValid() ? cur.column() : 0);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                   QItemSelectionModel::Rows);
-    scrollTo(target);
+    // Scrolled only to a row out of sight of a laid-out grid: a grid not yet shown has no
+    // size to scroll in (its reset puts the current row in sight once laid out), and a row
+    // already shown needs nothing.
+    if (isVisible()) {
+        const int y = rowViewportPosition(row);
+        if (y < 0 || y + rowHeight(row) > viewport()->height())
+            scrollTo(target);
+    }
     m_syncing = false;
 }
 
