@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "ui/FormRegistro.h"
 #include "ui/Modal.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +22,16 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 namespace test {
 
@@ -65,6 +75,15 @@ QStringList RotulosCortados(QWidget *ventana)
 
 namespace {
 
+QString sinAcelerador(QString t)
+{
+    // "&&" is a literal ampersand; a lone "&" marks the accelerator and takes no room.
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return t;
+}
+
 QString nombreDe(const QWidget *w)
 {
     QString n = QString::fromLatin1(w->metaObject()->className());
@@ -75,6 +94,17 @@ QString nombreDe(const QWidget *w)
     else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && !b->text().isEmpty())
         n += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
     return n;
+}
+
+QString nombreVentana(const QWidget *ventana)
+{
+    const QWidget *v = ventana;
+    if (const auto *s = qobject_cast<const QMdiSubWindow *>(ventana); s && s->widget())
+        v = s->widget();
+    if (!v->windowTitle().isEmpty())
+        return v->windowTitle();
+    return v->objectName().isEmpty() ? QString::fromLatin1(v->metaObject()->className())
+                                     : v->objectName();
 }
 
 // A control the user reads or types into (not a container of others).
@@ -92,23 +122,177 @@ bool seVe(const QWidget *w, const QWidget *ventana)
     return w->isVisible() && w->window() == ventana->window() && !w->visibleRegion().isEmpty();
 }
 
+// The width of a widget the user sees: its own, less what its parents cut off. Inside a
+// scrolled area the rest is reached by scrolling, so only the widget's own width counts.
+int anchoVisible(const QWidget *w, const QWidget *ventana)
+{
+    QRect r(w->mapTo(ventana, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p && p != ventana; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(p))
+            return w->width();
+        r &= QRect(p->mapTo(ventana, QPoint(0, 0)), p->size());
+    }
+    return std::max(0, r.width());
+}
+
+// The style's own option of a tab, with the text it paints (elided when it does not fit).
+struct TabBarAbierta : QTabBar
+{
+    static void opcion(const QTabBar *t, QStyleOptionTab *o, int i)
+    {
+        (t->*(&TabBarAbierta::initStyleOption))(o, i);
+    }
+};
+
+// Room a line edit leaves for its text: inside its frame, margins and side buttons.
+int anchoTexto(const QLineEdit *e)
+{
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.rect = e->rect();
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    o.midLineWidth = 0;
+    o.state |= QStyle::State_Sunken;
+    QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+    const QMargins m = e->textMargins();
+    int ancho = r.width() - m.left() - m.right() - 4; // the edit's own 2 px each side
+    for (const QWidget *c : e->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (c->isVisible() && qobject_cast<const QAbstractButton *>(c))
+            ancho -= c->width();
+    return ancho;
+}
+
+// The text a line edit must show whole: a masked edit its whole mask, a date or a number its
+// value (cutting a figure changes what it reads).
+QString textoEntero(const QLineEdit *e)
+{
+    if (!e->inputMask().isEmpty()) {
+        // Widest digit for every position the mask leaves to the user.
+        QString t = e->displayText();
+        QString muestra = e->inputMask().section(QLatin1Char(';'), 0, 0);
+        QString plantilla;
+        for (int i = 0; i < muestra.size(); ++i) {
+            const QChar c = muestra.at(i);
+            if (c == QLatin1Char('\\') && i + 1 < muestra.size())
+                plantilla += muestra.at(++i);
+            else if (QStringLiteral("<>!").contains(c))
+                continue;
+            else if (QStringLiteral("AaNnXx9D0dHhBb#").contains(c))
+                plantilla += QLatin1Char('0');
+            else
+                plantilla += c;
+        }
+        return e->fontMetrics().horizontalAdvance(plantilla) >
+                       e->fontMetrics().horizontalAdvance(t)
+                   ? plantilla
+                   : t;
+    }
+    if (qobject_cast<const ui::DBDateLineEdit *>(e))
+        return e->displayText().size() > 10 ? e->displayText() : QStringLiteral("00/00/0000");
+    if (const auto *d = qobject_cast<const ui::DBEdit *>(e); d && d->field())
+        switch (d->field()->DataType()) {
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::LargeInt:
+        case db::FieldType::AutoInc:
+        case db::FieldType::Float:
+        case db::FieldType::Currency:
+        case db::FieldType::Date:
+        case db::FieldType::Time:
+            return e->displayText();
+        default:
+            break;
+        }
+    return {};
+}
+
+// The room a caption needs and the room it has; 0, 0 when the widget shows no caption.
+std::pair<int, int> anchosRotulo(const QWidget *w, const QWidget *ventana)
+{
+    const int visible = anchoVisible(w, ventana);
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull() || l->wordWrap())
+            return {0, 0};
+        return {l->sizeHint().width(), visible};
+    }
+    const auto *b = qobject_cast<const QAbstractButton *>(w);
+    if (!b || b->text().isEmpty())
+        return {0, 0};
+    const QFontMetrics fm = b->fontMetrics();
+    QStringList lineas = sinAcelerador(b->text()).split(QLatin1Char('\n'));
+    int texto = 0;
+    for (const QString &linea : lineas)
+        texto = std::max(texto, fm.horizontalAdvance(linea));
+    const int icono = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+    if (const auto *t = qobject_cast<const QToolButton *>(w)) {
+        if (t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
+            return {0, 0};
+        const int necesita = t->toolButtonStyle() == Qt::ToolButtonTextBesideIcon
+                                 ? texto + icono + 6
+                                 : std::max(texto + 6, icono);
+        return {necesita, visible};
+    }
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = b->text();
+    o.icon = b->icon();
+    o.iconSize = b->iconSize();
+    const int cortado = w->width() - visible; // what the parents hide comes off the contents
+    if (qobject_cast<const QCheckBox *>(w))
+        return {texto + icono, w->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, w).width() - cortado};
+    if (qobject_cast<const QRadioButton *>(w))
+        return {texto + icono,
+                w->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, w).width() - cortado};
+    return {texto + icono + 6, visible};
+}
+
 } // namespace
 
 QStringList ProblemasVentana(QWidget *ventana)
 {
     QStringList problemas;
-    // A button narrower than its style's preferred width still reads whole when its text fits.
-    QStringList caben;
-    for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
-        if (b->isVisible() && !b->text().isEmpty() &&
-            b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 6 <=
-                b->width())
-            caben << b->text();
-    for (const QString &r : RotulosCortados(ventana))
-        if (!caben.contains(r))
-            problemas << QStringLiteral("rótulo cortado: ") + r;
-
     const QList<QWidget *> todos = ventana->findChildren<QWidget *>();
+
+    // Captions: a label, button or check box narrower than its text, or cut by its panel.
+    // A word-wrapped label is cut when it is lower than its lines need.
+    for (QWidget *w : todos) {
+        if (!seVe(w, ventana))
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w); l && l->wordWrap() && !l->text().isEmpty() &&
+                                                    l->pixmap().isNull()) {
+            const int alto = l->heightForWidth(l->width());
+            if (alto > 0 && l->height() + 2 < alto)
+                problemas << QStringLiteral("rótulo cortado por abajo: %1 (alto %2, necesita %3)")
+                                 .arg(nombreDe(l))
+                                 .arg(l->height())
+                                 .arg(alto);
+            continue;
+        }
+        const auto [necesita, tiene] = anchosRotulo(w, ventana);
+        if (necesita > 0 && tiene + 1 < necesita)
+            problemas << QStringLiteral("rótulo cortado: %1 (ancho %2, necesita %3)")
+                             .arg(nombreDe(w))
+                             .arg(tiene)
+                             .arg(necesita);
+    }
+
+    // Dates, figures and masked edits read whole ("__/__" is not a date).
+    for (QLineEdit *e : ventana->findChildren<QLineEdit *>()) {
+        if (!seVe(e, ventana) || qobject_cast<QAbstractSpinBox *>(e->parentWidget()) ||
+            qobject_cast<QComboBox *>(e->parentWidget()))
+            continue; // spin boxes and drop-downs are measured whole below
+        const QString t = textoEntero(e);
+        if (t.isEmpty())
+            continue;
+        const int necesita = e->fontMetrics().horizontalAdvance(t);
+        const int tiene = anchoTexto(e) - (e->width() - anchoVisible(e, ventana));
+        if (tiene + 1 < necesita)
+            problemas << QStringLiteral("texto cortado: %1 \"%2\" (ancho %3, necesita %4)")
+                             .arg(nombreDe(e), t)
+                             .arg(tiene)
+                             .arg(necesita);
+    }
+
     QList<QWidget *> controles;
     for (QWidget *w : todos)
         if (seVe(w, ventana) && esControl(w) &&
@@ -137,7 +321,7 @@ QStringList ProblemasVentana(QWidget *ventana)
         if (!esControl(w) && !w->layout())
             continue;
         if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
-            continue; // their text is what RotulosCortados reads
+            continue; // their text is measured above
         if (qobject_cast<QAbstractScrollArea *>(w))
             continue; // scrolls what it cannot show
         const QSize minimo = w->minimumSizeHint();
@@ -150,15 +334,68 @@ QStringList ProblemasVentana(QWidget *ventana)
                              .arg(minimo.width())
                              .arg(minimo.height());
     }
-    // Every tab in sight: none pushed behind the tab bar's scroll arrows.
-    for (QTabBar *t : ventana->findChildren<QTabBar *>())
-        if (seVe(t, ventana))
-            for (int i = t->count() - 1; i >= 0; --i)
-                if (t->isTabVisible(i)) {
-                    if (t->tabRect(i).right() > t->width())
-                        problemas << QStringLiteral("pestaña tras las flechas: ") + t->tabText(i);
-                    break;
-                }
+    // Tabs: each caption whole (an elided caption is no caption, tooltip or not), and none
+    // pushed behind the tab bar's scroll arrows.
+    for (QTabBar *t : ventana->findChildren<QTabBar *>()) {
+        if (!seVe(t, ventana))
+            continue;
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabVisible(i))
+                continue;
+            QStyleOptionTab o;
+            TabBarAbierta::opcion(t, &o, i);
+            const QString entero = sinAcelerador(t->tabText(i));
+            const QString visto = sinAcelerador(o.text);
+            const int hueco = t->style()->subElementRect(QStyle::SE_TabBarTabText, &o, t).width();
+            if (visto != entero || t->fontMetrics().horizontalAdvance(visto) > hueco + 1)
+                problemas << QStringLiteral("pestaña cortada: %1 \"%2\" se lee \"%3\"")
+                                 .arg(nombreDe(t), entero, visto);
+        }
+        // The arrows show only while some tab lies beyond them.
+        bool flechas = false;
+        for (QToolButton *b : t->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            flechas = flechas || b->isVisible();
+        if (flechas) {
+            QStringList fuera;
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i) &&
+                    (t->tabRect(i).left() < 0 || t->tabRect(i).right() > t->width()))
+                    fuera << sinAcelerador(t->tabText(i));
+            problemas << QStringLiteral("pestaña tras las flechas: %1 (%2)")
+                             .arg(nombreDe(t), fuera.join(QStringLiteral(", ")));
+        }
+    }
+    // Tool bars: no action pushed behind the "»" button.
+    for (QToolBar *b : ventana->findChildren<QToolBar *>()) {
+        if (!seVe(b, ventana))
+            continue;
+        auto *mas = b->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"),
+                                                Qt::FindDirectChildrenOnly);
+        if (!mas || !mas->isVisible())
+            continue;
+        QStringList ocultas;
+        for (QAction *a : b->actions()) {
+            QWidget *aw = b->widgetForAction(a);
+            if (a->isVisible() && !a->isSeparator() && (!aw || !aw->isVisible()))
+                ocultas << sinAcelerador(a->text());
+        }
+        problemas << QStringLiteral("barra con acciones tras »: %1 (%2)")
+                         .arg(nombreDe(b), ocultas.join(QStringLiteral(", ")));
+    }
+    // The window itself: no smaller than its contents need, whatever holds them.
+    QWidget *contenido = ventana;
+    if (auto *s = qobject_cast<QMdiSubWindow *>(ventana); s && s->widget())
+        contenido = s->widget();
+    const QSize minimo = contenido->layout() ? contenido->minimumSizeHint() : QSize();
+    const QRect hijos = contenido->childrenRect();
+    if ((minimo.isValid() && (contenido->width() + 2 < minimo.width() ||
+                              contenido->height() + 2 < minimo.height())) ||
+        (!contenido->layout() && !hijos.isEmpty() && !contenido->rect().contains(hijos)))
+        problemas << QStringLiteral("ventana menor que su contenido: %1x%2, necesita %3x%4")
+                         .arg(contenido->width())
+                         .arg(contenido->height())
+                         .arg(std::max(minimo.width(), hijos.right() + 1))
+                         .arg(std::max(minimo.height(), hijos.bottom() + 1));
     // The sub-window fits the area it opens in.
     if (auto *s = qobject_cast<QMdiSubWindow *>(ventana))
         if (QMdiArea *area = s->mdiArea())
@@ -169,6 +406,9 @@ QStringList ProblemasVentana(QWidget *ventana)
                                  .arg(area->viewport()->width())
                                  .arg(area->viewport()->height());
     problemas.removeDuplicates();
+    const QString quien = nombreVentana(ventana) + QStringLiteral(": ");
+    for (QString &p : problemas)
+        p.prepend(quien);
     return problemas;
 }
 

@@ -1,126 +1,232 @@
 #include "CompactTabs.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <QProxyStyle>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
+#include <QToolTip>
 #include <algorithm>
-#include <numeric>
+#include <limits>
 
 namespace ui {
 
 namespace {
 
-class CompactTabBar : public QTabBar
+class RowTabBar : public QTabBar
 {
 public:
-    explicit CompactTabBar(QWidget *parent) : QTabBar(parent) { setElideMode(Qt::ElideMiddle); }
+    explicit RowTabBar(QWidget *parent) : QTabBar(parent)
+    {
+        setElideMode(Qt::ElideNone);
+        setUsesScrollButtons(false);
+        setExpanding(false);
+        setMouseTracking(true);
+    }
 
-    // Set while the tabs do not fit with the style's padding.
-    mutable bool compacto = false;
+    // The visible tabs in rows, top to bottom; the current tab's row last, next to the page.
+    QList<QList<int>> rows() const
+    {
+        const int room = std::max(1, rowWidth());
+        QList<QList<int>> rows(1);
+        int used = 0;
+        for (int i = 0; i < count(); ++i) {
+            if (!isTabVisible(i))
+                continue;
+            const int w = tabSizeHint(i).width();
+            if (!rows.last().isEmpty() && used + w > room) {
+                rows.append(QList<int>());
+                used = 0;
+            }
+            rows.last().append(i);
+            used += w;
+        }
+        for (int r = 0; r + 1 < rows.size(); ++r)
+            if (rows.at(r).contains(currentIndex())) {
+                rows.append(rows.takeAt(r));
+                break;
+            }
+        return rows;
+    }
 
-    // Lays the tabs out again for the page control's width.
-    void recoloca() { setElideMode(elideMode()); }
+    int rowHeight() const
+    {
+        int h = 0;
+        for (int i = 0; i < count(); ++i)
+            if (isTabVisible(i))
+                h = std::max(h, tabSizeHint(i).height());
+        return h;
+    }
+
+    QRect shownRect(int index) const
+    {
+        const QList<QList<int>> rs = rows();
+        const int h = rowHeight();
+        for (int r = 0; r < rs.size(); ++r) {
+            int x = 0;
+            for (int i : rs.at(r)) {
+                const int w = tabSizeHint(i).width();
+                if (i == index)
+                    return QRect(x, r * h, w, h);
+                x += w;
+            }
+        }
+        return {};
+    }
+
+    int shownTabAt(const QPoint &p) const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (isTabVisible(i) && shownRect(i).contains(p))
+                return i;
+        return -1;
+    }
+
+    QSize sizeHint() const override
+    {
+        int total = 0;
+        for (int i = 0; i < count(); ++i)
+            if (isTabVisible(i))
+                total += tabSizeHint(i).width();
+        return QSize(total, rowHeight() * int(rows().size()));
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            if (isTabVisible(i))
+                widest = std::max(widest, tabSizeHint(i).width());
+        return QSize(widest, rowHeight() * int(rows().size()));
+    }
 
 protected:
-    // An elided caption is read whole on its tab's tooltip.
+    // Never squeezed: a tab that does not fit goes to the next row instead.
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
     void tabLayoutChange() override
     {
         QTabBar::tabLayoutChange();
-        for (int i = 0; i < count(); ++i) {
-            QStyleOptionTab o;
-            initStyleOption(&o, i);
-            QString entero = tabText(i);
-            entero.remove(QLatin1Char('&'));
-            setTabToolTip(i, o.text == tabText(i) ? QString() : entero);
-        }
+        updateGeometry();
+        update();
     }
 
-    // Measured with an elided caption: the padding stays what the full captions decided.
-    QSize minimumTabSizeHint(int index) const override
+    void paintEvent(QPaintEvent *) override
     {
-        const bool antes = compacto;
-        const QSize s = QTabBar::minimumTabSizeHint(index);
-        compacto = antes;
-        return s;
-    }
-
-    QSize tabSizeHint(int index) const override
-    {
-        QSize s = QTabBar::tabSizeHint(index);
-        const QWidget *pagina = parentWidget();
-        if (!pagina || !isTabVisible(index))
-            return s;
-        const int disponible = pagina->width() - 6;
-        auto anchos = [this] {
-            QList<int> l;
-            for (int i = 0; i < count(); ++i)
-                if (isTabVisible(i))
-                    l << QTabBar::tabSizeHint(i).width();
-            return l;
-        };
-        auto suma = [](const QList<int> &l) { return std::accumulate(l.begin(), l.end(), 0); };
-        compacto = false;
-        if (suma(anchos()) <= disponible)
-            return s;
-        compacto = true;
-        QList<int> l = anchos();
-        s = QTabBar::tabSizeHint(index);
-        if (suma(l) <= disponible)
-            return s;
-        // The widest tabs give way, each down to one width; the narrow ones stay whole.
-        std::sort(l.begin(), l.end());
-        int resto = disponible;
-        for (int k = 0; k < l.size(); ++k) {
-            const int quedan = int(l.size()) - k;
-            if (l.at(k) * quedan > resto) {
-                s.setWidth(std::min(s.width(), std::max(resto / quedan, 24)));
-                break;
+        QStylePainter p(this);
+        const QList<QList<int>> rs = rows();
+        const QPoint mouse = mapFromGlobal(QCursor::pos());
+        QStyleOptionTab selected;
+        bool haySelected = false;
+        for (const QList<int> &row : rs)
+            for (int k = 0; k < row.size(); ++k) {
+                const int i = row.at(k);
+                QStyleOptionTab o;
+                initStyleOption(&o, i);
+                o.rect = shownRect(i);
+                o.text = tabText(i);
+                o.state &= ~QStyle::State_MouseOver;
+                if (underMouse() && o.rect.contains(mouse))
+                    o.state |= QStyle::State_MouseOver;
+                o.position = row.size() == 1 ? QStyleOptionTab::OnlyOneTab
+                             : k == 0         ? QStyleOptionTab::Beginning
+                             : k + 1 == row.size() ? QStyleOptionTab::End
+                                                   : QStyleOptionTab::Middle;
+                o.selectedPosition =
+                    k > 0 && row.at(k - 1) == currentIndex() ? QStyleOptionTab::PreviousIsSelected
+                    : k + 1 < row.size() && row.at(k + 1) == currentIndex()
+                        ? QStyleOptionTab::NextIsSelected
+                        : QStyleOptionTab::NotAdjacent;
+                if (i == currentIndex()) {
+                    selected = o; // drawn last, over its neighbours
+                    haySelected = true;
+                    continue;
+                }
+                p.drawControl(QStyle::CE_TabBarTab, o);
             }
-            resto -= l.at(k);
-        }
-        return s;
+        if (haySelected)
+            p.drawControl(QStyle::CE_TabBarTab, selected);
     }
-};
 
-// The application's style with half its horizontal tab padding on a crowded tab bar.
-class CompactTabStyle : public QProxyStyle
-{
-public:
-    int pixelMetric(PixelMetric m, const QStyleOption *o, const QWidget *w) const override
+    void mousePressEvent(QMouseEvent *e) override
     {
-        const int v = QProxyStyle::pixelMetric(m, o, w);
-        if (m == PM_TabBarTabHSpace)
-            if (auto *bar = dynamic_cast<const CompactTabBar *>(w); bar && bar->compacto)
-                return std::max(8, v / 2);
-        return v;
+        if (e->button() != Qt::LeftButton) {
+            e->ignore();
+            return;
+        }
+        const int i = shownTabAt(e->position().toPoint());
+        if (i >= 0 && isTabEnabled(i))
+            setCurrentIndex(i);
+        e->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        update();
+        e->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
+
+    void leaveEvent(QEvent *e) override
+    {
+        QTabBar::leaveEvent(e);
+        update();
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto *h = static_cast<QHelpEvent *>(e);
+            const int i = shownTabAt(h->pos());
+            if (i >= 0 && !tabToolTip(i).isEmpty())
+                QToolTip::showText(h->globalPos(), tabToolTip(i), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QTabBar::event(e);
+    }
+
+private:
+    // The rows are laid out for the page control's width (the bar is given it after asking).
+    // Before the page control has been given a width, one row is what it asks for.
+    int rowWidth() const
+    {
+        const QWidget *page = parentWidget();
+        if (!page || !page->testAttribute(Qt::WA_Resized))
+            return std::numeric_limits<int>::max() / 2;
+        return page->width() - 8;
     }
 };
-
-QStyle *compactStyle()
-{
-    static QPointer<CompactTabStyle> style;
-    if (!style) {
-        style = new CompactTabStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
 
 } // namespace
 
 PageControl::PageControl(QWidget *parent) : QTabWidget(parent)
 {
-    auto *bar = new CompactTabBar(this);
-    bar->setStyle(compactStyle());
-    setTabBar(bar);
+    setTabBar(new RowTabBar(this));
+}
+
+int PageControl::tabRows() const
+{
+    return int(static_cast<const RowTabBar *>(tabBar())->rows().size());
+}
+
+QRect PageControl::shownTabRect(int index) const
+{
+    if (index < 0 || index >= count() || !isTabVisible(index))
+        return {};
+    return static_cast<const RowTabBar *>(tabBar())->shownRect(index);
 }
 
 void PageControl::resizeEvent(QResizeEvent *e)
 {
-    static_cast<CompactTabBar *>(tabBar())->recoloca();
     QTabWidget::resizeEvent(e);
+    // Another row of tabs asks the window for the height it takes.
+    if (const int rows = tabRows(); rows != m_rows) {
+        m_rows = rows;
+        updateGeometry();
+    }
 }
 
 } // namespace ui
