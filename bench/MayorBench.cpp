@@ -10,8 +10,6 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 
 namespace {
@@ -77,13 +75,7 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     s.cuentaA = QStringLiteral("4000000299");
     size_t lineas = 0, lineasCrudas = 0;
     // The raw side does the ledger's work: the sums of the range, then each sub-account's
-    // extract apart, through one statement prepared once.
-    QSqlQuery extracto(libros.connection());
-    extracto.setForwardOnly(true);
-    extracto.prepare(QStringLiteral("SELECT a.Asiento, a.Fecha, a.Tipo, d.Concepto, d.D, d.H, "
-                                    "d.Doc, a.TD, a.ND FROM Asi a, Asiento d WHERE a.Codigo = "
-                                    "d.Asiento AND d.Cuenta = :c ORDER BY a.Fecha, a.Asiento, "
-                                    "d.Codigo"));
+    // extract apart, through the database's own statements (the year's tables qualified).
     const double crudoMayor = bench::mejorMs(3, [&] {
         const db::Params p = {{QStringLiteral(":cd"), s.cuentaD},
                               {QStringLiteral(":ca"), s.cuentaA}};
@@ -95,16 +87,12 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
             p);
         lineasCrudas = 0;
         for (const auto &c : cuentas.rows) {
-            extracto.bindValue(QStringLiteral(":c"), c.value(0).toString());
-            if (!extracto.exec())
-                throw db::Error(extracto.lastError().text());
-            while (extracto.next()) {
-                for (int i = 0; i < 9; ++i) {
-                    const QVariant v = extracto.value(i);
-                    Q_UNUSED(v);
-                }
-                ++lineasCrudas;
-            }
+            const db::ResultSet extracto = libros.select(
+                QStringLiteral("SELECT a.Asiento, a.Fecha, a.Tipo, d.Concepto, d.D, d.H, d.Doc, "
+                               "a.TD, a.ND FROM Asi a, Asiento d WHERE a.Codigo = d.Asiento AND "
+                               "d.Cuenta = :c ORDER BY a.Fecha, a.Asiento, d.Codigo"),
+                {{QStringLiteral(":c"), c.value(0).toString()}});
+            lineasCrudas += extracto.rows.size();
         }
     });
     const double motorMayor = bench::mejorMs(3, [&] {
