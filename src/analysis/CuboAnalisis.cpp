@@ -102,6 +102,7 @@ void TCuboAnalisis::Define(const std::vector<DimensionCubo> &dimensiones,
         m_ejes[1] = EjeCubo::Columnas;
     m_resumen = 0;
     m_celdas.clear();
+    m_nombres.assign(m_dims.size(), {});
     m_activo = false;
     endResetModel();
     recompone();
@@ -227,7 +228,38 @@ QString TCuboAnalisis::TextoValor(int dimension, const QVariant &v) const
             QLocale(QLocale::Spanish, QLocale::Spain).standaloneMonthName(f.month());
         return m_variosAnios ? QStringLiteral("%1 %2").arg(mes).arg(f.year()) : mes;
     }
+    if (!m_dims[dimension].tabla.isEmpty()) {
+        bool ok = false;
+        const qint64 codigo = v.toLongLong(&ok);
+        if (ok && codigo == 0 && !m_dims[dimension].textoCero.isEmpty())
+            return m_dims[dimension].textoCero;
+        if (ok && size_t(dimension) < m_nombres.size()) {
+            const QString nombre = m_nombres[dimension].value(codigo).trimmed();
+            if (!nombre.isEmpty())
+                return nombre;
+        }
+    }
     return v.toString();
+}
+
+QList<qint64> TCuboAnalisis::Codigos(int dimension) const
+{
+    std::set<qint64> codigos;
+    for (const auto &celda : m_celdas) {
+        bool ok = false;
+        const qint64 c = celda.first[dimension].toLongLong(&ok);
+        if (ok)
+            codigos.insert(c);
+    }
+    return QList<qint64>(codigos.begin(), codigos.end());
+}
+
+void TCuboAnalisis::PonNombres(int dimension, const QHash<qint64, QString> &nombres)
+{
+    if (size_t(dimension) >= m_nombres.size())
+        return;
+    m_nombres[dimension] = nombres;
+    recompone();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <map>
 #include <vector>
@@ -17,6 +18,9 @@ struct DimensionCubo
     QString titulo; // "Compañía"
     QString campo;  // "Compania"
     bool porMes = false;
+    // A code shown by its name: the table ("Compania") and its name field ("Compania"); the
+    // text for code 0 when that code means no party.
+    QString tabla, campoNombre, textoCero;
 };
 
 struct ResumenCubo
@@ -69,8 +73,12 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
-    // A dimension's value as the grid shows it ("marzo" for a month).
+    // A dimension's value as the grid shows it ("marzo" for a month, a party's name for its
+    // code once the names are given; the code itself when its row is missing).
     QString TextoValor(int dimension, const QVariant &v) const;
+    // The codes of a dimension present in the cube, and their names.
+    QList<qint64> Codigos(int dimension) const;
+    void PonNombres(int dimension, const QHash<qint64, QString> &nombres);
 
 private:
     using Clave = std::vector<QVariant>;
@@ -92,4 +100,5 @@ private:
     std::vector<Clave> m_filas, m_columnas;
     std::vector<std::vector<double>> m_valores; // [fila][columna], totals last
     bool m_variosAnios = false;
+    std::vector<QHash<qint64, QString>> m_nombres; // by dimension
 };

@@ -9,6 +9,8 @@
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/GroupedWrite.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/EnviarInforme.h"
 #include "ui/FrameFilHorCombos.h"
@@ -202,9 +204,9 @@ DefAnalisis Simple(const char *clase, const char *titulo, int ayuda, const char 
     d.campoNombre = proveedor ? QStringLiteral("Proveedor") : QStringLiteral("Compania");
     d.rotuloParte = proveedor ? QStringLiteral("Proveedores") : QStringLiteral("Compañías");
     d.tablaParte = proveedor ? QStringLiteral("Proveedo") : QStringLiteral("Compania");
-    d.dimensiones = {
-        {QString::fromUtf8(tituloFecha), f, true},
-        {proveedor ? QStringLiteral("Proveedores") : QStringLiteral("Compañía"), parte, false}};
+    d.dimensiones = {{QString::fromUtf8(tituloFecha), f, true},
+                     {proveedor ? QStringLiteral("Proveedores") : QStringLiteral("Compañía"), parte,
+                      false, d.tablaParte, d.campoNombre}};
     d.resumenes = ResumenesCia();
     return d;
 }
@@ -247,7 +249,8 @@ DefAnalisis DosPartes(const char *clase, const char *titulo, int ayuda, bool sit
     d.tablaParte = QStringLiteral("Subagent");
     d.dimensiones = {
         {situacion ? QStringLiteral("Fecha") : QStringLiteral("Fecha facturación"), col, true},
-        {QStringLiteral("Sub/agente o cobrador"), QStringLiteral("Sub"), false}};
+        {QStringLiteral("Sub/agente o cobrador"), QStringLiteral("Sub"), false, d.tablaParte,
+         d.campoNombre}};
     d.resumenes = ResumenesSub();
     return d;
 }
@@ -327,8 +330,11 @@ const DefAnalisis &DefAnaCiaFacCobrador()
         d.campoNombre = QStringLiteral("Compania");
         d.rotuloParte = QStringLiteral("Compañías");
         d.tablaParte = QStringLiteral("Compania");
-        d.dimensiones = {{QStringLiteral("Cobrador"), QStringLiteral("Cobrador"), false},
-                         {QStringLiteral("Compañía"), QStringLiteral("Compania"), false},
+        d.dimensiones = {{QStringLiteral("Cobrador"), QStringLiteral("Cobrador"), false,
+                          QStringLiteral("Subagent"), QStringLiteral("Subagente"),
+                          QStringLiteral("Cobro banco o cia")},
+                         {QStringLiteral("Compañía"), QStringLiteral("Compania"), false,
+                          QStringLiteral("Compania"), QStringLiteral("Compania")},
                          {QStringLiteral("SitA"), QStringLiteral("SitA"), false}};
         d.resumenes = {{QStringLiteral("Contador"), QStringLiteral("Contador")},
                        {QStringLiteral("Total facturado"), QStringLiteral("Total")}};
@@ -354,7 +360,7 @@ TFormAnalisis::TFormAnalisis(const DefAnalisis &def, QWidget *parent) : QWidget(
         MaskEditPerH = new QLineEdit(uno);
         for (QLineEdit *e : {MaskEditPerD, MaskEditPerH}) {
             e->setInputMask(QStringLiteral("99/99/0000;_"));
-            e->setMaximumWidth(100);
+            ui::fitToMask(e);
         }
         fechas->addWidget(new QLabel(QStringLiteral("Período"), uno));
         fechas->addWidget(new QLabel(QStringLiteral("Desde"), uno));
@@ -364,7 +370,7 @@ TFormAnalisis::TFormAnalisis(const DefAnalisis &def, QWidget *parent) : QWidget(
     } else {
         MaskEditEje = new QLineEdit(uno);
         MaskEditEje->setInputMask(QStringLiteral("0000;_"));
-        MaskEditEje->setMaximumWidth(60);
+        ui::fitToMask(MaskEditEje);
         fechas->addWidget(new QLabel(QStringLiteral("Ejercicio"), uno));
         fechas->addWidget(MaskEditEje);
         fechas->addWidget(new QLabel(def.select.contains(QLatin1String("FSit"))
@@ -496,6 +502,20 @@ TFormAnalisis::TFormAnalisis(const DefAnalisis &def, QWidget *parent) : QWidget(
 
 TFormAnalisis::~TFormAnalisis() = default;
 
+QSize TFormAnalisis::sizeHint() const
+{
+    const QMargins m = layout()->contentsMargins();
+    return QWidget::sizeHint().expandedTo(
+        QSize(DPMas->sizeHint().width() + m.left() + m.right(), 0));
+}
+
+QSize TFormAnalisis::minimumSizeHint() const
+{
+    const QMargins m = layout()->contentsMargins();
+    return QWidget::minimumSizeHint().expandedTo(
+        QSize(DPMas->minimumSizeHint().width() + m.left() + m.right(), 0));
+}
+
 void TFormAnalisis::Limpiar()
 {
     if (m_def.cobrador) {
@@ -578,6 +598,7 @@ void TFormAnalisis::AbrirCubo()
         for (const auto &f : rs.rows)
             m_filas->addRow(QVariantList(f.begin(), f.end()));
         DCMas->Carga(rs);
+        PonNombres();
     } catch (...) {
         m_filas->clear();
         DCMas->Vacia();
@@ -605,6 +626,29 @@ void TFormAnalisis::AbrirCubo()
         PageControl->blockSignals(true);
         PageControl->setCurrentIndex(1);
         PageControl->blockSignals(false);
+    }
+}
+
+void TFormAnalisis::PonNombres()
+{
+    db::Database &base = DApp->Base();
+    for (size_t i = 0; i < m_def.dimensiones.size(); ++i) {
+        const DimensionCubo &d = m_def.dimensiones[i];
+        const QList<qint64> codigos = DCMas->Codigos(int(i));
+        if (d.tabla.isEmpty() || codigos.isEmpty())
+            continue;
+        // Table and field come from the window's definition, never from input.
+        db::Params p;
+        const QString donde = db::keyIn(base.dialect(), QStringLiteral("Codigo"),
+                                        QVector<qint64>(codigos.begin(), codigos.end()),
+                                        QStringLiteral(":codigos"), p);
+        const db::ResultSet rs = base.select(
+            QStringLiteral("SELECT Codigo, %1 FROM %2 WHERE %3").arg(d.campoNombre, d.tabla, donde),
+            p);
+        QHash<qint64, QString> nombres;
+        for (const auto &f : rs.rows)
+            nombres.insert(f.value(0).toLongLong(), f.value(1).toString());
+        DCMas->PonNombres(int(i), nombres);
     }
 }
 

@@ -76,6 +76,9 @@ public:
     ~TFormAnalisis() override;
 
     const DefAnalisis &Definicion() const { return m_def; }
+    // Room for the pivot bar too, hidden as it is until the cube holds data.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void Limpiar();
     void BitBtnAnaClick();
     void AbrirCubo();
@@ -109,6 +112,8 @@ public:
     QDateTime Analisis;
 
 private:
+    // The names of the parties whose codes the pivot shows.
+    void PonNombres();
     void dibujaGrafico();
     void muestraPivote();
     DefAnalisis m_def;

@@ -8,6 +8,7 @@
 #include "core/DApp.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
+#include "core/Piezas.h"
 #include "core/TrataExcepcion.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourglassGuard.h"
@@ -612,10 +613,11 @@ TQRLibRegOficial::TQRLibRegOficial(const QString &clase)
         report::RowSource *c = dataSet();
         if (report::Element *e = b.find(QStringLiteral("QRLabelTomador"))) {
             auto v = [c](const char *f) { return c->value(QString::fromLatin1(f)).toString(); };
-            e->setCaption(v("Tomador") + QStringLiteral(". ") + v("Via") + QLatin1Char(' ') +
-                          v("Direccion") + QLatin1Char(' ') + v("Postal") + QLatin1Char(' ') +
-                          v("Poblacion") + QStringLiteral(" (") + v("Provincia") +
-                          QLatin1Char(')'));
+            e->setCaption(
+                UnePiezas({v("Tomador"),
+                           UnePiezas({UneDireccion(v("Via"), v("Direccion")),
+                                      UnePoblacion(v("Postal"), v("Poblacion"), v("Provincia"))})},
+                          QStringLiteral(". ")));
         }
         if (report::Element *e = b.find(QStringLiteral("QRLabelReclamacion")))
             e->setCaption(QStringLiteral("Administrativa"));

@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Formats.h"
 
@@ -47,7 +48,7 @@ void Cabecera(report::Report &r, const QString &rotulo)
     ph.beforePrint = [](Band &b) {
         b.find(QStringLiteral("QRLabelEmp"))->setCaption(NombreComercial);
         b.find(QStringLiteral("QRLabelLicTit"))
-            ->setCaption(NombreTitular + QStringLiteral(" · ") + NifMediador);
+            ->setCaption(UnePiezas({NombreTitular, NifMediador}, QStringLiteral(" · ")));
         return true;
     };
 }

@@ -3,6 +3,7 @@
 #include "claims/FormSiniestro.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
+#include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/Dialogs.h"
@@ -54,11 +55,11 @@ QVector<FilaSiniestroLista> leeSiniestros(const QString &condicion, const QVaria
         f.estado = f.sit == QLatin1String("A")   ? QStringLiteral("Abierto")
                    : f.sit == QLatin1String("C") ? QStringLiteral("Cerrado")
                                                  : QString();
-        f.agente =
-            QString::number(r.entero("IDSubagente")) + QLatin1Char(' ') + r.texto("Subagente");
-        f.lugar = r.texto("Via") + QLatin1Char(' ') + r.texto("Direccion") + QStringLiteral(" · ") +
-                  r.texto("Postal") + QLatin1Char(' ') + r.texto("Poblacion") +
-                  QStringLiteral(" (") + r.texto("Provincia") + QLatin1Char(')');
+        f.agente = CodigoYNombre(r.entero("IDSubagente"), r.texto("Subagente"));
+        f.lugar =
+            UnePiezas({UneDireccion(r.texto("Via"), r.texto("Direccion")),
+                       UnePoblacion(r.texto("Postal"), r.texto("Poblacion"), r.texto("Provincia"))},
+                      QStringLiteral(" · "));
         f.matRef = r.texto("MatRef");
         f.riesgo = r.texto("Riesgo");
         filas.push_back(f);

@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
@@ -69,8 +70,7 @@ QLineEdit *editFecha()
 {
     auto *e = new QLineEdit;
     e->setInputMask(QStringLiteral("99/99/9999;_"));
-    e->setMinimumWidth(100);
-    e->setMaximumWidth(100);
+    ui::fitToMask(e);
     return e;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "ui/ComboCodigo.h"
@@ -82,7 +83,7 @@ QLineEdit *editFecha()
 {
     auto *e = new QLineEdit;
     e->setInputMask(QStringLiteral("99/99/9999;_"));
-    e->setFixedWidth(90);
+    ui::fitToMask(e);
     return e;
 }
 

@@ -12,6 +12,7 @@
 #include "core/FormInicio.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
+#include "core/Piezas.h"
 #include "core/Registros.h"
 #include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
@@ -901,9 +902,8 @@ void TFormSiniestro::EnviaDeSiniestro(int tipo, int clave)
     // The merged documents of a tab's rows: "Enviar a todos" takes every row of this claim.
     if (clave != 0)
         ui::guarded(this, [&] {
-            EnviarDocumentoCombinado(tipo, clave,
-                                     QStringLiteral("Siniestro=") + QString::number(Codigo()),
-                                     this);
+            EnviarDocumentoCombinado(
+                tipo, clave, QStringLiteral("Siniestro=") + QString::number(Codigo()), this);
         });
 }
 
@@ -969,6 +969,12 @@ void TFormSiniestro::ReglasEntidad()
                   QStringLiteral("Fecha de cierre no puede ser menor que Fecha de apertura."),
                   DateFecBaja);
     }
+    // The driver's full name, as lists and printed cards show it; a name kept from elsewhere
+    // stays while the window has none of its own.
+    const QString conductor =
+        UnePiezas({texto(*Mas, "ApeCond"), texto(*Mas, "NomCond")}, QStringLiteral(", "));
+    if (!conductor.isEmpty() && conductor != texto(*Mas, "Conductor"))
+        campo(*Mas, "Conductor").SetAsString(conductor);
 }
 
 void TFormSiniestro::DespuesDeConfirmar(bool nuevo)

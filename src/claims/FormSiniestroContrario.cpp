@@ -4,6 +4,7 @@
 #include "core/DApp.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
+#include "core/Piezas.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
@@ -71,7 +72,7 @@ TFormSiniestroContrario::TFormSiniestroContrario(QWidget *parent)
 
 QString TFormSiniestroContrario::NombreCompleto(const QString &apellidos, const QString &nombre)
 {
-    return nombre.isEmpty() ? apellidos : apellidos + QStringLiteral(", ") + nombre;
+    return UnePiezas({apellidos, nombre}, QStringLiteral(", "));
 }
 
 QString TFormSiniestroContrario::TipoProducto() const

@@ -1,6 +1,7 @@
 #include "claims/QRSin.h"
 
 #include "core/DApp.h"
+#include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "reference/QRCia.h"
 
@@ -19,12 +20,6 @@ TFormSiniestroImprimirOpcion *TFormSiniestroImprimirOpcion::Actual = nullptr;
 namespace {
 
 const QString kFecha = QStringLiteral("dd/mm/yyyy");
-
-// "Via Direccion", or the address alone without a street type.
-QString direccion(const QString &via, const QString &dir)
-{
-    return via.isEmpty() ? dir : via + QLatin1Char(' ') + dir;
-}
 
 // The rows of a statement whose condition names the codes, read in slices of bound values.
 template <class F> void porLotes(const QString &sql, const QList<int> &codigos, F &&fila)
@@ -62,7 +57,7 @@ const QString kConsultaSin = QStringLiteral(
     "prv.Provincia, pobc.Poblacion, prvc.Provincia, per.Perito, per.Telefono1, tal.Nombre, "
     "tal.Telefono1, cla.Clave, tom.Cliente, tom.Nif, tom.Postal, tpob.Poblacion, "
     "tprv.Provincia, tom.Telefono1, tom.Telefono2, tom.Fax, sin.ViaCond, sin.DirCond, tom.Via, "
-    "tom.Direccion, sin.Clave, sin.Ramo\n"
+    "tom.Direccion, sin.Clave, sin.Ramo, sin.ApeCond, sin.NomCond\n"
     "FROM Siniestr sin\n"
     "LEFT JOIN Compania cia ON cia.Codigo = sin.Compania\n"
     "LEFT JOIN Subagent sub ON sub.Codigo = sin.SubAgente\n"
@@ -162,13 +157,17 @@ void TDSin::CargaCodigos(const QList<int> &codigos, bool detalles)
     porLotes(kConsultaSin + QStringLiteral("WHERE sin.Codigo IN (%1)"), codigos,
              [&](const QVariantList &f) {
                  QVariantList v = f.mid(0, 50);
+                 // The claim window keeps the driver's surnames and name apart.
+                 if (v[23].toString().trimmed().isEmpty())
+                     v[23] = UnePiezas({f.value(56).toString(), f.value(57).toString()},
+                                       QStringLiteral(", "));
                  const QString via = f.value(11).toString(), dir = f.value(12).toString();
-                 v << direccion(via, dir)                                       // Dir
-                   << direccion(f.value(50).toString(), f.value(51).toString()) // lDirCond
-                   << via + QLatin1Char(' ') + dir + QLatin1Char(' ') + f.value(13).toString() +
-                          QLatin1Char(' ') + f.value(33).toString() + QStringLiteral(" (") +
-                          f.value(34).toString() + QLatin1Char(')')             // SitSin
-                   << direccion(f.value(52).toString(), f.value(53).toString()) // TomDir
+                 v << UneDireccion(via, dir)                                       // Dir
+                   << UneDireccion(f.value(50).toString(), f.value(51).toString()) // lDirCond
+                   << UnePiezas({UneDireccion(via, dir), f.value(13).toString(),
+                                 UnePoblacion(QString(), f.value(33).toString(),
+                                              f.value(34).toString())})            // SitSin
+                   << UneDireccion(f.value(52).toString(), f.value(53).toString()) // TomDir
                    << f.value(54) << f.value(55);
                  filas.insert(f.value(0).toInt(), v);
                  if (!vistasPol.contains(f.value(5).toInt())) {

@@ -3,6 +3,7 @@
 #include "claims/FormSinPago.h"
 #include "core/DApp.h"
 #include "core/Moneda.h"
+#include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
@@ -296,8 +297,8 @@ void TQRInfSinPago::cabecera()
                 const auto &r = rs.rows.first();
                 textos[0] = r.value(0).toString();
                 textos[1] = r.value(1).toString();
-                textos[2] = QStringLiteral("Tlf. ") + r.value(2).toString();
-                textos[3] = QStringLiteral("Fax ") + r.value(3).toString();
+                textos[2] = ConRotulo(QStringLiteral("Tlf. "), r.value(2).toString());
+                textos[3] = ConRotulo(QStringLiteral("Fax "), r.value(3).toString());
             }
         }
         const char *const nombres[] = {"QRLabelEntCodigo", "QRLabelEntNombre", "QRLabelEntTlf",

@@ -41,7 +41,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
@@ -125,7 +126,7 @@ QLineEdit *editFecha(QWidget *padre)
 {
     auto *e = new QLineEdit(padre);
     e->setInputMask(QStringLiteral("99/99/9999;_"));
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    ui::fitToMask(e);
     return e;
 }
 

@@ -14,6 +14,7 @@
 #include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
+#include "core/Piezas.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormCobAnuComision.h"
@@ -1274,16 +1276,19 @@ void TFormVenCliGestion::cabecera()
         return cdsMas->FieldByName(QString::fromLatin1(f)).AsDate();
     };
     const QString dos = QStringLiteral("  ");
-    const QString texto = s("Codigo") + dos + s("Cliente") + dos + s("Nif") + dos + s("Marca");
+    const QString texto = UnePiezas({s("Codigo"), s("Cliente"), s("Nif"), s("Marca")}, dos);
     LabelMas->setText(texto);
     setWindowTitle(QStringLiteral("Gestión cliente (") + texto + QLatin1Char(')'));
     ListBoxMas->clear();
-    ListBoxMas->addItem(s("Via") + QLatin1Char(' ') + s("Direccion") + QStringLiteral(" · ") +
-                        s("Postal") + QLatin1Char(' ') + s("Poblacion") + QStringLiteral(" (") +
-                        s("Provincia") + QStringLiteral(") ") + s("Pais"));
-    ListBoxMas->addItem(s("Persona") + dos + QStringLiteral("Tel. ") + s("Telefono1") + dos +
-                        QStringLiteral("Tel. ") + s("Telefono2") + dos + QStringLiteral("Móvil ") +
-                        s("Movil") + dos + QStringLiteral("Fax ") + s("Fax") + dos + s("Email"));
+    ListBoxMas->addItem(UnePiezas(
+        {UneDireccion(s("Via"), s("Direccion")),
+         UnePiezas({UnePoblacion(s("Postal"), s("Poblacion"), s("Provincia")), s("Pais")})},
+        QStringLiteral(" · ")));
+    ListBoxMas->addItem(UnePiezas({s("Persona"), ConRotulo(QStringLiteral("Tel. "), s("Telefono1")),
+                                   ConRotulo(QStringLiteral("Tel. "), s("Telefono2")),
+                                   ConRotulo(QStringLiteral("Móvil "), s("Movil")),
+                                   ConRotulo(QStringLiteral("Fax "), s("Fax")), s("Email")},
+                                  dos));
     DBMemoNot->setPlainText(s("Observaciones"));
 
     const QDate alta = fecha("Fecha");
@@ -1292,7 +1297,7 @@ void TFormVenCliGestion::cabecera()
     ValueListEditorMas->PonValor(1, textoAnios(alta));
     ValueListEditorMas->PonValor(2, textoAnios(fecha("FechaNac")));
     ValueListEditorMas->PonValor(3, textoAnios(fecha("FechaCar")));
-    ValueListEditorMas->PonValor(4, s("IDAgente") + QLatin1Char(' ') + s("Agente"));
+    ValueListEditorMas->PonValor(4, CodigoYNombre(s("IDAgente"), s("Agente")));
     const QString sexo = s("Sexo");
     ValueListEditorMas->PonValor(5, sexo == QLatin1String("H")   ? QStringLiteral("Hombre")
                                     : sexo == QLatin1String("M") ? QStringLiteral("Mujer")
@@ -1704,7 +1709,7 @@ TFormVenCliGestion *AbreGestionCliente(int codigo)
     else if (QMdiArea *area = AreaMdi()) {
         QMdiSubWindow *s = area->addSubWindow(f);
         s->setAttribute(Qt::WA_DeleteOnClose);
-        s->show();
+        ui::showNewMdiChild(area, s, {});
     } else {
         f->show();
     }

@@ -2,6 +2,7 @@
 
 #include "core/DApp.h"
 #include "core/Fechas.h"
+#include "core/Piezas.h"
 #include "reference/QRCia.h"
 #include "reference/QRTerceros.h"
 
@@ -31,24 +32,20 @@ TDCli::TDCli()
     Cli.addCalculated(QStringLiteral("Cli"), [](const report::SqlRows &r, const QVariantList &f) {
         const QString nombre = texto(r, f, "Nombre");
         const QString apellidos = texto(r, f, "Apellidos");
-        return QVariant(nombre.isEmpty() ? apellidos : nombre + QLatin1Char(' ') + apellidos);
+        return QVariant(UnePiezas({nombre, apellidos}));
     });
     Cli.addCalculated(QStringLiteral("Dir"), [](const report::SqlRows &r, const QVariantList &f) {
-        return QVariant(texto(r, f, "Via") + QLatin1Char(' ') + texto(r, f, "Direccion"));
+        return QVariant(UneDireccion(texto(r, f, "Via"), texto(r, f, "Direccion")));
     });
     Cli.addCalculated(QStringLiteral("Pob"), [](const report::SqlRows &r, const QVariantList &f) {
-        return QVariant(texto(r, f, "Postal") + QLatin1Char(' ') + texto(r, f, "lPob") +
-                        QStringLiteral(" (") + texto(r, f, "lPrv") + QLatin1Char(')'));
+        return QVariant(
+            UnePoblacion(texto(r, f, "Postal"), texto(r, f, "lPob"), texto(r, f, "lPrv")));
     });
     Cli.addCalculated(QStringLiteral("Tlf"), [](const report::SqlRows &r, const QVariantList &f) {
-        QString t;
-        if (!texto(r, f, "Telefono1").isEmpty())
-            t = QStringLiteral("Tlf. ") + texto(r, f, "Telefono1");
-        if (!texto(r, f, "Telefono2").isEmpty())
-            t += QStringLiteral(" - ") + texto(r, f, "Telefono2");
-        if (!texto(r, f, "Fax").isEmpty())
-            t += QStringLiteral(" Fax ") + texto(r, f, "Fax");
-        return QVariant(t);
+        const QString telefonos =
+            UnePiezas({texto(r, f, "Telefono1"), texto(r, f, "Telefono2")}, QStringLiteral(" - "));
+        return QVariant(UnePiezas({ConRotulo(QStringLiteral("Tlf. "), telefonos),
+                                   ConRotulo(QStringLiteral("Fax "), texto(r, f, "Fax"))}));
     });
     Cli.addCalculated(QStringLiteral("NC"), [](const report::SqlRows &r, const QVariantList &f) {
         if (r.valueIn(f, QStringLiteral("Entidad")).toInt() <= 0)

@@ -1,6 +1,7 @@
 #include "clients/QRCliGes.h"
 
 #include "core/DApp.h"
+#include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "reference/QRCia.h"
 
@@ -19,11 +20,6 @@ QString anios(const QVariant &v)
         return {};
     return QString::number(int(double(d.daysTo(QDate::currentDate())) / 365.25)) +
            QStringLiteral(" años");
-}
-
-QString codigoYNombre(const QVariant &codigo, const QVariant &nombre)
-{
-    return codigo.toString() + QLatin1Char(' ') + nombre.toString();
 }
 
 const QString kRiesgo =
@@ -181,9 +177,9 @@ void TQRCliGesPolVigor::leePolizas()
             if (f.value(3).toBool())
                 cobro += QStringLiteral(" C. cía");
             qPol.addRow({cli, f.value(0), f.value(1), f.value(2), f.value(8),
-                         codigoYNombre(f.value(5), f.value(9)),
-                         codigoYNombre(f.value(6), f.value(10)),
-                         codigoYNombre(f.value(7), f.value(11)), cobro});
+                         CodigoYNombre(f.value(5), f.value(9).toString()),
+                         CodigoYNombre(f.value(6), f.value(10).toString()),
+                         CodigoYNombre(f.value(7), f.value(11).toString()), cobro});
         }
 }
 
@@ -278,13 +274,14 @@ void TQRCliGesRecPendiente::leeRecibos()
             {{QStringLiteral("c"), cli}});
         for (int i = 0; i < rs.rows.size(); ++i) {
             const auto &f = rs.rows[i];
-            qRec.addRow(
-                {cli, f.value(0), f.value(1), f.value(2), f.value(3), rs.money(i, 9).toDouble(),
-                 rs.money(i, 10).toDouble(), rs.money(i, 11).toDouble(), f.value(12), f.value(13),
-                 codigoYNombre(f.value(6), f.value(14)), codigoYNombre(f.value(7), f.value(15)),
-                 codigoYNombre(f.value(8), f.value(16)),
-                 f.value(4).toBool() ? QStringLiteral("Cobro cía") : QString(),
-                 f.value(5).toBool() ? QStringLiteral("Cobro banco") : QString()});
+            qRec.addRow({cli, f.value(0), f.value(1), f.value(2), f.value(3),
+                         rs.money(i, 9).toDouble(), rs.money(i, 10).toDouble(),
+                         rs.money(i, 11).toDouble(), f.value(12), f.value(13),
+                         CodigoYNombre(f.value(6), f.value(14).toString()),
+                         CodigoYNombre(f.value(7), f.value(15).toString()),
+                         CodigoYNombre(f.value(8), f.value(16).toString()),
+                         f.value(4).toBool() ? QStringLiteral("Cobro cía") : QString(),
+                         f.value(5).toBool() ? QStringLiteral("Cobro banco") : QString()});
         }
     }
 }

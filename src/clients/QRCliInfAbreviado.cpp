@@ -1,6 +1,7 @@
 // The printed client list of the client report and its grouping options.
 
 #include "clients/FormVenCliInforme.h"
+#include "core/Piezas.h"
 #include "reference/QRCia.h"
 
 #include <QButtonGroup>
@@ -135,10 +136,10 @@ TQRCliInfAbreviado::TQRCliInfAbreviado()
     d.beforePrint = [this](report::Band &) {
         const report::RowSource *r = dataSet();
         auto t = [r](const char *f) { return r->displayText(QString::fromLatin1(f)); };
-        setCaption(QStringLiteral("QRExprDireccion"),
-                   t("Via") + QLatin1Char(' ') + t("Direccion") + QLatin1Char(' ') + t("Postal") +
-                       QLatin1Char(' ') + t("Poblacion") + QStringLiteral(" (") + t("Provincia") +
-                       QStringLiteral(")") + QLatin1Char(' ') + t("Pais"));
+        setCaption(
+            QStringLiteral("QRExprDireccion"),
+            UnePiezas({UneDireccion(t("Via"), t("Direccion")),
+                       UnePoblacion(t("Postal"), t("Poblacion"), t("Provincia")), t("Pais")}));
         ++m_grupo;
         ++m_total;
         return true;

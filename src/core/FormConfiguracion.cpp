@@ -12,6 +12,7 @@
 #include "platform/net/Errors.h"
 #include "platform/sys/Formats.h"
 #include "platform/sys/IniFile.h"
+#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
@@ -19,6 +20,8 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -185,6 +188,22 @@ void TFormConfiguracion::construye()
         ComboPuerto->setMaximumWidth(110);
         fs->addRow(QStringLiteral("Servidor"), EditServidor);
         fs->addRow(QStringLiteral("Puerto"), ComboPuerto);
+        EditCertificados = new QLineEdit;
+        EditCertificados->setObjectName(QStringLiteral("EditCertificados"));
+        EditCertificados->setPlaceholderText(QStringLiteral("Los del sistema"));
+        EditCertificados->setToolTip(
+            QStringLiteral("Fichero PEM de autoridades de certificación en las que confiar, "
+                           "además de las del sistema"));
+        ButtonCertificados = new QToolButton;
+        ButtonCertificados->setObjectName(QStringLiteral("ButtonCertificados"));
+        ButtonCertificados->setText(QStringLiteral("..."));
+        ButtonCertificados->setToolTip(QStringLiteral("Elegir fichero de certificados"));
+        connect(ButtonCertificados, &QToolButton::clicked, this,
+                &TFormConfiguracion::EligeCertificados);
+        auto *certificados = new QHBoxLayout;
+        certificados->addWidget(EditCertificados, 1);
+        certificados->addWidget(ButtonCertificados);
+        fs->addRow(QStringLiteral("Certificados"), certificados);
         v->addWidget(smtp);
 
         auto *aut = new QGroupBox(QStringLiteral("Información de autentificación"));
@@ -329,6 +348,7 @@ void TFormConfiguracion::carga()
     EditServidor->setText(ConfigCorreo.Smtp);
     EditUsuario->setText(ConfigCorreo.Usuario);
     EditContrasena->setText(ConfigCorreo.Contrasena);
+    EditCertificados->setText(ConfigCorreo.Certificados);
     ComboPuerto->setEditText(ConfigCorreo.SmtpPuerto == 0
                                  ? QStringLiteral("465")
                                  : QString::number(ConfigCorreo.SmtpPuerto));
@@ -355,6 +375,16 @@ void TFormConfiguracion::focoPagina(int pagina)
 void TFormConfiguracion::ActionAceptarExecute()
 {
     ui::guarded(this, [this] {
+        // A certificates file that is not there would make every mail fail later.
+        const QString certificados = EditCertificados->text().trimmed();
+        if (!certificados.isEmpty() && !QFileInfo(certificados).isFile()) {
+            PageControlMas->setCurrentWidget(TabSheetCorreo);
+            EditCertificados->setFocus();
+            ui::error(QStringLiteral("No se encuentra el fichero de certificados '%1'.")
+                          .arg(certificados),
+                      this);
+            return;
+        }
         // Every number first: a bad one stops the save before anything is written.
         const float iva = float(leeReal(EditIva));
         const float ips = float(leeReal(EditIps));
@@ -417,6 +447,7 @@ void TFormConfiguracion::ActionAceptarExecute()
             ini.writeString(cor, QStringLiteral("ColorHex"), ColorHex);
             ini.writeInteger(cor, QStringLiteral("Color"), ColorDeHex(ColorHex));
             ini.writeInteger(cor, QStringLiteral("Empresa"), ComboEmpresa->currentIndex());
+            ini.writeString(cor, QStringLiteral("Certificados"), certificados);
             ini.flush();
         }
         LeeConfiguracion();
@@ -432,8 +463,22 @@ net::SmtpSettings TFormConfiguracion::AjustesCorreo() const
     s.security = net::securityForPort(s.port);
     s.user = EditUsuario->text().trimmed();
     s.password = EditContrasena->text();
-    s.caFile = CertificadosExtra.isEmpty() ? ConfigCorreo.Certificados : CertificadosExtra;
+    s.caFile = EditCertificados->text().trimmed();
     return s;
+}
+
+void TFormConfiguracion::EligeCertificados()
+{
+    const QFileInfo actual(EditCertificados->text().trimmed());
+    auto *d = new QFileDialog(this, QStringLiteral("Fichero de certificados"),
+                              actual.isFile() ? actual.absolutePath() : ui::userDocumentsFolder(),
+                              QStringLiteral("Certificados (*.pem *.crt *.cer);;Todos (*)"));
+    d->setObjectName(QStringLiteral("DialogoCertificados"));
+    d->setFileMode(QFileDialog::ExistingFile);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    connect(d, &QFileDialog::fileSelected, this,
+            [this](const QString &fichero) { EditCertificados->setText(fichero); });
+    d->open();
 }
 
 void TFormConfiguracion::BitBtnProbarClick()

@@ -27,8 +27,8 @@ public:
 
     // The outgoing-mail connection of the values typed in the window.
     net::SmtpSettings AjustesCorreo() const;
-    // Certificate authorities trusted besides the system's for the mail test (PEM file).
-    QString CertificadosExtra;
+    // Opens the file chooser of the certificate authorities' file.
+    void EligeCertificados();
 
     QTabWidget *PageControlMas;
     QWidget *TabSheetGeneral, *TabSheetCorreo, *TabSheetContabilidad, *TabSheetAnalisis;
@@ -40,6 +40,9 @@ public:
     QComboBox *ComboPosicionSimbolo;
     // Correo electrónico
     QLineEdit *EditServidor, *EditUsuario, *EditContrasena, *EditDireccion, *EditPrueba;
+    // Certificate authorities trusted besides the system's (PEM file); empty: the system's.
+    QLineEdit *EditCertificados;
+    QToolButton *ButtonCertificados;
     QComboBox *ComboPuerto, *ComboEmpresa;
     QPushButton *ButtonColor, *BitBtnProbar;
     QString ColorHex; // six hex digits, the colour of the predefined messages

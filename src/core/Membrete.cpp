@@ -1,6 +1,7 @@
 #include "Membrete.h"
 
 #include "core/Configuracion.h"
+#include "core/Piezas.h"
 #include "platform/report/Report.h"
 
 namespace {
@@ -16,13 +17,13 @@ QVector<TLineaMembrete> TextosMembrete()
     return {
         {QStringLiteral("QRLabelEmp"), NombreComercial},
         {QStringLiteral("QRLabelEmpSom"), NombreComercial},
-        {QStringLiteral("QRLabelLicTit"), NombreTitular + kSeparador + NifMediador},
-        {QStringLiteral("QRLabelDir"), m.Via + QLatin1Char(' ') + m.Direccion},
-        {QStringLiteral("QRLabelPob"), m.Postal + QLatin1Char(' ') + m.Poblacion +
-                                           QStringLiteral(" (") + m.Provincia + QLatin1Char(')')},
-        {QStringLiteral("QRLabelTlf"),
-         QStringLiteral("Tlf ") + m.Telefono1 + QStringLiteral("  Fax ") + m.Fax},
-        {QStringLiteral("QRLabelInt"), m.Web + kSeparador + m.Email},
+        {QStringLiteral("QRLabelLicTit"), UnePiezas({NombreTitular, NifMediador}, kSeparador)},
+        {QStringLiteral("QRLabelDir"), UneDireccion(m.Via, m.Direccion)},
+        {QStringLiteral("QRLabelPob"), UnePoblacion(m.Postal, m.Poblacion, m.Provincia)},
+        {QStringLiteral("QRLabelTlf"), UnePiezas({ConRotulo(QStringLiteral("Tlf "), m.Telefono1),
+                                                  ConRotulo(QStringLiteral("Fax "), m.Fax)},
+                                                 QStringLiteral("  "))},
+        {QStringLiteral("QRLabelInt"), UnePiezas({m.Web, m.Email}, kSeparador)},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "DApp.h"
 #include "Permisos.h"
 #include "Version.h"
+#include "messaging/Parlex.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Seed.h"
@@ -48,6 +49,10 @@ void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion 
     pon("Personalizacion", "Empresa", QString());
     pon("Personalizacion", "Nif", datos.nif);
     pon("Correo", "SmtpPuerto", QStringLiteral("25"));
+    // The SMS account starts on Spain's prefix with a text sender; the gateway's address,
+    // user and password come from the SMS service.
+    pon("Parlex", "Pais", QStringLiteral("34"));
+    pon("Parlex", "RemitenteTipo", QStringLiteral("0"));
     ini.flush();
 }
 
@@ -67,6 +72,10 @@ void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
         throw db::Error(
             QStringLiteral("No se puede crear la carpeta de datos '%1'.").arg(dirDatos));
     EscribeConfiguracionInicial(dirDatos + QStringLiteral("/Tramonta.ini"), datos);
+    if (!EscribePrefijosParlex(dirDatos))
+        throw db::Error(
+            QStringLiteral("No se puede escribir el fichero de prefijos de SMS en '%1'.")
+                .arg(dirDatos));
 
     db::Database base(QStringLiteral("NUEVA"));
     db::Location ubicacion = TDApp::UbicacionDatos(dirDatos);

@@ -8,7 +8,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/HourglassGuard.h"
 
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QSaveFile>
 #include <QStringList>
@@ -163,10 +162,7 @@ void CambiaCondicionConsulta(db::Query &consulta, const QString &campoClave, con
 
 QString PideArchivoCsv(QWidget *padre)
 {
-    QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"), ui::userDocumentsFolder());
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
-    d.setDefaultSuffix(QStringLiteral("csv"));
-    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
-                                                                         : QString();
+    return ui::PideArchivoGuardar(padre, QStringLiteral("Exportar a fichero CSV"),
+                                  {QStringLiteral("Formato CSV (*.csv)")}, QString(),
+                                  QStringLiteral("csv"));
 }

@@ -5,17 +5,19 @@
 #include "import/CadenixRutinas.h"
 #include "import/CadenixTablas.h"
 #include "import/CrearReciboDePoliza.h"
-#include "platform/db/PagedUnits.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/PagedUnits.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 // ---- The contract and the registry ----
@@ -572,6 +574,27 @@ QStringList SinCabecera(QStringList lineas)
     return lineas;
 }
 
+void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
+                          std::function<bool(const QString &linea)> pasaPorAlto)
+{
+    d.esRegistro = [longitudes](const QString &l) {
+        return std::find(longitudes.begin(), longitudes.end(), l.size()) != longitudes.end();
+    };
+    d.longitudes = std::move(longitudes);
+    d.pasaPorAlto = std::move(pasaPorAlto);
+}
+
+bool RegistroDeLongitudErronea(const TDisenoCadenix &d, const QString &linea)
+{
+    if (d.longitudes.empty() ||
+        std::find(d.longitudes.begin(), d.longitudes.end(), linea.size()) != d.longitudes.end())
+        return false;
+    // Blanks and control characters (a DOS end-of-file mark) hold no record.
+    const bool blanca =
+        std::all_of(linea.begin(), linea.end(), [](QChar c) { return c.unicode() <= 32; });
+    return !blanca && !(d.pasaPorAlto && d.pasaPorAlto(linea));
+}
+
 // ---- The receipt reader ----
 
 TCadenixLectorRecibos::TCadenixLectorRecibos(TLectorRecibosDef def)
@@ -822,7 +845,7 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
     try {
         for (qsizetype n = 0; n < lineas.size(); ++n) {
             const QString &linea = lineas.at(n);
-            if (!d.esRegistro || d.esRegistro(linea)) {
+            if (!d.esRegistro || d.esRegistro(linea) || RegistroDeLongitudErronea(d, linea)) {
                 std::optional<TRegistroCadenix> r =
                     p.lee(linea, donde.arg(registros.numeros[size_t(n)]));
                 if (r) {
@@ -859,15 +882,19 @@ TCadenixLectorRecibos::leeEntero(const Lectura &l, const QString &linea, const Q
     m_ubicacion = ubicacion;
     comprueba.Ubicacion(ubicacion);
     const TDisenoCadenix &d = *l.diseno;
-    // A record cut short is not read: what it lacks would be imported as blanks and zeros.
+    // A record cut short is not read: what it lacks would be imported as blanks and zeros. In
+    // a format of fixed lengths, neither is one cut or run on: its fields would be misplaced.
+    const bool longitudErronea = RegistroDeLongitudErronea(d, linea);
     TRegistroCadenix corto(&d.campos);
     corto.linea = linea;
     if (d.divide)
         corto.items = d.divide(linea);
     int necesita = 0;
-    const QStringList faltan = CamposQueFaltan(d, corto, &necesita);
-    const QString defecto = faltan.isEmpty() && d.defecto ? d.defecto(corto) : QString();
-    if (faltan.isEmpty() && defecto.isEmpty())
+    const QStringList faltan =
+        longitudErronea ? QStringList() : CamposQueFaltan(d, corto, &necesita);
+    const QString defecto =
+        !longitudErronea && faltan.isEmpty() && d.defecto ? d.defecto(corto) : QString();
+    if (!longitudErronea && faltan.isEmpty() && defecto.isEmpty())
         return lee(l, linea);
     // Its reference: the receipt's or policy's number, as far as the record has it.
     auto pieza = [&](const QString &nombre) {
@@ -887,6 +914,20 @@ TCadenixLectorRecibos::leeEntero(const Lectura &l, const QString &linea, const Q
     Registro.clear();
     const QStringList registro{QStringLiteral("Registro=") +
                                QString(linea).replace(QChar(0x1f), QLatin1Char(';'))};
+    if (longitudErronea) {
+        QStringList esperadas;
+        for (int n : d.longitudes)
+            esperadas << QString::number(n);
+        comprueba.AnotarIncidencia(
+            polizas ? 4 : 5, referencia,
+            QStringLiteral("Registro de longitud errónea en %1: tiene %2 caracteres y el formato "
+                           "espera %3.")
+                .arg(m_fichero)
+                .arg(linea.size())
+                .arg(esperadas.join(QStringLiteral(" o "))),
+            noSera, registro);
+        return std::nullopt;
+    }
     if (!defecto.isEmpty()) {
         comprueba.AnotarIncidencia(polizas ? 4 : 5, referencia,
                                    QStringLiteral("Valor no válido: ") + defecto + QLatin1Char('.'),
@@ -909,17 +950,19 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
+    m_fichero = QFileInfo(fichero).fileName();
     CrearTablaRecibos();
     Pasada p;
     QSet<QString> vistas; // the keys of the records read, for a format that reads each once
     p.lee = [&](const QString &l, const QString &donde) -> std::optional<TRegistroCadenix> {
-        if (m_def.claveUnica) {
-            const QString clave = m_def.claveUnica(l);
-            if (vistas.contains(clave))
-                return std::nullopt;
+        const QString clave = m_def.claveUnica ? m_def.claveUnica(l) : QString();
+        if (m_def.claveUnica && vistas.contains(clave))
+            return std::nullopt;
+        std::optional<TRegistroCadenix> r = leeEntero(m_lecturaRecibos, l, donde, comprueba, false);
+        // Only a record read takes its key: a broken line must not hide a whole one.
+        if (r && m_def.claveUnica)
             vistas.insert(clave);
-        }
-        return leeEntero(m_lecturaRecibos, l, donde, comprueba, false);
+        return r;
     };
     bool sumado = false; // the record went into the row of an earlier one of its receipt
     p.juzga = [&](TRegistroCadenix &r) -> QVariant {
@@ -972,6 +1015,7 @@ void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QStri
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
+    m_fichero = QFileInfo(fichero).fileName();
     CrearTablaPolizas();
     Pasada p;
     p.lee = [&](const QString &l, const QString &donde) -> std::optional<TRegistroCadenix> {

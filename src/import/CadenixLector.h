@@ -225,6 +225,12 @@ struct TDisenoCadenix
     std::function<QStringList(QStringList lineas)> lineas;
     // Which of them are records (all when not given).
     std::function<bool(const QString &linea)> esRegistro;
+    // A format that tells its records by their length (RegistrosPorLongitud): the lengths of
+    // a whole record. A line of another length that is neither blank nor passed over by the
+    // format (its headers, totals or other kinds of line) is a record cut short or run on: an
+    // incident naming its line, and none of it is read.
+    std::vector<int> longitudes;
+    std::function<bool(const QString &linea)> pasaPorAlto;
     // The items of a line for the fields taken by column; none: fixed positions.
     std::function<QStringList(const QString &linea)> divide;
     // Fields computed from the others, after the line's.
@@ -236,6 +242,12 @@ struct TDisenoCadenix
 };
 // The line selections that the readers share.
 QStringList SinCabecera(QStringList lineas);
+// Records told by their length: the lines of those lengths are the records; of the others,
+// those pasaPorAlto names are no records of the format (a blank line never is one).
+void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
+                          std::function<bool(const QString &linea)> pasaPorAlto = {});
+// A line of the length of none of the layout's records that is still one of them, broken.
+bool RegistroDeLongitudErronea(const TDisenoCadenix &d, const QString &linea);
 // The collection flag CobCia of the record set from its policy's (false without one).
 void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza);
 // The policy's payment period ForPago (empty without one).
@@ -363,4 +375,5 @@ private:
     TDisenoCadenix m_polizas;
     Lectura m_lecturaRecibos, m_lecturaPolizas;
     QString m_ubicacion; // where the record being read is ("Línea 12"); empty outside a pass
+    QString m_fichero;   // the name of the file of the pass
 };

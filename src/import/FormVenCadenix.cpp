@@ -14,13 +14,13 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/EnviarInforme.h"
 #include "ui/Selecciona.h"
 
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -75,17 +75,11 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
     setWindowTitle(QStringLiteral("Cadenix"));
     setAttribute(Qt::WA_DeleteOnClose);
     EligeFichero = [](QWidget *padre) {
-        QFileDialog d(padre, QStringLiteral("Elija el fichero de datos a procesar por CADENIX"),
-                      ui::userDocumentsFolder());
-        d.setNameFilters({QStringLiteral("Todos los archivos (*)"), QStringLiteral("dBase (*.dbf)"),
-                          QStringLiteral("Paradox (*.db)"),
-                          QStringLiteral("Microsoft Access (*.mdb)"),
-                          QStringLiteral("Texto (*.txt)")});
-        d.setFileMode(QFileDialog::ExistingFile);
-        d.setOption(QFileDialog::ReadOnly, false);
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                   ? d.selectedFiles().first()
-                   : QString();
+        return ui::PideArchivoAbrir(
+            padre, QStringLiteral("Elija el fichero de datos a procesar por CADENIX"),
+            {QStringLiteral("Todos los archivos (*)"), QStringLiteral("dBase (*.dbf)"),
+             QStringLiteral("Paradox (*.db)"), QStringLiteral("Microsoft Access (*.mdb)"),
+             QStringLiteral("Texto (*.txt)")});
     };
     EligeCompania = [](QString &codigo, QString &nombre) {
         return SeleccionaCompaniaNombre(codigo, nombre);
@@ -160,7 +154,7 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         MaskEditFecCar = new QLineEdit;
         MaskEditFecCar->setObjectName(QStringLiteral("MaskEditFecCar"));
         MaskEditFecCar->setInputMask(QStringLiteral("00/00/9999;_"));
-        MaskEditFecCar->setMaximumWidth(110);
+        ui::fitToMask(MaskEditFecCar);
         MaskEditFecCar->installEventFilter(this);
         form->addRow(QStringLiteral("Fecha de cargo"), MaskEditFecCar);
         auto *h = new QHBoxLayout;
@@ -202,6 +196,9 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         DBGridInc->setEditTriggers(QAbstractItemView::NoEditTriggers);
         DBGridInc->setColumns({{QStringLiteral("Mensaje"), QStringLiteral("Mensaje"), 312}});
         DBGridInc->horizontalHeader()->setStretchLastSection(true);
+        // A message reads whole: it wraps in its column and its row grows to hold it.
+        DBGridInc->setWordWrap(true);
+        DBGridInc->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         v->addWidget(DBGridInc, 1);
         auto *h = new QHBoxLayout;
         h->addStretch();

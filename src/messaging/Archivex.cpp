@@ -32,7 +32,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -159,14 +158,10 @@ int ArchivaDocumento(const DatosDocumento &d, const QString &origen, bool conser
 
 void ImportaDocumentoArchivex(int enlace, int idEnlace)
 {
-    QFileDialog d(nullptr, QString(), ui::userDocumentsFolder());
-    d.setObjectName(QStringLiteral("OpenDialog"));
-    d.setWindowTitle(QStringLiteral("Importar documento"));
-    d.setFileMode(QFileDialog::ExistingFile);
-    d.setNameFilters(kFiltro.split(QStringLiteral(";;")));
-    if (ui::EjecutaModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
+    const QString fichero = ui::PideArchivoAbrir(nullptr, QStringLiteral("Importar documento"),
+                                                 kFiltro.split(QStringLiteral(";;")));
+    if (fichero.isEmpty())
         return;
-    const QString fichero = d.selectedFiles().first();
     if (!ExtensionArchivable(fichero)) {
         ui::error(QStringLiteral("Tipo de fichero no admitido."));
         return;

@@ -75,8 +75,13 @@ TFormDlgPlxConfiguracion::TFormDlgPlxConfiguracion(QWidget *owner) : QDialog(own
     b->addStretch();
     b->addWidget(BitBtnAceptar);
     b->addWidget(BitBtnCancelar);
+    LabelFalta = new QLabel;
+    LabelFalta->setObjectName(QStringLiteral("LabelFalta"));
+    LabelFalta->setWordWrap(true);
+    LabelFalta->setStyleSheet(QStringLiteral("color: #b00000"));
     auto *l = new QVBoxLayout(this);
     l->addLayout(f);
+    l->addWidget(LabelFalta);
     l->addLayout(b);
     resize(520, 240);
 
@@ -87,6 +92,9 @@ TFormDlgPlxConfiguracion::TFormDlgPlxConfiguracion(QWidget *owner) : QDialog(own
     ComboRemitenteTipo->setCurrentIndex(qBound(0, p.RemitenteTipo.toInt(), 1));
     EditRemitente->setText(p.Remitente);
     EditCorreo->setText(p.Correo);
+    // The user and the password are typed here; the gateway's address is not.
+    LabelFalta->setText(p.ServidorQueFalta());
+    LabelFalta->setVisible(!LabelFalta->text().isEmpty());
     ComboPais->setCurrentIndex(-1);
     for (int i = 0; i < ComboPais->count(); ++i)
         if (ComboPais->itemText(i).section(QLatin1Char('='), 0, 0) == p.Pais)

@@ -22,6 +22,9 @@ public:
     QLineEdit *EditUsuario, *EditClave, *EditRemitente, *EditCorreo;
     QComboBox *ComboRemitenteTipo, *ComboPais;
     QPushButton *BitBtnAceptar, *BitBtnCancelar, *BitBtnAyuda;
+    // What the window cannot set and the account still lacks (the gateway's address);
+    // hidden when nothing is missing.
+    QLabel *LabelFalta;
 };
 
 class TFormDlgPlxEstado : public QDialog

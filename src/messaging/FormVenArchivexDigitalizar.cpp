@@ -29,6 +29,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -206,9 +207,13 @@ void TFormVenArchivexDigitalizar::showEvent(QShowEvent *e)
     ActualizaGuardar();
     if (m_nombres.isEmpty() && !m_avisado) {
         m_avisado = true;
-        ui::error(QStringLiteral("No se han encontrado dispositivos de digitalización conectados "
-                                 "a este sistema."),
-                  this);
+        // Once the window is up: a box run from inside its show leaves the window at the size
+        // it was created with (a blank strip) on X11.
+        QTimer::singleShot(0, this, [this] {
+            ui::error(QStringLiteral("No se han encontrado dispositivos de digitalización "
+                                     "conectados a este sistema."),
+                      this);
+        });
     }
 }
 

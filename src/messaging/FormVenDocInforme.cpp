@@ -14,7 +14,6 @@
 #include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -27,7 +26,6 @@
 #include "ui/FrameFilHorMulBD.h"
 #include "ui/FrameFilHorValEntero.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,15 +78,7 @@ TFormVenDocInforme::TFormVenDocInforme(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Informe Archivex"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1300, 720);
-    PideArchivo = [](QWidget *padre) {
-        QFileDialog d(padre, QStringLiteral("Exportar a fichero CSV"), ui::userDocumentsFolder());
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
-        d.setDefaultSuffix(QStringLiteral("csv"));
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                   ? d.selectedFiles().first()
-                   : QString();
-    };
+    PideArchivo = PideArchivoCsv;
     qDoc = std::make_unique<db::Query>(&DApp->Base());
     qDoc->SetLockRecords(false);
     qDoc->AfterOpen = [](db::Dataset &ds) {

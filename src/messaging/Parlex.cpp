@@ -2,11 +2,15 @@
 
 #include "core/Cripta.h"
 #include "platform/net/Errors.h"
+#include "platform/sys/Cp1252.h"
 #include "platform/sys/Formats.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourglassGuard.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QTcpSocket>
 
 namespace {
@@ -67,10 +71,37 @@ void TParlex::GuardarConfiguracion()
     ini.writeString(Seccion, QStringLiteral("Correo"), Correo);
 }
 
+QString TParlex::ServidorQueFalta() const
+{
+    // The gateway's address comes with the SMS service, not from the settings window.
+    if (Servidor.isEmpty())
+        return QStringLiteral("Falta el servidor Parlex: la clave Servidor de la sección "
+                              "[Parlex] de Tramonta.ini, que facilita el servicio SMS.");
+    if (Puerto.toInt() == 0)
+        return QStringLiteral("Falta el puerto del servidor Parlex en la clave Servidor de la "
+                              "sección [Parlex] de Tramonta.ini.");
+    return {};
+}
+
+QStringList TParlex::ConfiguracionQueFalta() const
+{
+    QStringList faltan;
+    if (const QString servidor = ServidorQueFalta(); !servidor.isEmpty())
+        faltan << servidor;
+    if (Usuario.isEmpty())
+        faltan << QStringLiteral("Falta indicar Usuario en Utilidades > Parlex > Configuración.");
+    if (Clave.isEmpty())
+        faltan << QStringLiteral(
+            "Falta indicar Contraseña en Utilidades > Parlex > Configuración.");
+    return faltan;
+}
+
 bool TParlex::ConectarIniciar()
 {
-    if (Servidor.isEmpty() || Puerto.toInt() == 0 || Usuario.isEmpty() || Clave.isEmpty()) {
-        ui::error(QStringLiteral("Configuración incorrecta."));
+    const QStringList faltan = ConfiguracionQueFalta();
+    if (!faltan.isEmpty()) {
+        ui::message(ui::Icon::Error, QStringLiteral("Configuración incorrecta."), ui::Ok, nullptr,
+                    {}, faltan.join(QLatin1Char('\n')));
         return false;
     }
     if (!Conectar())
@@ -94,7 +125,8 @@ QString TParlex::Orden(const QString &linea)
 {
     if (!Conectado || ClienteTCP->state() != QAbstractSocket::ConnectedState)
         throw net::Error(QStringLiteral("Sin conexión con el servidor Parlex."));
-    ClienteTCP->write(linea.toUtf8() + "\r\n");
+    // The gateway speaks single-byte Windows-1252 text, as the program's other outside peers.
+    ClienteTCP->write(sys::toCp1252(linea) + "\r\n");
     if (!ClienteTCP->waitForBytesWritten(EsperaMs) && ClienteTCP->bytesToWrite() > 0)
         throw net::Error(QStringLiteral("No se ha podido enviar la orden al servidor Parlex."));
     for (;;) {
@@ -110,7 +142,7 @@ QString TParlex::Orden(const QString &linea)
                 throw net::Error(QStringLiteral("El servidor Parlex no responde."));
             }
         }
-        const QString respuesta = QString::fromUtf8(ClienteTCP->readLine(kMaxLinea)).trimmed();
+        const QString respuesta = sys::fromCp1252(ClienteTCP->readLine(kMaxLinea)).trimmed();
         if (!respuesta.isEmpty())
             return respuesta;
     }
@@ -197,4 +229,60 @@ void TParlex::CerrarSesion()
     SesionIniciada = false;
     ui::HourglassGuard reloj;
     Orden(QStringLiteral("1 quit"));
+}
+
+QStringList PrefijosParlex()
+{
+    return {QStringLiteral("34=España"),
+            QStringLiteral("49=Alemania"),
+            QStringLiteral("376=Andorra"),
+            QStringLiteral("213=Argelia"),
+            QStringLiteral("54=Argentina"),
+            QStringLiteral("43=Austria"),
+            QStringLiteral("32=Bélgica"),
+            QStringLiteral("591=Bolivia"),
+            QStringLiteral("55=Brasil"),
+            QStringLiteral("359=Bulgaria"),
+            QStringLiteral("56=Chile"),
+            QStringLiteral("86=China"),
+            QStringLiteral("57=Colombia"),
+            QStringLiteral("53=Cuba"),
+            QStringLiteral("45=Dinamarca"),
+            QStringLiteral("593=Ecuador"),
+            QStringLiteral("1=Estados Unidos y Canadá"),
+            QStringLiteral("358=Finlandia"),
+            QStringLiteral("33=Francia"),
+            QStringLiteral("350=Gibraltar"),
+            QStringLiteral("30=Grecia"),
+            QStringLiteral("353=Irlanda"),
+            QStringLiteral("39=Italia"),
+            QStringLiteral("352=Luxemburgo"),
+            QStringLiteral("212=Marruecos"),
+            QStringLiteral("52=México"),
+            QStringLiteral("47=Noruega"),
+            QStringLiteral("31=Países Bajos"),
+            QStringLiteral("595=Paraguay"),
+            QStringLiteral("51=Perú"),
+            QStringLiteral("48=Polonia"),
+            QStringLiteral("351=Portugal"),
+            QStringLiteral("44=Reino Unido"),
+            QStringLiteral("420=República Checa"),
+            QStringLiteral("40=Rumanía"),
+            QStringLiteral("7=Rusia"),
+            QStringLiteral("46=Suecia"),
+            QStringLiteral("41=Suiza"),
+            QStringLiteral("380=Ucrania"),
+            QStringLiteral("598=Uruguay"),
+            QStringLiteral("58=Venezuela")};
+}
+
+bool EscribePrefijosParlex(const QString &dirDatos)
+{
+    const QString ruta = sys::joinPath(dirDatos, QStringLiteral("parlex.prefijo"));
+    if (QFile::exists(ruta))
+        return true;
+    QSaveFile f(ruta);
+    const QByteArray texto =
+        (PrefijosParlex().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size() && f.commit();
 }

@@ -4,6 +4,7 @@
 // reply line): login and credit, delivery receipts by e-mail, submit, quit.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QTcpSocket;
@@ -39,6 +40,10 @@ public:
     static QString UnaLinea(const QString &texto);
     // The credit of a login reply: from the sixth character, up to the first blank.
     static int SaldoDeRespuesta(const QString &respuesta);
+    // What ConectarIniciar finds missing in the settings, one line each; empty when nothing.
+    QStringList ConfiguracionQueFalta() const;
+    // The line of it about the gateway's address, which no window sets; empty when present.
+    QString ServidorQueFalta() const;
 
 private:
     // Sends one command line and answers the gateway's reply line. Throws net::Error when
@@ -47,3 +52,9 @@ private:
 
     std::unique_ptr<QTcpSocket> ClienteTCP;
 };
+
+// The country prefixes a new installation delivers in parlex.prefijo, one "34=España" a line.
+QStringList PrefijosParlex();
+// Writes parlex.prefijo into the data directory, unless it is there already; false when it
+// cannot be written.
+bool EscribePrefijosParlex(const QString &dirDatos);

@@ -9,6 +9,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FieldRow.h"
 #include "policies/FormPolOpcInfEnviar.h"
 #include "policies/FormPoliza.h"
 #include "policies/QRPolInfLis.h"
@@ -464,7 +465,7 @@ void TFormPolInforme::creaCriterios()
     MaskEditCicloAnual = new QLineEdit;
     MaskEditCicloAnual->setObjectName(QStringLiteral("MaskEditCicloAnual"));
     MaskEditCicloAnual->setInputMask(QStringLiteral("0000;_"));
-    MaskEditCicloAnual->setMaximumWidth(60);
+    ui::fitToMask(MaskEditCicloAnual);
     MaskEditCicloAnual->setText(QString::number(QDate::currentDate().year()));
     static_cast<QHBoxLayout *>(cajaCiclo->layout())->addWidget(MaskEditCicloAnual);
     connect(ComboBoxVtoCiclo, &QComboBox::currentIndexChanged, this,

@@ -2,6 +2,7 @@
 
 #include "claims/QRSin.h"
 #include "core/DApp.h"
+#include "core/Piezas.h"
 #include "reference/QRCia.h"
 
 #include <QGroupBox>
@@ -116,15 +117,15 @@ TDPol::TDPol()
       GarPar(QStringList{"Poliza", "lGar1", "Valor1", "lGar2", "Valor2"})
 {
     Pol.addCalculated(QStringLiteral("DirC"), [](const report::SqlRows &r, const QVariantList &f) {
-        return texto(r, f, "ViaCobro") + QLatin1Char(' ') + texto(r, f, "DirCobro");
+        return UneDireccion(texto(r, f, "ViaCobro"), texto(r, f, "DirCobro"));
     });
     Pol.addCalculated(QStringLiteral("lDirT"), [](const report::SqlRows &r, const QVariantList &f) {
-        return (texto(r, f, "lViaT") + QLatin1Char(' ') + texto(r, f, "lDireccionT")).trimmed();
+        return UneDireccion(texto(r, f, "lViaT"), texto(r, f, "lDireccionT"));
     });
-    Pol.addCalculated(QStringLiteral("PatDir"), [](const report::SqlRows &r,
-                                                   const QVariantList &f) {
-        return (texto(r, f, "PatVia") + QLatin1Char(' ') + texto(r, f, "PatDireccion")).trimmed();
-    });
+    Pol.addCalculated(QStringLiteral("PatDir"),
+                      [](const report::SqlRows &r, const QVariantList &f) {
+                          return UneDireccion(texto(r, f, "PatVia"), texto(r, f, "PatDireccion"));
+                      });
     Pol.addCalculated(QStringLiteral("CC"), [](const report::SqlRows &r, const QVariantList &f) {
         return siNo(r.valueIn(f, QStringLiteral("CobCia")));
     });

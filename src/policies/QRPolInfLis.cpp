@@ -1,5 +1,6 @@
 #include "policies/QRPolInfLis.h"
 
+#include "core/Piezas.h"
 #include "platform/db/Query.h"
 #include "policies/FormPolOpcInfEnviar.h"
 
@@ -8,11 +9,7 @@ using report::BandType;
 QString ParPol(const report::RowSource *r, const QString &codigo, const QString &nombre)
 {
     // A party the policy does not name prints nothing rather than "0".
-    const QVariant id = r->value(codigo);
-    const QString n = r->displayText(nombre);
-    if (id.isNull() || (id.toString() == QLatin1String("0") && n.isEmpty()))
-        return n;
-    return id.toString() + QLatin1Char(' ') + n;
+    return CodigoYNombre(r->value(codigo), r->displayText(nombre));
 }
 
 QString TQRPolInfLis::par(const QString &codigo, const QString &nombre) const

@@ -1,6 +1,7 @@
 #include "receipts/CamposSeleccionRecibos.h"
 
 #include "core/DApp.h"
+#include "platform/ui/FieldRow.h"
 #include "ui/Selecciona.h"
 
 #include <QComboBox>
@@ -22,7 +23,7 @@ QLineEdit *editFecha()
 {
     auto *e = new QLineEdit;
     e->setInputMask(QStringLiteral("99/99/0000;_"));
-    e->setMaximumWidth(100);
+    ui::fitToMask(e);
     return e;
 }
 

@@ -72,33 +72,18 @@ void TFormAviCobro::construye()
                        {QStringLiteral("Fecha"), QStringLiteral("Fecha;Codigo")},
                        {texto("Título"), QStringLiteral("Titulo;Codigo")}});
 
-    auto *ficha = new QWidget;
-    auto *vf = new QVBoxLayout(ficha);
-    auto *g = new QGridLayout;
-    vf->addLayout(g);
-    EditCodigo = new ui::DBEdit(dsMas, campo("Codigo"));
-    EditCodigo->setMaximumWidth(90);
-    ui::addFieldRow(g, 0, texto("Nº Avis."), EditCodigo, 0);
-    EditFecha = new ui::DBDateEdit(dsMas, campo("Fecha"));
-    ui::addFieldRow(g, 0, QStringLiteral("Fecha"), EditFecha, 2);
-    ComboSit = new ui::DBComboBox(dsMas, campo("Sit"));
-    ComboSit->setItems({QStringLiteral("P"), QStringLiteral("E")});
-    ComboSit->setToolTip(QStringLiteral("(P) Pendiente o (E) Enviado"));
-    ui::addFieldRow(g, 0, QStringLiteral("Sit."), ComboSit, 4);
-    EditTitulo = new ui::DBEdit(dsMas, campo("Titulo"));
-    ui::addFieldRow(g, 1, texto("Título"), EditTitulo, 0, 5);
-    MemoNota = new ui::DBMemo(dsMas, campo("Nota"));
-    MemoNota->setMaximumHeight(60);
-    ui::addFieldRow(g, 2, QStringLiteral("Observaciones"), MemoNota, 0, 5);
-    g->setColumnStretch(5, 1);
-    LabelNumero = new QLabel;
-    LabelNumero->setObjectName(QStringLiteral("LabelNumero"));
-    auto *lr = new QLabel(QStringLiteral("&Lista Recibos"));
-    auto *hr = new QHBoxLayout;
-    hr->addWidget(lr);
-    hr->addStretch();
-    hr->addWidget(LabelNumero);
-    vf->addLayout(hr);
+    const FichaTitulada f = ConstruyeFichaTitulada(
+        texto("Nº Avis."), {QStringLiteral("P"), QStringLiteral("E")},
+        QStringLiteral("(P) Pendiente o (E) Enviado"), QStringLiteral("&Lista Recibos"), 5);
+    EditCodigo = f.codigo;
+    EditFecha = f.fecha;
+    ComboSit = f.sit;
+    EditTitulo = f.titulo;
+    MemoNota = f.nota;
+    LabelNumero = f.numero;
+    QWidget *ficha = f.pagina;
+    QVBoxLayout *vf = f.capa;
+    QLabel *lr = f.rotuloFilas;
     GridRecibos = new QTableWidget(0, 12);
     lr->setBuddy(GridRecibos);
     GridRecibos->setHorizontalHeaderLabels(
@@ -188,11 +173,7 @@ void TFormAviCobro::construye()
     });
     ConstruyeNavegacion(12);
 
-    Mas->OnNewRecord = [](db::Dataset &ds) {
-        ds.FieldByName(campo("Codigo")).SetAsInteger(0);
-        ds.FieldByName(campo("Fecha")).SetAsDate(QDate::currentDate());
-        ds.FieldByName(campo("Sit")).SetAsString(QStringLiteral("P"));
-    };
+    NuevaCabeceraTitulada(QStringLiteral("P"));
     // The just-created grace ends when the user leaves the notice.
     Mas->AfterScroll = [this](db::Dataset &) {
         m_recienCreado = false;

@@ -16,6 +16,7 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
@@ -142,7 +143,7 @@ TFormCobAnuComision::TFormCobAnuComision(QWidget *owner) : QDialog(owner)
         {QStringLiteral("Pendiente"), QStringLiteral("Cobrado"), QStringLiteral("Anulado")});
     MaskEditFecSit = new QLineEdit;
     MaskEditFecSit->setInputMask(QStringLiteral("99/99/9999;_"));
-    MaskEditFecSit->setMaximumWidth(100);
+    ui::fitToMask(MaskEditFecSit);
     ComboBoxMotivo = new QComboBox;
     for (const QString &par : MotivosCobAnu()) {
         const int igual = par.lastIndexOf(QLatin1Char('='));

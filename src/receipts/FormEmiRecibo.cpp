@@ -4,10 +4,12 @@
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Membrete.h"
+#include "core/Piezas.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/Modal.h"
 #include "ui/FormImprimir.h"
 
@@ -132,15 +134,17 @@ TQREmiRec::TQREmiRec(const OpcionesEmision &o)
     // The form fills the foot of the page on pre-printed paper.
     report::Band &cab = addBand(BandType::PageHeader, 184, QStringLiteral("PageHeaderBand"));
     cab.enabled = o.pie;
-    QString empresa, telefonos, fiscal;
+    QString empresa, telefonos;
+    QStringList lineas;
     for (const TLineaMembrete &l : TextosMembrete()) {
         if (l.etiqueta == QLatin1String("QRLabelEmp"))
             empresa = l.texto;
         else if (l.etiqueta == QLatin1String("QRLabelTlf"))
             telefonos = l.texto;
-        else if (l.etiqueta != QLatin1String("QRLabelEmpSom") && !l.texto.isEmpty())
-            fiscal += (fiscal.isEmpty() ? QString() : QStringLiteral(" · ")) + l.texto;
+        else if (l.etiqueta != QLatin1String("QRLabelEmpSom"))
+            lineas << l.texto;
     }
+    const QString fiscal = UnePiezas(lineas, QStringLiteral(" · "));
     report::Band &d = addBand(BandType::Detail, 92, QStringLiteral("DetailBand"));
     d.forceNewPage = o.unoPorHoja;
     d.label(0, 0, 120, 6, empresa).bold().italic().size(11);
@@ -194,9 +198,9 @@ TQREmiRec::TQREmiRec(const OpcionesEmision &o)
     d.field(2, 80, 86, 4, QStringLiteral("LineaPob")).size(8);
     m_datos.Rec.addCalculated(
         QStringLiteral("LineaPob"), [](const report::SqlRows &r, const QVariantList &f) {
-            return r.valueIn(f, QStringLiteral("lPosT")).toString() + QLatin1Char(' ') +
-                   r.valueIn(f, QStringLiteral("lPobT")).toString() + QStringLiteral(" (") +
-                   r.valueIn(f, QStringLiteral("lPrvT")).toString() + QLatin1Char(')');
+            return UnePoblacion(r.valueIn(f, QStringLiteral("lPosT")).toString(),
+                                r.valueIn(f, QStringLiteral("lPobT")).toString(),
+                                r.valueIn(f, QStringLiteral("lPrvT")).toString());
         });
     d.memo(96, 63, 92, 20, o.texto.split(QLatin1Char('\n'))).size(8);
     d.label(0, 85, 190, 3.5, fiscal).size(6).center();
@@ -216,6 +220,8 @@ TFormEmiRecibo::TFormEmiRecibo(QWidget *parent) : QDialog(parent)
         if (fecha)
             e->setInputMask(QStringLiteral("99/99/0000;_"));
         e->setMaximumWidth(110);
+        if (fecha)
+            ui::fitToMask(e);
         return e;
     };
     EditDesde = edit("EditDesde", false);

@@ -18,6 +18,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "policies/FormPoliza.h"
@@ -212,7 +213,7 @@ TFormIntroCartera::TFormIntroCartera(QWidget *owner) : QWidget(owner)
     MaskEditFecA = new QLineEdit;
     for (QLineEdit *e : {MaskEditFecDe, MaskEditFecA}) {
         e->setInputMask(QStringLiteral("00/00/0000"));
-        e->setMaximumWidth(90);
+        ui::fitToMask(e);
         e->installEventFilter(this);
     }
     lVto->setBuddy(MaskEditFecDe);

@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
 #include "receipts/FormRecibo.h"
@@ -204,7 +205,7 @@ void TFormMovimientoCaja::Prepara()
     fila(1, QStringLiteral("Fecha desde"), EditFecD, EditFecA);
     for (QLineEdit *e : {EditFecD, EditFecA}) {
         e->setInputMask(QStringLiteral("99/99/9999;_"));
-        e->setMaximumWidth(110);
+        ui::fitToMask(e);
     }
     EditCodD->setMaximumWidth(110);
     EditCodA->setMaximumWidth(110);

@@ -392,6 +392,9 @@ TFormRecFacturacion::TFormRecFacturacion(QWidget *parent) : QWidget(parent)
         if (!m_insertadoAqui && !Autorizado(kArea, 2))
             throw db::Abort{};
     };
+    // Rows included in a new invoice wait for it: stored with it when it is saved, and
+    // then under its number.
+    Mas->AfterPost = [this](db::Dataset &) { Det->ApplyUpdates(); };
     Mas->AfterCancel = [this](db::Dataset &) {
         m_insertadoAqui = false;
         Det->CancelUpdates();
@@ -465,11 +468,9 @@ void TFormRecFacturacion::guarda()
     const bool nuevo = Mas->State() == db::DatasetState::Insert;
     if (!Mas->Editing())
         Mas->Edit();
-    // The header and its rows commit together.
-    GuardaConCodigo(*Mas, QStringLiteral("RecFac"), QStringLiteral("Codigo"), [this] {
-        Mas->Post();
-        Det->ApplyUpdates();
-    });
+    // The header and its rows commit together (its after-post writes them).
+    GuardaConCodigo(*Mas, QStringLiteral("RecFac"), QStringLiteral("Codigo"),
+                    [this] { Mas->Post(); });
     if (nuevo)
         m_insertadoAqui = true;
 }
@@ -535,9 +536,6 @@ bool TFormRecFacturacion::nuevaFila(int recibo)
 
 bool TFormRecFacturacion::Incluir(int recibo)
 {
-    // The rows hang from a saved header.
-    if (Mas->State() == db::DatasetState::Insert)
-        guarda();
     const int parte = campo(*Mas, "Sub").AsInteger();
     const int factura = campo(*Mas, "Codigo").AsInteger();
     if (recibo == 0 && !Masivo)
@@ -563,8 +561,6 @@ int TFormRecFacturacion::IncluirSeleccion(const QString &filtroFechas)
 {
     if (filtroFechas.isEmpty())
         return 0;
-    if (Mas->State() == db::DatasetState::Insert)
-        guarda();
     const int parte = campo(*Mas, "Sub").AsInteger();
     ui::HourglassGuard reloj;
     db::Table rec(&DApp->Base(), QStringLiteral("Recibo"));

@@ -5,6 +5,7 @@
 #include "core/Moneda.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "receipts/Remesa.h"
 
@@ -30,7 +31,7 @@ TFormRemesaCargoEstado::TFormRemesaCargoEstado(QWidget *owner, int recibo, int c
     ComboEstado->addItems({QString(), QStringLiteral("Cobrado"), QStringLiteral("Devuelto")});
     EditFecha = new QLineEdit;
     EditFecha->setInputMask(QStringLiteral("99/99/0000;_"));
-    EditFecha->setMaximumWidth(100);
+    ui::fitToMask(EditFecha);
     EditGastos = new QLineEdit;
     EditGastos->setMaximumWidth(100);
     EditGastos->setAlignment(Qt::AlignRight);

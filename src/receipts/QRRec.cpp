@@ -3,6 +3,7 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Moneda.h"
+#include "core/Piezas.h"
 #include "reference/QRCia.h"
 
 using report::BandType;
@@ -115,9 +116,8 @@ TDRec::TDRec()
                         r.valueIn(f, QStringLiteral("PolCuenta")).toString());
     });
     Rec.addCalculated(QStringLiteral("lDirT"), [](const report::SqlRows &r, const QVariantList &f) {
-        return (r.valueIn(f, QStringLiteral("lViaT")).toString() + QLatin1Char(' ') +
-                r.valueIn(f, QStringLiteral("lDireccionT")).toString())
-            .trimmed();
+        return UneDireccion(r.valueIn(f, QStringLiteral("lViaT")).toString(),
+                            r.valueIn(f, QStringLiteral("lDireccionT")).toString());
     });
     for (const char *b : {"CobBan", "CobCia"})
         Rec.addCalculated(QString::fromLatin1(b) + QStringLiteral("Texto"),

@@ -2,6 +2,7 @@
 
 #include "core/DApp.h"
 #include "core/Moneda.h"
+#include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "receipts/FormRecOpcInfEnviar.h"
@@ -33,7 +34,7 @@ double TQRRecInfLis::PorcentajeAnterior(Money actual, Money anterior)
 
 QString TQRRecInfLis::par(const QString &codigo, const QString &nombre) const
 {
-    return dataSet()->value(codigo).toString() + QLatin1Char(' ') + Texto(nombre);
+    return CodigoYNombre(dataSet()->value(codigo), Texto(nombre));
 }
 
 TQRRecInfLis::TQRRecInfLis(FamiliaRecInforme familia, bool detallado)

@@ -132,6 +132,11 @@ TFormMaestro::TFormMaestro(const ParametrosMaestro &p, QWidget *parent) : QDialo
     registro->addLayout(m_rejilla);
     registro->addStretch(1);
     paneles->addWidget(PanelMas);
+    // The record's panel hides while the list is empty; its room stays, so that the first
+    // new record shows its captions whole in a window sized at opening.
+    QSizePolicy politica = PanelMas->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    PanelMas->setSizePolicy(politica);
 
     PanelBoton = new QWidget(this);
     PanelBoton->setObjectName(QStringLiteral("PanelBoton"));

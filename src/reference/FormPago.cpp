@@ -311,9 +311,9 @@ TFormPago *VentanaFormasPago()
         s->setAttribute(Qt::WA_DeleteOnClose);
         s->setObjectName(f->objectName());
         s->setWindowTitle(f->windowTitle());
-        s->resize(345, 360); // room for a few rows of the list
-        s->move(0, 0);
-        s->show();
+        // Room for a few rows of the list, at the corner.
+        ui::showNewMdiChild(
+            area, s, [] { return QSize(345, 360); }, true);
     } else {
         f->resize(345, 360);
         f->show();

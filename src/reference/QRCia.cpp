@@ -3,8 +3,11 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Membrete.h"
+#include "core/Piezas.h"
 #include "platform/db/Table.h"
 #include "reference/QRTerceros.h"
+
+#include <QHash>
 
 using report::BandType;
 using report::SysDataKind;
@@ -40,27 +43,26 @@ TDCia::TDCia()
             nombreDe(b, QStringLiteral("Poblacio"), QStringLiteral("Poblacion"), i("Poblacion"));
         const QString prv =
             nombreDe(b, QStringLiteral("Provinci"), QStringLiteral("Provincia"), i("Provincia"));
-        Cia.addRow(
-            {i("Codigo"),
-             s("CodDgs"),
-             s("Compania"),
-             s("Cif"),
-             s("Agencia"),
-             s("Via"),
-             s("Direccion"),
-             s("Postal"),
-             s("Telefono1"),
-             s("Telefono2"),
-             s("Fax"),
-             s("Email"),
-             s("Nota"),
-             t.FieldByName(QStringLiteral("Logo")).AsBytes(),
-             pob,
-             prv,
-             nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoA")),
-             nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoD")),
-             s("Via") + QLatin1Char(' ') + s("Direccion"),
-             s("Postal") + QLatin1Char(' ') + pob + QStringLiteral(" (") + prv + QLatin1Char(')')});
+        Cia.addRow({i("Codigo"),
+                    s("CodDgs"),
+                    s("Compania"),
+                    s("Cif"),
+                    s("Agencia"),
+                    s("Via"),
+                    s("Direccion"),
+                    s("Postal"),
+                    s("Telefono1"),
+                    s("Telefono2"),
+                    s("Fax"),
+                    s("Email"),
+                    s("Nota"),
+                    t.FieldByName(QStringLiteral("Logo")).AsBytes(),
+                    pob,
+                    prv,
+                    nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoA")),
+                    nombreDe(b, QStringLiteral("Perito"), QStringLiteral("Perito"), i("PeritoD")),
+                    UneDireccion(s("Via"), s("Direccion")),
+                    UnePoblacion(s("Postal"), pob, prv)});
     }
     db::Table c(&b, QStringLiteral("CiaCon"));
     c.SetLockRecords(false);
@@ -79,36 +81,23 @@ void MembreteInforme(report::Report &r, report::Band &b)
     // Letterhead from the office settings: the firm across the left, its address block
     // against the right edge of the page as the report prints it (portrait or landscape).
     constexpr double kBloque = 70;
-    b.label(0, 0, 120, 6, NombreComercial.isEmpty() ? NombreTitular : NombreComercial)
+    QHash<QString, QString> texto;
+    for (const TLineaMembrete &l : TextosMembrete())
+        texto.insert(l.etiqueta, l.texto);
+    b.label(0, 0, 120, 6, texto.value(QStringLiteral("QRLabelEmp")))
         .named(QStringLiteral("QRLabelEmp"))
         .bold()
         .size(13)
         .stretchRight(kBloque);
-    b.label(0, 7, 120, 4, NombreTitular)
+    b.label(0, 7, 120, 4, texto.value(QStringLiteral("QRLabelLicTit")))
         .named(QStringLiteral("QRLabelLicTit"))
         .stretchRight(kBloque);
-    b.label(120, 0, kBloque, 4, DatosMembrete.Via + QLatin1Char(' ') + DatosMembrete.Direccion)
-        .named(QStringLiteral("QRLabelDir"))
-        .right()
-        .pinRight();
-    b.label(120, 4, kBloque, 4,
-            DatosMembrete.Postal + QLatin1Char(' ') + DatosMembrete.Poblacion +
-                (DatosMembrete.Provincia.isEmpty()
-                     ? QString()
-                     : QStringLiteral(" (") + DatosMembrete.Provincia + QLatin1Char(')')))
-        .named(QStringLiteral("QRLabelPob"))
-        .right()
-        .pinRight();
-    b.label(120, 8, kBloque, 4,
-            DatosMembrete.Telefono1.isEmpty() ? QString()
-                                              : QStringLiteral("Tlf. ") + DatosMembrete.Telefono1)
-        .named(QStringLiteral("QRLabelTlf"))
-        .right()
-        .pinRight();
-    b.label(120, 12, kBloque, 4, DatosMembrete.Web)
-        .named(QStringLiteral("QRLabelInt"))
-        .right()
-        .pinRight();
+    for (const auto &[y, etiqueta] : {std::pair{0, "QRLabelDir"}, std::pair{4, "QRLabelPob"},
+                                      std::pair{8, "QRLabelTlf"}, std::pair{12, "QRLabelInt"}})
+        b.label(120, y, kBloque, 4, texto.value(QString::fromLatin1(etiqueta)))
+            .named(QString::fromLatin1(etiqueta))
+            .right()
+            .pinRight();
     b.label(1.5, 0.5, 120, 6, QString())
         .named(QStringLiteral("QRLabelEmpSom"))
         .size(13)

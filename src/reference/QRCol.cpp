@@ -1,6 +1,7 @@
 #include "reference/QRCol.h"
 
 #include "core/DApp.h"
+#include "core/Piezas.h"
 #include "platform/db/Table.h"
 #include "reference/QRCia.h"
 #include "reference/QRTerceros.h"
@@ -31,11 +32,8 @@ TDSub::TDSub()
         const QString prv = nombres.provincia(f("Provincia").AsInteger());
         const int entidad = f("Entidad").AsInteger();
         const QString nombre = s("Nombre");
-        QString tlf;
-        if (!s("Telefono").isEmpty())
-            tlf = QStringLiteral("Tlf. ") + s("Telefono");
-        if (!s("Fax").isEmpty())
-            tlf += QStringLiteral(" Fax ") + s("Fax");
+        const QString tlf = UnePiezas({ConRotulo(QStringLiteral("Tlf. "), s("Telefono")),
+                                       ConRotulo(QStringLiteral("Fax "), s("Fax"))});
         QString nc;
         if (entidad > 0) {
             auto dig = [&](const char *c, int n) {
@@ -47,34 +45,33 @@ TDSub::TDSub()
                  dig("Sucursal", 4) + QLatin1Char('.') + dig("Control", 2) + QLatin1Char('.') +
                  s("Cuenta");
         }
-        Sub.addRow(
-            {f("Codigo").AsInteger(),
-             nombre,
-             s("Apellidos"),
-             s("Subagente"),
-             s("Nif"),
-             f("Fecha").Value(),
-             s("Persona"),
-             f("Ret").AsFloat(),
-             f("GruCom").Value(),
-             s("Via"),
-             s("Direccion"),
-             s("Postal"),
-             s("Telefono"),
-             s("Fax"),
-             s("Movil"),
-             s("Email"),
-             s("Titular"),
-             s("Nota"),
-             f("Foto").AsBytes(),
-             pob,
-             prv,
-             entidad > 0 ? LeeTextoEntidad(b, entidad) : QString(),
-             nombre.isEmpty() ? s("Apellidos") : nombre + QLatin1Char(' ') + s("Apellidos"),
-             s("Via") + QLatin1Char(' ') + s("Direccion"),
-             s("Postal") + QLatin1Char(' ') + pob + QStringLiteral(" (") + prv + QLatin1Char(')'),
-             tlf,
-             nc});
+        Sub.addRow({f("Codigo").AsInteger(),
+                    nombre,
+                    s("Apellidos"),
+                    s("Subagente"),
+                    s("Nif"),
+                    f("Fecha").Value(),
+                    s("Persona"),
+                    f("Ret").AsFloat(),
+                    f("GruCom").Value(),
+                    s("Via"),
+                    s("Direccion"),
+                    s("Postal"),
+                    s("Telefono"),
+                    s("Fax"),
+                    s("Movil"),
+                    s("Email"),
+                    s("Titular"),
+                    s("Nota"),
+                    f("Foto").AsBytes(),
+                    pob,
+                    prv,
+                    entidad > 0 ? LeeTextoEntidad(b, entidad) : QString(),
+                    UnePiezas({nombre, s("Apellidos")}),
+                    UneDireccion(s("Via"), s("Direccion")),
+                    UnePoblacion(s("Postal"), pob, prv),
+                    tlf,
+                    nc});
     }
 }
 

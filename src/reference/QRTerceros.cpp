@@ -1,6 +1,7 @@
 #include "reference/QRTerceros.h"
 
 #include "core/DApp.h"
+#include "core/Piezas.h"
 #include "platform/db/Table.h"
 #include "reference/QRCia.h"
 
@@ -72,8 +73,8 @@ void CargaTerceros(report::MemoryRowSource &rows, const QString &tabla, const QS
         }
         fila << nombres.poblacion(t.FieldByName(campoPob).AsInteger())
              << nombres.provincia(t.FieldByName(campoPrv).AsInteger())
-             << t.FieldByName(QStringLiteral("Via")).AsString() + QLatin1Char(' ') +
-                    t.FieldByName(QStringLiteral("Direccion")).AsString();
+             << UneDireccion(t.FieldByName(QStringLiteral("Via")).AsString(),
+                             t.FieldByName(QStringLiteral("Direccion")).AsString());
         rows.addRow(fila);
     }
     for (const QString &c : campos)

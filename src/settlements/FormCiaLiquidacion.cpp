@@ -24,6 +24,7 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
@@ -76,7 +77,7 @@ QLineEdit *editFecha(QWidget *padre)
 {
     auto *e = new QLineEdit(padre);
     e->setInputMask(QStringLiteral("99/99/9999;_"));
-    e->setMaximumWidth(90);
+    ui::fitToMask(e);
     return e;
 }
 

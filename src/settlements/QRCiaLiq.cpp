@@ -5,6 +5,7 @@
 #include "core/DApp.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
+#include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
@@ -52,12 +53,9 @@ QString importe(Money m)
 // The broker's legal line at the foot of the printed settlement.
 QString lineaLegal()
 {
-    QString s;
-    if (!DatosMembrete.RM.isEmpty())
-        s += DatosMembrete.RM + QStringLiteral(" · ");
-    if (!DatosMembrete.Dgs.isEmpty())
-        s += QStringLiteral("Nº DGS ") + DatosMembrete.Dgs + QStringLiteral(" · ");
-    return s + NifMediador;
+    return UnePiezas(
+        {DatosMembrete.RM, ConRotulo(QStringLiteral("Nº DGS "), DatosMembrete.Dgs), NifMediador},
+        QStringLiteral(" · "));
 }
 
 // The amounts of a settlement, printed in the working currency and, prefixed "c", in the

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,11 +43,12 @@ QList<report::ReportClass> clasesValidas(const QList<report::ReportClass> &infor
 
 QString PideArchivoPdfDialogo(QWidget *parent, const QString &title)
 {
-    const QDir carpeta(ui::userDocumentsFolder());
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como PDF"),
-                                        title.isEmpty() ? carpeta.path()
-                                                        : carpeta.filePath(title + ".pdf"),
-                                        QStringLiteral("Documentos PDF (*.pdf)"));
+    // A title is a name to propose, not a path: a slash in it ("Recibos 01/2026") is no folder.
+    QString nombre = title;
+    nombre.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return ui::PideArchivoGuardar(
+        parent, QStringLiteral("Guardar como PDF"), {QStringLiteral("Documentos PDF (*.pdf)")},
+        nombre.isEmpty() ? QString() : nombre + QStringLiteral(".pdf"), QStringLiteral("pdf"));
 }
 
 void CargaModelos(QListWidget *lista, const QList<report::ReportClass> &clases,

@@ -13,7 +13,6 @@
 #include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -29,7 +28,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -873,13 +871,9 @@ void TFormInformeCriterios::Exportar(const QString &archivo)
         return;
     QString nombre = archivo;
     if (nombre.isEmpty()) {
-        QFileDialog d(this, QStringLiteral("Exportar a fichero CSV"), ui::userDocumentsFolder());
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setNameFilter(QStringLiteral("Formato CSV (*.csv)"));
-        d.setDefaultSuffix(QStringLiteral("csv"));
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        nombre = PideArchivoCsv(this);
+        if (nombre.isEmpty())
             return;
-        nombre = d.selectedFiles().constFirst();
     }
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;

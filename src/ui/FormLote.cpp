@@ -7,13 +7,18 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "ui/ListaCabeceras.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +47,53 @@ TFormLote::~TFormLote()
         Mas->Close();
     }
     delete dsMas;
+}
+
+TFormLote::FichaTitulada TFormLote::ConstruyeFichaTitulada(const QString &rotuloNumero,
+                                                           const QStringList &sits,
+                                                           const QString &pistaSit,
+                                                           const QString &rotuloFilas,
+                                                           int columnas)
+{
+    FichaTitulada f;
+    f.pagina = new QWidget;
+    f.capa = new QVBoxLayout(f.pagina);
+    auto *g = new QGridLayout;
+    f.capa->addLayout(g);
+    f.codigo = new ui::DBEdit(dsMas, QStringLiteral("Codigo"));
+    f.codigo->setMaximumWidth(90);
+    ui::addFieldRow(g, 0, rotuloNumero, f.codigo, 0);
+    f.fecha = new ui::DBDateEdit(dsMas, QStringLiteral("Fecha"));
+    ui::addFieldRow(g, 0, QStringLiteral("Fecha"), f.fecha, 2);
+    f.sit = new ui::DBComboBox(dsMas, QStringLiteral("Sit"));
+    f.sit->setItems(sits);
+    f.sit->setToolTip(pistaSit);
+    f.sit->setMaximumWidth(60);
+    ui::addFieldRow(g, 0, QStringLiteral("Sit."), f.sit, 4);
+    f.titulo = new ui::DBEdit(dsMas, QStringLiteral("Titulo"));
+    ui::addFieldRow(g, 1, QString::fromUtf8("Título"), f.titulo, 0, columnas);
+    f.nota = new ui::DBMemo(dsMas, QStringLiteral("Nota"));
+    f.nota->setMaximumHeight(60);
+    ui::addFieldRow(g, 2, QStringLiteral("Observaciones"), f.nota, 0, columnas);
+    g->setColumnStretch(columnas, 1);
+    f.numero = new QLabel;
+    f.numero->setObjectName(QStringLiteral("LabelNumero"));
+    f.rotuloFilas = new QLabel(rotuloFilas);
+    auto *hr = new QHBoxLayout;
+    hr->addWidget(f.rotuloFilas);
+    hr->addStretch();
+    hr->addWidget(f.numero);
+    f.capa->addLayout(hr);
+    return f;
+}
+
+void TFormLote::NuevaCabeceraTitulada(const QString &sit)
+{
+    Mas->OnNewRecord = [sit](db::Dataset &ds) {
+        ds.FieldByName(QStringLiteral("Codigo")).SetAsInteger(0);
+        ds.FieldByName(QStringLiteral("Fecha")).SetAsDate(QDate::currentDate());
+        ds.FieldByName(QStringLiteral("Sit")).SetAsString(sit);
+    };
 }
 
 int TFormLote::Codigo() const

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -26,7 +27,10 @@ class DataSource;
 class Table;
 } // namespace db
 namespace ui {
+class DBComboBox;
 class DBDateEdit;
+class DBEdit;
+class DBMemo;
 } // namespace ui
 
 class TFormLote : public QWidget
@@ -81,6 +85,26 @@ protected:
     // The list page's grid (tituloNumero: its first caption); a double click asks the prompt
     // and shows the chosen header on the first page.
     TListaCabeceras *ConstruyeLista(const QString &tituloNumero);
+    // The "&Ficha" page of a batch headed by its number, date, situation, title and notes
+    // (correspondence, payment notices), with a caption line for its rows: the caption on the
+    // left, the count (numero) on the right. The rows' grid goes into capa after it.
+    struct FichaTitulada
+    {
+        QWidget *pagina = nullptr;
+        QVBoxLayout *capa = nullptr;
+        ui::DBEdit *codigo = nullptr, *titulo = nullptr;
+        ui::DBDateEdit *fecha = nullptr;
+        ui::DBComboBox *sit = nullptr;
+        ui::DBMemo *nota = nullptr;
+        QLabel *rotuloFilas = nullptr, *numero = nullptr;
+    };
+    // sits: the situation's letters, the first one a new header's; pistaSit: their meaning;
+    // columnas: the grid columns the title and the notes span.
+    FichaTitulada ConstruyeFichaTitulada(const QString &rotuloNumero, const QStringList &sits,
+                                         const QString &pistaSit, const QString &rotuloFilas,
+                                         int columnas);
+    // A new header of such a page: number 0 (given when archived), today, the first situation.
+    void NuevaCabeceraTitulada(const QString &sit);
     // Enter on the date picks it from the calendar (the header goes into editing).
     void FechaConEnter(ui::DBDateEdit *fecha);
     // The list page's ORDER BY for the chosen order: its fields, Codigo last.

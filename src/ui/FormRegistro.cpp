@@ -39,7 +39,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1274,9 +1273,9 @@ QWidget *TFormRegistro::PanelImagen(const QString &campo, const QSize &tamano, c
     l->addLayout(botones);
     l->addStretch();
     auto adjunta = [this, tituloDialogo] {
-        const QString archivo = QFileDialog::getOpenFileName(
-            this, tituloDialogo, ui::userDocumentsFolder(),
-            QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
+        const QString archivo = ui::PideArchivoAbrir(
+            this, tituloDialogo,
+            {QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)")});
         if (!archivo.isEmpty())
             CargaImagen(archivo);
     };
@@ -1636,14 +1635,9 @@ void MuestraEnAreaMdi(QWidget *f, bool arriba)
     s->setObjectName(f->objectName());
     s->setWindowTitle(f->windowTitle());
     s->resize(f->size());
-    if (arriba) {
-        s->move(0, 0);
-        s->show();
-        ui::fitMdiChild(area, s, s->size());
-        return;
-    }
     const QSize quiere = s->size();
-    ui::showNewMdiChild(area, s, [quiere] { return quiere; });
+    ui::showNewMdiChild(
+        area, s, [quiere] { return quiere; }, arriba);
 }
 
 bool ActivaVentanaAbierta(const QString &entidad, const QVariant &clave)

@@ -7,11 +7,11 @@
 #include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
+#include "platform/db/ChangeNotices.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/db/WriteCount.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/StandardIcons.h"
@@ -31,8 +31,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -363,7 +366,8 @@ void TFormVenLista::showEvent(QShowEvent *e)
     if (m_mostrada)
         return;
     m_mostrada = true;
-    m_escrituras = db::writeCount();
+    m_avisos = db::lastChangeSerial();
+    installEventFilter(this);
     if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
         connect(s, &QMdiSubWindow::aboutToActivate, this, [this] { alVolver(); });
     for (const ModoLista &m : m_decl.modos)
@@ -464,6 +468,7 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     if (!m_filtro.vacio())
         for (const auto &p : m_filtro.params)
             m_consulta->ParamByName(p.first).SetValue(p.second);
+    m_avisos = db::lastChangeSerial();
     m_consulta->Open();
     habilitaAcciones(true);
 }
@@ -790,16 +795,85 @@ void TFormVenLista::changeEvent(QEvent *e)
         alVolver();
 }
 
-// Back in front: what was saved meanwhile shows without asking.
+namespace {
+
+// The tables a statement reads (after FROM and JOIN), in lower case.
+QSet<QString> tablasDe(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\b(?:FROM|JOIN)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> t;
+    for (auto it = re.globalMatch(sql); it.hasNext();)
+        t.insert(it.next().captured(1).toLower());
+    return t;
+}
+
+} // namespace
+
+// Back in front: what was saved meanwhile shows without asking. The rows held that were
+// saved elsewhere are read again; rows that may be new to the list (added, deleted, a row
+// not held that may now match, a whole table changed by a batch job) read the list again
+// from the current row; names of other tables read everything again.
 void TFormVenLista::alVolver()
 {
-    if (m_mostrada && m_escrituras != db::writeCount())
+    if (!m_mostrada)
+        return;
+    std::vector<db::ChangeNotice> avisos;
+    const bool completos = db::changesSince(m_avisos, &avisos);
+    if (completos && avisos.empty())
+        return;
+    m_avisos = db::lastChangeSerial();
+    const QString propia = m_decl.tabla.toLower();
+    QSet<QString> nombres;
+    for (const NombreLista &n : m_decl.nombres)
+        if (!n.tabla.isEmpty() && n.textos.isEmpty() && !n.compone)
+            nombres.insert(n.tabla.toLower());
+    QSet<QString> leidas = EsConsulta() ? tablasDe(m_vista) : QSet<QString>{};
+    leidas.remove(propia);
+    bool todo = !completos, releer = false;
+    QVariantList claves;
+    for (const db::ChangeNotice &a : avisos) {
+        if (a.table == propia) {
+            if (a.kind == db::ChangeKind::Updated)
+                claves << a.key;
+            else
+                releer = true;
+        } else if (nombres.contains(a.table)) {
+            todo = true;
+        } else if (leidas.contains(a.table)) {
+            releer = true;
+        }
+    }
+    if (todo) {
         Actualizar();
+        return;
+    }
+    if (!releer && claves.isEmpty())
+        return;
+    ui::guarded(this, [&] {
+        db::Dataset &d = datos();
+        if (!d.Active() || d.Editing())
+            return;
+        const QString campo = m_decl.clave.section(QLatin1Char('.'), -1);
+        // Only rows held are read in place; one not held may now belong to the list.
+        if (!releer && EsConsulta() && !VistaSecundaria()) {
+            QSet<QString> tenidas;
+            for (int i = 0; i < d.DisplayRowCount(); ++i)
+                tenidas.insert(d.ValueAt(i, d.FieldByName(campo)).toString());
+            for (const QVariant &c : std::as_const(claves))
+                releer = releer || !tenidas.contains(c.toString());
+            if (!releer && d.RefreshRows(campo, claves))
+                return;
+        }
+        d.Refresh();
+        habilitaAcciones(true);
+    });
 }
 
 void TFormVenLista::Actualizar()
 {
-    m_escrituras = db::writeCount();
+    m_avisos = db::lastChangeSerial();
     ui::guarded(this, [&] {
         cargaNombres();
         if (!EsConsulta()) {
@@ -818,6 +892,14 @@ void TFormVenLista::Actualizar()
 
 bool TFormVenLista::eventFilter(QObject *o, QEvent *e)
 {
+    // Back from a dialog or another program while this list is the window in front of its
+    // area: the main window's activation reaches the list through its sub-window.
+    if (o == this && e->type() == QEvent::WindowActivate && !isWindow()) {
+        auto *s = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (s && s->mdiArea() && s->mdiArea()->activeSubWindow() == s)
+            alVolver();
+        return false;
+    }
     if (o == EditBus && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&

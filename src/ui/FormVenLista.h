@@ -232,7 +232,7 @@ private:
     QList<Extra> m_extras;
     QHash<QString, QHash<QString, QString>> m_buscados; // looked-up names by field
     bool m_mostrada = false;
-    quint64 m_escrituras = 0; // the data's write count when the rows were read
+    quint64 m_avisos = 0; // the last change notice when the rows were read
     void alVolver();
 };
 

@@ -4,6 +4,7 @@
 #include "core/Fechas.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FieldRow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,8 +25,7 @@ TFrameCmpFilFecha::TFrameCmpFilFecha(QWidget *parent) : QWidget(parent)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("MaskEdit") + nombre);
         edit->setInputMask(QStringLiteral("00/00/0000;_"));
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
-                            12);
+        ui::fitToMask(edit);
         edit->installEventFilter(this);
         fila->addWidget(edit);
         (nombre == QLatin1String("D") ? MaskEditD : MaskEditA) = edit;

@@ -4,6 +4,7 @@
 #include "core/Fechas.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FieldRow.h"
 
 #include <QAction>
 #include <QEvent>
@@ -61,8 +62,7 @@ TFrameFilHorFecha::TFrameFilHorFecha(QWidget *parent) : QWidget(parent)
         edit->setObjectName(QStringLiteral("MaskEdit") + nombre);
         edit->setInputMask(QStringLiteral("00/00/0000;_"));
         edit->setToolTip(kHint);
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
-                            12);
+        ui::fitToMask(edit);
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         edit->installEventFilter(this);
         connect(edit, &QWidget::customContextMenuRequested, this, [this, edit] {

@@ -127,7 +127,8 @@ TEST_P(AnalisisTest, InsurerBillingPivotsByMonthWithTotals)
     EXPECT_TRUE(f.BitBtnEnv->isEnabled());
     EXPECT_EQ(f.DCMas->TitulosColumnas(),
               QStringList({"enero", "marzo", "noviembre", "diciembre", "Total"}));
-    EXPECT_EQ(f.DCMas->TitulosFilas(), QStringList({"3", "7", "Total"}));
+    // The insurer by its name; a code with no row of its own stays a code.
+    EXPECT_EQ(f.DCMas->TitulosFilas(), QStringList({"Norte Seguros", "7", "Total"}));
     EXPECT_DOUBLE_EQ(f.DCMas->Valor(0, 1), 1200);
     EXPECT_DOUBLE_EQ(f.DCMas->Valor(0, 4), 900);
     f.DCMas->SetResumenActual(1);

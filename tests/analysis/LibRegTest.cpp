@@ -173,7 +173,7 @@ TEST_P(LibRegTest, OfficialReportPrintsHolderAndAddress)
     f.Filas().copyRowsTo(*r.clientDataSet());
     auto p = r.prepare();
     const QStringList textos = test::TextosInforme(*p);
-    EXPECT_TRUE(textos.contains("Ana Gómez. CL Mayor 1 28001  ()"));
+    EXPECT_TRUE(textos.contains("Ana Gómez. CL Mayor 1 28001"));
     EXPECT_TRUE(textos.contains("Externo"));
     EXPECT_TRUE(textos.contains("Libro registro de pólizas y suplementos"));
     if (qEnvironmentVariableIsSet("TRAMONTA_CAPTURAS")) {

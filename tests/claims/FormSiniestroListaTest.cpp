@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,6 +224,26 @@ TEST_P(FormSiniestroListaTest, FiltroGuardadoSobreLosSiniestrosMostrados)
     mensajes.clear();
     EXPECT_FALSE(filtra({{"", "F. Alta", ">=", "ayer"}}));
     ASSERT_FALSE(mensajes.empty());
+}
+
+// A claim created while the list shows none is there when the list comes back to the front.
+TEST_P(FormSiniestroListaTest, SiniestroCreadoApareceAlVolver)
+{
+    DApp->Base().exec("DELETE FROM SinCon");
+    DApp->Base().exec("DELETE FROM Siniestr");
+    lista->CambiaModo("(Todos)");
+    ASSERT_TRUE(lista->datos().Active());
+    EXPECT_TRUE(listados().isEmpty());
+    QWidget otra;
+    otra.show();
+    QApplication::setActiveWindow(&otra);
+    test::espera();
+    const int nuevo = DApp->CreaSiniestro(polD);
+    ASSERT_GT(nuevo, 0);
+    QApplication::setActiveWindow(lista.get());
+    test::espera();
+    EXPECT_EQ(listados(), QList<int>{nuevo});
+    EXPECT_TRUE(lista->ActionAbrir->isEnabled());
 }
 
 TRAMONTA_APP_TEST_SUITE(FormSiniestroListaTest);

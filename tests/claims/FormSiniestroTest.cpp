@@ -216,10 +216,14 @@ TEST_P(FormSiniestroTest, GuardaRecalculaLaAgendaYCuentaPestanas)
     EXPECT_TRUE(ultimo().startsWith("La tarea 'Llamar' es propiedad del usuario '"));
     EXPECT_EQ(DApp->CuentaRegistros("tblTarea", "IDTarea", 1), 1);
     // A save puts the next task's start in the claim.
+    // It also keeps the driver's full name, as lists and the printed card show it.
     f->Mas->Edit();
     f->Mas->FieldByName("Obs").SetAsString("Nota");
+    f->Mas->FieldByName("NomCond").SetAsString("Eva");
+    f->Mas->FieldByName("ApeCond").SetAsString("Ruiz Gil");
     ASSERT_TRUE(f->Guardar());
     EXPECT_EQ(lee("Siniestr", s, "FechaHoraAgenda").toDateTime(), manana);
+    EXPECT_EQ(lee("Siniestr", s, "Conductor").toString(), "Ruiz Gil, Eva");
 }
 
 TEST_P(FormSiniestroTest, EliminarConRegistrosRelacionados)
@@ -287,7 +291,7 @@ TEST_P(FormSiniestroTest, SiniestrosDeLaPolizaYDeLaMatricula)
     EXPECT_EQ(d.Filas()[0].idSiniestro, 3);
     EXPECT_EQ(d.Filas()[0].estado, "Cerrado");
     EXPECT_EQ(d.Filas()[1].estado, "Abierto");
-    EXPECT_EQ(d.Filas()[1].lugar, " Mayor 1 · 99120 Villa Alta (Comarca)");
+    EXPECT_EQ(d.Filas()[1].lugar, "Mayor 1 · 99120 Villa Alta (Comarca)");
     modales.push_back([](QDialog &dlg) {
         auto &l = static_cast<TFormDlgPolLisSiniestro &>(dlg);
         EXPECT_EQ(l.windowTitle(), "Siniestros de la matrícula x_y");
@@ -336,10 +340,9 @@ TEST_P(FormSiniestroTest, PagoNuevoDesdeElSiniestroModalSeAbreDelante)
     EXPECT_NE(despues, delante);
 
     // Deleting from the tab asks the tab's question; No keeps the payment.
-    const qint64 p = d->inserta("SinPag", {{"Siniestro", s},
-                                           {"FecPago", QDate(2024, 3, 1)},
-                                           {"Concepto", "Grúa"},
-                                           {"Importe", 50}});
+    const qint64 p = d->inserta(
+        "SinPag",
+        {{"Siniestro", s}, {"FecPago", QDate(2024, 3, 1)}, {"Concepto", "Grúa"}, {"Importe", 50}});
     TFormSiniestro *f = abre(s);
     ASSERT_TRUE(f);
     f->PageControlDet->setCurrentWidget(f->TabSheetPagos);

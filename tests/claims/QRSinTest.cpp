@@ -3,6 +3,8 @@
 
 #include "claims/QRSin.h"
 #include "claims/DatosInformeSiniestros.h"
+#include "core/DApp.h"
+#include "platform/db/Database.h"
 
 #include <QCheckBox>
 #include <QTemporaryDir>
@@ -47,6 +49,10 @@ TEST_P(QRSinTest, FichaPorTipoYOpciones)
 {
     TFormSiniestroImprimirOpcion opciones;
     opciones.CheckBoxPagos->setChecked(false);
+    // The claim window keeps the driver's surnames and name; the card prints them joined.
+    DApp->Base().exec("UPDATE Siniestr SET ApeCond = 'Ruiz Gil', NomCond = 'Eva' WHERE "
+                      "Codigo = :c",
+                      {{"c", autos}});
     TQRSinFic r;
     const auto p = imprime(r, QStringLiteral("Codigo=%1 OR Codigo=%2").arg(autos).arg(hogar));
     ASSERT_EQ(p->pageCount(), 2);
@@ -55,6 +61,7 @@ TEST_P(QRSinTest, FichaPorTipoYOpciones)
     // Motor: plate, driver, "Contrario" and the guarantees two a line.
     EXPECT_TRUE(pag1.contains("Matrícula"));
     EXPECT_TRUE(pag1.contains("ChildBandConductor"));
+    EXPECT_TRUE(pag1.contains("Ruiz Gil, Eva")) << pag1.toStdString();
     EXPECT_TRUE(pag1.contains("GroupHeaderCon: Contrario\n"));
     EXPECT_TRUE(pag1.contains("Daños propios | Sí | Lunas | Sí"));
     EXPECT_TRUE(pag1.contains("Robo | Sí"));

@@ -5,13 +5,14 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
-#include "receipts/FormEntrega.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Modal.h"
+#include "receipts/FormEntrega.h"
 #include "support/DatosRecibos.h"
+#include "support/TextosInforme.h"
 #include "support/VentanasTest.h"
 #include "ui/EnviarInforme.h"
 
@@ -233,12 +234,25 @@ TEST_P(FormVenCliGestionTest, CabeceraDelCliente)
             {{"Sexo", "M"},
              {"Estado", "V"},
              {"FechaNac", hoy.addYears(-40)},
-             {"Fecha", hoy.addDays(-10)}});
+             {"Fecha", hoy.addDays(-10)},
+             {"Direccion", "Mayor 1"},
+             {"Postal", "28001"},
+             {"Telefono2", "910000000"},
+             {"Movil", "600000000"},
+             {"Agente", 0}});
     cliente(3, "OTRO", {{"Sexo", "H"}, {"Estado", "E"}});
     TFormVenCliGestion *f = abre(1);
     TValueListEditor &v = *f->ValueListEditorMas;
     EXPECT_EQ(f->LabelMas->text(), "1  SOLTERO  B1  ALIAS");
     EXPECT_EQ(f->windowTitle(), "Gestión cliente (1  SOLTERO  B1  ALIAS)");
+    // No address and no telephones: lines without labels or separators of their own.
+    auto lineas = [f] {
+        QStringList l;
+        for (int i = 0; i < f->ListBoxMas->count(); ++i)
+            l << f->ListBoxMas->item(i)->text();
+        return l;
+    };
+    EXPECT_EQ(lineas(), QStringList({"", ""}));
     EXPECT_EQ(v.Valor("Estado civil"), "Solter");
     EXPECT_EQ(v.Valor("Sexo"), "");
     EXPECT_EQ(v.Valor("Edad"), "1 año");
@@ -249,6 +263,10 @@ TEST_P(FormVenCliGestionTest, CabeceraDelCliente)
     EXPECT_EQ(v.Valor("Sexo"), "Mujer");
     EXPECT_EQ(v.Valor("Edad"), "40 años");
     EXPECT_EQ(v.Valor("Antiguedad"), ""); // under a year
+    EXPECT_EQ(f->LabelMas->text(), "2  VIUDA");
+    EXPECT_EQ(lineas(), QStringList({"Mayor 1 · 28001", "Tel. 910000000  Móvil 600000000"}));
+    EXPECT_EQ(v.Valor("Subagente"), ""); // code 0 is no one
+    captura(f, QStringLiteral("cabecera"));
     ASSERT_TRUE(busca(*f, "Nº cliente", "Igual a", "3"));
     EXPECT_EQ(v.Valor("Estado civil"), "");
     EXPECT_EQ(v.Valor("Sexo"), "Hombre");
@@ -513,10 +531,19 @@ TEST_P(FormVenCliGestionTest, EnviarAmbosInformesAPdf)
     d->inserta(
         "Poliza",
         {{"Codigo", 2}, {"Tomador", 1}, {"Sit", "V"}, {"Poliza", "POL-78"}, {"CobCia", true}});
-    recibos(1, "P", 1, 100, {{"Entrega", 20}, {"Cobrado", 30}, {"Poliza", 1}, {"CobCia", true}});
+    // No sub-agent (code 0) and no collector: their columns print nothing.
+    recibos(1, "P", 1, 100,
+            {{"Entrega", 20},
+             {"Cobrado", 30},
+             {"Poliza", 1},
+             {"CobCia", true},
+             {"Compania", 4},
+             {"Subagente", 0},
+             {"Cobrador", 0}});
     TFormVenCliGestion *f = abre(1);
     ASSERT_TRUE(f->Accion("ActionEnviar")->isEnabled());
     QTemporaryDir dir;
+    QStringList textos; // what the last report drew
     auto envia = [&](int modelo) {
         const QString pdf = dir.filePath(QStringLiteral("gestion%1.pdf").arg(modelo));
         test::alMostrarse<TFormEnviar>([&](TFormEnviar &e) {
@@ -524,6 +551,8 @@ TEST_P(FormVenCliGestionTest, EnviarAmbosInformesAPdf)
             e.ComboBoxDes->setCurrentIndex(e.ComboBoxDes->count() - 1);
             e.PideArchivoPdf = [&](QWidget *, const QString &) { return pdf; };
             e.ButtonEnviar->click();
+            const report::Report *r = e.informe(modelo);
+            textos = r && r->prepared() ? test::TextosInforme(*r->prepared()) : QStringList();
         });
         f->Accion("ActionEnviar")->execute();
         const QString copia =
@@ -543,6 +572,13 @@ TEST_P(FormVenCliGestionTest, EnviarAmbosInformesAPdf)
     EXPECT_TRUE(rec.contains("Recibos pendientes")) << rec.toStdString();
     EXPECT_TRUE(rec.contains("Cobro cía"));
     EXPECT_EQ(rec.count("50,00"), 4) << rec.toStdString(); // paid and balance, line and footer
+    // The office's letterhead is empty here: no label or separator prints on its own.
+    EXPECT_TRUE(textos.contains("4 MUTUA")) << textos.join('|').toStdString();
+    for (const QString &t : textos) {
+        EXPECT_FALSE(t.contains("()") || t.startsWith("Tlf") ||
+                     t.trimmed() == QStringLiteral("·") || t.trimmed() == "0")
+            << t.toStdString();
+    }
 }
 
 TEST_P(FormVenCliGestionTest, UnClienteEntreCienMilSeLeePorSuClave)

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -156,6 +158,49 @@ TEST_P(FormConfiguracionTest, MailSettingsAreKeptScrambled)
     EXPECT_EQ(g.ComboPuerto->currentText(), "465");
 }
 
+// The certificates file is chosen with the file chooser, saved to [Correo] Certificados and
+// shown again; a file that is not there is refused before anything is written.
+TEST_P(FormConfiguracionTest, MailCertificatesFileChosenAndSaved)
+{
+    const QString pem = QDir(dirDatos()).filePath("ca-correo.pem");
+    {
+        QFile f(pem);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n");
+    }
+    {
+        TFormConfiguracion f;
+        EXPECT_EQ(f.EditCertificados->text(), "");
+        f.ButtonCertificados->click();
+        auto *d = f.findChild<QFileDialog *>("DialogoCertificados");
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->isVisible());
+        d->selectFile(pem);
+        static_cast<QDialog *>(d)->accept(); // as its "Abrir" button does
+        EXPECT_EQ(f.EditCertificados->text(), pem);
+        EXPECT_EQ(f.AjustesCorreo().caFile, pem);
+        f.ActionAceptarExecute();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(valor("Correo", "Certificados"), pem);
+    EXPECT_EQ(ConfigCorreo.Certificados, pem);
+
+    TFormConfiguracion g;
+    EXPECT_EQ(g.EditCertificados->text(), pem);
+    const QByteArray antes = archivo();
+    g.EditCertificados->setText(pem + ".no");
+    g.EditIva->setText("18");
+    g.ActionAceptarExecute();
+    EXPECT_EQ(textos(),
+              QStringList({"No se encuentra el fichero de certificados '" + pem + ".no'."}));
+    EXPECT_NE(g.result(), QDialog::Accepted);
+    EXPECT_EQ(archivo(), antes);
+    // Emptied: the system's authorities alone.
+    g.EditCertificados->clear();
+    g.ActionAceptarExecute();
+    EXPECT_EQ(valor("Correo", "Certificados"), "");
+}
+
 TEST_P(FormConfiguracionTest, ANumberThatIsNotOneWritesNothing)
 {
     const QByteArray antes = archivo();
@@ -191,7 +236,7 @@ TEST_P(FormConfiguracionTest, MailTestReachesTheServer)
     test::ServidorSmtp smtp({.usuario = "oficina", .clave = "s3creta"});
     ASSERT_TRUE(smtp.disponible());
     TFormConfiguracion f;
-    f.CertificadosExtra = smtp.ca();
+    f.EditCertificados->setText(smtp.ca());
     correo(f, smtp.puerto(), "s3creta");
     respuestas = {ui::No};
     f.BitBtnProbarClick();
@@ -228,7 +273,7 @@ TEST_P(FormConfiguracionTest, MailTestReachesTheServer)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.motivo);
         mensajes.clear();
-        f.CertificadosExtra = QString(c.certificados).isEmpty() ? QString() : smtp.ca();
+        f.EditCertificados->setText(QString(c.certificados).isEmpty() ? QString() : smtp.ca());
         correo(f, c.puerto, c.clave);
         respuestas = {ui::Yes};
         f.BitBtnProbarClick();

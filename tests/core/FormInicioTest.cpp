@@ -534,6 +534,71 @@ TEST_P(FormInicioTest, NewWindowOverAMaximisedOneOpensMaximised)
     EXPECT_EQ(sDos->geometry(), f.MDIArea->viewport()->rect());
 }
 
+// New windows open cascaded from the window they open over, title bar in the area; over a
+// maximised one they open maximised and fill the area exactly, also after the main window
+// changes size; closing a window brings back the one it was opened over, not the one the
+// area would pick (the first opened, as the agenda is at start).
+TEST_P(FormInicioTest, NewWindowsCascadeAndClosingReturnsToTheOpener)
+{
+    TFormInicio &f = crea();
+    f.show();
+    procesa();
+    // The program's default size, not the test screen's maximised one.
+    f.setWindowState(Qt::WindowNoState);
+    f.resize(1400, 900);
+    procesa();
+    QMdiArea *area = f.MDIArea;
+    const auto sub = [](QWidget *w) { return ui::mdiSubWindowOf(w); };
+    QMdiSubWindow *agenda = sub(hija(f, QStringLiteral("Agenda")));
+    procesa();
+    QMdiSubWindow *a = sub(hija(f, QStringLiteral("A")));
+    procesa();
+    QMdiSubWindow *b = sub(hija(f, QStringLiteral("B")));
+    procesa();
+    ASSERT_TRUE(agenda && a && b);
+    EXPECT_EQ(area->currentSubWindow(), b);
+    const QRect zona = area->viewport()->rect();
+    EXPECT_GT(b->x(), a->x());
+    EXPECT_GT(b->y(), a->y());
+    // Below A's title bar, so that A's title still shows, and whole inside the area.
+    EXPECT_GE(b->y() - a->y(), a->widget()->geometry().top() - 4);
+    EXPECT_TRUE(zona.contains(a->geometry())) << a->geometry().y();
+    EXPECT_TRUE(zona.contains(b->geometry()));
+
+    b->showMaximized();
+    procesa();
+    QMdiSubWindow *c = sub(hija(f, QStringLiteral("C")));
+    procesa();
+    EXPECT_TRUE(c->isMaximized());
+    EXPECT_EQ(c->geometry(), area->viewport()->rect());
+    // Also one that opens at the corner, asking for its own size.
+    auto *d = area->addSubWindow(new QWidget);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    ui::showNewMdiChild(
+        area, d, [] { return QSize(345, 360); }, true);
+    procesa();
+    EXPECT_TRUE(d->isMaximized());
+    EXPECT_EQ(d->geometry(), area->viewport()->rect());
+    d->close();
+    procesa();
+    EXPECT_EQ(area->currentSubWindow(), c);
+    f.resize(1300, 800);
+    procesa();
+    EXPECT_EQ(c->geometry(), area->viewport()->rect());
+    f.resize(1400, 900);
+    procesa();
+    EXPECT_EQ(c->geometry(), area->viewport()->rect());
+
+    c->close();
+    procesa();
+    EXPECT_EQ(area->currentSubWindow(), b);
+    EXPECT_EQ(area->activeSubWindow(), b);
+    EXPECT_TRUE(b->isMaximized());
+    b->close();
+    procesa();
+    EXPECT_EQ(area->currentSubWindow(), a);
+}
+
 TEST_P(FormInicioTest, ExclusiveUseNeedsNoWindows)
 {
     TFormInicio &f = crea();

@@ -52,10 +52,26 @@ TEST_F(MembreteTest, SevenLabels)
     EXPECT_EQ(m["QRLabelInt"], QStringLiteral("www.ruiz.es \u00B7 info@ruiz.es"));
 }
 
-TEST_F(MembreteTest, EmptyProvinceKeepsParentheses)
+// An empty value leaves neither its label nor its separator behind.
+TEST_F(MembreteTest, EmptyPiecesPrintNothing)
 {
     DatosMembrete.Provincia.clear();
-    EXPECT_EQ(textos()["QRLabelPob"], QStringLiteral("28001 Madrid ()"));
+    DatosMembrete.Telefono1.clear();
+    DatosMembrete.Web.clear();
+    NifMediador.clear();
+    auto m = textos();
+    EXPECT_EQ(m["QRLabelPob"], QStringLiteral("28001 Madrid"));
+    EXPECT_EQ(m["QRLabelTlf"], QStringLiteral("Fax 910000001"));
+    EXPECT_EQ(m["QRLabelInt"], QStringLiteral("info@ruiz.es"));
+    EXPECT_EQ(m["QRLabelLicTit"], QStringLiteral("Ana Ruiz Gil"));
+
+    DatosMembrete = {};
+    NombreComercial.clear();
+    NombreTitular.clear();
+    m = textos();
+    ASSERT_EQ(m.size(), 7);
+    for (auto i = m.cbegin(); i != m.cend(); ++i)
+        EXPECT_EQ(i.value(), QString()) << i.key().toStdString();
 }
 
 TEST_F(MembreteTest, ReportWithoutSomeLabels)

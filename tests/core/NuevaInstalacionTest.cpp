@@ -3,6 +3,8 @@
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
 #include "core/Permisos.h"
+#include "messaging/FormDlgPlx.h"
+#include "messaging/Parlex.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Seed.h"
@@ -11,7 +13,11 @@
 
 #include "support/TestDb.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,6 +50,47 @@ TEST(NuevaInstalacion, CreaDatosConfiguracionYSupervisor)
     DirDatos = datos;
     EXPECT_NO_THROW(LeeConfiguracion());
     EXPECT_FLOAT_EQ(Iva, 21.0f);
+}
+
+// A new installation can send SMS once the SMS service gives its gateway: the country list
+// is delivered, Spain chosen, and what is still missing is named.
+TEST(NuevaInstalacion, TraeLosPrefijosDeSmsYDiceQueFalta)
+{
+    QTemporaryDir tmp;
+    const QString datos = tmp.path() + "/Datos";
+    DatosInstalacion d;
+    d.clave = "secreta";
+    CreaDirectorioDatos(datos, d);
+    QFile f(datos + "/parlex.prefijo");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(lineas, PrefijosParlex());
+    EXPECT_EQ(lineas.value(0), "34=España");
+    EXPECT_EQ(sys::IniFile(datos + "/Tramonta.ini").readString("Parlex", "Pais"), "34");
+
+    DirDatos = datos;
+    QStringList detalles;
+    ui::setAnswerHook([&](const ui::MessageRequest &r) {
+        detalles << r.text + " " + r.content;
+        return int(ui::Ok);
+    });
+    const QString falta = "Falta el servidor Parlex: la clave Servidor de la sección [Parlex] "
+                          "de Tramonta.ini, que facilita el servicio SMS.";
+    {
+        TFormDlgPlxConfiguracion c;
+        EXPECT_EQ(c.ComboPais->count(), PrefijosParlex().size());
+        EXPECT_EQ(c.ComboPais->currentText(), "34=España");
+        EXPECT_FALSE(c.LabelFalta->isHidden());
+        EXPECT_EQ(c.LabelFalta->text(), falta);
+        if (const char *dir = getenv("TRAMONTA_GRAB_DIR"))
+            c.grab().save(QString::fromLocal8Bit(dir) + "/plx_configuracion_sin_servidor.png");
+        c.EditUsuario->setText("ana");
+        c.EditClave->setText("clave");
+        EXPECT_TRUE(c.Aceptar());
+    }
+    TParlex p(datos + "/Tramonta.ini");
+    EXPECT_FALSE(p.ConectarIniciar());
+    EXPECT_EQ(detalles, QStringList({"Configuración incorrecta. " + falta}));
 }
 
 TEST(NuevaInstalacion, SinClaveNoSeCrea)

@@ -210,6 +210,205 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
     ExpectTodosCuadran();
 }
 
+// The formats that tell their records by length: a record line cut short or run on in the
+// middle of the file is an incident naming the file, its line and both lengths; none of it is
+// imported, the other records are. Blank lines, and the lines a format passes over, stay
+// silent.
+TEST_P(CadenixDefectuososTest, RecordOfTheWrongLengthIsAnIncident)
+{
+    using Linea = std::function<QString(const QString &poliza, const QString &recibo)>;
+    struct Caso
+    {
+        const char *formato;
+        const char *espera;  // the lengths of a whole record, the first the fixture's
+        int roto;            // the broken line's length
+        Linea linea;         // a record of that policy number (as stored) and receipt
+        QStringList pasadas; // lines the format passes over
+        QString prefijo;     // of the stored policy numbers
+    };
+    const Linea generali = [](const QString &p, const QString &r) {
+        test::Linea1475 l;
+        l.cia = p.left(1);
+        l.ramo = p.mid(1, 2);
+        l.poliza = p.mid(3);
+        l.recibo = r.leftJustified(10);
+        return l.texto();
+    };
+    const Linea liberty = [](const QString &p, const QString &r) {
+        return LineaFija(233, {{1, r},
+                               {11, p.rightJustified(12, '0')},
+                               {33, "20250301C20260301"},
+                               {50, "000000100000000001060000000001500" + QString(33, '0')},
+                               {116, "00000001000" + QString(22, '0')},
+                               {218, "000000000000000"}});
+    };
+    const Linea groupama = [](const QString &p, const QString &r) {
+        QString l = LineaFija(526, {{1, "PU01"},
+                                    {15, "A"},
+                                    {16, "000123"},
+                                    {22, "000123"},
+                                    {28, "HOGAR"},
+                                    {58, "30"},
+                                    {62, p.rightJustified(12, '0')},
+                                    {74, r},
+                                    {86, "20250101"},
+                                    {94, "20250301"},
+                                    {102, "20260101"},
+                                    {110, "A"},
+                                    {111, "00000"},
+                                    {116, "000000000000"}});
+        QString importes;
+        for (int g = 0; g < 3; ++g)
+            importes += "00000010000000000100000000005000000002000000001350";
+        importes += "000000015000000040500000003000000000003000000004000000000060";
+        return l.replace(316, 210, importes);
+    };
+    const Linea mutuaTiner = [](const QString &p, const QString &r) {
+        return LineaFija(125, {{1, p.rightJustified(10, '0')},
+                               {11, r},
+                               {31, "C250301260301"},
+                               {44, "000010600000010000000000600000000000"},
+                               {89, "000001500000000000"},
+                               {116, "000000000"}});
+    };
+    const Linea aegon = [](const QString &p, const QString &r) {
+        return LineaFija(199, {{11, r},
+                               {23, p.rightJustified(12, '0')},
+                               {107, "2025030120260301"},
+                               {123, "     106.00     100.00       6.00       0.00"},
+                               {167, "       0.00       0.00      15.00"}});
+    };
+    // The branch is the policy number's first two characters.
+    const Linea winterthur = [](const QString &p, const QString &r) {
+        return LineaFija(160, {{1, "20250301"},
+                               {10, p.left(2)},
+                               {12, p.mid(2)},
+                               {27, "00010000"},
+                               {43, "00010600"},
+                               {59, "00001500"},
+                               {125, r},
+                               {142, "00010000"}});
+    };
+    // The policy number ends with its check letter.
+    const Linea depsa = [](const QString &p, const QString &r) {
+        return LineaFija(145, {{1, "000123M"},
+                               {8, r},
+                               {20, p.chopped(1).rightJustified(11)},
+                               {31, p.right(1)},
+                               {65, "250301250301260301"},
+                               {83, "000010000000000600000000000000010600"},
+                               {119, "000001500000001200000009100"}});
+    };
+    const Linea axa = [](const QString &p, const QString &r) {
+        return LineaFija(725, {{17, r},
+                               {34, "00000100001"},
+                               {63, "0000010600"},
+                               {111, "0"},
+                               {260, "0000000600"},
+                               {658, "20250301"},
+                               {672, p},
+                               {681, "20260301"}});
+    };
+    const Linea bilbao = [](const QString &p, const QString &r) {
+        return LineaFija(221, {{3, p},
+                               {24, r},
+                               {44, "00000000010000"},
+                               {134, "00000000010600"},
+                               {164, "00000000001500"},
+                               {179, "20250301"},
+                               {187, "2025030120260301"},
+                               {203, "1CP"}});
+    };
+    const Linea lagunAro = [](const QString &p, const QString &r) {
+        std::map<int, QString> c = {{46, "0012"},
+                                    {54, "15/01/2024"},
+                                    {84, p.rightJustified(12, '0')},
+                                    {102, "CA"},
+                                    {104, r},
+                                    {138, "Domiciliado"},
+                                    {158, "Anual"},
+                                    {188, "01/03/202501/03/2026"}};
+        for (int pos = 288; pos <= 400; pos += 16)
+            c[pos] = "0000000000000000";
+        c[288] = "0000000000010600";
+        c[368] = "0000000000010000";
+        c[384] = "0000000000001500";
+        return LineaFija(491, c);
+    };
+    const std::vector<Caso> casos = {
+        {"23", "1475", 1200, generali, {}, "G01"},
+        {"1", "233", 234, liberty, {}},
+        {"5", "526", 300, groupama, {}},
+        {"6", "125", 124, mutuaTiner, {}},
+        {"8", "199", 150, aegon, {LineaFija(201, {{11, "R9"}, {23, "POL"}})}},
+        {"9", "160", 161, winterthur, {}},
+        {"11", "145", 80, depsa, {}},
+        {"15", "725 o 726", 600, axa, {"RELACION DE RECIBOS AXA", LineaFija(700, {{1, "TOTAL"}})}},
+        {"18", "221 o 331", 200, bilbao, {}},
+        {"22", "491", 490, lagunAro, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.formato);
+        sys::IniFile(ini()).writeString("Cadenix", c.formato, QString::number(kCia));
+        app().Base().exec("DELETE FROM Recibo");
+        app().Base().exec("DELETE FROM Poliza");
+        // Numbers every layout holds whole; Depsa's last character is its check letter.
+        QStringList numeros;
+        std::vector<int> polizas;
+        for (const char *n : {"111111111", "222222222", "333333333"}) {
+            numeros << c.prefijo + n;
+            polizas.push_back(poliza(numeros.last().toUtf8().constData()));
+        }
+        app().Base().exec("UPDATE Poliza SET RecCia = 'ANTERIOR'");
+        QString rota = c.linea(numeros[1], "R2");
+        ASSERT_EQ(rota.size(), QString(c.espera).section(' ', 0, 0).toInt());
+        rota = rota.leftJustified(c.roto, QLatin1Char('9'), true);
+        const QString nombre = QStringLiteral("f%1.txt").arg(c.formato);
+        auto m = analiza(fichero(nombre, QStringList{c.linea(numeros[0], "R1"), rota, "", " "}
+                                             << c.pasadas << c.linea(numeros[2], "R3")),
+                         c.formato);
+        EXPECT_EQ(mensajes(),
+                  QStringList{QStringLiteral("Línea 2: Registro de longitud errónea en %1: tiene "
+                                             "%2 caracteres y el formato espera %3.")
+                                  .arg(nombre)
+                                  .arg(c.roto)
+                                  .arg(c.espera)});
+        EXPECT_EQ(m->Importables, 2);
+        m->ImportarFichero(nullptr, Fecha(6, 15));
+        EXPECT_EQ(m->Importados, 2);
+        EXPECT_EQ(recibos(), 2);
+        EXPECT_EQ(d->lee("Poliza", polizas[0], "RecCia").toString(), "R1");
+        EXPECT_EQ(d->lee("Poliza", polizas[1], "RecCia").toString(), "ANTERIOR");
+        EXPECT_EQ(d->lee("Poliza", polizas[2], "RecCia").toString(), "R3");
+    }
+
+    // A format that reads a receipt number once: a broken line does not take the number from
+    // the whole line of that receipt after it.
+    app().Base().exec("DELETE FROM Recibo");
+    const int p2 =
+        app().Base().scalar("SELECT Codigo FROM Poliza WHERE Poliza = '222222222'").toInt();
+    auto m = analiza(fichero("axa.txt", {axa("111111111", "R1"), axa("222222222", "R2").left(500),
+                                         axa("222222222", "R2")}),
+                     "15");
+    EXPECT_EQ(m->ContarIncidencias(), 1);
+    EXPECT_EQ(m->Importables, 2);
+    m->ImportarFichero(nullptr, Fecha(6, 15));
+    EXPECT_EQ(recibos(), 2);
+    EXPECT_EQ(d->lee("Poliza", p2, "RecCia").toString(), "R2");
+
+    // The policy pass of a file of policies and receipts: the broken line is no new policy.
+    auto g = maestro();
+    ASSERT_TRUE(g->IdentificarFichero(
+        fichero("g.txt", {groupama("444444444", "R1"), groupama("555555555", "R2").left(300)})));
+    g->PolizasElegidas = true;
+    g->AnalizarFichero(nullptr);
+    EXPECT_EQ(app().DBTemp().scalar("SELECT Tipo FROM tblCadenixInforme").toInt(), 4);
+    EXPECT_EQ(mensajes(), QStringList{"Línea 2: Registro de longitud errónea en g.txt: tiene 300 "
+                                      "caracteres y el formato espera 526."});
+    EXPECT_EQ(g->Importables, 1);
+    ExpectTodosCuadran();
+}
+
 // The same receipt twice in one file is imported once; the second is an incident that says
 // where the first was. Records of one receipt that add up are still one receipt.
 TEST_P(CadenixDefectuososTest, SameReceiptTwiceInAFileIsImportedOnce)

@@ -15,6 +15,7 @@
 #include "support/DatosRecibos.h"
 #include "support/QtPrint.h"
 
+#include <QFileInfo>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -120,17 +121,22 @@ TEST_P(CadenixGeneraliTest, CheckAndImportThroughTheMaster)
     EXPECT_TRUE(m->AnalizarFichero(&barra));
     EXPECT_EQ(barra.maximum(), 5); // every line counts
     EXPECT_EQ(barra.value(), 5);
-    EXPECT_EQ(m->ContarIncidencias(), 1);
+    EXPECT_EQ(m->ContarIncidencias(), 2);
     EXPECT_EQ(m->Importables, 3);
     // Analysing again replaces the incidents.
     EXPECT_TRUE(m->AnalizarFichero(&barra));
-    EXPECT_EQ(m->ContarIncidencias(), 1);
+    EXPECT_EQ(m->ContarIncidencias(), 2);
     const db::ResultSet inc =
         app().DBTemp().select("SELECT Tipo, Referencia, Mensaje, Registro FROM tblCadenixInforme");
     EXPECT_EQ(inc.rows[0].value(1).toString(), "R2");
     EXPECT_EQ(inc.rows[0].value(2).toString(),
               QStringLiteral("Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."));
     EXPECT_TRUE(inc.rows[0].value(3).toString().startsWith("RecCia=R2\r\nCia=G\r\n"));
+    // The line cut short is not read.
+    EXPECT_EQ(inc.rows[1].value(2).toString(),
+              QStringLiteral("Línea 3: Registro de longitud errónea en %1: tiene 1474 caracteres "
+                             "y el formato espera 1475.")
+                  .arg(QFileInfo(ruta).fileName()));
 
     app().Base().exec("DELETE FROM Poliza WHERE Codigo = :c", {{":c", p3}});
     m->ImportarFichero(&barra, Fecha(6, 15));

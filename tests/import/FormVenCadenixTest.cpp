@@ -13,9 +13,11 @@
 #include "platform/ui/DBGrid.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/Maquetacion.h"
 #include "support/QtPrint.h"
 #include "support/VentanasTest.h"
 
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,6 +224,30 @@ TEST_P(FormVenCadenixTest, NothingImportableStaysOnTheIncidents)
     f->BitBtnSig->click();
     f->BitBtnSig->click();
     ASSERT_EQ(f->Pagina(), 4);
+    // Each message reads whole at the wizard's own size: wrapped in its column, its row as
+    // tall as the wrapped lines.
+    // A message as long as the report keeps (200 characters).
+    app().DBTemp().exec(
+        QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje) "
+                       "VALUES (5, 'R2', :m)"),
+        {{QStringLiteral(":m"),
+          QStringLiteral("Línea 2: Recibo nº R2 de la póliza nº G01000012345: el importe total "
+                         "no coincide con la suma de prima neta, consorcio, impuestos y recargo "
+                         "externo; revise el recibo en la compañía y en el fichero.")}});
+    f->MuestraPagina(4);
+    test::espera();
+    graba(*f, "incidencias");
+    EXPECT_EQ(test::ProblemasVentana(f.get()), QStringList{});
+    const QAbstractItemModel *m = f->DBGridInc->model();
+    ASSERT_GT(m->rowCount(), 0);
+    const int ancho = f->DBGridInc->columnWidth(0) - 8;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString texto = m->index(r, 0).data().toString();
+        const QRect cabe = f->DBGridInc->fontMetrics().boundingRect(QRect(0, 0, ancho, 10000),
+                                                                    Qt::TextWordWrap, texto);
+        EXPECT_LE(cabe.width(), f->DBGridInc->viewport()->width()) << texto.toStdString();
+        EXPECT_GE(f->DBGridInc->rowHeight(r), cabe.height()) << texto.toStdString();
+    }
     f->BitBtnSig->click();
     EXPECT_EQ(f->Pagina(), 4);
     EXPECT_EQ(mensajes.back().text, QStringLiteral("No se puede importar ningún dato. Todos los "

@@ -10,6 +10,7 @@
 #include "platform/sys/IniFile.h"
 #include "support/VentanasTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -137,9 +138,15 @@ TEST_P(DigitalizarTest, NoDeviceSaysSoAndCannotScan)
 {
     configura("");
     TFormVenArchivexDigitalizar f;
+    const size_t antes = mensajes.size();
     f.show();
     EXPECT_EQ(f.ComboBoxDispositivo->count(), 0);
     EXPECT_FALSE(f.BitBtnDigitalizar->isEnabled());
+    // Said once the window is up at its size, not from inside its show: a box run there
+    // left it a blank 100 x 30 strip on X11.
+    EXPECT_EQ(mensajes.size(), antes);
+    EXPECT_GE(f.width(), f.minimumSizeHint().width());
+    QApplication::processEvents();
     ASSERT_FALSE(mensajes.empty());
     EXPECT_EQ(mensajes.back().text, QString::fromUtf8("No se han encontrado dispositivos de "
                                                       "digitalización conectados a este sistema."));

@@ -2,22 +2,28 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/DocumentoRegCom.h"
-#include "messaging/FormRegComunicar.h"
 #include "messaging/DDoc.h"
+#include "messaging/FormRegComunicar.h"
 #include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/Database.h"
 #include "platform/docx/Docx.h"
 #include "support/AppTest.h"
+#include "support/LibreOfficeFalso.h"
 #include "support/PlantillaDocx.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,8 +129,8 @@ TEST_P(EnvioDocumento, ListFilterSelectsByAColumnOfTheMaster)
     EXPECT_EQ(ClavesEnvioDocumento(7, 8, ""), QList<QVariant>({8}));
 }
 
-// Without a caller's list "Enviar a todos" stays disabled; no fax; printing offers the client as the
-// recipient kind; copies out of 1..999 go back to 1.
+// Without a caller's list "Enviar a todos" stays disabled; no fax; printing offers the client as
+// the recipient kind; copies out of 1..999 go back to 1.
 TEST_P(EnvioDocumento, WindowOverAClient)
 {
     TFormDocEnviar w;
@@ -178,6 +184,95 @@ TEST_P(EnvioDocumento, TheRegisterShowsAndDeletesTheDocumentTheSenderKept)
     DApp->BorraComunicado(codigo);
     EXPECT_FALSE(QFile::exists(copia));
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM RegComD"), 0);
+}
+
+// The window's print runs off its thread: while LibreOffice hangs the window keeps answering
+// and "Cancelar" ends it; a print past its limit is an error naming the printer; no process
+// is left either way. A print that works prints each record of the list once.
+TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
+{
+    const QString dirDocumentos = std::exchange(DirDocumentos, dirDatos() + "/Documentos");
+    const auto restaura = qScopeGuard([&] { DirDocumentos = dirDocumentos; });
+    ASSERT_TRUE(QDir().mkpath(DirDocumentos + "/Clientes"));
+    ASSERT_TRUE(QFile::copy(plantilla, DirDocumentos + "/Clientes/Carta.docx"));
+    TFormDocEnviar w;
+    w.Tipo = 1;
+    w.Clave = 3;
+    w.Filtro = "Codigo=3 OR Codigo=4 OR Codigo=5";
+    w.Prepara();
+    w.ComboBoxDir->setCurrentText("Documentos\\Clientes");
+    ASSERT_EQ(w.ComboBoxDoc->currentText(), "Carta.docx");
+    w.CheckBoxSel->setChecked(true);
+    w.ComboBoxImpresora->clear();
+    w.ComboBoxImpresora->addItem("Oficina");
+    w.show();
+    const auto textos = [this] {
+        QStringList l;
+        for (const auto &m : mensajes)
+            l << m.text;
+        return l;
+    };
+
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cuelga);
+        w.LimiteImpresionMs = 60000;
+        int vueltasColgado = 0;
+        QPointer<QProgressDialog> progreso;
+        QTimer reloj;
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            if (lo.procesos().size() < 2)
+                return;
+            // The print hangs and the window's events go on; then the user cancels.
+            if (++vueltasColgado != 5)
+                return;
+            progreso = w.findChild<QProgressDialog *>("ProgresoCancelable");
+            ASSERT_TRUE(progreso && progreso->isVisible());
+            for (QPushButton *b : progreso->findChildren<QPushButton *>())
+                if (b->text() == "Cancelar")
+                    b->click();
+        });
+        reloj.start(20);
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        w.Enviar();
+        reloj.stop();
+        EXPECT_GE(vueltasColgado, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(progreso.isNull());
+        EXPECT_EQ(textos(), QStringList({"¡ATENCIÓN! Se va a enviar el documento <Carta.docx> a 3 "
+                                         "destino/s. ¿Continuar?",
+                                         "Envío cancelado."}));
+        EXPECT_EQ(lo.ejecuciones(), 1);
+        EXPECT_FALSE(lo.algunoVivo());
+    }
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cuelga);
+        w.LimiteImpresionMs = 300;
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        w.Enviar();
+        ASSERT_EQ(mensajes.size(), 2u);
+        EXPECT_EQ(mensajes[1].icon, ui::Icon::Error);
+        EXPECT_EQ(mensajes[1].text, "La impresora Oficina no ha respondido en 1 segundos; se ha "
+                                    "detenido la impresión.");
+        EXPECT_EQ(lo.ejecuciones(), 1);
+        EXPECT_FALSE(lo.algunoVivo());
+    }
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cumple);
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        w.Enviar();
+        ASSERT_EQ(mensajes.size(), 2u);
+        EXPECT_EQ(mensajes[1].text, "Envío finalizado.");
+        QStringList impresos;
+        for (const QString &d : lo.documentos())
+            impresos << test::textoDocx(d);
+        EXPECT_EQ(impresos, QStringList({"Hola Luis\n", "Hola Ana\n", "Hola Eva\n"}));
+        for (const QString &a : lo.argumentos())
+            EXPECT_TRUE(a.startsWith("--pt Oficina ")) << a.toStdString();
+        EXPECT_FALSE(lo.algunoVivo());
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(EnvioDocumento);

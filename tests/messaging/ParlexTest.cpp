@@ -19,6 +19,7 @@ protected:
         ini = dir.filePath("Tramonta.ini");
         ui::setAnswerHook([this](const ui::MessageRequest &r) {
             mensajes << r.text;
+            detalles << r.content;
             return int(ui::Ok);
         });
     }
@@ -30,6 +31,7 @@ protected:
     QTemporaryDir dir;
     QString ini;
     QStringList mensajes;
+    QStringList detalles;
 };
 
 TEST_F(ParlexTest, SettingsRoundTripLeavesTheServerUntouched)
@@ -138,10 +140,60 @@ TEST_F(ParlexTest, RefusalsAndFailures)
         EXPECT_FALSE(p.ConectarIniciar());
         EXPECT_TRUE(mensajes.isEmpty() || mensajes.last() != "Configuración incorrecta.");
     }
-    servidor("", 0);
-    TParlex p(ini);
-    EXPECT_FALSE(p.ConectarIniciar());
-    EXPECT_EQ(mensajes.last(), "Configuración incorrecta.");
+}
+
+// Incomplete settings are refused before any connection, naming each setting that is missing
+// and where it is set.
+TEST_F(ParlexTest, IncompleteSettingsNameWhatIsMissing)
+{
+    const QString sinServidor = "Falta el servidor Parlex: la clave Servidor de la sección "
+                                "[Parlex] de Tramonta.ini, que facilita el servicio SMS.";
+    const QString sinPuerto = "Falta el puerto del servidor Parlex en la clave Servidor de la "
+                              "sección [Parlex] de Tramonta.ini.";
+    const QString sinUsuario = "Falta indicar Usuario en Utilidades > Parlex > Configuración.";
+    const QString sinClave = "Falta indicar Contraseña en Utilidades > Parlex > Configuración.";
+    struct Caso
+    {
+        const char *host;
+        int puerto;
+        const char *usuario, *clave;
+        QStringList faltan;
+    };
+    const Caso casos[] = {
+        {"", 0, "", "", {sinServidor, sinUsuario, sinClave}},
+        {"sms.example.com", 0, "ana", "secreta", {sinPuerto}},
+        {"sms.example.com", 7777, "", "secreta", {sinUsuario}},
+        {"sms.example.com", 7777, "ana", "", {sinClave}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.faltan.join(' ').toStdString());
+        servidor(c.host, c.puerto);
+        TParlex p(ini);
+        p.Usuario = c.usuario;
+        p.Clave = c.clave;
+        mensajes.clear();
+        detalles.clear();
+        EXPECT_FALSE(p.ConectarIniciar());
+        EXPECT_FALSE(p.Conectado);
+        EXPECT_EQ(mensajes, QStringList({"Configuración incorrecta."}));
+        EXPECT_EQ(detalles, QStringList({c.faltan.join('\n')}));
+    }
+}
+
+// The gateway reads single-byte Windows-1252: a name with accents arrives as typed, and so
+// does its reply.
+TEST_F(ParlexTest, AccentsTravelInTheGatewaysCharacterSet)
+{
+    test::PasarelaParlex g({"OK   9 0", "OK envío aceptado"});
+    servidor("127.0.0.1", g.puerto());
+    {
+        TParlex p(ini);
+        p.Remitente = "Correduría";
+        ASSERT_TRUE(p.ConectarIniciar());
+        EXPECT_TRUE(p.EnviarMensaje("600", "Sr. García Núñez: recibo de 25 € pagado", false));
+    }
+    EXPECT_EQ(g.lineas().value(1),
+              "2 fsubmit Correduría +34600 Sr. García Núñez: recibo de 25 € pagado");
 }
 
 } // namespace

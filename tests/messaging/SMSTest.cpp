@@ -229,6 +229,7 @@ TEST_P(SMS, SettingsAndStatusDialogs)
         EXPECT_EQ(c.EditClave->echoMode(), QLineEdit::Password);
         EXPECT_EQ(c.ComboPais->count(), 2);
         EXPECT_EQ(c.ComboPais->currentIndex(), -1);
+        EXPECT_TRUE(c.LabelFalta->isHidden()); // the gateway's address is there
         c.EditRemitente->setText("Mi correduria");
         EXPECT_FALSE(c.Aceptar());
         EXPECT_EQ(textos().last(), "El remitente no puede contener espacios");

@@ -7,13 +7,16 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Action.h"
+#include "platform/db/Table.h"
 #include "receipts/FiltroRecibo.h"
+#include "receipts/ProcesoCobAnu.h"
 #include "receipts/QRRec.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
 #include "ui/Modal.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -299,6 +302,70 @@ TEST_P(FormReciboListaTest, BuscarReciboEnLiquidacion)
     }
     EXPECT_EQ(abiertas, 2);
     EXPECT_TRUE(modales.empty());
+}
+
+// Back in front, the list shows what was saved meanwhile in other windows: a row it holds
+// saved elsewhere is read again alone, a batch job's change of its table reads the list
+// again on the same row, and a change of a table it does not show reads nothing.
+TEST_P(FormReciboListaTest, AlVolverMuestraLoGuardadoEnOtraVentana)
+{
+    datos();
+    abre();
+    QWidget otra;
+    otra.show();
+    QStringList leidas;
+    DApp->Base().setTrace([&](const QString &sql, const db::Params &) {
+        if (sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive) &&
+            sql.contains("recibo", Qt::CaseInsensitive))
+            leidas << sql;
+    });
+    struct Fin
+    {
+        ~Fin() { DApp->Base().setTrace({}); }
+    } fin;
+    auto vuelve = [&] {
+        QApplication::setActiveWindow(&otra);
+        espera();
+        leidas.clear();
+        QApplication::setActiveWindow(lista);
+        espera();
+    };
+    auto estado = [&](int recibo) {
+        db::Dataset &l = lista->datos();
+        return l.Locate("Codigo", recibo) ? l.FieldByName("EstadoNombre").AsString() : QString();
+    };
+    lista->CambiaModo(QStringLiteral("Tomador"));
+    lista->EditBus->setText("garcia");
+    ASSERT_TRUE(lista->Busca());
+    ASSERT_EQ(codigos(), (QList<int>{r1, r2}));
+    EXPECT_EQ(estado(r1), "Pendiente");
+    vuelve();
+    EXPECT_TRUE(leidas.isEmpty());
+
+    DApp->Base().exec("DELETE FROM Siniestr");
+    vuelve();
+    EXPECT_TRUE(leidas.isEmpty());
+
+    {
+        db::Table rec(&DApp->Base(), "Recibo");
+        rec.Open();
+        ASSERT_TRUE(rec.Locate("Codigo", r2));
+        rec.Edit();
+        rec.FieldByName("SitS").SetAsString("A");
+        rec.Post();
+    }
+    vuelve();
+    EXPECT_EQ(leidas.size(), 1);
+    EXPECT_EQ(estado(r2), "Anulado");
+
+    lista->datos().Locate("Codigo", r2);
+    ProcesoCobAnu p(DApp->Base());
+    EXPECT_EQ(p.Procesa({r1}, CambioCobAnu::Cobrado, QDate(2024, 5, 2), 0, false).procesados, 1);
+    vuelve();
+    EXPECT_FALSE(leidas.isEmpty());
+    EXPECT_EQ(lista->datos().FieldByName("Codigo").AsInteger(), r2);
+    EXPECT_EQ(estado(r1), "Cobrado");
+    EXPECT_EQ(codigos(), (QList<int>{r1, r2}));
 }
 
 TRAMONTA_APP_TEST_SUITE(FormReciboListaTest);

@@ -99,7 +99,7 @@ TEST_P(RecFacturacionTest, FilasTotalesYGuardado)
     EXPECT_EQ(f.Mas->FieldByName("Liquido").AsMoney(), Money());
     // One receipt, then the same one again: never twice.
     ASSERT_TRUE(f.Incluir(r3));
-    EXPECT_EQ(f.CodigoActual(), 1);
+    EXPECT_EQ(CuentaFilas("RecFac"), 0); // stored with its rows when it is saved
     EXPECT_FALSE(f.Incluir(r3));
     // By charge date: March's receipts except the bank-collected one.
     EXPECT_EQ(f.IncluirSeleccion(FiltroFechaCargo("01/03/2025", "31/03/2025")), 1);
@@ -115,6 +115,7 @@ TEST_P(RecFacturacionTest, FilasTotalesYGuardado)
     EXPECT_FALSE(f.Incluir(ajeno));
     EXPECT_EQ(ultimo(), "Seleccione Recibos del Sub/Agente o Cobrador a Facturar.");
     ASSERT_TRUE(f.Archivar());
+    EXPECT_EQ(f.CodigoActual(), 1);
     EXPECT_EQ(CuentaFilas("RecFacD", "RecFac = 1"), 2);
     EXPECT_NEAR(d->lee("RecFac", 1, "Liquido").toDouble(), -85, 1e-9);
     Q_UNUSED(r2);

@@ -445,7 +445,7 @@ TEST_P(FormColaboradorTest, DatosDeInformeCuentaYTelefono)
     TDSub d;
     d.Sub.first();
     EXPECT_EQ(d.Sub.value("NC").toString(), "");
-    EXPECT_EQ(d.Sub.value("Tlf").toString(), " Fax 910000000");
+    EXPECT_EQ(d.Sub.value("Tlf").toString(), "Fax 910000000");
     EXPECT_EQ(d.Sub.value("Sub").toString(), "Ana Sin banco");
     d.Sub.next();
     EXPECT_EQ(d.Sub.value("NC").toString(), "ES91.2100.0418.45.0200051332");

@@ -15,7 +15,13 @@ LibreOfficeFalso::LibreOfficeFalso(Modo modo) : m_path(qgetenv("PATH"))
     QByteArray guion = "#!/bin/sh\necho $$ >> '" + QFile::encodeName(pids) + "'\n";
     if (modo == Falla)
         guion += "exit 1\n";
-    else
+    else if (modo == Cumple) {
+        const QByteArray dir = QFile::encodeName(m_dir.path());
+        guion += "n=$(wc -l < '" + QFile::encodeName(pids) + "')\n";
+        guion += "for a; do ultimo=\"$a\"; done\n";
+        guion += "echo \"$*\" >> '" + dir + "/args'\n";
+        guion += "cp \"$ultimo\" '" + dir + "/copia'$n.docx\nexit 0\n";
+    } else
         guion += "sleep 300 &\necho $! >> '" + QFile::encodeName(pids) + "'\nwait\n";
     QFile f(m_dir.filePath("soffice"));
     if (f.open(QIODevice::WriteOnly)) {
@@ -42,6 +48,33 @@ QList<qint64> LibreOfficeFalso::procesos() const
         for (const QByteArray &linea : f.readAll().split('\n'))
             if (!linea.trimmed().isEmpty())
                 l << linea.trimmed().toLongLong();
+    return l;
+}
+
+QStringList LibreOfficeFalso::argumentos() const
+{
+    QStringList l;
+    QFile f(m_dir.filePath("args"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &linea : f.readAll().split('\n'))
+            if (!linea.isEmpty()) {
+                // The launcher's own options (profile, headless, no restore) go first.
+                QStringList partes = QString::fromLocal8Bit(linea).split(QLatin1Char(' '));
+                while (!partes.isEmpty() && partes.constFirst().startsWith(QLatin1Char('-')) &&
+                       partes.constFirst() != QLatin1String("--pt") &&
+                       partes.constFirst() != QLatin1String("--convert-to"))
+                    partes.removeFirst();
+                l << partes.join(QLatin1Char(' '));
+            }
+    return l;
+}
+
+QStringList LibreOfficeFalso::documentos() const
+{
+    QStringList l;
+    for (int i = 1; i <= procesos().size(); ++i)
+        if (QFile::exists(m_dir.filePath(QStringLiteral("copia%1.docx").arg(i))))
+            l << m_dir.filePath(QStringLiteral("copia%1.docx").arg(i));
     return l;
 }
 

@@ -74,7 +74,7 @@ void PasarelaParlex::sirve()
                 QString resp;
                 {
                     std::lock_guard<std::mutex> l(m_mutex);
-                    m_lineas << QString::fromUtf8(pendiente.left(fin));
+                    m_lineas << sys::fromCp1252(pendiente.left(fin));
                     resp = m_respuestas.isEmpty() ? QStringLiteral("OK") : m_respuestas.takeFirst();
                 }
                 pendiente.remove(0, fin + 2);
@@ -82,7 +82,7 @@ void PasarelaParlex::sirve()
                     cerrar = true;
                     break;
                 }
-                const QByteArray linea = resp.toUtf8() + "\r\n";
+                const QByteArray linea = sys::toCp1252(resp) + "\r\n";
                 ::send(c, linea.constData(), size_t(linea.size()), MSG_NOSIGNAL);
             }
         }

@@ -1,7 +1,8 @@
 #pragma once
 // A gateway of the SMS line protocol on loopback: answers each line it receives with the next
 // scripted reply ("CLOSE" hangs up instead; "OK" once the script is spent) and records the
-// lines, connection after connection, in a thread of its own. escribe() puts the host and an
+// lines, connection after connection, in a thread of its own. It reads and writes
+// Windows-1252, as the real gateway does. escribe() puts the host and an
 // account into a settings file the way the installation does.
 
 #include <QString>

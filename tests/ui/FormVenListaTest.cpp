@@ -16,6 +16,7 @@
 #include "ui/FormImprimir.h"
 #include "ui/FormRegistro.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -243,6 +244,20 @@ TEST_P(FormVenListaTest, RegistroCreadoDespuesApareceAlActualizarYAlVolver)
         inicio->MDIArea->setActiveSubWindow(s);
         test::espera();
         EXPECT_EQ(columna(*l, "Codigo").size(), 2);
+
+        // Another saved from a dialog over the program while the list stays in front.
+        QWidget dialogo;
+        dialogo.show();
+        QApplication::setActiveWindow(&dialogo);
+        test::espera();
+        if (QString(accion) == "ActionCompania")
+            test::compania(3, "Aseguradora Este");
+        else
+            test::cliente({.apellidos = "Abad", .nombre = "Rosa"});
+        dialogo.close();
+        QApplication::setActiveWindow(inicio.get());
+        test::espera();
+        EXPECT_EQ(columna(*l, "Codigo").size(), 3);
         otra->close();
         l->close();
         test::espera();

@@ -139,6 +139,16 @@ protected:
         } else {
             revisa(nombre);
         }
+        // Maximised, it fills the area to the last pixel: no strip of what lies behind.
+        s->showMaximized();
+        test::espera();
+        if (s->geometry() != inicio->MDIArea->viewport()->rect())
+            problemas << nombre + QStringLiteral(": maximizada ocupa ") +
+                             QStringLiteral("%1x%2").arg(s->width()).arg(s->height()) +
+                             QStringLiteral(" de %1x%2")
+                                 .arg(inicio->MDIArea->viewport()->width())
+                                 .arg(inicio->MDIArea->viewport()->height());
+        s->showNormal();
         if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
             if (f->Mas->Active() && f->Mas->Editing())
                 f->Mas->Cancel();

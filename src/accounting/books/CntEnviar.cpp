@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
+#include "core/Piezas.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/Dialogs.h"
@@ -90,7 +91,7 @@ report::Band &CabeceraInformeContable(report::Report &r, double alto, const QStr
 {
     report::Band &ph =
         r.addBand(report::BandType::PageHeader, alto, QStringLiteral("PageHeaderBand"));
-    ph.label(0, 0, 120, 5, NifMediador + QStringLiteral(" · ") + NombreTitular).bold();
+    ph.label(0, 0, 120, 5, UnePiezas({NifMediador, NombreTitular}, QStringLiteral(" · "))).bold();
     ph.label(0, 6, 60, 5, QStringLiteral("Ejercicio: %1").arg(EjercicioActual));
     ph.label(x, 5, ancho, 7, titulo).bold().size(12).center();
     if (!nombreLinea.isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "ui/MarcosFiltro.h"
 #include "ui/Selecciona.h"
 
@@ -64,7 +65,7 @@ TFrameFilFecConta::TFrameFilFecConta(QWidget *parent) : QGroupBox(QStringLiteral
     for (QLineEdit *e : {MaskEditD, MaskEditA}) {
         e->setInputMask(QStringLiteral("99/99;_"));
         e->setMaxLength(5);
-        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/000")) + 14);
+        ui::fitToMask(e);
     }
 }
 

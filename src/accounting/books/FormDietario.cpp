@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/Modal.h"
 #include "ui/BarraBusqueda.h"
 
@@ -465,7 +466,7 @@ void TFormDietario::construye()
     EditFechaA = new QLineEdit;
     for (QLineEdit *e : {EditFechaD, EditFechaA}) {
         e->setInputMask(QStringLiteral("99/99/0000;_"));
-        e->setMaximumWidth(100);
+        ui::fitToMask(e);
     }
     ComboCuenta = new QComboBox;
     ComboCuenta->setMinimumWidth(200);

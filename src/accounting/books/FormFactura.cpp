@@ -22,6 +22,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/PendingEdit.h"
 #include "ui/BarraBusqueda.h"
 #include "ui/Selecciona.h"
@@ -695,8 +696,8 @@ void TFormFactura::construye()
     for (QLineEdit *e : {EditCodDe, EditCodA})
         e->setMaximumWidth(70);
     for (QLineEdit *e : {EditFechaDe, EditFechaA}) {
-        e->setMaximumWidth(90);
         e->setInputMask(QStringLiteral("99/99/0000;_"));
+        ui::fitToMask(e);
     }
     fil->addWidget(new QLabel(QStringLiteral("Nº Doc.")));
     fil->addWidget(EditCodDe);

@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/Modal.h"
 #include "reference/QRCia.h"
@@ -165,7 +166,7 @@ TFormRetencion::TFormRetencion(QWidget *owner) : QWidget(owner)
     for (QLineEdit **e : {&EditDesde, &EditHasta}) {
         *e = new QLineEdit(this);
         (*e)->setInputMask(QStringLiteral("99/99/9999;_"));
-        (*e)->setMaximumWidth(90);
+        ui::fitToMask(*e);
     }
     g->addWidget(EditDesde, 1, 1);
     g->addWidget(EditHasta, 1, 2);

@@ -29,12 +29,15 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QPointer<TFormSumaSaldo> FormSumaSaldo;
 
 namespace {
 
 constexpr int kArea = 85;
+// Room for an account's whole title.
+constexpr int kAnchoTitulo = 360;
 
 } // namespace
 
@@ -211,7 +214,8 @@ TFormSumaSaldo::TFormSumaSaldo(QWidget *owner) : QWidget(owner)
     if (DCnt)
         ++DCnt->VentanasContables;
     MuestraTotales();
-    resize(900, 500);
+    // Wide enough for the result's columns, the titles whole.
+    resize(90 + kAnchoTitulo + 6 * 95 + 80, 560);
 }
 
 TFormSumaSaldo::~TFormSumaSaldo()
@@ -303,13 +307,16 @@ void TFormSumaSaldo::Calcula(const TFormSumSalSeleccion &sel)
             return TFormInicio::ImporteGetText(f, true);
         };
     DBGrid->setColumns({{QStringLiteral("Cuenta"), QStringLiteral("Cuenta"), 90},
-                        {QStringLiteral("TItulo"), QStringLiteral("Título"), 240},
+                        {QStringLiteral("TItulo"), QStringLiteral("Título"), kAnchoTitulo},
                         {QStringLiteral("D"), QStringLiteral("Debe"), 95},
                         {QStringLiteral("H"), QStringLiteral("Haber"), 95},
                         {QStringLiteral("S"), QStringLiteral("Saldo"), 95},
                         {QStringLiteral("DA"), QStringLiteral("Debe Ac."), 95},
                         {QStringLiteral("HA"), QStringLiteral("Haber Ac."), 95},
                         {QStringLiteral("SA"), QStringLiteral("Saldo Ac."), 95}});
+    // A longer title widens its column; the grid scrolls sideways when it must.
+    DBGrid->resizeColumnToContents(1);
+    DBGrid->setColumnWidth(1, std::max(DBGrid->columnWidth(1), kAnchoTitulo));
     TotalD = MonedaAEuros(motor.TotalD);
     TotalH = MonedaAEuros(motor.TotalH);
     TotalDA = MonedaAEuros(motor.TotalDA);

@@ -14,6 +14,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "ui/FormImprimir.h"
 #include "ui/Modal.h"
 
@@ -545,7 +546,7 @@ QLineEdit *editFecha()
 {
     auto *e = new QLineEdit;
     e->setInputMask(QStringLiteral("99/99/0000;_"));
-    e->setMaximumWidth(100);
+    ui::fitToMask(e);
     return e;
 }
 

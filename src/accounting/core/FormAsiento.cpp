@@ -162,6 +162,7 @@ void TFormAsiento::enlazaEventos()
             throw db::Abort{};
     };
     a.BeforePost = [this](db::Dataset &ds) { antesDeGuardarCabecera(ds); };
+    a.AfterPost = [this](db::Dataset &) { aplicaLineas(); };
     a.AfterScroll = [this](db::Dataset &) {
         m_justoInsertado = false;
         olvidaLinea();
@@ -171,20 +172,14 @@ void TFormAsiento::enlazaEventos()
     a.FieldByName(c("Titulo")).OnChange = [this](db::Field &f) { m_concepto = f.AsString(); };
 
     db::Table &l = *m_ast;
+    // A new entry keeps its lines with it until it is saved whole: nothing is stored (and
+    // no number taken) for an entry that is given up. Its date is checked before the first
+    // line all the same.
     l.BeforeInsert = [this](db::Dataset &) {
-        if (m_anadiendo)
-            return;
-        m_anadiendo = true;
-        try {
-            if (m_asi->State() == db::DatasetState::Insert)
-                guardaCabeceraNueva();
-            if (m_asi->State() == db::DatasetState::Browse)
-                m_asi->Edit();
-        } catch (...) {
-            m_anadiendo = false;
-            throw;
-        }
-        m_anadiendo = false;
+        if (m_asi->State() == db::DatasetState::Insert)
+            compruebaFecha(*m_asi);
+        else if (m_asi->State() == db::DatasetState::Browse)
+            m_asi->Edit();
     };
     l.OnNewRecord = [this](db::Dataset &ds) { lineaNueva(ds); };
     l.BeforeEdit = [this](db::Dataset &) {
@@ -249,26 +244,25 @@ void TFormAsiento::validaCuenta(db::Field &f, const QString &texto)
     f.SetAsString(v);
 }
 
-void TFormAsiento::antesDeGuardarCabecera(db::Dataset &ds)
+void TFormAsiento::compruebaFecha(db::Dataset &ds)
 {
     const QDate f = ds.FieldByName(c("Fecha")).AsDate();
     if (!f.isValid() || f < DatosEjercicio.FecLim || f > DatosEjercicio.FecFin)
         throw db::Error(QStringLiteral("Fecha fuera del ejercicio."));
+}
+
+void TFormAsiento::antesDeGuardarCabecera(db::Dataset &ds)
+{
+    compruebaFecha(ds);
     if (m_descuadre != Money())
         throw db::Error(QStringLiteral("Asiento descuadrado."));
+    if (ds.State() == db::DatasetState::Insert && m_ast->IsEmpty())
+        throw db::Error(QStringLiteral("Asiento sin apuntes."));
     // Number 1 is left for the opening entry; a typed number stays.
     if (ds.FieldByName(c("Asiento")).AsInteger() <= 0)
         ds.FieldByName(c("Asiento"))
             .SetAsInteger(SiguienteNumeroAsiento(
                 m_libros, CodigoEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.LibrosB)));
-}
-
-void TFormAsiento::guardaCabeceraNueva()
-{
-    db::Transaction t(m_libros);
-    m_asi->Post();
-    t.commit();
-    m_justoInsertado = true;
 }
 
 void TFormAsiento::lineaNueva(db::Dataset &l)
@@ -391,9 +385,10 @@ bool TFormAsiento::Guardar()
     }
     const bool nuevo = m_asi->State() == db::DatasetState::Insert;
     {
+        // The header's after-post writes the lines: a failure there takes the header back
+        // to editing with its lines, nothing stored.
         db::Transaction t(m_libros);
         m_asi->Post();
-        aplicaLineas();
         t.commit();
     }
     m_ast->Refresh();

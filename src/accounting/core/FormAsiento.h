@@ -60,8 +60,8 @@ public:
     void Cancelar() override;
     bool HayCambios() const override;
     void Eliminar() override;
-    // A new line (saving a new header first); with a remembered counterpart that line is
-    // written at once and, when continuar, another one started.
+    // A new line; with a remembered counterpart that line is kept at once and, when
+    // continuar, another one started. A new entry is stored only when saved with its lines.
     void NuevaLinea(bool continuar = true);
     void Imprimir() override;
 
@@ -96,7 +96,7 @@ private:
     void construye();
     void enlazaEventos();
     void antesDeGuardarCabecera(db::Dataset &ds);
-    void guardaCabeceraNueva();
+    void compruebaFecha(db::Dataset &ds);
     void aplicaLineas();
     void ordenaLineas(qint64 cabecera);
     void calculaDescuadre();
@@ -116,7 +116,6 @@ private:
     bool m_justoInsertado = false;
     bool m_borrandoTodo = false;
     bool m_guardando = false;
-    bool m_anadiendo = false;
     // Remembered values of the last saved line.
     QString m_concepto, m_contra, m_doc;
     int m_dpto = 0, m_pyt = 0;

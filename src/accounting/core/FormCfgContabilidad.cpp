@@ -7,6 +7,7 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/Modal.h"
 
@@ -218,7 +219,7 @@ TFormCfgContabilidad::TFormCfgContabilidad(db::Database &dbseg, int codigo, QWid
         e->setInputMask((i == 0 ? QString(nivel, QLatin1Char('0')) : QStringLiteral("00000")) +
                         QStringLiteral(";_"));
         e->setText(m_guardadas[i]);
-        e->setFixedWidth(110);
+        ui::fitToMask(e);
         auto *fila = new QHBoxLayout;
         fila->addWidget(e);
         fila->addWidget(new QLabel(QString::fromUtf8(a.titulo)));

@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/Modal.h"
 
@@ -77,7 +78,7 @@ TFormDlgEjercicioNuevo::TFormDlgEjercicioNuevo(QWidget *owner) : QDialog(owner)
     auto *f = new QFormLayout;
     EditAnio = new QLineEdit;
     EditAnio->setInputMask(QStringLiteral("0000;_"));
-    EditAnio->setMaximumWidth(80);
+    ui::fitToMask(EditAnio);
     ComboContabilidad = new QComboBox;
     ComboContabilidad->addItems({QStringLiteral("Automática"), QStringLiteral("Manual")});
     ComboContabilidad->setCurrentIndex(0);

@@ -12,6 +12,8 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/HourglassGuard.h"
 
+#include <typeinfo>
+
 namespace {
 
 const RegistroLectorCadenix reg("39", [] { return std::make_unique<TCadenixEiac>(); });
@@ -26,6 +28,25 @@ QString TextoColumna(const QString &tabla, const QString &campo, const QString &
     const db::ColumnDef *c = t ? t->column(campo) : nullptr;
     const int ancho = c && c->type == db::FieldType::String ? c->size : 0;
     return TextoAncho(texto, ancho).toString();
+}
+
+QString UbicacionEiac(const TDocumentoEiac &doc, const TNodoEiac &objeto, int numero)
+{
+    QString u = QStringLiteral("Registro %1").arg(numero);
+    if (const int linea = doc.Linea(objeto))
+        u += QStringLiteral(", línea %1").arg(linea);
+    return u;
+}
+
+void ErrorEnObjetoEiac(const db::Error &e, const QString &ubicacion, const QString &numero)
+{
+    // The engine's errors keep their kind; what the file holds is a plain error.
+    if (typeid(e) != typeid(db::Error))
+        throw;
+    QString donde = ubicacion;
+    if (!numero.isEmpty())
+        donde += QStringLiteral(", ") + numero;
+    throw db::Error(donde + QStringLiteral(": ") + e.message());
 }
 
 QString ValorGarantiaEiac(const QString &importe)
@@ -226,9 +247,17 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
                      {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"),
                       QStringLiteral("Aplica"), QStringLiteral("RecCia")});
     try {
-        for (const TNodoEiac &hijo : hijos) {
+        for (size_t i = 0; i < hijos.size(); ++i) {
+            const TNodoEiac &hijo = hijos[i];
             if (hijo.EsDeNombre("Recibo")) {
-                const FilaRecibo f = LeerRecibo(hijo);
+                const QString ubicacion = UbicacionEiac(doc, hijo, int(i) + 1);
+                comprueba.Ubicacion(ubicacion);
+                FilaRecibo f;
+                try {
+                    f = LeerRecibo(hijo);
+                } catch (const db::Error &e) {
+                    ErrorEnObjetoEiac(e, ubicacion);
+                }
                 QString numero = f.polCia;
                 if (EnteroEiacOCero(f.aplica) != 0)
                     numero += QLatin1Char('/') + f.aplica;
@@ -267,10 +296,18 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
     try {
-        for (const TNodoEiac &hijo : hijos) {
+        for (size_t i = 0; i < hijos.size(); ++i) {
+            const TNodoEiac &hijo = hijos[i];
             if (!hijo.EsDeNombre("Poliza"))
                 continue;
-            const QString polCia = LeerPoliza(hijo);
+            const QString ubicacion = UbicacionEiac(doc, hijo, int(i) + 1);
+            comprueba.Ubicacion(ubicacion);
+            QString polCia;
+            try {
+                polCia = LeerPoliza(hijo);
+            } catch (const db::Error &e) {
+                ErrorEnObjetoEiac(e, ubicacion);
+            }
             const bool correcto = comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania);
             w.add({correcto, TextoAncho(polCia, 0)});
             AvanzaBarra();

@@ -14,6 +14,9 @@
 #include <memory>
 
 class TAltasCadenix;
+namespace db {
+class Error;
+}
 
 class TCadenixEiac : public TCadenixLector
 {
@@ -98,6 +101,15 @@ private:
     std::unique_ptr<QHash<QString, bool>> m_aceptadas; // the policy work rows, by number
     QHash<QString, std::shared_ptr<Indice>> m_indices;
 };
+
+// Where an object of the file is: its place among the children of Objetos (from 1) and the
+// line it starts on ("Registro 3, línea 12").
+QString UbicacionEiac(const TDocumentoEiac &doc, const TNodoEiac &objeto, int numero);
+// Called while handling e, an error met on the object at that place (and of that number, when
+// known: "póliza nº 123"): the file's error again, naming the place. An engine error goes on
+// as it is.
+[[noreturn]] void ErrorEnObjetoEiac(const db::Error &e, const QString &ubicacion,
+                                    const QString &numero = QString());
 
 // A text as a column of that table stores it (cut to its width, no trailing blanks).
 QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto);

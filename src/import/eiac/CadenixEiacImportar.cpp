@@ -200,11 +200,16 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
     OlvidaBusquedas();
     // Each policy is its own unit, committed a page of policies at a time.
     db::PagedUnits paginas(base());
+    size_t n = 0;
+    QString numero; // of the policy being handled, as far as it was read
     try {
-        for (const TNodoEiac &hijo : hijos) {
+        for (; n < hijos.size(); ++n) {
+            const TNodoEiac &hijo = hijos[n];
             if (!hijo.EsDeNombre("Poliza"))
                 continue;
-            if (PolizaAceptada(hijo.Texto(S("DatosPoliza/IdPoliza")))) {
+            numero.clear();
+            numero = hijo.Texto(S("DatosPoliza/IdPoliza"));
+            if (PolizaAceptada(numero)) {
                 // The policy and every row it brings commit together.
                 db::Transaction unidad(base());
                 const int ramo = BuscarRamo(hijo.Hijo(S("DatosPoliza/DatosRamo")), compania);
@@ -226,8 +231,14 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
             AvanzaBarra();
         }
         paginas.finish();
-    } catch (...) {
+    } catch (const db::Error &e) {
         // What the failed unit added was taken back: search the tables again.
+        OlvidaBusquedas();
+        if (n >= hijos.size()) // the last page's commit
+            throw;
+        ErrorEnObjetoEiac(e, UbicacionEiac(doc, hijos.at(n), int(n) + 1),
+                          numero.isEmpty() ? QString() : S("póliza nº ") + numero);
+    } catch (...) {
         OlvidaBusquedas();
         throw;
     }
@@ -388,219 +399,233 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
 
     // Each receipt is its own unit, committed a page of receipts at a time.
     db::PagedUnits paginas(bd);
-    for (const TNodoEiac &hijo : hijos) {
-        if (!hijo.EsDeNombre("Recibo"))
-            continue;
-        const TNodoEiac dr = hijo.Hijo(S("DatosRecibo"));
-        const QString numero = dr.Texto(S("IdRecibo"));
-        const int idPoliza = polizas.value(numero, 0);
-        const db::ResultSet pol =
-            idPoliza == 0
-                ? db::ResultSet()
-                : bd.select(S("SELECT Codigo, ForPago, Compania, Ramo, Subagente, Proveedor, "
-                              "Inspector, Cobrador, Tomador, FecAlta FROM Poliza WHERE Codigo = ?"),
-                            {{QString(), idPoliza}});
-        if (pol.rows.isEmpty()) {
+    size_t n = 0;
+    QString numero; // of the receipt being handled, as far as it was read
+    try {
+        for (; n < hijos.size(); ++n) {
+            const TNodoEiac &hijo = hijos[n];
+            if (!hijo.EsDeNombre("Recibo"))
+                continue;
+            numero.clear();
+            const TNodoEiac dr = hijo.Hijo(S("DatosRecibo"));
+            numero = dr.Texto(S("IdRecibo"));
+            const int idPoliza = polizas.value(numero, 0);
+            const db::ResultSet pol =
+                idPoliza == 0
+                    ? db::ResultSet()
+                    : bd.select(
+                          S("SELECT Codigo, ForPago, Compania, Ramo, Subagente, Proveedor, "
+                            "Inspector, Cobrador, Tomador, FecAlta FROM Poliza WHERE Codigo = ?"),
+                          {{QString(), idPoliza}});
+            if (pol.rows.isEmpty()) {
+                AvanzaBarra();
+                continue;
+            }
+            const auto &p = pol.rows[0];
+
+            // Charges and the broker's commission.
+            Money cargos[8];
+            static const char *const kCargos[] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
+            const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
+            for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
+                const QString clase = c.Texto(S("ClaseCargo"));
+                for (int i = 0; i < 8; ++i)
+                    if (clase == QLatin1String(kCargos[i]))
+                        cargos[i] = ImporteEiacTolerante(c.Texto(S("Importe")));
+            }
+            const Money consorcio = cargos[0];
+            const Money impuesto = cargos[4] + cargos[1] + cargos[3] + cargos[2] + cargos[7];
+            const Money recExt = cargos[5] + cargos[6];
+            Money bruta, liquida;
+            for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
+                if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
+                    bruta = ImporteEiacTolerante(c.Texto(S("ComisionBruta")));
+                    liquida = ImporteEiacTolerante(c.Texto(S("ComisionLiquida")));
+                }
+            const Money prima = ImporteEiacTolerante(importes.Texto(S("PrimaNeta")));
+            const Money total = ImporteEiacTolerante(importes.Texto(S("PrimaTotal")));
+            const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
+            const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
+            const QString claseRecibo = dr.Texto(S("ClaseRecibo"));
+            const bool refresca = claseRecibo == QLatin1String("CA") ||
+                                  claseRecibo == QLatin1String("NP") ||
+                                  claseRecibo == QLatin1String("MO");
+            const QString tipRec = Codigo(
+                claseRecibo, {{"CA", "C"}, {"NP", "P"}, {"MO", "C"}, {"EX", "E"}, {"SU", "S"}}, {});
+            QString forPagoPoliza = p.value(1).toString();
+            if (refresca)
+                forPagoPoliza = ForPagoEiac(efecto, vto);
+
+            // The receipt.
+            const int cia = p.value(2).toInt(), ramo = p.value(3).toInt(), sub = p.value(4).toInt();
+            int cobrador = p.value(7).toInt();
+            bool cobCia = false;
+            if (dr.Texto(S("GestionCobro/ClaseGestion")) == QLatin1String("CO")) {
+                cobrador = 0;
+                cobCia = true;
+            }
+            const int emision = EmisionEiac(p.value(9).toDate(), efecto);
+            const QString forPago = tipRec == QLatin1String("S") || tipRec == QLatin1String("E")
+                                        ? S("U")
+                                        : forPagoPoliza;
+            const QString situacion = dr.Texto(S("SituacionRecibo"));
+            int motivoAnula = 0;
+            QVariant detalleAnula;
+            if (situacion == QLatin1String("AN")) {
+                motivoAnula = 10;
+                for (const TNodoEiac &m : dr.Hijo(S("MovimientosRecibo")).Hijos())
+                    if (m.Tiene(S("Anulacion"))) {
+                        static const std::pair<const char *, int> motivos[] = {
+                            {"CA", 10}, {"EX", 4},  {"FA", 3},  {"PE", 6},  {"PA", 10},
+                            {"RE", 1},  {"RH", 10}, {"SE", 10}, {"TR", 10}, {"NI", 10}};
+                        const QString mot = m.Texto(S("Anulacion/MotivoAnulacion"));
+                        for (const auto &[c, v] : motivos)
+                            if (mot == QLatin1String(c))
+                                motivoAnula = v;
+                        detalleAnula = m.Texto(S("Anulacion/DescripcionMotivo"));
+                    }
+            }
+            const QString sitA = Codigo(
+                situacion,
+                {{"PE", "P"}, {"CO", "C"}, {"DE", "P"}, {"AN", "A"}, {"RE", "P"}, {"LI", "C"}},
+                S("P"));
+
+            // Agency side.
+            const Money comA = bruta;
+            const double porA = Divide(bruta.toDouble() * 100, prima.toDouble());
+            QVariant retA, irA;
+            if (liquida.isZero()) {
+                const double r = retencion(cia);
+                retA = r;
+                irA = RedondeaCentimosPar(comA * (r / 100)).toDouble();
+            } else if (liquida != bruta) {
+                const Money ir = bruta - liquida;
+                irA = ir.toDouble();
+                retA = Divide(ir.toDouble() * 100, comA.toDouble());
+            }
+            // Sub-agent side.
+            double porS = 0;
+            QString cs;
+            const Subagente s = subagente(sub);
+            if (s.comision == QLatin1String("F")) {
+                cs = S("C");
+                porS = emision == 1 ? s.comisionPro : s.comisionCar;
+            } else if (s.comision == QLatin1String("G")) {
+                const GrupoRamo g = grupo(ramo, s.gruCom);
+                cs = g.pnct;
+                porS = g.a[qMin(emision, 8) - 1];
+            }
+            Money baseS;
+            if (cs == QLatin1String("P") || cs == QLatin1String("N"))
+                baseS = prima; // no bonus on these receipts
+            else if (cs == QLatin1String("T"))
+                baseS = total;
+            else if (cs == QLatin1String("C"))
+                baseS = comA;
+            const Money comS = RedondeaCentimosPar(baseS * (porS / 100));
+            const double retS = s.ret;
+            const Money irS = RedondeaCentimosPar(comS * (retS / 100));
+            // Collector side.
+            double porC = 0, retC = 0;
+            Money comC, irC;
+            if (cobrador != sub && cobrador != 0 && cobrador != Entorno.codigoMediador) {
+                const Subagente c = subagente(cobrador);
+                if (c.gruCom != 0) {
+                    const GrupoRamo g = grupo(ramo, c.gruCom);
+                    porC = g.comCob;
+                    comC = RedondeaCentimosPar(total * (porC / 100));
+                    const Money maximo = Money::fromDouble(g.maxCob),
+                                minimo = Money::fromDouble(g.minCob);
+                    if (comC > maximo || comC < minimo) {
+                        if (comC > maximo)
+                            comC = maximo;
+                        if (comC < minimo)
+                            comC = minimo;
+                        porC = Divide(comC.toDouble() * 100, total.toDouble());
+                    }
+                    retC = c.ret;
+                    irC = RedondeaCentimosPar(comC * (retC / 100));
+                }
+            }
+
+            db::Transaction unidad(bd);
+            if (refresca)
+                bd.exec(S("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, VtoRecibo = ?, Total = ?, "
+                          "Prima = ?, Comision = ?, Consorcio = ?, RecExt = ?, Impuesto = ?, "
+                          "ForPago = ? WHERE Codigo = ?"),
+                        {{QString(), TextoAncho(TextoColumna(S("Poliza"), S("RecCia"), numero), 0)},
+                         {QString(), efecto},
+                         {QString(), vto},
+                         {QString(), total.toDouble()},
+                         {QString(), prima.toDouble()},
+                         {QString(), bruta.toDouble()},
+                         {QString(), consorcio.toDouble()},
+                         {QString(), recExt.toDouble()},
+                         {QString(), impuesto.toDouble()},
+                         {QString(), forPagoPoliza},
+                         {QString(), idPoliza}});
+            const int codigo = altas().Siguiente(S("Recibo"), S("Codigo"));
+            inserta(S("Recibo"), {{S("Codigo"), codigo},
+                                  {S("Poliza"), idPoliza},
+                                  {S("RecCia"), numero},
+                                  {S("Compania"), cia},
+                                  {S("Ramo"), ramo},
+                                  {S("Proveedor"), p.value(5).toInt()},
+                                  {S("Inspector"), p.value(6).toInt()},
+                                  {S("SubAgente"), sub},
+                                  {S("Cobrador"), cobrador},
+                                  {S("Tomador"), p.value(8).toInt()},
+                                  {S("FecCargo"), cargo},
+                                  {S("Efecto"), efecto},
+                                  {S("Vto"), vto},
+                                  {S("Emision"), emision},
+                                  {S("Prima"), prima.toDouble()},
+                                  {S("Bonifica"), 0.0},
+                                  {S("Consorcio"), consorcio.toDouble()},
+                                  {S("Impuesto"), impuesto.toDouble()},
+                                  {S("RecExt"), recExt.toDouble()},
+                                  {S("Total"), total.toDouble()},
+                                  {S("Anticipo"), 0.0},
+                                  {S("Entrega"), 0.0},
+                                  {S("Cobrado"), 0.0},
+                                  {S("ExcluirCobertura"), false},
+                                  {S("CobCia"), cobCia},
+                                  {S("CobBan"), cobCia},
+                                  {S("TipRec"), tipRec},
+                                  {S("ForPago"), forPago},
+                                  {S("Motivo"), 0},
+                                  {S("MotivoAnula"), motivoAnula},
+                                  {S("DetalleAnula"), detalleAnula},
+                                  {S("SitA"), sitA},
+                                  {S("FSitA"), efecto},
+                                  {S("ComA"), comA.toDouble()},
+                                  {S("PorA"), porA},
+                                  {S("RetA"), retA},
+                                  {S("IRA"), irA},
+                                  {S("CA"), S("N")},
+                                  {S("SitS"), sitA},
+                                  {S("FSitS"), efecto},
+                                  {S("PorS"), porS},
+                                  {S("ComS"), comS.toDouble()},
+                                  {S("RetS"), retS},
+                                  {S("IRS"), irS.toDouble()},
+                                  {S("CS"), cs},
+                                  {S("SitC"), sitA},
+                                  {S("FSitC"), efecto},
+                                  {S("PorC"), porC},
+                                  {S("ComC"), comC.toDouble()},
+                                  {S("RetC"), retC},
+                                  {S("IRC"), irC.toDouble()}});
+            unidad.commit();
+            ++Importados;
+            paginas.next();
             AvanzaBarra();
-            continue;
         }
-        const auto &p = pol.rows[0];
-
-        // Charges and the broker's commission.
-        Money cargos[8];
-        static const char *const kCargos[] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
-        const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
-        for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
-            const QString clase = c.Texto(S("ClaseCargo"));
-            for (int i = 0; i < 8; ++i)
-                if (clase == QLatin1String(kCargos[i]))
-                    cargos[i] = ImporteEiacTolerante(c.Texto(S("Importe")));
-        }
-        const Money consorcio = cargos[0];
-        const Money impuesto = cargos[4] + cargos[1] + cargos[3] + cargos[2] + cargos[7];
-        const Money recExt = cargos[5] + cargos[6];
-        Money bruta, liquida;
-        for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
-            if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
-                bruta = ImporteEiacTolerante(c.Texto(S("ComisionBruta")));
-                liquida = ImporteEiacTolerante(c.Texto(S("ComisionLiquida")));
-            }
-        const Money prima = ImporteEiacTolerante(importes.Texto(S("PrimaNeta")));
-        const Money total = ImporteEiacTolerante(importes.Texto(S("PrimaTotal")));
-        const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
-        const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
-        const QString claseRecibo = dr.Texto(S("ClaseRecibo"));
-        const bool refresca = claseRecibo == QLatin1String("CA") ||
-                              claseRecibo == QLatin1String("NP") ||
-                              claseRecibo == QLatin1String("MO");
-        const QString tipRec = Codigo(
-            claseRecibo, {{"CA", "C"}, {"NP", "P"}, {"MO", "C"}, {"EX", "E"}, {"SU", "S"}}, {});
-        QString forPagoPoliza = p.value(1).toString();
-        if (refresca)
-            forPagoPoliza = ForPagoEiac(efecto, vto);
-
-        // The receipt.
-        const int cia = p.value(2).toInt(), ramo = p.value(3).toInt(), sub = p.value(4).toInt();
-        int cobrador = p.value(7).toInt();
-        bool cobCia = false;
-        if (dr.Texto(S("GestionCobro/ClaseGestion")) == QLatin1String("CO")) {
-            cobrador = 0;
-            cobCia = true;
-        }
-        const int emision = EmisionEiac(p.value(9).toDate(), efecto);
-        const QString forPago =
-            tipRec == QLatin1String("S") || tipRec == QLatin1String("E") ? S("U") : forPagoPoliza;
-        const QString situacion = dr.Texto(S("SituacionRecibo"));
-        int motivoAnula = 0;
-        QVariant detalleAnula;
-        if (situacion == QLatin1String("AN")) {
-            motivoAnula = 10;
-            for (const TNodoEiac &m : dr.Hijo(S("MovimientosRecibo")).Hijos())
-                if (m.Tiene(S("Anulacion"))) {
-                    static const std::pair<const char *, int> motivos[] = {
-                        {"CA", 10}, {"EX", 4},  {"FA", 3},  {"PE", 6},  {"PA", 10},
-                        {"RE", 1},  {"RH", 10}, {"SE", 10}, {"TR", 10}, {"NI", 10}};
-                    const QString mot = m.Texto(S("Anulacion/MotivoAnulacion"));
-                    for (const auto &[c, v] : motivos)
-                        if (mot == QLatin1String(c))
-                            motivoAnula = v;
-                    detalleAnula = m.Texto(S("Anulacion/DescripcionMotivo"));
-                }
-        }
-        const QString sitA = Codigo(
-            situacion,
-            {{"PE", "P"}, {"CO", "C"}, {"DE", "P"}, {"AN", "A"}, {"RE", "P"}, {"LI", "C"}}, S("P"));
-
-        // Agency side.
-        const Money comA = bruta;
-        const double porA = Divide(bruta.toDouble() * 100, prima.toDouble());
-        QVariant retA, irA;
-        if (liquida.isZero()) {
-            const double r = retencion(cia);
-            retA = r;
-            irA = RedondeaCentimosPar(comA * (r / 100)).toDouble();
-        } else if (liquida != bruta) {
-            const Money ir = bruta - liquida;
-            irA = ir.toDouble();
-            retA = Divide(ir.toDouble() * 100, comA.toDouble());
-        }
-        // Sub-agent side.
-        double porS = 0;
-        QString cs;
-        const Subagente s = subagente(sub);
-        if (s.comision == QLatin1String("F")) {
-            cs = S("C");
-            porS = emision == 1 ? s.comisionPro : s.comisionCar;
-        } else if (s.comision == QLatin1String("G")) {
-            const GrupoRamo g = grupo(ramo, s.gruCom);
-            cs = g.pnct;
-            porS = g.a[qMin(emision, 8) - 1];
-        }
-        Money baseS;
-        if (cs == QLatin1String("P") || cs == QLatin1String("N"))
-            baseS = prima; // no bonus on these receipts
-        else if (cs == QLatin1String("T"))
-            baseS = total;
-        else if (cs == QLatin1String("C"))
-            baseS = comA;
-        const Money comS = RedondeaCentimosPar(baseS * (porS / 100));
-        const double retS = s.ret;
-        const Money irS = RedondeaCentimosPar(comS * (retS / 100));
-        // Collector side.
-        double porC = 0, retC = 0;
-        Money comC, irC;
-        if (cobrador != sub && cobrador != 0 && cobrador != Entorno.codigoMediador) {
-            const Subagente c = subagente(cobrador);
-            if (c.gruCom != 0) {
-                const GrupoRamo g = grupo(ramo, c.gruCom);
-                porC = g.comCob;
-                comC = RedondeaCentimosPar(total * (porC / 100));
-                const Money maximo = Money::fromDouble(g.maxCob),
-                            minimo = Money::fromDouble(g.minCob);
-                if (comC > maximo || comC < minimo) {
-                    if (comC > maximo)
-                        comC = maximo;
-                    if (comC < minimo)
-                        comC = minimo;
-                    porC = Divide(comC.toDouble() * 100, total.toDouble());
-                }
-                retC = c.ret;
-                irC = RedondeaCentimosPar(comC * (retC / 100));
-            }
-        }
-
-        db::Transaction unidad(bd);
-        if (refresca)
-            bd.exec(S("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, VtoRecibo = ?, Total = ?, "
-                      "Prima = ?, Comision = ?, Consorcio = ?, RecExt = ?, Impuesto = ?, "
-                      "ForPago = ? WHERE Codigo = ?"),
-                    {{QString(), TextoAncho(TextoColumna(S("Poliza"), S("RecCia"), numero), 0)},
-                     {QString(), efecto},
-                     {QString(), vto},
-                     {QString(), total.toDouble()},
-                     {QString(), prima.toDouble()},
-                     {QString(), bruta.toDouble()},
-                     {QString(), consorcio.toDouble()},
-                     {QString(), recExt.toDouble()},
-                     {QString(), impuesto.toDouble()},
-                     {QString(), forPagoPoliza},
-                     {QString(), idPoliza}});
-        const int codigo = altas().Siguiente(S("Recibo"), S("Codigo"));
-        inserta(S("Recibo"), {{S("Codigo"), codigo},
-                              {S("Poliza"), idPoliza},
-                              {S("RecCia"), numero},
-                              {S("Compania"), cia},
-                              {S("Ramo"), ramo},
-                              {S("Proveedor"), p.value(5).toInt()},
-                              {S("Inspector"), p.value(6).toInt()},
-                              {S("SubAgente"), sub},
-                              {S("Cobrador"), cobrador},
-                              {S("Tomador"), p.value(8).toInt()},
-                              {S("FecCargo"), cargo},
-                              {S("Efecto"), efecto},
-                              {S("Vto"), vto},
-                              {S("Emision"), emision},
-                              {S("Prima"), prima.toDouble()},
-                              {S("Bonifica"), 0.0},
-                              {S("Consorcio"), consorcio.toDouble()},
-                              {S("Impuesto"), impuesto.toDouble()},
-                              {S("RecExt"), recExt.toDouble()},
-                              {S("Total"), total.toDouble()},
-                              {S("Anticipo"), 0.0},
-                              {S("Entrega"), 0.0},
-                              {S("Cobrado"), 0.0},
-                              {S("ExcluirCobertura"), false},
-                              {S("CobCia"), cobCia},
-                              {S("CobBan"), cobCia},
-                              {S("TipRec"), tipRec},
-                              {S("ForPago"), forPago},
-                              {S("Motivo"), 0},
-                              {S("MotivoAnula"), motivoAnula},
-                              {S("DetalleAnula"), detalleAnula},
-                              {S("SitA"), sitA},
-                              {S("FSitA"), efecto},
-                              {S("ComA"), comA.toDouble()},
-                              {S("PorA"), porA},
-                              {S("RetA"), retA},
-                              {S("IRA"), irA},
-                              {S("CA"), S("N")},
-                              {S("SitS"), sitA},
-                              {S("FSitS"), efecto},
-                              {S("PorS"), porS},
-                              {S("ComS"), comS.toDouble()},
-                              {S("RetS"), retS},
-                              {S("IRS"), irS.toDouble()},
-                              {S("CS"), cs},
-                              {S("SitC"), sitA},
-                              {S("FSitC"), efecto},
-                              {S("PorC"), porC},
-                              {S("ComC"), comC.toDouble()},
-                              {S("RetC"), retC},
-                              {S("IRC"), irC.toDouble()}});
-        unidad.commit();
-        ++Importados;
-        paginas.next();
-        AvanzaBarra();
+    } catch (const db::Error &e) {
+        if (n >= hijos.size())
+            throw;
+        ErrorEnObjetoEiac(e, UbicacionEiac(doc, hijos.at(n), int(n) + 1),
+                          numero.isEmpty() ? QString() : S("recibo nº ") + numero);
     }
     paginas.finish();
     return true;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 
 pugi::xml_node TNodoEiac::hijoDirecto(const QByteArray &nombre, bool crea) const
@@ -110,6 +111,10 @@ void TDocumentoEiac::carga(const QByteArray &bytes, const QString &ruta)
     const pugi::xml_parse_result r =
         m_doc->load_buffer(utf8.constData(), size_t(utf8.size()),
                            pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+    // Recoding keeps the line breaks: the lines of the text parsed are the file's.
+    m_saltos.clear();
+    for (qsizetype i = utf8.indexOf('\n'); i >= 0; i = utf8.indexOf('\n', i + 1))
+        m_saltos.push_back(qint64(i));
     if (!r) {
         // The line and column of the fault, counted in the text read.
         const QByteArray antes = utf8.left(qsizetype(r.offset));
@@ -126,6 +131,14 @@ void TDocumentoEiac::carga(const QByteArray &bytes, const QString &ruta)
 std::vector<TNodoEiac> TDocumentoEiac::Objetos() const
 {
     return Raiz().Hijo(QStringLiteral("Objetos")).Hijos();
+}
+
+int TDocumentoEiac::Linea(const TNodoEiac &nodo) const
+{
+    const qint64 donde = nodo.Desplazamiento();
+    if (donde < 0)
+        return 0;
+    return int(std::lower_bound(m_saltos.begin(), m_saltos.end(), donde) - m_saltos.begin()) + 1;
 }
 
 QDate FechaEiac(const QString &texto)

@@ -33,6 +33,8 @@ public:
     QString Texto(const QString &ruta) const { return Hijo(ruta).Texto(); }
     // The child elements, by position in document order (comments and blanks are no children).
     std::vector<TNodoEiac> Hijos() const;
+    // Where the element starts in the text parsed; -1 for one the reading added.
+    qint64 Desplazamiento() const { return qint64(m_e.offset_debug()); }
 
 private:
     pugi::xml_node hijoDirecto(const QByteArray &nombre, bool crea) const;
@@ -49,10 +51,13 @@ public:
     TNodoEiac Raiz() const { return TNodoEiac(m_doc->document_element()); }
     // The children of Objetos (empty when there is no such element or it has none).
     std::vector<TNodoEiac> Objetos() const;
+    // The line of the file an element of the document starts on (from 1); 0 when unknown.
+    int Linea(const TNodoEiac &nodo) const;
 
 private:
     void carga(const QByteArray &bytes, const QString &ruta);
     std::unique_ptr<pugi::xml_document> m_doc;
+    std::vector<qint64> m_saltos; // where the text's line breaks are
 };
 
 // The bytes of an XML file as UTF-8 with a declaration that says so: Windows-1252 when the

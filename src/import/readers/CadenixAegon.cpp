@@ -22,7 +22,9 @@ TLectorRecibosDef definicion()
                 Importe("Comision", 189, 11, 0),
                 Calculado("Retencion", db::FieldType::Currency),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    d.esRegistro = [](const QString &l) { return l.size() == 199; };
+    // Lines of 201 or 202 characters are the format's too, and no receipts.
+    RegistrosPorLongitud(d, {199},
+                         [](const QString &l) { return l.size() == 201 || l.size() == 202; });
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("Retencion"), QVariant::fromValue(Money()));
     };

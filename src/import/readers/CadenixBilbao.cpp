@@ -50,7 +50,7 @@ TLectorRecibosDef definicion()
                 Calculado("Bonifica", db::FieldType::Currency),
                 Cero(Importe("Consorcio", 105, 14)),
                 Calculado("Retencion", db::FieldType::Currency)};
-    d.esRegistro = [](const QString &l) { return l.size() == 221 || l.size() == 331; };
+    RegistrosPorLongitud(d, {221, 331});
     d.claveUnica = [](const QString &l) { return CampoFijo(l, 24, 20); };
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("CobCia"), PiezaFija(r.linea, 203, 1) != QLatin1String("1"));

@@ -29,7 +29,7 @@ TLectorRecibosDef definicion()
                 Importe("Liquido", 137, 9),
                 Calculado("CobCia", db::FieldType::Boolean),
                 Calculado("Retencion", db::FieldType::Currency)};
-    d.esRegistro = [](const QString &l) { return l.size() == 145; };
+    RegistrosPorLongitud(d, {145});
     d.calcula = [](TRegistroCadenix &r) {
         // The check letters are part of the numbers.
         QString recibo = PiezaFija(r.linea, 8, 11);

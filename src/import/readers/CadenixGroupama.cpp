@@ -48,11 +48,6 @@ std::vector<TCampoCadenix> campos(bool polizas)
     return c;
 }
 
-bool linea526(const QString &l)
-{
-    return l.size() == 526;
-}
-
 // The insurer collects when the collecting agent is not the managing one.
 void cobroCompania(TRegistroCadenix &r)
 {
@@ -64,7 +59,8 @@ TDisenoCadenix disenoPolizas()
 {
     TDisenoCadenix d;
     d.campos = campos(true);
-    d.esRegistro = linea526;
+    // Every line is a policy with one of its receipts.
+    RegistrosPorLongitud(d, {526});
     d.calcula = [](TRegistroCadenix &r) {
         cobroCompania(r);
         r.pon(QStringLiteral("Matricula"), QuitaSignos(PiezaFija(r.linea, 265, 12)));
@@ -94,7 +90,8 @@ TLectorRecibosDef definicionRecibos()
     TLectorRecibosDef d;
     d.nombre = QStringLiteral("Plus Ultra/Groupama");
     d.campos = campos(false);
-    d.esRegistro = linea526;
+    // Every line is a policy with one of its receipts.
+    RegistrosPorLongitud(d, {526});
     d.calcula = cobroCompania;
     d.asignaPoliza = {poliza::Copia("RecCia", "RecCia"),
                       poliza::Suma("Prima", Grupos3("PriNet")),

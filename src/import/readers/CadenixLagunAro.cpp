@@ -27,7 +27,7 @@ TLectorRecibosDef definicion()
                 Importe("Comision", 384, 16),
                 Importe("Retencion", 400, 16),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    d.esRegistro = [](const QString &l) { return l.size() == 491; };
+    RegistrosPorLongitud(d, {491});
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("TipoRecibo"), PiezaFija(r.linea, 102, 2) == QLatin1String("CA")
                                                 ? QStringLiteral("C")

@@ -49,7 +49,8 @@ TLectorRecibosDef definicion()
     TLectorRecibosDef d;
     d.nombre = QStringLiteral("Liberty Seguros");
     d.campos = camposLiberty();
-    d.esRegistro = [](const QString &l) { return l.size() == 233; };
+    // No header or trailer: every line is a receipt.
+    RegistrosPorLongitud(d, {233});
     d.importa = ReciboProduccionOCartera;
     d.asignaPoliza = poliza::Recibo(
         {poliza::Suma("Prima", {"PriNet", "Bonifica"}), poliza::Copia("Total", "Total"),

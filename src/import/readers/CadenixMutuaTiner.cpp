@@ -40,7 +40,7 @@ TLectorRecibosDef definicion()
                 Marca("CobCia", 125, "1")};
     d.ordenLectura = {"PolCia",    "RecCia",   "Total",     "PriNet",   "Impuesto",
                       "Consorcio", "Comision", "Retencion", "Bonifica", "CobCia"};
-    d.esRegistro = [](const QString &l) { return l.size() == 125; };
+    RegistrosPorLongitud(d, {125});
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("FecEfe"), fecha(r.linea, 32));
         r.pon(QStringLiteral("FecVto"), fecha(r.linea, 38));

@@ -24,7 +24,7 @@ TLectorRecibosDef definicion(const QString &nombre, int posRamo, int anchoPoliza
                 Importe("PriBru", 142, 8),
                 Importe("Total", 43, 8),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    d.esRegistro = [](const QString &l) { return l.size() == 160; };
+    RegistrosPorLongitud(d, {160});
     const int posPoliza = posRamo + 2;
     d.calcula = [posPoliza](TRegistroCadenix &r) {
         r.pon(QStringLiteral("PolCia"),

@@ -120,34 +120,18 @@ void TFormCorrespondencia::construye()
                        {texto("Título"), QStringLiteral("Titulo;Codigo")}});
 
     // "&Ficha": the batch and its recipients.
-    auto *ficha = new QWidget;
-    auto *vf = new QVBoxLayout(ficha);
-    auto *g = new QGridLayout;
-    vf->addLayout(g);
-    EditCodigo = new ui::DBEdit(dsMas, campo("Codigo"));
-    EditCodigo->setMaximumWidth(90);
-    ui::addFieldRow(g, 0, texto("Nº Corresp."), EditCodigo, 0);
-    EditFecha = new ui::DBDateEdit(dsMas, campo("Fecha"));
-    ui::addFieldRow(g, 0, QStringLiteral("Fecha"), EditFecha, 2);
-    ComboSit = new ui::DBComboBox(dsMas, campo("Sit"));
-    ComboSit->setItems({QStringLiteral("P"), QStringLiteral("T")});
-    ComboSit->setToolTip(QStringLiteral("(P) Pendiente y (T) Terminado"));
-    ComboSit->setMaximumWidth(60);
-    ui::addFieldRow(g, 0, QStringLiteral("Sit."), ComboSit, 4);
-    EditTitulo = new ui::DBEdit(dsMas, campo("Titulo"));
-    ui::addFieldRow(g, 1, texto("Título"), EditTitulo, 0, 6);
-    MemoNota = new ui::DBMemo(dsMas, campo("Nota"));
-    MemoNota->setMaximumHeight(60);
-    ui::addFieldRow(g, 2, QStringLiteral("Observaciones"), MemoNota, 0, 6);
-    g->setColumnStretch(6, 1);
-    LabelNumero = new QLabel;
-    LabelNumero->setObjectName(QStringLiteral("LabelNumero"));
-    auto *lr = new QLabel(QStringLiteral("Clientes"));
-    auto *hr = new QHBoxLayout;
-    hr->addWidget(lr);
-    hr->addStretch();
-    hr->addWidget(LabelNumero);
-    vf->addLayout(hr);
+    const FichaTitulada f = ConstruyeFichaTitulada(
+        texto("Nº Corresp."), {QStringLiteral("P"), QStringLiteral("T")},
+        QStringLiteral("(P) Pendiente y (T) Terminado"), QStringLiteral("Clientes"), 6);
+    EditCodigo = f.codigo;
+    EditFecha = f.fecha;
+    ComboSit = f.sit;
+    EditTitulo = f.titulo;
+    MemoNota = f.nota;
+    LabelNumero = f.numero;
+    QWidget *ficha = f.pagina;
+    QVBoxLayout *vf = f.capa;
+    QLabel *lr = f.rotuloFilas;
     GridDet = new QTableWidget(0, kNumColumnasDet);
     GridDet->setObjectName(QStringLiteral("GridDet"));
     lr->setBuddy(GridDet);
@@ -251,11 +235,7 @@ void TFormCorrespondencia::construye()
                  [this] { EnviarSMS(); });
     ConstruyeNavegacion(8);
 
-    Mas->OnNewRecord = [](db::Dataset &ds) {
-        ds.FieldByName(campo("Codigo")).SetAsInteger(0);
-        ds.FieldByName(campo("Fecha")).SetAsDate(QDate::currentDate());
-        ds.FieldByName(campo("Sit")).SetAsString(QStringLiteral("P"));
-    };
+    NuevaCabeceraTitulada(QStringLiteral("P"));
     // The just-created grace ends when the user leaves the batch or cancels an edit.
     Mas->AfterScroll = [this](db::Dataset &) {
         m_recienCreado = false;

@@ -1,5 +1,6 @@
 #include "BulkWriter.h"
 
+#include "ChangeNotices.h"
 #include "DatasetImpl.h"
 #include "Dialect.h"
 #include "Errors.h"
@@ -61,6 +62,7 @@ void BulkWriter::addLite(const QVariantList &values)
         m_liteStmt->bind(i + 1, batchValue(Dialect::SQLite, m_types[i], values[i]));
     m_liteStmt->run();
     m_liteId = m_liteStmt->lastInsertId();
+    noteTableChange(m_db, m_table);
 }
 
 void BulkWriter::setRowsPerStatement(int rows)

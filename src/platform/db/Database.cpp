@@ -4,6 +4,7 @@
 #include "GroupedWrite.h"
 #include "WholeUnit.h"
 #include "WriteCount.h"
+#include "ChangeNotices.h"
 
 #include "Dataset.h"
 #include "Dialect.h"
@@ -705,6 +706,7 @@ struct Connection
     {
         bool insert = false;
         QString generated;
+        QString written; // the table an INSERT, UPDATE or DELETE writes to
     };
     std::unordered_map<QString, Shape> shapes;
     Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
@@ -1896,6 +1898,9 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression returningRe(QStringLiteral("\\bRETURNING\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writeRe(
+        QStringLiteral("^\\s*(?:UPDATE|DELETE\\s+FROM)\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     Connection &cn = d->conn();
     const Connection::Shape *shape = cn.memoShape && cn.isMemo(sql) ? cn.memoShape : nullptr;
     if (!shape) {
@@ -1908,9 +1913,13 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
             Connection::Shape sh;
             const auto m = insertRe.match(sql);
             sh.insert = m.hasMatch();
-            if (sh.insert)
+            if (sh.insert) {
+                sh.written = m.captured(1);
                 if (const TableDef *def = Catalog::instance().find(m.captured(1)))
                     sh.generated = def->generatedColumn();
+            } else if (const auto w = writeRe.match(sql); w.hasMatch()) {
+                sh.written = w.captured(1);
+            }
             it = cn.shapes.emplace(sql, sh).first;
         }
         shape = &it->second;
@@ -1929,6 +1938,9 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
                 ++g_escrituras;
         }
     } cuenta{cn};
+    // Windows holding rows of the table read them again when they come back to the front.
+    if (!shape->written.isEmpty() && !QuietTableNotices::active())
+        noteTableChange(*this, shape->written);
     if (!shape->insert) {
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();

@@ -1,11 +1,14 @@
 #include "Dataset.h"
 
+#include "ChangeNotices.h"
 #include "DataSource.h"
 #include "DatasetImpl.h"
 #include "Dialect.h"
 #include "Errors.h"
 
+#include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <map>
 
@@ -325,7 +328,11 @@ void Dataset::prepareLink()
     d->linkCols.clear();
     d->linkValues.clear();
     d->linkNone = false;
+    d->linkNew = 0;
     if (!linkFiltersRows() || !masterActive())
+        return;
+    // A master not saved yet has only the rows added under it.
+    if ((d->linkNew = newMasterSerial()) != 0)
         return;
     const QVariantList mv = masterValues();
     for (int i = 0; i < d->detailFields.size() && i < mv.size(); ++i) {
@@ -341,7 +348,61 @@ void Dataset::prepareLink()
 
 QVariantList Dataset::masterSignature() const
 {
-    return masterActive() ? masterValues() : QVariantList{QStringLiteral("(sin maestro)")};
+    if (!masterActive())
+        return QVariantList{QStringLiteral("(sin maestro)")};
+    // A new master's key may be set while it is saved: the rows stay those added under it.
+    if (const quint64 nuevo = newMasterSerial())
+        return QVariantList{QStringLiteral("(nuevo)"), nuevo};
+    return masterValues();
+}
+
+bool Dataset::DetailsAdded() const
+{
+    if (m_state != DatasetState::Insert || !m_db)
+        return false;
+    for (Dataset *ds : m_db->datasets()) {
+        if (ds == this || !ds->d->master || ds->d->master->dataset() != this)
+            continue;
+        if (ds->Editing() && ds->Modified())
+            return true;
+        for (const RowPtr &r : ds->d->rows)
+            if (r->status == Row::Inserted && r->newMaster == d->insertSerial)
+                return true;
+    }
+    return false;
+}
+
+quint64 Dataset::newMasterSerial() const
+{
+    Dataset *m = d->master ? d->master->dataset() : nullptr;
+    return m && m->State() == DatasetState::Insert ? m->d->insertSerial : 0;
+}
+
+void Dataset::adoptNewMasterRows()
+{
+    if (!linkFiltersRows() || !masterActive() || newMasterSerial())
+        return;
+    const Dataset *m = d->master->dataset();
+    const quint64 saved = m->d->postedSerial, givenUp = m->d->cancelledSerial;
+    QVariantList mv;
+    bool gone = false;
+    for (const RowPtr &r : d->rows) {
+        if (r->status != Row::Inserted || !r->newMaster)
+            continue;
+        if (r->newMaster == givenUp) {
+            gone = true;
+        } else if (r->newMaster == saved) {
+            if (mv.isEmpty())
+                mv = masterValues();
+            for (int i = 0; i < d->detailFields.size() && i < mv.size(); ++i)
+                if (const int c = columnIndex(d->detailFields[i]); c >= 0)
+                    r->v[c] = canonicalValue(d->columns[c].type, mv[i]);
+        }
+    }
+    if (gone)
+        std::erase_if(d->rows, [givenUp](const RowPtr &r) {
+            return r->status == Row::Inserted && r->newMaster == givenUp;
+        });
 }
 
 DataSource *Dataset::MasterSource() const
@@ -374,6 +435,8 @@ bool Dataset::rowVisible(const Row &row)
     if (!row.pinned && !rowInRange(row.v))
         return false;
     if (d->linkNone)
+        return false;
+    if (d->linkNew && (row.status != Row::Inserted || row.newMaster != d->linkNew))
         return false;
     for (int i = 0; i < d->linkCols.size(); ++i)
         if (!sameValue(row.v.value(d->linkCols[i]), d->linkValues[i]))
@@ -1049,6 +1112,55 @@ void Dataset::Close()
         emit s->activeChanged(false);
     notifyDataChanged();
     fire(AfterClose, *this);
+}
+
+bool Dataset::RefreshRows(const QString &field, const QVariantList &values)
+{
+    if (!Active() || Editing())
+        return false;
+    const int col = columnIndex(field);
+    if (col < 0)
+        return false;
+    QSet<QString> wanted;
+    for (const QVariant &v : values)
+        wanted.insert(v.toString());
+    std::vector<Row *> held;
+    for (const RowPtr &r : d->rows)
+        if (r->status == Row::Clean && wanted.contains(r->v.value(col).toString()))
+            held.push_back(r.get());
+    if (held.empty())
+        return true;
+    QVariantList keys;
+    for (Row *r : held)
+        keys << r->v.value(col);
+    ResultSet rs;
+    if (!fetchWhereIn(field, keys, &rs) || rs.columns.size() != d->columns.size())
+        return false;
+    std::map<QString, QVector<QVariant>> read;
+    for (QVector<QVariant> &v : rs.rows) {
+        canonicalizeRow(v);
+        runCalc(v);
+        read[v.value(col).toString()] = v;
+    }
+    std::unordered_set<Row *> gone;
+    for (Row *r : held) {
+        auto it = read.find(r->v.value(col).toString());
+        if (it == read.end()) {
+            gone.insert(r);
+            continue;
+        }
+        r->v = it->second;
+        r->orig = it->second;
+    }
+    if (!gone.empty()) {
+        std::erase_if(d->rows, [&](const RowPtr &r) { return gone.count(r.get()) > 0; });
+        d->count = -1;
+    }
+    rebuildVisible();
+    d->bof = d->cur <= 0;
+    d->eof = d->vis.empty();
+    notifyDataChanged();
+    return true;
 }
 
 void Dataset::Refresh()
@@ -1730,6 +1842,8 @@ void Dataset::Insert()
     d->editRow = nullptr;
     d->insertAt = d->cur < 0 ? 0 : d->cur;
     d->modified = false;
+    static std::atomic<quint64> serials{0};
+    d->insertSerial = ++serials;
     setState(DatasetState::Insert);
     try {
         // A detail row starts with its master's link values.
@@ -1866,6 +1980,8 @@ void Dataset::Post()
             posted->v = d->buf;
             posted->status = Row::Inserted;
             posted->seq = d->nextSeq++;
+            posted->newMaster = newMasterSerial();
+            d->postedSerial = d->insertSerial;
         } else {
             Row *r = d->editRow;
             for (const RowPtr &p : d->rows)
@@ -1926,6 +2042,9 @@ void Dataset::Post()
     const QVector<QVariant> savedBuf = d->buf;
     const QVector<QVariant> savedOld = d->editOld;
     const int savedCur = d->cur;
+    const quint64 savedPosted = d->postedSerial;
+    if (inserting)
+        d->postedSerial = d->insertSerial; // the details added under it take its key
     d->editRow = nullptr;
     try {
         setState(DatasetState::Browse);
@@ -1935,6 +2054,7 @@ void Dataset::Post()
         t.commit();
     } catch (...) {
         // Undo the row in memory and go back to editing it.
+        d->postedSerial = savedPosted;
         if (inserting) {
             d->rows.erase(std::remove(d->rows.begin(), d->rows.end(), posted), d->rows.end());
         } else {
@@ -2150,6 +2270,8 @@ void Dataset::Cancel()
     if (!Editing())
         return;
     fire(BeforeCancel, *this);
+    if (m_state == DatasetState::Insert)
+        d->cancelledSerial = d->insertSerial;
     releaseLock();
     d->buf.clear();
     d->editOld.clear();
@@ -2316,7 +2438,10 @@ qint64 Dataset::writeInsert(QVector<QVariant> &values)
         params.append({QString(), toDbValue(dialect, d->columns[c].type, values.value(c))});
     }
     // Its failure fails the post and its transaction: no savepoint needed.
-    m_db->execUnguarded(d->insertSql[generatedCol >= 0 ? 1 : 0], params);
+    {
+        QuietTableNotices quiet;
+        m_db->execUnguarded(d->insertSql[generatedCol >= 0 ? 1 : 0], params);
+    }
     qint64 id = -1;
     if (generatedCol >= 0) {
         id = m_db->lastInsertId();
@@ -2324,6 +2449,7 @@ qint64 Dataset::writeInsert(QVector<QVariant> &values)
         values[generatedCol] =
             canonicalValue(t == FieldType::Unknown ? FieldType::LargeInt : t, id);
     }
+    noteWrite(ChangeKind::Inserted, values);
     return id;
 }
 
@@ -2342,21 +2468,50 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
     if (sets.isEmpty())
         return;
     QString where = keyWhere(orig, params);
+    QuietTableNotices quiet;
     int n = m_db->execUnguarded(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                     .arg(sql::identifier(m_db->dialect(), updateTableName()),
                                          sets.join(QStringLiteral(", ")), where),
                                 params);
     if (n == 0)
         throw Error(QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."));
+    // A row whose key changed is gone under its old key and new under the other.
+    if (noticeKey(orig) != noticeKey(values)) {
+        noteWrite(ChangeKind::Deleted, orig);
+        noteWrite(ChangeKind::Inserted, values);
+    } else {
+        noteWrite(ChangeKind::Updated, values);
+    }
 }
 
 void Dataset::writeDelete(const QVector<QVariant> &orig)
 {
     Params params;
     QString where = keyWhere(orig, params);
-    m_db->execUnguarded(QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
-                        params);
+    {
+        QuietTableNotices quiet;
+        m_db->execUnguarded(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
+                            params);
+    }
+    noteWrite(ChangeKind::Deleted, orig);
+}
+
+QString Dataset::noticeKey(const QVector<QVariant> &values) const
+{
+    QStringList parts;
+    for (int c : keyColumns())
+        parts << values.value(c).toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+void Dataset::noteWrite(ChangeKind kind, const QVector<QVariant> &values)
+{
+    // Without a key the row cannot be named: the table is told.
+    if (keyColumns().isEmpty())
+        noteTableChange(*m_db, updateTableName());
+    else
+        noteRecordChange(*m_db, updateTableName(), kind, noticeKey(values));
 }
 
 void Dataset::rereadRow(Row &row)
@@ -2428,8 +2583,10 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
 {
     if (datasets.empty())
         return;
-    for (Dataset *ds : datasets)
+    for (Dataset *ds : datasets) {
         ds->CheckBrowseMode();
+        ds->adoptNewMasterRows();
+    }
     Database *db = datasets.front()->m_db;
     // One transaction holds them all only when they share its connection.
     for (Dataset *ds : datasets)
@@ -2634,7 +2791,17 @@ void Dataset::masterChanged()
             return;
     }
     CheckBrowseMode();
-    reloadRows();
+    adoptNewMasterRows();
+    if (!d->paged && newMasterSerial()) {
+        // A new master has nothing stored: its rows are those added under it, held here.
+        // Nothing is read (the master may be back to new after a save that failed, inside
+        // a transaction that can run no statement).
+        d->loadedLink = link;
+        d->linkLoaded = true;
+        rebuildVisible();
+    } else {
+        reloadRows();
+    }
     d->cur = d->vis.empty() ? -1 : 0;
     d->bof = true;
     d->eof = d->vis.empty();

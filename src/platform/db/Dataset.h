@@ -25,6 +25,7 @@ namespace db {
 
 class DataSource;
 struct Row;
+enum class ChangeKind;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -72,6 +73,9 @@ public:
     // Reloads the rows from the database keeping the current record (by key) when it
     // still exists. Pending cached rows stay.
     void Refresh();
+    // Reads again, in place, the rows held whose field has one of values (saved elsewhere);
+    // a row no longer read goes. False when the dataset cannot read rows so: Refresh then.
+    bool RefreshRows(const QString &field, const QVariantList &values);
 
     // Navigation over the visible rows (range, filter and master link applied).
     void First();
@@ -131,6 +135,9 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const;
+    // A new record with rows added under it in a detail dataset (posted there, or being
+    // typed): something of the user's even while its own fields are untouched.
+    bool DetailsAdded() const;
     // Post when editing; used before moving away from a record.
     void CheckBrowseMode();
 
@@ -200,6 +207,11 @@ public:
 protected:
     // Implemented by Table and Query.
     virtual ResultSet fetch() = 0;               // the rows to show
+    // The rows to show whose field is one of values; false when not supported.
+    virtual bool fetchWhereIn(const QString &field, const QVariantList &values, ResultSet *out)
+    {
+        return false;
+    }
     virtual QString updateTableName() const = 0; // empty: read-only
     virtual QStringList keyFields() const = 0;   // identify a row for update/delete
     virtual void sortRows() {}                   // order by the index, for Table
@@ -320,6 +332,8 @@ private:
     qint64 writeInsert(QVector<QVariant> &values);
     void writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &values);
     void writeDelete(const QVector<QVariant> &orig);
+    QString noticeKey(const QVector<QVariant> &values) const;
+    void noteWrite(ChangeKind kind, const QVector<QVariant> &values);
     QString keyWhere(const QVector<QVariant> &orig, Params &params) const;
     QList<int> writableColumns() const;
     void finishApply();
@@ -328,6 +342,8 @@ private:
     void noteForRollback(const std::shared_ptr<Row> &row, bool inserted, const QVector<QVariant> &v,
                          const QVector<QVariant> &orig);
     void onMasterEvent();
+    quint64 newMasterSerial() const;
+    void adoptNewMasterRows();
     void clampCurrent();
 };
 

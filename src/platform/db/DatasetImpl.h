@@ -29,6 +29,9 @@ struct Row
     // Inserted inside a transaction of the caller's still in progress: a rollback of it
     // takes the row out.
     bool txNew = false;
+    // Added while its master was a new record not yet saved: that record's serial. It
+    // takes the master's key when the master is saved, and goes when it is given up.
+    quint64 newMaster = 0;
 };
 using RowPtr = std::shared_ptr<Row>;
 
@@ -109,6 +112,10 @@ struct Dataset::Impl
     QList<int> linkCols;
     QVariantList linkValues;
     bool linkNone = false;
+    quint64 linkNew = 0; // showing the rows added under the master's new record of this serial
+    // Master side: the serial of the record being inserted, of the last new record saved,
+    // and of the last one given up.
+    quint64 insertSerial = 0, postedSerial = 0, cancelledSerial = 0;
 
     void disconnectMaster()
     {

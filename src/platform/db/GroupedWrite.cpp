@@ -1,5 +1,6 @@
 #include "GroupedWrite.h"
 
+#include "ChangeNotices.h"
 #include "DatasetImpl.h"
 #include "Dialect.h"
 #include "Errors.h"
@@ -177,6 +178,7 @@ QSet<qint64> GroupedUpdate::sendLite()
                 QStringLiteral("La base de datos %1 no está abierta.").arg(m_db.name()));
         m_lite = std::make_unique<LiteStatement>(h, m_sql, m_table);
     }
+    noteTableChange(m_db, m_table);
     QSet<qint64> left;
     for (int r = 0; r < m_keys.size(); ++r) {
         int col = 1;

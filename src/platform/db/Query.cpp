@@ -188,6 +188,32 @@ ResultSet Query::fetch()
     return rs;
 }
 
+bool Query::fetchWhereIn(const QString &field, const QVariantList &values, ResultSet *out)
+{
+    // The statement as it stands, narrowed to those rows: the same columns, read fresh.
+    Params params;
+    QString text = boundText(SQLText(), &params, QStringLiteral(":p")).trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    QStringList holders;
+    for (const QVariant &v : values) {
+        holders << QStringLiteral(":r%1").arg(holders.size());
+        params.append({holders.last(), v});
+    }
+    try {
+        *out = m_db->select(QStringLiteral("SELECT * FROM (%1) filas WHERE filas.%2 IN (%3)")
+                                .arg(text, sql::identifier(m_db->dialect(), field),
+                                     holders.join(QStringLiteral(", "))),
+                            params, int(d->calcDefs.size()));
+    } catch (const Error &) {
+        // A statement that cannot be read so (two columns of that name): read it whole.
+        if (m_db->inTransaction())
+            throw;
+        return false;
+    }
+    return true;
+}
+
 int Query::ExecSQL()
 {
     parseParams();

@@ -68,6 +68,7 @@ public:
 
 protected:
     ResultSet fetch() override;
+    bool fetchWhereIn(const QString &field, const QVariantList &values, ResultSet *out) override;
     QString updateTableName() const override;
     QStringList keyFields() const override;
     void masterChanged() override;

@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -88,9 +87,9 @@ bool DBImage::attachFromDialog()
 {
     if (!m_link->canModify())
         return false;
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Adjuntar imagen"), userDocumentsFolder(),
-        QStringLiteral("Imágenes (*.jpg *.jpeg *.png);;Todos los archivos (*)"));
+    const QString path = PideArchivoAbrir(this, QStringLiteral("Adjuntar imagen"),
+                                          {QStringLiteral("Imágenes (*.jpg *.jpeg *.png)"),
+                                           QStringLiteral("Todos los archivos (*)")});
     if (path.isEmpty())
         return false;
     return loadFromFile(path);

@@ -7,6 +7,7 @@
 
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace db {
@@ -29,5 +30,12 @@ QLabel *addFieldAbove(QGridLayout *grid, int row, int column, const QString &cap
 // width.
 DBEdit *addEditRow(QGridLayout *grid, int row, const QString &caption, db::DataSource *source,
                    const QString &fieldName, int widthChars = 0, int column = 0, int span = 1);
+
+// The width a line edit needs to show `sample` whole, with its frame, margins and cursor as
+// its style draws them.
+int editWidthFor(const QLineEdit *edit, const QString &sample);
+// Fixes a masked edit's width to show its whole mask, blanks or typed ("__/__/____" or
+// "31/12/2024"), in its own font and style.
+void fitToMask(QLineEdit *edit);
 
 } // namespace ui

@@ -54,6 +54,10 @@ bool activateMdiChild(QMdiArea *area, const QString &objectName)
 
 void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere)
 {
+    // A maximised window is the area's to size: resized, it would keep its maximised state
+    // (no title bar) short of the area's edges, over a strip of what lies behind.
+    if (child->isMaximized())
+        return;
     const QSize cabe = area->viewport()->size();
     const QSize minimo = child->minimumSizeHint();
     if (cabe.isValid() && !cabe.isEmpty())
@@ -97,12 +101,18 @@ private:
 
 } // namespace
 
-void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<QSize()> &quiere)
+void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<QSize()> &quiere,
+                     bool enEsquina)
 {
-    // The current one also when the main window is not the active window just now.
-    QMdiSubWindow *abridor = area->currentSubWindow();
-    if (abridor == child)
-        abridor = nullptr;
+    // The window it opens over: the one active before it. Adding and showing the form may
+    // already have made the child the area's current window, so the history is asked.
+    QMdiSubWindow *abridor = nullptr;
+    const QList<QMdiSubWindow *> historia = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = historia.crbegin(); it != historia.crend(); ++it)
+        if (*it != child && (*it)->isVisible()) {
+            abridor = *it;
+            break;
+        }
     if (abridor && abridor->isMaximized()) {
         child->showMaximized();
     } else {
@@ -110,11 +120,13 @@ void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<Q
         if (!child->isMaximized()) {
             fitMdiChild(area, child, quiere ? quiere() : child->size());
             QPoint donde(0, 0);
-            if (abridor && !abridor->isMinimized()) {
+            if (abridor && !abridor->isMinimized() && !enEsquina) {
                 QStyleOptionTitleBar opcion;
                 opcion.initFrom(child);
+                // One title bar down: the opener's own when its form sits below one.
                 const int paso = std::max(
-                    child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opcion, child), 18);
+                    {child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opcion, child),
+                     abridor->widget() ? abridor->widget()->y() : 0, 18});
                 donde = abridor->pos() + QPoint(paso, paso);
             }
             if (!area->viewport()->rect().contains(QRect(donde, child->size())))

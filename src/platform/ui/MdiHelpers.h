@@ -28,8 +28,10 @@ void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere);
 // Shows a child just added to the area. Over a maximised window it opens maximised, as the
 // area carries that state when windows are switched; otherwise at the size quiere() answers
 // (read once the frame is shown) within the area, one title bar below and right of the window
-// it opens over, so that both titles show. Closing it while active brings that window back.
-void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<QSize()> &quiere);
+// it opens over, so that both titles show (at the area's top left corner when enEsquina).
+// Closing it while active brings that window back.
+void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<QSize()> &quiere,
+                     bool enEsquina = false);
 // Closes the sub-window that holds a form, or the form itself when it is not an MDI child.
 void closeForm(QWidget *form);
 

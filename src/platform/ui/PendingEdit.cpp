@@ -26,7 +26,7 @@ bool untouchedNewRecord(db::Dataset &ds)
     if (!ds.Active() || ds.State() != db::DatasetState::Insert)
         return false;
     commitFocusedControl(ds);
-    return !ds.Modified();
+    return !ds.Modified() && !ds.DetailsAdded();
 }
 
 } // namespace ui

@@ -1,7 +1,6 @@
 #include "Planificador.h"
 
 #include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -145,7 +144,8 @@ private:
     Planificador *m_p;
 };
 
-// The day headers with the arrows that move the days.
+// The day headers, each over its column of the grid, with the arrows that move the days in
+// the corner over the hours.
 class PlanificadorCabecera : public QWidget
 {
 public:
@@ -153,22 +153,30 @@ public:
     {
         setFixedHeight(kAltoCabecera);
     }
+    // Where a day's column lies in the header: over the same column of the grid.
+    QRect columna(int dia) const
+    {
+        const int x = m_r->mapTo(m_p, QPoint(0, 0)).x() - this->x() + kAncho;
+        const int ad = m_r->anchoDia();
+        return {x + dia * ad, 0, ad, height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter g(this);
         g.fillRect(rect(), QColor(0xdc, 0xe4, 0xee));
-        const int ad = m_r->anchoDia();
         QFont negrita = font();
         negrita.setBold(true);
         g.setFont(negrita);
+        const QFontMetrics fm(negrita);
         for (int d = 0; d < m_p->dias(); ++d) {
-            const QRect c(kAncho + d * ad, 0, ad, height());
+            const QRect c = columna(d);
             g.setPen(QColor(0xa0, 0xa8, 0xb4));
             g.drawRect(c.adjusted(0, 0, 0, -1));
             g.setPen(Qt::black);
-            g.drawText(c, Qt::AlignCenter, m_p->textoCabecera(d));
+            g.drawText(c, Qt::AlignCenter,
+                       fm.elidedText(m_p->textoCabecera(d), Qt::ElideRight, c.width() - 4));
         }
     }
 
@@ -192,16 +200,18 @@ Planificador::Planificador(QWidget *parent) : QWidget(parent), m_primerDia(QDate
     m_siguiente = new QToolButton(this);
     m_siguiente->setArrowType(Qt::RightArrow);
     m_siguiente->setObjectName(QStringLiteral("BotonSiguiente"));
-    auto *arriba = new QHBoxLayout;
-    arriba->setContentsMargins(0, 0, 0, 0);
-    arriba->setSpacing(0);
-    arriba->addWidget(m_anterior);
-    arriba->addWidget(m_cabecera, 1);
-    arriba->addWidget(m_siguiente);
+    // The arrows sit in the corner over the hours, so that the day headers span the grid's
+    // columns exactly.
+    for (QToolButton *b : {m_anterior, m_siguiente}) {
+        b->setParent(m_cabecera);
+        b->setAutoRaise(true);
+        b->setFixedSize(kAltoCabecera, kAltoCabecera);
+    }
+    m_siguiente->move(kAltoCabecera, 0);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addLayout(arriba);
+    v->addWidget(m_cabecera);
     v->addWidget(m_scroll, 1);
     connect(m_anterior, &QToolButton::clicked, this, [this] {
         setPrimerDia(m_primerDia.addDays(-1));
@@ -241,6 +251,11 @@ void Planificador::setFormatoCabecera(const QString &formato)
 QString Planificador::textoCabecera(int columna) const
 {
     return espanol().toString(m_primerDia.addDays(columna), m_formato);
+}
+
+QRect Planificador::rectanguloCabecera(int columna) const
+{
+    return m_cabecera->columna(columna).translated(m_cabecera->pos());
 }
 
 void Planificador::setElementos(const QList<ElementoPlanificador> &elementos)

@@ -24,6 +24,7 @@ struct ElementoPlanificador
     QColor colorFondo = Qt::white;
 };
 
+class PlanificadorCabecera;
 class PlanificadorRejilla;
 
 class Planificador : public QWidget
@@ -41,6 +42,8 @@ public:
     // Header of each day column, in Spanish date tokens of Qt ("dddd dd/MM").
     void setFormatoCabecera(const QString &formato);
     QString textoCabecera(int columna) const;
+    // A day's header cell, in the planner's coordinates: over its column of the grid.
+    QRect rectanguloCabecera(int columna) const;
 
     void setElementos(const QList<ElementoPlanificador> &elementos);
     const QList<ElementoPlanificador> &elementos() const { return m_elementos; }
@@ -70,7 +73,7 @@ private:
     QList<QRect> m_rectangulos;
     qint64 m_seleccionado = 0;
     QToolButton *m_anterior, *m_siguiente;
-    QWidget *m_cabecera;
+    PlanificadorCabecera *m_cabecera;
     QScrollArea *m_scroll;
     PlanificadorRejilla *m_rejilla;
 };

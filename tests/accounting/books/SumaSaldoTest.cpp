@@ -1,8 +1,12 @@
 #include "accounting/books/SumaSaldo.h"
+#include "accounting/books/FormSumaSaldo.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "core/Moneda.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
 #include "support/ContabilidadFixture.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +282,22 @@ TEST_P(SumaSaldoTest, EjercicioInexistente)
 {
     Motor().Prepara(nullptr, 10, Marcados({10}), false);
     EXPECT_THROW(Motor().Calcula(kAnio - 1, {}, {}, false, true), db::Error);
+}
+
+// The window's result shows an account's long title whole in its column.
+TEST_P(SumaSaldoTest, VentanaConElTituloEntero)
+{
+    const QString largo = QStringLiteral("HACIENDA PÚBLICA, ACREEDORA POR RETENCIONES PRACTICADAS");
+    dbemp().exec(QStringLiteral("UPDATE Cuenta SET Titulo = :t WHERE Cuenta = '4770000001'"),
+                 {{":t", largo}});
+    TFormSumaSaldo f;
+    f.show();
+    TFormSumSalSeleccion sel(&f);
+    f.Calcula(sel);
+    ASSERT_TRUE(f.Bal().Active());
+    ASSERT_TRUE(f.Bal().Locate(QStringLiteral("Cuenta"), QStringLiteral("4770000001")));
+    EXPECT_EQ(f.Bal().FieldByName(QStringLiteral("TItulo")).AsString(), largo);
+    EXPECT_GE(f.DBGrid->columnWidth(1), f.DBGrid->fontMetrics().horizontalAdvance(largo) + 6);
 }
 
 TRAMONTA_APP_TEST_SUITE(SumaSaldoTest);

@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/PendingEdit.h"
 #include "support/ContabilidadFixture.h"
 #include "support/VentanasTest.h"
 
@@ -119,6 +120,54 @@ TEST_P(FormAsientoTest, NumeraRechazaYOrdenaLasLineas)
     Linea(f, "4300000001", 0, 50);
     ASSERT_TRUE(f.Guardar());
     EXPECT_EQ(f.Asi().FieldByName("Asiento").AsInteger(), 3);
+    ExpectTodosCuadran();
+}
+
+// A new entry is stored whole when it is saved, or not at all: typing its lines stores no
+// header, a refused save stores nothing and shows no number, one given up leaves no gap.
+TEST_P(FormAsientoTest, AsientoNuevoSeGuardaEnteroONada)
+{
+    TFormAsiento f;
+    auto cabeceras = [&] { return dbemp().scalar("SELECT COUNT(*) FROM Asi").toInt(); };
+    auto lineas = [&] { return dbemp().scalar("SELECT COUNT(*) FROM Asiento").toInt(); };
+    Cabecera(f, Fecha(3, 10), "Abandonado");
+    Linea(f, "5720000001", 50, 0);
+    EXPECT_EQ(f.Ast().DisplayRowCount(), 1);
+    EXPECT_EQ(cabeceras(), 0);
+    EXPECT_EQ(lineas(), 0);
+    f.Cancelar();
+    EXPECT_EQ(f.Ast().DisplayRowCount(), 0);
+
+    // Lines under a header left as it came are the user's work too: not dropped unasked.
+    f.Nuevo();
+    Linea(f, "5720000001", 50, 0);
+    EXPECT_TRUE(f.HayCambios());
+    EXPECT_FALSE(ui::untouchedNewRecord(f.Asi()));
+    f.Cancelar();
+
+    Cabecera(f, Fecha(3, 10), "Cobro");
+    EXPECT_THROW(f.Guardar(), db::Error); // no lines
+    Linea(f, "5720000001", 50, 0);
+    EXPECT_THROW(f.Guardar(), db::Error); // unbalanced
+    EXPECT_EQ(f.Asi().State(), db::DatasetState::Insert);
+    EXPECT_EQ(f.Asi().FieldByName("Asiento").AsInteger(), 0);
+    f.Asi().FieldByName("Fecha").SetAsDate(QDate(kAnio + 1, 1, 3));
+    EXPECT_THROW(f.NuevaLinea(), db::Error); // out of the year
+    f.Asi().FieldByName("Fecha").SetAsDate(Fecha(3, 10));
+    Linea(f, "4300000001", 0, 50);
+    f.Asi().FieldByName("Fecha").SetAsDate(QDate(kAnio + 1, 1, 3));
+    EXPECT_THROW(f.Guardar(), db::Error);
+    EXPECT_EQ(cabeceras(), 0);
+    EXPECT_EQ(lineas(), 0);
+    EXPECT_EQ(f.Ast().DisplayRowCount(), 2);
+
+    f.Asi().FieldByName("Fecha").SetAsDate(Fecha(3, 10));
+    ASSERT_TRUE(f.Guardar());
+    EXPECT_EQ(f.Asi().FieldByName("Asiento").AsInteger(), 2);
+    EXPECT_EQ(cabeceras(), 1);
+    EXPECT_EQ(LineasGuardadas(f.Asi().FieldByName("Codigo").AsLargeInt()),
+              (QStringList{"5720000001D", "4300000001H"}));
+    EXPECT_EQ(Debe("5720000001", 3), Euros(50));
     ExpectTodosCuadran();
 }
 

@@ -465,7 +465,8 @@ TEST_P(CadenixEiacImportacionTest, CadaPolizaUnaUnidad)
         l.ImportarPolizas(ruta, QString::number(kCia), QDate(2025, 6, 1));
         ADD_FAILURE() << "sin error";
     } catch (const db::Error &e) {
-        EXPECT_EQ(e.message(), "'2026/01/01' no es una fecha y hora válida");
+        EXPECT_EQ(e.message(),
+                  "Registro 2, línea 2, póliza nº M2: '2026/01/01' no es una fecha y hora válida");
     }
     EXPECT_EQ(cuenta("Poliza"), 1);
     EXPECT_EQ(cuenta("Cliente"), 1);
@@ -491,6 +492,34 @@ TEST_P(CadenixEiacImportacionTest, CadaPolizaUnaUnidad)
     } catch (const db::Error &e) {
         EXPECT_EQ(e.message(), QString::fromUtf8("'12,5' no es un valor decimal válido"));
     }
+}
+
+// A file of one object a line: the incidents of the check and the error of the import name the
+// object's place, its line and, once read, its number; the receipts before the error stay.
+TEST_P(CadenixEiacImportacionTest, ErroresNombranSuRegistro)
+{
+    d->poliza({.poliza = "P9", .compania = kCia});
+    const QString ruta = test::FicheroEiac(
+        dirDatos() + "/lineas.xml",
+        test::ProcesosEiac(
+            "\n" + reciboEiac("P9", "", "R1", "CA", "2025-01-01", "2026-01-01", {}, {}) + "\n" +
+            reciboEiac("NOPE", "", "R2", "CA", "2025-01-01", "2026-01-01", {}, {}) + "\n" +
+            reciboEiac("P9", "", "R3", "CA", "2025-02-30", "2026-01-01", {}, {}) + "\n"));
+    TCadenixEiac l;
+    l.Entorno.base = &base();
+    l.Entorno.tmp = &app().DBTemp();
+    l.ComprobarRecibos(ruta, QString::number(kCia));
+    EXPECT_EQ(app().DBTemp().scalar("SELECT Mensaje FROM tblCadenixInforme").toString(),
+              "Registro 2, línea 4: Póliza nº NOPE compañía nº 12 no encontrada.");
+    try {
+        l.ImportarRecibos(ruta, QString::number(kCia), QDate(2025, 6, 1));
+        ADD_FAILURE() << "sin error";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(),
+                  "Registro 3, línea 5, recibo nº R3: '2025-02-30' no es una fecha y hora válida");
+    }
+    EXPECT_EQ(cuenta("Recibo"), 1);
+    EXPECT_EQ(base().scalar("SELECT RecCia FROM Recibo").toString(), "R1");
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixEiacImportacionTest);

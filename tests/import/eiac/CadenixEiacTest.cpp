@@ -105,14 +105,16 @@ TEST_P(CadenixEiacTest, PasadasDeComprobacion)
         "Referencia");
     ASSERT_EQ(inc.rows.size(), 3);
     EXPECT_EQ(inc.rows[0].value(0).toInt(), 4);
+    // Each names its place among the objects and its line.
     EXPECT_EQ(inc.rows[0].value(2).toString(),
-              QString::fromUtf8("Póliza nº 0100 compañía nº 12 ya existe."));
+              QString::fromUtf8("Registro 1, línea 2: Póliza nº 0100 compañía nº 12 ya existe."));
     EXPECT_EQ(inc.rows[0].value(3).toString().split(QRegularExpression("\\r?\\n")).first(),
               "Correcto=");
-    EXPECT_EQ(inc.rows[1].value(2).toString(),
-              QString::fromUtf8("Póliza nº 300 compañía nº 12 no encontrada."));
-    EXPECT_TRUE(inc.rows[2].value(2).toString().startsWith(
-        QString::fromUtf8("Recibo nº R-9 ya existe en compañía nº 12 y no será importado.")));
+    EXPECT_EQ(
+        inc.rows[1].value(2).toString(),
+        QString::fromUtf8("Registro 7, línea 2: Póliza nº 300 compañía nº 12 no encontrada."));
+    EXPECT_TRUE(inc.rows[2].value(2).toString().startsWith(QString::fromUtf8(
+        "Registro 8, línea 2: Recibo nº R-9 ya existe en compañía nº 12 y no será importado.")));
     EXPECT_TRUE(inc.rows[2].value(3).toString().contains("Aplica=x"));
 }
 
@@ -131,8 +133,8 @@ TEST_P(CadenixEiacTest, SameReceiptTwiceInAFileIsAcceptedOnce)
     EXPECT_EQ(rec.rows[0].value(0).toInt(), p100);
     EXPECT_EQ(rec.rows[1].value(0).toInt(), 0);
     EXPECT_EQ(app().DBTemp().scalar("SELECT Mensaje FROM tblCadenixInforme").toString(),
-              QString::fromUtf8("Recibo nº R-1 repetido en el fichero y no será importado de "
-                                "nuevo."));
+              QString::fromUtf8("Registro 2, línea 2: Recibo nº R-1 repetido en el fichero (ya "
+                                "leído en registro 1, línea 2) y no será importado de nuevo."));
 }
 
 TEST_P(CadenixEiacTest, ComprobacionDeFicheroMalFormado)
@@ -143,9 +145,15 @@ TEST_P(CadenixEiacTest, ComprobacionDeFicheroMalFormado)
     f.write("<ProcesosEIAC><Objetos><Poliza></Objetos>");
     f.close();
     EXPECT_THROW(lector.ComprobarPolizas(ruta, QString::number(kCia)), db::Error);
-    // A record whose number holds elements ends the pass; the rows read before it stay.
+    // A record whose number holds elements ends the pass, naming it; the rows read before it
+    // stay.
     const QString otra = fichero(poliza("1") + poliza("<a/>") + poliza("3"));
-    EXPECT_THROW(lector.ComprobarPolizas(otra, QString::number(kCia)), db::Error);
+    try {
+        lector.ComprobarPolizas(otra, QString::number(kCia));
+        ADD_FAILURE() << "sin error";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "Registro 2, línea 2: Element does not contain a single text node");
+    }
     EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixPoliza").toInt(), 1);
 }
 

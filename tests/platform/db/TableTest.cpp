@@ -39,6 +39,14 @@ const CatalogRegistration regAuto([] {
     return t;
 });
 
+const CatalogRegistration regCab([] {
+    TableDef t;
+    t.name = QStringLiteral("TbtCab");
+    t.col("ID", FieldType::AutoInc).col("Titulo", FieldType::String, 20);
+    t.key({"ID"});
+    return t;
+});
+
 class TableTest : public test::DbTest
 {
 protected:
@@ -47,7 +55,7 @@ protected:
         test::DbTest::SetUp();
         if (IsSkipped())
             return;
-        for (const char *n : {"TbtPoliza", "TbtNota", "TbtAuto"})
+        for (const char *n : {"TbtPoliza", "TbtNota", "TbtAuto", "TbtCab"})
             db().createTable(*Catalog::instance().find(QString::fromLatin1(n)));
         struct P
         {
@@ -234,6 +242,85 @@ TEST_P(TableTest, MasterSaveAndDetailRowsCommitTogether)
     master.Post();
     EXPECT_DOUBLE_EQ(db().scalar("SELECT Prima FROM TbtPoliza WHERE Codigo = 1").toDouble(), 99);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM TbtAuto WHERE IDPoliza = 1").toInt(), 2);
+}
+
+// Lines typed under a header not saved yet: nothing is stored until the header is, and
+// then they carry its key, whether the database numbers it or the save does.
+TEST_P(TableTest, DetailRowsOfANewMasterAreStoredWithItOrNotAtAll)
+{
+    for (const bool generado : {true, false}) {
+        SCOPED_TRACE(generado ? "generated key" : "numbered in before-post");
+        const QString tabla = generado ? "TbtCab" : "TbtPoliza";
+        const QString clave = generado ? "ID" : "Codigo";
+        Table master(&db(), tabla);
+        DataSource src(&master);
+        Table detail(&db(), "TbtAuto");
+        detail.SetCachedUpdates(true);
+        detail.SetMasterSource(&src, clave, "IDPoliza");
+        bool falla = false;
+        master.OnNewRecord = [&](Dataset &ds) {
+            if (!generado)
+                ds.FieldByName(clave).SetAsInteger(0);
+        };
+        master.BeforePost = [&](Dataset &ds) {
+            if (falla)
+                throw Error("Refusado.");
+            if (!generado)
+                ds.FieldByName(clave).SetAsInteger(77);
+        };
+        master.AfterPost = [&](Dataset &) { detail.ApplyUpdates(); };
+        master.Open();
+        detail.Open();
+        const int antes = db().scalar("SELECT COUNT(*) FROM " + tabla).toInt();
+        auto lineas = [&](QStringList textos) {
+            for (const QString &t : textos) {
+                detail.Append();
+                detail.FieldByName("Texto").SetAsString(t);
+                detail.Post();
+            }
+        };
+        auto guardadas = [&] { return db().scalar("SELECT COUNT(*) FROM TbtAuto").toInt(); };
+
+        // Given up: nothing stored, nothing left pending.
+        master.Insert();
+        EXPECT_FALSE(master.DetailsAdded());
+        lineas({"a"});
+        EXPECT_EQ(detail.RecordCount(), 1);
+        EXPECT_TRUE(master.DetailsAdded());
+        master.Cancel();
+        EXPECT_TRUE(detail.IsEmpty());
+        EXPECT_FALSE(detail.UpdatesPending());
+
+        // Refused, before or while the lines are written: the new header keeps its lines.
+        master.Insert();
+        lineas({"b", "c"});
+        falla = true;
+        EXPECT_THROW(master.Post(), Error);
+        falla = false;
+        detail.Append();
+        detail.FieldByName("Texto").SetAsString("d");
+        detail.FieldByName("ID").SetAsInteger(-1);
+        detail.Post();
+        db().exec("INSERT INTO TbtAuto (ID, IDPoliza, Texto) VALUES (-1, 9, 'z')");
+        EXPECT_THROW(master.Post(), KeyViolation);
+        EXPECT_EQ(master.State(), DatasetState::Insert);
+        EXPECT_EQ(detail.RecordCount(), 3);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM " + tabla).toInt(), antes);
+        EXPECT_EQ(guardadas(), 1);
+        db().exec("DELETE FROM TbtAuto");
+
+        // Saved: the header and its lines under its key, in one go.
+        master.Post();
+        const int codigo = master.FieldByName(clave).AsInteger();
+        EXPECT_GT(codigo, generado ? 0 : 76);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM TbtAuto WHERE IDPoliza = :c", {{":c", codigo}})
+                      .toInt(),
+                  3);
+        EXPECT_EQ(guardadas(), 3);
+        EXPECT_EQ(detail.RecordCount(), 3);
+        EXPECT_FALSE(detail.UpdatesPending());
+        db().exec("DELETE FROM TbtAuto");
+    }
 }
 
 TRAMONTA_DB_TEST_SUITE(TableTest);
