@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -136,7 +138,8 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     Preparada maxPat(b, QStringLiteral("SELECT MAX(IDPatrimonio) FROM Patrimo"));
     Preparada maxPol(b, QStringLiteral("SELECT MAX(Codigo) FROM Poliza"));
     Preparada maxRec(b, QStringLiteral("SELECT MAX(Codigo) FROM Recibo"));
-    Preparada leePol(b, QStringLiteral("SELECT ForPago, Compania, Ramo, Subagente, FecAlta FROM "
+    Preparada leePol(b, QStringLiteral("SELECT Codigo, ForPago, Compania, Ramo, Subagente, "
+                                       "Proveedor, Inspector, Cobrador, Tomador, FecAlta FROM "
                                        "Poliza WHERE Codigo = ?"));
     Preparada refresca(b, QStringLiteral("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, "
                                          "VtoRecibo = ?, Total = ?, Prima = ? WHERE Codigo = ?"));
@@ -166,12 +169,33 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
             w.add({true, texto(p, {"DatosPoliza", "IdPoliza"})});
         w.finish();
     }
+    // The products, guarantees and their pairs the import searches, read once as it reads
+    // them at its first search, and looked up in memory for each policy.
+    QHash<QString, int> productos, garantias;
+    QSet<QString> pares;
+    for (const auto &f : b.select(QStringLiteral("SELECT Codigo, CodRCia FROM Ramo")).rows)
+        productos.insert(f.value(1).toString(), f.value(0).toInt());
+    for (const auto &f : b.select(QStringLiteral("SELECT Codigo, Garantia FROM Garantia")).rows)
+        garantias.insert(f.value(1).toString(), f.value(0).toInt());
+    for (const auto &f : b.select(QStringLiteral("SELECT Ramo, Garantia FROM RamGar")).rows)
+        pares.insert(f.value(0).toString() + QLatin1Char('/') + f.value(1).toString());
     int iMan = 0, iGar = 0, k = 0;
     std::optional<bench::PaginaCruda> pagina(std::in_place, c);
     const int cManCli = e.mandatos.columnIndex(QStringLiteral("IDCliente"));
     for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling(), ++k) {
         const QString nif = texto(p, {"Tomador", "PersonaFisica", "IdPersona"});
         const QString numero = texto(p, {"DatosPoliza", "IdPoliza"});
+        const int producto = productos.value(
+            texto(p, {"DatosPoliza", "DatosRamo", "RamoEntidad"}) +
+            texto(p, {"DatosPoliza", "DatosRamo", "ModalidadRamo"}));
+        for (pugi::xml_node r = p.child("DatosRiesgos").first_child(); r; r = r.next_sibling())
+            for (pugi::xml_node cob = r.child("DatosCoberturas").first_child(); cob;
+                 cob = cob.next_sibling()) {
+                const int g = garantias.value(texto(cob, {"DescripcionCobertura"}));
+                const bool par = pares.contains(QString::number(producto) + QLatin1Char('/') +
+                                                QString::number(g));
+                Q_UNUSED(par);
+            }
         const auto &cr = e.clientes.rows[k];
         cliente.fila(b, {nif});
         cliente.q.next();
@@ -219,12 +243,33 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         }
         w.finish();
     }
+    // What the receipt import reads once per pass: each receipt's policy from the work rows,
+    // the insurer's retention, the sub-agent's rates and the product's commission group.
+    QHash<QString, int> porRecibo;
+    for (const auto &f :
+         tmp.select(QStringLiteral("SELECT RecCia, IDPoliza FROM %1").arg(kTablaCadenixRecibo))
+             .rows)
+        if (!porRecibo.contains(f.value(0).toString()))
+            porRecibo.insert(f.value(0).toString(), f.value(1).toInt());
+    b.scalar(QStringLiteral("SELECT Retencion FROM Compania WHERE Codigo = :c"),
+             {{QStringLiteral(":c"), kCompania}});
+    b.select(QStringLiteral("SELECT Comision, GruCom, Ret, ComisionPro, ComisionCar FROM Subagent "
+                            "WHERE Codigo = 1"));
+    QSet<QString> grupos;
     k = 0;
     pagina.emplace(c);
     for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++k) {
-        const QVariant codigo = e.polizas.rows[k][0];
+        const QVariant codigo = porRecibo.value(texto(r, {"DatosRecibo", "IdRecibo"}));
         leePol.fila(b, {codigo});
         leePol.q.next();
+        const QString ramo = leePol.q.value(3).toString();
+        if (!grupos.contains(ramo)) {
+            grupos.insert(ramo);
+            b.select(QStringLiteral("SELECT PNCT, A1, A2, A3, A4, A5, A6, A7, A8, ComCob, MaxCob, "
+                                    "MinCob FROM RamCom WHERE Ramo = :r AND GruCom = 0 ORDER BY "
+                                    "Codigo"),
+                     {{QStringLiteral(":r"), ramo}});
+        }
         refresca.fila(b, {texto(r, {"DatosRecibo", "IdRecibo"}), QDate(2026, 1, 1),
                           QDate(2027, 1, 1), 330.0, 300.0, codigo});
         maxRec.fila(b, {});

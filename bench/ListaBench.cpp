@@ -159,16 +159,38 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         cierraListas(inicio);
         const AbridorAccion abre = AbridorDe(QStringLiteral("ActionCompania"));
         int filasVistas = 0;
+        // The open in its parts, each run's: the window built and its first page read (the
+        // action), laid out and painted (the events it posts), and the shown rows read.
+        std::vector<double> partes[3];
         auto abreHastaVer = [&] {
+            QElapsedTimer t;
+            t.start();
             abre(inicio);
+            const qint64 t1 = t.nsecsElapsed();
             procesa();
+            const qint64 t2 = t.nsecsElapsed();
             filasVistas = leeVisibles(*listaAbierta(inicio)->DBAdvGridMas);
+            const qint64 t3 = t.nsecsElapsed();
+            partes[0].push_back(t1 / 1e6);
+            partes[1].push_back((t2 - t1) / 1e6);
+            partes[2].push_back((t3 - t2) / 1e6);
+        };
+        auto muestraPartes = [&](const char *sobre) {
+            std::printf("%s: open over %s: built and first page read %.2f ms, laid out and "
+                        "painted %.2f ms, shown rows read %.2f ms\n",
+                        nombre, sobre, mediana(partes[0]), mediana(partes[1]),
+                        mediana(partes[2]));
+            for (auto &p : partes)
+                p.clear();
         };
         // The window alone: the same opening over an empty table (once first, untimed, so
         // that neither side pays the first opening's warm-up).
         abreHastaVer();
         cierraListas(inicio);
+        for (auto &p : partes)
+            p.clear();
         const double vacia = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        muestraPartes("an empty table");
         cierraListas(inicio);
 
         QElapsedTimer carga;
@@ -179,6 +201,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
         // Opening the list from the main window until its first page is on screen.
         const double primera = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        muestraPartes("the full table");
         const double primeraCruda =
             mide({}, [&] { leeCrudo(app.Base(), QStringLiteral("Codigo")); });
         std::printf("%s: first page (%d rows shown): list %.2f ms (%.2f ms of it the window "
@@ -193,6 +216,9 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             l = listaAbierta(inicio);
         }
         ui::DBGrid &g = *l->DBAdvGridMas;
+        // Painting the shown rows again, alone: what a paint costs once the window is up.
+        const double pinta = mide({}, [&] { g.viewport()->repaint(); });
+        std::printf("%s: the open grid's rows painted again %.2f ms\n", nombre, pinta);
         auto tecla = [&](Qt::Key k) {
             QKeyEvent e(QEvent::KeyPress, k, Qt::ControlModifier);
             QCoreApplication::sendEvent(&g, &e);

@@ -74,22 +74,26 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     s.cuentaD = QStringLiteral("4000000000");
     s.cuentaA = QStringLiteral("4000000299");
     size_t lineas = 0, lineasCrudas = 0;
+    // The raw side does the ledger's work: the sums of the range, then each sub-account's
+    // extract apart, through the database's own statements (the year's tables qualified).
     const double crudoMayor = bench::mejorMs(3, [&] {
         const db::Params p = {{QStringLiteral(":cd"), s.cuentaD},
                               {QStringLiteral(":ca"), s.cuentaA}};
-        libros.select(QStringLiteral("SELECT d.Cuenta, c.Titulo, SUM(d.D), SUM(d.H) FROM Asi a, "
-                                     "Asiento d, Cuenta c WHERE a.Codigo = d.Asiento AND "
-                                     "c.Cuenta = d.Cuenta AND d.Cuenta >= :cd AND d.Cuenta <= "
-                                     ":ca GROUP BY d.Cuenta, c.Titulo ORDER BY d.Cuenta"),
-                      p);
-        lineasCrudas = libros
-                           .select(QStringLiteral("SELECT a.Asiento, a.Fecha, a.Tipo, d.Concepto, "
-                                                  "d.D, d.H, d.Doc, a.TD, a.ND FROM Asi a, "
-                                                  "Asiento d WHERE a.Codigo = d.Asiento AND "
-                                                  "d.Cuenta >= :cd AND d.Cuenta <= :ca ORDER BY "
-                                                  "d.Cuenta, a.Fecha, a.Asiento, d.Codigo"),
-                                   p)
-                           .rows.size();
+        const db::ResultSet cuentas = libros.select(
+            QStringLiteral("SELECT d.Cuenta, c.Titulo, SUM(d.D), SUM(d.H) FROM Asi a, "
+                           "Asiento d, Cuenta c WHERE a.Codigo = d.Asiento AND "
+                           "c.Cuenta = d.Cuenta AND d.Cuenta >= :cd AND d.Cuenta <= "
+                           ":ca GROUP BY d.Cuenta, c.Titulo ORDER BY d.Cuenta"),
+            p);
+        lineasCrudas = 0;
+        for (const auto &c : cuentas.rows) {
+            const db::ResultSet extracto = libros.select(
+                QStringLiteral("SELECT a.Asiento, a.Fecha, a.Tipo, d.Concepto, d.D, d.H, d.Doc, "
+                               "a.TD, a.ND FROM Asi a, Asiento d WHERE a.Codigo = d.Asiento AND "
+                               "d.Cuenta = :c ORDER BY a.Fecha, a.Asiento, d.Codigo"),
+                {{QStringLiteral(":c"), c.value(0).toString()}});
+            lineasCrudas += extracto.rows.size();
+        }
     });
     const double motorMayor = bench::mejorMs(3, [&] {
         const TMayor mayor(libros);

@@ -6,6 +6,7 @@
 
 #include "AppBench.h"
 
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/NuevaInstalacion.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -107,13 +109,23 @@ int leeVisibles(ui::DBGrid &g)
     return n;
 }
 
-// The list's own statement read raw for one page.
-int leeCrudo(db::Database &b, const QString &where, const db::Params &params)
+// The list's own statement read raw for one page, each text prepared once and kept, as the
+// list keeps its own.
+using Preparadas = std::map<QString, QSqlQuery>;
+int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
+             const db::Params &params)
 {
-    QSqlQuery q(b.connection());
-    q.setForwardOnly(true);
-    q.prepare(DeclaracionPolizaLista().consulta + QLatin1Char(' ') + where +
-              QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina));
+    const QString sql = DeclaracionPolizaLista().consulta + QLatin1Char(' ') + where +
+                        QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina);
+    auto it = preparadas.find(sql);
+    if (it == preparadas.end()) {
+        QSqlQuery q(b.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            bench::falla("consulta cruda");
+        it = preparadas.emplace(sql, q).first;
+    }
+    QSqlQuery &q = it->second;
     for (const auto &p : params)
         q.bindValue(QLatin1Char(':') + p.first, p.second);
     if (!q.exec())
@@ -126,6 +138,7 @@ int leeCrudo(db::Database &b, const QString &where, const db::Params &params)
         }
         ++n;
     }
+    q.finish();
     return n;
 }
 
@@ -141,6 +154,15 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     std::printf("%s: %d policies written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
     std::fflush(stdout);
     {
+        Preparadas preparadas;
+        // The window itself: built and shown until it waits for a number (nothing listed yet).
+        const double apertura = mide([&] {
+            TFormVenLista l(DeclaracionPolizaLista());
+            l.resize(1400, 900);
+            l.show();
+            procesa();
+        });
+        std::printf("%s: window open (until it waits for a search) %.2f ms\n", nombre, apertura);
         TFormVenLista lista(DeclaracionPolizaLista());
         lista.resize(1400, 900);
         lista.show();
@@ -152,7 +174,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             procesa();
             vistas = leeVisibles(*lista.DBAdvGridMas);
         });
-        const double todosCrudo = mide([&] { leeCrudo(app.Base(), QString(), {}); });
+        const double todosCrudo = mide([&] { leeCrudo(preparadas, app.Base(), QString(), {}); });
         std::printf("%s: (Todos), first page (%d rows shown): list %.2f ms, query %.2f ms, "
                     "ratio %.2fx\n",
                     nombre, vistas, todos, todosCrudo, todos / todosCrudo);
@@ -166,10 +188,14 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             procesa();
             vistas = leeVisibles(*lista.DBAdvGridMas);
         });
-        const double buscaCruda = mide([&] {
-            leeCrudo(app.Base(), QStringLiteral("WHERE (UPPER(mas.Poliza) LIKE :numero)"),
-                     {{QStringLiteral("numero"), texto + QLatin1Char('%')}});
-        });
+        // The same condition, on the index of the number's fold.
+        db::Params busqueda;
+        const QString donde =
+            QStringLiteral("WHERE (") +
+            EmpiezaPorBusqueda(app.Base().dialect(), QStringLiteral("mas.Poliza"), texto,
+                               busqueda, QStringLiteral("numero")) +
+            QLatin1Char(')');
+        const double buscaCruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, busqueda); });
         std::printf("%s: number search (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                     "%.2fx\n",
                     nombre, vistas, busca, buscaCruda, busca / buscaCruda);

@@ -5,6 +5,7 @@
 
 #include "ComunBench.h"
 #include "claims/FormSiniestroLista.h"
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/NuevaInstalacion.h"
@@ -123,6 +124,14 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     std::printf("%s: %d claims written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
     std::fflush(stdout);
 
+    // The window itself: built and shown until it waits for a number (nothing listed yet).
+    const double apertura = bench::mejorMs(kVeces, [&] {
+        TFormVenLista l(DeclaracionSiniestroLista());
+        l.resize(1400, 900);
+        l.show();
+        procesa();
+    });
+    std::printf("%s: window open (until it waits for a search) %.2f ms\n", nombre, apertura);
     // The window frees itself on closing.
     auto *ventana = new TFormVenLista(DeclaracionSiniestroLista());
     TFormVenLista &lista = *ventana;
@@ -147,12 +156,16 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         procesa();
         vistas = leeVisibles(*lista.DBAdvGridMas);
     });
-    const db::Params params{{QStringLiteral("inicio"), db::sql::likePrefix(texto.toUpper())}};
+    // The list's own condition: the start of each number on the index of its fold.
+    db::Params params;
+    const db::Dialect d = app.Base().dialect();
     const QString donde =
         QStringLiteral("WHERE ") +
-        db::sql::like(QStringLiteral("UPPER(mas.SinCia)"), QStringLiteral("inicio")) +
+        EmpiezaPorBusqueda(d, QStringLiteral("mas.SinCia"), texto, params,
+                           QStringLiteral("inicio")) +
         QStringLiteral(" OR ") +
-        db::sql::like(QStringLiteral("UPPER(mas.MatRef)"), QStringLiteral("inicio"));
+        EmpiezaPorBusqueda(d, QStringLiteral("mas.MatRef"), texto, params,
+                           QStringLiteral("matref"));
     const double buscaCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(app.Base(), donde, params); });
     std::printf("%s: search '%s' (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n", nombre,
                 qPrintable(texto), vistas, busca, buscaCrudo, busca / buscaCrudo);

@@ -5,6 +5,8 @@
 #include "claims/FormSiniestro.h"
 #include "claims/QRSin.h"
 #include "clients/FormVenCliGestion.h"
+#include "core/Busqueda.h"
+#include "core/DApp.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/Dialect.h"
@@ -67,13 +69,14 @@ ModoLista modoContrario(const QString &titulo, const QString &campo)
     return m;
 }
 
-// The insurer's claim number or the plate begin with the text; a whole number other than 0
-// is also the claim's own number.
+// The insurer's claim number or the plate begin with the text (each on the index of its
+// fold); a whole number other than 0 is also the claim's own number.
 QString condicionNumero(const QString &texto, db::Params &params)
 {
-    params.append({QStringLiteral("inicio"), db::sql::likePrefix(texto.toUpper())});
+    const db::Dialect d = DApp->Base().dialect();
     QString c = QStringLiteral("WHERE ") +
-                db::sql::like(QStringLiteral("UPPER(mas.SinCia)"), QStringLiteral("inicio"));
+                EmpiezaPorBusqueda(d, QStringLiteral("mas.SinCia"), texto, params,
+                                   QStringLiteral("inicio"));
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
     if (ok && n != 0) {
@@ -81,7 +84,16 @@ QString condicionNumero(const QString &texto, db::Params &params)
         params.append({QStringLiteral("numero"), n});
     }
     return c + QStringLiteral(" OR ") +
-           db::sql::like(QStringLiteral("UPPER(mas.MatRef)"), QStringLiteral("inicio"));
+           EmpiezaPorBusqueda(d, QStringLiteral("mas.MatRef"), texto, params,
+                              QStringLiteral("matref"));
+}
+
+// The policy number begins with the text, on the index of its fold.
+QString condicionPoliza(const QString &texto, db::Params &params)
+{
+    return QStringLiteral("WHERE ") + EmpiezaPorBusqueda(DApp->Base().dialect(),
+                                                         QStringLiteral("pol.Poliza"), texto,
+                                                         params, QStringLiteral("inicio"));
 }
 
 CondicionLista palabras(const QString &campo)
@@ -189,7 +201,7 @@ const DeclaracionLista &DeclaracionSiniestroLista()
                          CondicionFechaLista(QStringLiteral("mas.FecBaja"))),
             ModoConsulta(QStringLiteral("Fecha siniestro"),
                          CondicionFechaLista(QStringLiteral("mas.FecSin"))),
-            ModoConsulta(QStringLiteral("Nº póliza cía"), empiezaPor(QStringLiteral("pol.Poliza"))),
+            ModoConsulta(QStringLiteral("Nº póliza cía"), &condicionPoliza),
             ModoConsulta(QStringLiteral("Nº siniestro cía/Nº siniestro/Mat. Ref."),
                          &condicionNumero, true),
             ModoConsulta(QStringLiteral("Riesgo"), palabras(QStringLiteral("mas.Riesgo"))),

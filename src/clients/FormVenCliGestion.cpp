@@ -518,7 +518,7 @@ void TFormVenCliGestion::construye()
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);
     l->setSpacing(4);
-    BarraHerramientas = new QToolBar(this);
+    BarraHerramientas = new ui::WrappingToolBar(this);
     BarraHerramientas->setObjectName(QStringLiteral("BarraHerramientas"));
     BarraHerramientas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     l->addWidget(BarraHerramientas);

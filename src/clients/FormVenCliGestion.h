@@ -6,6 +6,7 @@
 // from which the related records are opened or created in their own windows.
 
 #include "clients/CifrasCliente.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -71,7 +72,7 @@ public:
     ~TFormVenCliGestion() override;
 
     // Components.
-    QToolBar *BarraHerramientas;
+    ui::WrappingToolBar *BarraHerramientas;
     QComboBox *ComboBoxBus, *ComboBoxOpe, *DBLookupComboBoxBus;
     QLabel *LabelArg;
     QLineEdit *EditBus;

@@ -2,9 +2,23 @@
 // The text searches of lists and pickers compare with accents and case folded on both sides,
 // so that "garcia", "GARCÍA" and "García" find one another on either database.
 
+#include "platform/db/Database.h"
+
 #include <QString>
 
 // The text typed, as compared.
 QString TextoBusqueda(const QString &texto);
 // The SQL expression of a column, as compared.
 QString ColumnaBusqueda(const QString &expr);
+
+// "The column starts with the text", folded on both sides, as a range by code point: the form
+// an index on the column's fold serves in both dialects (SQLite's LIKE uses no index on an
+// expression). The values are bound as nombre_d and nombre_h.
+QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &texto,
+                           db::Params &params, const QString &nombre);
+// "The column equals the text", folded on both sides, in the same form; bound as nombre.
+QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto,
+                      db::Params &params, const QString &nombre);
+// The indexes on the fold of the numbers the lists search by their start (claims' insurer
+// number and plate, policies' number), made where missing.
+void CreaIndicesBusqueda(db::Database &base);

@@ -1,4 +1,5 @@
 #include "NuevaInstalacion.h"
+#include "Busqueda.h"
 
 #include "Claves.h"
 #include "DApp.h"
@@ -60,6 +61,7 @@ void PreparaDatos(db::Database &base)
 {
     db::Transaction t(base);
     base.ensureSchema(db::Scope::Data);
+    CreaIndicesBusqueda(base);
     db::runSeeds(base);
     t.commit();
 }

@@ -122,7 +122,7 @@ void TFormVenDocInforme::construye()
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
-    BarraHerramientas = new QToolBar(this);
+    BarraHerramientas = new ui::WrappingToolBar(this);
     BarraHerramientas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {ActionFiltro, ActionQuitar, ActionImprimir, ActionExportar, ActionAbrir,
                        ActionDocumento, ActionCerrar, ActionAyuda})

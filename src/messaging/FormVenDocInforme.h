@@ -4,6 +4,7 @@
 // list and exports the grid.
 
 #include "platform/report/Report.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -57,7 +58,7 @@ public:
     db::DataSource *dsDoc = nullptr;
     ui::DBGrid *DBGridDoc = nullptr;
     QLabel *LabelTotal = nullptr;
-    QToolBar *BarraHerramientas = nullptr;
+    ui::WrappingToolBar *BarraHerramientas = nullptr;
     ui::Action *ActionFiltro = nullptr, *ActionQuitar = nullptr, *ActionImprimir = nullptr,
                *ActionExportar = nullptr, *ActionAbrir = nullptr, *ActionDocumento = nullptr,
                *ActionCerrar = nullptr, *ActionAyuda = nullptr;

@@ -3,6 +3,8 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
+#include "core/Busqueda.h"
+#include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/FormInicio.h"
 #include "core/Permisos.h"
@@ -26,20 +28,21 @@ QPointer<TFormVenLista> FormPolizaLista;
 const char *const kPorNumero = "Nº póliza+certificado/Nº contrato";
 
 // The policy number as typed, a certificate after "+", and the internal code when the text
-// is a whole number.
+// is a whole number. The number is compared on the index of its fold.
 QString CondicionNumero(const QString &texto, db::Params &params)
 {
+    const db::Dialect d = DApp->Base().dialect();
     QString w = QStringLiteral("WHERE (");
     const int mas = texto.indexOf(QLatin1Char('+'));
     if (mas >= 0) {
-        w += db::sql::like(QStringLiteral("UPPER(mas.Poliza)"), QStringLiteral("numero")) +
+        w += IgualBusqueda(d, QStringLiteral("mas.Poliza"), texto.left(mas), params,
+                           QStringLiteral("numero")) +
              QStringLiteral(" AND ") +
-             db::sql::like(QStringLiteral("UPPER(mas.Certificado)"), QStringLiteral("cert"));
-        params.append({QStringLiteral("numero"), db::sql::likeLiteral(texto.left(mas).toUpper())});
-        params.append({QStringLiteral("cert"), db::sql::likePrefix(texto.mid(mas + 1).toUpper())});
+             EmpiezaPorBusqueda(d, QStringLiteral("mas.Certificado"), texto.mid(mas + 1), params,
+                                QStringLiteral("cert"));
     } else {
-        w += db::sql::like(QStringLiteral("UPPER(mas.Poliza)"), QStringLiteral("numero"));
-        params.append({QStringLiteral("numero"), db::sql::likePrefix(texto.toUpper())});
+        w += EmpiezaPorBusqueda(d, QStringLiteral("mas.Poliza"), texto, params,
+                                QStringLiteral("numero"));
     }
     w += QLatin1Char(')');
     bool ok = false;

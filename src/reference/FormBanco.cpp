@@ -169,7 +169,7 @@ void TFormBanco::construyeSucursales()
 {
     TabSheetSucursales = new QWidget(PageControl);
     auto *caja = new QVBoxLayout(TabSheetSucursales);
-    ToolBar1 = new QToolBar(TabSheetSucursales);
+    ToolBar1 = new ui::WrappingToolBar(TabSheetSucursales);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     caja->addWidget(ToolBar1);

@@ -3,6 +3,7 @@
 // code, the branches as a second list-and-record pair with an address that a postal code
 // fills.
 
+#include "platform/ui/WrappingToolBar.h"
 #include "reference/FormMaestro.h"
 
 #include <QHash>
@@ -26,7 +27,7 @@ public:
     QPushButton *BitBtnSucBuscar = nullptr;
     ui::DBGrid *DBGridSuc = nullptr;
     QWidget *PanelSuc = nullptr, *PanelBotonSuc = nullptr;
-    QToolBar *ToolBar1 = nullptr;
+    ui::WrappingToolBar *ToolBar1 = nullptr;
     ui::DBEdit *DBEditSucursal = nullptr, *DBEditDireccion = nullptr, *DBEditSucEntidad = nullptr,
                *DBEditPostal = nullptr;
     TFrameDBComboBoxHor *FrameVia = nullptr;

@@ -90,7 +90,7 @@ TFormMaestro::TFormMaestro(const ParametrosMaestro &p, QWidget *parent) : QDialo
     alMas = new ui::ActionList(this);
 
     auto *raiz = new QVBoxLayout(this);
-    ToolBarMas = new QToolBar(this);
+    ToolBarMas = new ui::WrappingToolBar(this);
     ToolBarMas->setObjectName(QStringLiteral("ToolBarMas"));
     ToolBarMas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     raiz->addWidget(ToolBarMas);

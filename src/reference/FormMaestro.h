@@ -4,6 +4,7 @@
 // fields' "Nuevo" and "Abrir", which get back the code accepted with Aceptar (0 otherwise).
 
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QDialog>
 #include <QList>
@@ -81,7 +82,7 @@ public:
     db::DataSource *dsMas = nullptr;
     ui::ActionList *alMas = nullptr;
     QWidget *PanelLista = nullptr, *PanelMas = nullptr, *PanelBoton = nullptr;
-    QToolBar *ToolBarMas = nullptr;
+    ui::WrappingToolBar *ToolBarMas = nullptr;
     QLineEdit *EditBus = nullptr;
     QPushButton *BitBtnBuscar = nullptr;
     ui::DBGrid *DBGridMas = nullptr;

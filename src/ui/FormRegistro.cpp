@@ -282,7 +282,7 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
 
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);
-    BarraHerramientas = new QToolBar(this);
+    BarraHerramientas = new ui::WrappingToolBar(this);
     BarraHerramientas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     l->addWidget(BarraHerramientas);
     m_cabecera = new QWidget(this);
@@ -1325,7 +1325,7 @@ QWidget *TFormRegistro::PestanaGrid(ui::DBGrid *grid, const QList<QAction *> &ac
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(4, 4, 4, 4);
     if (!acciones.isEmpty()) {
-        auto *bar = new QToolBar(w);
+        auto *bar = new ui::WrappingToolBar(w);
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->addActions(acciones);
         l->addWidget(bar);

@@ -5,6 +5,7 @@
 // window declares its fields and rules on top of it.
 
 #include "platform/report/Report.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QComboBox>
 #include <QList>
@@ -193,7 +194,7 @@ public:
     db::Table *Mas = nullptr;
     db::DataSource *dsMas = nullptr;
     ui::ActionList *alMas = nullptr;
-    QToolBar *BarraHerramientas = nullptr;
+    ui::WrappingToolBar *BarraHerramientas = nullptr;
     QTabWidget *PageControlDet = nullptr;
 
     // The documents and communications tabs, when the window declares them.

@@ -102,7 +102,7 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
-    ToolBar2 = new QToolBar;
+    ToolBar2 = new ui::WrappingToolBar;
     ToolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar2->setIconSize(QSize(20, 20));
     auto accion = [&](const QString &texto, const char *nombre, QStyle::StandardPixmap icono,

@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QHash>
 #include <QList>
@@ -190,7 +191,7 @@ public:
     QLineEdit *EditBus;
     QLabel *LabelCriterio; // query lists: the prompt of the mode
     ui::DBGrid *DBAdvGridMas;
-    QToolBar *ToolBar2;
+    ui::WrappingToolBar *ToolBar2;
     ui::Action *ActionNuevo, *ActionAbrir, *ActionActualizar, *ActionImprimir, *ActionEnviar,
         *ActionCerrar, *ActionAyuda;
     ui::Action *ActionActivarFiltro = nullptr, *ActionQuitarFiltro = nullptr;

@@ -57,7 +57,7 @@ TFrameBotInforme::TFrameBotInforme(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrameBotInforme"));
     auto *caja = new QVBoxLayout(this);
     caja->setContentsMargins(0, 0, 0, 0);
-    ToolBarMas = new QToolBar(this);
+    ToolBarMas = new ui::WrappingToolBar(this);
     ToolBarMas->setObjectName(QStringLiteral("ToolBarMas"));
     ToolBarMas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     caja->addWidget(ToolBarMas);

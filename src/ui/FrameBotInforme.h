@@ -2,6 +2,8 @@
 // The action bar of the query-builder and register-book windows, with the sort menu built
 // from the result grid's column titles, and the 'Cambiar orden' dialog.
 
+#include "platform/ui/WrappingToolBar.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QWidget>
@@ -41,7 +43,7 @@ public:
     // click (where the host sorts its rows) runs for it.
     void Ordena(int posicion);
 
-    QToolBar *ToolBarMas = nullptr;
+    ui::WrappingToolBar *ToolBarMas = nullptr;
     QAction *ActionAnalizar = nullptr;
     QAction *ActionLimpiar = nullptr;
     QAction *ActionAbrir = nullptr;

@@ -1,6 +1,7 @@
 #include "ActualizaDatos.h"
 
 #include "core/Arranque.h"
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
@@ -134,7 +135,8 @@ const QStringList &TActualizaDatos::Pasos()
                                QStringLiteral("8.10"), QStringLiteral("8.25"),
                                QStringLiteral("8.27"), QStringLiteral("8.28"),
                                QStringLiteral("8.32"), QStringLiteral("8.33"),
-                               QStringLiteral("8.34"), QStringLiteral("8.35")};
+                               QStringLiteral("8.34"), QStringLiteral("8.35"),
+                               QStringLiteral("8.36")};
     return p;
 }
 
@@ -242,7 +244,8 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         {"8.32", &TActualizaDatos::paso832},
         {"8.33", &TActualizaDatos::paso833},
         {"8.34", &TActualizaDatos::paso834},
-        {"8.35", &TActualizaDatos::paso835}};
+        {"8.35", &TActualizaDatos::paso835},
+        {"8.36", &TActualizaDatos::paso836}};
     for (const auto &[numero, trabajo] : trabajos) {
         const QString paso = QString::fromLatin1(numero);
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
@@ -514,6 +517,15 @@ void TActualizaDatos::paso835()
     avanza(QStringLiteral("ProLiqRB. Tamaño SinCia 18 A"));
     creaIndice(QStringLiteral("AviCobDe"), QStringLiteral("AvisoRecibo"));
     avanza(QStringLiteral("Tabla AviCobDe, añadir índice AvisoRecibo"));
+}
+
+// The claim and policy lists search by the start of a number on an index of its fold.
+void TActualizaDatos::paso836()
+{
+    maximo(1);
+    texto(QStringLiteral("Actualizar índices de búsqueda."));
+    CreaIndicesBusqueda(*m_base);
+    avanza(QStringLiteral("Siniestr y Poliza, añadir índices de búsqueda por número"));
 }
 
 // Every policy or receipt cancelled with a motive of the motive table gets the motive's

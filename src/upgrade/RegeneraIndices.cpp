@@ -1,5 +1,6 @@
 #include "RegeneraIndices.h"
 
+#include "core/Busqueda.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
@@ -155,6 +156,8 @@ void TRegeneraIndices::Ejecuta()
             procesa(m_base, e, e.texto ? QString::fromUtf8(e.texto) : QString(), primera);
             primera = false;
         }
+        // Rebuilding a table drops every index it has, those of the number searches too.
+        CreaIndicesBusqueda(m_base);
         if (t)
             t->commit();
     }

@@ -108,6 +108,12 @@ TEST_P(FormSiniestroListaTest, ModosDeBusqueda)
         {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "sc", {1}},
         {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "5555", {3}},
         {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "0", {}},
+        // The start of a number, with case and accents folded; a typed % is itself.
+        {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "hx-", {2}},
+        {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "ÁBc", {125}},
+        {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "5555-k", {3}},
+        {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "sc-1000", {}},
+        {"Nº siniestro cía/Nº siniestro/Mat. Ref.", "%", {}},
         {"Nº póliza cía", "hog", {2}},
         {"Estado (Abierto o Cerrado)", "cerrado", {2}},
         {"Fecha apertura", "10/04/2024", {2}},

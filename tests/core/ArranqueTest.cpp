@@ -269,7 +269,7 @@ TEST_F(ArranqueTest, TheUpgradeBringsTheTablesUpAndRecordsTheVersion)
         base.open(db::Location::sqlite(datos_()));
         base.dropTable(QStringLiteral("Subagent"));
     }
-    escribe(ini(), "Aplicacion", "Version", QStringLiteral("8.35"));
+    escribe(ini(), "Aplicacion", "Version", QStringLiteral("8.36"));
     escribe(ini(), "Aplicacion", "VersionBD", QStringLiteral("8.33"));
     opciones.muestraActualiza = [](TFormDlgActualiza &d) {
         d.CheckBoxConfirma->setChecked(true);
@@ -280,7 +280,7 @@ TEST_F(ArranqueTest, TheUpgradeBringsTheTablesUpAndRecordsTheVersion)
     ASSERT_TRUE(a.IniciaEntorno());
     EXPECT_TRUE(a.CompruebaVersionDatos());
     EXPECT_EQ(mensajes, QStringList{QStringLiteral("Actualización finalizada.")});
-    EXPECT_EQ(lee(ini(), "Aplicacion", "VersionBD"), QStringLiteral("8.35"));
+    EXPECT_EQ(lee(ini(), "Aplicacion", "VersionBD"), QStringLiteral("8.36"));
     db::Database base(QStringLiteral("X"));
     base.open(db::Location::sqlite(datos_()));
     EXPECT_TRUE(base.tableExists(QStringLiteral("Subagent")));

@@ -165,6 +165,7 @@ TEST_P(FormPolizaListaTest, CadaCriterioEncuentraSusPolizas)
         {"Nº póliza+certificado/Nº contrato", "1234", {p1, p4}},
         {"Nº póliza+certificado/Nº contrato", "ab12+3", {p2}},
         {"Nº póliza+certificado/Nº contrato", "AB12", {p2, p3}},
+        {"Nº póliza+certificado/Nº contrato", "áb12+3", {p2}},
         // Every word, in any order, without regard to accents.
         {"Tomador", "lópez garcia", {p1}},
         {"Tomador", "\"ruiz, juan\"", {p2, p3, p4}},

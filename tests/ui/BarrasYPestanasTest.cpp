@@ -2,9 +2,11 @@
 // narrow the window, and a user reaches each by a click.
 
 #include "platform/ui/CompactTabs.h"
+#include "platform/ui/WrappingToolBar.h"
 #include "support/Maquetacion.h"
 #include "support/VentanasTest.h"
 
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -65,6 +67,76 @@ TEST(PageControlTest, LasPestanasQueNoCabenPasanAOtraFilaEnteras)
     test::espera();
     EXPECT_TRUE(p->shownTabRect(4).isEmpty());
     EXPECT_EQ(test::ProblemasVentana(&ventana), QStringList{});
+}
+
+} // namespace
+
+namespace {
+
+// Whether every visible action of the bar shows a button (or its widget) on one of the rows.
+bool todasALaVista(ui::WrappingToolBar &b)
+{
+    for (QAction *a : b.actions())
+        if (a->isVisible() && !a->isSeparator()) {
+            QWidget *w = b.widgetForAction(a);
+            if (!w || !w->isVisible() || !b.rect().contains(QRect(w->mapTo(&b, QPoint(0, 0)), w->size())))
+                return false;
+        }
+    return true;
+}
+
+TEST(WrappingToolBarTest, LasAccionesQueNoCabenPasanALaFilaSiguiente)
+{
+    QWidget ventana;
+    ventana.setWindowTitle(QStringLiteral("Barra"));
+    auto *l = new QVBoxLayout(&ventana);
+    auto *barra = new ui::WrappingToolBar(&ventana);
+    barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    l->addWidget(barra);
+    l->addWidget(new QWidget, 1);
+    QList<QAction *> acciones;
+    for (const char *t : {"&Nuevo", "&Abrir", "Actuali&zar", "&Imprimir", "En&viar",
+                          "Gestión cliente", "Activar filtro", "Quitar filtro"})
+        acciones << barra->addAction(QString::fromUtf8(t));
+    barra->addSeparator();
+    auto *cerrar = barra->addAction(QStringLiteral("&Cerrar"));
+    auto *combo = new QLineEdit;
+    barra->insertWidget(cerrar, combo);
+    ventana.resize(1200, 200);
+    ventana.show();
+    test::espera();
+    EXPECT_EQ(barra->rows().size(), 1);
+    EXPECT_TRUE(todasALaVista(*barra));
+    EXPECT_EQ(test::ProblemasVentana(&ventana), QStringList{});
+
+    // Narrow: the bar takes more rows and every action is still a click away.
+    ventana.resize(260, 300);
+    test::espera();
+    EXPECT_GE(barra->rows().size(), 3);
+    EXPECT_TRUE(todasALaVista(*barra));
+    EXPECT_EQ(barra->widgetForAction(barra->actions().at(barra->actions().indexOf(cerrar) - 1)),
+              combo);
+    EXPECT_EQ(test::ProblemasVentana(&ventana), QStringList{});
+    QTest::mouseClick(barra->widgetForAction(cerrar), Qt::LeftButton);
+    int pulsado = 0;
+    QObject::connect(acciones.last(), &QAction::triggered, [&] { ++pulsado; });
+    QTest::mouseClick(barra->widgetForAction(acciones.last()), Qt::LeftButton);
+    EXPECT_EQ(pulsado, 1);
+
+    // Hidden or removed actions give their room back; wide again, one row.
+    for (int i = 0; i < 4; ++i)
+        acciones.at(i)->setVisible(false);
+    barra->removeAction(acciones.at(4));
+    ventana.resize(1200, 200);
+    test::espera();
+    EXPECT_EQ(barra->rows().size(), 1);
+    EXPECT_TRUE(todasALaVista(*barra));
+    EXPECT_EQ(barra->widgetForAction(acciones.at(4)), nullptr);
+
+    // Actions that die before the bar (a window closing) leave it whole.
+    qDeleteAll(acciones);
+    test::espera();
+    EXPECT_TRUE(todasALaVista(*barra));
 }
 
 } // namespace

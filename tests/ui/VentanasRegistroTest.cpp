@@ -258,16 +258,6 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
                                "ActionMensajePredefinido", "ActionDocumento"})
         AbridorDe(QString::fromLatin1(accion))(*inicio);
     ui::setModalHook([](QDialog &) {});
-    // Faults still being mended: each kind goes from here once its mechanism reads whole.
-    const QStringList pendientes = {QStringLiteral(": barra con acciones tras »: ")};
-    problemas.erase(std::remove_if(problemas.begin(), problemas.end(),
-                                   [&](const QString &p) {
-                                       for (const QString &k : pendientes)
-                                           if (p.contains(k))
-                                               return true;
-                                       return false;
-                                   }),
-                    problemas.end());
     EXPECT_EQ(problemas, QStringList{}) << problemas.join("\n").toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "BaseEnIni.h"
 #include "support/AppTest.h"
 
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "platform/db/Catalog.h"
@@ -173,11 +174,11 @@ TEST_P(ActualizaDatosTest, OlderDataIsBroughtToTheNewestStep)
     TActualizaDatos actualiza(dirDatos());
     QStringList textos;
     actualiza.Texto = [&](const QString &t) { textos << t; };
-    actualiza.Ejecuta(QStringLiteral("8.35"));
+    actualiza.Ejecuta(QStringLiteral("8.36"));
 
     EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
-    EXPECT_EQ(versionBD(), QStringLiteral("8.35"));
-    EXPECT_EQ(VersionBD, QStringLiteral("8.35"));
+    EXPECT_EQ(versionBD(), QStringLiteral("8.36"));
+    EXPECT_EQ(VersionBD, QStringLiteral("8.36"));
     const QString log = Lee(dirDatos() + QStringLiteral("/actual.txt"));
     EXPECT_TRUE(log.startsWith(QStringLiteral("Init DB\r\nActualización: 7.88 Inicio\r\nTabla "
                                               "Perito, añadir índice Telefono1\r\n")));
@@ -185,7 +186,8 @@ TEST_P(ActualizaDatosTest, OlderDataIsBroughtToTheNewestStep)
                               "Patrimonio. Añadir VehiculoBastidor", "Actualización: 8.27 Fin",
                               "Patrimoio. Tipo Persona, Descripcion = Clase + Civil",
                               "Recibo. Actualizar MotivoAnula según motivo.db",
-                              "Actualización: 8.34 Fin", "Actualización: 8.35 Fin"})
+                              "Actualización: 8.34 Fin", "Actualización: 8.35 Fin",
+                              "Actualización: 8.36 Fin"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(linea) + QStringLiteral("\r\n"))) << linea;
     EXPECT_FALSE(QFile::exists(dirDatos() + QStringLiteral("/ActualError.txt")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Actualizando tabla Patrimo")));
@@ -274,6 +276,71 @@ TEST_P(ActualizaDatosTest, AProviderSettlementKeepsItsRowsAndTakesAWholeClaimNum
     EXPECT_TRUE(hayIndice(QStringLiteral("ProLiqRB"), QStringLiteral("Pago")));
     EXPECT_TRUE(hayIndice(QStringLiteral("ProLiqRB"), QStringLiteral("LiqPol")));
     EXPECT_TRUE(hayIndice(QStringLiteral("AviCobDe"), QStringLiteral("AvisoRecibo")));
+}
+
+// Data of 8.35 gains the indexes on the fold of the numbers the lists search by their start;
+// rows written afterwards are found through them.
+TEST_P(ActualizaDatosTest, TheNumberSearchesGainIndexesOnTheFold)
+{
+    haceAntigua(835);
+    ponVersionBD(QStringLiteral("8.35"));
+    const std::pair<const char *, const char *> indices[] = {
+        {"Siniestr", "SinCiaBus"}, {"Siniestr", "MatRefBus"}, {"Poliza", "PolizaBus"}};
+    for (const auto &[tabla, indice] : indices) {
+        base().dropIndex(QString::fromLatin1(tabla), QString::fromLatin1(indice));
+        ASSERT_FALSE(hayIndice(QString::fromLatin1(tabla), QString::fromLatin1(indice))) << indice;
+    }
+    base().exec(QStringLiteral("INSERT INTO Siniestr (Codigo, SinCia, MatRef) VALUES "
+                               "(1, 'sc-100', '1234-BCD'), (2, 'HX-9', 'ábc-1')"));
+
+    TActualizaDatos actualiza(dirDatos());
+    actualiza.Ejecuta(QStringLiteral("8.36"));
+    EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
+    EXPECT_EQ(versionBD(), QStringLiteral("8.36"));
+    EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.35 Inicio")));
+    for (const auto &[tabla, indice] : indices)
+        EXPECT_TRUE(hayIndice(QString::fromLatin1(tabla), QString::fromLatin1(indice))) << indice;
+
+    // Inserted and changed after the upgrade.
+    base().exec(QStringLiteral("INSERT INTO Siniestr (Codigo, SinCia) VALUES (3, 'SC-200')"));
+    base().exec(QStringLiteral("UPDATE Siniestr SET SinCia = 'Sç-300' WHERE Codigo = 2"));
+    const db::Dialect d = base().dialect();
+    auto busca = [&](const char *campo, const char *texto) {
+        db::Params p;
+        const QString sql =
+            QStringLiteral("SELECT Codigo FROM Siniestr WHERE ") +
+            EmpiezaPorBusqueda(d, QString::fromLatin1(campo), QString::fromUtf8(texto), p,
+                               QStringLiteral("t"));
+        QList<int> codigos;
+        for (const auto &r : base().select(sql + QStringLiteral(" ORDER BY Codigo"), p).rows)
+            codigos << r[0].toInt();
+        // The plan reads the index (PostgreSQL is told not to scan a table this small).
+        QString explica = sql;
+        for (const auto &[nombre, valor] : p)
+            explica.replace(QLatin1Char(':') + nombre, QLatin1Char('\'') + valor.toString() + QLatin1Char('\''));
+        if (d == db::Dialect::PostgreSQL)
+            base().exec(QStringLiteral("SET enable_seqscan = off"));
+        QString plan;
+        for (const auto &r : base().select(QStringLiteral("EXPLAIN ") +
+                                           (d == db::Dialect::SQLite ? QStringLiteral("QUERY PLAN ")
+                                                                     : QString()) +
+                                           explica)
+                                 .rows)
+            for (const QVariant &v : r)
+                plan += v.toString() + QLatin1Char(' ');
+        if (d == db::Dialect::PostgreSQL)
+            base().exec(QStringLiteral("RESET enable_seqscan"));
+        EXPECT_TRUE(plan.contains(QStringLiteral("siniestr_") + QString::fromLatin1(campo).toLower() +
+                                      QStringLiteral("bus"),
+                                  Qt::CaseInsensitive))
+            << campo << " " << texto << ": " << plan.toStdString();
+        return codigos;
+    };
+    EXPECT_EQ(busca("SinCia", "sc-"), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(busca("SinCia", "SC-3"), (QList<int>{2}));
+    EXPECT_EQ(busca("SinCia", "hx"), (QList<int>{}));
+    EXPECT_EQ(busca("MatRef", "ABC"), (QList<int>{2}));
+    EXPECT_EQ(busca("MatRef", "1234-bcd"), (QList<int>{1}));
 }
 
 TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)

@@ -94,6 +94,8 @@ TEST_P(RegeneraIndicesTest, DroppedIndexesComeBackAndTheCounterRunsOverTheYears)
     const QStringList recibo = base().indexNames(QStringLiteral("Recibo"));
     EXPECT_TRUE(recibo.contains(QStringLiteral("recibo_polizaefecto")));
     EXPECT_FALSE(recibo.contains(QStringLiteral("recibo_sobra")));
+    // The number searches' indexes on the fold, which the catalog does not list, stay.
+    EXPECT_TRUE(base().indexNames(QStringLiteral("Siniestr")).contains(QStringLiteral("siniestr_sinciabus")));
     db::Database anio(QStringLiteral("ANIO"));
     anio.open(UbicacionEjercicio(base().location(), 2024, false));
     EXPECT_TRUE(

@@ -128,7 +128,7 @@ void TFormCalendario::construye()
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
-    BarraHerramientas = new QToolBar(this);
+    BarraHerramientas = new ui::WrappingToolBar(this);
     BarraHerramientas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BarraHerramientas->addAction(ActionNueva);
     BarraHerramientas->addAction(ActionActualizar);

@@ -3,6 +3,8 @@
 // state filter, new, open, delete (by the owner), the client and record of a task, the
 // listing of the first day and the finishing of every pending task up to a date.
 
+#include "platform/ui/WrappingToolBar.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
@@ -51,7 +53,7 @@ public:
     ui::Planificador *Planner = nullptr;
     QCalendarWidget *Calendario = nullptr;
     QComboBox *ComboBoxEstado = nullptr;
-    QToolBar *BarraHerramientas = nullptr;
+    ui::WrappingToolBar *BarraHerramientas = nullptr;
     QMenu *pmElemento = nullptr, *pmVacio = nullptr;
     ui::Action *ActionNueva = nullptr, *ActionAbrir = nullptr, *ActionEliminar = nullptr,
                *ActionActualizar = nullptr, *ActionImprimir = nullptr, *ActionCliente = nullptr,

@@ -127,7 +127,7 @@ void TFormTareaInforme::construye()
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
-    BarraHerramientas = new QToolBar(this);
+    BarraHerramientas = new ui::WrappingToolBar(this);
     BarraHerramientas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a :
          {ActionFiltro, ActionQuitar, ActionAbrir, ActionImprimir, ActionExportar, ActionCliente,

@@ -2,6 +2,8 @@
 // The task report: tasks of any user found by assigned user, start period, state, client
 // and link kind, in a sortable grid; opens them and their records, prints and exports them.
 
+#include "platform/ui/WrappingToolBar.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -53,7 +55,7 @@ public:
     std::unique_ptr<db::Query> qTarea;
     db::DataSource *dsTarea = nullptr;
     ui::DBGrid *DBGridTarea = nullptr;
-    QToolBar *BarraHerramientas = nullptr;
+    ui::WrappingToolBar *BarraHerramientas = nullptr;
     QMenu *pmTarea = nullptr;
     ui::Action *ActionFiltro = nullptr, *ActionQuitar = nullptr, *ActionAbrir = nullptr,
                *ActionImprimir = nullptr, *ActionExportar = nullptr, *ActionCliente = nullptr,

@@ -63,7 +63,8 @@ QString foldAccents(const QString &text)
 
 void registerSqliteFunctions(sqlite3 *h)
 {
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    // Pure functions: indexes on the search fold call them.
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, lowerFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "sinacentos", 1, flags, nullptr, foldFn, nullptr, nullptr,

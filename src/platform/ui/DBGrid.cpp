@@ -200,28 +200,40 @@ private:
 
     // The cell's text elided to the width and laid out in the cell's font, kept for the next
     // paints (a grid shows the same few hundred texts again and again).
-    const QStaticText &textoPreparado(const QStyleOptionViewItem &opt, int ancho) const
+    static const QStaticText &textoPreparado(const QStyleOptionViewItem &opt, int ancho)
     {
-        if (opt.font != m_fuente || m_textos.size() > 4096) {
-            m_textos.clear();
-            m_fuente = opt.font;
+        TextosPreparados &c = textosPreparados();
+        if (opt.font != c.fuente || c.textos.size() > 8192) {
+            c.textos.clear();
+            c.fuente = opt.font;
         }
         const QPair<QString, int> clave{opt.text, ancho};
-        auto it = m_textos.find(clave);
-        if (it == m_textos.end()) {
+        auto it = c.textos.find(clave);
+        if (it == c.textos.end()) {
             QStaticText t(opt.fontMetrics.horizontalAdvance(opt.text) > ancho
                               ? opt.fontMetrics.elidedText(opt.text, opt.textElideMode, ancho)
                               : opt.text);
             t.setTextFormat(Qt::PlainText);
             t.prepare(QTransform(), opt.font);
-            it = m_textos.insert(clave, t);
+            it = c.textos.insert(clave, t);
         }
         return it.value();
     }
 
+    // Laid out once for every grid of the program (painting is the GUI thread's alone): a list
+    // opened again, or another window over the same rows, paints its texts at once.
+    struct TextosPreparados
+    {
+        QFont fuente;
+        QHash<QPair<QString, int>, QStaticText> textos;
+    };
+    static TextosPreparados &textosPreparados()
+    {
+        static TextosPreparados t;
+        return t;
+    }
+
     DBGrid *m_grid;
-    mutable QFont m_fuente;
-    mutable QHash<QPair<QString, int>, QStaticText> m_textos;
 };
 
 DBGrid::DBGrid(QWidget *parent)
@@ -340,7 +352,14 @@ void DBGrid::followDataset(int row)
     const QModelIndex target = m_model->index(row, cur.isValid() ? cur.column() : 0);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                   QItemSelectionModel::Rows);
-    scrollTo(target);
+    // Scrolled only to a row out of sight of a laid-out grid: a grid not yet shown has no
+    // size to scroll in (its reset puts the current row in sight once laid out), and a row
+    // already shown needs nothing.
+    if (isVisible()) {
+        const int y = rowViewportPosition(row);
+        if (y < 0 || y + rowHeight(row) > viewport()->height())
+            scrollTo(target);
+    }
     m_syncing = false;
 }
 

@@ -44,10 +44,9 @@ bool isNavigation(RecordCommand c)
 }
 } // namespace
 
-RecordToolBar::RecordToolBar(const QList<RecordButton> &buttons, QWidget *parent) : QToolBar(parent)
+RecordToolBar::RecordToolBar(const QList<RecordButton> &buttons, QWidget *parent)
+    : WrappingToolBar(parent)
 {
-    setMovable(false);
-    setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(20, 20));
     for (const RecordButton &b : buttons) {

@@ -4,11 +4,11 @@
 // ui::Action whose caption, shortcut, hint and permission the window gives.
 
 #include "Action.h"
+#include "WrappingToolBar.h"
 #include "platform/db/DataSource.h"
 
 #include <QKeySequence>
 #include <QPointer>
-#include <QToolBar>
 
 namespace ui {
 
@@ -27,7 +27,7 @@ struct RecordButton
     bool separatorBefore = false;
 };
 
-class RecordToolBar : public QToolBar
+class RecordToolBar : public WrappingToolBar
 {
     Q_OBJECT
 public:

@@ -110,6 +110,32 @@ TEST(DBGrid, InsertedRowShowsAtItsPlaceUntilCancelled)
     EXPECT_EQ(g->currentIndex().row(), 1);
 }
 
+// The current row is scrolled into sight when the dataset moves, whether the grid was shown
+// before the move or only after it.
+TEST(DBGrid, TheCurrentRowIsInSightWhereverTheDatasetMoves)
+{
+    auto enVista = [](ui::DBGrid &g) {
+        const QRect r = g.visualRect(g.currentIndex());
+        return r.isValid() && r.top() >= 0 && r.bottom() <= g.viewport()->height();
+    };
+    UiData data(2000);
+    auto g = shownGrid(&data.source());
+    ASSERT_TRUE(data.table().Locate(QStringLiteral("Codigo"), 1500));
+    QApplication::processEvents();
+    EXPECT_EQ(cell(*g, g->currentIndex().row(), 0), QStringLiteral("1500"));
+    EXPECT_TRUE(enVista(*g));
+    data.table().First();
+    QApplication::processEvents();
+    EXPECT_TRUE(enVista(*g));
+
+    UiData antes(2000);
+    ASSERT_TRUE(antes.table().Locate(QStringLiteral("Codigo"), 700));
+    auto h = shownGrid(&antes.source());
+    QApplication::processEvents();
+    EXPECT_EQ(cell(*h, h->currentIndex().row(), 0), QStringLiteral("700"));
+    EXPECT_TRUE(enVista(*h));
+}
+
 TEST(DBGrid, ManyRowsReadOnDemand)
 {
     UiData data(20000);

@@ -1,0 +1,56 @@
+#pragma once
+// A window's tool bar whose buttons all stay in sight: when they do not fit in one row the
+// bar goes on in a second (and further) row below, instead of hiding the last ones behind a
+// "»" button. It is used as a QToolBar is: its own actions (addAction, insertAction,
+// removeAction, actions) in order, separators, embedded widgets, the button style and the
+// icon size; each row is a plain QToolBar holding a run of those actions.
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QToolBar;
+class QVBoxLayout;
+
+namespace ui {
+
+class WrappingToolBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WrappingToolBar(QWidget *parent = nullptr);
+
+    void setToolButtonStyle(Qt::ToolButtonStyle style);
+    Qt::ToolButtonStyle toolButtonStyle() const { return m_style; }
+    void setIconSize(const QSize &size);
+    QSize iconSize() const { return m_iconSize; }
+
+    QAction *addSeparator();
+    QAction *addWidget(QWidget *widget);
+    QAction *insertWidget(QAction *before, QWidget *widget);
+    // The button (or embedded widget) that shows an action; nullptr when not on the bar.
+    QWidget *widgetForAction(QAction *action) const;
+    // The rows now shown, first to last.
+    QList<QToolBar *> rows() const { return m_rows; }
+
+protected:
+    void actionEvent(QActionEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    QToolBar *newRow();
+    int widthOf(QAction *a) const;
+    void relayout();
+
+    QVBoxLayout *m_layout;
+    QList<QToolBar *> m_rows;
+    Qt::ToolButtonStyle m_style = Qt::ToolButtonIconOnly;
+    QSize m_iconSize;
+    mutable QHash<QAction *, int> m_widths;
+    bool m_relaying = false;
+    bool m_pending = false;
+};
+
+} // namespace ui
