@@ -253,6 +253,12 @@ TEST_P(QueryPagingTest, ReorderedWhileOpenOrClosedShowsEveryRowInTheOrderAsked)
         EXPECT_EQ(forward(*q), porNumero);
         EXPECT_EQ(backward(*q), porNumero);
     }
+    // A field that is not there changes nothing.
+    auto mal = lista(QStringLiteral("mas.Numero"), true);
+    EXPECT_THROW(mal->SetIndexFieldNames(QStringLiteral("Alta;Nada")), Error);
+    EXPECT_TRUE(mal->IndexFieldNames().isEmpty());
+    EXPECT_TRUE(mal->Paged());
+    EXPECT_EQ(forward(*mal), porNumero);
     // Closed: opened in the order set, and back.
     auto q = lista(QStringLiteral("mas.Numero"), true);
     q->Last();
