@@ -72,18 +72,11 @@ void TFormAviCobro::construye()
                        {QStringLiteral("Fecha"), QStringLiteral("Fecha;Codigo")},
                        {texto("Título"), QStringLiteral("Titulo;Codigo")}});
 
-    const FichaTitulada f = ConstruyeFichaTitulada(
-        texto("Nº Avis."), {QStringLiteral("P"), QStringLiteral("E")},
+    QVBoxLayout *vf = ConstruyeFichaTitulada(
+        *this, texto("Nº Avis."), {QStringLiteral("P"), QStringLiteral("E")},
         QStringLiteral("(P) Pendiente o (E) Enviado"), QStringLiteral("&Lista Recibos"), 5);
-    EditCodigo = f.codigo;
-    EditFecha = f.fecha;
-    ComboSit = f.sit;
-    EditTitulo = f.titulo;
-    MemoNota = f.nota;
-    LabelNumero = f.numero;
-    QWidget *ficha = f.pagina;
-    QVBoxLayout *vf = f.capa;
-    QLabel *lr = f.rotuloFilas;
+    QWidget *ficha = PaginaFicha;
+    QLabel *lr = LabelFilas;
     GridRecibos = new QTableWidget(0, 12);
     lr->setBuddy(GridRecibos);
     GridRecibos->setHorizontalHeaderLabels(

@@ -19,7 +19,7 @@ class DBEdit;
 class DBMemo;
 } // namespace ui
 
-class TFormAviCobro : public TFormLote
+class TFormAviCobro : public TFormLote, public CamposFichaTitulada
 {
     Q_OBJECT
 public:
@@ -39,11 +39,6 @@ public:
     void Excluir();
     void ExcluirTodos();
 
-    ui::DBEdit *EditCodigo = nullptr, *EditTitulo = nullptr;
-    ui::DBDateEdit *EditFecha = nullptr;
-    ui::DBComboBox *ComboSit = nullptr;
-    ui::DBMemo *MemoNota = nullptr;
-    QLabel *LabelNumero = nullptr;
     QTableWidget *GridRecibos = nullptr;
     TListaCabeceras *GridLista = nullptr;
     QMenu *MenuRecibos = nullptr;

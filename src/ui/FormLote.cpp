@@ -49,42 +49,40 @@ TFormLote::~TFormLote()
     delete dsMas;
 }
 
-TFormLote::FichaTitulada TFormLote::ConstruyeFichaTitulada(const QString &rotuloNumero,
-                                                           const QStringList &sits,
-                                                           const QString &pistaSit,
-                                                           const QString &rotuloFilas,
-                                                           int columnas)
+QVBoxLayout *TFormLote::ConstruyeFichaTitulada(CamposFichaTitulada &f,
+                                              const QString &rotuloNumero,
+                                              const QStringList &sits, const QString &pistaSit,
+                                              const QString &rotuloFilas, int columnas)
 {
-    FichaTitulada f;
-    f.pagina = new QWidget;
-    f.capa = new QVBoxLayout(f.pagina);
+    f.PaginaFicha = new QWidget;
+    auto *capa = new QVBoxLayout(f.PaginaFicha);
     auto *g = new QGridLayout;
-    f.capa->addLayout(g);
-    f.codigo = new ui::DBEdit(dsMas, QStringLiteral("Codigo"));
-    f.codigo->setMaximumWidth(90);
-    ui::addFieldRow(g, 0, rotuloNumero, f.codigo, 0);
-    f.fecha = new ui::DBDateEdit(dsMas, QStringLiteral("Fecha"));
-    ui::addFieldRow(g, 0, QStringLiteral("Fecha"), f.fecha, 2);
-    f.sit = new ui::DBComboBox(dsMas, QStringLiteral("Sit"));
-    f.sit->setItems(sits);
-    f.sit->setToolTip(pistaSit);
-    f.sit->setMaximumWidth(60);
-    ui::addFieldRow(g, 0, QStringLiteral("Sit."), f.sit, 4);
-    f.titulo = new ui::DBEdit(dsMas, QStringLiteral("Titulo"));
-    ui::addFieldRow(g, 1, QString::fromUtf8("Título"), f.titulo, 0, columnas);
-    f.nota = new ui::DBMemo(dsMas, QStringLiteral("Nota"));
-    f.nota->setMaximumHeight(60);
-    ui::addFieldRow(g, 2, QStringLiteral("Observaciones"), f.nota, 0, columnas);
+    capa->addLayout(g);
+    f.EditCodigo = new ui::DBEdit(dsMas, QStringLiteral("Codigo"));
+    f.EditCodigo->setMaximumWidth(90);
+    ui::addFieldRow(g, 0, rotuloNumero, f.EditCodigo, 0);
+    f.EditFecha = new ui::DBDateEdit(dsMas, QStringLiteral("Fecha"));
+    ui::addFieldRow(g, 0, QStringLiteral("Fecha"), f.EditFecha, 2);
+    f.ComboSit = new ui::DBComboBox(dsMas, QStringLiteral("Sit"));
+    f.ComboSit->setItems(sits);
+    f.ComboSit->setToolTip(pistaSit);
+    f.ComboSit->setMaximumWidth(60);
+    ui::addFieldRow(g, 0, QStringLiteral("Sit."), f.ComboSit, 4);
+    f.EditTitulo = new ui::DBEdit(dsMas, QStringLiteral("Titulo"));
+    ui::addFieldRow(g, 1, QString::fromUtf8("Título"), f.EditTitulo, 0, columnas);
+    f.MemoNota = new ui::DBMemo(dsMas, QStringLiteral("Nota"));
+    f.MemoNota->setMaximumHeight(60);
+    ui::addFieldRow(g, 2, QStringLiteral("Observaciones"), f.MemoNota, 0, columnas);
     g->setColumnStretch(columnas, 1);
-    f.numero = new QLabel;
-    f.numero->setObjectName(QStringLiteral("LabelNumero"));
-    f.rotuloFilas = new QLabel(rotuloFilas);
+    f.LabelNumero = new QLabel;
+    f.LabelNumero->setObjectName(QStringLiteral("LabelNumero"));
+    f.LabelFilas = new QLabel(rotuloFilas);
     auto *hr = new QHBoxLayout;
-    hr->addWidget(f.rotuloFilas);
+    hr->addWidget(f.LabelFilas);
     hr->addStretch();
-    hr->addWidget(f.numero);
-    f.capa->addLayout(hr);
-    return f;
+    hr->addWidget(f.LabelNumero);
+    capa->addLayout(hr);
+    return capa;
 }
 
 void TFormLote::NuevaCabeceraTitulada(const QString &sit)

@@ -33,6 +33,17 @@ class DBEdit;
 class DBMemo;
 } // namespace ui
 
+// The header controls of a titled batch page (see TFormLote::ConstruyeFichaTitulada).
+struct CamposFichaTitulada
+{
+    ui::DBEdit *EditCodigo = nullptr, *EditTitulo = nullptr;
+    ui::DBDateEdit *EditFecha = nullptr;
+    ui::DBComboBox *ComboSit = nullptr;
+    ui::DBMemo *MemoNota = nullptr;
+    QLabel *LabelNumero = nullptr, *LabelFilas = nullptr;
+    QWidget *PaginaFicha = nullptr;
+};
+
 class TFormLote : public QWidget
 {
     Q_OBJECT
@@ -87,22 +98,12 @@ protected:
     TListaCabeceras *ConstruyeLista(const QString &tituloNumero);
     // The "&Ficha" page of a batch headed by its number, date, situation, title and notes
     // (correspondence, payment notices), with a caption line for its rows: the caption on the
-    // left, the count (numero) on the right. The rows' grid goes into capa after it.
-    struct FichaTitulada
-    {
-        QWidget *pagina = nullptr;
-        QVBoxLayout *capa = nullptr;
-        ui::DBEdit *codigo = nullptr, *titulo = nullptr;
-        ui::DBDateEdit *fecha = nullptr;
-        ui::DBComboBox *sit = nullptr;
-        ui::DBMemo *nota = nullptr;
-        QLabel *rotuloFilas = nullptr, *numero = nullptr;
-    };
+    // left, the count on the right. Fills campos; the rows' grid goes into the returned layout.
     // sits: the situation's letters, the first one a new header's; pistaSit: their meaning;
     // columnas: the grid columns the title and the notes span.
-    FichaTitulada ConstruyeFichaTitulada(const QString &rotuloNumero, const QStringList &sits,
-                                         const QString &pistaSit, const QString &rotuloFilas,
-                                         int columnas);
+    QVBoxLayout *ConstruyeFichaTitulada(CamposFichaTitulada &campos, const QString &rotuloNumero,
+                                        const QStringList &sits, const QString &pistaSit,
+                                        const QString &rotuloFilas, int columnas);
     // A new header of such a page: number 0 (given when archived), today, the first situation.
     void NuevaCabeceraTitulada(const QString &sit);
     // Enter on the date picks it from the calendar (the header goes into editing).

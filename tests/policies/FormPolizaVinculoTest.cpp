@@ -35,22 +35,14 @@ namespace {
 
 using test::espera;
 
-class FormPolizaVinculoTest : public test::MdiTest
+class FormPolizaVinculoTest : public test::InicioTest
 {
 protected:
     void SetUp() override
     {
-        test::MdiTest::SetUp();
+        test::InicioTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_main.reset(); // the program's main window: its action opens the list
-        inicio = std::make_unique<TFormInicio>();
-        FormInicio = inicio.get();
-        inicio->show();
-        espera();
-        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-            s->close();
-        espera();
         ui::setModalHook([this](QDialog &d) {
             if (modales.empty())
                 return;
@@ -58,20 +50,6 @@ protected:
             modales.pop_front();
             f(d);
         });
-    }
-    void TearDown() override
-    {
-        ui::setModalHook(nullptr);
-        if (inicio)
-            for (QMdiSubWindow *s : inicio->MDIArea->subWindowList()) {
-                if (auto *f = qobject_cast<TFormRegistro *>(s->widget()); f && f->Mas->Editing())
-                    f->Mas->Cancel();
-                s->close();
-            }
-        espera();
-        FormInicio = nullptr;
-        inicio.reset();
-        test::MdiTest::TearDown();
     }
     std::vector<int> areas() const override { return {16, 22, 31}; }
 
@@ -130,7 +108,6 @@ protected:
         (w->parentWidget() ? w->parentWidget() : w)->grab().save(carpeta + "/" + nombre + ".png");
     }
 
-    std::unique_ptr<TFormInicio> inicio;
     std::deque<std::function<void(QDialog &)>> modales;
     std::unique_ptr<test::DatosRecibos> d;
     int cia = 0, cliente = 0, patrimonio = 0;

@@ -1,7 +1,9 @@
 #include "VentanasTest.h"
 #include "Maquetacion.h"
 
+#include "core/BarraNavegacion.h"
 #include "core/DApp.h"
+#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -513,6 +515,47 @@ void MdiTest::TearDown()
         m_main.reset();
     }
     AppTest::TearDown();
+}
+
+InicioTest::InicioTest(bool tamanoPrograma) : m_tamanoPrograma(tamanoPrograma) {}
+
+InicioTest::~InicioTest() = default;
+
+void InicioTest::SetUp()
+{
+    MdiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    antesDeInicio();
+    m_main.reset();
+    inicio = std::make_unique<TFormInicio>();
+    FormInicio = inicio.get();
+    inicio->show();
+    espera();
+    if (m_tamanoPrograma) {
+        inicio->setWindowState(Qt::WindowNoState);
+        inicio->resize(1400, 900);
+        inicio->AdvNavBarMas->Expande();
+        espera();
+    }
+    for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
+        s->close();
+    espera();
+}
+
+void InicioTest::TearDown()
+{
+    if (inicio)
+        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList()) {
+            if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
+                if (f->Mas->Active() && f->Mas->Editing())
+                    f->Mas->Cancel();
+            s->close();
+        }
+    espera();
+    FormInicio = nullptr;
+    inicio.reset();
+    MdiTest::TearDown();
 }
 
 QStringList MdiTest::textos() const

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+class TFormInicio;
+
 namespace test {
 
 // Processes posted events and deferred deletes (windows closing).
@@ -102,6 +104,25 @@ protected:
 
     std::unique_ptr<QMainWindow> m_main;
     QMdiArea *m_area = nullptr;
+};
+
+// The program's own main window in place of the bare one, so that its actions open the
+// windows. tamanoPrograma: at the program's default size (1400 x 900) with the navigation bar
+// open, as a user has it, instead of the test screen's.
+class InicioTest : public MdiTest
+{
+protected:
+    explicit InicioTest(bool tamanoPrograma = false);
+    ~InicioTest() override;
+    void SetUp() override;
+    void TearDown() override;
+    // Runs before the main window is made (a modal hook its start may need).
+    virtual void antesDeInicio() {}
+
+    std::unique_ptr<TFormInicio> inicio;
+
+private:
+    bool m_tamanoPrograma;
 };
 
 } // namespace test

@@ -30,33 +30,9 @@
 
 namespace {
 
-class FormVenListaTest : public test::MdiTest
+class FormVenListaTest : public test::InicioTest
 {
 protected:
-    void SetUp() override
-    {
-        test::MdiTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_main.reset(); // the program's own main window, whose actions open the lists
-        inicio = std::make_unique<TFormInicio>();
-        FormInicio = inicio.get();
-        inicio->show();
-        test::espera();
-        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-            s->close();
-        test::espera();
-    }
-    void TearDown() override
-    {
-        if (inicio)
-            for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-                s->close();
-        test::espera();
-        FormInicio = nullptr;
-        inicio.reset();
-        test::MdiTest::TearDown();
-    }
     std::vector<int> areas() const override { return {15, 16, 17, 18, 19, 20, 21, 67, 114, 135}; }
 
     TFormVenLista *abre(const char *accion)
@@ -92,7 +68,6 @@ protected:
     }
     void sql(const QString &s) { DApp->Base().exec(s); }
 
-    std::unique_ptr<TFormInicio> inicio;
     TFormVenLista *last = nullptr;
 };
 

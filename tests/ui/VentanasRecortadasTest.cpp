@@ -35,38 +35,11 @@
 
 namespace {
 
-class VentanasRecortadasTest : public test::MdiTest
+class VentanasRecortadasTest : public test::InicioTest
 {
 protected:
-    void SetUp() override
-    {
-        test::MdiTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ui::setModalHook([](QDialog &) {});
-        m_main.reset(); // the program's own main window
-        inicio = std::make_unique<TFormInicio>();
-        FormInicio = inicio.get();
-        inicio->show();
-        test::espera();
-        inicio->setWindowState(Qt::WindowNoState);
-        inicio->resize(1400, 900);
-        inicio->AdvNavBarMas->Expande();
-        test::espera();
-        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-            s->close();
-        test::espera();
-    }
-    void TearDown() override
-    {
-        if (inicio)
-            for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-                s->close();
-        test::espera();
-        FormInicio = nullptr;
-        inicio.reset();
-        test::MdiTest::TearDown();
-    }
+    VentanasRecortadasTest() : test::InicioTest(true) {}
+    void antesDeInicio() override { ui::setModalHook([](QDialog &) {}); }
     std::vector<int> areas() const override
     {
         std::vector<int> a;
@@ -92,7 +65,6 @@ protected:
     }
     QStringList problemas(QWidget *w) { return test::ProblemasVentana(w); }
 
-    std::unique_ptr<TFormInicio> inicio;
 };
 
 // The agenda's five day headers each stand over their column and read whole.

@@ -51,45 +51,13 @@
 
 namespace {
 
-class VentanasRegistroTest : public test::MdiTest
+class VentanasRegistroTest : public test::InicioTest
 {
 protected:
-    void SetUp() override
-    {
-        test::MdiTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // A window that asks first (a selection, a question) is closed: only the record
-        // windows are looked at.
-        ui::setModalHook([](QDialog &) {});
-        m_main.reset(); // the program's own main window
-        inicio = std::make_unique<TFormInicio>();
-        FormInicio = inicio.get();
-        inicio->show();
-        test::espera();
-        // The program's default size, not the test screen's maximized one.
-        inicio->setWindowState(Qt::WindowNoState);
-        inicio->resize(1400, 900);
-        inicio->AdvNavBarMas->Expande(); // the left bar open, as a user has it at this size
-        test::espera();
-        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-            s->close();
-        test::espera();
-    }
-    void TearDown() override
-    {
-        if (inicio)
-            for (QMdiSubWindow *s : inicio->MDIArea->subWindowList()) {
-                if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
-                    if (f->Mas->Active() && f->Mas->Editing())
-                        f->Mas->Cancel();
-                s->close();
-            }
-        test::espera();
-        FormInicio = nullptr;
-        inicio.reset();
-        test::MdiTest::TearDown();
-    }
+    VentanasRegistroTest() : test::InicioTest(true) {}
+    // A window that asks first (a selection, a question) is closed: only the record
+    // windows are looked at.
+    void antesDeInicio() override { ui::setModalHook([](QDialog &) {}); }
     std::vector<int> areas() const override
     {
         std::vector<int> a;
@@ -157,7 +125,6 @@ protected:
         return problemas;
     }
 
-    std::unique_ptr<TFormInicio> inicio;
 };
 
 TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)

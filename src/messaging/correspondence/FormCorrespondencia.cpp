@@ -120,18 +120,11 @@ void TFormCorrespondencia::construye()
                        {texto("Título"), QStringLiteral("Titulo;Codigo")}});
 
     // "&Ficha": the batch and its recipients.
-    const FichaTitulada f = ConstruyeFichaTitulada(
-        texto("Nº Corresp."), {QStringLiteral("P"), QStringLiteral("T")},
+    QVBoxLayout *vf = ConstruyeFichaTitulada(
+        *this, texto("Nº Corresp."), {QStringLiteral("P"), QStringLiteral("T")},
         QStringLiteral("(P) Pendiente y (T) Terminado"), QStringLiteral("Clientes"), 6);
-    EditCodigo = f.codigo;
-    EditFecha = f.fecha;
-    ComboSit = f.sit;
-    EditTitulo = f.titulo;
-    MemoNota = f.nota;
-    LabelNumero = f.numero;
-    QWidget *ficha = f.pagina;
-    QVBoxLayout *vf = f.capa;
-    QLabel *lr = f.rotuloFilas;
+    QWidget *ficha = PaginaFicha;
+    QLabel *lr = LabelFilas;
     GridDet = new QTableWidget(0, kNumColumnasDet);
     GridDet->setObjectName(QStringLiteral("GridDet"));
     lr->setBuddy(GridDet);

@@ -21,7 +21,7 @@ class DBEdit;
 class DBMemo;
 } // namespace ui
 
-class TFormCorrespondencia : public TFormLote
+class TFormCorrespondencia : public TFormLote, public CamposFichaTitulada
 {
     Q_OBJECT
 public:
@@ -63,11 +63,6 @@ public:
     void AplicarFiltro();
     void QuitarFiltro();
 
-    ui::DBEdit *EditCodigo = nullptr, *EditTitulo = nullptr;
-    ui::DBDateEdit *EditFecha = nullptr;
-    ui::DBComboBox *ComboSit = nullptr;
-    ui::DBMemo *MemoNota = nullptr;
-    QLabel *LabelNumero = nullptr;
     QTableWidget *GridDet = nullptr;
     TListaCabeceras *GridLista = nullptr;
     QLineEdit *EditCodDesde = nullptr, *EditCodHasta = nullptr, *EditFecDesde = nullptr,
