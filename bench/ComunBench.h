@@ -241,6 +241,32 @@ inline int leeCrudo(db::Database &b, const QString &sql, const db::Params &valor
     return filas;
 }
 
+// The raw sides of a report window's first screen: its statement read whole, and what the
+// first screen needs written by hand (the first page in its order and the number of rows).
+struct PrimeraPantallaCruda
+{
+    int filas = 0;       // rows of the whole statement
+    double entera = 0;   // ms, best of three
+    double pagina = 0;   // ms, best of three
+};
+inline PrimeraPantallaCruda primeraPantallaCruda(db::Database &b, const QString &sentencia,
+                                                 const db::Params &valores)
+{
+    PrimeraPantallaCruda r;
+    r.entera = mejorMs(3, [&] { r.filas = leeCrudo(b, sentencia, valores); });
+    // The count over the statement in its order on SQLite, which otherwise walks the index of
+    // the criterion's column out of place.
+    QString cuerpo = sentencia;
+    if (b.dialect() == db::Dialect::PostgreSQL)
+        cuerpo.truncate(cuerpo.lastIndexOf(QStringLiteral(" ORDER BY")));
+    r.pagina = mejorMs(3, [&] {
+        leeCrudo(b, sentencia + QStringLiteral(" LIMIT 50"), valores);
+        leeCrudo(b, QStringLiteral("SELECT COUNT(*) FROM (") + cuerpo + QStringLiteral(") t"),
+                 valores);
+    });
+    return r;
+}
+
 // A statement prepared once on the connection, run with values bound in stored form.
 struct Preparada
 {

@@ -135,27 +135,13 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         for (const auto &[k, v] : w.Condiciones().valores())
             valores.append({k, bench::almacenado(app.Base(), v)});
     });
-    int filasCrudas = 0;
-    const double crudo =
-        bench::mejorMs(3, [&] { filasCrudas = bench::leeCrudo(app.Base(), sentencia, valores); });
-    // What the first screen needs, written by hand: the first page of the statement in its
-    // order and the number of its rows.
-    // The count over the statement in its order on SQLite, which otherwise walks the index of
-    // the criterion's column out of place.
-    QString cuerpo = sentencia;
-    if (app.Base().dialect() == db::Dialect::PostgreSQL)
-        cuerpo.truncate(cuerpo.lastIndexOf(QStringLiteral(" ORDER BY")));
-    const double pagina = bench::mejorMs(3, [&] {
-        bench::leeCrudo(app.Base(), sentencia + QStringLiteral(" LIMIT 50"), valores);
-        bench::leeCrudo(app.Base(),
-                        QStringLiteral("SELECT COUNT(*) FROM (") + cuerpo + QStringLiteral(") t"),
-                        valores);
-    });
+    const bench::PrimeraPantallaCruda crudo =
+        bench::primeraPantallaCruda(app.Base(), sentencia, valores);
     std::printf("%s: first screen of the analysis of %d policies %.0f ms; raw statement read whole "
                 "(%d rows) %.0f ms, ratio %.2fx; raw first page and count %.0f ms, ratio %.2fx; "
                 "analysis peak memory %.0f MB\n",
-                nombre, filasVentana, ventana, filasCrudas, crudo, ventana / crudo, pagina,
-                ventana / pagina, picoVentana);
+                nombre, filasVentana, ventana, crudo.filas, crudo.entera, ventana / crudo.entera,
+                crudo.pagina, ventana / crudo.pagina, picoVentana);
     std::fflush(stdout);
 }
 
