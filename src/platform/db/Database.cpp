@@ -1168,6 +1168,7 @@ void Connection::connect(const Location &loc, const QString &logicalName)
         if (!QDir().mkpath(loc.folder))
             throw ConnectionError(
                 QStringLiteral("No se puede crear la carpeta %1.").arg(loc.folder));
+        configureSqliteLibrary();
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
         db.setDatabaseName(QDir(loc.folder).filePath(QString::fromLatin1(kSqliteFileName)));
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(loc.lockTimeoutMs));

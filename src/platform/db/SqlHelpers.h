@@ -21,6 +21,9 @@ QStringList tablesOfStatement(const QString &sql);
 
 // Unicode-aware UPPER/LOWER and the accent fold SINACENTOS on an SQLite connection.
 void registerSqliteFunctions(sqlite3 *handle);
+// Settings of the SQLite library that hold for the whole process; they take effect only
+// before its first connection opens, so call this before opening one (later calls do nothing).
+void configureSqliteLibrary();
 // The accent fold SINACENTOS(text) in a PostgreSQL schema, when missing.
 void ensurePostgresFunctions(Database &db, const QString &schema);
 // The accent fold as the SQL functions apply it.

@@ -71,6 +71,21 @@ void registerSqliteFunctions(sqlite3 *h)
                                nullptr);
 }
 
+void configureSqliteLibrary()
+{
+    static const bool done = [] {
+        // Inside a transaction, each savepoint (a document of a batch in pages) and each
+        // statement keeps the pages it changes in a sub-journal. Past 64 KiB, the library's
+        // default, that journal goes to a temporary file, and each page is a write call of its
+        // own: a policy and its rows touch dozens of index pages, so most of a batch's time
+        // went on those calls. Kept in memory up to a few MiB; a larger one still spills.
+        // Fails harmlessly once the library has been initialized.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 // PostgreSQL: the same fold with translate(), created once per schema.
 void ensurePostgresFunctions(Database &db, const QString &schema)
 {
