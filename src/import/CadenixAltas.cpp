@@ -30,17 +30,47 @@ int TAltasCadenix::Siguiente(const QString &tabla, const QString &campo)
     return m_base.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabla)).toInt() + 1;
 }
 
-void TAltasCadenix::Inserta(const QString &tabla, const TCamposCadenix &campos)
+const TAltasCadenix::Forma &TAltasCadenix::forma(const QString &tabla,
+                                                 const TCamposCadenix &campos)
 {
+    // An import adds thousands of rows of a few shapes: each shape's statement and widths
+    // are worked out once.
+    QString clave = tabla;
+    for (const auto &c : campos) {
+        clave += QLatin1Char(',');
+        clave += c.first;
+    }
+    auto it = m_formas.constFind(clave);
+    if (it != m_formas.constEnd())
+        return *it;
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    Forma f;
     QStringList nombres, marcas;
     for (const auto &c : campos) {
         nombres << c.first;
         marcas << QStringLiteral("?");
+        const db::ColumnDef *col = def ? def->column(c.first) : nullptr;
+        f.anchos.push_back(col && col->type == db::FieldType::String ? col->size : 0);
     }
-    m_base.exec(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-        parametros(campos, db::Catalog::instance().find(tabla)));
+    f.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+    return *m_formas.insert(clave, std::move(f));
+}
+
+void TAltasCadenix::Inserta(const QString &tabla, const TCamposCadenix &campos)
+{
+    const Forma &f = forma(tabla, campos);
+    // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
+    // one as NULL.
+    db::Params p;
+    p.reserve(qsizetype(campos.size()));
+    for (size_t i = 0; i < campos.size(); ++i) {
+        const QVariant &v = campos[i].second;
+        p.push_back({QString(), v.userType() == QMetaType::QString
+                                    ? TextoAncho(v.toString(), f.anchos[i])
+                                    : v});
+    }
+    m_base.exec(f.sql, p);
 }
 
 std::optional<int> TAltasCadenix::Entero(const QString &sql, const TCamposCadenix &params)

@@ -56,7 +56,16 @@ public:
                              const TCamposCadenix &nuevo);
 
 private:
+    // An INSERT of a table and list of fields, with each field's text width (0: not cut).
+    struct Forma
+    {
+        QString sql;
+        std::vector<int> anchos;
+    };
+    const Forma &forma(const QString &tabla, const TCamposCadenix &campos);
+
     db::Database &m_base;
     std::optional<int> m_idioma;
     QHash<QString, int> m_recuerdos;
+    QHash<QString, Forma> m_formas; // by table and field names
 };

@@ -24,10 +24,18 @@ const QChar kSeparador(0x1f);
 
 QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto)
 {
-    const db::TableDef *t = db::Catalog::instance().find(tabla);
-    const db::ColumnDef *c = t ? t->column(campo) : nullptr;
-    const int ancho = c && c->type == db::FieldType::String ? c->size : 0;
-    return TextoAncho(texto, ancho).toString();
+    // Asked for every text of every object of a file: each column's width is looked up once.
+    thread_local QHash<QString, int> anchos;
+    QString clave = tabla;
+    clave += kSeparador;
+    clave += campo;
+    auto it = anchos.constFind(clave);
+    if (it == anchos.constEnd()) {
+        const db::TableDef *t = db::Catalog::instance().find(tabla);
+        const db::ColumnDef *c = t ? t->column(campo) : nullptr;
+        it = anchos.insert(clave, c && c->type == db::FieldType::String ? c->size : 0);
+    }
+    return TextoAncho(texto, *it).toString();
 }
 
 QString UbicacionEiac(const TDocumentoEiac &doc, const TNodoEiac &objeto, int numero)

@@ -75,12 +75,15 @@ int TCadenixEiac::GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato
         return c;
 
     std::vector<std::pair<QString, QVariant>> f;
+    f.reserve(64);
+    QHash<QString, size_t> donde; // a field set again keeps its place
     auto pon = [&](const QString &campo, const QVariant &v) {
-        for (auto &c : f)
-            if (c.first == campo) {
-                c.second = v;
-                return;
-            }
+        const auto it = donde.constFind(campo);
+        if (it != donde.constEnd()) {
+            f[*it].second = v;
+            return;
+        }
+        donde.insert(campo, f.size());
         f.emplace_back(campo, v);
     };
     pon(S("Clase"), S("I"));

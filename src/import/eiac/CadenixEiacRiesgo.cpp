@@ -107,30 +107,44 @@ struct ClienteRiesgo
 };
 
 // The new row, its fields in the order they were first written.
+// NombreDeValor of one of the program's fixed lists, worked out once per list and value: an
+// import names the class of every object it adds.
+QString NombreEnLista(const QString &lista, const QString &valor)
+{
+    thread_local QHash<std::pair<const void *, QString>, QString> nombres;
+    const std::pair<const void *, QString> clave(&lista, valor);
+    auto it = nombres.constFind(clave);
+    if (it == nombres.constEnd())
+        it = nombres.insert(clave, NombreDeValor(lista, valor));
+    return *it;
+}
+
 class FilaPatrimonio
 {
 public:
     void pon(const QString &campo, const QVariant &v)
     {
-        for (auto &c : campos)
-            if (c.first == campo) {
-                c.second = v;
-                return;
-            }
+        const auto it = donde.constFind(campo);
+        if (it != donde.constEnd()) {
+            campos[*it].second = v;
+            return;
+        }
+        donde.insert(campo, campos.size());
         campos.emplace_back(campo, v);
     }
     QVariant valor(const QString &campo) const
     {
-        for (const auto &c : campos)
-            if (c.first == campo)
-                return c.second;
-        return {};
+        const auto it = donde.constFind(campo);
+        return it == donde.constEnd() ? QVariant() : campos[*it].second;
     }
     QString texto(const QString &campo) const
     {
         return TextoColumna(S("Patrimo"), campo, valor(campo).toString());
     }
     std::vector<std::pair<QString, QVariant>> campos;
+
+private:
+    QHash<QString, size_t> donde; // a field set again keeps its place
 };
 
 int PersonaCivilDeEstado(const QString &estado)
@@ -481,7 +495,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
     auto sexoAsegurado = [&] {
         const int sexo = SexoEiac(k.Texto(S("Persona/Sexo")));
         p.pon(S("Clase"), sexo);
-        nombreClase = NombreDeValor(ListaSexo(), QString::number(sexo));
+        nombreClase = NombreEnLista(ListaSexo(), QString::number(sexo));
     };
     auto linea = [&](const char *etiqueta, const QString &texto) {
         if (!texto.isEmpty())
@@ -540,10 +554,10 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
                  << S("Valor submedida: ") + m.Texto(S("ValorSubmedida"));
     };
     auto claseInmueble = [&] {
-        nombreClase = NombreDeValor(ListaInmueble(), p.valor(S("Clase")).toString());
+        nombreClase = NombreEnLista(ListaInmueble(), p.valor(S("Clase")).toString());
     };
     auto claseVehiculo = [&] {
-        nombreClase = NombreDeValor(ListaVehiculo(), p.valor(S("Clase")).toString());
+        nombreClase = NombreEnLista(ListaVehiculo(), p.valor(S("Clase")).toString());
     };
     auto persona = [&] { // the steps of a person: birth date, insured sex, civil status
         datosPersona();
@@ -558,12 +572,12 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
                              : cli.sexo == QLatin1String("M") ? 2
                                                               : 0;
             p.pon(S("Clase"), sexo);
-            nombreClase = NombreDeValor(ListaSexo(), QString::number(sexo));
+            nombreClase = NombreEnLista(ListaSexo(), QString::number(sexo));
         } else {
             p.pon(S("MatRef"), riesgo.Texto(S("IdRiesgo")));
             if (k.Tiene(S("Convenio")))
                 p.pon(S("Patrimonio"), k.Texto(S("Convenio")));
-            nombreClase = NombreDeValor(ListaGrupo(), S("0"));
+            nombreClase = NombreEnLista(ListaGrupo(), S("0"));
         }
         break;
     case Autos: {
@@ -586,7 +600,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         break;
     }
     case Comercios:
-        nombreClase = NombreDeValor(ListaInmueble(), S("0"));
+        nombreClase = NombreEnLista(ListaInmueble(), S("0"));
         grupoDireccion(k.Hijo(S("SituacionRiesgo")));
         antiguedad(k);
         superficies();
@@ -723,7 +737,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
         break;
     case Transportes: {
         p.pon(S("Clase"), codigoClase);
-        nombreClase = NombreDeValor(ListaObjeto(), QString::number(codigoClase));
+        nombreClase = NombreEnLista(ListaObjeto(), QString::number(codigoClase));
         p.pon(S("Patrimonio"), k.Texto(S("Mercancia")));
         lineas(k, {{"Origen: ", "Origen"}, {"Destino: ", "Destino"}});
         const QString medio = k.Texto(S("MedioTransporte"));
@@ -824,7 +838,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
     // 6. Note, description, code.
     p.pon(S("Nota"), nota.isEmpty() ? QVariant() : QVariant(nota.join(QLatin1Char('\n'))));
     const QString civil =
-        NombreDeValor(ListaEstadoCivil(), QString::number(p.valor(S("PersonaCivil")).toInt()));
+        NombreEnLista(ListaEstadoCivil(), QString::number(p.valor(S("PersonaCivil")).toInt()));
     p.pon(S("Descripcion"),
           ComponeNombrePatrimonio(letra.at(0), nombreClase, p.texto(S("MatRef")), civil,
                                   p.texto(S("Patrimonio")), p.texto(S("Direccion"))));

@@ -6,21 +6,26 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 
 pugi::xml_node TNodoEiac::hijoDirecto(const QByteArray &nombre, bool crea) const
 {
+    return hijoDirecto(nombre.constData(), nombre.size(), crea);
+}
+
+pugi::xml_node TNodoEiac::hijoDirecto(const char *nombre, qsizetype largo, bool crea) const
+{
     if (!m_e)
         return {};
     for (pugi::xml_node n = m_e.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element && std::strcmp(n.name(), nombre.constData()) == 0)
+        if (n.type() == pugi::node_element && std::strncmp(n.name(), nombre, size_t(largo)) == 0 &&
+            n.name()[largo] == '\0')
             return n;
     if (!crea)
         return {};
     pugi::xml_node padre = m_e;
-    return padre.append_child(nombre.constData());
+    return padre.append_child(QByteArray(nombre, largo).constData());
 }
 
 bool TNodoEiac::EsDeNombre(const char *nombre) const
@@ -30,11 +35,18 @@ bool TNodoEiac::EsDeNombre(const char *nombre) const
 
 TNodoEiac TNodoEiac::Hijo(const QString &ruta) const
 {
+    // Walked for every field of every object: the path is converted once and cut in place.
+    const QByteArray r = ruta.toUtf8();
     pugi::xml_node e = m_e;
-    for (const QString &nombre : ruta.split(QLatin1Char('/'))) {
-        e = TNodoEiac(e).hijoDirecto(nombre.toUtf8(), true);
-        if (!e)
+    qsizetype desde = 0;
+    for (;;) {
+        qsizetype hasta = r.indexOf('/', desde);
+        if (hasta < 0)
+            hasta = r.size();
+        e = TNodoEiac(e).hijoDirecto(r.constData() + desde, hasta - desde, true);
+        if (!e || hasta == r.size())
             break;
+        desde = hasta + 1;
     }
     return TNodoEiac(e);
 }
@@ -46,14 +58,26 @@ bool TNodoEiac::Tiene(const QString &nombre) const
 
 QString TNodoEiac::Texto() const
 {
+    // The document keeps an element's leading text as its value (see carga); any further
+    // text, after a comment, is a child of its own.
+    const char *valor = m_e.value();
     QByteArray t;
+    const char *uno = *valor ? valor : nullptr; // the only text, the usual case: no copy
+    int textos = uno ? 1 : 0;
     for (pugi::xml_node n = m_e.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_element)
             throw db::Error(QStringLiteral("Element does not contain a single text node"));
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-            t += n.value();
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            if (++textos == 1)
+                uno = n.value();
+            else {
+                if (textos == 2)
+                    t = uno;
+                t += n.value();
+            }
+        }
     }
-    return QString::fromUtf8(t);
+    return textos == 1 ? QString::fromUtf8(uno) : QString::fromUtf8(t);
 }
 
 std::vector<TNodoEiac> TNodoEiac::Hijos() const
@@ -76,11 +100,8 @@ QByteArray XmlEnUtf8(const QByteArray &bytes)
     bool cp1252 = cod == QLatin1String("windows-1252") || cod == QLatin1String("cp1252") ||
                   cod == QLatin1String("iso-8859-1") || cod == QLatin1String("latin1") ||
                   cod == QLatin1String("iso-8859-15") || cod == QLatin1String("iso8859-1");
-    if (!m.hasMatch()) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        (void)QString(utf8(bytes));
-        cp1252 = utf8.hasError();
-    }
+    if (!m.hasMatch())
+        cp1252 = !bytes.isValidUtf8();
     if (!cp1252)
         return bytes;
     QString texto = sys::fromCp1252(bytes);
@@ -104,22 +125,30 @@ TDocumentoEiac::TDocumentoEiac(const QByteArray &bytes)
     carga(bytes, QString());
 }
 
-void TDocumentoEiac::carga(const QByteArray &bytes, const QString &ruta)
+void TDocumentoEiac::carga(QByteArray bytes, const QString &ruta)
 {
     m_doc = std::make_unique<pugi::xml_document>();
-    const QByteArray utf8 = XmlEnUtf8(bytes);
-    const pugi::xml_parse_result r =
-        m_doc->load_buffer(utf8.constData(), size_t(utf8.size()),
-                           pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
-    // Recoding keeps the line breaks: the lines of the text parsed are the file's.
+    m_texto = XmlEnUtf8(bytes);
+    bytes = QByteArray(); // the text is held once, by the document
+    // Recoding keeps the line breaks: the lines of the text parsed are the file's. Counted
+    // before parsing, which writes over the text.
     m_saltos.clear();
-    for (qsizetype i = utf8.indexOf('\n'); i >= 0; i = utf8.indexOf('\n', i + 1))
+    for (qsizetype i = m_texto.indexOf('\n'); i >= 0; i = m_texto.indexOf('\n', i + 1))
         m_saltos.push_back(qint64(i));
+    // A file of tens of thousands of policies: parsed where it lies, without a second copy,
+    // and an element's text kept in the element rather than in a node of its own.
+    const pugi::xml_parse_result r = m_doc->load_buffer_inplace(
+        m_texto.data(), size_t(m_texto.size()),
+        pugi::parse_default | pugi::parse_declaration | pugi::parse_embed_pcdata,
+        pugi::encoding_utf8);
     if (!r) {
         // The line and column of the fault, counted in the text read.
-        const QByteArray antes = utf8.left(qsizetype(r.offset));
-        const int linea = int(antes.count('\n')) + 1;
-        const int columna = int(antes.size() - antes.lastIndexOf('\n'));
+        const qint64 donde = qint64(r.offset);
+        const auto antes = std::lower_bound(m_saltos.begin(), m_saltos.end(), donde);
+        const int linea = int(antes - m_saltos.begin()) + 1;
+        const int columna = int(donde - (antes == m_saltos.begin() ? -1 : *(antes - 1)));
+        m_doc.reset();
+        m_texto.clear();
         throw db::Error(QStringLiteral("El fichero ") + QDir::toNativeSeparators(ruta) +
                         QStringLiteral(" no es un documento XML válido: %1 (línea %2, columna %3)")
                             .arg(QString::fromUtf8(r.description()))

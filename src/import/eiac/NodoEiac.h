@@ -38,6 +38,7 @@ public:
 
 private:
     pugi::xml_node hijoDirecto(const QByteArray &nombre, bool crea) const;
+    pugi::xml_node hijoDirecto(const char *nombre, qsizetype largo, bool crea) const;
     pugi::xml_node m_e;
 };
 
@@ -55,7 +56,8 @@ public:
     int Linea(const TNodoEiac &nodo) const;
 
 private:
-    void carga(const QByteArray &bytes, const QString &ruta);
+    void carga(QByteArray bytes, const QString &ruta);
+    QByteArray m_texto; // the text parsed in place: the document's names and values live in it
     std::unique_ptr<pugi::xml_document> m_doc;
     std::vector<qint64> m_saltos; // where the text's line breaks are
 };

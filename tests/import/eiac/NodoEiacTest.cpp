@@ -50,6 +50,29 @@ TEST(NodoEiacTest, ReglasDeLectura)
     // An element holding elements has no text.
     EXPECT_EQ(ErrorDe([&] { p.Texto("DatosPoliza"); }),
               "Element does not contain a single text node");
+
+    // Text around comments and sections is joined; text beside an element is none.
+    struct Caso
+    {
+        const char *xml, *texto;
+    };
+    const Caso casos[] = {
+        {"<a>uno<!-- c -->dos</a>", "unodos"},
+        {"<a><!-- c -->uno<![CDATA[<dos>]]>tres</a>", "uno<dos>tres"},
+        {"<a><![CDATA[x]]></a>", "x"},
+        {"<a></a>", ""},
+        {"<a>uno<b/></a>", nullptr},
+        {"<a><b/>uno</a>", nullptr},
+    };
+    for (const Caso &c : casos) {
+        const TDocumentoEiac doc{QByteArray(c.xml)};
+        QString t;
+        const QString error = ErrorDe([&] { t = doc.Raiz().Texto(); });
+        if (c.texto)
+            EXPECT_EQ(t, QString::fromUtf8(c.texto)) << c.xml;
+        else
+            EXPECT_EQ(error, "Element does not contain a single text node") << c.xml;
+    }
 }
 
 TEST(NodoEiacTest, CodificacionesYErrores)
@@ -70,13 +93,15 @@ TEST(NodoEiacTest, CodificacionesYErrores)
                   .Texto(),
               QString::fromUtf8("España"));
 
+    // A fault names its line and column in the file as written.
     QFile roto(dir.filePath("roto.xml"));
     ASSERT_TRUE(roto.open(QIODevice::WriteOnly));
-    roto.write("<ProcesosEIAC><Objetos></ProcesosEIAC>");
+    roto.write("<ProcesosEIAC>\r\n<Objetos>\r\n  <Poliza>a&amp;b</Poliza>\r\n</ProcesosEIAC>");
     roto.close();
     EXPECT_TRUE(ErrorDe([&] {
                     TDocumentoEiac x(roto.fileName());
-                }).contains("no es un documento XML válido"));
+                }).endsWith("no es un documento XML válido: Start-end tags mismatch "
+                            "(línea 4, columna 3)"));
     EXPECT_TRUE(ErrorDe([&] {
                     TDocumentoEiac x(dir.filePath("falta.xml"));
                 }).startsWith("No se puede abrir el fichero"));
