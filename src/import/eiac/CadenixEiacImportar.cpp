@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/PagedUnits.h"
+#include "platform/db/WholeUnit.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <QProgressBar>
@@ -213,7 +214,9 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
             numero.clear();
             numero = hijo.Texto(S("DatosPoliza/IdPoliza"));
             if (PolizaAceptada(numero)) {
-                // The policy and every row it brings commit together.
+                // The policy and every row it brings commit together; any failure rolls it
+                // back whole and ends the pass, so its statements need no savepoint each.
+                db::WholeUnit entera(base());
                 db::Transaction unidad(base());
                 const int ramo = BuscarRamo(hijo.Hijo(S("DatosPoliza/DatosRamo")), compania);
                 const QDate fecha = FechaEiac(hijo.Texto(S("Fechas/FechaEfectoInicial")));
@@ -551,6 +554,8 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
                 }
             }
 
+            // Any failure rolls the receipt back whole and ends the pass.
+            db::WholeUnit entera(bd);
             db::Transaction unidad(bd);
             if (refresca)
                 bd.exec(S("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, VtoRecibo = ?, Total = ?, "
