@@ -65,7 +65,8 @@ void lh5(const QString &dir, const QByteArray &original)
     const QByteArray flujo = test::Le32(original.size()) + archivo.mid(cabecera, comprimido);
 
     QByteArray salida;
-    const double propio = bench::mejorMs(3, [&] { salida = test::Expande(flujo); });
+    double pico = 0;
+    const double propio = bench::mejorMs(3, &pico, [&] { salida = test::Expande(flujo); });
     QByteArray otro;
     const double lhasa = bench::mejorMs(3, [&] {
         QProcess p;
@@ -79,8 +80,9 @@ void lh5(const QString &dir, const QByteArray &original)
     });
     if (salida != original || otro != original)
         bench::falla("la descompresión no da el original");
-    std::printf("LH5, %lld MB (comprimido %u bytes): %.0f ms, lhasa %.0f ms, razón %.2f\n",
-                (long long)(original.size() >> 20), comprimido, propio, lhasa, propio / lhasa);
+    std::printf("LH5, %lld MB (comprimido %u bytes): %.0f ms, lhasa %.0f ms, razón %.2f; pico de "
+                "memoria %.0f MB\n",
+                (long long)(original.size() >> 20), comprimido, propio, lhasa, propio / lhasa, pico);
 }
 
 void parche(const QString &dir, const QByteArray &viejo)
@@ -113,13 +115,14 @@ void parche(const QString &dir, const QByteArray &viejo)
     escribe(upd,
             test::FicheroUpd(test::Entrada("f", Crc32Buffer(viejo), Crc32Buffer(nuevo), d.fin())));
     const QString instalado = dir + "/f", copia = dir + "/copia";
-    double propio = 1e18, crudo = 1e18;
+    double propio = 1e18, crudo = 1e18, pico = 0, picoVez = 0;
     for (int i = 0; i < 3; ++i) {
         escribe(instalado, viejo);
-        propio = std::min(propio, bench::mejorMs(1, [&] {
+        propio = std::min(propio, bench::mejorMs(1, &picoVez, [&] {
                               if (!AplicaFicheroActualizacion(dir, upd))
                                   bench::falla("el parche no se aplica");
                           }));
+        pico = std::max(pico, picoVez);
         QFile::remove(copia);
         crudo = std::min(crudo, bench::mejorMs(1, [&] { QFile::copy(instalado, copia); }));
     }
@@ -127,8 +130,8 @@ void parche(const QString &dir, const QByteArray &viejo)
     f.open(QIODevice::ReadOnly);
     if (f.readAll() != nuevo)
         bench::falla("el parche no da el fichero nuevo");
-    std::printf("Parche de %lld MB: %.0f ms, copia %.0f ms, razón %.2f\n",
-                (long long)(viejo.size() >> 20), propio, crudo, propio / crudo);
+    std::printf("Parche de %lld MB: %.0f ms, copia %.0f ms, razón %.2f; pico de memoria %.0f MB\n",
+                (long long)(viejo.size() >> 20), propio, crudo, propio / crudo, pico);
 }
 
 } // namespace

@@ -102,7 +102,9 @@ void mide(const char *nombre, db::Database &b, int n)
     TAnuPriCapital(b).Ejecuta();
     std::vector<Sentencia> traza;
     b.setTrace([&](const QString &sql, const db::Params &p) { traza.push_back({sql, p}); });
-    const double motor = bench::mejorMs(1, [&] {
+    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(b)));
+    double pico = 0, picoAnalisis = 0;
+    const double motor = bench::mejorMs(1, &pico, [&] {
         TAnuPriCapital m(b);
         if (!m.Ejecuta())
             falla("La reconstrucción se detuvo.");
@@ -111,8 +113,8 @@ void mide(const char *nombre, db::Database &b, int n)
     const int filas = b.scalar(QStringLiteral("SELECT COUNT(*) FROM tblPolizaAnual")).toInt();
     const double crudo = bench::mejorMs(1, [&] { raw(b, traza); });
     std::printf("%s anualidades de primas, %d recibos, %d filas: %.0f ms, crudo %.0f ms, "
-                "razón %.2f\n",
-                nombre, n, filas, motor, crudo, motor / crudo);
+                "razón %.2f; pico de memoria %.0f MB\n",
+                nombre, n, filas, motor, crudo, motor / crudo, pico);
 
     // The billing analysis of the busiest year, through the window's engine parts.
     CondicionesAnalisis c;
@@ -121,7 +123,7 @@ void mide(const char *nombre, db::Database &b, int n)
     QStringList leyenda;
     const QString sql = ConsultaAnalisis(DefAnaCiaFacGloSimple(), c, &params, &leyenda);
     int celdas = 0;
-    const double analisis = bench::mejorMs(3, [&] {
+    const double analisis = bench::mejorMs(3, &picoAnalisis, [&] {
         const db::ResultSet rs = b.select(sql, params);
         report::MemoryRowSource filas(DefAnaCiaFacGloSimple().columnas);
         for (const auto &f : rs.rows)
@@ -147,8 +149,8 @@ void mide(const char *nombre, db::Database &b, int n)
             std::printf(" ");
     });
     std::printf("%s análisis facturación compañías, %d recibos, %d celdas: %.0f ms, crudo %.0f ms, "
-                "razón %.2f\n",
-                nombre, n, celdas, analisis, crudoAnalisis, analisis / crudoAnalisis);
+                "razón %.2f; pico de memoria %.0f MB\n",
+                nombre, n, celdas, analisis, crudoAnalisis, analisis / crudoAnalisis, picoAnalisis);
 }
 
 } // namespace

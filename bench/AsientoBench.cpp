@@ -58,6 +58,7 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     db::Database dbemp(QStringLiteral("DBEMP"));
     AbreEjercicio(dbseg, dbemp, kAnio, false);
     llena(dbemp, n);
+    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(dbemp)));
     std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
     std::fflush(stdout);
     const int pagina = 100;
@@ -71,7 +72,8 @@ void mide(const char *nombre, db::Database &dbseg, int n)
         dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento = :a ORDER BY Codigo"),
                      {{QStringLiteral(":a"), cab.rows.first().value(0)}});
     });
-    const double ventanaAbre = bench::mejorMs(5, [&] { TFormAsiento f; });
+    double picoAbre = 0, picoBusca = 0;
+    const double ventanaAbre = bench::mejorMs(5, &picoAbre, [&] { TFormAsiento f; });
 
     // Entries spread over the year, found by number.
     QList<int> numeros;
@@ -87,6 +89,7 @@ void mide(const char *nombre, db::Database &dbseg, int n)
                          {{QStringLiteral(":a"), cab.rows.first().value(0)}});
         }
     });
+    bench::Pico pico;
     TFormAsiento f;
     const double ventanaBusca = bench::mejorMs(3, [&] {
         for (int num : numeros) {
@@ -95,10 +98,14 @@ void mide(const char *nombre, db::Database &dbseg, int n)
                 throw db::Error(QStringLiteral("Asiento %1 no encontrado.").arg(num));
         }
     });
-    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx\n", nombre,
-                crudoAbre, ventanaAbre, ventanaAbre / crudoAbre);
-    std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx\n", nombre,
-                int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca);
+    picoBusca = pico.mb();
+    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx; window peak "
+                "memory %.0f MB\n",
+                nombre, crudoAbre, ventanaAbre, ventanaAbre / crudoAbre, picoAbre);
+    std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx; window peak "
+                "memory %.0f MB\n",
+                nombre, int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca,
+                picoBusca);
     std::fflush(stdout);
 }
 

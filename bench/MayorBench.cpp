@@ -95,15 +95,17 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
             lineasCrudas += extracto.rows.size();
         }
     });
-    const double motorMayor = bench::mejorMs(3, [&] {
+    double picoMayor = 0, picoResumen = 0;
+    const double motorMayor = bench::mejorMs(3, &picoMayor, [&] {
         const TMayor mayor(libros);
         lineas = 0;
         for (const TCuentaMayor &c : mayor.Cuentas(s))
             lineas += mayor.Extracto(c.Cuenta, s).size();
     });
     std::printf("%s: ledger of %zu lines (raw %zu); raw SQL %.0f ms, ledger %.0f ms, ratio "
-                "%.2fx\n",
-                nombre, lineas, lineasCrudas, crudoMayor, motorMayor, motorMayor / crudoMayor);
+                "%.2fx; ledger peak memory %.0f MB\n",
+                nombre, lineas, lineasCrudas, crudoMayor, motorMayor, motorMayor / crudoMayor,
+                picoMayor);
     std::fflush(stdout);
 
     // The summary journal at level 3 of the whole year.
@@ -118,14 +120,15 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
                     .rows.size();
     });
     int escritas = 0;
-    const double motorResumen = bench::mejorMs(3, [&] {
+    const double motorResumen = bench::mejorMs(3, &picoResumen, [&] {
         TSeleccionDiaRes r;
         r.nivel = 3;
         escritas = CalculaDiarioResumen(libros, dbtmp, r, 1, 0, 0);
     });
     std::printf("%s: summary journal of %d sums, %d rows; raw SQL %.0f ms, summary %.0f ms, ratio "
-                "%.2fx\n",
-                nombre, filas, escritas, crudoResumen, motorResumen, motorResumen / crudoResumen);
+                "%.2fx; summary peak memory %.0f MB\n",
+                nombre, filas, escritas, crudoResumen, motorResumen, motorResumen / crudoResumen,
+                picoResumen);
     std::fflush(stdout);
 }
 

@@ -100,7 +100,8 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     int filasVentana = 0;
     QString sentencia, total;
     db::Params valores;
-    const double ventana = bench::mejorMs(3, [&] {
+    double pico = 0;
+    const double ventana = bench::mejorMs(3, &pico, [&] {
         TFormSinCiaPago w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.EditFecha[6]->setText(QStringLiteral("01/01/2024"));
@@ -145,8 +146,8 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     if (filasCrudas != filasVentana || FormateaImporte(MonedaAEuros(suma)) != total)
         bench::falla("the window and the raw query disagree");
     std::printf("%s: selection of %d payments (total %s) %.0f ms, raw query %.0f ms, ratio "
-                "%.2fx\n",
-                nombre, filasVentana, qPrintable(total), ventana, crudo, ventana / crudo);
+                "%.2fx; window peak memory %.0f MB\n",
+                nombre, filasVentana, qPrintable(total), ventana, crudo, ventana / crudo, pico);
     std::fflush(stdout);
 }
 
