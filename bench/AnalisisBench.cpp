@@ -27,12 +27,21 @@ struct Sentencia
     db::Params params;
 };
 
-// The statements replayed on the raw connection, values bound as the database keeps them.
+// Where the engine committed a slice, in its trace.
+const QString kFinLote = QStringLiteral("-- commit");
+
+// The statements replayed on the raw connection, values bound as the database keeps them,
+// committed where the engine committed.
 void raw(db::Database &b, const std::vector<Sentencia> &sentencias)
 {
     QSqlDatabase c = b.connection();
     c.transaction();
     for (const Sentencia &s : sentencias) {
+        if (s.sql == kFinLote) {
+            c.commit();
+            c.transaction();
+            continue;
+        }
         QSqlQuery q(c);
         q.setForwardOnly(true);
         if (!q.prepare(s.sql))
@@ -100,12 +109,17 @@ void mide(const char *nombre, db::Database &b, int n)
     CodigoMediador = 1;
     // A first run untimed, so that both sides find the tables in the cache.
     TAnuPriCapital(b).Ejecuta();
+    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(b)));
     std::vector<Sentencia> traza;
     b.setTrace([&](const QString &sql, const db::Params &p) { traza.push_back({sql, p}); });
-    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(b)));
     double pico = 0, picoAnalisis = 0;
     const double motor = bench::mejorMs(1, &pico, [&] {
         TAnuPriCapital m(b);
+        m.Avance = [&](int, int posicion, int) {
+            if (posicion > 0)
+                traza.push_back({kFinLote, {}});
+            return true;
+        };
         if (!m.Ejecuta())
             falla("La reconstrucción se detuvo.");
     });
