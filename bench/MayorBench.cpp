@@ -108,15 +108,18 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
                 picoMayor);
     std::fflush(stdout);
 
-    // The summary journal at level 3 of the whole year.
+    // The summary journal at level 3 of the whole year. Each line counts in cents, as the
+    // books add it.
     int filas = 0;
     const double crudoResumen = bench::mejorMs(3, [&] {
         filas = libros
                     .select(QStringLiteral("SELECT CASE WHEN a.Asiento = 1 THEN 0 ELSE %1 END, "
-                                           "SUBSTR(d.Cuenta, 1, 3), SUM(d.D), SUM(d.H) FROM "
+                                           "SUBSTR(d.Cuenta, 1, 3), SUM(%2), SUM(%3) FROM "
                                            "Asiento d, Asi a WHERE a.Codigo = d.Asiento GROUP "
                                            "BY 1, 2 ORDER BY 1, 2")
-                                .arg(db::sql::month(libros.dialect(), QStringLiteral("d.Fecha"))))
+                                .arg(db::sql::month(libros.dialect(), QStringLiteral("d.Fecha")),
+                                     bench::enCentimos(libros, QStringLiteral("d.D")),
+                                     bench::enCentimos(libros, QStringLiteral("d.H"))))
                     .rows.size();
     });
     int escritas = 0;

@@ -68,8 +68,10 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     int cuentas = 0;
     const double crudo = bench::mejorMs(3, [&] {
         cuentas = libros
-                      .select(QStringLiteral("SELECT d.Cuenta, SUM(d.D), SUM(d.H) FROM Asiento d, "
-                                             "Asi m WHERE d.Asiento = m.Codigo GROUP BY d.Cuenta"))
+                      .select(QStringLiteral("SELECT d.Cuenta, SUM(%1), SUM(%2) FROM Asiento d, "
+                                             "Asi m WHERE d.Asiento = m.Codigo GROUP BY d.Cuenta")
+                                  .arg(bench::enCentimos(libros, QStringLiteral("d.D")),
+                                       bench::enCentimos(libros, QStringLiteral("d.H"))))
                       .rows.size();
     });
     std::array<bool, 13> niveles{};
