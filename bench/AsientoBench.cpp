@@ -75,6 +75,13 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     t.start();
     db::Database dbemp(QStringLiteral("DBEMP"));
     AbreEjercicio(dbseg, dbemp, kAnio, false);
+    // The window over a year of one entry first, to tell the window's own making from its
+    // data.
+    llena(dbemp, 10);
+    const double ventanaSola = bench::mejorMs(5, [&] { TFormAsiento f; });
+    dbemp.exec(QStringLiteral("DELETE FROM Cuenta WHERE Cuenta IN (SELECT Cuenta FROM Asiento)"));
+    dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
+    dbemp.exec(QStringLiteral("DELETE FROM Asi"));
     llena(dbemp, n);
     std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(dbemp)));
     std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
@@ -119,9 +126,10 @@ void mide(const char *nombre, db::Database &dbseg, int n)
         }
     });
     picoBusca = pico.mb();
-    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx; window peak "
-                "memory %.0f MB\n",
-                nombre, crudoAbre, ventanaAbre, ventanaAbre / crudoAbre, picoAbre);
+    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx (over a year of "
+                "one entry %.2f ms, difference %.2f ms); window peak memory %.0f MB\n",
+                nombre, crudoAbre, ventanaAbre, ventanaAbre / crudoAbre, ventanaSola,
+                ventanaAbre - ventanaSola, picoAbre);
     std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx; window peak "
                 "memory %.0f MB\n",
                 nombre, int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca,
