@@ -1,7 +1,8 @@
 // The updater's two long passes, each beside a raw program doing the same work in the same run:
 // decoding a 50 MB -lh5- payload beside Debian's lhasa extracting the same stream from the
 // archive that jlha made, and patching a 50 MB installed file from an update file beside a
-// plain copy of the file. TRAMONTA_BENCH_ROWS sets another size in MB.
+// copy of the file written to the disk and renamed into place, as the patch leaves its file.
+// TRAMONTA_BENCH_ROWS sets another size in MB.
 
 #include "ComunBench.h"
 #include "updater/FicherosUpd.h"
@@ -13,10 +14,14 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,28 @@ void lh5(const QString &dir, const QByteArray &original)
                 (long long)(original.size() >> 20), comprimido, propio, lhasa, propio / lhasa, pico);
 }
 
+// The raw side of a patch: the installed file copied into a new one that is on the disk
+// before it takes the old one's name, as an update must leave it (written, synced, renamed,
+// the folder synced).
+void copiaDuradera(const QString &de, const QString &a)
+{
+    QFile origen(de);
+    if (!origen.open(QIODevice::ReadOnly))
+        bench::falla("no se lee el fichero instalado");
+    const QByteArray datos = origen.readAll();
+    const QString nuevo = a + QStringLiteral(".nuevo");
+    const int fd = ::open(QFile::encodeName(nuevo).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, datos.constData(), size_t(datos.size())) != datos.size() ||
+        ::fsync(fd) != 0)
+        bench::falla("no se escribe la copia");
+    ::close(fd);
+    if (std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(a).constData()) != 0)
+        bench::falla("no se renombra la copia");
+    const int carpeta = ::open(QFile::encodeName(QFileInfo(a).path()).constData(), O_RDONLY);
+    ::fsync(carpeta);
+    ::close(carpeta);
+}
+
 void parche(const QString &dir, const QByteArray &viejo)
 {
     // Every MiB of the new file differs from the old in 16 bytes; 1,000 bytes are appended.
@@ -124,13 +151,13 @@ void parche(const QString &dir, const QByteArray &viejo)
                           }));
         pico = std::max(pico, picoVez);
         QFile::remove(copia);
-        crudo = std::min(crudo, bench::mejorMs(1, [&] { QFile::copy(instalado, copia); }));
+        crudo = std::min(crudo, bench::mejorMs(1, [&] { copiaDuradera(instalado, copia); }));
     }
     QFile f(instalado);
     f.open(QIODevice::ReadOnly);
     if (f.readAll() != nuevo)
         bench::falla("el parche no da el fichero nuevo");
-    std::printf("Parche de %lld MB: %.0f ms, copia %.0f ms, razón %.2f; pico de memoria %.0f MB\n",
+    std::printf("Parche de %lld MB: %.0f ms, copia sincronizada %.0f ms, razón %.2f; pico de memoria %.0f MB\n",
                 (long long)(viejo.size() >> 20), propio, crudo, propio / crudo, pico);
 }
 
