@@ -245,6 +245,67 @@ TEST_P(FormRecInformeTest, WithoutCriteriaNothingRunsAndNuevoClearsEverything)
     EXPECT_FALSE(w->Analizar());
 }
 
+// Over many receipts, a criterion that keeps most of them is read walking the key, a page at
+// a time; one that keeps few, through its index. SQLite has no measure of what a range keeps:
+// without being told, it read every row through the date's index and sorted them all.
+TEST_P(FormRecInformeTest, AWideCriterionOverManyReceiptsWalksTheKeyANarrowOneItsIndex)
+{
+    if (DApp->Base().dialect() != db::Dialect::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans on its own statistics";
+    DApp->Base().exec(
+        QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < "
+                       "30000) INSERT INTO Recibo (Codigo, Poliza, Compania, Ramo, Tomador, "
+                       "Efecto, Vto, TipRec, ForPago, SitA, SitS, SitC, Total, Prima) SELECT i, "
+                       ":p, :c, :r, :t, date('2024-01-01', '+' || (i % 300) || ' day'), "
+                       "'2025-01-01', 'C', 'A', 'C', 'C', 'C', 100, 90 FROM g"),
+        {{QStringLiteral(":p"), polA},
+         {QStringLiteral(":c"), ciaA},
+         {QStringLiteral(":r"), ramo},
+         {QStringLiteral(":t"), tomador}});
+    struct Caso
+    {
+        const char *desde, *hasta;
+        const char *filas;
+        const char *lee;   // in the page's plan
+        const char *nunca; // not in it
+    };
+    const Caso casos[] = {
+        {"01/01/2024", "31/12/2024", "30000", "INTEGER PRIMARY KEY", "TEMP B-TREE"},
+        {"01/03/2024", "01/03/2024", "100", "Recibo_Efecto", "NOT INDEXED"},
+    };
+    for (const Caso &c : casos) {
+        TFormRecInforme *w = ventana(F::Compania);
+        w->FrameFilHorFechaEfecto->MaskEditD->setText(QString::fromLatin1(c.desde));
+        w->FrameFilHorFechaEfecto->MaskEditA->setText(QString::fromLatin1(c.hasta));
+        w->FrameFilHorFechaEfecto->Valida();
+        QString pagina;
+        db::Params valores;
+        DApp->Base().setTrace([&](const QString &sql, const db::Params &p) {
+            if (sql.contains(QLatin1String("LIMIT")) && pagina.isEmpty()) {
+                pagina = sql;
+                valores = p;
+            }
+        });
+        const bool hay = w->Analizar();
+        DApp->Base().setTrace({});
+        ASSERT_TRUE(hay) << c.desde;
+        EXPECT_EQ(w->LabelNum->text(), QString::fromLatin1(c.filas));
+        ASSERT_FALSE(pagina.isEmpty());
+        QStringList plan;
+        for (const auto &f :
+             DApp->Base().select(QStringLiteral("EXPLAIN QUERY PLAN ") + pagina, valores).rows)
+            plan << f.value(3).toString();
+        const std::string texto = (pagina + QLatin1Char('\n') + plan.join(QLatin1Char('\n')))
+                                      .toStdString();
+        EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QLatin1String(c.lee))) << texto;
+        EXPECT_FALSE((pagina + plan.join(QLatin1Char(' '))).contains(QLatin1String(c.nunca)))
+            << texto;
+        // The key's order either way.
+        EXPECT_LT(w->Mas().FieldByName(QStringLiteral("Codigo")).AsInteger(), 300);
+        w->close();
+    }
+}
+
 TEST_P(FormRecInformeTest, CalculatedFieldsAndTotalsOfTheInsurerSide)
 {
     const QDate hoy = QDate::currentDate();
