@@ -752,7 +752,7 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
     m_ordenSql = campos;
 }
 
-void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas)
+void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas, bool amplio)
 {
     // One pass of the database over the whole result: the window holds the rows on screen
     // only. Each row's amount is taken in the working currency, as the boxes show it.
@@ -766,11 +766,12 @@ void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas)
         else
             columnas << QStringLiteral("SUM(%1)").arg(e);
     }
-    // SQLite, knowing nothing of how many rows a criterion keeps, would walk an index of
-    // the criterion's column and reach every row out of place: told the key's order, it
-    // reads the table in place, as the pages do.
+    // SQLite, knowing nothing of how many rows a range keeps, would walk an index of the
+    // criterion's column and reach every row out of place (a million rows: tens of seconds):
+    // told the key's order, it reads the table in place, as the pages do. A criterion that
+    // keeps few rows is read through its index.
     QString cuerpo = m_cuerpo;
-    if (DApp->Base().dialect() == db::Dialect::SQLite)
+    if (amplio && DApp->Base().dialect() == db::Dialect::SQLite)
         cuerpo += QStringLiteral(" ORDER BY ") +
                   (m_decl.claveSql.isEmpty() ? m_decl.clave : m_decl.claveSql);
     db::Query q(&DApp->Base());
@@ -829,6 +830,25 @@ QString TFormInformeCriterios::cuerpoPorClave() const
     return c;
 }
 
+bool TFormInformeCriterios::muchasFilas()
+{
+    if (DApp->Base().dialect() != db::Dialect::SQLite)
+        return true;
+    const auto m = tablaBase(m_cuerpo, claveBase(m_decl).first);
+    if (!m.hasMatch())
+        return true;
+    // The statement's tables and conditions alone, as far as the limit: few rows cost little
+    // through any index, many at most the limit's reads.
+    db::Query q(&DApp->Base());
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 %1 LIMIT %2) tramonta_hay")
+                 .arg(m_cuerpo.mid(m.capturedStart(0)))
+                 .arg(kFilasRecorrido));
+    for (const auto &[nombre, valor] : m_condiciones.valores())
+        q.ParamByName(nombre.mid(1)).SetValue(valor);
+    q.Open();
+    return q.Fields(0).AsInteger() >= kFilasRecorrido;
+}
+
 bool TFormInformeCriterios::recorreClave(int filas)
 {
     if (DApp->Base().dialect() != db::Dialect::SQLite || filas < kFilasRecorrido)
@@ -862,8 +882,9 @@ void TFormInformeCriterios::ejecutaConsulta()
         // The totals first: how many rows the criteria keep chooses how the pages are read.
         int n = 0;
         QList<qint64> cuentas;
-        sumaTotales(&n, &cuentas);
-        if (recorreClave(n)) {
+        const bool amplio = muchasFilas();
+        sumaTotales(&n, &cuentas, amplio);
+        if (amplio && recorreClave(n)) {
             m_porClave = true;
             ponSentencia(m_ordenSql);
         }

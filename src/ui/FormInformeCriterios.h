@@ -311,8 +311,12 @@ private:
     void ponSentencia(const QStringList &campos);
     // The printed lists' order (see report::RowSource::orderBy).
     bool ordenaParaInforme(const QStringList &campos);
-    // The number of rows and the totals, added by the database over the whole result.
-    void sumaTotales(int *filas, QList<qint64> *cuentas);
+    // The number of rows and the totals, added by the database over the whole result;
+    // amplio: SQLite reads the base table in place rather than through a criterion's index.
+    void sumaTotales(int *filas, QList<qint64> *cuentas, bool amplio);
+    // SQLite: whether the criteria keep many rows (a bounded count through the plan SQLite
+    // chooses); true on PostgreSQL, whose plans need no help.
+    bool muchasFilas();
     // SQLite: whether rows that many of the statement's base table are read sooner walking
     // its key than through a criterion's index (see ponSentencia).
     bool recorreClave(int filas);

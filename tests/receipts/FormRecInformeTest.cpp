@@ -266,40 +266,46 @@ TEST_P(FormRecInformeTest, AWideCriterionOverManyReceiptsWalksTheKeyANarrowOneIt
     {
         const char *desde, *hasta;
         const char *filas;
-        const char *lee;   // in the page's plan
-        const char *nunca; // not in it
+        const char *lee, *nunca; // in the plans of the totals and of the first page, or not
     };
     const Caso casos[] = {
+        // Nearly every row: the table in place, the first page from its start.
         {"01/01/2024", "31/12/2024", "30000", "INTEGER PRIMARY KEY", "TEMP B-TREE"},
-        {"01/03/2024", "01/03/2024", "100", "Recibo_Efecto", "NOT INDEXED"},
+        // One day: that day's rows through the date's index.
+        {"01/03/2024", "01/03/2024", "100", "USING INDEX Recibo_Efecto", "(rowid>?)"},
     };
     for (const Caso &c : casos) {
         TFormRecInforme *w = ventana(F::Compania);
         w->FrameFilHorFechaEfecto->MaskEditD->setText(QString::fromLatin1(c.desde));
         w->FrameFilHorFechaEfecto->MaskEditA->setText(QString::fromLatin1(c.hasta));
         w->FrameFilHorFechaEfecto->Valida();
-        QString pagina;
-        db::Params valores;
+        QList<QPair<QString, db::Params>> sentencias; // totals, first page
         DApp->Base().setTrace([&](const QString &sql, const db::Params &p) {
-            if (sql.contains(QLatin1String("LIMIT")) && pagina.isEmpty()) {
-                pagina = sql;
-                valores = p;
-            }
+            if (sql.contains(QLatin1String("tramonta_tot")) ||
+                (sql.contains(QLatin1String(" LIMIT ")) &&
+                 !sql.contains(QLatin1String("tramonta_hay"))))
+                sentencias.append({sql, p});
         });
         const bool hay = w->Analizar();
         DApp->Base().setTrace({});
         ASSERT_TRUE(hay) << c.desde;
         EXPECT_EQ(w->LabelNum->text(), QString::fromLatin1(c.filas));
-        ASSERT_FALSE(pagina.isEmpty());
-        QStringList plan;
-        for (const auto &f :
-             DApp->Base().select(QStringLiteral("EXPLAIN QUERY PLAN ") + pagina, valores).rows)
-            plan << f.value(3).toString();
-        const std::string texto = (pagina + QLatin1Char('\n') + plan.join(QLatin1Char('\n')))
-                                      .toStdString();
-        EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QLatin1String(c.lee))) << texto;
-        EXPECT_FALSE((pagina + plan.join(QLatin1Char(' '))).contains(QLatin1String(c.nunca)))
-            << texto;
+        ASSERT_GE(sentencias.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QStringList plan;
+            for (const auto &f : DApp->Base()
+                                     .select(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                                 sentencias[i].first,
+                                             sentencias[i].second)
+                                     .rows)
+                plan << f.value(3).toString();
+            const QString texto = plan.join(QLatin1Char('\n'));
+            EXPECT_TRUE(texto.contains(QLatin1String(c.lee)))
+                << c.desde << "\n" << sentencias[i].first.toStdString() << "\n"
+                << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QLatin1String(c.nunca))) << c.desde << "\n"
+                                                                 << texto.toStdString();
+        }
         // The key's order either way.
         EXPECT_LT(w->Mas().FieldByName(QStringLiteral("Codigo")).AsInteger(), 300);
         w->close();
