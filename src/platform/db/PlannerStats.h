@@ -1,11 +1,12 @@
 #pragma once
 // Statistics for SQLite's query planner on the program's own files.
 //
-// Without statistics (sqlite_stat1) SQLite takes every table for a large one and every
-// condition for a selective one: a report over a million policies filtered on a wide range of
-// dates is read through that date's index and every row sorted to show the first fifty,
-// where walking the index of the report's order stops after a page. Statistics are taken
-// with a limit on the rows read per index, so that even the largest file is done in a
+// Without statistics (sqlite_stat1) SQLite takes every table for one of a million rows and
+// every equality for one that keeps ten: it may join a large table first or read a
+// criterion's index that keeps a quarter of the rows. With them it knows each table's size
+// and how many rows each index value holds. (A range it still cannot measure: SQLite here
+// keeps no histogram; the report windows choose their reading from a count.) Statistics are
+// taken with a limit on the rows read per index, so that even the largest file is done in a
 // moment, and only on files large enough for a plan to matter: the many small files (a new
 // installation, a workstation's scratch file, a young year's books) pay nothing.
 
