@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "ConexionPostgres.h"
 #include "PagedUnits.h"
+#include "PlannerStats.h"
 #include "GroupedWrite.h"
 #include "WholeUnit.h"
 #include "WriteCount.h"
@@ -790,6 +791,9 @@ struct Connection
 
     ~Connection();
     bool sqlite() const { return location.dialect == Dialect::SQLite; }
+    // SQLite: f on the connection's handle, waiting for no other workstation's lock (the
+    // planner's statistics are taken another time rather than keep anybody waiting).
+    void withPlannerStats(const std::function<void(sqlite3 *)> &f);
     void connect(const Location &loc, const QString &logicalName);
     void disconnect();
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
@@ -1220,6 +1224,10 @@ void Connection::connect(const Location &loc, const QString &logicalName)
             }
             run(QStringLiteral("PRAGMA journal_mode=DELETE"), {});
             run(QStringLiteral("PRAGMA case_sensitive_like=ON"), {});
+            withPlannerStats([](sqlite3 *lite) {
+                plannerstats::limitAnalysis(lite);
+                plannerstats::takeIfMissing(lite, "main");
+            });
         } else {
             run(QStringLiteral("SET client_min_messages TO warning"), {});
             // A wait for a row or table another workstation holds ends with a message.
@@ -1235,6 +1243,20 @@ void Connection::connect(const Location &loc, const QString &logicalName)
         disconnect();
         throw;
     }
+}
+
+void Connection::withPlannerStats(const std::function<void(sqlite3 *)> &f)
+{
+    if (!sqlite() || !open)
+        return;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *lite = *static_cast<sqlite3 *const *>(h.constData());
+    const int wait = busyWait.timeoutMs;
+    busyWait.timeoutMs = 0;
+    f(lite);
+    busyWait.timeoutMs = wait;
 }
 
 void Connection::disconnect()
@@ -1256,6 +1278,7 @@ void Connection::disconnect()
     standingHeld.clear();
     standingDirty = !standing.empty();
     dropPrepared();
+    withPlannerStats([](sqlite3 *lite) { plannerstats::refresh(lite); });
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName);
@@ -1311,6 +1334,9 @@ QString Connection::attachSet(const Location &year)
             QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
             throw;
         }
+        const QByteArray schema = alias.toLatin1();
+        withPlannerStats(
+            [&schema](sqlite3 *lite) { plannerstats::takeIfMissing(lite, schema.constData()); });
         BookSet &s = sets[folder];
         s.alias = alias;
         s.refs = 1;
@@ -2355,6 +2381,13 @@ void Database::whenTransactionEnds(std::function<void(bool)> f)
 bool Database::inTransaction() const
 {
     return d->isOpen() && d->c->txDepth > 0;
+}
+
+void refreshPlannerStatistics(Database &db)
+{
+    Connection *c = connectionOf(db);
+    if (c && c->open && (c->txDepth == 0 || PagedUnits::betweenDocuments(db)))
+        c->withPlannerStats([](sqlite3 *lite) { plannerstats::refresh(lite); });
 }
 
 Transaction::Transaction(Database &db) : m_db(db)
