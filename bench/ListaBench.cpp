@@ -200,13 +200,15 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         std::fflush(stdout);
 
         // Opening the list from the main window until its first page is on screen.
+        bench::Pico pico;
         const double primera = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        const double picoMb = pico.mb();
         muestraPartes("the full table");
         const double primeraCruda =
             mide({}, [&] { leeCrudo(app.Base(), QStringLiteral("Codigo")); });
         std::printf("%s: first page (%d rows shown): list %.2f ms (%.2f ms of it the window "
-                    "over an empty table), query %.2f ms\n",
-                    nombre, filasVistas, primera, vacia, primeraCruda);
+                    "over an empty table), query %.2f ms, peak %.1f MB\n",
+                    nombre, filasVistas, primera, vacia, primeraCruda, picoMb);
 
         // Ctrl+End on the open list's grid until the last page is on screen.
         TFormVenLista *l = listaAbierta(inicio);
