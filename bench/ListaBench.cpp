@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -221,6 +222,10 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         // Painting the shown rows again, alone: what a paint costs once the window is up.
         const double pinta = mide({}, [&] { g.viewport()->repaint(); });
         std::printf("%s: the open grid's rows painted again %.2f ms\n", nombre, pinta);
+        // The scroll bar a grid shows only once it holds more rows than fit: painted alone.
+        const double barra = mide({}, [&] { g.verticalScrollBar()->repaint(); });
+        std::printf("%s: the open grid's vertical scroll bar painted again %.2f ms\n", nombre,
+                    barra);
         auto tecla = [&](Qt::Key k) {
             QKeyEvent e(QEvent::KeyPress, k, Qt::ControlModifier);
             QCoreApplication::sendEvent(&g, &e);
