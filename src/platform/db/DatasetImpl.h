@@ -94,6 +94,10 @@ struct Dataset::Impl
     mutable int offset = 0;    // visible rows before the window; -1: not known yet
     mutable qint64 count = -1; // visible rows in all; -1: not counted yet
     int pageSize = 0;
+    // Pages read one after another by code walking the rows one way (MoveBy): each bigger,
+    // so that a whole read takes few statements and a short walk holds little.
+    int walk = 0;
+    bool walkForward = true;
 
     std::vector<DataSource *> sources;
     // Lets a pending undo (rows applied inside a transaction that later fails) know that
