@@ -854,9 +854,11 @@ int Dataset::extendWindow(bool forward, bool trim)
         loadWindow(!forward);
         return int(d->vis.size());
     }
-    // Code walking through the rows reads bigger pages than a grid scrolling, doubling as
-    // it goes on, up to a bound on the values held.
-    // The rows kept behind the current record stay those of the first such page.
+    // Code walking through the rows reads bigger pages than a grid scrolling, growing as
+    // it goes on, up to a bound on the values held; the rows kept behind the current record
+    // stay those of the first such page. A filtered walk reads up to the bound at once: a
+    // database picks the filtered rows out best in one statement, and a page of a few
+    // thousand of them can cost it as much as all of them.
     const int behind = 10 * PageSize();
     int page = PageSize();
     if (trim) {
@@ -864,7 +866,7 @@ int Dataset::extendWindow(bool forward, bool trim)
             d->walk = 0;
         d->walkForward = forward;
         const int most = std::max(behind, kWalkValues / std::max(1, rowWidth()));
-        page = std::min(behind << std::min(d->walk, 8), most);
+        page = m_filtered ? most : std::min(behind << std::min(2 * d->walk, 16), most);
         ++d->walk;
     }
     const QVector<QVariant> from = forward ? d->hiRow : d->loRow;

@@ -120,6 +120,14 @@ void Table::describeColumns(ResultSet &rs) const
     const TableDef *def = tableDef();
     if (!def)
         return;
+    // A statement kept prepared hands back the same columns each time: described once.
+    if (m_describedDef == def && m_describedIn.constData() == rs.columns.constData() &&
+        m_describedIn.size() == rs.columns.size()) {
+        rs.columns = m_describedOut;
+        return;
+    }
+    m_describedIn = rs.columns;
+    m_describedDef = def;
     for (ColumnInfo &ci : rs.columns) {
         if (const ColumnDef *cd = def->column(ci.name)) {
             ci.name = cd->name;
@@ -131,6 +139,7 @@ void Table::describeColumns(ResultSet &rs) const
             ci.type = FieldType::LargeInt;
         }
     }
+    m_describedOut = rs.columns;
 }
 
 void Table::baseWhere(QStringList &terms, Params &params, bool withFilter, bool *exact) const
