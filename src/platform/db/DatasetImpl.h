@@ -98,6 +98,10 @@ struct Dataset::Impl
     // so that a whole read takes few statements and a short walk holds little.
     int walk = 0;
     bool walkForward = true;
+    // The result columns a table last described, as read (held, so that their data is not
+    // freed and its address taken by others) and as described.
+    QVector<ColumnInfo> describedIn, describedOut;
+    const TableDef *describedDef = nullptr;
 
     std::vector<DataSource *> sources;
     // Lets a pending undo (rows applied inside a transaction that later fails) know that

@@ -121,13 +121,13 @@ void Table::describeColumns(ResultSet &rs) const
     if (!def)
         return;
     // A statement kept prepared hands back the same columns each time: described once.
-    if (m_describedDef == def && m_describedIn.constData() == rs.columns.constData() &&
-        m_describedIn.size() == rs.columns.size()) {
-        rs.columns = m_describedOut;
+    if (d->describedDef == def && d->describedIn.constData() == rs.columns.constData() &&
+        d->describedIn.size() == rs.columns.size()) {
+        rs.columns = d->describedOut;
         return;
     }
-    m_describedIn = rs.columns;
-    m_describedDef = def;
+    d->describedIn = rs.columns;
+    d->describedDef = def;
     for (ColumnInfo &ci : rs.columns) {
         if (const ColumnDef *cd = def->column(ci.name)) {
             ci.name = cd->name;
@@ -139,7 +139,7 @@ void Table::describeColumns(ResultSet &rs) const
             ci.type = FieldType::LargeInt;
         }
     }
-    m_describedOut = rs.columns;
+    d->describedOut = rs.columns;
 }
 
 void Table::baseWhere(QStringList &terms, Params &params, bool withFilter, bool *exact) const

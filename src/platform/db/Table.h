@@ -83,10 +83,6 @@ private:
     // The conditions of the rows shown that SQL carries; exact: all of them.
     void baseWhere(QStringList &terms, Params &params, bool withFilter, bool *exact) const;
     void describeColumns(ResultSet &rs) const;
-    // The columns last described, as read (held, so that their data is not freed and its
-    // address taken by others) and as described.
-    mutable QVector<ColumnInfo> m_describedIn, m_describedOut;
-    mutable const TableDef *m_describedDef = nullptr;
     QString selectList() const;
     QString keyEquals(const QVariantList &values, Params &params) const;
     void reorder();
