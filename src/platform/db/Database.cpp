@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <unordered_set>
 #include <tuple>
 #include <unordered_map>
 
@@ -768,11 +769,21 @@ struct Connection
     QString sessionDir;       // SQLite: <data folder>/.sesiones
     QString lockPrefix;       // "" (SQLite) / "<schema>."
     qint32 advisoryClass = 0; // PostgreSQL
-    std::set<std::pair<QString, QString>> held; // record locks taken by this session
-    bool exclusive = false;                     // this session holds the data exclusively
+    // Record locks (table, key) taken by this session, hashed: a batch job holds tens of
+    // thousands at once, and an ordered set's string comparisons cost more than their rows.
+    struct LockKeyHash
+    {
+        size_t operator()(const std::pair<QString, QString> &k) const noexcept
+        {
+            return qHashMulti(0, k.first, k.second);
+        }
+    };
+    using LockKeys = std::unordered_set<std::pair<QString, QString>, LockKeyHash>;
+    LockKeys held;
+    bool exclusive = false; // this session holds the data exclusively
     // Locks released while a transaction is in progress: held until it ends, so that nobody
     // takes a record before what was saved of it is committed.
-    std::set<std::pair<QString, QString>> releaseAtEnd;
+    LockKeys releaseAtEnd;
     void releasePending();
     // Deletes this session's locks on the keys of one table in one statement.
     void releaseLocks(const QString &table, const QStringList &keys);
@@ -1108,14 +1119,13 @@ void Connection::releasePending()
 {
     auto pending = std::move(releaseAtEnd);
     releaseAtEnd.clear();
-    // Grouped by table (the set is ordered by it): one statement a table, not one a key.
-    for (auto it = pending.begin(); it != pending.end();) {
-        const QString table = it->first;
-        QStringList keys;
-        for (; it != pending.end() && it->first == table; ++it) {
-            held.erase(*it);
-            keys << it->second;
-        }
+    // Grouped by table: one statement a table, not one a key.
+    std::map<QString, QStringList> byTable;
+    for (const auto &k : pending) {
+        held.erase(k);
+        byTable[k.first] << k.second;
+    }
+    for (const auto &[table, keys] : byTable) {
         try {
             releaseLocks(table, keys);
         } catch (...) {
