@@ -2156,6 +2156,9 @@ ResultSet Database::select(const QString &sql, const Params &params, int width)
     static const QRegularExpression isoDateTime(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
     const int size = n + std::max(0, width);
+    // PostgreSQL's results arrive whole: their size is known before the first row is read.
+    if (const int known = query.size(); known > 0)
+        rs.rows.reserve(known);
     while (query.next()) {
         QVector<QVariant> row(size);
         for (int i = 0; i < n; ++i) {
