@@ -48,13 +48,15 @@ void llenaPatrimo(db::Database &b, int n)
 void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
 {
     b.ensureSchema(db::Scope::Data);
+    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(b)));
 
     // Step 8.10 through the upgrade, then its statements by hand.
     llenaPatrimo(b, n);
     sys::IniFile ini(dirDatos + QStringLiteral("/Tramonta.ini"));
     ini.writeString(QStringLiteral("Aplicacion"), QStringLiteral("VersionBD"),
                     QStringLiteral("7.92"));
-    const double paso = bench::mejorMs(1, [&] {
+    double pico = 0, picoRegenera = 0;
+    const double paso = bench::mejorMs(1, &pico, [&] {
         TActualizaDatos a(dirDatos);
         a.Ejecuta(QStringLiteral("8.10"));
         if (!a.Errores.isEmpty())
@@ -96,8 +98,9 @@ void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
     if (sentencias.size() != 54)
         falla("El paso 8.10 no tiene sus 54 sentencias.");
     const double crudoPaso = bench::mejorMs(1, [&] { raw(b, sentencias); });
-    std::printf("%s paso 8.10, %d patrimonios: %.0f ms, crudo %.0f ms, razón %.2f\n", nombre, n,
-                paso, crudoPaso, paso / crudoPaso);
+    std::printf("%s paso 8.10, %d patrimonios: %.0f ms, crudo %.0f ms, razón %.2f; pico de "
+                "memoria %.0f MB\n",
+                nombre, n, paso, crudoPaso, paso / crudoPaso, pico);
 
     // The regeneration over a million receipts, then the same statements by hand.
     b.exec(bench::insertaSerie(b.dialect(),
@@ -109,15 +112,17 @@ void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
         b.exec(QStringLiteral("ANALYZE"));
     QStringList traza;
     b.setTrace([&](const QString &sql, const db::Params &) { traza << sql; });
-    const double regenera = bench::mejorMs(1, [&] { TRegeneraIndices(b).Ejecuta(); });
+    const double regenera =
+        bench::mejorMs(1, &picoRegenera, [&] { TRegeneraIndices(b).Ejecuta(); });
     b.setTrace(nullptr);
     QStringList escrituras;
     for (const QString &s : traza)
         if (!s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             escrituras << s;
     const double crudo = bench::mejorMs(1, [&] { raw(b, escrituras); });
-    std::printf("%s regeneración de índices, %d recibos: %.0f ms, crudo %.0f ms, razón %.2f\n",
-                nombre, n, regenera, crudo, regenera / crudo);
+    std::printf("%s regeneración de índices, %d recibos: %.0f ms, crudo %.0f ms, razón %.2f; "
+                "pico de memoria %.0f MB\n",
+                nombre, n, regenera, crudo, regenera / crudo, picoRegenera);
 }
 
 } // namespace

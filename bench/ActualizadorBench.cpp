@@ -1,7 +1,8 @@
 // The updater's two long passes, each beside a raw program doing the same work in the same run:
 // decoding a 50 MB -lh5- payload beside Debian's lhasa extracting the same stream from the
 // archive that jlha made, and patching a 50 MB installed file from an update file beside a
-// plain copy of the file. TRAMONTA_BENCH_ROWS sets another size in MB.
+// copy of the file written to the disk and renamed into place, as the patch leaves its file.
+// TRAMONTA_BENCH_ROWS sets another size in MB.
 
 #include "ComunBench.h"
 #include "updater/FicherosUpd.h"
@@ -13,10 +14,14 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,7 +70,8 @@ void lh5(const QString &dir, const QByteArray &original)
     const QByteArray flujo = test::Le32(original.size()) + archivo.mid(cabecera, comprimido);
 
     QByteArray salida;
-    const double propio = bench::mejorMs(3, [&] { salida = test::Expande(flujo); });
+    double pico = 0;
+    const double propio = bench::mejorMs(3, &pico, [&] { salida = test::Expande(flujo); });
     QByteArray otro;
     const double lhasa = bench::mejorMs(3, [&] {
         QProcess p;
@@ -79,8 +85,31 @@ void lh5(const QString &dir, const QByteArray &original)
     });
     if (salida != original || otro != original)
         bench::falla("la descompresión no da el original");
-    std::printf("LH5, %lld MB (comprimido %u bytes): %.0f ms, lhasa %.0f ms, razón %.2f\n",
-                (long long)(original.size() >> 20), comprimido, propio, lhasa, propio / lhasa);
+    std::printf("LH5, %lld MB (comprimido %u bytes): %.0f ms, lhasa %.0f ms, razón %.2f; pico de "
+                "memoria %.0f MB\n",
+                (long long)(original.size() >> 20), comprimido, propio, lhasa, propio / lhasa, pico);
+}
+
+// The raw side of a patch: the installed file copied into a new one that is on the disk
+// before it takes the old one's name, as an update must leave it (written, synced, renamed,
+// the folder synced).
+void copiaDuradera(const QString &de, const QString &a)
+{
+    QFile origen(de);
+    if (!origen.open(QIODevice::ReadOnly))
+        bench::falla("no se lee el fichero instalado");
+    const QByteArray datos = origen.readAll();
+    const QString nuevo = a + QStringLiteral(".nuevo");
+    const int fd = ::open(QFile::encodeName(nuevo).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, datos.constData(), size_t(datos.size())) != datos.size() ||
+        ::fsync(fd) != 0)
+        bench::falla("no se escribe la copia");
+    ::close(fd);
+    if (std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(a).constData()) != 0)
+        bench::falla("no se renombra la copia");
+    const int carpeta = ::open(QFile::encodeName(QFileInfo(a).path()).constData(), O_RDONLY);
+    ::fsync(carpeta);
+    ::close(carpeta);
 }
 
 void parche(const QString &dir, const QByteArray &viejo)
@@ -113,22 +142,23 @@ void parche(const QString &dir, const QByteArray &viejo)
     escribe(upd,
             test::FicheroUpd(test::Entrada("f", Crc32Buffer(viejo), Crc32Buffer(nuevo), d.fin())));
     const QString instalado = dir + "/f", copia = dir + "/copia";
-    double propio = 1e18, crudo = 1e18;
+    double propio = 1e18, crudo = 1e18, pico = 0, picoVez = 0;
     for (int i = 0; i < 3; ++i) {
         escribe(instalado, viejo);
-        propio = std::min(propio, bench::mejorMs(1, [&] {
+        propio = std::min(propio, bench::mejorMs(1, &picoVez, [&] {
                               if (!AplicaFicheroActualizacion(dir, upd))
                                   bench::falla("el parche no se aplica");
                           }));
+        pico = std::max(pico, picoVez);
         QFile::remove(copia);
-        crudo = std::min(crudo, bench::mejorMs(1, [&] { QFile::copy(instalado, copia); }));
+        crudo = std::min(crudo, bench::mejorMs(1, [&] { copiaDuradera(instalado, copia); }));
     }
     QFile f(instalado);
     f.open(QIODevice::ReadOnly);
     if (f.readAll() != nuevo)
         bench::falla("el parche no da el fichero nuevo");
-    std::printf("Parche de %lld MB: %.0f ms, copia %.0f ms, razón %.2f\n",
-                (long long)(viejo.size() >> 20), propio, crudo, propio / crudo);
+    std::printf("Parche de %lld MB: %.0f ms, copia sincronizada %.0f ms, razón %.2f; pico de memoria %.0f MB\n",
+                (long long)(viejo.size() >> 20), propio, crudo, propio / crudo, pico);
 }
 
 } // namespace

@@ -27,12 +27,21 @@ struct Sentencia
     db::Params params;
 };
 
-// The statements replayed on the raw connection, values bound as the database keeps them.
+// Where the engine committed a slice, in its trace.
+const QString kFinLote = QStringLiteral("-- commit");
+
+// The statements replayed on the raw connection, values bound as the database keeps them,
+// committed where the engine committed.
 void raw(db::Database &b, const std::vector<Sentencia> &sentencias)
 {
     QSqlDatabase c = b.connection();
     c.transaction();
     for (const Sentencia &s : sentencias) {
+        if (s.sql == kFinLote) {
+            c.commit();
+            c.transaction();
+            continue;
+        }
         QSqlQuery q(c);
         q.setForwardOnly(true);
         if (!q.prepare(s.sql))
@@ -100,10 +109,17 @@ void mide(const char *nombre, db::Database &b, int n)
     CodigoMediador = 1;
     // A first run untimed, so that both sides find the tables in the cache.
     TAnuPriCapital(b).Ejecuta();
+    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(b)));
     std::vector<Sentencia> traza;
     b.setTrace([&](const QString &sql, const db::Params &p) { traza.push_back({sql, p}); });
-    const double motor = bench::mejorMs(1, [&] {
+    double pico = 0, picoAnalisis = 0;
+    const double motor = bench::mejorMs(1, &pico, [&] {
         TAnuPriCapital m(b);
+        m.Avance = [&](int, int posicion, int) {
+            if (posicion > 0)
+                traza.push_back({kFinLote, {}});
+            return true;
+        };
         if (!m.Ejecuta())
             falla("La reconstrucción se detuvo.");
     });
@@ -111,8 +127,8 @@ void mide(const char *nombre, db::Database &b, int n)
     const int filas = b.scalar(QStringLiteral("SELECT COUNT(*) FROM tblPolizaAnual")).toInt();
     const double crudo = bench::mejorMs(1, [&] { raw(b, traza); });
     std::printf("%s anualidades de primas, %d recibos, %d filas: %.0f ms, crudo %.0f ms, "
-                "razón %.2f\n",
-                nombre, n, filas, motor, crudo, motor / crudo);
+                "razón %.2f; pico de memoria %.0f MB\n",
+                nombre, n, filas, motor, crudo, motor / crudo, pico);
 
     // The billing analysis of the busiest year, through the window's engine parts.
     CondicionesAnalisis c;
@@ -121,7 +137,7 @@ void mide(const char *nombre, db::Database &b, int n)
     QStringList leyenda;
     const QString sql = ConsultaAnalisis(DefAnaCiaFacGloSimple(), c, &params, &leyenda);
     int celdas = 0;
-    const double analisis = bench::mejorMs(3, [&] {
+    const double analisis = bench::mejorMs(3, &picoAnalisis, [&] {
         const db::ResultSet rs = b.select(sql, params);
         report::MemoryRowSource filas(DefAnaCiaFacGloSimple().columnas);
         for (const auto &f : rs.rows)
@@ -147,8 +163,8 @@ void mide(const char *nombre, db::Database &b, int n)
             std::printf(" ");
     });
     std::printf("%s análisis facturación compañías, %d recibos, %d celdas: %.0f ms, crudo %.0f ms, "
-                "razón %.2f\n",
-                nombre, n, celdas, analisis, crudoAnalisis, analisis / crudoAnalisis);
+                "razón %.2f; pico de memoria %.0f MB\n",
+                nombre, n, celdas, analisis, crudoAnalisis, analisis / crudoAnalisis, picoAnalisis);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The journal entry window over a year of one million entry lines: opening it (the first page
-// of entries and the lines of the first one) and LocalizaNumero, each beside the raw indexed
-// queries that read the same rows, in the same run, printed as a ratio. SQLite always;
+// of entries, the lines of the first one and its first line's sub-account) and LocalizaNumero,
+// each beside the raw indexed queries that read the same rows, in the same run, printed as a
+// ratio. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
@@ -45,10 +46,27 @@ void llena(db::Database &libros, int n)
                        "% 2 = 1 THEN 10 ELSE 0 END ")
             .arg(fechaLinea),
         n));
+    libros.exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) SELECT DISTINCT Cuenta, "
+                               "'Subcuenta', 1 FROM Asiento"));
     if (!lite) {
         libros.exec(QStringLiteral("ANALYZE %1.Asi").arg(libros.location().schema));
         libros.exec(QStringLiteral("ANALYZE %1.Asiento").arg(libros.location().schema));
     }
+}
+
+// What the window shows beside an entry's lines: the first line's sub-account, its title and
+// its balance.
+void leeSubcuenta(db::Database &libros, const db::ResultSet &lineas)
+{
+    if (lineas.rows.isEmpty())
+        return;
+    const int cuenta = lineas.columnIndex(QStringLiteral("Cuenta"));
+    QStringList sumas;
+    for (int m = 1; m <= 12; ++m)
+        sumas << QStringLiteral("COALESCE(D%1,0)-COALESCE(H%1,0)").arg(m);
+    libros.select(QStringLiteral("SELECT Titulo, %1 FROM Cuenta WHERE Cuenta = :c")
+                      .arg(sumas.join(QLatin1Char('+'))),
+                  {{QStringLiteral(":c"), lineas.rows.first().value(cuenta)}});
 }
 
 void mide(const char *nombre, db::Database &dbseg, int n)
@@ -57,7 +75,15 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     t.start();
     db::Database dbemp(QStringLiteral("DBEMP"));
     AbreEjercicio(dbseg, dbemp, kAnio, false);
+    // The window over a year of one entry first, to tell the window's own making from its
+    // data.
+    llena(dbemp, 10);
+    const double ventanaSola = bench::mejorMs(5, [&] { TFormAsiento f; });
+    dbemp.exec(QStringLiteral("DELETE FROM Cuenta WHERE Cuenta IN (SELECT Cuenta FROM Asiento)"));
+    dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
+    dbemp.exec(QStringLiteral("DELETE FROM Asi"));
     llena(dbemp, n);
+    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(dbemp)));
     std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
     std::fflush(stdout);
     const int pagina = 100;
@@ -68,10 +94,12 @@ void mide(const char *nombre, db::Database &dbseg, int n)
             dbemp.select(QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri "
                                         "FROM Asi ORDER BY Asiento, Codigo LIMIT %1")
                              .arg(pagina));
-        dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento = :a ORDER BY Codigo"),
-                     {{QStringLiteral(":a"), cab.rows.first().value(0)}});
+        leeSubcuenta(dbemp, dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento "
+                                                        "= :a ORDER BY Codigo"),
+                                         {{QStringLiteral(":a"), cab.rows.first().value(0)}}));
     });
-    const double ventanaAbre = bench::mejorMs(5, [&] { TFormAsiento f; });
+    double picoAbre = 0, picoBusca = 0;
+    const double ventanaAbre = bench::mejorMs(5, &picoAbre, [&] { TFormAsiento f; });
 
     // Entries spread over the year, found by number.
     QList<int> numeros;
@@ -83,10 +111,12 @@ void mide(const char *nombre, db::Database &dbseg, int n)
                 QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri FROM Asi "
                                "WHERE Asiento = :n ORDER BY Codigo LIMIT 1"),
                 {{QStringLiteral(":n"), num}});
-            dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento = :a ORDER BY Codigo"),
-                         {{QStringLiteral(":a"), cab.rows.first().value(0)}});
+            leeSubcuenta(dbemp, dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE "
+                                                            "Asiento = :a ORDER BY Codigo"),
+                                             {{QStringLiteral(":a"), cab.rows.first().value(0)}}));
         }
     });
+    bench::Pico pico;
     TFormAsiento f;
     const double ventanaBusca = bench::mejorMs(3, [&] {
         for (int num : numeros) {
@@ -95,10 +125,15 @@ void mide(const char *nombre, db::Database &dbseg, int n)
                 throw db::Error(QStringLiteral("Asiento %1 no encontrado.").arg(num));
         }
     });
-    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx\n", nombre,
-                crudoAbre, ventanaAbre, ventanaAbre / crudoAbre);
-    std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx\n", nombre,
-                int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca);
+    picoBusca = pico.mb();
+    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx (over a year of "
+                "one entry %.2f ms, difference %.2f ms); window peak memory %.0f MB\n",
+                nombre, crudoAbre, ventanaAbre, ventanaAbre / crudoAbre, ventanaSola,
+                ventanaAbre - ventanaSola, picoAbre);
+    std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx; window peak "
+                "memory %.0f MB\n",
+                nombre, int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca,
+                picoBusca);
     std::fflush(stdout);
 }
 

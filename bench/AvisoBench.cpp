@@ -81,7 +81,9 @@ void mide(const char *nombre, const db::Location &datos, const db::Location &, c
     const CondicionSeleccion cond = CondicionRecibosAviso(c);
     int crudos = 0, motor = 0;
     const double msCrudo = bench::mejorMs(1, [&] { crudos = crudo(b, 1); });
-    const double msMotor = bench::mejorMs(1, [&] { motor = AnadeRecibosAviso(b, 2, cond); });
+    double pico = 0;
+    const double msMotor =
+        bench::mejorMs(1, &pico, [&] { motor = AnadeRecibosAviso(b, 2, cond); });
     const double msCrudo2 = bench::mejorMs(1, [&] { crudo(b, 1); });
     const double msMotor2 = bench::mejorMs(1, [&] { AnadeRecibosAviso(b, 2, cond); });
     const int filas =
@@ -89,9 +91,10 @@ void mide(const char *nombre, const db::Location &datos, const db::Location &, c
     if (crudos != n || motor != n || filas != n)
         bench::falla("the notice does not hold every receipt once");
     std::printf("%s: %d receipts into a notice: raw %.0f ms, engine %.0f ms, %.2fx raw; "
-                "selected again (nothing added): raw %.0f ms, engine %.0f ms, %.2fx raw\n",
+                "selected again (nothing added): raw %.0f ms, engine %.0f ms, %.2fx raw; engine peak "
+                "memory %.0f MB\n",
                 nombre, n, msCrudo, msMotor, msMotor / msCrudo, msCrudo2, msMotor2,
-                msMotor2 / msCrudo2);
+                msMotor2 / msCrudo2, pico);
     std::fflush(stdout);
 }
 

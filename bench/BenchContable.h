@@ -18,6 +18,14 @@ namespace bench {
 using MideContable =
     std::function<void(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)>;
 
+// A journal line's amount rounded to cents, as the books add each line.
+inline QString enCentimos(db::Database &libros, const QString &columna)
+{
+    return libros.dialect() == db::Dialect::SQLite
+               ? QStringLiteral("ROUND(%1, 2)").arg(columna)
+               : QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 2)").arg(columna);
+}
+
 inline void PreparaEjercicio(db::Database &dbseg, int anio)
 {
     dbseg.ensureSchema(db::Scope::Data);

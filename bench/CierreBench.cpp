@@ -314,11 +314,13 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &, int n)
         const bool lite = dbseg.dialect() == db::Dialect::SQLite;
         const QString mes = lite ? QStringLiteral("CAST(strftime('%m', Fecha) AS INTEGER)")
                                  : QStringLiteral("CAST(EXTRACT(MONTH FROM Fecha) AS INTEGER)");
-        double recalcula = 1e18, grupo = 1e18;
+        double recalcula = 1e18, grupo = 1e18, picoTotales = 0;
         for (int i = 0; i < 3; ++i) {
             limpia();
-            recalcula =
-                std::min(recalcula, bench::mejorMs(1, [&] { RecalculaSaldos(libros, false); }));
+            recalcula = std::min(recalcula, bench::mejorMs(1, &pico, [&] {
+                                     RecalculaSaldos(libros, false);
+                                 }));
+            picoTotales = std::max(picoTotales, pico);
             limpia();
             grupo = std::min(
                 grupo, bench::mejorMs(1, [&] {
@@ -346,8 +348,9 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &, int n)
                     tx.commit();
                 }));
         }
-        std::printf("%s: totals rebuilt %.0f ms, raw GROUP BY %.0f ms, ratio %.2fx\n", nombre,
-                    recalcula, grupo, recalcula / grupo);
+        std::printf("%s: totals rebuilt %.0f ms, raw GROUP BY %.0f ms, ratio %.2fx; rebuild peak "
+                    "memory %.0f MB\n",
+                    nombre, recalcula, grupo, recalcula / grupo, picoTotales);
         std::fflush(stdout);
     }
     // The next year the closings made goes with the data.

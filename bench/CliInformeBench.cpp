@@ -80,7 +80,8 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     int filasVentana = 0;
     QString sentencia;
     db::Params valores;
-    const double ventana = bench::mejorMs(3, [&] {
+    double pico = 0;
+    const double ventana = bench::mejorMs(3, &pico, [&] {
         TFormVenCliInforme w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.FrameSexo->ComboBoxMas->setCurrentIndex(1);
@@ -121,8 +122,9 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             filasCrudas += conteo.value(q.value(0).toInt()) >= 2;
         }
     });
-    std::printf("%s: analysis of %d clients %.0f ms, raw query of %d rows %.0f ms, ratio %.2fx\n",
-                nombre, filasVentana, ventana, filasCrudas, crudo, ventana / crudo);
+    std::printf("%s: analysis of %d clients %.0f ms, raw query of %d rows %.0f ms, ratio %.2fx; "
+                "window peak memory %.0f MB\n",
+                nombre, filasVentana, ventana, filasCrudas, crudo, ventana / crudo, pico);
     std::fflush(stdout);
 }
 

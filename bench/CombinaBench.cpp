@@ -113,7 +113,8 @@ int main(int argc, char **argv)
     });
     QDir(salida).removeRecursively();
     carpeta("motor");
-    const double motor = bench::mejorMs(1, [&] {
+    double pico = 0;
+    const double motor = bench::mejorMs(1, &pico, [&] {
         docx::Documento d(plantilla);
         for (int r = 0; r < n; ++r) {
             for (int c = 0; c < kCampos.size(); ++c)
@@ -123,7 +124,8 @@ int main(int argc, char **argv)
     });
 
     QDir(salida).removeRecursively();
-    std::printf("merge of one template with %d records: raw %.0f ms, engine %.0f ms, ratio %.2f\n",
-                n, crudo, motor, motor / crudo);
+    std::printf("merge of one template with %d records: raw %.0f ms, engine %.0f ms, ratio %.2f; "
+                "engine peak memory %.0f MB (files only, no database)\n",
+                n, crudo, motor, motor / crudo, pico);
     return 0;
 }

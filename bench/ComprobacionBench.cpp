@@ -111,23 +111,25 @@ int main(int argc, char **argv)
             llena(b, cnt.BasGesEmp(), n);
             std::array<bool, TComprobacionContable::kGrupos> todos;
             todos.fill(true);
-            double motor = 1e18, raw = 1e18;
+            double motor = 1e18, raw = 1e18, pico = 0, picoVez = 0;
             for (int i = 0; i < 3; ++i) {
                 motor =
-                    std::min(motor, bench::mejorMs(1, [&] {
+                    std::min(motor, bench::mejorMs(1, &picoVez, [&] {
                                  TComprobacionContable c(cnt, kAnio, false, todos, false);
                                  if (!c.Ejecuta() || c.Informe.size() != 20) {
                                      std::fprintf(stderr, "%s\n", qPrintable(c.Informe.join('\n')));
                                      bench::falla("La comprobación no acabó limpia.");
                                  }
                              }));
+                pico = std::max(pico, picoVez);
                 raw = std::min(raw, bench::mejorMs(1, [&] {
                                    if (crudo(b, cnt.BasGesEmp()) != 0)
                                        bench::falla("La pasada cruda encontró diferencias.");
                                }));
             }
-            std::printf("%s: check of %d receipts %.0f ms, raw %.0f ms, ratio %.2fx\n", nombre, n,
-                        motor, raw, motor / raw);
+            std::printf("%s: check of %d receipts %.0f ms, raw %.0f ms, ratio %.2fx; check peak "
+                        "memory %.0f MB\n",
+                        nombre, n, motor, raw, motor / raw, pico);
             std::fflush(stdout);
         });
 }

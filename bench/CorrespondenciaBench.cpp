@@ -48,7 +48,8 @@ int main(int argc, char **argv)
         bench::AppBench a(datos, privado, carpeta);
         db::Database &b = a.app.Base();
         llena(b, n);
-        const double motor = bench::mejorMs(1, [&] {
+        double pico = 0;
+        const double motor = bench::mejorMs(1, &pico, [&] {
             db::Transaction t(b);
             for (int c = 1; c <= n; ++c)
                 AnadeClienteCorrespondencia(1, c, c, 0, 0);
@@ -114,9 +115,10 @@ int main(int argc, char **argv)
             b.commit();
         });
         std::printf("%s: %d clients into a batch: raw %.0f ms, engine %.0f ms, ratio %.2f; "
-                    "refreshed: raw %.0f ms, engine %.0f ms, ratio %.2f\n",
+                    "refreshed: raw %.0f ms, engine %.0f ms, ratio %.2f; engine peak memory "
+                    "%.0f MB\n",
                     nombre, n, crudo, motor, motor / crudo, crudoAct, motorAct,
-                    motorAct / crudoAct);
+                    motorAct / crudoAct, pico);
     });
     return 0;
 }

@@ -2,6 +2,8 @@
 // prepared insert doing the same work in the same run, and reported as a ratio. SQLite
 // always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
+#include "ComunBench.h"
+
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
@@ -62,13 +64,6 @@ double residentMegabytes()
         std::fclose(f);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double peakMegabytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
 }
 
 void fill(db::Database &db)
@@ -155,13 +150,14 @@ void registerAll(db::Database &db, const std::string &dialect)
             benchmark::DoNotOptimize(raw.run());
     });
     add("Open50/table", [d](benchmark::State &s) {
+        bench::Pico pico;
         for (auto _ : s) {
             db::Table t(d, QStringLiteral("BenchRecibo"));
             t.Open();
             for (int i = 0; i < kPage && !t.Eof(); ++i, t.Next())
                 readRow(t);
         }
-        s.counters["peak_MB"] = peakMegabytes();
+        s.counters["peak_MB"] = pico.mb();
     });
     add("FindKey/raw", [d, keyAt](benchmark::State &s) {
         Raw raw(*d, QStringLiteral(" WHERE Codigo = ?"));
@@ -218,6 +214,7 @@ void registerAll(db::Database &db, const std::string &dialect)
             benchmark::DoNotOptimize(raw.run());
     });
     add("Last50/table", [d](benchmark::State &s) {
+        bench::Pico pico;
         db::Table t(d, QStringLiteral("BenchRecibo"));
         t.Open();
         for (auto _ : s) {
@@ -228,7 +225,7 @@ void registerAll(db::Database &db, const std::string &dialect)
             for (int i = 0; i < kPage && !t.Bof(); ++i, t.Prior())
                 readRow(t);
         }
-        s.counters["peak_MB"] = peakMegabytes();
+        s.counters["peak_MB"] = pico.mb();
     });
     add("OpenOnKey/raw", [d](benchmark::State &s) {
         Raw raw(*d, QStringLiteral(" WHERE Codigo = ?"));
@@ -249,6 +246,7 @@ void registerAll(db::Database &db, const std::string &dialect)
             benchmark::DoNotOptimize(raw.run());
     });
     add("Filter/table", [d](benchmark::State &s) {
+        bench::Pico pico;
         db::Table t(d, QStringLiteral("BenchRecibo"));
         t.SetFilter(QStringLiteral("Cliente < 100 AND Serie = 'S3'"));
         t.Open();
@@ -260,6 +258,7 @@ void registerAll(db::Database &db, const std::string &dialect)
             t.SetFiltered(false);
             s.ResumeTiming();
         }
+        s.counters["peak_MB"] = pico.mb();
     });
     add("NextAll/raw", [d](benchmark::State &s) {
         Raw raw(*d, QStringLiteral(" ORDER BY Codigo"));
@@ -267,13 +266,14 @@ void registerAll(db::Database &db, const std::string &dialect)
             benchmark::DoNotOptimize(raw.run());
     })->Iterations(1);
     add("NextAll/table", [d](benchmark::State &s) {
+        bench::Pico pico;
         for (auto _ : s) {
             db::Table t(d, QStringLiteral("BenchRecibo"));
             t.Open();
             for (t.First(); !t.Eof(); t.Next())
                 readRow(t);
         }
-        s.counters["peak_MB"] = peakMegabytes();
+        s.counters["peak_MB"] = pico.mb();
     })->Iterations(1);
 
     // Appending kAppend rows to an empty table in one transaction.
@@ -311,6 +311,7 @@ void registerAll(db::Database &db, const std::string &dialect)
     // grid of a new document opens, and every row appended inside it.
     auto appendThrough = [d, values, empty](benchmark::State &s, bool cached, bool ranged) {
         const double before = residentMegabytes();
+        bench::Pico pico;
         for (auto _ : s) {
             s.PauseTiming();
             empty();
@@ -345,6 +346,7 @@ void registerAll(db::Database &db, const std::string &dialect)
             tx.commit();
         }
         s.counters["grew_MB"] = residentMegabytes() - before;
+        s.counters["peak_MB"] = pico.mb();
     };
     add("Append/table", [appendThrough](benchmark::State &s) {
         appendThrough(s, false, false);
@@ -421,6 +423,7 @@ int main(int argc, char **argv)
     liteLoc.shared = false;
     lite.open(liteLoc);
     fill(lite);
+    std::printf("SQLite: durability %s\n", qPrintable(bench::durabilidad(lite)));
     registerAll(lite, "SQLite");
 
     const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
@@ -433,6 +436,7 @@ int main(int argc, char **argv)
         loc.shared = false;
         pg->open(loc);
         fill(*pg);
+        std::printf("PostgreSQL: durability %s\n", qPrintable(bench::durabilidad(*pg)));
         registerAll(*pg, "PostgreSQL");
     }
 

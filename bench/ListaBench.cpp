@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -200,13 +201,15 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         std::fflush(stdout);
 
         // Opening the list from the main window until its first page is on screen.
+        bench::Pico pico;
         const double primera = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        const double picoMb = pico.mb();
         muestraPartes("the full table");
         const double primeraCruda =
             mide({}, [&] { leeCrudo(app.Base(), QStringLiteral("Codigo")); });
         std::printf("%s: first page (%d rows shown): list %.2f ms (%.2f ms of it the window "
-                    "over an empty table), query %.2f ms\n",
-                    nombre, filasVistas, primera, vacia, primeraCruda);
+                    "over an empty table), query %.2f ms, peak %.1f MB\n",
+                    nombre, filasVistas, primera, vacia, primeraCruda, picoMb);
 
         // Ctrl+End on the open list's grid until the last page is on screen.
         TFormVenLista *l = listaAbierta(inicio);
@@ -219,6 +222,10 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         // Painting the shown rows again, alone: what a paint costs once the window is up.
         const double pinta = mide({}, [&] { g.viewport()->repaint(); });
         std::printf("%s: the open grid's rows painted again %.2f ms\n", nombre, pinta);
+        // The scroll bar a grid shows only once it holds more rows than fit: painted alone.
+        const double barra = mide({}, [&] { g.verticalScrollBar()->repaint(); });
+        std::printf("%s: the open grid's vertical scroll bar painted again %.2f ms\n", nombre,
+                    barra);
         auto tecla = [&](Qt::Key k) {
             QKeyEvent e(QEvent::KeyPress, k, Qt::ControlModifier);
             QCoreApplication::sendEvent(&g, &e);

@@ -2,10 +2,10 @@
 // statements prepared once and commits as often, in the same run, printed as ratios with the
 // process's peak memory (TRAMONTA_BENCH_ROWS sets another size):
 // - the collections batch: 20,000 receipts marked collected, each with its policy's current
-//   and annual amounts, committed 200 receipts at a time;
+//   and annual amounts, a page of 200 receipts locked, written and committed at a time;
 // - an insurer settlement over 20,000 collected and 2,000 cancelled receipts: built (its rows
-//   written in one transaction per page kind) and settled (the receipts marked, the header
-//   terminated and its entry posted in one transaction).
+//   written in one transaction per page kind) and settled (the receipts locked and marked,
+//   the header terminated and its entry posted in one transaction, the locks released).
 // SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
@@ -16,6 +16,7 @@
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
+#include "platform/db/GroupedWrite.h"
 #include "receipts/ProcesoCobAnu.h"
 #include "settlements/Liquidacion.h"
 
@@ -26,8 +27,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -113,7 +116,7 @@ void llena(db::Database &b, int n, int cancelados)
 }
 
 // The collections batch, raw: the receipts read in one query, each receipt's sides and its
-// policy's amounts updated, committed every 200 receipts.
+// policy's amounts updated, a page of 200 receipts locked, written and committed at a time.
 double cobrosCrudos(db::Database &b, const QDate &hoy)
 {
     QElapsedTimer t;
@@ -130,29 +133,43 @@ double cobrosCrudos(db::Database &b, const QDate &hoy)
                           "ConsorcioAnual = ?, Impuesto = ?, ImpuestoAnual = ?, RecExt = ?, "
                           "RecExtAnual = ?, Total = ?, TotalAnual = ? WHERE Codigo = ?"));
     const QVariant f = fecha(b, hoy);
-    int n = 0;
+    std::vector<QVector<QVariant>> filas;
     while (sel.next()) {
-        if (n % 200 == 0)
-            b.begin();
-        rec.bindValue(0, QStringLiteral("C"));
-        rec.bindValue(1, f);
-        rec.bindValue(2, QStringLiteral("C"));
-        rec.bindValue(3, f);
-        rec.bindValue(4, sel.value(0));
-        ejecuta(rec);
-        pol.bindValue(0, sel.value(2));
-        pol.bindValue(1, sel.value(3));
-        for (int i = 0; i < 6; ++i) {
-            pol.bindValue(2 + 2 * i, sel.value(4 + i));
-            pol.bindValue(3 + 2 * i, sel.value(4 + i).toDouble() * 2);
-        }
-        pol.bindValue(14, sel.value(1));
-        ejecuta(pol);
-        if (++n % 200 == 0)
-            b.commit();
+        QVector<QVariant> v;
+        for (int i = 0; i < 10; ++i)
+            v << sel.value(i);
+        filas.push_back(v);
     }
-    if (n % 200 != 0)
+    for (std::size_t inicio = 0; inicio < filas.size(); inicio += 200) {
+        const std::size_t fin = std::min(filas.size(), inicio + 200);
+        // Each page's receipts are locked while it is written, as the batch must so that a
+        // receipt open on another workstation is not overwritten; released with the commit.
+        QStringList claves;
+        for (std::size_t i = inicio; i < fin; ++i)
+            claves << filas[i][0].toString();
+        b.begin();
+        if (!db::lockRecords(b, QStringLiteral("Recibo"), claves).isEmpty())
+            falla(QStringLiteral("receipt locked by another session"));
+        for (std::size_t i = inicio; i < fin; ++i) {
+            const QVector<QVariant> &r = filas[i];
+            rec.bindValue(0, QStringLiteral("C"));
+            rec.bindValue(1, f);
+            rec.bindValue(2, QStringLiteral("C"));
+            rec.bindValue(3, f);
+            rec.bindValue(4, r[0]);
+            ejecuta(rec);
+            pol.bindValue(0, r[2]);
+            pol.bindValue(1, r[3]);
+            for (int c = 0; c < 6; ++c) {
+                pol.bindValue(2 + 2 * c, r[4 + c]);
+                pol.bindValue(3 + 2 * c, r[4 + c].toDouble() * 2);
+            }
+            pol.bindValue(14, r[1]);
+            ejecuta(pol);
+        }
+        db::unlockRecords(b, QStringLiteral("Recibo"), claves);
         b.commit();
+    }
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -200,9 +217,16 @@ double liquidacionCruda(db::Database &b, db::Database &libros, int liq)
                                                 "THEN 'L' ELSE 'B' END, FecA = FSitA, FSitA = ? "
                                                 "WHERE Codigo = ?"));
     const QVariant f = fecha(b, QDate(kAnio, 3, 31));
-    while (rs.next()) {
+    QStringList claves;
+    while (rs.next())
+        claves << rs.value(0).toString();
+    // The receipts are locked before they are marked, as settling must so that another
+    // workstation editing one of them stops it; released with the commit.
+    if (!db::lockRecords(b, QStringLiteral("Recibo"), claves).isEmpty())
+        falla(QStringLiteral("receipt locked by another session"));
+    for (const QString &k : claves) {
         marca.bindValue(0, f);
-        marca.bindValue(1, rs.value(0));
+        marca.bindValue(1, k.toInt());
         ejecuta(marca);
     }
     QSqlQuery cab = prepara(b, QStringLiteral("UPDATE CiaLiq SET Sit = 'T', FeLiq = ? WHERE "
@@ -223,6 +247,7 @@ double liquidacionCruda(db::Database &b, db::Database &libros, int liq)
                     {{QStringLiteral(":a"), asi},
                      {QStringLiteral(":f"), QDate(kAnio, 3, 31)},
                      {QStringLiteral(":d"), 100.0 * l}});
+    db::unlockRecords(b, QStringLiteral("Recibo"), claves);
     b.commit();
     return t.nsecsElapsed() / 1e6;
 }

@@ -95,37 +95,43 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
             lineasCrudas += extracto.rows.size();
         }
     });
-    const double motorMayor = bench::mejorMs(3, [&] {
+    double picoMayor = 0, picoResumen = 0;
+    const double motorMayor = bench::mejorMs(3, &picoMayor, [&] {
         const TMayor mayor(libros);
         lineas = 0;
         for (const TCuentaMayor &c : mayor.Cuentas(s))
             lineas += mayor.Extracto(c.Cuenta, s).size();
     });
     std::printf("%s: ledger of %zu lines (raw %zu); raw SQL %.0f ms, ledger %.0f ms, ratio "
-                "%.2fx\n",
-                nombre, lineas, lineasCrudas, crudoMayor, motorMayor, motorMayor / crudoMayor);
+                "%.2fx; ledger peak memory %.0f MB\n",
+                nombre, lineas, lineasCrudas, crudoMayor, motorMayor, motorMayor / crudoMayor,
+                picoMayor);
     std::fflush(stdout);
 
-    // The summary journal at level 3 of the whole year.
+    // The summary journal at level 3 of the whole year. Each line counts in cents, as the
+    // books add it.
     int filas = 0;
     const double crudoResumen = bench::mejorMs(3, [&] {
         filas = libros
                     .select(QStringLiteral("SELECT CASE WHEN a.Asiento = 1 THEN 0 ELSE %1 END, "
-                                           "SUBSTR(d.Cuenta, 1, 3), SUM(d.D), SUM(d.H) FROM "
+                                           "SUBSTR(d.Cuenta, 1, 3), SUM(%2), SUM(%3) FROM "
                                            "Asiento d, Asi a WHERE a.Codigo = d.Asiento GROUP "
                                            "BY 1, 2 ORDER BY 1, 2")
-                                .arg(db::sql::month(libros.dialect(), QStringLiteral("d.Fecha"))))
+                                .arg(db::sql::month(libros.dialect(), QStringLiteral("d.Fecha")),
+                                     bench::enCentimos(libros, QStringLiteral("d.D")),
+                                     bench::enCentimos(libros, QStringLiteral("d.H"))))
                     .rows.size();
     });
     int escritas = 0;
-    const double motorResumen = bench::mejorMs(3, [&] {
+    const double motorResumen = bench::mejorMs(3, &picoResumen, [&] {
         TSeleccionDiaRes r;
         r.nivel = 3;
         escritas = CalculaDiarioResumen(libros, dbtmp, r, 1, 0, 0);
     });
     std::printf("%s: summary journal of %d sums, %d rows; raw SQL %.0f ms, summary %.0f ms, ratio "
-                "%.2fx\n",
-                nombre, filas, escritas, crudoResumen, motorResumen, motorResumen / crudoResumen);
+                "%.2fx; summary peak memory %.0f MB\n",
+                nombre, filas, escritas, crudoResumen, motorResumen, motorResumen / crudoResumen,
+                picoResumen);
     std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 // case). SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "AppBench.h"
+#include "platform/db/PlannerStats.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "policies/FormPolInforme.h"
@@ -101,8 +102,21 @@ void llena(db::Database &b, int filas)
             fecha + ", " + fecha + ", " + fecha + ", " + fecha +
             ", 100, 0, 6, 1, 0, 107, 100, 107 ",
         filas));
-    if (d == db::Dialect::PostgreSQL)
+}
+
+// The planner's statistics, as the data has them once loaded: SQLite takes them as the program
+// does on a large file without them (when it opens the file, or after a batch of many rows);
+// PostgreSQL's autoanalyze would soon run ANALYZE on the new rows.
+void estadisticas(const char *nombre, db::Database &b)
+{
+    QElapsedTimer t;
+    t.start();
+    if (b.dialect() == db::Dialect::PostgreSQL)
         b.exec(QStringLiteral("ANALYZE"));
+    else
+        db::refreshPlannerStatistics(b);
+    std::printf("%s: planner statistics taken in %.1f s\n", nombre, t.elapsed() / 1000.0);
+    std::fflush(stdout);
 }
 
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
@@ -116,6 +130,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     llena(app.Base(), filas);
     std::printf("%s: %d policies written in %.1f s\n", nombre, filas, carga.elapsed() / 1000.0);
     std::fflush(stdout);
+    estadisticas(nombre, app.Base());
 
     int filasVentana = 0;
     QString sentencia;

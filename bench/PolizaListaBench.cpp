@@ -156,13 +156,23 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     {
         Preparadas preparadas;
         // The window itself: built and shown until it waits for a number (nothing listed yet).
-        const double apertura = mide([&] {
+        // The first open of the process apart: it loads Qt's image plugins and lays out the
+        // fonts once for the whole program (the other database's side finds them loaded).
+        auto abreVentana = [&] {
             TFormVenLista l(DeclaracionPolizaLista());
             l.resize(1400, 900);
             l.show();
             procesa();
-        });
-        std::printf("%s: window open (until it waits for a search) %.2f ms\n", nombre, apertura);
+        };
+        QElapsedTimer primeraVez;
+        primeraVez.start();
+        abreVentana();
+        const double primera = double(primeraVez.nsecsElapsed()) / 1e6;
+        bench::Pico pico;
+        const double apertura = mide(abreVentana);
+        std::printf("%s: window open (until it waits for a search) %.2f ms (first in the "
+                    "process %.2f ms), peak %.1f MB\n",
+                    nombre, apertura, primera, pico.mb());
         TFormVenLista lista(DeclaracionPolizaLista());
         lista.resize(1400, 900);
         lista.show();

@@ -9,6 +9,7 @@
 #include "core/DApp.h"
 #include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
+#include "platform/db/PlannerStats.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "receipts/FormRecInforme.h"
@@ -78,8 +79,21 @@ void llena(db::Database &b, int n)
             ", CASE WHEN i % 4 = 0 THEN 'P' ELSE 'C' END, 'C', 'C', 'A', 100, 0, 110, 10, 10, 1.5, "
             "15, 0, i % 2, 0 ",
         n));
-    if (d == db::Dialect::PostgreSQL)
+}
+
+// The planner's statistics, as the data has them once loaded: SQLite takes them as the program
+// does on a large file without them (when it opens the file, or after a batch of many rows);
+// PostgreSQL's autoanalyze would soon run ANALYZE on the new rows.
+void estadisticas(const char *nombre, db::Database &b)
+{
+    QElapsedTimer t;
+    t.start();
+    if (b.dialect() == db::Dialect::PostgreSQL)
         b.exec(QStringLiteral("ANALYZE"));
+    else
+        db::refreshPlannerStatistics(b);
+    std::printf("%s: planner statistics taken in %.1f s\n", nombre, t.elapsed() / 1000.0);
+    std::fflush(stdout);
 }
 
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
@@ -93,6 +107,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     llena(app.Base(), n);
     std::printf("%s: %d receipts written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
     std::fflush(stdout);
+    estadisticas(nombre, app.Base());
 
     int filasVentana = 0;
     QString sentencia;

@@ -2,7 +2,8 @@
 // join filled (claims, policies, products, holders, lines of business, keys, parties, risk use
 // and class, town, province): the window's selection (statement, bound criteria, the total in
 // the working currency) beside the raw query of the same statement read column by column and
-// summed in the same run, printed as a ratio. 100,000 payments unless TRAMONTA_BENCH_ROWS says
+// summed in the same run, and beside the first screen written by hand (the first page, the
+// number and the total), printed as ratios. 100,000 payments unless TRAMONTA_BENCH_ROWS says
 // otherwise (500,000 for the full size). SQLite always; PostgreSQL as well when
 // TRAMONTA_TEST_PG holds a connection text. The window runs offscreen.
 
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,7 +102,8 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     int filasVentana = 0;
     QString sentencia, total;
     db::Params valores;
-    const double ventana = bench::mejorMs(3, [&] {
+    double pico = 0;
+    const double ventana = bench::mejorMs(3, &pico, [&] {
         TFormSinCiaPago w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.EditFecha[6]->setText(QStringLiteral("01/01/2024"));
@@ -109,7 +112,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         w.Selecciona();
         if (!w.Seleccionada())
             bench::falla("no rows");
-        filasVentana = w.consulta().RecordCount();
+        filasVentana = w.LabelNumero->text().toInt();
         total = FormateaImporte(w.TotalPagos());
         sentencia = w.consulta().SQLText();
         valores.clear();
@@ -144,9 +147,24 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     });
     if (filasCrudas != filasVentana || FormateaImporte(MonedaAEuros(suma)) != total)
         bench::falla("the window and the raw query disagree");
-    std::printf("%s: selection of %d payments (total %s) %.0f ms, raw query %.0f ms, ratio "
-                "%.2fx\n",
-                nombre, filasVentana, qPrintable(total), ventana, crudo, ventana / crudo);
+    // What the first screen needs, written by hand: the first page in its order, and the
+    // number and the total of the rows in one pass.
+    db::Params conDosPuntos;
+    for (const auto &p : valores)
+        conDosPuntos.append({QLatin1Char(':') + p.first, p.second});
+    const QString cuerpo = sentencia.left(sentencia.lastIndexOf(QStringLiteral("\nORDER BY")));
+    const double pagina = bench::mejorMs(3, [&] {
+        bench::leeCrudo(app.Base(), sentencia + QStringLiteral(" LIMIT 50"), conDosPuntos);
+        bench::leeCrudo(app.Base(),
+                        QStringLiteral("SELECT COUNT(*), SUM(Importe) FROM (") + cuerpo +
+                            QStringLiteral(") t"),
+                        conDosPuntos);
+    });
+    std::printf("%s: selection of %d payments (total %s) %.0f ms; raw whole query %.0f ms, "
+                "ratio %.2fx; raw first page, count and total %.0f ms, ratio %.2fx; window peak "
+                "memory %.0f MB\n",
+                nombre, filasVentana, qPrintable(total), ventana, crudo, ventana / crudo, pagina,
+                ventana / pagina, pico);
     std::fflush(stdout);
 }
 

@@ -125,13 +125,15 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     std::fflush(stdout);
 
     // The window itself: built and shown until it waits for a number (nothing listed yet).
-    const double apertura = bench::mejorMs(kVeces, [&] {
+    double picoApertura = 0;
+    const double apertura = bench::mejorMs(kVeces, &picoApertura, [&] {
         TFormVenLista l(DeclaracionSiniestroLista());
         l.resize(1400, 900);
         l.show();
         procesa();
     });
-    std::printf("%s: window open (until it waits for a search) %.2f ms\n", nombre, apertura);
+    std::printf("%s: window open (until it waits for a search) %.2f ms, peak %.1f MB\n", nombre,
+                apertura, picoApertura);
     // The window frees itself on closing.
     auto *ventana = new TFormVenLista(DeclaracionSiniestroLista());
     TFormVenLista &lista = *ventana;

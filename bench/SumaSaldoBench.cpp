@@ -68,22 +68,26 @@ void mide(const char *nombre, db::Database &dbseg, db::Database &dbtmp, int n)
     int cuentas = 0;
     const double crudo = bench::mejorMs(3, [&] {
         cuentas = libros
-                      .select(QStringLiteral("SELECT d.Cuenta, SUM(d.D), SUM(d.H) FROM Asiento d, "
-                                             "Asi m WHERE d.Asiento = m.Codigo GROUP BY d.Cuenta"))
+                      .select(QStringLiteral("SELECT d.Cuenta, SUM(%1), SUM(%2) FROM Asiento d, "
+                                             "Asi m WHERE d.Asiento = m.Codigo GROUP BY d.Cuenta")
+                                  .arg(bench::enCentimos(libros, QStringLiteral("d.D")),
+                                       bench::enCentimos(libros, QStringLiteral("d.H"))))
                       .rows.size();
     });
     std::array<bool, 13> niveles{};
     for (int k : {1, 2, 3, 4, 10})
         niveles[k] = true;
-    const double motor = bench::mejorMs(3, [&] {
+    double pico = 0;
+    const double motor = bench::mejorMs(3, &pico, [&] {
         TSumaSaldo s(dbseg, dbtmp);
         s.Prepara(nullptr, 10, niveles, false);
         s.Calcula(kAnio, {}, {}, false, false);
         s.CalculaNiveles();
         s.CalculaTotales();
     });
-    std::printf("%s: %d accounts; GROUP BY %.0f ms, trial balance %.0f ms, ratio %.2fx\n", nombre,
-                cuentas, crudo, motor, motor / crudo);
+    std::printf("%s: %d accounts; GROUP BY %.0f ms, trial balance %.0f ms, ratio %.2fx; engine "
+                "peak memory %.0f MB\n",
+                nombre, cuentas, crudo, motor, motor / crudo, pico);
     std::fflush(stdout);
 }
 

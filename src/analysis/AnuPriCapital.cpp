@@ -3,6 +3,7 @@
 #include "core/Configuracion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/WholeUnit.h"
 
 #include <QStringList>
 #include <map>
@@ -61,6 +62,9 @@ bool TAnuPriCapital::porLotes(int fase, const QString &sqlClaves,
     for (int i = 0; i < total; i += paso) {
         const int fin = qMin(total, i + paso);
         {
+            // A slice is rolled back whole on any failure: its statements need no
+            // savepoint each.
+            db::WholeUnit unidad(m_base);
             db::Transaction t(m_base);
             lote(claves.rows[i][0].toLongLong(), claves.rows[fin - 1][0].toLongLong());
             t.commit();

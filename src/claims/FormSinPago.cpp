@@ -23,7 +23,6 @@
 #include "ui/Selecciona.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
@@ -626,8 +625,12 @@ void TFormSinPago::Selecciona()
         codigo(ComboPrv, QStringLiteral("s.Provincia"));
         m_campoOrden =
             QString::fromLatin1(kColumnasOrden[qBound(0, ComboOrden->currentIndex(), 6)]);
+        const QString cuerpo = sql.join(QLatin1Char('\n'));
         sql << QStringLiteral("ORDER BY ") + m_campoOrden;
 
+        // Read a page at a time in the chosen order, the payment's code telling rows apart.
+        // A contrary insurer's join may repeat a payment: then every row is read.
+        m_consulta->SetPagingKey(contrarios ? QString() : QStringLiteral("Codigo"));
         m_consulta->SetSQL(sql.join(QLatin1Char('\n')));
         for (const auto &p : m_params)
             m_consulta->ParamByName(p.first).SetValue(p.second);
@@ -640,24 +643,24 @@ void TFormSinPago::Selecciona()
             return;
         }
         formatea();
-        // The total in the working currency: whole pesetas add as pesetas.
-        const int n = m_consulta->RecordCount();
-        if (med) {
+        if (med)
             med->Mensaje(QStringLiteral("Calculando resultados"));
-            med->Med->setMaximum(n);
-        }
-        db::Field &importe = m_consulta->FieldByName(QStringLiteral("Importe"));
-        Money total;
-        int i = 0;
-        for (m_consulta->First(); !m_consulta->Eof(); m_consulta->Next()) {
-            total += EurosAMoneda(Money::fromDouble(importe.AsFloat()));
-            // The bar moves in steps, not on every row of a long run.
-            if (++i % 4096 == 0 && med) {
-                med->Med->setValue(i);
-                QCoreApplication::processEvents();
-            }
-        }
-        m_total = MonedaAEuros(total);
+        // The number and the total in one pass of the database: the window holds the rows on
+        // screen only. Each amount counts in the working currency: whole pesetas add as
+        // pesetas.
+        db::Query suma(&DApp->Base());
+        suma.SetSQL(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2) tramonta_tot")
+                        .arg(MonedaPesetas ? QStringLiteral("ROUND(Importe * %1)")
+                                                 .arg(kPesetasPorEuro.toString(3))
+                                           : QStringLiteral("Importe"),
+                             cuerpo));
+        for (const auto &p : m_params)
+            suma.ParamByName(p.first).SetValue(p.second);
+        suma.Open();
+        const int n = suma.Fields(0).AsInteger();
+        const db::Field &total = suma.Fields(1);
+        m_total = MonedaAEuros(MonedaPesetas ? Money::fromDouble(total.AsFloat())
+                                             : EurosAMoneda(total.AsMoney()));
         LabelNumero->setText(QString::number(n));
         LabelTotal->setText(FormateaImporte(m_total));
         m_consulta->First();

@@ -192,7 +192,6 @@ TFormVenCliInforme::TFormVenCliInforme(QWidget *parent) : QWidget(parent)
     m_mas = std::make_unique<db::Query>(&DApp->Base());
     m_mas->SetLockRecords(false);
     m_camposCalc = std::make_unique<CamposFila>();
-    m_camposFiltro = std::make_unique<CamposFila>();
     m_hoy = QDate::currentDate();
     m_mas->AddCalcField({QStringLiteral("SexoDetalle"), db::FieldType::String, 10});
     m_mas->AddCalcField({QStringLiteral("CivilDetalle"), db::FieldType::String, 10});
@@ -243,11 +242,6 @@ TFormVenCliInforme::TFormVenCliInforme(QWidget *parent) : QWidget(parent)
             };
         for (const char *c : {"Edad", "Antiguedad"})
             ds.FieldByName(QString::fromLatin1(c)).OnGetText = anios;
-    };
-    // The policy-count filter: the client's live policies against the chosen number.
-    m_mas->OnFilterRecord = [this](db::Dataset &ds) {
-        const int n = m_conteo.value((*m_camposFiltro)(ds, "IDCliente").AsInteger());
-        return m_filtroOMas ? n >= m_filtroN : n == m_filtroN;
     };
     m_fuente = new db::DataSource(m_mas.get(), this);
     m_filas = std::make_unique<report::DatasetRows>(*m_mas);
@@ -627,6 +621,14 @@ bool TFormVenCliInforme::Analizar()
         return false;
     }
 
+    // The live-policy count, in the statement, so that the rows can be read a page at a time.
+    if (const int n = FrameNumPolizas->ComboBoxMas->currentIndex(); n > 0)
+        c.condicion(QStringLiteral(" AND mas.Codigo IN (SELECT Tomador FROM Poliza WHERE Sit IN "
+                                   "('P', 'V', 'S') GROUP BY Tomador HAVING COUNT(Codigo) ") +
+                    (FrameSoloOMas->ComboBoxMas->currentIndex() == 1 ? QStringLiteral(">=")
+                                                                      : QStringLiteral("=")) +
+                    c.valor(n) + QLatin1Char(')'));
+
     bool hay = false;
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;
@@ -636,30 +638,10 @@ bool TFormVenCliInforme::Analizar()
             QWidget *w;
             ~Deshiela() { w->setUpdatesEnabled(true); }
         } deshiela{DBGridMas};
-        // The name order the window starts with comes sorted from the database; another column
-        // the user chose sorts the rows held.
-        const bool porNombre = m_orden.compare(QStringLiteral("Cliente"), Qt::CaseInsensitive) == 0;
-        m_mas->SetIndexFieldNames(porNombre ? QString() : m_orden);
-        m_mas->SetSQL(
-            m_base + c.sql() +
-            (porNombre ? QStringLiteral("\nORDER BY mas.Cliente, mas.Codigo") : QString()));
-        for (const auto &[nombre, valor] : c.valores())
-            m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
+        m_condiciones = std::make_unique<ConsultaCriterios>(c);
         m_hoy = QDate::currentDate();
-        m_mas->Open();
+        abre();
         FechaConsulta = QDateTime::currentDateTime();
-        m_filtroN = FrameNumPolizas->ComboBoxMas->currentIndex();
-        if (m_filtroN > 0) {
-            m_filtroOMas = FrameSoloOMas->ComboBoxMas->currentIndex() == 1;
-            m_conteo.clear();
-            const db::ResultSet rs = DApp->Base().select(
-                QStringLiteral("SELECT Tomador, COUNT(Codigo) AS Contador FROM Poliza WHERE Sit "
-                               "IN ('P', 'V', 'S') GROUP BY Tomador"));
-            for (const auto &fila : rs.rows)
-                m_conteo.insert(fila.value(0).toInt(), fila.value(1).toInt());
-            m_mas->SetFiltered(true);
-            m_mas->First();
-        }
         hay = !m_mas->IsEmpty();
         if (hay) {
             QTableWidget *g = FrameStringGridVer->StringGridMas;
@@ -687,19 +669,40 @@ bool TFormVenCliInforme::Analizar()
 
 int TFormVenCliInforme::Filas() const
 {
-    if (!m_mas->Active())
-        return 0;
-    if (!m_mas->Filtered())
-        return m_mas->RecordCount();
-    const db::Bookmark b = m_mas->GetBookmark();
-    int n = 0;
-    m_mas->DisableControls();
-    for (m_mas->First(); !m_mas->Eof(); m_mas->Next())
-        ++n;
-    if (m_mas->BookmarkValid(b))
-        m_mas->GotoBookmark(b);
-    m_mas->EnableControls();
-    return n;
+    return m_mas->Active() ? m_mas->RecordCount() : 0;
+}
+
+// The rows are ordered by the database and read a page at a time, the client's code last;
+// texts without regard to case and blanks first, as a sorted result always showed them. A
+// column the program works out (sex, civil status, age, seniority) sorts the rows held.
+void TFormVenCliInforme::abre()
+{
+    static const QStringList kCalculados{QStringLiteral("SexoDetalle"),
+                                         QStringLiteral("CivilDetalle"), QStringLiteral("Edad"),
+                                         QStringLiteral("Antiguedad")};
+    const bool calculado = kCalculados.contains(m_orden, Qt::CaseInsensitive);
+    QString orden;
+    if (m_orden.compare(QStringLiteral("Cliente"), Qt::CaseInsensitive) == 0) {
+        orden = QStringLiteral("mas.Cliente, ");
+    } else if (!calculado && m_orden.compare(QStringLiteral("IDCliente"), Qt::CaseInsensitive)) {
+        // A column already read is named by its place: several tables have a "Poblacion".
+        const db::Field *f = m_mas->FindField(m_orden);
+        orden = f ? QString::number(f->Index() + 1) : m_orden;
+        const db::Dialect dialecto = DApp->Base().dialect();
+        if (f && f->DataType() == db::FieldType::String && dialecto == db::Dialect::SQLite)
+            orden += QStringLiteral(" COLLATE NOCASE");
+        if (dialecto == db::Dialect::PostgreSQL)
+            orden += QStringLiteral(" NULLS FIRST");
+        orden += QStringLiteral(", ");
+    }
+    m_mas->Close();
+    m_mas->SetIndexFieldNames(calculado ? m_orden : QString());
+    m_mas->SetPagingKey(calculado ? QString() : QStringLiteral("IDCliente"));
+    m_mas->SetSQL(m_base + m_condiciones->sql() + QStringLiteral("\nORDER BY ") + orden +
+                  QStringLiteral("mas.Codigo"));
+    for (const auto &[nombre, valor] : m_condiciones->valores())
+        m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
+    m_mas->Open();
 }
 
 QString TFormVenCliInforme::Sentencia() const
@@ -718,8 +721,16 @@ void TFormVenCliInforme::Ordena(const QString &campo)
     m_orden = campo;
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;
-        if (m_mas->Active())
-            m_mas->SetIndexFieldNames(campo);
+        if (m_mas->Active()) {
+            const int cliente = m_mas->IsEmpty()
+                                    ? 0
+                                    : m_mas->FieldByName(QStringLiteral("IDCliente")).AsInteger();
+            m_mas->DisableControls();
+            abre();
+            if (cliente != 0)
+                m_mas->Locate(QStringLiteral("IDCliente"), cliente);
+            m_mas->EnableControls();
+        }
     });
     marcaOrden();
 }

@@ -67,7 +67,7 @@ public:
     QStringList Leyenda() const;
     db::Query &Mas() const { return *m_mas; }
     bool Abierto() const;
-    // The rows the result shows (the policy-count filter applied).
+    // The rows the result shows, counted by the database.
     int Filas() const;
 
     // The whole years from a date to another: the days between divided by 365.25.
@@ -103,6 +103,8 @@ private:
     void construye();
     void cierra();
     void marcaOrden();
+    // Opens the last analysis's statement in the order chosen.
+    void abre();
     void registros(ConsultaCriterios &c, TFrameMultiSelBase *f, const QString &columna);
     void polizas(ConsultaCriterios &c);
 
@@ -110,12 +112,10 @@ private:
     db::DataSource *m_fuente = nullptr;
     std::unique_ptr<report::DatasetRows> m_filas;
     QString m_base;
-    QHash<int, int> m_conteo; // live policies per holder, for the count filter
     QString m_orden = QStringLiteral("Cliente");
-    std::unique_ptr<CamposFila> m_camposCalc, m_camposFiltro;
+    std::unique_ptr<CamposFila> m_camposCalc;
     QDate m_hoy;
-    int m_filtroN = 0;
-    bool m_filtroOMas = false;
+    std::unique_ptr<ConsultaCriterios> m_condiciones; // of the last analysis
 };
 
 // "Opciones de informe": how the printed client list is grouped.

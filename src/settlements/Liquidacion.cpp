@@ -342,18 +342,32 @@ QVariantList valoresPago(int liq, const Fila &f)
             nulo(f.texto("SinCia"))};
 }
 
-// Texts cut to their columns' widths, as a dataset cuts them: an insurer's claim number is
-// longer than the rows of some settlements keep.
+// The width of each of a table's columns that holds text of a bounded width (0: any other).
+QVector<int> anchosDe(const QString &tabla, const QStringList &columnas)
+{
+    QVector<int> anchos(columnas.size(), 0);
+    if (const db::TableDef *t = db::Catalog::instance().find(tabla))
+        for (int i = 0; i < columnas.size(); ++i)
+            if (const db::ColumnDef *c = t->column(columnas[i]);
+                c && c->type == db::FieldType::String && c->size > 0)
+                anchos[i] = c->size;
+    return anchos;
+}
+
+// Texts cut to their columns' widths (anchosDe), as a dataset cuts them: an insurer's claim
+// number is longer than the rows of some settlements keep.
+QVariantList recorta(const QVector<int> &anchos, QVariantList valores)
+{
+    for (int i = 0; i < valores.size() && i < anchos.size(); ++i)
+        if (anchos[i] > 0 && valores[i].typeId() == QMetaType::QString &&
+            valores[i].toString().size() > anchos[i])
+            valores[i] = valores[i].toString().left(anchos[i]);
+    return valores;
+}
+
 QVariantList recorta(const QString &tabla, const QStringList &columnas, QVariantList valores)
 {
-    const db::TableDef *t = db::Catalog::instance().find(tabla);
-    for (int i = 0; t && i < valores.size() && i < columnas.size(); ++i) {
-        const db::ColumnDef *c = t->column(columnas[i]);
-        if (c && c->type == db::FieldType::String && c->size > 0 &&
-            valores[i].typeId() == QMetaType::QString)
-            valores[i] = valores[i].toString().left(c->size);
-    }
-    return valores;
+    return recorta(anchosDe(tabla, columnas), std::move(valores));
 }
 
 // One row a settlement takes, chosen by hand.
@@ -418,6 +432,7 @@ int TLiquidacion::IncluyeFilas(
     const std::function<std::optional<QVariantList>(const db::ResultSet &, int)> &fila)
 {
     std::set<int> ya = itemsDe(m_base, destino, campo, liq);
+    const QVector<int> anchos = anchosDe(destino, columnas); // once: a page holds thousands
     db::Transaction tx(m_base);
     db::BulkWriter w(m_base, destino, columnas);
     w.setRowsPerStatement(kPagina);
@@ -427,7 +442,7 @@ int TLiquidacion::IncluyeFilas(
                 continue;
             if (std::optional<QVariantList> v = fila(rs, i)) {
                 ya.insert(rs.rows[i].value(0).toInt());
-                w.add(recorta(destino, columnas, *v));
+                w.add(recorta(anchos, *std::move(v)));
             }
         }
         return true;

@@ -707,6 +707,7 @@ bool TFormInformeCriterios::Analizar()
     m_orden = m_decl.campoInicial.isEmpty() ? QStringList() : QStringList{m_decl.campoInicial};
     m_mas->SetIndexFieldNames(QString());
     m_mas->SetPagingKey(m_decl.clave);
+    m_porClave = false;
     ponSentencia(m_orden);
     DBGridMas->setSortIndicatorFor(m_decl.campoInicial, Qt::AscendingOrder);
     ejecutaConsulta();
@@ -736,14 +737,22 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
             o += QStringLiteral(" NULLS FIRST");
         orden << o;
     }
+    // SQLite has no measure of how many rows a range keeps and takes any for a selective
+    // one: over a criterion that keeps much of a large table it would read every row through
+    // the criterion's index and sort them all to show the first page. Told to read the base
+    // table itself, it walks the key and stops after the page.
+    QString cuerpo = m_cuerpo;
+    if (m_porClave && orden.isEmpty())
+        if (const QString c = cuerpoPorClave(); !c.isEmpty())
+            cuerpo = c;
     orden << (m_decl.claveSql.isEmpty() ? termino(m_decl.clave) : m_decl.claveSql);
-    m_mas->SetSQL(m_cuerpo + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")));
+    m_mas->SetSQL(cuerpo + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")));
     for (const auto &[nombre, valor] : m_condiciones.valores())
         m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
     m_ordenSql = campos;
 }
 
-void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas)
+void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas, bool amplio)
 {
     // One pass of the database over the whole result: the window holds the rows on screen
     // only. Each row's amount is taken in the working currency, as the boxes show it.
@@ -757,11 +766,12 @@ void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas)
         else
             columnas << QStringLiteral("SUM(%1)").arg(e);
     }
-    // SQLite, knowing nothing of how many rows a criterion keeps, would walk an index of
-    // the criterion's column and reach every row out of place: told the key's order, it
-    // reads the table in place, as the pages do.
+    // SQLite, knowing nothing of how many rows a range keeps, would walk an index of the
+    // criterion's column and reach every row out of place (a million rows: tens of seconds):
+    // told the key's order, it reads the table in place, as the pages do. A criterion that
+    // keeps few rows is read through its index.
     QString cuerpo = m_cuerpo;
-    if (DApp->Base().dialect() == db::Dialect::SQLite)
+    if (amplio && DApp->Base().dialect() == db::Dialect::SQLite)
         cuerpo += QStringLiteral(" ORDER BY ") +
                   (m_decl.claveSql.isEmpty() ? m_decl.clave : m_decl.claveSql);
     db::Query q(&DApp->Base());
@@ -782,6 +792,82 @@ void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas)
     }
 }
 
+namespace {
+
+// The base table of a report's statement: the table after FROM with the key's alias.
+QRegularExpressionMatch tablaBase(const QString &cuerpo, const QString &alias)
+{
+    if (alias.isEmpty())
+        return {};
+    const QRegularExpression re(
+        QStringLiteral("\\bFROM\\s+(\\w+)\\s+(?:AS\\s+)?%1\\b").arg(QRegularExpression::escape(alias)),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(cuerpo);
+}
+
+// The key's alias and column in the statement ("p", "Codigo").
+QPair<QString, QString> claveBase(const DeclaracionInforme &d)
+{
+    const QString k = d.claveSql.isEmpty() ? d.clave : d.claveSql;
+    const qsizetype punto = k.indexOf(QLatin1Char('.'));
+    if (punto < 0)
+        return {};
+    return {k.left(punto), k.mid(punto + 1)};
+}
+
+// Below this many rows either way of reading is quick.
+constexpr int kFilasRecorrido = 10000;
+
+} // namespace
+
+QString TFormInformeCriterios::cuerpoPorClave() const
+{
+    const auto m = tablaBase(m_cuerpo, claveBase(m_decl).first);
+    if (!m.hasMatch())
+        return {};
+    QString c = m_cuerpo;
+    c.insert(m.capturedEnd(0), QStringLiteral(" NOT INDEXED"));
+    return c;
+}
+
+bool TFormInformeCriterios::muchasFilas()
+{
+    if (DApp->Base().dialect() != db::Dialect::SQLite)
+        return true;
+    const auto m = tablaBase(m_cuerpo, claveBase(m_decl).first);
+    if (!m.hasMatch())
+        return true;
+    // The statement's tables and conditions alone, as far as the limit: few rows cost little
+    // through any index, many at most the limit's reads.
+    db::Query q(&DApp->Base());
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 %1 LIMIT %2) tramonta_hay")
+                 .arg(m_cuerpo.mid(m.capturedStart(0)))
+                 .arg(kFilasRecorrido));
+    for (const auto &[nombre, valor] : m_condiciones.valores())
+        q.ParamByName(nombre.mid(1)).SetValue(valor);
+    q.Open();
+    return q.Fields(0).AsInteger() >= kFilasRecorrido;
+}
+
+bool TFormInformeCriterios::recorreClave(int filas)
+{
+    if (DApp->Base().dialect() != db::Dialect::SQLite || filas < kFilasRecorrido)
+        return false;
+    const auto [alias, columna] = claveBase(m_decl);
+    const auto m = tablaBase(m_cuerpo, alias);
+    if (!m.hasMatch())
+        return false;
+    // The greatest key, read from the key's own index, stands for the table's size: the
+    // key is walked when the criteria keep a twentieth of it or more. Walking then meets a
+    // page's rows within some thousand rows; at worst (the rows kept all at the end) it reads
+    // the table once, as the totals just did.
+    const qint64 mayor = DApp->Base()
+                             .scalar(QStringLiteral("SELECT MAX(%1) FROM %2")
+                                         .arg(columna, m.captured(1)))
+                             .toLongLong();
+    return qint64(filas) * 20 >= mayor;
+}
+
 void TFormInformeCriterios::ejecutaConsulta()
 {
     ui::HourglassGuard reloj;
@@ -793,18 +879,24 @@ void TFormInformeCriterios::ejecutaConsulta()
     } parado(*m_mas);
     {
         ProgresoPaso progreso(this, 0, QStringLiteral("Preparando consulta"));
+        // The totals first: how many rows the criteria keep chooses how the pages are read.
+        int n = 0;
+        QList<qint64> cuentas;
+        const bool amplio = muchasFilas();
+        sumaTotales(&n, &cuentas, amplio);
+        if (amplio && recorreClave(n)) {
+            m_porClave = true;
+            ponSentencia(m_ordenSql);
+        }
+        if (TFormMed *m = progreso.get()) {
+            m->Mensaje(QStringLiteral("Calculando resultados"));
+            QCoreApplication::processEvents();
+        }
         m_mas->Open();
         FechaInforme = QDateTime::currentDateTime();
         LabelUsu->setText(QStringLiteral("Usuario: ") + NombreUsuario);
         LabelFec->setText(QStringLiteral("Fecha/Hora: ") +
                           FechaInforme.toString(QStringLiteral("dd/MM/yyyy - hh:mm")));
-        if (TFormMed *m = progreso.get()) {
-            m->Mensaje(QStringLiteral("Calculando resultados"));
-            QCoreApplication::processEvents();
-        }
-        int n = 0;
-        QList<qint64> cuentas;
-        sumaTotales(&n, &cuentas);
         LabelNum->setText(QString::number(n));
         for (int i = 0; i < LabelTotales.size(); ++i)
             LabelTotales[i]->setText(m_decl.totales[i].cuenta

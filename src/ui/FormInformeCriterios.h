@@ -311,8 +311,18 @@ private:
     void ponSentencia(const QStringList &campos);
     // The printed lists' order (see report::RowSource::orderBy).
     bool ordenaParaInforme(const QStringList &campos);
-    // The number of rows and the totals, added by the database over the whole result.
-    void sumaTotales(int *filas, QList<qint64> *cuentas);
+    // The number of rows and the totals, added by the database over the whole result;
+    // amplio: SQLite reads the base table in place rather than through a criterion's index.
+    void sumaTotales(int *filas, QList<qint64> *cuentas, bool amplio);
+    // SQLite: whether the criteria keep many rows (a bounded count through the plan SQLite
+    // chooses); true on PostgreSQL, whose plans need no help.
+    bool muchasFilas();
+    // SQLite: whether rows that many of the statement's base table are read sooner walking
+    // its key than through a criterion's index (see ponSentencia).
+    bool recorreClave(int filas);
+    // The statement with its base table read in key order, no index of its own; empty when
+    // the base table is not found.
+    QString cuerpoPorClave() const;
 
     DeclaracionInforme m_decl;
     QList<CriterioInforme> m_criterios;
@@ -320,6 +330,7 @@ private:
     QString m_cuerpo;      // the statement without its order
     QStringList m_orden;   // the order the user chose, before the key
     QStringList m_ordenSql; // the order the rows are read in now, before the key
+    bool m_porClave = false; // the analysis keeps so many rows that the key is walked
     QList<Money> m_sumas;
     std::unique_ptr<db::Query> m_mas;
     db::DataSource *m_fuente = nullptr;

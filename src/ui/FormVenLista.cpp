@@ -419,9 +419,12 @@ void TFormVenLista::reinicia()
         return;
     }
     // The whole table shows again, in the order of the last search.
+    if (!m_acotada)
+        return;
     ui::guarded(this, [&] {
         m_tabla->CancelRange();
         m_tabla->SetFiltered(false);
+        m_acotada = false;
     });
 }
 
@@ -529,8 +532,11 @@ bool TFormVenLista::Busca()
     const ModoLista &m = modo();
     bool hallado = false;
     const bool hecho = ui::guarded(this, [&] {
-        m_tabla->CancelRange();
-        m_tabla->SetFiltered(false);
+        if (m_acotada) {
+            m_tabla->CancelRange();
+            m_tabla->SetFiltered(false);
+        }
+        m_acotada = true;
         switch (m.tipo) {
         case BusquedaLista::Clave: {
             bool numero = false;

@@ -232,6 +232,9 @@ private:
     QList<Extra> m_extras;
     QHash<QString, QHash<QString, QString>> m_buscados; // looked-up names by field
     bool m_mostrada = false;
+    // A table list narrowed by a search (a range or a filter): showing every row again reads
+    // the table again; otherwise it already shows every row and nothing is read.
+    bool m_acotada = false;
     quint64 m_avisos = 0; // the last change notice when the rows were read
     void alVolver();
 };

@@ -281,6 +281,51 @@ TEST_P(FormSinPagoTest, CriteriosDeLaSentencia)
     EXPECT_EQ(p.ComboInf[1]->count(), 3); // the empty entry and the two sub-agents
 }
 
+// More payments than a page: each order reads them by pages as the database sorts them, the
+// number and the total come from the database; a contrary insurer's repeated rows all show.
+TEST_P(FormSinPagoTest, PaginasEnElOrdenElegidoConNumeroYTotal)
+{
+    pago({.siniestro = 2, .concepto = "P4", .importe = 0.25, .fecPago = QDate(2024, 3, 1)});
+    TFormSinCiaPago w;
+    w.consulta().SetPageSize(2);
+    auto enOrden = [&] {
+        QStringList l;
+        db::Query &q = w.consulta();
+        for (q.First(); !q.Eof(); q.Next())
+            l << q.FieldByName("Concepto").AsString();
+        return l;
+    };
+    const struct
+    {
+        int orden;
+        QStringList esperados;
+    } casos[] = {{0, {"P1", "P2", "P3", "P4"}}, {1, {"P4", "P1", "P2", "P3"}}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.orden);
+        w.Nuevo();
+        w.ComboOrden->setCurrentIndex(c.orden);
+        w.Selecciona();
+        EXPECT_TRUE(w.consulta().Paged());
+        EXPECT_EQ(enOrden(), c.esperados);
+        EXPECT_EQ(w.LabelNumero->text(), "4");
+        EXPECT_EQ(w.LabelTotal->text(), "1.150,75 €");
+    }
+    // Printed whole, in the window's order.
+    const QString t = imprime(w, [](TFormSinCIaPagImprimir &d) { d.RadioDet->setChecked(true); });
+    for (const char *concepto : {"P4", "P1", "P2", "P3"})
+        EXPECT_TRUE(t.contains(QLatin1String(concepto))) << concepto;
+    EXPECT_EQ(enOrden(), casos[1].esperados);
+
+    d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
+    d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
+    w.Nuevo();
+    w.ComboCC->PonCodigo(cia2);
+    w.Selecciona();
+    EXPECT_EQ(pagos(w), (QStringList{"P1", "P1", "P2", "P2"}));
+    EXPECT_EQ(w.LabelNumero->text(), "4");
+    EXPECT_EQ(w.LabelTotal->text(), "301,00 €");
+}
+
 TEST_P(FormSinPagoTest, InformesSeparadosYAgrupados)
 {
     TFormSinCiaPago w;

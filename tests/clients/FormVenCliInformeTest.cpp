@@ -346,13 +346,59 @@ TEST_P(FormVenCliInformeTest, ComputedColumnsAndTheCsvReadBack)
         << lineas[2].toStdString();
     EXPECT_TRUE(lineas[1].contains("\"Casado/a\"")) << lineas[1].toStdString();
 
-    // Names come sorted by the database; a column the user chose sorts the rows held, also
-    // in the next analysis.
+    // Names come sorted by the database, and so does a column the user chose, also in the
+    // next analysis.
     EXPECT_TRUE(v->Sentencia().endsWith("ORDER BY mas.Cliente, mas.Codigo"));
     v->Ordena(QStringLiteral("Nif"));
     ASSERT_TRUE(v->Analizar());
-    EXPECT_FALSE(v->Sentencia().contains("ORDER BY"));
-    EXPECT_EQ(q.IndexFieldNames(), "Nif");
+    EXPECT_TRUE(v->Sentencia().contains("ORDER BY 5")) << v->Sentencia().toStdString();
+    EXPECT_EQ(q.IndexFieldNames(), "");
+}
+
+TEST_P(FormVenCliInformeTest, ReadByPagesInTheOrderChosenAndCountedByTheDatabase)
+{
+    db::Query &q = v->Mas();
+    q.SetPageSize(1); // every row beyond the first is a page of its own
+    v->EditPostal->setText("08001,08002,28001");
+    ASSERT_TRUE(v->Analizar());
+    EXPECT_EQ(q.PagingKey(), "IDCliente");
+    EXPECT_EQ(v->Filas(), 3);
+    EXPECT_EQ(v->FrameStringGridVer->StringGridMas->item(0, 1)->text(), "3");
+    const auto enOrden = [&] {
+        QList<int> out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("IDCliente")).AsInteger();
+        return out;
+    };
+    EXPECT_EQ(enOrden(), QList<int>({1, 2, 3}));
+    struct Caso
+    {
+        const char *campo;
+        QList<int> esperados;
+        bool enPaginas;
+    };
+    for (const Caso &c : {Caso{"Agente", {1, 3, 2}, true}, // "Sub Nueve" before "Sub Siete"
+                          Caso{"Fax", {2, 3, 1}, true},    // blanks first
+                          Caso{"Edad", {3, 2, 1}, false},  // worked out by the program
+                          Caso{"IDCliente", {1, 2, 3}, true}}) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("IDCliente"), 3)); // and stays current
+        v->Ordena(QString::fromLatin1(c.campo));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("IDCliente")).AsInteger(), 3) << c.campo;
+        EXPECT_EQ(enOrden(), c.esperados) << c.campo;
+        EXPECT_EQ(q.PagingKey().isEmpty(), !c.enPaginas) << c.campo;
+        EXPECT_EQ(v->Filas(), 3) << c.campo;
+    }
+    // The live-policy count is a condition of the statement, not a filter of the rows held.
+    v->Ordena(QStringLiteral("Cliente"));
+    v->FrameClientes->ComboBoxMas->setCurrentIndex(2);
+    v->FrameNumPolizas->ComboBoxMas->setCurrentIndex(1);
+    v->FrameSoloOMas->ComboBoxMas->setCurrentIndex(1);
+    ASSERT_TRUE(v->Analizar());
+    EXPECT_FALSE(q.Filtered());
+    EXPECT_TRUE(v->Sentencia().contains("HAVING COUNT(Codigo) >="))
+        << v->Sentencia().toStdString();
+    EXPECT_EQ(enOrden(), QList<int>({1}));
+    EXPECT_EQ(v->Filas(), 1);
 }
 
 TEST_P(FormVenCliInformeTest, PrintedListGroupedBySubAgentInCodeOrder)

@@ -245,6 +245,73 @@ TEST_P(FormRecInformeTest, WithoutCriteriaNothingRunsAndNuevoClearsEverything)
     EXPECT_FALSE(w->Analizar());
 }
 
+// Over many receipts, a criterion that keeps most of them is read walking the key, a page at
+// a time; one that keeps few, through its index. SQLite has no measure of what a range keeps:
+// without being told, it read every row through the date's index and sorted them all.
+TEST_P(FormRecInformeTest, AWideCriterionOverManyReceiptsWalksTheKeyANarrowOneItsIndex)
+{
+    if (DApp->Base().dialect() != db::Dialect::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans on its own statistics";
+    DApp->Base().exec(
+        QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < "
+                       "30000) INSERT INTO Recibo (Codigo, Poliza, Compania, Ramo, Tomador, "
+                       "Efecto, Vto, TipRec, ForPago, SitA, SitS, SitC, Total, Prima) SELECT i, "
+                       ":p, :c, :r, :t, date('2024-01-01', '+' || (i % 300) || ' day'), "
+                       "'2025-01-01', 'C', 'A', 'C', 'C', 'C', 100, 90 FROM g"),
+        {{QStringLiteral(":p"), polA},
+         {QStringLiteral(":c"), ciaA},
+         {QStringLiteral(":r"), ramo},
+         {QStringLiteral(":t"), tomador}});
+    struct Caso
+    {
+        const char *desde, *hasta;
+        const char *filas;
+        const char *lee, *nunca; // in the plans of the totals and of the first page, or not
+    };
+    const Caso casos[] = {
+        // Nearly every row: the table in place, the first page from its start.
+        {"01/01/2024", "31/12/2024", "30000", "INTEGER PRIMARY KEY", "TEMP B-TREE"},
+        // One day: that day's rows through the date's index.
+        {"01/03/2024", "01/03/2024", "100", "USING INDEX Recibo_Efecto", "(rowid>?)"},
+    };
+    for (const Caso &c : casos) {
+        TFormRecInforme *w = ventana(F::Compania);
+        w->FrameFilHorFechaEfecto->MaskEditD->setText(QString::fromLatin1(c.desde));
+        w->FrameFilHorFechaEfecto->MaskEditA->setText(QString::fromLatin1(c.hasta));
+        w->FrameFilHorFechaEfecto->Valida();
+        QList<QPair<QString, db::Params>> sentencias; // totals, first page
+        DApp->Base().setTrace([&](const QString &sql, const db::Params &p) {
+            if (sql.contains(QLatin1String("tramonta_tot")) ||
+                (sql.contains(QLatin1String(" LIMIT ")) &&
+                 !sql.contains(QLatin1String("tramonta_hay"))))
+                sentencias.append({sql, p});
+        });
+        const bool hay = w->Analizar();
+        DApp->Base().setTrace({});
+        ASSERT_TRUE(hay) << c.desde;
+        EXPECT_EQ(w->LabelNum->text(), QString::fromLatin1(c.filas));
+        ASSERT_GE(sentencias.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QStringList plan;
+            for (const auto &f : DApp->Base()
+                                     .select(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                                 sentencias[i].first,
+                                             sentencias[i].second)
+                                     .rows)
+                plan << f.value(3).toString();
+            const QString texto = plan.join(QLatin1Char('\n'));
+            EXPECT_TRUE(texto.contains(QLatin1String(c.lee)))
+                << c.desde << "\n" << sentencias[i].first.toStdString() << "\n"
+                << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QLatin1String(c.nunca))) << c.desde << "\n"
+                                                                 << texto.toStdString();
+        }
+        // The key's order either way.
+        EXPECT_LT(w->Mas().FieldByName(QStringLiteral("Codigo")).AsInteger(), 300);
+        w->close();
+    }
+}
+
 TEST_P(FormRecInformeTest, CalculatedFieldsAndTotalsOfTheInsurerSide)
 {
     const QDate hoy = QDate::currentDate();

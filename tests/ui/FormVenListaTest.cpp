@@ -132,6 +132,55 @@ TEST_P(FormVenListaTest, CompaniasSeBuscanPorCadaModo)
     EXPECT_FALSE(l->Busca());
 }
 
+// Opening a table list reads its first page once; typing reads nothing until a search has
+// narrowed the rows, and then reads every row again.
+TEST_P(FormVenListaTest, LaListaSeLeeUnaVezAlAbrirYAlEscribirSoloTrasBuscar)
+{
+    test::compania(1, "Aseguradora Norte", "A28000001");
+    test::compania(2, "Mutua Central", "B12999999");
+    int lecturas = 0;
+    DApp->Base().setTrace([&](const QString &sql, const db::Params &) {
+        if (sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive) &&
+            sql.contains("FROM Compania", Qt::CaseInsensitive))
+            ++lecturas;
+    });
+    struct Fin
+    {
+        ~Fin() { DApp->Base().setTrace({}); }
+    } fin;
+    TFormVenLista *l = abre("ActionCompania");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(lecturas, 1);
+    EXPECT_EQ(columna(*l, "Codigo").size(), 2);
+
+    struct Paso
+    {
+        const char *texto;
+        bool busca;
+        int lecturas, filas;
+    };
+    const Paso pasos[] = {
+        {"M", false, 0, 2},     // nothing narrowed: nothing to read again
+        {"Mutua", true, -1, 1}, // the search reads its rows
+        {"Mutu", false, 1, 2},  // typing after it shows every row again
+        {"Mut", false, 0, 2},   // and once shown, typing reads nothing
+        {"Aseg", true, -1, 1},  // a search from every row
+        {"zzz", true, -1, 2},   // nothing found: every row again
+    };
+    l->CambiaModo("Compañía");
+    for (const Paso &p : pasos) {
+        lecturas = 0;
+        l->EditBus->setText(p.texto);
+        if (p.busca)
+            l->Busca();
+        else
+            emit l->EditBus->textEdited(p.texto);
+        if (p.lecturas >= 0)
+            EXPECT_EQ(lecturas, p.lecturas) << p.texto;
+        EXPECT_EQ(columna(*l, "Codigo").size(), p.filas) << p.texto;
+    }
+}
+
 TEST_P(FormVenListaTest, ImprimeSoloLasFilasListadas)
 {
     test::compania(1, "Aseguradora Norte");

@@ -167,7 +167,10 @@ void TFormAsiento::enlazaEventos()
         m_justoInsertado = false;
         olvidaLinea();
         calculaDescuadre();
-        muestraLinea();
+        // Open lines follow the header before this runs: their own scroll has shown the
+        // line's sub-account (or kept it, when they stayed on the same entry).
+        if (!m_ast->Active())
+            muestraLinea();
     };
     a.FieldByName(c("Titulo")).OnChange = [this](db::Field &f) { m_concepto = f.AsString(); };
 

@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "ConexionPostgres.h"
 #include "PagedUnits.h"
+#include "PlannerStats.h"
 #include "GroupedWrite.h"
 #include "WholeUnit.h"
 #include "WriteCount.h"
@@ -43,6 +44,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <unordered_set>
 #include <tuple>
 #include <unordered_map>
 
@@ -768,17 +770,30 @@ struct Connection
     QString sessionDir;       // SQLite: <data folder>/.sesiones
     QString lockPrefix;       // "" (SQLite) / "<schema>."
     qint32 advisoryClass = 0; // PostgreSQL
-    std::set<std::pair<QString, QString>> held; // record locks taken by this session
-    bool exclusive = false;                     // this session holds the data exclusively
+    // Record locks (table, key) taken by this session, hashed: a batch job holds tens of
+    // thousands at once, and an ordered set's string comparisons cost more than their rows.
+    struct LockKeyHash
+    {
+        size_t operator()(const std::pair<QString, QString> &k) const noexcept
+        {
+            return qHashMulti(0, k.first, k.second);
+        }
+    };
+    using LockKeys = std::unordered_set<std::pair<QString, QString>, LockKeyHash>;
+    LockKeys held;
+    bool exclusive = false; // this session holds the data exclusively
     // Locks released while a transaction is in progress: held until it ends, so that nobody
     // takes a record before what was saved of it is committed.
-    std::set<std::pair<QString, QString>> releaseAtEnd;
+    LockKeys releaseAtEnd;
     void releasePending();
     // Deletes this session's locks on the keys of one table in one statement.
     void releaseLocks(const QString &table, const QStringList &keys);
 
     ~Connection();
     bool sqlite() const { return location.dialect == Dialect::SQLite; }
+    // SQLite: f on the connection's handle, waiting for no other workstation's lock (the
+    // planner's statistics are taken another time rather than keep anybody waiting).
+    void withPlannerStats(const std::function<void(sqlite3 *)> &f);
     void connect(const Location &loc, const QString &logicalName);
     void disconnect();
     [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
@@ -1108,14 +1123,13 @@ void Connection::releasePending()
 {
     auto pending = std::move(releaseAtEnd);
     releaseAtEnd.clear();
-    // Grouped by table (the set is ordered by it): one statement a table, not one a key.
-    for (auto it = pending.begin(); it != pending.end();) {
-        const QString table = it->first;
-        QStringList keys;
-        for (; it != pending.end() && it->first == table; ++it) {
-            held.erase(*it);
-            keys << it->second;
-        }
+    // Grouped by table: one statement a table, not one a key.
+    std::map<QString, QStringList> byTable;
+    for (const auto &k : pending) {
+        held.erase(k);
+        byTable[k.first] << k.second;
+    }
+    for (const auto &[table, keys] : byTable) {
         try {
             releaseLocks(table, keys);
         } catch (...) {
@@ -1211,6 +1225,10 @@ void Connection::connect(const Location &loc, const QString &logicalName)
             }
             run(QStringLiteral("PRAGMA journal_mode=DELETE"), {});
             run(QStringLiteral("PRAGMA case_sensitive_like=ON"), {});
+            withPlannerStats([](sqlite3 *lite) {
+                plannerstats::limitAnalysis(lite);
+                plannerstats::takeIfMissing(lite, "main");
+            });
         } else {
             run(QStringLiteral("SET client_min_messages TO warning"), {});
             // A wait for a row or table another workstation holds ends with a message.
@@ -1226,6 +1244,20 @@ void Connection::connect(const Location &loc, const QString &logicalName)
         disconnect();
         throw;
     }
+}
+
+void Connection::withPlannerStats(const std::function<void(sqlite3 *)> &f)
+{
+    if (!sqlite() || !open)
+        return;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *lite = *static_cast<sqlite3 *const *>(h.constData());
+    const int wait = busyWait.timeoutMs;
+    busyWait.timeoutMs = 0;
+    f(lite);
+    busyWait.timeoutMs = wait;
 }
 
 void Connection::disconnect()
@@ -1247,6 +1279,7 @@ void Connection::disconnect()
     standingHeld.clear();
     standingDirty = !standing.empty();
     dropPrepared();
+    withPlannerStats([](sqlite3 *lite) { plannerstats::refresh(lite); });
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName);
@@ -1302,6 +1335,9 @@ QString Connection::attachSet(const Location &year)
             QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
             throw;
         }
+        const QByteArray schema = alias.toLatin1();
+        withPlannerStats(
+            [&schema](sqlite3 *lite) { plannerstats::takeIfMissing(lite, schema.constData()); });
         BookSet &s = sets[folder];
         s.alias = alias;
         s.refs = 1;
@@ -2121,6 +2157,9 @@ ResultSet Database::select(const QString &sql, const Params &params, int width)
     static const QRegularExpression isoDateTime(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
     const int size = n + std::max(0, width);
+    // PostgreSQL's results arrive whole: their size is known before the first row is read.
+    if (const int known = query.size(); known > 0)
+        rs.rows.reserve(known);
     while (query.next()) {
         QVector<QVariant> row(size);
         for (int i = 0; i < n; ++i) {
@@ -2346,6 +2385,13 @@ void Database::whenTransactionEnds(std::function<void(bool)> f)
 bool Database::inTransaction() const
 {
     return d->isOpen() && d->c->txDepth > 0;
+}
+
+void refreshPlannerStatistics(Database &db)
+{
+    Connection *c = connectionOf(db);
+    if (c && c->open && (c->txDepth == 0 || PagedUnits::betweenDocuments(db)))
+        c->withPlannerStats([](sqlite3 *lite) { plannerstats::refresh(lite); });
 }
 
 Transaction::Transaction(Database &db) : m_db(db)

@@ -659,6 +659,8 @@ QString keysetCondition(const std::vector<KeysetColumn> &cols, bool inclusive, P
 
 namespace {
 constexpr int kDefaultPage = 50;
+// The values (rows by columns) a walk's page reads at most.
+constexpr int kWalkValues = 40000;
 }
 
 void Dataset::SetPageSize(int rows)
@@ -793,6 +795,7 @@ void Dataset::setWindow(std::vector<RowPtr> rows, bool atStart, bool atEnd)
         d->hiRow = d->rows.back()->v;
     }
     d->offset = atStart ? 0 : -1;
+    d->walk = 0;
     rebuildVisible();
 }
 
@@ -851,8 +854,21 @@ int Dataset::extendWindow(bool forward, bool trim)
         loadWindow(!forward);
         return int(d->vis.size());
     }
-    // Code walking through the rows reads bigger pages than a grid scrolling.
-    const int page = trim ? 10 * PageSize() : PageSize();
+    // Code walking through the rows reads bigger pages than a grid scrolling, growing as
+    // it goes on, up to a bound on the values held; the rows kept behind the current record
+    // stay those of the first such page. A filtered walk reads up to the bound at once: a
+    // database picks the filtered rows out best in one statement, and a page of a few
+    // thousand of them can cost it as much as all of them.
+    const int behind = 10 * PageSize();
+    int page = PageSize();
+    if (trim) {
+        if (d->walkForward != forward)
+            d->walk = 0;
+        d->walkForward = forward;
+        const int most = std::max(behind, kWalkValues / std::max(1, rowWidth()));
+        page = m_filtered ? most : std::min(behind << std::min(2 * d->walk, 16), most);
+        ++d->walk;
+    }
     const QVector<QVariant> from = forward ? d->hiRow : d->loRow;
     PageRequest r;
     r.from = &from;
@@ -898,11 +914,11 @@ int Dataset::extendWindow(bool forward, bool trim)
         if (d->atStart)
             d->offset = 0;
     }
-    if (trim && int(d->rows.size()) > 4 * page && !d->vis.empty() && d->cur >= 0) {
+    if (trim && int(d->rows.size()) > 4 * behind && !d->vis.empty() && d->cur >= 0) {
         // The window keeps a page on the far side of the current record, so that a long
         // walk through the rows holds little.
-        if (forward && d->cur > page) {
-            const int dropVis = d->cur - page;
+        if (forward && d->cur > behind) {
+            const int dropVis = d->cur - behind;
             Row *keep = d->vis[dropVis];
             auto it = std::find_if(d->rows.begin(), d->rows.end(),
                                    [keep](const RowPtr &p) { return p.get() == keep; });
@@ -913,8 +929,8 @@ int Dataset::extendWindow(bool forward, bool trim)
                 d->offset += dropVis;
             d->atStart = false;
             d->loRow = d->rows.front()->v;
-        } else if (!forward && int(d->vis.size()) - 1 - d->cur > page) {
-            const int keepVis = d->cur + page;
+        } else if (!forward && int(d->vis.size()) - 1 - d->cur > behind) {
+            const int keepVis = d->cur + behind;
             Row *last = d->vis[keepVis];
             auto it = std::find_if(d->rows.begin(), d->rows.end(),
                                    [last](const RowPtr &p) { return p.get() == last; });

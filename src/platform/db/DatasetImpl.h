@@ -94,6 +94,14 @@ struct Dataset::Impl
     mutable int offset = 0;    // visible rows before the window; -1: not known yet
     mutable qint64 count = -1; // visible rows in all; -1: not counted yet
     int pageSize = 0;
+    // Pages read one after another by code walking the rows one way (MoveBy): each bigger,
+    // so that a whole read takes few statements and a short walk holds little.
+    int walk = 0;
+    bool walkForward = true;
+    // The result columns a table last described, as read (held, so that their data is not
+    // freed and its address taken by others) and as described.
+    QVector<ColumnInfo> describedIn, describedOut;
+    const TableDef *describedDef = nullptr;
 
     std::vector<DataSource *> sources;
     // Lets a pending undo (rows applied inside a transaction that later fails) know that

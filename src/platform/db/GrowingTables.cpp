@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "PagedUnits.h"
+#include "PlannerStats.h"
 
 namespace db {
 
@@ -33,7 +34,16 @@ void GrowingTables::check()
     Database *db = nullptr;
     QString list;
     Params p;
+    bool liteDone = false;
     for (const auto &[base, table] : m_tables) {
+        if (base && base->isOpen() && base->dialect() == Dialect::SQLite && !liteDone) {
+            // SQLite measures the tables itself: those planned on whose statistics are
+            // outgrown are analysed again.
+            if (base->inTransaction() && !PagedUnits::betweenDocuments(*base))
+                return;
+            refreshPlannerStatistics(*base);
+            liteDone = true;
+        }
         if (!base || !base->isOpen() || base->dialect() != Dialect::PostgreSQL)
             continue;
         db = db ? db : base;

@@ -13,8 +13,8 @@ class Database;
 // was when its statistics were last taken (often empty: a new year's entries); statements
 // planned on those statistics read the whole table for each unit. Once a table has grown by
 // half since its statistics were taken, it is analysed again (PostgreSQL: ANALYZE, which
-// also makes the server plan again every statement kept prepared on it). SQLite plans
-// without statistics, as if on large tables: nothing to do there.
+// also makes the server plan again every statement kept prepared on it). SQLite: the
+// large files' statistics are refreshed where SQLite finds them outgrown (see PlannerStats.h).
 class GrowingTables
 {
 public:

@@ -120,6 +120,14 @@ void Table::describeColumns(ResultSet &rs) const
     const TableDef *def = tableDef();
     if (!def)
         return;
+    // A statement kept prepared hands back the same columns each time: described once.
+    if (d->describedDef == def && d->describedIn.constData() == rs.columns.constData() &&
+        d->describedIn.size() == rs.columns.size()) {
+        rs.columns = d->describedOut;
+        return;
+    }
+    d->describedIn = rs.columns;
+    d->describedDef = def;
     for (ColumnInfo &ci : rs.columns) {
         if (const ColumnDef *cd = def->column(ci.name)) {
             ci.name = cd->name;
@@ -131,6 +139,7 @@ void Table::describeColumns(ResultSet &rs) const
             ci.type = FieldType::LargeInt;
         }
     }
+    d->describedOut = rs.columns;
 }
 
 void Table::baseWhere(QStringList &terms, Params &params, bool withFilter, bool *exact) const

@@ -10,6 +10,7 @@
 #include "accounting/core/Subcuentas.h"
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
+#include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -221,6 +223,42 @@ TEST_P(FormAsientoTest, SaldosTrasEditarCancelarYBorrar)
     EXPECT_EQ(Lineas(), 0);
     EXPECT_EQ(Debe("4300000002", 3), Money());
     ExpectTodosCuadran();
+}
+
+// Moving to another entry shows its first line's sub-account, title and balance, read once.
+TEST_P(FormAsientoTest, OtroAsientoMuestraLaSubcuentaDeSuLineaUnaVez)
+{
+    TFormAsiento f;
+    struct Entrada
+    {
+        const char *debe, *haber;
+        double importe;
+    };
+    const Entrada entradas[] = {{"5700000001", "4300000001", 50}, {"7000000001", "4300000002", 80}};
+    QList<int> numeros;
+    for (const Entrada &e : entradas) {
+        Cabecera(f, Fecha(3, 10), "Prueba");
+        Linea(f, e.debe, e.importe, 0);
+        Linea(f, e.haber, 0, e.importe);
+        ASSERT_TRUE(f.Guardar());
+        numeros << f.Asi().FieldByName("Asiento").AsInteger();
+    }
+    int lecturas = 0;
+    dbemp().setTrace([&](const QString &sql, const db::Params &) {
+        lecturas += sql.contains("FROM Cuenta WHERE Cuenta");
+    });
+    for (int i : {0, 1, 0}) {
+        SCOPED_TRACE(i);
+        lecturas = 0;
+        f.LocalizaNumero(numeros[i]);
+        EXPECT_EQ(f.Asi().FieldByName("Asiento").AsInteger(), numeros[i]);
+        EXPECT_EQ(f.Ast().FieldByName("Cuenta").AsString(), entradas[i].debe);
+        EXPECT_EQ(f.LabelTitulo->text(),
+                  QStringLiteral("Subcuenta ") + QString::fromLatin1(entradas[i].debe));
+        EXPECT_EQ(f.LabelSaldo->text(), FormateaImporte(Euros(entradas[i].importe)));
+        EXPECT_EQ(lecturas, 1);
+    }
+    dbemp().setTrace(nullptr);
 }
 
 TEST_P(FormAsientoTest, AsientoAutomaticoSoloLoBorraElSupervisor)

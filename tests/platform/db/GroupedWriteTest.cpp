@@ -164,28 +164,33 @@ TEST_P(GroupedWriteTest, KeysReleasedInsideAUnitStayLockedUntilItCommits)
     // Released before the unit's writes commit, another workstation could read the rows as
     // they were and save over them.
     test::OtroPuesto otro(env().location());
-    auto theyCanTake = [&](const QString &key) {
+    auto theyCanTake = [&](const QString &key, const QString &table = "GrpFila") {
         try {
-            otro.base().lockRecord("GrpFila", key);
+            otro.base().lockRecord(table, key);
         } catch (const RecordLocked &) {
             return false;
         }
-        otro.base().unlockRecord("GrpFila", key);
+        otro.base().unlockRecord(table, key);
         return true;
     };
     EXPECT_TRUE(lockRecords(db(), "GrpFila", {"1", "2"}).isEmpty());
     db().lockRecord("GrpFila", "3");
+    // The same key of another table, released in the same unit.
+    EXPECT_TRUE(lockRecords(db(), "GrpOtra", {"1"}).isEmpty());
     {
         Transaction t(db());
         EXPECT_EQ(updateRows(db(), "GrpFila", "Codigo", {1, 2, 3}, "Nombre = 'Hecha'"), 3);
         unlockRecords(db(), "GrpFila", {"1", "2"});
         db().unlockRecord("GrpFila", "3");
+        unlockRecords(db(), "GrpOtra", {"1"});
         for (const QString &key : {"1", "2", "3"})
             EXPECT_FALSE(theyCanTake(key)) << key.toStdString();
+        EXPECT_FALSE(theyCanTake("1", "GrpOtra"));
         t.commit();
     }
     for (const QString &key : {"1", "2", "3"})
         EXPECT_TRUE(theyCanTake(key)) << key.toStdString();
+    EXPECT_TRUE(theyCanTake("1", "GrpOtra"));
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GrpFila WHERE Nombre = 'Hecha'").toInt(), 3);
 
     // A unit that rolls back releases them too.

@@ -29,7 +29,7 @@ class GrowingTablesTest : public test::DbTest
 TEST_P(GrowingTablesTest, ALookupPreparedOnTheEmptyTableIsPlannedAgainOnceItHasGrown)
 {
     if (dialect() != Dialect::PostgreSQL)
-        GTEST_SKIP() << "SQLite plans without statistics";
+        GTEST_SKIP() << "SQLite: PlannerStatsTest";
     db().createTable(*Catalog::instance().find(QStringLiteral("CreceAsi")));
     const QString lookup =
         QStringLiteral("SELECT MIN(Codigo) FROM CreceAsi WHERE TD = 'SRC' AND ND = :n");
@@ -77,7 +77,7 @@ TEST_P(GrowingTablesTest, ALookupPreparedOnTheEmptyTableIsPlannedAgainOnceItHasG
 TEST_P(GrowingTablesTest, UnitsCommittedInPagesAreCheckedBetweenUnits)
 {
     if (dialect() != Dialect::PostgreSQL)
-        GTEST_SKIP() << "SQLite plans without statistics";
+        GTEST_SKIP() << "SQLite: PlannerStatsTest";
     db().createTable(*Catalog::instance().find(QStringLiteral("CreceAsi")));
     GrowingTables crecen({{&db(), QStringLiteral("CreceAsi")}}, 3);
     PagedUnits paginas(db(), 8);

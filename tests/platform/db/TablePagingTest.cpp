@@ -331,6 +331,33 @@ TEST_P(TablePagingTest, ManyCachedAppendsStayPendingUntilAppliedForGood)
     EXPECT_EQ(forward(check), range(1, 300));
 }
 
+TEST_P(TablePagingTest, AWalkThroughEveryRowReadsEverBiggerPages)
+{
+    {
+        Transaction tx(db());
+        seed(1000);
+        tx.commit();
+    }
+    Table t(&db(), "PagRecibo");
+    t.SetPageSize(2);
+    t.Open();
+    int pages = 0;
+    db().setTrace([&](const QString &s, const Params &) {
+        if (s.startsWith(QLatin1String("SELECT")) && s.contains(QLatin1String(" LIMIT ")))
+            ++pages;
+    });
+    // Pages of 20 rows would take 50 statements each way; doubling pages take a few.
+    const QList<int> all = range(1, 1000);
+    EXPECT_EQ(forward(t), all);
+    EXPECT_LE(pages, 8);
+    pages = 0;
+    QList<int> down = all;
+    std::reverse(down.begin(), down.end());
+    EXPECT_EQ(backward(t), down);
+    EXPECT_LE(pages, 8);
+    db().setTrace({});
+}
+
 TEST_P(TablePagingTest, BookmarksSurvivePaging)
 {
     seed(400);
