@@ -99,6 +99,16 @@ protected:
                               {"FecS", p.fecS.isValid() ? QVariant(p.fecS) : QVariant()}});
     }
     // The payments selected, by their texts, sorted.
+    // An opposing insurer in two rows of one claim: the join yields each of its payments twice.
+    void seleccionaConContrarioRepetido(TFormSinPago &w)
+    {
+        d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
+        d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
+        w.Nuevo();
+        w.ComboCC->PonCodigo(cia2);
+        w.Selecciona();
+        EXPECT_EQ(pagos(w), (QStringList{"P1", "P1", "P2", "P2"}));
+    }
     QStringList pagos(TFormSinPago &w)
     {
         QStringList l;
@@ -238,13 +248,7 @@ TEST_P(FormSinPagoTest, CriteriosDeLaSentencia)
     EXPECT_FALSE(w.ButtonImprimir->isEnabled());
     EXPECT_TRUE(w.ButtonSeleccionar->isEnabled());
 
-    // An opposing insurer: a claim with two rows of it yields each payment twice.
-    d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
-    d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
-    w.Nuevo();
-    w.ComboCC->PonCodigo(cia2);
-    w.Selecciona();
-    EXPECT_EQ(pagos(w), (QStringList{"P1", "P1", "P2", "P2"}));
+    seleccionaConContrarioRepetido(w);
 
     // Nothing found.
     w.Nuevo();
@@ -316,12 +320,7 @@ TEST_P(FormSinPagoTest, PaginasEnElOrdenElegidoConNumeroYTotal)
         EXPECT_TRUE(t.contains(QLatin1String(concepto))) << concepto;
     EXPECT_EQ(enOrden(), casos[1].esperados);
 
-    d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
-    d->inserta("SinCon", {{"Siniestro", 1}, {"Compania", cia2}});
-    w.Nuevo();
-    w.ComboCC->PonCodigo(cia2);
-    w.Selecciona();
-    EXPECT_EQ(pagos(w), (QStringList{"P1", "P1", "P2", "P2"}));
+    seleccionaConContrarioRepetido(w);
     EXPECT_EQ(w.LabelNumero->text(), "4");
     EXPECT_EQ(w.LabelTotal->text(), "301,00 €");
 }
