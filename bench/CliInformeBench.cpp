@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHash>
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -92,18 +91,12 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             bench::falla("no rows");
         filasVentana = w.FrameStringGridVer->StringGridMas->item(0, 1)->text().toInt();
         sentencia = w.Sentencia();
-        valores = {{QStringLiteral(":c0"), QStringLiteral("H")}};
+        valores = {{QStringLiteral(":c0"), QStringLiteral("H")}, {QStringLiteral(":c1"), 2}};
     });
+    // The raw side reads the window's own statement whole (its live-policy count is one of
+    // its conditions), with the same values.
     int filasCrudas = 0;
     const double crudo = bench::mejorMs(3, [&] {
-        QHash<int, int> conteo;
-        QSqlQuery c(app.Base().connection());
-        c.setForwardOnly(true);
-        if (!c.exec(QStringLiteral("SELECT Tomador, COUNT(Codigo) FROM Poliza WHERE Sit IN ('P', "
-                                   "'V', 'S') GROUP BY Tomador")))
-            bench::falla(qPrintable(c.lastError().text()));
-        while (c.next())
-            conteo.insert(c.value(0).toInt(), c.value(1).toInt());
         QSqlQuery q(app.Base().connection());
         q.setForwardOnly(true);
         if (!q.prepare(sentencia))
@@ -119,7 +112,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                 const QVariant v = q.value(col);
                 Q_UNUSED(v);
             }
-            filasCrudas += conteo.value(q.value(0).toInt()) >= 2;
+            ++filasCrudas;
         }
     });
     std::printf("%s: analysis of %d clients %.0f ms, raw query of %d rows %.0f ms, ratio %.2fx; "
