@@ -417,7 +417,14 @@ void TFormVenCliInforme::construye()
     MemoLey->setMaximumHeight(80);
     FrameStringGridVer = new TFrameStringGridVer(derecha);
     FrameStringGridVer->setMaximumHeight(80);
-    FrameStringGridVer->StringGridMas->setColumnWidth(0, 110);
+    {
+        // Wide enough for the caption and the number beside it, with its scroll bar.
+        QTableWidget *g = FrameStringGridVer->StringGridMas;
+        g->setColumnWidth(0, 110);
+        FrameStringGridVer->setMinimumWidth(g->columnWidth(0) + g->columnWidth(1) +
+                                            g->verticalScrollBar()->sizeHint().width() +
+                                            2 * g->frameWidth() + 4);
+    }
     abajo->addWidget(MemoLey, 3);
     abajo->addWidget(FrameStringGridVer, 1);
     vd->addLayout(abajo);
