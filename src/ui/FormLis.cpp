@@ -28,25 +28,10 @@ bool esNumeroNoCero(const QString &texto)
     return ok && n != 0;
 }
 
-bool esNumerico(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The value to search a field with: numbers must be whole numbers, as the index needs.
 QVariant valorDeBusqueda(const db::Field &f, const QString &texto)
 {
-    if (!esNumerico(f.DataType()))
+    if (!db::isNumericType(f.DataType()))
         return texto;
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
@@ -185,13 +170,13 @@ void TFormLis::abre(const QVariant &entrada, const QString &filtro)
         m_tabla->SetFiltered(true);
     }
     const db::Field &clave = m_tabla->FieldByName(m_decl.clave);
-    const bool hayEntrada = esNumerico(clave.DataType())
+    const bool hayEntrada = db::isNumericType(clave.DataType())
                                 ? (m_decl.posicionaSiempre || entrada.toInt() > 0)
                                 : !entrada.toString().isEmpty();
     if (hayEntrada && entrada.isValid()) {
         OrdenaTabla(*m_tabla, m_decl.clave);
         QVariant v = entrada;
-        if (esNumerico(clave.DataType()))
+        if (db::isNumericType(clave.DataType()))
             v = entrada.toInt();
         else if (entrada.typeId() != QMetaType::QString)
             v = entrada.toString();

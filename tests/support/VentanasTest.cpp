@@ -191,20 +191,11 @@ QString textoEntero(const QLineEdit *e)
     }
     if (qobject_cast<const ui::DBDateLineEdit *>(e))
         return e->displayText().size() > 10 ? e->displayText() : QStringLiteral("00/00/0000");
-    if (const auto *d = qobject_cast<const ui::DBEdit *>(e); d && d->field())
-        switch (d->field()->DataType()) {
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::LargeInt:
-        case db::FieldType::AutoInc:
-        case db::FieldType::Float:
-        case db::FieldType::Currency:
-        case db::FieldType::Date:
-        case db::FieldType::Time:
+    if (const auto *d = qobject_cast<const ui::DBEdit *>(e); d && d->field()) {
+        const db::FieldType t = d->field()->DataType();
+        if (db::isNumericType(t) || t == db::FieldType::Date || t == db::FieldType::Time)
             return e->displayText();
-        default:
-            break;
-        }
+    }
     return {};
 }
 

@@ -4,6 +4,21 @@
 
 namespace db {
 
+bool isNumericType(FieldType t)
+{
+    switch (t) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+    case FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString fieldTypeName(FieldType t)
 {
     switch (t) {

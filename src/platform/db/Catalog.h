@@ -28,6 +28,8 @@ enum class FieldType {
 };
 
 QString fieldTypeName(FieldType t);
+// Whole numbers, floating point and money: shown right-aligned, typed and searched as numbers.
+bool isNumericType(FieldType t);
 
 // Hidden row id of tables declared without a key: every table gets one so that any row
 // can be updated or deleted by key. The database numbers it on insert; datasets use it as

@@ -369,21 +369,6 @@ bool isNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-bool isNumericType(FieldType t)
-{
-    switch (t) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The value of an operand for a comparison with a field of type `type`: literals are
 // read as that type (text 'true' for a boolean, '31/12/2024' for a date).
 QVariant literalAs(const Operand &o, FieldType type, bool *ok)

@@ -16,21 +16,6 @@ namespace ui {
 
 namespace {
 
-bool isNumeric(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Keys that change the text of a line edit.
 bool isEditingKey(QKeyEvent *e)
 {
@@ -138,8 +123,8 @@ void DBEdit::load()
     QString text;
     if (f) {
         text = hasFocus() ? editText(*f) : f->DisplayText();
-        setAlignment(isNumeric(f->DataType()) ? Qt::AlignRight | Qt::AlignVCenter
-                                              : Qt::AlignLeft | Qt::AlignVCenter);
+        setAlignment(db::isNumericType(f->DataType()) ? Qt::AlignRight | Qt::AlignVCenter
+                                                      : Qt::AlignLeft | Qt::AlignVCenter);
         // Setting the length again would drop the selection.
         if (f->DataType() == db::FieldType::String && f->Size() > 0 && maxLength() != f->Size())
             setMaxLength(f->Size());

@@ -7,23 +7,6 @@
 
 namespace ui {
 
-namespace {
-bool rightAligned(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
 DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void DatasetModel::setDataSource(db::DataSource *source)
@@ -87,7 +70,7 @@ void DatasetModel::rebuild()
             c.title = f->DisplayLabel();
         if (!c.alignment)
             c.alignment =
-                (rightAligned(f->DataType()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                (db::isNumericType(f->DataType()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
     m_rows = m_active ? ds->DisplayRowCount() : 0;
     endResetModel();
