@@ -8,8 +8,11 @@
 #include "import/CadenixTablas.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/ChangeNotices.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LiteStatement.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <typeinfo>
@@ -38,10 +41,10 @@ QString TextoColumna(const QString &tabla, const QString &campo, const QString &
     return TextoAncho(texto, *it).toString();
 }
 
-QString UbicacionEiac(const TDocumentoEiac &doc, const TNodoEiac &objeto, int numero)
+QString UbicacionEiac(const TFicheroEiac &fichero)
 {
-    QString u = QStringLiteral("Registro %1").arg(numero);
-    if (const int linea = doc.Linea(objeto))
+    QString u = QStringLiteral("Registro %1").arg(fichero.Numero());
+    if (const int linea = fichero.Linea())
         u += QStringLiteral(", línea %1").arg(linea);
     return u;
 }
@@ -154,10 +157,69 @@ void TCadenixEiac::anota(const QString &tabla, const QStringList &campos,
         (*it)->codigos.insert(k, codigo);
 }
 
+// An INSERT of one table and list of fields, prepared once per pass on SQLite.
+struct TCadenixEiac::Insercion
+{
+    std::unique_ptr<db::LiteStatement> sentencia;
+    std::vector<db::FieldType> tipos;
+    std::vector<int> anchos;
+};
+
 void TCadenixEiac::inserta(const QString &tabla,
                            const std::vector<std::pair<QString, QVariant>> &campos)
 {
-    altas().Inserta(tabla, campos);
+    // PostgreSQL: through the engine. SQLite, a file on this machine: the rows of an import
+    // go straight to the library, bound natively, as the batch writers send theirs.
+    // Only inside a pass, which finalises them at its end.
+    sqlite3 *lite = m_paginas ? db::LiteStatement::handleOf(base()) : nullptr;
+    if (!lite) {
+        altas().Inserta(tabla, campos);
+        return;
+    }
+    QString clave = tabla;
+    for (const auto &c : campos) {
+        clave += QLatin1Char(',');
+        clave += c.first;
+    }
+    auto it = m_inserciones.find(clave);
+    if (it == m_inserciones.end()) {
+        auto ins = std::make_shared<Insercion>();
+        const db::TableDef *def = db::Catalog::instance().find(tabla);
+        QStringList nombres, marcas;
+        for (const auto &c : campos) {
+            const db::ColumnDef *col = def ? def->column(c.first) : nullptr;
+            nombres << db::sql::identifier(db::Dialect::SQLite, c.first);
+            marcas << QStringLiteral("?");
+            ins->tipos.push_back(col ? col->type : db::FieldType::Unknown);
+            ins->anchos.push_back(col && col->type == db::FieldType::String ? col->size : 0);
+        }
+        // The table of this database, also when it is a set of books attached to another.
+        ins->sentencia = std::make_unique<db::LiteStatement>(
+            lite,
+            QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                .arg(db::sql::identifier(db::Dialect::SQLite, base().schemaName()),
+                     db::sql::identifier(db::Dialect::SQLite, tabla),
+                     nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+            tabla);
+        it = m_inserciones.insert(clave, ins);
+    }
+    Insercion &ins = **it;
+    // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
+    // one as NULL.
+    for (size_t i = 0; i < campos.size(); ++i) {
+        const QVariant &v = campos[i].second;
+        ins.sentencia->bind(int(i) + 1, db::batchValue(db::Dialect::SQLite, ins.tipos[i],
+                                                       v.userType() == QMetaType::QString
+                                                           ? TextoAncho(v.toString(), ins.anchos[i])
+                                                           : v));
+    }
+    ins.sentencia->run();
+    db::noteTableChange(base(), tabla);
+}
+
+void TCadenixEiac::OlvidaSentencias()
+{
+    m_inserciones.clear();
 }
 
 void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int valor,
@@ -247,18 +309,18 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(base(), *Entorno.tmp);
-    const TDocumentoEiac doc(fichero);
-    const std::vector<TNodoEiac> hijos = doc.Objetos();
-    IniciaBarra(int(hijos.size()));
+    TFicheroEiac doc(fichero);
+    // The bar counts the objects: a read of the file ahead, only when there is a bar.
+    IniciaBarra(Entorno.barra ? TFicheroEiac::Cuenta(fichero) : 0);
     CrearTablaRecibos();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixRecibo,
                      {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"),
                       QStringLiteral("Aplica"), QStringLiteral("RecCia")});
     try {
-        for (size_t i = 0; i < hijos.size(); ++i) {
-            const TNodoEiac &hijo = hijos[i];
+        while (doc.Siguiente()) {
+            const TNodoEiac hijo = doc.Objeto();
             if (hijo.EsDeNombre("Recibo")) {
-                const QString ubicacion = UbicacionEiac(doc, hijo, int(i) + 1);
+                const QString ubicacion = UbicacionEiac(doc);
                 comprueba.Ubicacion(ubicacion);
                 FilaRecibo f;
                 try {
@@ -296,19 +358,18 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(base(), *Entorno.tmp);
-    const TDocumentoEiac doc(fichero);
-    const std::vector<TNodoEiac> hijos = doc.Objetos();
-    IniciaBarra(int(hijos.size()));
+    TFicheroEiac doc(fichero);
+    IniciaBarra(Entorno.barra ? TFicheroEiac::Cuenta(fichero) : 0);
     m_aceptadas.reset();
     CrearTablaPolizas();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
     try {
-        for (size_t i = 0; i < hijos.size(); ++i) {
-            const TNodoEiac &hijo = hijos[i];
+        while (doc.Siguiente()) {
+            const TNodoEiac hijo = doc.Objeto();
             if (!hijo.EsDeNombre("Poliza"))
                 continue;
-            const QString ubicacion = UbicacionEiac(doc, hijo, int(i) + 1);
+            const QString ubicacion = UbicacionEiac(doc);
             comprueba.Ubicacion(ubicacion);
             QString polCia;
             try {
