@@ -107,6 +107,22 @@ QString TCadenixEiac::clave(const QString &tabla, const QStringList &campos,
     return k;
 }
 
+QString TCadenixEiac::claveDeFila(const QString &tabla, const QStringList &campos,
+                                  const QVector<QVariant> &fila)
+{
+    // The row's fields after its code, texts as texts (a NULL one is empty).
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    QVariantList valores;
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        const db::ColumnDef *c = def ? def->column(campos.at(i)) : nullptr;
+        const bool texto =
+            c && (c->type == db::FieldType::String || c->type == db::FieldType::Memo);
+        const QVariant v = fila.value(int(i) + 1);
+        valores << (texto ? QVariant(v.toString()) : v);
+    }
+    return clave(tabla, campos, valores);
+}
+
 TCadenixEiac::Indice &TCadenixEiac::indice(const QString &tabla, const QString &codigo,
                                            const QStringList &campos)
 {
@@ -119,19 +135,10 @@ TCadenixEiac::Indice &TCadenixEiac::indice(const QString &tabla, const QString &
     const db::ResultSet rs =
         base().select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
                           .arg(codigo, campos.join(QStringLiteral(", ")), tabla));
-    const db::TableDef *def = db::Catalog::instance().find(tabla);
     // Rows read in code order: keep the first code of every key.
     QHash<QString, int> primeros;
     for (const auto &f : rs.rows) {
-        QVariantList valores;
-        for (qsizetype i = 0; i < campos.size(); ++i) {
-            const db::ColumnDef *c = def ? def->column(campos.at(i)) : nullptr;
-            const bool texto =
-                c && (c->type == db::FieldType::String || c->type == db::FieldType::Memo);
-            const QVariant v = f.value(int(i) + 1);
-            valores << (texto ? QVariant(v.toString()) : v);
-        }
-        const QString k = clave(tabla, campos, valores);
+        const QString k = claveDeFila(tabla, campos, f);
         if (!primeros.contains(k))
             primeros.insert(k, f.value(0).toInt());
     }
@@ -139,10 +146,69 @@ TCadenixEiac::Indice &TCadenixEiac::indice(const QString &tabla, const QString &
     return **m_indices.insert(nombre, ind);
 }
 
+namespace {
+
+// Every spelling of a text that differs from it in case only, at most `tope` of them (none
+// when there would be more).
+QStringList Grafias(const QString &texto, int tope)
+{
+    QStringList g{QString()};
+    for (const QChar c : texto) {
+        QString formas(c);
+        for (const QChar o : {c.toUpper(), c.toLower()})
+            if (!formas.contains(o))
+                formas += o;
+        if (g.size() * formas.size() > tope)
+            return {};
+        QStringList siguiente;
+        for (const QString &p : g)
+            for (const QChar o : formas)
+                siguiente << p + o;
+        g = std::move(siguiente);
+    }
+    return g;
+}
+
+} // namespace
+
 int TCadenixEiac::busca(const QString &tabla, const QString &codigo, const QStringList &campos,
                         const QVariantList &valores)
 {
-    return indice(tabla, codigo, campos).codigos.value(clave(tabla, campos, valores), 0);
+    // The tables that grow with the business (a million policies, their clients, mandates and
+    // insured objects) are searched through their indexes, a few rows at a time, not read
+    // whole: a client's rows by the client, a number by its spellings in either case.
+    QString donde;
+    db::Params p;
+    if (campos.size() > 1 && campos.first() == QLatin1String("IDCliente") &&
+        !valores.first().isNull()) {
+        donde = QStringLiteral("IDCliente = ?");
+        p.push_back({QString(), valores.first()});
+    } else if (campos.size() == 1 && valores.first().userType() == QMetaType::QString &&
+               (tabla == QLatin1String("Poliza") || tabla == QLatin1String("Cliente"))) {
+        const QString v = TextoColumna(tabla, campos.first(), valores.first().toString());
+        const QStringList grafias = Grafias(v, 64);
+        if (v.isEmpty()) {
+            donde = QStringLiteral("%1 IS NULL OR %1 = ''").arg(campos.first());
+        } else if (!grafias.isEmpty()) {
+            QStringList marcas;
+            for (const QString &g : grafias) {
+                marcas << QStringLiteral("?");
+                p.push_back({QString(), g});
+            }
+            donde = QStringLiteral("%1 IN (%2)").arg(campos.first(), marcas.join(QLatin1Char(',')));
+        }
+    }
+    if (donde.isEmpty())
+        return indice(tabla, codigo, campos).codigos.value(clave(tabla, campos, valores), 0);
+    const QString k = clave(tabla, campos, valores);
+    const db::ResultSet rs =
+        base().select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %1")
+                          .arg(codigo, campos.join(QStringLiteral(", ")), tabla, donde),
+                      p);
+    for (const auto &f : rs.rows)
+        if (claveDeFila(tabla, campos, f) == k)
+            return f.value(0).toInt();
+    return 0;
 }
 
 void TCadenixEiac::anota(const QString &tabla, const QStringList &campos,

@@ -110,6 +110,8 @@ private:
     void OlvidaSentencias();
     Indice &indice(const QString &tabla, const QString &codigo, const QStringList &campos);
     QString clave(const QString &tabla, const QStringList &campos, const QVariantList &valores);
+    QString claveDeFila(const QString &tabla, const QStringList &campos,
+                        const QVector<QVariant> &fila);
     int importaPersona(const TNodoEiac &persona, const QDate &fecha, int clase);
 
     std::unique_ptr<TAltasCadenix> m_altas;
