@@ -320,6 +320,8 @@ db::TableDef TCadenixEiac::TablaRecibos()
         .col(QStringLiteral("RecCia"), db::FieldType::String, 40)
         .col(QStringLiteral("FecEfe"), db::FieldType::Date)
         .col(QStringLiteral("CobCia"), db::FieldType::Boolean);
+    // The import looks each receipt up by its number.
+    t.index(QStringLiteral("RecCia"), {QStringLiteral("RecCia")});
     return t;
 }
 
@@ -335,6 +337,8 @@ db::TableDef TCadenixEiac::TablaPolizas()
         .col(QStringLiteral("FecAlta"), db::FieldType::Date);
     t.key({QStringLiteral("id")});
     t.index(QStringLiteral("FecAlta"), {QStringLiteral("FecAlta")});
+    // The import looks each policy up by its number.
+    t.index(QStringLiteral("PolCia"), {QStringLiteral("PolCia")});
     return t;
 }
 
@@ -426,7 +430,6 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
     TCadenixComprobarRegistro comprueba(base(), *Entorno.tmp);
     TFicheroEiac doc(fichero);
     IniciaBarra(Entorno.barra ? TFicheroEiac::Cuenta(fichero) : 0);
-    m_aceptadas.reset();
     CrearTablaPolizas();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
@@ -456,16 +459,13 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
 
 bool TCadenixEiac::PolizaAceptada(const QString &numero)
 {
-    if (!m_aceptadas) {
-        // Read once per pass: the first row of each number decides.
-        m_aceptadas = std::make_unique<QHash<QString, bool>>();
-        const db::ResultSet rs = Entorno.tmp->select(
-            QStringLiteral("SELECT PolCia, Correcto FROM tblCadenixPoliza ORDER BY id"));
-        for (const auto &f : rs.rows) {
-            const QString n = f.value(0).toString();
-            if (!m_aceptadas->contains(n))
-                m_aceptadas->insert(n, f.value(1).toBool());
-        }
-    }
-    return m_aceptadas->value(numero, false);
+    // The first row of the number decides; looked up by its index, one policy at a time.
+    const db::ResultSet rs = Entorno.tmp->select(
+        numero.isEmpty()
+            ? QStringLiteral("SELECT Correcto FROM tblCadenixPoliza WHERE PolCia IS NULL ORDER BY "
+                             "id LIMIT 1")
+            : QStringLiteral("SELECT Correcto FROM tblCadenixPoliza WHERE PolCia = ? ORDER BY id "
+                             "LIMIT 1"),
+        numero.isEmpty() ? db::Params() : db::Params{{QString(), numero}});
+    return !rs.rows.isEmpty() && rs.rows[0].value(0).toBool();
 }

@@ -115,8 +115,7 @@ private:
     int importaPersona(const TNodoEiac &persona, const QDate &fecha, int clase);
 
     std::unique_ptr<TAltasCadenix> m_altas;
-    db::PagedUnits *m_paginas = nullptr;               // of the import pass running
-    std::unique_ptr<QHash<QString, bool>> m_aceptadas; // the policy work rows, by number
+    db::PagedUnits *m_paginas = nullptr; // of the import pass running
     QHash<QString, std::shared_ptr<Indice>> m_indices;
     QHash<QString, std::shared_ptr<Insercion>> m_inserciones; // SQLite: by table and fields
 };

@@ -245,7 +245,6 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
     Importados = 0;
     Fallos.clear();
     const int cia = EnteroEiac(compania);
-    m_aceptadas.reset();
     OlvidaBusquedas();
     ImportaObjetos(fichero, "Poliza", S("póliza nº "), [&](const TNodoEiac &hijo, QString &numero) {
         numero = hijo.Texto(S("DatosPoliza/IdPoliza"));
@@ -359,13 +358,18 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
     db::Database &bd = base();
 
     // The work rows by receipt number: the first row of a number decides.
-    QHash<QString, int> polizas;
-    for (const auto &f :
-         Entorno.tmp->select(S("SELECT RecCia, IDPoliza FROM tblCadenixRecibo")).rows) {
-        const QString n = f.value(0).toString();
-        if (!polizas.contains(n))
-            polizas.insert(n, f.value(1).toInt());
-    }
+    // The work row of a receipt number (the first of the number decides), by its index: the
+    // scratch file is SQLite, its rows in the order written.
+    auto poliza = [&](const QString &numero) {
+        return Entorno.tmp
+            ->scalar(numero.isEmpty()
+                         ? S("SELECT IDPoliza FROM tblCadenixRecibo WHERE RecCia IS NULL ORDER BY "
+                             "rowid LIMIT 1")
+                         : S("SELECT IDPoliza FROM tblCadenixRecibo WHERE RecCia = ? ORDER BY "
+                             "rowid LIMIT 1"),
+                     numero.isEmpty() ? db::Params() : db::Params{{QString(), numero}})
+            .toInt();
+    };
     // What the commission split reads, read once per pass.
     Memo<int, double> retenciones;
     auto retencion = [&](int cia) {
@@ -421,7 +425,7 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
     ImportaObjetos(fichero, "Recibo", S("recibo nº "), [&](const TNodoEiac &hijo, QString &numero) {
         const TNodoEiac dr = hijo.Hijo(S("DatosRecibo"));
         numero = dr.Texto(S("IdRecibo"));
-        const int idPoliza = polizas.value(numero, 0);
+        const int idPoliza = poliza(numero);
         const db::ResultSet pol =
             idPoliza == 0
                 ? db::ResultSet()
