@@ -324,22 +324,73 @@ struct TFicheroEiac::Flujo
 
     Clase clase(qsizetype i)
     {
-        if (empieza(i, "<!--"))
-            return Comentario;
-        if (empieza(i, "<![CDATA["))
-            return Seccion;
-        if (empieza(i, "<?"))
-            return Instruccion;
-        if (empieza(i, "<!"))
-            return Declarativa;
-        if (empieza(i, "</"))
-            return Cierre;
         if (!hay(i, 2))
             return Rara; // the file ends after '<'
         const uchar c = uchar(buf.at(i + 1));
+        switch (c) {
+        case '/':
+            return Cierre;
+        case '?':
+            return Instruccion;
+        case '!':
+            if (empieza(i, "<!--"))
+                return Comentario;
+            if (empieza(i, "<![CDATA["))
+                return Seccion;
+            return Declarativa;
+        default:
+            break;
+        }
         if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
             return Apertura;
         return c == '_' || c == ':' || c >= 0x80 ? Apertura : Rara;
+    }
+
+    // The place after the tag or declaration starting at i in the text held: up to '>' outside
+    // quotes (and brackets, in a declaration); -1 when the text held ends first.
+    qsizetype finDeMarca(qsizetype i, Clase k) const
+    {
+        const char *const b = buf.constData(), *const e = b + buf.size();
+        const char *p = b + i + 1;
+        if (k != Declarativa) {
+            // A tag: its '>', skipping quoted values (a tag without attributes has none).
+            for (;;) {
+                const char *g = static_cast<const char *>(std::memchr(p, '>', size_t(e - p)));
+                if (!g)
+                    return -1;
+                const char *q = nullptr;
+                for (const char *r = p; r < g; ++r)
+                    if (*r == '"' || *r == '\'') {
+                        q = r;
+                        break;
+                    }
+                if (!q)
+                    return g - b + 1;
+                const char *cierra =
+                    static_cast<const char *>(std::memchr(q + 1, *q, size_t(e - q - 1)));
+                if (!cierra)
+                    return -1;
+                p = cierra + 1;
+            }
+        }
+        char comilla = 0;
+        int corchetes = 0;
+        for (; p < e; ++p) {
+            const char c = *p;
+            if (comilla) {
+                if (c == comilla)
+                    comilla = 0;
+            } else if (c == '"' || c == '\'') {
+                comilla = c;
+            } else if (c == '[') {
+                ++corchetes;
+            } else if (c == ']') {
+                --corchetes;
+            } else if (c == '>' && corchetes <= 0) {
+                return p - b + 1;
+            }
+        }
+        return -1;
     }
 
     // The place after the markup starting at i of that kind; -1 when the file ends first.
@@ -355,25 +406,13 @@ struct TFicheroEiac::Flujo
         default:
             break;
         }
-        // A tag or a declaration: up to '>' outside quotes (and brackets, in a declaration).
-        char comilla = 0;
-        int corchetes = 0;
-        for (qsizetype j = i + 1;; ++j) {
-            if (j >= buf.size() && !lee())
+        // Read on until the text held holds the whole tag (tags are short: scanned again).
+        for (;;) {
+            const qsizetype fin = finDeMarca(i, k);
+            if (fin >= 0)
+                return fin;
+            if (!lee())
                 return -1;
-            const char c = buf.at(j);
-            if (comilla) {
-                if (c == comilla)
-                    comilla = 0;
-            } else if (c == '"' || c == '\'') {
-                comilla = c;
-            } else if (k == Declarativa && c == '[') {
-                ++corchetes;
-            } else if (k == Declarativa && c == ']') {
-                --corchetes;
-            } else if (c == '>' && corchetes <= 0) {
-                return j + 1;
-            }
         }
     }
 
