@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,10 +207,33 @@ TEST(NodoEiacTest, PorObjetosComoEntero)
 TEST(NodoEiacTest, Conversiones)
 {
     EXPECT_EQ(FechaEiac("2025-03-01"), QDate(2025, 3, 1));
-    for (const char *mala : {"", "01/03/2025", "2025-02-30", "20250301", " 2025-03-01"})
+    EXPECT_EQ(FechaEiac("2025-3-1"), QDate(2025, 3, 1));
+    EXPECT_EQ(FechaEiac("2025-03-01\n"), QDate(2025, 3, 1));
+    for (const char *mala :
+         {"", "01/03/2025", "2025-02-30", "20250301", " 2025-03-01", "2025-03-01 ", "2025-003-01",
+          "02025-03-01", "2025-03-", "2025-03-1x", "2025-03-01\n\n", "+2025-03-01"})
         EXPECT_EQ(ErrorDe([&] { FechaEiac(mala); }),
                   QStringLiteral("'%1' no es una fecha y hora válida").arg(mala));
     EXPECT_EQ(ImporteEiac("1234.5"), Money::fromRaw(12345000));
+    // Blanks around, a sign, one decimal point with digits on at least one side.
+    struct Caso
+    {
+        const char *texto;
+        double valor; // NaN: malformed
+    };
+    const double mal = std::nan("");
+    const Caso importes[] = {{" 12.50 ", 12.5},  {"-.5", -0.5}, {"+3", 3},      {"5.", 5},
+                             {"0.0001", 0.0001}, {".", mal},    {"1.2.3", mal}, {"- 1", mal},
+                             {"1e3", mal},       {"", mal},     {"--1", mal},   {"1 2", mal}};
+    for (const Caso &c : importes) {
+        const QString t = QString::fromLatin1(c.texto);
+        if (std::isnan(c.valor))
+            EXPECT_EQ(ErrorDe([&] { ImporteEiac(t); }),
+                      QStringLiteral("'%1' no es un valor decimal válido").arg(t))
+                << c.texto;
+        else
+            EXPECT_EQ(ImporteEiac(t), Money::fromDouble(c.valor)) << c.texto;
+    }
     EXPECT_EQ(ErrorDe([&] { ImporteEiac("12,5"); }), "'12,5' no es un valor decimal válido");
     EXPECT_EQ(ImporteEiacTolerante("12,5"), Money());
     EXPECT_EQ(ImporteEiacTolerante(""), Money());
