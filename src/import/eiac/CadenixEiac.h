@@ -105,7 +105,12 @@ protected:
 
 private:
     struct Indice;
-    struct Insercion;
+    struct Sentencia;
+    // Runs on SQLite, inside a pass, the statement of that key (built by sql the first time)
+    // with the values of those columns; false elsewhere (the caller goes through the engine).
+    bool escribeNativo(const QString &clave, const QString &tabla, const QStringList &columnas,
+                       const std::function<QString()> &sql, const std::vector<QVariant> &valores);
+    QString tablaNativa(const QString &tabla) const;
     // Finalises the statements prepared for the pass.
     void OlvidaSentencias();
     Indice &indice(const QString &tabla, const QString &codigo, const QStringList &campos);
@@ -117,7 +122,7 @@ private:
     std::unique_ptr<TAltasCadenix> m_altas;
     db::PagedUnits *m_paginas = nullptr; // of the import pass running
     QHash<QString, std::shared_ptr<Indice>> m_indices;
-    QHash<QString, std::shared_ptr<Insercion>> m_inserciones; // SQLite: by table and fields
+    QHash<QString, std::shared_ptr<Sentencia>> m_sentencias; // SQLite: by kind, table, fields
 };
 
 // Where an object of the file is: its place among the children of Objetos (from 1) and the

@@ -561,20 +561,17 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
 
         EnUnidad([&] {
             if (refresca)
-                bd.exec(S("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, VtoRecibo = ?, Total = ?, "
-                          "Prima = ?, Comision = ?, Consorcio = ?, RecExt = ?, Impuesto = ?, "
-                          "ForPago = ? WHERE Codigo = ?"),
-                        {{QString(), TextoAncho(TextoColumna(S("Poliza"), S("RecCia"), numero), 0)},
-                         {QString(), efecto},
-                         {QString(), vto},
-                         {QString(), total.toDouble()},
-                         {QString(), prima.toDouble()},
-                         {QString(), bruta.toDouble()},
-                         {QString(), consorcio.toDouble()},
-                         {QString(), recExt.toDouble()},
-                         {QString(), impuesto.toDouble()},
-                         {QString(), forPagoPoliza},
-                         {QString(), idPoliza}});
+                actualiza(S("Poliza"), S("Codigo"), idPoliza,
+                          {{S("RecCia"), numero},
+                           {S("EfeRecibo"), efecto},
+                           {S("VtoRecibo"), vto},
+                           {S("Total"), total.toDouble()},
+                           {S("Prima"), prima.toDouble()},
+                           {S("Comision"), bruta.toDouble()},
+                           {S("Consorcio"), consorcio.toDouble()},
+                           {S("RecExt"), recExt.toDouble()},
+                           {S("Impuesto"), impuesto.toDouble()},
+                           {S("ForPago"), forPagoPoliza}});
             const int codigo = altas().Siguiente(S("Recibo"), S("Codigo"));
             inserta(S("Recibo"), {{S("Codigo"), codigo},
                                   {S("Poliza"), idPoliza},
