@@ -138,6 +138,8 @@ void yaGrabadas(db::Database &b, int existentes)
         db::BulkWriter pol(b, QStringLiteral("Poliza"),
                            {QStringLiteral("Codigo"), QStringLiteral("Poliza"),
                             QStringLiteral("Compania"), QStringLiteral("Tomador")});
+        cli.setRowsPerStatement(200);
+        pol.setRowsPerStatement(200);
         for (int i = 1; i <= existentes; ++i) {
             cli.add({i, QStringLiteral("Y%1").arg(i, 8, 10, QLatin1Char('0')),
                      QStringLiteral("Cliente anterior")});
