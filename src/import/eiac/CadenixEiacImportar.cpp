@@ -357,7 +357,6 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
     EnteroEiac(compania);
     db::Database &bd = base();
 
-    // The work rows by receipt number: the first row of a number decides.
     // The work row of a receipt number (the first of the number decides), by its index: the
     // scratch file is SQLite, its rows in the order written.
     auto poliza = [&](const QString &numero) {
