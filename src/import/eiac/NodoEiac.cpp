@@ -245,13 +245,25 @@ struct TFicheroEiac::Flujo
     {
         if (agotado)
             return false;
-        const QByteArray bloque = fichero.read(kBloque);
-        if (bloque.isEmpty()) {
+        if (cp1252) {
+            const QByteArray bloque = fichero.read(kBloque);
+            if (bloque.isEmpty()) {
+                agotado = true;
+                return false;
+            }
+            buf += Cp1252EnUtf8(bloque, primero ? &declaracion : nullptr);
+            primero = false;
+            return true;
+        }
+        // UTF-8: read straight onto the text held, without a copy between.
+        const qsizetype antes = buf.size();
+        buf.resize(antes + kBloque);
+        const qint64 n = fichero.read(buf.data() + antes, kBloque);
+        buf.resize(antes + qMax<qint64>(n, 0));
+        if (n <= 0) {
             agotado = true;
             return false;
         }
-        buf += cp1252 ? Cp1252EnUtf8(bloque, primero ? &declaracion : nullptr) : bloque;
-        primero = false;
         return true;
     }
 
