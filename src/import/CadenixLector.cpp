@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 // ---- The contract and the registry ----
@@ -829,9 +830,19 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                         const std::function<void(int)> &iniciaBarra,
                         const std::function<void()> &avanza, db::Database &tmp)
 {
-    const Registros registros = registrosDe(d, fichero);
-    const QStringList &lineas = registros.lineas;
-    iniciaBarra(int(lineas.size()));
+    // Every line is read: the file goes by one line at a time, counted first for the bar, so
+    // that memory does not grow with the file. A selection of lines needs them all at once.
+    const bool porLineas = !d.carga && !d.lineas;
+    std::optional<Registros> registros;
+    int total = 0;
+    if (porLineas)
+        RecorreLineasCadenix(fichero, 0, [&](const QString &, qint64) {
+            ++total;
+            return true;
+        });
+    else
+        registros = registrosDe(d, fichero);
+    iniciaBarra(porLineas ? total : int(registros->lineas.size()));
     db::BulkWriter w(tmp, tabla, columnas);
     std::vector<QVariantList> retenidas;
     auto termina = [&] {
@@ -839,31 +850,45 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
             w.add(f);
         w.finish();
     };
-    const QString donde =
-        registros.sonLineas ? QStringLiteral("Línea %1") : QStringLiteral("Registro %1");
     QVariantList fila;
-    try {
-        for (qsizetype n = 0; n < lineas.size(); ++n) {
-            const QString &linea = lineas.at(n);
-            if (!d.esRegistro || d.esRegistro(linea) || RegistroDeLongitudErronea(d, linea)) {
-                std::optional<TRegistroCadenix> r =
-                    p.lee(linea, donde.arg(registros.numeros[size_t(n)]));
-                if (r) {
-                    const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
-                    const QVariant juicio = p.juzga(*r);
-                    fila.clear();
-                    fila << juicio;
-                    for (const QVariant &v : r->valores)
-                        fila << v;
-                    if (!p.suma)
-                        w.add(fila);
-                    else if (destino < 0)
-                        retenidas.push_back(fila);
-                    else
-                        retenidas[size_t(destino)] = fila;
-                }
+    auto procesa = [&](const QString &linea, const QString &ubicacion) {
+        if (!d.esRegistro || d.esRegistro(linea) || RegistroDeLongitudErronea(d, linea)) {
+            std::optional<TRegistroCadenix> r = p.lee(linea, ubicacion);
+            if (r) {
+                const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
+                const QVariant juicio = p.juzga(*r);
+                fila.clear();
+                fila << juicio;
+                for (const QVariant &v : r->valores)
+                    fila << v;
+                if (!p.suma)
+                    w.add(fila);
+                else if (destino < 0)
+                    retenidas.push_back(fila);
+                else
+                    retenidas[size_t(destino)] = fila;
             }
-            avanza();
+        }
+        avanza();
+    };
+    try {
+        if (porLineas) {
+            const QString donde = QStringLiteral("Línea %1");
+            int numero = 0;
+            RecorreLineasCadenix(fichero, std::numeric_limits<int>::max(),
+                                 [&](const QString &linea, qint64) {
+                                     // A file grown since it was counted is read to the count.
+                                     if (++numero > total)
+                                         return false;
+                                     procesa(linea, donde.arg(numero));
+                                     return true;
+                                 });
+        } else {
+            const QStringList &lineas = registros->lineas;
+            const QString donde = registros->sonLineas ? QStringLiteral("Línea %1")
+                                                       : QStringLiteral("Registro %1");
+            for (qsizetype n = 0; n < lineas.size(); ++n)
+                procesa(lineas.at(n), donde.arg(registros->numeros[size_t(n)]));
         }
     } catch (...) {
         // The rows read before the error stay in the work table, with their incidents.
