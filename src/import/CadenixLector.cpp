@@ -568,13 +568,6 @@ bool ReciboProduccionOCartera(const TRegistroCadenix &r)
     return t == QLatin1String("P") || t == QLatin1String("C");
 }
 
-QStringList SinCabecera(QStringList lineas)
-{
-    if (!lineas.isEmpty())
-        lineas.removeFirst();
-    return lineas;
-}
-
 void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
                           std::function<bool(const QString &linea)> pasaPorAlto)
 {
@@ -786,13 +779,14 @@ Registros registrosDe(const TDisenoCadenix &d, const QString &fichero)
 {
     Registros r;
     const QStringList todas = d.carga ? d.carga(fichero) : LeeLineasCadenix(fichero);
-    r.lineas = d.lineas ? d.lineas(todas) : todas;
+    const QStringList leidas = d.cabecera > 0 ? todas.mid(d.cabecera) : todas;
+    r.lineas = d.lineas ? d.lineas(leidas) : leidas;
     r.sonLineas = !d.carga;
     r.numeros.reserve(size_t(r.lineas.size()));
     // A selection that keeps lines as they are (a header dropped, blank lines passed over)
     // finds each record again among the file's lines; one that builds its records from
     // pieces of lines is counted by records.
-    qsizetype j = 0;
+    qsizetype j = qMin<qsizetype>(qMax(0, d.cabecera), todas.size());
     for (qsizetype i = 0; i < r.lineas.size(); ++i) {
         if (r.sonLineas) {
             while (j < todas.size() && todas.at(j) != r.lineas.at(i))
@@ -830,8 +824,9 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                         const std::function<void(int)> &iniciaBarra,
                         const std::function<void()> &avanza, db::Database &tmp)
 {
-    // Every line is read: the file goes by one line at a time, counted first for the bar, so
-    // that memory does not grow with the file. A selection of lines needs them all at once.
+    // Every line after the header is read: the file goes by one line at a time, counted first
+    // for the bar, so that memory does not grow with the file. A selection of lines needs them
+    // all at once.
     const bool porLineas = !d.carga && !d.lineas;
     std::optional<Registros> registros;
     int total = 0;
@@ -842,7 +837,7 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
         });
     else
         registros = registrosDe(d, fichero);
-    iniciaBarra(porLineas ? total : int(registros->lineas.size()));
+    iniciaBarra(porLineas ? qMax(0, total - d.cabecera) : int(registros->lineas.size()));
     db::BulkWriter w(tmp, tabla, columnas);
     std::vector<QVariantList> retenidas;
     auto termina = [&] {
@@ -880,7 +875,8 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                                      // A file grown since it was counted is read to the count.
                                      if (++numero > total)
                                          return false;
-                                     procesa(linea, donde.arg(numero));
+                                     if (numero > d.cabecera)
+                                         procesa(linea, donde.arg(numero));
                                      return true;
                                  });
         } else {
