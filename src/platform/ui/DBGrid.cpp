@@ -330,9 +330,11 @@ void DBGrid::applyWidths()
     const int charWidth = fontMetrics().averageCharWidth();
     // The view hears of each width through the header and lays itself out and paints again
     // on a timer, after the grid's first paint: the widths are set unheard, and the view laid
-    // out once for all of them.
+    // out once for all of them (and not at all when none changed: a dataset that moves to
+    // other rows resets the grid with the same columns).
     QHeaderView *header = horizontalHeader();
     const bool blocked = header->blockSignals(true);
+    bool changed = false;
     for (int i = 0; i < cols.size(); ++i) {
         int w = cols.at(i).width;
         if (w <= 0) {
@@ -346,11 +348,16 @@ void DBGrid::applyWidths()
                      fontMetrics().horizontalAdvance(cols.at(i).title) + 4 * charWidth) +
                 8;
         }
-        setColumnWidth(i, w);
+        if (columnWidth(i) != w) {
+            setColumnWidth(i, w);
+            changed = true;
+        }
     }
     header->blockSignals(blocked);
-    updateGeometries();
-    viewport()->update();
+    if (changed) {
+        updateGeometries();
+        viewport()->update();
+    }
 }
 
 void DBGrid::followDataset(int row)
