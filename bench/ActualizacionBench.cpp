@@ -1,7 +1,8 @@
 // Step 8.10 of the data upgrade (forty fields added to the insured objects, fourteen of them
 // set to 0) on 1,000,000 insured objects, and the index regeneration over a data directory
 // whose receipt table holds 1,000,000 rows, each beside a raw program running the same
-// statements on the connection in one transaction. Same run, printed as ratios. SQLite always;
+// statements in one transaction (the step's on a connection it opens, as the step must).
+// Same run, printed as ratios. SQLite always;
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -22,15 +24,41 @@ namespace {
 
 using bench::falla;
 
-void raw(db::Database &b, const QStringList &sentencias)
+void ejecuta(QSqlDatabase c, const QStringList &sentencias)
 {
-    QSqlDatabase c = b.connection();
     c.transaction();
     QSqlQuery q(c);
     for (const QString &s : sentencias)
         if (!q.exec(s))
             falla(qPrintable(s + QStringLiteral(": ") + q.lastError().text()));
     c.commit();
+}
+
+void raw(db::Database &b, const QStringList &sentencias)
+{
+    ejecuta(b.connection(), sentencias);
+}
+
+// An upgrade runs before the program has connected to its data, so it opens a connection of
+// its own: the raw side of the step does too (a plain one to the same data, with the schema
+// on its search path), and *msConexion is what opening it took.
+void rawConexionPropia(db::Database &b, const QStringList &sentencias, double *msConexion)
+{
+    const QString nombre = QStringLiteral("bench-crudo-propia");
+    {
+        QElapsedTimer t;
+        t.start();
+        QSqlDatabase c = QSqlDatabase::cloneDatabase(b.connection(), nombre);
+        if (!c.open())
+            falla(qPrintable(c.lastError().text()));
+        if (b.dialect() == db::Dialect::PostgreSQL &&
+            !QSqlQuery(c).exec(QStringLiteral("SET search_path TO %1").arg(b.schemaName())))
+            falla("No se pudo fijar el esquema.");
+        *msConexion = double(t.nsecsElapsed()) / 1e6;
+        ejecuta(c, sentencias);
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
 }
 
 void llenaPatrimo(db::Database &b, int n)
@@ -97,10 +125,12 @@ void mide(const char *nombre, db::Database &b, const QString &dirDatos, int n)
         }
     if (sentencias.size() != 54)
         falla("El paso 8.10 no tiene sus 54 sentencias.");
-    const double crudoPaso = bench::mejorMs(1, [&] { raw(b, sentencias); });
-    std::printf("%s paso 8.10, %d patrimonios: %.0f ms, crudo %.0f ms, razón %.2f; pico de "
-                "memoria %.0f MB\n",
-                nombre, n, paso, crudoPaso, paso / crudoPaso, pico);
+    double conexion = 0;
+    const double crudoPaso =
+        bench::mejorMs(1, [&] { rawConexionPropia(b, sentencias, &conexion); });
+    std::printf("%s paso 8.10, %d patrimonios: %.0f ms, crudo %.0f ms (de ellos %.0f ms al abrir "
+                "su conexión, como el paso), razón %.2f; pico de memoria %.0f MB\n",
+                nombre, n, paso, crudoPaso, conexion, paso / crudoPaso, pico);
 
     // The regeneration over a million receipts, then the same statements by hand.
     b.exec(bench::insertaSerie(b.dialect(),

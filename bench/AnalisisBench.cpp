@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -115,8 +116,11 @@ void mide(const char *nombre, db::Database &b, int n)
     double pico = 0, picoAnalisis = 0;
     const double motor = bench::mejorMs(1, &pico, [&] {
         TAnuPriCapital m(b);
+        bool primera = true;
         m.Avance = [&](int, int posicion, int) {
-            if (posicion > 0)
+            // The table is emptied on its own before the first slice, outside any
+            // transaction: the raw side commits it alone as well.
+            if (posicion > 0 || std::exchange(primera, false))
                 traza.push_back({kFinLote, {}});
             return true;
         };

@@ -116,11 +116,53 @@ struct Escrito
     db::ResultSet clientes, mandatos, objetos, polizas, garantias, recibos;
 };
 
-db::ResultSet tomaYVacia(db::Database &b, const QString &tabla, const QString &clave)
+// The rows the import added (those after the `desde` rows the data directory held), taken
+// out for the raw side to write again.
+db::ResultSet tomaYVacia(db::Database &b, const QString &tabla, const QString &clave, int desde = 0)
 {
-    db::ResultSet rs = b.select(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabla, clave));
-    b.exec(QStringLiteral("DELETE FROM %1").arg(tabla));
+    db::ResultSet rs = b.select(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 > %3 ORDER BY %2").arg(tabla, clave).arg(desde));
+    b.exec(QStringLiteral("DELETE FROM %1 WHERE %2 > %3").arg(tabla, clave).arg(desde));
     return rs;
+}
+
+// A data directory of a large broker: that many policies, each with its client, already
+// recorded. Measures what the import's first searches cost when they read the policies and
+// clients whole (as they did), for the figures: they now look each number up by its index.
+void yaGrabadas(db::Database &b, int existentes)
+{
+    {
+        db::BulkWriter cli(
+            b, QStringLiteral("Cliente"),
+            {QStringLiteral("Codigo"), QStringLiteral("Nif"), QStringLiteral("Cliente")});
+        db::BulkWriter pol(b, QStringLiteral("Poliza"),
+                           {QStringLiteral("Codigo"), QStringLiteral("Poliza"),
+                            QStringLiteral("Compania"), QStringLiteral("Tomador")});
+        cli.setRowsPerStatement(200);
+        pol.setRowsPerStatement(200);
+        for (int i = 1; i <= existentes; ++i) {
+            cli.add({i, QStringLiteral("Y%1").arg(i, 8, 10, QLatin1Char('0')),
+                     QStringLiteral("Cliente anterior")});
+            pol.add({i, QStringLiteral("A%1").arg(i, 9, 10, QLatin1Char('0')), kCompania, i});
+        }
+        cli.finish();
+        pol.finish();
+    }
+    bench::Pico pico;
+    QElapsedTimer t;
+    t.start();
+    QHash<QString, int> polizas, clientes;
+    for (const auto &f : b.select(QStringLiteral("SELECT Codigo, Poliza FROM Poliza ORDER BY "
+                                                 "Codigo"))
+                             .rows)
+        polizas.insert(f.value(1).toString().toUpper(), f.value(0).toInt());
+    for (const auto &f : b.select(QStringLiteral("SELECT Codigo, Nif FROM Cliente ORDER BY "
+                                                 "Codigo"))
+                             .rows)
+        clientes.insert(f.value(1).toString().toUpper(), f.value(0).toInt());
+    std::printf("  %d policies and clients already recorded; reading them whole, as the first "
+                "searches did: %.0f ms, %.0f MB\n",
+                existentes, double(t.nsecsElapsed()) / 1e6, pico.mb());
 }
 
 // The same XML parsed and walked, the same keys looked up and the same rows written.
@@ -185,9 +227,9 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling(), ++k) {
         const QString nif = texto(p, {"Tomador", "PersonaFisica", "IdPersona"});
         const QString numero = texto(p, {"DatosPoliza", "IdPoliza"});
-        const int producto = productos.value(
-            texto(p, {"DatosPoliza", "DatosRamo", "RamoEntidad"}) +
-            texto(p, {"DatosPoliza", "DatosRamo", "ModalidadRamo"}));
+        const int producto =
+            productos.value(texto(p, {"DatosPoliza", "DatosRamo", "RamoEntidad"}) +
+                            texto(p, {"DatosPoliza", "DatosRamo", "ModalidadRamo"}));
         for (pugi::xml_node r = p.child("DatosRiesgos").first_child(); r; r = r.next_sibling())
             for (pugi::xml_node cob = r.child("DatosCoberturas").first_child(); cob;
                  cob = cob.next_sibling()) {
@@ -281,7 +323,8 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString &carpeta, int n)
+void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString &carpeta, int n,
+          int existentes)
 {
     b.ensureSchema(db::Scope::Data);
     b.exec(QStringLiteral("INSERT INTO Compania (Codigo, Compania, Retencion) VALUES (:c, "
@@ -292,9 +335,11 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     const QString fPolizas = QDir(carpeta).filePath(QStringLiteral("polizas.xml"));
     const QString fRecibos = QDir(carpeta).filePath(QStringLiteral("recibos.xml"));
     escribeFicheros(fPolizas, fRecibos, n);
+    std::printf("%s:\n", nombre);
+    if (existentes > 0)
+        yaGrabadas(b, existentes);
 
     QElapsedTimer t;
-    bench::Pico pico;
     t.start();
     auto lector = [&] {
         auto l = std::make_unique<TCadenixEiac>();
@@ -304,12 +349,20 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
         return l;
     };
     const QString cia = QString::number(kCompania);
-    double fases[4];
+    // Each pass's own peak over the memory it started with (the file is read one object at a
+    // time: each stays flat as the file grows); the whole run's, over the memory at its start.
+    double fases[4], picos[4], picoMotor = 0;
+    const bench::Pico total; // gives freed memory back first
+    const double inicio = bench::memoriaMb("VmRSS");
     auto fase = [&](int i, const std::function<void()> &f) {
+        bench::Pico p;
+        const double antes = bench::memoriaMb("VmRSS");
         QElapsedTimer tf;
         tf.start();
         f();
         fases[i] = double(tf.nsecsElapsed()) / 1e6;
+        picos[i] = p.mb();
+        picoMotor = std::max(picoMotor, antes + picos[i] - inicio);
     };
     auto importaPolizas = lector();
     auto importaRecibos = lector();
@@ -318,25 +371,25 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     fase(2, [&] { lector()->ComprobarRecibos(fRecibos, cia); });
     fase(3, [&] { importaRecibos->ImportarRecibos(fRecibos, cia, QDate(2026, 1, 1)); });
     const double eiac = double(t.nsecsElapsed()) / 1e6;
-    const double picoMotor = pico.mb();
     if (importaPolizas->Importados != n || importaRecibos->Importados != n)
         falla("No todo se importó.");
 
     Escrito e;
-    e.clientes = tomaYVacia(b, QStringLiteral("Cliente"), QStringLiteral("Codigo"));
+    e.clientes = tomaYVacia(b, QStringLiteral("Cliente"), QStringLiteral("Codigo"), existentes);
     e.mandatos = tomaYVacia(b, QStringLiteral("CliMan"), QStringLiteral("IDClienteMandato"));
     e.objetos = tomaYVacia(b, QStringLiteral("Patrimo"), QStringLiteral("IDPatrimonio"));
-    e.polizas = tomaYVacia(b, QStringLiteral("Poliza"), QStringLiteral("Codigo"));
+    e.polizas = tomaYVacia(b, QStringLiteral("Poliza"), QStringLiteral("Codigo"), existentes);
     e.garantias = tomaYVacia(b, QStringLiteral("PolGar"), QStringLiteral("Codigo"));
     e.recibos = tomaYVacia(b, QStringLiteral("Recibo"), QStringLiteral("Codigo"));
     if (int(e.clientes.rows.size()) != n || int(e.objetos.rows.size()) != n)
         falla("Filas inesperadas.");
     const double raw = crudo(b, tmp, fPolizas, fRecibos, e);
-    std::printf("%s: %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"
+    std::printf("  %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"
                 "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms)\n"
-                "  EIAC peak memory %.0f MB; durability: %s\n",
-                nombre, n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3],
-                picoMotor, qPrintable(bench::durabilidad(b)));
+                "  EIAC peak memory %.0f MB (each pass's own: checks %.0f and %.0f MB, policy "
+                "import %.0f MB, receipt import %.0f MB); durability: %s\n",
+                n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3], picoMotor,
+                picos[0], picos[2], picos[1], picos[3], qPrintable(bench::durabilidad(b)));
     std::fflush(stdout);
 }
 
@@ -347,6 +400,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the passes show the hourglass
     QApplication app(argc, argv);
     const int n = bench::filas(20000);
+    // TRAMONTA_BENCH_EXISTENTES: policies (with their clients) the data directory holds before.
+    const int existentes = qEnvironmentVariableIntValue("TRAMONTA_BENCH_EXISTENTES");
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
     const QString privado = QDir(dir.path()).filePath(QStringLiteral("Privado"));
@@ -358,7 +413,7 @@ int main(int argc, char **argv)
     {
         db::Database lite(QStringLiteral("DBSEG"));
         lite.open(db::Location::sqlite(datos));
-        mide("SQLite", lite, tmp, dir.path(), n);
+        mide("SQLite", lite, tmp, dir.path(), n, existentes);
     }
     const QString pgConn = QString::fromLocal8Bit(qgetenv("TRAMONTA_TEST_PG"));
     if (!pgConn.isEmpty()) {
@@ -367,7 +422,7 @@ int main(int argc, char **argv)
                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
         db::Database pg(QStringLiteral("DBSEG"));
         pg.open(db::Location::postgres(pgConn, esquema));
-        mide("PostgreSQL", pg, tmp, dir.path(), n);
+        mide("PostgreSQL", pg, tmp, dir.path(), n, existentes);
         pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
     }
     return 0;

@@ -158,6 +158,32 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                 nombre, filasVentana, ventana, crudo.filas, crudo.entera, ventana / crudo.entera,
                 crudo.pagina, ventana / crudo.pagina, picoVentana);
     std::fflush(stdout);
+
+    // Sorted by a calculated column, the years in force (the entry date against the moment of
+    // the analysis): the window's sort, which reads its first page in that order and finds
+    // the current row again, beside the first page of the same statement read raw. Either way
+    // the database works the value out for every row kept and sorts them.
+    TFormPolCompania w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.FrameFilHorFechaAlta->MaskEditD->setText(QStringLiteral("01/01/2015"));
+    w.FrameFilHorFechaAlta->MaskEditA->setText(QStringLiteral("31/12/2030"));
+    w.FrameFilHorFechaAlta->Valida();
+    if (!w.Analizar())
+        bench::falla("no rows");
+    double picoOrden = 0;
+    QString ordenada;
+    const double orden = bench::mejorMs(3, &picoOrden, [&] {
+        w.Ordena(QStringLiteral("Vida"));
+        if (!w.Mas().Paged())
+            bench::falla("sorted in memory");
+        ordenada = w.Sentencia();
+    });
+    const double crudoOrden = bench::mejorMs(
+        3, [&] { bench::leeCrudo(app.Base(), ordenada + QStringLiteral(" LIMIT 50"), valores); });
+    std::printf("%s: sorted by years in force (calculated) %.0f ms; raw first page in that order "
+                "%.0f ms, ratio %.2fx; sort peak memory %.0f MB\n",
+                nombre, orden, crudoOrden, orden / crudoOrden, picoOrden);
+    std::fflush(stdout);
 }
 
 } // namespace

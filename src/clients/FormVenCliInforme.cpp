@@ -170,6 +170,25 @@ QList<ui::GridColumn> columnas()
 const char *const kSexos[] = {"", "H", "M"};
 const char *const kCiviles[] = {"", "S", "C", "E", "D"};
 
+// The texts of the calculated fields, which the code and their SQL share.
+const QHash<QString, QString> &sexosCliInforme()
+{
+    static const QHash<QString, QString> h{{"H", "Hombre"}, {"M", "Mujer"}};
+    return h;
+}
+
+const QHash<QString, QString> &civilesCliInforme()
+{
+    static const QHash<QString, QString> h{{"S", "Soltero/a"},
+                                           {"C", "Casado/a"},
+                                           {"V", "Viudo/a"},
+                                           {"E", "Separado/a"},
+                                           {"D", "Divorciado/a"}};
+    return h;
+}
+
+const char *const kCalculadosCliInforme[] = {"SexoDetalle", "CivilDetalle", "Edad", "Antiguedad"};
+
 QString anios(const db::Field &f)
 {
     return f.IsNull() ? QString() : QString::number(f.AsInteger()) + QStringLiteral(" años");
@@ -197,17 +216,12 @@ TFormVenCliInforme::TFormVenCliInforme(QWidget *parent) : QWidget(parent)
     m_mas->AddCalcField({QStringLiteral("CivilDetalle"), db::FieldType::String, 10});
     m_mas->AddCalcField({QStringLiteral("Edad"), db::FieldType::Integer});
     m_mas->AddCalcField({QStringLiteral("Antiguedad"), db::FieldType::Integer});
-    // The fields are found once per opening: a result can hold every client.
+    // The fields are found once per opening: a result can hold every client. calculoSql
+    // gives each of them as SQL.
     m_mas->OnCalcFields = [this](db::Dataset &ds) {
-        static const QHash<QString, QString> sexos{{"H", "Hombre"}, {"M", "Mujer"}};
-        static const QHash<QString, QString> civiles{{"S", "Soltero/a"},
-                                                     {"C", "Casado/a"},
-                                                     {"V", "Viudo/a"},
-                                                     {"E", "Separado/a"},
-                                                     {"D", "Divorciado/a"}};
         CamposFila &c = *m_camposCalc;
-        c(ds, "SexoDetalle").SetAsString(sexos.value(c(ds, "Sexo").AsString()));
-        c(ds, "CivilDetalle").SetAsString(civiles.value(c(ds, "Estado").AsString()));
+        c(ds, "SexoDetalle").SetAsString(sexosCliInforme().value(c(ds, "Sexo").AsString()));
+        c(ds, "CivilDetalle").SetAsString(civilesCliInforme().value(c(ds, "Estado").AsString()));
         const auto anios = [&](const db::Field &f, db::Field &a) {
             if (f.IsNull())
                 a.SetValue(QVariant());
@@ -679,34 +693,68 @@ int TFormVenCliInforme::Filas() const
     return m_mas->Active() ? m_mas->RecordCount() : 0;
 }
 
+QString TFormVenCliInforme::calculoSql(const QString &campo) const
+{
+    // As OnCalcFields gives each field, over the result's columns.
+    using namespace CalculoSql;
+    auto es = [&](const char *n) {
+        return campo.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    };
+    if (es("SexoDetalle"))
+        return Caso(QStringLiteral("Sexo"), sexosCliInforme());
+    if (es("CivilDetalle"))
+        return Caso(QStringLiteral("Estado"), civilesCliInforme());
+    // AniosEntre: the days between over 365.25, truncated.
+    auto anios = [&](const char *fecha) {
+        return Entero(Real(Dias(QLatin1String(fecha), m_hoy)) + QStringLiteral("/365.25"));
+    };
+    if (es("Edad"))
+        return anios("FechaNac");
+    if (es("Antiguedad"))
+        return anios("Fecha");
+    return {};
+}
+
 // The rows are ordered by the database and read a page at a time, the client's code last;
 // texts without regard to case and blanks first, as a sorted result always showed them. A
-// column the program works out (sex, civil status, age, seniority) sorts the rows held.
+// column the program works out (sex, civil status, age, seniority) is ordered by its SQL,
+// added as a column after the result's own.
 void TFormVenCliInforme::abre()
 {
-    static const QStringList kCalculados{QStringLiteral("SexoDetalle"),
-                                         QStringLiteral("CivilDetalle"), QStringLiteral("Edad"),
-                                         QStringLiteral("Antiguedad")};
-    const bool calculado = kCalculados.contains(m_orden, Qt::CaseInsensitive);
-    QString orden;
-    if (m_orden.compare(QStringLiteral("Cliente"), Qt::CaseInsensitive) == 0) {
+    QString calculado;
+    for (const char *c : kCalculadosCliInforme)
+        if (m_orden.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            calculado = QString::fromLatin1(c);
+    QString sql = m_base + m_condiciones->sql();
+    QString orden, clave = QStringLiteral("mas.Codigo");
+    bool enMemoria = false;
+    if (!calculado.isEmpty()) {
+        // Before the first opening the result's columns are not known yet: the rows read
+        // are sorted.
+        const QString con =
+            CalculoSql::ConCalculados(sql, *m_mas, {qMakePair(calculado, calculoSql(calculado))});
+        enMemoria = con.isEmpty();
+        if (!enMemoria) {
+            sql = con;
+            const bool texto = !calculado.compare(QLatin1String("SexoDetalle")) ||
+                               !calculado.compare(QLatin1String("CivilDetalle"));
+            orden =
+                CalculoSql::Termino(CalculoSql::Columna(calculado), texto) + QStringLiteral(", ");
+            clave = QStringLiteral("IDCliente");
+        }
+    } else if (m_orden.compare(QStringLiteral("Cliente"), Qt::CaseInsensitive) == 0) {
         orden = QStringLiteral("mas.Cliente, ");
-    } else if (!calculado && m_orden.compare(QStringLiteral("IDCliente"), Qt::CaseInsensitive)) {
+    } else if (m_orden.compare(QStringLiteral("IDCliente"), Qt::CaseInsensitive)) {
         // A column already read is named by its place: several tables have a "Poblacion".
         const db::Field *f = m_mas->FindField(m_orden);
-        orden = f ? QString::number(f->Index() + 1) : m_orden;
-        const db::Dialect dialecto = DApp->Base().dialect();
-        if (f && f->DataType() == db::FieldType::String && dialecto == db::Dialect::SQLite)
-            orden += QStringLiteral(" COLLATE NOCASE");
-        if (dialecto == db::Dialect::PostgreSQL)
-            orden += QStringLiteral(" NULLS FIRST");
-        orden += QStringLiteral(", ");
+        orden = CalculoSql::Termino(f ? QString::number(f->Index() + 1) : m_orden,
+                                    f && f->DataType() == db::FieldType::String) +
+                QStringLiteral(", ");
     }
     m_mas->Close();
-    m_mas->SetIndexFieldNames(calculado ? m_orden : QString());
-    m_mas->SetPagingKey(calculado ? QString() : QStringLiteral("IDCliente"));
-    m_mas->SetSQL(m_base + m_condiciones->sql() + QStringLiteral("\nORDER BY ") + orden +
-                  QStringLiteral("mas.Codigo"));
+    m_mas->SetIndexFieldNames(enMemoria ? calculado : QString());
+    m_mas->SetPagingKey(enMemoria ? QString() : QStringLiteral("IDCliente"));
+    m_mas->SetSQL(sql + QStringLiteral("\nORDER BY ") + orden + clave);
     for (const auto &[nombre, valor] : m_condiciones->valores())
         m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
     m_mas->Open();

@@ -105,6 +105,8 @@ private:
     void marcaOrden();
     // Opens the last analysis's statement in the order chosen.
     void abre();
+    // A calculated field as SQL giving what the code gives.
+    QString calculoSql(const QString &campo) const;
     void registros(ConsultaCriterios &c, TFrameMultiSelBase *f, const QString &columna);
     void polizas(ConsultaCriterios &c);
 

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 // ---- The contract and the registry ----
@@ -567,13 +568,6 @@ bool ReciboProduccionOCartera(const TRegistroCadenix &r)
     return t == QLatin1String("P") || t == QLatin1String("C");
 }
 
-QStringList SinCabecera(QStringList lineas)
-{
-    if (!lineas.isEmpty())
-        lineas.removeFirst();
-    return lineas;
-}
-
 void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
                           std::function<bool(const QString &linea)> pasaPorAlto)
 {
@@ -785,13 +779,14 @@ Registros registrosDe(const TDisenoCadenix &d, const QString &fichero)
 {
     Registros r;
     const QStringList todas = d.carga ? d.carga(fichero) : LeeLineasCadenix(fichero);
-    r.lineas = d.lineas ? d.lineas(todas) : todas;
+    const QStringList leidas = d.cabecera > 0 ? todas.mid(d.cabecera) : todas;
+    r.lineas = d.lineas ? d.lineas(leidas) : leidas;
     r.sonLineas = !d.carga;
     r.numeros.reserve(size_t(r.lineas.size()));
     // A selection that keeps lines as they are (a header dropped, blank lines passed over)
     // finds each record again among the file's lines; one that builds its records from
     // pieces of lines is counted by records.
-    qsizetype j = 0;
+    qsizetype j = qMin<qsizetype>(qMax(0, d.cabecera), todas.size());
     for (qsizetype i = 0; i < r.lineas.size(); ++i) {
         if (r.sonLineas) {
             while (j < todas.size() && todas.at(j) != r.lineas.at(i))
@@ -829,9 +824,20 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                         const std::function<void(int)> &iniciaBarra,
                         const std::function<void()> &avanza, db::Database &tmp)
 {
-    const Registros registros = registrosDe(d, fichero);
-    const QStringList &lineas = registros.lineas;
-    iniciaBarra(int(lineas.size()));
+    // Every line after the header is read: the file goes by one line at a time, counted first
+    // for the bar, so that memory does not grow with the file. A selection of lines needs them
+    // all at once.
+    const bool porLineas = !d.carga && !d.lineas;
+    std::optional<Registros> registros;
+    int total = 0;
+    if (porLineas)
+        RecorreLineasCadenix(fichero, 0, [&](const QString &, qint64) {
+            ++total;
+            return true;
+        });
+    else
+        registros = registrosDe(d, fichero);
+    iniciaBarra(porLineas ? qMax(0, total - d.cabecera) : int(registros->lineas.size()));
     db::BulkWriter w(tmp, tabla, columnas);
     std::vector<QVariantList> retenidas;
     auto termina = [&] {
@@ -839,31 +845,46 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
             w.add(f);
         w.finish();
     };
-    const QString donde =
-        registros.sonLineas ? QStringLiteral("Línea %1") : QStringLiteral("Registro %1");
     QVariantList fila;
-    try {
-        for (qsizetype n = 0; n < lineas.size(); ++n) {
-            const QString &linea = lineas.at(n);
-            if (!d.esRegistro || d.esRegistro(linea) || RegistroDeLongitudErronea(d, linea)) {
-                std::optional<TRegistroCadenix> r =
-                    p.lee(linea, donde.arg(registros.numeros[size_t(n)]));
-                if (r) {
-                    const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
-                    const QVariant juicio = p.juzga(*r);
-                    fila.clear();
-                    fila << juicio;
-                    for (const QVariant &v : r->valores)
-                        fila << v;
-                    if (!p.suma)
-                        w.add(fila);
-                    else if (destino < 0)
-                        retenidas.push_back(fila);
-                    else
-                        retenidas[size_t(destino)] = fila;
-                }
+    auto procesa = [&](const QString &linea, const QString &ubicacion) {
+        if (!d.esRegistro || d.esRegistro(linea) || RegistroDeLongitudErronea(d, linea)) {
+            std::optional<TRegistroCadenix> r = p.lee(linea, ubicacion);
+            if (r) {
+                const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
+                const QVariant juicio = p.juzga(*r);
+                fila.clear();
+                fila << juicio;
+                for (const QVariant &v : r->valores)
+                    fila << v;
+                if (!p.suma)
+                    w.add(fila);
+                else if (destino < 0)
+                    retenidas.push_back(fila);
+                else
+                    retenidas[size_t(destino)] = fila;
             }
-            avanza();
+        }
+        avanza();
+    };
+    try {
+        if (porLineas) {
+            const QString donde = QStringLiteral("Línea %1");
+            int numero = 0;
+            RecorreLineasCadenix(fichero, std::numeric_limits<int>::max(),
+                                 [&](const QString &linea, qint64) {
+                                     // A file grown since it was counted is read to the count.
+                                     if (++numero > total)
+                                         return false;
+                                     if (numero > d.cabecera)
+                                         procesa(linea, donde.arg(numero));
+                                     return true;
+                                 });
+        } else {
+            const QStringList &lineas = registros->lineas;
+            const QString donde = registros->sonLineas ? QStringLiteral("Línea %1")
+                                                       : QStringLiteral("Registro %1");
+            for (qsizetype n = 0; n < lineas.size(); ++n)
+                procesa(lineas.at(n), donde.arg(registros->numeros[size_t(n)]));
         }
     } catch (...) {
         // The rows read before the error stay in the work table, with their incidents.

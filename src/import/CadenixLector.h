@@ -223,6 +223,9 @@ struct TDisenoCadenix
     // The lines that are read (a header or trailer dropped); all when not given. The progress
     // counts these.
     std::function<QStringList(QStringList lineas)> lineas;
+    // Lines at the start of the file that are no records (a header), passed over. Without a
+    // selection of lines the file is read one line at a time, never held whole.
+    int cabecera = 0;
     // Which of them are records (all when not given).
     std::function<bool(const QString &linea)> esRegistro;
     // A format that tells its records by their length (RegistrosPorLongitud): the lengths of
@@ -240,8 +243,6 @@ struct TDisenoCadenix
     // kind); empty: nothing. Such a record is an incident and none of it is imported.
     std::function<QString(const TRegistroCadenix &)> defecto;
 };
-// The line selections that the readers share.
-QStringList SinCabecera(QStringList lineas);
 // Records told by their length: the lines of those lengths are the records; of the others,
 // those pasaPorAlto names are no records of the format (a blank line never is one).
 void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,

@@ -59,6 +59,23 @@ const auto combo = [](QWidget *&caja, const char *nombre, const QString &etiquet
 
 } // namespace
 
+namespace {
+
+// The states' texts, which calcula and the SQL the rows are sorted by share.
+const QHash<QString, QString> &estadosApendice()
+{
+    static const QHash<QString, QString> h = {{"P", "Pendiente"}, {"T", "Terminado"}};
+    return h;
+}
+
+const QHash<QString, QString> &estadosPolizaApendice()
+{
+    static const QHash<QString, QString> h = {{"P", "Propuesta"}, {"V", "Vigor"}, {"A", "Anulada"}};
+    return h;
+}
+
+} // namespace
+
 TFormPolApendice::TFormPolApendice(QWidget *owner) : TFormInformeCriterios(owner)
 {
     creaCriterios();
@@ -100,6 +117,11 @@ TFormPolApendice::TFormPolApendice(QWidget *owner) : TFormInformeCriterios(owner
     d.calculados = {{QStringLiteral("Estado"), db::FieldType::String, 10},
                     {QStringLiteral("EstadoPoliza"), db::FieldType::String, 10}};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
+    d.calculadosSql = {
+        {QStringLiteral("Estado"),
+         [] { return CalculoSql::Caso(QStringLiteral("Sit"), estadosApendice()); }},
+        {QStringLiteral("EstadoPoliza"),
+         [] { return CalculoSql::Caso(QStringLiteral("EstPol"), estadosPolizaApendice()); }}};
     d.totales = {{QStringLiteral("Pendientes"), QStringLiteral("LabelPen"),
                   [] { return QStringLiteral("Sit='P'"); }, true},
                  {QStringLiteral("Terminados"), QStringLiteral("LabelTer"),
@@ -205,11 +227,9 @@ void TFormPolApendice::creaAcciones()
 
 void TFormPolApendice::calcula(db::Dataset &ds) const
 {
-    static const QHash<QString, QString> apendice = {{"P", "Pendiente"}, {"T", "Terminado"}};
-    static const QHash<QString, QString> poliza = {
-        {"P", "Propuesta"}, {"V", "Vigor"}, {"A", "Anulada"}};
-    m_campos(ds, "Estado").SetValue(apendice.value(m_campos(ds, "Sit").AsString()));
-    m_campos(ds, "EstadoPoliza").SetValue(poliza.value(m_campos(ds, "EstPol").AsString()));
+    m_campos(ds, "Estado").SetValue(estadosApendice().value(m_campos(ds, "Sit").AsString()));
+    m_campos(ds, "EstadoPoliza")
+        .SetValue(estadosPolizaApendice().value(m_campos(ds, "EstPol").AsString()));
 }
 
 TFormPolApeOpcInfEnviar::TFormPolApeOpcInfEnviar(QWidget *owner)

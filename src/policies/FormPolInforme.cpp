@@ -880,6 +880,9 @@ DeclaracionInforme TFormPolInforme::declaracion() const
         d.calculados << db::CalcFieldDef{QStringLiteral("IDSubCob"), FieldType::Integer, 0}
                      << db::CalcFieldDef{QStringLiteral("SubCob"), FieldType::String, 77};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
+    for (const db::CalcFieldDef &c : d.calculados)
+        d.calculadosSql << qMakePair(
+            c.name, std::function<QString()>([this, n = c.name] { return calculoSql(n); }));
     auto cuenta = [](const char *condicion) {
         return [t = QString::fromLatin1(condicion)] { return t; };
     };
@@ -896,6 +899,38 @@ DeclaracionInforme TFormPolInforme::declaracion() const
     return d;
 }
 
+namespace {
+
+// The texts of the calculated fields, which calcula and its SQL share.
+const QHash<QString, QString> &estadosPolInforme()
+{
+    static const QHash<QString, QString> h = {
+        {"P", "Propuesta"}, {"V", "Vigor"}, {"S", "Suspendida"}, {"A", "Anulada"}};
+    return h;
+}
+
+const QHash<int, QString> &motivosAnulaPolInforme()
+{
+    static const QHash<int, QString> h = [] {
+        QHash<int, QString> h;
+        for (const QString &item : ItemsMotivoAnula())
+            h.insert(item.section(QLatin1Char('='), -1).toInt(),
+                     item.section(QLatin1Char('='), 0, -2).left(20));
+        return h;
+    }();
+    return h;
+}
+
+const QHash<QString, QString> &formasPagoPolInforme()
+{
+    static const QHash<QString, QString> h = {
+        {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Trimestral"},
+        {"B", "Bimestral"}, {"M", "Mensual"},   {"U", "Único"}};
+    return h;
+}
+
+} // namespace
+
 void TFormPolInforme::calcula(db::Dataset &ds) const
 {
     auto f = [&](const char *n) -> db::Field & { return m_campos(ds, n); };
@@ -908,37 +943,67 @@ void TFormPolInforme::calcula(db::Dataset &ds) const
     else if (f("CobBan").AsBoolean())
         cobrado = QStringLiteral("Cobro remesa banco");
     f("Cobrado").SetValue(cobrado);
-    static const QHash<QString, QString> estados = {
-        {"P", "Propuesta"}, {"V", "Vigor"}, {"S", "Suspendida"}, {"A", "Anulada"}};
-    f("Estado").SetValue(estados.value(sit));
+    f("Estado").SetValue(estadosPolInforme().value(sit));
     const bool anulada = sit == QLatin1String("A");
     const int motivo = f("MotivoAnula").AsInteger();
     f("NuloBaja")
         .SetValue(anulada ? (motivo == 1 ? QStringLiteral("Nulo") : QStringLiteral("Baja"))
                           : QString());
-    static const QHash<int, QString> motivos = [] {
-        QHash<int, QString> h;
-        for (const QString &item : ItemsMotivoAnula())
-            h.insert(item.section(QLatin1Char('='), -1).toInt(),
-                     item.section(QLatin1Char('='), 0, -2).left(20));
-        return h;
-    }();
-    f("MotivoAnulaNombre").SetValue(anulada ? motivos.value(motivo) : QString());
+    f("MotivoAnulaNombre").SetValue(anulada ? motivosAnulaPolInforme().value(motivo) : QString());
     const QDateTime &ahora = m_ahora;
     const QDate alta = f("FecAlta").AsDate();
     const QDate desde = anulada ? f("FecBaja").AsDate() : alta;
     f("EstadoDia")
         .SetValue(desde.isValid() ? QVariant(DiasTranscurridos(desde, ahora)) : QVariant());
     f("Vida").SetValue(alta.isValid() ? QVariant(AniosVida(alta, ahora)) : QVariant());
-    static const QHash<QString, QString> formas = {
-        {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Trimestral"},
-        {"B", "Bimestral"}, {"M", "Mensual"},   {"U", "Único"}};
-    f("FormaPagoNombre").SetValue(formas.value(f("ForPago").AsString()));
+    f("FormaPagoNombre").SetValue(formasPagoPolInforme().value(f("ForPago").AsString()));
     if (m_miembro.familia == F::Subagente) {
         const bool modoCob = m_modoLectura == PolModoCobrador;
         f("IDSubCob").SetValue(f(modoCob ? "IDCobrador" : "IDSubagente").Value());
         f("SubCob").SetValue(modoCob ? cobrado : f("Subagente").AsString());
     }
+}
+
+QString TFormPolInforme::calculoSql(const QString &campo) const
+{
+    // As calcula gives each field, over the result's columns.
+    using namespace CalculoSql;
+    auto es = [&](const char *n) {
+        return campo.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    };
+    const QString cobrado = QStringLiteral(
+        "CASE WHEN COALESCE(IDCobrador,0)<>0 THEN Cobrador WHEN COALESCE(CobCia,0)<>0 THEN "
+        "'Cobro compañía' WHEN COALESCE(CobBan,0)<>0 THEN 'Cobro remesa banco' END");
+    // The seconds from a date to the moment of the analysis, as segundosDesde counts them.
+    auto segundos = [&](const QString &fecha) {
+        return QStringLiteral("((CAST(%1 AS BIGINT)*86400000+%2)/1000)")
+            .arg(Dias(fecha, m_ahora.date()))
+            .arg(m_ahora.time().msecsSinceStartOfDay());
+    };
+    if (es("Cobrado"))
+        return cobrado;
+    if (es("Estado"))
+        return Caso(QStringLiteral("Sit"), estadosPolInforme());
+    if (es("NuloBaja"))
+        return QStringLiteral("CASE WHEN Sit='A' THEN (CASE WHEN COALESCE(MotivoAnula,0)=1 THEN "
+                              "'Nulo' ELSE 'Baja' END) END");
+    if (es("MotivoAnulaNombre"))
+        return QStringLiteral("CASE WHEN Sit='A' THEN %1 END")
+            .arg(Caso(QStringLiteral("COALESCE(MotivoAnula,0)"), motivosAnulaPolInforme()));
+    if (es("EstadoDia"))
+        return QStringLiteral("ABS(%1)/86400")
+            .arg(segundos(QStringLiteral("(CASE WHEN Sit='A' THEN FecBaja ELSE FecAlta END)")));
+    if (es("Vida"))
+        return Entero(Real(segundos(QStringLiteral("FecAlta"))) +
+                      QStringLiteral("/86400.0/365.25"));
+    if (es("FormaPagoNombre"))
+        return Caso(QStringLiteral("ForPago"), formasPagoPolInforme());
+    const bool modoCob = m_modoLectura == PolModoCobrador;
+    if (es("IDSubCob"))
+        return modoCob ? QStringLiteral("IDCobrador") : QStringLiteral("IDSubagente");
+    if (es("SubCob"))
+        return modoCob ? cobrado : QStringLiteral("Subagente");
+    return {};
 }
 
 void TFormPolInforme::formatos()

@@ -109,6 +109,8 @@ private:
     void criterioCiclo(ConsultaCriterios &c) const;
     DeclaracionInforme declaracion() const;
     void calcula(db::Dataset &ds) const;
+    // A calculated field as SQL giving what calcula gives.
+    QString calculoSql(const QString &campo) const;
     void formatos();
 
     const MiembroPolInforme &m_miembro;

@@ -752,6 +752,9 @@ DeclaracionInforme TFormRecInforme::declaracion() const
                      << db::CalcFieldDef{QStringLiteral("Sit"), FieldType::String, 1}
                      << db::CalcFieldDef{QStringLiteral("FechaEstado"), FieldType::Date, 0};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
+    for (const db::CalcFieldDef &c : d.calculados)
+        d.calculadosSql << qMakePair(
+            c.name, std::function<QString()>([this, n = c.name] { return calculoSql(n); }));
     // The amounts of the row as calcula gives them, written over the result's columns: the
     // sub-agent window takes the collector's side of a receipt in the modes that show it.
     auto lado = [this, sub](const char *deS, const char *deC) {
@@ -783,6 +786,39 @@ DeclaracionInforme TFormRecInforme::declaracion() const
     return d;
 }
 
+namespace {
+
+// The texts of the calculated fields, which calcula and its SQL share.
+const QHash<QString, QString> &estadosRecInforme()
+{
+    static const QHash<QString, QString> h = {
+        {"P", "PEND"}, {"C", "COBR"}, {"A", "ANUL"}, {"L", "LIQI"}, {"B", "BAJA"}};
+    return h;
+}
+
+const QString &motivosAnulaRecInforme()
+{
+    static const QString motivos = ItemsMotivoAnula().join(QLatin1Char(','));
+    return motivos;
+}
+
+const QHash<QString, QString> &tiposRecInforme()
+{
+    static const QHash<QString, QString> h = {
+        {"P", "Producción"}, {"C", "Cartera"}, {"S", "Suplemento"}, {"E", "Extorno"}};
+    return h;
+}
+
+const QHash<QString, QString> &formasPagoRecInforme()
+{
+    static const QHash<QString, QString> h = {
+        {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Triemestral"},
+        {"B", "Bimensual"}, {"M", "Mensual"},   {"U", "Único"}};
+    return h;
+}
+
+} // namespace
+
 void TFormRecInforme::calcula(db::Dataset &ds) const
 {
     auto f = [&](const char *n) -> db::Field & { return m_campos(ds, n); };
@@ -810,18 +846,16 @@ void TFormRecInforme::calcula(db::Dataset &ds) const
     else if (cobBan)
         cobrado = QStringLiteral("Cobro remesa banco");
     f("Cobrado").SetValue(cobrado);
-    static const QHash<QString, QString> estados = {
-        {"P", "PEND"}, {"C", "COBR"}, {"A", "ANUL"}, {"L", "LIQI"}, {"B", "BAJA"}};
-    f("Estado").SetValue(estados.value(sit));
+    f("Estado").SetValue(estadosRecInforme().value(sit));
     const bool anulado = sit == QLatin1String("A") || sit == QLatin1String("B");
     const QString motivo = f("MotivoAnula").AsString();
-    static const QString motivos = ItemsMotivoAnula().join(QLatin1Char(','));
     f("NuloBaja")
         .SetValue(anulado ? (motivo == QLatin1String("1") ? QStringLiteral("Nulo")
                                                           : QStringLiteral("Baja"))
                           : QString());
     f("MotivoAnulaNombre")
-        .SetValue(anulado && !motivo.isEmpty() ? NombreDeValor(motivos, motivo) : QString());
+        .SetValue(anulado && !motivo.isEmpty() ? NombreDeValor(motivosAnulaRecInforme(), motivo)
+                                               : QString());
     const Money total = dinero(f("Total"));
     const Money neta = dinero(f("Comision")) - dinero(f("Retencion"));
     if (sub) {
@@ -832,13 +866,8 @@ void TFormRecInforme::calcula(db::Dataset &ds) const
         ponDinero(f("Saldo"), total - dinero(f("Anticipo")));
     }
     ponDinero(f("PrimaNeta"), dinero(f("Prima")) + dinero(f("Bonifica")));
-    static const QHash<QString, QString> tipos = {
-        {"P", "Producción"}, {"C", "Cartera"}, {"S", "Suplemento"}, {"E", "Extorno"}};
-    f("TipoRecibo").SetValue(tipos.value(f("TipRec").AsString()));
-    static const QHash<QString, QString> formas = {
-        {"A", "Anual"},     {"S", "Semestral"}, {"C", "Cuatrimestral"}, {"T", "Triemestral"},
-        {"B", "Bimensual"}, {"M", "Mensual"},   {"U", "Único"}};
-    f("FormaPago").SetValue(formas.value(f("ForPago").AsString()));
+    f("TipoRecibo").SetValue(tiposRecInforme().value(f("TipRec").AsString()));
+    f("FormaPago").SetValue(formasPagoRecInforme().value(f("ForPago").AsString()));
     const int dias =
         EstadoDiaRecibo(sit, f("Efecto").AsDate(), m_hoy.isValid() ? m_hoy : QDate::currentDate());
     f("EstadoDia").SetValue(dias);
@@ -848,6 +877,101 @@ void TFormRecInforme::calcula(db::Dataset &ds) const
         f("IDSubCob").SetValue(f(modoCob ? "IDCobrador" : "IDSubagente").Value());
         f("SubCob").SetValue(modoCob ? cobrado : f("Subagente").AsString());
     }
+}
+
+QString TFormRecInforme::calculoSql(const QString &campo) const
+{
+    // As calcula gives each field, over the result's columns; amounts in euros, as kept.
+    using namespace CalculoSql;
+    auto es = [&](const char *n) {
+        return campo.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    };
+    const bool sub = m_familia == F::Subagente;
+    // A field calcula reads: in the sub-agent window, of the side the row shows.
+    auto de = [&](const char *n) -> QString {
+        static const char *const lados[][3] = {
+            {"PorCom", "PorS", "PorC"}, {"Comision", "ComS", "ComC"},
+            {"PorRet", "RetS", "RetC"}, {"Retencion", "IRS", "IRC"},
+            {"Sit", "SitS", "SitC"},    {"FechaEstado", "FSitS", "FSitC"}};
+        if (sub)
+            for (const auto &l : lados)
+                if (qstrcmp(l[0], n) == 0)
+                    return m_modoLectura == ModoSubagente
+                               ? QString::fromLatin1(l[1])
+                               : QStringLiteral("(CASE WHEN COALESCE(IDSubagente,0)<>"
+                                                "COALESCE(IDCobrador,0) AND COALESCE(IDCobrador,0)"
+                                                "<>0 THEN %1 ELSE %2 END)")
+                                     .arg(QLatin1String(l[2]), QLatin1String(l[1]));
+        return QString::fromLatin1(n);
+    };
+    for (const char *n : {"PorCom", "Comision", "PorRet", "Retencion", "Sit", "FechaEstado"})
+        if (sub && es(n))
+            return de(n);
+    const QString sit = de("Sit");
+    const QString anulado = sit + QStringLiteral(" IN ('A','B')");
+    const QString cobrado = QStringLiteral(
+        "CASE WHEN COALESCE(IDCobrador,0)<>0 THEN Cobrador WHEN COALESCE(CobCia,0)<>0 THEN "
+        "'Cobro compañía' WHEN COALESCE(CobBan,0)<>0 THEN 'Cobro remesa banco' END");
+    auto importe = [](const char *n) {
+        return QStringLiteral("COALESCE(%1,0)").arg(QLatin1String(n));
+    };
+    const QString dias =
+        QStringLiteral("(CASE WHEN %1='P' AND Efecto IS NOT NULL THEN ABS(%2) ELSE 0 END)")
+            .arg(sit,
+                 Dias(QStringLiteral("Efecto"), m_hoy.isValid() ? m_hoy : QDate::currentDate()));
+    if (es("Cobrado"))
+        return cobrado;
+    if (es("Estado"))
+        return Caso(sit, estadosRecInforme());
+    if (es("NuloBaja"))
+        return QStringLiteral("CASE WHEN %1 THEN (CASE WHEN MotivoAnula=1 THEN 'Nulo' ELSE "
+                              "'Baja' END) END")
+            .arg(anulado);
+    if (es("MotivoAnulaNombre")) {
+        QHash<int, QString> nombres;
+        for (const QString &item : ItemsMotivoAnula()) {
+            const QString v = item.section(QLatin1Char('='), -1);
+            nombres.insert(v.toInt(), NombreDeValor(motivosAnulaRecInforme(), v));
+        }
+        return QStringLiteral("CASE WHEN %1 THEN %2 END")
+            .arg(anulado, Caso(QStringLiteral("MotivoAnula"), nombres));
+    }
+    const QString neta =
+        QStringLiteral("(COALESCE(%1,0)-COALESCE(%2,0))").arg(de("Comision"), de("Retencion"));
+    if (es("Liquido"))
+        return Importe(
+            QStringLiteral("CASE WHEN %1 THEN -%2 ELSE %3-%2 END")
+                .arg(sub ? QStringLiteral("COALESCE(CobCia,0)<>0 OR COALESCE(CobBan,0)<>0")
+                         : QStringLiteral("COALESCE(CobCia,0)<>0"),
+                     neta, importe("Total")));
+    if (es("Saldo"))
+        return Importe(sub ? QStringLiteral("%1-%2-%3")
+                                 .arg(importe("Total"), importe("Entrega"), importe("CobroRemesa"))
+                           : QStringLiteral("%1-%2").arg(importe("Total"), importe("Anticipo")));
+    if (es("PrimaNeta"))
+        return Importe(importe("Prima") + QLatin1Char('+') + importe("Bonifica"));
+    if (es("TipoRecibo"))
+        return Caso(QStringLiteral("TipRec"), tiposRecInforme());
+    if (es("FormaPago"))
+        return Caso(QStringLiteral("ForPago"), formasPagoRecInforme());
+    if (es("EstadoDia"))
+        return dias;
+    if (es("AgrDia")) {
+        // The groups' own texts, each at its upper limit.
+        QString t = QStringLiteral("CASE");
+        for (const int limite : {30, 45, 60, 90})
+            t += QStringLiteral(" WHEN %1<=%2 THEN %3")
+                     .arg(dias)
+                     .arg(limite)
+                     .arg(db::sql::quoted(AgrDiaRecibo(limite)));
+        return t + QStringLiteral(" ELSE %1 END").arg(db::sql::quoted(AgrDiaRecibo(91)));
+    }
+    const bool modoCob = m_modoLectura == ModoCobrador;
+    if (sub && es("IDSubCob"))
+        return modoCob ? QStringLiteral("IDCobrador") : QStringLiteral("IDSubagente");
+    if (sub && es("SubCob"))
+        return modoCob ? cobrado : QStringLiteral("Subagente");
+    return {};
 }
 
 // ---- main-window actions ------------------------------------------------------------------

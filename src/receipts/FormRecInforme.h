@@ -75,6 +75,8 @@ private:
     void creaAcciones();
     DeclaracionInforme declaracion() const;
     void calcula(db::Dataset &ds) const;
+    // A calculated field as SQL giving what calcula gives.
+    QString calculoSql(const QString &campo) const;
 
     FamiliaRecInforme m_familia;
     mutable CamposFila m_campos;

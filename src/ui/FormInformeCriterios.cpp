@@ -9,6 +9,7 @@
 #include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"
 #include "platform/sys/Formats.h"
@@ -602,6 +603,99 @@ ui::Action *TFormInformeCriterios::AgregaAccionPermiso(const QString &texto, con
         boton, menu);
 }
 
+namespace CalculoSql {
+
+namespace {
+
+bool dialectoSqlite()
+{
+    return DApp->Base().dialect() == db::Dialect::SQLite;
+}
+
+template <class K>
+QString casoSql(const QString &columna, const QHash<K, QString> &valores,
+                const std::function<QString(const K &)> &clave)
+{
+    // In the order of the codes, so that a statement's text stays the same.
+    QList<K> claves = valores.keys();
+    std::sort(claves.begin(), claves.end());
+    QString t = QStringLiteral("(CASE ") + columna;
+    for (const K &k : claves)
+        t += QStringLiteral(" WHEN %1 THEN %2").arg(clave(k), db::sql::quoted(valores.value(k)));
+    return t + QStringLiteral(" END)");
+}
+
+} // namespace
+
+QString Caso(const QString &columna, const QHash<QString, QString> &valores)
+{
+    return casoSql<QString>(columna, valores, [](const QString &k) { return db::sql::quoted(k); });
+}
+
+QString Caso(const QString &columna, const QHash<int, QString> &valores)
+{
+    return casoSql<int>(columna, valores, [](const int &k) { return QString::number(k); });
+}
+
+QString Dias(const QString &fecha, const QDate &hasta)
+{
+    // A date kept with a time of day counts as its day, as the code reads it.
+    if (dialectoSqlite())
+        return QStringLiteral("CAST(julianday(%1) - julianday(date(%2)) AS INTEGER)")
+            .arg(db::sql::quoted(hasta.toString(Qt::ISODate)), fecha);
+    return QStringLiteral("(%1 - CAST(%2 AS DATE))")
+        .arg(db::sql::dateLiteral(db::Dialect::PostgreSQL, hasta), fecha);
+}
+
+QString Real(const QString &expr)
+{
+    return QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(expr);
+}
+
+QString Entero(const QString &real)
+{
+    return dialectoSqlite() ? QStringLiteral("CAST(%1 AS INTEGER)").arg(real)
+                            : QStringLiteral("CAST(TRUNC(%1) AS INTEGER)").arg(real);
+}
+
+QString Importe(const QString &expr)
+{
+    return dialectoSqlite() ? QStringLiteral("ROUND(%1, 2)").arg(expr)
+                            : QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 2)").arg(expr);
+}
+
+QString Termino(const QString &termino, bool texto)
+{
+    if (!dialectoSqlite())
+        return termino + QStringLiteral(" NULLS FIRST");
+    return texto ? termino + QStringLiteral(" COLLATE NOCASE") : termino;
+}
+
+QString Columna(const QString &campo)
+{
+    return QStringLiteral("tramonta_") + campo;
+}
+
+QString ConCalculados(const QString &sentencia, const db::Dataset &ds,
+                      const QList<QPair<QString, QString>> &calculados)
+{
+    QStringList columnas;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const db::Field &f = ds.Fields(i);
+        if (!f.Calculated() &&
+            !f.FieldName().startsWith(QLatin1String("tramonta_"), Qt::CaseInsensitive))
+            columnas << QStringLiteral("tramonta_c.") + f.FieldName();
+    }
+    if (columnas.isEmpty())
+        return {};
+    for (const auto &[campo, sql] : calculados)
+        columnas << QStringLiteral("%1 AS %2").arg(sql, Columna(campo));
+    return QStringLiteral("SELECT %1 FROM (%2) tramonta_c")
+        .arg(columnas.join(QStringLiteral(", ")), sentencia);
+}
+
+} // namespace CalculoSql
+
 ui::GridColumn ColumnaInforme(const char *campo, const char *titulo)
 {
     ui::GridColumn g;
@@ -719,23 +813,25 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
     // The database orders the rows, the key last, so that they are read a page at a time;
     // blanks first and texts without regard to case, as a sorted result always showed them.
     // A column already read is named by its place in the result: a name such as "Codigo"
-    // may be a column of several of the statement's tables.
-    const db::Dialect dialecto = DApp->Base().dialect();
+    // may be a column of several of the statement's tables. A calculated field is ordered by
+    // its SQL, added as a column after the result's own.
     auto termino = [&](const QString &campo) {
         const db::Field *f = m_mas->FindField(campo);
         return f ? QString::number(f->Index() + 1) : campo;
     };
     QStringList orden;
+    QList<QPair<QString, QString>> calculados;
     for (const QString &campo : campos) {
         if (campo.compare(m_decl.clave, Qt::CaseInsensitive) == 0)
             continue;
-        QString o = termino(campo);
         const db::Field *f = m_mas->FindField(campo);
-        if (f && f->DataType() == db::FieldType::String && dialecto == db::Dialect::SQLite)
-            o += QStringLiteral(" COLLATE NOCASE");
-        if (dialecto == db::Dialect::PostgreSQL)
-            o += QStringLiteral(" NULLS FIRST");
-        orden << o;
+        const bool texto = f && f->DataType() == db::FieldType::String;
+        if (const QString sql = f ? calculadoSql(campo) : QString(); !sql.isEmpty()) {
+            calculados << qMakePair(f->FieldName(), sql);
+            orden << CalculoSql::Termino(CalculoSql::Columna(f->FieldName()), texto);
+        } else {
+            orden << CalculoSql::Termino(termino(campo), texto);
+        }
     }
     // SQLite has no measure of how many rows a range keeps and takes any for a selective
     // one: over a criterion that keeps much of a large table it would read every row through
@@ -745,7 +841,12 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
     if (m_porClave && orden.isEmpty())
         if (const QString c = cuerpoPorClave(); !c.isEmpty())
             cuerpo = c;
-    orden << (m_decl.claveSql.isEmpty() ? termino(m_decl.clave) : m_decl.claveSql);
+    QString clave = m_decl.claveSql.isEmpty() ? termino(m_decl.clave) : m_decl.claveSql;
+    if (!calculados.isEmpty()) {
+        cuerpo = CalculoSql::ConCalculados(cuerpo, *m_mas, calculados);
+        clave = termino(m_decl.clave); // the statement's aliases are inside
+    }
+    orden << clave;
     m_mas->SetSQL(cuerpo + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", ")));
     for (const auto &[nombre, valor] : m_condiciones.valores())
         m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
@@ -932,8 +1033,16 @@ bool TFormInformeCriterios::ordenableEnSql(const QString &campo) const
         return false;
     for (const db::CalcFieldDef &c : m_decl.calculados)
         if (c.name.compare(campo, Qt::CaseInsensitive) == 0)
-            return false;
+            return m_mas->Active() && !calculadoSql(campo).isEmpty();
     return true;
+}
+
+QString TFormInformeCriterios::calculadoSql(const QString &campo) const
+{
+    for (const auto &[nombre, sql] : m_decl.calculadosSql)
+        if (nombre.compare(campo, Qt::CaseInsensitive) == 0)
+            return sql ? QStringLiteral("(%1)").arg(sql()) : QString();
+    return {};
 }
 
 void TFormInformeCriterios::abreOrdenado(const QStringList &campos, const QString &indice)
@@ -965,8 +1074,8 @@ void TFormInformeCriterios::Ordena(const QString &campo)
         if (ordenableEnSql(campo)) {
             abreOrdenado({campo});
         } else {
-            // A calculated field is known only in the rows read: every row is read and
-            // sorted here.
+            // A calculated field the database cannot give is known only in the rows read:
+            // every row is read and sorted here.
             abreOrdenado({}, campo);
         }
         m_orden = {campo};

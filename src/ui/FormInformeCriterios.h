@@ -167,6 +167,32 @@ struct TotalInforme
 // A result column: the field and its title (the field's name when none).
 ui::GridColumn ColumnaInforme(const char *campo, const char *titulo = nullptr);
 
+// SQL that gives, over a result's columns, what a window's calculated field gives in code, so
+// that the database can sort by it and the rows are still read a page at a time. Each window
+// writes a field's SQL beside the code that computes it, from the same tables of values.
+namespace CalculoSql {
+// "CASE columna WHEN 'k' THEN 'v' ... END": the text of each code, null for any other.
+QString Caso(const QString &columna, const QHash<QString, QString> &valores);
+QString Caso(const QString &columna, const QHash<int, QString> &valores);
+// The whole days from the date in fecha (a date column or expression) to the day hasta,
+// negative when it is later; null when it has none.
+QString Dias(const QString &fecha, const QDate &hasta);
+// A number as a double, and the whole part of a double (toward zero) as an integer.
+QString Real(const QString &expr);
+QString Entero(const QString &real);
+// An amount to the cent.
+QString Importe(const QString &expr);
+// An order term as every analysis sorts: texts without regard to case, blanks first.
+QString Termino(const QString &termino, bool texto);
+// The statement with the calculated fields' SQL (name, SQL) added after the columns of ds,
+// as "tramonta_<name>", for an order by them; the columns keep their places. Empty when ds
+// has no columns yet.
+QString ConCalculados(const QString &sentencia, const db::Dataset &ds,
+                      const QList<QPair<QString, QString>> &calculados);
+// The result column that holds a calculated field's SQL.
+QString Columna(const QString &campo);
+} // namespace CalculoSql
+
 // The actions an analysis of policies or receipts offers on its current row, as its window
 // declares them: the policy (under area 22, on campoPoliza), the receipt or receipts, the
 // policy's claims, the collections, cancellations and commissions, the holder ("IDTomador")
@@ -199,6 +225,10 @@ struct DeclaracionInforme
     QList<ui::GridColumn> columnas;
     QList<db::CalcFieldDef> calculados;
     std::function<void(db::Dataset &)> calcula;
+    // The SQL of the calculated fields the database can give (see CalculoSql), asked for at
+    // each sort (it may follow the reading mode or the day the rows count to). A calculated
+    // field not here is sorted in the rows read, every one of them.
+    QList<QPair<QString, std::function<QString()>>> calculadosSql;
     QList<TotalInforme> totales; // after "Nº"
     QList<report::ReportClass> informes;
     // Makes the options dialog of a sending (owned by the window), nullptr for none.
@@ -300,9 +330,11 @@ protected:
 private:
     void ejecutaConsulta();
     void alEntrarCriterios();
-    // Whether the database can order the rows by the field: a column of the result, not a
-    // calculated field.
+    // Whether the database can order the rows by the field: a column of the result, or a
+    // calculated field the declaration gives as SQL.
     bool ordenableEnSql(const QString &campo) const;
+    // The SQL of a calculated field, empty when it has none.
+    QString calculadoSql(const QString &campo) const;
     // Opens the result ordered by these fields and the key, read a page at a time, or with
     // an indice (calculated fields) read whole and sorted here; the current row stays
     // current when it can.

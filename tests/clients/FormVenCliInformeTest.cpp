@@ -8,6 +8,7 @@
 #include "core/FormInicio.h"
 #include "platform/db/Query.h"
 #include "support/DatosRecibos.h"
+#include "support/VentanasInforme.h"
 #include "support/VentanasTest.h"
 #include "ui/EnviarInforme.h"
 #include "ui/FormInformeCriterios.h"
@@ -379,7 +380,7 @@ TEST_P(FormVenCliInformeTest, ReadByPagesInTheOrderChosenAndCountedByTheDatabase
     };
     for (const Caso &c : {Caso{"Agente", {1, 3, 2}, true}, // "Sub Nueve" before "Sub Siete"
                           Caso{"Fax", {2, 3, 1}, true},    // blanks first
-                          Caso{"Edad", {3, 2, 1}, false},  // worked out by the program
+                          Caso{"Edad", {3, 2, 1}, true},   // by its SQL
                           Caso{"IDCliente", {1, 2, 3}, true}}) {
         ASSERT_TRUE(q.Locate(QStringLiteral("IDCliente"), 3)); // and stays current
         v->Ordena(QString::fromLatin1(c.campo));
@@ -399,6 +400,54 @@ TEST_P(FormVenCliInformeTest, ReadByPagesInTheOrderChosenAndCountedByTheDatabase
         << v->Sentencia().toStdString();
     EXPECT_EQ(enOrden(), QList<int>({1}));
     EXPECT_EQ(v->Filas(), 1);
+}
+
+TEST_P(FormVenCliInformeTest, ComputedColumnsSortByPagesByAnSqlThatGivesTheCodesValue)
+{
+    const QDate hoy = QDate::currentDate();
+    const QDate bisiesto(2000, 2, 29);
+    const struct
+    {
+        const char *sexo, *estado;
+        QDate nacimiento, alta;
+    } casos[] = {
+        {"H", "S", {}, {}},
+        {"M", "C", hoy, hoy},
+        {"", "V", hoy.addDays(1), hoy.addDays(-1)}, // a date to come
+        {"X", "E", bisiesto, bisiesto.addDays(1)},
+        {"H", "D", bisiesto.addDays(-1), bisiesto.addYears(4)},
+        {"M", "X", hoy.addDays(-1461), hoy.addDays(-1460)}, // four years of 365.25 days
+        {"H", "", hoy.addDays(-365), hoy.addDays(-366)},
+        {"M", "C", hoy.addYears(-18), hoy.addYears(-18).addDays(1)},
+        {"H", "S", QDate(1930, 12, 31), QDate(1999, 12, 31)},
+    };
+    int codigo = 10;
+    for (const auto &c : casos)
+        cli({{"Codigo", ++codigo},
+             {"Cliente", QStringLiteral("Cliente %1").arg(codigo)},
+             {"Sexo", QString::fromLatin1(c.sexo)},
+             {"Estado", QString::fromLatin1(c.estado)},
+             {"FechaNac", c.nacimiento.isValid() ? QVariant(c.nacimiento) : QVariant()},
+             {"Fecha", c.alta.isValid() ? QVariant(c.alta) : QVariant()},
+             {"Postal", "99999"}});
+    db::Query &q = v->Mas();
+    q.SetPageSize(2);
+    v->EditPostal->setText("99999");
+    ASSERT_TRUE(v->Analizar());
+    for (const char *campo : {"SexoDetalle", "CivilDetalle", "Edad", "Antiguedad"}) {
+        v->Ordena(QString::fromLatin1(campo));
+        EXPECT_TRUE(q.Paged()) << campo;
+        EXPECT_EQ(v->Filas(), int(std::size(casos))) << campo;
+        EXPECT_EQ(
+            test::DiferenciasCalculado(q, QString::fromLatin1(campo), QStringLiteral("IDCliente")),
+            QStringList());
+    }
+    // The next analysis keeps the order, still by its SQL.
+    ASSERT_TRUE(v->Analizar());
+    EXPECT_TRUE(q.Paged());
+    EXPECT_EQ(
+        test::DiferenciasCalculado(q, QStringLiteral("Antiguedad"), QStringLiteral("IDCliente")),
+        QStringList());
 }
 
 TEST_P(FormVenCliInformeTest, PrintedListGroupedBySubAgentInCodeOrder)

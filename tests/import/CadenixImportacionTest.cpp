@@ -239,6 +239,7 @@ TEST_P(CadenixImportacionTest, AllianzReceiptFilesAndTheirPolicyNumbers)
     EXPECT_EQ(m->ContarIncidencias(), 0);
     const db::ResultSet w =
         app().DBTemp().select("SELECT PolCia FROM tblCadenixRecibo ORDER BY PolCia");
+    ASSERT_EQ(w.rows.size(), 2); // the header line is no record
     EXPECT_EQ(w.rows[0].value(0).toString(), "0012345/3");
     EXPECT_EQ(w.rows[1].value(0).toString(), "777/1");
 }

@@ -107,7 +107,7 @@ TEST(CadenixLectoresFinales, Chartis)
     EXPECT_EQ(test::ErrorDe([&] { c.LeerRecibo(linea("", "", "01/07/2013", "1;5")); }),
               "'1;5' no es un valor numérico válido.");
     EXPECT_EQ(ColumnasChartis("a;b").mid(0, 3), (QStringList{"a", "", ""}));
-    EXPECT_TRUE(c.Definicion().lineas({"cabecera"}).isEmpty());
+    EXPECT_EQ(c.Definicion().cabecera, 1); // its first line is a header
 }
 
 TEST(CadenixLectoresFinales, Aviva2012Marks)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -122,6 +123,36 @@ TEST(CadenixRutinas, FileLinesInTheWindowsCodePage)
     EXPECT_EQ(LeeLineasCadenix(ruta),
               (QStringList{"uno", "dos", "tres", QStringLiteral("cuatro Peña")}));
     EXPECT_THROW(LeeLineasCadenix(dir.filePath("no-existe.txt")), std::exception);
+}
+
+// The check pass reads a file one line at a time: it must see the very lines the whole read
+// sees, also where a line end falls across the reader's 64 KiB blocks.
+TEST(CadenixRutinas, LinesReadOneAtATimeAreTheLinesOfTheWholeFile)
+{
+    const QByteArray largo(65535, 'x'); // a CR as the block's last byte, its LF in the next
+    const QList<QByteArray> ficheros{
+        QByteArray("uno\r\ndos\ntres\rcuatro\r\n") + QByteArray(1, '\0') + "oculto\r\n",
+        "\n\r\n\r\rfinal sin salto",
+        largo + "\r\n" + "siguiente\r\n",
+        largo + "\r" + "\rtras un CR solo\n\n",
+        "",
+    };
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("f.txt");
+    for (const QByteArray &contenido : ficheros) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenido);
+        f.close();
+        QStringList unaAUna;
+        RecorreLineasCadenix(ruta, std::numeric_limits<int>::max(),
+                             [&](const QString &linea, qint64 largoLinea) {
+                                 EXPECT_EQ(largoLinea, linea.size());
+                                 unaAUna << linea;
+                                 return true;
+                             });
+        EXPECT_EQ(unaAUna, LeeLineasCadenix(ruta)) << contenido.left(40).toStdString();
+    }
 }
 
 TEST(CadenixRutinas, DateTests)

@@ -13,6 +13,7 @@
 #include "policies/QRPolApe.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
+#include "support/VentanasInforme.h"
 #include "support/VentanasTest.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
@@ -208,6 +209,34 @@ TEST_P(FormPolApendiceTest, BothWaysToThePolicyNeedThePolicyListsRight)
         a->trigger();
         ASSERT_EQ(mensajes.size(), 1u);
         EXPECT_EQ(mensajes[0].text, QStringLiteral("No autorizado a realizar esta operación"));
+    }
+}
+
+TEST_P(FormPolApendiceTest, BothStatesSortByPagesThroughTheirSql)
+{
+    TFormPolApendice *w = ventana();
+    db::Query &q = w->Mas();
+    q.SetPageSize(1);
+    w->FrameFilHorValEnteroApendice->EditD->setText("1");
+    w->FrameFilHorValEnteroApendice->EditA->setText("5");
+    w->FrameFilHorValEnteroApendice->Valida();
+    ASSERT_TRUE(w->Analizar());
+    // Appendix 5's policy is gone: no policy state, first.
+    const struct
+    {
+        const char *campo;
+        QList<int> esperados;
+    } casos[] = {{"Estado", {1, 4, 5, 2, 3}}, {"EstadoPoliza", {5, 2, 4, 1, 3}}};
+    for (const auto &c : casos) {
+        w->Ordena(QString::fromLatin1(c.campo));
+        EXPECT_TRUE(q.Paged()) << c.campo;
+        QList<int> orden;
+        for (q.First(); !q.Eof(); q.Next())
+            orden << q.FieldByName(QStringLiteral("Codigo")).AsInteger();
+        EXPECT_EQ(orden, c.esperados) << c.campo;
+        EXPECT_EQ(
+            test::DiferenciasCalculado(q, QString::fromLatin1(c.campo), QStringLiteral("Codigo")),
+            QStringList());
     }
 }
 

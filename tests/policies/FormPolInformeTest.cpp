@@ -413,6 +413,61 @@ TEST_P(FormPolInformeTest, CountersAndCalculatedFields)
     EXPECT_TRUE(q.FieldByName(QStringLiteral("Vida")).DisplayText().endsWith(" Años"));
 }
 
+TEST_P(FormPolInformeTest, EveryCalculatedColumnSortsByPagesByAnSqlThatGivesTheCodesValue)
+{
+    const QDate hoy = QDate::currentDate();
+    const QDate bisiesto(2024, 2, 29);
+    const struct
+    {
+        const char *sit;
+        QDate alta, baja;
+        QVariant motivo;
+        const char *forPago;
+        QVariantMap otros;
+    } casos[] = {
+        {"P", {}, {}, {}, "A", {{"CobCia", true}}},
+        {"V", hoy, {}, 0, "M", {{"CobBan", true}}},
+        {"V", hoy.addDays(1), {}, 0, "U", {{"Cobrador", 9}}}, // an entry date to come
+        {"S", bisiesto, {}, 0, "S", {}},
+        {"V", bisiesto.addDays(-1), {}, 0, "T", {}},
+        {"V", bisiesto.addYears(-4), {}, 0, "B", {}},
+        {"V", hoy.addDays(-1461), {}, 0, "C", {}}, // four years of 365.25 days
+        {"V", hoy.addDays(-365), {}, 0, "X", {}},  // a code with no name
+        {"A", hoy.addYears(-3), hoy, 1, "A", {}},
+        {"A", hoy.addYears(-2), {}, 4, "A", {}}, // cancelled without a date
+        {"A", QDate(2000, 1, 1), bisiesto, {}, "A", {}},
+        {"A", hoy.addDays(-10), hoy.addDays(-3), 99, "A", {}}, // a motive not in the list
+        {"", hoy.addDays(-20), {}, 0, "A", {}},
+    };
+    int codigo = 0;
+    for (const auto &c : casos) {
+        QVariantMap campos = c.otros;
+        campos.insert("Sit", QString::fromLatin1(c.sit));
+        campos.insert("FecAlta", c.alta.isValid() ? QVariant(c.alta) : QVariant());
+        campos.insert("FecBaja", c.baja.isValid() ? QVariant(c.baja) : QVariant());
+        campos.insert("MotivoAnula", c.motivo);
+        campos.insert("ForPago", QString::fromLatin1(c.forPago));
+        poliza(++codigo, campos);
+    }
+    for (const F familia : {F::Compania, F::Subagente}) {
+        TFormPolInforme *w = ventana(familia);
+        db::Query &q = w->Mas();
+        q.SetPageSize(2);
+        if (familia == F::Subagente)
+            w->ComboBoxSubCob->setCurrentIndex(PolModoCobrador);
+        w->FrameFilHorValEnteroPropuesta->EditD->setText("1");
+        w->FrameFilHorValEnteroPropuesta->EditA->setText(QString::number(codigo));
+        w->FrameFilHorValEnteroPropuesta->Valida();
+        ASSERT_TRUE(w->Analizar());
+        for (const db::CalcFieldDef &c : w->TFormInformeCriterios::declaracion().calculados) {
+            w->Ordena(c.name);
+            EXPECT_TRUE(q.Paged()) << c.name.toStdString();
+            EXPECT_EQ(test::DiferenciasCalculado(q, c.name, QStringLiteral("Codigo")),
+                      QStringList());
+        }
+    }
+}
+
 // The codes of "P-n" policy numbers in the order a printed list shows them.
 QList<int> polizasImpresas(const QString &traza)
 {
@@ -451,8 +506,9 @@ TEST_P(FormPolInformeTest, MoreRowsThanAPageAreOrderedCountedExportedAndPrintedB
     EXPECT_TRUE(q.Paged());
     EXPECT_EQ(test::VentanasInformeTest::codigos(), porTomador);
     EXPECT_EQ(w->OrdenFilas(), QStringList{"Tomador"});
-    // A calculated column is known only in the rows read: they are sorted here.
+    // A calculated column is ordered by its SQL, the rows still read by pages.
     w->Ordena(QStringLiteral("Estado"));
+    EXPECT_TRUE(q.Paged());
     EXPECT_EQ(test::VentanasInformeTest::codigos(),
               (QList<int>{4, 8, 12, 1, 5, 9, 2, 3, 6, 7, 10, 11}));
     w->Ordena(QStringLiteral("Tomador"));

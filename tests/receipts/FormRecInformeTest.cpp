@@ -365,15 +365,91 @@ TEST_P(FormRecInformeTest, CalculatedFieldsAndTotalsOfTheInsurerSide)
     EXPECT_EQ(totales, (QStringList{QString::fromUtf8("365,00 €"), QString::fromUtf8("400,00 €"),
                                     QString::fromUtf8("20,00 €"), QString::fromUtf8("283,00 €")}));
 
-    // Sorting by a column keeps the rows and their fields.
+    // Sorting by a column keeps the rows and their fields; a calculated one is ordered by its
+    // SQL, the rows still read by pages.
     w->Ordena(QStringLiteral("AgrDia"));
+    EXPECT_TRUE(w->Mas().Paged());
     EXPECT_EQ(codigos(), (QList<int>{1, 2, 3, 4}));
     w->Ordena(QStringLiteral("Estado"));
+    EXPECT_TRUE(w->Mas().Paged());
     EXPECT_EQ(codigos(), (QList<int>{2, 3, 1, 4}));
     // A column of the result is ordered by the database, the rows still read by pages.
     w->Ordena(QStringLiteral("Efecto"));
     EXPECT_TRUE(w->Mas().Paged());
     EXPECT_EQ(codigos(), (QList<int>{2, 3, 4, 1}));
+}
+
+TEST_P(FormRecInformeTest, EveryCalculatedColumnSortsByPagesByAnSqlThatGivesTheCodesValue)
+{
+    const QDate hoy = QDate::currentDate();
+    const QDate bisiesto(2024, 2, 29);
+    // Each state on each side; the day groups' edges; amounts that add up to cents.
+    const struct
+    {
+        const char *sit;
+        QDate efecto;
+        QVariant motivo;
+        const char *tipo, *forma;
+        int cobrador;
+        double total, comision, retencion;
+        QVariantMap otros;
+    } casos[] = {
+        {"P", {}, {}, "P", "A", 0, 100.10, 10.20, 1.53, {{"CobCia", true}}},
+        {"P", hoy, {}, "C", "S", 9, 0.30, 0.10, 0.20, {}},
+        {"P", hoy.addDays(10), {}, "S", "C", 7, 12.0, 0, 0, {{"CobBan", true}}},
+        {"P", hoy.addDays(-30), {}, "E", "T", 9, -50.0, -5.0, 0, {}},
+        {"P", hoy.addDays(-31), {}, "X", "B", 0, 1.0, 0, 0, {}},
+        {"P", hoy.addDays(-45), {}, "P", "M", 9, 1.0, 0, 0, {{"Anticipo", 0.5}}},
+        {"P", hoy.addDays(-46), {}, "P", "U", 9, 1.0, 0, 0, {{"Entrega", 0.25}}},
+        {"P", hoy.addDays(-60), {}, "P", "Z", 0, 1.0, 0, 0, {{"Cobrado", 0.75}}},
+        {"P", hoy.addDays(-61), {}, "P", "A", 9, 1.0, 0, 0, {{"Bonifica", 2.5}}},
+        {"P", hoy.addDays(-90), {}, "P", "A", 9, 1.0, 0, 0, {}},
+        {"P", bisiesto, {}, "P", "A", 9, 1.0, 0, 0, {}},
+        {"C", bisiesto, {}, "P", "A", 9, 1.0, 0, 0, {}},
+        {"A", hoy, 1, "P", "A", 9, 1.0, 0, 0, {}},
+        {"A", hoy, {}, "P", "A", 9, 1.0, 0, 0, {}},
+        {"B", hoy, 12, "P", "A", 9, 1.0, 0, 0, {}}, // a motive not in the list
+        {"B", hoy, 4, "P", "A", 0, 1.0, 0, 0, {}},
+        {"L", hoy, 0, "P", "A", 9, 1.0, 0, 0, {}},
+        {"", hoy, 0, "P", "A", 9, 1.0, 0, 0, {}},
+    };
+    int codigo = 0;
+    for (const auto &c : casos) {
+        QVariantMap campos = c.otros;
+        // The same state on the insurer's side and on the side each mode shows.
+        for (const char *lado : {"SitA", "SitS", "SitC"})
+            campos.insert(QString::fromLatin1(lado), QString::fromLatin1(c.sit));
+        campos.insert("Efecto", c.efecto.isValid() ? QVariant(c.efecto) : QVariant());
+        campos.insert("MotivoAnula", c.motivo);
+        campos.insert("TipRec", QString::fromLatin1(c.tipo));
+        campos.insert("ForPago", QString::fromLatin1(c.forma));
+        campos.insert("Subagente", 7);
+        campos.insert("Cobrador", c.cobrador);
+        campos.insert("Total", c.total);
+        for (const char *com : {"ComA", "ComS", "ComC"})
+            campos.insert(QString::fromLatin1(com), c.comision);
+        for (const char *ret : {"IRA", "IRS", "IRC"})
+            campos.insert(QString::fromLatin1(ret), c.retencion);
+        ++codigo;
+        recibo(codigo, codigo % 2 ? polA : polB, campos);
+    }
+    for (const F familia : {F::Compania, F::Subagente}) {
+        TFormRecInforme *w = ventana(familia);
+        db::Query &q = w->Mas();
+        q.SetPageSize(2);
+        if (familia == F::Subagente)
+            w->ComboBoxSubCob->setCurrentIndex(ModoCobrador);
+        w->FrameFilHorValEnteroRecibo->EditD->setText("1");
+        w->FrameFilHorValEnteroRecibo->EditA->setText(QString::number(codigo));
+        w->FrameFilHorValEnteroRecibo->Valida();
+        ASSERT_TRUE(w->Analizar());
+        for (const db::CalcFieldDef &c : w->TFormInformeCriterios::declaracion().calculados) {
+            w->Ordena(c.name);
+            EXPECT_TRUE(q.Paged()) << c.name.toStdString();
+            EXPECT_EQ(test::DiferenciasCalculado(q, c.name, QStringLiteral("Codigo")),
+                      QStringList());
+        }
+    }
 }
 
 TEST(FormRecInformeDias, DaysAndPeriodGroups)

@@ -13,7 +13,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace test {
 
@@ -55,6 +57,53 @@ void VentanasInformeTest::fechas(TFrameFilHorFecha *f, const QString &de, const 
     f->MaskEditD->setText(de);
     f->MaskEditA->setText(a);
     f->Valida();
+}
+
+QStringList DiferenciasCalculado(db::Query &q, const QString &campo, const QString &clave)
+{
+    QStringList out;
+    const db::Field *calc = q.FindField(campo);
+    const db::Field *sql = q.FindField(CalculoSql::Columna(campo));
+    if (!calc || !sql)
+        return {campo + QStringLiteral(": sin columna de orden")};
+    const bool numero = calc->DataType() != db::FieldType::String;
+    int filas = 0;
+    std::optional<double> anterior;
+    QString ultimo;
+    QSet<QString> vistos;
+    for (q.First(); !q.Eof(); q.Next(), ++filas) {
+        const QString fila = QStringLiteral("%1 %2: ").arg(campo, q.FieldByName(clave).AsString());
+        if (numero) {
+            const auto centimos = [](const db::Field &f) { return qRound64(f.AsFloat() * 100); };
+            if (calc->IsNull() != sql->IsNull() ||
+                (!calc->IsNull() && centimos(*calc) != centimos(*sql)))
+                out << fila + QStringLiteral("código %1, SQL %2")
+                                  .arg(calc->AsString(), sql->AsString());
+            if (calc->IsNull()) {
+                if (anterior)
+                    out << fila + QStringLiteral("un nulo tras un valor");
+            } else {
+                if (anterior && calc->AsFloat() < *anterior)
+                    out << fila + QStringLiteral("%1 tras %2").arg(calc->AsFloat()).arg(*anterior);
+                anterior = calc->AsFloat();
+            }
+        } else {
+            const QString t = calc->AsString();
+            if (t != sql->AsString())
+                out << fila + QStringLiteral("código '%1', SQL '%2'").arg(t, sql->AsString());
+            if (filas == 0 || t != ultimo) {
+                if (vistos.contains(t))
+                    out << fila + QStringLiteral("'%1' en dos tramos").arg(t);
+                if (t.isEmpty() && filas > 0)
+                    out << fila + QStringLiteral("un blanco tras '%1'").arg(ultimo);
+                vistos.insert(t);
+                ultimo = t;
+            }
+        }
+    }
+    if (filas == 0)
+        out << campo + QStringLiteral(": ninguna fila");
+    return out;
 }
 
 QList<int> VentanasInformeTest::codigos() const

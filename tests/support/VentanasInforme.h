@@ -22,7 +22,17 @@
 class TFrameFilHorFecha;
 class TFrameMultiSel;
 
+namespace db {
+class Query;
+}
+
 namespace test {
+
+// The rows of q, read through its pages, sorted by the calculated field campo, whose SQL the
+// window added as a column: row by row the SQL must give the code's value (amounts to the
+// cent, blanks alike), and the rows come in its order (blanks first, numbers ascending, each
+// text in one run). The faults found, each naming the row by clave; none read is a fault.
+QStringList DiferenciasCalculado(db::Query &q, const QString &campo, const QString &clave);
 
 class VentanasInformeTest : public AppTest
 {

@@ -512,6 +512,14 @@ InicioTest::InicioTest(bool tamanoPrograma) : m_tamanoPrograma(tamanoPrograma) {
 
 InicioTest::~InicioTest() = default;
 
+std::vector<int> InicioTest::todasLasAreas()
+{
+    std::vector<int> a;
+    for (int i = 1; i <= 160; ++i)
+        a.push_back(i);
+    return a;
+}
+
 void InicioTest::SetUp()
 {
     MdiTest::SetUp();

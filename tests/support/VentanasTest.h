@@ -118,6 +118,8 @@ protected:
     void TearDown() override;
     // Runs before the main window is made (a modal hook its start may need).
     virtual void antesDeInicio() {}
+    // Every permission area of the program (1 to 160), for a test that opens every window.
+    static std::vector<int> todasLasAreas();
 
     std::unique_ptr<TFormInicio> inicio;
 

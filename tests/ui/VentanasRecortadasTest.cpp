@@ -40,13 +40,7 @@ class VentanasRecortadasTest : public test::InicioTest
 protected:
     VentanasRecortadasTest() : test::InicioTest(true) {}
     void antesDeInicio() override { ui::setModalHook([](QDialog &) {}); }
-    std::vector<int> areas() const override
-    {
-        std::vector<int> a;
-        for (int i = 1; i <= 160; ++i)
-            a.push_back(i);
-        return a;
-    }
+    std::vector<int> areas() const override { return todasLasAreas(); }
     // The window an action opened in the area.
     template <class T> T *abre(const char *accion)
     {

@@ -58,13 +58,7 @@ protected:
     // A window that asks first (a selection, a question) is closed: only the record
     // windows are looked at.
     void antesDeInicio() override { ui::setModalHook([](QDialog &) {}); }
-    std::vector<int> areas() const override
-    {
-        std::vector<int> a;
-        for (int i = 1; i <= 160; ++i)
-            a.push_back(i);
-        return a;
-    }
+    std::vector<int> areas() const override { return todasLasAreas(); }
 
     // Opens a window, looks at each of its tabs and closes it; the problems found, each
     // prefixed by the window's name (and its tab).

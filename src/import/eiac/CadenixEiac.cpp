@@ -8,8 +8,11 @@
 #include "import/CadenixTablas.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/ChangeNotices.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LiteStatement.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <typeinfo>
@@ -38,10 +41,10 @@ QString TextoColumna(const QString &tabla, const QString &campo, const QString &
     return TextoAncho(texto, *it).toString();
 }
 
-QString UbicacionEiac(const TDocumentoEiac &doc, const TNodoEiac &objeto, int numero)
+QString UbicacionEiac(const TFicheroEiac &fichero)
 {
-    QString u = QStringLiteral("Registro %1").arg(numero);
-    if (const int linea = doc.Linea(objeto))
+    QString u = QStringLiteral("Registro %1").arg(fichero.Numero());
+    if (const int linea = fichero.Linea())
         u += QStringLiteral(", línea %1").arg(linea);
     return u;
 }
@@ -104,6 +107,22 @@ QString TCadenixEiac::clave(const QString &tabla, const QStringList &campos,
     return k;
 }
 
+QString TCadenixEiac::claveDeFila(const QString &tabla, const QStringList &campos,
+                                  const QVector<QVariant> &fila)
+{
+    // The row's fields after its code, texts as texts (a NULL one is empty).
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    QVariantList valores;
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        const db::ColumnDef *c = def ? def->column(campos.at(i)) : nullptr;
+        const bool texto =
+            c && (c->type == db::FieldType::String || c->type == db::FieldType::Memo);
+        const QVariant v = fila.value(int(i) + 1);
+        valores << (texto ? QVariant(v.toString()) : v);
+    }
+    return clave(tabla, campos, valores);
+}
+
 TCadenixEiac::Indice &TCadenixEiac::indice(const QString &tabla, const QString &codigo,
                                            const QStringList &campos)
 {
@@ -116,19 +135,10 @@ TCadenixEiac::Indice &TCadenixEiac::indice(const QString &tabla, const QString &
     const db::ResultSet rs =
         base().select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
                           .arg(codigo, campos.join(QStringLiteral(", ")), tabla));
-    const db::TableDef *def = db::Catalog::instance().find(tabla);
     // Rows read in code order: keep the first code of every key.
     QHash<QString, int> primeros;
     for (const auto &f : rs.rows) {
-        QVariantList valores;
-        for (qsizetype i = 0; i < campos.size(); ++i) {
-            const db::ColumnDef *c = def ? def->column(campos.at(i)) : nullptr;
-            const bool texto =
-                c && (c->type == db::FieldType::String || c->type == db::FieldType::Memo);
-            const QVariant v = f.value(int(i) + 1);
-            valores << (texto ? QVariant(v.toString()) : v);
-        }
-        const QString k = clave(tabla, campos, valores);
+        const QString k = claveDeFila(tabla, campos, f);
         if (!primeros.contains(k))
             primeros.insert(k, f.value(0).toInt());
     }
@@ -136,10 +146,69 @@ TCadenixEiac::Indice &TCadenixEiac::indice(const QString &tabla, const QString &
     return **m_indices.insert(nombre, ind);
 }
 
+namespace {
+
+// Every spelling of a text that differs from it in case only, at most `tope` of them (none
+// when there would be more).
+QStringList Grafias(const QString &texto, int tope)
+{
+    QStringList g{QString()};
+    for (const QChar c : texto) {
+        QString formas(c);
+        for (const QChar o : {c.toUpper(), c.toLower()})
+            if (!formas.contains(o))
+                formas += o;
+        if (g.size() * formas.size() > tope)
+            return {};
+        QStringList siguiente;
+        for (const QString &p : g)
+            for (const QChar o : formas)
+                siguiente << p + o;
+        g = std::move(siguiente);
+    }
+    return g;
+}
+
+} // namespace
+
 int TCadenixEiac::busca(const QString &tabla, const QString &codigo, const QStringList &campos,
                         const QVariantList &valores)
 {
-    return indice(tabla, codigo, campos).codigos.value(clave(tabla, campos, valores), 0);
+    // The tables that grow with the business (a million policies, their clients, mandates and
+    // insured objects) are searched through their indexes, a few rows at a time, not read
+    // whole: a client's rows by the client, a number by its spellings in either case.
+    QString donde;
+    db::Params p;
+    if (campos.size() > 1 && campos.first() == QLatin1String("IDCliente") &&
+        !valores.first().isNull()) {
+        donde = QStringLiteral("IDCliente = ?");
+        p.push_back({QString(), valores.first()});
+    } else if (campos.size() == 1 && valores.first().userType() == QMetaType::QString &&
+               (tabla == QLatin1String("Poliza") || tabla == QLatin1String("Cliente"))) {
+        const QString v = TextoColumna(tabla, campos.first(), valores.first().toString());
+        const QStringList grafias = Grafias(v, 64);
+        if (v.isEmpty()) {
+            donde = QStringLiteral("%1 IS NULL OR %1 = ''").arg(campos.first());
+        } else if (!grafias.isEmpty()) {
+            QStringList marcas;
+            for (const QString &g : grafias) {
+                marcas << QStringLiteral("?");
+                p.push_back({QString(), g});
+            }
+            donde = QStringLiteral("%1 IN (%2)").arg(campos.first(), marcas.join(QLatin1Char(',')));
+        }
+    }
+    if (donde.isEmpty())
+        return indice(tabla, codigo, campos).codigos.value(clave(tabla, campos, valores), 0);
+    const QString k = clave(tabla, campos, valores);
+    const db::ResultSet rs =
+        base().select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %1")
+                          .arg(codigo, campos.join(QStringLiteral(", ")), tabla, donde),
+                      p);
+    for (const auto &f : rs.rows)
+        if (claveDeFila(tabla, campos, f) == k)
+            return f.value(0).toInt();
+    return 0;
 }
 
 void TCadenixEiac::anota(const QString &tabla, const QStringList &campos,
@@ -154,10 +223,91 @@ void TCadenixEiac::anota(const QString &tabla, const QStringList &campos,
         (*it)->codigos.insert(k, codigo);
 }
 
+// A statement that writes one table, prepared once per pass on SQLite: its parameters' column
+// types and text widths.
+struct TCadenixEiac::Sentencia
+{
+    std::unique_ptr<db::LiteStatement> sentencia;
+    std::vector<db::FieldType> tipos;
+    std::vector<int> anchos;
+};
+
+bool TCadenixEiac::escribeNativo(const QString &clave, const QString &tabla,
+                                 const QStringList &columnas, const std::function<QString()> &sql,
+                                 const std::vector<QVariant> &valores)
+{
+    // SQLite, a file on this machine: the rows of an import go straight to the library, bound
+    // natively, as the batch writers send theirs; PostgreSQL through the engine. Only inside
+    // a pass, which finalises the statements at its end.
+    sqlite3 *lite = m_paginas ? db::LiteStatement::handleOf(base()) : nullptr;
+    if (!lite)
+        return false;
+    auto it = m_sentencias.find(clave);
+    if (it == m_sentencias.end()) {
+        auto s = std::make_shared<Sentencia>();
+        const db::TableDef *def = db::Catalog::instance().find(tabla);
+        for (const QString &c : columnas) {
+            const db::ColumnDef *col = def ? def->column(c) : nullptr;
+            s->tipos.push_back(col ? col->type : db::FieldType::Unknown);
+            s->anchos.push_back(col && col->type == db::FieldType::String ? col->size : 0);
+        }
+        s->sentencia = std::make_unique<db::LiteStatement>(lite, sql(), tabla);
+        it = m_sentencias.insert(clave, s);
+    }
+    Sentencia &s = **it;
+    // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
+    // one as NULL.
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const QVariant &v = valores[i];
+        s.sentencia->bind(int(i) + 1, db::batchValue(db::Dialect::SQLite, s.tipos[i],
+                                                     v.userType() == QMetaType::QString
+                                                         ? TextoAncho(v.toString(), s.anchos[i])
+                                                         : v));
+    }
+    s.sentencia->run();
+    db::noteTableChange(base(), tabla);
+    return true;
+}
+
+QString TCadenixEiac::tablaNativa(const QString &tabla) const
+{
+    // The table of this database, also when it is a set of books attached to another.
+    return db::sql::identifier(db::Dialect::SQLite, base().schemaName()) + QLatin1Char('.') +
+           db::sql::identifier(db::Dialect::SQLite, tabla);
+}
+
 void TCadenixEiac::inserta(const QString &tabla,
                            const std::vector<std::pair<QString, QVariant>> &campos)
 {
-    altas().Inserta(tabla, campos);
+    QString clave = QStringLiteral("I,") + tabla;
+    QStringList columnas;
+    std::vector<QVariant> valores;
+    for (const auto &c : campos) {
+        clave += QLatin1Char(',');
+        clave += c.first;
+        columnas << c.first;
+        valores.push_back(c.second);
+    }
+    const bool hecho = escribeNativo(
+        clave, tabla, columnas,
+        [&] {
+            QStringList nombres, marcas;
+            for (const QString &c : columnas) {
+                nombres << db::sql::identifier(db::Dialect::SQLite, c);
+                marcas << QStringLiteral("?");
+            }
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tablaNativa(tabla), nombres.join(QStringLiteral(", ")),
+                     marcas.join(QStringLiteral(", ")));
+        },
+        valores);
+    if (!hecho)
+        altas().Inserta(tabla, campos);
+}
+
+void TCadenixEiac::OlvidaSentencias()
+{
+    m_sentencias.clear();
 }
 
 void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int valor,
@@ -165,15 +315,36 @@ void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int va
 {
     if (campos.empty())
         return;
-    QStringList asigna;
+    // Texts cut to their columns' widths, without trailing blanks, an empty one as NULL.
+    QString clave = QStringLiteral("U,") + tabla + QLatin1Char(',') + codigo;
+    QStringList asigna, columnas;
+    std::vector<QVariant> valores;
     db::Params p;
     for (const auto &[campo, v] : campos) {
-        asigna << campo + QStringLiteral(" = ?");
+        clave += QLatin1Char(',');
+        clave += campo;
+        asigna << db::sql::identifier(db::Dialect::SQLite, campo) + QStringLiteral(" = ?");
+        columnas << campo;
+        valores.push_back(v);
         p.push_back({QString(), v.userType() == QMetaType::QString
                                     ? TextoAncho(TextoColumna(tabla, campo, v.toString()), 0)
                                     : v});
     }
+    columnas << codigo;
+    valores.push_back(valor);
     p.push_back({QString(), valor});
+    if (escribeNativo(
+            clave, tabla, columnas,
+            [&] {
+                return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                    .arg(tablaNativa(tabla), asigna.join(QStringLiteral(", ")),
+                         db::sql::identifier(db::Dialect::SQLite, codigo));
+            },
+            valores))
+        return;
+    asigna.clear();
+    for (const auto &[campo, v] : campos)
+        asigna << campo + QStringLiteral(" = ?");
     base().exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                     .arg(tabla, asigna.join(QStringLiteral(", ")), codigo),
                 p);
@@ -192,6 +363,8 @@ db::TableDef TCadenixEiac::TablaRecibos()
         .col(QStringLiteral("RecCia"), db::FieldType::String, 40)
         .col(QStringLiteral("FecEfe"), db::FieldType::Date)
         .col(QStringLiteral("CobCia"), db::FieldType::Boolean);
+    // The import looks each receipt up by its number.
+    t.index(QStringLiteral("RecCia"), {QStringLiteral("RecCia")});
     return t;
 }
 
@@ -207,6 +380,8 @@ db::TableDef TCadenixEiac::TablaPolizas()
         .col(QStringLiteral("FecAlta"), db::FieldType::Date);
     t.key({QStringLiteral("id")});
     t.index(QStringLiteral("FecAlta"), {QStringLiteral("FecAlta")});
+    // The import looks each policy up by its number.
+    t.index(QStringLiteral("PolCia"), {QStringLiteral("PolCia")});
     return t;
 }
 
@@ -247,18 +422,18 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(base(), *Entorno.tmp);
-    const TDocumentoEiac doc(fichero);
-    const std::vector<TNodoEiac> hijos = doc.Objetos();
-    IniciaBarra(int(hijos.size()));
+    TFicheroEiac doc(fichero);
+    // The bar counts the objects: a read of the file ahead, only when there is a bar.
+    IniciaBarra(Entorno.barra ? TFicheroEiac::Cuenta(fichero) : 0);
     CrearTablaRecibos();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixRecibo,
                      {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"),
                       QStringLiteral("Aplica"), QStringLiteral("RecCia")});
     try {
-        for (size_t i = 0; i < hijos.size(); ++i) {
-            const TNodoEiac &hijo = hijos[i];
+        while (doc.Siguiente()) {
+            const TNodoEiac hijo = doc.Objeto();
             if (hijo.EsDeNombre("Recibo")) {
-                const QString ubicacion = UbicacionEiac(doc, hijo, int(i) + 1);
+                const QString ubicacion = UbicacionEiac(doc);
                 comprueba.Ubicacion(ubicacion);
                 FilaRecibo f;
                 try {
@@ -296,19 +471,17 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(base(), *Entorno.tmp);
-    const TDocumentoEiac doc(fichero);
-    const std::vector<TNodoEiac> hijos = doc.Objetos();
-    IniciaBarra(int(hijos.size()));
-    m_aceptadas.reset();
+    TFicheroEiac doc(fichero);
+    IniciaBarra(Entorno.barra ? TFicheroEiac::Cuenta(fichero) : 0);
     CrearTablaPolizas();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
     try {
-        for (size_t i = 0; i < hijos.size(); ++i) {
-            const TNodoEiac &hijo = hijos[i];
+        while (doc.Siguiente()) {
+            const TNodoEiac hijo = doc.Objeto();
             if (!hijo.EsDeNombre("Poliza"))
                 continue;
-            const QString ubicacion = UbicacionEiac(doc, hijo, int(i) + 1);
+            const QString ubicacion = UbicacionEiac(doc);
             comprueba.Ubicacion(ubicacion);
             QString polCia;
             try {
@@ -329,16 +502,13 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
 
 bool TCadenixEiac::PolizaAceptada(const QString &numero)
 {
-    if (!m_aceptadas) {
-        // Read once per pass: the first row of each number decides.
-        m_aceptadas = std::make_unique<QHash<QString, bool>>();
-        const db::ResultSet rs = Entorno.tmp->select(
-            QStringLiteral("SELECT PolCia, Correcto FROM tblCadenixPoliza ORDER BY id"));
-        for (const auto &f : rs.rows) {
-            const QString n = f.value(0).toString();
-            if (!m_aceptadas->contains(n))
-                m_aceptadas->insert(n, f.value(1).toBool());
-        }
-    }
-    return m_aceptadas->value(numero, false);
+    // The first row of the number decides; looked up by its index, one policy at a time.
+    const db::ResultSet rs = Entorno.tmp->select(
+        numero.isEmpty()
+            ? QStringLiteral("SELECT Correcto FROM tblCadenixPoliza WHERE PolCia IS NULL ORDER BY "
+                             "id LIMIT 1")
+            : QStringLiteral("SELECT Correcto FROM tblCadenixPoliza WHERE PolCia = ? ORDER BY id "
+                             "LIMIT 1"),
+        numero.isEmpty() ? db::Params() : db::Params{{QString(), numero}});
+    return !rs.rows.isEmpty() && rs.rows[0].value(0).toBool();
 }

@@ -11,12 +11,14 @@
 
 #include <QHash>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class TAltasCadenix;
 namespace db {
 class Error;
-}
+class PagedUnits;
+} // namespace db
 
 class TCadenixEiac : public TCadenixLector
 {
@@ -75,6 +77,16 @@ public:
     // Forgets the rows found so far (a failed unit may have taken back what was added).
     void OlvidaBusquedas();
 
+    // An import pass: the file checked whole (nothing is written from a file that is not XML),
+    // then each of its objects of that element name handled by `trata` in turn, which writes
+    // through EnUnidad and tells the object's number as far as it read it. A failure ends the
+    // pass naming the object's place and number (`que`: "póliza nº "); the units written
+    // before it stay.
+    void ImportaObjetos(const QString &fichero, const char *clase, const QString &que,
+                        const std::function<void(const TNodoEiac &, QString &numero)> &trata);
+    // One object's rows as a whole unit, committed with its page.
+    void EnUnidad(const std::function<void()> &escribe);
+
 protected:
     db::Database &base() const { return *Entorno.base; }
     TAltasCadenix &altas();
@@ -93,18 +105,29 @@ protected:
 
 private:
     struct Indice;
+    struct Sentencia;
+    // Runs on SQLite, inside a pass, the statement of that key (built by sql the first time)
+    // with the values of those columns; false elsewhere (the caller goes through the engine).
+    bool escribeNativo(const QString &clave, const QString &tabla, const QStringList &columnas,
+                       const std::function<QString()> &sql, const std::vector<QVariant> &valores);
+    QString tablaNativa(const QString &tabla) const;
+    // Finalises the statements prepared for the pass.
+    void OlvidaSentencias();
     Indice &indice(const QString &tabla, const QString &codigo, const QStringList &campos);
     QString clave(const QString &tabla, const QStringList &campos, const QVariantList &valores);
+    QString claveDeFila(const QString &tabla, const QStringList &campos,
+                        const QVector<QVariant> &fila);
     int importaPersona(const TNodoEiac &persona, const QDate &fecha, int clase);
 
     std::unique_ptr<TAltasCadenix> m_altas;
-    std::unique_ptr<QHash<QString, bool>> m_aceptadas; // the policy work rows, by number
+    db::PagedUnits *m_paginas = nullptr; // of the import pass running
     QHash<QString, std::shared_ptr<Indice>> m_indices;
+    QHash<QString, std::shared_ptr<Sentencia>> m_sentencias; // SQLite: by kind, table, fields
 };
 
 // Where an object of the file is: its place among the children of Objetos (from 1) and the
 // line it starts on ("Registro 3, línea 12").
-QString UbicacionEiac(const TDocumentoEiac &doc, const TNodoEiac &objeto, int numero);
+QString UbicacionEiac(const TFicheroEiac &fichero);
 // Called while handling e, an error met on the object at that place (and of that number, when
 // known: "póliza nº 123"): the file's error again, naming the place. An engine error goes on
 // as it is.

@@ -191,63 +191,80 @@ int TCadenixEiac::GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato
     return codigo;
 }
 
+void TCadenixEiac::ImportaObjetos(
+    const QString &fichero, const char *clase, const QString &que,
+    const std::function<void(const TNodoEiac &, QString &numero)> &trata)
+{
+    TFicheroEiac f(fichero);
+    AjustaMaximo(Entorno.barra, TFicheroEiac::Cuenta(fichero));
+    // Each object is its own unit, committed a page of objects at a time.
+    db::PagedUnits paginas(base());
+    m_paginas = &paginas;
+    QString numero; // of the object being handled, as far as it was read
+    try {
+        while (f.Siguiente()) {
+            const TNodoEiac objeto = f.Objeto();
+            if (!objeto.EsDeNombre(clase))
+                continue;
+            numero.clear();
+            try {
+                trata(objeto, numero);
+            } catch (const db::Error &e) {
+                ErrorEnObjetoEiac(e, UbicacionEiac(f), numero.isEmpty() ? QString() : que + numero);
+            }
+            AvanzaBarra();
+        }
+        m_paginas = nullptr;
+        OlvidaSentencias();
+        paginas.finish();
+    } catch (...) {
+        // What the failed unit added was taken back: search the tables again.
+        m_paginas = nullptr;
+        OlvidaSentencias();
+        OlvidaBusquedas();
+        throw;
+    }
+}
+
+void TCadenixEiac::EnUnidad(const std::function<void()> &escribe)
+{
+    // The object and every row it brings commit together; any failure rolls it back whole
+    // and ends the pass, so its statements need no savepoint each.
+    db::WholeUnit entera(base());
+    db::Transaction unidad(base());
+    escribe();
+    unidad.commit();
+    ++Importados;
+    if (m_paginas)
+        m_paginas->next();
+}
+
 bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compania, const QDate &)
 {
     ui::HourglassGuard reloj;
     Importados = 0;
     Fallos.clear();
     const int cia = EnteroEiac(compania);
-    const TDocumentoEiac doc(fichero);
-    const std::vector<TNodoEiac> hijos = doc.Objetos();
-    AjustaMaximo(Entorno.barra, int(hijos.size()));
-    m_aceptadas.reset();
     OlvidaBusquedas();
-    // Each policy is its own unit, committed a page of policies at a time.
-    db::PagedUnits paginas(base());
-    size_t n = 0;
-    QString numero; // of the policy being handled, as far as it was read
-    try {
-        for (; n < hijos.size(); ++n) {
-            const TNodoEiac &hijo = hijos[n];
-            if (!hijo.EsDeNombre("Poliza"))
-                continue;
-            numero.clear();
-            numero = hijo.Texto(S("DatosPoliza/IdPoliza"));
-            if (PolizaAceptada(numero)) {
-                // The policy and every row it brings commit together; any failure rolls it
-                // back whole and ends the pass, so its statements need no savepoint each.
-                db::WholeUnit entera(base());
-                db::Transaction unidad(base());
-                const int ramo = BuscarRamo(hijo.Hijo(S("DatosPoliza/DatosRamo")), compania);
-                const QDate fecha = FechaEiac(hijo.Texto(S("Fechas/FechaEfectoInicial")));
-                const int cliente = ImportarPersona(hijo.Hijo(S("Tomador")), fecha);
-                int mandato = 0;
-                const TNodoEiac cobro = hijo.Hijo(S("GestionCobro"));
-                if (cobro.Tiene(S("DatosFormaPago")) &&
-                    cobro.Hijo(S("DatosFormaPago")).Tiene(S("DatosCuentaCorriente")))
-                    mandato = ImportarMandato(cobro.Hijo(S("DatosFormaPago/DatosCuentaCorriente")),
-                                              cliente);
-                const int patrimonio =
-                    ImportarRiesgo(hijo.Hijo(S("DatosRiesgos")).Hijos(), cliente, fecha);
-                GrabarPoliza(hijo, cliente, mandato, patrimonio, cia, ramo);
-                unidad.commit();
-                ++Importados;
-                paginas.next();
-            }
-            AvanzaBarra();
-        }
-        paginas.finish();
-    } catch (const db::Error &e) {
-        // What the failed unit added was taken back: search the tables again.
-        OlvidaBusquedas();
-        if (n >= hijos.size()) // the last page's commit
-            throw;
-        ErrorEnObjetoEiac(e, UbicacionEiac(doc, hijos.at(n), int(n) + 1),
-                          numero.isEmpty() ? QString() : S("póliza nº ") + numero);
-    } catch (...) {
-        OlvidaBusquedas();
-        throw;
-    }
+    ImportaObjetos(fichero, "Poliza", S("póliza nº "), [&](const TNodoEiac &hijo, QString &numero) {
+        numero = hijo.Texto(S("DatosPoliza/IdPoliza"));
+        if (!PolizaAceptada(numero))
+            return;
+        EnUnidad([&] {
+            const int ramo = BuscarRamo(hijo.Hijo(S("DatosPoliza/DatosRamo")), compania);
+            const QDate fecha = FechaEiac(hijo.Texto(S("Fechas/FechaEfectoInicial")));
+            const int cliente = ImportarPersona(hijo.Hijo(S("Tomador")), fecha);
+            int mandato = 0;
+            const TNodoEiac cobro = hijo.Hijo(S("GestionCobro"));
+            if (cobro.Tiene(S("DatosFormaPago")) &&
+                cobro.Hijo(S("DatosFormaPago")).Tiene(S("DatosCuentaCorriente")))
+                mandato =
+                    ImportarMandato(cobro.Hijo(S("DatosFormaPago/DatosCuentaCorriente")), cliente);
+            const int patrimonio =
+                ImportarRiesgo(hijo.Hijo(S("DatosRiesgos")).Hijos(), cliente, fecha);
+            GrabarPoliza(hijo, cliente, mandato, patrimonio, cia, ramo);
+        });
+    });
     return true;
 }
 
@@ -339,18 +356,19 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
     Fallos.clear();
     EnteroEiac(compania);
     db::Database &bd = base();
-    const TDocumentoEiac doc(fichero);
-    const std::vector<TNodoEiac> hijos = doc.Objetos();
-    AjustaMaximo(Entorno.barra, int(hijos.size()));
 
-    // The work rows by receipt number: the first row of a number decides.
-    QHash<QString, int> polizas;
-    for (const auto &f :
-         Entorno.tmp->select(S("SELECT RecCia, IDPoliza FROM tblCadenixRecibo")).rows) {
-        const QString n = f.value(0).toString();
-        if (!polizas.contains(n))
-            polizas.insert(n, f.value(1).toInt());
-    }
+    // The work row of a receipt number (the first of the number decides), by its index: the
+    // scratch file is SQLite, its rows in the order written.
+    auto poliza = [&](const QString &numero) {
+        return Entorno.tmp
+            ->scalar(numero.isEmpty()
+                         ? S("SELECT IDPoliza FROM tblCadenixRecibo WHERE RecCia IS NULL ORDER BY "
+                             "rowid LIMIT 1")
+                         : S("SELECT IDPoliza FROM tblCadenixRecibo WHERE RecCia = ? ORDER BY "
+                             "rowid LIMIT 1"),
+                     numero.isEmpty() ? db::Params() : db::Params{{QString(), numero}})
+            .toInt();
+    };
     // What the commission split reads, read once per pass.
     Memo<int, double> retenciones;
     auto retencion = [&](int cia) {
@@ -403,175 +421,156 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
         });
     };
 
-    // Each receipt is its own unit, committed a page of receipts at a time.
-    db::PagedUnits paginas(bd);
-    size_t n = 0;
-    QString numero; // of the receipt being handled, as far as it was read
-    try {
-        for (; n < hijos.size(); ++n) {
-            const TNodoEiac &hijo = hijos[n];
-            if (!hijo.EsDeNombre("Recibo"))
-                continue;
-            numero.clear();
-            const TNodoEiac dr = hijo.Hijo(S("DatosRecibo"));
-            numero = dr.Texto(S("IdRecibo"));
-            const int idPoliza = polizas.value(numero, 0);
-            const db::ResultSet pol =
-                idPoliza == 0
-                    ? db::ResultSet()
-                    : bd.select(
-                          S("SELECT Codigo, ForPago, Compania, Ramo, Subagente, Proveedor, "
-                            "Inspector, Cobrador, Tomador, FecAlta FROM Poliza WHERE Codigo = ?"),
-                          {{QString(), idPoliza}});
-            if (pol.rows.isEmpty()) {
-                AvanzaBarra();
-                continue;
-            }
-            const auto &p = pol.rows[0];
+    ImportaObjetos(fichero, "Recibo", S("recibo nº "), [&](const TNodoEiac &hijo, QString &numero) {
+        const TNodoEiac dr = hijo.Hijo(S("DatosRecibo"));
+        numero = dr.Texto(S("IdRecibo"));
+        const int idPoliza = poliza(numero);
+        const db::ResultSet pol =
+            idPoliza == 0
+                ? db::ResultSet()
+                : bd.select(S("SELECT Codigo, ForPago, Compania, Ramo, Subagente, Proveedor, "
+                              "Inspector, Cobrador, Tomador, FecAlta FROM Poliza WHERE Codigo = ?"),
+                            {{QString(), idPoliza}});
+        if (pol.rows.isEmpty())
+            return;
+        const auto &p = pol.rows[0];
 
-            // Charges and the broker's commission.
-            Money cargos[8];
-            static const char *const kCargos[] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
-            const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
-            for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
-                const QString clase = c.Texto(S("ClaseCargo"));
-                for (int i = 0; i < 8; ++i)
-                    if (clase == QLatin1String(kCargos[i]))
-                        cargos[i] = ImporteEiacTolerante(c.Texto(S("Importe")));
+        // Charges and the broker's commission.
+        Money cargos[8];
+        static const char *const kCargos[] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
+        const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
+        for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
+            const QString clase = c.Texto(S("ClaseCargo"));
+            for (int i = 0; i < 8; ++i)
+                if (clase == QLatin1String(kCargos[i]))
+                    cargos[i] = ImporteEiacTolerante(c.Texto(S("Importe")));
+        }
+        const Money consorcio = cargos[0];
+        const Money impuesto = cargos[4] + cargos[1] + cargos[3] + cargos[2] + cargos[7];
+        const Money recExt = cargos[5] + cargos[6];
+        Money bruta, liquida;
+        for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
+            if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
+                bruta = ImporteEiacTolerante(c.Texto(S("ComisionBruta")));
+                liquida = ImporteEiacTolerante(c.Texto(S("ComisionLiquida")));
             }
-            const Money consorcio = cargos[0];
-            const Money impuesto = cargos[4] + cargos[1] + cargos[3] + cargos[2] + cargos[7];
-            const Money recExt = cargos[5] + cargos[6];
-            Money bruta, liquida;
-            for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
-                if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
-                    bruta = ImporteEiacTolerante(c.Texto(S("ComisionBruta")));
-                    liquida = ImporteEiacTolerante(c.Texto(S("ComisionLiquida")));
+        const Money prima = ImporteEiacTolerante(importes.Texto(S("PrimaNeta")));
+        const Money total = ImporteEiacTolerante(importes.Texto(S("PrimaTotal")));
+        const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
+        const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
+        const QString claseRecibo = dr.Texto(S("ClaseRecibo"));
+        const bool refresca = claseRecibo == QLatin1String("CA") ||
+                              claseRecibo == QLatin1String("NP") ||
+                              claseRecibo == QLatin1String("MO");
+        const QString tipRec = Codigo(
+            claseRecibo, {{"CA", "C"}, {"NP", "P"}, {"MO", "C"}, {"EX", "E"}, {"SU", "S"}}, {});
+        QString forPagoPoliza = p.value(1).toString();
+        if (refresca)
+            forPagoPoliza = ForPagoEiac(efecto, vto);
+
+        // The receipt.
+        const int cia = p.value(2).toInt(), ramo = p.value(3).toInt(), sub = p.value(4).toInt();
+        int cobrador = p.value(7).toInt();
+        bool cobCia = false;
+        if (dr.Texto(S("GestionCobro/ClaseGestion")) == QLatin1String("CO")) {
+            cobrador = 0;
+            cobCia = true;
+        }
+        const int emision = EmisionEiac(p.value(9).toDate(), efecto);
+        const QString forPago =
+            tipRec == QLatin1String("S") || tipRec == QLatin1String("E") ? S("U") : forPagoPoliza;
+        const QString situacion = dr.Texto(S("SituacionRecibo"));
+        int motivoAnula = 0;
+        QVariant detalleAnula;
+        if (situacion == QLatin1String("AN")) {
+            motivoAnula = 10;
+            for (const TNodoEiac &m : dr.Hijo(S("MovimientosRecibo")).Hijos())
+                if (m.Tiene(S("Anulacion"))) {
+                    static const std::pair<const char *, int> motivos[] = {
+                        {"CA", 10}, {"EX", 4},  {"FA", 3},  {"PE", 6},  {"PA", 10},
+                        {"RE", 1},  {"RH", 10}, {"SE", 10}, {"TR", 10}, {"NI", 10}};
+                    const QString mot = m.Texto(S("Anulacion/MotivoAnulacion"));
+                    for (const auto &[c, v] : motivos)
+                        if (mot == QLatin1String(c))
+                            motivoAnula = v;
+                    detalleAnula = m.Texto(S("Anulacion/DescripcionMotivo"));
                 }
-            const Money prima = ImporteEiacTolerante(importes.Texto(S("PrimaNeta")));
-            const Money total = ImporteEiacTolerante(importes.Texto(S("PrimaTotal")));
-            const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
-            const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
-            const QString claseRecibo = dr.Texto(S("ClaseRecibo"));
-            const bool refresca = claseRecibo == QLatin1String("CA") ||
-                                  claseRecibo == QLatin1String("NP") ||
-                                  claseRecibo == QLatin1String("MO");
-            const QString tipRec = Codigo(
-                claseRecibo, {{"CA", "C"}, {"NP", "P"}, {"MO", "C"}, {"EX", "E"}, {"SU", "S"}}, {});
-            QString forPagoPoliza = p.value(1).toString();
-            if (refresca)
-                forPagoPoliza = ForPagoEiac(efecto, vto);
+        }
+        const QString sitA = Codigo(
+            situacion,
+            {{"PE", "P"}, {"CO", "C"}, {"DE", "P"}, {"AN", "A"}, {"RE", "P"}, {"LI", "C"}}, S("P"));
 
-            // The receipt.
-            const int cia = p.value(2).toInt(), ramo = p.value(3).toInt(), sub = p.value(4).toInt();
-            int cobrador = p.value(7).toInt();
-            bool cobCia = false;
-            if (dr.Texto(S("GestionCobro/ClaseGestion")) == QLatin1String("CO")) {
-                cobrador = 0;
-                cobCia = true;
-            }
-            const int emision = EmisionEiac(p.value(9).toDate(), efecto);
-            const QString forPago = tipRec == QLatin1String("S") || tipRec == QLatin1String("E")
-                                        ? S("U")
-                                        : forPagoPoliza;
-            const QString situacion = dr.Texto(S("SituacionRecibo"));
-            int motivoAnula = 0;
-            QVariant detalleAnula;
-            if (situacion == QLatin1String("AN")) {
-                motivoAnula = 10;
-                for (const TNodoEiac &m : dr.Hijo(S("MovimientosRecibo")).Hijos())
-                    if (m.Tiene(S("Anulacion"))) {
-                        static const std::pair<const char *, int> motivos[] = {
-                            {"CA", 10}, {"EX", 4},  {"FA", 3},  {"PE", 6},  {"PA", 10},
-                            {"RE", 1},  {"RH", 10}, {"SE", 10}, {"TR", 10}, {"NI", 10}};
-                        const QString mot = m.Texto(S("Anulacion/MotivoAnulacion"));
-                        for (const auto &[c, v] : motivos)
-                            if (mot == QLatin1String(c))
-                                motivoAnula = v;
-                        detalleAnula = m.Texto(S("Anulacion/DescripcionMotivo"));
-                    }
-            }
-            const QString sitA = Codigo(
-                situacion,
-                {{"PE", "P"}, {"CO", "C"}, {"DE", "P"}, {"AN", "A"}, {"RE", "P"}, {"LI", "C"}},
-                S("P"));
-
-            // Agency side.
-            const Money comA = bruta;
-            const double porA = Divide(bruta.toDouble() * 100, prima.toDouble());
-            QVariant retA, irA;
-            if (liquida.isZero()) {
-                const double r = retencion(cia);
-                retA = r;
-                irA = RedondeaCentimosPar(comA * (r / 100)).toDouble();
-            } else if (liquida != bruta) {
-                const Money ir = bruta - liquida;
-                irA = ir.toDouble();
-                retA = Divide(ir.toDouble() * 100, comA.toDouble());
-            }
-            // Sub-agent side.
-            double porS = 0;
-            QString cs;
-            const Subagente s = subagente(sub);
-            if (s.comision == QLatin1String("F")) {
-                cs = S("C");
-                porS = emision == 1 ? s.comisionPro : s.comisionCar;
-            } else if (s.comision == QLatin1String("G")) {
-                const GrupoRamo g = grupo(ramo, s.gruCom);
-                cs = g.pnct;
-                porS = g.a[qMin(emision, 8) - 1];
-            }
-            Money baseS;
-            if (cs == QLatin1String("P") || cs == QLatin1String("N"))
-                baseS = prima; // no bonus on these receipts
-            else if (cs == QLatin1String("T"))
-                baseS = total;
-            else if (cs == QLatin1String("C"))
-                baseS = comA;
-            const Money comS = RedondeaCentimosPar(baseS * (porS / 100));
-            const double retS = s.ret;
-            const Money irS = RedondeaCentimosPar(comS * (retS / 100));
-            // Collector side.
-            double porC = 0, retC = 0;
-            Money comC, irC;
-            if (cobrador != sub && cobrador != 0 && cobrador != Entorno.codigoMediador) {
-                const Subagente c = subagente(cobrador);
-                if (c.gruCom != 0) {
-                    const GrupoRamo g = grupo(ramo, c.gruCom);
-                    porC = g.comCob;
-                    comC = RedondeaCentimosPar(total * (porC / 100));
-                    const Money maximo = Money::fromDouble(g.maxCob),
-                                minimo = Money::fromDouble(g.minCob);
-                    if (comC > maximo || comC < minimo) {
-                        if (comC > maximo)
-                            comC = maximo;
-                        if (comC < minimo)
-                            comC = minimo;
-                        porC = Divide(comC.toDouble() * 100, total.toDouble());
-                    }
-                    retC = c.ret;
-                    irC = RedondeaCentimosPar(comC * (retC / 100));
+        // Agency side.
+        const Money comA = bruta;
+        const double porA = Divide(bruta.toDouble() * 100, prima.toDouble());
+        QVariant retA, irA;
+        if (liquida.isZero()) {
+            const double r = retencion(cia);
+            retA = r;
+            irA = RedondeaCentimosPar(comA * (r / 100)).toDouble();
+        } else if (liquida != bruta) {
+            const Money ir = bruta - liquida;
+            irA = ir.toDouble();
+            retA = Divide(ir.toDouble() * 100, comA.toDouble());
+        }
+        // Sub-agent side.
+        double porS = 0;
+        QString cs;
+        const Subagente s = subagente(sub);
+        if (s.comision == QLatin1String("F")) {
+            cs = S("C");
+            porS = emision == 1 ? s.comisionPro : s.comisionCar;
+        } else if (s.comision == QLatin1String("G")) {
+            const GrupoRamo g = grupo(ramo, s.gruCom);
+            cs = g.pnct;
+            porS = g.a[qMin(emision, 8) - 1];
+        }
+        Money baseS;
+        if (cs == QLatin1String("P") || cs == QLatin1String("N"))
+            baseS = prima; // no bonus on these receipts
+        else if (cs == QLatin1String("T"))
+            baseS = total;
+        else if (cs == QLatin1String("C"))
+            baseS = comA;
+        const Money comS = RedondeaCentimosPar(baseS * (porS / 100));
+        const double retS = s.ret;
+        const Money irS = RedondeaCentimosPar(comS * (retS / 100));
+        // Collector side.
+        double porC = 0, retC = 0;
+        Money comC, irC;
+        if (cobrador != sub && cobrador != 0 && cobrador != Entorno.codigoMediador) {
+            const Subagente c = subagente(cobrador);
+            if (c.gruCom != 0) {
+                const GrupoRamo g = grupo(ramo, c.gruCom);
+                porC = g.comCob;
+                comC = RedondeaCentimosPar(total * (porC / 100));
+                const Money maximo = Money::fromDouble(g.maxCob),
+                            minimo = Money::fromDouble(g.minCob);
+                if (comC > maximo || comC < minimo) {
+                    if (comC > maximo)
+                        comC = maximo;
+                    if (comC < minimo)
+                        comC = minimo;
+                    porC = Divide(comC.toDouble() * 100, total.toDouble());
                 }
+                retC = c.ret;
+                irC = RedondeaCentimosPar(comC * (retC / 100));
             }
+        }
 
-            // Any failure rolls the receipt back whole and ends the pass.
-            db::WholeUnit entera(bd);
-            db::Transaction unidad(bd);
+        EnUnidad([&] {
             if (refresca)
-                bd.exec(S("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, VtoRecibo = ?, Total = ?, "
-                          "Prima = ?, Comision = ?, Consorcio = ?, RecExt = ?, Impuesto = ?, "
-                          "ForPago = ? WHERE Codigo = ?"),
-                        {{QString(), TextoAncho(TextoColumna(S("Poliza"), S("RecCia"), numero), 0)},
-                         {QString(), efecto},
-                         {QString(), vto},
-                         {QString(), total.toDouble()},
-                         {QString(), prima.toDouble()},
-                         {QString(), bruta.toDouble()},
-                         {QString(), consorcio.toDouble()},
-                         {QString(), recExt.toDouble()},
-                         {QString(), impuesto.toDouble()},
-                         {QString(), forPagoPoliza},
-                         {QString(), idPoliza}});
+                actualiza(S("Poliza"), S("Codigo"), idPoliza,
+                          {{S("RecCia"), numero},
+                           {S("EfeRecibo"), efecto},
+                           {S("VtoRecibo"), vto},
+                           {S("Total"), total.toDouble()},
+                           {S("Prima"), prima.toDouble()},
+                           {S("Comision"), bruta.toDouble()},
+                           {S("Consorcio"), consorcio.toDouble()},
+                           {S("RecExt"), recExt.toDouble()},
+                           {S("Impuesto"), impuesto.toDouble()},
+                           {S("ForPago"), forPagoPoliza}});
             const int codigo = altas().Siguiente(S("Recibo"), S("Codigo"));
             inserta(S("Recibo"), {{S("Codigo"), codigo},
                                   {S("Poliza"), idPoliza},
@@ -624,17 +623,7 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
                                   {S("ComC"), comC.toDouble()},
                                   {S("RetC"), retC},
                                   {S("IRC"), irC.toDouble()}});
-            unidad.commit();
-            ++Importados;
-            paginas.next();
-            AvanzaBarra();
-        }
-    } catch (const db::Error &e) {
-        if (n >= hijos.size())
-            throw;
-        ErrorEnObjetoEiac(e, UbicacionEiac(doc, hijos.at(n), int(n) + 1),
-                          numero.isEmpty() ? QString() : S("recibo nº ") + numero);
-    }
-    paginas.finish();
+        });
+    });
     return true;
 }

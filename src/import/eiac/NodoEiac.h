@@ -1,9 +1,10 @@
 #pragma once
-// The EIAC interchange file as the reader walks it: a document loaded whole (UTF-8 or
-// Windows-1252), elements found by their exact name among their parent's child elements, a
-// missing child read as present and empty (it is added to the document, so that a second
-// look finds the same element), and the strict conversions of dates, amounts and integers.
-// The document is pugixml's: files of tens of thousands of policies are read by every pass.
+// The EIAC interchange file as the reader walks it: read one object (a child of Objetos) at a
+// time (UTF-8 or Windows-1252), so that a file of any number of policies needs the memory of
+// one; elements found by their exact name among their parent's child elements, a missing
+// child read as present and empty (it is added to the document, so that a second look finds
+// the same element), and the strict conversions of dates, amounts and integers. Each object
+// is a small pugixml document.
 
 #include "platform/sys/Money.h"
 
@@ -42,12 +43,10 @@ private:
     pugi::xml_node m_e;
 };
 
-// A parsed document; throws db::Error when the file cannot be read or is not XML.
+// A document parsed whole from text (snippets); throws db::Error when it is not XML.
 class TDocumentoEiac
 {
 public:
-    explicit TDocumentoEiac(const QString &ruta);
-    // From the bytes of a file (tests, snippets).
     explicit TDocumentoEiac(const QByteArray &bytes);
     TNodoEiac Raiz() const { return TNodoEiac(m_doc->document_element()); }
     // The children of Objetos (empty when there is no such element or it has none).
@@ -56,10 +55,49 @@ public:
     int Linea(const TNodoEiac &nodo) const;
 
 private:
-    void carga(QByteArray bytes, const QString &ruta);
     QByteArray m_texto; // the text parsed in place: the document's names and values live in it
     std::unique_ptr<pugi::xml_document> m_doc;
     std::vector<qint64> m_saltos; // where the text's line breaks are
+};
+
+// An EIAC file read one child of Objetos at a time. The whole file is checked as it is read:
+// a fault met anywhere (in an object, or in the text around the objects, checked at the end)
+// throws db::Error naming the file, the fault, its line and its column, as a parse of the
+// whole document would. Memory holds a block of the file and one object.
+class TFicheroEiac
+{
+public:
+    // Throws when the file cannot be opened.
+    explicit TFicheroEiac(const QString &ruta);
+    ~TFicheroEiac();
+    TFicheroEiac(const TFicheroEiac &) = delete;
+    TFicheroEiac &operator=(const TFicheroEiac &) = delete;
+
+    // Moves to the next object; false after the last one, once the rest of the file was
+    // checked. Throws the file's fault.
+    bool Siguiente();
+    // The object moved to, valid until the next move.
+    TNodoEiac Objeto() const { return TNodoEiac(m_doc.document_element()); }
+    // Its place among the children of Objetos (from 1) and the line it starts on.
+    int Numero() const { return m_numero; }
+    int Linea() const { return m_linea; }
+
+    // The number of objects of the file, every one of them read and checked: a pass that
+    // writes refuses a file that is not XML before writing anything.
+    static int Cuenta(const QString &ruta);
+
+private:
+    struct Flujo;
+    [[noreturn]] void falla(const char *descripcion, qint64 donde, const QByteArray &texto,
+                            qint64 inicio, int linea, qint64 salto);
+    void compruebaMarco(const QByteArray &marco, qint64 corte, qint64 reanuda, int linea,
+                        qint64 salto, bool final);
+
+    QString m_ruta;
+    std::unique_ptr<Flujo> m_flujo;
+    QByteArray m_objeto; // the object's text, parsed in place
+    pugi::xml_document m_doc;
+    int m_numero = 0, m_linea = 0;
 };
 
 // The bytes of an XML file as UTF-8 with a declaration that says so: Windows-1252 when the

@@ -210,7 +210,7 @@ TLectorRecibosDef definicionRecibos2013()
                                    Calculado("Tomador", db::FieldType::String, 30),
                                    Columna(5, Texto("PolCia", 0, 0, 20))},
                                   TFalloCampo::Cero);
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     d.divide = [](const QString &l) { return ListaPuntoComa(l); };
     d.calcula = estado;
     // The policy number completed with its application; a number without one that the

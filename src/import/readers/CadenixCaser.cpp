@@ -30,7 +30,7 @@ TLectorRecibosDef definicion(const QString &nombre, const char *certificado, boo
                 Columna(17, ImporteComa("Consorcio", 0)),
                 Calculado("Retencion", db::FieldType::Currency)};
     d.campoCertificado = QString::fromLatin1(certificado);
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     d.divide = [](const QString &l) {
         QStringList items;
         for (int n = 1; n <= 21; ++n)

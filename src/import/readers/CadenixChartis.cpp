@@ -60,7 +60,7 @@ TLectorRecibosDef definicion()
                 importe(13, "Consorcio"),
                 importe(14, "Comision"),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     d.divide = ColumnasChartis;
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("TipRec"),

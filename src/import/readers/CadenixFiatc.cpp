@@ -90,7 +90,7 @@ TLectorRecibosDef definicion2016()
                 Calculado("Bonifica", db::FieldType::Currency),
                 centimos("Consorcio", 104, 15),
                 Calculado("Retencion", db::FieldType::Currency)};
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     d.calcula = [](TRegistroCadenix &r) {
         auto sinBlancosDelante = [&](int pos, int largo) {
             QString t = PiezaFija(r.linea, pos, largo);

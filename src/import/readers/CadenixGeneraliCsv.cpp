@@ -26,7 +26,7 @@ TLectorRecibosDef definicion()
                 Calculado("Consorcio", db::FieldType::Currency),
                 Calculado("Ips", db::FieldType::Currency),
                 Calculado("Impuesto", db::FieldType::Currency)};
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     d.divide = [](const QString &l) { return ListaPuntoComa(l); };
     d.calcula = [](TRegistroCadenix &r) {
         QString cuarta = r.item(4).trimmed();

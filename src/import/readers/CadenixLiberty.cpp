@@ -88,7 +88,7 @@ TLectorRecibosDef definicion2013()
                 Cero(ImporteComa("Recargo", 14)),
                 Cero(ImporteComa("Retencion", 17)),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     d.divide = [](const QString &l) { return ListaDelimitada(l, QLatin1Char(';')); };
     d.calcula = [](TRegistroCadenix &r) {
         const QString tipo = r.item(7);

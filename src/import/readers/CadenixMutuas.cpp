@@ -56,7 +56,7 @@ TLectorRecibosDef general()
                 VacioNulo(ImporteComa("PriNet", 8)),
                 VacioNulo(ImporteComa("Total", 7)),
                 VacioNulo(ImporteComa("Comision", 9))};
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     // Each field right-trimmed and without its full stops.
     d.divide = [](const QString &l) {
         QStringList items = ListaPuntoComa(l);
@@ -166,7 +166,7 @@ TLectorRecibosDef propietarios()
                 importeFijo(235, "ComBruta"),
                 importeFijo(248, "Irpf"),
                 Marca("Domicilia", 789, "S")};
-    d.lineas = SinCabecera;
+    d.cabecera = 1;
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("ForPago"),
               periodoPropietarios(EnteroPieza(CampoFijo(r.linea, 63, 2))));

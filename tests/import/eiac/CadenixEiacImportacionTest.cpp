@@ -494,6 +494,30 @@ TEST_P(CadenixEiacImportacionTest, CadaPolizaUnaUnidad)
     }
 }
 
+// Policies and clients already recorded, in another case, are found again through their
+// indexes and not added twice: numbers of few letters by their spellings, one of many letters,
+// one of other letters than ASCII.
+TEST_P(CadenixEiacImportacionTest, NumerosGrabadosEnOtraGrafia)
+{
+    d->compania({.codigo = 13});
+    const char *const grabados[][2] = {
+        {"ab-12", "AB-12"}, {"ñu-7", "ÑU-7"}, {"abcdefghijk", "ABCDEFGHIJK"}, {"x1", "X1"}};
+    QString objetos;
+    int n = 0;
+    for (const auto &[grabado, fichero] : grabados) {
+        d->poliza({.poliza = QString::fromUtf8(grabado), .compania = 13});
+        const QString nif = QStringLiteral("%1h").arg(++n, 8, 10, QLatin1Char('0'));
+        base().exec("INSERT INTO Cliente (Codigo, Nif, Cliente) VALUES (?, ?, 'Ya')",
+                    {{QString(), 100 + n}, {QString(), nif}});
+        objetos += polizaEiac(QString::fromUtf8(fichero), "<RiesgoVida/>", {}, nif.toUpper());
+    }
+    const int polizas = cuenta("Poliza"), clientes = cuenta("Cliente");
+    importa(objetos);
+    EXPECT_EQ(cuenta("Poliza"), polizas);
+    EXPECT_EQ(cuenta("Cliente"), clientes);
+    EXPECT_EQ(cuenta("Patrimo"), int(std::size(grabados))); // each client's object is new
+}
+
 // A file of one object a line: the incidents of the check and the error of the import name the
 // object's place, its line and, once read, its number; the receipts before the error stay.
 TEST_P(CadenixEiacImportacionTest, ErroresNombranSuRegistro)

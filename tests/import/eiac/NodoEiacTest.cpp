@@ -5,7 +5,9 @@
 #include "import/eiac/CodigosEiac.h"
 #include "platform/db/Errors.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,49 +77,163 @@ TEST(NodoEiacTest, ReglasDeLectura)
     }
 }
 
+// The objects of a file read one at a time: every one of them, in order, with its line.
+std::vector<std::pair<QString, int>> ObjetosDe(const QString &ruta)
+{
+    std::vector<std::pair<QString, int>> v;
+    TFicheroEiac f(ruta);
+    while (f.Siguiente()) {
+        EXPECT_EQ(f.Numero(), int(v.size()) + 1);
+        v.emplace_back(f.Objeto().Nombre(), f.Linea());
+    }
+    return v;
+}
+
+QByteArray Escribe(const QString &ruta, const QByteArray &bytes)
+{
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    return bytes;
+}
+
 TEST(NodoEiacTest, CodificacionesYErrores)
 {
     QTemporaryDir dir;
     const QString cuerpo = test::ProcesosEiac(
         QStringLiteral("<Poliza><Nombre>Peñíscola Ñandú</Nombre></Poliza><Otro/><Recibo/>"));
     for (const bool cp1252 : {false, true}) {
-        const TDocumentoEiac doc(test::FicheroEiac(dir.filePath("f.xml"), cuerpo, cp1252));
-        const auto objetos = doc.Objetos();
-        ASSERT_EQ(objetos.size(), 3u);
-        EXPECT_EQ(objetos[0].Texto("Nombre"), QString::fromUtf8("Peñíscola Ñandú"));
+        TFicheroEiac f(test::FicheroEiac(dir.filePath("f.xml"), cuerpo, cp1252));
+        ASSERT_TRUE(f.Siguiente());
+        EXPECT_EQ(f.Objeto().Texto("Nombre"), QString::fromUtf8("Peñíscola Ñandú"));
+        EXPECT_EQ(ObjetosDe(dir.filePath("f.xml")).size(), 3u);
+        EXPECT_EQ(TFicheroEiac::Cuenta(dir.filePath("f.xml")), 3);
     }
-    // Without a declaration, bytes that are not UTF-8 are read in the Windows code page.
+    // Without a declaration, bytes that are not UTF-8 are read in the Windows code page, also
+    // when the first of them comes after the first megabyte.
     EXPECT_EQ(TDocumentoEiac(QByteArray("<a>Espa\xf1"
                                         "a</a>"))
                   .Raiz()
                   .Texto(),
               QString::fromUtf8("España"));
+    Escribe(dir.filePath("sin.xml"), "<ProcesosEIAC><!--" + QByteArray(3 << 20, 'x') +
+                                         "--><Objetos><Poliza>Espa\xf1"
+                                         "a</Poliza></Objetos></ProcesosEIAC>");
+    TFicheroEiac sin(dir.filePath("sin.xml"));
+    ASSERT_TRUE(sin.Siguiente());
+    EXPECT_EQ(sin.Objeto().Texto(), QString::fromUtf8("España"));
 
     // A fault names its line and column in the file as written.
-    QFile roto(dir.filePath("roto.xml"));
-    ASSERT_TRUE(roto.open(QIODevice::WriteOnly));
-    roto.write("<ProcesosEIAC>\r\n<Objetos>\r\n  <Poliza>a&amp;b</Poliza>\r\n</ProcesosEIAC>");
-    roto.close();
+    Escribe(dir.filePath("roto.xml"),
+            "<ProcesosEIAC>\r\n<Objetos>\r\n  <Poliza>a&amp;b</Poliza>\r\n</ProcesosEIAC>");
+    EXPECT_TRUE(ErrorDe([&] { ObjetosDe(dir.filePath("roto.xml")); })
+                    .endsWith("no es un documento XML válido: Start-end tags mismatch "
+                              "(línea 4, columna 3)"));
     EXPECT_TRUE(ErrorDe([&] {
-                    TDocumentoEiac x(roto.fileName());
-                }).endsWith("no es un documento XML válido: Start-end tags mismatch "
-                            "(línea 4, columna 3)"));
-    EXPECT_TRUE(ErrorDe([&] {
-                    TDocumentoEiac x(dir.filePath("falta.xml"));
+                    TFicheroEiac x(dir.filePath("falta.xml"));
                 }).startsWith("No se puede abrir el fichero"));
     // A file without Objetos has no records.
-    const TDocumentoEiac vacio(
-        test::FicheroEiac(dir.filePath("v.xml"), QStringLiteral("<ProcesosEIAC/>")));
-    EXPECT_TRUE(vacio.Objetos().empty());
+    EXPECT_TRUE(
+        ObjetosDe(test::FicheroEiac(dir.filePath("v.xml"), QStringLiteral("<ProcesosEIAC/>")))
+            .empty());
+}
+
+// Read one object at a time, a file gives the objects, lines and faults of a parse of the
+// whole document, wherever they are: in an object, between objects, around them, across the
+// blocks the file is read in.
+TEST(NodoEiacTest, PorObjetosComoEntero)
+{
+    QTemporaryDir dir;
+    QByteArray muchos; // over two read blocks, an object across each block's end
+    for (int i = 0; i < 6000; ++i)
+        muchos += "<Poliza n=\"" + QByteArray::number(i) + "\">\n  <Texto>" +
+                  QByteArray(400, char('a' + i % 26)) + "</Texto>\n</Poliza>\n";
+    const QByteArray casos[] = {
+        // Well formed.
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c --><ProcesosEIAC>\n<Cabecera "
+        "a='<Objetos>'><Objetos><Falso/></Objetos></Cabecera>\n<Objetos>\n<!-- <Poliza> -->"
+        "<?pi <Poliza>?>\n<Poliza a=\"/>\" b='>'><X><![CDATA[</Poliza>]]></X><Objetos><Y/>"
+        "</Objetos></Poliza>\n  <Recibo/><Otro\n/>\n</Objetos>\n<Objetos><Tarde/></Objetos>"
+        "</ProcesosEIAC>\n<!-- fin -->\n",
+        "\xEF\xBB\xBF<ProcesosEIAC><Objetos>\n<Poliza>\xC3\xB1</Poliza></Objetos></ProcesosEIAC>",
+        "<ProcesosEIAC><Objetos/></ProcesosEIAC>",
+        "<ProcesosEIAC><Otro><Poliza/></Otro></ProcesosEIAC>",
+        "<ProcesosEIAC/>",
+        "<ProcesosEIAC>\n<Objetos>\n" + muchos + "</Objetos>\n</ProcesosEIAC>\n",
+        // Faults.
+        "",
+        "<ProcesosEIAC><Objetos><Poliza></Objetos>",
+        "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza><a x=\"1>2\">\n</b></Poliza></Objetos>"
+        "</ProcesosEIAC>",
+        "<?xml version=\"1.0\"?>\n<ProcesosEIAC><Cabecera><X></Y></Cabecera><Objetos><Poliza/>"
+        "</Objetos></ProcesosEIAC>",
+        "<ProcesosEIAC><Objetos><Poliza/>\n< Recibo/></Objetos></ProcesosEIAC>",
+        "<ProcesosEIAC><Objetos><Poliza/>\n<Recibo>",
+        "<ProcesosEIAC><Objetos><Poliza/></Objetos></Procesos>",
+        "<ProcesosEIAC><Objetos><Poliza/></Objetos></ProcesosEIAC><",
+        "<ProcesosEIAC><Objetos><Poliza><!-- </Poliza> --><b>x</c></Poliza></Objetos>"
+        "</ProcesosEIAC>",
+        "<ProcesosEIAC><Objetos><Poliza><a b=\"x\" b=\"y\"/></Poliza></Objetos></ProcesosEIAC>",
+        "<ProcesosEIAC><Objetos><Poliza><!DOCTYPE x></Poliza></Objetos></ProcesosEIAC>",
+        "<ProcesosEIAC><Objetos><Poliza/><!x></Objetos></ProcesosEIAC>",
+        "<ProcesosEIAC>\n<Objetos>\n" + muchos + "<Poliza><a></b>\n</Objetos>\n</ProcesosEIAC>\n",
+    };
+    const QString ruta = dir.filePath("f.xml");
+    for (const QByteArray &c : casos) {
+        Escribe(ruta, c);
+        const QString caso = QString::fromUtf8(c.left(120));
+        // The whole document: its objects and lines, or its fault.
+        std::vector<std::pair<QString, int>> esperados;
+        QString fallo;
+        try {
+            const TDocumentoEiac doc(c);
+            for (const TNodoEiac &o : doc.Objetos())
+                esperados.emplace_back(o.Nombre(), doc.Linea(o));
+        } catch (const db::Error &e) {
+            fallo = e.message().replace(QStringLiteral("El fichero  no"),
+                                        QStringLiteral("El fichero ") + ruta + " no");
+        }
+        std::vector<std::pair<QString, int>> leidos;
+        QString error = ErrorDe([&] { leidos = ObjetosDe(ruta); });
+        if (fallo.isEmpty()) {
+            EXPECT_EQ(error, "sin error") << caso.toStdString();
+            EXPECT_EQ(leidos, esperados) << caso.toStdString();
+        } else {
+            EXPECT_EQ(error, fallo) << caso.toStdString();
+        }
+    }
 }
 
 TEST(NodoEiacTest, Conversiones)
 {
     EXPECT_EQ(FechaEiac("2025-03-01"), QDate(2025, 3, 1));
-    for (const char *mala : {"", "01/03/2025", "2025-02-30", "20250301", " 2025-03-01"})
+    EXPECT_EQ(FechaEiac("2025-3-1"), QDate(2025, 3, 1));
+    EXPECT_EQ(FechaEiac("2025-03-01\n"), QDate(2025, 3, 1));
+    for (const char *mala :
+         {"", "01/03/2025", "2025-02-30", "20250301", " 2025-03-01", "2025-03-01 ", "2025-003-01",
+          "02025-03-01", "2025-03-", "2025-03-1x", "2025-03-01\n\n", "+2025-03-01"})
         EXPECT_EQ(ErrorDe([&] { FechaEiac(mala); }),
                   QStringLiteral("'%1' no es una fecha y hora válida").arg(mala));
     EXPECT_EQ(ImporteEiac("1234.5"), Money::fromRaw(12345000));
+    // Blanks around, a sign, one decimal point with digits on at least one side.
+    struct Caso
+    {
+        const char *texto;
+        double valor; // NaN: malformed
+    };
+    const double mal = std::nan("");
+    const Caso importes[] = {{" 12.50 ", 12.5},  {"-.5", -0.5}, {"+3", 3},      {"5.", 5},
+                             {"0.0001", 0.0001}, {".", mal},    {"1.2.3", mal}, {"- 1", mal},
+                             {"1e3", mal},       {"", mal},     {"--1", mal},   {"1 2", mal}};
+    for (const Caso &c : importes) {
+        const QString t = QString::fromLatin1(c.texto);
+        if (std::isnan(c.valor))
+            EXPECT_EQ(ErrorDe([&] { ImporteEiac(t); }),
+                      QStringLiteral("'%1' no es un valor decimal válido").arg(t))
+                << c.texto;
+        else
+            EXPECT_EQ(ImporteEiac(t), Money::fromDouble(c.valor)) << c.texto;
+    }
     EXPECT_EQ(ErrorDe([&] { ImporteEiac("12,5"); }), "'12,5' no es un valor decimal válido");
     EXPECT_EQ(ImporteEiacTolerante("12,5"), Money());
     EXPECT_EQ(ImporteEiacTolerante(""), Money());
