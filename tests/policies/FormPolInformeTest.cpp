@@ -459,12 +459,7 @@ TEST_P(FormPolInformeTest, EveryCalculatedColumnSortsByPagesByAnSqlThatGivesTheC
         w->FrameFilHorValEnteroPropuesta->EditA->setText(QString::number(codigo));
         w->FrameFilHorValEnteroPropuesta->Valida();
         ASSERT_TRUE(w->Analizar());
-        for (const db::CalcFieldDef &c : w->TFormInformeCriterios::declaracion().calculados) {
-            w->Ordena(c.name);
-            EXPECT_TRUE(q.Paged()) << c.name.toStdString();
-            EXPECT_EQ(test::DiferenciasCalculado(q, c.name, QStringLiteral("Codigo")),
-                      QStringList());
-        }
+        EXPECT_EQ(test::DiferenciasCadaCalculado(*w, QStringLiteral("Codigo")), QStringList());
     }
 }
 

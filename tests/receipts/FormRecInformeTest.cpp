@@ -443,12 +443,7 @@ TEST_P(FormRecInformeTest, EveryCalculatedColumnSortsByPagesByAnSqlThatGivesTheC
         w->FrameFilHorValEnteroRecibo->EditA->setText(QString::number(codigo));
         w->FrameFilHorValEnteroRecibo->Valida();
         ASSERT_TRUE(w->Analizar());
-        for (const db::CalcFieldDef &c : w->TFormInformeCriterios::declaracion().calculados) {
-            w->Ordena(c.name);
-            EXPECT_TRUE(q.Paged()) << c.name.toStdString();
-            EXPECT_EQ(test::DiferenciasCalculado(q, c.name, QStringLiteral("Codigo")),
-                      QStringList());
-        }
+        EXPECT_EQ(test::DiferenciasCadaCalculado(*w, QStringLiteral("Codigo")), QStringList());
     }
 }
 

@@ -59,6 +59,19 @@ void VentanasInformeTest::fechas(TFrameFilHorFecha *f, const QString &de, const 
     f->Valida();
 }
 
+QStringList DiferenciasCadaCalculado(TFormInformeCriterios &w, const QString &clave)
+{
+    QStringList out;
+    db::Query &q = w.Mas();
+    for (const db::CalcFieldDef &c : w.declaracion().calculados) {
+        w.Ordena(c.name);
+        if (!q.Paged())
+            out << c.name + QStringLiteral(": no se lee por páginas");
+        out << DiferenciasCalculado(q, c.name, clave);
+    }
+    return out;
+}
+
 QStringList DiferenciasCalculado(db::Query &q, const QString &campo, const QString &clave)
 {
     QStringList out;

@@ -33,6 +33,9 @@ namespace test {
 // cent, blanks alike), and the rows come in its order (blanks first, numbers ascending, each
 // text in one run). The faults found, each naming the row by clave; none read is a fault.
 QStringList DiferenciasCalculado(db::Query &q, const QString &campo, const QString &clave);
+// The window sorted by each calculated field it declares, in turn: the faults of each order
+// (it must still read by pages, and DiferenciasCalculado), each naming its field.
+QStringList DiferenciasCadaCalculado(TFormInformeCriterios &w, const QString &clave);
 
 class VentanasInformeTest : public AppTest
 {
