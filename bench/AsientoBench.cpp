@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
+#include "platform/ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +144,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::setProgramStyle(); // as the program paints
     const int n = bench::filas(1000000);
     QTemporaryDir dir;
     const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));

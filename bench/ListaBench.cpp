@@ -14,11 +14,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ProgramStyle.h"
 #include "ui/FormVenLista.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,6 +148,19 @@ void cierraListas(TFormInicio &inicio)
     procesa();
 }
 
+// Counts the paints of the list grid's rows (its viewport), wherever they come from.
+struct CuentaPintadas : QObject
+{
+    int pintadas = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            if (auto *g = qobject_cast<ui::DBGrid *>(o->parent()); g && g->viewport() == o)
+                ++pintadas;
+        return false;
+    }
+};
+
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
              const QString &dir, int n)
 {
@@ -163,7 +178,11 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         // The open in its parts, each run's: the window built and its first page read (the
         // action), laid out and painted (the events it posts), and the shown rows read.
         std::vector<double> partes[3];
+        std::vector<double> pintadas;
+        CuentaPintadas cuenta;
+        qApp->installEventFilter(&cuenta);
         auto abreHastaVer = [&] {
+            cuenta.pintadas = 0;
             QElapsedTimer t;
             t.start();
             abre(inicio);
@@ -176,13 +195,23 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             partes[1].push_back((t2 - t1) / 1e6);
             partes[2].push_back((t3 - t2) / 1e6);
         };
+        // Before the next open: what the last one left to paint later is counted, not timed.
+        auto cierra = [&] {
+            if (listaAbierta(inicio)) {
+                procesa();
+                pintadas.push_back(cuenta.pintadas);
+            }
+            cierraListas(inicio);
+        };
         auto muestraPartes = [&](const char *sobre) {
             std::printf("%s: open over %s: built and first page read %.2f ms, laid out and "
-                        "painted %.2f ms, shown rows read %.2f ms\n",
-                        nombre, sobre, mediana(partes[0]), mediana(partes[1]),
+                        "painted %.2f ms (the grid's rows painted %.0f times), shown rows read "
+                        "%.2f ms\n",
+                        nombre, sobre, mediana(partes[0]), mediana(partes[1]), mediana(pintadas),
                         mediana(partes[2]));
             for (auto &p : partes)
                 p.clear();
+            pintadas.clear();
         };
         // The window alone: the same opening over an empty table (once first, untimed, so
         // that neither side pays the first opening's warm-up).
@@ -190,8 +219,27 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         cierraListas(inicio);
         for (auto &p : partes)
             p.clear();
-        const double vacia = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        const double vacia = mide(cierra, abreHastaVer);
+        procesa();
+        pintadas.push_back(cuenta.pintadas);
         muestraPartes("an empty table");
+        // Exactly the rows that fit in the grid: more rows painted, but no scroll bar and no
+        // more rows in the table than on screen.
+        {
+            const ui::DBGrid &g = *listaAbierta(inicio)->DBAdvGridMas;
+            const int pantalla = g.viewport()->height() / g.verticalHeader()->defaultSectionSize();
+            cierraListas(inicio);
+            llena(app.Base(), pantalla);
+            const double unaPantalla = mide(cierra, abreHastaVer);
+            procesa();
+            pintadas.push_back(cuenta.pintadas);
+            muestraPartes("one screen of rows");
+            std::printf("%s: open over one screen of rows (%d, %d shown): %.2f ms; over an "
+                        "empty table %.2f ms\n",
+                        nombre, pantalla, filasVistas, unaPantalla, vacia);
+            cierraListas(inicio);
+            app.Base().exec(QStringLiteral("DELETE FROM Compania"));
+        }
         cierraListas(inicio);
 
         QElapsedTimer carga;
@@ -202,8 +250,10 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
         // Opening the list from the main window until its first page is on screen.
         bench::Pico pico;
-        const double primera = mide([&] { cierraListas(inicio); }, abreHastaVer);
+        const double primera = mide(cierra, abreHastaVer);
         const double picoMb = pico.mb();
+        procesa();
+        pintadas.push_back(cuenta.pintadas);
         muestraPartes("the full table");
         const double primeraCruda =
             mide({}, [&] { leeCrudo(app.Base(), QStringLiteral("Codigo")); });
@@ -282,6 +332,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    ui::setProgramStyle(); // as the program paints
     const int n = filas();
     QTemporaryDir dir;
     bench::enCadaBase(

@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "policies/FormPolizaLista.h"
+#include "platform/ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,6 +221,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    ui::setProgramStyle(); // as the program paints
     // No box may wait for a user (a search without rows says so).
     ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = bench::filas(1000000);

@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -184,6 +185,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    ui::setProgramStyle(); // as the program paints
     const int n = bench::filas(500000);
     QTemporaryDir dir;
     bench::enCadaBase(

@@ -12,6 +12,7 @@
 #include "core/InstalacionOficina.h"
 #include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"
+#include "platform/ui/ProgramStyle.h"
 #include "platform/ui/Traducciones.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,7 @@ int main(int argc, char **argv)
     app.setOrganizationName(QStringLiteral("Vorblane"));
     // Qt's own dialogs and menus speak Spanish too.
     ui::CargaTraduccionesQt();
+    ui::setProgramStyle();
 
     OpcionesArranque opciones;
     const QStringList args = app.arguments();

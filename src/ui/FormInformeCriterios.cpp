@@ -1040,8 +1040,10 @@ bool TFormInformeCriterios::ordenableEnSql(const QString &campo) const
 QString TFormInformeCriterios::calculadoSql(const QString &campo) const
 {
     for (const auto &[nombre, sql] : m_decl.calculadosSql)
-        if (nombre.compare(campo, Qt::CaseInsensitive) == 0)
-            return sql ? QStringLiteral("(%1)").arg(sql()) : QString();
+        if (nombre.compare(campo, Qt::CaseInsensitive) == 0) {
+            const QString t = sql ? sql() : QString();
+            return t.isEmpty() ? t : QStringLiteral("(%1)").arg(t);
+        }
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlHelpers.h"
+#include "platform/db/WholeUnit.h"
 #include "platform/sys/IniFile.h"
 
 #include <QDateTime>
@@ -252,6 +253,9 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
             continue;
         anota(QStringLiteral("Actualización: %1 Inicio").arg(paso));
+        // A step is all or nothing (a failure rolls it back whole, a listed error leaves it
+        // uncommitted): its statements need no savepoint each.
+        db::WholeUnit unidad(*m_base);
         db::Transaction t(*m_base);
         if (trabajo)
             (this->*trabajo)();

@@ -382,7 +382,7 @@ TEST(CadenixLectoresRecibos, DKV)
     EXPECT_FALSE(e.logico("CobCia")); // beyond the integer range
     EXPECT_EQ(d.LeerRecibo(linea("99999", "0", "")).texto("PolCia"),
               "0000000123456/9999"); // 18 kept
-    EXPECT_TRUE(d.Definicion().lineas({"a", "b"}).isEmpty());
+    EXPECT_EQ(d.Definicion().cabecera, 2); // two header lines
 }
 
 TEST(CadenixLectoresRecibos, Reale)

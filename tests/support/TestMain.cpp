@@ -5,6 +5,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -97,6 +98,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // The windows under test paint as the program's do.
+    ui::setProgramStyle();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RestauraGlobales);
     ::testing::UnitTest::GetInstance()->listeners().Append(new OlvidaFragmento);

@@ -25,7 +25,7 @@ TLectorRecibosDef definicion()
                 Calculado("RecargoEx", db::FieldType::Currency),
                 Calculado("Bonifica", db::FieldType::Currency),
                 Calculado("Retencion", db::FieldType::Currency)};
-    d.lineas = [](QStringList lineas) { return lineas.mid(2); };
+    d.cabecera = 2;
     d.calcula = [](TRegistroCadenix &r) {
         QString poliza = PiezaFija(r.linea, 1, 13);
         bool ok = false;

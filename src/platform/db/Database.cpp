@@ -3,6 +3,7 @@
 #include "PagedUnits.h"
 #include "PlannerStats.h"
 #include "GroupedWrite.h"
+#include "LiteStatement.h"
 #include "WholeUnit.h"
 #include "WriteCount.h"
 #include "ChangeNotices.h"
@@ -712,6 +713,24 @@ struct Connection
     };
     std::unordered_map<QString, Shape> shapes;
     Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
+    // SQLite: the writes with parameters (INSERT, UPDATE, DELETE), kept as native statements
+    // per text and bound natively: Qt's binding and result handling cost more per row than
+    // SQLite's own work on a small row.
+    // SELECTs are read the same way (Database::select), with their columns described once.
+    sqlite3 *lite = nullptr;
+    struct Native
+    {
+        std::unique_ptr<LiteStatement> st;
+        bool described = false;
+        QVector<ColumnInfo> columns;
+    };
+    std::unordered_map<QString, Native> native;
+    Native *memoNative = nullptr;
+    Native &nativeFor(const QString &sql);
+    int runNative(const QString &sql, const Params &params)
+    {
+        return nativeFor(sql).st->run(params);
+    }
     // The statement run last, its shape and its prepared query: a statement run over and
     // over (a dataset's insert) is found without hashing its text twice per row.
     QString memoSql;
@@ -727,6 +746,7 @@ struct Connection
         memoSql.clear();
         memoShape = nullptr;
         memoPrepared = nullptr;
+        memoNative = nullptr;
     }
     // PostgreSQL: names of the tables and columns results come from, by table OID and
     // column number, looked up once per table (a column added later is looked up again).
@@ -743,6 +763,7 @@ struct Connection
         lastPrepared = nullptr;
         forgetMemo();
         prepared.clear();
+        native.clear(); // finalized before the connection closes
     }
     qint64 lastId = -1;
     QString user;
@@ -880,17 +901,49 @@ Connection::~Connection()
     disconnect();
 }
 
+namespace {
+
+// The table a refused statement names in its error: its first, without its schema.
+QString tableNamedInErrors(const QString &sql)
+{
+    const QStringList tables = tablesOfStatement(sql);
+    QString table = tables.isEmpty() ? QString() : tables.first();
+    const int dot = table.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        table = table.mid(dot + 1);
+    return table;
+}
+
+} // namespace
+
+Connection::Native &Connection::nativeFor(const QString &sql)
+{
+    if (!open || !lite)
+        throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
+    if (memoNative && isMemo(sql))
+        return *memoNative;
+    auto it = native.find(sql);
+    if (it == native.end()) {
+        if (native.size() >= 200) {
+            forgetMemo();
+            native.clear();
+        }
+        Native made;
+        made.st = std::make_unique<LiteStatement>(lite, sql, tableNamedInErrors(sql));
+        it = native.emplace(sql, std::move(made)).first;
+    }
+    if (isMemo(sql))
+        memoNative = &it->second;
+    return it->second;
+}
+
 void Connection::raise(const QSqlError &e, const QString &sql) const
 {
     QString code = e.nativeErrorCode();
     QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
     if (text.isEmpty())
         text = e.text();
-    QStringList tables = tablesOfStatement(sql);
-    QString table = tables.isEmpty() ? QString() : tables.first();
-    const int dot = table.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        table = table.mid(dot + 1);
+    const QString table = tableNamedInErrors(sql);
     if (sqlite()) {
         bool ok = false;
         int n = code.toInt(&ok);
@@ -1008,7 +1061,8 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         // A change of schema may leave prepared statements reading the old shape.
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-        if (params.isEmpty() && !prepared.empty() && ddl.match(sql).hasMatch())
+        if (params.isEmpty() && (!prepared.empty() || !native.empty()) &&
+            ddl.match(sql).hasMatch())
             dropPrepared();
     }
     if (savepoint) {
@@ -1218,7 +1272,7 @@ void Connection::connect(const Location &loc, const QString &logicalName)
         if (sqlite()) {
             if (QVariant h = db.driver()->handle();
                 h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-                sqlite3 *lite = *static_cast<sqlite3 **>(h.data());
+                lite = *static_cast<sqlite3 **>(h.data());
                 registerSqliteFunctions(lite);
                 busyWait.timeoutMs = loc.lockTimeoutMs;
                 sqlite3_busy_handler(lite, &liteBusy, &busyWait);
@@ -1283,6 +1337,7 @@ void Connection::disconnect()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName);
+    lite = nullptr;
     open = false;
     lastId = -1;
 }
@@ -1754,6 +1809,20 @@ struct Database::Impl
             cn.sets.at(setKey).tablesKnown = false;
         return query;
     }
+    // Database::exec's writes with parameters on SQLite (see Connection::native).
+    int runNative(const QString &sql, const Params &params)
+    {
+        return nativeFor(sql, params).st->run(params);
+    }
+    Connection::Native &nativeFor(const QString &sql, const Params &params)
+    {
+        Connection &cn = conn();
+        if (trace)
+            trace(sql, params);
+        if (alias.isEmpty())
+            return cn.nativeFor(sql);
+        return cn.nativeFor(cn.qualifiedText(setKey, alias, sql));
+    }
     QString lockName(const QString &table) const
     {
         return (alias.isEmpty() ? table : alias + QLatin1Char('.') + table).toLower();
@@ -1964,6 +2033,7 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         cn.memoSql = sql;
         cn.memoShape = shape;
         cn.memoPrepared = nullptr;
+        cn.memoNative = nullptr;
     }
     // A statement outside a transaction is its own commit.
     struct Cuenta
@@ -1978,6 +2048,15 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
     // Windows holding rows of the table read them again when they come back to the front.
     if (!shape->written.isEmpty() && !QuietTableNotices::active())
         noteTableChange(*this, shape->written);
+    if (cn.lite && !params.isEmpty() && (shape->insert || !shape->written.isEmpty())) {
+        const int n = d->runNative(sql, params);
+        if (shape->insert) {
+            // As Qt's driver tells it: 0 (no row numbered yet) is none.
+            const qint64 id = sqlite3_last_insert_rowid(cn.lite);
+            cn.lastId = id ? id : -1;
+        }
+        return n;
+    }
     if (!shape->insert) {
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
@@ -2038,6 +2117,13 @@ void Connection::knowRelations(const std::vector<std::pair<quint32, int>> &colum
 // from, through aliases, joins and subqueries). An expression takes the declaration of the
 // first table of the statement that has a column of its name (SUM(Importe) AS Importe),
 // else what the driver tells.
+namespace {
+QVector<ColumnInfo> describeColumns(Dialect dialect, const QString &sql, const QStringList &names,
+                                    const std::vector<std::pair<QString, QString>> &origin,
+                                    sqlite3_stmt *stmt,
+                                    const std::function<QMetaType(int)> &driverType);
+} // namespace
+
 QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &query) const
 {
     const QSqlRecord rec = query.record();
@@ -2074,13 +2160,27 @@ QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &quer
             }
         }
     }
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << rec.fieldName(i);
+    return describeColumns(dialect(), sql, names, origin, stmt,
+                           [&rec](int i) { return rec.field(i).metaType(); });
+}
 
+namespace {
+
+QVector<ColumnInfo> describeColumns(Dialect dialect, const QString &sql, const QStringList &names,
+                                    const std::vector<std::pair<QString, QString>> &origin,
+                                    sqlite3_stmt *stmt,
+                                    const std::function<QMetaType(int)> &driverType)
+{
+    const int n = int(names.size());
     std::vector<const TableDef *> defs;
     bool defsFound = false;
     QVector<ColumnInfo> columns(n);
     for (int i = 0; i < n; ++i) {
         ColumnInfo &ci = columns[i];
-        ci.name = rec.fieldName(i);
+        ci.name = names[i];
         const auto &[fromTable, fromColumn] = origin[i];
         bool named = false; // the statement's spelling of the name is known
         if (!fromTable.isEmpty()) {
@@ -2121,9 +2221,9 @@ QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &quer
             if (const char *decl = sqlite3_column_decltype(stmt, i))
                 ci.type = typeFromDecl(QByteArray(decl));
         }
-        if (ci.type == FieldType::Unknown && dialect() == Dialect::PostgreSQL)
-            ci.type = typeFromMeta(rec.field(i).metaType());
-        if (!named && dialect() == Dialect::PostgreSQL) {
+        if (ci.type == FieldType::Unknown && dialect == Dialect::PostgreSQL)
+            ci.type = typeFromMeta(driverType(i));
+        if (!named && dialect == Dialect::PostgreSQL) {
             // PostgreSQL folds unquoted names to lower case; keep the statement's spelling.
             const QRegularExpression word(
                 QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(ci.name)),
@@ -2135,8 +2235,136 @@ QVector<ColumnInfo> Database::describe(const QString &sql, const QSqlQuery &quer
     return columns;
 }
 
+} // namespace
+
+namespace {
+
+// 'yyyy-MM-dd' as SQLite stores it, read from its bytes; nothing when the text is not one.
+bool isoDateBytes(const char *s, int n, QDate *out)
+{
+    if (n != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    int x[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            x[k] = x[k] * 10 + (s[i] - '0');
+        }
+    *out = QDate(x[0], x[1], x[2]);
+    return true;
+}
+
+// A SELECT on SQLite read natively: the rows of Database::select.
+ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &params, int width)
+{
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression isoDateTime(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
+    LiteStatement &st = *nat.st;
+    st.bindAll(params);
+    // Read whole, or given up on an error: never left half-read.
+    struct Reset
+    {
+        LiteStatement &st;
+        ~Reset() { st.reset(); }
+    } reset{st};
+    sqlite3_stmt *stmt = st.statement();
+    // Stepped first: a statement kept prepared is prepared again there when the table changed
+    // shape meanwhile (a column added by another program), and its columns are then the new.
+    bool more = st.step();
+    const int n = sqlite3_column_count(stmt);
+    ResultSet rs;
+    if (!nat.described || nat.columns.size() != n) {
+        QStringList names;
+        std::vector<std::pair<QString, QString>> origin(n);
+        for (int i = 0; i < n; ++i) {
+            // Named as Qt's driver names them.
+            names << QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(QLatin1Char('"'));
+            const char *table = sqlite3_column_table_name(stmt, i);
+            const char *column = sqlite3_column_origin_name(stmt, i);
+            if (table && column)
+                origin[i] = {QString::fromUtf8(table), QString::fromUtf8(column)};
+        }
+        nat.columns = describeColumns(Dialect::SQLite, sql, names, origin, stmt,
+                                      [](int) { return QMetaType(); });
+        nat.described = true;
+    }
+    rs.columns = nat.columns;
+    const int size = n + std::max(0, width);
+    for (; more; more = st.step()) {
+        QVector<QVariant> row(size);
+        for (int i = 0; i < n; ++i) {
+            const FieldType t = rs.columns[i].type;
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_NULL:
+                break; // left empty
+            case SQLITE_INTEGER: {
+                const qint64 x = sqlite3_column_int64(stmt, i);
+                if (t == FieldType::Integer || t == FieldType::SmallInt ||
+                    t == FieldType::AutoInc)
+                    row[i] = int(x);
+                else if (t == FieldType::LargeInt || t == FieldType::Unknown)
+                    row[i] = qlonglong(x);
+                else
+                    row[i] = valueFromStored(t, qlonglong(x));
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double x = sqlite3_column_double(stmt, i);
+                row[i] = t == FieldType::Float || t == FieldType::Currency ||
+                                 t == FieldType::Unknown
+                             ? QVariant(x)
+                             : valueFromStored(t, x);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const QByteArray b(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i));
+                row[i] = valueFromStored(t, b);
+                break;
+            }
+            default: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                // A date is read from its bytes: no text is made of it.
+                QDate date;
+                if (t == FieldType::Date && isoDateBytes(text, bytes, &date)) {
+                    row[i] = date;
+                    break;
+                }
+                const QString s = QString::fromUtf8(text, bytes);
+                if (t == FieldType::String || t == FieldType::Memo) {
+                    row[i] = s;
+                    break;
+                }
+                FieldType u = t;
+                // SQLite gives no type for expressions such as MAX(Fecha): ISO date text
+                // reads as the date PostgreSQL would give.
+                if (u == FieldType::Unknown) {
+                    if (s.size() == 10 && isoDate.match(s).hasMatch())
+                        u = FieldType::Date;
+                    else if (s.size() >= 19 && isoDateTime.match(s).hasMatch())
+                        u = FieldType::DateTime;
+                }
+                row[i] = valueFromStored(u, s);
+                break;
+            }
+            }
+        }
+        rs.rows.push_back(std::move(row));
+    }
+    return rs;
+}
+
+} // namespace
+
 ResultSet Database::select(const QString &sql, const Params &params, int width)
 {
+    // SQLite's SELECTs are read natively.
+    if (d->c && d->c->open && d->c->lite && isSelect(sql))
+        return readLite(sql, d->nativeFor(sql, params), params, width);
     QSqlQuery query = d->run(sql, params, true, true);
     Connection::Prepared *prepared = d->conn().lastPrepared;
     ResultSet rs;

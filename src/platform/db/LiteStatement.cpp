@@ -33,10 +33,19 @@ LiteStatement::LiteStatement(sqlite3 *handle, const QString &sql, const QString 
     : m_handle(handle), m_sql(sql), m_table(table)
 {
     const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
     const int rc =
-        sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, nullptr);
+        sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK)
         fail(rc);
+    // One statement at a time, as Qt's driver runs them; nothing (a comment) is no statement.
+    if (!m_stmt || (tail && !QByteArray(tail).trimmed().isEmpty())) {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw SqlError(QStringLiteral("Unable to execute multiple statements at a time"), sql,
+                       QString());
+    }
 }
 
 LiteStatement::~LiteStatement()
@@ -107,6 +116,73 @@ int LiteStatement::run()
         fail(rc);
     sqlite3_reset(m_stmt);
     return sqlite3_changes(m_handle);
+}
+
+int LiteStatement::run(const QVector<QPair<QString, QVariant>> &params)
+{
+    bindAll(params);
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    sqlite3_reset(m_stmt);
+    return sqlite3_changes(m_handle);
+}
+
+bool LiteStatement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return false;
+}
+
+void LiteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+void LiteStatement::bindAll(const QVector<QPair<QString, QVariant>> &params)
+{
+    sqlite3_clear_bindings(m_stmt);
+    const int count = sqlite3_bind_parameter_count(m_stmt);
+    int position = 0, bound = 0;
+    quint64 named = 0; // the named parameters bound, so that one given twice counts once
+    if (m_names.size() < std::size_t(params.size()))
+        m_names.resize(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+        const auto &[name, value] = params[i];
+        int col;
+        if (name.isEmpty()) {
+            col = ++position;
+            if (col > count)
+                throw SqlError(QStringLiteral("Parameter count mismatch"), m_sql, QString());
+            ++bound;
+        } else {
+            auto &[known, index] = m_names[i];
+            if (known != name) {
+                const QByteArray text =
+                    (name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name).toUtf8();
+                known = name;
+                index = sqlite3_bind_parameter_index(m_stmt, text.constData());
+            }
+            col = index;
+            // A value for a name the statement does not use is left out, as Qt's driver does
+            // (a filter's text may drop a term whose value it had added).
+            if (col < 1)
+                continue;
+            const quint64 bit = col <= 64 ? quint64(1) << (col - 1) : 0;
+            if (!(named & bit))
+                ++bound;
+            named |= bit;
+        }
+        bind(col, storedValue(value));
+    }
+    if (bound != count)
+        throw SqlError(QStringLiteral("Parameter count mismatch"), m_sql, QString());
 }
 
 qint64 LiteStatement::lastInsertId() const

@@ -5,7 +5,11 @@
 // would only cost its parsing.
 
 #include <QString>
+#include <QPair>
 #include <QVariant>
+#include <QVector>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,6 +38,16 @@ public:
 
     // A value in its stored form (see storedValue) for the parameter col (from 1).
     void bind(int col, const QVariant &stored);
+    // Binds every parameter of the statement (named ":x" or positional, as Database::exec
+    // takes them) and runs it: the rows it changed. Refuses, as Qt does, a list whose
+    // parameters do not match the statement's.
+    int run(const QVector<QPair<QString, QVariant>> &params);
+    // The same binding alone, for a statement whose rows are read: step() until it is false,
+    // then reset() (a statement left half-read holds its read lock).
+    void bindAll(const QVector<QPair<QString, QVariant>> &params);
+    bool step(); // true: a row is there; throws the errors of run()
+    void reset();
+    sqlite3_stmt *statement() const { return m_stmt; }
     // Runs the statement with the values bound: the rows it changed. Throws the errors of
     // Database::exec (KeyViolation, Busy, DamagedIndex, SqlError).
     int run();
@@ -44,6 +58,9 @@ private:
     sqlite3 *m_handle;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_sql, m_table;
+    // The parameter index of each name, as last looked up: the same statement comes back
+    // with the same names in the same order.
+    std::vector<std::pair<QString, int>> m_names;
 };
 
 } // namespace db

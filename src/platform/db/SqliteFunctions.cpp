@@ -75,12 +75,14 @@ void configureSqliteLibrary()
 {
     static const bool done = [] {
         // Inside a transaction, each savepoint (a document of a batch in pages) and each
-        // statement keeps the pages it changes in a sub-journal. Past 64 KiB, the library's
-        // default, that journal goes to a temporary file, and each page is a write call of its
-        // own: a policy and its rows touch dozens of index pages, so most of a batch's time
-        // went on those calls. Kept in memory up to a few MiB; a larger one still spills.
+        // statement keeps the pages it changes again in a sub-journal. Past 64 KiB, the
+        // library's default, that journal goes to a temporary file, and each page is a write
+        // call of its own. Kept in memory a little longer here, but under 128 KiB: the
+        // library writes the memory journal out in pieces of this size when it spills, and
+        // this build refuses a single write of 128 KiB or more as a full disk (a document
+        // that rewrote a few MiB its page had already changed was refused).
         // Fails harmlessly once the library has been initialized.
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 120 << 10);
         return true;
     }();
     Q_UNUSED(done);

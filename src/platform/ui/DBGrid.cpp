@@ -264,8 +264,7 @@ DBGrid::DBGrid(QWidget *parent)
             this,
             [this] {
                 readBefore(true);
-                if (currentIndex().isValid())
-                    scrollTo(currentIndex());
+                showCurrent();
             },
             Qt::QueuedConnection);
     });
@@ -314,10 +313,28 @@ void DBGrid::setColumnWidthFor(const QString &field, int width)
             setColumnWidth(i, width);
 }
 
+void DBGrid::showCurrent()
+{
+    // Scrolling to a row already in sight would paint its cells once more.
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || !isVisible())
+        return;
+    const int y = rowViewportPosition(cur.row());
+    if (y < 0 || y + rowHeight(cur.row()) > viewport()->height())
+        scrollTo(cur);
+}
+
 void DBGrid::applyWidths()
 {
     const auto &cols = m_model->effectiveColumns();
     const int charWidth = fontMetrics().averageCharWidth();
+    // The view hears of each width through the header and lays itself out and paints again
+    // on a timer, after the grid's first paint: the widths are set unheard, and the view laid
+    // out once for all of them (and not at all when none changed: a dataset that moves to
+    // other rows resets the grid with the same columns).
+    QHeaderView *header = horizontalHeader();
+    const bool blocked = header->blockSignals(true);
+    bool changed = false;
     for (int i = 0; i < cols.size(); ++i) {
         int w = cols.at(i).width;
         if (w <= 0) {
@@ -331,7 +348,15 @@ void DBGrid::applyWidths()
                      fontMetrics().horizontalAdvance(cols.at(i).title) + 4 * charWidth) +
                 8;
         }
-        setColumnWidth(i, w);
+        if (columnWidth(i) != w) {
+            setColumnWidth(i, w);
+            changed = true;
+        }
+    }
+    header->blockSignals(blocked);
+    if (changed) {
+        updateGeometries();
+        viewport()->update();
     }
 }
 
@@ -355,11 +380,7 @@ void DBGrid::followDataset(int row)
     // Scrolled only to a row out of sight of a laid-out grid: a grid not yet shown has no
     // size to scroll in (its reset puts the current row in sight once laid out), and a row
     // already shown needs nothing.
-    if (isVisible()) {
-        const int y = rowViewportPosition(row);
-        if (y < 0 || y + rowHeight(row) > viewport()->height())
-            scrollTo(target);
-    }
+    showCurrent();
     m_syncing = false;
 }
 

@@ -68,6 +68,8 @@ protected:
 
 private:
     void applyWidths();
+    // Scrolls the current row into sight when the grid shows and the row is out of it.
+    void showCurrent();
     // At the top of the rows read: reads the ones before them.
     void readBefore(bool showCurrent);
     void followDataset(int row);

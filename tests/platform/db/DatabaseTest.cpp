@@ -218,6 +218,79 @@ TEST_P(DatabaseTest, ErrorsAreMapped)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 3);
 }
 
+// Statements with parameters are kept prepared (on SQLite as native statements, bound
+// natively): they refuse as any other statement does, naming the statement, and a refusal
+// leaves the statement and the transaction usable.
+TEST_P(DatabaseTest, StatementsWithParametersRefuseAsTheOthersDo)
+{
+    db().createTable(def("DbtUnico"));
+    const QString insert = QStringLiteral("INSERT INTO DbtUnico (Codigo, Nif) VALUES (?, ?)");
+    db().exec(insert, {{"", 1}, {"", "A"}});
+    db().exec("INSERT INTO DbtUnico (Codigo, Nif) VALUES (:c, :n)", {{":c", 2}, {":n", "B"}});
+    EXPECT_THROW(db().exec(insert, {{"", 1}, {"", "C"}}), KeyViolation);
+    EXPECT_THROW(db().exec(insert, {{"", 3}, {"", "A"}}), KeyViolation);
+    EXPECT_THROW(db().exec("UPDATE DbtUnico SET Nif = :n WHERE Codigo = :c",
+                           {{":n", "A"}, {":c", 2}}),
+                 KeyViolation);
+    struct Case
+    {
+        const char *sql;
+        Params params;
+    };
+    const Case refused[] = {
+        {"UPDATE DbtUnico SET Nada = ? WHERE Codigo = ?", {{"", 1}, {"", 1}}},
+        {"INSERT INTO DbtUnico (Codigo, Nif) VALUES (?, ?)", {{"", 9}}},
+        {"INSERT INTO DbtUnico (Codigo, Nif) VALUES (?, ?)", {{"", 9}, {"", "Z"}, {"", 3}}},
+        {"SELECT Nada FROM DbtUnico WHERE Codigo = ?", {{"", 1}}},
+        {"SELECT Nif FROM DbtUnico WHERE Codigo = ?", {{"", 1}, {"", 2}}},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.sql);
+        try {
+            if (QString::fromLatin1(c.sql).startsWith("SELECT"))
+                db().select(c.sql, c.params);
+            else
+                db().exec(c.sql, c.params);
+            ADD_FAILURE() << "not refused";
+        } catch (const KeyViolation &) {
+            ADD_FAILURE() << "refused as a key violation";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.sql().startsWith(QString::fromLatin1(c.sql).left(20)))
+                << qPrintable(e.sql());
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 2);
+    {
+        Transaction tx(db());
+        db().exec(insert, {{"", 3}, {"", "C"}});
+        EXPECT_THROW(db().exec(insert, {{"", 3}, {"", "D"}}), KeyViolation);
+        EXPECT_EQ(db().exec("UPDATE DbtUnico SET Nif = ? WHERE Codigo = ?", {{"", "E"}, {"", 3}}),
+                  1);
+        tx.commit();
+    }
+    EXPECT_EQ(db().scalar("SELECT Nif FROM DbtUnico WHERE Codigo = ?", {{"", 3}}).toString(), "E");
+    EXPECT_EQ(db().exec("DELETE FROM DbtUnico WHERE Codigo > ?", {{"", 1}}), 2);
+}
+
+// A statement kept prepared reads the table as it is now: a column added since shows.
+TEST_P(DatabaseTest, KeptStatementsFollowTheTablesShape)
+{
+    db().createTable(def("DbtSinClave"));
+    const QString read = QStringLiteral("SELECT * FROM DbtSinClave WHERE Valor = ?");
+    db().exec("INSERT INTO DbtSinClave (Texto, Valor) VALUES (?, ?)", {{"", "x"}, {"", 1}});
+    EXPECT_EQ(db().select(read, {{"", 1}}).columns.size(), 3); // with the hidden row number
+    ColumnDef extra;
+    extra.name = QStringLiteral("Fecha");
+    extra.type = FieldType::Date;
+    db().addColumn("DbtSinClave", extra);
+    db().exec("UPDATE DbtSinClave SET Fecha = ? WHERE Valor = ?", {{"", QDate(2024, 5, 6)}, {"", 1}});
+    const ResultSet rs = db().select(read, {{"", 1}});
+    ASSERT_EQ(rs.rows.size(), 1);
+    ASSERT_GE(rs.columnIndex("Fecha"), 0);
+    EXPECT_EQ(rs.rows[0][rs.columnIndex("Fecha")], QVariant(QDate(2024, 5, 6)));
+}
+
 TEST_P(DatabaseTest, TextFunctionsAndLike)
 {
     EXPECT_EQ(db().scalar("SELECT UPPER('garcía')").toString(), QStringLiteral("GARCÍA"));

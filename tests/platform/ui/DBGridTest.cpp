@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace uitest;
@@ -29,6 +31,24 @@ std::unique_ptr<ui::DBGrid> shownGrid(db::DataSource *source)
     g->show();
     QApplication::processEvents();
     return g;
+}
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 } // namespace
 
@@ -297,4 +317,47 @@ TEST(DBGrid, EllipsisCellsAndDropDownColumns)
     EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(), 20);
     EXPECT_EQ(data.table().FieldByName(QStringLiteral("Nombre")).AsString(),
               QStringLiteral("Nombre 1"));
+}
+
+// A grid is painted once when it shows with its rows already read (as a list window opens),
+// and once when its rows come while it is shown, with or without a scroll bar: laying the
+// rows out, sizing the columns and bringing the current row into sight paint nothing again.
+TEST(DBGrid, PaintsOnceWhenItShowsAndWhenItsRowsCome)
+{
+    struct Case
+    {
+        int rows;
+        bool readBeforeShown;
+    };
+    for (const Case c : {Case{3, true}, Case{2000, true}, Case{3, false}, Case{2000, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 rows, read %2 shown")
+                         .arg(c.rows)
+                         .arg(c.readBeforeShown ? QStringLiteral("before") : QStringLiteral("once"))
+                         .toStdString());
+        UiData data(c.rows);
+        data.table().Close();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *g = new ui::DBGrid(&data.source());
+        g->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código")},
+                       {QStringLiteral("Nombre")},
+                       {QStringLiteral("Importe")}});
+        layout->addWidget(g);
+        PaintCounter counter;
+        g->viewport()->installEventFilter(&counter);
+        if (c.readBeforeShown)
+            data.table().Open();
+        window.resize(500, 300);
+        window.show();
+        settle();
+        if (!c.readBeforeShown) {
+            counter.paints = 0;
+            data.table().Open();
+            settle();
+        }
+        EXPECT_EQ(counter.paints, 1);
+        EXPECT_EQ(cell(*g, 0, 1), QStringLiteral("Nombre 1"));
+        EXPECT_EQ(g->currentIndex().row(), 0);
+        EXPECT_EQ(g->verticalScrollBar()->isVisible(), c.rows > 100);
+    }
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The program's style: the platform's own, with what every window asks of it again and again
+// made cheap. The standard icons (a list's tool bar, a sub-window's system menu, a tool bar's
+// extension button) are decoded from their images once per program, not on every window that
+// opens. A scroll bar is painted a piece of its length at a time: the style fills its groove
+// and its slider with gradients, and Qt's raster engine hands each long fill to its thread
+// pool, whose threads cost more to wake than the fill itself. It looks the same.
+
+#include <QProxyStyle>
+
+namespace ui {
+
+class ProgramStyle : public QProxyStyle
+{
+public:
+    // Over the style the application would use (the platform's, or the one asked for with
+    // -style or QT_STYLE_OVERRIDE).
+    ProgramStyle();
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget = nullptr) const override;
+};
+
+// Sets the program's style on the application; once, at the start of the program, and of the
+// test and bench programs so that their windows paint as the program's do.
+void setProgramStyle();
+
+} // namespace ui

@@ -1,0 +1,97 @@
+#include "platform/ui/ProgramStyle.h"
+#include "platform/ui/StandardIcons.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The bar as a style paints it, on a white image.
+QImage paintBar(QStyle &style, QScrollBar &bar)
+{
+    QStyleOptionSlider o;
+    o.initFrom(&bar);
+    o.subControls = QStyle::SC_All;
+    o.orientation = bar.orientation();
+    o.minimum = bar.minimum();
+    o.maximum = bar.maximum();
+    o.sliderPosition = o.sliderValue = bar.value();
+    o.pageStep = bar.pageStep();
+    o.singleStep = bar.singleStep();
+    QImage image(bar.width() + 6, bar.height() + 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    // Where a widget's offset puts it, clipped to it as a widget is (the style strays a pixel
+    // past the bar's edge here and there).
+    p.translate(3, 5);
+    p.setClipRect(QRect(QPoint(0, 0), bar.size()));
+    style.drawComplexControl(QStyle::CC_ScrollBar, &o, &p, &bar);
+    return image;
+}
+
+} // namespace
+
+// The program's style paints a scroll bar pixel for pixel as the style under it, long or
+// short, either way, the slider anywhere, and again from what it kept.
+TEST(ProgramStyle, PaintsScrollBarsAsTheStyleUnderIt)
+{
+    auto *program = new ui::ProgramStyle;
+    std::unique_ptr<QStyle> owner(program);
+    QStyle *base = program->baseStyle();
+    struct Case
+    {
+        Qt::Orientation orientation;
+        QSize size;
+        int value;
+    };
+    for (const Case c : {Case{Qt::Vertical, {14, 400}, 0}, Case{Qt::Vertical, {14, 400}, 700},
+                         Case{Qt::Vertical, {14, 90}, 10}, Case{Qt::Horizontal, {750, 14}, 300},
+                         Case{Qt::Vertical, {14, 1003}, 999}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3")
+                         .arg(c.size.width())
+                         .arg(c.size.height())
+                         .arg(c.value)
+                         .toStdString());
+        QScrollBar bar(c.orientation);
+        bar.setStyle(program);
+        bar.resize(c.size);
+        bar.setRange(0, 1000);
+        bar.setPageStep(40);
+        bar.setValue(c.value);
+        const QImage expected = paintBar(*base, bar);
+        EXPECT_EQ(paintBar(*program, bar), expected);
+        EXPECT_EQ(paintBar(*program, bar), expected);
+    }
+}
+
+// Standard icons are made once and served again (Qt's own widgets ask for them on every
+// window: the sub-window's menu, a tool bar's extension button), for ui::standardIcon too.
+TEST(ProgramStyle, ServesEachStandardIconOnce)
+{
+    auto *program = new ui::ProgramStyle;
+    std::unique_ptr<QStyle> owner(program);
+    QWidget w;
+    w.setStyle(program);
+    for (const QStyle::StandardPixmap i :
+         {QStyle::SP_TitleBarCloseButton, QStyle::SP_ToolBarHorizontalExtensionButton,
+          QStyle::SP_DialogOpenButton}) {
+        const QIcon first = program->standardIcon(i, nullptr, &w);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(program->standardIcon(i, nullptr, &w).cacheKey(), first.cacheKey());
+        EXPECT_EQ(ui::standardIcon(&w, i).cacheKey(), first.cacheKey());
+        EXPECT_EQ(first.pixmap(16, 16).toImage(),
+                  program->baseStyle()->standardIcon(i, nullptr, &w).pixmap(16, 16).toImage());
+    }
+    // A right-to-left widget gets its own.
+    QWidget rtl;
+    rtl.setStyle(program);
+    rtl.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_NE(ui::standardIcon(&rtl, QStyle::SP_ArrowForward).cacheKey(),
+              ui::standardIcon(&w, QStyle::SP_ArrowForward).cacheKey());
+}
