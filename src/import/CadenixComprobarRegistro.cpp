@@ -35,8 +35,11 @@ TCadenixComprobarRegistro::Poliza TCadenixComprobarRegistro::buscaPoliza(int com
     // several policies ending alike, the receipt goes to the oldest (the lowest code).
     const db::Dialect d = m_base.dialect();
     db::Params p{{QStringLiteral(":c"), compania}};
+    // Not MIN(Codigo): a plan made without the values (PostgreSQL's for a statement prepared
+    // once) would walk the key's index in order to the first policy that ends so, through
+    // the whole table when that one is among the last.
     const QString menor =
-        QStringLiteral("SELECT MIN(Codigo) AS m FROM Poliza WHERE Compania = :c AND ");
+        QStringLiteral("SELECT MIN(Codigo + 0) AS m FROM Poliza WHERE Compania = :c AND ");
     QString sql;
     if (certificado.isEmpty()) {
         sql =
@@ -62,11 +65,21 @@ TCadenixComprobarRegistro::Poliza TCadenixComprobarRegistro::buscaPoliza(int com
 bool TCadenixComprobarRegistro::hayPolizaQueTermina(int compania, const QString &numero)
 {
     db::Params p{{QStringLiteral(":c"), compania}};
+    return hay(QStringLiteral("Poliza"), QStringLiteral("Poliza"),
+               TerminaEnBusqueda(m_base.dialect(), QStringLiteral("Poliza"), numero, p,
+                                 QStringLiteral("n")),
+               p);
+}
+
+bool TCadenixComprobarRegistro::hay(const QString &tabla, const QString &campo,
+                                    const QString &condicion, const db::Params &p)
+{
+    // In the order of the index on the end of the numbers: without it, a plan made without
+    // the values could scan the table for the first row that matches.
     return !m_base
-                .select(QStringLiteral("SELECT 1 FROM Poliza WHERE Compania = :c AND ") +
-                            TerminaEnBusqueda(m_base.dialect(), QStringLiteral("Poliza"), numero, p,
-                                              QStringLiteral("n")) +
-                            QStringLiteral(" LIMIT 1"),
+                .select(QStringLiteral("SELECT 1 FROM %1 WHERE Compania = :c AND %2 ORDER BY %3 "
+                                       "LIMIT 1")
+                            .arg(tabla, condicion, FinalBusqueda(m_base.dialect(), campo)),
                         p)
                 .rows.isEmpty();
 }
@@ -87,11 +100,7 @@ bool TCadenixComprobarRegistro::hayRecibo(int compania, const QString &recibo)
         p.append({QStringLiteral(":r"), recibo});
         condicion = QStringLiteral("RecCia = :r");
     }
-    return !m_base
-                .select(QStringLiteral("SELECT 1 FROM Recibo WHERE Compania = :c AND ") +
-                            condicion + QStringLiteral(" LIMIT 1"),
-                        p)
-                .rows.isEmpty();
+    return hay(QStringLiteral("Recibo"), QStringLiteral("RecCia"), condicion, p);
 }
 
 void TCadenixComprobarRegistro::AnotarIncidencia(int tipo, const QString &referencia,

@@ -9,8 +9,11 @@
 // pass holds does not grow with the broker's data.
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <optional>
 
 namespace db {
@@ -63,6 +66,9 @@ private:
     // A receipt of the insurer that ends with the number without leading zeros (all zeros
     // or none: that is the whole number).
     bool hayRecibo(int compania, const QString &recibo);
+    // A row of the table's insurer (:c) that meets the condition.
+    bool hay(const QString &tabla, const QString &campo, const QString &condicion,
+             const QVector<QPair<QString, QVariant>> &p);
 
     db::Database &m_base;
     db::Database &m_tmp;

@@ -235,24 +235,37 @@ TEST_P(CadenixComprobarRegistroTest, LooksEachNumberUpThroughTheIndexOnItsEnd)
         k.ComprobarPolizaDuplicada({}, "456", "12");
     }
     b.setTrace({});
+    // The plans made without the values, as the statements run prepared once: SQLite's with
+    // the values bound, PostgreSQL's generic plan (told not to scan tables this small).
     const bool pg = b.dialect() == db::Dialect::PostgreSQL;
-    if (pg)
+    if (pg) {
         b.exec("SET enable_seqscan = off");
+        b.exec("SET plan_cache_mode = force_generic_plan");
+    }
     int polizas = 0, recibos = 0;
     for (auto [sql, params] : sentencias) {
-        // The values in place of the names, longest names first.
-        std::sort(params.begin(), params.end(),
-                  [](const auto &a, const auto &c) { return a.first.size() > c.first.size(); });
-        for (const auto &[nombre, valor] : params) {
-            const QString n = nombre.startsWith(':') ? nombre : QLatin1Char(':') + nombre;
-            sql.replace(n, valor.typeId() == QMetaType::Int
-                               ? valor.toString()
-                               : QLatin1Char('\'') + valor.toString() + QLatin1Char('\''));
-        }
         QString plan;
-        for (const auto &f : b.select((pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql).rows)
-            for (const QVariant &v : f)
-                plan += v.toString() + QLatin1Char(' ');
+        auto lee = [&](const db::ResultSet &rs) {
+            for (const auto &f : rs.rows)
+                for (const QVariant &v : f)
+                    plan += v.toString() + QLatin1Char(' ');
+        };
+        if (pg) {
+            // The names become $1, $2... longest first.
+            std::sort(params.begin(), params.end(),
+                      [](const auto &a, const auto &c) { return a.first.size() > c.first.size(); });
+            QStringList valores;
+            for (const auto &[nombre, valor] : params) {
+                const QString n = nombre.startsWith(':') ? nombre : QLatin1Char(':') + nombre;
+                valores << QLatin1Char('\'') + valor.toString() + QLatin1Char('\'');
+                sql.replace(n, QStringLiteral("$%1").arg(valores.size()));
+            }
+            b.exec("PREPARE comprueba AS " + sql);
+            lee(b.select("EXPLAIN EXECUTE comprueba(" + valores.join(',') + ')'));
+            b.exec("DEALLOCATE comprueba");
+        } else {
+            lee(b.select("EXPLAIN QUERY PLAN " + sql, params));
+        }
         SCOPED_TRACE(sql.toStdString() + "\n" + plan.toStdString());
         if (sql.contains("FROM Recibo")) {
             ++recibos;
@@ -262,8 +275,10 @@ TEST_P(CadenixComprobarRegistroTest, LooksEachNumberUpThroughTheIndexOnItsEnd)
             EXPECT_TRUE(plan.contains("poliza_polizafin", Qt::CaseInsensitive));
         }
     }
-    if (pg)
+    if (pg) {
+        b.exec("RESET plan_cache_mode");
         b.exec("RESET enable_seqscan");
+    }
     EXPECT_EQ(polizas, 4);
     EXPECT_EQ(recibos, 3);
 }
