@@ -528,25 +528,48 @@ void TFormVenCliInforme::registros(ConsultaCriterios &c, TFrameMultiSelBase *f,
                     QLatin1Char(')'));
 }
 
-void TFormVenCliInforme::polizas(ConsultaCriterios &c)
+// The live-policy count, in the statement, so that the rows can be read a page at a time. The
+// count offers one or more policies only ("(Todos)" sets no count).
+void TFormVenCliInforme::cuentaPolizas(ConsultaCriterios &c)
+{
+    const int n = FrameNumPolizas->ComboBoxMas->currentIndex();
+    if (n <= 0)
+        return;
+    c.condicion(QStringLiteral(" AND mas.Codigo IN (SELECT Tomador FROM Poliza WHERE Sit IN "
+                               "('P', 'V', 'S') GROUP BY Tomador HAVING COUNT(Codigo) ") +
+                (FrameSoloOMas->ComboBoxMas->currentIndex() == 1 ? QStringLiteral(">=")
+                                                                 : QStringLiteral("=")) +
+                c.valor(n) + QLatin1Char(')'));
+}
+
+bool TFormVenCliInforme::polizas(ConsultaCriterios &c)
 {
     const int item = FrameClientes->ComboBoxMas->currentIndex();
     if (item <= 0)
-        return;
+        return false;
     c.leyenda(FrameClientes->LabelMas->text() + QStringLiteral(": ") +
               FrameClientes->ComboBoxMas->currentText());
     const Polizas &p = kPolizas[qBound(0, item, 5)];
-    c.condicion(QString::fromLatin1(p.principal));
-    if (item == 3)
-        return;
-    // The insurer and product lists narrow the last subquery the main fragment opened.
-    for (TFrameMultiSelVer *f : {FrameCompania, FrameProducto})
-        if (f->ListBoxMas->count() > 0) {
-            c.leyenda(f->Leyenda);
-            registros(c, f,
-                      f == FrameCompania ? QStringLiteral("Compania") : QStringLiteral("Ramo"));
-        }
-    c.condicion(QStringLiteral(")"));
+    const bool estrecha =
+        FrameCompania->ListBoxMas->count() > 0 || FrameProducto->ListBoxMas->count() > 0;
+    // A count of one or more live policies already says the client holds a live policy: the
+    // count alone then, so that the database works out the holders once, not twice.
+    const bool cuenta = item == 2 && !estrecha && FrameNumPolizas->ComboBoxMas->currentIndex() > 0;
+    if (cuenta) {
+        cuentaPolizas(c);
+    } else {
+        c.condicion(QString::fromLatin1(p.principal));
+        if (item == 3)
+            return false;
+        // The insurer and product lists narrow the last subquery the main fragment opened.
+        for (TFrameMultiSelVer *f : {FrameCompania, FrameProducto})
+            if (f->ListBoxMas->count() > 0) {
+                c.leyenda(f->Leyenda);
+                registros(c, f,
+                          f == FrameCompania ? QStringLiteral("Compania") : QStringLiteral("Ramo"));
+            }
+        c.condicion(QStringLiteral(")"));
+    }
     const auto ramos = [&](TFrameMultiSelVer *f, const char *prefijo) {
         const QStringList codigos = ListaCodigos::Codigos(f->ListBoxMas);
         if (codigos.isEmpty())
@@ -567,6 +590,7 @@ void TFormVenCliInforme::polizas(ConsultaCriterios &c)
     };
     ramos(FrameConRamo, p.con);
     ramos(FrameSinRamo, p.sin);
+    return cuenta;
 }
 
 bool TFormVenCliInforme::Analizar()
@@ -635,20 +659,15 @@ bool TFormVenCliInforme::Analizar()
                   FrameSiNo[i]->ComboBoxMas->currentText());
         c.condicion(QString::fromUtf8(item == 1 ? kSiNoCriterios[i].si : kSiNoCriterios[i].no));
     }
-    polizas(c);
+    const bool cuenta = polizas(c);
 
     if (c.vacia()) {
         ui::error(QStringLiteral("No se han fijado condiciones para realizar la consulta."), this);
         return false;
     }
 
-    // The live-policy count, in the statement, so that the rows can be read a page at a time.
-    if (const int n = FrameNumPolizas->ComboBoxMas->currentIndex(); n > 0)
-        c.condicion(QStringLiteral(" AND mas.Codigo IN (SELECT Tomador FROM Poliza WHERE Sit IN "
-                                   "('P', 'V', 'S') GROUP BY Tomador HAVING COUNT(Codigo) ") +
-                    (FrameSoloOMas->ComboBoxMas->currentIndex() == 1 ? QStringLiteral(">=")
-                                                                      : QStringLiteral("=")) +
-                    c.valor(n) + QLatin1Char(')'));
+    if (!cuenta)
+        cuentaPolizas(c);
 
     bool hay = false;
     ui::guarded(this, [&] {

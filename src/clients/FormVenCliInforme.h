@@ -108,7 +108,9 @@ private:
     // A calculated field as SQL giving what the code gives.
     QString calculoSql(const QString &campo) const;
     void registros(ConsultaCriterios &c, TFrameMultiSelBase *f, const QString &columna);
-    void polizas(ConsultaCriterios &c);
+    // The policy criterion; true when it set the live-policy count as well.
+    bool polizas(ConsultaCriterios &c);
+    void cuentaPolizas(ConsultaCriterios &c);
 
     std::unique_ptr<db::Query> m_mas;
     db::DataSource *m_fuente = nullptr;

@@ -286,6 +286,72 @@ TEST_P(FormVenCliInformeTest, PolicyCountFilterOnLivePolicies)
               "No se han encontrado clientes para las condiciones especificadas.");
 }
 
+// With a live-policy count and no insurer or product, "with live policies" is left to the
+// count (one or more live policies already says it): the same clients and the same count as
+// with both conditions, which the database works out here beside the window.
+TEST_P(FormVenCliInformeTest, LivePolicyCountAloneKeepsTheClientsOfBothConditions)
+{
+    // Client 1: two live (V, P); 2: one cancelled; 3: none; the fixture's live policy without
+    // a holder. Client 4: one suspended and one cancelled; 5: three live, one of Beta.
+    cli({{"Codigo", 4}, {"Cliente", "Sanz, Luis"}, {"Sexo", "H"}});
+    cli({{"Codigo", 5}, {"Cliente", "Vera, Rosa"}, {"Sexo", "M"}});
+    const int cia = d->compania({.nombre = "Aseguradora Gamma"});
+    const int ramo = d->producto({.compania = cia, .nombre = "Vida"});
+    const auto pol = [&](const char *n, int compania, int tomador, const char *sit) {
+        d->poliza(
+            {.poliza = n, .compania = compania, .ramo = ramo, .tomador = tomador, .sit = sit});
+    };
+    pol("S4", cia, 4, "S");
+    pol("A4", cia, 4, "A");
+    pol("V5a", cia, 5, "V");
+    pol("V5b", cia, 5, "V");
+    pol("V5c", ciaB, 5, "P");
+    pol("A5", cia, 5, "A");
+
+    struct Caso
+    {
+        int numero, oMas;
+        bool beta; // the insurer list narrows "with live policies"
+        QList<int> esperados;
+    };
+    for (const Caso &c : {Caso{1, 0, false, {4}}, Caso{1, 1, false, {1, 4, 5}},
+                          Caso{2, 0, false, {1}}, Caso{2, 1, false, {1, 5}}, Caso{3, 0, false, {5}},
+                          Caso{3, 1, false, {5}}, Caso{4, 1, false, {}}, Caso{10, 0, false, {}},
+                          Caso{1, 1, true, {5}}, Caso{2, 0, true, {}}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.numero << (c.oMas ? " o más" : " sólo") << (c.beta ? " de Beta" : ""));
+        v->Limpiar();
+        v->FrameClientes->ComboBoxMas->setCurrentIndex(2);
+        v->FrameNumPolizas->ComboBoxMas->setCurrentIndex(c.numero);
+        v->FrameSoloOMas->ComboBoxMas->setCurrentIndex(c.oMas);
+        if (c.beta)
+            elige(v->FrameCompania, QString::number(ciaB), "Aseguradora Beta");
+        EXPECT_EQ(v->Analizar(), !c.esperados.isEmpty());
+        EXPECT_EQ(codigos(), c.esperados);
+        EXPECT_EQ(v->Filas(), c.esperados.size());
+        EXPECT_EQ(v->Sentencia().contains("DISTINCT Tomador"), c.beta);
+        if (!c.esperados.isEmpty())
+            EXPECT_EQ(v->Leyenda().value(0),
+                      QString::fromUtf8("Clientes: con póliza/s en propta, vigor o suspendida"));
+
+        // Both conditions, as the statement had them before.
+        const db::ResultSet r = DApp->Base().select(
+            QStringLiteral(
+                "SELECT Codigo FROM Cliente mas WHERE mas.Codigo>0 AND mas.Codigo IN (SELECT "
+                "DISTINCT Tomador FROM Poliza pol WHERE Sit IN ('P', 'V', 'S')%1) AND mas.Codigo "
+                "IN (SELECT Tomador FROM Poliza WHERE Sit IN ('P', 'V', 'S') GROUP BY Tomador "
+                "HAVING COUNT(Codigo) %2 :n) ORDER BY Codigo")
+                .arg(c.beta ? QStringLiteral(" AND Compania = :b") : QString(),
+                     c.oMas ? QStringLiteral(">=") : QStringLiteral("=")),
+            c.beta ? db::Params{{":n", c.numero}, {":b", ciaB}} : db::Params{{":n", c.numero}});
+        QList<int> ambas;
+        for (const auto &fila : r.rows)
+            ambas << fila[0].toInt();
+        EXPECT_EQ(ambas, c.esperados);
+    }
+    EXPECT_EQ(mensajes.size(), 3u); // the three cases that find no client
+}
+
 TEST_P(FormVenCliInformeTest, NoConditionAndTypedTextThatCannotReachTheStatement)
 {
     EXPECT_FALSE(v->Analizar());
