@@ -10,6 +10,7 @@
 // PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
+#include "core/Busqueda.h"
 #include "import/CadenixTablas.h"
 #include "import/eiac/CadenixEiac.h"
 #include "platform/db/BulkWriter.h"
@@ -327,6 +328,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
           int existentes)
 {
     b.ensureSchema(db::Scope::Data);
+    CreaIndicesBusqueda(b); // as a data directory has them
     b.exec(QStringLiteral("INSERT INTO Compania (Codigo, Compania, Retencion) VALUES (:c, "
                           "'Aseguradora', 15)"),
            {{QStringLiteral(":c"), kCompania}});

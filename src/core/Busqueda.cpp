@@ -4,6 +4,8 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 // PostgreSQL compares in the server's collation unless told: by code point, as its index.
@@ -24,14 +26,14 @@ QString ColumnaBusqueda(const QString &expr)
     return QStringLiteral("UPPER(LOWER(%1))").arg(db::sql::foldAccents(expr));
 }
 
-QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &texto,
-                           db::Params &params, const QString &nombre)
+namespace {
+
+// "e starts with t" as a range by code point: from t to below t with its last character one
+// higher.
+QString empiezaPor(const QString &e, const QString &t, db::Params &params, const QString &nombre)
 {
-    const QString e = porCodigo(d, ColumnaBusqueda(expr));
     const QString desde = nombre + QStringLiteral("_d"), hasta = nombre + QStringLiteral("_h");
-    const QString t = TextoBusqueda(texto);
     params.append({desde, t});
-    // Below the text with its last character one higher: every text that starts with it.
     QList<uint> cp = t.toUcs4();
     while (!cp.isEmpty() && cp.last() >= 0x10FFFF)
         cp.removeLast();
@@ -43,8 +45,53 @@ QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &te
     return QStringLiteral("(%1 >= :%2 AND %1 < :%3)").arg(e, desde, hasta);
 }
 
-QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto,
-                      db::Params &params, const QString &nombre)
+// SQLite has no function that reverses a text: its index on the end of a number keeps that
+// many last characters, last first (the width of the numbers searched so).
+constexpr int kLargoFinal = 18;
+
+// By characters, as the databases reverse.
+QString alReves(QList<uint> cp)
+{
+    std::reverse(cp.begin(), cp.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(cp.constData()), cp.size());
+}
+
+} // namespace
+
+QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &texto,
+                           db::Params &params, const QString &nombre)
+{
+    return empiezaPor(porCodigo(d, ColumnaBusqueda(expr)), TextoBusqueda(texto), params, nombre);
+}
+
+QString FinalBusqueda(db::Dialect d, const QString &campo)
+{
+    if (d == db::Dialect::PostgreSQL)
+        return QStringLiteral("reverse(%1) COLLATE \"C\"").arg(campo);
+    QStringList partes;
+    for (int i = 1; i <= kLargoFinal; ++i)
+        partes << QStringLiteral("substr(%1, -%2, 1)").arg(campo).arg(i);
+    return partes.join(QStringLiteral(" || "));
+}
+
+QString TerminaEnBusqueda(db::Dialect d, const QString &campo, const QString &texto,
+                          db::Params &params, const QString &nombre)
+{
+    const QList<uint> cp = texto.toUcs4();
+    if (d == db::Dialect::PostgreSQL || cp.size() <= kLargoFinal)
+        return empiezaPor(FinalBusqueda(d, campo), alReves(cp), params, nombre);
+    // Longer than the index keeps: the index finds its last characters, the rest is compared.
+    const QString todo = nombre + QStringLiteral("_t");
+    params.append({todo, texto});
+    return QStringLiteral("(%1 AND substr(%2, -%3) = :%4)")
+        .arg(empiezaPor(FinalBusqueda(d, campo), alReves(cp.last(kLargoFinal)), params, nombre),
+             campo)
+        .arg(cp.size())
+        .arg(todo);
+}
+
+QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto, db::Params &params,
+                      const QString &nombre)
 {
     params.append({nombre, TextoBusqueda(texto)});
     return porCodigo(d, ColumnaBusqueda(expr)) + QStringLiteral(" = :") + nombre;
@@ -71,5 +118,17 @@ void CreaIndicesBusqueda(db::Database &base)
                       : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 ((%4) COLLATE "
                                        "\"C\")")
                             .arg(esquema, nombre, tabla, columna));
+    }
+    // The numbers the import's checks find by their end, within the insurer.
+    static const Indice finales[] = {{"Poliza", "Poliza"}, {"Recibo", "RecCia"}};
+    for (const Indice &i : finales) {
+        const QString tabla = QString::fromLatin1(i.tabla), campo = QString::fromLatin1(i.campo);
+        const QString nombre = tabla + QLatin1Char('_') + campo + QStringLiteral("Fin");
+        base.exec(d == db::Dialect::SQLite
+                      ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (Compania, %4)")
+                            .arg(esquema, nombre, tabla, FinalBusqueda(d, campo))
+                      : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 (Compania, "
+                                       "(reverse(%4)) COLLATE \"C\")")
+                            .arg(esquema, nombre, tabla, campo));
     }
 }

@@ -17,8 +17,16 @@ QString ColumnaBusqueda(const QString &expr);
 QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &texto,
                            db::Params &params, const QString &nombre);
 // "The column equals the text", folded on both sides, in the same form; bound as nombre.
-QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto,
-                      db::Params &params, const QString &nombre);
+QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto, db::Params &params,
+                      const QString &nombre);
+// "The column ends with the text", compared as stored (case, spaces and zeros kept), in the
+// form the index on the column's end serves; bound as nombre_d, nombre_h (and nombre_t).
+QString TerminaEnBusqueda(db::Dialect d, const QString &campo, const QString &texto,
+                          db::Params &params, const QString &nombre);
+// The expression of that index: the column's characters last first.
+QString FinalBusqueda(db::Dialect d, const QString &campo);
 // The indexes on the fold of the numbers the lists search by their start (claims' insurer
-// number and plate, policies' number), made where missing.
+// number and plate, policies' number), and those on the end of the numbers the import's
+// checks search within the insurer (policies' number, receipts' insurer number), made where
+// missing.
 void CreaIndicesBusqueda(db::Database &base);

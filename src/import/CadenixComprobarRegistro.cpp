@@ -1,55 +1,8 @@
 #include "import/CadenixComprobarRegistro.h"
 
+#include "core/Busqueda.h"
 #include "import/CadenixTablas.h"
 #include "platform/db/Database.h"
-
-#include <algorithm>
-#include <climits>
-
-namespace {
-
-QString alReves(const QString &s)
-{
-    QString r = s;
-    std::reverse(r.begin(), r.end());
-    return r;
-}
-
-} // namespace
-
-void TIndiceSufijos::anade(const QString &texto, int dato)
-{
-    m_textos.emplace_back(alReves(texto), dato);
-}
-
-void TIndiceSufijos::ordena()
-{
-    std::sort(m_textos.begin(), m_textos.end());
-}
-
-std::vector<int> TIndiceSufijos::terminanEn(const QString &sufijo) const
-{
-    std::vector<int> datos;
-    const QString r = alReves(sufijo);
-    auto it = std::lower_bound(m_textos.begin(), m_textos.end(), std::make_pair(r, INT_MIN));
-    for (; it != m_textos.end() && it->first.startsWith(r); ++it)
-        datos.push_back(it->second);
-    return datos;
-}
-
-bool TIndiceSufijos::algunoTerminaEn(const QString &sufijo) const
-{
-    const QString r = alReves(sufijo);
-    auto it = std::lower_bound(m_textos.begin(), m_textos.end(), std::make_pair(r, INT_MIN));
-    return it != m_textos.end() && it->first.startsWith(r);
-}
-
-bool TIndiceSufijos::algunoIgual(const QString &texto) const
-{
-    const QString r = alReves(texto);
-    auto it = std::lower_bound(m_textos.begin(), m_textos.end(), std::make_pair(r, INT_MIN));
-    return it != m_textos.end() && it->first == r;
-}
 
 QString SinCerosIzquierda(const QString &numero)
 {
@@ -59,19 +12,6 @@ QString SinCerosIzquierda(const QString &numero)
     return numero.mid(i);
 }
 
-// The insurer's policies and receipt numbers, read once.
-struct TCadenixComprobarRegistro::Cartera
-{
-    struct Poliza
-    {
-        int codigo = 0;
-        QString sit, certificado;
-    };
-    std::vector<Poliza> polizas;
-    TIndiceSufijos numerosPoliza; // dato: index in polizas
-    TIndiceSufijos numerosRecibo;
-};
-
 TCadenixComprobarRegistro::TCadenixComprobarRegistro(db::Database &base, db::Database &tmp)
     : m_base(base), m_tmp(tmp)
 {
@@ -79,35 +19,88 @@ TCadenixComprobarRegistro::TCadenixComprobarRegistro(db::Database &base, db::Dat
 
 TCadenixComprobarRegistro::~TCadenixComprobarRegistro() = default;
 
-TCadenixComprobarRegistro::Cartera &TCadenixComprobarRegistro::cartera(const QString &compania)
+std::optional<int> TCadenixComprobarRegistro::codigoCompania(const QString &compania)
 {
-    auto &c = m_carteras[compania];
-    if (c)
-        return *c;
-    c = std::make_shared<Cartera>();
     // The insurer's code is a number; anything else names no insurer.
     bool ok = false;
     const int codigo = compania.trimmed().toInt(&ok);
-    if (!ok)
-        return *c;
-    const db::Params p{{QStringLiteral(":c"), codigo}};
-    // Ordered by code: of several policies ending alike, the receipt goes to the oldest.
-    const db::ResultSet pol = m_base.select(
-        QStringLiteral("SELECT Codigo, Sit, Poliza, Certificado FROM Poliza WHERE Compania = :c "
-                       "ORDER BY Codigo"),
-        p);
-    c->polizas.reserve(pol.rows.size());
-    for (const auto &f : pol.rows) {
-        c->numerosPoliza.anade(f.value(2).toString(), int(c->polizas.size()));
-        c->polizas.push_back({f.value(0).toInt(), f.value(1).toString(), f.value(3).toString()});
+    return ok ? std::optional<int>(codigo) : std::nullopt;
+}
+
+TCadenixComprobarRegistro::Poliza TCadenixComprobarRegistro::buscaPoliza(int compania,
+                                                                         const QString &numero,
+                                                                         const QString &certificado)
+{
+    // Each number is looked up through the index on the end of the insurer's numbers. Of
+    // several policies ending alike, the receipt goes to the oldest (the lowest code).
+    const db::Dialect d = m_base.dialect();
+    db::Params p{{QStringLiteral(":c"), compania}};
+    // Not MIN(Codigo): a plan made without the values (PostgreSQL's for a statement prepared
+    // once) would walk the key's index in order to the first policy that ends so, through
+    // the whole table when that one is among the last.
+    const QString menor =
+        QStringLiteral("SELECT MIN(Codigo + 0) AS m FROM Poliza WHERE Compania = :c AND ");
+    QString sql;
+    if (certificado.isEmpty()) {
+        sql =
+            menor + TerminaEnBusqueda(d, QStringLiteral("Poliza"), numero, p, QStringLiteral("n"));
+    } else {
+        // The policy's certificate, or the number/certificate.
+        p.append({QStringLiteral(":k"), certificado});
+        sql = QStringLiteral("SELECT MIN(m) FROM (") + menor +
+              TerminaEnBusqueda(d, QStringLiteral("Poliza"), numero, p, QStringLiteral("n")) +
+              QStringLiteral(" AND Certificado = :k UNION ALL ") + menor +
+              TerminaEnBusqueda(d, QStringLiteral("Poliza"),
+                                numero + QLatin1Char('/') + certificado, p, QStringLiteral("b")) +
+              QStringLiteral(") x");
     }
-    c->numerosPoliza.ordena();
-    const db::ResultSet rec =
-        m_base.select(QStringLiteral("SELECT RecCia FROM Recibo WHERE Compania = :c"), p);
-    for (const auto &f : rec.rows)
-        c->numerosRecibo.anade(f.value(0).toString(), 0);
-    c->numerosRecibo.ordena();
-    return *c;
+    const db::ResultSet rs = m_base.select(
+        QStringLiteral("SELECT Codigo, Sit FROM Poliza WHERE Codigo = (") + sql + QLatin1Char(')'),
+        p);
+    if (rs.rows.isEmpty())
+        return {};
+    return {rs.rows[0].value(0).toInt(), rs.rows[0].value(1).toString()};
+}
+
+bool TCadenixComprobarRegistro::hayPolizaQueTermina(int compania, const QString &numero)
+{
+    db::Params p{{QStringLiteral(":c"), compania}};
+    return hay(QStringLiteral("Poliza"), QStringLiteral("Poliza"),
+               TerminaEnBusqueda(m_base.dialect(), QStringLiteral("Poliza"), numero, p,
+                                 QStringLiteral("n")),
+               p);
+}
+
+bool TCadenixComprobarRegistro::hay(const QString &tabla, const QString &campo,
+                                    const QString &condicion, const db::Params &p)
+{
+    // In the order of the index on the end of the numbers: without it, a plan made without
+    // the values could scan the table for the first row that matches.
+    return !m_base
+                .select(QStringLiteral("SELECT 1 FROM %1 WHERE Compania = :c AND %2 ORDER BY %3 "
+                                       "LIMIT 1")
+                            .arg(tabla, condicion, FinalBusqueda(m_base.dialect(), campo)),
+                        p)
+                .rows.isEmpty();
+}
+
+bool TCadenixComprobarRegistro::hayRecibo(int compania, const QString &recibo)
+{
+    db::Params p{{QStringLiteral(":c"), compania}};
+    const QString numero = SinCerosIzquierda(recibo);
+    QString condicion;
+    if (!numero.isEmpty()) {
+        condicion = TerminaEnBusqueda(m_base.dialect(), QStringLiteral("RecCia"), numero, p,
+                                      QStringLiteral("r"));
+    } else if (recibo.isEmpty()) {
+        // A receipt without a number is the same as one with an empty one.
+        condicion = QStringLiteral("(RecCia = '' OR RecCia IS NULL)");
+    } else {
+        // A number of only zeros is compared whole: it must not match every receipt.
+        p.append({QStringLiteral(":r"), recibo});
+        condicion = QStringLiteral("RecCia = :r");
+    }
+    return hay(QStringLiteral("Recibo"), QStringLiteral("RecCia"), condicion, p);
 }
 
 void TCadenixComprobarRegistro::AnotarIncidencia(int tipo, const QString &referencia,
@@ -134,7 +127,8 @@ bool TCadenixComprobarRegistro::ComprobarPolizaDuplicada(const QStringList &regi
 {
     const QString numero = SinCerosIzquierda(poliza);
     // A number of only zeros names no policy.
-    if (numero.isEmpty() || !cartera(compania).numerosPoliza.algunoTerminaEn(numero))
+    const std::optional<int> cia = codigoCompania(compania);
+    if (numero.isEmpty() || !cia || !hayPolizaQueTermina(*cia, numero))
         return true;
     AnotarIncidencia(4, poliza,
                      QStringLiteral("Póliza nº ") + poliza + QStringLiteral(" compañía nº ") +
@@ -149,29 +143,11 @@ int TCadenixComprobarRegistro::BuscarPolizaRecibo(const QStringList &registro,
                                                   const QString &recibo, const QString &compania)
 {
     const QString numero = SinCerosIzquierda(poliza);
-    const Cartera &c = cartera(compania);
+    const std::optional<int> cia = codigoCompania(compania);
+    const Poliza encontrada =
+        numero.isEmpty() || !cia ? Poliza{} : buscaPoliza(*cia, numero, certificado);
 
-    // The lowest code among the insurer's policies that end with the number (and carry the
-    // certificate, or end with number/certificate).
-    int encontrada = -1;
-    auto considera = [&](int i) {
-        if (encontrada < 0 || c.polizas[i].codigo < c.polizas[encontrada].codigo)
-            encontrada = i;
-    };
-    if (!numero.isEmpty()) {
-        if (certificado.isEmpty()) {
-            for (int i : c.numerosPoliza.terminanEn(numero))
-                considera(i);
-        } else {
-            for (int i : c.numerosPoliza.terminanEn(numero))
-                if (c.polizas[i].certificado == certificado)
-                    considera(i);
-            for (int i : c.numerosPoliza.terminanEn(numero + QLatin1Char('/') + certificado))
-                considera(i);
-        }
-    }
-
-    if (encontrada < 0) {
+    if (encontrada.codigo == 0) {
         QString mensaje = QStringLiteral("Póliza nº ") + poliza;
         if (!certificado.isEmpty())
             mensaje += QStringLiteral(" colectivo nº ") + certificado;
@@ -185,18 +161,14 @@ int TCadenixComprobarRegistro::BuscarPolizaRecibo(const QStringList &registro,
         return 0;
     }
 
-    int resultado = c.polizas[encontrada].codigo;
+    int resultado = encontrada.codigo;
     QString mensaje, detalle;
-    if (c.polizas[encontrada].sit == QLatin1String("A")) {
+    if (encontrada.sit == QLatin1String("A")) {
         mensaje = QStringLiteral("Póliza nº ") + poliza + QStringLiteral(" en compañía nº ") +
                   compania + QStringLiteral(" está Anulada.");
         detalle = QStringLiteral("El recibo será importado. Esto es sólo un aviso.");
     }
-    // A number of only zeros, or none, is compared whole: it must not match every receipt.
-    const QString numRecibo = SinCerosIzquierda(recibo);
-    const bool existe = numRecibo.isEmpty() ? c.numerosRecibo.algunoIgual(recibo)
-                                            : c.numerosRecibo.algunoTerminaEn(numRecibo);
-    if (existe) {
+    if (hayRecibo(*cia, recibo)) {
         resultado = 0;
         mensaje = QStringLiteral("Recibo nº ") + recibo +
                   QStringLiteral(" ya existe en compañía nº ") + compania +

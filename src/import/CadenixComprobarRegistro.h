@@ -4,35 +4,21 @@
 // the incidents the user sees into the incident table.
 //
 // Numbers are compared as the stored ones end: the file's number without leading zeros must
-// be the end of the stored one (within the insurer). The insurer's policy numbers and receipt
-// numbers are read once per checker, at its first question about that insurer, and searched
-// by their ends in memory: a pass then costs one read of the insurer's numbers instead of a
-// scan of them for every record of the file.
+// be the end of the stored one (within the insurer), as stored (case and spaces kept). Each is
+// looked up on its own through the index on the end of the insurer's numbers, so that what a
+// pass holds does not grow with the broker's data.
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <vector>
+#include <QVariant>
+#include <QVector>
+#include <optional>
 
 namespace db {
 class Database;
 }
-
-// Texts searched by how they end.
-class TIndiceSufijos
-{
-public:
-    void anade(const QString &texto, int dato);
-    void ordena();
-    // The data of every text that ends with sufijo, in no particular order.
-    std::vector<int> terminanEn(const QString &sufijo) const;
-    bool algunoTerminaEn(const QString &sufijo) const;
-    bool algunoIgual(const QString &texto) const;
-
-private:
-    std::vector<std::pair<QString, int>> m_textos; // reversed, sorted
-};
 
 class TCadenixComprobarRegistro
 {
@@ -67,12 +53,25 @@ public:
     int Incidencias() const { return m_incidencias; }
 
 private:
-    struct Cartera;
-    Cartera &cartera(const QString &compania);
+    struct Poliza
+    {
+        int codigo = 0; // 0: none
+        QString sit;
+    };
+    static std::optional<int> codigoCompania(const QString &compania);
+    // The oldest of the insurer's policies whose number ends with numero (and has the
+    // certificate, or ends with numero/certificado).
+    Poliza buscaPoliza(int compania, const QString &numero, const QString &certificado);
+    bool hayPolizaQueTermina(int compania, const QString &numero);
+    // A receipt of the insurer that ends with the number without leading zeros (all zeros
+    // or none: that is the whole number).
+    bool hayRecibo(int compania, const QString &recibo);
+    // A row of the table's insurer (:c) that meets the condition.
+    bool hay(const QString &tabla, const QString &campo, const QString &condicion,
+             const QVector<QPair<QString, QVariant>> &p);
 
     db::Database &m_base;
     db::Database &m_tmp;
-    QHash<QString, std::shared_ptr<Cartera>> m_carteras;
     int m_incidencias = 0;
     QString m_ubicacion;
     QHash<QString, QString> m_aceptados; // receipt key -> where it was accepted

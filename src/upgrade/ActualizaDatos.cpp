@@ -137,7 +137,7 @@ const QStringList &TActualizaDatos::Pasos()
                                QStringLiteral("8.27"), QStringLiteral("8.28"),
                                QStringLiteral("8.32"), QStringLiteral("8.33"),
                                QStringLiteral("8.34"), QStringLiteral("8.35"),
-                               QStringLiteral("8.36")};
+                               QStringLiteral("8.36"), QStringLiteral("8.37")};
     return p;
 }
 
@@ -246,7 +246,8 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         {"8.33", &TActualizaDatos::paso833},
         {"8.34", &TActualizaDatos::paso834},
         {"8.35", &TActualizaDatos::paso835},
-        {"8.36", &TActualizaDatos::paso836}};
+        {"8.36", &TActualizaDatos::paso836},
+        {"8.37", &TActualizaDatos::paso837}};
     for (const auto &[numero, trabajo] : trabajos) {
         const QString paso = QString::fromLatin1(numero);
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
@@ -530,6 +531,15 @@ void TActualizaDatos::paso836()
     texto(QStringLiteral("Actualizar índices de búsqueda."));
     CreaIndicesBusqueda(*m_base);
     avanza(QStringLiteral("Siniestr y Poliza, añadir índices de búsqueda por número"));
+}
+
+// Step 8.37: the indexes on the end of the numbers the import's checks search.
+void TActualizaDatos::paso837()
+{
+    maximo(1);
+    texto(QStringLiteral("Actualizar índices de búsqueda."));
+    CreaIndicesBusqueda(*m_base);
+    avanza(QStringLiteral("Poliza y Recibo, añadir índices de búsqueda por el final del número"));
 }
 
 // Every policy or receipt cancelled with a motive of the motive table gets the motive's

@@ -18,7 +18,7 @@ public:
     explicit TActualizaDatos(const QString &dirDatos);
     ~TActualizaDatos();
 
-    // The steps in their order: "7.88" ... "8.36". The newest is the version of a new data
+    // The steps in their order: "7.88" ... "8.37". The newest is the version of a new data
     // directory.
     static const QStringList &Pasos();
     // Whether step paso runs for the program's version and the data's: version >= paso and
@@ -53,6 +53,7 @@ private:
     void paso834();
     void paso835();
     void paso836();
+    void paso837();
     void convierteTabla(const QString &tabla);
     void completaPersonas();
     void clasificaAnulaciones(const QString &tabla, bool marcaMotivo);

@@ -142,6 +142,147 @@ TEST_P(CadenixComprobarRegistroTest, DuplicateReceiptTakesThePlaceOfTheCancelled
     EXPECT_EQ(k.Incidencias(), 2);
 }
 
+// Numbers are compared as stored: case and spaces count, and a number as long as the
+// column (or longer) ends a stored one only when it is the whole stored number's end.
+TEST_P(CadenixComprobarRegistroTest, NumbersMatchTheirEndAsStored)
+{
+    test::DatosRecibos d;
+    const int ramo = d.producto({.compania = kCia});
+    const int largo =
+        d.poliza({.poliza = "123456789012345678", .compania = kCia, .ramo = ramo, .sit = "V"});
+    const int espacio = d.poliza({.poliza = "Z 91 ", .compania = kCia, .ramo = ramo, .sit = "V"});
+    d.recibo({.poliza = largo});
+    d.recibo({.poliza = largo});
+    d.recibo({.poliza = largo});
+    const db::ResultSet recibos = app().Base().select("SELECT Codigo FROM Recibo ORDER BY Codigo");
+    ASSERT_EQ(recibos.rows.size(), 4);
+    auto reccia = [&](int i, const QVariant &v) {
+        app().Base().exec("UPDATE Recibo SET RecCia = :r WHERE Codigo = :c",
+                          {{":r", v}, {":c", recibos.rows[i].value(0)}});
+    };
+    reccia(1, QStringLiteral("rc-Ab"));
+    reccia(2, QStringLiteral("900000000000000077"));
+    reccia(3, QVariant(QMetaType(QMetaType::QString)));
+
+    const QString cia = QString::number(kCia);
+    struct Caso
+    {
+        const char *poliza;
+        int esperada;
+    };
+    const Caso polizas[] = {
+        {"x-555", 0}, // case counts
+        {"X-555", pAnulada},
+        {"23456789012345678", largo},
+        {"123456789012345678", largo},
+        {"0123456789012345678", largo}, // leading zeros dropped
+        {"9123456789012345678", 0},     // longer than the stored number
+        {"Z 91 ", espacio},
+        {" 91 ", espacio},
+        {"Z 91", 0}, // the stored number ends with a space
+    };
+    for (const Caso &c : polizas) {
+        SCOPED_TRACE(c.poliza);
+        TCadenixComprobarRegistro k(app().Base(), app().DBTemp());
+        EXPECT_EQ(k.BuscarPolizaRecibo({}, QString::fromUtf8(c.poliza), {}, "5", cia), c.esperada);
+        EXPECT_EQ(k.ComprobarPolizaDuplicada({}, QString::fromUtf8(c.poliza), cia),
+                  c.esperada == 0);
+    }
+
+    struct Recibo
+    {
+        const char *numero;
+        bool existe;
+    };
+    const Recibo recibosCaso[] = {
+        {"Ab", true},
+        {"AB", false},
+        {"c-Ab", true},
+        {"0042", true},
+        {"1042", true},
+        {"21042", false},
+        {"077", true},
+        {"00900000000000000077", true},
+        {"1900000000000000077", false}, // longer than the stored number
+        {"", true},                     // none: as the receipt without a number
+        {"000", false},                 // only zeros: the whole number
+    };
+    for (const Recibo &r : recibosCaso) {
+        SCOPED_TRACE(r.numero);
+        TCadenixComprobarRegistro k(app().Base(), app().DBTemp());
+        EXPECT_EQ(k.BuscarPolizaRecibo({}, "123", {}, QString::fromUtf8(r.numero), cia),
+                  r.existe ? 0 : p123);
+    }
+    // A receipt number of only zeros matches the same zeros.
+    reccia(1, QStringLiteral("000"));
+    TCadenixComprobarRegistro k(app().Base(), app().DBTemp());
+    EXPECT_EQ(k.BuscarPolizaRecibo({}, "123", {}, "000", cia), 0);
+    EXPECT_EQ(k.BuscarPolizaRecibo({}, "123", {}, "00", cia), p123);
+}
+
+// Every number is looked up through the index on the end of the insurer's numbers (the
+// checks read no more than the records they find, whatever the broker's data).
+TEST_P(CadenixComprobarRegistroTest, LooksEachNumberUpThroughTheIndexOnItsEnd)
+{
+    db::Database &b = app().Base();
+    std::vector<std::pair<QString, db::Params>> sentencias;
+    b.setTrace([&](const QString &sql, const db::Params &p) { sentencias.push_back({sql, p}); });
+    {
+        TCadenixComprobarRegistro k(b, app().DBTemp());
+        k.BuscarPolizaRecibo({}, "000123", {}, "42", "12");
+        k.BuscarPolizaRecibo({}, "777", "4", "43", "12");
+        k.BuscarPolizaRecibo({}, "7", "", "1234567890123456789012", "12");
+        k.ComprobarPolizaDuplicada({}, "456", "12");
+    }
+    b.setTrace({});
+    // The plans made without the values, as the statements run prepared once: SQLite's with
+    // the values bound, PostgreSQL's generic plan (told not to scan tables this small).
+    const bool pg = b.dialect() == db::Dialect::PostgreSQL;
+    if (pg) {
+        b.exec("SET enable_seqscan = off");
+        b.exec("SET plan_cache_mode = force_generic_plan");
+    }
+    int polizas = 0, recibos = 0;
+    for (auto [sql, params] : sentencias) {
+        QString plan;
+        auto lee = [&](const db::ResultSet &rs) {
+            for (const auto &f : rs.rows)
+                for (const QVariant &v : f)
+                    plan += v.toString() + QLatin1Char(' ');
+        };
+        if (pg) {
+            // The names become $1, $2... longest first.
+            std::sort(params.begin(), params.end(),
+                      [](const auto &a, const auto &c) { return a.first.size() > c.first.size(); });
+            QStringList valores;
+            for (const auto &[nombre, valor] : params) {
+                const QString n = nombre.startsWith(':') ? nombre : QLatin1Char(':') + nombre;
+                valores << QLatin1Char('\'') + valor.toString() + QLatin1Char('\'');
+                sql.replace(n, QStringLiteral("$%1").arg(valores.size()));
+            }
+            b.exec("PREPARE comprueba AS " + sql);
+            lee(b.select("EXPLAIN EXECUTE comprueba(" + valores.join(',') + ')'));
+            b.exec("DEALLOCATE comprueba");
+        } else {
+            lee(b.select("EXPLAIN QUERY PLAN " + sql, params));
+        }
+        SCOPED_TRACE(sql.toStdString() + "\n" + plan.toStdString());
+        if (sql.contains("FROM Recibo")) {
+            ++recibos;
+            EXPECT_TRUE(plan.contains("recibo_recciafin", Qt::CaseInsensitive));
+        } else {
+            ++polizas;
+            EXPECT_TRUE(plan.contains("poliza_polizafin", Qt::CaseInsensitive));
+        }
+    }
+    if (pg) {
+        b.exec("RESET plan_cache_mode");
+        b.exec("RESET enable_seqscan");
+    }
+    EXPECT_EQ(polizas, 4);
+    EXPECT_EQ(recibos, 3);
+}
+
 TEST_P(CadenixComprobarRegistroTest, DuplicatePoliciesAndLongTexts)
 {
     TCadenixComprobarRegistro k(app().Base(), app().DBTemp());

@@ -343,6 +343,27 @@ TEST_P(ActualizaDatosTest, TheNumberSearchesGainIndexesOnTheFold)
     EXPECT_EQ(busca("MatRef", "1234-bcd"), (QList<int>{1}));
 }
 
+// Data of 8.36 gains the indexes on the end of the numbers the import's checks search.
+TEST_P(ActualizaDatosTest, TheImportChecksGainIndexesOnTheEndOfTheNumbers)
+{
+    ponVersionBD(QStringLiteral("8.36"));
+    const std::pair<const char *, const char *> indices[] = {{"Poliza", "PolizaFin"},
+                                                             {"Recibo", "RecCiaFin"}};
+    for (const auto &[tabla, indice] : indices) {
+        base().dropIndex(QString::fromLatin1(tabla), QString::fromLatin1(indice));
+        ASSERT_FALSE(hayIndice(QString::fromLatin1(tabla), QString::fromLatin1(indice))) << indice;
+    }
+    TActualizaDatos actualiza(dirDatos());
+    actualiza.Ejecuta(QStringLiteral("8.37"));
+    EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
+    EXPECT_EQ(versionBD(), QStringLiteral("8.37"));
+    EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.36 Inicio")));
+    EXPECT_TRUE(actualiza.Anotaciones.contains(QStringLiteral(
+        "Poliza y Recibo, añadir índices de búsqueda por el final del número")));
+    for (const auto &[tabla, indice] : indices)
+        EXPECT_TRUE(hayIndice(QString::fromLatin1(tabla), QString::fromLatin1(indice))) << indice;
+}
+
 TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)
 {
     haceAntigua(828);

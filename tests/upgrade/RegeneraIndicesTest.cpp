@@ -96,6 +96,9 @@ TEST_P(RegeneraIndicesTest, DroppedIndexesComeBackAndTheCounterRunsOverTheYears)
     EXPECT_FALSE(recibo.contains(QStringLiteral("recibo_sobra")));
     // The number searches' indexes on the fold, which the catalog does not list, stay.
     EXPECT_TRUE(base().indexNames(QStringLiteral("Siniestr")).contains(QStringLiteral("siniestr_sinciabus")));
+    // So do those on the end of the numbers the import's checks search.
+    EXPECT_TRUE(recibo.contains(QStringLiteral("recibo_recciafin")));
+    EXPECT_TRUE(base().indexNames(QStringLiteral("Poliza")).contains(QStringLiteral("poliza_polizafin")));
     db::Database anio(QStringLiteral("ANIO"));
     anio.open(UbicacionEjercicio(base().location(), 2024, false));
     EXPECT_TRUE(
