@@ -6,6 +6,7 @@
 // durability a database runs with and the peak memory of one side of a bench.
 
 #include "platform/db/Database.h"
+#include "platform/db/LiteStatement.h"
 #include "platform/db/PagedUnits.h"
 
 #include <QDate>
@@ -24,6 +25,8 @@
 #include <functional>
 #include <malloc.h>
 #include <map>
+#include <memory>
+#include <sqlite3.h>
 
 namespace bench {
 
@@ -267,21 +270,128 @@ inline PrimeraPantallaCruda primeraPantallaCruda(db::Database &b, const QString 
     return r;
 }
 
-// A statement prepared once on the connection, run with values bound in stored form.
+// A statement prepared once straight on SQLite's library, its values bound natively and its
+// rows read column by column: the fastest plain way on SQLite, with no driver in between.
+class SentenciaNativa
+{
+public:
+    SentenciaNativa(db::Database &b, const QString &sql) : m_h(db::LiteStatement::handleOf(b))
+    {
+        const QByteArray texto = sql.toUtf8();
+        if (!m_h || sqlite3_prepare_v2(m_h, texto.constData(), int(texto.size()), &m_st,
+                                       nullptr) != SQLITE_OK)
+            falla(qPrintable(sql + QStringLiteral(": ") +
+                             QString::fromUtf8(m_h ? sqlite3_errmsg(m_h) : "no SQLite")));
+    }
+    ~SentenciaNativa() { sqlite3_finalize(m_st); }
+    SentenciaNativa(const SentenciaNativa &) = delete;
+    SentenciaNativa &operator=(const SentenciaNativa &) = delete;
+
+    // v in stored form (see almacenado) for the parameter i (from 0).
+    void liga(int i, const QVariant &v)
+    {
+        switch (v.isValid() && !v.isNull() ? v.typeId() : QMetaType::UnknownType) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(m_st, i + 1);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_st, i + 1, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(m_st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    // Runs the statement with the values bound, reading every column of every row: the rows.
+    int ejecuta()
+    {
+        int filas = 0;
+        int rc;
+        const int columnas = sqlite3_column_count(m_st);
+        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
+            for (int c = 0; c < columnas; ++c) {
+                switch (sqlite3_column_type(m_st, c)) {
+                case SQLITE_INTEGER:
+                    m_suma += sqlite3_column_int64(m_st, c);
+                    break;
+                case SQLITE_FLOAT:
+                    m_suma += qint64(sqlite3_column_double(m_st, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    m_suma += sqlite3_column_bytes(m_st, c) +
+                              (sqlite3_column_text(m_st, c) != nullptr);
+                }
+            }
+            ++filas;
+        }
+        if (rc != SQLITE_DONE)
+            falla(sqlite3_errmsg(m_h));
+        sqlite3_reset(m_st);
+        return filas;
+    }
+    qint64 suma() const { return m_suma; } // of what was read, so that nothing is skipped
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_st = nullptr;
+    qint64 m_suma = 0;
+};
+
+// A statement prepared once on the connection, run with values bound in stored form; on
+// SQLite straight on the library when nativa (see SentenciaNativa), through Qt's driver
+// otherwise.
 struct Preparada
 {
     QSqlQuery q;
-    Preparada(db::Database &b, const QString &sql) : q(b.connection())
+    std::unique_ptr<SentenciaNativa> nativa;
+    Preparada(db::Database &b, const QString &sql, bool enLibreria = false)
     {
+        if (enLibreria && b.dialect() == db::Dialect::SQLite) {
+            nativa = std::make_unique<SentenciaNativa>(b, sql);
+            return;
+        }
+        q = QSqlQuery(b.connection());
         if (!q.prepare(sql))
             falla(qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
     }
     void fila(db::Database &b, const QVector<QVariant> &v)
     {
+        if (nativa) {
+            for (int i = 0; i < v.size(); ++i)
+                nativa->liga(i, almacenado(b, v[i]));
+            nativa->ejecuta();
+            return;
+        }
         for (int i = 0; i < v.size(); ++i)
             q.bindValue(i, almacenado(b, v[i]));
         if (!q.exec())
             falla(qPrintable(q.lastError().text()));
+    }
+    // fila, then every column of every row it gives read.
+    void lee(db::Database &b, const QVector<QVariant> &v)
+    {
+        fila(b, v);
+        if (nativa)
+            return;
+        const int columnas = q.record().count();
+        while (q.next())
+            for (int i = 0; i < columnas; ++i)
+                q.value(i);
     }
 };
 
@@ -308,8 +418,9 @@ inline QString insercion(const QString &tabla, const db::ResultSet &rs)
 
 struct Insercion : Preparada
 {
-    Insercion(db::Database &b, const QString &tabla, const db::ResultSet &rs)
-        : Preparada(b, insercion(tabla, rs))
+    Insercion(db::Database &b, const QString &tabla, const db::ResultSet &rs,
+              bool enLibreria = false)
+        : Preparada(b, insercion(tabla, rs), enLibreria)
     {
     }
 };
@@ -319,11 +430,12 @@ struct Insercion : Preparada
 class AsientosCrudos
 {
 public:
+    // enLibreria: on SQLite, straight on the library (see Preparada).
     AsientosCrudos(db::Database &b, const QString &libros, const db::ResultSet &cabeceras,
-                   const db::ResultSet &lineas)
+                   const db::ResultSet &lineas, bool enLibreria = false)
         : m_b(b), m_cab(cabeceras), m_lin(lineas),
-          m_cabecera(b, libros + QStringLiteral(".Asi"), cabeceras),
-          m_linea(b, libros + QStringLiteral(".Asiento"), lineas)
+          m_cabecera(b, libros + QStringLiteral(".Asi"), cabeceras, enLibreria),
+          m_linea(b, libros + QStringLiteral(".Asiento"), lineas, enLibreria)
     {
         for (int mes = 1; mes <= 12; ++mes)
             m_saldo[mes] = std::make_unique<Preparada>(
@@ -331,7 +443,8 @@ public:
                                   "NUMERIC), 4), H%2 = ROUND(CAST(COALESCE(H%2, 0) + ? AS "
                                   "NUMERIC), 4) WHERE Cuenta = ?")
                        .arg(libros)
-                       .arg(mes));
+                       .arg(mes),
+                enLibreria);
         const int nd = cabeceras.columnIndex(QStringLiteral("ND"));
         const int asi = lineas.columnIndex(QStringLiteral("Asiento"));
         for (int i = 0; i < cabeceras.rows.size(); ++i)

@@ -107,18 +107,30 @@ void readRow(db::Table &t)
         benchmark::DoNotOptimize(t.Fields(c).Value());
 }
 
-// A plain query prepared once, as a program written straight on the driver would.
+// A plain query prepared once, as a program written straight on the driver would: on SQLite
+// straight on the library (bench::SentenciaNativa), the fastest plain way there.
 struct Raw
 {
     QSqlQuery q;
-    Raw(db::Database &db, const QString &tail) : q(db.connection())
+    std::unique_ptr<bench::SentenciaNativa> nativa;
+    Raw(db::Database &db, const QString &tail)
     {
-        q.setForwardOnly(db.dialect() == db::Dialect::SQLite);
-        q.prepare(
-            QStringLiteral("SELECT %1 FROM BenchRecibo%2").arg(QLatin1String(kColumns), tail));
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM BenchRecibo%2").arg(QLatin1String(kColumns), tail);
+        if (db.dialect() == db::Dialect::SQLite) {
+            nativa = std::make_unique<bench::SentenciaNativa>(db, sql);
+            return;
+        }
+        q = QSqlQuery(db.connection());
+        q.prepare(sql);
     }
     int run(const QVariantList &args = {})
     {
+        if (nativa) {
+            for (int i = 0; i < args.size(); ++i)
+                nativa->liga(i, args[i]);
+            return nativa->ejecuta();
+        }
         for (int i = 0; i < args.size(); ++i)
             q.bindValue(i, args[i]);
         q.exec();
@@ -289,18 +301,16 @@ void registerAll(db::Database &db, const std::string &dialect)
             empty();
             s.ResumeTiming();
             QSqlDatabase c = d->connection();
-            QSqlQuery q(c);
-            q.prepare(QStringLiteral("INSERT INTO BenchAlta (%1) VALUES (?, ?, ?, ?, ?)")
-                          .arg(QLatin1String(kColumns)));
+            // On SQLite straight on the library, bound natively.
+            bench::Preparada q(*d,
+                               QStringLiteral("INSERT INTO BenchAlta (%1) VALUES (?, ?, ?, ?, ?)")
+                                   .arg(QLatin1String(kColumns)),
+                               true);
             c.transaction();
             for (int i = 1; i <= kAppend; ++i) {
                 const QVariantList v = values(i);
-                q.bindValue(0, v[0]);
-                q.bindValue(1, ranged ? kRanged : v[1]);
-                q.bindValue(2, v[2]);
-                q.bindValue(3, dateValue(*d, v[3].toDate()));
-                q.bindValue(4, v[4]);
-                q.exec();
+                q.fila(*d, {v[0], ranged ? kRanged : v[1], v[2], dateValue(*d, v[3].toDate()),
+                            v[4]});
             }
             c.commit();
         }

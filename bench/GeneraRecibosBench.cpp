@@ -1,7 +1,8 @@
 // The monthly receipt batch: 20,000 policies marked for generation get their receipt with its
 // premium items and its two invoice entries through GeneraRecibos, beside a raw program that
 // writes the same rows (receipts, items, entry headers and lines, account totals, the cleared
-// mark) with statements prepared once after the same reads of each policy, committing a page
+// mark) with statements prepared once (on SQLite straight on the library, bound natively)
+// after the same reads of each policy, committing a page
 // of policies at a time as the batch does, at the durability the program has (SQLite's own
 // synchronous setting; run PostgreSQL on a server with fsync on). Same run, printed as a
 // ratio. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
@@ -136,10 +137,12 @@ using bench::Insercion;
 double crudo(db::Database &b, const QString &libros, const Filas &f)
 {
     QSqlDatabase c = b.connection();
-    Insercion recibo(b, QStringLiteral("Recibo"), f.recibos);
-    Insercion item(b, QStringLiteral("RecPri"), f.items);
-    bench::AsientosCrudos asientos(b, libros, f.cabeceras, f.lineas);
-    bench::Preparada marca(b, QStringLiteral("UPDATE Poliza SET GenRec = 0 WHERE Codigo = ?"));
+    // On SQLite straight on the library, as the engine's statements run.
+    Insercion recibo(b, QStringLiteral("Recibo"), f.recibos, true);
+    Insercion item(b, QStringLiteral("RecPri"), f.items, true);
+    bench::AsientosCrudos asientos(b, libros, f.cabeceras, f.lineas, true);
+    bench::Preparada marca(b, QStringLiteral("UPDATE Poliza SET GenRec = 0 WHERE Codigo = ?"),
+                           true);
 
     // Items by the receipt they belong to.
     const int reciboItem = f.items.columnIndex(QStringLiteral("Recibo"));
@@ -151,17 +154,12 @@ double crudo(db::Database &b, const QString &libros, const Filas &f)
 
     // The reads the batch must make for each policy: the policy, its product, the commission
     // rows of its sub-agent's group and the sub-agent; the next code once.
-    bench::Preparada leePoliza(b, QStringLiteral("SELECT * FROM Poliza WHERE Codigo = ?"));
-    bench::Preparada leeRamo(b, QStringLiteral("SELECT * FROM Ramo WHERE Codigo = ?"));
-    bench::Preparada leeSub(b, QStringLiteral("SELECT * FROM Subagent WHERE Codigo = ?"));
-    bench::Preparada leeCom(b, QStringLiteral("SELECT * FROM RamCom WHERE Ramo = ? AND GruCom = ?"));
-    auto lee = [&](bench::Preparada &q, const QVector<QVariant> &v) {
-        q.fila(b, v);
-        const int columnas = q.q.record().count();
-        while (q.q.next())
-            for (int i = 0; i < columnas; ++i)
-                q.q.value(i);
-    };
+    bench::Preparada leePoliza(b, QStringLiteral("SELECT * FROM Poliza WHERE Codigo = ?"), true);
+    bench::Preparada leeRamo(b, QStringLiteral("SELECT * FROM Ramo WHERE Codigo = ?"), true);
+    bench::Preparada leeSub(b, QStringLiteral("SELECT * FROM Subagent WHERE Codigo = ?"), true);
+    bench::Preparada leeCom(
+        b, QStringLiteral("SELECT * FROM RamCom WHERE Ramo = ? AND GruCom = ?"), true);
+    auto lee = [&](bench::Preparada &q, const QVector<QVariant> &v) { q.lee(b, v); };
     const int ramRec = f.recibos.columnIndex(QStringLiteral("Ramo"));
     const int subRec = f.recibos.columnIndex(QStringLiteral("SubAgente"));
 

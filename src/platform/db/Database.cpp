@@ -946,17 +946,9 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
     const QString table = tableNamedInErrors(sql);
     if (sqlite()) {
         bool ok = false;
-        int n = code.toInt(&ok);
-        if (ok) {
-            if (n == SQLITE_CONSTRAINT_UNIQUE || n == SQLITE_CONSTRAINT_PRIMARYKEY ||
-                (n == SQLITE_CONSTRAINT && (text.contains(QLatin1String("UNIQUE")) ||
-                                            text.contains(QLatin1String("PRIMARY")))))
-                throw KeyViolation(text, sql, code);
-            if ((n & 0xff) == SQLITE_CORRUPT || (n & 0xff) == SQLITE_NOTADB)
-                throw DamagedIndex(text, sql, code, table);
-            if ((n & 0xff) == SQLITE_BUSY || (n & 0xff) == SQLITE_LOCKED)
-                throw Busy(sql, code, table);
-        }
+        const int n = code.toInt(&ok);
+        if (ok)
+            raiseSqlite(n, text, sql, table);
     } else {
         if (code == QLatin1String("23505"))
             throw KeyViolation(text, sql, code);
@@ -966,6 +958,12 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
         if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
             code == QLatin1String("57014"))
             throw Busy(sql, code, table);
+        if (code == QLatin1String("53100"))
+            raiseStorageFault(StorageFault::DiskFull, sql, code, table);
+        if (code == QLatin1String("58030"))
+            raiseStorageFault(StorageFault::InputOutput, sql, code, table);
+        if (code == QLatin1String("25006"))
+            raiseStorageFault(StorageFault::ReadOnly, sql, code, table);
         if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
             e.type() == QSqlError::ConnectionError)
             throw ConnectionError(text);

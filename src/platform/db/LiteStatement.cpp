@@ -18,6 +18,55 @@ QVariant batchValue(Dialect dialect, FieldType type, const QVariant &v)
     return storedValue(toDbValue(dialect, type, v));
 }
 
+void raiseStorageFault(StorageFault fault, const QString &sql, const QString &code,
+                       const QString &table)
+{
+    const QString donde = table.isEmpty() ? QStringLiteral("la base de datos")
+                                          : QStringLiteral("la tabla %1").arg(table);
+    QString texto;
+    switch (fault) {
+    case StorageFault::DiskFull:
+        texto = QStringLiteral("No queda espacio en el disco de la base de datos: no se ha "
+                               "podido escribir en %1 y no se ha guardado el cambio.");
+        break;
+    case StorageFault::ReadOnly:
+        texto = QStringLiteral("La base de datos es de sólo lectura: no se ha podido escribir "
+                               "en %1 y no se ha guardado el cambio.");
+        break;
+    case StorageFault::InputOutput:
+        texto = QStringLiteral("Error de lectura o escritura en el disco de la base de datos al "
+                               "acceder a %1.");
+        break;
+    }
+    throw SqlError(texto.arg(donde), sql, code);
+}
+
+void raiseSqlite(int n, const QString &text, const QString &sql, const QString &table)
+{
+    const QString code = QString::number(n);
+    if (n == SQLITE_CONSTRAINT_UNIQUE || n == SQLITE_CONSTRAINT_PRIMARYKEY ||
+        (n == SQLITE_CONSTRAINT &&
+         (text.contains(QLatin1String("UNIQUE")) || text.contains(QLatin1String("PRIMARY")))))
+        throw KeyViolation(text, sql, code);
+    switch (n & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        throw DamagedIndex(text, sql, code, table);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw Busy(sql, code, table);
+    case SQLITE_FULL:
+        raiseStorageFault(StorageFault::DiskFull, sql, code, table);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        raiseStorageFault(StorageFault::InputOutput, sql, code, table);
+    case SQLITE_READONLY:
+        raiseStorageFault(StorageFault::ReadOnly, sql, code, table);
+    default:
+        throw SqlError(text, sql, code);
+    }
+}
+
 sqlite3 *LiteStatement::handleOf(const Database &db)
 {
     if (db.dialect() != Dialect::SQLite || !db.isOpen())
@@ -58,16 +107,9 @@ void LiteStatement::fail(int rc)
 {
     const int ext = sqlite3_extended_errcode(m_handle);
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_handle));
-    const QString code = QString::number(ext);
     if (m_stmt)
         sqlite3_reset(m_stmt);
-    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
-        throw KeyViolation(text, m_sql, code);
-    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
-        throw DamagedIndex(text, m_sql, code, m_table);
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw Busy(m_sql, code, m_table);
-    throw SqlError(text, m_sql, code);
+    raiseSqlite(ext, text, m_sql, m_table);
 }
 
 void LiteStatement::bind(int col, const QVariant &v)

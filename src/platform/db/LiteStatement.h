@@ -24,6 +24,20 @@ enum class FieldType;
 // double) and in its stored form (dates as ISO text, Booleans as 0/1).
 QVariant batchValue(Dialect dialect, FieldType type, const QVariant &v);
 
+// A statement SQLite refused with the (extended) result code, as the error the callers catch:
+// a taken key, a busy or damaged table, and a full disk, a failed read or write or a database
+// that cannot be written told in words; the library's own text otherwise. Both Qt's driver and
+// LiteStatement report through here.
+[[noreturn]] void raiseSqlite(int code, const QString &text, const QString &sql,
+                              const QString &table);
+
+// What the database's storage refused: a full disk, a failed read or write, a database that
+// may not be written. Thrown as an SqlError whose message says which and names the table (the
+// statement wrote nothing); SQLite's and PostgreSQL's codes for them come here.
+enum class StorageFault { DiskFull, InputOutput, ReadOnly };
+[[noreturn]] void raiseStorageFault(StorageFault fault, const QString &sql, const QString &code,
+                                    const QString &table);
+
 class LiteStatement
 {
 public:

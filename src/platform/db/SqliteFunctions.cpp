@@ -76,13 +76,13 @@ void configureSqliteLibrary()
     static const bool done = [] {
         // Inside a transaction, each savepoint (a document of a batch in pages) and each
         // statement keeps the pages it changes again in a sub-journal. Past 64 KiB, the
-        // library's default, that journal goes to a temporary file, and each page is a write
-        // call of its own. Kept in memory a little longer here, but under 128 KiB: the
-        // library writes the memory journal out in pieces of this size when it spills, and
-        // this build refuses a single write of 128 KiB or more as a full disk (a document
-        // that rewrote a few MiB its page had already changed was refused).
-        // Fails harmlessly once the library has been initialized.
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 120 << 10);
+        // library's default, that journal goes to a temporary file, one write call per page,
+        // and the batches spent most of their time there (more so when other programs use the
+        // disk). Kept in memory whole: it costs what a document or a statement inside a
+        // transaction changes again (a 12 MiB rewrite, 12 MiB for as long as it runs), and it
+        // never spills, where this build refuses a spilled write of 128 KiB or more as a full
+        // disk. Fails harmlessly once the library has been initialized.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
         return true;
     }();
     Q_UNUSED(done);
