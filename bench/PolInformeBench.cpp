@@ -136,14 +136,18 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     QString sentencia;
     db::Params valores;
     double picoVentana = 0;
-    const double ventana = bench::mejorMs(3, &picoVentana, [&] {
-        TFormPolCompania w;
+    // The window's analysis of every policy with an entry date in 2015-2030.
+    const auto analiza = [](TFormPolCompania &w) {
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.FrameFilHorFechaAlta->MaskEditD->setText(QStringLiteral("01/01/2015"));
         w.FrameFilHorFechaAlta->MaskEditA->setText(QStringLiteral("31/12/2030"));
         w.FrameFilHorFechaAlta->Valida();
         if (!w.Analizar())
             bench::falla("no rows");
+    };
+    const double ventana = bench::mejorMs(3, &picoVentana, [&] {
+        TFormPolCompania w;
+        analiza(w);
         filasVentana = w.LabelNum->text().toInt();
         sentencia = w.Sentencia();
         valores.clear();
@@ -164,12 +168,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     // the current row again, beside the first page of the same statement read raw. Either way
     // the database works the value out for every row kept and sorts them.
     TFormPolCompania w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.FrameFilHorFechaAlta->MaskEditD->setText(QStringLiteral("01/01/2015"));
-    w.FrameFilHorFechaAlta->MaskEditA->setText(QStringLiteral("31/12/2030"));
-    w.FrameFilHorFechaAlta->Valida();
-    if (!w.Analizar())
-        bench::falla("no rows");
+    analiza(w);
     double picoOrden = 0;
     QString ordenada;
     const double orden = bench::mejorMs(3, &picoOrden, [&] {
