@@ -5,6 +5,7 @@
 #include "core/FormInicio.h"
 #include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
+#include "core/Version.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/ExclusiveHold.h"
@@ -269,7 +270,8 @@ TEST_F(ArranqueTest, TheUpgradeBringsTheTablesUpAndRecordsTheVersion)
         base.open(db::Location::sqlite(datos_()));
         base.dropTable(QStringLiteral("Subagent"));
     }
-    escribe(ini(), "Aplicacion", "Version", QStringLiteral("8.36"));
+    // The program of the newest data version: the tables are laid over once the steps reach it.
+    escribe(ini(), "Aplicacion", "Version", QString::fromLatin1(kVersionDatos));
     escribe(ini(), "Aplicacion", "VersionBD", QStringLiteral("8.33"));
     opciones.muestraActualiza = [](TFormDlgActualiza &d) {
         d.CheckBoxConfirma->setChecked(true);
@@ -280,7 +282,7 @@ TEST_F(ArranqueTest, TheUpgradeBringsTheTablesUpAndRecordsTheVersion)
     ASSERT_TRUE(a.IniciaEntorno());
     EXPECT_TRUE(a.CompruebaVersionDatos());
     EXPECT_EQ(mensajes, QStringList{QStringLiteral("Actualización finalizada.")});
-    EXPECT_EQ(lee(ini(), "Aplicacion", "VersionBD"), QStringLiteral("8.36"));
+    EXPECT_EQ(lee(ini(), "Aplicacion", "VersionBD"), QString::fromLatin1(kVersionDatos));
     db::Database base(QStringLiteral("X"));
     base.open(db::Location::sqlite(datos_()));
     EXPECT_TRUE(base.tableExists(QStringLiteral("Subagent")));
