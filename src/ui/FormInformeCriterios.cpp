@@ -373,9 +373,14 @@ TFormInformeCriterios::TFormInformeCriterios(QWidget *owner) : QWidget(owner)
     MemoLey->setMaximumHeight(80);
     lv->addWidget(MemoLey);
     pie->addWidget(ley, 1);
-    m_botones = new QWidget; // the totals, once declared
-    pie->addWidget(m_botones);
     rv->addLayout(pie);
+    // The totals, once declared, on a row of their own: beside the two boxes they needed more
+    // than a window beside the main window's left bar has, and were cut at its edge.
+    m_botones = new QWidget;
+    auto *totales = new QHBoxLayout;
+    totales->addWidget(m_botones);
+    totales->addStretch(1);
+    rv->addLayout(totales);
     PageControl->addTab(res, QStringLiteral("&2 Resultados"));
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 0)
