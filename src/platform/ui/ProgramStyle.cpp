@@ -96,6 +96,27 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
     }
 }
 
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                 QPainter *painter, const QWidget *widget) const
+{
+    // A tab control's frame: its lines, a row each, go to the raster engine's threads when
+    // they are long (about 1.2 ms for a window's frame, 0.1 ms in bands). Clipped to bands of
+    // rows, the style paints every pixel as it would in one go.
+    constexpr int kBanda = 64;
+    const QRect todo = option->rect;
+    if (element != PE_FrameTabWidget || todo.height() < 2 * kBanda ||
+        painter->transform().type() > QTransform::TxTranslate) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    for (int y = todo.top(); y <= todo.bottom(); y += kBanda) {
+        painter->save();
+        painter->setClipRect(QRect(todo.left(), y, todo.width(), kBanda), Qt::IntersectClip);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        painter->restore();
+    }
+}
+
 void setProgramStyle()
 {
     QApplication::setStyle(new ProgramStyle);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -67,6 +68,44 @@ TEST(ProgramStyle, PaintsScrollBarsAsTheStyleUnderIt)
         const QImage expected = paintBar(*base, bar);
         EXPECT_EQ(paintBar(*program, bar), expected);
         EXPECT_EQ(paintBar(*program, bar), expected);
+    }
+}
+
+// A tab control's frame, tall or short, with its tabs on any side, in a window or clipped by
+// what covers it: pixel for pixel as the style under it paints it.
+TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
+{
+    auto *program = new ui::ProgramStyle;
+    std::unique_ptr<QStyle> owner(program);
+    QStyle *base = program->baseStyle();
+    QTabWidget tabs;
+    struct Case
+    {
+        QSize size;
+        QTabBar::Shape shape;
+        QRect clip; // empty: none
+    };
+    for (const Case c :
+         {Case{{980, 515}, QTabBar::RoundedNorth, {}}, Case{{400, 129}, QTabBar::RoundedSouth, {}},
+          Case{{300, 90}, QTabBar::RoundedWest, {}},
+          Case{{700, 600}, QTabBar::RoundedEast, {100, 37, 300, 200}}}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        QStyleOptionTabWidgetFrame o;
+        o.initFrom(&tabs);
+        o.rect = QRect(QPoint(0, 0), c.size);
+        o.shape = c.shape;
+        auto paint = [&](QStyle &style) {
+            QImage image(c.size + QSize(8, 12), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.translate(4, 6);
+            if (!c.clip.isEmpty())
+                p.setClipRect(c.clip);
+            style.drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p, &tabs);
+            return image;
+        };
+        EXPECT_EQ(paint(*program), paint(*base));
     }
 }
 
