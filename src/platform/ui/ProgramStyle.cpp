@@ -3,6 +3,7 @@
 #include "StandardIcons.h"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleFactory>
@@ -99,22 +100,36 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                                  QPainter *painter, const QWidget *widget) const
 {
-    // A tab control's frame: its lines, a row each, go to the raster engine's threads when
-    // they are long (about 1.2 ms for a window's frame, 0.1 ms in bands). Clipped to bands of
-    // rows, the style paints every pixel as it would in one go.
+    // A tab control's frame: its long translucent lines go to the raster engine's threads
+    // (about 1.2 ms for a window's frame). Painted through clips of a band of rows each, the
+    // style paints every pixel as in one go, on this thread (0.1-0.2 ms). A band is cut to
+    // one rectangle of what is being painted: the widgets on a page are left out of it, and
+    // through a clip of many rectangles the engine cuts the lines only once they are drawn.
     constexpr int kBanda = 64;
     const QRect todo = option->rect;
+    const QTransform aDispositivo = painter->deviceTransform();
     if (element != PE_FrameTabWidget || todo.height() < 2 * kBanda ||
-        painter->transform().type() > QTransform::TxTranslate) {
+        aDispositivo.type() > QTransform::TxTranslate || !painter->paintEngine()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    for (int y = todo.top(); y <= todo.bottom(); y += kBanda) {
-        painter->save();
-        painter->setClipRect(QRect(todo.left(), y, todo.width(), kBanda), Qt::IntersectClip);
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        painter->restore();
-    }
+    // What is painted, on the device.
+    QRegion zona(aDispositivo.mapRect(todo));
+    const QRegion sistema = painter->paintEngine()->systemClip();
+    if (!sistema.isEmpty())
+        zona &= sistema;
+    if (painter->hasClipping())
+        zona &= aDispositivo.map(painter->clipRegion());
+    const QPoint desplazamiento(qRound(aDispositivo.dx()), qRound(aDispositivo.dy()));
+    for (const QRect &r : zona)
+        for (int y = r.top(); y <= r.bottom(); y += kBanda) {
+            painter->save();
+            painter->setClipRect(QRect(r.left(), y, r.width(), qMin(kBanda, r.bottom() - y + 1))
+                                     .translated(-desplazamiento),
+                                 Qt::IntersectClip);
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            painter->restore();
+        }
 }
 
 void setProgramStyle()

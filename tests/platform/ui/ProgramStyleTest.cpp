@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -83,12 +85,15 @@ TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
     {
         QSize size;
         QTabBar::Shape shape;
-        QRect clip; // empty: none
+        QRegion clip; // empty: none
     };
+    // A page's grid left out of what is painted, as a window paints around it.
+    const QRegion sinRejilla = QRegion(0, 0, 980, 515) - QRegion(12, 70, 950, 400);
     for (const Case c :
-         {Case{{980, 515}, QTabBar::RoundedNorth, {}}, Case{{400, 129}, QTabBar::RoundedSouth, {}},
-          Case{{300, 90}, QTabBar::RoundedWest, {}},
-          Case{{700, 600}, QTabBar::RoundedEast, {100, 37, 300, 200}}}) {
+         {Case{{980, 515}, QTabBar::RoundedNorth, {}},
+          Case{{980, 515}, QTabBar::RoundedNorth, sinRejilla},
+          Case{{400, 129}, QTabBar::RoundedSouth, {}}, Case{{300, 90}, QTabBar::RoundedWest, {}},
+          Case{{700, 600}, QTabBar::RoundedEast, QRegion(100, 37, 300, 200)}}) {
         SCOPED_TRACE(
             QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
         QStyleOptionTabWidgetFrame o;
@@ -101,12 +106,31 @@ TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
             QPainter p(&image);
             p.translate(4, 6);
             if (!c.clip.isEmpty())
-                p.setClipRect(c.clip);
+                p.setClipRegion(c.clip);
             style.drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p, &tabs);
             return image;
         };
         EXPECT_EQ(paint(*program), paint(*base));
     }
+    // A whole tab control with a grid on its page, painted as a window paints it.
+    auto grab = [](QStyle &style) {
+        QWidget ventana;
+        auto *fuera = new QVBoxLayout(&ventana);
+        fuera->setContentsMargins(17, 23, 17, 23);
+        auto *w = new QTabWidget;
+        fuera->addWidget(w);
+        auto *pagina = new QWidget;
+        auto *v = new QVBoxLayout(pagina);
+        v->addWidget(new QTableView);
+        w->addTab(pagina, QStringLiteral("&Ficha"));
+        w->addTab(new QWidget, QStringLiteral("&Lista"));
+        ventana.setStyle(&style);
+        for (QWidget *hijo : ventana.findChildren<QWidget *>())
+            hijo->setStyle(&style);
+        ventana.resize(900, 560);
+        return ventana.grab().toImage();
+    };
+    EXPECT_EQ(grab(*program), grab(*base));
 }
 
 // Standard icons are made once and served again (Qt's own widgets ask for them on every
