@@ -405,6 +405,18 @@ QStringList ProblemasVentana(QWidget *ventana)
     return problemas;
 }
 
+QList<QWidget *> OrdenTab(QWidget *desde, int cuantos)
+{
+    QList<QWidget *> r;
+    QWidget *w = desde;
+    do {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            r << w;
+        w = w->nextInFocusChain();
+    } while (w != desde && r.size() < cuantos);
+    return r;
+}
+
 QString TextoCampo(QWidget *ventana, const QString &campo)
 {
     for (ui::DBEdit *e : ventana->findChildren<ui::DBEdit *>())

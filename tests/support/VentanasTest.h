@@ -58,6 +58,10 @@ QStringList RotulosCortados(QWidget *ventana);
 // to that field; "(sin campo <campo>)" when the window has none.
 QString TextoCampo(QWidget *ventana, const QString &campo);
 
+// The widgets Tab reaches in a window from desde (itself first), as many as asked: shown,
+// enabled and taking the focus by Tab.
+QList<QWidget *> OrdenTab(QWidget *desde, int cuantos);
+
 // The text of a PDF file as pdftotext -layout reads it.
 QString textoPdf(const QString &ruta);
 

@@ -23,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/LazyPage.h"
 #include "platform/ui/PendingEdit.h"
 #include "ui/BarraBusqueda.h"
 #include "ui/Selecciona.h"
@@ -95,7 +96,8 @@ TFormFactura::TFormFactura(QWidget *parent)
 
 TFormFactura::~TFormFactura()
 {
-    GridLista->setDataSource(nullptr);
+    if (GridLista)
+        GridLista->setDataSource(nullptr);
     m_fac->Close();
     if (DCnt)
         --DCnt->VentanasAbiertas;
@@ -507,6 +509,7 @@ void TFormFactura::LocalizaCodigo(int codigo)
 
 TFormFactura::Criterios TFormFactura::CriteriosFiltro() const
 {
+    PaginaLista->build();
     return {EditCodDe->text().trimmed(), EditCodA->text().trimmed(), ComboTipo->currentText(),
             EditFechaDe->text().trimmed(), EditFechaA->text().trimmed()};
 }
@@ -544,6 +547,7 @@ void TFormFactura::AplicarFiltro()
 
 void TFormFactura::QuitarFiltro()
 {
+    PaginaLista->build();
     for (QLineEdit *e : {EditCodDe, EditCodA, EditFechaDe, EditFechaA})
         e->clear();
     ComboTipo->setCurrentIndex(0);
@@ -576,7 +580,10 @@ void TFormFactura::construye()
     v->addWidget(Barra);
 
     Paginas = new QTabWidget(this);
+    // Added before it is filled: the first page added is shown at once, which lays out
+    // whatever it holds then.
     auto *ficha = new QWidget;
+    Paginas->addTab(ficha, QStringLiteral("&Ficha"));
     auto *g = new QGridLayout(ficha);
     auto edit = [&](const char *campo) { return new ui::DBEdit(m_dsFac, c(campo)); };
     auto fila = [&](int f, int col, const QString &rotulo, QWidget *w, int span = 1) {
@@ -642,7 +649,6 @@ void TFormFactura::construye()
     fila(11, 3, QStringLiteral("Cuenta IRPF"), cueRet);
     g->setRowStretch(12, 1);
     g->setColumnStretch(6, 1);
-    Paginas->addTab(ficha, QStringLiteral("&Ficha"));
 
     // The titles of the two sub-accounts follow the record.
     auto titulos = [this, tituloCliPro, tituloCuenta] {
@@ -676,8 +682,48 @@ void TFormFactura::construye()
     for (ui::DBEdit *e : {clipro, cuenta, cueRet})
         SubCuentaConEnter(e);
 
-    auto *lista = new QWidget;
-    auto *lv = new QVBoxLayout(lista);
+    PaginaLista = new ui::LazyPage([this](QWidget *p) { construyeLista(p); });
+    Paginas->addTab(PaginaLista, QStringLiteral("&Lista"));
+    v->addWidget(Paginas, 1);
+
+    BotonAsiento = new QPushButton(QStringLiteral("A&sto"));
+    BotonAsiento->setToolTip(QStringLiteral("Asiento de la factura"));
+    BotonVto = new QPushButton(QStringLiteral("&Vto."));
+    BotonVto->setToolTip(QStringLiteral("Vencimiento de la factura"));
+    v->addLayout(BarraBotones(QStringLiteral("90550"), QStringLiteral("Factura archivada."),
+                              {BotonAsiento, BotonVto}));
+    Barra->focoAlCancelar = BotonArchivar;
+    auto vacio = [this] {
+        if (!m_fac->IsEmpty())
+            return false;
+        ui::error(QStringLiteral("No se han encontrado Facturas."), this);
+        return true;
+    };
+    connect(BotonAsiento, &QPushButton::clicked, this, [this, vacio] {
+        ui::guarded(this, [this, vacio] {
+            if (vacio() || !PreguntaGuardar())
+                return;
+            const QString td = m_fac->FieldByName(c("TD")).AsString();
+            const int nd = m_fac->FieldByName(c("ND")).AsInteger();
+            if (TFormAsiento *a = VentanaAsientos())
+                a->LocalizaDocumento(td, nd);
+        });
+    });
+    connect(BotonVto, &QPushButton::clicked, this, [this, vacio] {
+        ui::guarded(this, [this, vacio] {
+            if (vacio() || !PreguntaGuardar())
+                return;
+            const int codigo = m_fac->FieldByName(c("Codigo")).AsInteger();
+            if (TFormConVencimiento *w = VentanaVencimientos())
+                w->LocalizaFactura(codigo);
+        });
+    });
+}
+
+// The list page: the invoices in a grid and the filter under it.
+void TFormFactura::construyeLista(QWidget *pagina)
+{
+    auto *lv = new QVBoxLayout(pagina);
     GridLista = new ui::DBGrid(m_dsFac);
     GridLista->setColumns({{c("Codigo"), QStringLiteral("Nº Doc."), 80},
                            {c("Tipo"), QStringLiteral("T"), 30},
@@ -714,45 +760,10 @@ void TFormFactura::construye()
     fil->addWidget(BotonAplicar);
     fil->addWidget(BotonQuitar);
     lv->addLayout(fil);
-    Paginas->addTab(lista, QStringLiteral("&Lista"));
     connect(BotonAplicar, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { AplicarFiltro(); }); });
     connect(BotonQuitar, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { QuitarFiltro(); }); });
-    v->addWidget(Paginas, 1);
-
-    BotonAsiento = new QPushButton(QStringLiteral("A&sto"));
-    BotonAsiento->setToolTip(QStringLiteral("Asiento de la factura"));
-    BotonVto = new QPushButton(QStringLiteral("&Vto."));
-    BotonVto->setToolTip(QStringLiteral("Vencimiento de la factura"));
-    v->addLayout(BarraBotones(QStringLiteral("90550"), QStringLiteral("Factura archivada."),
-                              {BotonAsiento, BotonVto}));
-    Barra->focoAlCancelar = BotonArchivar;
-    auto vacio = [this] {
-        if (!m_fac->IsEmpty())
-            return false;
-        ui::error(QStringLiteral("No se han encontrado Facturas."), this);
-        return true;
-    };
-    connect(BotonAsiento, &QPushButton::clicked, this, [this, vacio] {
-        ui::guarded(this, [this, vacio] {
-            if (vacio() || !PreguntaGuardar())
-                return;
-            const QString td = m_fac->FieldByName(c("TD")).AsString();
-            const int nd = m_fac->FieldByName(c("ND")).AsInteger();
-            if (TFormAsiento *a = VentanaAsientos())
-                a->LocalizaDocumento(td, nd);
-        });
-    });
-    connect(BotonVto, &QPushButton::clicked, this, [this, vacio] {
-        ui::guarded(this, [this, vacio] {
-            if (vacio() || !PreguntaGuardar())
-                return;
-            const int codigo = m_fac->FieldByName(c("Codigo")).AsInteger();
-            if (TFormConVencimiento *w = VentanaVencimientos())
-                w->LocalizaFactura(codigo);
-        });
-    });
 }
 
 TFormFactura *VentanaFacturas()

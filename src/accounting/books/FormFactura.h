@@ -27,6 +27,7 @@ class Table;
 namespace ui {
 class DBEdit;
 class DBGrid;
+class LazyPage;
 } // namespace ui
 
 class TFormFactura : public TFormNavegable
@@ -65,20 +66,26 @@ public:
     // The search strip's text in the order chosen.
     void Busca(const QString &texto);
 
-    QTabWidget *Paginas;
-    ui::DBGrid *GridLista;
-    ui::DBEdit *EditTotal;
-    QLineEdit *EditCodDe, *EditCodA, *EditFechaDe, *EditFechaA;
-    QComboBox *ComboTipo;
-    QPushButton *BotonAplicar, *BotonQuitar, *BotonAsiento, *BotonVto;
-    TBarraBusqueda *Barra;
-    QLabel *LabelIva[3], *LabelRet, *LabelCliPro, *LabelVenta;
+    QTabWidget *Paginas = nullptr;
+    ui::DBEdit *EditTotal = nullptr;
+    QPushButton *BotonAsiento = nullptr, *BotonVto = nullptr;
+    TBarraBusqueda *Barra = nullptr;
+    QLabel *LabelIva[3] = {}, *LabelRet = nullptr, *LabelCliPro = nullptr, *LabelVenta = nullptr;
+    // The list page's, made when the page first shows or the filter is first used: null
+    // until then.
+    ui::DBGrid *GridLista = nullptr;
+    QLineEdit *EditCodDe = nullptr, *EditCodA = nullptr, *EditFechaDe = nullptr,
+              *EditFechaA = nullptr;
+    QComboBox *ComboTipo = nullptr;
+    QPushButton *BotonAplicar = nullptr, *BotonQuitar = nullptr;
+    ui::LazyPage *PaginaLista = nullptr;
 
 protected:
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
     void construye();
+    void construyeLista(QWidget *pagina);
     void enlazaEventos();
     void compruebaObligatorios();
     void antesDeGuardar(db::Dataset &ds);

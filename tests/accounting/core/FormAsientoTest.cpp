@@ -297,16 +297,10 @@ TEST_P(FormAsientoTest, LaListaSeHaceAlMostrarseConSuOrdenYSuFiltro)
         EXPECT_EQ(m->rowCount(), 2);
 
         // Tab from the grid: the filter, then the bottom bar ("Quitar Filtro" is disabled).
-        QList<QWidget *> orden;
-        QWidget *w = f.GridLista;
-        do {
-            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-                orden << w;
-            w = w->nextInFocusChain();
-        } while (w != f.GridLista && orden.size() < 8);
-        EXPECT_EQ(orden, (QList<QWidget *>{f.GridLista, f.EditDesde, f.EditHasta, f.ComboTipo,
-                                           f.EditFechaDesde, f.EditFechaHasta, f.BotonAplicar,
-                                           f.BotonCerrar}));
+        EXPECT_EQ(
+            test::OrdenTab(f.GridLista, 8),
+            (QList<QWidget *>{f.GridLista, f.EditDesde, f.EditHasta, f.ComboTipo, f.EditFechaDesde,
+                              f.EditFechaHasta, f.BotonAplicar, f.BotonCerrar}));
 
         f.EditDesde->setText("3");
         f.BotonAplicar->click();
