@@ -249,7 +249,13 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
         "SELECT IDPoliza, RecCia, FecEfe, FecVto, PriNet, Total, ComFac, ComAb1, ComAb2, ComAb3, "
         "ComAb4, Impuesto, Recargo, Consorcio FROM tblCadenixRecibo"));
     bench::PaginaCruda pagina(c);
+    // Plans made again every 500 work rows, as the import does (PostgreSQL).
+    const bool replanifica = b.dialect() == db::Dialect::PostgreSQL;
+    QSqlQuery descarta(c);
+    int fila = 0;
     for (const auto &w : trabajo.rows) {
+        if (replanifica && fila++ % 500 == 0 && !descarta.exec(QStringLiteral("DISCARD PLANS")))
+            falla(qPrintable(descarta.lastError().text()));
         const int poliza = w[0].toInt();
         if (poliza == 0)
             continue;
