@@ -498,3 +498,44 @@ TEST(DBGrid, PaintsAsATableViewOverTheSameRows)
         EXPECT_EQ(record.texts(), shown * 3);
     }
 }
+
+// A cell's text is worked out once while the rows stay: painted again, or read after its
+// paint, it is not formatted again; an edit, an insert, a row read again, a move and a changed
+// text handler each show what the field gives now.
+TEST(DBGrid, WorksOutEachShownTextOnceWhileTheRowsStay)
+{
+    UiData data;
+    int made = 0;
+    QString mark = QStringLiteral("!");
+    db::Field &nombre = data.table().FieldByName(QStringLiteral("Nombre"));
+    nombre.OnGetText = [&](const db::Field &f) {
+        ++made;
+        return f.AsString() + mark;
+    };
+    auto g = shownGrid(&data.source());
+    EXPECT_EQ(made, 3);
+    g->viewport()->repaint();
+    EXPECT_EQ(cell(*g, 2, 1), QStringLiteral("Nombre 3!"));
+    EXPECT_EQ(made, 3);
+
+    data.table().Edit();
+    nombre.SetAsString(QStringLiteral("Cambiado"));
+    EXPECT_EQ(cell(*g, 0, 1), QStringLiteral("Cambiado!"));
+    data.table().Post();
+    EXPECT_EQ(cell(*g, 0, 1), QStringLiteral("Cambiado!"));
+    data.table().Append();
+    nombre.SetAsString(QStringLiteral("Nuevo"));
+    EXPECT_EQ(cell(*g, 3, 1), QStringLiteral("Nuevo!"));
+    data.table().Cancel();
+    EXPECT_EQ(g->model()->rowCount(), 3);
+
+    data.database().exec(QStringLiteral("UPDATE UiPrueba SET Nombre = 'Otro' WHERE Codigo = 2"));
+    data.table().Refresh();
+    EXPECT_EQ(cell(*g, 1, 1), QStringLiteral("Otro!"));
+    data.table().Last();
+    EXPECT_EQ(cell(*g, 2, 1), QStringLiteral("Nombre 3!"));
+
+    mark = QStringLiteral("?");
+    g->datasetModel()->refreshTexts();
+    EXPECT_EQ(cell(*g, 1, 1), QStringLiteral("Otro?"));
+}
