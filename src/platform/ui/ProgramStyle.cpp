@@ -3,6 +3,7 @@
 #include "StandardIcons.h"
 
 #include <QApplication>
+#include <QCommonStyle>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleFactory>
@@ -22,7 +23,23 @@ QStyle *estiloDeLaAplicacion()
 
 } // namespace
 
-ProgramStyle::ProgramStyle() : QProxyStyle(estiloDeLaAplicacion()) {}
+ProgramStyle::ProgramStyle() : QProxyStyle(estiloDeLaAplicacion())
+{
+    // Fusion leaves both panels to the common style, after colours that they do not use.
+    m_panelesComunes = qstrcmp(baseStyle()->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                 QPainter *painter, const QWidget *widget) const
+{
+    if (m_panelesComunes &&
+        (element == PE_PanelItemViewItem || element == PE_PanelItemViewRow)) {
+        static_cast<QCommonStyle *>(baseStyle())
+            ->QCommonStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
                                  const QWidget *widget) const
