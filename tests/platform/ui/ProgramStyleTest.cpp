@@ -8,7 +8,9 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -121,6 +123,66 @@ TEST(ProgramStyle, PaintsItemViewPanelsAsTheStyleUnderIt)
             EXPECT_EQ(paint(*program), paint(*base));
         }
     }
+}
+
+// A tab control's frame, tall or short, with its tabs on any side, in a window or clipped by
+// what covers it: pixel for pixel as the style under it paints it.
+TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
+{
+    auto *program = new ui::ProgramStyle;
+    std::unique_ptr<QStyle> owner(program);
+    QStyle *base = program->baseStyle();
+    QTabWidget tabs;
+    struct Case
+    {
+        QSize size;
+        QTabBar::Shape shape;
+        QRegion clip; // empty: none
+    };
+    // A page's grid left out of what is painted, as a window paints around it.
+    const QRegion sinRejilla = QRegion(0, 0, 980, 515) - QRegion(12, 70, 950, 400);
+    for (const Case c :
+         {Case{{980, 515}, QTabBar::RoundedNorth, {}},
+          Case{{980, 515}, QTabBar::RoundedNorth, sinRejilla},
+          Case{{400, 129}, QTabBar::RoundedSouth, {}}, Case{{300, 90}, QTabBar::RoundedWest, {}},
+          Case{{700, 600}, QTabBar::RoundedEast, QRegion(100, 37, 300, 200)}}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        QStyleOptionTabWidgetFrame o;
+        o.initFrom(&tabs);
+        o.rect = QRect(QPoint(0, 0), c.size);
+        o.shape = c.shape;
+        auto paint = [&](QStyle &style) {
+            QImage image(c.size + QSize(8, 12), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.translate(4, 6);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            style.drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p, &tabs);
+            return image;
+        };
+        EXPECT_EQ(paint(*program), paint(*base));
+    }
+    // A whole tab control with a grid on its page, painted as a window paints it.
+    auto grab = [](QStyle &style) {
+        QWidget ventana;
+        auto *fuera = new QVBoxLayout(&ventana);
+        fuera->setContentsMargins(17, 23, 17, 23);
+        auto *w = new QTabWidget;
+        fuera->addWidget(w);
+        auto *pagina = new QWidget;
+        auto *v = new QVBoxLayout(pagina);
+        v->addWidget(new QTableView);
+        w->addTab(pagina, QStringLiteral("&Ficha"));
+        w->addTab(new QWidget, QStringLiteral("&Lista"));
+        ventana.setStyle(&style);
+        for (QWidget *hijo : ventana.findChildren<QWidget *>())
+            hijo->setStyle(&style);
+        ventana.resize(900, 560);
+        return ventana.grab().toImage();
+    };
+    EXPECT_EQ(grab(*program), grab(*base));
 }
 
 // Standard icons are made once and served again (Qt's own widgets ask for them on every
