@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -167,8 +168,9 @@ void yaGrabadas(db::Database &b, int existentes)
 }
 
 // The same XML parsed and walked, the same keys looked up and the same rows written.
+// Gives the whole time, and in `polizas` the time of the policies' part.
 double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const QString &fRecibos,
-             const Escrito &e)
+             const Escrito &e, double &polizas)
 {
     QElapsedTimer t;
     t.start();
@@ -192,7 +194,33 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     Insercion insPol(b, QStringLiteral("Poliza"), e.polizas);
     Insercion insGar(b, QStringLiteral("PolGar"), e.garantias);
     Insercion insRec(b, QStringLiteral("Recibo"), e.recibos);
+    // The check passes' reads: each number by its end, through the index on the end of the
+    // insurer's numbers (a policy already there, a receipt's policy, a receipt already there).
+    const QString finPol = FinalBusqueda(b.dialect(), QStringLiteral("Poliza"));
+    const QString finRec = FinalBusqueda(b.dialect(), QStringLiteral("RecCia"));
+    Preparada hayPoliza(b, QStringLiteral("SELECT 1 FROM Poliza WHERE Compania = ? AND %1 >= ? "
+                                          "AND %1 < ? ORDER BY %1 LIMIT 1")
+                               .arg(finPol));
+    Preparada polizaDelRecibo(b, QStringLiteral("SELECT Codigo, Sit FROM Poliza WHERE Compania "
+                                                "= ? AND %1 >= ? AND %1 < ? ORDER BY %1 LIMIT 2")
+                                     .arg(finPol));
+    Preparada hayRecibo(b, QStringLiteral("SELECT 1 FROM Recibo WHERE Compania = ? AND %1 >= ? "
+                                          "AND %1 < ? ORDER BY %1 LIMIT 1")
+                               .arg(finRec));
+    // A number's end as the index keeps it: reversed, and the range of what starts so.
+    auto porFinal = [](const QString &numero) -> QVector<QVariant> {
+        QString r = numero;
+        std::reverse(r.begin(), r.end());
+        QString hasta = r;
+        hasta.back() = QChar(hasta.back().unicode() + 1);
+        return {kCompania, r, hasta};
+    };
     QSqlDatabase c = b.connection();
+    // Each document in its own savepoint, as the engine keeps it (one that fails is rolled
+    // back alone and the page's others stay).
+    QSqlQuery documento(c);
+    auto abre = [&] { documento.exec(QStringLiteral("SAVEPOINT documento")); };
+    auto cierra = [&] { documento.exec(QStringLiteral("RELEASE SAVEPOINT documento")); };
 
     // Policies: the document, its work rows, then each policy with its rows.
     auto texto = [](pugi::xml_node n, std::initializer_list<const char *> ruta) {
@@ -208,8 +236,12 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     {
         db::BulkWriter w(tmp, kTablaCadenixPoliza,
                          {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
-        for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling())
-            w.add({true, texto(p, {"DatosPoliza", "IdPoliza"})});
+        for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling()) {
+            const QString numero = texto(p, {"DatosPoliza", "IdPoliza"});
+            hayPoliza.fila(b, porFinal(numero));
+            hayPoliza.q.next();
+            w.add({true, numero});
+        }
         w.finish();
     }
     // The products, guarantees and their pairs the import searches, read once as it reads
@@ -240,6 +272,7 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
                 Q_UNUSED(par);
             }
         const auto &cr = e.clientes.rows[k];
+        abre();
         cliente.fila(b, {nif});
         cliente.q.next();
         maxCli.fila(b, {});
@@ -265,9 +298,11 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         insPol.fila(b, e.polizas.rows[k]);
         for (int g = 0; g < 2; ++g)
             insGar.fila(b, e.garantias.rows[iGar++]);
+        cierra();
         pagina->siguiente();
     }
     pagina.reset();
+    polizas = double(t.nsecsElapsed()) / 1e6;
 
     // Receipts: the document, the work rows, then each receipt with its policy refresh.
     if (!doc.load_file(qPrintable(fRecibos)))
@@ -280,9 +315,13 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
             {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"), QStringLiteral("RecCia")});
         int i = 0;
         for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++i) {
-            poliza.fila(b, {texto(r, {"DatosPoliza", "IdPoliza"})});
-            poliza.q.next();
-            w.add({e.polizas.rows[i][0], poliza.q.value(0), texto(r, {"DatosRecibo", "IdRecibo"})});
+            const QString numero = texto(r, {"DatosRecibo", "IdRecibo"});
+            polizaDelRecibo.fila(b, porFinal(texto(r, {"DatosPoliza", "IdPoliza"})));
+            polizaDelRecibo.q.next();
+            const QVariant codigo = polizaDelRecibo.q.value(0);
+            hayRecibo.fila(b, porFinal(numero));
+            hayRecibo.q.next();
+            w.add({codigo, texto(r, {"DatosPoliza", "IdPoliza"}), numero});
         }
         w.finish();
     }
@@ -303,6 +342,7 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     pagina.emplace(c);
     for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++k) {
         const QVariant codigo = porRecibo.value(texto(r, {"DatosRecibo", "IdRecibo"}));
+        abre();
         leePol.fila(b, {codigo});
         leePol.q.next();
         const QString ramo = leePol.q.value(3).toString();
@@ -318,6 +358,7 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         maxRec.fila(b, {});
         maxRec.q.next();
         insRec.fila(b, e.recibos.rows[k]);
+        cierra();
         pagina->siguiente();
     }
     pagina.reset();
@@ -385,13 +426,16 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     e.recibos = tomaYVacia(b, QStringLiteral("Recibo"), QStringLiteral("Codigo"));
     if (int(e.clientes.rows.size()) != n || int(e.objetos.rows.size()) != n)
         falla("Filas inesperadas.");
-    const double raw = crudo(b, tmp, fPolizas, fRecibos, e);
+    double rawPolizas = 0;
+    const double raw = crudo(b, tmp, fPolizas, fRecibos, e, rawPolizas);
     std::printf("  %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"
-                "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms)\n"
+                "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms;\n"
+                "  raw: policies with their check %.0f ms, receipts with theirs %.0f ms)\n"
                 "  EIAC peak memory %.0f MB (each pass's own: checks %.0f and %.0f MB, policy "
                 "import %.0f MB, receipt import %.0f MB); durability: %s\n",
-                n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3], picoMotor,
-                picos[0], picos[2], picos[1], picos[3], qPrintable(bench::durabilidad(b)));
+                n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3], rawPolizas,
+                raw - rawPolizas, picoMotor, picos[0], picos[2], picos[1], picos[3],
+                qPrintable(bench::durabilidad(b)));
     std::fflush(stdout);
 }
 

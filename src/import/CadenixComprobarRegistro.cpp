@@ -35,28 +35,53 @@ TCadenixComprobarRegistro::Poliza TCadenixComprobarRegistro::buscaPoliza(int com
     // several policies ending alike, the receipt goes to the oldest (the lowest code).
     const db::Dialect d = m_base.dialect();
     db::Params p{{QStringLiteral(":c"), compania}};
-    // Not MIN(Codigo): a plan made without the values (PostgreSQL's for a statement prepared
-    // once) would walk the key's index in order to the first policy that ends so, through
-    // the whole table when that one is among the last.
-    const QString menor =
-        QStringLiteral("SELECT MIN(Codigo + 0) AS m FROM Poliza WHERE Compania = :c AND ");
-    QString sql;
-    if (certificado.isEmpty()) {
-        sql =
-            menor + TerminaEnBusqueda(d, QStringLiteral("Poliza"), numero, p, QStringLiteral("n"));
-    } else {
-        // The policy's certificate, or the number/certificate.
+    // The conditions: the number (with the certificate), or the number/certificate.
+    QStringList condiciones{
+        TerminaEnBusqueda(d, QStringLiteral("Poliza"), numero, p, QStringLiteral("n"))};
+    if (!certificado.isEmpty()) {
         p.append({QStringLiteral(":k"), certificado});
-        sql = QStringLiteral("SELECT MIN(m) FROM (") + menor +
-              TerminaEnBusqueda(d, QStringLiteral("Poliza"), numero, p, QStringLiteral("n")) +
-              QStringLiteral(" AND Certificado = :k UNION ALL ") + menor +
-              TerminaEnBusqueda(d, QStringLiteral("Poliza"),
-                                numero + QLatin1Char('/') + certificado, p, QStringLiteral("b")) +
-              QStringLiteral(") x");
+        condiciones[0] += QStringLiteral(" AND Certificado = :k");
+        condiciones << TerminaEnBusqueda(d, QStringLiteral("Poliza"),
+                                         numero + QLatin1Char('/') + certificado, p,
+                                         QStringLiteral("b"));
     }
-    const db::ResultSet rs = m_base.select(
-        QStringLiteral("SELECT Codigo, Sit FROM Poliza WHERE Codigo = (") + sql + QLatin1Char(')'),
-        p);
+
+    // First the first two of each in the index's order. Almost always one policy ends so, and
+    // with its LIMIT the statement's plan made without the values is as cheap as the one made
+    // for them: PostgreSQL keeps it for every record, where it planned a MIN over all the
+    // policies ending so again for each one (its plan without values expects thousands).
+    QStringList partes;
+    for (int i = 0; i < condiciones.size(); ++i)
+        partes << QStringLiteral("SELECT * FROM (SELECT Codigo, Sit, %1 AS r FROM Poliza WHERE "
+                                 "Compania = :c AND %2 ORDER BY %3 LIMIT 2) r%1")
+                      .arg(i)
+                      .arg(condiciones[i], FinalBusqueda(d, QStringLiteral("Poliza")));
+    const db::ResultSet primeras = m_base.select(partes.join(QStringLiteral(" UNION ALL ")), p);
+    Poliza menor;
+    int porCondicion[2] = {0, 0};
+    bool varias = false;
+    for (const auto &f : primeras.rows) {
+        varias = varias || ++porCondicion[f.value(2).toInt()] > 1;
+        const int codigo = f.value(0).toInt();
+        if (menor.codigo == 0 || codigo < menor.codigo)
+            menor = {codigo, f.value(1).toString()};
+    }
+    if (!varias)
+        return menor;
+
+    // Several policies end so: the lowest code of them all. Not MIN(Codigo): a plan made
+    // without the values would walk the key's index in order to the first policy that ends
+    // so, through the whole table when that one is among the last.
+    QStringList menores;
+    for (const QString &c : condiciones)
+        menores << QStringLiteral("SELECT MIN(Codigo + 0) AS m FROM Poliza WHERE Compania = :c "
+                                  "AND ") +
+                       c;
+    const db::ResultSet rs =
+        m_base.select(QStringLiteral("SELECT Codigo, Sit FROM Poliza WHERE Codigo = (SELECT "
+                                     "MIN(m) FROM (") +
+                          menores.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") x)"),
+                      p);
     if (rs.rows.isEmpty())
         return {};
     return {rs.rows[0].value(0).toInt(), rs.rows[0].value(1).toString()};

@@ -42,6 +42,9 @@ protected:
         p777 = pol("777");
         app().Base().exec("UPDATE Poliza SET Certificado = '4' WHERE Codigo = :c", {{":c", p777}});
         p888 = pol("888/9");
+        p3332 = pol("333/2");
+        p333 = pol("333");
+        app().Base().exec("UPDATE Poliza SET Certificado = '2' WHERE Codigo = :c", {{":c", p333}});
         p456 = pol("A-0456");
         p5123 = pol("5123"); // ends like 123, added later
         pOtra = pol("999", "V", kOtra);
@@ -68,7 +71,25 @@ protected:
         return v;
     }
 
-    int p123 = 0, pAnulada = 0, p777 = 0, p888 = 0, p456 = 0, p5123 = 0, pOtra = 0, pPct = 0;
+    // PostgreSQL: the statement prepared as "comprueba", as the program prepares it once;
+    // gives the EXECUTE with its values.
+    QString prepara(QString sql, db::Params params)
+    {
+        // The names become $1, $2... longest first.
+        std::sort(params.begin(), params.end(),
+                  [](const auto &a, const auto &c) { return a.first.size() > c.first.size(); });
+        QStringList valores;
+        for (const auto &[nombre, valor] : params) {
+            const QString n = nombre.startsWith(':') ? nombre : QLatin1Char(':') + nombre;
+            valores << QLatin1Char('\'') + valor.toString() + QLatin1Char('\'');
+            sql.replace(n, QStringLiteral("$%1").arg(valores.size()));
+        }
+        app().Base().exec("PREPARE comprueba AS " + sql);
+        return "EXECUTE comprueba(" + valores.join(',') + ')';
+    }
+
+    int p123 = 0, pAnulada = 0, p777 = 0, p888 = 0, p3332 = 0, p333 = 0, p456 = 0, p5123 = 0,
+        pOtra = 0, pPct = 0;
 };
 
 TEST_P(CadenixComprobarRegistroTest, ReceiptsFindTheirPolicyByTheEndOfItsNumber)
@@ -90,6 +111,8 @@ TEST_P(CadenixComprobarRegistroTest, ReceiptsFindTheirPolicyByTheEndOfItsNumber)
         {"777", "4", "80", p777, ""},
         {"777", "5", "81", 0, "Póliza nº 777 colectivo nº 5 compañía nº 12 no encontrada."},
         {"00888", "9", "82", p888, ""},
+        // Both: the older.
+        {"333", "2", "86", p3332, ""},
         // A number of only zeros names no policy; wildcards are plain characters.
         {"0000", "", "83", 0, "Póliza nº 0000 compañía nº 12 no encontrada."},
         {"1_3", "", "84", 0, "Póliza nº 1_3 compañía nº 12 no encontrada."},
@@ -251,17 +274,8 @@ TEST_P(CadenixComprobarRegistroTest, LooksEachNumberUpThroughTheIndexOnItsEnd)
                     plan += v.toString() + QLatin1Char(' ');
         };
         if (pg) {
-            // The names become $1, $2... longest first.
-            std::sort(params.begin(), params.end(),
-                      [](const auto &a, const auto &c) { return a.first.size() > c.first.size(); });
-            QStringList valores;
-            for (const auto &[nombre, valor] : params) {
-                const QString n = nombre.startsWith(':') ? nombre : QLatin1Char(':') + nombre;
-                valores << QLatin1Char('\'') + valor.toString() + QLatin1Char('\'');
-                sql.replace(n, QStringLiteral("$%1").arg(valores.size()));
-            }
-            b.exec("PREPARE comprueba AS " + sql);
-            lee(b.select("EXPLAIN EXECUTE comprueba(" + valores.join(',') + ')'));
+            const QString ejecuta = prepara(sql, params);
+            lee(b.select("EXPLAIN " + ejecuta));
             b.exec("DEALLOCATE comprueba");
         } else {
             lee(b.select("EXPLAIN QUERY PLAN " + sql, params));
@@ -279,8 +293,51 @@ TEST_P(CadenixComprobarRegistroTest, LooksEachNumberUpThroughTheIndexOnItsEnd)
         b.exec("RESET plan_cache_mode");
         b.exec("RESET enable_seqscan");
     }
-    EXPECT_EQ(polizas, 4);
+    EXPECT_EQ(polizas, 5); // 123 ends two policies: their lowest code is asked apart
     EXPECT_EQ(recibos, 3);
+}
+
+// PostgreSQL plans a statement prepared once again for each record unless the plan it makes
+// without the values is as cheap as those made for them. Over a large insurer every check
+// must keep that plan (PostgreSQL's own choice after its first five runs), and it must read
+// through the index on the end of the numbers.
+TEST_P(CadenixComprobarRegistroTest, PostgreSQLKeepsOnePlanForEveryRecord)
+{
+    db::Database &b = app().Base();
+    if (b.dialect() != db::Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite plans each statement once, with its values bound.";
+    b.exec("INSERT INTO Poliza (Codigo, Poliza, Compania, Sit) SELECT 1000 + i, 'G' || "
+           "lpad(i::text, 8, '0'), :c, 'V' FROM generate_series(1, 20000) i",
+           {{":c", kCia}});
+    b.exec("ANALYZE Poliza");
+    std::vector<std::pair<QString, db::Params>> sentencias;
+    b.setTrace([&](const QString &sql, const db::Params &p) {
+        if (sql.contains("FROM Poliza"))
+            sentencias.push_back({sql, p});
+    });
+    {
+        TCadenixComprobarRegistro k(b, app().DBTemp());
+        EXPECT_EQ(k.BuscarPolizaRecibo({}, "00012345", {}, "77", "12"), 1000 + 12345);
+        EXPECT_EQ(k.BuscarPolizaRecibo({}, "777", "4", "43", "12"), p777);
+        EXPECT_TRUE(k.ComprobarPolizaDuplicada({}, "H00012345", "12"));
+    }
+    b.setTrace({});
+    ASSERT_EQ(sentencias.size(), 3u);
+    for (const auto &[sql, params] : sentencias) {
+        const QString ejecuta = prepara(sql, params);
+        for (int i = 0; i < 5; ++i)
+            b.select(ejecuta);
+        QString plan;
+        for (const auto &f : b.select("EXPLAIN " + ejecuta).rows)
+            plan += f.value(0).toString() + QLatin1Char('\n');
+        b.exec("DEALLOCATE comprueba");
+        SCOPED_TRACE(sql.toStdString() + "\n" + plan.toStdString());
+        EXPECT_TRUE(plan.contains("poliza_polizafin", Qt::CaseInsensitive));
+        // A collective's certificate narrows the rows past what a plan without values
+        // foresees: that one is planned for its values.
+        if (!sql.contains("Certificado"))
+            EXPECT_TRUE(plan.contains("$2")) << "planned again for the values";
+    }
 }
 
 TEST_P(CadenixComprobarRegistroTest, DuplicatePoliciesAndLongTexts)

@@ -13,6 +13,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/LiteStatement.h"
+#include "platform/db/PagedUnits.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <typeinfo>
@@ -39,6 +40,32 @@ QString TextoColumna(const QString &tabla, const QString &campo, const QString &
         it = anchos.insert(clave, c && c->type == db::FieldType::String ? c->size : 0);
     }
     return TextoAncho(texto, *it).toString();
+}
+
+LecturasEnPaginasEiac::LecturasEnPaginasEiac(db::Database &lee, const db::Database &escribe)
+    : m_base(lee.dialect() == db::Dialect::SQLite && &lee != &escribe ? &lee : nullptr)
+{
+    if (m_base)
+        m_lectura = std::make_unique<db::Transaction>(*m_base);
+}
+
+LecturasEnPaginasEiac::~LecturasEnPaginasEiac()
+{
+    // Only reads: nothing to keep or undo, whatever ended the pass.
+    try {
+        if (m_lectura)
+            m_lectura->commit();
+    } catch (...) {
+    }
+}
+
+void LecturasEnPaginasEiac::siguiente()
+{
+    if (!m_base || ++m_objetos % db::PagedUnits::kPerPage != 0)
+        return;
+    m_lectura->commit();
+    m_lectura.reset();
+    m_lectura = std::make_unique<db::Transaction>(*m_base);
 }
 
 QString UbicacionEiac(const TFicheroEiac &fichero)
@@ -429,6 +456,7 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixRecibo,
                      {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"),
                       QStringLiteral("Aplica"), QStringLiteral("RecCia")});
+    LecturasEnPaginasEiac lecturas(base(), *Entorno.tmp);
     try {
         while (doc.Siguiente()) {
             const TNodoEiac hijo = doc.Objeto();
@@ -456,6 +484,7 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
                     poliza = 0;
                 w.add({poliza, TextoAncho(numero, 0), TextoAncho(f.aplica, 0),
                        TextoAncho(f.recCia, 0)});
+                lecturas.siguiente();
             }
             AvanzaBarra();
         }
@@ -476,6 +505,7 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
     CrearTablaPolizas();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
+    LecturasEnPaginasEiac lecturas(base(), *Entorno.tmp);
     try {
         while (doc.Siguiente()) {
             const TNodoEiac hijo = doc.Objeto();
@@ -491,6 +521,7 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
             }
             const bool correcto = comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania);
             w.add({correcto, TextoAncho(polCia, 0)});
+            lecturas.siguiente();
             AvanzaBarra();
         }
     } catch (...) {

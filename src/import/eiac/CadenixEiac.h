@@ -16,8 +16,10 @@
 
 class TAltasCadenix;
 namespace db {
+class Database;
 class Error;
 class PagedUnits;
+class Transaction;
 } // namespace db
 
 class TCadenixEiac : public TCadenixLector
@@ -84,8 +86,9 @@ public:
     // before it stay.
     void ImportaObjetos(const QString &fichero, const char *clase, const QString &que,
                         const std::function<void(const TNodoEiac &, QString &numero)> &trata);
-    // One object's rows as a whole unit, committed with its page.
-    void EnUnidad(const std::function<void()> &escribe);
+    // One object's rows as a whole unit, committed with its page; counted as imported when
+    // `escribe` says it wrote it.
+    void EnUnidad(const std::function<bool()> &escribe);
 
 protected:
     db::Database &base() const { return *Entorno.base; }
@@ -123,6 +126,27 @@ private:
     db::PagedUnits *m_paginas = nullptr; // of the import pass running
     QHash<QString, std::shared_ptr<Indice>> m_indices;
     QHash<QString, std::shared_ptr<Sentencia>> m_sentencias; // SQLite: by kind, table, fields
+};
+
+// A pass that only reads a SQLite database (the data directory's while checking, the work
+// tables' while importing) reads it in transactions of a page of objects: outside one, SQLite
+// takes its lock and looks at the file again for every statement, a few system calls that
+// cost more than a look-up through an index. Nothing for PostgreSQL.
+class LecturasEnPaginasEiac
+{
+public:
+    // `lee`: the database read; `escribe`: the one the pass writes (the same: nothing).
+    LecturasEnPaginasEiac(db::Database &lee, const db::Database &escribe);
+    ~LecturasEnPaginasEiac();
+    LecturasEnPaginasEiac(const LecturasEnPaginasEiac &) = delete;
+    LecturasEnPaginasEiac &operator=(const LecturasEnPaginasEiac &) = delete;
+    // After each object: a page read ends and the next begins.
+    void siguiente();
+
+private:
+    db::Database *m_base; // none: not SQLite
+    std::unique_ptr<db::Transaction> m_lectura;
+    int m_objetos = 0;
 };
 
 // Where an object of the file is: its place among the children of Objetos (from 1) and the

@@ -200,6 +200,7 @@ void TCadenixEiac::ImportaObjetos(
     // Each object is its own unit, committed a page of objects at a time.
     db::PagedUnits paginas(base());
     m_paginas = &paginas;
+    LecturasEnPaginasEiac trabajo(*Entorno.tmp, base()); // each object's work row
     QString numero; // of the object being handled, as far as it was read
     try {
         while (f.Siguiente()) {
@@ -212,6 +213,7 @@ void TCadenixEiac::ImportaObjetos(
             } catch (const db::Error &e) {
                 ErrorEnObjetoEiac(e, UbicacionEiac(f), numero.isEmpty() ? QString() : que + numero);
             }
+            trabajo.siguiente();
             AvanzaBarra();
         }
         m_paginas = nullptr;
@@ -226,14 +228,16 @@ void TCadenixEiac::ImportaObjetos(
     }
 }
 
-void TCadenixEiac::EnUnidad(const std::function<void()> &escribe)
+void TCadenixEiac::EnUnidad(const std::function<bool()> &escribe)
 {
     // The object and every row it brings commit together; any failure rolls it back whole
     // and ends the pass, so its statements need no savepoint each.
     db::WholeUnit entera(base());
     db::Transaction unidad(base());
-    escribe();
+    const bool escrito = escribe();
     unidad.commit();
+    if (!escrito)
+        return;
     ++Importados;
     if (m_paginas)
         m_paginas->next();
@@ -263,6 +267,7 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
             const int patrimonio =
                 ImportarRiesgo(hijo.Hijo(S("DatosRiesgos")).Hijos(), cliente, fecha);
             GrabarPoliza(hijo, cliente, mandato, patrimonio, cia, ramo);
+            return true;
         });
     });
     return true;
@@ -425,140 +430,144 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
         const TNodoEiac dr = hijo.Hijo(S("DatosRecibo"));
         numero = dr.Texto(S("IdRecibo"));
         const int idPoliza = poliza(numero);
-        const db::ResultSet pol =
-            idPoliza == 0
-                ? db::ResultSet()
-                : bd.select(S("SELECT Codigo, ForPago, Compania, Ramo, Subagente, Proveedor, "
-                              "Inspector, Cobrador, Tomador, FecAlta FROM Poliza WHERE Codigo = ?"),
-                            {{QString(), idPoliza}});
-        if (pol.rows.isEmpty())
-            return;
-        const auto &p = pol.rows[0];
-
-        // Charges and the broker's commission.
-        Money cargos[8];
-        static const char *const kCargos[] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
-        const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
-        for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
-            const QString clase = c.Texto(S("ClaseCargo"));
-            for (int i = 0; i < 8; ++i)
-                if (clase == QLatin1String(kCargos[i]))
-                    cargos[i] = ImporteEiacTolerante(c.Texto(S("Importe")));
-        }
-        const Money consorcio = cargos[0];
-        const Money impuesto = cargos[4] + cargos[1] + cargos[3] + cargos[2] + cargos[7];
-        const Money recExt = cargos[5] + cargos[6];
-        Money bruta, liquida;
-        for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
-            if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
-                bruta = ImporteEiacTolerante(c.Texto(S("ComisionBruta")));
-                liquida = ImporteEiacTolerante(c.Texto(S("ComisionLiquida")));
-            }
-        const Money prima = ImporteEiacTolerante(importes.Texto(S("PrimaNeta")));
-        const Money total = ImporteEiacTolerante(importes.Texto(S("PrimaTotal")));
-        const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
-        const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
-        const QString claseRecibo = dr.Texto(S("ClaseRecibo"));
-        const bool refresca = claseRecibo == QLatin1String("CA") ||
-                              claseRecibo == QLatin1String("NP") ||
-                              claseRecibo == QLatin1String("MO");
-        const QString tipRec = Codigo(
-            claseRecibo, {{"CA", "C"}, {"NP", "P"}, {"MO", "C"}, {"EX", "E"}, {"SU", "S"}}, {});
-        QString forPagoPoliza = p.value(1).toString();
-        if (refresca)
-            forPagoPoliza = ForPagoEiac(efecto, vto);
-
-        // The receipt.
-        const int cia = p.value(2).toInt(), ramo = p.value(3).toInt(), sub = p.value(4).toInt();
-        int cobrador = p.value(7).toInt();
-        bool cobCia = false;
-        if (dr.Texto(S("GestionCobro/ClaseGestion")) == QLatin1String("CO")) {
-            cobrador = 0;
-            cobCia = true;
-        }
-        const int emision = EmisionEiac(p.value(9).toDate(), efecto);
-        const QString forPago =
-            tipRec == QLatin1String("S") || tipRec == QLatin1String("E") ? S("U") : forPagoPoliza;
-        const QString situacion = dr.Texto(S("SituacionRecibo"));
-        int motivoAnula = 0;
-        QVariant detalleAnula;
-        if (situacion == QLatin1String("AN")) {
-            motivoAnula = 10;
-            for (const TNodoEiac &m : dr.Hijo(S("MovimientosRecibo")).Hijos())
-                if (m.Tiene(S("Anulacion"))) {
-                    static const std::pair<const char *, int> motivos[] = {
-                        {"CA", 10}, {"EX", 4},  {"FA", 3},  {"PE", 6},  {"PA", 10},
-                        {"RE", 1},  {"RH", 10}, {"SE", 10}, {"TR", 10}, {"NI", 10}};
-                    const QString mot = m.Texto(S("Anulacion/MotivoAnulacion"));
-                    for (const auto &[c, v] : motivos)
-                        if (mot == QLatin1String(c))
-                            motivoAnula = v;
-                    detalleAnula = m.Texto(S("Anulacion/DescripcionMotivo"));
-                }
-        }
-        const QString sitA = Codigo(
-            situacion,
-            {{"PE", "P"}, {"CO", "C"}, {"DE", "P"}, {"AN", "A"}, {"RE", "P"}, {"LI", "C"}}, S("P"));
-
-        // Agency side.
-        const Money comA = bruta;
-        const double porA = Divide(bruta.toDouble() * 100, prima.toDouble());
-        QVariant retA, irA;
-        if (liquida.isZero()) {
-            const double r = retencion(cia);
-            retA = r;
-            irA = RedondeaCentimosPar(comA * (r / 100)).toDouble();
-        } else if (liquida != bruta) {
-            const Money ir = bruta - liquida;
-            irA = ir.toDouble();
-            retA = Divide(ir.toDouble() * 100, comA.toDouble());
-        }
-        // Sub-agent side.
-        double porS = 0;
-        QString cs;
-        const Subagente s = subagente(sub);
-        if (s.comision == QLatin1String("F")) {
-            cs = S("C");
-            porS = emision == 1 ? s.comisionPro : s.comisionCar;
-        } else if (s.comision == QLatin1String("G")) {
-            const GrupoRamo g = grupo(ramo, s.gruCom);
-            cs = g.pnct;
-            porS = g.a[qMin(emision, 8) - 1];
-        }
-        Money baseS;
-        if (cs == QLatin1String("P") || cs == QLatin1String("N"))
-            baseS = prima; // no bonus on these receipts
-        else if (cs == QLatin1String("T"))
-            baseS = total;
-        else if (cs == QLatin1String("C"))
-            baseS = comA;
-        const Money comS = RedondeaCentimosPar(baseS * (porS / 100));
-        const double retS = s.ret;
-        const Money irS = RedondeaCentimosPar(comS * (retS / 100));
-        // Collector side.
-        double porC = 0, retC = 0;
-        Money comC, irC;
-        if (cobrador != sub && cobrador != 0 && cobrador != Entorno.codigoMediador) {
-            const Subagente c = subagente(cobrador);
-            if (c.gruCom != 0) {
-                const GrupoRamo g = grupo(ramo, c.gruCom);
-                porC = g.comCob;
-                comC = RedondeaCentimosPar(total * (porC / 100));
-                const Money maximo = Money::fromDouble(g.maxCob),
-                            minimo = Money::fromDouble(g.minCob);
-                if (comC > maximo || comC < minimo) {
-                    if (comC > maximo)
-                        comC = maximo;
-                    if (comC < minimo)
-                        comC = minimo;
-                    porC = Divide(comC.toDouble() * 100, total.toDouble());
-                }
-                retC = c.ret;
-                irC = RedondeaCentimosPar(comC * (retC / 100));
-            }
-        }
-
+        if (idPoliza == 0)
+            return; // refused by the check
+        // The policy is read inside the receipt's unit: a read refused there leaves the
+        // page usable, as any statement of the unit (and costs no savepoint of its own).
         EnUnidad([&] {
+            const db::ResultSet pol = bd.select(
+                S("SELECT Codigo, ForPago, Compania, Ramo, Subagente, Proveedor, Inspector, "
+                  "Cobrador, Tomador, FecAlta FROM Poliza WHERE Codigo = ?"),
+                {{QString(), idPoliza}});
+            if (pol.rows.isEmpty())
+                return false;
+            const auto &p = pol.rows[0];
+
+            // Charges and the broker's commission.
+            Money cargos[8];
+            static const char *const kCargos[] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
+            const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
+            for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
+                const QString clase = c.Texto(S("ClaseCargo"));
+                for (int i = 0; i < 8; ++i)
+                    if (clase == QLatin1String(kCargos[i]))
+                        cargos[i] = ImporteEiacTolerante(c.Texto(S("Importe")));
+            }
+            const Money consorcio = cargos[0];
+            const Money impuesto = cargos[4] + cargos[1] + cargos[3] + cargos[2] + cargos[7];
+            const Money recExt = cargos[5] + cargos[6];
+            Money bruta, liquida;
+            for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
+                if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
+                    bruta = ImporteEiacTolerante(c.Texto(S("ComisionBruta")));
+                    liquida = ImporteEiacTolerante(c.Texto(S("ComisionLiquida")));
+                }
+            const Money prima = ImporteEiacTolerante(importes.Texto(S("PrimaNeta")));
+            const Money total = ImporteEiacTolerante(importes.Texto(S("PrimaTotal")));
+            const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
+            const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
+            const QString claseRecibo = dr.Texto(S("ClaseRecibo"));
+            const bool refresca = claseRecibo == QLatin1String("CA") ||
+                                  claseRecibo == QLatin1String("NP") ||
+                                  claseRecibo == QLatin1String("MO");
+            const QString tipRec = Codigo(
+                claseRecibo, {{"CA", "C"}, {"NP", "P"}, {"MO", "C"}, {"EX", "E"}, {"SU", "S"}}, {});
+            QString forPagoPoliza = p.value(1).toString();
+            if (refresca)
+                forPagoPoliza = ForPagoEiac(efecto, vto);
+
+            // The receipt.
+            const int cia = p.value(2).toInt(), ramo = p.value(3).toInt(), sub = p.value(4).toInt();
+            int cobrador = p.value(7).toInt();
+            bool cobCia = false;
+            if (dr.Texto(S("GestionCobro/ClaseGestion")) == QLatin1String("CO")) {
+                cobrador = 0;
+                cobCia = true;
+            }
+            const int emision = EmisionEiac(p.value(9).toDate(), efecto);
+            const QString forPago = tipRec == QLatin1String("S") || tipRec == QLatin1String("E")
+                                        ? S("U")
+                                        : forPagoPoliza;
+            const QString situacion = dr.Texto(S("SituacionRecibo"));
+            int motivoAnula = 0;
+            QVariant detalleAnula;
+            if (situacion == QLatin1String("AN")) {
+                motivoAnula = 10;
+                for (const TNodoEiac &m : dr.Hijo(S("MovimientosRecibo")).Hijos())
+                    if (m.Tiene(S("Anulacion"))) {
+                        static const std::pair<const char *, int> motivos[] = {
+                            {"CA", 10}, {"EX", 4},  {"FA", 3},  {"PE", 6},  {"PA", 10},
+                            {"RE", 1},  {"RH", 10}, {"SE", 10}, {"TR", 10}, {"NI", 10}};
+                        const QString mot = m.Texto(S("Anulacion/MotivoAnulacion"));
+                        for (const auto &[c, v] : motivos)
+                            if (mot == QLatin1String(c))
+                                motivoAnula = v;
+                        detalleAnula = m.Texto(S("Anulacion/DescripcionMotivo"));
+                    }
+            }
+            const QString sitA = Codigo(
+                situacion,
+                {{"PE", "P"}, {"CO", "C"}, {"DE", "P"}, {"AN", "A"}, {"RE", "P"}, {"LI", "C"}},
+                S("P"));
+
+            // Agency side.
+            const Money comA = bruta;
+            const double porA = Divide(bruta.toDouble() * 100, prima.toDouble());
+            QVariant retA, irA;
+            if (liquida.isZero()) {
+                const double r = retencion(cia);
+                retA = r;
+                irA = RedondeaCentimosPar(comA * (r / 100)).toDouble();
+            } else if (liquida != bruta) {
+                const Money ir = bruta - liquida;
+                irA = ir.toDouble();
+                retA = Divide(ir.toDouble() * 100, comA.toDouble());
+            }
+            // Sub-agent side.
+            double porS = 0;
+            QString cs;
+            const Subagente s = subagente(sub);
+            if (s.comision == QLatin1String("F")) {
+                cs = S("C");
+                porS = emision == 1 ? s.comisionPro : s.comisionCar;
+            } else if (s.comision == QLatin1String("G")) {
+                const GrupoRamo g = grupo(ramo, s.gruCom);
+                cs = g.pnct;
+                porS = g.a[qMin(emision, 8) - 1];
+            }
+            Money baseS;
+            if (cs == QLatin1String("P") || cs == QLatin1String("N"))
+                baseS = prima; // no bonus on these receipts
+            else if (cs == QLatin1String("T"))
+                baseS = total;
+            else if (cs == QLatin1String("C"))
+                baseS = comA;
+            const Money comS = RedondeaCentimosPar(baseS * (porS / 100));
+            const double retS = s.ret;
+            const Money irS = RedondeaCentimosPar(comS * (retS / 100));
+            // Collector side.
+            double porC = 0, retC = 0;
+            Money comC, irC;
+            if (cobrador != sub && cobrador != 0 && cobrador != Entorno.codigoMediador) {
+                const Subagente c = subagente(cobrador);
+                if (c.gruCom != 0) {
+                    const GrupoRamo g = grupo(ramo, c.gruCom);
+                    porC = g.comCob;
+                    comC = RedondeaCentimosPar(total * (porC / 100));
+                    const Money maximo = Money::fromDouble(g.maxCob),
+                                minimo = Money::fromDouble(g.minCob);
+                    if (comC > maximo || comC < minimo) {
+                        if (comC > maximo)
+                            comC = maximo;
+                        if (comC < minimo)
+                            comC = minimo;
+                        porC = Divide(comC.toDouble() * 100, total.toDouble());
+                    }
+                    retC = c.ret;
+                    irC = RedondeaCentimosPar(comC * (retC / 100));
+                }
+            }
+
             if (refresca)
                 actualiza(S("Poliza"), S("Codigo"), idPoliza,
                           {{S("RecCia"), numero},
@@ -623,6 +632,7 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
                                   {S("ComC"), comC.toDouble()},
                                   {S("RetC"), retC},
                                   {S("IRC"), irC.toDouble()}});
+            return true;
         });
     });
     return true;

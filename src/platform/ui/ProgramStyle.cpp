@@ -3,6 +3,7 @@
 #include "StandardIcons.h"
 
 #include <QApplication>
+#include <QCommonStyle>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
@@ -23,7 +24,11 @@ QStyle *estiloDeLaAplicacion()
 
 } // namespace
 
-ProgramStyle::ProgramStyle() : QProxyStyle(estiloDeLaAplicacion()) {}
+ProgramStyle::ProgramStyle() : QProxyStyle(estiloDeLaAplicacion())
+{
+    // Fusion leaves both panels to the common style, after colours that they do not use.
+    m_panelesComunes = qstrcmp(baseStyle()->metaObject()->className(), "QFusionStyle") == 0;
+}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
                                  const QWidget *widget) const
@@ -100,6 +105,12 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                                  QPainter *painter, const QWidget *widget) const
 {
+    if (m_panelesComunes &&
+        (element == PE_PanelItemViewItem || element == PE_PanelItemViewRow)) {
+        static_cast<QCommonStyle *>(baseStyle())
+            ->QCommonStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
     // A tab control's frame: its long translucent lines go to the raster engine's threads
     // (about 1.2 ms for a window's frame). Painted through clips of a band of rows each, the
     // style paints every pixel as in one go, on this thread (0.1-0.2 ms). A band is cut to

@@ -6,7 +6,8 @@
 // and its slider with gradients, and Qt's raster engine hands each long fill to its thread
 // pool, whose threads cost more to wake than the fill itself. A tab control's frame, drawn with
 // translucent lines its whole height, is painted a band of rows at a time for the same reason.
-// It looks the same.
+// The two panels an item view asks for before every cell skip the frame colours Fusion works
+// out first on every primitive, whatever it draws. It looks the same.
 
 #include <QProxyStyle>
 
@@ -25,6 +26,10 @@ public:
                             QPainter *painter, const QWidget *widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+
+private:
+    // The style under it paints an item view's panels as the common style does.
+    bool m_panelesComunes = false;
 };
 
 // Sets the program's style on the application; once, at the start of the program, and of the

@@ -472,6 +472,9 @@ TEST_P(CadenixEiacImportacionTest, CadaPolizaUnaUnidad)
     EXPECT_EQ(cuenta("Cliente"), 1);
     EXPECT_EQ(cuenta("Patrimo"), 1);
     EXPECT_EQ(l.Importados, 1);
+    // The pass left no transaction open on either database (it reads the work rows in one).
+    EXPECT_FALSE(base().inTransaction());
+    EXPECT_FALSE(app().DBTemp().inTransaction());
 
     // No object without a policyholder; a vehicle's value may be missing, not malformed.
     const test::XmlEiac sinValor(
@@ -544,6 +547,8 @@ TEST_P(CadenixEiacImportacionTest, ErroresNombranSuRegistro)
     }
     EXPECT_EQ(cuenta("Recibo"), 1);
     EXPECT_EQ(base().scalar("SELECT RecCia FROM Recibo").toString(), "R1");
+    EXPECT_FALSE(base().inTransaction());
+    EXPECT_FALSE(app().DBTemp().inTransaction());
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixEiacImportacionTest);

@@ -8,6 +8,7 @@
 #include "import/CadenixTablas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/PagedUnits.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
 #include "support/QtPrint.h"
@@ -135,6 +136,38 @@ TEST_P(CadenixEiacTest, SameReceiptTwiceInAFileIsAcceptedOnce)
     EXPECT_EQ(app().DBTemp().scalar("SELECT Mensaje FROM tblCadenixInforme").toString(),
               QString::fromUtf8("Registro 2, línea 2: Recibo nº R-1 repetido en el fichero (ya "
                                 "leído en registro 1, línea 2) y no será importado de nuevo."));
+}
+
+// The check passes read the data directory in transactions of a page of records. Each page
+// must find what the first did, and no pass, whole or broken off, may leave one open (the
+// other programs could not write).
+TEST_P(CadenixEiacTest, ChecksReadInPagesAndLeaveNoTransactionOpen)
+{
+    test::DatosRecibos d;
+    d.compania({.codigo = kCia});
+    const int ramo = d.producto({.compania = kCia});
+    const int p100 = d.poliza({.poliza = "100", .compania = kCia, .ramo = ramo});
+    const int n = 2 * db::PagedUnits::kPerPage + 1;
+    QString objetos;
+    for (int i = 1; i <= n; ++i)
+        objetos += recibo("100", QStringLiteral("R-%1").arg(i)) + poliza(QString::number(i));
+    lector.ComprobarPolizas(fichero(objetos), QString::number(kCia));
+    EXPECT_FALSE(base().inTransaction());
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixPoliza WHERE Correcto = ?",
+                                    {{QString(), false}}),
+              1); // only 100 is there already
+    lector.ComprobarRecibos(fichero(objetos), QString::number(kCia));
+    EXPECT_FALSE(base().inTransaction());
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo WHERE IDPoliza = ?",
+                                    {{QString(), p100}}),
+              n);
+
+    // Broken off past the first page: the rows before stay, and nothing is left open.
+    EXPECT_THROW(
+        lector.ComprobarRecibos(fichero(objetos + recibo("<a/>", "R-0")), QString::number(kCia)),
+        db::Error);
+    EXPECT_FALSE(base().inTransaction());
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), n);
 }
 
 TEST_P(CadenixEiacTest, ComprobacionDeFicheroMalFormado)

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -70,6 +71,57 @@ TEST(ProgramStyle, PaintsScrollBarsAsTheStyleUnderIt)
         const QImage expected = paintBar(*base, bar);
         EXPECT_EQ(paintBar(*program, bar), expected);
         EXPECT_EQ(paintBar(*program, bar), expected);
+    }
+}
+
+// An item view's row and item panels, painted as the style under the program's paints them:
+// plain, alternate, selected (active or not), with a background of the item's own, disabled.
+TEST(ProgramStyle, PaintsItemViewPanelsAsTheStyleUnderIt)
+{
+    auto *program = new ui::ProgramStyle;
+    std::unique_ptr<QStyle> owner(program);
+    QStyle *base = program->baseStyle();
+    QTableView view;
+    view.setStyle(program);
+    struct Case
+    {
+        QStyle::State state;
+        bool alternate;
+        QBrush background;
+    };
+    const QStyle::State on = QStyle::State_Enabled | QStyle::State_Active;
+    for (const Case c : {Case{on, false, {}}, Case{on, true, {}},
+                         Case{on | QStyle::State_Selected, false, {}},
+                         Case{QStyle::State_Enabled | QStyle::State_Selected, true, {}},
+                         Case{on, false, QBrush(Qt::yellow)},
+                         Case{on | QStyle::State_Selected, true, QBrush(Qt::yellow)},
+                         Case{QStyle::State_None, true, {}}}) {
+        for (const QStyle::PrimitiveElement element :
+             {QStyle::PE_PanelItemViewRow, QStyle::PE_PanelItemViewItem}) {
+            SCOPED_TRACE(QStringLiteral("element %1, state %2, alternate %3")
+                             .arg(int(element))
+                             .arg(uint(c.state))
+                             .arg(c.alternate)
+                             .toStdString());
+            QStyleOptionViewItem o;
+            o.initFrom(&view);
+            o.rect = QRect(3, 2, 80, 20);
+            o.state = c.state;
+            o.showDecorationSelected = true;
+            o.features = QStyleOptionViewItem::HasDisplay;
+            if (c.alternate)
+                o.features |= QStyleOptionViewItem::Alternate;
+            o.text = QStringLiteral("Texto");
+            o.backgroundBrush = c.background;
+            auto paint = [&](QStyle &style) {
+                QImage image(90, 26, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::white);
+                QPainter p(&image);
+                style.drawPrimitive(element, &o, &p, &view);
+                return image;
+            };
+            EXPECT_EQ(paint(*program), paint(*base));
+        }
     }
 }
 
