@@ -238,9 +238,46 @@ private:
     DBGrid *m_grid;
 };
 
+namespace {
+
+// The column titles, each measured once: the header measures every title again on each reset
+// and resize of its grid (its height is the tallest title's), a text layout each time. A
+// title's size depends only on its text, the header's font and style, and the sort indicator.
+class GridHeader : public QHeaderView
+{
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel *m = model();
+        if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const QString clave =
+            m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() +
+            QChar(0x1f) + font().key() + QChar(0x1f) +
+            QString::number(quintptr(style())) + (isSortIndicatorShown() ? u'+' : u'-');
+        // Painting is the GUI thread's alone; every grid of the program shares the sizes.
+        static QHash<QString, QSize> medidas;
+        auto it = medidas.constFind(clave);
+        if (it == medidas.cend()) {
+            if (medidas.size() > 4096)
+                medidas.clear();
+            it = medidas.insert(clave, QHeaderView::sectionSizeFromContents(logicalIndex));
+        }
+        return *it;
+    }
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent), m_model(new DatasetModel(this)), m_delegate(new GridDelegate(this))
 {
+    setHorizontalHeader(new GridHeader(this));
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEngine>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -538,4 +540,43 @@ TEST(DBGrid, WorksOutEachShownTextOnceWhileTheRowsStay)
     mark = QStringLiteral("?");
     g->datasetModel()->refreshTexts();
     EXPECT_EQ(cell(*g, 1, 1), QStringLiteral("Otro?"));
+}
+
+// The column titles are measured once, not again on every reset or resize of the grid: the
+// header's height comes from its tallest title.
+TEST(DBGrid, MeasuresEachColumnTitleOnce)
+{
+    struct Counting : QProxyStyle
+    {
+        Counting() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+        mutable int measures = 0;
+        QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                               const QWidget *widget) const override
+        {
+            if (type == CT_HeaderSection)
+                ++measures;
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        }
+    };
+    Counting style;
+    UiData data;
+    ui::DBGrid g(&data.source());
+    g.horizontalHeader()->setStyle(&style);
+    g.setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código único")},
+                  {QStringLiteral("Nombre"), QStringLiteral("Nombre del titular")},
+                  {QStringLiteral("Importe"), QStringLiteral("Importe total")}});
+    g.resize(420, 260);
+    g.show();
+    settle();
+    const int first = style.measures;
+    EXPECT_LE(first, 3);
+    const int height = g.horizontalHeader()->height();
+    for (int i = 0; i < 3; ++i) {
+        data.table().Close();
+        data.table().Open();
+        g.resize(400 + 20 * i, 260);
+        settle();
+    }
+    EXPECT_EQ(style.measures, first);
+    EXPECT_EQ(g.horizontalHeader()->height(), height);
 }
