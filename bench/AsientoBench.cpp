@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +102,24 @@ void mide(const char *nombre, db::Database &dbseg, int n)
     });
     double picoAbre = 0, picoBusca = 0;
     const double ventanaAbre = bench::mejorMs(5, &picoAbre, [&] { TFormAsiento f; });
+    // As the user opens it: built, shown, laid out and painted (offscreen), then closed; and
+    // its list page shown for the first time on top of that.
+    auto procesa = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    const double ventanaVista = bench::mejorMs(15, [&] {
+        TFormAsiento f;
+        f.show();
+        procesa();
+    });
+    const double ventanaLista = bench::mejorMs(15, [&] {
+        TFormAsiento f;
+        f.show();
+        procesa();
+        f.Paginas->setCurrentIndex(1);
+        procesa();
+    });
 
     // Entries spread over the year, found by number.
     QList<int> numeros;
@@ -131,6 +150,9 @@ void mide(const char *nombre, db::Database &dbseg, int n)
                 "one entry %.2f ms, difference %.2f ms); window peak memory %.0f MB\n",
                 nombre, crudoAbre, ventanaAbre, ventanaAbre / crudoAbre, ventanaSola,
                 ventanaAbre - ventanaSola, picoAbre);
+    std::printf("%s: open shown and painted %.2f ms, ratio %.2fx; with its list page shown "
+                "after %.2f ms\n",
+                nombre, ventanaVista, ventanaVista / crudoAbre, ventanaLista);
     std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx; window peak "
                 "memory %.0f MB\n",
                 nombre, int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca,

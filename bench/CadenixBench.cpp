@@ -1,16 +1,18 @@
 // The import of an insurer's receipt file of 50,000 records (the 1475-character layout)
 // through the import master — the check pass into the work table and the import pass that
 // updates each policy and creates its receipt with its entries, each record its own unit
-// committed a page at a time — beside a raw program doing the same reads and writes with statements prepared once:
-// the file's lines cut into the same fields, the insurer's policies and receipt numbers read
-// once, the same work rows written, then per record the same policy update, policy read,
-// receipt code, receipt row, entry headers, lines and account totals, committed a page of
+// committed a page at a time — beside a raw program doing the same reads and writes with statements
+// prepared once: the file's lines cut into the same fields, the insurer's policies and receipt
+// numbers read once, the same work rows written, then per record the same policy update, policy
+// read, receipt code, receipt row, entry headers, lines and account totals, committed a page of
 // records at a time. At the durability the program has (SQLite's own synchronous setting; run
-// PostgreSQL on a server with fsync on). Same run, printed as ratios. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
+// PostgreSQL on a server with fsync on). Same run, printed as ratios. SQLite always; PostgreSQL as
+// well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/PlanContable.h"
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
 #include "import/CadenixMaestro.h"
@@ -58,6 +60,7 @@ QString numero(int i)
 void preparaDatos(db::Database &b, int n, const QString &fichero)
 {
     b.ensureSchema(db::Scope::Data);
+    CreaIndicesBusqueda(b); // as a data directory has them
     for (const PlanContable &p : PlanesContables())
         if (p.idTipo == TipoPlanPorDefecto(kAnio))
             CargaPlanContable(b, p.tabla, p.recurso);
@@ -246,7 +249,13 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
         "SELECT IDPoliza, RecCia, FecEfe, FecVto, PriNet, Total, ComFac, ComAb1, ComAb2, ComAb3, "
         "ComAb4, Impuesto, Recargo, Consorcio FROM tblCadenixRecibo"));
     bench::PaginaCruda pagina(c);
+    // Plans made again every 500 work rows, as the import does (PostgreSQL).
+    const bool replanifica = b.dialect() == db::Dialect::PostgreSQL;
+    QSqlQuery descarta(c);
+    int fila = 0;
     for (const auto &w : trabajo.rows) {
+        if (replanifica && fila++ % 500 == 0 && !descarta.exec(QStringLiteral("DISCARD PLANS")))
+            falla(qPrintable(descarta.lastError().text()));
         const int poliza = w[0].toInt();
         if (poliza == 0)
             continue;

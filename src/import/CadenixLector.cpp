@@ -1,5 +1,6 @@
 #include "import/CadenixLector.h"
 
+#include "accounting/core/DCnt.h"
 #include "core/Fechas.h"
 #include "import/CadenixComprobarRegistro.h"
 #include "import/CadenixRutinas.h"
@@ -57,6 +58,20 @@ void TCadenixLector::AvanzaBarra()
 }
 
 namespace {
+
+// PostgreSQL keeps the plan it made for a kept statement early in the run, while the tables
+// the run fills (the year's entries, the receipts) were still small: a lookup planned then as
+// a scan of a few rows goes on scanning the whole table for every record, until the server's
+// statistics job happens to renew it. The plans are made again from the tables' size of the
+// moment every page of records.
+constexpr int kRegistrosPorPlan = 500;
+void PlanesDeNuevo(const TEntornoCadenix &e)
+{
+    for (db::Database *b : {e.base, e.cnt ? &e.cnt->BasGesEmp() : nullptr})
+        if (b && b->dialect() == db::Dialect::PostgreSQL &&
+            (b == e.base || !b->sharesConnectionWith(*e.base)))
+            b->exec(QStringLiteral("DISCARD PLANS"));
+}
 
 std::map<QString, CreaLector> &lectores()
 {
@@ -881,8 +896,8 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                                  });
         } else {
             const QStringList &lineas = registros->lineas;
-            const QString donde = registros->sonLineas ? QStringLiteral("Línea %1")
-                                                       : QStringLiteral("Registro %1");
+            const QString donde =
+                registros->sonLineas ? QStringLiteral("Línea %1") : QStringLiteral("Registro %1");
             for (qsizetype n = 0; n < lineas.size(); ++n)
                 procesa(lineas.at(n), donde.arg(registros->numeros[size_t(n)]));
         }
@@ -1069,8 +1084,11 @@ void TCadenixLectorRecibos::RecorrePolizas(const QString &orden,
     const db::ResultSet rs = tmp.select(todas);
     // Each policy is its own unit, committed a page of policies at a time.
     db::PagedUnits paginas(*Entorno.base);
+    int hechas = 0;
     for (const auto &f : rs.rows) {
         if (f.value(0).toBool()) {
+            if (hechas++ % kRegistrosPorPlan == 0)
+                PlanesDeNuevo(Entorno);
             TRegistroCadenix r(&m_polizas.campos);
             for (int i = 0; i < nCampos; ++i)
                 r.valores[i] = f.value(i + 1);
@@ -1099,8 +1117,9 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
     for (const TCampoCadenix &c : m_def.campos)
         columnas += QStringLiteral(", ") + c.nombre;
     const QString lee = QStringLiteral("SELECT %1, %2 FROM tblCadenixRecibo WHERE %2 > :u "
-                                       "ORDER BY %2 LIMIT 500")
-                            .arg(columnas, QString::fromLatin1(db::kRowIdColumn));
+                                       "ORDER BY %2 LIMIT %3")
+                            .arg(columnas, QString::fromLatin1(db::kRowIdColumn))
+                            .arg(kRegistrosPorPlan);
     const int nCampos = int(m_def.campos.size());
 
     // The rows in file order, a page at a time; each receipt is its own unit, committed a page
@@ -1111,6 +1130,7 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
         const db::ResultSet rs = tmp.select(lee, {{QStringLiteral(":u"), ultimo}});
         if (rs.rows.isEmpty())
             break;
+        PlanesDeNuevo(Entorno);
         for (const auto &f : rs.rows) {
             ultimo = f.value(nCampos + 1).toLongLong();
             const int poliza = f.value(0).toInt();

@@ -286,7 +286,7 @@ void TFormLisBusca::aplicaTextos()
                 return NombreDeValor(lista, campo.AsString());
             };
         }
-    DBGrid->viewport()->update();
+    DBGrid->datasetModel()->refreshTexts();
 }
 
 void TFormLisBusca::buscaPalabras(const QString &texto)

@@ -7,6 +7,7 @@
 #include "platform/db/GroupedWrite.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,15 +57,17 @@ struct TComprobacionContable::Entrada
     std::vector<std::pair<Money, Money>> lineas; // D, H
 };
 
-// The entries of a group's codes read once, each document then a lookup in memory; a
-// document re-posted is read again from the books.
+// The entries of a page of documents, each document then a lookup in memory; a document
+// re-posted is read again from the books.
 class TComprobacionContable::Cache
 {
 public:
-    Cache(db::Database &libros, const QStringList &tds) : m_libros(libros)
+    // porCodigo: for each entry code, the document numbers whose entries are wanted.
+    Cache(db::Database &libros, const std::map<QString, QVector<qint64>> &porCodigo)
+        : m_libros(libros)
     {
-        for (const QString &td : tds)
-            lee(td);
+        for (const auto &[td, nds] : porCodigo)
+            lee(td, nds);
     }
     Entrada *busca(const QString &td, int nd)
     {
@@ -99,23 +102,22 @@ public:
     }
 
 private:
-    // A code's headers in pages in the order of its index (TD, ND, Codigo), so that no page
-    // sorts the code's headers again, the first of each document kept as its entry; then
-    // the lines of the page's entries, in one statement per slice of entries.
-    void lee(const QString &td)
+    // The headers of a code's documents nds through its index (TD, ND, Codigo), the first of
+    // each document kept as its entry, then their lines; a statement per slice of each.
+    void lee(const QString &td, const QVector<qint64> &nds)
     {
-        const int pagina = std::max(1, Pagina);
         constexpr int kTrozo = 10000;
         auto &porNd = m_entradas[td];
-        const QString base =
-            QStringLiteral("SELECT c.Codigo, c.Asiento, c.ND, c.Veri FROM Asi c WHERE c.TD = :td "
-                           "AND c.ND IS NOT NULL");
-        const QString orden = QStringLiteral(" ORDER BY c.ND, c.Codigo LIMIT %1").arg(pagina);
-        const QString siguiente =
-            base + QStringLiteral(" AND (c.ND, c.Codigo) > (:nd, :c)") + orden;
-        const db::Params codigo{{QStringLiteral(":td"), td}};
-        db::ResultSet rs = db::readPage(m_libros, base + orden, codigo);
-        while (!rs.rows.isEmpty()) {
+        for (int desde = 0; desde < nds.size(); desde += kTrozo) {
+            db::Params p{{QStringLiteral(":td"), td}};
+            const QString donde = db::keyIn(m_libros.dialect(), QStringLiteral("c.ND"),
+                                            nds.mid(desde, kTrozo), QStringLiteral(":nds"), p);
+            const db::ResultSet rs = db::readPage(
+                m_libros,
+                QStringLiteral("SELECT c.Codigo, c.Asiento, c.ND, c.Veri FROM Asi c WHERE c.TD = "
+                               ":td AND %1 ORDER BY c.ND, c.Codigo")
+                    .arg(donde),
+                p);
             QVector<int> nuevas;
             for (const Fila &r : rs.rows) {
                 const int nd = entero(r, 2);
@@ -127,25 +129,16 @@ private:
                 e.veri = logico(r, 3);
                 nuevas << nd;
             }
-            // Taken once the page is in: a QHash moves its values as it grows.
+            // Taken once the slice is in: a QHash moves its values as it grows.
             QHash<qint64, Entrada *> porCodigo;
             QVector<qint64> codigos;
-            for (int k = 0; k < nuevas.size(); ++k) {
-                Entrada *e = &porNd[nuevas[k]];
+            for (int nd : nuevas) {
+                Entrada *e = &porNd[nd];
                 porCodigo.insert(e->codigo, e);
                 codigos << e->codigo;
-                if (codigos.size() == kTrozo || k + 1 == nuevas.size()) {
-                    lineas(codigos, porCodigo);
-                    codigos.clear();
-                }
             }
-            if (rs.rows.size() < pagina)
-                break;
-            const Fila &u = rs.rows.last();
-            db::Params p = codigo;
-            p.append({QStringLiteral(":nd"), entero(u, 2)});
-            p.append({QStringLiteral(":c"), u.value(0).toLongLong()});
-            rs = db::readPage(m_libros, siguiente, p);
+            if (!codigos.isEmpty())
+                lineas(codigos, porCodigo);
         }
     }
 
@@ -176,7 +169,7 @@ struct TComprobacionContable::Prueba
     Cache &cache;
     bool pesetas;
     // The entries marked since the marks were last written.
-    QVector<qint64> marcas;
+    QVector<qint64> &marcas;
 
     Money mon(Money m) const { return EurosAMoneda(m, pesetas); }
     Entrada *busca(const QString &td, int nd) { return cache.busca(td, nd); }
@@ -223,10 +216,13 @@ struct TComprobacionContable::Grupo
 {
     QString titulo, etiqueta;
     QStringList tds; // the entries' codes
-    // When each document names its own code: the document's (the group reads those found).
-    std::function<QString(const Fila &)> td;
-    // The documents, first column the code.
-    std::function<db::ResultSet()> lee;
+    // The documents: the columns of a table (the first its integer key Codigo) in one of the
+    // databases. With a date column, those of the year in the order of that date and their
+    // code; without, every one in the order of its code.
+    db::Database *base = nullptr;
+    QString columnas, tabla, fecha;
+    // Before a page of documents is tested: what the tests read beside them.
+    std::function<void(const QVector<Fila> &)> pagina;
     std::function<bool(const Fila &)> deja;
     // True when the document needs fixing; found entries are marked through marca.
     std::function<bool(const Fila &, Prueba &)> prueba;
@@ -472,82 +468,125 @@ void TComprobacionContable::apuntesSinAsiento()
 void TComprobacionContable::descuadrados()
 {
     db::Database &b = m_cnt.BasGesEmp();
-    const db::ResultSet cab =
-        b.select(QStringLiteral("SELECT Codigo, Asiento FROM Asi ORDER BY Codigo"));
     paso(QStringLiteral("Asientos descuadrados e incorrectos"),
-         QStringLiteral("Asientos descuadrados e incorrectos."), int(cab.rows.size()));
+         QStringLiteral("Asientos descuadrados e incorrectos."),
+         b.scalar(QStringLiteral("SELECT COUNT(*) FROM Asi")).toInt());
     struct Suma
     {
         Money s;
         int lineas = 0;
     };
-    QHash<qint64, Suma> sumas;
-    sumas.reserve(cab.rows.size());
-    db::readPages(b,
-                  QStringLiteral("SELECT a.Codigo, a.Asiento, a.D, a.H FROM Asiento a WHERE 1 = 1"),
-                  {}, QStringLiteral("a.Codigo"), 0, 50000, [&](const db::ResultSet &rs) {
-                      for (const Fila &r : rs.rows) {
-                          Suma &s = sumas[r.value(1).toLongLong()];
-                          s.s += mon(dinero(r.value(2))) - mon(dinero(r.value(3)));
-                          ++s.lineas;
-                      }
-                      return true;
-                  });
-    for (int i = 0; i < cab.rows.size(); ++i) {
-        registro(i);
-        const Suma s = sumas.value(cab.rows[i].value(0).toLongLong());
-        const QString n = texto(cab.rows[i], 1);
-        if (s.lineas == 0)
-            Informe << QStringLiteral("    Asiento Nº %1 incorrecto.").arg(n);
-        else if (!s.s.isZero())
-            Informe << QStringLiteral("    Asiento Nº %1 descuadrado.").arg(n);
-    }
+    // The headers by pages of their code, each page with the lines whose header code falls
+    // in the page's range (through the lines' index on it).
+    int i = 0;
+    db::readPages(
+        b, QStringLiteral("SELECT c.Codigo, c.Asiento FROM Asi c WHERE 1 = 1"), {},
+        QStringLiteral("c.Codigo"), 0, std::max(1, Pagina), [&](const db::ResultSet &cab) {
+            QHash<qint64, Suma> sumas;
+            sumas.reserve(cab.rows.size());
+            for (const Fila &r : cab.rows)
+                sumas.insert(r.value(0).toLongLong(), Suma());
+            const db::ResultSet ln = db::readPage(
+                b,
+                QStringLiteral("SELECT a.Asiento, a.D, a.H FROM Asiento a WHERE a.Asiento >= "
+                               ":desde AND a.Asiento <= :hasta"),
+                {{QStringLiteral(":desde"), cab.rows.first().value(0).toLongLong()},
+                 {QStringLiteral(":hasta"), cab.rows.last().value(0).toLongLong()}});
+            for (const Fila &r : ln.rows) {
+                const auto s = sumas.find(r.value(0).toLongLong());
+                if (s == sumas.end())
+                    continue;
+                s->s += mon(dinero(r.value(1))) - mon(dinero(r.value(2)));
+                ++s->lineas;
+            }
+            for (const Fila &r : cab.rows) {
+                registro(i++);
+                const Suma s = sumas.value(r.value(0).toLongLong());
+                const QString n = texto(r, 1);
+                if (s.lineas == 0)
+                    Informe << QStringLiteral("    Asiento Nº %1 incorrecto.").arg(n);
+                else if (!s.s.isZero())
+                    Informe << QStringLiteral("    Asiento Nº %1 descuadrado.").arg(n);
+            }
+            return true;
+        });
 }
 
 void TComprobacionContable::grupo(const Grupo &g)
 {
-    const db::ResultSet docs = g.lee();
-    paso(g.titulo, g.titulo + QStringLiteral("."), int(docs.rows.size()));
+    const int pagina = std::max(1, Pagina);
+    db::Database &docs = *g.base;
     db::Database &b = m_cnt.BasGesEmp();
-    QStringList tds = g.tds;
-    if (g.td)
-        for (const Fila &r : docs.rows)
-            if (const QString td = g.td(r); !tds.contains(td))
-                tds << td;
-    Cache cache(b, tds);
-    Prueba prueba{cache, m_pesetas, {}};
+    const db::Params anio = {{QStringLiteral(":ini"), m_ini}, {QStringLiteral(":fin"), m_fin}};
+    const QString columnas = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(g.columnas, g.tabla);
+    const QString delAnio = QStringLiteral("%1 >= :ini AND %1 <= :fin").arg(g.fecha);
+    // Dated documents are walked in the order of (date, code): their keys are read by pages of
+    // the table's key and sorted here (8 bytes a document), then read a page at a time.
+    std::vector<std::pair<int, int>> orden;
+    int total = 0;
+    if (!g.fecha.isEmpty()) {
+        orden.reserve(size_t(
+            docs.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(g.tabla, delAnio),
+                        anio)
+                .toLongLong()));
+        db::readPages(
+            docs,
+            QStringLiteral("SELECT Codigo, %1 FROM %2 WHERE %3").arg(g.fecha, g.tabla, delAnio),
+            anio, QStringLiteral("Codigo"), 0, pagina, [&](const db::ResultSet &rs) {
+                for (const Fila &r : rs.rows)
+                    orden.emplace_back(int(fecha(r, 1).toJulianDay()), entero(r, 0));
+                return true;
+            });
+        std::sort(orden.begin(), orden.end());
+        total = int(orden.size());
+    } else {
+        total = docs.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(g.tabla)).toInt();
+    }
+    paso(g.titulo, g.titulo + QStringLiteral("."), total);
+
     int corregidos = 0;
     qint64 ultimo = 0;
     bool hayUltimo = false;
+    QVector<qint64> marcas;
     // The marks taken so far in one transaction, a statement a slice of them: written per row
     // and committed per page, they cost more than reading the group.
     constexpr int kTrozo = 10000, kMarcas = 50000;
     auto envia = [&] {
-        if (prueba.marcas.isEmpty())
+        if (marcas.isEmpty())
             return;
         db::Transaction tx(b);
-        for (int i = 0; i < prueba.marcas.size(); i += kTrozo)
+        for (int i = 0; i < marcas.size(); i += kTrozo)
             db::updateRows(b, QStringLiteral("Asi"), QStringLiteral("Codigo"),
-                           prueba.marcas.mid(i, kTrozo), QStringLiteral("Veri = :si"),
+                           marcas.mid(i, kTrozo), QStringLiteral("Veri = :si"),
                            {{QStringLiteral(":si"), true}});
         tx.commit();
-        prueba.marcas.clear();
+        marcas.clear();
     };
     auto cierra = [&] {
         envia();
         cuenta(corregidos, QStringLiteral("Contabilidad - Corregido 1 asiento"),
                QStringLiteral("Contabilidad - Corregidos %1 asientos"));
     };
-    try {
-        for (int i = 0; i < docs.rows.size(); ++i) {
-            const Fila &r = docs.rows[i];
+    int i = 0; // the document's place in the walk
+    // A page of documents in walk order with the entries they claim.
+    auto prueba = [&](const QVector<Fila> &filas) {
+        if (g.pagina)
+            g.pagina(filas);
+        std::map<QString, QVector<qint64>> porCodigo;
+        for (const Fila &r : filas)
+            if (!g.deja || !g.deja(r))
+                for (const QString &td : g.codigos(r))
+                    porCodigo[td] << g.nd(r);
+        Cache cache(b, porCodigo);
+        Prueba p{cache, m_pesetas, marcas};
+        for (const Fila &r : filas) {
             const qint64 codigo = r.value(0).toLongLong();
             for (;;) {
                 if (Detener && Detener())
                     throw Detenido{};
                 if (g.deja && g.deja(r))
                     break;
-                const bool arreglar = g.prueba(r, prueba);
+                const bool arreglar = g.prueba(r, p);
                 if (!arreglar)
                     break;
                 if (hayUltimo && codigo == ultimo) {
@@ -578,9 +617,50 @@ void TComprobacionContable::grupo(const Grupo &g)
                 cache.relee(g.codigos(r), g.nd(r));
             }
             // The marks of this document: pending until sent with the others.
-            registro(i);
-            if (prueba.marcas.size() >= kMarcas)
+            registro(i++);
+            if (marcas.size() >= kMarcas)
                 envia();
+        }
+    };
+    try {
+        if (!g.fecha.isEmpty()) {
+            // A page's documents read by their keys, put back in walk order; one gone since
+            // its key was read is passed over.
+            for (size_t desde = 0; desde < orden.size(); desde += size_t(pagina)) {
+                const size_t hasta = std::min(orden.size(), desde + size_t(pagina));
+                QVector<qint64> claves;
+                QHash<qint64, int> lugar;
+                for (size_t k = desde; k < hasta; ++k) {
+                    lugar.insert(orden[k].second, claves.size());
+                    claves << orden[k].second;
+                }
+                db::Params p = anio;
+                const QString donde = db::keyIn(docs.dialect(), QStringLiteral("Codigo"), claves,
+                                                QStringLiteral(":ks"), p);
+                const db::ResultSet rs =
+                    db::readPage(docs, columnas + donde + QStringLiteral(" AND ") + delAnio, p);
+                QVector<Fila> filas(claves.size());
+                QVector<bool> leida(claves.size(), false);
+                for (const Fila &r : rs.rows) {
+                    const int k = lugar.value(r.value(0).toLongLong(), -1);
+                    if (k >= 0) {
+                        filas[k] = r;
+                        leida[k] = true;
+                    }
+                }
+                QVector<Fila> enOrden;
+                for (int k = 0; k < filas.size(); ++k)
+                    if (leida[k])
+                        enOrden << filas[k];
+                prueba(enOrden);
+                i = int(hasta);
+            }
+        } else {
+            db::readPages(docs, columnas + QStringLiteral("1 = 1"), {}, QStringLiteral("Codigo"), 0,
+                          pagina, [&](const db::ResultSet &rs) {
+                              prueba(rs.rows);
+                              return true;
+                          });
         }
     } catch (...) {
         // A posting that raised after its message: the message goes with the report.
@@ -597,16 +677,13 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
 {
     db::Database &seg = m_cnt.BaseDatos();
     db::Database &libros = m_cnt.BasGesEmp();
-    const db::Params anio = {{QStringLiteral(":ini"), m_ini}, {QStringLiteral(":fin"), m_fin}};
     // The documents of the year by a date column, in its order.
-    auto delAnio = [&seg, anio](const QString &columnas, const QString &tabla,
-                                const QString &campo) {
-        return [&seg, anio, columnas, tabla, campo] {
-            return seg.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= :ini AND %3 <= :fin "
-                                             "ORDER BY %3, Codigo")
-                                  .arg(columnas, tabla, campo),
-                              anio);
-        };
+    auto delAnio = [&seg](Grupo &g, const QString &columnas, const QString &tabla,
+                          const QString &campo) {
+        g.base = &seg;
+        g.columnas = columnas;
+        g.tabla = tabla;
+        g.fecha = campo;
     };
     // A row of another table by its code; empty when missing.
     auto fila = [&seg](const QString &columnas, const QString &tabla, int codigo) {
@@ -652,10 +729,11 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.titulo = QStringLiteral("Recibos facturados");
         g.etiqueta = QStringLiteral("Recibo nº ");
         const bool porCargo = m_anio > 2000;
-        g.lee = delAnio(QStringLiteral("Codigo, Compania, Proveedor, SubAgente, Cobrador, Efecto, "
-                                       "FecCargo, Total, CobBan, CobCia"),
-                        QStringLiteral("Recibo"),
-                        porCargo ? QStringLiteral("FecCargo") : QStringLiteral("Efecto"));
+        delAnio(g,
+                QStringLiteral("Codigo, Compania, Proveedor, SubAgente, Cobrador, Efecto, "
+                               "FecCargo, Total, CobBan, CobCia"),
+                QStringLiteral("Recibo"),
+                porCargo ? QStringLiteral("FecCargo") : QStringLiteral("Efecto"));
         g.deja = [this](const Fila &r) { return logico(r, 9) || mon(dinero(r.value(7))).isZero(); };
         const bool solo = m_solo;
         g.tds = {QStringLiteral("SRC"), QStringLiteral("SRS")};
@@ -695,9 +773,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     case 1:
         g.titulo = QStringLiteral("Entregas a cuenta");
         g.etiqueta = QStringLiteral("Entrega nº ");
-        g.lee =
-            delAnio(QStringLiteral("Codigo, Fecha, Concepto, Importe, Subagente, Recibo, Cuenta"),
-                    QStringLiteral("Entrega"), QStringLiteral("Fecha"));
+        delAnio(g, QStringLiteral("Codigo, Fecha, Concepto, Importe, Subagente, Recibo, Cuenta"),
+                QStringLiteral("Entrega"), QStringLiteral("Fecha"));
         // An amount of 0 has no entry: its posting removes it.
         g.deja = sinImporte(3);
         simple(g, QStringLiteral("SEN"), dosLineas(3, true));
@@ -720,9 +797,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     case 2:
         g.titulo = QStringLiteral("Anticipos");
         g.etiqueta = QStringLiteral("Anticipo nº ");
-        g.lee =
-            delAnio(QStringLiteral("Codigo, Fecha, Importe, Compania, Proveedor, Recibo, Cuenta"),
-                    QStringLiteral("Anticipo"), QStringLiteral("Fecha"));
+        delAnio(g, QStringLiteral("Codigo, Fecha, Importe, Compania, Proveedor, Recibo, Cuenta"),
+                QStringLiteral("Anticipo"), QStringLiteral("Fecha"));
         g.deja = sinImporte(2);
         simple(g, QStringLiteral("SAN"), dosLineas(2, true));
         g.repara = [&cnt, elimina, fila](const Fila &r) {
@@ -758,10 +834,11 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.etiqueta = QString::fromUtf8(etiquetas[k]);
         // 0 Codigo, 1 party, 2 FeLiq, 3 Sit, 4 CTot, 5 ATot, 6 CIr, 7 CCom, 8 STot, 9 Anticipo
         // or Entrega, 10 Cobrado.
-        g.lee = delAnio(QStringLiteral("Codigo, %1, FeLiq, Sit, CTot, ATot, CIr, CCom, STot, %2")
-                            .arg(QLatin1String(partes[k]), sub ? QStringLiteral("Entrega, Cobrado")
-                                                               : QStringLiteral("Anticipo")),
-                        QLatin1String(tablas[k]), QStringLiteral("FeLiq"));
+        delAnio(g,
+                QStringLiteral("Codigo, %1, FeLiq, Sit, CTot, ATot, CIr, CCom, STot, %2")
+                    .arg(QLatin1String(partes[k]),
+                         sub ? QStringLiteral("Entrega, Cobrado") : QStringLiteral("Anticipo")),
+                QLatin1String(tablas[k]), QStringLiteral("FeLiq"));
         const bool pesetas = m_pesetas;
         auto liquidar = [sub, pesetas](const Fila &r) {
             auto m = [&](int i) { return EurosAMoneda(dinero(r.value(i)), pesetas); };
@@ -810,8 +887,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         const int k = n - 6;
         g.titulo = QString::fromUtf8(titulos[k]);
         g.etiqueta = QString::fromUtf8(etiquetas[k]);
-        g.lee = delAnio(QStringLiteral("Codigo, Liq, Fecha, Concepto, Importe, Cuenta, Sit"),
-                        QLatin1String(tablas[k]), QStringLiteral("Fecha"));
+        delAnio(g, QStringLiteral("Codigo, Liq, Fecha, Concepto, Importe, Cuenta, Sit"),
+                QLatin1String(tablas[k]), QStringLiteral("Fecha"));
         g.deja = [](const Fila &r) { return texto(r, 6) != QLatin1String("R"); };
         const QString td = QLatin1String(codigos[k]);
         simple(g, td, dosLineas(4, true));
@@ -839,25 +916,40 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     case 9: {
         g.titulo = QStringLiteral("Remesas bancos");
         g.etiqueta = QStringLiteral("Remesa banco nº ");
-        g.lee = delAnio(QStringLiteral("Codigo, Imputa, Sit, Gasto, Cta"), QStringLiteral("RecBan"),
-                        QStringLiteral("Imputa"));
-        // The charges of the year's remittances: amount and situation, in table order.
+        delAnio(g, QStringLiteral("Codigo, Imputa, Sit, Gasto, Cta"), QStringLiteral("RecBan"),
+                QStringLiteral("Imputa"));
+        // The charges of a page's remittances: amount and situation, in table order.
         struct Cargo
         {
             Money importe;
             bool tomada;
         };
         auto cargos = std::make_shared<QHash<int, std::vector<Cargo>>>();
-        const db::ResultSet rs = seg.select(
-            QStringLiteral("SELECT d.RecBan, d.Importe, d.Sit FROM RecBanD d JOIN RecBan r ON "
-                           "r.Codigo = d.RecBan WHERE r.Imputa >= :ini AND r.Imputa <= :fin "
-                           "ORDER BY d.RecBan, d.Codigo"),
-            anio);
-        for (const Fila &r : rs.rows) {
-            const QString sit = texto(r, 2);
-            (*cargos)[entero(r, 0)].push_back(
-                {dinero(r.value(1)), sit == QLatin1String("C") || sit == QLatin1String("D")});
-        }
+        g.pagina = [&seg, cargos](const QVector<Fila> &remesas) {
+            cargos->clear();
+            QVector<qint64> codigos;
+            for (const Fila &r : remesas)
+                codigos << r.value(0).toLongLong();
+            if (codigos.isEmpty())
+                return;
+            db::Params p;
+            const QString donde = db::keyIn(seg.dialect(), QStringLiteral("d.RecBan"), codigos,
+                                            QStringLiteral(":ks"), p);
+            db::readPages(seg,
+                          QStringLiteral(
+                              "SELECT d.Codigo, d.RecBan, d.Importe, d.Sit FROM RecBanD d WHERE ") +
+                              donde,
+                          p, QStringLiteral("d.Codigo"), 0, std::max(1, Pagina),
+                          [&](const db::ResultSet &rs) {
+                              for (const Fila &r : rs.rows) {
+                                  const QString sit = texto(r, 3);
+                                  (*cargos)[entero(r, 1)].push_back(
+                                      {dinero(r.value(2)),
+                                       sit == QLatin1String("C") || sit == QLatin1String("D")});
+                              }
+                              return true;
+                          });
+        };
         const bool pesetas = m_pesetas;
         auto total = [cargos, pesetas](int remesa) {
             Money t;
@@ -904,8 +996,8 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     case 10:
         g.titulo = QStringLiteral("Remesas bancos. Devoluciones");
         g.etiqueta = QStringLiteral("Remesa banco devuelto nº ");
-        g.lee = delAnio(QStringLiteral("Codigo, RecBan, Recibo, Importe, Sit, ImpDev, FecDev"),
-                        QStringLiteral("RecBanD"), QStringLiteral("FecDev"));
+        delAnio(g, QStringLiteral("Codigo, RecBan, Recibo, Importe, Sit, ImpDev, FecDev"),
+                QStringLiteral("RecBanD"), QStringLiteral("FecDev"));
         // A returned charge of 0 is posted with no entry.
         g.deja = [](const Fila &r) {
             return texto(r, 4) != QLatin1String("D") || dinero(r.value(3)).isZero();
@@ -927,9 +1019,10 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     case 11:
         g.titulo = QStringLiteral("Pagos siniestros");
         g.etiqueta = QStringLiteral("Pago siniestro nº ");
-        g.lee = delAnio(QStringLiteral("Codigo, Siniestro, Concepto, Importe, FecPago, Recobrar, "
-                                       "Abonar, Cuenta"),
-                        QStringLiteral("SinPag"), QStringLiteral("FecPago"));
+        delAnio(g,
+                QStringLiteral("Codigo, Siniestro, Concepto, Importe, FecPago, Recobrar, "
+                               "Abonar, Cuenta"),
+                QStringLiteral("SinPag"), QStringLiteral("FecPago"));
         // A payment of 0 is posted with no entry.
         g.deja = [](const Fila &r) { return !logico(r, 5) || dinero(r.value(3)).isZero(); };
         simple(g, QStringLiteral("SPS"), dosLineas(3, false));
@@ -953,13 +1046,11 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     case 12:
         g.titulo = QStringLiteral("Facturas emitidas y recibidas");
         g.etiqueta = QStringLiteral("Factura nº ");
-        g.lee = [&libros] {
-            return libros.select(QStringLiteral(
-                "SELECT Codigo, TD, ND, Tipo, CliPro, Concepto, Cuenta, CueRet, Fecha, Total, Ret, "
-                "Bas1, Bas2, Bas3, Iva1, Iva2, Iva3 FROM Factura ORDER BY Codigo"));
-        };
+        g.base = &libros;
+        g.columnas = QStringLiteral("Codigo, TD, ND, Tipo, CliPro, Concepto, Cuenta, CueRet, "
+                                    "Fecha, Total, Ret, Bas1, Bas2, Bas3, Iva1, Iva2, Iva3");
+        g.tabla = QStringLiteral("Factura");
         // An invoice names its own code.
-        g.td = [](const Fila &r) { return texto(r, 1); };
         g.prueba = [](const Fila &r, Prueba &p) {
             Entrada *e = p.encuentra(texto(r, 1), entero(r, 2));
             return !e || !p.cuadra(*e);
@@ -978,10 +1069,9 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     case 13:
         g.titulo = QStringLiteral("Vencimientos contables");
         g.etiqueta = QStringLiteral("Vencimiento contabilidad nº ");
-        g.lee = [&libros] {
-            return libros.select(QStringLiteral("SELECT Codigo, Fecha, Concepto, Teso, Cuenta, "
-                                                "Importe, Conta, CP FROM ConVto ORDER BY Codigo"));
-        };
+        g.base = &libros;
+        g.columnas = QStringLiteral("Codigo, Fecha, Concepto, Teso, Cuenta, Importe, Conta, CP");
+        g.tabla = QStringLiteral("ConVto");
         g.deja = [](const Fila &r) { return !logico(r, 6); };
         simple(g, QStringLiteral("VT"), cuadra(false));
         g.repara = [&cnt, elimina](const Fila &r) {

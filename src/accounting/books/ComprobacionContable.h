@@ -48,8 +48,9 @@ public:
 
     QStringList Informe;
 
-    // Headers read a statement as a group's entries are loaded (the tests make it small, so
-    // that their few entries cross pages).
+    // Documents, journal headers and charges read a statement at a time, so that the run's
+    // memory is a page whatever the year holds (the tests make it small, so that their few
+    // documents and entries cross pages).
     static inline int Pagina = 50000;
 
 private:

@@ -23,6 +23,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/LazyPage.h"
 #include "ui/BarraBusqueda.h"
 
 #include <QCloseEvent>
@@ -96,10 +97,6 @@ TFormAsiento::TFormAsiento(QWidget *parent)
     m_ast->Open();
     if (DCnt)
         ++DCnt->VentanasAbiertas;
-    if (db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP"))) {
-        if (!tmp->tableExists(c("AsientoOrden")))
-            tmp->createTable(*db::Catalog::instance().find(c("AsientoOrden")));
-    }
     resize(1000, 620);
     if (m_asi->IsEmpty()) {
         if (!ejercicioCerrado() && TienePermiso(kArea, 1))
@@ -114,11 +111,12 @@ TFormAsiento::TFormAsiento(QWidget *parent)
 TFormAsiento::~TFormAsiento()
 {
     GridLineas->setDataSource(nullptr);
-    GridLista->setDataSource(nullptr);
+    if (GridLista)
+        GridLista->setDataSource(nullptr);
     m_ast->Close();
     m_asi->Close();
-    if (db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP")))
-        if (tmp->tableExists(c("AsientoOrden")))
+    if (m_ordenPreparado)
+        if (db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP")))
             tmp->exec(QStringLiteral("DELETE FROM AsientoOrden"));
     if (DCnt)
         --DCnt->VentanasAbiertas;
@@ -427,6 +425,10 @@ void TFormAsiento::ordenaLineas(qint64 cabecera)
     db::Database *tmp = db::Database::byName(QStringLiteral("DBTMP"));
     if (!tmp)
         throw db::Error(QStringLiteral("No hay carpeta privada."));
+    // Made when first needed: most openings of the window save nothing.
+    if (!m_ordenPreparado && !tmp->tableExists(c("AsientoOrden")))
+        tmp->createTable(*db::Catalog::instance().find(c("AsientoOrden")));
+    m_ordenPreparado = true;
     tmp->exec(QStringLiteral("DELETE FROM AsientoOrden"));
     for (const auto &f : lineas.rows)
         tmp->exec(QStringLiteral("INSERT INTO AsientoOrden (Codigo, Cuenta, DH, Concepto, D, H, "
@@ -585,6 +587,7 @@ bool TFormAsiento::LocalizaDocumento(const QString &TD, int ND)
 
 TFormAsiento::Criterios TFormAsiento::CriteriosFiltro() const
 {
+    PaginaLista->build();
     return {EditDesde->text().trimmed(), EditHasta->text().trimmed(), ComboTipo->currentText(),
             EditFechaDesde->text().trimmed(), EditFechaHasta->text().trimmed()};
 }
@@ -638,6 +641,7 @@ void TFormAsiento::AplicarFiltro()
 
 void TFormAsiento::QuitarFiltro()
 {
+    PaginaLista->build();
     for (QLineEdit *e : {EditDesde, EditHasta, EditFechaDesde, EditFechaHasta})
         e->clear();
     ComboTipo->setCurrentIndex(0);
@@ -682,7 +686,10 @@ void TFormAsiento::construye()
     v->addWidget(Barra);
 
     Paginas = new QTabWidget(this);
+    // Added before it is filled: the first page added is shown at once, which lays out
+    // whatever it holds then.
     auto *ficha = new QWidget;
+    Paginas->addTab(ficha, QStringLiteral("&Ficha"));
     auto *fv = new QVBoxLayout(ficha);
     auto *g = new QGridLayout;
     auto *tipo = new ui::DBComboBox(m_dsAsi, c("Tipo"));
@@ -757,7 +764,6 @@ void TFormAsiento::construye()
     pred->addWidget(ComboPredefinido);
     pie->addLayout(pred, 1, 4);
     fv->addLayout(pie);
-    Paginas->addTab(ficha, QStringLiteral("&Ficha"));
 
     // Predefined entries: the code selects in the list; leaving either applies it.
     auto recargaPredefinidos = [this] {
@@ -782,47 +788,8 @@ void TFormAsiento::construye()
     connect(EditPredefinido, &QLineEdit::editingFinished, this, aplica);
     connect(ComboPredefinido, &QComboBox::activated, this, aplica);
 
-    auto *lista = new QWidget;
-    auto *lv = new QVBoxLayout(lista);
-    GridLista = new ui::DBGrid(m_dsAsi);
-    GridLista->setColumns({{c("Asiento"), QStringLiteral("Nº Ast."), 80},
-                           {c("Tipo"), QStringLiteral("Tipo"), 40},
-                           {c("Fecha"), QStringLiteral("Fecha"), 90},
-                           {c("Titulo"), QStringLiteral("Título"), 400}});
-    lv->addWidget(GridLista, 1);
-    auto *fil = new QHBoxLayout;
-    EditDesde = new QLineEdit;
-    EditHasta = new QLineEdit;
-    ComboTipo = new QComboBox;
-    ComboTipo->addItems({QString(), c("A"), c("E"), c("R"), c("N")});
-    ComboTipo->setToolTip(
-        QStringLiteral("(A) Automáticos, (E) Fras. emitidas, (R) Fras. recibidas y (N) Normales"));
-    EditFechaDesde = new QLineEdit;
-    EditFechaHasta = new QLineEdit;
-    for (QLineEdit *e : {EditDesde, EditHasta})
-        e->setMaximumWidth(70);
-    for (QLineEdit *e : {EditFechaDesde, EditFechaHasta})
-        e->setMaximumWidth(90);
-    fil->addWidget(new QLabel(QStringLiteral("Nº Asiento")));
-    fil->addWidget(EditDesde);
-    fil->addWidget(EditHasta);
-    fil->addWidget(new QLabel(QStringLiteral("Tipo")));
-    fil->addWidget(ComboTipo);
-    fil->addWidget(new QLabel(QStringLiteral("Fecha")));
-    fil->addWidget(EditFechaDesde);
-    fil->addWidget(EditFechaHasta);
-    fil->addStretch();
-    BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"));
-    BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"));
-    BotonQuitar->setEnabled(false);
-    fil->addWidget(BotonAplicar);
-    fil->addWidget(BotonQuitar);
-    lv->addLayout(fil);
-    Paginas->addTab(lista, QStringLiteral("&Lista"));
-    connect(BotonAplicar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [this] { AplicarFiltro(); }); });
-    connect(BotonQuitar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [this] { QuitarFiltro(); }); });
+    PaginaLista = new ui::LazyPage([this](QWidget *p) { construyeLista(p); });
+    Paginas->addTab(PaginaLista, QStringLiteral("&Lista"));
     connect(Paginas, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 1 && !PreguntaGuardar())
             Paginas->setCurrentIndex(0);
@@ -866,6 +833,50 @@ void TFormAsiento::construye()
             DCnt->AbreDocumentoOrigen(m_asi->FieldByName(c("TD")).AsString(),
                                       m_asi->FieldByName(c("ND")).AsInteger());
     });
+}
+
+// The list page: the entries in a grid and the filter under it.
+void TFormAsiento::construyeLista(QWidget *pagina)
+{
+    auto *lv = new QVBoxLayout(pagina);
+    GridLista = new ui::DBGrid(m_dsAsi);
+    GridLista->setColumns({{c("Asiento"), QStringLiteral("Nº Ast."), 80},
+                           {c("Tipo"), QStringLiteral("Tipo"), 40},
+                           {c("Fecha"), QStringLiteral("Fecha"), 90},
+                           {c("Titulo"), QStringLiteral("Título"), 400}});
+    lv->addWidget(GridLista, 1);
+    auto *fil = new QHBoxLayout;
+    EditDesde = new QLineEdit;
+    EditHasta = new QLineEdit;
+    ComboTipo = new QComboBox;
+    ComboTipo->addItems({QString(), c("A"), c("E"), c("R"), c("N")});
+    ComboTipo->setToolTip(
+        QStringLiteral("(A) Automáticos, (E) Fras. emitidas, (R) Fras. recibidas y (N) Normales"));
+    EditFechaDesde = new QLineEdit;
+    EditFechaHasta = new QLineEdit;
+    for (QLineEdit *e : {EditDesde, EditHasta})
+        e->setMaximumWidth(70);
+    for (QLineEdit *e : {EditFechaDesde, EditFechaHasta})
+        e->setMaximumWidth(90);
+    fil->addWidget(new QLabel(QStringLiteral("Nº Asiento")));
+    fil->addWidget(EditDesde);
+    fil->addWidget(EditHasta);
+    fil->addWidget(new QLabel(QStringLiteral("Tipo")));
+    fil->addWidget(ComboTipo);
+    fil->addWidget(new QLabel(QStringLiteral("Fecha")));
+    fil->addWidget(EditFechaDesde);
+    fil->addWidget(EditFechaHasta);
+    fil->addStretch();
+    BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"));
+    BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"));
+    BotonQuitar->setEnabled(false);
+    fil->addWidget(BotonAplicar);
+    fil->addWidget(BotonQuitar);
+    lv->addLayout(fil);
+    connect(BotonAplicar, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { AplicarFiltro(); }); });
+    connect(BotonQuitar, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { QuitarFiltro(); }); });
 }
 
 void TFormAsiento::keyReleaseEvent(QKeyEvent *e)

@@ -35,6 +35,7 @@ class DBComboBox;
 class DBDateEdit;
 class DBEdit;
 class DBGrid;
+class LazyPage;
 } // namespace ui
 
 class TFormAsiento : public TFormNavegable
@@ -81,19 +82,29 @@ public:
     Money Descuadre() const { return m_descuadre; }
 
     // Widgets the tests drive.
-    QTabWidget *Paginas;
-    ui::DBGrid *GridLineas, *GridLista;
-    QLineEdit *EditDesde, *EditHasta, *EditFechaDesde, *EditFechaHasta, *EditPredefinido;
-    QComboBox *ComboTipo, *ComboPredefinido;
-    QPushButton *BotonAplicar, *BotonQuitar, *BotonFactura, *BotonSubcuenta, *BotonVer;
-    TBarraBusqueda *Barra;
-    QLabel *LabelDescuadre, *LabelTitulo, *LabelSaldo, *LabelDptPry;
+    QTabWidget *Paginas = nullptr;
+    ui::DBGrid *GridLineas = nullptr;
+    QLineEdit *EditPredefinido = nullptr;
+    QComboBox *ComboPredefinido = nullptr;
+    QPushButton *BotonFactura = nullptr, *BotonSubcuenta = nullptr, *BotonVer = nullptr;
+    TBarraBusqueda *Barra = nullptr;
+    QLabel *LabelDescuadre = nullptr, *LabelTitulo = nullptr, *LabelSaldo = nullptr,
+           *LabelDptPry = nullptr;
+    // The list page's, made when the page first shows or the filter is first used: null
+    // until then.
+    ui::DBGrid *GridLista = nullptr;
+    QLineEdit *EditDesde = nullptr, *EditHasta = nullptr, *EditFechaDesde = nullptr,
+              *EditFechaHasta = nullptr;
+    QComboBox *ComboTipo = nullptr;
+    QPushButton *BotonAplicar = nullptr, *BotonQuitar = nullptr;
+    ui::LazyPage *PaginaLista = nullptr;
 
 protected:
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
     void construye();
+    void construyeLista(QWidget *pagina);
     void enlazaEventos();
     void antesDeGuardarCabecera(db::Dataset &ds);
     void compruebaFecha(db::Dataset &ds);
@@ -120,6 +131,8 @@ private:
     QString m_concepto, m_contra, m_doc;
     int m_dpto = 0, m_pyt = 0;
     bool m_cerrado = false;
+    // The scratch table of the lines' order was made ready (and may hold rows).
+    bool m_ordenPreparado = false;
 };
 
 extern QPointer<TFormAsiento> FormAsiento;

@@ -93,10 +93,23 @@ void flush(const Database *db, bool committed)
         tell(log, t, ChangeKind::Table, QString());
 }
 
-void note(Database &db, const QString &table, ChangeKind kind, const QString &key)
+// The name a table's notices carry: lower case, without schema or quotes. A batch of saves
+// names the same table again and again: the last one is kept.
+QString noticeName(const QString &table)
 {
+    thread_local QString lastTable, lastName;
+    if (table == lastTable && !lastTable.isNull())
+        return lastName;
     QString name = table.section(QLatin1Char('.'), -1).toLower();
     name.remove(QLatin1Char('"'));
+    lastTable = table;
+    lastName = name;
+    return name;
+}
+
+void note(Database &db, const QString &table, ChangeKind kind, const QString &key)
+{
+    const QString name = noticeName(table);
     if (name.isEmpty())
         return;
     if (!db.inTransaction()) {
@@ -154,6 +167,16 @@ bool changesSince(quint64 serial, std::vector<ChangeNotice> *out)
 void noteRecordChange(Database &db, const QString &table, ChangeKind kind, const QString &key)
 {
     note(db, table, kind, key);
+}
+
+bool tableToldWhole(const Database &db, const QString &table)
+{
+    if (!db.inTransaction())
+        return false;
+    const QString name = noticeName(table);
+    std::lock_guard<std::mutex> lock(pendingMutex());
+    auto it = pendingByDatabase().find(&db);
+    return it != pendingByDatabase().end() && it->second.tables.contains(name);
 }
 
 void noteTableChange(Database &db, const QString &table)

@@ -32,6 +32,9 @@ bool changesSince(quint64 serial, std::vector<ChangeNotice> *out);
 // Tells a change made through db; inside a transaction of its connection, when it commits.
 void noteRecordChange(Database &db, const QString &table, ChangeKind kind, const QString &key);
 void noteTableChange(Database &db, const QString &table);
+// Whether a record notice of the table would add nothing now: the transaction in progress
+// already tells the whole table (so that a batch of saves does not spell out each key).
+bool tableToldWhole(const Database &db, const QString &table);
 
 // While one lives, the statements run on this thread tell no table-wide notice: the
 // dataset layer tells its own, by key.

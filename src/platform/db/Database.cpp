@@ -271,6 +271,27 @@ QString timeText(const QTime &t)
 
 // Values -------------------------------------------------------------------------------
 
+QString isoDateText(const QDate &date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 0 || y > 9999)
+        return date.toString(Qt::ISODate);
+    QString out(10, Qt::Uninitialized);
+    QChar *c = out.data();
+    auto put = [&c](int value, int digits) {
+        for (int k = digits - 1; k >= 0; --k, value /= 10)
+            c[k] = QChar(u'0' + value % 10);
+        c += digits;
+    };
+    put(y, 4);
+    *c++ = u'-';
+    put(m, 2);
+    *c++ = u'-';
+    put(d, 2);
+    return out;
+}
+
 QVariant storedValue(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -278,7 +299,7 @@ QVariant storedValue(const QVariant &v)
     switch (v.metaType().id()) {
     case QMetaType::QDate: {
         QDate d = v.toDate();
-        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+        return d.isValid() ? QVariant(isoDateText(d)) : QVariant();
     }
     case QMetaType::QDateTime: {
         QDateTime dt = v.toDateTime();
@@ -723,6 +744,11 @@ struct Connection
         std::unique_ptr<LiteStatement> st;
         bool described = false;
         QVector<ColumnInfo> columns;
+        std::vector<quint8> readAs; // how each column's values are read (readLite)
+        // The short ASCII texts last read in each text column, by a hash of their bytes: a
+        // code read again (a series, a state) shares the string already made.
+        std::vector<QString> texts;
+        int rows = 0; // how many rows it gave last time: a page's statement gives as many again
     };
     std::unordered_map<QString, Native> native;
     Native *memoNative = nullptr;
@@ -2238,6 +2264,8 @@ QVector<ColumnInfo> describeColumns(Dialect dialect, const QString &sql, const Q
 namespace {
 
 // 'yyyy-MM-dd' as SQLite stores it, read from its bytes; nothing when the text is not one.
+// The day is worked out here, not by QDate's general constructor: every date of every row
+// read comes through here. A date QDate would refuse (a 30 February) is left to it.
 bool isoDateBytes(const char *s, int n, QDate *out)
 {
     if (n != 10 || s[4] != '-' || s[7] != '-')
@@ -2250,7 +2278,60 @@ bool isoDateBytes(const char *s, int n, QDate *out)
                 return false;
             x[k] = x[k] * 10 + (s[i] - '0');
         }
-    *out = QDate(x[0], x[1], x[2]);
+    const int y = x[0], m = x[1], d = x[2];
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap)) {
+        *out = QDate(y, m, d);
+        return true;
+    }
+    // The Julian day of a proleptic Gregorian date of a positive year.
+    const int a = (14 - m) / 12;
+    const qint64 yy = y + 4800 - a, mm = m + 12 * a - 3;
+    *out = QDate::fromJulianDay(d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 -
+                                32045);
+    return true;
+}
+
+// How the values of a column are read: its field type's canonical value straight from the
+// library's (Int, LargeInt, Real, Text, Date), or through valueFromStored (Other).
+enum class ReadAs : quint8 { Int, LargeInt, Real, Text, Date, Other };
+
+ReadAs readAs(FieldType t)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        return ReadAs::Int;
+    case FieldType::LargeInt:
+        return ReadAs::LargeInt;
+    case FieldType::Float:
+    case FieldType::Currency:
+        return ReadAs::Real;
+    case FieldType::String:
+    case FieldType::Memo:
+        return ReadAs::Text;
+    case FieldType::Date:
+        return ReadAs::Date;
+    default:
+        return ReadAs::Other;
+    }
+}
+
+// Texts of up to kSharedTextBytes kept per column for readLite to share, kSharedTexts of them.
+constexpr int kSharedTextBytes = 24;
+constexpr int kSharedTexts = 16;
+
+// Whether s is the ASCII text of these bytes (s holds ASCII only).
+bool sameAscii(const QString &s, const char *text, int bytes)
+{
+    if (s.size() != bytes || s.isNull())
+        return false;
+    const QChar *c = s.constData();
+    for (int k = 0; k < bytes; ++k)
+        if (c[k].unicode() != uchar(text[k]))
+            return false;
     return true;
 }
 
@@ -2288,71 +2369,109 @@ ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &pa
         nat.columns = describeColumns(Dialect::SQLite, sql, names, origin, stmt,
                                       [](int) { return QMetaType(); });
         nat.described = true;
+        nat.readAs.resize(n);
+        nat.texts.assign(size_t(n) * kSharedTexts, QString());
+        for (int i = 0; i < n; ++i)
+            nat.readAs[i] = quint8(readAs(nat.columns[i].type));
     }
     rs.columns = nat.columns;
+    const quint8 *how = nat.readAs.data();
+    // Every value read so far is its column type's canonical value (a column without a type
+    // has none: its values are canonical only once the dataset has given it one).
+    bool canonical = std::none_of(nat.columns.cbegin(), nat.columns.cend(),
+                                  [](const ColumnInfo &c) { return c.type == FieldType::Unknown; });
     const int size = n + std::max(0, width);
+    if (more)
+        rs.rows.reserve(std::clamp(nat.rows, 1, 10000));
     for (; more; more = st.step()) {
         QVector<QVariant> row(size);
+        // Each value is made in its place: the place holds an empty value, which owns nothing.
+        QVariant *out = row.data();
         for (int i = 0; i < n; ++i) {
-            const FieldType t = rs.columns[i].type;
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_NULL:
-                break; // left empty
-            case SQLITE_INTEGER: {
+            const int type = sqlite3_column_type(stmt, i);
+            if (type == SQLITE_NULL)
+                continue; // left empty
+            const ReadAs as = ReadAs(how[i]);
+            if (type == SQLITE_INTEGER) {
                 const qint64 x = sqlite3_column_int64(stmt, i);
-                if (t == FieldType::Integer || t == FieldType::SmallInt ||
-                    t == FieldType::AutoInc)
-                    row[i] = int(x);
-                else if (t == FieldType::LargeInt || t == FieldType::Unknown)
-                    row[i] = qlonglong(x);
-                else
-                    row[i] = valueFromStored(t, qlonglong(x));
-                break;
+                if (as == ReadAs::Int)
+                    new (out + i) QVariant(int(x));
+                else if (as == ReadAs::LargeInt || rs.columns[i].type == FieldType::Unknown)
+                    new (out + i) QVariant(qlonglong(x));
+                else {
+                    out[i] = valueFromStored(rs.columns[i].type, qlonglong(x));
+                    canonical = false;
+                }
+                continue;
             }
-            case SQLITE_FLOAT: {
+            if (type == SQLITE_FLOAT) {
                 const double x = sqlite3_column_double(stmt, i);
-                row[i] = t == FieldType::Float || t == FieldType::Currency ||
-                                 t == FieldType::Unknown
-                             ? QVariant(x)
-                             : valueFromStored(t, x);
-                break;
+                if (as == ReadAs::Real || rs.columns[i].type == FieldType::Unknown)
+                    new (out + i) QVariant(x);
+                else {
+                    out[i] = valueFromStored(rs.columns[i].type, x);
+                    canonical = false;
+                }
+                continue;
             }
-            case SQLITE_BLOB: {
+            if (type == SQLITE_BLOB) {
                 const QByteArray b(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
                                    sqlite3_column_bytes(stmt, i));
-                row[i] = valueFromStored(t, b);
-                break;
+                out[i] = valueFromStored(rs.columns[i].type, b);
+                canonical = false;
+                continue;
             }
-            default: {
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                const int bytes = sqlite3_column_bytes(stmt, i);
-                // A date is read from its bytes: no text is made of it.
-                QDate date;
-                if (t == FieldType::Date && isoDateBytes(text, bytes, &date)) {
-                    row[i] = date;
-                    break;
-                }
-                const QString s = QString::fromUtf8(text, bytes);
-                if (t == FieldType::String || t == FieldType::Memo) {
-                    row[i] = s;
-                    break;
-                }
-                FieldType u = t;
-                // SQLite gives no type for expressions such as MAX(Fecha): ISO date text
-                // reads as the date PostgreSQL would give.
-                if (u == FieldType::Unknown) {
-                    if (s.size() == 10 && isoDate.match(s).hasMatch())
-                        u = FieldType::Date;
-                    else if (s.size() >= 19 && isoDateTime.match(s).hasMatch())
-                        u = FieldType::DateTime;
-                }
-                row[i] = valueFromStored(u, s);
-                break;
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            const int bytes = sqlite3_column_bytes(stmt, i);
+            // A date is read from its bytes: no text is made of it.
+            QDate date;
+            if (as == ReadAs::Date && isoDateBytes(text, bytes, &date)) {
+                new (out + i) QVariant(date);
+                canonical = canonical && date.isValid();
+                continue;
             }
+            if (as == ReadAs::Text) {
+                // The text goes into the value's own place, not copied into it.
+                new (out + i) QVariant(QString());
+                QString &value = *static_cast<QString *>(const_cast<void *>(out[i].constData()));
+                if (bytes > kSharedTextBytes) {
+                    value = QString::fromUtf8(text, bytes);
+                    continue;
+                }
+                uint hash = uint(bytes);
+                bool ascii = true;
+                for (int k = 0; k < bytes; ++k) {
+                    hash = hash * 31 + uchar(text[k]);
+                    ascii = ascii && uchar(text[k]) < 0x80;
+                }
+                QString &kept = nat.texts[size_t(i) * kSharedTexts + (hash % kSharedTexts)];
+                if (ascii && sameAscii(kept, text, bytes)) {
+                    value = kept;
+                    continue;
+                }
+                value = QString::fromUtf8(text, bytes);
+                if (ascii)
+                    kept = value;
+                continue;
             }
+            const QString s = QString::fromUtf8(text, bytes);
+            FieldType u = rs.columns[i].type;
+            // SQLite gives no type for expressions such as MAX(Fecha): ISO date text
+            // reads as the date PostgreSQL would give.
+            if (u == FieldType::Unknown) {
+                if (s.size() == 10 && isoDate.match(s).hasMatch())
+                    u = FieldType::Date;
+                else if (s.size() >= 19 && isoDateTime.match(s).hasMatch())
+                    u = FieldType::DateTime;
+            }
+            out[i] = valueFromStored(u, s);
+            canonical = false;
         }
         rs.rows.push_back(std::move(row));
     }
+    if (canonical)
+        rs.canonicalFor = rs.columns;
+    nat.rows = int(rs.rows.size());
     return rs;
 }
 

@@ -99,6 +99,10 @@ struct ResultSet
 {
     QVector<ColumnInfo> columns;
     QVector<QVector<QVariant>> rows;
+    // The columns every value was read for, when each already is its type's canonical value
+    // (db::canonicalValue would give it back unchanged): a dataset whose columns have these
+    // types takes the rows as they are. Empty when not known.
+    QVector<ColumnInfo> canonicalFor;
     int columnIndex(const QString &name) const; // -1 when absent; case-insensitive
     // A value as money at the money scale (a sum of money columns done in SQL reads back
     // with the binary noise of double precision: 0.1 + 0.2 is 0.30 here); NULL is 0.

@@ -5,6 +5,7 @@
 #include "DatasetImpl.h"
 #include "Dialect.h"
 #include "Errors.h"
+#include "SqlHelpers.h"
 
 #include <QSet>
 #include <algorithm>
@@ -105,7 +106,7 @@ QVariant toDbValue(Dialect dialect, FieldType type, const QVariant &input)
         return v.toBool() ? 1 : 0;
     case QMetaType::QDate:
         if (dialect == Dialect::SQLite)
-            return v.toDate().toString(Qt::ISODate);
+            return isoDateText(*static_cast<const QDate *>(v.constData()));
         return v;
     case QMetaType::QDateTime:
         if (dialect == Dialect::SQLite)
@@ -581,9 +582,11 @@ void Dataset::reloadRows()
     }
     std::vector<RowPtr> rows;
     rows.reserve(rs.rows.size() + unkeyedPending.size());
+    const bool canonical = rowsCanonical(rs);
     for (auto &src : rs.rows) {
         QVector<QVariant> v = std::move(src);
-        canonicalizeRow(v);
+        if (!canonical || v.size() != rowWidth())
+            canonicalizeRow(v);
         QString k = keyText(v);
         if (!k.isEmpty()) {
             auto p = pending.find(k);
@@ -764,13 +767,32 @@ void Dataset::canonicalizeRow(QVector<QVariant> &v) const
         }
 }
 
-RowPtr Dataset::makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &)
+bool Dataset::rowsCanonical(const ResultSet &rs) const
+{
+    if (rs.canonicalFor.isEmpty())
+        return false;
+    // Worked out once for a statement's columns; the columns compared are held, so that
+    // their address stays theirs.
+    if (rs.canonicalFor.constData() != d->canonicalSeen.constData() ||
+        d->canonicalSeenVersion != d->columnsVersion) {
+        d->canonicalSeen = rs.canonicalFor;
+        d->canonicalSeenVersion = d->columnsVersion;
+        d->canonicalTaken =
+            std::equal(rs.canonicalFor.begin(), rs.canonicalFor.end(), d->columns.begin(),
+                       d->columns.end(),
+                       [](const ColumnInfo &a, const ColumnInfo &b) { return a.type == b.type; });
+    }
+    return d->canonicalTaken;
+}
+
+RowPtr Dataset::makeRow(QVector<QVariant> &src, const ResultSet &rs)
 {
     // The values go straight from the result into the row.
     auto r = std::make_shared<Row>();
     r->id = d->nextId++;
     r->v = std::move(src);
-    canonicalizeRow(r->v);
+    if (r->v.size() != rowWidth() || !rowsCanonical(rs))
+        canonicalizeRow(r->v);
     runCalc(r->v);
     r->orig = r->v;
     return r;
@@ -811,7 +833,7 @@ void Dataset::loadWindow(bool fromEnd)
     std::vector<RowPtr> rows;
     rows.reserve(rs.rows.size());
     for (auto &src : rs.rows)
-        rows.push_back(makeRow(src, rs.columns));
+        rows.push_back(makeRow(src, rs));
     if (fromEnd)
         std::reverse(rows.begin(), rows.end());
     setWindow(std::move(rows), fromEnd ? !more : true, fromEnd ? true : !more);
@@ -838,7 +860,7 @@ void Dataset::loadWindowAt(const QVector<QVariant> &row, bool inclusiveForward)
     }
     std::vector<RowPtr> rows;
     for (auto &src : rs.rows)
-        rows.push_back(makeRow(src, rs.columns));
+        rows.push_back(makeRow(src, rs));
     setWindow(std::move(rows), false, !more);
     while (d->vis.empty() && !d->atEnd)
         extendWindow(true, false);
@@ -879,7 +901,7 @@ int Dataset::extendWindow(bool forward, bool trim)
     std::vector<RowPtr> fresh;
     fresh.reserve(rs.rows.size());
     for (auto &src : rs.rows)
-        fresh.push_back(makeRow(src, rs.columns));
+        fresh.push_back(makeRow(src, rs));
     prepareLink();
     if (m_filtered)
         bindFilter();
@@ -995,7 +1017,7 @@ void Dataset::scanAll(const std::function<void(const QVector<QVariant> &)> &f)
     for (;;) {
         ResultSet rs = readPage(r);
         for (auto &src : rs.rows) {
-            RowPtr row = makeRow(src, rs.columns);
+            RowPtr row = makeRow(src, rs);
             if (rowVisible(*row))
                 f(row->v);
             from = row->v;
@@ -1021,7 +1043,7 @@ bool Dataset::seekRow(const QString &where, const Params &params,
     for (;;) {
         ResultSet rs = readPage(r);
         for (auto &src : rs.rows) {
-            RowPtr row = makeRow(src, rs.columns);
+            RowPtr row = makeRow(src, rs);
             if (rowVisible(*row) && (!check || check(row->v))) {
                 *found = row->v;
                 return true;
@@ -1452,7 +1474,7 @@ void Dataset::SetRecNo(int recNo)
         const bool more = rs.rows.size() > page;
         std::vector<RowPtr> rows;
         for (auto &src : rs.rows)
-            rows.push_back(makeRow(src, rs.columns));
+            rows.push_back(makeRow(src, rs));
         setWindow(std::move(rows), false, !more);
         d->offset = recNo - 1;
         moveTo(0);
@@ -2224,7 +2246,7 @@ void Dataset::noteForRollback(const RowPtr &row, bool inserted, const QVector<QV
     m_db->whenTransactionEnds([this, alive](bool committed) {
         if (alive.expired())
             return;
-        std::vector<Impl::Undo> undo = std::move(d->txUndo);
+        std::deque<Impl::Undo> undo = std::move(d->txUndo);
         d->txUndo.clear();
         d->txUndoRows.clear();
         if (committed || !Active()) {
@@ -2524,10 +2546,11 @@ QString Dataset::noticeKey(const QVector<QVariant> &values) const
 void Dataset::noteWrite(ChangeKind kind, const QVector<QVariant> &values)
 {
     // Without a key the row cannot be named: the table is told.
+    const QString table = updateTableName();
     if (keyColumns().isEmpty())
-        noteTableChange(*m_db, updateTableName());
-    else
-        noteRecordChange(*m_db, updateTableName(), kind, noticeKey(values));
+        noteTableChange(*m_db, table);
+    else if (!tableToldWhole(*m_db, table))
+        noteRecordChange(*m_db, table, kind, noticeKey(values));
 }
 
 void Dataset::rereadRow(Row &row)

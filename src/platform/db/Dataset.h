@@ -271,7 +271,9 @@ protected:
     void defineFields(const QVector<ColumnInfo> &columns);
     // Paging, for Table.
     // Takes the values of src (a row of a result read with room for the calculated fields).
-    std::shared_ptr<Row> makeRow(QVector<QVariant> &src, const QVector<ColumnInfo> &cols);
+    std::shared_ptr<Row> makeRow(QVector<QVariant> &src, const ResultSet &rs);
+    // Whether rs's values already are what canonicalizeRow makes of them for these columns.
+    bool rowsCanonical(const ResultSet &rs) const;
     // The width of a row: result columns, then calculated fields; 0 before the first read.
     int rowWidth() const;
     // The values of a row read as the fields' types hold them, calculated fields empty.

@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -40,6 +41,11 @@ struct Dataset::Impl
     QVector<ColumnInfo> columns; // result columns, hidden ones included
     int columnsVersion = 0;      // changes whenever columns does
     std::vector<std::unique_ptr<Field>> fields;
+    // The columns a statement's rows were last read canonical for (ResultSet::canonicalFor),
+    // the columnsVersion it was compared with, and whether the rows are taken as read.
+    mutable QVector<ColumnInfo> canonicalSeen;
+    mutable int canonicalSeenVersion = -1;
+    mutable bool canonicalTaken = false;
     QList<int> keyCols; // columns of the key, cached
     bool keyColsValid = false;
     std::vector<CalcFieldDef> calcDefs;
@@ -83,7 +89,7 @@ struct Dataset::Impl
         bool inserted = false;
         QVector<QVariant> v, orig;
     };
-    std::vector<Undo> txUndo;
+    std::deque<Undo> txUndo; // grows by blocks: a batch of inserts never moves what it holds
     std::unordered_set<const Row *> txUndoRows; // the changed rows (not the inserted ones)
 
     // Paging: the rows held are a window of the whole; the first and last rows read from

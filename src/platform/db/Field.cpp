@@ -236,6 +236,13 @@ Field::Field(Dataset *owner, const QString &name, FieldType type, int size)
 
 QVariant Field::Value() const
 {
+    // Browsing, the common case, straight to the current row.
+    const Dataset::Impl &d = *m_owner->d;
+    if (m_owner->m_state == DatasetState::Browse && !d.evalRow && d.cur >= 0 &&
+        d.cur < int(d.vis.size())) {
+        const QVector<QVariant> &v = d.vis[d.cur]->v;
+        return m_col >= 0 && m_col < v.size() ? v.at(m_col) : QVariant();
+    }
     const QVector<QVariant> *row = m_owner->currentRow();
     if (!row || m_col < 0 || m_col >= row->size())
         return {};

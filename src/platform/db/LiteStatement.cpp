@@ -144,8 +144,23 @@ void LiteStatement::bind(int col, const QVariant &v)
         break;
     }
     default: {
-        const QString t = v.toString();
-        sqlite3_bind_text16(m_stmt, col, t.utf16(), int(t.size()) * 2, SQLITE_TRANSIENT);
+        const QString t = v.typeId() == QMetaType::QString
+                              ? *static_cast<const QString *>(v.constData())
+                              : v.toString();
+        // A short ASCII text (codes, dates) is handed over as the bytes the database keeps,
+        // which spares it a conversion of its own.
+        char ascii[64];
+        const qsizetype n = t.size();
+        bool plain = n <= qsizetype(sizeof ascii);
+        for (qsizetype k = 0; plain && k < n; ++k) {
+            const char16_t c = t.at(k).unicode();
+            plain = c < 0x80;
+            ascii[k] = char(c);
+        }
+        if (plain)
+            sqlite3_bind_text(m_stmt, col, ascii, int(n), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_text16(m_stmt, col, t.utf16(), int(n) * 2, SQLITE_TRANSIENT);
         break;
     }
     }

@@ -14,6 +14,9 @@ namespace db {
 // A parameter in the form it is stored in: ISO text for dates and times, 0/1 for
 // Booleans, double for money.
 QVariant storedValue(const QVariant &v);
+// A date as SQLite stores it, 'yyyy-MM-dd' (what QDate::toString(Qt::ISODate) gives, made
+// without its general formatter: every date written goes through here).
+QString isoDateText(const QDate &date);
 // A stored value in the canonical type of a field type (invalid for NULL).
 QVariant valueFromStored(FieldType type, const QVariant &v);
 // Table names after FROM/JOIN/INTO/UPDATE, in order.

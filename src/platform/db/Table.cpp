@@ -23,7 +23,14 @@ int compareValue(const QVariant &a, const QVariant &b, bool caseInsensitive)
     bool an = isNull(a), bn = isNull(b);
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
-    switch (a.typeId()) {
+    const int type = a.typeId();
+    // Keys are mostly integers: compared as they are, as exactly as through double.
+    if (type == QMetaType::Int && b.typeId() == QMetaType::Int) {
+        const int x = *static_cast<const int *>(a.constData()),
+                  y = *static_cast<const int *>(b.constData());
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    switch (type) {
     case QMetaType::QString: {
         int c = a.toString().compare(b.toString(),
                                      caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -58,6 +65,7 @@ void Table::SetTableName(const QString &name)
     m_def = nullptr;
     m_indexFromName.clear();
     m_orderColsVersion = -1;
+    m_rangeVersion = -1;
     m_orderBySql[0].clear();
     m_orderBySql[1].clear();
     m_selectSql.clear();
@@ -484,6 +492,7 @@ void Table::SetIndexFieldNames(const QString &fields)
     m_indexFields = fields;
     m_indexFromName.clear();
     m_orderColsVersion = -1;
+    m_rangeVersion = -1;
     m_orderBySql[0].clear();
     m_orderBySql[1].clear();
     m_selectSql.clear();
@@ -525,6 +534,7 @@ void Table::SetIndexName(const QString &indexName)
     m_indexFields.clear();
     m_indexFromName = fields;
     m_orderColsVersion = -1;
+    m_rangeVersion = -1;
     m_orderBySql[0].clear();
     m_orderBySql[1].clear();
     m_selectSql.clear();
@@ -551,8 +561,10 @@ const QList<int> &Table::orderColumns() const
 
 int Table::compareOrder(const QVector<QVariant> &a, const QVector<QVariant> &b) const
 {
+    static const QVariant none;
     for (int c : orderColumns()) {
-        int r = compareValue(a.value(c), b.value(c), m_indexCaseInsensitive);
+        int r = compareValue(c < a.size() ? a.at(c) : none, c < b.size() ? b.at(c) : none,
+                             m_indexCaseInsensitive);
         if (r != 0)
             return m_indexDescending ? -r : r;
     }
@@ -613,11 +625,34 @@ bool Table::rowInRange(const QVector<QVariant> &row) const
 {
     if (!m_hasRange)
         return true;
-    if (!m_rangeStart.isEmpty() && compareOnIndex(row, m_rangeStart, m_rangeStart.size()) < 0)
-        return false;
-    if (!m_rangeEnd.isEmpty() && compareOnIndex(row, m_rangeEnd, m_rangeEnd.size()) > 0)
-        return false;
-    return true;
+    // Every row read or posted is checked: the ends' columns and values as the rows hold
+    // them are worked out once for the range, the order and the columns (as compareOnIndex).
+    if (m_rangeVersion != d->columnsVersion) {
+        const QStringList fields = orderFields();
+        auto ends = [&](const QVariantList &values, std::vector<std::pair<int, QVariant>> &out) {
+            out.clear();
+            for (int i = 0; i < fields.size() && i < values.size(); ++i) {
+                const int c = columnIndex(fields[i]);
+                if (c < 0)
+                    throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(fields[i]));
+                out.emplace_back(c, canonicalValue(d->columns[c].type, values[i]));
+            }
+        };
+        ends(m_rangeStart, m_rangeFrom);
+        ends(m_rangeEnd, m_rangeTo);
+        m_rangeVersion = d->columnsVersion;
+    }
+    static const QVariant none;
+    auto compare = [&](const std::vector<std::pair<int, QVariant>> &end) {
+        for (const auto &[c, want] : end) {
+            const int r = compareValue(c < row.size() ? row.at(c) : none, want,
+                                       m_indexCaseInsensitive);
+            if (r != 0)
+                return m_indexDescending ? -r : r;
+        }
+        return 0;
+    };
+    return compare(m_rangeFrom) >= 0 && compare(m_rangeTo) <= 0;
 }
 
 // The leading index fields equal to values, as SQL.
@@ -701,7 +736,7 @@ void Table::FindNearest(const QVariantList &values)
             ResultSet rs = readPage(r);
             prepareLink();
             if (!rs.rows.isEmpty()) {
-                found = makeRow(rs.rows.first(), rs.columns)->v;
+                found = makeRow(rs.rows.first(), rs)->v;
                 ok = true;
             }
         }
@@ -728,6 +763,7 @@ void Table::SetRange(const QVariantList &start, const QVariantList &end)
     m_rangeStart = start;
     m_rangeEnd = end;
     m_hasRange = true;
+    m_rangeVersion = -1;
     if (Active()) {
         reloadRows();
         First();

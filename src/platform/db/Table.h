@@ -101,6 +101,10 @@ private:
     QStringList m_columns; // SetColumns
     QVariantList m_rangeStart, m_rangeEnd;
     bool m_hasRange = false;
+    // The range's ends as rowInRange compares them (column, value as the rows hold it), for
+    // the columnsVersion m_rangeVersion; -1 after a change of range or order.
+    mutable std::vector<std::pair<int, QVariant>> m_rangeFrom, m_rangeTo;
+    mutable int m_rangeVersion = -1;
 };
 
 } // namespace db

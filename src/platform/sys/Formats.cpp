@@ -15,6 +15,16 @@ RegionalFormats &formats()
 
 namespace {
 
+// Whether the text shows a digit other than 0: a number that rounds to zero takes no sign.
+// Looked for by hand: this runs for every amount a grid or a report shows.
+bool hasNonZeroDigit(const QString &digits)
+{
+    for (QChar c : digits)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return true;
+    return false;
+}
+
 // Decimal digits of |value| rounded half away from zero to `decimals` places, from the
 // value's 15 significant digits (so 1.005 rounds as the user wrote it, to 1.01).
 // Answers the integer digits and the fraction digits separately.
@@ -132,8 +142,7 @@ QString formatSection(const QString &section, double value, bool withSign)
     QString number = ip;
     if (!fp.isEmpty())
         number += rf.decimalSeparator + fp;
-    bool zero = !(ip.contains(QRegularExpression(QStringLiteral("[1-9]"))) ||
-                  fp.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    bool zero = !hasNonZeroDigit(ip) && !hasNonZeroDigit(fp);
     QString sign = (withSign && value < 0 && !zero) ? QStringLiteral("-") : QString();
     return sign + prefix + number + suffix;
 }
@@ -197,7 +206,7 @@ QString formatFloat(const QString &format, double value)
                 if (sections[0][i] == '0' || sections[0][i] == '#')
                     ++maxFrac;
         roundedDigits(a, maxFrac, &ip, &fp);
-        if (!(ip + fp).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        if (!hasNonZeroDigit(ip) && !hasNonZeroDigit(fp))
             return formatSection(sections[2], 0, false);
     }
     if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())
@@ -227,7 +236,7 @@ QString formatCurrency(double value)
         text = number + ' ' + rf.currencySymbol;
         break;
     }
-    bool zero = !number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    bool zero = !hasNonZeroDigit(number);
     return (value < 0 && !zero) ? '-' + text : text;
 }
 

@@ -12,11 +12,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace ui {
 
@@ -246,6 +248,8 @@ DBGrid::DBGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
     setWordWrap(false);
+    // The view strokes its grid lines a pixel at a time; paintGridLines fills them instead.
+    setGridStyle(Qt::NoPen);
     setTabKeyNavigation(false);
     verticalHeader()->hide();
     // Fixed row heights keep scrolling over many rows cheap.
@@ -480,6 +484,86 @@ void DBGrid::setChoices(const QString &field, const QList<GridChoice> &choices,
                         const QString &valueField)
 {
     m_delegate->choices.insert(field.toLower(), {choices, valueField});
+}
+
+void DBGrid::paintEvent(QPaintEvent *e)
+{
+    QTableView::paintEvent(e);
+    if (showGrid())
+        paintGridLines(e->region());
+}
+
+void DBGrid::paintGridLines(const QRegion &region)
+{
+    const QHeaderView *vh = verticalHeader();
+    const QHeaderView *hh = horizontalHeader();
+    if (hh->count() == 0 || vh->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(
+        QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rtl = isRightToLeft();
+    const bool leftTopLines =
+        style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    // Where the last column and the last row end: no line goes past them.
+    const int endX = hh->length() - hh->offset() - (rtl ? 0 : 1);
+    const int endY = vh->length() - vh->offset() - 1;
+    QPainter p(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(qMin(dirty.bottom(), endY));
+        if (rtl)
+            dirty.setLeft(qMax(dirty.left(), viewport()->width() - endX));
+        else
+            dirty.setRight(qMin(dirty.right(), endX));
+        if (!dirty.isValid())
+            continue;
+        int left = hh->visualIndexAt(dirty.left());
+        int right = hh->visualIndexAt(dirty.right());
+        if (rtl)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = hh->count() - 1;
+        int bottom = vh->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = vh->count() - 1;
+        const int top = vh->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom)
+            continue;
+        // A row's line is its last pixel row, a column's its last pixel column (its first
+        // from right to left).
+        for (int v = top; v <= bottom; ++v) {
+            const int row = vh->logicalIndex(v);
+            if (vh->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            p.fillRect(QRect(dirty.left(), y, dirty.width(), 1), color);
+        }
+        for (int h = left; h <= right; ++h) {
+            const int col = hh->logicalIndex(h);
+            if (hh->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rtl ? 0 : columnWidth(col) - 1);
+            p.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+        }
+        if (!leftTopLines)
+            continue;
+        if (hh->isHidden()) {
+            const int row = vh->logicalIndex(top);
+            if (!vh->isSectionHidden(row) && rowViewportPosition(row) == dirty.top())
+                p.fillRect(QRect(dirty.left(), dirty.top(), dirty.width(), 1), color);
+        }
+        if (vh->isHidden()) {
+            const int col = hh->logicalIndex(left);
+            if (!hh->isSectionHidden(col)) {
+                const int x = columnViewportPosition(col) + (rtl ? columnWidth(left) - 1 : 0);
+                if (x == (rtl ? dirty.right() : dirty.left()))
+                    p.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+            }
+        }
+    }
 }
 
 void DBGrid::keyPressEvent(QKeyEvent *e)

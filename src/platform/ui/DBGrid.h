@@ -65,8 +65,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    // The grid's lines over the cells the view painted (the view itself draws none).
+    void paintGridLines(const QRegion &region);
     void applyWidths();
     // Scrolls the current row into sight when the grid shows and the row is out of it.
     void showCurrent();

@@ -43,6 +43,7 @@ db::Field *DatasetModel::columnField(int column) const
 void DatasetModel::rebuild()
 {
     beginResetModel();
+    m_textos.clear();
     m_effective.clear();
     m_fields.clear();
     db::Dataset *ds = dataset();
@@ -79,6 +80,7 @@ void DatasetModel::rebuild()
 
 void DatasetModel::onDataChanged()
 {
+    m_textos.clear();
     db::Dataset *ds = dataset();
     const bool active = ds && ds->Active();
     if (active != m_active) {
@@ -99,6 +101,7 @@ void DatasetModel::onDataChanged()
 
 void DatasetModel::onFieldChanged(db::Field *f)
 {
+    m_textos.clear();
     const int row = currentRow();
     if (row < 0 || row >= m_rows)
         return;
@@ -127,6 +130,7 @@ void DatasetModel::fetchMore(const QModelIndex &parent)
     if (parent.isValid() || !ds || !ds->CanFetchMore(true))
         return;
     const int added = ds->FetchMore(true);
+    m_textos.clear();
     if (added <= 0)
         return;
     beginInsertRows({}, m_rows, m_rows + added - 1);
@@ -140,6 +144,7 @@ int DatasetModel::fetchBefore()
     if (!m_active || !ds || !ds->CanFetchMore(false))
         return 0;
     const int added = ds->FetchMore(false);
+    m_textos.clear();
     if (added <= 0)
         return 0;
     beginInsertRows({}, 0, added - 1);
@@ -168,15 +173,25 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (!f || !ds || !ds->Active())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const quint64 clave = quint64(index.row()) << 32 | quint64(index.column());
+        if (const auto it = m_textos.constFind(clave); it != m_textos.cend())
+            return *it;
+        QString texto;
         // A Boolean reads as the user's word, not the engine's True/False.
         if (f->DataType() == db::FieldType::Boolean && !f->OnGetText) {
             const QVariant v = ds->ValueAt(index.row(), *f);
-            if (v.isNull())
-                return QString();
-            return v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+            if (!v.isNull())
+                texto = v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+        } else {
+            texto = ds->DisplayTextAt(index.row(), *f);
         }
-        return ds->DisplayTextAt(index.row(), *f);
+        // A grid shows a few hundred cells; one scrolled through many rows starts again.
+        if (m_textos.size() >= 20000)
+            m_textos.clear();
+        m_textos.insert(clave, texto);
+        return texto;
+    }
     case Qt::EditRole:
         // An editable cell is edited as the text the user reads.
         return m_editable ? QVariant(ds->DisplayTextAt(index.row(), *f))
@@ -220,6 +235,13 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             ds->Edit();
         f->SetText(texto);
     });
+}
+
+void DatasetModel::refreshTexts()
+{
+    m_textos.clear();
+    if (m_rows > 0 && !m_effective.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_effective.size()) - 1));
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const

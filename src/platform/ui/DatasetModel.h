@@ -7,6 +7,7 @@
 #include "platform/db/DataSource.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QVector>
 
@@ -63,6 +64,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // The cells show again what their fields give now (a field's text handler changed while
+    // the rows stayed).
+    void refreshTexts();
+
 signals:
     // The dataset's current record moved (or the rows were reloaded).
     void currentRowChanged(int row);
@@ -79,6 +84,10 @@ private:
     bool m_active = false;
     bool m_editable = false;
     QStringList m_readOnly;
+    // The text of each cell read while the rows stay as they are (by row and column): a grid
+    // paints a cell again and again, and a date's or an amount's text is worked out once.
+    // Any notice of the data source, and any rows read or gone, forget them.
+    mutable QHash<quint64, QString> m_textos;
 };
 
 } // namespace ui

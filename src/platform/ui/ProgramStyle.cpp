@@ -3,6 +3,8 @@
 #include "StandardIcons.h"
 
 #include <QApplication>
+#include <QCommonStyle>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleFactory>
@@ -22,7 +24,11 @@ QStyle *estiloDeLaAplicacion()
 
 } // namespace
 
-ProgramStyle::ProgramStyle() : QProxyStyle(estiloDeLaAplicacion()) {}
+ProgramStyle::ProgramStyle() : QProxyStyle(estiloDeLaAplicacion())
+{
+    // Fusion leaves both panels to the common style, after colours that they do not use.
+    m_panelesComunes = qstrcmp(baseStyle()->metaObject()->className(), "QFusionStyle") == 0;
+}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
                                  const QWidget *widget) const
@@ -94,6 +100,47 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
         painter->drawPixmap(origen.translated(todo.topLeft()), dibujo,
                             QRectF(origen.topLeft() * dpr, origen.size() * dpr));
     }
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                 QPainter *painter, const QWidget *widget) const
+{
+    if (m_panelesComunes &&
+        (element == PE_PanelItemViewItem || element == PE_PanelItemViewRow)) {
+        static_cast<QCommonStyle *>(baseStyle())
+            ->QCommonStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // A tab control's frame: its long translucent lines go to the raster engine's threads
+    // (about 1.2 ms for a window's frame). Painted through clips of a band of rows each, the
+    // style paints every pixel as in one go, on this thread (0.1-0.2 ms). A band is cut to
+    // one rectangle of what is being painted: the widgets on a page are left out of it, and
+    // through a clip of many rectangles the engine cuts the lines only once they are drawn.
+    constexpr int kBanda = 64;
+    const QRect todo = option->rect;
+    const QTransform aDispositivo = painter->deviceTransform();
+    if (element != PE_FrameTabWidget || todo.height() < 2 * kBanda ||
+        aDispositivo.type() > QTransform::TxTranslate || !painter->paintEngine()) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // What is painted, on the device.
+    QRegion zona(aDispositivo.mapRect(todo));
+    const QRegion sistema = painter->paintEngine()->systemClip();
+    if (!sistema.isEmpty())
+        zona &= sistema;
+    if (painter->hasClipping())
+        zona &= aDispositivo.map(painter->clipRegion());
+    const QPoint desplazamiento(qRound(aDispositivo.dx()), qRound(aDispositivo.dy()));
+    for (const QRect &r : zona)
+        for (int y = r.top(); y <= r.bottom(); y += kBanda) {
+            painter->save();
+            painter->setClipRect(QRect(r.left(), y, r.width(), qMin(kBanda, r.bottom() - y + 1))
+                                     .translated(-desplazamiento),
+                                 Qt::IntersectClip);
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            painter->restore();
+        }
 }
 
 void setProgramStyle()

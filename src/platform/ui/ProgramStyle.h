@@ -4,7 +4,10 @@
 // extension button) are decoded from their images once per program, not on every window that
 // opens. A scroll bar is painted a piece of its length at a time: the style fills its groove
 // and its slider with gradients, and Qt's raster engine hands each long fill to its thread
-// pool, whose threads cost more to wake than the fill itself. It looks the same.
+// pool, whose threads cost more to wake than the fill itself. A tab control's frame, drawn with
+// translucent lines its whole height, is painted a band of rows at a time for the same reason.
+// The two panels an item view asks for before every cell skip the frame colours Fusion works
+// out first on every primitive, whatever it draws. It looks the same.
 
 #include <QProxyStyle>
 
@@ -21,6 +24,12 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                             QPainter *painter, const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+
+private:
+    // The style under it paints an item view's panels as the common style does.
+    bool m_panelesComunes = false;
 };
 
 // Sets the program's style on the application; once, at the start of the program, and of the

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -296,6 +297,55 @@ TEST_P(ComprobacionContableTest, CompleteCheckRepairsAndCleans)
     EXPECT_EQ(informe.filter("Corregid").size(), 1) << informe.join('\n').toStdString();
     EXPECT_EQ(informe.filter("verificar manualmente"),
               QStringList{"Entrega nº 4 verificar manualmente"});
+}
+
+// Documents are read a page at a time in the order of their date and code, the journal by
+// pages of its headers: across pages the documents are posted again and reported in that
+// order, and every unbalanced entry is found.
+TEST_P(ComprobacionContableTest, PagesKeepTheOrderOfDateAndCode)
+{
+    // Receipts out of their codes' order by charge date; only the last one posted.
+    const std::pair<int, QDate> recibos[] = {
+        {1, Fecha(6, 1)}, {2, Fecha(3, 1)}, {3, Fecha(5, 1)}, {4, Fecha(3, 1)}};
+    for (const auto &[c, f] : recibos)
+        seg().exec("INSERT INTO Recibo (Codigo, Compania, Proveedor, SubAgente, Cobrador, "
+                   "Efecto, FecCargo, Total, CobBan, CobCia) VALUES (:c, 12, 0, 5, 0, :f, :f, 10, "
+                   ":no, :no)",
+                   {{":c", c}, {":f", f}, {":no", false}});
+    Confirma(cnt().ContabilizaRecibo(1, 12, 0, 5, 0, Fecha(6, 1), Euros(10), false, false));
+    // Two payments whose receipts are gone, the later code dated first.
+    for (const auto &[c, f] : {std::pair{4, Fecha(4, 2)}, std::pair{6, Fecha(2, 2)}})
+        seg().exec("INSERT INTO Entrega (Codigo, Fecha, Concepto, Importe, Subagente, Recibo, "
+                   "Cuenta) VALUES (:c, :f, 'Entrega', 10, 5, 777, '5700000001')",
+                   {{":c", c}, {":f", f}});
+    // Manual entries, the first and third unbalanced, each in a page of headers of its own.
+    db::Database &b = dbemp();
+    for (const auto &[n, d, h] :
+         {std::tuple{901, 5.0, 0.0}, std::tuple{902, 5.0, 5.0}, std::tuple{903, 0.0, 7.0}}) {
+        b.exec("INSERT INTO Asi (Asiento, Tipo, Fecha, Titulo) VALUES (:n, 'N', :f, 'manual')",
+               {{":n", n}, {":f", Fecha(7, 1)}});
+        const qint64 cab = b.lastInsertId();
+        b.exec("INSERT INTO Asiento (Asiento, Fecha, Cuenta, Concepto, D, H) VALUES (:a, :f, "
+               "'5700000001', 'manual', :d, :h)",
+               {{":a", cab}, {":f", Fecha(7, 1)}, {":d", d}, {":h", h}});
+    }
+    RecalculaSaldos(dbemp(), false);
+    TComprobacionContable::Pagina = 2;
+
+    EXPECT_TRUE(Verifica());
+    EXPECT_EQ(Seccion("Recibos facturados"), QStringList{"Contabilidad - Corregidos 3 asientos"});
+    EXPECT_LT(Asiento("SRC", 2)->codigo, Asiento("SRC", 4)->codigo);
+    EXPECT_LT(Asiento("SRC", 4)->codigo, Asiento("SRC", 3)->codigo);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_TRUE(Marcado("SRC", r) && Marcado("SRS", r)) << r;
+    EXPECT_EQ(
+        Seccion("Entregas a cuenta").join('\n').toStdString(),
+        QStringList({"Entrega nº 6 verificar manualmente", "Entrega nº 4 verificar manualmente",
+                     "Contabilidad - Corregidos 2 asientos"})
+            .join('\n')
+            .toStdString());
+    EXPECT_EQ(Seccion("Asientos descuadrados e incorrectos"),
+              QStringList({"    Asiento Nº 901 descuadrado.", "    Asiento Nº 903 descuadrado."}));
 }
 
 TEST_P(ComprobacionContableTest, OnlyModifiedSkipsMarkedReceiptsAndStopAsked)

@@ -22,6 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -259,6 +262,63 @@ TEST_P(FormAsientoTest, OtroAsientoMuestraLaSubcuentaDeSuLineaUnaVez)
         EXPECT_EQ(lecturas, 1);
     }
     dbemp().setTrace(nullptr);
+}
+
+// The list page is made when it first shows: its grid lists the entries, its filter comes
+// after the entry's fields in the Tab order and before the bottom bar, and its buttons filter.
+// The scratch table that orders a saved entry's lines is left empty when the window closes.
+TEST_P(FormAsientoTest, LaListaSeHaceAlMostrarseConSuOrdenYSuFiltro)
+{
+    db::Database *tmp = db::Database::byName("DBTMP");
+    ASSERT_TRUE(tmp);
+    {
+        TFormAsiento f;
+        for (const char *titulo : {"Venta", "Cobro"}) {
+            Cabecera(f, Fecha(3, 10), QString::fromLatin1(titulo));
+            Linea(f, "5700000001", 50, 0);
+            Linea(f, "4300000001", 0, 50);
+            ASSERT_TRUE(f.Guardar());
+        }
+        EXPECT_GT(tmp->scalar("SELECT COUNT(*) FROM AsientoOrden").toInt(), 0);
+        f.resize(1000, 620);
+        f.show();
+        test::espera();
+        EXPECT_FALSE(f.GridLista);
+        f.Paginas->setCurrentIndex(1);
+        test::espera();
+        ASSERT_TRUE(f.GridLista);
+        EXPECT_TRUE(f.GridLista->isVisible());
+        EXPECT_TRUE(f.EditFechaHasta->isVisible());
+        ui::DatasetModel *m = f.GridLista->datasetModel();
+        QStringList titulos;
+        for (int i = 0; i < m->columnCount(); ++i)
+            titulos << m->headerData(i, Qt::Horizontal).toString();
+        EXPECT_EQ(titulos, (QStringList{"Nº Ast.", "Tipo", "Fecha", "Título"}));
+        EXPECT_EQ(m->rowCount(), 2);
+
+        // Tab from the grid: the filter, then the bottom bar ("Quitar Filtro" is disabled).
+        QList<QWidget *> orden;
+        QWidget *w = f.GridLista;
+        do {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                orden << w;
+            w = w->nextInFocusChain();
+        } while (w != f.GridLista && orden.size() < 8);
+        EXPECT_EQ(orden, (QList<QWidget *>{f.GridLista, f.EditDesde, f.EditHasta, f.ComboTipo,
+                                           f.EditFechaDesde, f.EditFechaHasta, f.BotonAplicar,
+                                           f.BotonCerrar}));
+
+        f.EditDesde->setText("3");
+        f.BotonAplicar->click();
+        EXPECT_EQ(f.Filtro(), "Asiento>=3");
+        EXPECT_EQ(m->rowCount(), 1);
+        ASSERT_TRUE(f.BotonQuitar->isEnabled());
+        f.BotonQuitar->click();
+        EXPECT_EQ(f.Filtro(), "");
+        EXPECT_EQ(f.EditDesde->text(), "");
+        EXPECT_EQ(m->rowCount(), 2);
+    }
+    EXPECT_EQ(tmp->scalar("SELECT COUNT(*) FROM AsientoOrden").toInt(), 0);
 }
 
 TEST_P(FormAsientoTest, AsientoAutomaticoSoloLoBorraElSupervisor)

@@ -152,6 +152,71 @@ TEST_P(DatabaseTest, TypesRoundTrip)
               1);
 }
 
+// Dates are read from and written as their stored bytes, and a short text read again shares
+// the string made for it before: whichever way a row is read, each value is the one written.
+TEST_P(DatabaseTest, DatesAndTextsReadBackAsWritten)
+{
+    db().createTable(def("DbtTipos"));
+    const QList<QDate> dates = {QDate(1, 1, 1),     QDate(1582, 10, 15), QDate(1899, 12, 31),
+                                QDate(1900, 2, 28), QDate(1900, 3, 1),   QDate(2000, 2, 29),
+                                QDate(2023, 12, 31), QDate(2024, 2, 29), QDate(2100, 3, 1),
+                                QDate(9999, 12, 31)};
+    // Same lengths in characters and in bytes, case, blanks, the bound of a shared text.
+    const QStringList texts = {"S1",  "é",  "S1 ", "s1", "S1", "Ã©", "é", QString(24, 'x'),
+                               QString(25, 'x'), QString(23, 'x') + "é", "S1", "",  "S12"};
+    const int rows = 2 * int(texts.size());
+    auto text = [&](int i) { return texts[i % texts.size()]; };
+    auto date = [&](int i) { return dates[i % dates.size()]; };
+    for (int i = 0; i < rows; ++i)
+        db().exec("INSERT INTO DbtTipos (Codigo, Nombre, Fecha) VALUES (?, ?, ?)",
+                  {{"", i}, {"", text(i)}, {"", i % 2 ? QDate(2001, 1, 1) : date(i)}});
+    {
+        // The odd rows' dates written through a table.
+        Table t(&db(), "DbtTipos");
+        t.SetLockRecords(false);
+        t.Open();
+        for (; !t.Eof(); t.Next())
+            if (const int i = t.FieldByName("Codigo").AsInteger(); i % 2) {
+                t.Edit();
+                t.FieldByName("Fecha").SetAsDate(date(i));
+                t.Post();
+            }
+    }
+    const ResultSet rs = db().select("SELECT Codigo, Nombre, Fecha FROM DbtTipos ORDER BY Codigo");
+    ASSERT_EQ(rs.rows.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        EXPECT_EQ(rs.rows[i][1], QVariant(text(i))) << i;
+        EXPECT_EQ(rs.rows[i][2], QVariant(date(i))) << i;
+    }
+    int leapDays = 0;
+    for (int i = 0; i < rows; ++i)
+        leapDays += date(i) == QDate(2000, 2, 29);
+    EXPECT_EQ(
+        db().scalar("SELECT COUNT(*) FROM DbtTipos WHERE Fecha = ?", {{"", QDate(2000, 2, 29)}})
+            .toInt(),
+        leapDays);
+    // Through a table read in pages of two, forwards and backwards.
+    Table t(&db(), "DbtTipos");
+    t.SetPageSize(2);
+    t.Open();
+    int i = 0;
+    for (; !t.Eof(); t.Next(), ++i) {
+        EXPECT_EQ(t.FieldByName("Nombre").Value(), QVariant(text(i))) << i;
+        EXPECT_EQ(t.FieldByName("Fecha").Value(), QVariant(date(i))) << i;
+    }
+    EXPECT_EQ(i, rows);
+    for (t.Last(); !t.Bof(); t.Prior())
+        EXPECT_EQ(t.FieldByName("Fecha").AsDate(), date(--i)) << i;
+    // A date no calendar has, as another program may leave it in SQLite, reads as none.
+    if (dialect() == Dialect::SQLite) {
+        db().exec("UPDATE DbtTipos SET Fecha = '2023-02-29' WHERE Codigo = 0");
+        EXPECT_FALSE(db().scalar("SELECT Fecha FROM DbtTipos WHERE Codigo = 0").toDate().isValid());
+        t.Refresh();
+        t.First();
+        EXPECT_TRUE(t.FieldByName("Fecha").IsNull());
+    }
+}
+
 TEST_P(DatabaseTest, NestedTransactions)
 {
     db().createTable(def("DbtUnico"));

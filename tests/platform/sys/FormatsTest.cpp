@@ -29,6 +29,8 @@ TEST(Formats, FormatFloatDelphiPatterns)
         {"#,##0", 999.5, "1.000"},
         {"0.00;(0.00)", -5, "(5,00)"},
         {"0.00;-0.00;cero", 0, "cero"},
+        {"0.00;-0.00;cero", -0.004, "cero"},
+        {"0.00;-0.00;cero", 0.005, "0,01"},
         {"\"Total: \"0.00", 3, "Total: 3,00"},
         {"", 1.5, "1,5"},
     };
@@ -42,6 +44,7 @@ TEST(Formats, FormatCurrencyFollowsRegionalSettings)
     RegionalFormats saved = formats();
     EXPECT_EQ(formatCurrency(1234.5), QStringLiteral("1.234,50 €"));
     EXPECT_EQ(formatCurrency(-3), QStringLiteral("-3,00 €"));
+    EXPECT_EQ(formatCurrency(-0.004), QStringLiteral("0,00 €"));
     formats().currencyFormat = 0;
     formats().currencyDecimals = 0;
     EXPECT_EQ(formatCurrency(1234.5), QStringLiteral("€1.235"));

@@ -9,7 +9,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -360,4 +363,179 @@ TEST(DBGrid, PaintsOnceWhenItShowsAndWhenItsRowsCome)
         EXPECT_EQ(g->currentIndex().row(), 0);
         EXPECT_EQ(g->verticalScrollBar()->isVisible(), c.rows > 100);
     }
+}
+
+namespace {
+// Records what a widget paints on it: lines stroked with a pen and texts drawn.
+class PaintRecord : public QPaintDevice
+{
+public:
+    PaintRecord(QSize size) : m_size(size) {}
+    int strokedLines() const { return m_engine.strokedLines; }
+    int texts() const { return m_engine.texts; }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        int strokedLines = 0, texts = 0;
+        bool pen = true;
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &s) override
+        {
+            if (s.state() & QPaintEngine::DirtyPen)
+                pen = s.pen().style() != Qt::NoPen;
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawLines(const QLine *, int n) override { strokedLines += pen ? n : 0; }
+        void drawLines(const QLineF *, int n) override { strokedLines += pen ? n : 0; }
+        void drawTextItem(const QPointF &, const QTextItem &) override { ++texts; }
+        void drawPath(const QPainterPath &) override {}
+        Type type() const override { return QPaintEngine::User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+} // namespace
+
+// The grid paints its lines and its cells' backgrounds as a plain table view with the same
+// settings paints the same rows, pixel for pixel (alternate rows, the current row, a scrolled
+// grid, an empty one), while it strokes no line and draws each shown text once.
+TEST(DBGrid, PaintsAsATableViewOverTheSameRows)
+{
+    struct Case
+    {
+        int rows;
+        int nameWidth; // 0: from the field
+        int current;   // 1-based record
+    };
+    for (const Case c : {Case{3, 0, 2}, Case{200, 40, 5}, Case{200, 0, 150}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1 rows, current %2").arg(c.rows).arg(c.current).toStdString());
+        UiData data(c.rows);
+        ui::DBGrid g(&data.source());
+        g.setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código"), 60},
+                      {QStringLiteral("Nombre"), QString(), c.nameWidth},
+                      {QStringLiteral("Importe"), QStringLiteral("Importe"), 90}});
+        g.setFocusPolicy(Qt::NoFocus);
+        g.resize(420, 260);
+        g.show();
+        settle();
+        if (c.current > 0)
+            data.table().MoveBy(c.current - 1);
+        settle();
+
+        QTableView ref;
+        ref.setModel(g.model());
+        ref.setFocusPolicy(Qt::NoFocus);
+        ref.setSelectionBehavior(QAbstractItemView::SelectRows);
+        ref.setSelectionMode(QAbstractItemView::SingleSelection);
+        ref.setAlternatingRowColors(true);
+        ref.setWordWrap(false);
+        ref.verticalHeader()->hide();
+        ref.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        ref.verticalHeader()->setDefaultSectionSize(g.verticalHeader()->defaultSectionSize());
+        ref.horizontalHeader()->setHighlightSections(false);
+        ref.horizontalHeader()->setSectionsClickable(false);
+        ref.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int i = 0; i < g.model()->columnCount(); ++i)
+            ref.setColumnWidth(i, g.columnWidth(i));
+        ref.resize(g.size());
+        ref.show();
+        settle();
+        if (g.currentIndex().isValid())
+            ref.selectionModel()->setCurrentIndex(g.currentIndex(),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+        ref.verticalScrollBar()->setValue(g.verticalScrollBar()->value());
+        settle();
+        ASSERT_EQ(g.verticalScrollBar()->value(), ref.verticalScrollBar()->value());
+        // The cells' backgrounds and the lines alone: the texts are the grid's own.
+        struct NoText : QStyledItemDelegate
+        {
+            void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+        };
+        QAbstractItemDelegate *own = g.itemDelegate();
+        NoText noText;
+        g.setItemDelegate(&noText);
+        ref.setItemDelegate(&noText);
+        EXPECT_TRUE(g.grab().toImage() == ref.grab().toImage());
+        g.setItemDelegate(own);
+
+        PaintRecord record(g.viewport()->size());
+        g.viewport()->render(&record);
+        EXPECT_EQ(record.strokedLines(), 0);
+        const int shown = c.rows == 0 ? 0
+                                      : (g.rowAt(g.viewport()->height() - 1) < 0
+                                             ? c.rows
+                                             : g.rowAt(g.viewport()->height() - 1) + 1) -
+                                            g.rowAt(0);
+        EXPECT_EQ(record.texts(), shown * 3);
+    }
+}
+
+// A cell's text is worked out once while the rows stay: painted again, or read after its
+// paint, it is not formatted again; an edit, an insert, a row read again, a move and a changed
+// text handler each show what the field gives now.
+TEST(DBGrid, WorksOutEachShownTextOnceWhileTheRowsStay)
+{
+    UiData data;
+    int made = 0;
+    QString mark = QStringLiteral("!");
+    db::Field &nombre = data.table().FieldByName(QStringLiteral("Nombre"));
+    nombre.OnGetText = [&](const db::Field &f) {
+        ++made;
+        return f.AsString() + mark;
+    };
+    auto g = shownGrid(&data.source());
+    EXPECT_EQ(made, 3);
+    g->viewport()->repaint();
+    EXPECT_EQ(cell(*g, 2, 1), QStringLiteral("Nombre 3!"));
+    EXPECT_EQ(made, 3);
+
+    data.table().Edit();
+    nombre.SetAsString(QStringLiteral("Cambiado"));
+    EXPECT_EQ(cell(*g, 0, 1), QStringLiteral("Cambiado!"));
+    data.table().Post();
+    EXPECT_EQ(cell(*g, 0, 1), QStringLiteral("Cambiado!"));
+    data.table().Append();
+    nombre.SetAsString(QStringLiteral("Nuevo"));
+    EXPECT_EQ(cell(*g, 3, 1), QStringLiteral("Nuevo!"));
+    data.table().Cancel();
+    EXPECT_EQ(g->model()->rowCount(), 3);
+
+    data.database().exec(QStringLiteral("UPDATE UiPrueba SET Nombre = 'Otro' WHERE Codigo = 2"));
+    data.table().Refresh();
+    EXPECT_EQ(cell(*g, 1, 1), QStringLiteral("Otro!"));
+    data.table().Last();
+    EXPECT_EQ(cell(*g, 2, 1), QStringLiteral("Nombre 3!"));
+
+    mark = QStringLiteral("?");
+    g->datasetModel()->refreshTexts();
+    EXPECT_EQ(cell(*g, 1, 1), QStringLiteral("Otro?"));
 }
