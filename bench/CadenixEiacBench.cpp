@@ -229,7 +229,13 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     // Each document in its own savepoint, as the engine keeps it (one that fails is rolled
     // back alone and the page's others stay).
     QSqlQuery documento(c);
-    auto abre = [&] { documento.exec(QStringLiteral("SAVEPOINT documento")); };
+    // PostgreSQL: the plans made again as often as the engine makes them (the tables grow).
+    int documentos = 0;
+    auto abre = [&] {
+        if (b.dialect() == db::Dialect::PostgreSQL && documentos++ % kRegistrosPorPlan == 0)
+            documento.exec(QStringLiteral("DISCARD PLANS"));
+        documento.exec(QStringLiteral("SAVEPOINT documento"));
+    };
     auto cierra = [&] { documento.exec(QStringLiteral("RELEASE SAVEPOINT documento")); };
 
     // Policies: the document, its work rows, then each policy with its rows.
@@ -349,6 +355,7 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
                             "WHERE Codigo = 1"));
     QSet<QString> grupos;
     k = 0;
+    documentos = 0;
     pagina.emplace(c);
     for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++k) {
         const QVariant codigo = porRecibo.value(texto(r, {"DatosRecibo", "IdRecibo"}));
