@@ -167,6 +167,16 @@ void yaGrabadas(db::Database &b, int existentes)
                 existentes, double(t.nsecsElapsed()) / 1e6, pico.mb());
 }
 
+// Both sides start from the same directory: PostgreSQL's statistics and tables as the
+// directory held before the import (the engine's side runs first, and its rows, taken out
+// for the raw side, would otherwise leave it statistics of full tables and pages to reuse).
+void aLaPar(db::Database &b)
+{
+    if (b.dialect() == db::Dialect::PostgreSQL)
+        for (const char *t : {"Cliente", "CliMan", "Patrimo", "Poliza", "PolGar", "Recibo"})
+            b.exec(QStringLiteral("VACUUM ANALYZE %1.%2").arg(b.schemaName(), QLatin1String(t)));
+}
+
 // The same XML parsed and walked, the same keys looked up and the same rows written.
 // Gives the whole time, and in `polizas` the time of the policies' part.
 double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const QString &fRecibos,
@@ -219,7 +229,13 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     // Each document in its own savepoint, as the engine keeps it (one that fails is rolled
     // back alone and the page's others stay).
     QSqlQuery documento(c);
-    auto abre = [&] { documento.exec(QStringLiteral("SAVEPOINT documento")); };
+    // PostgreSQL: the plans made again as often as the engine makes them (the tables grow).
+    int documentos = 0;
+    auto abre = [&] {
+        if (b.dialect() == db::Dialect::PostgreSQL && documentos++ % kRegistrosPorPlan == 0)
+            documento.exec(QStringLiteral("DISCARD PLANS"));
+        documento.exec(QStringLiteral("SAVEPOINT documento"));
+    };
     auto cierra = [&] { documento.exec(QStringLiteral("RELEASE SAVEPOINT documento")); };
 
     // Policies: the document, its work rows, then each policy with its rows.
@@ -339,6 +355,7 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
                             "WHERE Codigo = 1"));
     QSet<QString> grupos;
     k = 0;
+    documentos = 0;
     pagina.emplace(c);
     for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++k) {
         const QVariant codigo = porRecibo.value(texto(r, {"DatosRecibo", "IdRecibo"}));
@@ -381,6 +398,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     std::printf("%s:\n", nombre);
     if (existentes > 0)
         yaGrabadas(b, existentes);
+    aLaPar(b);
 
     QElapsedTimer t;
     t.start();
@@ -426,6 +444,7 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     e.recibos = tomaYVacia(b, QStringLiteral("Recibo"), QStringLiteral("Codigo"));
     if (int(e.clientes.rows.size()) != n || int(e.objetos.rows.size()) != n)
         falla("Filas inesperadas.");
+    aLaPar(b);
     double rawPolizas = 0;
     const double raw = crudo(b, tmp, fPolizas, fRecibos, e, rawPolizas);
     std::printf("  %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"

@@ -57,14 +57,6 @@ void TCadenixLector::AvanzaBarra()
     }
 }
 
-namespace {
-
-// PostgreSQL keeps the plan it made for a kept statement early in the run, while the tables
-// the run fills (the year's entries, the receipts) were still small: a lookup planned then as
-// a scan of a few rows goes on scanning the whole table for every record, until the server's
-// statistics job happens to renew it. The plans are made again from the tables' size of the
-// moment every page of records.
-constexpr int kRegistrosPorPlan = 500;
 void PlanesDeNuevo(const TEntornoCadenix &e)
 {
     for (db::Database *b : {e.base, e.cnt ? &e.cnt->BasGesEmp() : nullptr})
@@ -72,6 +64,8 @@ void PlanesDeNuevo(const TEntornoCadenix &e)
             (b == e.base || !b->sharesConnectionWith(*e.base)))
             b->exec(QStringLiteral("DISCARD PLANS"));
 }
+
+namespace {
 
 std::map<QString, CreaLector> &lectores()
 {
