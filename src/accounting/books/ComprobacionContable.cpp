@@ -215,7 +215,6 @@ struct TComprobacionContable::Prueba
 struct TComprobacionContable::Grupo
 {
     QString titulo, etiqueta;
-    QStringList tds; // the entries' codes
     // The documents: the columns of a table (the first its integer key Codigo) in one of the
     // databases. With a date column, those of the year in the order of that date and their
     // code; without, every one in the order of its code.
@@ -229,7 +228,8 @@ struct TComprobacionContable::Grupo
     // Removes the remains of the entries and posts again inside the module's unit; true on
     // failure (the unit is then rolled back).
     std::function<bool(const Fila &)> repara;
-    // The codes and number whose entries a re-posting rewrote.
+    // The codes and number of the document's entries: those read for its test and those a
+    // re-posting rewrote.
     std::function<QStringList(const Fila &)> codigos;
     std::function<int(const Fila &)> nd;
 };
@@ -700,7 +700,6 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
     // One entry per document: (code, document number column, test).
     auto simple = [](Grupo &g, const QString &td,
                      std::function<bool(const Fila &, Prueba &, Entrada &)> bien) {
-        g.tds = {td};
         g.prueba = [td, bien](const Fila &r, Prueba &p) {
             Entrada *e = p.encuentra(td, entero(r, 0));
             return !e || !bien(r, p, *e);
@@ -736,7 +735,6 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
                 porCargo ? QStringLiteral("FecCargo") : QStringLiteral("Efecto"));
         g.deja = [this](const Fila &r) { return logico(r, 9) || mon(dinero(r.value(7))).isZero(); };
         const bool solo = m_solo;
-        g.tds = {QStringLiteral("SRC"), QStringLiteral("SRS")};
         g.prueba = [porCargo, solo](const Fila &r, Prueba &p) {
             bool arreglar = false;
             for (const QString &td : {QStringLiteral("SRC"), QStringLiteral("SRS")}) {
@@ -960,7 +958,6 @@ TComprobacionContable::Grupo TComprobacionContable::define(int n)
         g.deja = [total](const Fila &r) {
             return texto(r, 2) != QLatin1String("T") || total(entero(r, 0)).isZero();
         };
-        g.tds = {QStringLiteral("SCB")};
         g.prueba = [cargos, total](const Fila &r, Prueba &p) {
             Entrada *e = p.encuentra(QStringLiteral("SCB"), entero(r, 0));
             if (!e || e->lineas.empty())
