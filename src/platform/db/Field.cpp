@@ -492,7 +492,7 @@ QString Field::DisplayText() const
     case FieldType::Date:
         return sys::formatDateTime(m_displayFormat.isEmpty() ? sys::formats().shortDateFormat
                                                              : m_displayFormat,
-                                   QDateTime(v.toDate(), QTime(0, 0)));
+                                   v.toDate(), QTime(0, 0));
     case FieldType::DateTime:
         if (!m_displayFormat.isEmpty())
             return sys::formatDateTime(m_displayFormat, v.toDateTime());
@@ -500,7 +500,7 @@ QString Field::DisplayText() const
     case FieldType::Time:
         return sys::formatDateTime(m_displayFormat.isEmpty() ? QStringLiteral("hh:nn:ss")
                                                              : m_displayFormat,
-                                   QDateTime(QDate(1899, 12, 30), v.toTime()));
+                                   QDate(1899, 12, 30), v.toTime());
     default:
         return AsString();
     }

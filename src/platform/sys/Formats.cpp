@@ -242,15 +242,18 @@ QString formatCurrency(double value)
 
 QString formatDateTime(const QString &format, const QDateTime &value)
 {
+    return formatDateTime(format, value.date(), value.time());
+}
+
+QString formatDateTime(const QString &format, const QDate &d, const QTime &t)
+{
     const RegionalFormats &rf = formats();
     if (format.isEmpty() || format == QLatin1String("c")) {
-        QString s = formatDateTime(rf.shortDateFormat, value);
-        if (value.time() != QTime(0, 0))
-            s += ' ' + formatDateTime(rf.shortTimeFormat, value);
+        QString s = formatDateTime(rf.shortDateFormat, d, t);
+        if (t != QTime(0, 0))
+            s += ' ' + formatDateTime(rf.shortTimeFormat, d, t);
         return s;
     }
-    const QDate d = value.date();
-    const QTime t = value.time();
     QString out;
     bool lastWasHour = false; // "m" right after an hour means minutes
     const int n = format.length();
@@ -278,7 +281,7 @@ QString formatDateTime(const QString &format, const QDateTime &value)
             else if (run == 4)
                 out += QString::fromUtf8(kLongDays[d.dayOfWeek() - 1]);
             else
-                out += formatDateTime(rf.shortDateFormat, value);
+                out += formatDateTime(rf.shortDateFormat, d, t);
             lastWasHour = false;
         } else if (lc == 'm') {
             // Minutes when an hour came before (hh:mm), unless the run is a month name.
@@ -324,7 +327,7 @@ QString formatDateTime(const QString &format, const QDateTime &value)
 
 QString formatDate(const QDate &value)
 {
-    return formatDateTime(formats().shortDateFormat, QDateTime(value, QTime(0, 0)));
+    return formatDateTime(formats().shortDateFormat, value, QTime(0, 0));
 }
 
 bool parseFloat(const QString &text, double *out)

@@ -29,6 +29,9 @@ QString formatFloat(const QString &format, double value);
 QString formatCurrency(double value);
 // Dates and times with Delphi-style tokens: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss.
 QString formatDateTime(const QString &format, const QDateTime &value);
+// A day and a time of day as they stand: no time zone is looked up (a local date-time asks the
+// system's zone for its offset, a file check on every value, and a grid shows many).
+QString formatDateTime(const QString &format, const QDate &day, const QTime &time);
 QString formatDate(const QDate &value); // the short date format
 // Text typed by the user: numbers with the regional separators, dates in the short
 // date format (also d/m/yy and d-m-yyyy). False when it is not a number or a date.
