@@ -792,6 +792,23 @@ struct Connection
         native.clear(); // finalized before the connection closes
     }
     qint64 lastId = -1;
+    // PostgreSQL keeps the plan it made for a prepared statement while the tables it reads
+    // were small (a new year's entries, a first remittance) until its statistics job happens
+    // to renew them: meanwhile every look-up of a job reads the whole table it is filling.
+    // Once this connection has written many rows, every statement is planned again at the
+    // tables' size.
+    static constexpr int kRowsPerPlans = 1000;
+    int writtenSincePlans = 0;
+    void rowsWritten(int n)
+    {
+        if (lite || n <= 0 || (writtenSincePlans += n) < kRowsPerPlans)
+            return;
+        writtenSincePlans = 0;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DISCARD PLANS")))
+            throw Error(QStringLiteral("No se han podido renovar los planes de la base de datos: %1")
+                            .arg(q.lastError().text()));
+    }
     QString user;
     Database *owner = nullptr;       // the data database using it, while open
     std::map<QString, BookSet> sets; // SQLite: by canonical folder; PostgreSQL: by schema
@@ -2085,6 +2102,8 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
         query.finish();
+        if (!shape->written.isEmpty() && dialect() == Dialect::PostgreSQL)
+            cn.rowsWritten(n);
         return n;
     }
 
@@ -2099,6 +2118,7 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         while (query.next())
             cn.lastId = query.value(0).toLongLong();
         query.finish();
+        cn.rowsWritten(n);
         return n;
     }
     QSqlQuery query = d->run(sql, params, guard);
@@ -2108,6 +2128,8 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
     cn.lastId = id.isValid() ? id.toLongLong() : -1;
     const int n = query.numRowsAffected();
     query.finish();
+    if (dialect() == Dialect::PostgreSQL)
+        cn.rowsWritten(n);
     return n;
 }
 

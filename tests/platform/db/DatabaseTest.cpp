@@ -552,6 +552,40 @@ TEST_P(DatabaseTest, TextLookupsUseTheIndexesWhateverTheCollation)
         EXPECT_FALSE(plan(q).contains("Seq Scan")) << q;
 }
 
+// A statement kept prepared while its table was small is planned again once the connection has
+// written many rows: PostgreSQL would otherwise go on scanning the whole table it fills.
+TEST_P(DatabaseTest, KeptStatementsArePlannedAgainAfterManyRowsWritten)
+{
+    if (dialect() != Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite plans each statement at its own size";
+    TableDef t;
+    t.name = QStringLiteral("DbtPlanes");
+    t.col("Codigo", FieldType::Integer).col("Valor", FieldType::Integer).key({"Codigo"});
+    Catalog::instance().add(t);
+    db().createTable(t);
+    db().exec("INSERT INTO DbtPlanes (Codigo, Valor) VALUES (1, 1)");
+    db().exec("ANALYZE DbtPlanes");
+    const QString busca = QStringLiteral("SELECT Valor FROM DbtPlanes WHERE Codigo = :c");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(db().select(busca, {{":c", 1}}).rows.size(), 1);
+    const QString nombre =
+        db().scalar("SELECT name FROM pg_prepared_statements WHERE statement ILIKE "
+                    "'%dbtplanes where codigo%' AND statement NOT ILIKE '%pg_prepared%'")
+            .toString();
+    ASSERT_FALSE(nombre.isEmpty());
+    auto plan = [&] {
+        QStringList lines;
+        for (const auto &row : db().select("EXPLAIN EXECUTE " + nombre + "(1)").rows)
+            lines << row[0].toString();
+        return lines.join('\n');
+    };
+    ASSERT_TRUE(plan().contains("Seq Scan")) << plan().toStdString(); // one row: read whole
+    db().exec("INSERT INTO DbtPlanes (Codigo, Valor) SELECT g, g FROM generate_series(2, 20001) g");
+    const QString despues = plan();
+    EXPECT_TRUE(despues.contains("Index")) << despues.toStdString();
+    EXPECT_EQ(db().select(busca, {{":c", 20001}}).rows.size(), 1);
+}
+
 TEST_P(DatabaseTest, LikeTakesTheUsersTextLiterally)
 {
     db().createTable(def("DbtTipos"));
