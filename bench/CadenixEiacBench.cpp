@@ -229,10 +229,11 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     // Each document in its own savepoint, as the engine keeps it (one that fails is rolled
     // back alone and the page's others stay).
     QSqlQuery documento(c);
-    // PostgreSQL: the plans made again as often as the engine makes them (the tables grow).
+    // PostgreSQL: the plans made again as the tables grow, every 500 documents (the engine's
+    // connection does it every 1,000 rows it writes, a few documents' worth each time).
     int documentos = 0;
     auto abre = [&] {
-        if (b.dialect() == db::Dialect::PostgreSQL && documentos++ % kRegistrosPorPlan == 0)
+        if (b.dialect() == db::Dialect::PostgreSQL && documentos++ % 500 == 0)
             documento.exec(QStringLiteral("DISCARD PLANS"));
         documento.exec(QStringLiteral("SAVEPOINT documento"));
     };

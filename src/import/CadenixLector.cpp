@@ -57,14 +57,6 @@ void TCadenixLector::AvanzaBarra()
     }
 }
 
-void PlanesDeNuevo(const TEntornoCadenix &e)
-{
-    for (db::Database *b : {e.base, e.cnt ? &e.cnt->BasGesEmp() : nullptr})
-        if (b && b->dialect() == db::Dialect::PostgreSQL &&
-            (b == e.base || !b->sharesConnectionWith(*e.base)))
-            b->exec(QStringLiteral("DISCARD PLANS"));
-}
-
 namespace {
 
 std::map<QString, CreaLector> &lectores()
@@ -1078,11 +1070,8 @@ void TCadenixLectorRecibos::RecorrePolizas(const QString &orden,
     const db::ResultSet rs = tmp.select(todas);
     // Each policy is its own unit, committed a page of policies at a time.
     db::PagedUnits paginas(*Entorno.base);
-    int hechas = 0;
     for (const auto &f : rs.rows) {
         if (f.value(0).toBool()) {
-            if (hechas++ % kRegistrosPorPlan == 0)
-                PlanesDeNuevo(Entorno);
             TRegistroCadenix r(&m_polizas.campos);
             for (int i = 0; i < nCampos; ++i)
                 r.valores[i] = f.value(i + 1);
@@ -1113,7 +1102,7 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
     const QString lee = QStringLiteral("SELECT %1, %2 FROM tblCadenixRecibo WHERE %2 > :u "
                                        "ORDER BY %2 LIMIT %3")
                             .arg(columnas, QString::fromLatin1(db::kRowIdColumn))
-                            .arg(kRegistrosPorPlan);
+                            .arg(kRegistrosPorPagina);
     const int nCampos = int(m_def.campos.size());
 
     // The rows in file order, a page at a time; each receipt is its own unit, committed a page
@@ -1124,7 +1113,6 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
         const db::ResultSet rs = tmp.select(lee, {{QStringLiteral(":u"), ultimo}});
         if (rs.rows.isEmpty())
             break;
-        PlanesDeNuevo(Entorno);
         for (const auto &f : rs.rows) {
             ultimo = f.value(nCampos + 1).toLongLong();
             const int poliza = f.value(0).toInt();

@@ -42,13 +42,8 @@ struct TEntornoCadenix
     QDate hoy = QDate::currentDate();
 };
 
-// PostgreSQL keeps the plan it made for a kept statement early in the run, while the tables
-// the run fills (the year's entries, the receipts, the policies and their clients) were still
-// small: a lookup planned then as a scan of a few rows goes on scanning the whole table for
-// every record, until the server's statistics job happens to renew it. An import pass makes
-// the plans again from the tables' size of the moment every kRegistrosPorPlan records.
-constexpr int kRegistrosPorPlan = 500;
-void PlanesDeNuevo(const TEntornoCadenix &e);
+// The work rows an import pass reads at a time.
+constexpr int kRegistrosPorPagina = 500;
 
 // A record of the import pass that was not imported, and why.
 struct TFalloCadenix

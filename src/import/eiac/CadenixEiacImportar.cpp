@@ -202,15 +202,11 @@ void TCadenixEiac::ImportaObjetos(
     m_paginas = &paginas;
     LecturasEnPaginasEiac trabajo(*Entorno.tmp, base()); // each object's work row
     QString numero; // of the object being handled, as far as it was read
-    int objetos = 0;
     try {
         while (f.Siguiente()) {
             const TNodoEiac objeto = f.Objeto();
             if (!objeto.EsDeNombre(clase))
                 continue;
-            // The pass fills the tables it looks up (policies, clients, their objects).
-            if (objetos++ % kRegistrosPorPlan == 0)
-                PlanesDeNuevo(Entorno);
             numero.clear();
             try {
                 trata(objeto, numero);
