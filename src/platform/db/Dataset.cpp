@@ -2715,13 +2715,14 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
             auto bySeq = [](Row *a, Row *b) { return a->seq < b->seq; };
             if (!std::is_sorted(pending.begin(), pending.end(), bySeq))
                 std::sort(pending.begin(), pending.end(), bySeq);
-            inserted.reserve(inserted.size() + pending.size());
             for (Row *r : pending) {
                 switch (r->status) {
                 case Row::Inserted: {
                     QVector<QVariant> v = r->v;
                     ds->writeInsert(v);
-                    inserted.emplace_back(r, std::move(v));
+                    // Kept aside only when the database gave it a value (its number).
+                    if (!v.isSharedWith(r->v))
+                        inserted.emplace_back(r, std::move(v));
                     break;
                 }
                 case Row::Modified:
