@@ -12,6 +12,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <utility>
 
 namespace db {
 
@@ -799,15 +800,30 @@ SpareRowsInUse::~SpareRowsInUse()
     spareInUse = m_before;
 }
 
+QVector<QVariant> SpareRows::takeValues(int width)
+{
+    if (!values.empty() && values.back().size() == width) {
+        QVector<QVariant> row = std::move(values.back());
+        values.pop_back();
+        return row;
+    }
+    return QVector<QVariant>(width);
+}
+
+RowPtr SpareRows::takeRow()
+{
+    if (rows.empty())
+        return std::make_shared<Row>();
+    RowPtr r = std::move(rows.back());
+    rows.pop_back();
+    *r = Row();
+    return r;
+}
+
 QVector<QVariant> spareOrNewRow(int width)
 {
-    if (SpareRows *s = spareInUse) {
-        if (!s->values.empty() && s->values.back().size() == width) {
-            QVector<QVariant> row = std::move(s->values.back());
-            s->values.pop_back();
-            return row;
-        }
-    }
+    if (SpareRows *s = spareInUse)
+        return s->takeValues(width);
     return QVector<QVariant>(width);
 }
 
@@ -843,14 +859,7 @@ void keepSpare(SpareRows &spare, std::vector<RowPtr>::iterator first,
 RowPtr Dataset::makeRow(QVector<QVariant> &src, const ResultSet &rs)
 {
     // The values go straight from the result into the row.
-    RowPtr r;
-    if (!d->spare.rows.empty()) {
-        r = std::move(d->spare.rows.back());
-        d->spare.rows.pop_back();
-        *r = Row();
-    } else {
-        r = std::make_shared<Row>();
-    }
+    RowPtr r = d->spare.takeRow();
     r->id = d->nextId++;
     r->v = std::move(src);
     if (r->v.size() != rowWidth() || !rowsCanonical(rs))
@@ -872,7 +881,13 @@ void Dataset::setWindow(std::vector<RowPtr> rows, bool atStart, bool atEnd)
 {
     d->vis.clear();
     d->cur = -1;
-    d->rows = std::move(rows);
+    // The window's rows before are read into again by the next page (a jump to an end and
+    // back reads two windows each time).
+    std::vector<RowPtr> before = std::exchange(d->rows, std::move(rows));
+    if (d->paged)
+        keepSpare(d->spare, before.begin(), before.end(), rowWidth(),
+                  size_t(std::max(10 * PageSize(), kWalkValues / std::max(1, rowWidth())) + 1));
+    before.clear();
     d->atStart = atStart;
     d->atEnd = atEnd;
     if (!d->rows.empty()) {
@@ -1941,7 +1956,7 @@ void Dataset::Insert()
     CheckBrowseMode();
     fire(BeforeInsert, *this);
     fire(BeforeScroll, *this);
-    d->buf = QVector<QVariant>(d->columns.size() + int(d->calcDefs.size()));
+    d->buf = d->spare.takeValues(d->columns.size() + int(d->calcDefs.size()));
     // A new record has no old values (OldValue answers none): the buffer is not shared with
     // them, so that the first value set does not copy it.
     d->editOld.clear();
@@ -2081,7 +2096,7 @@ void Dataset::Post()
         RowPtr posted;
         QVector<QVariant> oldValues;
         if (inserting) {
-            posted = std::make_shared<Row>();
+            posted = d->spare.takeRow();
             posted->id = d->nextId++;
             posted->v = d->buf;
             posted->status = Row::Inserted;
@@ -2126,7 +2141,7 @@ void Dataset::Post()
     QVector<QVariant> savedV, savedOrig;
     if (inserting) {
         writeInsert(values);
-        posted = std::make_shared<Row>();
+        posted = d->spare.takeRow();
         posted->id = d->nextId++;
         posted->v = values;
         posted->orig = values;
@@ -2272,6 +2287,8 @@ void Dataset::dropRowsBehind()
     for (auto p = d->rows.begin(); p != it; ++p)
         if ((*p)->status != Row::Clean || ((*p)->pinned && !rowInRange((*p)->v)))
             return;
+    // Kept for the records appended next.
+    keepSpare(d->spare, d->rows.begin(), it, rowWidth(), size_t(4 * page));
     d->rows.erase(d->rows.begin(), it);
     d->vis.erase(d->vis.begin(), d->vis.begin() + dropVis);
     d->cur -= dropVis;

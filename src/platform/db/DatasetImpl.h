@@ -42,6 +42,10 @@ struct SpareRows
 {
     std::vector<RowPtr> rows;                // held by nothing else, values taken out
     std::vector<QVector<QVariant>> values;   // each detached, every value empty
+    // Width empty values: spare ones, or new.
+    QVector<QVariant> takeValues(int width);
+    // A row as new: a spare one, or new.
+    RowPtr takeRow();
     void clear()
     {
         rows.clear();

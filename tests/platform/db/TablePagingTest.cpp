@@ -674,3 +674,40 @@ TEST_P(TablePagingTest, AWalkReadsEveryValueAsStoredWhileItsRowsAreReadAgain)
     t.GotoBookmark(b);
     EXPECT_EQ(difiere(t, 3).toStdString(), "");
 }
+
+// Records appended one after another drop the rows behind them, and the next records are made
+// in what they dropped: each new record starts empty, and every row reads back as posted.
+TEST_P(TablePagingTest, RecordsAppendedOneAfterAnotherStartEmptyAndReadBackAsPosted)
+{
+    const int n = 400;
+    db().createTable(*Catalog::instance().find("PagValor"));
+    Transaction tx(db());
+    Table t(&db(), "PagValor");
+    t.SetPageSize(2);
+    t.SetLockRecords(false);
+    t.Open();
+    QStringList wrong;
+    const QStringList names = {"Codigo", "Serie", "Fecha", "Importe", "Cliente"};
+    for (int i = 1; i <= n; ++i) {
+        t.Append();
+        for (const QString &name : names)
+            if (!t.FieldByName(name).IsNull())
+                wrong << QStringLiteral("%1: %2 not empty").arg(i).arg(name);
+        const QVariantList v = valoresDe(i);
+        for (int c = 0; c < names.size(); ++c)
+            if (v[c].isValid()) // a blank is left as the record starts
+                t.FieldByName(names[c]).SetValue(v[c]);
+        t.Post();
+    }
+    int i = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        if (const QString w = difiere(t, ++i); !w.isEmpty())
+            wrong << w;
+    EXPECT_EQ(i, n);
+    for (t.Last(); !t.Bof(); t.Prior())
+        if (const QString w = difiere(t, i--); !w.isEmpty())
+            wrong << w;
+    EXPECT_EQ(wrong.mid(0, 10).join(QLatin1Char('\n')).toStdString(), "");
+    tx.commit();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM PagValor WHERE Serie IS NULL").toInt(), n / 5);
+}
