@@ -40,7 +40,10 @@ TCadenixComprobarRegistro::Poliza TCadenixComprobarRegistro::buscaPoliza(int com
         TerminaEnBusqueda(d, QStringLiteral("Poliza"), numero, p, QStringLiteral("n"))};
     if (!certificado.isEmpty()) {
         p.append({QStringLiteral(":k"), certificado});
-        condiciones[0] += QStringLiteral(" AND Certificado = :k");
+        // Not a plain comparison: PostgreSQL would take the certificate for as narrow as its
+        // statistics say (most policies have none) and, with fewer rows foreseen than the
+        // LIMIT reads, plan it again for each record. The same rows pass.
+        condiciones[0] += QStringLiteral(" AND COALESCE(Certificado = :k, FALSE)");
         condiciones << TerminaEnBusqueda(d, QStringLiteral("Poliza"),
                                          numero + QLatin1Char('/') + certificado, p,
                                          QStringLiteral("b"));

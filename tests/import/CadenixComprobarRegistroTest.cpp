@@ -309,6 +309,10 @@ TEST_P(CadenixComprobarRegistroTest, PostgreSQLKeepsOnePlanForEveryRecord)
     b.exec("INSERT INTO Poliza (Codigo, Poliza, Compania, Sit) SELECT 1000 + i, 'G' || "
            "lpad(i::text, 8, '0'), :c, 'V' FROM generate_series(1, 20000) i",
            {{":c", kCia}});
+    // A collective: one number, a certificate for each insured.
+    b.exec("INSERT INTO Poliza (Codigo, Poliza, Certificado, Compania, Sit) SELECT 30000 + i, "
+           "'COL77', i::text, :c, 'V' FROM generate_series(1, 300) i",
+           {{":c", kCia}});
     b.exec("ANALYZE Poliza");
     std::vector<std::pair<QString, db::Params>> sentencias;
     b.setTrace([&](const QString &sql, const db::Params &p) {
@@ -319,10 +323,11 @@ TEST_P(CadenixComprobarRegistroTest, PostgreSQLKeepsOnePlanForEveryRecord)
         TCadenixComprobarRegistro k(b, app().DBTemp());
         EXPECT_EQ(k.BuscarPolizaRecibo({}, "00012345", {}, "77", "12"), 1000 + 12345);
         EXPECT_EQ(k.BuscarPolizaRecibo({}, "777", "4", "43", "12"), p777);
+        EXPECT_EQ(k.BuscarPolizaRecibo({}, "COL77", "150", "44", "12"), 30150);
         EXPECT_TRUE(k.ComprobarPolizaDuplicada({}, "H00012345", "12"));
     }
     b.setTrace({});
-    ASSERT_EQ(sentencias.size(), 3u);
+    ASSERT_EQ(sentencias.size(), 4u);
     for (const auto &[sql, params] : sentencias) {
         const QString ejecuta = prepara(sql, params);
         for (int i = 0; i < 5; ++i)
@@ -333,10 +338,7 @@ TEST_P(CadenixComprobarRegistroTest, PostgreSQLKeepsOnePlanForEveryRecord)
         b.exec("DEALLOCATE comprueba");
         SCOPED_TRACE(sql.toStdString() + "\n" + plan.toStdString());
         EXPECT_TRUE(plan.contains("poliza_polizafin", Qt::CaseInsensitive));
-        // A collective's certificate narrows the rows past what a plan without values
-        // foresees: that one is planned for its values.
-        if (!sql.contains("Certificado"))
-            EXPECT_TRUE(plan.contains("$2")) << "planned again for the values";
+        EXPECT_TRUE(plan.contains("$2")) << "planned again for the values";
     }
 }
 
