@@ -120,14 +120,29 @@ TEST_P(CadenixComprobarRegistroTest, ReceiptsFindTheirPolicyByTheEndOfItsNumber)
         // A receipt number of only zeros is compared whole.
         {"123", "", "000", p123, ""},
     };
+    // Each case alone, then with every case's numbers looked up ahead as a page of the pass.
+    std::vector<TCadenixComprobarRegistro::Siguiente> todos;
+    for (const Caso &c : casos)
+        todos.push_back({QString::fromUtf8(c.poliza), QString::fromUtf8(c.certificado),
+                         QString::fromUtf8(c.recibo)});
+    db::Database &b = app().Base();
+    for (const bool anticipados : {false, true})
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.poliza);
+        SCOPED_TRACE(std::string(c.poliza) + (anticipados ? " anticipated" : ""));
         RecreaInformeCadenix(app().DBTemp());
-        TCadenixComprobarRegistro k(app().Base(), app().DBTemp());
+        TCadenixComprobarRegistro k(b, app().DBTemp());
+        if (anticipados)
+            k.Anticipa(todos, cia);
+        int sentencias = 0;
+        b.setTrace([&](const QString &, const db::Params &) { ++sentencias; });
         EXPECT_EQ(k.BuscarPolizaRecibo({"A=1", "B=2"}, QString::fromUtf8(c.poliza),
                                        QString::fromUtf8(c.certificado),
                                        QString::fromUtf8(c.recibo), cia),
                   c.esperado);
+        b.setTrace({});
+        // On PostgreSQL only the numbers that several policies end with are looked up again.
+        if (anticipados && b.dialect() == db::Dialect::PostgreSQL)
+            EXPECT_EQ(sentencias > 0, QByteArray(c.poliza).endsWith("123"));
         const auto inc = incidencias();
         if (*c.mensaje == 0) {
             EXPECT_TRUE(inc.empty());
