@@ -9,6 +9,7 @@
 #include "ChangeNotices.h"
 
 #include "Dataset.h"
+#include "DatasetImpl.h"
 #include "Dialect.h"
 #include "Errors.h"
 #include "ExclusiveHold.h"
@@ -2357,9 +2358,11 @@ ReadAs readAs(FieldType t)
     }
 }
 
-// Texts of up to kSharedTextBytes kept per column for readLite to share, kSharedTexts of them.
+// Texts of up to kSharedTextBytes kept per column for readLite to share, kSharedTexts of them
+// in pairs: a text goes to the pair its hash names, the newer of the two first, so that two
+// texts of one pair read in turn ("S1", "S11") are both kept.
 constexpr int kSharedTextBytes = 24;
-constexpr int kSharedTexts = 16;
+constexpr int kSharedTexts = 32;
 
 // Whether s is the ASCII text of these bytes (s holds ASCII only).
 bool sameAscii(const QString &s, const char *text, int bytes)
@@ -2422,7 +2425,7 @@ ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &pa
     if (more)
         rs.rows.reserve(std::clamp(nat.rows, 1, 10000));
     for (; more; more = st.step()) {
-        QVector<QVariant> row(size);
+        QVector<QVariant> row = spareOrNewRow(size);
         // Each value is made in its place: the place holds an empty value, which owns nothing.
         QVariant *out = row.data();
         for (int i = 0; i < n; ++i) {
@@ -2482,14 +2485,22 @@ ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &pa
                     hash = hash * 31 + uchar(text[k]);
                     ascii = ascii && uchar(text[k]) < 0x80;
                 }
-                QString &kept = nat.texts[size_t(i) * kSharedTexts + (hash % kSharedTexts)];
-                if (ascii && sameAscii(kept, text, bytes)) {
-                    value = kept;
+                hash ^= hash >> 7;
+                QString *pair = &nat.texts[size_t(i) * kSharedTexts + 2 * (hash % (kSharedTexts / 2))];
+                if (ascii && sameAscii(pair[0], text, bytes)) {
+                    value = pair[0];
+                    continue;
+                }
+                if (ascii && sameAscii(pair[1], text, bytes)) {
+                    value = pair[1];
+                    pair[0].swap(pair[1]);
                     continue;
                 }
                 value = QString::fromUtf8(text, bytes);
-                if (ascii)
-                    kept = value;
+                if (ascii) {
+                    pair[1] = std::move(pair[0]);
+                    pair[0] = value;
+                }
                 continue;
             }
             const QString s = QString::fromUtf8(text, bytes);
@@ -2544,7 +2555,7 @@ ResultSet Database::select(const QString &sql, const Params &params, int width)
     if (const int known = query.size(); known > 0)
         rs.rows.reserve(known);
     while (query.next()) {
-        QVector<QVariant> row(size);
+        QVector<QVariant> row = spareOrNewRow(size);
         for (int i = 0; i < n; ++i) {
             QVariant v = query.value(i);
             FieldType t = rs.columns[i].type;
