@@ -104,8 +104,8 @@ TFormAsiento::TFormAsiento(QWidget *parent)
     } else {
         m_asi->First();
     }
+    // The lines' open has shown their first line's sub-account already.
     calculaDescuadre();
-    muestraLinea();
 }
 
 TFormAsiento::~TFormAsiento()

@@ -228,7 +228,8 @@ TEST_P(FormAsientoTest, SaldosTrasEditarCancelarYBorrar)
     ExpectTodosCuadran();
 }
 
-// Moving to another entry shows its first line's sub-account, title and balance, read once.
+// Moving to another entry, or opening the window, shows the first line's sub-account, title
+// and balance, read once.
 TEST_P(FormAsientoTest, OtroAsientoMuestraLaSubcuentaDeSuLineaUnaVez)
 {
     TFormAsiento f;
@@ -259,6 +260,14 @@ TEST_P(FormAsientoTest, OtroAsientoMuestraLaSubcuentaDeSuLineaUnaVez)
         EXPECT_EQ(f.LabelTitulo->text(),
                   QStringLiteral("Subcuenta ") + QString::fromLatin1(entradas[i].debe));
         EXPECT_EQ(f.LabelSaldo->text(), FormateaImporte(Euros(entradas[i].importe)));
+        EXPECT_EQ(lecturas, 1);
+    }
+    // A window opened over them shows the first entry's, read once too.
+    lecturas = 0;
+    {
+        TFormAsiento g;
+        EXPECT_EQ(g.LabelTitulo->text(), QStringLiteral("Subcuenta 5700000001"));
+        EXPECT_EQ(g.LabelSaldo->text(), FormateaImporte(Euros(50)));
         EXPECT_EQ(lecturas, 1);
     }
     dbemp().setTrace(nullptr);
