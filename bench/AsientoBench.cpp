@@ -143,13 +143,20 @@ void mide(const char *nombre, db::Database &dbseg, int n)
             if (anio == kAnio)
                 picoAbre = std::max(picoAbre, pico);
         }
-    const int pagina = 100;
+    // The window reads a page of 50 entries and one more, to know whether there are more.
+    const int pagina = 51;
+    // In the order of the index, as the window reads it: on PostgreSQL ascending puts nulls
+    // last unless told, and the index (nulls first, as SQLite orders) would not serve.
+    const QString orden = dbemp.dialect() == db::Dialect::PostgreSQL
+                              ? QStringLiteral("Asiento NULLS FIRST, Codigo")
+                              : QStringLiteral("Asiento, Codigo");
 
     // First page of entries and the lines of the first one.
     const double crudoAbre = bench::mejorMs(kVueltas * kVeces, [&] {
         const db::ResultSet cab =
             dbemp.select(QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri "
-                                        "FROM Asi ORDER BY Asiento, Codigo LIMIT %1")
+                                        "FROM Asi ORDER BY %1 LIMIT %2")
+                             .arg(orden)
                              .arg(pagina));
         leeSubcuenta(dbemp, dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento "
                                                         "= :a ORDER BY Codigo"),
