@@ -796,15 +796,31 @@ struct Connection
     // PostgreSQL keeps the plan it made for a prepared statement while the tables it reads
     // were small (a new year's entries, a first remittance) until its statistics job happens
     // to renew them: meanwhile every look-up of a job reads the whole table it is filling.
-    // Once this connection has written many rows, every statement is planned again at the
-    // tables' size.
-    static constexpr int kRowsPerPlans = 1000;
-    int writtenSincePlans = 0;
-    void rowsWritten(int n)
+    // Once this connection has written 1,000 rows to a table, and again each time the rows it
+    // has written there double, every statement is planned again at the tables' size. A table
+    // filled from empty gets plans made at each doubling of its size, and a job of 200,000
+    // rows plans again a few times a table instead of after every thousand rows (each time
+    // costs every kept statement its planning, and its values planned anew for a while).
+    static constexpr qint64 kRowsFirstPlans = 1000;
+    struct Written
     {
-        if (lite || n <= 0 || (writtenSincePlans += n) < kRowsPerPlans)
+        qint64 rows = 0;
+        qint64 nextPlans = kRowsFirstPlans;
+    };
+    QHash<QString, Written> written; // by schema and table, lower case
+    int plansRenewed = 0;
+    void rowsWritten(const QString &schema, const QString &table, int n)
+    {
+        if (lite || n <= 0 || table.isEmpty())
             return;
-        writtenSincePlans = 0;
+        Written &w = written[(table.contains(QLatin1Char('.')) ? table
+                                                              : schema + QLatin1Char('.') + table)
+                                 .toLower()];
+        if ((w.rows += n) < w.nextPlans)
+            return;
+        while (w.nextPlans <= w.rows)
+            w.nextPlans *= 2;
+        ++plansRenewed;
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("DISCARD PLANS")))
             throw Error(QStringLiteral("No se han podido renovar los planes de la base de datos: %1")
@@ -2103,8 +2119,8 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
         query.finish();
-        if (!shape->written.isEmpty() && dialect() == Dialect::PostgreSQL)
-            cn.rowsWritten(n);
+        if (dialect() == Dialect::PostgreSQL)
+            cn.rowsWritten(d->schema(), shape->written, n);
         return n;
     }
 
@@ -2119,7 +2135,7 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         while (query.next())
             cn.lastId = query.value(0).toLongLong();
         query.finish();
-        cn.rowsWritten(n);
+        cn.rowsWritten(d->schema(), shape->written, n);
         return n;
     }
     QSqlQuery query = d->run(sql, params, guard);
@@ -2130,7 +2146,7 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
     const int n = query.numRowsAffected();
     query.finish();
     if (dialect() == Dialect::PostgreSQL)
-        cn.rowsWritten(n);
+        cn.rowsWritten(d->schema(), shape->written, n);
     return n;
 }
 
@@ -3286,6 +3302,17 @@ void Database::unlockRecord(const QString &table, const QString &key)
            {{QStringLiteral(":t"), t},
             {QStringLiteral(":k"), key},
             {QStringLiteral(":s"), c.sessionId}});
+}
+
+int plansRenewed(const Database &db)
+{
+    if (!db.isOpen())
+        return 0;
+    const QString connName = db.connection().connectionName();
+    for (const auto &w : connections())
+        if (auto c = w.lock(); c && c->open && c->connName == connName)
+            return c->plansRenewed;
+    return 0;
 }
 
 // Batch locks (GroupedWrite.h) -------------------------------------------------------------

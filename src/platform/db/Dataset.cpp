@@ -219,8 +219,10 @@ Field &Dataset::Fields(int i) const
 
 Field *Dataset::FindField(const QString &name) const
 {
+    // Names equal without regard to case are as long (case folds one unit to one): the
+    // length rules out most fields before any folding.
     for (const auto &f : d->fields)
-        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+        if (f->m_name.size() == name.size() && f->m_name.compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }
