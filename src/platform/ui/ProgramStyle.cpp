@@ -151,14 +151,15 @@ bool ProgramStyle::marcoPorPiezas(const QStyleOption *option, QPainter *painter,
                                   const QWidget *widget) const
 {
     // Fusion's frame is a fill and straight lines a few pixels from each edge: painted once
-    // at a small size, its corners are the frame's, its edges repeat along, and its middle
-    // is one colour.
-    constexpr int kBorde = 8, kLado = 2 * kBorde + 1;
+    // at a small size, its corners are the frame's, the stretch of edge between them repeats
+    // along, and its middle is one colour. Every piece is copied as it is, never scaled, and
+    // none is taller than a band: the raster engine hands a tall fill or a scaled copy to its
+    // threads, which cost more to wake than the work.
+    constexpr int kBorde = 8, kTramo = 64, kLado = 2 * kBorde + kTramo;
     const QRect todo = option->rect;
-    if (todo.width() < 2 * kLado || todo.height() < 2 * kLado ||
+    if (todo.width() <= 2 * kBorde || todo.height() <= 2 * kBorde ||
         painter->deviceTransform().type() > QTransform::TxTranslate || !painter->device() ||
-        painter->device()->devicePixelRatio() != 1.0 ||
-        painter->testRenderHint(QPainter::SmoothPixmapTransform))
+        painter->device()->devicePixelRatio() != 1.0)
         return false;
     const auto *marco = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option);
     const QString clave =
@@ -186,25 +187,29 @@ bool ProgramStyle::marcoPorPiezas(const QStyleOption *option, QPainter *painter,
         pieza = QPixmap::fromImage(imagen);
         QPixmapCache::insert(clave, pieza);
     }
-    const QImage muestra = pieza.toImage();
-    const QRgb centro = muestra.pixel(kBorde, kBorde);
+    const QRgb centro = pieza.toImage().pixel(kLado / 2, kLado / 2);
     if (qAlpha(centro) != 255)
         return false;
-    const int x0 = todo.left(), y0 = todo.top(), x1 = todo.right() - kBorde + 1,
-              y1 = todo.bottom() - kBorde + 1, ancho = todo.width() - 2 * kBorde,
-              alto = todo.height() - 2 * kBorde;
-    const int lejos = kBorde + 1; // where the piece's far corners begin
-    painter->drawPixmap(QPoint(x0, y0), pieza, QRect(0, 0, kBorde, kBorde));
-    painter->drawPixmap(QPoint(x1, y0), pieza, QRect(lejos, 0, kBorde, kBorde));
-    painter->drawPixmap(QPoint(x0, y1), pieza, QRect(0, lejos, kBorde, kBorde));
+    const int x0 = todo.left() + kBorde, y0 = todo.top() + kBorde,
+              x1 = todo.right() - kBorde + 1, y1 = todo.bottom() - kBorde + 1;
+    const int lejos = kBorde + kTramo; // where the piece's far corners begin
+    painter->drawPixmap(QPoint(todo.left(), todo.top()), pieza, QRect(0, 0, kBorde, kBorde));
+    painter->drawPixmap(QPoint(x1, todo.top()), pieza, QRect(lejos, 0, kBorde, kBorde));
+    painter->drawPixmap(QPoint(todo.left(), y1), pieza, QRect(0, lejos, kBorde, kBorde));
     painter->drawPixmap(QPoint(x1, y1), pieza, QRect(lejos, lejos, kBorde, kBorde));
-    painter->drawPixmap(QRect(x0 + kBorde, y0, ancho, kBorde), pieza, QRect(kBorde, 0, 1, kBorde));
-    painter->drawPixmap(QRect(x0 + kBorde, y1, ancho, kBorde), pieza,
-                        QRect(kBorde, lejos, 1, kBorde));
-    painter->drawPixmap(QRect(x0, y0 + kBorde, kBorde, alto), pieza, QRect(0, kBorde, kBorde, 1));
-    painter->drawPixmap(QRect(x1, y0 + kBorde, kBorde, alto), pieza,
-                        QRect(lejos, kBorde, kBorde, 1));
-    painter->fillRect(QRect(x0 + kBorde, y0 + kBorde, ancho, alto), QColor::fromRgb(centro));
+    for (int x = x0; x < x1; x += kTramo) {
+        const int w = qMin(kTramo, x1 - x);
+        painter->drawPixmap(QPoint(x, todo.top()), pieza, QRect(kBorde, 0, w, kBorde));
+        painter->drawPixmap(QPoint(x, y1), pieza, QRect(kBorde, lejos, w, kBorde));
+    }
+    const QColor relleno = QColor::fromRgb(centro);
+    for (int y = y0; y < y1; y += kTramo) {
+        const int h = qMin(kTramo, y1 - y);
+        painter->drawPixmap(QPoint(todo.left(), y), pieza, QRect(0, kBorde, kBorde, h));
+        painter->drawPixmap(QPoint(x1, y), pieza, QRect(lejos, kBorde, kBorde, h));
+        if (x1 > x0)
+            painter->fillRect(QRect(x0, y, x1 - x0, h), relleno);
+    }
     return true;
 }
 

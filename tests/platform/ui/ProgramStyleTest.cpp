@@ -139,6 +139,7 @@ TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
         QSize size;
         QTabBar::Shape shape;
         QRegion clip; // empty: none
+        bool smooth = false; // pixmaps drawn smoothly, as widgets paint
     };
     // A page's grid left out of what is painted, as a window paints around it.
     const QRegion sinRejilla = QRegion(0, 0, 980, 515) - QRegion(12, 70, 950, 400);
@@ -147,7 +148,8 @@ TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
           Case{{980, 515}, QTabBar::RoundedNorth, sinRejilla},
           Case{{400, 129}, QTabBar::RoundedSouth, {}}, Case{{300, 90}, QTabBar::RoundedWest, {}},
           Case{{700, 600}, QTabBar::RoundedEast, QRegion(100, 37, 300, 200)},
-          Case{{34, 34}, QTabBar::RoundedNorth, {}}, Case{{33, 140}, QTabBar::RoundedSouth, {}}}) {
+          Case{{17, 17}, QTabBar::RoundedNorth, {}}, Case{{16, 140}, QTabBar::RoundedSouth, {}},
+          Case{{980, 515}, QTabBar::RoundedNorth, sinRejilla, true}}) {
         SCOPED_TRACE(
             QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
         QStyleOptionTabWidgetFrame o;
@@ -161,6 +163,7 @@ TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
             p.translate(4, 6);
             if (!c.clip.isEmpty())
                 p.setClipRegion(c.clip);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, c.smooth);
             style.drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p, &tabs);
             return image;
         };
