@@ -333,7 +333,11 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
         // The empty window once more, now that the table is emptied again: the machine (and
         // the server's or the disk's work after the load) is then as it was for the full one.
-        app.Base().exec(QStringLiteral("DELETE FROM Compania"));
+        // PostgreSQL's DELETE would leave a million dead rows for the first page to step over
+        // until the table is vacuumed; TRUNCATE empties it as the table was before the load.
+        app.Base().exec(app.Base().dialect() == db::Dialect::SQLite
+                            ? QStringLiteral("DELETE FROM Compania")
+                            : QStringLiteral("TRUNCATE Compania"));
         abreHastaVer();
         cierraListas(inicio);
         for (auto &p : partes)
