@@ -1,8 +1,9 @@
 // The journal entry window over a year of one million entry lines: opening it (the first page
 // of entries, the lines of the first one and its first line's sub-account) and LocalizaNumero,
 // each beside the raw indexed queries that read the same rows, in the same run, printed as a
-// ratio. SQLite always;
-// PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
+// ratio. The open is also timed over empty books and over a year of one entry: what the data
+// adds to it (over a million lines less over empty books) is read against twice the raw
+// query. SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
 #include "accounting/core/FormAsiento.h"
@@ -26,11 +27,12 @@ namespace {
 constexpr int kAnio = 2025;
 
 // Ten lines per entry, numbered in order, dates over the year.
-void llena(db::Database &libros, int n)
+void llena(db::Database &libros, int n, int anio)
 {
     const bool lite = libros.dialect() == db::Dialect::SQLite;
-    const QString fecha = lite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
-                               : QStringLiteral("DATE '2025-01-01' + (i % 365)");
+    const QString enero = QStringLiteral("%1-01-01").arg(anio);
+    const QString fecha = lite ? QStringLiteral("date('%1', '+' || (i % 365) || ' days')").arg(enero)
+                               : QStringLiteral("DATE '%1' + (i % 365)").arg(enero);
     libros.exec(bench::insertaSerie(libros.dialect(),
                                     QStringLiteral("INSERT INTO Asi (Codigo, Asiento, Tipo, Fecha, "
                                                    "Titulo) SELECT i, i + 1, 'N', %1, "
@@ -38,8 +40,8 @@ void llena(db::Database &libros, int n)
                                         .arg(fecha),
                                     n / 10));
     const QString fechaLinea =
-        lite ? QStringLiteral("date('2025-01-01', '+' || (((i - 1) / 10 + 1) % 365) || ' days')")
-             : QStringLiteral("DATE '2025-01-01' + (((i - 1) / 10 + 1) % 365)");
+        lite ? QStringLiteral("date('%1', '+' || (((i - 1) / 10 + 1) % 365) || ' days')").arg(enero)
+             : QStringLiteral("DATE '%1' + (((i - 1) / 10 + 1) % 365)").arg(enero);
     libros.exec(bench::insertaSerie(
         libros.dialect(),
         QStringLiteral("INSERT INTO Asiento (Codigo, Asiento, Fecha, Cuenta, Concepto, D, H) "
@@ -71,56 +73,97 @@ void leeSubcuenta(db::Database &libros, const db::ResultSet &lineas)
                   {{QStringLiteral(":c"), lineas.rows.first().value(cuenta)}});
 }
 
-void mide(const char *nombre, db::Database &dbseg, int n)
+// The window's open as the user waits for it, best of a number of runs: built (and
+// destroyed); built, shown, laid out and painted offscreen; and with its list page shown for
+// the first time on top of that.
+struct Apertura
 {
-    QElapsedTimer t;
-    t.start();
-    db::Database dbemp(QStringLiteral("DBEMP"));
-    AbreEjercicio(dbseg, dbemp, kAnio, false);
-    // The window over a year of one entry first, to tell the window's own making from its
-    // data.
-    llena(dbemp, 10);
-    const double ventanaSola = bench::mejorMs(5, [&] { TFormAsiento f; });
-    dbemp.exec(QStringLiteral("DELETE FROM Cuenta WHERE Cuenta IN (SELECT Cuenta FROM Asiento)"));
-    dbemp.exec(QStringLiteral("DELETE FROM Asiento"));
-    dbemp.exec(QStringLiteral("DELETE FROM Asi"));
-    llena(dbemp, n);
-    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(dbemp)));
-    std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
-    std::fflush(stdout);
-    const int pagina = 100;
+    double hecha = 0, vista = 0, lista = 0;
+};
 
-    // First page of entries and the lines of the first one.
-    const double crudoAbre = bench::mejorMs(5, [&] {
-        const db::ResultSet cab =
-            dbemp.select(QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri "
-                                        "FROM Asi ORDER BY Asiento, Codigo LIMIT %1")
-                             .arg(pagina));
-        leeSubcuenta(dbemp, dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento "
-                                                        "= :a ORDER BY Codigo"),
-                                         {{QStringLiteral(":a"), cab.rows.first().value(0)}}));
-    });
-    double picoAbre = 0, picoBusca = 0;
-    const double ventanaAbre = bench::mejorMs(5, &picoAbre, [&] { TFormAsiento f; });
-    // As the user opens it: built, shown, laid out and painted (offscreen), then closed; and
-    // its list page shown for the first time on top of that.
+Apertura abreVentana(int veces, double *picoMb = nullptr)
+{
     auto procesa = [] {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
-    const double ventanaVista = bench::mejorMs(15, [&] {
+    Apertura a;
+    a.hecha = bench::mejorMs(veces, picoMb, [&] { TFormAsiento f; });
+    a.vista = bench::mejorMs(veces, [&] {
         TFormAsiento f;
         f.show();
         procesa();
     });
-    const double ventanaLista = bench::mejorMs(15, [&] {
+    a.lista = bench::mejorMs(veces, [&] {
         TFormAsiento f;
         f.show();
         procesa();
         f.Paginas->setCurrentIndex(1);
         procesa();
     });
+    return a;
+}
 
+// The books the window is opened over: the year's full books, empty books and a year of one
+// entry, each a year of its own.
+constexpr int kAnioVacio = kAnio - 1, kAnioUno = kAnio - 2;
+
+void mide(const char *nombre, db::Database &dbseg, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Database dbemp(QStringLiteral("DBEMP"));
+    for (int anio : {kAnioVacio, kAnioUno})
+        if (!CreaEjercicio(dbseg, anio, TipoPlanPorDefecto(anio), false))
+            throw db::Error(QStringLiteral("Ejercicio %1 no creado.").arg(anio));
+    AbreEjercicio(dbseg, dbemp, kAnioUno, false);
+    llena(dbemp, 10, kAnioUno);
+    AbreEjercicio(dbseg, dbemp, kAnio, false);
+    llena(dbemp, n, kAnio);
+    std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(dbemp)));
+    std::printf("%s: %d lines written in %.1f s\n", nombre, n, t.elapsed() / 1000.0);
+    std::fflush(stdout);
+
+    // The open over each of the three books in turns, so that the machine's load (other
+    // programs) falls alike on each: the best of every turn. The first opens of the process
+    // make what Qt keeps for every window (fonts, glyphs, styles): not the data's.
+    abreVentana(10);
+    constexpr int kVueltas = 5, kVeces = 5;
+    Apertura vacia{1e18, 1e18, 1e18}, pocas = vacia, mucha = vacia;
+    double picoAbre = 0;
+    for (int v = 0; v < kVueltas; ++v)
+        for (const auto &[anio, mejor] : {std::pair{kAnioVacio, &vacia}, std::pair{kAnioUno, &pocas},
+                                          std::pair{kAnio, &mucha}}) {
+            AbreEjercicio(dbseg, dbemp, anio, false);
+            double pico = 0;
+            const Apertura a = abreVentana(kVeces, &pico);
+            mejor->hecha = std::min(mejor->hecha, a.hecha);
+            mejor->vista = std::min(mejor->vista, a.vista);
+            mejor->lista = std::min(mejor->lista, a.lista);
+            if (anio == kAnio)
+                picoAbre = std::max(picoAbre, pico);
+        }
+    // The window reads a page of 50 entries and one more, to know whether there are more.
+    const int pagina = 51;
+    // In the order of the index, as the window reads it: on PostgreSQL ascending puts nulls
+    // last unless told, and the index (nulls first, as SQLite orders) would not serve.
+    const QString orden = dbemp.dialect() == db::Dialect::PostgreSQL
+                              ? QStringLiteral("Asiento NULLS FIRST, Codigo")
+                              : QStringLiteral("Asiento, Codigo");
+
+    // First page of entries and the lines of the first one.
+    const double crudoAbre = bench::mejorMs(kVueltas * kVeces, [&] {
+        const db::ResultSet cab =
+            dbemp.select(QStringLiteral("SELECT Codigo, Asiento, Tipo, Fecha, Titulo, TD, ND, Veri "
+                                        "FROM Asi ORDER BY %1 LIMIT %2")
+                             .arg(orden)
+                             .arg(pagina));
+        leeSubcuenta(dbemp, dbemp.select(QStringLiteral("SELECT * FROM Asiento WHERE Asiento "
+                                                        "= :a ORDER BY Codigo"),
+                                         {{QStringLiteral(":a"), cab.rows.first().value(0)}}));
+    });
+    double picoBusca = 0;
+    const double ventanaAbre = mucha.hecha;
     // Entries spread over the year, found by number.
     QList<int> numeros;
     for (int i = 0; i < 20; ++i)
@@ -146,13 +189,22 @@ void mide(const char *nombre, db::Database &dbseg, int n)
         }
     });
     picoBusca = pico.mb();
-    std::printf("%s: open (first page) raw %.2f ms, window %.2f ms, ratio %.2fx (over a year of "
-                "one entry %.2f ms, difference %.2f ms); window peak memory %.0f MB\n",
-                nombre, crudoAbre, ventanaAbre, ventanaAbre / crudoAbre, ventanaSola,
-                ventanaAbre - ventanaSola, picoAbre);
-    std::printf("%s: open shown and painted %.2f ms, ratio %.2fx; with its list page shown "
-                "after %.2f ms\n",
-                nombre, ventanaVista, ventanaVista / crudoAbre, ventanaLista);
+    std::printf("%s: open (first page) raw %.2f ms, window built %.2f ms, ratio %.2fx; window "
+                "peak memory %.0f MB\n",
+                nombre, crudoAbre, ventanaAbre, ventanaAbre / crudoAbre, picoAbre);
+    const struct
+    {
+        const char *que;
+        double vacia, pocas, mucha;
+    } aperturas[] = {{"built", vacia.hecha, pocas.hecha, mucha.hecha},
+                     {"shown and painted", vacia.vista, pocas.vista, mucha.vista},
+                     {"with its list page", vacia.lista, pocas.lista, mucha.lista}};
+    // The goal: what the data's size adds to the open stays under twice the raw query.
+    for (const auto &a : aperturas)
+        std::printf("%s: open %s: empty books %.2f ms, one entry %.2f ms, %d lines %.2f ms; "
+                    "the data adds %.2f ms against 2x raw %.2f ms: goal %s\n",
+                    nombre, a.que, a.vacia, a.pocas, n, a.mucha, a.mucha - a.vacia,
+                    2 * crudoAbre, a.mucha - a.vacia < 2 * crudoAbre ? "met" : "NOT met");
     std::printf("%s: LocalizaNumero x%d raw %.2f ms, window %.2f ms, ratio %.2fx; window peak "
                 "memory %.0f MB\n",
                 nombre, int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca,
@@ -199,8 +251,9 @@ int main(int argc, char **argv)
         if (!CreaEjercicio(pg, kAnio, TipoPlanPorDefecto(kAnio), false))
             return 1;
         mide("PostgreSQL", pg, n);
-        const QString anio = UbicacionEjercicio(pg.location(), kAnio, false).schema;
-        pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(anio));
+        for (int a : {kAnio, kAnioVacio, kAnioUno})
+            pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE")
+                        .arg(UbicacionEjercicio(pg.location(), a, false).schema));
         pg.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
     }
     return 0;

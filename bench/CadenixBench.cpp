@@ -249,7 +249,8 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
         "SELECT IDPoliza, RecCia, FecEfe, FecVto, PriNet, Total, ComFac, ComAb1, ComAb2, ComAb3, "
         "ComAb4, Impuesto, Recargo, Consorcio FROM tblCadenixRecibo"));
     bench::PaginaCruda pagina(c);
-    // Plans made again every 500 work rows, as the import does (PostgreSQL).
+    // Plans made again every 500 work rows (PostgreSQL), as the program's connection does
+    // every 1,000 rows it writes.
     const bool replanifica = b.dialect() == db::Dialect::PostgreSQL;
     QSqlQuery descarta(c);
     int fila = 0;

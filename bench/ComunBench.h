@@ -483,4 +483,61 @@ private:
     std::multimap<qint64, int> m_porCabecera;
 };
 
+// On PostgreSQL with pg_stat_statements loaded: the plans the server made and the time it spent
+// making and running statements from its creation until texto() (of every session: run one
+// side at a time). Empty where the extension is not there.
+class PlanesServidor
+{
+public:
+    explicit PlanesServidor(db::Database &b) : m_b(b)
+    {
+        m_hay = b.dialect() == db::Dialect::PostgreSQL &&
+                b.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = "
+                                        "'pg_stat_statements'"))
+                        .toInt() > 0;
+        if (m_hay)
+            m_antes = lee();
+    }
+    QString texto()
+    {
+        if (!m_hay)
+            return QString();
+        const Cifras d = lee();
+        return QStringLiteral("%1 plans (%2 ms planning), %3 statements run (%4 ms), "
+                              "%5 DISCARD PLANS")
+            .arg(d.planes - m_antes.planes)
+            .arg(d.msPlan - m_antes.msPlan, 0, 'f', 0)
+            .arg(d.llamadas - m_antes.llamadas)
+            .arg(d.msEjecucion - m_antes.msEjecucion, 0, 'f', 0)
+            .arg(d.descartes - m_antes.descartes);
+    }
+
+private:
+    struct Cifras
+    {
+        qint64 planes = 0, llamadas = 0, descartes = 0;
+        double msPlan = 0, msEjecucion = 0;
+    };
+    Cifras lee()
+    {
+        const db::ResultSet rs = m_b.select(QStringLiteral(
+            "SELECT COALESCE(SUM(plans), 0), COALESCE(SUM(total_plan_time), 0), "
+            "COALESCE(SUM(calls), 0), COALESCE(SUM(total_exec_time), 0), "
+            "COALESCE(SUM(calls) FILTER (WHERE query ILIKE 'DISCARD PLANS%'), 0) "
+            "FROM public.pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database "
+            "WHERE datname = current_database())"));
+        Cifras c;
+        const auto &f = rs.rows.at(0);
+        c.planes = f[0].toLongLong();
+        c.msPlan = f[1].toDouble();
+        c.llamadas = f[2].toLongLong();
+        c.msEjecucion = f[3].toDouble();
+        c.descartes = f[4].toLongLong();
+        return c;
+    }
+    db::Database &m_b;
+    bool m_hay = false;
+    Cifras m_antes;
+};
+
 } // namespace bench

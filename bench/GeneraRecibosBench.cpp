@@ -202,10 +202,12 @@ void mide(const char *nombre, db::Database &b, int n)
     g.hoy = QDate(kAnio, 3, 15);
     QElapsedTimer t;
     bench::Pico pico;
+    bench::PlanesServidor planesMotor(b);
     t.start();
     const GeneraRecibos::Resultado res = g.Ejecuta();
     const double motor = double(t.nsecsElapsed()) / 1e6;
     const double picoMotor = pico.mb();
+    const QString servidorMotor = planesMotor.texto();
     if (res.generados != n) {
         std::fprintf(stderr, "%s: %d of %d receipts generated", nombre, res.generados, n);
         if (!res.fallos.isEmpty())
@@ -222,12 +224,17 @@ void mide(const char *nombre, db::Database &b, int n)
     f.lineas = tomaYVacia(dbemp, QStringLiteral("Asiento"));
     f.cabeceras = tomaYVacia(dbemp, QStringLiteral("Asi"));
     b.exec(QStringLiteral("UPDATE Poliza SET GenRec = 1"));
+    bench::PlanesServidor planesCrudo(b);
     const double raw = crudo(b, libros, f);
+    const QString servidorCrudo = planesCrudo.texto();
 
     std::printf("%s: %d receipts, %lld entry lines; raw reads and inserts %.0f ms, GeneraRecibos "
                 "%.0f ms, ratio %.2fx; GeneraRecibos peak memory %.0f MB; durability: %s\n",
                 nombre, n, qint64(f.lineas.rows.size()), raw, motor, motor / raw, picoMotor,
                 qPrintable(bench::durabilidad(b, libros)));
+    if (!servidorMotor.isEmpty())
+        std::printf("%s server: GeneraRecibos %s; raw %s\n", nombre, qPrintable(servidorMotor),
+                    qPrintable(servidorCrudo));
     std::fflush(stdout);
     DCnt = nullptr;
 }

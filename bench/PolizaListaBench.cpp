@@ -1,10 +1,14 @@
 // The policy list window over 1,000,000 policies: "(Todos)" until its first page is on
-// screen, and a search by policy number (a prefix of the number, which the whole number also
-// compares with the internal code), each beside the raw query of the list's statement that
-// reads the same 50 rows in the same run, printed as ratios. SQLite always; PostgreSQL as
-// well when TRAMONTA_TEST_PG holds a connection text. The window runs offscreen.
+// screen, a search by policy number (a prefix of the number, which the whole number also
+// compares with the internal code) and one by the start of a plate, each beside the raw query of the list's statement that
+// reads the same 50 rows in the same run, printed as ratios. The same actions over one screen
+// of rows first: what the table's size adds to each is printed beside twice the raw query.
+// Each action's statements are counted (and their PostgreSQL plans printed when
+// TRAMONTA_BENCH_PLANES is set). SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG
+// holds a connection text. The window runs offscreen.
 
 #include "AppBench.h"
+#include "ListaBusquedaBench.h"
 
 #include "core/Busqueda.h"
 #include "core/Configuracion.h"
@@ -18,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -78,7 +83,9 @@ double mediana(std::vector<double> v)
 double mide(const std::function<void()> &f)
 {
     std::vector<double> t;
-    for (int i = 0; i < kVeces; ++i) {
+    // TRAMONTA_BENCH_VECES: more runs of each, for a profile.
+    static const int veces = std::max(kVeces, qEnvironmentVariableIntValue("TRAMONTA_BENCH_VECES"));
+    for (int i = 0; i < veces; ++i) {
         QElapsedTimer reloj;
         reloj.start();
         f();
@@ -149,11 +156,6 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     bench::AppBench base(datos, privado, dir);
     TDApp &app = base.app;
 
-    QElapsedTimer carga;
-    carga.start();
-    llena(app.Base(), n);
-    std::printf("%s: %d policies written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
-    std::fflush(stdout);
     {
         Preparadas preparadas;
         // The window itself: built and shown until it waits for a number (nothing listed yet).
@@ -169,37 +171,95 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         primeraVez.start();
         abreVentana();
         const double primera = double(primeraVez.nsecsElapsed()) / 1e6;
+        // "(Todos)" and a number search until their rows are on screen, on a window of its
+        // own over the table as it is.
+        const QString texto = QStringLiteral("P10001");
+        struct Acciones
+        {
+            double todos = 0, busca = 0;
+            int vistasTodos = 0, vistasBusca = 0;
+        };
+        auto acciones = [&](const QString &buscado) {
+            Acciones a;
+            TFormVenLista lista(DeclaracionPolizaLista());
+            lista.resize(1400, 900);
+            lista.show();
+            procesa();
+            a.todos = mide([&] {
+                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
+                lista.CambiaModo(QStringLiteral("(Todos)"));
+                procesa();
+                a.vistasTodos = leeVisibles(*lista.DBAdvGridMas);
+            });
+            a.busca = mide([&] {
+                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
+                lista.EditBus->setText(buscado);
+                lista.Busca();
+                procesa();
+                a.vistasBusca = leeVisibles(*lista.DBAdvGridMas);
+            });
+            // The statements each action sends, once more, counted.
+            {
+                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
+                bench::Sentencias s(app.Base());
+                lista.CambiaModo(QStringLiteral("(Todos)"));
+                procesa();
+                a.vistasTodos = leeVisibles(*lista.DBAdvGridMas);
+                std::printf("%s: (Todos) sends %d statements\n", nombre, s.cuantas());
+                s.planes(nombre, "(Todos)");
+            }
+            {
+                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
+                bench::Sentencias s(app.Base());
+                lista.EditBus->setText(buscado);
+                lista.Busca();
+                procesa();
+                leeVisibles(*lista.DBAdvGridMas);
+                std::printf("%s: number search sends %d statements\n", nombre, s.cuantas());
+                s.planes(nombre, "number search");
+            }
+            return a;
+        };
+
+        // The same actions over one screen of rows, whose numbers all begin with P1: what
+        // the window costs whatever the table's size.
+        Acciones pantalla;
+        {
+            TFormVenLista l(DeclaracionPolizaLista());
+            l.resize(1400, 900);
+            l.show();
+            procesa();
+            const ui::DBGrid &g = *l.DBAdvGridMas;
+            const int filas = g.viewport()->height() / g.verticalHeader()->defaultSectionSize();
+            llena(app.Base(), filas);
+            pantalla = acciones(QStringLiteral("P1"));
+            std::printf("%s: over one screen of rows (%d): (Todos) %.2f ms (%d rows shown), "
+                        "number search %.2f ms (%d rows shown)\n",
+                        nombre, filas, pantalla.todos, pantalla.vistasTodos, pantalla.busca,
+                        pantalla.vistasBusca);
+            for (const char *t : {"Poliza", "Patrimo", "Cliente", "Compania"})
+                app.Base().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        }
+
+        QElapsedTimer carga;
+        carga.start();
+        llena(app.Base(), n);
+        std::printf("%s: %d policies written in %.1f s\n", nombre, n, carga.elapsed() / 1000.0);
+        std::fflush(stdout);
+
         bench::Pico pico;
         const double apertura = mide(abreVentana);
         std::printf("%s: window open (until it waits for a search) %.2f ms (first in the "
                     "process %.2f ms), peak %.1f MB\n",
                     nombre, apertura, primera, pico.mb());
-        TFormVenLista lista(DeclaracionPolizaLista());
-        lista.resize(1400, 900);
-        lista.show();
-        procesa();
-        int vistas = 0;
-        const double todos = mide([&] {
-            lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
-            lista.CambiaModo(QStringLiteral("(Todos)"));
-            procesa();
-            vistas = leeVisibles(*lista.DBAdvGridMas);
-        });
+        const Acciones todas = acciones(texto);
         const double todosCrudo = mide([&] { leeCrudo(preparadas, app.Base(), QString(), {}); });
         std::printf("%s: (Todos), first page (%d rows shown): list %.2f ms, query %.2f ms, "
                     "ratio %.2fx\n",
-                    nombre, vistas, todos, todosCrudo, todos / todosCrudo);
+                    nombre, todas.vistasTodos, todas.todos, todosCrudo, todas.todos / todosCrudo);
 
-        // A number's beginning: every policy numbered P10001...
-        const QString texto = QStringLiteral("P10001");
-        const double busca = mide([&] {
-            lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
-            lista.EditBus->setText(texto);
-            lista.Busca();
-            procesa();
-            vistas = leeVisibles(*lista.DBAdvGridMas);
-        });
-        // The same condition, on the index of the number's fold.
+        // A number's beginning: every policy numbered P10001..., on the index of the
+        // number's fold.
         db::Params busqueda;
         const QString donde =
             QStringLiteral("WHERE (") +
@@ -209,8 +269,43 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         const double buscaCruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, busqueda); });
         std::printf("%s: number search (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                     "%.2fx\n",
-                    nombre, vistas, busca, buscaCruda, busca / buscaCruda);
+                    nombre, todas.vistasBusca, todas.busca, buscaCruda, todas.busca / buscaCruda);
+        // What the table's size adds to each action, against twice the raw query.
+        std::printf("%s: the table's size adds: (Todos) %.2f ms (2x the query %.2f ms), number "
+                    "search %.2f ms (2x the query %.2f ms)\n",
+                    nombre, todas.todos - pantalla.todos, 2 * todosCrudo,
+                    todas.busca - pantalla.busca, 2 * buscaCruda);
         std::fflush(stdout);
+
+        // A plate's beginning (every object whose reference starts with 100050: 11 of them),
+        // in upper case on both sides, against the same range read raw.
+        {
+            const QString placa = QStringLiteral("100050");
+            TFormVenLista lista(DeclaracionPolizaLista());
+            lista.resize(1400, 900);
+            lista.show();
+            procesa();
+            int vistas = 0;
+            const double busca = mide([&] {
+                lista.CambiaModo(QStringLiteral("Matrícula/Referencia"));
+                lista.EditBus->setText(placa);
+                lista.Busca();
+                procesa();
+                vistas = leeVisibles(*lista.DBAdvGridMas);
+            });
+            const QString expr = app.Base().dialect() == db::Dialect::PostgreSQL
+                                     ? QStringLiteral("UPPER(pat.MatRef) COLLATE \"C\"")
+                                     : QStringLiteral("UPPER(pat.MatRef)");
+            const db::Params rango = {{QStringLiteral("desde"), placa},
+                                      {QStringLiteral("hasta"), QStringLiteral("100051")}};
+            const QString donde =
+                QStringLiteral("WHERE %1 >= :desde AND %1 < :hasta").arg(expr);
+            const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, rango); });
+            std::printf("%s: plate search (%d rows shown): list %.2f ms, query %.2f ms, ratio "
+                        "%.2fx\n",
+                        nombre, vistas, busca, cruda, busca / cruda);
+            std::fflush(stdout);
+        }
     }
 }
 

@@ -1,9 +1,13 @@
 // The claim list window over 500,000 claims: the first page of "(Todos)" and a search by the
 // insurer's claim number, plate or claim number, each until the rows are on screen, beside the
-// plain query of the same statement reading the same 50 rows, printed as ratios. SQLite
-// always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
+// plain query of the same statement reading the same 50 rows, printed as ratios. The same
+// actions over one screen of rows first: what the table's size adds to each is printed beside
+// twice the raw query. Each action's statements are counted (and their PostgreSQL plans
+// printed when TRAMONTA_BENCH_PLANES is set). SQLite always; PostgreSQL as well when
+// TRAMONTA_TEST_PG holds a connection text.
 
 #include "ComunBench.h"
+#include "ListaBusquedaBench.h"
 #include "claims/FormSiniestroLista.h"
 #include "core/Busqueda.h"
 #include "core/Configuracion.h"
@@ -17,18 +21,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 
 namespace {
 
 constexpr int kPagina = 50;
 constexpr int kVeces = 9;
 
-void llena(db::Database &b, int n)
+void llena(db::Database &b, int n, int clientes = 50000, int polizas = 100000)
 {
     const db::Dialect d = b.dialect();
     b.exec(bench::insertaSerie(
@@ -40,22 +46,25 @@ void llena(db::Database &b, int n)
         d,
         QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) SELECT i, 'CLIENTE ' || "
                        "CAST((CAST(i AS BIGINT) * 7919) % 100003 AS TEXT) "),
-        50000));
+        clientes));
     b.exec(bench::insertaSerie(
         d,
         QStringLiteral("INSERT INTO Poliza (Codigo, Poliza, Compania, Tomador) SELECT i, "
-                       "'POL-' || CAST(i AS TEXT), 1 + i % 20, 1 + i % 50000 "),
-        100000));
+                       "'POL-' || CAST(i AS TEXT), 1 + i % 20, 1 + i % %1 ")
+            .arg(clientes),
+        polizas));
     b.exec(bench::insertaSerie(
         d,
         QStringLiteral(
             "INSERT INTO Siniestr (Codigo, Tipo, Compania, Poliza, Tomador, "
             "Ramo, MatRef, Riesgo, FecSin, FecAlta, SinCia, Clave, Sit, "
-            "Direccion) SELECT i, 'A', 1 + i % 20, 1 + i % 100000, 1 + i % 50000, "
+            "Direccion) SELECT i, 'A', 1 + i % 20, 1 + i % %1, 1 + i % %2, "
             "0, CAST(1000 + i % 9000 AS TEXT) || '-BCD', 'Turismo', "
             "'2024-03-01', '2024-03-02', 'SC-' || CAST((CAST(i AS BIGINT) * 7919) % 1000003 AS "
             "TEXT), 0, CASE WHEN i % 3 = 0 THEN 'C' ELSE 'A' END, 'Calle "
-            "Mayor' "),
+            "Mayor' ")
+            .arg(polizas)
+            .arg(clientes),
         n));
     if (d == db::Dialect::PostgreSQL)
         b.exec(QStringLiteral("ANALYZE"));
@@ -81,16 +90,27 @@ int leeVisibles(ui::DBGrid &g)
     return n;
 }
 
-// The list's statement read for one page, as the grid would need it.
-int leeCrudo(db::Database &b, const QString &donde, const db::Params &params)
+// The list's statement read for one page, as the grid would need it, each text prepared
+// once and kept, as the list keeps its own.
+using Preparadas = std::map<QString, QSqlQuery>;
+int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &donde,
+             const db::Params &params)
 {
-    QSqlQuery q(b.connection());
-    q.setForwardOnly(true);
-    q.prepare(ConsultaSiniestroLista() + QLatin1Char(' ') + donde +
-              QStringLiteral(" ORDER BY mas.SinCia, mas.Codigo LIMIT %1").arg(kPagina));
+    const QString sql = ConsultaSiniestroLista() + QLatin1Char(' ') + donde +
+                        QStringLiteral(" ORDER BY mas.SinCia, mas.Codigo LIMIT %1").arg(kPagina);
+    auto it = preparadas.find(sql);
+    if (it == preparadas.end()) {
+        QSqlQuery q(b.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            bench::falla("consulta cruda");
+        it = preparadas.emplace(sql, q).first;
+    }
+    QSqlQuery &q = it->second;
     for (const auto &p : params)
         q.bindValue(QLatin1Char(':') + p.first, p.second);
-    q.exec();
+    if (!q.exec())
+        bench::falla("consulta cruda");
     int n = 0;
     while (q.next()) {
         for (int c = 0; c < 36; ++c) {
@@ -99,6 +119,7 @@ int leeCrudo(db::Database &b, const QString &donde, const db::Params &params)
         }
         ++n;
     }
+    q.finish();
     return n;
 }
 
@@ -119,6 +140,71 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     PreparaDatos(app.Base());
     LimpiaPermisos();
     UsuarioActual = 0;
+    const QString porNumero = QStringLiteral("Nº siniestro cía/Nº siniestro/Mat. Ref.");
+    // "(Todos)" and a number search until their rows are on screen, on the open window, and
+    // the statements each sends, counted (with their plans when asked).
+    struct Acciones
+    {
+        double todos = 0, busca = 0;
+        int vistasTodos = 0, vistasBusca = 0;
+    };
+    auto acciones = [&](TFormVenLista &lista, const QString &buscado) {
+        Acciones a;
+        a.todos = bench::mejorMs(kVeces, [&] {
+            lista.CambiaModo(QStringLiteral("(Todos)"));
+            procesa();
+            a.vistasTodos = leeVisibles(*lista.DBAdvGridMas);
+        });
+        a.busca = bench::mejorMs(kVeces, [&] {
+            lista.CambiaModo(porNumero);
+            lista.EditBus->setText(buscado);
+            lista.Busca();
+            procesa();
+            a.vistasBusca = leeVisibles(*lista.DBAdvGridMas);
+        });
+        {
+            bench::Sentencias s(app.Base());
+            lista.CambiaModo(QStringLiteral("(Todos)"));
+            procesa();
+            leeVisibles(*lista.DBAdvGridMas);
+            std::printf("%s: (Todos) sends %d statements\n", nombre, s.cuantas());
+            s.planes(nombre, "(Todos)");
+        }
+        {
+            lista.CambiaModo(porNumero);
+            bench::Sentencias s(app.Base());
+            lista.EditBus->setText(buscado);
+            lista.Busca();
+            procesa();
+            leeVisibles(*lista.DBAdvGridMas);
+            std::printf("%s: number search sends %d statements\n", nombre, s.cuantas());
+            s.planes(nombre, "number search");
+        }
+        return a;
+    };
+
+    // The same actions over one screen of rows, whose numbers all begin with SC-: what the
+    // window costs whatever the table's size.
+    Acciones pantalla;
+    {
+        auto *ventana = new TFormVenLista(DeclaracionSiniestroLista());
+        ventana->resize(1400, 900);
+        ventana->show();
+        procesa();
+        const ui::DBGrid &g = *ventana->DBAdvGridMas;
+        const int filas = g.viewport()->height() / g.verticalHeader()->defaultSectionSize();
+        llena(app.Base(), filas, 10, 20);
+        pantalla = acciones(*ventana, QStringLiteral("sc-"));
+        std::printf("%s: over one screen of rows (%d): (Todos) %.2f ms (%d rows shown), number "
+                    "search %.2f ms (%d rows shown)\n",
+                    nombre, filas, pantalla.todos, pantalla.vistasTodos, pantalla.busca,
+                    pantalla.vistasBusca);
+        ventana->close();
+        procesa();
+        for (const char *t : {"Siniestr", "Poliza", "Cliente", "Compania"})
+            app.Base().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+
     QElapsedTimer carga;
     carga.start();
     llena(app.Base(), n);
@@ -141,24 +227,13 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     lista.resize(1400, 900);
     lista.show();
     procesa();
-    int vistas = 0;
-    const double todos = bench::mejorMs(kVeces, [&] {
-        lista.CambiaModo(QStringLiteral("(Todos)"));
-        procesa();
-        vistas = leeVisibles(*lista.DBAdvGridMas);
-    });
-    const double todosCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(app.Base(), QString(), {}); });
-    std::printf("%s: (Todos) first page (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n",
-                nombre, vistas, todos, todosCrudo, todos / todosCrudo);
-
     const QString texto = QStringLiteral("sc-4711");
-    const double busca = bench::mejorMs(kVeces, [&] {
-        lista.CambiaModo(QStringLiteral("Nº siniestro cía/Nº siniestro/Mat. Ref."));
-        lista.EditBus->setText(texto);
-        lista.Busca();
-        procesa();
-        vistas = leeVisibles(*lista.DBAdvGridMas);
-    });
+    Preparadas preparadas;
+    const Acciones todas = acciones(lista, texto);
+    const double todosCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(preparadas, app.Base(), QString(), {}); });
+    std::printf("%s: (Todos) first page (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n",
+                nombre, todas.vistasTodos, todas.todos, todosCrudo, todas.todos / todosCrudo);
+
     // The list's own condition: the start of each number on the index of its fold.
     db::Params params;
     const db::Dialect d = app.Base().dialect();
@@ -169,9 +244,14 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         QStringLiteral(" OR ") +
         EmpiezaPorBusqueda(d, QStringLiteral("mas.MatRef"), texto, params,
                            QStringLiteral("matref"));
-    const double buscaCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(app.Base(), donde, params); });
+    const double buscaCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(preparadas, app.Base(), donde, params); });
     std::printf("%s: search '%s' (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n", nombre,
-                qPrintable(texto), vistas, busca, buscaCrudo, busca / buscaCrudo);
+                qPrintable(texto), todas.vistasBusca, todas.busca, buscaCrudo,
+                todas.busca / buscaCrudo);
+    std::printf("%s: the table's size adds: (Todos) %.2f ms (2x the query %.2f ms), number "
+                "search %.2f ms (2x the query %.2f ms)\n",
+                nombre, todas.todos - pantalla.todos, 2 * todosCrudo, todas.busca - pantalla.busca,
+                2 * buscaCrudo);
     std::fflush(stdout);
     lista.close();
     procesa();

@@ -64,6 +64,12 @@ QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &te
     return empiezaPor(porCodigo(d, ColumnaBusqueda(expr)), TextoBusqueda(texto), params, nombre);
 }
 
+QString EmpiezaPorTexto(db::Dialect d, const QString &expr, const QString &texto,
+                        db::Params &params, const QString &nombre)
+{
+    return empiezaPor(porCodigo(d, expr), texto, params, nombre);
+}
+
 QString FinalBusqueda(db::Dialect d, const QString &campo)
 {
     if (d == db::Dialect::PostgreSQL)
@@ -118,6 +124,18 @@ void CreaIndicesBusqueda(db::Database &base)
                       : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 ((%4) COLLATE "
                                        "\"C\")")
                             .arg(esquema, nombre, tabla, columna));
+    }
+    // The plate or reference the policy list searches by its start in upper case.
+    static const Indice mayusculas[] = {{"Patrimo", "MatRef"}};
+    for (const Indice &i : mayusculas) {
+        const QString tabla = QString::fromLatin1(i.tabla), campo = QString::fromLatin1(i.campo);
+        const QString nombre = tabla + QLatin1Char('_') + campo + QStringLiteral("May");
+        base.exec(d == db::Dialect::SQLite
+                      ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (UPPER(%4))")
+                            .arg(esquema, nombre, tabla, campo)
+                      : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 ((UPPER(%4)) "
+                                       "COLLATE \"C\")")
+                            .arg(esquema, nombre, tabla, campo));
     }
     // The numbers the import's checks find by their end, within the insurer.
     static const Indice finales[] = {{"Poliza", "Poliza"}, {"Recibo", "RecCia"}};

@@ -16,6 +16,10 @@ QString ColumnaBusqueda(const QString &expr);
 // expression). The values are bound as nombre_d and nombre_h.
 QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &texto,
                            db::Params &params, const QString &nombre);
+// "The expression starts with the text", compared as they are (no fold), in the same form: an
+// index on the expression serves it (LIKE is served by none). Bound as nombre_d and nombre_h.
+QString EmpiezaPorTexto(db::Dialect d, const QString &expr, const QString &texto,
+                        db::Params &params, const QString &nombre);
 // "The column equals the text", folded on both sides, in the same form; bound as nombre.
 QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto, db::Params &params,
                       const QString &nombre);
@@ -26,7 +30,8 @@ QString TerminaEnBusqueda(db::Dialect d, const QString &campo, const QString &te
 // The expression of that index: the column's characters last first.
 QString FinalBusqueda(db::Dialect d, const QString &campo);
 // The indexes on the fold of the numbers the lists search by their start (claims' insurer
-// number and plate, policies' number), and those on the end of the numbers the import's
+// number and plate, policies' number), on the upper case of the insured objects' plate or
+// reference, and those on the end of the numbers the import's
 // checks search within the insurer (policies' number, receipts' insurer number), made where
 // missing.
 void CreaIndicesBusqueda(db::Database &base);

@@ -3,6 +3,10 @@
 #include "core/Busqueda.h"
 #include "import/CadenixTablas.h"
 #include "platform/db/Database.h"
+#include "platform/db/GroupedWrite.h"
+
+#include <QSet>
+#include <array>
 
 QString SinCerosIzquierda(const QString &numero)
 {
@@ -33,6 +37,11 @@ TCadenixComprobarRegistro::Poliza TCadenixComprobarRegistro::buscaPoliza(int com
 {
     // Each number is looked up through the index on the end of the insurer's numbers. Of
     // several policies ending alike, the receipt goes to the oldest (the lowest code).
+    if (compania == m_ciaAnticipada) {
+        const auto it = m_polizasAnticipadas.constFind(numero + QLatin1Char('\n') + certificado);
+        if (it != m_polizasAnticipadas.constEnd())
+            return *it;
+    }
     const db::Dialect d = m_base.dialect();
     db::Params p{{QStringLiteral(":c"), compania}};
     // The conditions: the number (with the certificate), or the number/certificate.
@@ -40,7 +49,10 @@ TCadenixComprobarRegistro::Poliza TCadenixComprobarRegistro::buscaPoliza(int com
         TerminaEnBusqueda(d, QStringLiteral("Poliza"), numero, p, QStringLiteral("n"))};
     if (!certificado.isEmpty()) {
         p.append({QStringLiteral(":k"), certificado});
-        condiciones[0] += QStringLiteral(" AND Certificado = :k");
+        // Not a plain comparison: PostgreSQL would take the certificate for as narrow as its
+        // statistics say (most policies have none) and, with fewer rows foreseen than the
+        // LIMIT reads, plan it again for each record. The same rows pass.
+        condiciones[0] += QStringLiteral(" AND COALESCE(Certificado = :k, FALSE)");
         condiciones << TerminaEnBusqueda(d, QStringLiteral("Poliza"),
                                          numero + QLatin1Char('/') + certificado, p,
                                          QStringLiteral("b"));
@@ -111,6 +123,11 @@ bool TCadenixComprobarRegistro::hay(const QString &tabla, const QString &campo,
 
 bool TCadenixComprobarRegistro::hayRecibo(int compania, const QString &recibo)
 {
+    if (compania == m_ciaAnticipada) {
+        const auto it = m_recibosAnticipados.constFind(recibo);
+        if (it != m_recibosAnticipados.constEnd())
+            return *it;
+    }
     db::Params p{{QStringLiteral(":c"), compania}};
     const QString numero = SinCerosIzquierda(recibo);
     QString condicion;
@@ -126,6 +143,131 @@ bool TCadenixComprobarRegistro::hayRecibo(int compania, const QString &recibo)
         condicion = QStringLiteral("RecCia = :r");
     }
     return hay(QStringLiteral("Recibo"), QStringLiteral("RecCia"), condicion, p);
+}
+
+namespace {
+
+// The range of reversed texts through which PostgreSQL finds the numbers ending so (as
+// TerminaEnBusqueda gives it), or none when it has no upper end.
+std::optional<std::pair<QString, QString>> rangoFinal(const QString &numero)
+{
+    db::Params p;
+    TerminaEnBusqueda(db::Dialect::PostgreSQL, QStringLiteral("x"), numero, p,
+                      QStringLiteral("n"));
+    std::optional<QString> desde, hasta;
+    for (const auto &[nombre, valor] : p) {
+        if (nombre == QLatin1String("n_d"))
+            desde = valor.toString();
+        else if (nombre == QLatin1String("n_h"))
+            hasta = valor.toString();
+    }
+    if (!desde || !hasta)
+        return std::nullopt;
+    return std::pair{*desde, *hasta};
+}
+
+} // namespace
+
+void TCadenixComprobarRegistro::Anticipa(const std::vector<Siguiente> &siguientes,
+                                         const QString &compania)
+{
+    m_ciaAnticipada = 0;
+    m_polizasAnticipadas.clear();
+    m_recibosAnticipados.clear();
+    const std::optional<int> cia = codigoCompania(compania);
+    if (m_base.dialect() != db::Dialect::PostgreSQL || !cia || *cia == 0)
+        return;
+
+    // Each number once, with the ranges the record's own look-ups would use.
+    QStringList clavesPoliza, recibos;
+    QVector<QVariant> pi, pd, ph, pk, pbd, pbh, ri, rd, rh;
+    QSet<QString> vistas;
+    for (const Siguiente &s : siguientes) {
+        const QString numero = SinCerosIzquierda(s.poliza);
+        const QString clave = numero + QLatin1Char('\n') + s.certificado;
+        if (!numero.isEmpty() && !vistas.contains(clave)) {
+            vistas.insert(clave);
+            const auto rango = rangoFinal(numero);
+            const auto rangoBarra =
+                s.certificado.isEmpty()
+                    ? rango
+                    : rangoFinal(numero + QLatin1Char('/') + s.certificado);
+            if (rango && rangoBarra) {
+                pi << int(clavesPoliza.size());
+                clavesPoliza << clave;
+                pd << rango->first;
+                ph << rango->second;
+                pk << s.certificado;
+                pbd << rangoBarra->first;
+                pbh << rangoBarra->second;
+            }
+        }
+        const QString recibo = SinCerosIzquierda(s.recibo);
+        if (!recibo.isEmpty() && !vistas.contains(QLatin1Char('\r') + s.recibo)) {
+            vistas.insert(QLatin1Char('\r') + s.recibo);
+            if (const auto rango = rangoFinal(recibo)) {
+                ri << int(recibos.size());
+                recibos << s.recibo;
+                rd << rango->first;
+                rh << rango->second;
+            }
+        }
+    }
+    using db::sql::arrayLiteral;
+    const QString finPoliza = FinalBusqueda(db::Dialect::PostgreSQL, QStringLiteral("Poliza"));
+    if (!clavesPoliza.isEmpty()) {
+        // As buscaPoliza: the first two of each condition in the index's order, here for each
+        // number in turn (LATERAL keeps one look-up of the index a number).
+        const db::ResultSet rs = m_base.select(
+            QStringLiteral(
+                "SELECT k.i, p.Codigo, p.Sit, p.r FROM unnest(CAST(:i AS INTEGER[]), CAST(:d AS "
+                "TEXT[]), CAST(:h AS TEXT[]), CAST(:k AS TEXT[]), CAST(:bd AS TEXT[]), CAST(:bh "
+                "AS TEXT[])) AS k(i, d, h, cert, bd, bh) CROSS JOIN LATERAL (SELECT * FROM "
+                "(SELECT Codigo, Sit, 0 AS r FROM Poliza WHERE Compania = :c AND %1 >= k.d AND "
+                "%1 < k.h AND (k.cert = '' OR COALESCE(Certificado = k.cert, FALSE)) ORDER BY %1 "
+                "LIMIT 2) r0 UNION ALL SELECT * FROM (SELECT Codigo, Sit, 1 AS r FROM Poliza "
+                "WHERE k.cert <> '' AND Compania = :c AND %1 >= k.bd AND %1 < k.bh ORDER BY %1 "
+                "LIMIT 2) r1) p")
+                .arg(finPoliza),
+            {{QStringLiteral(":i"), arrayLiteral(pi)},
+             {QStringLiteral(":d"), arrayLiteral(pd)},
+             {QStringLiteral(":h"), arrayLiteral(ph)},
+             {QStringLiteral(":k"), arrayLiteral(pk)},
+             {QStringLiteral(":bd"), arrayLiteral(pbd)},
+             {QStringLiteral(":bh"), arrayLiteral(pbh)},
+             {QStringLiteral(":c"), *cia}});
+        std::vector<Poliza> menor(size_t(clavesPoliza.size()));
+        std::vector<std::array<int, 2>> porCondicion(size_t(clavesPoliza.size()), {0, 0});
+        for (const auto &f : rs.rows) {
+            const size_t i = size_t(f.value(0).toInt());
+            ++porCondicion[i][size_t(f.value(3).toInt())];
+            const int codigo = f.value(1).toInt();
+            if (menor[i].codigo == 0 || codigo < menor[i].codigo)
+                menor[i] = {codigo, f.value(2).toString()};
+        }
+        // Where several policies end alike, the record's own look-up finds the oldest.
+        for (qsizetype i = 0; i < clavesPoliza.size(); ++i)
+            if (porCondicion[size_t(i)][0] < 2 && porCondicion[size_t(i)][1] < 2)
+                m_polizasAnticipadas.insert(clavesPoliza[i], menor[size_t(i)]);
+    }
+    if (!recibos.isEmpty()) {
+        const QString finRecibo = FinalBusqueda(db::Dialect::PostgreSQL, QStringLiteral("RecCia"));
+        const db::ResultSet rs = m_base.select(
+            QStringLiteral("SELECT k.i FROM unnest(CAST(:i AS INTEGER[]), CAST(:d AS TEXT[]), "
+                           "CAST(:h AS TEXT[])) AS k(i, d, h) CROSS JOIN LATERAL (SELECT 1 FROM "
+                           "Recibo WHERE Compania = :c AND %1 >= k.d AND %1 < k.h ORDER BY %1 "
+                           "LIMIT 1) x")
+                .arg(finRecibo),
+            {{QStringLiteral(":i"), arrayLiteral(ri)},
+             {QStringLiteral(":d"), arrayLiteral(rd)},
+             {QStringLiteral(":h"), arrayLiteral(rh)},
+             {QStringLiteral(":c"), *cia}});
+        for (const QString &r : recibos)
+            m_recibosAnticipados.insert(r, false);
+        for (const auto &f : rs.rows)
+            m_recibosAnticipados[recibos[f.value(0).toInt()]] = true;
+    }
+    m_ciaAnticipada = *cia;
 }
 
 void TCadenixComprobarRegistro::AnotarIncidencia(int tipo, const QString &referencia,

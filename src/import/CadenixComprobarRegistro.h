@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -52,6 +53,18 @@ public:
     // Incidents written by this checker.
     int Incidencias() const { return m_incidencias; }
 
+    // The numbers of the receipts about to be checked, as BuscarPolizaRecibo will be given
+    // them.
+    struct Siguiente
+    {
+        QString poliza, certificado, recibo;
+    };
+    // PostgreSQL: their policies and existing receipts looked up together, a few statements
+    // for the lot where each record would send two of its own; BuscarPolizaRecibo then
+    // answers them from what was read. Forgets what the previous call read. SQLite: nothing
+    // (its look-ups cost no round trip).
+    void Anticipa(const std::vector<Siguiente> &siguientes, const QString &compania);
+
 private:
     struct Poliza
     {
@@ -75,6 +88,11 @@ private:
     int m_incidencias = 0;
     QString m_ubicacion;
     QHash<QString, QString> m_aceptados; // receipt key -> where it was accepted
+    // What Anticipa read for its insurer: policy by number and certificate, and whether a
+    // receipt of that number exists.
+    int m_ciaAnticipada = 0;
+    QHash<QString, Poliza> m_polizasAnticipadas;
+    QHash<QString, bool> m_recibosAnticipados;
 };
 
 // The number without its leading zeros.

@@ -816,7 +816,13 @@ struct Pasada
     std::function<QVariant(TRegistroCadenix &)> juzga;
     // The row a record adds to (its amounts already summed in), or -1 for a new row.
     std::function<int(TRegistroCadenix &, int nuevaFila)> suma;
+    // Told the lines about to be read and judged, a page at a time (none: each line is read
+    // and judged as it comes).
+    std::function<void(const std::vector<QString> &)> anticipa;
 };
+
+// Lines told ahead to a pass's anticipa at a time.
+constexpr size_t kLineasAnticipadas = 250;
 
 // The check pass of either work table: each record read, judged, and written with the
 // judgement as its first column. Rows that records add to are written at the end.
@@ -867,6 +873,28 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
         }
         avanza();
     };
+    // With anticipa, lines wait in a page until it is told them; they are then read and judged
+    // in the file's order, as without it.
+    std::vector<QString> pendientes, ubicaciones;
+    auto vacia = [&] {
+        if (pendientes.empty())
+            return;
+        p.anticipa(pendientes);
+        for (size_t i = 0; i < pendientes.size(); ++i)
+            procesa(pendientes[i], ubicaciones[i]);
+        pendientes.clear();
+        ubicaciones.clear();
+    };
+    auto llega = [&](const QString &linea, const QString &ubicacion) {
+        if (!p.anticipa) {
+            procesa(linea, ubicacion);
+            return;
+        }
+        pendientes.push_back(linea);
+        ubicaciones.push_back(ubicacion);
+        if (pendientes.size() == kLineasAnticipadas)
+            vacia();
+    };
     try {
         if (porLineas) {
             const QString donde = QStringLiteral("Línea %1");
@@ -877,7 +905,7 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                                      if (++numero > total)
                                          return false;
                                      if (numero > d.cabecera)
-                                         procesa(linea, donde.arg(numero));
+                                         llega(linea, donde.arg(numero));
                                      return true;
                                  });
         } else {
@@ -885,8 +913,9 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
             const QString donde =
                 registros->sonLineas ? QStringLiteral("Línea %1") : QStringLiteral("Registro %1");
             for (qsizetype n = 0; n < lineas.size(); ++n)
-                procesa(lineas.at(n), donde.arg(registros->numeros[size_t(n)]));
+                llega(lineas.at(n), donde.arg(registros->numeros[size_t(n)]));
         }
+        vacia();
     } catch (...) {
         // The rows read before the error stay in the work table, with their incidents.
         termina();
@@ -1009,6 +1038,31 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
         }
         return poliza;
     };
+    // PostgreSQL: a page of records' policies and receipts looked up together. Each line is
+    // read here once more for its numbers, without incidents (the pass reads it again in turn
+    // and names what is wrong); a number read wrong here only goes unanswered. Not where the
+    // format changes the record before its look-up.
+    if (Entorno.base->dialect() == db::Dialect::PostgreSQL && !m_def.antesDeBuscar)
+        p.anticipa = [&](const std::vector<QString> &lineas) {
+            const TDisenoCadenix &d = *m_lecturaRecibos.diseno;
+            std::vector<TCadenixComprobarRegistro::Siguiente> siguientes;
+            siguientes.reserve(lineas.size());
+            for (const QString &l : lineas) {
+                if ((m_def.esRegistro && !m_def.esRegistro(l)) || RegistroDeLongitudErronea(d, l))
+                    continue;
+                try {
+                    const TRegistroCadenix r = lee(m_lecturaRecibos, l);
+                    siguientes.push_back(
+                        {r.texto(m_def.campoPoliza),
+                         m_def.campoCertificado.isEmpty() ? QString()
+                                                          : r.texto(m_def.campoCertificado),
+                         r.texto(m_def.campoRecibo)});
+                } catch (const db::Error &) {
+                    // Named when the pass reads the line in turn.
+                }
+            }
+            comprueba.Anticipa(siguientes, compania);
+        };
     // Records of one receipt add their amounts into its first row.
     QHash<QString, std::pair<int, TRegistroCadenix>> sumas;
     if (m_def.claveSuma)

@@ -137,7 +137,8 @@ const QStringList &TActualizaDatos::Pasos()
                                QStringLiteral("8.27"), QStringLiteral("8.28"),
                                QStringLiteral("8.32"), QStringLiteral("8.33"),
                                QStringLiteral("8.34"), QStringLiteral("8.35"),
-                               QStringLiteral("8.36"), QStringLiteral("8.37")};
+                               QStringLiteral("8.36"), QStringLiteral("8.37"),
+                               QStringLiteral("8.38")};
     return p;
 }
 
@@ -247,7 +248,8 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         {"8.34", &TActualizaDatos::paso834},
         {"8.35", &TActualizaDatos::paso835},
         {"8.36", &TActualizaDatos::paso836},
-        {"8.37", &TActualizaDatos::paso837}};
+        {"8.37", &TActualizaDatos::paso837},
+        {"8.38", &TActualizaDatos::paso838}};
     for (const auto &[numero, trabajo] : trabajos) {
         const QString paso = QString::fromLatin1(numero);
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
@@ -540,6 +542,15 @@ void TActualizaDatos::paso837()
     texto(QStringLiteral("Actualizar índices de búsqueda."));
     CreaIndicesBusqueda(*m_base);
     avanza(QStringLiteral("Poliza y Recibo, añadir índices de búsqueda por el final del número"));
+}
+
+// Step 8.38: the index on the upper case of the plate or reference the policy list searches.
+void TActualizaDatos::paso838()
+{
+    maximo(1);
+    texto(QStringLiteral("Actualizar índices de búsqueda."));
+    CreaIndicesBusqueda(*m_base);
+    avanza(QStringLiteral("Patrimo, añadir índice de búsqueda por matrícula o referencia"));
 }
 
 // Every policy or receipt cancelled with a motive of the motive table gets the motive's

@@ -120,14 +120,29 @@ TEST_P(CadenixComprobarRegistroTest, ReceiptsFindTheirPolicyByTheEndOfItsNumber)
         // A receipt number of only zeros is compared whole.
         {"123", "", "000", p123, ""},
     };
+    // Each case alone, then with every case's numbers looked up ahead as a page of the pass.
+    std::vector<TCadenixComprobarRegistro::Siguiente> todos;
+    for (const Caso &c : casos)
+        todos.push_back({QString::fromUtf8(c.poliza), QString::fromUtf8(c.certificado),
+                         QString::fromUtf8(c.recibo)});
+    db::Database &b = app().Base();
+    for (const bool anticipados : {false, true})
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.poliza);
+        SCOPED_TRACE(std::string(c.poliza) + (anticipados ? " anticipated" : ""));
         RecreaInformeCadenix(app().DBTemp());
-        TCadenixComprobarRegistro k(app().Base(), app().DBTemp());
+        TCadenixComprobarRegistro k(b, app().DBTemp());
+        if (anticipados)
+            k.Anticipa(todos, cia);
+        int sentencias = 0;
+        b.setTrace([&](const QString &, const db::Params &) { ++sentencias; });
         EXPECT_EQ(k.BuscarPolizaRecibo({"A=1", "B=2"}, QString::fromUtf8(c.poliza),
                                        QString::fromUtf8(c.certificado),
                                        QString::fromUtf8(c.recibo), cia),
                   c.esperado);
+        b.setTrace({});
+        // On PostgreSQL only the numbers that several policies end with are looked up again.
+        if (anticipados && b.dialect() == db::Dialect::PostgreSQL)
+            EXPECT_EQ(sentencias > 0, QByteArray(c.poliza).endsWith("123"));
         const auto inc = incidencias();
         if (*c.mensaje == 0) {
             EXPECT_TRUE(inc.empty());
@@ -309,6 +324,10 @@ TEST_P(CadenixComprobarRegistroTest, PostgreSQLKeepsOnePlanForEveryRecord)
     b.exec("INSERT INTO Poliza (Codigo, Poliza, Compania, Sit) SELECT 1000 + i, 'G' || "
            "lpad(i::text, 8, '0'), :c, 'V' FROM generate_series(1, 20000) i",
            {{":c", kCia}});
+    // A collective: one number, a certificate for each insured.
+    b.exec("INSERT INTO Poliza (Codigo, Poliza, Certificado, Compania, Sit) SELECT 30000 + i, "
+           "'COL77', i::text, :c, 'V' FROM generate_series(1, 300) i",
+           {{":c", kCia}});
     b.exec("ANALYZE Poliza");
     std::vector<std::pair<QString, db::Params>> sentencias;
     b.setTrace([&](const QString &sql, const db::Params &p) {
@@ -319,10 +338,11 @@ TEST_P(CadenixComprobarRegistroTest, PostgreSQLKeepsOnePlanForEveryRecord)
         TCadenixComprobarRegistro k(b, app().DBTemp());
         EXPECT_EQ(k.BuscarPolizaRecibo({}, "00012345", {}, "77", "12"), 1000 + 12345);
         EXPECT_EQ(k.BuscarPolizaRecibo({}, "777", "4", "43", "12"), p777);
+        EXPECT_EQ(k.BuscarPolizaRecibo({}, "COL77", "150", "44", "12"), 30150);
         EXPECT_TRUE(k.ComprobarPolizaDuplicada({}, "H00012345", "12"));
     }
     b.setTrace({});
-    ASSERT_EQ(sentencias.size(), 3u);
+    ASSERT_EQ(sentencias.size(), 4u);
     for (const auto &[sql, params] : sentencias) {
         const QString ejecuta = prepara(sql, params);
         for (int i = 0; i < 5; ++i)
@@ -333,10 +353,7 @@ TEST_P(CadenixComprobarRegistroTest, PostgreSQLKeepsOnePlanForEveryRecord)
         b.exec("DEALLOCATE comprueba");
         SCOPED_TRACE(sql.toStdString() + "\n" + plan.toStdString());
         EXPECT_TRUE(plan.contains("poliza_polizafin", Qt::CaseInsensitive));
-        // A collective's certificate narrows the rows past what a plan without values
-        // foresees: that one is planned for its values.
-        if (!sql.contains("Certificado"))
-            EXPECT_TRUE(plan.contains("$2")) << "planned again for the values";
+        EXPECT_TRUE(plan.contains("$2")) << "planned again for the values";
     }
 }
 

@@ -181,6 +181,58 @@ TEST_P(CadenixGeneraliTest, CheckAndImportThroughTheMaster)
     ExpectTodosCuadran();
 }
 
+// PostgreSQL looks up a page of records' policies and receipts ahead of them. Across pages
+// each record still gets its own policy, a receipt already there or read before in the file
+// is refused, and a broken line is named in its place, in the file's order.
+TEST_P(CadenixGeneraliTest, RecordsOverSeveralPagesOfLookUps)
+{
+    std::vector<int> polizas;
+    {
+        db::Transaction t(app().Base());
+        for (int i = 1; i <= 260; ++i)
+            polizas.push_back(poliza(
+                QStringLiteral("G01%1").arg(i, 9, 10, QLatin1Char('0')).toLatin1().constData()));
+        t.commit();
+    }
+    d->recibo({.poliza = polizas[0]});
+    app().Base().exec("UPDATE Recibo SET RecCia = 'EXISTE'");
+    QStringList lineas;
+    for (int i = 1; i <= 520; ++i) {
+        Linea1475 l;
+        l.poliza = QStringLiteral("%1").arg(i == 260 ? 999999 : i % 260 + 1, 9, 10,
+                                            QLatin1Char('0'));
+        l.recibo = i == 300 ? QStringLiteral("EXISTE")
+                            : QStringLiteral("R%1").arg(i == 400 ? 5 : i);
+        lineas << (i == 251 ? l.texto().left(1400) : l.texto());
+    }
+    auto m = maestro();
+    ASSERT_TRUE(m->IdentificarFichero(fichero(lineas)));
+    m->RecibosElegidos = true;
+    EXPECT_TRUE(m->AnalizarFichero(nullptr));
+    EXPECT_EQ(m->Importables, 516);
+    const db::ResultSet inc =
+        app().DBTemp().select("SELECT Mensaje FROM tblCadenixInforme ORDER BY 1");
+    ASSERT_EQ(inc.rows.size(), 4);
+    const char *esperadas[] = {"Línea 251: Registro de longitud errónea",
+                               "Línea 260: Póliza nº G01000999999 compañía nº 12 no encontrada.",
+                               "Línea 300: Recibo nº EXISTE ya existe en compañía nº 12",
+                               "Línea 400: Recibo nº R5 repetido en el fichero (ya leído en "
+                               "línea 5)"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(inc.rows[i].value(0).toString().startsWith(QString::fromUtf8(esperadas[i])))
+            << inc.rows[i].value(0).toString().toStdString();
+    int vistas = 0;
+    for (const auto &f :
+         app().DBTemp().select("SELECT RecCia, IDPoliza FROM tblCadenixRecibo").rows) {
+        const int i = f.value(0).toString().mid(1).toInt();
+        if (f.value(1).toInt() == 0)
+            continue;
+        ++vistas;
+        EXPECT_EQ(f.value(1).toInt(), polizas[size_t(i % 260)]) << i;
+    }
+    EXPECT_EQ(vistas, 516);
+}
+
 TEST_P(CadenixGeneraliTest, AConversionErrorKeepsTheRowsBefore)
 {
     poliza("G01000012345");

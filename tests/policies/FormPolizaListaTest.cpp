@@ -172,7 +172,11 @@ TEST_P(FormPolizaListaTest, CadaCriterioEncuentraSusPolizas)
         {"Estado (Propuesta, Vigente o Anulada)", "v", {p1, p4}},
         {"Fecha alta", "01/01/2024", {p1}},
         {"Fecha baja", "01/01/2024", {}},
+        // The start in upper case; "_" and "%" are characters like any other.
         {"Matrícula/Referencia", "1234a", {p1}},
+        {"Matrícula/Referencia", "ref-", {p2}},
+        {"Matrícula/Referencia", "REF_", {}},
+        {"Matrícula/Referencia", "%9", {}},
         {"Riesgo asegurado", "campo casa", {p2}},
         {"Dirección riesgo asegurado", "puerto", {p2}},
     };

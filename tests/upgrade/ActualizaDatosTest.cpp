@@ -364,6 +364,62 @@ TEST_P(ActualizaDatosTest, TheImportChecksGainIndexesOnTheEndOfTheNumbers)
         EXPECT_TRUE(hayIndice(QString::fromLatin1(tabla), QString::fromLatin1(indice))) << indice;
 }
 
+// Data of 8.37 gains the index on the upper case of the plate or reference; a search by its
+// start reads it and finds what the old comparison found.
+TEST_P(ActualizaDatosTest, ThePlateSearchGainsAnIndex)
+{
+    ponVersionBD(QStringLiteral("8.37"));
+    base().dropIndex(QStringLiteral("Patrimo"), QStringLiteral("MatRefMay"));
+    ASSERT_FALSE(hayIndice(QStringLiteral("Patrimo"), QStringLiteral("MatRefMay")));
+    TActualizaDatos actualiza(dirDatos());
+    actualiza.Ejecuta(QStringLiteral("8.38"));
+    EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
+    EXPECT_EQ(versionBD(), QStringLiteral("8.38"));
+    EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.37 Inicio")));
+    EXPECT_TRUE(hayIndice(QStringLiteral("Patrimo"), QStringLiteral("MatRefMay")));
+
+    base().exec(QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, MatRef) VALUES (1, "
+                               "'1234abc'), (2, '1234_X'), (3, 'ÉX-1'), (4, '12345'), (5, NULL)"));
+    const db::Dialect d = base().dialect();
+    auto busca = [&](const char *texto) {
+        db::Params p;
+        const QString sql = QStringLiteral("SELECT IDPatrimonio FROM Patrimo WHERE ") +
+                            EmpiezaPorTexto(d, QStringLiteral("UPPER(MatRef)"),
+                                            QString::fromUtf8(texto).toUpper(), p,
+                                            QStringLiteral("t"));
+        QList<int> codigos;
+        for (const auto &r : base().select(sql + QStringLiteral(" ORDER BY IDPatrimonio"), p).rows)
+            codigos << r[0].toInt();
+        // The plan reads the index (PostgreSQL is told not to scan a table this small).
+        QString explica = sql;
+        for (const auto &[nombre, valor] : p)
+            explica.replace(QLatin1Char(':') + nombre,
+                            QLatin1Char('\'') + valor.toString() + QLatin1Char('\''));
+        if (d == db::Dialect::PostgreSQL)
+            base().exec(QStringLiteral("SET enable_seqscan = off"));
+        QString plan;
+        for (const auto &r :
+             base()
+                 .select(QStringLiteral("EXPLAIN ") +
+                         (d == db::Dialect::SQLite ? QStringLiteral("QUERY PLAN ") : QString()) +
+                         explica)
+                 .rows)
+            for (const QVariant &v : r)
+                plan += v.toString() + QLatin1Char(' ');
+        if (d == db::Dialect::PostgreSQL)
+            base().exec(QStringLiteral("RESET enable_seqscan"));
+        EXPECT_TRUE(plan.contains(QStringLiteral("patrimo_matrefmay"), Qt::CaseInsensitive))
+            << texto << ": " << plan.toStdString();
+        return codigos;
+    };
+    // Case aside; "_" is a character like any other; accents are kept.
+    EXPECT_EQ(busca("1234"), (QList<int>{1, 2, 4}));
+    EXPECT_EQ(busca("1234A"), (QList<int>{1}));
+    EXPECT_EQ(busca("1234_"), (QList<int>{2}));
+    EXPECT_EQ(busca("éx"), (QList<int>{3}));
+    EXPECT_EQ(busca("ex"), (QList<int>{}));
+}
+
 TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)
 {
     haceAntigua(828);

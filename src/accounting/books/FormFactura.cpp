@@ -22,6 +22,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FilterRow.h"
 #include "platform/ui/FieldRow.h"
 #include "platform/ui/LazyPage.h"
 #include "platform/ui/PendingEdit.h"
@@ -510,8 +511,7 @@ void TFormFactura::LocalizaCodigo(int codigo)
 TFormFactura::Criterios TFormFactura::CriteriosFiltro() const
 {
     PaginaLista->build();
-    return {EditCodDe->text().trimmed(), EditCodA->text().trimmed(), ComboTipo->currentText(),
-            EditFechaDe->text().trimmed(), EditFechaA->text().trimmed()};
+    return FilaFiltro.values();
 }
 
 void TFormFactura::AplicarFiltro()
@@ -536,7 +536,7 @@ void TFormFactura::AplicarFiltro()
     m_filtro = cond.join(QStringLiteral(" AND "));
     m_fac->SetFilter(m_filtro);
     m_fac->SetFiltered(true);
-    BotonQuitar->setEnabled(true);
+    FilaFiltro.remove->setEnabled(true);
     if (m_fac->IsEmpty()) {
         ui::error(QStringLiteral("No se han encontrado facturas."), this);
         m_fac->SetFiltered(false);
@@ -548,15 +548,12 @@ void TFormFactura::AplicarFiltro()
 void TFormFactura::QuitarFiltro()
 {
     PaginaLista->build();
-    for (QLineEdit *e : {EditCodDe, EditCodA, EditFechaDe, EditFechaA})
-        e->clear();
-    ComboTipo->setCurrentIndex(0);
+    FilaFiltro.clear();
     m_filtro.clear();
     if (m_fac->State() == db::DatasetState::Browse) {
         m_fac->SetFiltered(false);
         m_fac->SetFilter(QString());
     }
-    BotonQuitar->setEnabled(false);
 }
 
 // ---- window -----------------------------------------------------------------------------
@@ -731,39 +728,13 @@ void TFormFactura::construyeLista(QWidget *pagina)
                            {c("CPTit"), QStringLiteral("Cliente / Proveedor"), 380},
                            {c("Total"), QStringLiteral("Total"), 110}});
     lv->addWidget(GridLista, 1);
-    auto *fil = new QHBoxLayout;
-    EditCodDe = new QLineEdit;
-    EditCodA = new QLineEdit;
-    ComboTipo = new QComboBox;
-    ComboTipo->addItems({QString(), c("E"), c("R")});
-    ComboTipo->setToolTip(QStringLiteral("(E) Fras. emitidas y (R) Fras. recibidas"));
-    EditFechaDe = new QLineEdit;
-    EditFechaA = new QLineEdit;
-    for (QLineEdit *e : {EditCodDe, EditCodA})
-        e->setMaximumWidth(70);
-    for (QLineEdit *e : {EditFechaDe, EditFechaA}) {
-        e->setInputMask(QStringLiteral("99/99/0000;_"));
-        ui::fitToMask(e);
-    }
-    fil->addWidget(new QLabel(QStringLiteral("Nº Doc.")));
-    fil->addWidget(EditCodDe);
-    fil->addWidget(EditCodA);
-    fil->addWidget(new QLabel(QStringLiteral("Tipo")));
-    fil->addWidget(ComboTipo);
-    fil->addWidget(new QLabel(QStringLiteral("F. Fra.")));
-    fil->addWidget(EditFechaDe);
-    fil->addWidget(EditFechaA);
-    fil->addStretch();
-    BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"));
-    BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"));
-    BotonQuitar->setEnabled(false);
-    fil->addWidget(BotonAplicar);
-    fil->addWidget(BotonQuitar);
-    lv->addLayout(fil);
-    connect(BotonAplicar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [this] { AplicarFiltro(); }); });
-    connect(BotonQuitar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [this] { QuitarFiltro(); }); });
+    FilaFiltro = ui::FilterRow::add(lv, this,
+                                    {QStringLiteral("Nº Doc."),
+                                     {c("E"), c("R")},
+                                     QStringLiteral("(E) Fras. emitidas y (R) Fras. recibidas"),
+                                     QStringLiteral("F. Fra."),
+                                     true},
+                                    [this] { AplicarFiltro(); }, [this] { QuitarFiltro(); });
 }
 
 TFormFactura *VentanaFacturas()

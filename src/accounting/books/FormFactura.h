@@ -6,6 +6,7 @@
 
 #include "accounting/core/AsientoFactura.h"
 
+#include "platform/ui/FilterRow.h"
 #include "ui/FormNavegable.h"
 
 #include <QPointer>
@@ -56,10 +57,7 @@ public:
 
     // The list page's filter; empty when none.
     QString Filtro() const { return m_filtro; }
-    struct Criterios
-    {
-        QString desde, hasta, tipo, fechaDesde, fechaHasta;
-    };
+    using Criterios = ui::FilterRow::Values;
     Criterios CriteriosFiltro() const;
     void AplicarFiltro();
     void QuitarFiltro();
@@ -74,10 +72,7 @@ public:
     // The list page's, made when the page first shows or the filter is first used: null
     // until then.
     ui::DBGrid *GridLista = nullptr;
-    QLineEdit *EditCodDe = nullptr, *EditCodA = nullptr, *EditFechaDe = nullptr,
-              *EditFechaA = nullptr;
-    QComboBox *ComboTipo = nullptr;
-    QPushButton *BotonAplicar = nullptr, *BotonQuitar = nullptr;
+    ui::FilterRow FilaFiltro;
     ui::LazyPage *PaginaLista = nullptr;
 
 protected:

@@ -133,8 +133,12 @@ int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuen
         p.append({QStringLiteral(":c"), db::sql::arrayLiteral(cuentas)});
         p.append({QStringLiteral(":d"), db::sql::arrayLiteral(debe)});
         p.append({QStringLiteral(":h"), db::sql::arrayLiteral(haber)});
-        lista = QStringLiteral("unnest(CAST(:c AS TEXT[]), CAST(:d AS NUMERIC[]), CAST(:h AS "
-                               "NUMERIC[])) AS v(c, d, h)");
+        p.append({QStringLiteral(":n"), int(porCuenta.size())});
+        // The LIMIT (the list's own length) tells the plan kept for every call that the list is
+        // short: without it PostgreSQL expects ten rows and hashes all the accounts, where
+        // each row of the list finds its account by the key.
+        lista = QStringLiteral("(SELECT * FROM unnest(CAST(:c AS TEXT[]), CAST(:d AS "
+                               "NUMERIC[]), CAST(:h AS NUMERIC[])) LIMIT :n) AS v(c, d, h)");
     }
     return db.exec(QStringLiteral("UPDATE Cuenta SET D%1 = ROUND(CAST(COALESCE(D%1, 0) + v.d AS "
                                   "NUMERIC), 4), H%1 = ROUND(CAST(COALESCE(H%1, 0) + v.h AS "

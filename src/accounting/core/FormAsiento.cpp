@@ -23,6 +23,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FilterRow.h"
 #include "platform/ui/LazyPage.h"
 #include "ui/BarraBusqueda.h"
 
@@ -104,8 +105,8 @@ TFormAsiento::TFormAsiento(QWidget *parent)
     } else {
         m_asi->First();
     }
+    // The lines' open has shown their first line's sub-account already.
     calculaDescuadre();
-    muestraLinea();
 }
 
 TFormAsiento::~TFormAsiento()
@@ -588,8 +589,7 @@ bool TFormAsiento::LocalizaDocumento(const QString &TD, int ND)
 TFormAsiento::Criterios TFormAsiento::CriteriosFiltro() const
 {
     PaginaLista->build();
-    return {EditDesde->text().trimmed(), EditHasta->text().trimmed(), ComboTipo->currentText(),
-            EditFechaDesde->text().trimmed(), EditFechaHasta->text().trimmed()};
+    return FilaFiltro.values();
 }
 
 void TFormAsiento::AplicarFiltro()
@@ -607,7 +607,7 @@ void TFormAsiento::AplicarFiltro()
         ley += (ley.isEmpty() ? QStringLiteral("Nº Ast.: ") : QStringLiteral(" - ")) +
                QString::number(v);
     }
-    if (ComboTipo->currentIndex() > 0) {
+    if (FilaFiltro.type->currentIndex() > 0) {
         cond << QStringLiteral("Tipo='%1'").arg(k.tipo);
         ley += (ley.isEmpty() ? QStringLiteral("Tipo: ") : QStringLiteral("  Tipo: ")) + k.tipo;
     }
@@ -630,7 +630,7 @@ void TFormAsiento::AplicarFiltro()
     m_leyenda = ley;
     m_asi->SetFilter(m_filtro);
     m_asi->SetFiltered(true);
-    BotonQuitar->setEnabled(true);
+    FilaFiltro.remove->setEnabled(true);
     if (m_asi->IsEmpty()) {
         ui::error(QStringLiteral("No se han encontrado Asientos."), this);
         m_asi->SetFiltered(false);
@@ -642,14 +642,11 @@ void TFormAsiento::AplicarFiltro()
 void TFormAsiento::QuitarFiltro()
 {
     PaginaLista->build();
-    for (QLineEdit *e : {EditDesde, EditHasta, EditFechaDesde, EditFechaHasta})
-        e->clear();
-    ComboTipo->setCurrentIndex(0);
+    FilaFiltro.clear();
     m_filtro.clear();
     m_leyenda.clear();
     m_asi->SetFiltered(false);
     m_asi->SetFilter(QString());
-    BotonQuitar->setEnabled(false);
 }
 
 void TFormAsiento::AplicaPredefinido(int codigo)
@@ -845,38 +842,13 @@ void TFormAsiento::construyeLista(QWidget *pagina)
                            {c("Fecha"), QStringLiteral("Fecha"), 90},
                            {c("Titulo"), QStringLiteral("Título"), 400}});
     lv->addWidget(GridLista, 1);
-    auto *fil = new QHBoxLayout;
-    EditDesde = new QLineEdit;
-    EditHasta = new QLineEdit;
-    ComboTipo = new QComboBox;
-    ComboTipo->addItems({QString(), c("A"), c("E"), c("R"), c("N")});
-    ComboTipo->setToolTip(
-        QStringLiteral("(A) Automáticos, (E) Fras. emitidas, (R) Fras. recibidas y (N) Normales"));
-    EditFechaDesde = new QLineEdit;
-    EditFechaHasta = new QLineEdit;
-    for (QLineEdit *e : {EditDesde, EditHasta})
-        e->setMaximumWidth(70);
-    for (QLineEdit *e : {EditFechaDesde, EditFechaHasta})
-        e->setMaximumWidth(90);
-    fil->addWidget(new QLabel(QStringLiteral("Nº Asiento")));
-    fil->addWidget(EditDesde);
-    fil->addWidget(EditHasta);
-    fil->addWidget(new QLabel(QStringLiteral("Tipo")));
-    fil->addWidget(ComboTipo);
-    fil->addWidget(new QLabel(QStringLiteral("Fecha")));
-    fil->addWidget(EditFechaDesde);
-    fil->addWidget(EditFechaHasta);
-    fil->addStretch();
-    BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"));
-    BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"));
-    BotonQuitar->setEnabled(false);
-    fil->addWidget(BotonAplicar);
-    fil->addWidget(BotonQuitar);
-    lv->addLayout(fil);
-    connect(BotonAplicar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [this] { AplicarFiltro(); }); });
-    connect(BotonQuitar, &QPushButton::clicked, this,
-            [this] { ui::guarded(this, [this] { QuitarFiltro(); }); });
+    FilaFiltro = ui::FilterRow::add(
+        lv, this,
+        {QStringLiteral("Nº Asiento"),
+         {c("A"), c("E"), c("R"), c("N")},
+         QStringLiteral("(A) Automáticos, (E) Fras. emitidas, (R) Fras. recibidas y (N) Normales"),
+         QStringLiteral("Fecha")},
+        [this] { AplicarFiltro(); }, [this] { QuitarFiltro(); });
 }
 
 void TFormAsiento::keyReleaseEvent(QKeyEvent *e)

@@ -8,6 +8,7 @@
 // source document of an entry.
 
 #include "platform/sys/Money.h"
+#include "platform/ui/FilterRow.h"
 
 #include "ui/FormNavegable.h"
 
@@ -69,10 +70,7 @@ public:
     // Filter of the list page; empty when none.
     QString Filtro() const { return m_filtro; }
     QString Leyenda() const { return m_leyenda; }
-    struct Criterios
-    {
-        QString desde, hasta, tipo, fechaDesde, fechaHasta;
-    };
+    using Criterios = ui::FilterRow::Values;
     Criterios CriteriosFiltro() const;
     void AplicarFiltro();
     void QuitarFiltro();
@@ -93,10 +91,7 @@ public:
     // The list page's, made when the page first shows or the filter is first used: null
     // until then.
     ui::DBGrid *GridLista = nullptr;
-    QLineEdit *EditDesde = nullptr, *EditHasta = nullptr, *EditFechaDesde = nullptr,
-              *EditFechaHasta = nullptr;
-    QComboBox *ComboTipo = nullptr;
-    QPushButton *BotonAplicar = nullptr, *BotonQuitar = nullptr;
+    ui::FilterRow FilaFiltro;
     ui::LazyPage *PaginaLista = nullptr;
 
 protected:

@@ -303,9 +303,23 @@ QString TCadenixEiac::tablaNativa(const QString &tabla) const
            db::sql::identifier(db::Dialect::SQLite, tabla);
 }
 
+const db::ResultSet &TCadenixEiac::filaCliente(int cliente)
+{
+    if (!m_filaCliente || m_filaCliente->first != cliente)
+        m_filaCliente.emplace(
+            cliente, base().select(QStringLiteral("SELECT Nif, Cliente, Fecha, Nombre, Sexo, "
+                                                  "Estado, FechaNac, Via, Direccion, Postal, "
+                                                  "Poblacion, Provincia, IDPais FROM Cliente "
+                                                  "WHERE Codigo = ?"),
+                                   {{QString(), cliente}}));
+    return m_filaCliente->second;
+}
+
 void TCadenixEiac::inserta(const QString &tabla,
                            const std::vector<std::pair<QString, QVariant>> &campos)
 {
+    if (tabla == QLatin1String("Cliente"))
+        m_filaCliente.reset();
     QString clave = QStringLiteral("I,") + tabla;
     QStringList columnas;
     std::vector<QVariant> valores;
@@ -342,6 +356,8 @@ void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int va
 {
     if (campos.empty())
         return;
+    if (tabla == QLatin1String("Cliente"))
+        m_filaCliente.reset();
     // Texts cut to their columns' widths, without trailing blanks, an empty one as NULL.
     QString clave = QStringLiteral("U,") + tabla + QLatin1Char(',') + codigo;
     QStringList asigna, columnas;

@@ -8,11 +8,13 @@
 
 #include "import/CadenixLector.h"
 #include "import/eiac/NodoEiac.h"
+#include "platform/db/Database.h"
 
 #include <QHash>
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TAltasCadenix;
 namespace db {
@@ -105,6 +107,11 @@ protected:
     // Updates the row with that code.
     void actualiza(const QString &tabla, const QString &codigo, int valor,
                    const std::vector<std::pair<QString, QVariant>> &campos);
+    // The client's row as a policy's mandate and insured object read it (Nif, Cliente, Fecha,
+    // Nombre, Sexo, Estado, FechaNac, Via, Direccion, Postal, Poblacion, Provincia, IDPais),
+    // read once for both; no row when there is no such client. Read again after any client
+    // is written and in each unit.
+    const db::ResultSet &filaCliente(int cliente);
 
 private:
     struct Indice;
@@ -126,6 +133,7 @@ private:
     db::PagedUnits *m_paginas = nullptr; // of the import pass running
     QHash<QString, std::shared_ptr<Indice>> m_indices;
     QHash<QString, std::shared_ptr<Sentencia>> m_sentencias; // SQLite: by kind, table, fields
+    std::optional<std::pair<int, db::ResultSet>> m_filaCliente; // what filaCliente read
 };
 
 // A pass that only reads a SQLite database (the data directory's while checking, the work

@@ -234,6 +234,7 @@ void TCadenixEiac::EnUnidad(const std::function<bool()> &escribe)
     // and ends the pass, so its statements need no savepoint each.
     db::WholeUnit entera(base());
     db::Transaction unidad(base());
+    m_filaCliente.reset(); // a unit rolled back may have written it
     const bool escrito = escribe();
     unidad.commit();
     if (!escrito)

@@ -184,8 +184,7 @@ int TCadenixEiac::ImportarMandato(const TNodoEiac &cuenta, int cliente)
             titular = p.Texto(S("RazonSocial"));
         }
     }
-    const db::ResultSet cli = base().select(
-        S("SELECT Nif, Cliente, Fecha FROM Cliente WHERE Codigo = ?"), {{QString(), cliente}});
+    const db::ResultSet &cli = filaCliente(cliente);
     const bool hay = !cli.rows.isEmpty();
     if (!cuenta.Tiene(S("Titular")) && hay) {
         nif = cli.rows[0].value(0).toString();

@@ -196,24 +196,22 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
 
     ClienteRiesgo cli;
     {
-        const db::ResultSet rs = base().select(
-            S("SELECT Nif, Nombre, Sexo, Estado, FechaNac, Via, Direccion, Postal, Poblacion, "
-              "Provincia, IDPais FROM Cliente WHERE Codigo = ?"),
-            {{QString(), cliente}});
+        const db::ResultSet &rs = filaCliente(cliente);
         if (!rs.rows.isEmpty()) {
             const auto &f = rs.rows[0];
             cli = {f.value(0).toString(),
-                   f.value(1).toString(),
-                   f.value(2).toString(),
                    f.value(3).toString(),
+                   f.value(4).toString(),
                    f.value(5).toString(),
-                   f.value(6).toString(),
                    f.value(7).toString(),
-                   f.value(4),
-                   f.value(8),
-                   f.value(9),
-                   f.value(10)};
+                   f.value(8).toString(),
+                   f.value(9).toString(),
+                   f.value(6),
+                   f.value(10),
+                   f.value(11),
+                   f.value(12)};
         }
+        m_filaCliente.reset(); // kept only from the policy's mandate to its object
     }
 
     // 1. The class element and what it is searched by.

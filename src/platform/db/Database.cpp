@@ -9,6 +9,7 @@
 #include "ChangeNotices.h"
 
 #include "Dataset.h"
+#include "DatasetImpl.h"
 #include "Dialect.h"
 #include "Errors.h"
 #include "ExclusiveHold.h"
@@ -795,15 +796,31 @@ struct Connection
     // PostgreSQL keeps the plan it made for a prepared statement while the tables it reads
     // were small (a new year's entries, a first remittance) until its statistics job happens
     // to renew them: meanwhile every look-up of a job reads the whole table it is filling.
-    // Once this connection has written many rows, every statement is planned again at the
-    // tables' size.
-    static constexpr int kRowsPerPlans = 1000;
-    int writtenSincePlans = 0;
-    void rowsWritten(int n)
+    // Once this connection has written 1,000 rows to a table, and again each time the rows it
+    // has written there double, every statement is planned again at the tables' size. A table
+    // filled from empty gets plans made at each doubling of its size, and a job of 200,000
+    // rows plans again a few times a table instead of after every thousand rows (each time
+    // costs every kept statement its planning, and its values planned anew for a while).
+    static constexpr qint64 kRowsFirstPlans = 1000;
+    struct Written
     {
-        if (lite || n <= 0 || (writtenSincePlans += n) < kRowsPerPlans)
+        qint64 rows = 0;
+        qint64 nextPlans = kRowsFirstPlans;
+    };
+    QHash<QString, Written> written; // by schema and table, lower case
+    int plansRenewed = 0;
+    void rowsWritten(const QString &schema, const QString &table, int n)
+    {
+        if (lite || n <= 0 || table.isEmpty())
             return;
-        writtenSincePlans = 0;
+        Written &w = written[(table.contains(QLatin1Char('.')) ? table
+                                                              : schema + QLatin1Char('.') + table)
+                                 .toLower()];
+        if ((w.rows += n) < w.nextPlans)
+            return;
+        while (w.nextPlans <= w.rows)
+            w.nextPlans *= 2;
+        ++plansRenewed;
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("DISCARD PLANS")))
             throw Error(QStringLiteral("No se han podido renovar los planes de la base de datos: %1")
@@ -2102,8 +2119,8 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
         query.finish();
-        if (!shape->written.isEmpty() && dialect() == Dialect::PostgreSQL)
-            cn.rowsWritten(n);
+        if (dialect() == Dialect::PostgreSQL)
+            cn.rowsWritten(d->schema(), shape->written, n);
         return n;
     }
 
@@ -2118,7 +2135,7 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         while (query.next())
             cn.lastId = query.value(0).toLongLong();
         query.finish();
-        cn.rowsWritten(n);
+        cn.rowsWritten(d->schema(), shape->written, n);
         return n;
     }
     QSqlQuery query = d->run(sql, params, guard);
@@ -2129,7 +2146,7 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
     const int n = query.numRowsAffected();
     query.finish();
     if (dialect() == Dialect::PostgreSQL)
-        cn.rowsWritten(n);
+        cn.rowsWritten(d->schema(), shape->written, n);
     return n;
 }
 
@@ -2341,9 +2358,11 @@ ReadAs readAs(FieldType t)
     }
 }
 
-// Texts of up to kSharedTextBytes kept per column for readLite to share, kSharedTexts of them.
+// Texts of up to kSharedTextBytes kept per column for readLite to share, kSharedTexts of them
+// in pairs: a text goes to the pair its hash names, the newer of the two first, so that two
+// texts of one pair read in turn ("S1", "S11") are both kept.
 constexpr int kSharedTextBytes = 24;
-constexpr int kSharedTexts = 16;
+constexpr int kSharedTexts = 32;
 
 // Whether s is the ASCII text of these bytes (s holds ASCII only).
 bool sameAscii(const QString &s, const char *text, int bytes)
@@ -2406,7 +2425,7 @@ ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &pa
     if (more)
         rs.rows.reserve(std::clamp(nat.rows, 1, 10000));
     for (; more; more = st.step()) {
-        QVector<QVariant> row(size);
+        QVector<QVariant> row = spareOrNewRow(size);
         // Each value is made in its place: the place holds an empty value, which owns nothing.
         QVariant *out = row.data();
         for (int i = 0; i < n; ++i) {
@@ -2466,14 +2485,22 @@ ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &pa
                     hash = hash * 31 + uchar(text[k]);
                     ascii = ascii && uchar(text[k]) < 0x80;
                 }
-                QString &kept = nat.texts[size_t(i) * kSharedTexts + (hash % kSharedTexts)];
-                if (ascii && sameAscii(kept, text, bytes)) {
-                    value = kept;
+                hash ^= hash >> 7;
+                QString *pair = &nat.texts[size_t(i) * kSharedTexts + 2 * (hash % (kSharedTexts / 2))];
+                if (ascii && sameAscii(pair[0], text, bytes)) {
+                    value = pair[0];
+                    continue;
+                }
+                if (ascii && sameAscii(pair[1], text, bytes)) {
+                    value = pair[1];
+                    pair[0].swap(pair[1]);
                     continue;
                 }
                 value = QString::fromUtf8(text, bytes);
-                if (ascii)
-                    kept = value;
+                if (ascii) {
+                    pair[1] = std::move(pair[0]);
+                    pair[0] = value;
+                }
                 continue;
             }
             const QString s = QString::fromUtf8(text, bytes);
@@ -2528,7 +2555,7 @@ ResultSet Database::select(const QString &sql, const Params &params, int width)
     if (const int known = query.size(); known > 0)
         rs.rows.reserve(known);
     while (query.next()) {
-        QVector<QVariant> row(size);
+        QVector<QVariant> row = spareOrNewRow(size);
         for (int i = 0; i < n; ++i) {
             QVariant v = query.value(i);
             FieldType t = rs.columns[i].type;
@@ -3275,6 +3302,17 @@ void Database::unlockRecord(const QString &table, const QString &key)
            {{QStringLiteral(":t"), t},
             {QStringLiteral(":k"), key},
             {QStringLiteral(":s"), c.sessionId}});
+}
+
+int plansRenewed(const Database &db)
+{
+    if (!db.isOpen())
+        return 0;
+    const QString connName = db.connection().connectionName();
+    for (const auto &w : connections())
+        if (auto c = w.lock(); c && c->open && c->connName == connName)
+            return c->plansRenewed;
+    return 0;
 }
 
 // Batch locks (GroupedWrite.h) -------------------------------------------------------------

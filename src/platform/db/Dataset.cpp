@@ -12,6 +12,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <utility>
 
 namespace db {
 
@@ -218,8 +219,10 @@ Field &Dataset::Fields(int i) const
 
 Field *Dataset::FindField(const QString &name) const
 {
+    // Names equal without regard to case are as long (case folds one unit to one): the
+    // length rules out most fields before any folding.
     for (const auto &f : d->fields)
-        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+        if (f->m_name.size() == name.size() && f->m_name.compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }
@@ -785,10 +788,80 @@ bool Dataset::rowsCanonical(const ResultSet &rs) const
     return d->canonicalTaken;
 }
 
+namespace {
+thread_local SpareRows *spareInUse = nullptr;
+} // namespace
+
+SpareRowsInUse::SpareRowsInUse(SpareRows &spare) : m_before(spareInUse)
+{
+    spareInUse = &spare;
+}
+
+SpareRowsInUse::~SpareRowsInUse()
+{
+    spareInUse = m_before;
+}
+
+QVector<QVariant> SpareRows::takeValues(int width)
+{
+    if (!values.empty() && values.back().size() == width) {
+        QVector<QVariant> row = std::move(values.back());
+        values.pop_back();
+        return row;
+    }
+    return QVector<QVariant>(width);
+}
+
+RowPtr SpareRows::takeRow()
+{
+    if (rows.empty())
+        return std::make_shared<Row>();
+    RowPtr r = std::move(rows.back());
+    rows.pop_back();
+    *r = Row();
+    return r;
+}
+
+QVector<QVariant> spareOrNewRow(int width)
+{
+    if (SpareRows *s = spareInUse)
+        return s->takeValues(width);
+    return QVector<QVariant>(width);
+}
+
+namespace {
+
+// Keeps the rows of [first, last), about to be dropped from the window, as spare rows when
+// nothing else holds them; up to most of them.
+void keepSpare(SpareRows &spare, std::vector<RowPtr>::iterator first,
+               std::vector<RowPtr>::iterator last, int width, size_t most)
+{
+    if (!spare.values.empty() && spare.values.back().size() != width)
+        spare.values.clear();
+    for (auto it = first; it != last && spare.rows.size() < most; ++it) {
+        RowPtr &p = *it;
+        if (p.use_count() != 1)
+            continue;
+        p->orig = QVector<QVariant>();
+        if (p->v.size() == width && p->v.isDetached()) {
+            // Emptied now, each value in its place: a row read into it makes its values there.
+            for (QVariant &x : p->v) {
+                x.~QVariant();
+                new (&x) QVariant();
+            }
+            spare.values.push_back(std::move(p->v));
+        }
+        p->v = QVector<QVariant>();
+        spare.rows.push_back(std::move(p));
+    }
+}
+
+} // namespace
+
 RowPtr Dataset::makeRow(QVector<QVariant> &src, const ResultSet &rs)
 {
     // The values go straight from the result into the row.
-    auto r = std::make_shared<Row>();
+    RowPtr r = d->spare.takeRow();
     r->id = d->nextId++;
     r->v = std::move(src);
     if (r->v.size() != rowWidth() || !rowsCanonical(rs))
@@ -800,6 +873,7 @@ RowPtr Dataset::makeRow(QVector<QVariant> &src, const ResultSet &rs)
 
 ResultSet Dataset::readPage(const PageRequest &r)
 {
+    SpareRowsInUse reuse(d->spare);
     ResultSet rs = fetchPage(r);
     adoptColumns(rs);
     return rs;
@@ -809,7 +883,13 @@ void Dataset::setWindow(std::vector<RowPtr> rows, bool atStart, bool atEnd)
 {
     d->vis.clear();
     d->cur = -1;
-    d->rows = std::move(rows);
+    // The window's rows before are read into again by the next page (a jump to an end and
+    // back reads two windows each time).
+    std::vector<RowPtr> before = std::exchange(d->rows, std::move(rows));
+    if (d->paged)
+        keepSpare(d->spare, before.begin(), before.end(), rowWidth(),
+                  size_t(std::max(10 * PageSize(), kWalkValues / std::max(1, rowWidth())) + 1));
+    before.clear();
     d->atStart = atStart;
     d->atEnd = atEnd;
     if (!d->rows.empty()) {
@@ -883,11 +963,11 @@ int Dataset::extendWindow(bool forward, bool trim)
     // thousand of them can cost it as much as all of them.
     const int behind = 10 * PageSize();
     int page = PageSize();
+    const int most = std::max(behind, kWalkValues / std::max(1, rowWidth()));
     if (trim) {
         if (d->walkForward != forward)
             d->walk = 0;
         d->walkForward = forward;
-        const int most = std::max(behind, kWalkValues / std::max(1, rowWidth()));
         page = m_filtered ? most : std::min(behind << std::min(2 * d->walk, 16), most);
         ++d->walk;
     }
@@ -944,8 +1024,9 @@ int Dataset::extendWindow(bool forward, bool trim)
             Row *keep = d->vis[dropVis];
             auto it = std::find_if(d->rows.begin(), d->rows.end(),
                                    [keep](const RowPtr &p) { return p.get() == keep; });
-            d->rows.erase(d->rows.begin(), it);
             d->vis.erase(d->vis.begin(), d->vis.begin() + dropVis);
+            keepSpare(d->spare, d->rows.begin(), it, rowWidth(), size_t(most) + 1);
+            d->rows.erase(d->rows.begin(), it);
             d->cur -= dropVis;
             if (d->offset >= 0)
                 d->offset += dropVis;
@@ -956,8 +1037,9 @@ int Dataset::extendWindow(bool forward, bool trim)
             Row *last = d->vis[keepVis];
             auto it = std::find_if(d->rows.begin(), d->rows.end(),
                                    [last](const RowPtr &p) { return p.get() == last; });
-            d->rows.erase(it + 1, d->rows.end());
             d->vis.erase(d->vis.begin() + keepVis + 1, d->vis.end());
+            keepSpare(d->spare, it + 1, d->rows.end(), rowWidth(), size_t(most) + 1);
+            d->rows.erase(it + 1, d->rows.end());
             d->atEnd = false;
             d->hiRow = d->rows.back()->v;
         }
@@ -1137,6 +1219,7 @@ void Dataset::Close()
     d->editRow = nullptr;
     d->modified = false;
     d->rows.clear();
+    d->spare.clear();
     d->vis.clear();
     d->txUndo.clear();
     d->txUndoRows.clear();
@@ -1875,8 +1958,10 @@ void Dataset::Insert()
     CheckBrowseMode();
     fire(BeforeInsert, *this);
     fire(BeforeScroll, *this);
-    d->buf = QVector<QVariant>(d->columns.size() + int(d->calcDefs.size()));
-    d->editOld = d->buf;
+    d->buf = d->spare.takeValues(d->columns.size() + int(d->calcDefs.size()));
+    // A new record has no old values (OldValue answers none): the buffer is not shared with
+    // them, so that the first value set does not copy it.
+    d->editOld.clear();
     d->editRow = nullptr;
     d->insertAt = d->cur < 0 ? 0 : d->cur;
     d->modified = false;
@@ -2013,7 +2098,7 @@ void Dataset::Post()
         RowPtr posted;
         QVector<QVariant> oldValues;
         if (inserting) {
-            posted = std::make_shared<Row>();
+            posted = d->spare.takeRow();
             posted->id = d->nextId++;
             posted->v = d->buf;
             posted->status = Row::Inserted;
@@ -2058,7 +2143,7 @@ void Dataset::Post()
     QVector<QVariant> savedV, savedOrig;
     if (inserting) {
         writeInsert(values);
-        posted = std::make_shared<Row>();
+        posted = d->spare.takeRow();
         posted->id = d->nextId++;
         posted->v = values;
         posted->orig = values;
@@ -2204,6 +2289,8 @@ void Dataset::dropRowsBehind()
     for (auto p = d->rows.begin(); p != it; ++p)
         if ((*p)->status != Row::Clean || ((*p)->pinned && !rowInRange((*p)->v)))
             return;
+    // Kept for the records appended next.
+    keepSpare(d->spare, d->rows.begin(), it, rowWidth(), size_t(4 * page));
     d->rows.erase(d->rows.begin(), it);
     d->vis.erase(d->vis.begin(), d->vis.begin() + dropVis);
     d->cur -= dropVis;
@@ -2639,17 +2726,22 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
         Transaction t(*db);
         for (Dataset *ds : datasets) {
             std::vector<Row *> pending;
+            pending.reserve(ds->d->rows.size());
             for (const RowPtr &r : ds->d->rows)
                 if (r->status != Row::Clean)
                     pending.push_back(r.get());
-            std::sort(pending.begin(), pending.end(),
-                      [](Row *a, Row *b) { return a->seq < b->seq; });
+            // Rows appended one after another are in their order already.
+            auto bySeq = [](Row *a, Row *b) { return a->seq < b->seq; };
+            if (!std::is_sorted(pending.begin(), pending.end(), bySeq))
+                std::sort(pending.begin(), pending.end(), bySeq);
             for (Row *r : pending) {
                 switch (r->status) {
                 case Row::Inserted: {
                     QVector<QVariant> v = r->v;
                     ds->writeInsert(v);
-                    inserted.emplace_back(r, std::move(v));
+                    // Kept aside only when the database gave it a value (its number).
+                    if (!v.isSharedWith(r->v))
+                        inserted.emplace_back(r, std::move(v));
                     break;
                 }
                 case Row::Modified:
@@ -2675,15 +2767,17 @@ void Dataset::ApplyUpdates(const std::vector<Dataset *> &datasets)
             QVector<QVariant> v, orig;
         };
         for (Dataset *ds : datasets) {
-            std::vector<Saved> saved;
+            auto saved = std::make_shared<std::vector<Saved>>();
+            saved->reserve(ds->d->rows.size());
             for (const RowPtr &r : ds->d->rows)
-                saved.push_back({r, r->status, r->v, r->orig});
+                saved->push_back({r, r->status, r->v, r->orig});
             std::weak_ptr<char> alive = ds->d->alive;
             db->whenTransactionEnds([ds, alive, saved](bool committed) {
                 if (committed || alive.expired() || !ds->Active())
                     return;
                 std::vector<RowPtr> rows;
-                for (const Saved &s : saved) {
+                rows.reserve(saved->size());
+                for (const Saved &s : *saved) {
                     s.row->status = s.status;
                     s.row->v = s.v;
                     s.row->orig = s.orig;

@@ -36,6 +36,39 @@ struct Row
 };
 using RowPtr = std::shared_ptr<Row>;
 
+// Rows a dataset walking through many rows has let go, kept to be filled again: without them
+// every page read allocates what the page dropped before it has just freed, a row at a time.
+struct SpareRows
+{
+    std::vector<RowPtr> rows;                // held by nothing else, values taken out
+    std::vector<QVector<QVariant>> values;   // each detached, every value empty
+    // Width empty values: spare ones, or new.
+    QVector<QVariant> takeValues(int width);
+    // A row as new: a spare one, or new.
+    RowPtr takeRow();
+    void clear()
+    {
+        rows.clear();
+        values.clear();
+    }
+};
+
+// While one is alive, the rows Database::select reads on this thread are made in the values
+// of spare (those of the width asked for) before new ones are allocated.
+class SpareRowsInUse
+{
+public:
+    explicit SpareRowsInUse(SpareRows &spare);
+    ~SpareRowsInUse();
+    SpareRowsInUse(const SpareRowsInUse &) = delete;
+    SpareRowsInUse &operator=(const SpareRowsInUse &) = delete;
+
+private:
+    SpareRows *m_before;
+};
+// A row of width empty values: one of the spare rows in use, or a new one.
+QVector<QVariant> spareOrNewRow(int width);
+
 struct Dataset::Impl
 {
     QVector<ColumnInfo> columns; // result columns, hidden ones included
@@ -58,6 +91,7 @@ struct Dataset::Impl
     QString insertSql[2];
 
     std::vector<RowPtr> rows; // all rows in memory, in order
+    SpareRows spare;          // rows let go by a walk, to be read into again
     std::vector<Row *> vis;   // the rows shown (range, link, filter)
     int cur = -1;
     bool bof = true, eof = true;

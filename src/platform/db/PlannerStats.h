@@ -22,6 +22,10 @@ class Database;
 // PostgreSQL keeps its own statistics (autoanalyze): nothing to do there.
 void refreshPlannerStatistics(Database &db);
 
+// PostgreSQL: how many times the database's connection has had every kept statement planned
+// again because a table it writes to grew (1,000 rows written there, then at each doubling).
+int plansRenewed(const Database &db);
+
 namespace plannerstats {
 
 // Rows read per index when statistics are taken.

@@ -507,8 +507,9 @@ QString orderColumn(const QString &expr, const std::vector<SelectItem> &items)
 
 void Query::SetPagingKey(const QString &keyFields)
 {
+    // The plan is kept: it is made again only when the text or the key it was made for
+    // changed (a list sets the same key on every search).
     m_pagingKey = keyFields;
-    m_plan = {};
     d->keyColsValid = false;
 }
 

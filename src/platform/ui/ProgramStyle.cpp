@@ -9,6 +9,7 @@
 #include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QStyleOptionTabWidgetFrame>
 
 namespace ui {
 
@@ -27,7 +28,8 @@ QStyle *estiloDeLaAplicacion()
 ProgramStyle::ProgramStyle() : QProxyStyle(estiloDeLaAplicacion())
 {
     // Fusion leaves both panels to the common style, after colours that they do not use.
-    m_panelesComunes = qstrcmp(baseStyle()->metaObject()->className(), "QFusionStyle") == 0;
+    m_fusion = qstrcmp(baseStyle()->metaObject()->className(), "QFusionStyle") == 0;
+    m_panelesComunes = m_fusion;
 }
 
 QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
@@ -111,6 +113,8 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
             ->QCommonStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
+    if (element == PE_FrameTabWidget && m_fusion && marcoPorPiezas(option, painter, widget))
+        return;
     // A tab control's frame: its long translucent lines go to the raster engine's threads
     // (about 1.2 ms for a window's frame). Painted through clips of a band of rows each, the
     // style paints every pixel as in one go, on this thread (0.1-0.2 ms). A band is cut to
@@ -141,6 +145,67 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             painter->restore();
         }
+}
+
+bool ProgramStyle::marcoPorPiezas(const QStyleOption *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    // Fusion's frame is a fill and straight lines a few pixels from each edge: painted once
+    // at a small size, its corners are the frame's, its edges repeat along, and its middle
+    // is one colour.
+    constexpr int kBorde = 8, kLado = 2 * kBorde + 1;
+    const QRect todo = option->rect;
+    if (todo.width() < 2 * kLado || todo.height() < 2 * kLado ||
+        painter->deviceTransform().type() > QTransform::TxTranslate || !painter->device() ||
+        painter->device()->devicePixelRatio() != 1.0 ||
+        painter->testRenderHint(QPainter::SmoothPixmapTransform))
+        return false;
+    const auto *marco = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option);
+    const QString clave =
+        QStringLiteral("tramonta-marco-%1-%2-%3-%4-%5")
+            .arg(marco ? int(marco->shape) : -1)
+            .arg(uint(option->state))
+            .arg(int(option->direction))
+            .arg(option->palette.cacheKey())
+            .arg(quintptr(baseStyle()));
+    QPixmap pieza;
+    if (!QPixmapCache::find(clave, &pieza)) {
+        QImage imagen(kLado, kLado, QImage::Format_ARGB32_Premultiplied);
+        imagen.fill(Qt::transparent);
+        QPainter p(&imagen);
+        if (marco) {
+            QStyleOptionTabWidgetFrame o = *marco;
+            o.rect = imagen.rect();
+            QProxyStyle::drawPrimitive(PE_FrameTabWidget, &o, &p, widget);
+        } else {
+            QStyleOption o = *option;
+            o.rect = imagen.rect();
+            QProxyStyle::drawPrimitive(PE_FrameTabWidget, &o, &p, widget);
+        }
+        p.end();
+        pieza = QPixmap::fromImage(imagen);
+        QPixmapCache::insert(clave, pieza);
+    }
+    const QImage muestra = pieza.toImage();
+    const QRgb centro = muestra.pixel(kBorde, kBorde);
+    if (qAlpha(centro) != 255)
+        return false;
+    const int x0 = todo.left(), y0 = todo.top(), x1 = todo.right() - kBorde + 1,
+              y1 = todo.bottom() - kBorde + 1, ancho = todo.width() - 2 * kBorde,
+              alto = todo.height() - 2 * kBorde;
+    const int lejos = kBorde + 1; // where the piece's far corners begin
+    painter->drawPixmap(QPoint(x0, y0), pieza, QRect(0, 0, kBorde, kBorde));
+    painter->drawPixmap(QPoint(x1, y0), pieza, QRect(lejos, 0, kBorde, kBorde));
+    painter->drawPixmap(QPoint(x0, y1), pieza, QRect(0, lejos, kBorde, kBorde));
+    painter->drawPixmap(QPoint(x1, y1), pieza, QRect(lejos, lejos, kBorde, kBorde));
+    painter->drawPixmap(QRect(x0 + kBorde, y0, ancho, kBorde), pieza, QRect(kBorde, 0, 1, kBorde));
+    painter->drawPixmap(QRect(x0 + kBorde, y1, ancho, kBorde), pieza,
+                        QRect(kBorde, lejos, 1, kBorde));
+    painter->drawPixmap(QRect(x0, y0 + kBorde, kBorde, alto), pieza, QRect(0, kBorde, kBorde, 1));
+    painter->drawPixmap(QRect(x1, y0 + kBorde, kBorde, alto), pieza,
+                        QRect(lejos, kBorde, kBorde, 1));
+    painter->fillRect(QRect(x0 + kBorde, y0 + kBorde, ancho, alto), QColor::fromRgb(centro));
+    return true;
 }
 
 void setProgramStyle()

@@ -5,7 +5,8 @@
 // opens. A scroll bar is painted a piece of its length at a time: the style fills its groove
 // and its slider with gradients, and Qt's raster engine hands each long fill to its thread
 // pool, whose threads cost more to wake than the fill itself. A tab control's frame, drawn with
-// translucent lines its whole height, is painted a band of rows at a time for the same reason.
+// translucent lines its whole height, is painted a band of rows at a time for the same reason;
+// under Fusion it is put together from a small piece of it the style painted once.
 // The two panels an item view asks for before every cell skip the frame colours Fusion works
 // out first on every primitive, whatever it draws. It looks the same.
 
@@ -28,6 +29,11 @@ public:
                        const QWidget *widget = nullptr) const override;
 
 private:
+    // A tab control's frame made of a piece the style painted small; false when it cannot be.
+    bool marcoPorPiezas(const QStyleOption *option, QPainter *painter,
+                        const QWidget *widget) const;
+
+    bool m_fusion = false;
     // The style under it paints an item view's panels as the common style does.
     bool m_panelesComunes = false;
 };

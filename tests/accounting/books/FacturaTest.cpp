@@ -15,6 +15,7 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/DBGrid.h"
 #include "support/ContabilidadFixture.h"
+#include "support/PaginaLista.h"
 #include "support/VentanasTest.h"
 
 #include <QComboBox>
@@ -285,41 +286,19 @@ TEST_P(FacturaTest, VentanaGuardaAsientoYVencimiento)
     ExpectTodosCuadran();
 }
 
-// An empty invoice: the missing fields are named first, nothing is asked, numbered or
-// stored; an untouched new invoice is dropped by "Nuev." without a question.
-// The list page is made when it first shows: its grid lists the invoices, its filter comes
-// after the invoice's fields in the Tab order and before the bottom bar, and its buttons
-// filter.
+// The list page is made when it first shows, lists the invoices and filters them.
 TEST_P(FacturaTest, LaListaSeHaceAlMostrarseConSuOrdenYSuFiltro)
 {
     TFormFactura f;
     Factura(f, "E", Fecha(3, 10), {{100, 21}}, 0, ui::No);
     Factura(f, "R", Fecha(3, 11), {{50, 21}}, 0, ui::No);
-    f.resize(1000, 620);
-    f.show();
-    test::espera();
-    EXPECT_FALSE(f.GridLista);
-    f.Paginas->setCurrentIndex(1);
-    test::espera();
-    ASSERT_TRUE(f.GridLista);
-    EXPECT_TRUE(f.EditFechaA->isVisible());
-    ui::DatasetModel *m = f.GridLista->datasetModel();
-    EXPECT_EQ(m->columnCount(), 5);
-    EXPECT_EQ(m->rowCount(), 2);
-    EXPECT_EQ(test::OrdenTab(f.GridLista, 8),
-              (QList<QWidget *>{f.GridLista, f.EditCodDe, f.EditCodA, f.ComboTipo, f.EditFechaDe,
-                                f.EditFechaA, f.BotonAplicar, f.BotonCerrar}));
-    f.ComboTipo->setCurrentText("R");
-    f.BotonAplicar->click();
-    EXPECT_EQ(f.Filtro(), "Tipo='R'");
-    EXPECT_EQ(m->rowCount(), 1);
-    ASSERT_TRUE(f.BotonQuitar->isEnabled());
-    f.BotonQuitar->click();
-    EXPECT_EQ(f.Filtro(), "");
-    EXPECT_EQ(f.ComboTipo->currentText(), "");
-    EXPECT_EQ(m->rowCount(), 2);
+    test::CompruebaPaginaLista(
+        f, {"Nº Doc.", "T", "Nº Fra.", "Cliente / Proveedor", "Total"}, 2,
+        [](const ui::FilterRow &r) { r.type->setCurrentText("R"); }, "Tipo='R'", 1);
 }
 
+// An empty invoice: the missing fields are named first, nothing is asked, numbered or
+// stored; an untouched new invoice is dropped by "Nuev." without a question.
 TEST_P(FacturaTest, VentanaFacturaVaciaNoSeGuarda)
 {
     TFormFactura f;

@@ -170,6 +170,13 @@ TEST_P(DCntReciboTest, RaisesTheMonthlyTotalsOfTheMonth)
     EXPECT_EQ(Debe(QStringLiteral("4303000005"), 4), Euros(120.5));
     EXPECT_EQ(Debe(QStringLiteral("4303000005"), 5), Euros(7));
     EXPECT_EQ(Debe(QStringLiteral("4303000005"), 3), Money());
+    // Enough postings for PostgreSQL to keep one plan of the totals' statement for the rest.
+    for (int r = 10; r < 22; ++r)
+        ASSERT_TRUE(Contabiliza(r, 12, 0, 5, 0, Fecha(6, 1 + r), Euros(r)));
+    EXPECT_EQ(Debe(QStringLiteral("5615000001"), 6), Euros(186));
+    EXPECT_EQ(Haber(QStringLiteral("4001000012"), 6), Euros(186));
+    EXPECT_EQ(Debe(QStringLiteral("4303000005"), 6), Euros(186));
+    EXPECT_EQ(Debe(QStringLiteral("4303000005"), 4), Euros(120.5));
     ExpectTodosCuadran();
 }
 

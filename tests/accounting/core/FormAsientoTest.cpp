@@ -17,6 +17,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PendingEdit.h"
 #include "support/ContabilidadFixture.h"
+#include "support/PaginaLista.h"
 #include "support/VentanasTest.h"
 
 #include <QCheckBox>
@@ -228,7 +229,8 @@ TEST_P(FormAsientoTest, SaldosTrasEditarCancelarYBorrar)
     ExpectTodosCuadran();
 }
 
-// Moving to another entry shows its first line's sub-account, title and balance, read once.
+// Moving to another entry, or opening the window, shows the first line's sub-account, title
+// and balance, read once.
 TEST_P(FormAsientoTest, OtroAsientoMuestraLaSubcuentaDeSuLineaUnaVez)
 {
     TFormAsiento f;
@@ -261,12 +263,19 @@ TEST_P(FormAsientoTest, OtroAsientoMuestraLaSubcuentaDeSuLineaUnaVez)
         EXPECT_EQ(f.LabelSaldo->text(), FormateaImporte(Euros(entradas[i].importe)));
         EXPECT_EQ(lecturas, 1);
     }
+    // A window opened over them shows the first entry's, read once too.
+    lecturas = 0;
+    {
+        TFormAsiento g;
+        EXPECT_EQ(g.LabelTitulo->text(), QStringLiteral("Subcuenta 5700000001"));
+        EXPECT_EQ(g.LabelSaldo->text(), FormateaImporte(Euros(50)));
+        EXPECT_EQ(lecturas, 1);
+    }
     dbemp().setTrace(nullptr);
 }
 
-// The list page is made when it first shows: its grid lists the entries, its filter comes
-// after the entry's fields in the Tab order and before the bottom bar, and its buttons filter.
-// The scratch table that orders a saved entry's lines is left empty when the window closes.
+// The list page is made when it first shows, lists the entries and filters them. The scratch
+// table that orders a saved entry's lines is left empty when the window closes.
 TEST_P(FormAsientoTest, LaListaSeHaceAlMostrarseConSuOrdenYSuFiltro)
 {
     db::Database *tmp = db::Database::byName("DBTMP");
@@ -280,37 +289,9 @@ TEST_P(FormAsientoTest, LaListaSeHaceAlMostrarseConSuOrdenYSuFiltro)
             ASSERT_TRUE(f.Guardar());
         }
         EXPECT_GT(tmp->scalar("SELECT COUNT(*) FROM AsientoOrden").toInt(), 0);
-        f.resize(1000, 620);
-        f.show();
-        test::espera();
-        EXPECT_FALSE(f.GridLista);
-        f.Paginas->setCurrentIndex(1);
-        test::espera();
-        ASSERT_TRUE(f.GridLista);
-        EXPECT_TRUE(f.GridLista->isVisible());
-        EXPECT_TRUE(f.EditFechaHasta->isVisible());
-        ui::DatasetModel *m = f.GridLista->datasetModel();
-        QStringList titulos;
-        for (int i = 0; i < m->columnCount(); ++i)
-            titulos << m->headerData(i, Qt::Horizontal).toString();
-        EXPECT_EQ(titulos, (QStringList{"Nº Ast.", "Tipo", "Fecha", "Título"}));
-        EXPECT_EQ(m->rowCount(), 2);
-
-        // Tab from the grid: the filter, then the bottom bar ("Quitar Filtro" is disabled).
-        EXPECT_EQ(
-            test::OrdenTab(f.GridLista, 8),
-            (QList<QWidget *>{f.GridLista, f.EditDesde, f.EditHasta, f.ComboTipo, f.EditFechaDesde,
-                              f.EditFechaHasta, f.BotonAplicar, f.BotonCerrar}));
-
-        f.EditDesde->setText("3");
-        f.BotonAplicar->click();
-        EXPECT_EQ(f.Filtro(), "Asiento>=3");
-        EXPECT_EQ(m->rowCount(), 1);
-        ASSERT_TRUE(f.BotonQuitar->isEnabled());
-        f.BotonQuitar->click();
-        EXPECT_EQ(f.Filtro(), "");
-        EXPECT_EQ(f.EditDesde->text(), "");
-        EXPECT_EQ(m->rowCount(), 2);
+        test::CompruebaPaginaLista(
+            f, {"Nº Ast.", "Tipo", "Fecha", "Título"}, 2,
+            [](const ui::FilterRow &r) { r.numberFrom->setText("3"); }, "Asiento>=3", 1);
     }
     EXPECT_EQ(tmp->scalar("SELECT COUNT(*) FROM AsientoOrden").toInt(), 0);
 }

@@ -247,11 +247,20 @@ TEST_P(CadenixEiacImportacionTest, CadaClaseDeRiesgo)
          {{"FechaAlta", QDate(2025, 2, 1)}, {"Estado", "A"}},
          false},
     };
+    // Each policy also brings a mandate without a holder: it and the object both take the
+    // policyholder's own data.
     auto fichero = [&](const char *prefijo) {
         QString objetos;
         for (size_t i = 0; i < casos.size(); ++i)
             objetos += polizaEiac(prefijo + QString::number(i + 1), casos[i].riesgo, {},
-                                  QStringLiteral("NIF%1").arg(i + 1));
+                                  QStringLiteral("NIF%1").arg(i + 1))
+                           .replace("</SituacionPoliza>",
+                                    QStringLiteral("</SituacionPoliza><GestionCobro><ClaseGestion>"
+                                                   "CO</ClaseGestion><DatosFormaPago>"
+                                                   "<DatosCuentaCorriente><IBAN>ES%1</IBAN>"
+                                                   "</DatosCuentaCorriente></DatosFormaPago>"
+                                                   "</GestionCobro>")
+                                        .arg(i + 1));
         return objetos;
     };
     importa(fichero("A"));
@@ -265,6 +274,16 @@ TEST_P(CadenixEiacImportacionTest, CadaClaseDeRiesgo)
         EXPECT_EQ(objeto(n, "Descripcion").toString(), c.descripcion);
         for (const auto &[campo, valor] : c.campos)
             EXPECT_EQ(objeto(n, campo).toString(), valor.toString()) << campo;
+        const db::ResultSet m = base().select(
+            "SELECT m.Nif, m.Titular, m.FechaMandato, c.Cliente, c.Fecha FROM CliMan m, Poliza "
+            "q, Cliente c WHERE m.IDClienteMandato = q.IDClienteMandato AND c.Codigo = "
+            "q.Tomador AND q.Poliza = ?",
+            {{QString(), n}});
+        ASSERT_EQ(m.rows.size(), 1);
+        EXPECT_EQ(m.rows[0].value(0).toString(), QStringLiteral("NIF%1").arg(i + 1));
+        EXPECT_EQ(m.rows[0].value(1).toString(), m.rows[0].value(3).toString());
+        EXPECT_EQ(m.rows[0].value(2).toDate(), m.rows[0].value(4).toDate());
+        EXPECT_TRUE(m.rows[0].value(2).toDate().isValid());
     }
 
     // A later file with other policies of the same risks finds the objects again.

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
+#include "platform/db/PlannerStats.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Money.h"
 #include "support/TestDb.h"
@@ -584,6 +585,50 @@ TEST_P(DatabaseTest, KeptStatementsArePlannedAgainAfterManyRowsWritten)
     const QString despues = plan();
     EXPECT_TRUE(despues.contains("Index")) << despues.toStdString();
     EXPECT_EQ(db().select(busca, {{":c", 20001}}).rows.size(), 1);
+}
+
+TEST_P(DatabaseTest, PlansAreMadeAgainAtEachDoublingOfWhatATableWasWritten)
+{
+    if (dialect() != Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite plans each statement at its own size";
+    for (const char *nombre : {"DbtCrece", "DbtOtra"}) {
+        TableDef t;
+        t.name = QString::fromLatin1(nombre);
+        t.col("Codigo", FieldType::Integer).col("Valor", FieldType::Integer).key({"Codigo"});
+        Catalog::instance().add(t);
+        db().createTable(t);
+    }
+    int hasta[2] = {0, 0};
+    auto escribe = [&](int tabla, int filas) {
+        const QString nombre = tabla ? QStringLiteral("DbtOtra") : QStringLiteral("DbtCrece");
+        db().exec("INSERT INTO " + nombre + " (Codigo, Valor) SELECT g, 0 FROM " +
+                      "generate_series(CAST(:d AS INTEGER), CAST(:h AS INTEGER)) g",
+                  {{":d", hasta[tabla] + 1}, {":h", hasta[tabla] + filas}});
+        hasta[tabla] += filas;
+    };
+    const int antes = plansRenewed(db());
+    struct Paso
+    {
+        int tabla, filas, veces, renovados; // renewals after the step, from the start
+    } pasos[] = {
+        {0, 999, 1, 0},  // under a thousand rows: the plans stand
+        {0, 1, 1, 1},    // 1,000
+        {0, 500, 1, 1},  // 1,500
+        {0, 500, 1, 2},  // 2,000
+        {1, 1000, 1, 3}, // another table counts from its own start
+        {0, 1000, 62, 8}, // 64,000 rows in statements of 1,000: at 4, 8, 16, 32 and 64 thousand
+        {0, 200000, 1, 9}, // one statement past several doublings plans once
+        {1, 1000, 1, 10}, // 2,000 in the other table
+    };
+    for (const Paso &p : pasos) {
+        for (int i = 0; i < p.veces; ++i)
+            escribe(p.tabla, p.filas);
+        EXPECT_EQ(plansRenewed(db()) - antes, p.renovados)
+            << "after " << hasta[0] << " and " << hasta[1] << " rows";
+    }
+    // Rows updated count as written.
+    db().exec("UPDATE DbtOtra SET Valor = 1");
+    EXPECT_EQ(plansRenewed(db()) - antes, 11);
 }
 
 TEST_P(DatabaseTest, LikeTakesTheUsersTextLiterally)

@@ -25,6 +25,13 @@ const CatalogRegistration regCliente([] {
     return t;
 });
 
+const CatalogRegistration regApunte([] {
+    TableDef t;
+    t.name = QStringLiteral("DstApunte");
+    t.col("Codigo", FieldType::AutoInc).col("Doc", FieldType::String, 8).key({"Codigo"});
+    return t;
+});
+
 class DatasetTest : public test::DbTest
 {
 protected:
@@ -863,6 +870,91 @@ TEST_P(DatasetTest, ScratchTablesTakeNoLocks)
     EXPECT_EQ(y.State(), DatasetState::Edit);
     x.Cancel();
     y.Cancel();
+}
+
+// A new record has no old values, whether it is saved at once or kept pending; a refused save
+// leaves it as typed.
+TEST_P(DatasetTest, ANewRecordHasNoOldValuesAndARefusedSaveKeepsWhatWasTyped)
+{
+    seed({{1, "Uno", 10}});
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "at once");
+        Table t(&db(), "DstCliente");
+        t.SetCachedUpdates(cached);
+        t.Open();
+        t.Append();
+        EXPECT_FALSE(t.FieldByName("Nombre").OldValue().isValid());
+        t.FieldByName("Codigo").SetAsInteger(cached ? 3 : 1); // 1: the key of a stored row
+        t.FieldByName("Nombre").SetAsString("Nuevo");
+        t.FieldByName("Alta").SetAsDate(QDate(2024, 2, 29));
+        EXPECT_FALSE(t.FieldByName("Nombre").OldValue().isValid());
+        EXPECT_FALSE(t.FieldByName("Alta").OldValue().isValid());
+        EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Nuevo"));
+        if (!cached) {
+            EXPECT_THROW(t.Post(), KeyViolation);
+            EXPECT_EQ(t.State(), DatasetState::Insert);
+            EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Nuevo"));
+            EXPECT_EQ(t.FieldByName("Alta").AsDate(), QDate(2024, 2, 29));
+            EXPECT_FALSE(t.FieldByName("Nombre").OldValue().isValid());
+            t.FieldByName("Codigo").SetAsInteger(2);
+        }
+        t.Post();
+        EXPECT_EQ(t.FieldByName("Nombre").OldValue(), QVariant(QStringLiteral("Nuevo")));
+        t.Edit();
+        t.FieldByName("Nombre").SetAsString("Otro");
+        EXPECT_EQ(t.FieldByName("Nombre").OldValue(), QVariant(QStringLiteral("Nuevo")));
+        t.Cancel();
+        EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Nuevo"));
+        // Given up before it is saved: nothing of it stays.
+        t.Append();
+        t.FieldByName("Codigo").SetAsInteger(9);
+        t.Cancel();
+        EXPECT_FALSE(t.Locate("Codigo", 9));
+        if (cached)
+            t.ApplyUpdates();
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count("Nombre = 'Nuevo' AND Codigo IN (2, 3)"), 2);
+}
+
+// Rows numbered by the database on saving: inside a transaction that rolls back they are
+// pending again without their numbers; saved for good they show the numbers stored.
+TEST_P(DatasetTest, CachedRowsNumberedOnSavingArePendingAgainAfterARollback)
+{
+    db().createTable(*Catalog::instance().find("DstApunte"));
+    Table t(&db(), "DstApunte");
+    t.SetCachedUpdates(true);
+    t.Open();
+    for (const char *doc : {"A", "B", "C"}) {
+        t.Append();
+        t.FieldByName("Doc").SetAsString(doc);
+        t.Post();
+    }
+    auto codes = [&t] {
+        QVariantList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName("Codigo").Value();
+        return out;
+    };
+    {
+        Transaction tx(db());
+        t.ApplyUpdates();
+        EXPECT_FALSE(t.UpdatesPending());
+        for (const QVariant &c : codes())
+            EXPECT_TRUE(c.isValid());
+    } // rolled back
+    EXPECT_TRUE(t.UpdatesPending());
+    EXPECT_EQ(codes(), QVariantList({{}, {}, {}}));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DstApunte").toInt(), 0);
+    t.ApplyUpdates();
+    QVariantList stored;
+    for (const auto &row : db().select("SELECT Codigo FROM DstApunte ORDER BY Codigo").rows)
+        stored << row[0];
+    ASSERT_EQ(stored.size(), 3);
+    QVariantList shown = codes();
+    std::sort(shown.begin(), shown.end(),
+              [](const QVariant &a, const QVariant &b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(shown, stored);
 }
 
 TRAMONTA_DB_TEST_SUITE(DatasetTest);

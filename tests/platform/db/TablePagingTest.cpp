@@ -28,6 +28,18 @@ const CatalogRegistration regLinea([] {
     return t;
 });
 
+const CatalogRegistration regValor([] {
+    TableDef t;
+    t.name = QStringLiteral("PagValor");
+    t.col("Codigo", FieldType::Integer)
+        .col("Serie", FieldType::String, 60)
+        .col("Fecha", FieldType::Date)
+        .col("Importe", FieldType::Currency)
+        .col("Cliente", FieldType::Integer)
+        .key({"Codigo"});
+    return t;
+});
+
 // Rows 1..n: Cliente = Codigo % 4 (blank for multiples of 7), Nombre "R<code>",
 // Importe = Codigo * 10.
 class TablePagingTest : public test::DbTest
@@ -561,4 +573,141 @@ TEST_P(TablePagingTest, NullableAndTextIndexesPageInTheOrderMemoryKeeps)
         EXPECT_EQ(antes, orden.mid(0, orden.size() / 2 + 1));
         EXPECT_EQ(t.RecNo(), 1);
     }
+}
+
+namespace {
+
+// The values of row i of PagValor: blanks in every column, short texts that repeat (some
+// alike in all but a digit, some not ASCII), long texts of their own, dates across a
+// 29 February.
+QVariantList valoresDe(int i)
+{
+    QVariant serie;
+    switch (i % 5) {
+    case 1:
+        serie = QStringLiteral("S%1").arg(i % 13);
+        break;
+    case 2:
+        serie = QStringLiteral("S1%1").arg(i % 3);
+        break;
+    case 3:
+        serie = QStringLiteral("Ñandú %1, un texto de más de veinticuatro bytes").arg(i);
+        break;
+    case 4:
+        serie = QStringLiteral("Pé%1").arg(i % 4);
+        break;
+    }
+    return {i, serie,
+            i % 7 == 0 ? QVariant() : QVariant(QDate(2023, 12, 1).addDays(i % 400)),
+            i % 9 == 0 ? QVariant() : QVariant(i * 0.25),
+            i % 4 == 0 ? QVariant() : QVariant(i % 997)};
+}
+
+// What differs between the current record and row i, empty when nothing.
+QString difiere(Table &t, int i)
+{
+    const QVariantList v = valoresDe(i);
+    QString out;
+    if (t.FieldByName("Codigo").AsInteger() != i)
+        out += QStringLiteral(" Codigo %1").arg(t.FieldByName("Codigo").AsInteger());
+    const QVariant serie = t.FieldByName("Serie").Value();
+    if (serie.isValid() != v[1].isValid() || serie.toString() != v[1].toString())
+        out += QStringLiteral(" Serie '%1'").arg(serie.toString());
+    if (t.FieldByName("Fecha").IsNull() != !v[2].isValid() ||
+        t.FieldByName("Fecha").AsDate() != v[2].toDate())
+        out += QStringLiteral(" Fecha %1").arg(t.FieldByName("Fecha").AsDate().toString());
+    if (t.FieldByName("Importe").IsNull() != !v[3].isValid() ||
+        t.FieldByName("Importe").AsFloat() != v[3].toDouble())
+        out += QStringLiteral(" Importe %1").arg(t.FieldByName("Importe").AsFloat());
+    if (t.FieldByName("Cliente").IsNull() != !v[4].isValid() ||
+        t.FieldByName("Cliente").AsInteger() != v[4].toInt())
+        out += QStringLiteral(" Cliente %1").arg(t.FieldByName("Cliente").AsInteger());
+    return out.isEmpty() ? out : QStringLiteral("%1:%2").arg(i).arg(out);
+}
+
+} // namespace
+
+// A long walk drops the rows behind it and reads the next pages into what it dropped: every
+// value still reads as stored, forwards, backwards and back again over the dropped rows, and
+// a value or bookmark taken before keeps what it had.
+TEST_P(TablePagingTest, AWalkReadsEveryValueAsStoredWhileItsRowsAreReadAgain)
+{
+    const int n = 3000;
+    db().createTable(*Catalog::instance().find("PagValor"));
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= n; ++i) {
+            const QVariantList v = valoresDe(i);
+            db().exec("INSERT INTO PagValor (Codigo, Serie, Fecha, Importe, Cliente) "
+                      "VALUES (?, ?, ?, ?, ?)",
+                      {{{}, v[0]}, {{}, v[1]}, {{}, v[2]}, {{}, v[3]}, {{}, v[4]}});
+        }
+        tx.commit();
+    }
+    Table t(&db(), "PagValor");
+    t.SetPageSize(2);
+    t.Open();
+    t.MoveBy(2);
+    const QVariant serie3 = t.FieldByName("Serie").Value();
+    const Bookmark b = t.GetBookmark();
+    QStringList wrong;
+    int i = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        if (const QString w = difiere(t, ++i); !w.isEmpty())
+            wrong << w;
+    EXPECT_EQ(i, n);
+    for (t.Last(); !t.Bof(); t.Prior())
+        if (const QString w = difiere(t, i--); !w.isEmpty())
+            wrong << w;
+    EXPECT_EQ(i, 0);
+    // Forwards, back over rows dropped on the way, and on again.
+    t.First();
+    for (const auto &[by, at] : {std::pair{1500, 1501}, {-1200, 301}, {2000, 2301}, {-7, 2294}}) {
+        t.MoveBy(by);
+        for (int k = 0; k < 3 && !t.Eof(); ++k, t.Next())
+            if (const QString w = difiere(t, at + k); !w.isEmpty())
+                wrong << w;
+        t.MoveBy(-3);
+    }
+    EXPECT_EQ(wrong.mid(0, 10).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(serie3, valoresDe(3)[1]);
+    t.GotoBookmark(b);
+    EXPECT_EQ(difiere(t, 3).toStdString(), "");
+}
+
+// Records appended one after another drop the rows behind them, and the next records are made
+// in what they dropped: each new record starts empty, and every row reads back as posted.
+TEST_P(TablePagingTest, RecordsAppendedOneAfterAnotherStartEmptyAndReadBackAsPosted)
+{
+    const int n = 400;
+    db().createTable(*Catalog::instance().find("PagValor"));
+    Transaction tx(db());
+    Table t(&db(), "PagValor");
+    t.SetPageSize(2);
+    t.SetLockRecords(false);
+    t.Open();
+    QStringList wrong;
+    const QStringList names = {"Codigo", "Serie", "Fecha", "Importe", "Cliente"};
+    for (int i = 1; i <= n; ++i) {
+        t.Append();
+        for (const QString &name : names)
+            if (!t.FieldByName(name).IsNull())
+                wrong << QStringLiteral("%1: %2 not empty").arg(i).arg(name);
+        const QVariantList v = valoresDe(i);
+        for (int c = 0; c < names.size(); ++c)
+            if (v[c].isValid()) // a blank is left as the record starts
+                t.FieldByName(names[c]).SetValue(v[c]);
+        t.Post();
+    }
+    int i = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        if (const QString w = difiere(t, ++i); !w.isEmpty())
+            wrong << w;
+    EXPECT_EQ(i, n);
+    for (t.Last(); !t.Bof(); t.Prior())
+        if (const QString w = difiere(t, i--); !w.isEmpty())
+            wrong << w;
+    EXPECT_EQ(wrong.mid(0, 10).join(QLatin1Char('\n')).toStdString(), "");
+    tx.commit();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM PagValor WHERE Serie IS NULL").toInt(), n / 5);
 }

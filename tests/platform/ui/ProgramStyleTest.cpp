@@ -125,8 +125,9 @@ TEST(ProgramStyle, PaintsItemViewPanelsAsTheStyleUnderIt)
     }
 }
 
-// A tab control's frame, tall or short, with its tabs on any side, in a window or clipped by
-// what covers it: pixel for pixel as the style under it paints it.
+// A tab control's frame, tall or short (down to the smallest made of pieces, and under it),
+// with its tabs on any side, in a window or clipped by what covers it: pixel for pixel as the
+// style under it paints it.
 TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
 {
     auto *program = new ui::ProgramStyle;
@@ -145,7 +146,8 @@ TEST(ProgramStyle, PaintsTabFramesAsTheStyleUnderIt)
          {Case{{980, 515}, QTabBar::RoundedNorth, {}},
           Case{{980, 515}, QTabBar::RoundedNorth, sinRejilla},
           Case{{400, 129}, QTabBar::RoundedSouth, {}}, Case{{300, 90}, QTabBar::RoundedWest, {}},
-          Case{{700, 600}, QTabBar::RoundedEast, QRegion(100, 37, 300, 200)}}) {
+          Case{{700, 600}, QTabBar::RoundedEast, QRegion(100, 37, 300, 200)},
+          Case{{34, 34}, QTabBar::RoundedNorth, {}}, Case{{33, 140}, QTabBar::RoundedSouth, {}}}) {
         SCOPED_TRACE(
             QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
         QStyleOptionTabWidgetFrame o;

@@ -1,0 +1,113 @@
+#pragma once
+// What the policy and claim list benches share: the statements a list action sends, counted,
+// and on PostgreSQL their plans (EXPLAIN ANALYZE with the values as the program binds them,
+// planned for those values and planned without them) when TRAMONTA_BENCH_PLANES is set.
+
+#include "ComunBench.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+
+// The statements a database runs while alive.
+class Sentencias
+{
+public:
+    explicit Sentencias(db::Database &b) : m_b(b)
+    {
+        b.setTrace([this](const QString &sql, const db::Params &p) { m_lista.push_back({sql, p}); });
+    }
+    ~Sentencias() { m_b.setTrace({}); }
+    Sentencias(const Sentencias &) = delete;
+    Sentencias &operator=(const Sentencias &) = delete;
+
+    int cuantas() const { return int(m_lista.size()); }
+    // On PostgreSQL with TRAMONTA_BENCH_PLANES set: each SELECT's plan, printed.
+    void planes(const char *nombre, const char *accion)
+    {
+        m_b.setTrace({});
+        if (m_b.dialect() != db::Dialect::PostgreSQL || qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_PLANES"))
+            return;
+        for (const auto &[sql, params] : m_lista)
+            if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                explica(nombre, accion, sql, params);
+    }
+
+private:
+    // PostgreSQL's literal of a value, as the driver sends it.
+    static QString literal(const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull())
+            return QStringLiteral("NULL");
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return v.toString();
+        default:
+            return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+        }
+    }
+    void imprime(const char *titulo, QSqlQuery &q)
+    {
+        std::printf("  -- %s\n", titulo);
+        while (q.next())
+            std::printf("  %s\n", qPrintable(q.value(0).toString()));
+    }
+    void explica(const char *nombre, const char *accion, const QString &sql,
+                 const db::Params &params)
+    {
+        // :name to $n in the order of the first use, and the values in that order.
+        static const QRegularExpression nombreRe(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+        QStringList orden;
+        QString numerado = sql;
+        QString conValores = sql;
+        auto valor = [&](const QString &n) {
+            for (const auto &p : params)
+                if (p.first == n || p.first == QLatin1Char(':') + n)
+                    return p.second;
+            return QVariant();
+        };
+        // Longest names first, so that :qp1 does not eat :qp10.
+        QStringList nombres;
+        for (auto it = nombreRe.globalMatch(sql); it.hasNext();) {
+            const QString n = it.next().captured(1);
+            if (!nombres.contains(n))
+                nombres << n;
+        }
+        std::sort(nombres.begin(), nombres.end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        for (const QString &n : nombres) {
+            orden << n;
+            numerado.replace(QLatin1Char(':') + n, QStringLiteral("$%1").arg(orden.size()));
+            conValores.replace(QLatin1Char(':') + n, literal(valor(n)));
+        }
+        std::printf("%s: %s sends: %s\n", nombre, accion, qPrintable(conValores));
+        QSqlQuery q(m_b.connection());
+        if (q.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + conValores))
+            imprime("planned with its values", q);
+        QStringList valores;
+        for (const QString &n : orden)
+            valores << literal(valor(n));
+        if (q.exec(QStringLiteral("PREPARE tramonta_plan AS ") + numerado)) {
+            q.exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"));
+            if (q.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE tramonta_plan(%1)")
+                           .arg(valores.join(QStringLiteral(", ")))))
+                imprime("planned without its values", q);
+            q.exec(QStringLiteral("RESET plan_cache_mode"));
+            q.exec(QStringLiteral("DEALLOCATE tramonta_plan"));
+        }
+        std::fflush(stdout);
+    }
+
+    db::Database &m_b;
+    std::vector<std::pair<QString, db::Params>> m_lista;
+};
+
+} // namespace bench
