@@ -250,7 +250,7 @@ double crudoImportacion(db::Database &b, db::Database &tmp, const QString &libro
         "ComAb4, Impuesto, Recargo, Consorcio FROM tblCadenixRecibo"));
     bench::PaginaCruda pagina(c);
     // Plans made again every 500 work rows (PostgreSQL), as the program's connection does
-    // every 1,000 rows it writes.
+    // while the tables it writes grow.
     const bool replanifica = b.dialect() == db::Dialect::PostgreSQL;
     QSqlQuery descarta(c);
     int fila = 0;

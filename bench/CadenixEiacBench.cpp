@@ -230,7 +230,7 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     // back alone and the page's others stay).
     QSqlQuery documento(c);
     // PostgreSQL: the plans made again as the tables grow, every 500 documents (the engine's
-    // connection does it every 1,000 rows it writes, a few documents' worth each time).
+    // connection does it as the tables it writes grow).
     int documentos = 0;
     auto abre = [&] {
         if (b.dialect() == db::Dialect::PostgreSQL && documentos++ % 500 == 0)
