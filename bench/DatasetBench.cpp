@@ -294,8 +294,11 @@ void registerAll(db::Database &db, const std::string &dialect)
                             QDate(2020, 1, 1).addDays(i % 1500), (i % 1000) / 10.0};
     };
     auto empty = [d] { d->exec(QStringLiteral("DELETE FROM BenchAlta")); };
+    // commit_ms: the commit alone, most of it the disk's wait, which swings with what else
+    // the machine writes; the rest of the time is the work of each side.
     auto appendRaw = [d, values, empty](benchmark::State &s, bool ranged) {
         const double before = residentMegabytes();
+        qint64 commitMs = 0;
         for (auto _ : s) {
             s.PauseTiming();
             empty();
@@ -312,9 +315,13 @@ void registerAll(db::Database &db, const std::string &dialect)
                 q.fila(*d, {v[0], ranged ? kRanged : v[1], v[2], dateValue(*d, v[3].toDate()),
                             v[4]});
             }
+            QElapsedTimer commit;
+            commit.start();
             c.commit();
+            commitMs += commit.elapsed();
         }
         s.counters["grew_MB"] = residentMegabytes() - before;
+        s.counters["commit_ms"] = double(commitMs) / double(s.iterations());
     };
     add("Append/raw", [appendRaw](benchmark::State &s) { appendRaw(s, false); })->Iterations(1);
     // ranged: the table opened on a range of the Cliente index without rows, as the detail
@@ -322,6 +329,7 @@ void registerAll(db::Database &db, const std::string &dialect)
     auto appendThrough = [d, values, empty](benchmark::State &s, bool cached, bool ranged) {
         const double before = residentMegabytes();
         bench::Pico pico;
+        qint64 commitMs = 0;
         for (auto _ : s) {
             s.PauseTiming();
             empty();
@@ -353,9 +361,13 @@ void registerAll(db::Database &db, const std::string &dialect)
             s.counters["half2/half1"] = first > 0 ? double(half.elapsed()) / double(first) : 0;
             if (cached)
                 t.ApplyUpdates();
+            QElapsedTimer commit;
+            commit.start();
             tx.commit();
+            commitMs += commit.elapsed();
         }
         s.counters["grew_MB"] = residentMegabytes() - before;
+        s.counters["commit_ms"] = double(commitMs) / double(s.iterations());
         s.counters["peak_MB"] = pico.mb();
     };
     add("Append/table", [appendThrough](benchmark::State &s) {
@@ -394,10 +406,13 @@ public:
             if (r.error_occurred)
                 continue;
             const std::string &name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 medians[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
+                cpuMedians[name] = r.GetAdjustedCPUTime();
+            } else if (r.run_type == Run::RT_Iteration) {
                 times[name] = r.GetAdjustedRealTime();
+                cpu[name] = r.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -405,17 +420,26 @@ public:
     {
         for (const auto &[name, t] : medians)
             times[name] = t;
-        std::printf("\nRatio to the plain query or insert of the same work (lower is better):\n");
+        for (const auto &[name, t] : cpuMedians)
+            cpu[name] = t;
+        // The time of this process's CPU beside it: the waits for the disk (SQLite writes
+        // pages out while a long transaction fills its cache) swing with what else the
+        // machine writes, and fall on either side.
+        std::printf("\nRatio to the plain query or insert of the same work (lower is better), "
+                    "in time and in CPU time:\n");
         for (const auto &[name, t] : times) {
             const auto slash = name.rfind('/');
             if (slash == std::string::npos || name.compare(slash, std::string::npos, "/raw") == 0)
                 continue;
             auto rawIt = times.find(name.substr(0, slash) + "/raw");
-            if (rawIt != times.end() && rawIt->second > 0)
-                std::printf("  %-28s %8.2f\n", name.c_str(), t / rawIt->second);
+            if (rawIt == times.end() || rawIt->second <= 0)
+                continue;
+            const double rawCpu = cpu[rawIt->first];
+            std::printf("  %-28s %8.2f %8.2f\n", name.c_str(), t / rawIt->second,
+                        rawCpu > 0 ? cpu[name] / rawCpu : 0.0);
         }
     }
-    std::map<std::string, double> times, medians;
+    std::map<std::string, double> times, medians, cpu, cpuMedians;
 };
 
 } // namespace

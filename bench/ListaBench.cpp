@@ -43,6 +43,9 @@ int filas()
 }
 constexpr int kPagina = 50;
 constexpr int kVeces = 15;
+// The window's opens are compared to a fraction of a millisecond, on a machine others share:
+// more runs, so that their medians hold still.
+constexpr int kVecesVentana = 41;
 const char *const kColumnas =
     "Codigo, Estado, Cif, Compania, Marca, Direccion, Telefono1, Movil, Email";
 
@@ -76,11 +79,12 @@ double mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Each run timed alone (preparar is not timed); the median of kVeces in milliseconds.
-double mide(const std::function<void()> &preparar, const std::function<void()> &f)
+// Each run timed alone (preparar is not timed); the median of veces in milliseconds.
+double mide(const std::function<void()> &preparar, const std::function<void()> &f,
+            int veces = kVeces)
 {
     std::vector<double> t;
-    for (int i = 0; i < kVeces; ++i) {
+    for (int i = 0; i < veces; ++i) {
         if (preparar)
             preparar();
         QElapsedTimer reloj;
@@ -219,18 +223,19 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         cierraListas(inicio);
         for (auto &p : partes)
             p.clear();
-        const double vacia = mide(cierra, abreHastaVer);
+        const double vacia = mide(cierra, abreHastaVer, kVecesVentana);
         procesa();
         pintadas.push_back(cuenta.pintadas);
         muestraPartes("an empty table");
         // Exactly the rows that fit in the grid: more rows painted, but no scroll bar and no
         // more rows in the table than on screen.
+        double unaPantalla = 0;
         {
             const ui::DBGrid &g = *listaAbierta(inicio)->DBAdvGridMas;
             const int pantalla = g.viewport()->height() / g.verticalHeader()->defaultSectionSize();
             cierraListas(inicio);
             llena(app.Base(), pantalla);
-            const double unaPantalla = mide(cierra, abreHastaVer);
+            unaPantalla = mide(cierra, abreHastaVer, kVecesVentana);
             procesa();
             pintadas.push_back(cuenta.pintadas);
             muestraPartes("one screen of rows");
@@ -250,7 +255,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
         // Opening the list from the main window until its first page is on screen.
         bench::Pico pico;
-        const double primera = mide(cierra, abreHastaVer);
+        const double primera = mide(cierra, abreHastaVer, kVecesVentana);
         const double picoMb = pico.mb();
         procesa();
         pintadas.push_back(cuenta.pintadas);
@@ -295,7 +300,10 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                 Q_UNUSED(t);
             }
         };
+        // The grid is let go of the rows meanwhile: each row moved to would scroll it.
         db::Dataset &datos = l->datos();
+        db::DataSource *fuente = g.dataSource();
+        g.setDataSource(nullptr);
         const double datosPrimera = mide({}, [&] {
             datos.Close();
             datos.Open();
@@ -309,6 +317,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                      for (int i = 0; i < kPagina && !datos.Bof(); ++i, datos.Prior())
                          lee(datos);
                  });
+        g.setDataSource(fuente);
         const double ultimaCruda =
             mide({}, [&] { leeCrudo(app.Base(), QStringLiteral("Codigo DESC")); });
         std::printf("%s: last page (%d rows shown, current %d): list %.2f ms, query %.2f ms\n",
@@ -321,6 +330,36 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                     ultima / ultimaCruda, datosPrimera / primeraCruda, datosUltima / ultimaCruda);
         std::fflush(stdout);
         cierraListas(inicio);
+
+        // The empty window once more, now that the table is emptied again: the machine (and
+        // the server's or the disk's work after the load) is then as it was for the full one.
+        // PostgreSQL's DELETE would leave a million dead rows for the first page to step over
+        // until the table is vacuumed; TRUNCATE empties it as the table was before the load.
+        app.Base().exec(app.Base().dialect() == db::Dialect::SQLite
+                            ? QStringLiteral("DELETE FROM Compania")
+                            : QStringLiteral("TRUNCATE Compania"));
+        abreHastaVer();
+        cierraListas(inicio);
+        for (auto &p : partes)
+            p.clear();
+        pintadas.clear();
+        const double vaciaDespues = mide(cierra, abreHastaVer, kVecesVentana);
+        procesa();
+        pintadas.push_back(cuenta.pintadas);
+        muestraPartes("the table emptied again");
+        cierraListas(inicio);
+        // The goal: what the table's rows add to the window's open stays under twice the raw
+        // page. One screen of rows tells the rows painted from the rows in the table.
+        const double vaciaMedia = (vacia + vaciaDespues) / 2;
+        const double diferencia = primera - vaciaMedia;
+        std::printf("%s: the open over %d rows less the open over an empty table (%.2f ms "
+                    "before the load, %.2f ms after): %.2f ms (%.2f ms of it one screen of rows "
+                    "painted, %.2f ms the rest of the table); twice the raw page %.2f ms: goal "
+                    "%s\n",
+                    nombre, n, vacia, vaciaDespues, diferencia, unaPantalla - vacia,
+                    primera - unaPantalla, 2 * primeraCruda,
+                    diferencia < 2 * primeraCruda ? "met" : "not met");
+        std::fflush(stdout);
         FormInicio = nullptr;
     }
 }

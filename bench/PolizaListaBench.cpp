@@ -293,13 +293,11 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                 procesa();
                 vistas = leeVisibles(*lista.DBAdvGridMas);
             });
-            const QString expr = app.Base().dialect() == db::Dialect::PostgreSQL
-                                     ? QStringLiteral("UPPER(pat.MatRef) COLLATE \"C\"")
-                                     : QStringLiteral("UPPER(pat.MatRef)");
-            const db::Params rango = {{QStringLiteral("desde"), placa},
-                                      {QStringLiteral("hasta"), QStringLiteral("100051")}};
+            db::Params rango;
             const QString donde =
-                QStringLiteral("WHERE %1 >= :desde AND %1 < :hasta").arg(expr);
+                QStringLiteral("WHERE ") + EmpiezaPorMayusculas(app.Base().dialect(),
+                                                                QStringLiteral("pat.MatRef"), placa,
+                                                                rango, QStringLiteral("placa"));
             const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, rango); });
             std::printf("%s: plate search (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                         "%.2fx\n",

@@ -64,10 +64,17 @@ QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &te
     return empiezaPor(porCodigo(d, ColumnaBusqueda(expr)), TextoBusqueda(texto), params, nombre);
 }
 
-QString EmpiezaPorTexto(db::Dialect d, const QString &expr, const QString &texto,
-                        db::Params &params, const QString &nombre)
+QString EmpiezaPorMayusculas(db::Dialect d, const QString &columna, const QString &texto,
+                             db::Params &params, const QString &nombre)
 {
-    return empiezaPor(porCodigo(d, expr), texto, params, nombre);
+    const QString rango = empiezaPor(porCodigo(d, QStringLiteral("UPPER(%1)").arg(columna)),
+                                     texto.toUpper(), params, nombre);
+    if (d != db::Dialect::SQLite)
+        return rango;
+    // SQLite does not know that a function of a null is null: without a plain test of the
+    // column first it keeps an outer join to the column's table as written and reads the
+    // whole main table, never the index.
+    return QStringLiteral("(%1 IS NOT NULL AND %2)").arg(columna, rango);
 }
 
 QString FinalBusqueda(db::Dialect d, const QString &campo)

@@ -16,10 +16,10 @@ QString ColumnaBusqueda(const QString &expr);
 // expression). The values are bound as nombre_d and nombre_h.
 QString EmpiezaPorBusqueda(db::Dialect d, const QString &expr, const QString &texto,
                            db::Params &params, const QString &nombre);
-// "The expression starts with the text", compared as they are (no fold), in the same form: an
-// index on the expression serves it (LIKE is served by none). Bound as nombre_d and nombre_h.
-QString EmpiezaPorTexto(db::Dialect d, const QString &expr, const QString &texto,
-                        db::Params &params, const QString &nombre);
+// "The column starts with the text", both in upper case (accents kept), in the same form: an
+// index on UPPER(column) serves it (LIKE is served by none). Bound as nombre_d and nombre_h.
+QString EmpiezaPorMayusculas(db::Dialect d, const QString &columna, const QString &texto,
+                             db::Params &params, const QString &nombre);
 // "The column equals the text", folded on both sides, in the same form; bound as nombre.
 QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto, db::Params &params,
                       const QString &nombre);

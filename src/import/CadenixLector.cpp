@@ -697,10 +697,11 @@ QStringList TCadenixLectorRecibos::CamposQueFaltan(const TDisenoCadenix &d,
     return faltan;
 }
 
-TRegistroCadenix TCadenixLectorRecibos::lee(const Lectura &l, const QString &linea)
+TRegistroCadenix TCadenixLectorRecibos::lee(const Lectura &l, const QString &linea, bool lista)
 {
     const TDisenoCadenix &d = *l.diseno;
-    Registro.clear();
+    if (lista)
+        Registro.clear();
     TRegistroCadenix r(&d.campos);
     r.linea = linea;
     if (d.divide)
@@ -742,7 +743,8 @@ TRegistroCadenix TCadenixLectorRecibos::lee(const Lectura &l, const QString &lin
         else if (c.tipo == db::FieldType::Date && EsFechaVaciaCadenix(r.valores[int(i)].toDate()))
             r.valores[int(i)] = QVariant();
     }
-    ListaRegistro(d, r);
+    if (lista)
+        ListaRegistro(d, r);
     return r;
 }
 
@@ -1051,7 +1053,7 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
                 if ((m_def.esRegistro && !m_def.esRegistro(l)) || RegistroDeLongitudErronea(d, l))
                     continue;
                 try {
-                    const TRegistroCadenix r = lee(m_lecturaRecibos, l);
+                    const TRegistroCadenix r = lee(m_lecturaRecibos, l, false);
                     siguientes.push_back(
                         {r.texto(m_def.campoPoliza),
                          m_def.campoCertificado.isEmpty() ? QString()

@@ -368,7 +368,8 @@ private:
         std::vector<int> orden; // indexes of the line's fields in conversion order
     };
     static Lectura lectura(const TDisenoCadenix &d);
-    TRegistroCadenix lee(const Lectura &l, const QString &linea);
+    // lista: also the record's Field=Value list for its incidents (Registro).
+    TRegistroCadenix lee(const Lectura &l, const QString &linea, bool lista = true);
     // The record of a line of the check pass at a place of the file; a record cut short is
     // not read: its incident is written and there is none.
     std::optional<TRegistroCadenix> leeEntero(const Lectura &l, const QString &linea,

@@ -237,7 +237,7 @@ const DeclaracionLista &DeclaracionPolizaLista()
                    ModoConsulta(QStringLiteral("Fecha baja"),
                                 CondicionFechaLista(QStringLiteral("mas.FecBaja"))),
                    ModoConsulta(QStringLiteral("Matrícula/Referencia"),
-                                CondicionPrefijoLista(QStringLiteral("UPPER(pat.MatRef)"), true)),
+                                CondicionPrefijoLista(QStringLiteral("pat.MatRef"), true)),
                    ModoConsulta(QString::fromUtf8(kPorNumero), CondicionNumero, true),
                    ModoConsulta(QStringLiteral("Riesgo asegurado"),
                                 CondicionPalabrasCampo(QStringLiteral("pat.Patrimonio"))),

@@ -267,7 +267,7 @@ const DeclaracionLista &DeclaracionReciboLista()
                    ModoConsulta(QStringLiteral("Fecha vto"),
                                 CondicionFechaLista(QStringLiteral("mas.Vto"))),
                    ModoConsulta(QStringLiteral("Nº póliza cía"),
-                                CondicionPrefijoLista(QStringLiteral("UPPER(pol.Poliza)"), true)),
+                                CondicionPrefijoLista(QStringLiteral("pol.Poliza"), true)),
                    ModoConsulta(QStringLiteral("Nº recibo cía/Nº recibo"), CondicionNumero, true),
                    ModoConsulta(QStringLiteral("Tomador"),
                                 CondicionPalabrasCampo(QStringLiteral("cli.Cliente")))};

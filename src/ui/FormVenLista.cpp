@@ -1002,12 +1002,12 @@ CondicionLista CondicionPalabrasCampo(const QString &campo)
 CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas)
 {
     return [expr, mayusculas](const QString &texto, db::Params &params) {
-        // Both sides in upper case: the start as a range, which an index on the expression
+        // Both sides in upper case: the start as a range, which an index on UPPER(column)
         // serves. As typed, LIKE keeps SQLite's own comparison without regard to ASCII case.
         if (mayusculas)
-            return QStringLiteral("WHERE ") +
-                   EmpiezaPorTexto(DApp->Base().dialect(), expr, texto.toUpper(), params,
-                                   QStringLiteral("prefijo"));
+            return QStringLiteral("WHERE ") + EmpiezaPorMayusculas(DApp->Base().dialect(), expr,
+                                                                   texto, params,
+                                                                   QStringLiteral("prefijo"));
         params.append({QStringLiteral("prefijo"), db::sql::likePrefix(texto)});
         return QStringLiteral("WHERE ") + db::sql::like(expr, QStringLiteral("prefijo"));
     };

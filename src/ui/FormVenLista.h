@@ -250,8 +250,8 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p);
 // Every word of the text in one column, accents folded on both sides ("garcía" and "GARCIA"
 // find "García").
 CondicionLista CondicionPalabrasCampo(const QString &campo);
-// "WHERE expr LIKE text%": the column starts with the text; in upper case when asked, as a
-// range an index on the expression serves (expr is then in upper case itself).
+// "WHERE expr LIKE text%": the column starts with the text; with mayusculas, expr is a column
+// and both sides are compared in upper case, as a range an index on UPPER(column) serves.
 CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas);
 // "WHERE campo = n": a text that is no whole number searches for 0.
 CondicionLista CondicionNumeroLista(const QString &campo);

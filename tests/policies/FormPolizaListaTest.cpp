@@ -215,6 +215,36 @@ TEST_P(FormPolizaListaTest, CadaCriterioEncuentraSusPolizas)
     EXPECT_EQ(codigos(), (QList<int>{p1, p2, p3, p4}));
 }
 
+// The plate's start reads the index on its upper case, though the objects' table is joined
+// to the policies as an outer join (SQLite keeps such a join as written, reading every policy,
+// unless it is told the object must be there).
+TEST_P(FormPolizaListaTest, LaBusquedaPorMatriculaLeeSuIndice)
+{
+    datos();
+    abre();
+    lista->CambiaModo(QStringLiteral("Matrícula/Referencia"));
+    lista->EditBus->setText("ref");
+    QString sql;
+    db::Params params;
+    DApp->Base().setTrace([&](const QString &s, const db::Params &p) {
+        if (s.contains(QStringLiteral("tramonta_pag"))) {
+            sql = s;
+            params = p;
+        }
+    });
+    const bool hallado = lista->Busca();
+    DApp->Base().setTrace({});
+    ASSERT_TRUE(hallado);
+    EXPECT_EQ(codigos(), (QList<int>{p2}));
+    ASSERT_FALSE(sql.isEmpty());
+    if (DApp->Base().dialect() != db::Dialect::SQLite)
+        return; // PostgreSQL's plan: ActualizaDatosTest.ThePlateSearchGainsAnIndex
+    QString plan;
+    for (const auto &r : DApp->Base().select(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params).rows)
+        plan += r.value(3).toString() + QLatin1Char('\n');
+    EXPECT_TRUE(plan.contains(QStringLiteral("Patrimo_MatRefMay"))) << plan.toStdString();
+}
+
 TEST_P(FormPolizaListaTest, LasVistasDeAseguradosAbrenSuPoliza)
 {
     datos();

@@ -7,7 +7,10 @@
 #include "support/VentanasTest.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -137,6 +140,94 @@ TEST(WrappingToolBarTest, LasAccionesQueNoCabenPasanALaFilaSiguiente)
     qDeleteAll(acciones);
     test::espera();
     EXPECT_TRUE(todasALaVista(*barra));
+}
+
+// Each action's button is made once: adding more actions keeps the buttons already made, with
+// the width or menu mode their window gave them, and the bar makes room for that width. A
+// button that moves to another row takes them along.
+TEST(WrappingToolBarTest, CadaBotonSeHaceUnaVezYGuardaLoQueSuVentanaLeDio)
+{
+    QWidget ventana;
+    ventana.setWindowTitle(QStringLiteral("Barra"));
+    auto *l = new QVBoxLayout(&ventana);
+    auto *barra = new ui::WrappingToolBar(&ventana);
+    barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    l->addWidget(barra);
+    l->addWidget(new QWidget, 1);
+    ventana.resize(1300, 200);
+    ventana.show();
+    test::espera();
+    QList<QAction *> acciones;
+    QList<QPointer<QWidget>> botones;
+    for (const char *t : {"Anali&zar", "&Limpiar", "&Abrir", "&Ordenado", "Co&rrespondencia",
+                          "En&viar", "E&xportar"}) {
+        QAction *a = barra->addAction(QString::fromUtf8(t));
+        auto *b = qobject_cast<QToolButton *>(barra->widgetForAction(a));
+        ASSERT_TRUE(b);
+        b->setFixedWidth(110);
+        acciones << a;
+        botones << b;
+    }
+    auto *ordenado = qobject_cast<QToolButton *>(barra->widgetForAction(acciones.at(3)));
+    ordenado->setPopupMode(QToolButton::MenuButtonPopup);
+    // Before Exportar, as a window inserts its own actions before its last ones.
+    QAction *cerrar = barra->addAction(QStringLiteral("&Cerrar"));
+    QAction *antes = new QAction(QStringLiteral("Gestión"), barra);
+    barra->insertAction(acciones.last(), antes);
+    test::espera();
+    for (int i = 0; i < acciones.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(barra->widgetForAction(acciones.at(i)), botones.at(i).data());
+        EXPECT_EQ(botones.at(i)->width(), 110);
+    }
+    ASSERT_EQ(barra->rows().size(), 1);
+    EXPECT_EQ(barra->rows().first()->actions(),
+              (QList<QAction *>{acciones.at(0), acciones.at(1), acciones.at(2), acciones.at(3),
+                                acciones.at(4), acciones.at(5), antes, acciones.at(6), cerrar}));
+    EXPECT_TRUE(todasALaVista(*barra));
+
+    // Narrower than nine buttons of 110: the last ones go on below, each as wide as it was.
+    ventana.resize(7 * 110 + 40, 200);
+    test::espera();
+    EXPECT_EQ(barra->rows().size(), 2);
+    EXPECT_TRUE(todasALaVista(*barra));
+    for (int i = 0; i < acciones.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(barra->widgetForAction(acciones.at(i))->width(), 110);
+    }
+    EXPECT_EQ(qobject_cast<QToolButton *>(barra->widgetForAction(acciones.at(3)))->popupMode(),
+              QToolButton::MenuButtonPopup);
+    EXPECT_EQ(test::ProblemasVentana(&ventana), QStringList{});
+}
+
+// A row no longer needed goes once the event that did without it is over: a window showing
+// its children may be going through it. Shown again wider, the window needs one row.
+TEST(WrappingToolBarTest, LaFilaQueSobraSeVaTrasElEventoQueLaDejo)
+{
+    QWidget ventana;
+    ventana.setWindowTitle(QStringLiteral("Barra"));
+    auto *l = new QVBoxLayout(&ventana);
+    auto *barra = new ui::WrappingToolBar(&ventana);
+    barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    l->addWidget(barra);
+    l->addWidget(new QWidget, 1);
+    for (const char *t : {"&Nuevo", "&Abrir", "Actuali&zar", "&Imprimir", "En&viar", "&Cerrar"})
+        barra->addAction(QString::fromUtf8(t));
+    ventana.resize(200, 300);
+    ventana.show();
+    test::espera();
+    ASSERT_GE(barra->rows().size(), 2);
+    QPointer<QToolBar> ultima = barra->rows().last();
+    ventana.hide();
+    ventana.resize(1200, 300);
+    ventana.show(); // the resize comes as the window shows its children
+    EXPECT_EQ(barra->rows().size(), 1);
+    EXPECT_FALSE(ultima.isNull());
+    EXPECT_FALSE(ultima->isVisible());
+    test::espera();
+    EXPECT_TRUE(ultima.isNull());
+    EXPECT_TRUE(todasALaVista(*barra));
+    EXPECT_EQ(test::ProblemasVentana(&ventana), QStringList{});
 }
 
 } // namespace

@@ -384,9 +384,8 @@ TEST_P(ActualizaDatosTest, ThePlateSearchGainsAnIndex)
     auto busca = [&](const char *texto) {
         db::Params p;
         const QString sql = QStringLiteral("SELECT IDPatrimonio FROM Patrimo WHERE ") +
-                            EmpiezaPorTexto(d, QStringLiteral("UPPER(MatRef)"),
-                                            QString::fromUtf8(texto).toUpper(), p,
-                                            QStringLiteral("t"));
+                            EmpiezaPorMayusculas(d, QStringLiteral("MatRef"),
+                                                 QString::fromUtf8(texto), p, QStringLiteral("t"));
         QList<int> codigos;
         for (const auto &r : base().select(sql + QStringLiteral(" ORDER BY IDPatrimonio"), p).rows)
             codigos << r[0].toInt();

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 #include <limits>
 
 namespace ui {
@@ -92,9 +93,11 @@ void WrappingToolBar::actionEvent(QActionEvent *e)
     }
     // A removed action (perhaps one being destroyed with its window) leaves its row now; the
     // rows are laid out again once the change is over.
-    if (e->type() == QEvent::ActionRemoved)
+    if (e->type() == QEvent::ActionRemoved) {
+        m_ajustes.remove(a);
         for (QToolBar *r : m_rows)
             r->removeAction(a);
+    }
     if (!m_pending) {
         m_pending = true;
         QMetaObject::invokeMethod(
@@ -122,9 +125,13 @@ void WrappingToolBar::changeEvent(QEvent *e)
     }
 }
 
-// The room an action takes on a row, measured as the row's own button would be.
+// The room an action takes on a row: its button's, with the width its window may have given
+// it, or measured as the row's own button would be before it has one.
 int WrappingToolBar::widthOf(QAction *a) const
 {
+    if (!a->isSeparator() && !qobject_cast<QWidgetAction *>(a))
+        if (QWidget *b = widgetForAction(a))
+            return std::clamp(b->sizeHint().width(), b->minimumWidth(), b->maximumWidth());
     if (auto it = m_widths.constFind(a); it != m_widths.constEnd())
         return *it;
     int ancho = 0;
@@ -145,6 +152,78 @@ int WrappingToolBar::widthOf(QAction *a) const
     }
     m_widths.insert(a, ancho);
     return ancho;
+}
+
+// Takes off a row the actions that are not to stay on it, and all of them when those that
+// stay would change their order.
+void WrappingToolBar::quitaDeFila(QToolBar *fila, const QList<QAction *> &quedan)
+{
+    const QList<QAction *> tiene = fila->actions();
+    if (tiene == quedan)
+        return;
+    QList<QAction *> siguen;
+    for (QAction *a : tiene) {
+        if (quedan.contains(a))
+            siguen.append(a);
+        else
+            quita(fila, a);
+    }
+    QList<QAction *> orden;
+    for (QAction *a : quedan)
+        if (siguen.contains(a))
+            orden.append(a);
+    if (orden != siguen)
+        for (QAction *a : siguen)
+            quita(fila, a);
+}
+
+// An action leaves a row; what its window set on its button (widths, menu mode) is kept for
+// the button the next row makes.
+void WrappingToolBar::quita(QToolBar *fila, QAction *a)
+{
+    if (auto *b = qobject_cast<QToolButton *>(fila->widgetForAction(a))) {
+        const Ajuste j{b->minimumWidth(), b->maximumWidth(), int(b->popupMode())};
+        if (j.minimo != 0 || j.maximo != QWIDGETSIZE_MAX || j.modo != QToolButton::DelayedPopup)
+            m_ajustes.insert(a, j);
+    }
+    fila->removeAction(a);
+}
+
+void WrappingToolBar::pon(QToolBar *fila, QAction *antes, QAction *a)
+{
+    fila->insertAction(antes, a);
+    if (auto it = m_ajustes.constFind(a); it != m_ajustes.cend())
+        if (auto *b = qobject_cast<QToolButton *>(fila->widgetForAction(a))) {
+            b->setMinimumWidth(it->minimo);
+            b->setMaximumWidth(it->maximo);
+            b->setPopupMode(QToolButton::ToolButtonPopupMode(it->modo));
+        }
+}
+
+// Puts on a row the actions it lacks, each before the first of those after it that the row
+// already holds: only their buttons are made.
+void WrappingToolBar::ponEnFila(QToolBar *fila, const QList<QAction *> &acciones)
+{
+    QList<QAction *> tiene = fila->actions();
+    if (tiene == acciones)
+        return;
+    for (int i = acciones.size() - 1; i >= 0; --i) {
+        QAction *a = acciones.at(i);
+        if (tiene.contains(a))
+            continue;
+        QAction *antes = i + 1 < acciones.size() ? acciones.at(i + 1) : nullptr;
+        pon(fila, antes, a);
+        tiene.insert(antes ? tiene.indexOf(antes) : tiene.size(), a);
+    }
+}
+
+// A row no longer needed goes once the event that did without it is over: the row may be
+// among the children that a window showing them is going through.
+void WrappingToolBar::retiraFila(QToolBar *fila)
+{
+    m_layout->removeWidget(fila);
+    fila->hide();
+    fila->deleteLater();
 }
 
 void WrappingToolBar::relayout()
@@ -182,19 +261,18 @@ void WrappingToolBar::relayout()
         vacia = false;
     }
 
-    // An action moves between rows only once it has left the first (an embedded widget can
-    // be in one row at a time).
+    // Each row keeps the buttons of the actions that stay on it (a button is made when its
+    // action joins a row and goes when it leaves, with whatever width or menu mode its window
+    // gave it). An action moves between rows only once it has left the first (an embedded
+    // widget can be in one row at a time).
     for (int i = 0; i < m_rows.size(); ++i)
-        if (i >= filas.size() || m_rows.at(i)->actions() != filas.at(i))
-            for (QAction *a : m_rows.at(i)->actions())
-                m_rows.at(i)->removeAction(a);
+        quitaDeFila(m_rows.at(i), i < filas.size() ? filas.at(i) : QList<QAction *>());
     while (m_rows.size() > filas.size())
-        delete m_rows.takeLast();
+        retiraFila(m_rows.takeLast());
     while (m_rows.size() < filas.size())
         newRow();
     for (int i = 0; i < filas.size(); ++i)
-        if (m_rows.at(i)->actions() != filas.at(i))
-            m_rows.at(i)->addActions(filas.at(i));
+        ponEnFila(m_rows.at(i), filas.at(i));
     // The rows' own measure has the last word (a button with a menu arrow, a style's extra
     // room): a row still too wide hands its last actions on to the next.
     for (int i = 0; medido && i < m_rows.size(); ++i) {
@@ -207,11 +285,11 @@ void WrappingToolBar::relayout()
         };
         while (r->sizeHint().width() > disponible && visibles() > 1) {
             QAction *ultima = r->actions().constLast();
-            r->removeAction(ultima);
+            quita(r, ultima);
             if (i + 1 == m_rows.size())
                 newRow();
             QToolBar *siguiente = m_rows.at(i + 1);
-            siguiente->insertAction(siguiente->actions().value(0, nullptr), ultima);
+            pon(siguiente, siguiente->actions().value(0, nullptr), ultima);
         }
     }
     m_relaying = false;

@@ -41,6 +41,11 @@ protected:
 
 private:
     QToolBar *newRow();
+    void quitaDeFila(QToolBar *fila, const QList<QAction *> &quedan);
+    void ponEnFila(QToolBar *fila, const QList<QAction *> &acciones);
+    void retiraFila(QToolBar *fila);
+    void quita(QToolBar *fila, QAction *a);
+    void pon(QToolBar *fila, QAction *antes, QAction *a);
     int widthOf(QAction *a) const;
     void relayout();
 
@@ -49,6 +54,13 @@ private:
     Qt::ToolButtonStyle m_style = Qt::ToolButtonIconOnly;
     QSize m_iconSize;
     mutable QHash<QAction *, int> m_widths;
+    // What a window set on an action's button, for the button of the row it moves to.
+    struct Ajuste
+    {
+        int minimo, maximo;
+        int modo;
+    };
+    QHash<QAction *, Ajuste> m_ajustes;
     bool m_relaying = false;
     bool m_pending = false;
 };
