@@ -8,6 +8,7 @@
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -306,12 +307,9 @@ TFormRecFacturacion::TFormRecFacturacion(QWidget *parent) : QWidget(parent)
     DBGridLista = new ui::DBGrid(dsMas, lis);
     DBGridLista->setObjectName(QStringLiteral("DBGridLista"));
     DBGridLista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Mas->AddCalcField({QStringLiteral("lSub"), db::FieldType::String, 77});
-    Mas->OnCalcFields = [](db::Dataset &ds) {
-        campo(ds, "lSub")
-            .SetAsString(LeeTexto(QStringLiteral("Subagent"), QStringLiteral("Codigo"),
-                                  campo(ds, "Sub").AsInteger(), QStringLiteral("Subagente")));
-    };
+    db::AddLookupField(*Mas, {QStringLiteral("lSub"), db::FieldType::String, 77},
+                       {QStringLiteral("Sub"), QStringLiteral("Subagent"), QStringLiteral("Codigo"),
+                        QStringLiteral("Subagente")});
     DBGridLista->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Nº Fact."), 70},
                              {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 85},
                              {QStringLiteral("lSub"), QStringLiteral("Sub/Agente o Cobrador"), 260},

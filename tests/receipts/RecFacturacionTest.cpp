@@ -116,6 +116,9 @@ TEST_P(RecFacturacionTest, FilasTotalesYGuardado)
     EXPECT_EQ(ultimo(), "Seleccione Recibos del Sub/Agente o Cobrador a Facturar.");
     ASSERT_TRUE(f.Archivar());
     EXPECT_EQ(f.CodigoActual(), 1);
+    // The list's party name comes with the header's own row.
+    f.Mas->Refresh();
+    EXPECT_EQ(f.Mas->FieldByName("lSub").AsString(), "Luis Pérez");
     EXPECT_EQ(CuentaFilas("RecFacD", "RecFac = 1"), 2);
     EXPECT_NEAR(d->lee("RecFac", 1, "Liquido").toDouble(), -85, 1e-9);
     Q_UNUSED(r2);

@@ -10,6 +10,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DBGrid.h"
@@ -69,14 +70,6 @@ db::Database &datos()
     if (!d)
         throw db::Error(QStringLiteral("No hay datos abiertos."));
     return *d;
-}
-
-QString titulo(db::Database &base, int cuenta)
-{
-    return base
-        .scalar(QStringLiteral("SELECT Titulo FROM diecue WHERE Codigo = :c"),
-                {{QStringLiteral(":c"), cuenta}})
-        .toString();
 }
 
 } // namespace
@@ -243,11 +236,8 @@ TFormDietario::TFormDietario(QWidget *parent) : TFormNavegable(parent), m_datos(
     setAttribute(Qt::WA_DeleteOnClose);
     m_die = std::make_unique<db::Table>(&m_datos, c("dietario"));
     m_die->SetIndexFieldNames(c("Codigo"));
-    m_die->AddCalcField({c("lCue"), db::FieldType::String, 40});
-    m_die->OnCalcFields = [this](db::Dataset &ds) {
-        ds.FieldByName(c("lCue")).SetAsString(
-            titulo(m_datos, ds.FieldByName(c("Cuenta")).AsInteger()));
-    };
+    db::AddLookupField(*m_die, {c("lCue"), db::FieldType::String, 40},
+                       {c("Cuenta"), c("diecue"), c("Codigo"), c("Titulo")});
     m_die->BeforeInsert = [](db::Dataset &) {
         if (!Autorizado(kArea, 1))
             throw db::Abort{};

@@ -14,6 +14,7 @@
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DBComboBox.h"
@@ -77,7 +78,8 @@ TFormFactura::TFormFactura(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     m_fac = std::make_unique<db::Table>(&m_libros, c("Factura"));
     m_fac->SetIndexFieldNames(c("Codigo"));
-    m_fac->AddCalcField({c("CPTit"), db::FieldType::String, 150});
+    db::AddLookupField(*m_fac, {c("CPTit"), db::FieldType::String, 150},
+                       {c("CliPro"), c("Cuenta"), c("Cuenta"), c("Titulo")});
     m_dsFac = new db::DataSource(m_fac.get(), this);
     setMaestro(m_fac.get());
     enlazaEventos();
@@ -188,10 +190,6 @@ void TFormFactura::enlazaEventos()
     t.AfterScroll = [this](db::Dataset &) {
         m_justoInsertado = false;
         MuestraImportes();
-    };
-    t.OnCalcFields = [this](db::Dataset &ds) {
-        ds.FieldByName(c("CPTit"))
-            .SetAsString(TituloCuenta(m_libros, ds.FieldByName(c("CliPro")).AsString()));
     };
     t.FieldByName(c("Tipo")).OnChange = [](db::Field &f) {
         f.dataset()

@@ -93,6 +93,23 @@ void fire(const std::function<void(Dataset &)> &h, Dataset &ds)
         h(ds);
 }
 
+// While the calculated fields of a row just read are filled.
+struct DeLectura
+{
+    bool &on;
+    explicit DeLectura(bool &b) : on(b) { on = true; }
+    ~DeLectura() { on = false; }
+    DeLectura(const DeLectura &) = delete;
+    DeLectura &operator=(const DeLectura &) = delete;
+};
+
+// The lookups are kept beside the calculated fields, in the dataset's own data: reached
+// through a derived name, as a member of Dataset would reach them.
+struct ImplDe : Dataset
+{
+    static std::unique_ptr<Impl> Dataset::*miembro() { return &ImplDe::d; }
+};
+
 } // namespace
 
 QVariant toDbValue(Dialect dialect, FieldType type, const QVariant &input)
@@ -201,8 +218,15 @@ void Dataset::AddCalcField(const CalcFieldDef &def)
     if (Active())
         throw Error(QStringLiteral("Los campos calculados se declaran con el conjunto cerrado."));
     d->calcDefs.push_back(def);
+    d->lookups.emplace_back();
     if (!d->columns.isEmpty() || d->fields.empty())
         defineFields(d->columns);
+}
+
+void AddLookupField(Dataset &ds, const CalcFieldDef &field, const LookupDef &lookup)
+{
+    ds.AddCalcField(field);
+    (ds.*ImplDe::miembro())->lookups.back() = lookup;
 }
 
 int Dataset::FieldCount() const
@@ -283,11 +307,35 @@ const QVector<QVariant> &Dataset::visibleRow(int i) const
 
 void Dataset::runCalc(QVector<QVariant> &row)
 {
-    if (d->calcDefs.empty() || !OnCalcFields)
+    if (d->calcDefs.empty())
         return;
     const int first = d->columns.size();
-    for (int c = first; c < row.size(); ++c)
-        row[c] = QVariant();
+    const bool kept = d->calcOfRead && d->lookupsInRows;
+    for (int c = first; c < row.size(); ++c) {
+        const CalcFieldDef &cd = d->calcDefs[size_t(c - first)];
+        const LookupDef &lk = d->lookups[size_t(c - first)];
+        if (!lk.active()) {
+            row[c] = QVariant();
+        } else if (!kept) {
+            // A row typed or changed here: its key may be new, so it is looked up alone.
+            const int k = columnIndex(lk.keyField);
+            const QVariant key = k >= 0 ? row.value(k) : QVariant();
+            QVariant v;
+            if (!isNull(key)) {
+                const Dialect dl = m_db->dialect();
+                v = m_db->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k")
+                                     .arg(sql::identifier(dl, lk.resultColumn),
+                                          sql::identifier(dl, lk.table),
+                                          sql::identifier(dl, lk.keyColumn)),
+                                 {{QStringLiteral(":k"), key}});
+            }
+            row[c] = isNull(v) ? QVariant() : canonicalValue(cd.type, v);
+        } else if (!isNull(row[c])) {
+            row[c] = canonicalValue(cd.type, row[c]);
+        }
+    }
+    if (!OnCalcFields)
+        return;
     DatasetState saved = m_state;
     auto savedEval = d->evalRow;
     auto savedTarget = d->calcTarget;
@@ -611,7 +659,10 @@ void Dataset::reloadRows()
         // Calculated first, then kept as read: one copy of the values, not two.
         r->v = std::move(v);
         r->status = Row::Clean;
-        runCalc(r->v);
+        {
+            const DeLectura lectura(d->calcOfRead);
+            runCalc(r->v);
+        }
         r->orig = r->v;
         rows.push_back(r);
     }
@@ -763,8 +814,9 @@ void Dataset::canonicalizeRow(QVector<QVariant> &v) const
             continue;
         x = v.constData();
     }
+    // The calculated slots start empty, but for lookups the statement read.
     for (int c = ncols; c < width; ++c)
-        if (x[c].isValid()) {
+        if (x[c].isValid() && !(d->lookupsInRows && d->lookups[size_t(c - ncols)].active())) {
             v[c] = QVariant();
             x = v.constData();
         }
@@ -866,7 +918,10 @@ RowPtr Dataset::makeRow(QVector<QVariant> &src, const ResultSet &rs)
     r->v = std::move(src);
     if (r->v.size() != rowWidth() || !rowsCanonical(rs))
         canonicalizeRow(r->v);
-    runCalc(r->v);
+    {
+        const DeLectura lectura(d->calcOfRead);
+        runCalc(r->v);
+    }
     r->orig = r->v;
     return r;
 }

@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "Dataset.h"
 #include "FilterExpr.h"
+#include "LookupField.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -82,6 +83,12 @@ struct Dataset::Impl
     QList<int> keyCols; // columns of the key, cached
     bool keyColsValid = false;
     std::vector<CalcFieldDef> calcDefs;
+    std::vector<LookupDef> lookups; // beside calcDefs; inactive for the plain ones
+    // The rows read carry the lookups' values in their slots (a table's own statement), and
+    // runCalc is at a row just read.
+    bool lookupsInRows = false;
+    bool calcOfRead = false;
+    size_t selectCalcs = 0; // the calculated fields of the select list a table keeps
     // The INSERT of the table written to, for columnsVersion: [0] every column, [1] without
     // the generated one (left to the database).
     int insertVersion = -1;

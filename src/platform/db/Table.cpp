@@ -90,6 +90,16 @@ const TableDef *Table::tableDef() const
     return m_def;
 }
 
+namespace {
+
+bool hasLookups(const std::vector<LookupDef> &lookups)
+{
+    return std::any_of(lookups.begin(), lookups.end(),
+                       [](const LookupDef &l) { return l.active(); });
+}
+
+} // namespace
+
 QString Table::selectList() const
 {
     checkSqlCache();
@@ -120,6 +130,20 @@ QString Table::selectListText() const
             names << sql::identifier(m_db->dialect(), c.name);
     if (def->primaryKey.isEmpty())
         names << kRowId;
+    // The lookups, one per calculated field in their order, in the slots that follow the
+    // columns (NULL for the others): the page's one statement brings the titles too.
+    if (hasLookups(d->lookups)) {
+        const Dialect dl = m_db->dialect();
+        const QString own = sql::identifier(dl, m_tableName);
+        for (const LookupDef &lk : d->lookups) {
+            names << (!lk.active() ? QStringLiteral("NULL")
+                                   : QStringLiteral("(SELECT lk.%1 FROM %2 lk WHERE lk.%3 = %4.%5)")
+                                         .arg(sql::identifier(dl, lk.resultColumn),
+                                              sql::identifier(dl, lk.table),
+                                              sql::identifier(dl, lk.keyColumn), own,
+                                              sql::identifier(dl, lk.keyField)));
+        }
+    }
     return names.join(QStringLiteral(", "));
 }
 
@@ -147,6 +171,10 @@ void Table::describeColumns(ResultSet &rs) const
             ci.type = FieldType::LargeInt;
         }
     }
+    // The lookups' values stay in the rows, in the calculated fields' slots; they are no
+    // columns of the table.
+    if (hasLookups(d->lookups))
+        rs.columns.resize(rs.columns.size() - qsizetype(d->calcDefs.size()));
     d->describedOut = rs.columns;
 }
 
@@ -206,6 +234,7 @@ ResultSet Table::fetch()
     text += orderByClause();
     ResultSet rs = m_db->select(text, params, int(d->calcDefs.size()));
     describeColumns(rs);
+    d->lookupsInRows = tableDef() && hasLookups(d->lookups);
     return rs;
 }
 
@@ -266,6 +295,11 @@ void Table::checkSqlCache() const
         m_sqlDialect = dialect;
         m_orderBySql[0].clear();
         m_orderBySql[1].clear();
+        m_selectSql.clear();
+    }
+    // Calculated fields may be declared between two opens.
+    if (d->selectCalcs != d->calcDefs.size()) {
+        d->selectCalcs = d->calcDefs.size();
         m_selectSql.clear();
     }
 }
@@ -347,6 +381,7 @@ ResultSet Table::fetchPage(const PageRequest &r)
         text += QStringLiteral(" OFFSET %1").arg(r.offset);
     ResultSet rs = m_db->select(text, params, int(d->calcDefs.size()));
     describeColumns(rs);
+    d->lookupsInRows = tableDef() && hasLookups(d->lookups);
     return rs;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DatasetModel.h"
 #include "support/ContabilidadFixture.h"
 #include "support/PaginaLista.h"
 #include "support/VentanasTest.h"
@@ -295,6 +296,73 @@ TEST_P(FacturaTest, LaListaSeHaceAlMostrarseConSuOrdenYSuFiltro)
     test::CompruebaPaginaLista(
         f, {"Nº Doc.", "T", "Nº Fra.", "Cliente / Proveedor", "Total"}, 2,
         [](const ui::FilterRow &r) { r.type->setCurrentText("R"); }, "Tipo='R'", 1);
+}
+
+// "Cliente / Proveedor" comes with the list's own rows: the client's or the supplier's title,
+// empty where the sub-account is missing, right on every page read forward; a page costs no
+// statement per invoice. A sub-account typed in a record is looked up at once.
+TEST_P(FacturaTest, ListaMuestraTituloDelClienteOProveedorEnCadaPagina)
+{
+    const int n = 160;
+    auto cuenta = [](int i) {
+        return QStringLiteral("%1%2")
+            .arg(i % 3 == 0   ? "43"
+                 : i % 3 == 1 ? "40"
+                              : "49")
+            .arg(i, 8, 10, QLatin1Char('0'));
+    };
+    auto titulo = [](int i) {
+        return i % 3 == 0   ? QStringLiteral("Cliente %1").arg(i)
+               : i % 3 == 1 ? QStringLiteral("Proveedor %1").arg(i)
+                            : QString(); // no such sub-account
+    };
+    for (int i = 1; i <= n; ++i) {
+        if (i % 3 != 2)
+            Subcuenta(cuenta(i), titulo(i));
+        dbemp().exec("INSERT INTO Factura (Codigo, Tipo, Factura, Fecha, CliPro, Total) "
+                     "VALUES (:c, :t, :f, :d, :cp, 10)",
+                     {{":c", i},
+                      {":t", i % 3 == 1 ? "R" : "E"},
+                      {":f", QStringLiteral("F%1").arg(i)},
+                      {":d", Fecha(3, 10)},
+                      {":cp", cuenta(i)}});
+    }
+    TFormFactura f;
+    f.resize(1000, 620);
+    f.show();
+    test::espera();
+    f.Paginas->setCurrentIndex(1);
+    test::espera();
+    ASSERT_TRUE(f.GridLista);
+    ui::DatasetModel *m = f.GridLista->datasetModel();
+    int statements = 0;
+    dbemp().setTrace([&](const QString &, const db::Params &) { ++statements; });
+    struct Fin
+    {
+        db::Database &b;
+        ~Fin() { b.setTrace({}); }
+    } fin{dbemp()};
+    ASSERT_LT(m->rowCount(), n); // the first page alone
+    int pasos = 0;
+    while (m->canFetchMore({}) && ++pasos < 50)
+        m->fetchMore({});
+    ASSERT_EQ(m->rowCount(), n);
+    EXPECT_LT(statements, 20) << "a statement per invoice read";
+    for (int r = 0; r < n; ++r) {
+        const int i = m->data(m->index(r, 0)).toInt();
+        EXPECT_EQ(i, r + 1);
+        EXPECT_EQ(m->data(m->index(r, 3)).toString(), titulo(i)) << "factura " << i;
+    }
+
+    // Typed in a record: the new sub-account's title, or none.
+    f.Fac().Last();
+    f.Fac().Edit();
+    for (int i : {3, 4, 5}) {
+        f.Fac().FieldByName("CliPro").SetAsString(cuenta(i));
+        EXPECT_EQ(f.Fac().FieldByName("CPTit").AsString(), titulo(i));
+    }
+    f.Fac().Cancel();
+    EXPECT_EQ(f.Fac().FieldByName("CPTit").AsString(), titulo(n));
 }
 
 // An empty invoice: the missing fields are named first, nothing is asked, numbered or

@@ -1,5 +1,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "support/TestDb.h"
 
@@ -853,6 +855,62 @@ TEST_P(DatasetTest, CalculatedFieldsAndEditOfAnEmptyDataset)
     t.Open();
     EXPECT_EQ(t.FieldByName("Doble").DisplayText(), QStringLiteral("20,50"));
     EXPECT_EQ(t.SumMoney("Doble"), Money::fromDouble(20.5));
+}
+
+// A lookup field shows the other table's value, empty where there is no row or no key, beside
+// plain calculated fields (which may read it); a table's rows bring it in their own statement,
+// a query's and a typed row's look it up; a refresh shows the other row's new value.
+TEST_P(DatasetTest, LookupFieldsInTablesAndQueries)
+{
+    db().createTable(*Catalog::instance().find("DstApunte"));
+    seed({{1, "Uno", 0}, {2, "Dos", 0}});
+    db().exec("UPDATE DstCliente SET Nif = CASE Codigo WHEN 1 THEN 'A1' ELSE 'B2' END");
+    for (const char *doc : std::initializer_list<const char *>{"A1", "B2", "ZZ", "", nullptr})
+        db().exec("INSERT INTO DstApunte (Doc) VALUES (:d)",
+                  {{":d", doc ? QVariant(QString::fromLatin1(doc)) : QVariant()}});
+    const QStringList esperados{"Uno", "Dos", "", "", ""};
+    auto declara = [](Dataset &ds) {
+        ds.AddCalcField({"Largo", FieldType::Integer, 0});
+        AddLookupField(ds, {"Cliente", FieldType::String, 10},
+                       {"Doc", "DstCliente", "Nif", "Nombre"});
+        ds.OnCalcFields = [](Dataset &d) {
+            d.FieldByName("Largo").SetAsInteger(int(d.FieldByName("Cliente").AsString().size()));
+        };
+    };
+    auto lee = [](Dataset &ds) {
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            r << ds.FieldByName("Cliente").AsString();
+            EXPECT_EQ(ds.FieldByName("Largo").AsInteger(), r.back().size());
+        }
+        return r;
+    };
+    Table t(&db(), "DstApunte");
+    declara(t);
+    t.SetPageSize(2); // read in pages
+    int statements = 0;
+    db().setTrace([&](const QString &, const Params &) { ++statements; });
+    t.Open();
+    EXPECT_EQ(lee(t), esperados);
+    db().setTrace({});
+    EXPECT_LE(statements, 4) << "a statement per row read";
+    Query q(&db(), "SELECT Codigo, Doc FROM DstApunte ORDER BY Codigo");
+    declara(q);
+    q.Open();
+    EXPECT_EQ(lee(q), esperados);
+
+    // Typed: looked up as the key changes; posted and read again, the same.
+    t.Append();
+    t.FieldByName("Doc").SetAsString("B2");
+    EXPECT_EQ(t.FieldByName("Cliente").AsString(), "Dos");
+    t.Post();
+    t.Edit();
+    t.FieldByName("Doc").SetAsString("A1");
+    EXPECT_EQ(t.FieldByName("Cliente").AsString(), "Uno");
+    t.Post();
+    db().exec("UPDATE DstCliente SET Nombre = 'Uno bis' WHERE Nif = 'A1'");
+    t.Refresh();
+    EXPECT_EQ(lee(t), (QStringList{"Uno bis", "Dos", "", "", "", "Uno bis"}));
 }
 
 TEST_P(DatasetTest, ScratchTablesTakeNoLocks)
