@@ -17,6 +17,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgramStyle.h"
 
 #include <QApplication>
@@ -266,6 +267,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     ui::setProgramStyle(); // as the program paints
+    // No box may wait for a user (a search without rows, at a small size, says so).
+    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = bench::filas(500000);
     QTemporaryDir dir;
     bench::enCadaBase(
