@@ -8,9 +8,41 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace bench {
+
+// A list's statement read raw for one page, each text prepared once and kept, as the list keeps
+// its own: the rows read, each of its `columnas` values taken.
+using Preparadas = std::map<QString, QSqlQuery>;
+inline int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &sql,
+                    const db::Params &params, int columnas)
+{
+    auto it = preparadas.find(sql);
+    if (it == preparadas.end()) {
+        QSqlQuery q(b.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            falla("consulta cruda");
+        it = preparadas.emplace(sql, q).first;
+    }
+    QSqlQuery &q = it->second;
+    for (const auto &p : params)
+        q.bindValue(QLatin1Char(':') + p.first, p.second);
+    if (!q.exec())
+        falla("consulta cruda");
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columnas; ++c) {
+            const QVariant v = q.value(c);
+            Q_UNUSED(v);
+        }
+        ++n;
+    }
+    q.finish();
+    return n;
+}
 
 // The statements a database runs while alive.
 class Sentencias

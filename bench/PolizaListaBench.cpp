@@ -117,37 +117,15 @@ int leeVisibles(ui::DBGrid &g)
     return n;
 }
 
-// The list's own statement read raw for one page, each text prepared once and kept, as the
-// list keeps its own.
-using Preparadas = std::map<QString, QSqlQuery>;
+// The list's own statement read raw for one page (bench::leeCrudo).
+using bench::Preparadas;
 int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
              const db::Params &params)
 {
-    const QString sql = DeclaracionPolizaLista().consulta + QLatin1Char(' ') + where +
-                        QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina);
-    auto it = preparadas.find(sql);
-    if (it == preparadas.end()) {
-        QSqlQuery q(b.connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            bench::falla("consulta cruda");
-        it = preparadas.emplace(sql, q).first;
-    }
-    QSqlQuery &q = it->second;
-    for (const auto &p : params)
-        q.bindValue(QLatin1Char(':') + p.first, p.second);
-    if (!q.exec())
-        bench::falla("consulta cruda");
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < 18; ++c) {
-            const QVariant v = q.value(c);
-            Q_UNUSED(v);
-        }
-        ++n;
-    }
-    q.finish();
-    return n;
+    return bench::leeCrudo(preparadas, b,
+                           DeclaracionPolizaLista().consulta + QLatin1Char(' ') + where +
+                               QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina),
+                           params, 18);
 }
 
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
