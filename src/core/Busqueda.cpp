@@ -116,44 +116,40 @@ void CreaIndicesBusqueda(db::Database &base)
     {
         const char *tabla, *campo;
     };
-    static const Indice indices[] = {
-        {"Siniestr", "SinCia"}, {"Siniestr", "MatRef"}, {"Poliza", "Poliza"}};
     const db::Dialect d = base.dialect();
     const QString esquema = base.schemaName();
-    for (const Indice &i : indices) {
-        const QString tabla = QString::fromLatin1(i.tabla), campo = QString::fromLatin1(i.campo);
-        const QString nombre = tabla + QLatin1Char('_') + campo + QStringLiteral("Bus");
-        // Index names go with the schema in SQLite, the table's in PostgreSQL.
-        const QString columna = ColumnaBusqueda(campo);
+    // Index names go with the schema in SQLite, the table's in PostgreSQL; PostgreSQL compares
+    // the folded texts by code point, as the searches' ranges do. `delante` are the plain
+    // columns before the folded one.
+    auto crea = [&](const Indice &i, const char *sufijo, const QString &delante,
+                    const QString &sqlite, const QString &postgres) {
+        const QString tabla = QString::fromLatin1(i.tabla);
+        const QString nombre =
+            tabla + QLatin1Char('_') + QString::fromLatin1(i.campo) + QLatin1String(sufijo);
         base.exec(d == db::Dialect::SQLite
-                      ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
-                            .arg(esquema, nombre, tabla, columna)
-                      : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 ((%4) COLLATE "
+                      ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4%5)")
+                            .arg(esquema, nombre, tabla, delante, sqlite)
+                      : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 (%4(%5) COLLATE "
                                        "\"C\")")
-                            .arg(esquema, nombre, tabla, columna));
+                            .arg(esquema, nombre, tabla, delante, postgres));
+    };
+    static const Indice indices[] = {
+        {"Siniestr", "SinCia"}, {"Siniestr", "MatRef"}, {"Poliza", "Poliza"}};
+    for (const Indice &i : indices) {
+        const QString columna = ColumnaBusqueda(QString::fromLatin1(i.campo));
+        crea(i, "Bus", QString(), columna, columna);
     }
     // The plate or reference the policy list searches by its start in upper case.
     static const Indice mayusculas[] = {{"Patrimo", "MatRef"}};
     for (const Indice &i : mayusculas) {
-        const QString tabla = QString::fromLatin1(i.tabla), campo = QString::fromLatin1(i.campo);
-        const QString nombre = tabla + QLatin1Char('_') + campo + QStringLiteral("May");
-        base.exec(d == db::Dialect::SQLite
-                      ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (UPPER(%4))")
-                            .arg(esquema, nombre, tabla, campo)
-                      : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 ((UPPER(%4)) "
-                                       "COLLATE \"C\")")
-                            .arg(esquema, nombre, tabla, campo));
+        const QString mayus = QStringLiteral("UPPER(%1)").arg(QString::fromLatin1(i.campo));
+        crea(i, "May", QString(), mayus, mayus);
     }
     // The numbers the import's checks find by their end, within the insurer.
     static const Indice finales[] = {{"Poliza", "Poliza"}, {"Recibo", "RecCia"}};
     for (const Indice &i : finales) {
-        const QString tabla = QString::fromLatin1(i.tabla), campo = QString::fromLatin1(i.campo);
-        const QString nombre = tabla + QLatin1Char('_') + campo + QStringLiteral("Fin");
-        base.exec(d == db::Dialect::SQLite
-                      ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (Compania, %4)")
-                            .arg(esquema, nombre, tabla, FinalBusqueda(d, campo))
-                      : QStringLiteral("CREATE INDEX IF NOT EXISTS %2 ON %1.%3 (Compania, "
-                                       "(reverse(%4)) COLLATE \"C\")")
-                            .arg(esquema, nombre, tabla, campo));
+        const QString campo = QString::fromLatin1(i.campo);
+        crea(i, "Fin", QStringLiteral("Compania, "), FinalBusqueda(d, campo),
+             QStringLiteral("reverse(%1)").arg(campo));
     }
 }
