@@ -291,6 +291,5 @@ TEST_P(InstalacionOficinaTest, PasswordsStayOutOfTheSharedFileAndItIsNotWorldRea
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Db, InstalacionOficinaTest,
-                         ::testing::Values(db::Dialect::SQLite, db::Dialect::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Db, InstalacionOficinaTest, ::testing::ValuesIn(::test::dialects()),
                          ::test::dialectName);

@@ -37,7 +37,6 @@ protected:
 
 } // namespace test
 
-#define TRAMONTA_APP_TEST_SUITE(Suite)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Db, Suite,                                                        \
-                             ::testing::Values(db::Dialect::SQLite, db::Dialect::PostgreSQL), \
+#define TRAMONTA_APP_TEST_SUITE(Suite)                                                             \
+    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::ValuesIn(::test::dialects()),                   \
                              ::test::dialectName)

@@ -188,6 +188,15 @@ void DbTest::TearDown()
     m_env.reset();
 }
 
+std::vector<db::Dialect> dialects()
+{
+    // Without a server, PostgreSQL cases are not made at all: a fixture that goes on after
+    // its base skipped would reach a database that was never opened.
+    if (qEnvironmentVariableIsEmpty("TRAMONTA_TEST_PG"))
+        return {db::Dialect::SQLite};
+    return {db::Dialect::SQLite, db::Dialect::PostgreSQL};
+}
+
 std::string dialectName(const ::testing::TestParamInfo<db::Dialect> &info)
 {
     return info.param == db::Dialect::SQLite ? "SQLite" : "PostgreSQL";

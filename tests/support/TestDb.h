@@ -14,7 +14,7 @@
 //
 // Parameterised fixture: derive from DbTest, write TEST_P cases using db() (DBSEG, already
 // open on location()) and dir(), and instantiate with TRAMONTA_DB_TEST_SUITE(MySuite).
-// PostgreSQL cases skip when TRAMONTA_TEST_PG is not set.
+// PostgreSQL cases are left out when TRAMONTA_TEST_PG is not set.
 
 #include "platform/db/Database.h"
 
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -73,12 +74,14 @@ protected:
     std::unique_ptr<db::Database> m_db;
 };
 
+// The dialects a suite runs on: SQLite, and PostgreSQL when TRAMONTA_TEST_PG names a server.
+std::vector<db::Dialect> dialects();
+
 // "SQLite" / "PostgreSQL", for test names.
 std::string dialectName(const ::testing::TestParamInfo<db::Dialect> &info);
 
 } // namespace test
 
 #define TRAMONTA_DB_TEST_SUITE(Suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Dialects, Suite,                                                      \
-                             ::testing::Values(db::Dialect::SQLite, db::Dialect::PostgreSQL),      \
+    INSTANTIATE_TEST_SUITE_P(Dialects, Suite, ::testing::ValuesIn(::test::dialects()),             \
                              ::test::dialectName)
