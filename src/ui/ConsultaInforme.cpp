@@ -345,19 +345,20 @@ bool ConsultaInforme::claves(const QVector<QVariant> *from, bool forward, bool i
         interior += s[i++];
     }
     // The terms, then the key, as the statement orders them: ascending, blanks first.
+    const bool nulosAbajo = dialecto == db::Dialect::SQLite;
     struct Columna
     {
         QString sql, resultado;
+        bool nulosPrimero;
     };
     QList<Columna> columnas;
     for (const Claves::Termino &t : m_claves->orden) {
         QString sql = QStringLiteral("tramonta_i.") + t.interior;
         if (t.texto && dialecto == db::Dialect::SQLite)
             sql += QStringLiteral(" COLLATE NOCASE");
-        columnas.append({sql, t.columna});
+        columnas.append({sql, t.columna, t.nulosPrimero});
     }
-    columnas.append({QStringLiteral("tramonta_i.tramonta_k"), m_claves->clave});
-    const bool nulosAbajo = dialecto == db::Dialect::SQLite;
+    columnas.append({QStringLiteral("tramonta_i.tramonta_k"), m_claves->clave, nulosAbajo});
     QString t = QStringLiteral("SELECT tramonta_i.tramonta_k FROM (%1) tramonta_i").arg(interior);
     if (from) {
         std::vector<db::KeysetColumn> ks;
@@ -366,16 +367,14 @@ bool ConsultaInforme::claves(const QVector<QVariant> *from, bool forward, bool i
             const int c = columnIndex(columnas[i].resultado);
             if (!f || c < 0)
                 return false;
-            const bool clave = i == columnas.size() - 1;
             ks.push_back({columnas[i].sql, db::toDbValue(dialecto, f->DataType(), from->value(c)),
-                          forward, forward == (clave ? nulosAbajo : true)});
+                          forward, forward == columnas[i].nulosPrimero});
         }
         t += QStringLiteral(" WHERE ") + db::keysetCondition(ks, inclusive, *params);
     }
     QStringList terminos;
     for (int i = 0; i < columnas.size(); ++i) {
-        const bool clave = i == columnas.size() - 1;
-        const bool nulosPrimero = forward == (clave ? nulosAbajo : true);
+        const bool nulosPrimero = forward == columnas[i].nulosPrimero;
         QString o = columnas[i].sql;
         if (!forward)
             o += QStringLiteral(" DESC");
@@ -414,7 +413,7 @@ db::ResultSet ConsultaInforme::fetchPage(const PageRequest &r)
 
 qint64 ConsultaInforme::countRows(const QVector<QVariant> *before)
 {
-    if (!m_claves)
+    if (!m_claves || (!before && m_claves->cuentaEnSentencia))
         return Query::countRows(before);
     db::Params params;
     QString texto, orden;

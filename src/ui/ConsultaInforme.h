@@ -20,20 +20,23 @@ public:
 
     // How a page's keys are read apart. `interior` gives the key as tramonta_k and each order
     // term as its own column; `orden` names, for each term, the statement's result column
-    // that holds the same value and the inner column (texto: compared without regard to
-    // case, as the statement's order does); `clave` is the key's result column; `valores`
-    // the criteria's placeholders in `interior` with their values.
+    // that holds the same value and the inner column, ordered as the statement orders it
+    // (texto: without regard to case in SQLite; nulosPrimero: blanks first); `clave` is the
+    // key's result column; `valores` the criteria's placeholders in `interior` with their
+    // values. cuentaEnSentencia: the number of rows is counted over the statement itself
+    // (its conditions are cheaper counted there than as the keys' statement gives them).
     struct Claves
     {
         struct Termino
         {
             QString columna, interior;
-            bool texto = false;
+            bool texto = false, nulosPrimero = true;
         };
         QString interior;
         QList<Termino> orden;
         QString clave;
         QList<QPair<QString, QVariant>> valores;
+        bool cuentaEnSentencia = false;
     };
     // None: every page is read as the statement stands. Set after the statement.
     void PonClaves(std::optional<Claves> claves) { m_claves = std::move(claves); }
