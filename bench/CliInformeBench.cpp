@@ -6,6 +6,7 @@
 // connection text. The window runs offscreen.
 
 #include "AppBench.h"
+#include "ListaBusquedaBench.h"
 #include "clients/FormVenCliInforme.h"
 #include "core/DApp.h"
 #include "platform/db/Query.h"
@@ -93,6 +94,18 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         sentencia = w.Sentencia();
         valores = {{QStringLiteral(":c0"), QStringLiteral("H")}, {QStringLiteral(":c1"), 2}};
     });
+    {
+        // With TRAMONTA_BENCH_PLANES on PostgreSQL: the plans of what the analysis sends.
+        bench::Sentencias enviadas(app.Base());
+        TFormVenCliInforme w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.FrameSexo->ComboBoxMas->setCurrentIndex(1);
+        w.FrameClientes->ComboBoxMas->setCurrentIndex(2);
+        w.FrameNumPolizas->ComboBoxMas->setCurrentIndex(2);
+        w.FrameSoloOMas->ComboBoxMas->setCurrentIndex(1);
+        w.Analizar();
+        enviadas.planes(nombre, "the analysis");
+    }
     // The raw side reads the window's own statement whole (its live-policy count is one of
     // its conditions), with the same values.
     int filasCrudas = 0;

@@ -6,6 +6,7 @@
 // case). SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text.
 
 #include "AppBench.h"
+#include "ListaBusquedaBench.h"
 #include "platform/db/PlannerStats.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -165,8 +166,10 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
     // Sorted by a calculated column, the years in force (the entry date against the moment of
     // the analysis): the window's sort, which reads its first page in that order and finds
-    // the current row again, beside the first page of the same statement read raw. Either way
-    // the database works the value out for every row kept and sorts them.
+    // the current row again, beside that first page written by hand in the same shape, and
+    // beside the statement's own first page read raw. Either way the database works the value
+    // out for every policy kept and sorts them; the statement read as it stands also joins
+    // every policy first.
     TFormPolCompania w;
     analiza(w);
     double picoOrden = 0;
@@ -177,11 +180,42 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             bench::falla("sorted in memory");
         ordenada = w.Sentencia();
     });
-    const double crudoOrden = bench::mejorMs(
+    {
+        bench::Sentencias enviadas(app.Base());
+        w.Ordena(QStringLiteral("Vida"));
+        enviadas.planes(nombre, "the sort by years in force");
+    }
+    // The raw side written as the window reads such a page: the first fifty keys of the
+    // policies kept, ordered by the same value over the policy's own entry date, then those
+    // policies' rows with every join.
+    static const QRegularExpression calculo(QStringLiteral("\\((.*)\\)\\s+AS\\s+tramonta_Vida\\b"));
+    static const QRegularExpression fecAlta(QStringLiteral("\\bFecAlta\\b"));
+    const QString vida = calculo.match(ordenada).captured(1).replace(fecAlta, QStringLiteral("p.FecAlta"));
+    if (vida.isEmpty())
+        bench::falla("no years in force in the statement");
+    const QString sinOrden = ordenada.left(ordenada.lastIndexOf(QStringLiteral(" ORDER BY ")));
+    const QString claves =
+        QStringLiteral("SELECT p.Codigo FROM Poliza p WHERE p.Codigo>=0 AND p.FecAlta>=:c0 AND "
+                       "p.FecAlta<=:c1 ORDER BY %1, p.Codigo LIMIT 50")
+            .arg(vida);
+    // PostgreSQL joins every row before a semi-join keeps the page's: the keys go as an array.
+    const QString crudaPorClaves =
+        QString::fromLatin1(app.Base().dialect() == db::Dialect::PostgreSQL
+                                ? "SELECT * FROM (%1) t WHERE Codigo = ANY (ARRAY(%2)) ORDER BY "
+                                  "tramonta_Vida, Codigo"
+                                : "SELECT * FROM (%1) t WHERE Codigo IN (%2) ORDER BY "
+                                  "tramonta_Vida, Codigo")
+            .arg(sinOrden, claves);
+    const double crudoOrden =
+        bench::mejorMs(3, [&] { bench::leeCrudo(app.Base(), crudaPorClaves, valores); });
+    // The same statement read as it stands, the database sorting every row it joins.
+    const double crudoEntero = bench::mejorMs(
         3, [&] { bench::leeCrudo(app.Base(), ordenada + QStringLiteral(" LIMIT 50"), valores); });
     std::printf("%s: sorted by years in force (calculated) %.0f ms; raw first page in that order "
-                "%.0f ms, ratio %.2fx; sort peak memory %.0f MB\n",
-                nombre, orden, crudoOrden, orden / crudoOrden, picoOrden);
+                "by its keys first %.0f ms, ratio %.2fx; raw statement's first page with every "
+                "row joined before the sort %.0f ms, ratio %.2fx; sort peak memory %.0f MB\n",
+                nombre, orden, crudoOrden, orden / crudoOrden, crudoEntero, orden / crudoEntero,
+                picoOrden);
     std::fflush(stdout);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/EnviarInforme.h"
+#include "ui/ConsultaInforme.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/FrameBotInforme.h"
 #include "ui/FrameComboBoxVer.h"
@@ -208,7 +209,9 @@ TFormVenCliInforme::TFormVenCliInforme(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     PideArchivo = PideArchivoCsv;
     m_base = kBase;
-    m_mas = std::make_unique<db::Query>(&DApp->Base());
+    auto consulta = std::make_unique<ConsultaInforme>(&DApp->Base());
+    m_consulta = consulta.get();
+    m_mas = std::move(consulta);
     m_mas->SetLockRecords(false);
     m_camposCalc = std::make_unique<CamposFila>();
     m_hoy = QDate::currentDate();
@@ -535,11 +538,22 @@ void TFormVenCliInforme::cuentaPolizas(ConsultaCriterios &c)
     const int n = FrameNumPolizas->ComboBoxMas->currentIndex();
     if (n <= 0)
         return;
-    c.condicion(QStringLiteral(" AND mas.Codigo IN (SELECT Tomador FROM Poliza WHERE Sit IN "
-                               "('P', 'V', 'S') GROUP BY Tomador HAVING COUNT(Codigo) ") +
-                (FrameSoloOMas->ComboBoxMas->currentIndex() == 1 ? QStringLiteral(">=")
-                                                                 : QStringLiteral("=")) +
-                c.valor(n) + QLatin1Char(')'));
+    const QString comparacion =
+        (FrameSoloOMas->ComboBoxMas->currentIndex() == 1 ? QStringLiteral(">=")
+                                                         : QStringLiteral("=")) +
+        c.valor(n);
+    const QString agrupada = QStringLiteral(" AND mas.Codigo IN (SELECT Tomador FROM Poliza WHERE "
+                                            "Sit IN ('P', 'V', 'S') GROUP BY Tomador HAVING "
+                                            "COUNT(Codigo) ") +
+                             comparacion + QLatin1Char(')');
+    c.condicion(agrupada);
+    // The same count client by client, for a page that walks the clients in another order
+    // and stops once it has its rows (see abre).
+    m_cuentaPorCliente = {agrupada,
+                          QStringLiteral(" AND (SELECT COUNT(*) FROM Poliza tramonta_vivas WHERE "
+                                         "tramonta_vivas.Tomador = mas.Codigo AND "
+                                         "tramonta_vivas.Sit IN ('P', 'V', 'S')) ") +
+                              comparacion};
 }
 
 bool TFormVenCliInforme::polizas(ConsultaCriterios &c)
@@ -596,6 +610,7 @@ bool TFormVenCliInforme::polizas(ConsultaCriterios &c)
 bool TFormVenCliInforme::Analizar()
 {
     cierra();
+    m_cuentaPorCliente = {};
     ConsultaCriterios c;
     // Sex and civil status: their program codes; the two yes/no flags are 0/1 columns.
     const auto codigo = [&](TFrameComboBoxVer *f, const QString &columna, const char *const *cods,
@@ -776,7 +791,49 @@ void TFormVenCliInforme::abre()
     m_mas->SetSQL(sql + QStringLiteral("\nORDER BY ") + orden + clave);
     for (const auto &[nombre, valor] : m_condiciones->valores())
         m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
+    ponClaves(enMemoria || orden.isEmpty() ? QString() : calculado);
     m_mas->Open();
+}
+
+void TFormVenCliInforme::ponClaves(const QString &calculado)
+{
+    // Ordered by another column than the code, each page orders the clients' codes first and
+    // joins only its own rows; the live-policy count is then taken client by client as the
+    // walk goes (an index look-up each), where grouping every live policy would cost each
+    // page the whole table. The number of rows is still counted over the statement, which
+    // groups them once.
+    m_consulta->PonClaves(std::nullopt);
+    ConsultaInforme::Claves claves;
+    QString termino;
+    ConsultaInforme::Claves::Termino t;
+    if (!calculado.isEmpty()) {
+        termino = calculoSql(calculado);
+        t = {CalculoSql::Columna(calculado), QStringLiteral("tramonta_o0"),
+             !calculado.compare(QLatin1String("SexoDetalle")) ||
+                 !calculado.compare(QLatin1String("CivilDetalle")),
+             true};
+    } else if (m_orden.compare(QStringLiteral("Cliente"), Qt::CaseInsensitive) == 0) {
+        termino = QStringLiteral("Cliente");
+        t = {termino, QStringLiteral("tramonta_o0"), false,
+             DApp->Base().dialect() == db::Dialect::SQLite};
+    } else if (const db::Field *f = m_mas->FindField(m_orden)) {
+        termino = f->FieldName();
+        t = {termino, QStringLiteral("tramonta_o0"), f->DataType() == db::FieldType::String, true};
+    } else {
+        return;
+    }
+    QString cuerpo = m_base + m_condiciones->sql();
+    if (!m_cuentaPorCliente.first.isEmpty())
+        cuerpo.replace(m_cuentaPorCliente.first, m_cuentaPorCliente.second);
+    const auto interior = InteriorPorClaves(cuerpo, QStringLiteral("mas.Codigo"), {termino});
+    if (!interior)
+        return;
+    claves.interior = *interior;
+    claves.orden = {t};
+    claves.clave = QStringLiteral("IDCliente");
+    claves.valores = m_condiciones->valores();
+    claves.cuentaEnSentencia = true;
+    m_consulta->PonClaves(std::move(claves));
 }
 
 QString TFormVenCliInforme::Sentencia() const

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
+class ConsultaInforme;
 class TFrameBotInforme;
 class TFrameComboBoxVer;
 class TFrameEnteroEditVer;
@@ -105,6 +107,8 @@ private:
     void marcaOrden();
     // Opens the last analysis's statement in the order chosen.
     void abre();
+    // The keys' statement of a page in the order chosen (a calculated field when given).
+    void ponClaves(const QString &calculado);
     // A calculated field as SQL giving what the code gives.
     QString calculoSql(const QString &campo) const;
     void registros(ConsultaCriterios &c, TFrameMultiSelBase *f, const QString &columna);
@@ -113,6 +117,10 @@ private:
     void cuentaPolizas(ConsultaCriterios &c);
 
     std::unique_ptr<db::Query> m_mas;
+    ConsultaInforme *m_consulta = nullptr; // m_mas
+    // The live-policy count as the statement groups it, and as a page's keys take it client
+    // by client; empty when the analysis sets none.
+    QPair<QString, QString> m_cuentaPorCliente;
     db::DataSource *m_fuente = nullptr;
     std::unique_ptr<report::DatasetRows> m_filas;
     QString m_base;

@@ -19,6 +19,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
+#include "ui/ConsultaInforme.h"
 #include "ui/EnviarInforme.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
@@ -327,7 +328,9 @@ const ServiciosCorrespondencia *ServiciosCorrespondencia::registrados()
 TFormInformeCriterios::TFormInformeCriterios(QWidget *owner) : QWidget(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_mas = std::make_unique<db::Query>(&DApp->Base());
+    auto consulta = std::make_unique<ConsultaInforme>(&DApp->Base());
+    m_consulta = consulta.get();
+    m_mas = std::move(consulta);
     m_fuente = new db::DataSource(m_mas.get(), this);
     m_filas = std::make_unique<report::DatasetRows>(*m_mas);
     m_filas->setOrdering([this](const QStringList &campos) { return ordenaParaInforme(campos); });
@@ -826,6 +829,9 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
     };
     QStringList orden;
     QList<QPair<QString, QString>> calculados;
+    // The same terms over the result's column names, for reading the keys first.
+    QStringList terminos;
+    ConsultaInforme::Claves claves;
     for (const QString &campo : campos) {
         if (campo.compare(m_decl.clave, Qt::CaseInsensitive) == 0)
             continue;
@@ -834,8 +840,12 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
         if (const QString sql = f ? calculadoSql(campo) : QString(); !sql.isEmpty()) {
             calculados << qMakePair(f->FieldName(), sql);
             orden << CalculoSql::Termino(CalculoSql::Columna(f->FieldName()), texto);
+            terminos << sql;
+            claves.orden.append({CalculoSql::Columna(f->FieldName()), {}, texto});
         } else {
             orden << CalculoSql::Termino(termino(campo), texto);
+            terminos << (f ? f->FieldName() : campo);
+            claves.orden.append({f ? f->FieldName() : campo, {}, texto});
         }
     }
     // SQLite has no measure of how many rows a range keeps and takes any for a selective
@@ -856,6 +866,18 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
     for (const auto &[nombre, valor] : m_condiciones.valores())
         m_mas->ParamByName(nombre.mid(1)).SetValue(valor);
     m_ordenSql = campos;
+    // By a calculated term the database would join every row kept before sorting them: each
+    // page orders the base table's keys first, with only the joins the criteria read.
+    m_consulta->PonClaves(std::nullopt);
+    if (!calculados.isEmpty() && !m_decl.claveSql.isEmpty())
+        if (const auto interior = InteriorPorClaves(m_cuerpo, m_decl.claveSql, terminos)) {
+            claves.interior = *interior;
+            for (int i = 0; i < claves.orden.size(); ++i)
+                claves.orden[i].interior = QStringLiteral("tramonta_o%1").arg(i);
+            claves.clave = m_decl.clave;
+            claves.valores = m_condiciones.valores();
+            m_consulta->PonClaves(std::move(claves));
+        }
 }
 
 void TFormInformeCriterios::sumaTotales(int *filas, QList<qint64> *cuentas, bool amplio)

@@ -39,6 +39,7 @@ class TFrameFilHorValEntero;
 class TFrameMultiSel;
 class TFrameMultiSelTipRamProducto;
 class TFrameMultiSelPobProvincia;
+class ConsultaInforme;
 
 namespace db {
 class DataSource;
@@ -365,6 +366,7 @@ private:
     bool m_porClave = false; // the analysis keeps so many rows that the key is walked
     QList<Money> m_sumas;
     std::unique_ptr<db::Query> m_mas;
+    ConsultaInforme *m_consulta = nullptr; // m_mas, read by its keys first when sorted so
     db::DataSource *m_fuente = nullptr;
     std::unique_ptr<report::DatasetRows> m_filas;
     QDialog *m_opciones = nullptr;

@@ -10,6 +10,7 @@
 #include "support/DatosRecibos.h"
 #include "support/VentanasInforme.h"
 #include "support/VentanasTest.h"
+#include "ui/ConsultaInforme.h"
 #include "ui/EnviarInforme.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/FrameComboBoxVer.h"
@@ -466,6 +467,70 @@ TEST_P(FormVenCliInformeTest, ReadByPagesInTheOrderChosenAndCountedByTheDatabase
         << v->Sentencia().toStdString();
     EXPECT_EQ(enOrden(), QList<int>({1}));
     EXPECT_EQ(v->Filas(), 1);
+}
+
+TEST_P(FormVenCliInformeTest, ALivePolicyCountIsWalkedClientByClientInTheOrderChosen)
+{
+    // Names and birth dates with ties and blanks; 0 to 3 live policies each, and a cancelled one.
+    const int cia = d->compania({.nombre = "Aseguradora Gamma"});
+    const int ramo = d->producto({.compania = cia, .nombre = "Vida"});
+    const char *nombres[] = {"Zamora", "",     "alba", "Alba", nullptr, "Mora",
+                             "Zamora", "Alba", "",     "Mora", nullptr, "Berta"};
+    for (int i = 0; i < int(std::size(nombres)); ++i) {
+        const int codigo = 20 + i;
+        cli({{"Codigo", codigo},
+             {"Cliente", nombres[i] ? QVariant(QString::fromLatin1(nombres[i])) : QVariant()},
+             {"Sexo", "H"},
+             {"FechaNac", i % 3 == 0 ? QVariant() : QVariant(QDate(1970 + i % 4, 1, 1))}});
+        for (int p = 0; p < i % 4; ++p)
+            d->poliza({.poliza = QStringLiteral("L%1-%2").arg(codigo).arg(p),
+                       .compania = cia,
+                       .ramo = ramo,
+                       .tomador = codigo,
+                       .sit = p == 0 ? "V" : p == 1 ? "P" : "S"});
+        d->poliza({.poliza = QStringLiteral("A%1").arg(codigo),
+                   .compania = cia,
+                   .ramo = ramo,
+                   .tomador = codigo,
+                   .sit = "A"});
+    }
+    db::Query &q = v->Mas();
+    q.SetPageSize(2);
+    const struct
+    {
+        int numero, oMas;
+        const char *campo;
+        int filas;
+    } casos[] = {{1, 1, "Cliente", 10}, {2, 0, "Cliente", 4}, {2, 1, "Edad", 7},
+                 {3, 0, "Edad", 3},     {1, 0, "Agente", 3}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.numero << (c.oMas ? " o más, " : " sólo, ") << c.campo);
+        v->Limpiar();
+        v->FrameClientes->ComboBoxMas->setCurrentIndex(2);
+        v->FrameNumPolizas->ComboBoxMas->setCurrentIndex(c.numero);
+        v->FrameSoloOMas->ComboBoxMas->setCurrentIndex(c.oMas);
+        ASSERT_TRUE(v->Analizar());
+        v->Ordena(QString::fromLatin1(c.campo));
+        EXPECT_TRUE(dynamic_cast<ConsultaInforme &>(q).PorClaves());
+        // The statement read whole, its count grouped over every live policy.
+        db::Query todo(&DApp->Base());
+        todo.SetSQL(v->Sentencia());
+        todo.ParamByName(QStringLiteral("c0")).SetValue(c.numero);
+        todo.Open();
+        QList<int> esperado, adelante, atras;
+        for (todo.First(); !todo.Eof(); todo.Next())
+            esperado << todo.FieldByName(QStringLiteral("IDCliente")).AsInteger();
+        ASSERT_EQ(esperado.size(), c.filas);
+        for (q.First(); !q.Eof(); q.Next())
+            adelante << q.FieldByName(QStringLiteral("IDCliente")).AsInteger();
+        for (q.Last(); !q.Bof(); q.Prior())
+            atras.prepend(q.FieldByName(QStringLiteral("IDCliente")).AsInteger());
+        EXPECT_EQ(adelante, esperado);
+        EXPECT_EQ(atras, esperado);
+        q.Last();
+        EXPECT_EQ(q.RecNo(), c.filas);
+        EXPECT_EQ(v->Filas(), c.filas);
+    }
 }
 
 TEST_P(FormVenCliInformeTest, ComputedColumnsSortByPagesByAnSqlThatGivesTheCodesValue)

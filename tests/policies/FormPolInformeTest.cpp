@@ -16,6 +16,7 @@
 #include "support/AppTest.h"
 #include "support/VentanasInforme.h"
 #include "support/VentanasTest.h"
+#include "ui/ConsultaInforme.h"
 #include "ui/FrameFilHorBD.h"
 #include "ui/FrameFilHorCombos.h"
 #include "ui/FrameFilHorFecha.h"
@@ -461,6 +462,100 @@ TEST_P(FormPolInformeTest, EveryCalculatedColumnSortsByPagesByAnSqlThatGivesTheC
         ASSERT_TRUE(w->Analizar());
         EXPECT_EQ(test::DiferenciasCadaCalculado(*w, QStringLiteral("Codigo")), QStringList());
     }
+}
+
+// The codes of a statement read whole, in the order the database gives them.
+QList<int> codigosDeSentencia(const QString &sentencia, const ConsultaCriterios &condiciones)
+{
+    db::Query q(&DApp->Base());
+    q.SetSQL(sentencia);
+    for (const auto &[nombre, valor] : condiciones.valores())
+        q.ParamByName(nombre.mid(1)).SetValue(valor);
+    q.Open();
+    QList<int> out;
+    for (q.First(); !q.Eof(); q.Next())
+        out << q.FieldByName(QStringLiteral("Codigo")).AsInteger();
+    return out;
+}
+
+TEST_P(FormPolInformeTest, SortedByACalculatedColumnEachPageOrdersThePolicyKeysFirst)
+{
+    // Entry dates with ties in years in force, none at all, and one to come; holders, lines
+    // of business, states and collectors mixed, so that a tie is broken by the code alone.
+    const QDate hoy = QDate::currentDate();
+    const QDate altas[] = {hoy.addYears(-3), {}, hoy.addYears(-3).addDays(2), hoy.addDays(5),
+                           hoy.addYears(-1).addDays(-1), {}, hoy.addYears(-3), hoy,
+                           hoy.addYears(-12), hoy.addYears(-1).addDays(1), {}, hoy.addYears(-3)};
+    const int n = int(std::size(altas));
+    for (int i = 0; i < n; ++i)
+        poliza(i + 1, {{"FecAlta", altas[i].isValid() ? QVariant(altas[i]) : QVariant()},
+                       {"Tomador", i % 2 ? tomador : otro},
+                       {"Ramo", i % 3 ? ramoHogar : ramoAuto},
+                       {"Sit", i % 4 == 0 ? "A" : "V"},
+                       {"FecBaja", i % 4 == 0 ? QVariant(hoy.addDays(-i)) : QVariant()},
+                       {"Cobrador", i % 5 == 0 ? 9 : 0}});
+    auto propuestas = [](const char *desde, const char *hasta) {
+        return [=](TFormPolInforme &w) {
+            w.FrameFilHorValEnteroPropuesta->EditD->setText(QString::fromLatin1(desde));
+            w.FrameFilHorValEnteroPropuesta->EditA->setText(QString::fromLatin1(hasta));
+            w.FrameFilHorValEnteroPropuesta->Valida();
+        };
+    };
+    const struct
+    {
+        const char *nombre;
+        std::function<void(TFormPolInforme &)> fija;
+        const char *campo;
+        int filas;
+    } casos[] = {
+        {"years in force: ties and dates missing", propuestas("1", "12"), "Vida", n},
+        {"days in the state: the cancellation date or the entry date", propuestas("2", "11"),
+         "EstadoDia", 10},
+        {"collected by: a text that reads the collector's join", propuestas("1", "12"), "Cobrado", n},
+        {"a criterion on a joined table (line of business)",
+         [](TFormPolInforme &w) {
+             w.FrameMultiSelTipRamProducto->ComboBoxCmp->setCurrentIndex(1);
+             elige(w.FrameMultiSelTipRamProducto, "10", "Diversos");
+         },
+         "Vida", 8},
+        {"one policy kept", propuestas("7", "7"), "Vida", 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TFormPolInforme *w = ventana(F::Compania);
+        db::Query &q = w->Mas();
+        q.SetPageSize(2);
+        c.fija(*w);
+        ASSERT_TRUE(w->Analizar());
+        w->Ordena(QString::fromLatin1(c.campo));
+        EXPECT_TRUE(q.Paged());
+        EXPECT_TRUE(dynamic_cast<ConsultaInforme &>(q).PorClaves());
+        // The statement read whole, the database joining every row before it sorts, is the
+        // order the pages must give: forwards, backwards from the end, and counted.
+        const QList<int> esperado = codigosDeSentencia(w->Sentencia(), w->Condiciones());
+        ASSERT_EQ(esperado.size(), c.filas);
+        EXPECT_EQ(test::VentanasInformeTest::codigos(), esperado);
+        QList<int> atras;
+        for (q.Last(); !q.Bof(); q.Prior())
+            atras.prepend(q.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        EXPECT_EQ(atras, esperado);
+        q.Last();
+        EXPECT_EQ(q.RecNo(), c.filas);
+        EXPECT_EQ(q.RecordCount(), c.filas);
+        EXPECT_TRUE(test::DiferenciasCalculado(q, QString::fromLatin1(c.campo), QStringLiteral("Codigo"))
+                        .isEmpty());
+    }
+    // Criteria that keep nothing by the time of the sort: the one policy kept is gone.
+    TFormPolInforme *w = ventana(F::Compania);
+    propuestas("7", "7")(*w);
+    ASSERT_TRUE(w->Analizar());
+    DApp->Base().exec(QStringLiteral("DELETE FROM Poliza WHERE Codigo=7"));
+    w->Ordena(QStringLiteral("Vida"));
+    db::Query &q = w->Mas();
+    EXPECT_TRUE(dynamic_cast<ConsultaInforme &>(q).PorClaves());
+    EXPECT_TRUE(q.Active());
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(q.RecordCount(), 0);
 }
 
 // The codes of "P-n" policy numbers in the order a printed list shows them.

@@ -4,6 +4,7 @@
 #include "core/FormInicio.h"
 #include "platform/db/Query.h"
 #include "platform/ui/MdiHelpers.h"
+#include "ui/ConsultaInforme.h"
 #include "ui/FrameFilHorFecha.h"
 #include "ui/FrameFilHorMulBD.h"
 #include "ui/MarcosFiltro.h"
@@ -67,6 +68,8 @@ QStringList DiferenciasCadaCalculado(TFormInformeCriterios &w, const QString &cl
         w.Ordena(c.name);
         if (!q.Paged())
             out << c.name + QStringLiteral(": no se lee por páginas");
+        if (auto *ci = dynamic_cast<ConsultaInforme *>(&q); !ci || !ci->PorClaves())
+            out << c.name + QStringLiteral(": no ordena antes las claves");
         out << DiferenciasCalculado(q, c.name, clave);
     }
     return out;

@@ -34,7 +34,8 @@ namespace test {
 // text in one run). The faults found, each naming the row by clave; none read is a fault.
 QStringList DiferenciasCalculado(db::Query &q, const QString &campo, const QString &clave);
 // The window sorted by each calculated field it declares, in turn: the faults of each order
-// (it must still read by pages, and DiferenciasCalculado), each naming its field.
+// (it must still read by pages, its keys ordered first, and DiferenciasCalculado), each
+// naming its field.
 QStringList DiferenciasCadaCalculado(TFormInformeCriterios &w, const QString &clave);
 
 class VentanasInformeTest : public AppTest
