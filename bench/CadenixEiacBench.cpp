@@ -201,6 +201,7 @@ struct Partes
 {
     double polizas = 0;                         // the policies with their check
     double compruebaPolizas = 0, compruebaRecibos = 0; // each check alone
+    QString servidorPolizas, servidorRecibos; // PostgreSQL: the server's statements and plans
 };
 
 // The same XML parsed and walked, the same keys looked up and the same rows written.
@@ -208,6 +209,7 @@ struct Partes
 double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const QString &fRecibos,
              const Escrito &e, Partes &partes)
 {
+    std::optional<bench::PlanesServidor> servidor(std::in_place, b);
     QElapsedTimer t;
     t.start();
     Preparada cliente(b, QStringLiteral("SELECT Codigo FROM Cliente WHERE Nif = ?"));
@@ -359,6 +361,8 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     }
     pagina.reset();
     partes.polizas = double(t.nsecsElapsed()) / 1e6;
+    partes.servidorPolizas = servidor->texto();
+    servidor.emplace(b);
 
     // Receipts: the document, the work rows, then each receipt with its policy refresh.
     comprueba.restart();
@@ -425,7 +429,9 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         pagina->siguiente();
     }
     pagina.reset();
-    return double(t.nsecsElapsed()) / 1e6;
+    const double total = double(t.nsecsElapsed()) / 1e6;
+    partes.servidorRecibos = servidor->texto();
+    return total;
 }
 
 void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString &carpeta, int n,
@@ -473,10 +479,14 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     };
     auto importaPolizas = lector();
     auto importaRecibos = lector();
+    std::optional<bench::PlanesServidor> servidor(std::in_place, b);
     fase(0, [&] { lector()->ComprobarPolizas(fPolizas, cia); });
     fase(1, [&] { importaPolizas->ImportarPolizas(fPolizas, cia, QDate(2025, 3, 1)); });
+    const QString servidorPolizas = servidor->texto();
+    servidor.emplace(b);
     fase(2, [&] { lector()->ComprobarRecibos(fRecibos, cia); });
     fase(3, [&] { importaRecibos->ImportarRecibos(fRecibos, cia, QDate(2026, 1, 1)); });
+    const QString servidorRecibos = servidor->texto();
     const double eiac = double(t.nsecsElapsed()) / 1e6;
     if (importaPolizas->Importados != n || importaRecibos->Importados != n)
         falla("No todo se importó.");
@@ -508,6 +518,11 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
                 partes.compruebaRecibos, fases[0] / partes.compruebaPolizas,
                 fases[2] / partes.compruebaRecibos, picoMotor, picos[0], picos[2], picos[1],
                 picos[3], qPrintable(bench::durabilidad(b)));
+    if (!servidorPolizas.isEmpty())
+        std::printf("  server, policies with their check: EIAC %s; raw %s\n"
+                    "  server, receipts with their check: EIAC %s; raw %s\n",
+                    qPrintable(servidorPolizas), qPrintable(partes.servidorPolizas),
+                    qPrintable(servidorRecibos), qPrintable(partes.servidorRecibos));
     std::fflush(stdout);
 }
 
