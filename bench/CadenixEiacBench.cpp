@@ -224,8 +224,11 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     Preparada leePol(b, QStringLiteral("SELECT Codigo, ForPago, Compania, Ramo, Subagente, "
                                        "Proveedor, Inspector, Cobrador, Tomador, FecAlta FROM "
                                        "Poliza WHERE Codigo = ?"));
+    // The policy's current receipt, every column the import refreshes.
     Preparada refresca(b, QStringLiteral("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, "
-                                         "VtoRecibo = ?, Total = ?, Prima = ? WHERE Codigo = ?"));
+                                         "VtoRecibo = ?, Total = ?, Prima = ?, Comision = ?, "
+                                         "Consorcio = ?, RecExt = ?, Impuesto = ?, ForPago = ? "
+                                         "WHERE Codigo = ?"));
     Insercion insCli(b, QStringLiteral("Cliente"), e.clientes);
     Insercion insMan(b, QStringLiteral("CliMan"), e.mandatos);
     Insercion insPat(b, QStringLiteral("Patrimo"), e.objetos);
@@ -421,7 +424,8 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
                      {{QStringLiteral(":r"), ramo}});
         }
         refresca.fila(b, {texto(r, {"DatosRecibo", "IdRecibo"}), QDate(2026, 1, 1),
-                          QDate(2027, 1, 1), 330.0, 300.0, codigo});
+                          QDate(2027, 1, 1), 330.0, 300.0, 45.0, 3.0, 27.0, 0.0,
+                          QStringLiteral("A"), codigo});
         maxRec.fila(b, {});
         maxRec.q.next();
         insRec.fila(b, e.recibos.rows[k]);
