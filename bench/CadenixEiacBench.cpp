@@ -167,21 +167,49 @@ void yaGrabadas(db::Database &b, int existentes)
                 existentes, double(t.nsecsElapsed()) / 1e6, pico.mb());
 }
 
+const char *const kTablasEscritas[] = {"Cliente", "CliMan", "Patrimo", "Poliza", "PolGar",
+                                       "Recibo"};
+
 // Both sides start from the same directory: PostgreSQL's statistics and tables as the
 // directory held before the import (the engine's side runs first, and its rows, taken out
 // for the raw side, would otherwise leave it statistics of full tables and pages to reuse).
 void aLaPar(db::Database &b)
 {
     if (b.dialect() == db::Dialect::PostgreSQL)
-        for (const char *t : {"Cliente", "CliMan", "Patrimo", "Poliza", "PolGar", "Recibo"})
+        for (const char *t : kTablasEscritas)
             b.exec(QStringLiteral("VACUUM ANALYZE %1.%2").arg(b.schemaName(), QLatin1String(t)));
 }
 
-// The same XML parsed and walked, the same keys looked up and the same rows written.
-// Gives the whole time, and in `polizas` the time of the policies' part.
-double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const QString &fRecibos,
-             const Escrito &e, double &polizas)
+// Before the raw side over a directory that was empty: the tables the import wrote made
+// again, as the engine's side had them. Emptied and analysed, PostgreSQL would keep the
+// statistics of their columns taken while the engine filled them (an analysis of an empty
+// table leaves them), and their indexes' pages: the raw side's look-ups would be planned once
+// for the lot where the engine's were planned for each value until the server's statistics
+// job came, and its inserts would reuse pages the engine had to add.
+void vaciasComoNuevas(db::Database &b)
 {
+    if (b.dialect() != db::Dialect::PostgreSQL)
+        return;
+    for (const char *t : kTablasEscritas)
+        b.exec(QStringLiteral("DROP TABLE %1.%2").arg(b.schemaName(), QLatin1String(t)));
+    b.ensureSchema(db::Scope::Data);
+    CreaIndicesBusqueda(b);
+}
+
+// The raw side's parts, in milliseconds.
+struct Partes
+{
+    double polizas = 0;                         // the policies with their check
+    double compruebaPolizas = 0, compruebaRecibos = 0; // each check alone
+    QString servidorPolizas, servidorRecibos; // PostgreSQL: the server's statements and plans
+};
+
+// The same XML parsed and walked, the same keys looked up and the same rows written.
+// Gives the whole time, and its parts in `partes`.
+double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const QString &fRecibos,
+             const Escrito &e, Partes &partes)
+{
+    std::optional<bench::PlanesServidor> servidor(std::in_place, b);
     QElapsedTimer t;
     t.start();
     Preparada cliente(b, QStringLiteral("SELECT Codigo FROM Cliente WHERE Nif = ?"));
@@ -196,8 +224,11 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
     Preparada leePol(b, QStringLiteral("SELECT Codigo, ForPago, Compania, Ramo, Subagente, "
                                        "Proveedor, Inspector, Cobrador, Tomador, FecAlta FROM "
                                        "Poliza WHERE Codigo = ?"));
+    // The policy's current receipt, every column the import refreshes.
     Preparada refresca(b, QStringLiteral("UPDATE Poliza SET RecCia = ?, EfeRecibo = ?, "
-                                         "VtoRecibo = ?, Total = ?, Prima = ? WHERE Codigo = ?"));
+                                         "VtoRecibo = ?, Total = ?, Prima = ?, Comision = ?, "
+                                         "Consorcio = ?, RecExt = ?, Impuesto = ?, ForPago = ? "
+                                         "WHERE Codigo = ?"));
     Insercion insCli(b, QStringLiteral("Cliente"), e.clientes);
     Insercion insMan(b, QStringLiteral("CliMan"), e.mandatos);
     Insercion insPat(b, QStringLiteral("Patrimo"), e.objetos);
@@ -245,22 +276,35 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
             n = n.child(c);
         return QString::fromUtf8(n.child_value());
     };
+    QElapsedTimer comprueba;
+    comprueba.start();
     pugi::xml_document doc;
     if (!doc.load_file(qPrintable(fPolizas)))
         falla("XML");
     const pugi::xml_node objetos = doc.document_element().child("Objetos");
     RecreaTablaCadenix(tmp, TCadenixEiac::TablaPolizas());
+    // SQLite: the checks read the directory in transactions of a page of objects, as the
+    // engine does (outside one, each statement takes the lock and looks at the file again).
+    auto lecturas = [&] {
+        return b.dialect() == db::Dialect::SQLite ? std::optional<bench::PaginaCruda>(c)
+                                                  : std::nullopt;
+    };
     {
         db::BulkWriter w(tmp, kTablaCadenixPoliza,
                          {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
+        std::optional<bench::PaginaCruda> lee = lecturas();
         for (pugi::xml_node p = objetos.first_child(); p; p = p.next_sibling()) {
             const QString numero = texto(p, {"DatosPoliza", "IdPoliza"});
             hayPoliza.fila(b, porFinal(numero));
             hayPoliza.q.next();
             w.add({true, numero});
+            if (lee)
+                lee->siguiente();
         }
+        lee.reset();
         w.finish();
     }
+    partes.compruebaPolizas = double(comprueba.nsecsElapsed()) / 1e6;
     // The products, guarantees and their pairs the import searches, read once as it reads
     // them at its first search, and looked up in memory for each policy.
     QHash<QString, int> productos, garantias;
@@ -319,9 +363,12 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         pagina->siguiente();
     }
     pagina.reset();
-    polizas = double(t.nsecsElapsed()) / 1e6;
+    partes.polizas = double(t.nsecsElapsed()) / 1e6;
+    partes.servidorPolizas = servidor->texto();
+    servidor.emplace(b);
 
     // Receipts: the document, the work rows, then each receipt with its policy refresh.
+    comprueba.restart();
     if (!doc.load_file(qPrintable(fRecibos)))
         falla("XML");
     const pugi::xml_node recibos = doc.document_element().child("Objetos");
@@ -331,6 +378,7 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
             tmp, kTablaCadenixRecibo,
             {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"), QStringLiteral("RecCia")});
         int i = 0;
+        std::optional<bench::PaginaCruda> lee = lecturas();
         for (pugi::xml_node r = recibos.first_child(); r; r = r.next_sibling(), ++i) {
             const QString numero = texto(r, {"DatosRecibo", "IdRecibo"});
             polizaDelRecibo.fila(b, porFinal(texto(r, {"DatosPoliza", "IdPoliza"})));
@@ -339,9 +387,13 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
             hayRecibo.fila(b, porFinal(numero));
             hayRecibo.q.next();
             w.add({codigo, texto(r, {"DatosPoliza", "IdPoliza"}), numero});
+            if (lee)
+                lee->siguiente();
         }
+        lee.reset();
         w.finish();
     }
+    partes.compruebaRecibos = double(comprueba.nsecsElapsed()) / 1e6;
     // What the receipt import reads once per pass: each receipt's policy from the work rows,
     // the insurer's retention, the sub-agent's rates and the product's commission group.
     QHash<QString, int> porRecibo;
@@ -372,7 +424,8 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
                      {{QStringLiteral(":r"), ramo}});
         }
         refresca.fila(b, {texto(r, {"DatosRecibo", "IdRecibo"}), QDate(2026, 1, 1),
-                          QDate(2027, 1, 1), 330.0, 300.0, codigo});
+                          QDate(2027, 1, 1), 330.0, 300.0, 45.0, 3.0, 27.0, 0.0,
+                          QStringLiteral("A"), codigo});
         maxRec.fila(b, {});
         maxRec.q.next();
         insRec.fila(b, e.recibos.rows[k]);
@@ -380,7 +433,9 @@ double crudo(db::Database &b, db::Database &tmp, const QString &fPolizas, const 
         pagina->siguiente();
     }
     pagina.reset();
-    return double(t.nsecsElapsed()) / 1e6;
+    const double total = double(t.nsecsElapsed()) / 1e6;
+    partes.servidorRecibos = servidor->texto();
+    return total;
 }
 
 void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString &carpeta, int n,
@@ -428,10 +483,14 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     };
     auto importaPolizas = lector();
     auto importaRecibos = lector();
+    std::optional<bench::PlanesServidor> servidor(std::in_place, b);
     fase(0, [&] { lector()->ComprobarPolizas(fPolizas, cia); });
     fase(1, [&] { importaPolizas->ImportarPolizas(fPolizas, cia, QDate(2025, 3, 1)); });
+    const QString servidorPolizas = servidor->texto();
+    servidor.emplace(b);
     fase(2, [&] { lector()->ComprobarRecibos(fRecibos, cia); });
     fase(3, [&] { importaRecibos->ImportarRecibos(fRecibos, cia, QDate(2026, 1, 1)); });
+    const QString servidorRecibos = servidor->texto();
     const double eiac = double(t.nsecsElapsed()) / 1e6;
     if (importaPolizas->Importados != n || importaRecibos->Importados != n)
         falla("No todo se importó.");
@@ -445,17 +504,29 @@ void mide(const char *nombre, db::Database &b, db::Database &tmp, const QString 
     e.recibos = tomaYVacia(b, QStringLiteral("Recibo"), QStringLiteral("Codigo"));
     if (int(e.clientes.rows.size()) != n || int(e.objetos.rows.size()) != n)
         falla("Filas inesperadas.");
+    if (existentes == 0)
+        vaciasComoNuevas(b);
     aLaPar(b);
-    double rawPolizas = 0;
-    const double raw = crudo(b, tmp, fPolizas, fRecibos, e, rawPolizas);
+    Partes partes;
+    const double raw = crudo(b, tmp, fPolizas, fRecibos, e, partes);
     std::printf("  %d policies, %d receipts\n  raw %.0f ms, EIAC %.0f ms, ratio %.2fx\n"
                 "  (checks %.0f and %.0f ms, policy import %.0f ms, receipt import %.0f ms;\n"
-                "  raw: policies with their check %.0f ms, receipts with theirs %.0f ms)\n"
+                "  raw: policies with their check %.0f ms, receipts with theirs %.0f ms;\n"
+                "  policies with their check %.2fx, receipts with theirs %.2fx;\n"
+                "  checks alone: raw %.0f and %.0f ms, %.2fx and %.2fx)\n"
                 "  EIAC peak memory %.0f MB (each pass's own: checks %.0f and %.0f MB, policy "
                 "import %.0f MB, receipt import %.0f MB); durability: %s\n",
-                n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3], rawPolizas,
-                raw - rawPolizas, picoMotor, picos[0], picos[2], picos[1], picos[3],
-                qPrintable(bench::durabilidad(b)));
+                n, n, raw, eiac, eiac / raw, fases[0], fases[2], fases[1], fases[3],
+                partes.polizas, raw - partes.polizas, (fases[0] + fases[1]) / partes.polizas,
+                (fases[2] + fases[3]) / (raw - partes.polizas), partes.compruebaPolizas,
+                partes.compruebaRecibos, fases[0] / partes.compruebaPolizas,
+                fases[2] / partes.compruebaRecibos, picoMotor, picos[0], picos[2], picos[1],
+                picos[3], qPrintable(bench::durabilidad(b)));
+    if (!servidorPolizas.isEmpty())
+        std::printf("  server, policies with their check: EIAC %s; raw %s\n"
+                    "  server, receipts with their check: EIAC %s; raw %s\n",
+                    qPrintable(servidorPolizas), qPrintable(partes.servidorPolizas),
+                    qPrintable(servidorRecibos), qPrintable(partes.servidorRecibos));
     std::fflush(stdout);
 }
 

@@ -303,16 +303,53 @@ QString TCadenixEiac::tablaNativa(const QString &tabla) const
            db::sql::identifier(db::Dialect::SQLite, tabla);
 }
 
+namespace {
+
+// The client's columns a policy's mandate and insured object take, in filaCliente's order.
+const char *const kColumnasFilaCliente[] = {"Nif",       "Cliente",   "Fecha",     "Nombre",
+                                            "Sexo",      "Estado",    "FechaNac",  "Via",
+                                            "Direccion", "Postal",    "Poblacion", "Provincia",
+                                            "IDPais"};
+
+} // namespace
+
 const db::ResultSet &TCadenixEiac::filaCliente(int cliente)
 {
-    if (!m_filaCliente || m_filaCliente->first != cliente)
+    if (!m_filaCliente || m_filaCliente->first != cliente) {
+        QStringList columnas;
+        for (const char *c : kColumnasFilaCliente)
+            columnas << QLatin1String(c);
         m_filaCliente.emplace(
-            cliente, base().select(QStringLiteral("SELECT Nif, Cliente, Fecha, Nombre, Sexo, "
-                                                  "Estado, FechaNac, Via, Direccion, Postal, "
-                                                  "Poblacion, Provincia, IDPais FROM Cliente "
-                                                  "WHERE Codigo = ?"),
+            cliente, base().select(QStringLiteral("SELECT %1 FROM Cliente WHERE Codigo = ?")
+                                       .arg(columnas.join(QStringLiteral(", "))),
                                    {{QString(), cliente}}));
+    }
     return m_filaCliente->second;
+}
+
+void TCadenixEiac::recuerdaFilaCliente(const std::vector<std::pair<QString, QVariant>> &campos)
+{
+    // The row as a read of it gives it back: texts cut to their columns' widths without
+    // trailing blanks, an empty one and a column not written as NULL.
+    auto valor = [&](const QString &columna) -> QVariant {
+        for (const auto &[campo, v] : campos)
+            if (campo.compare(columna, Qt::CaseInsensitive) == 0) {
+                if (v.userType() != QMetaType::QString)
+                    return v;
+                const QString t = TextoColumna(QStringLiteral("Cliente"), columna, v.toString());
+                return t.isEmpty() ? QVariant() : QVariant(t);
+            }
+        return {};
+    };
+    const int codigo = valor(QStringLiteral("Codigo")).toInt();
+    if (codigo == 0)
+        return;
+    QVector<QVariant> fila;
+    for (const char *c : kColumnasFilaCliente)
+        fila << valor(QLatin1String(c));
+    db::ResultSet rs;
+    rs.rows << fila;
+    m_filaCliente.emplace(codigo, std::move(rs));
 }
 
 void TCadenixEiac::inserta(const QString &tabla,
@@ -344,6 +381,9 @@ void TCadenixEiac::inserta(const QString &tabla,
         valores);
     if (!hecho)
         altas().Inserta(tabla, campos);
+    // A policy's mandate and insured object take the client just added from what was written.
+    if (tabla == QLatin1String("Cliente"))
+        recuerdaFilaCliente(campos);
 }
 
 void TCadenixEiac::OlvidaSentencias()

@@ -110,7 +110,7 @@ protected:
     // The client's row as a policy's mandate and insured object read it (Nif, Cliente, Fecha,
     // Nombre, Sexo, Estado, FechaNac, Via, Direccion, Postal, Poblacion, Provincia, IDPais),
     // read once for both; no row when there is no such client. Read again after any client
-    // is written and in each unit.
+    // is changed and in each unit; a client the unit adds is taken from what it wrote.
     const db::ResultSet &filaCliente(int cliente);
 
 private:
@@ -121,6 +121,8 @@ private:
     bool escribeNativo(const QString &clave, const QString &tabla, const QStringList &columnas,
                        const std::function<QString()> &sql, const std::vector<QVariant> &valores);
     QString tablaNativa(const QString &tabla) const;
+    // Keeps the client row just inserted (with its Codigo) as filaCliente would read it.
+    void recuerdaFilaCliente(const std::vector<std::pair<QString, QVariant>> &campos);
     // Finalises the statements prepared for the pass.
     void OlvidaSentencias();
     Indice &indice(const QString &tabla, const QString &codigo, const QStringList &campos);

@@ -732,6 +732,7 @@ struct Connection
         bool insert = false;
         QString generated;
         QString written; // the table an INSERT, UPDATE or DELETE writes to
+        QString emptied; // the table a DELETE without WHERE or a TRUNCATE empties
     };
     std::unordered_map<QString, Shape> shapes;
     Prepared *lastPrepared = nullptr; // of the last run(), nullptr when not kept
@@ -809,13 +810,16 @@ struct Connection
     };
     QHash<QString, Written> written; // by schema and table, lower case
     int plansRenewed = 0;
+    static QString writtenKey(const QString &schema, const QString &table)
+    {
+        return (table.contains(QLatin1Char('.')) ? table : schema + QLatin1Char('.') + table)
+            .toLower();
+    }
     void rowsWritten(const QString &schema, const QString &table, int n)
     {
         if (lite || n <= 0 || table.isEmpty())
             return;
-        Written &w = written[(table.contains(QLatin1Char('.')) ? table
-                                                              : schema + QLatin1Char('.') + table)
-                                 .toLower()];
+        Written &w = written[writtenKey(schema, table)];
         if ((w.rows += n) < w.nextPlans)
             return;
         while (w.nextPlans <= w.rows)
@@ -825,6 +829,15 @@ struct Connection
         if (!q.exec(QStringLiteral("DISCARD PLANS")))
             throw Error(QStringLiteral("No se han podido renovar los planes de la base de datos: %1")
                             .arg(q.lastError().text()));
+    }
+    // A table emptied whole is filled again from nothing, as a new one: the server plans
+    // what reads it again at its empty size (at once after a TRUNCATE, after its cleaning
+    // job once it was deleted), so its count starts again and a refill gets its plans at
+    // each doubling, not only once it has outgrown everything written there before.
+    void tableEmptied(const QString &schema, const QString &table)
+    {
+        if (!lite && !table.isEmpty())
+            written.remove(writtenKey(schema, table));
     }
     QString user;
     Database *owner = nullptr;       // the data database using it, while open
@@ -2065,6 +2078,10 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
     static const QRegularExpression writeRe(
         QStringLiteral("^\\s*(?:UPDATE|DELETE\\s+FROM)\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression emptyRe(
+        QStringLiteral("^\\s*(?:DELETE\\s+FROM|TRUNCATE(?:\\s+TABLE)?(?:\\s+ONLY)?)\\s+"
+                       "([A-Za-z_][A-Za-z0-9_.]*)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     Connection &cn = d->conn();
     const Connection::Shape *shape = cn.memoShape && cn.isMemo(sql) ? cn.memoShape : nullptr;
     if (!shape) {
@@ -2084,6 +2101,8 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
             } else if (const auto w = writeRe.match(sql); w.hasMatch()) {
                 sh.written = w.captured(1);
             }
+            if (const auto e = emptyRe.match(sql); e.hasMatch())
+                sh.emptied = e.captured(1);
             it = cn.shapes.emplace(sql, sh).first;
         }
         shape = &it->second;
@@ -2119,8 +2138,12 @@ int Database::execStatement(const QString &sql, const Params &params, bool guard
         QSqlQuery query = d->run(sql, params, guard);
         const int n = query.numRowsAffected();
         query.finish();
-        if (dialect() == Dialect::PostgreSQL)
-            cn.rowsWritten(d->schema(), shape->written, n);
+        if (dialect() == Dialect::PostgreSQL) {
+            if (!shape->emptied.isEmpty())
+                cn.tableEmptied(d->schema(), shape->emptied);
+            else
+                cn.rowsWritten(d->schema(), shape->written, n);
+        }
         return n;
     }
 

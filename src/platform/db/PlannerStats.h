@@ -23,7 +23,8 @@ class Database;
 void refreshPlannerStatistics(Database &db);
 
 // PostgreSQL: how many times the database's connection has had every kept statement planned
-// again because a table it writes to grew (1,000 rows written there, then at each doubling).
+// again because a table it writes to grew (1,000 rows written there, then at each doubling;
+// a table emptied whole counts from nothing again).
 int plansRenewed(const Database &db);
 
 namespace plannerstats {

@@ -128,6 +128,7 @@ TEST_P(CadenixEiacImportacionTest, CadaClaseDeRiesgo)
           {"Valor", 12500.5},
           {"VehiculoRemolque", true},
           {"Nota", "Accesorios\nRadio=300\n="},
+          {"Direccion", "CL Sol"}, // the policyholder's, as the client keeps it
           {"Postal", "28001"}}},
         {"<RiesgoComercios>" + sit +
              u("<Actividad><IdActividad>4711</IdActividad><DescripcionActividad>Ultramarinos"

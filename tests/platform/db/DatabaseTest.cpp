@@ -629,6 +629,32 @@ TEST_P(DatabaseTest, PlansAreMadeAgainAtEachDoublingOfWhatATableWasWritten)
     // Rows updated count as written.
     db().exec("UPDATE DbtOtra SET Valor = 1");
     EXPECT_EQ(plansRenewed(db()) - antes, 11);
+
+    // A table emptied whole counts again from nothing, as a new one: refilled, it gets its
+    // plans at 1,000 rows, not once it has outgrown all that was written there before. Rows
+    // deleted by a condition still count as written.
+    struct Vacia
+    {
+        const char *sentencia; // run first
+        int tabla, filas, renovados;
+    } vacias[] = {
+        {"DELETE FROM DbtOtra WHERE Codigo > 1000", 1, 0, 11}, // 5,000 written, next at 8,000
+        {"DELETE FROM DbtOtra", 1, 999, 11},
+        {nullptr, 1, 1, 12},
+        {"TRUNCATE TABLE DbtCrece", 0, 1000, 13}, // 264,000 written, next at 524,288
+    };
+    for (const Vacia &v : vacias) {
+        if (v.sentencia) {
+            db().exec(QString::fromLatin1(v.sentencia));
+            hasta[v.tabla] = db().scalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) FROM ") +
+                                         (v.tabla ? "DbtOtra" : "DbtCrece"))
+                                 .toInt();
+        }
+        if (v.filas)
+            escribe(v.tabla, v.filas);
+        EXPECT_EQ(plansRenewed(db()) - antes, v.renovados)
+            << (v.sentencia ? v.sentencia : "") << " then " << v.filas << " rows";
+    }
 }
 
 TEST_P(DatabaseTest, LikeTakesTheUsersTextLiterally)
