@@ -354,7 +354,7 @@ private:
         default:
             return;
         }
-        for (int y = 0; y < copia.height(); ++y) {
+        for (int y = 0; imagen->hasAlphaChannel() && y < copia.height(); ++y) {
             const auto *linea = reinterpret_cast<const QRgb *>(copia.constScanLine(y));
             for (int x = 0; x < copia.width(); ++x)
                 if (qAlpha(linea[x]) != 255)
