@@ -603,6 +603,22 @@ TEST(DBGrid, PaintsItsTextsAsTheStyleDoesFirstAndAgain)
         // Right to left the style paints every cell.
         EXPECT_GT(firstPanels, 0);
         EXPECT_EQ(againPanels, c.direction == Qt::LeftToRight ? 0 : firstPanels);
+
+        // On an image with an alpha channel, in colours not painted yet, twice: kept from it,
+        // then painted from it.
+        QPalette otra = g.palette();
+        otra.setColor(QPalette::Base, QColor(250, 250, 235));
+        g.setPalette(otra);
+        ref.setPalette(otra);
+        for (int vez = 0; vez < 2; ++vez) {
+            QImage conAlfa(g.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage refAlfa(g.size(), QImage::Format_ARGB32_Premultiplied);
+            conAlfa.fill(Qt::transparent);
+            refAlfa.fill(Qt::transparent);
+            g.render(&conAlfa);
+            ref.render(&refAlfa);
+            EXPECT_TRUE(conAlfa == refAlfa);
+        }
     }
 }
 
