@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/ProgramStyle.h"
 
 #include <QApplication>
@@ -209,6 +210,22 @@ void mide(const char *nombre, db::Database &dbseg, int n)
                 "memory %.0f MB\n",
                 nombre, int(numeros.size()), crudoBusca, ventanaBusca, ventanaBusca / crudoBusca,
                 picoBusca);
+    // The two grids painted again once the window is up over the full year, each alone: what
+    // painting a screen of their rows costs, steadier than the opens' difference.
+    {
+        TFormAsiento v;
+        v.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const double lineas = bench::mejorMs(41, [&] { v.GridLineas->viewport()->repaint(); });
+        v.Paginas->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const double lista = bench::mejorMs(41, [&] { v.GridLista->viewport()->repaint(); });
+        std::printf("%s: painted again (best of 41): the lines' grid %.2f ms, the list page's "
+                    "grid %.2f ms\n",
+                    nombre, lineas, lista);
+    }
     std::fflush(stdout);
 }
 

@@ -153,7 +153,8 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     std::sort(modos.begin(), modos.end(),
               [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
     ComboBoxBus->addItems(modos);
-    ComboBoxBus->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as its longest mode from its first show on: the modes never change, and asking
+    // to follow them later makes the drop-down's list view on every open.
     ComboBoxBus->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     EditBus = new QLineEdit;
     EditBus->installEventFilter(this);

@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>
+#include <QImage>
+#include <QPaintEngine>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
@@ -26,6 +29,8 @@ namespace ui {
 // other columns are edited as usual. A plain text cell is painted as the style paints it,
 // but with its text laid out once and kept: the style lays every cell's text out three times
 // on each paint (its size, its elision, its drawing), most of what a grid's repaint costs.
+// On screen, the pixels such a cell came out as are kept too, and a cell that shows the same
+// again is copied back: drawing its glyphs was most of what was left.
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -179,25 +184,213 @@ private:
             return false;
         const QWidget *w = opt.widget;
         const QStyle *style = w ? w->style() : QApplication::style();
+        QRect enDispositivo;
+        const bool guardable = celdaGuardable(p, opt, style, &enDispositivo);
+        CeldaPintada clave;
+        if (guardable) {
+            clave = claveDe(opt, style);
+            const QImage *guardada = celdaGuardada(clave, opt.font);
+            if (guardada) {
+                p->drawImage(opt.rect.topLeft(), *guardada);
+                return true;
+            }
+        }
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
-        if (opt.text.isEmpty())
-            return true;
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-        const QRect r = opt.rect.adjusted(margin, 0, -margin, 0);
-        const QStaticText &texto = textoPreparado(opt, r.width());
-        QPalette::ColorGroup cg =
-            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
-            cg = QPalette::Inactive;
-        p->save();
-        p->setPen(opt.palette.color(
-            cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-        p->setFont(opt.font);
-        const QSize tamano = texto.size().toSize();
-        p->drawStaticText(
-            QStyle::alignedRect(opt.direction, opt.displayAlignment, tamano, r).topLeft(), texto);
-        p->restore();
+        if (!opt.text.isEmpty()) {
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+            const QRect r = opt.rect.adjusted(margin, 0, -margin, 0);
+            const QStaticText &texto = textoPreparado(opt, r.width());
+            QPalette::ColorGroup cg =
+                (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+            if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
+                cg = QPalette::Inactive;
+            p->save();
+            p->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected)
+                                                ? QPalette::HighlightedText
+                                                : QPalette::Text));
+            p->setFont(opt.font);
+            // Placed as the style's text layout places it: vertically in whole pixels, but a
+            // right-aligned or centred text at its own width's fraction of a pixel.
+            const QSizeF tamano = texto.size();
+            QPointF en = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                             tamano.toSize(), r).topLeft();
+            const Qt::Alignment horizontal = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+            if (horizontal & Qt::AlignRight)
+                en.setX(r.x() + r.width() - tamano.width());
+            else if (horizontal & Qt::AlignHCenter)
+                en.setX(r.x() + (r.width() - tamano.width()) / 2);
+            p->drawStaticText(en, texto);
+            p->restore();
+        }
+        if (guardable)
+            guardaCelda(p, opt.rect, enDispositivo, clave, opt.font);
         return true;
+    }
+
+    // What a plain cell's pixels depend on besides the view's own background: its text, size,
+    // alignment and elision, its state (selected, enabled, active, under the mouse, alternate
+    // row), its palette and the style. The font is the cache's own (see celdaGuardada).
+    struct CeldaPintada
+    {
+        QString texto;
+        QSize tamano;
+        quint64 paleta = 0;
+        quint64 paletaVista = 0;
+        const QStyle *estilo = nullptr;
+        int estado = 0;
+        int rasgos = 0;
+        int alineacion = 0;
+        int elision = 0;
+        bool decoracionSeleccionada = false;
+        bool operator==(const CeldaPintada &o) const
+        {
+            return texto == o.texto && tamano == o.tamano && paleta == o.paleta &&
+                   paletaVista == o.paletaVista && estilo == o.estilo && estado == o.estado &&
+                   rasgos == o.rasgos && alineacion == o.alineacion && elision == o.elision &&
+                   decoracionSeleccionada == o.decoracionSeleccionada;
+        }
+        friend size_t qHash(const CeldaPintada &c, size_t seed = 0)
+        {
+            return qHashMulti(seed, c.texto, c.tamano.width(), c.tamano.height(), c.paleta,
+                              c.estado, c.rasgos, c.alineacion);
+        }
+    };
+
+    static CeldaPintada claveDe(const QStyleOptionViewItem &opt, const QStyle *style)
+    {
+        const auto *vista = qobject_cast<const QAbstractItemView *>(opt.widget);
+        CeldaPintada c;
+        c.texto = opt.text;
+        c.tamano = opt.rect.size();
+        c.paleta = opt.palette.cacheKey();
+        c.paletaVista = vista ? vista->viewport()->palette().cacheKey() : 0;
+        c.estilo = style;
+        c.estado = int(opt.state & (QStyle::State_Selected | QStyle::State_Enabled |
+                                    QStyle::State_Active | QStyle::State_MouseOver));
+        c.rasgos = int(opt.features);
+        c.alineacion = int(opt.displayAlignment);
+        c.elision = int(opt.textElideMode);
+        c.decoracionSeleccionada = opt.showDecorationSelected;
+        return c;
+    }
+
+    // A cell's pixels can be kept and copied back only where they are the same wherever the
+    // cell is: painted by the raster engine (a printer or a PDF gets its texts as texts) at a
+    // whole pixel's offset, with nothing blended under it, over plain colours (the view's background, the
+    // alternate rows' and the selection's; no style sheet, which may paint gradients). Gives
+    // where the cell lies on the device.
+    static bool celdaGuardable(QPainter *p, const QStyleOptionViewItem &opt, const QStyle *style,
+                               QRect *enDispositivo)
+    {
+        const QPaintEngine *motor = p->paintEngine();
+        const auto *vista = qobject_cast<const QAbstractItemView *>(opt.widget);
+        if (!motor || motor->type() != QPaintEngine::Raster || !vista ||
+            p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+            opt.backgroundBrush.style() != Qt::NoBrush || style->inherits("QStyleSheetStyle"))
+            return false;
+        const QTransform t = p->deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) ||
+            t.dy() != qRound(t.dy()))
+            return false;
+        const QWidget *fondo = vista->viewport();
+        if (!fondo->autoFillBackground() || !coloresLisos(opt.palette, fondo))
+            return false;
+        *enDispositivo = opt.rect.translated(qRound(t.dx()), qRound(t.dy()));
+        return true;
+    }
+
+    // The view's background, its alternate rows' and its selection's: plain opaque colours.
+    // Worked out once for the same palettes, not again for every cell.
+    static bool coloresLisos(const QPalette &paleta, const QWidget *fondo)
+    {
+        struct Visto
+        {
+            quint64 paleta = 0, paletaFondo = 0;
+            QPalette::ColorRole rol = QPalette::NoRole;
+            bool lisos = false;
+        };
+        static Visto visto;
+        const QPalette &deFondo = fondo->palette();
+        if (visto.paleta == paleta.cacheKey() && visto.paletaFondo == deFondo.cacheKey() &&
+            visto.rol == fondo->backgroundRole())
+            return visto.lisos;
+        const auto liso = [](const QBrush &b) {
+            return b.style() == Qt::SolidPattern && b.color().alpha() == 255;
+        };
+        bool lisos = liso(deFondo.brush(fondo->backgroundRole()));
+        for (const QPalette::ColorGroup cg : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            lisos = lisos && liso(paleta.brush(cg, QPalette::Highlight)) &&
+                    liso(paleta.brush(cg, QPalette::AlternateBase));
+        visto = {paleta.cacheKey(), deFondo.cacheKey(), fondo->backgroundRole(), lisos};
+        return lisos;
+    }
+
+    // Keeps the cell's pixels as the painter left them on the device, when the device is an
+    // image and the whole cell was painted now (a paint of part of it leaves older pixels).
+    static void guardaCelda(QPainter *p, const QRect &celda, const QRect &enDispositivo,
+                            const CeldaPintada &clave, const QFont &fuente)
+    {
+        const QPaintDevice *d = p->paintEngine()->paintDevice();
+        if (!d || d->devType() != QInternal::Image)
+            return;
+        const auto *imagen = static_cast<const QImage *>(d);
+        if (imagen->devicePixelRatio() != 1.0 || !imagen->rect().contains(enDispositivo))
+            return;
+        const QRegion sistema = p->paintEngine()->systemClip();
+        if (sistema.isEmpty() || !QRegion(enDispositivo).subtracted(sistema).isEmpty())
+            return;
+        if (p->hasClipping() && !QRegion(celda).subtracted(p->clipRegion()).isEmpty())
+            return;
+        if (fuente != textosPreparados().fuente)
+            return;
+        // Kept opaque, so that it is copied back as it is, without blending.
+        QImage copia;
+        switch (imagen->format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            copia = imagen->copy(enDispositivo);
+            break;
+        default:
+            return;
+        }
+        for (int y = 0; imagen->hasAlphaChannel() && y < copia.height(); ++y) {
+            const auto *linea = reinterpret_cast<const QRgb *>(copia.constScanLine(y));
+            for (int x = 0; x < copia.width(); ++x)
+                if (qAlpha(linea[x]) != 255)
+                    return;
+        }
+        copia.reinterpretAsFormat(QImage::Format_RGB32);
+        CeldasGuardadas &c = celdasGuardadas();
+        const qsizetype bytes = copia.sizeInBytes();
+        if (c.bytes + bytes > kBytesCeldas) {
+            c.celdas.clear();
+            c.bytes = 0;
+        }
+        c.celdas.insert(clave, copia);
+        c.bytes += bytes;
+    }
+
+    static const QImage *celdaGuardada(const CeldaPintada &clave, const QFont &fuente)
+    {
+        if (fuente != textosPreparados().fuente)
+            return nullptr;
+        const auto it = celdasGuardadas().celdas.constFind(clave);
+        return it == celdasGuardadas().celdas.cend() ? nullptr : &it.value();
+    }
+
+    // A few screens of cells for every grid of the program (painting is the GUI thread's
+    // alone); kept in the font of the texts laid out, and emptied with them when it changes.
+    static constexpr qsizetype kBytesCeldas = 8 * 1024 * 1024;
+    struct CeldasGuardadas
+    {
+        QHash<CeldaPintada, QImage> celdas;
+        qsizetype bytes = 0;
+    };
+    static CeldasGuardadas &celdasGuardadas()
+    {
+        static CeldasGuardadas c;
+        return c;
     }
 
     // The cell's text elided to the width and laid out in the cell's font, kept for the next
@@ -206,6 +399,10 @@ private:
     {
         TextosPreparados &c = textosPreparados();
         if (opt.font != c.fuente || c.textos.size() > 8192) {
+            if (opt.font != c.fuente) {
+                celdasGuardadas().celdas.clear();
+                celdasGuardadas().bytes = 0;
+            }
             c.textos.clear();
             c.fuente = opt.font;
         }

@@ -501,6 +501,127 @@ TEST(DBGrid, PaintsAsATableViewOverTheSameRows)
     }
 }
 
+namespace {
+// Counts the item panels a style paints: a cell painted again from the pixels kept of it
+// paints none.
+struct PanelCounter : QProxyStyle
+{
+    mutable int panels = 0;
+    void drawPrimitive(PrimitiveElement e, const QStyleOption *o, QPainter *p,
+                       const QWidget *w) const override
+    {
+        if (e == PE_PanelItemViewItem)
+            ++panels;
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+};
+} // namespace
+
+// The cells' texts come out as the style's own item delegate paints them, on their first
+// paint and when painted again from the pixels kept on screen: a selected row, a disabled
+// grid, an inactive window's colours, right to left, a long text elided, numbers aligned right.
+TEST(DBGrid, PaintsItsTextsAsTheStyleDoesFirstAndAgain)
+{
+    struct Case
+    {
+        const char *name;
+        int nameWidth; // 0: from the field
+        bool enabled;
+        Qt::LayoutDirection direction;
+        bool inactive;
+    };
+    const Case cases[] = {
+        {"plain, third row selected", 0, true, Qt::LeftToRight, false},
+        {"long names elided", 52, true, Qt::LeftToRight, false},
+        {"disabled", 0, false, Qt::LeftToRight, false},
+        {"inactive colours", 0, true, Qt::LeftToRight, true},
+        {"right to left", 0, true, Qt::RightToLeft, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UiData data(40);
+        // One text on plain, alternate and selected rows alike.
+        data.database().exec(QStringLiteral(
+            "UPDATE UiPrueba SET Nombre = 'Ñandú de la Compañía Aseguradora del Norte' "
+            "WHERE Codigo % 3 = 0"));
+        data.table().Refresh();
+        PanelCounter style;
+        ui::DBGrid g(&data.source());
+        g.setStyle(&style);
+        g.setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código"), 60},
+                      {QStringLiteral("Nombre"), QString(), c.nameWidth},
+                      {QStringLiteral("Importe"), QStringLiteral("Importe"), 90}});
+        g.setFocusPolicy(Qt::NoFocus);
+        g.setEnabled(c.enabled);
+        g.setLayoutDirection(c.direction);
+        if (c.inactive) {
+            QPalette p = g.palette();
+            for (const auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Text})
+                p.setColor(QPalette::Inactive, role,
+                           role == QPalette::Highlight ? QColor(200, 30, 30) : QColor(20, 90, 20));
+            g.setPalette(p);
+        }
+        g.resize(420, 260);
+        data.table().MoveBy(2);
+
+        QTableView ref;
+        ref.setStyle(&style);
+        ref.setModel(g.model());
+        ref.setFocusPolicy(Qt::NoFocus);
+        ref.setEnabled(c.enabled);
+        ref.setLayoutDirection(c.direction);
+        ref.setPalette(g.palette());
+        ref.setSelectionBehavior(QAbstractItemView::SelectRows);
+        ref.setAlternatingRowColors(true);
+        ref.setWordWrap(false);
+        ref.verticalHeader()->hide();
+        ref.verticalHeader()->setDefaultSectionSize(g.verticalHeader()->defaultSectionSize());
+        ref.horizontalHeader()->setHighlightSections(false);
+        ref.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int i = 0; i < g.model()->columnCount(); ++i)
+            ref.setColumnWidth(i, g.columnWidth(i));
+        ref.resize(g.size());
+        ref.selectionModel()->setCurrentIndex(g.model()->index(2, 0),
+                                              QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+        // First paints: not yet shown, nothing kept.
+        settle();
+        style.panels = 0;
+        const QImage first = g.grab().toImage();
+        const int firstPanels = style.panels;
+        EXPECT_TRUE(first == ref.grab().toImage());
+
+        // Shown, and painted again: from the pixels kept of each cell, which paint no panel.
+        g.show();
+        ref.show();
+        settle();
+        g.viewport()->repaint();
+        style.panels = 0;
+        const QImage again = g.grab().toImage();
+        const int againPanels = style.panels;
+        EXPECT_TRUE(again == ref.grab().toImage());
+        // Right to left the style paints every cell.
+        EXPECT_GT(firstPanels, 0);
+        EXPECT_EQ(againPanels, c.direction == Qt::LeftToRight ? 0 : firstPanels);
+
+        // On an image with an alpha channel, in colours not painted yet, twice: kept from it,
+        // then painted from it.
+        QPalette otra = g.palette();
+        otra.setColor(QPalette::Base, QColor(250, 250, 235));
+        g.setPalette(otra);
+        ref.setPalette(otra);
+        for (int vez = 0; vez < 2; ++vez) {
+            QImage conAlfa(g.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage refAlfa(g.size(), QImage::Format_ARGB32_Premultiplied);
+            conAlfa.fill(Qt::transparent);
+            refAlfa.fill(Qt::transparent);
+            g.render(&conAlfa);
+            ref.render(&refAlfa);
+            EXPECT_TRUE(conAlfa == refAlfa);
+        }
+    }
+}
+
 // A cell's text is worked out once while the rows stay: painted again, or read after its
 // paint, it is not formatted again; an edit, an insert, a row read again, a move and a changed
 // text handler each show what the field gives now.
