@@ -172,8 +172,8 @@ TFormRecFacturacion::TFormRecFacturacion(QWidget *parent) : QWidget(parent)
         campo(ds, "Liquido")
             .SetAsMoney(campo(ds, "RecPoliza").IsNull()
                             ? Money()
-                            : LiquidoRecFac(campo(ds, "Total").AsMoney(), campo(ds, "Com").AsMoney(),
-                                            campo(ds, "Ret").AsMoney(),
+                            : LiquidoRecFac(campo(ds, "Total").AsMoney(),
+                                            campo(ds, "Com").AsMoney(), campo(ds, "Ret").AsMoney(),
                                             campo(ds, "RecCobCia").AsBoolean(),
                                             campo(ds, "RecCobBan").AsBoolean(),
                                             campo(ds, "RecSubAgente").AsInteger(),

@@ -35,8 +35,8 @@ TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui
     Tabla->SetIndexName(enlace == kDelCliente ? QStringLiteral("IDClienteIDEnlaceInicio")
                                               : QStringLiteral("IDEnlaceIDInicio"));
     // The users' names come with the rows (the users sit beside the tasks).
-    for (const auto &[nombre, clave] : {std::pair{"UsuarioAsignado", "IDUsuario1"},
-                                        std::pair{"UsuarioPropietario", "IDUsuario"}})
+    for (const auto &[nombre, clave] :
+         {std::pair{"UsuarioAsignado", "IDUsuario1"}, std::pair{"UsuarioPropietario", "IDUsuario"}})
         db::AddLookupField(*Tabla, {QString::fromLatin1(nombre), db::FieldType::String, 40},
                            {QString::fromLatin1(clave), QStringLiteral("Usuario"),
                             QStringLiteral("Codigo"), QStringLiteral("Nombre")});

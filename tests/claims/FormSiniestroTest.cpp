@@ -12,8 +12,8 @@
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBGrid.h"
-#include "ui/DespachoTablas.h"
 #include "support/PaginasRejilla.h"
+#include "ui/DespachoTablas.h"
 #include "ui/ListaTareas.h"
 
 #include <QApplication>
@@ -72,9 +72,10 @@ TEST_P(FormSiniestroTest, ContrariosConSuCompaniaEnCadaPagina)
     const QString nombre = d->lee("Compania", cia, "Compania").toString();
     const int n = 120;
     for (int i = 0; i < n; ++i)
-        d->inserta("SinCon", {{"Siniestro", s},
-                              {"Tomador", QStringLiteral("Contrario %1").arg(i, 3, 10, QLatin1Char('0'))},
-                              {"Compania", i % 3 == 0 ? 9990 : cia}}); // 9990: gone
+        d->inserta("SinCon",
+                   {{"Siniestro", s},
+                    {"Tomador", QStringLiteral("Contrario %1").arg(i, 3, 10, QLatin1Char('0'))},
+                    {"Compania", i % 3 == 0 ? 9990 : cia}}); // 9990: gone
     TFormSiniestro *f = abre(s);
     ASSERT_TRUE(f);
     {

@@ -242,9 +242,8 @@ TEST_P(FormClientePestanasTest, TareasConElNombreDelAsignadoEnCadaPagina)
     }
     for (int r = 0; r < n; ++r) {
         const int i = n - r; // newest first
-        EXPECT_EQ(test::Celda(g, r, 1),
-                  QDate(2025, 1, 1).addDays(i).toString("dd/MM/yyyy") + " 08:15\n" +
-                      usuarios[i % 3] + "\nGestionándose")
+        EXPECT_EQ(test::Celda(g, r, 1), QDate(2025, 1, 1).addDays(i).toString("dd/MM/yyyy") +
+                                            " 08:15\n" + usuarios[i % 3] + "\nGestionándose")
             << "tarea " << i;
     }
 

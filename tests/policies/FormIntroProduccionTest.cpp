@@ -25,8 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -139,14 +139,14 @@ TEST_P(FormIntroProduccionTest, LasRejillasMuestranSusNombresEnCadaPaginaLeida)
     const int primas[] = {d().tipoPrima("Básica"), d().tipoPrima("Lunas"), 777};
     const QString nombresPrima[] = {"Básica", "Lunas", ""};
     for (int g : {1, 2})
-        d().inserta("Garantia", {{"Codigo", g}, {"Garantia", QStringLiteral("Garantía %1").arg(g)}});
+        d().inserta("Garantia",
+                    {{"Codigo", g}, {"Garantia", QStringLiteral("Garantía %1").arg(g)}});
     const int m = 120;
     for (int i = 0; i < m; ++i) {
         d().inserta("PolGar", {{"Poliza", pol}, {"Garantia", i % 3 + 1}, {"Valor", i}});
-        d().inserta("PolPri", {{"Poliza", pol},
-                               {"Prima", primas[i % 3]},
-                               {"Importe", double(i)},
-                               {"Bonifica", 0.0}});
+        d().inserta(
+            "PolPri",
+            {{"Poliza", pol}, {"Prima", primas[i % 3]}, {"Importe", double(i)}, {"Bonifica", 0.0}});
     }
 
     auto *f = new TFormIntroProduccion;
@@ -159,15 +159,18 @@ TEST_P(FormIntroProduccionTest, LasRejillasMuestranSusNombresEnCadaPaginaLeida)
         std::function<QStringList(int)> esperado; // the names shown in the row
         QList<int> columnas;
     } rejillas[] = {
-        {f->DBGridPol, n,
+        {f->DBGridPol,
+         n,
          [&](int r) {
              const Fila &x = filas[size_t(r)];
              return QStringList{QString::number(x.pol), x.tomador, x.matRef, x.riesgo};
          },
          {0, 3, 4, 5}},
-        {f->DBGridGar, m,
+        {f->DBGridGar,
+         m,
          [](int r) {
-             return QStringList{r % 3 == 2 ? QString() : QStringLiteral("Garantía %1").arg(r % 3 + 1)};
+             return QStringList{r % 3 == 2 ? QString()
+                                           : QStringLiteral("Garantía %1").arg(r % 3 + 1)};
          },
          {0}},
         {f->DBGridPri, m, [&](int r) { return QStringList{nombresPrima[r % 3]}; }, {0}},
@@ -193,9 +196,11 @@ TEST_P(FormIntroProduccionTest, LasRejillasMuestranSusNombresEnCadaPaginaLeida)
     f->tPol->Edit();
     f->tPol->FieldByName("Tomador").SetAsInteger(90003);
     EXPECT_EQ(f->tPol->FieldByName("TomadorNombre").AsString(), "");
-    f->tPol->FieldByName("IDPatrimonio").SetAsInteger(
-        DApp->Base().scalar("SELECT IDPatrimonio FROM Poliza WHERE Codigo = :c", {{"c", filas[1].pol}})
-            .toInt());
+    f->tPol->FieldByName("IDPatrimonio")
+        .SetAsInteger(
+            DApp->Base()
+                .scalar("SELECT IDPatrimonio FROM Poliza WHERE Codigo = :c", {{"c", filas[1].pol}})
+                .toInt());
     EXPECT_EQ(f->tPol->FieldByName("Riesgo").AsString(), "Objeto 2");
     EXPECT_EQ(f->tPol->FieldByName("MatRefPat").AsString(), "M-2");
     f->tGar->First();

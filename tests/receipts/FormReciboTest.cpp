@@ -742,8 +742,9 @@ TEST_P(FormReciboTest, DesgloseConElNombreDeCadaPrimaEnCadaPagina)
     const int r = recibo({}, eur(120 * 119 / 2));
     const int n = 120;
     for (int i = 0; i < n; ++i)
-        d->inserta("RecPri",
-                   {{"Recibo", r}, {"Prima", primas[i % 3]}, {"Importe", double(i)}, {"Bonifica", 0.0}});
+        d->inserta(
+            "RecPri",
+            {{"Recibo", r}, {"Prima", primas[i % 3]}, {"Importe", double(i)}, {"Bonifica", 0.0}});
     TFormRecibo *f = abre(r);
     ASSERT_TRUE(f);
     {

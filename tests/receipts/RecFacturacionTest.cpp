@@ -161,7 +161,8 @@ TEST_P(RecFacturacionTest, FilasConLosDatosDeSuReciboEnCadaPagina)
         Fila f{recibo(QDate(2025, 1, 1).addDays(i), i % 5 == 1), i % 7 != 3, i % 4 != 2,
                i % 5 == 1};
         b.exec("UPDATE Recibo SET RecCia = :rc, Cobrador = :c WHERE Codigo = :r",
-               {{"rc", QStringLiteral("RC-%1").arg(i)}, {"c", i % 3 == 0 ? sub : cob},
+               {{"rc", QStringLiteral("RC-%1").arg(i)},
+                {"c", i % 3 == 0 ? sub : cob},
                 {"r", f.recibo}});
         b.exec("INSERT INTO RecFacD (RecFac, Recibo, Poliza, Tomador, Total, Com, Ret) "
                "VALUES (1, :r, :p, :t, 500, 50, 7.5)",
@@ -169,7 +170,7 @@ TEST_P(RecFacturacionTest, FilasConLosDatosDeSuReciboEnCadaPagina)
         filas.push_back(f);
     }
     const int nuevo = recibo({2025, 6, 1}); // added in the window below
-    for (const Fila &f : filas) // after all, so that no number is given again
+    for (const Fila &f : filas)             // after all, so that no number is given again
         if (!f.existe)
             b.exec("DELETE FROM Recibo WHERE Codigo = :r", {{"r", f.recibo}});
     TFormRecFacturacion f;

@@ -15,8 +15,8 @@
 #include "settlements/QRCiaLiq.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
-#include "support/PaginasRejilla.h"
 #include "support/LiquidacionFixture.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 
 #include "platform/ui/DBGrid.h"
@@ -364,10 +364,8 @@ TEST_P(FormSubLiquidacionTest, TheListNamesThePartyOnEveryPage)
     const QString nombres[] = {"Luis Colaborador", "Marta Cobradora", ""};
     const int n = 130;
     for (int i = 1; i <= n; ++i)
-        d->inserta("SubLiq", {{"Codigo", i},
-                              {"Sub", partes[i % 3]},
-                              {"Fecha", Fecha(3, 1)},
-                              {"Sit", "P"}});
+        d->inserta("SubLiq",
+                   {{"Codigo", i}, {"Sub", partes[i % 3]}, {"Fecha", Fecha(3, 1)}, {"Sit", "P"}});
     TFormSubLiquidacion f;
     f.resize(1400, 900);
     f.show();

@@ -81,8 +81,8 @@ TEST_P(TabComisionTest, CompaniaDeCadaFilaEnCadaPagina)
     const int norte = d.compania({.nombre = "Aseguradora Norte"});
     const int sur = d.compania({.nombre = "Aseguradora Sur"});
     const int ida = 990; // an insurer gone
-    const QMap<int, QString> nombres{{norte, "Aseguradora Norte"}, {sur, "Aseguradora Sur"},
-                                     {ida, ""}};
+    const QMap<int, QString> nombres{
+        {norte, "Aseguradora Norte"}, {sur, "Aseguradora Sur"}, {ida, ""}};
     const int cias[] = {norte, sur, ida};
     const int n = 130;
     for (int i = 0; i < n; ++i)
