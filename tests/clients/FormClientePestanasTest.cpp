@@ -218,6 +218,7 @@ TEST_P(FormClientePestanasTest, TareasPropiasDelClienteYSoloSuDuenoLasElimina)
 // page costs no statement per task. A user changed in a task is looked up at once.
 TEST_P(FormClientePestanasTest, TareasConElNombreDelAsignadoEnCadaPagina)
 {
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
     auto &b = DApp->Base();
     b.exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (2, 'Marta')");
     b.exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (3, 'Jorge')");
@@ -232,6 +233,7 @@ TEST_P(FormClientePestanasTest, TareasConElNombreDelAsignadoEnCadaPagina)
                 {"f", QDateTime(QDate(2025, 1, 1).addDays(i), QTime(8, 15))},
                 {"u", i % 3 + 2}, // 4: a user gone
                 {"c", cli}});
+    datos.commit();
     TFormCliente *f = abre(cli);
     ASSERT_TRUE(f->Tareas->Tabla->Active());
     ui::DBGrid &g = *f->Tareas->Rejilla;

@@ -105,6 +105,7 @@ TEST_P(FormIntroProduccionTest, EditarPoneEnVigorYCancelarRestaura)
 // gone; a page costs no statement per row. A code changed in a row is looked up at once.
 TEST_P(FormIntroProduccionTest, LasRejillasMuestranSusNombresEnCadaPaginaLeida)
 {
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
     const int n = 130;
     const int cia = d().compania();
     ramo = d().producto({.compania = cia});
@@ -149,6 +150,7 @@ TEST_P(FormIntroProduccionTest, LasRejillasMuestranSusNombresEnCadaPaginaLeida)
             {{"Poliza", pol}, {"Prima", primas[i % 3]}, {"Importe", double(i)}, {"Bonifica", 0.0}});
     }
 
+    datos.commit();
     auto *f = new TFormIntroProduccion;
     m_area->addSubWindow(f)->show();
     espera();
@@ -180,7 +182,9 @@ TEST_P(FormIntroProduccionTest, LasRejillasMuestranSusNombresEnCadaPaginaLeida)
         int sentencias = 0;
         {
             test::CuentaSentencias c(DApp->Base());
-            ASSERT_EQ(test::LeeHastaElFinal(*r.rejilla), r.filas);
+            // The proposals' grid is only paged on: reading its row again works the
+            // commission out again.
+            ASSERT_EQ(test::LeeHastaElFinal(*r.rejilla, r.rejilla != f->DBGridPol), r.filas);
             sentencias = c.total;
         }
         EXPECT_LT(sentencias, 10) << "una sentencia por fila";

@@ -688,6 +688,7 @@ TEST_P(FormPolizaTest, PestanasConSusCuentasYListas)
 // no statement per row. A premium changed in a row is looked up at once.
 TEST_P(FormPolizaTest, DesgloseYRecibosConSusNombresEnCadaPagina)
 {
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
     const int cia = dr().compania();
     const int pol = dr().poliza({.compania = cia, .ramo = dr().producto({.compania = cia})});
     const int primas[] = {dr().tipoPrima("Básica"), dr().tipoPrima("Lunas"), 777};
@@ -703,6 +704,7 @@ TEST_P(FormPolizaTest, DesgloseYRecibosConSusNombresEnCadaPagina)
         DApp->Base().exec("UPDATE Recibo SET Motivo = :m, SitA = :s WHERE Codigo = :r",
                           {{"m", codigosMotivo[i % 4]}, {"s", i % 4 == 0 ? "P" : "A"}, {"r", r}});
     }
+    datos.commit();
     AbrePoliza(pol);
     TFormPoliza *f = ultima();
     ASSERT_NE(f, nullptr);

@@ -737,6 +737,7 @@ TEST_P(FormReciboTest, EnPesetasLaComisionSeCalculaEnPesetas)
 // premium is gone; a page costs no statement per row. A row changed keeps its name.
 TEST_P(FormReciboTest, DesgloseConElNombreDeCadaPrimaEnCadaPagina)
 {
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
     const int primas[] = {d->tipoPrima("Básica"), d->tipoPrima("Lunas"), 777};
     const QString nombres[] = {"Básica", "Lunas", ""};
     const int r = recibo({}, eur(120 * 119 / 2));
@@ -745,6 +746,7 @@ TEST_P(FormReciboTest, DesgloseConElNombreDeCadaPrimaEnCadaPagina)
         d->inserta(
             "RecPri",
             {{"Recibo", r}, {"Prima", primas[i % 3]}, {"Importe", double(i)}, {"Bonifica", 0.0}});
+    datos.commit();
     TFormRecibo *f = abre(r);
     ASSERT_TRUE(f);
     {

@@ -147,6 +147,7 @@ TEST_P(RecFacturacionTest, FilasTotalesYGuardado)
 // nets 0, a holder gone shows no name; a receipt added is looked up at once.
 TEST_P(RecFacturacionTest, FilasConLosDatosDeSuReciboEnCadaPagina)
 {
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
     auto &b = DApp->Base();
     b.exec("INSERT INTO RecFac (Codigo, Fecha, Sub) VALUES (1, :f, :s)",
            {{"f", QDate(2025, 3, 31)}, {"s", sub}});
@@ -173,6 +174,7 @@ TEST_P(RecFacturacionTest, FilasConLosDatosDeSuReciboEnCadaPagina)
     for (const Fila &f : filas)             // after all, so that no number is given again
         if (!f.existe)
             b.exec("DELETE FROM Recibo WHERE Codigo = :r", {{"r", f.recibo}});
+    datos.commit();
     TFormRecFacturacion f;
     f.resize(980, 620);
     f.show();

@@ -360,12 +360,14 @@ TEST_P(FormSubLiquidacionTest, CollectionLinesTypedInTheGridAndEscInThePaymentMe
 // a page costs no statement per settlement. A party changed is looked up at once.
 TEST_P(FormSubLiquidacionTest, TheListNamesThePartyOnEveryPage)
 {
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
     const int partes[] = {kSub, kOtro, 9999}; // 9999: gone
     const QString nombres[] = {"Luis Colaborador", "Marta Cobradora", ""};
     const int n = 130;
     for (int i = 1; i <= n; ++i)
         d->inserta("SubLiq",
                    {{"Codigo", i}, {"Sub", partes[i % 3]}, {"Fecha", Fecha(3, 1)}, {"Sit", "P"}});
+    datos.commit();
     TFormSubLiquidacion f;
     f.resize(1400, 900);
     f.show();

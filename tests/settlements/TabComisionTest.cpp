@@ -77,6 +77,7 @@ TEST_P(TabComisionTest, TablasDeCompaniaYDeSubagente)
 // insurer is gone; a page costs no statement per row.
 TEST_P(TabComisionTest, CompaniaDeCadaFilaEnCadaPagina)
 {
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
     test::DatosRecibos d;
     const int norte = d.compania({.nombre = "Aseguradora Norte"});
     const int sur = d.compania({.nombre = "Aseguradora Sur"});
@@ -90,6 +91,7 @@ TEST_P(TabComisionTest, CompaniaDeCadaFilaEnCadaPagina)
                                              .nombre = QStringLiteral("Producto %1").arg(i)}),
                          .gruCom = 3,
                          .anos = {4}});
+    datos.commit();
     const int sub = d.subagente({.nombre = "Luis Pérez", .gruCom = 3});
     TFormSubTabComision s;
     s.ComboSubagente->PonCodigo(sub);
