@@ -103,13 +103,6 @@ struct DeLectura
     DeLectura &operator=(const DeLectura &) = delete;
 };
 
-// The lookups are kept beside the calculated fields, in the dataset's own data: reached
-// through a derived name, as a member of Dataset would reach them.
-struct ImplDe : Dataset
-{
-    static std::unique_ptr<Impl> Dataset::*miembro() { return &ImplDe::d; }
-};
-
 } // namespace
 
 QVariant toDbValue(Dialect dialect, FieldType type, const QVariant &input)
@@ -218,15 +211,15 @@ void Dataset::AddCalcField(const CalcFieldDef &def)
     if (Active())
         throw Error(QStringLiteral("Los campos calculados se declaran con el conjunto cerrado."));
     d->calcDefs.push_back(def);
-    d->lookups.emplace_back();
     if (!d->columns.isEmpty() || d->fields.empty())
         defineFields(d->columns);
 }
 
 void AddLookupField(Dataset &ds, const CalcFieldDef &field, const LookupDef &lookup)
 {
-    ds.AddCalcField(field);
-    (ds.*ImplDe::miembro())->lookups.back() = lookup;
+    CalcFieldDef def = field;
+    def.lookup = lookup;
+    ds.AddCalcField(def);
 }
 
 int Dataset::FieldCount() const
@@ -313,7 +306,7 @@ void Dataset::runCalc(QVector<QVariant> &row)
     const bool kept = d->calcOfRead && d->lookupsInRows;
     for (int c = first; c < row.size(); ++c) {
         const CalcFieldDef &cd = d->calcDefs[size_t(c - first)];
-        const LookupDef &lk = d->lookups[size_t(c - first)];
+        const LookupDef &lk = cd.lookup;
         if (!lk.active()) {
             row[c] = QVariant();
         } else if (!kept) {
@@ -816,7 +809,7 @@ void Dataset::canonicalizeRow(QVector<QVariant> &v) const
     }
     // The calculated slots start empty, but for lookups the statement read.
     for (int c = ncols; c < width; ++c)
-        if (x[c].isValid() && !(d->lookupsInRows && d->lookups[size_t(c - ncols)].active())) {
+        if (x[c].isValid() && !(d->lookupsInRows && d->calcDefs[size_t(c - ncols)].lookup.active())) {
             v[c] = QVariant();
             x = v.constData();
         }

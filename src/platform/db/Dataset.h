@@ -41,12 +41,26 @@ struct Bookmark
     bool valid() const { return id >= 0; }
 };
 
-// Declaration of a calculated field, filled by OnCalcFields.
+// The row of another table a lookup field shows: the one whose keyColumn equals this row's
+// keyField; its resultColumn is the value. Inactive (no table): a plain calculated field.
+struct LookupDef
+{
+    QString keyField, table, keyColumn, resultColumn;
+    bool active() const { return !table.isEmpty(); }
+};
+
+// Declaration of a calculated field, filled by OnCalcFields (a lookup field's value before).
 struct CalcFieldDef
 {
+    CalcFieldDef() = default;
+    CalcFieldDef(const QString &name, FieldType type = FieldType::String, int size = 0)
+        : name(name), type(type), size(size)
+    {
+    }
     QString name;
     FieldType type = FieldType::String;
     int size = 0;
+    LookupDef lookup; // see LookupField.h
 };
 
 class Dataset

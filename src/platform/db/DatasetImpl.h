@@ -83,7 +83,6 @@ struct Dataset::Impl
     QList<int> keyCols; // columns of the key, cached
     bool keyColsValid = false;
     std::vector<CalcFieldDef> calcDefs;
-    std::vector<LookupDef> lookups; // beside calcDefs; inactive for the plain ones
     // The rows read carry the lookups' values in their slots (a table's own statement), and
     // runCalc is at a row just read.
     bool lookupsInRows = false;

@@ -234,18 +234,19 @@ Field::Field(Dataset *owner, const QString &name, FieldType type, int size)
 {
 }
 
-QVariant Field::Value() const
+const QVariant &Field::Value() const
 {
+    static const QVariant none;
     // Browsing, the common case, straight to the current row.
     const Dataset::Impl &d = *m_owner->d;
     if (m_owner->m_state == DatasetState::Browse && !d.evalRow && d.cur >= 0 &&
         d.cur < int(d.vis.size())) {
         const QVector<QVariant> &v = d.vis[d.cur]->v;
-        return m_col >= 0 && m_col < v.size() ? v.at(m_col) : QVariant();
+        return m_col >= 0 && m_col < v.size() ? v.at(m_col) : none;
     }
     const QVector<QVariant> *row = m_owner->currentRow();
     if (!row || m_col < 0 || m_col >= row->size())
-        return {};
+        return none;
     return row->at(m_col);
 }
 
@@ -267,7 +268,7 @@ QVariant Field::OldValue() const
 
 QString Field::AsString() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return {};
     switch (m_type) {
@@ -307,7 +308,7 @@ int Field::AsInteger() const
 
 qint64 Field::AsLargeInt() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return 0;
     switch (v.typeId()) {
@@ -329,7 +330,7 @@ qint64 Field::AsLargeInt() const
 
 double Field::AsFloat() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return 0;
     switch (v.typeId()) {
@@ -352,7 +353,7 @@ double Field::AsFloat() const
 
 Money Field::AsMoney() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return Money();
     if (v.typeId() == QMetaType::QString) {
@@ -366,7 +367,7 @@ Money Field::AsMoney() const
 
 bool Field::AsBoolean() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return false;
     if (v.typeId() == QMetaType::QString) {
@@ -383,7 +384,7 @@ bool Field::AsBoolean() const
 
 QDate Field::AsDate() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return {};
     if (v.typeId() == QMetaType::QDate)
@@ -402,7 +403,7 @@ QDate Field::AsDate() const
 
 QDateTime Field::AsDateTime() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return {};
     if (v.typeId() == QMetaType::QDateTime)
@@ -423,7 +424,7 @@ QDateTime Field::AsDateTime() const
 
 QTime Field::AsTime() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return {};
     if (v.typeId() == QMetaType::QTime)
@@ -439,7 +440,7 @@ QTime Field::AsTime() const
 
 QByteArray Field::AsBytes() const
 {
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return {};
     if (v.typeId() == QMetaType::QString)
@@ -471,7 +472,7 @@ QString Field::DisplayText() const
         return OnGetText(*this);
     if (m_type == FieldType::Currency && monedaDelPrograma().text)
         return monedaDelPrograma().text(*this, true);
-    QVariant v = Value();
+    const QVariant &v = Value();
     if (isNull(v))
         return {};
     switch (m_type) {

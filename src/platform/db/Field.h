@@ -55,7 +55,8 @@ public:
 
     // Reading the current record. A null value reads as "", 0, 0.0, false, null date.
     bool IsNull() const;
-    QVariant Value() const;
+    // The value where the dataset holds it: copy it to keep it past a move or a change.
+    const QVariant &Value() const;
     QVariant OldValue() const; // the value when the edit began
     QString AsString() const;
     int AsInteger() const;

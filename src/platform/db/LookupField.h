@@ -13,12 +13,6 @@
 
 namespace db {
 
-struct LookupDef
-{
-    QString keyField, table, keyColumn, resultColumn;
-    bool active() const { return !table.isEmpty(); }
-};
-
 void AddLookupField(Dataset &ds, const CalcFieldDef &field, const LookupDef &lookup);
 
 } // namespace db

@@ -277,27 +277,30 @@ void Query::SetIndexFieldNames(const QString &fields)
             throw Error(QStringLiteral("No se encuentra el campo '%1'.").arg(f.trimmed()));
     if (Active())
         CheckBrowseMode();
+    // Rows sorted in memory and no order now: they are read again in the statement's own.
+    const bool cleared = fields.trimmed().isEmpty() && !m_indexFields.trimmed().isEmpty();
     m_indexFields = fields;
     if (!Active())
         return;
-    if (!d->paged && !(canPage() && !m_cachedUpdates)) {
+    if (!d->paged && !(canPage() && !m_cachedUpdates) && !cleared) {
         sortRows();
         rebuildVisible();
         notifyDataChanged();
         return;
     }
-    // Rows sorted in memory are all of them, and the statement's order is read by pages
-    // again: either way the rows are read anew, staying on the record.
+    // Rows sorted in memory are all of them, and the statement's order is read by pages or
+    // whole again: either way the rows are read anew, staying on the record.
     const QVector<QVariant> *cur = currentRow();
     const QVector<QVariant> at = cur ? *cur : QVector<QVariant>();
     reloadRows();
     if (d->paged && !at.isEmpty() && !windowWhole()) {
         showFoundRow(rowFromValues(at));
     } else {
+        // By its key; rows without one by their values.
         const QString key = at.isEmpty() ? QString() : keyText(at);
         d->cur = d->vis.empty() ? -1 : 0;
-        for (int i = 0; !key.isEmpty() && i < visibleCount(); ++i)
-            if (keyText(visibleRow(i)) == key) {
+        for (int i = 0; !at.isEmpty() && i < visibleCount(); ++i)
+            if (key.isEmpty() ? visibleRow(i) == at : keyText(visibleRow(i)) == key) {
                 d->cur = i;
                 break;
             }

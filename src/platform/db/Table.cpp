@@ -92,10 +92,10 @@ const TableDef *Table::tableDef() const
 
 namespace {
 
-bool hasLookups(const std::vector<LookupDef> &lookups)
+bool hasLookups(const std::vector<CalcFieldDef> &calcs)
 {
-    return std::any_of(lookups.begin(), lookups.end(),
-                       [](const LookupDef &l) { return l.active(); });
+    return std::any_of(calcs.begin(), calcs.end(),
+                       [](const CalcFieldDef &c) { return c.lookup.active(); });
 }
 
 } // namespace
@@ -132,10 +132,11 @@ QString Table::selectListText() const
         names << kRowId;
     // The lookups, one per calculated field in their order, in the slots that follow the
     // columns (NULL for the others): the page's one statement brings the titles too.
-    if (hasLookups(d->lookups)) {
+    if (hasLookups(d->calcDefs)) {
         const Dialect dl = m_db->dialect();
         const QString own = sql::identifier(dl, m_tableName);
-        for (const LookupDef &lk : d->lookups) {
+        for (const CalcFieldDef &calc : d->calcDefs) {
+            const LookupDef &lk = calc.lookup;
             names << (!lk.active() ? QStringLiteral("NULL")
                                    : QStringLiteral("(SELECT lk.%1 FROM %2 lk WHERE lk.%3 = %4.%5)")
                                          .arg(sql::identifier(dl, lk.resultColumn),
@@ -173,7 +174,7 @@ void Table::describeColumns(ResultSet &rs) const
     }
     // The lookups' values stay in the rows, in the calculated fields' slots; they are no
     // columns of the table.
-    if (hasLookups(d->lookups))
+    if (hasLookups(d->calcDefs))
         rs.columns.resize(rs.columns.size() - qsizetype(d->calcDefs.size()));
     d->describedOut = rs.columns;
 }
@@ -234,7 +235,7 @@ ResultSet Table::fetch()
     text += orderByClause();
     ResultSet rs = m_db->select(text, params, int(d->calcDefs.size()));
     describeColumns(rs);
-    d->lookupsInRows = tableDef() && hasLookups(d->lookups);
+    d->lookupsInRows = tableDef() && hasLookups(d->calcDefs);
     return rs;
 }
 
@@ -381,7 +382,7 @@ ResultSet Table::fetchPage(const PageRequest &r)
         text += QStringLiteral(" OFFSET %1").arg(r.offset);
     ResultSet rs = m_db->select(text, params, int(d->calcDefs.size()));
     describeColumns(rs);
-    d->lookupsInRows = tableDef() && hasLookups(d->lookups);
+    d->lookupsInRows = tableDef() && hasLookups(d->calcDefs);
     return rs;
 }
 

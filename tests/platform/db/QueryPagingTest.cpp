@@ -278,6 +278,51 @@ TEST_P(QueryPagingTest, ReorderedWhileOpenOrClosedShowsEveryRowInTheOrderAsked)
     EXPECT_EQ(backward(*q), porNumero);
 }
 
+// A query holding every row, its order cleared: back to the statement's own order, as a fresh
+// open reads it, on the same record, pending changes kept.
+TEST_P(QueryPagingTest, AWholeQueryGoesBackToItsStatementsOrderWhenItsOrderIsCleared)
+{
+    const QList<int> porNumero = forward(*lista(QStringLiteral("mas.Numero"), false));
+    ASSERT_EQ(porNumero.size(), 198);
+    auto simple = [&] { return lista(QStringLiteral("mas.Numero"), false); };
+    // Live, with cached updates and a change not yet applied; its rows have a key.
+    auto viva = [&] {
+        auto q = std::make_unique<Query>(
+            &db(), QStringLiteral("SELECT Codigo, Numero, Alta FROM QpgPoliza WHERE Codigo >= "
+                                  ":desde ORDER BY Numero, Codigo"));
+        q->ParamByName("desde").SetValue(3);
+        q->SetRequestLive(true);
+        q->SetCachedUpdates(true);
+        q->Open();
+        EXPECT_TRUE(q->Locate("Codigo", 99));
+        q->Edit();
+        q->FieldByName("Alta").SetAsDate(QDate(2031, 5, 5));
+        q->Post();
+        return q;
+    };
+    const std::vector<std::pair<const char *, std::function<std::unique_ptr<Query>()>>> casos{
+        {"sin clave", simple}, {"viva en caché", viva}};
+    for (const auto &[nombre, abre] : casos) {
+        SCOPED_TRACE(nombre);
+        auto q = abre();
+        ASSERT_FALSE(q->Paged());
+        q->SetIndexFieldNames(QStringLiteral("Alta;Codigo"));
+        ASSERT_NE(forward(*q), porNumero);
+        ASSERT_TRUE(q->Locate("Codigo", 60));
+        q->SetIndexFieldNames(QString());
+        EXPECT_FALSE(q->Paged());
+        EXPECT_EQ(q->FieldByName("Codigo").AsInteger(), 60);
+        EXPECT_EQ(q->RecNo(), porNumero.indexOf(60) + 1);
+        EXPECT_EQ(forward(*q), porNumero);
+        EXPECT_EQ(backward(*q), porNumero);
+        if (q->CachedUpdates()) {
+            EXPECT_TRUE(q->UpdatesPending());
+            ASSERT_TRUE(q->Locate("Codigo", 99));
+            EXPECT_EQ(q->FieldByName("Alta").AsDate(), QDate(2031, 5, 5));
+        }
+    }
+}
+
 } // namespace
 
 TRAMONTA_DB_TEST_SUITE(QueryPagingTest);
