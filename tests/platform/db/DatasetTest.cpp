@@ -873,6 +873,9 @@ TEST_P(DatasetTest, LookupFieldsInTablesAndQueries)
         ds.AddCalcField({"Largo", FieldType::Integer, 0});
         AddLookupField(ds, {"Cliente", FieldType::String, 10},
                        {"Doc", "DstCliente", "Nif", "Nombre"});
+        // Named like the table's own key, which orders its pages.
+        AddLookupField(ds, {"CodCliente", FieldType::Integer, 0},
+                       {"Doc", "DstCliente", "Nif", "Codigo"});
         ds.OnCalcFields = [](Dataset &d) {
             d.FieldByName("Largo").SetAsInteger(int(d.FieldByName("Cliente").AsString().size()));
         };
@@ -882,6 +885,9 @@ TEST_P(DatasetTest, LookupFieldsInTablesAndQueries)
         for (ds.First(); !ds.Eof(); ds.Next()) {
             r << ds.FieldByName("Cliente").AsString();
             EXPECT_EQ(ds.FieldByName("Largo").AsInteger(), r.back().size());
+            EXPECT_EQ(ds.FieldByName("CodCliente").AsInteger(), r.back().startsWith("Uno") ? 1
+                                                                : r.back() == "Dos"        ? 2
+                                                                                           : 0);
         }
         return r;
     };
