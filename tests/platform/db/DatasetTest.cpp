@@ -919,6 +919,33 @@ TEST_P(DatasetTest, LookupFieldsInTablesAndQueries)
     EXPECT_EQ(lee(t), (QStringList{"Uno bis", "Dos", "", "", "", "Uno bis"}));
 }
 
+// A record being edited looks a lookup up again when its key changes, and only then.
+TEST_P(DatasetTest, ALookupIsLookedUpAgainOnlyWhenItsKeyChanges)
+{
+    seed({{1, "Uno", 0}, {2, "Dos", 0}});
+    db().exec("UPDATE DstCliente SET Nif = CASE Codigo WHEN 1 THEN 'A1' ELSE 'B2' END");
+    Table t(&db(), "DstCliente");
+    AddLookupField(t, {"Otro", FieldType::String, 10}, {"Notas", "DstCliente", "Nif", "Nombre"});
+    t.Open();
+    t.Edit();
+    int statements = 0;
+    db().setTrace([&](const QString &, const Params &) { ++statements; });
+    t.FieldByName("Notas").SetAsString("B2");
+    EXPECT_EQ(statements, 1);
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Dos");
+    t.FieldByName("Saldo").SetAsFloat(12.5);
+    t.FieldByName("Nombre").SetAsString("Uno bis");
+    EXPECT_EQ(statements, 1) << "looked up again for a field that is not its key";
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Dos");
+    t.FieldByName("Notas").SetAsString("A1");
+    EXPECT_EQ(statements, 2);
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Uno"); // as stored, not as typed
+    db().setTrace({});
+    t.Post();
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Uno bis");
+}
+
 TEST_P(DatasetTest, ScratchTablesTakeNoLocks)
 {
     Database a("DBTMP"), b("DBTMP_OTRO");
