@@ -14,11 +14,11 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/StandardIcons.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/StandardIcons.h"
 #include "ui/FormImprimir.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/FormLis.h"
@@ -446,7 +446,9 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     m_consulta->Close();
     m_condicion = condicion;
     m_params = params;
-    QString sql = m_vista;
+    QString sql = !VistaSecundaria() && !m_decl.consultaPagina.isEmpty() && m_orden == m_decl.orden
+                      ? m_decl.consultaPagina
+                      : m_vista;
     // The saved filter narrows the search's rows; alone, it picks from every row.
     QString donde = condicion;
     if (!m_filtro.vacio())
