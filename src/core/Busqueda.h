@@ -10,6 +10,10 @@
 QString TextoBusqueda(const QString &texto);
 // The SQL expression of a column, as compared.
 QString ColumnaBusqueda(const QString &expr);
+// The same value, in the form a search that reads every row (a word anywhere in the text)
+// computes cheaply: on PostgreSQL translate() was nine tenths of such a scan, so only texts
+// with a letter it changes go through it. No index is made on this form.
+QString ColumnaPalabras(db::Dialect d, const QString &expr);
 
 // "The column starts with the text", folded on both sides, as a range by code point: the form
 // an index on the column's fold serves in both dialects (SQLite's LIKE uses no index on an
@@ -31,7 +35,7 @@ QString TerminaEnBusqueda(db::Dialect d, const QString &campo, const QString &te
 QString FinalBusqueda(db::Dialect d, const QString &campo);
 // The indexes on the fold of the numbers the lists search by their start (claims' insurer
 // number and plate, policies' number), on the upper case of the insured objects' plate or
-// reference, and those on the end of the numbers the import's
+// reference and of the policies' number, and those on the end of the numbers the import's
 // checks search within the insurer (policies' number, receipts' insurer number), made where
 // missing.
 void CreaIndicesBusqueda(db::Database &base);
