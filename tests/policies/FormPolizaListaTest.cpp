@@ -319,8 +319,7 @@ TEST_P(FormPolizaListaTest, LaBusquedaPorMatriculaLeeSuIndice)
     if (DApp->Base().dialect() != db::Dialect::SQLite)
         return; // PostgreSQL's plan: ActualizaDatosTest.ThePlateSearchGainsAnIndex
     QString plan;
-    for (const auto &r :
-         DApp->Base().select(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params).rows)
+    for (const auto &r : DApp->Base().select(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params).rows)
         plan += r.value(3).toString() + QLatin1Char('\n');
     EXPECT_TRUE(plan.contains(QStringLiteral("Patrimo_MatRefMay"))) << plan.toStdString();
 }

@@ -104,7 +104,7 @@ TEST_P(FormLisBuscaTest, OrdenPorTituloDeColumnaYTextosDeCodigos)
     EXPECT_EQ(f.consulta().FieldByName("Sit").DisplayText(), "Vigente");
     f.consulta().Last(); // C-99, policy 3
     auto *cabecera = f.DBGrid->horizontalHeader();
-    emit cabecera->sectionClicked(4);                             // Tomador, ascending
+    emit cabecera->sectionClicked(4); // Tomador, ascending
     EXPECT_EQ(f.consulta().FieldByName("Codigo").AsInteger(), 3); // the row stays current
     f.consulta().First();
     EXPECT_EQ(f.consulta().FieldByName("TomadorNombre").AsString(), "GARCIA LOPEZ, ANA");
@@ -310,8 +310,7 @@ TEST_P(FormLisBuscaTest, BusquedaPorModos)
         if (c.codigo == 0) {
             EXPECT_FALSE(f.consulta().Active());
             ASSERT_EQ(mensajes.size(), 1u);
-            EXPECT_EQ(mensajes[0].text,
-                      "No se ha encontrado información para la consulta solicitada");
+            EXPECT_EQ(mensajes[0].text, "No se ha encontrado información para la consulta solicitada");
             continue;
         }
         ASSERT_TRUE(f.consulta().Active()) << c.modo.toStdString();
@@ -327,8 +326,7 @@ TEST_P(FormLisBuscaTest, LiquidacionesDeLasTresClases)
     sql("INSERT INTO Subagent (Codigo, Subagente) VALUES (5, 'OFICINA CENTRO')");
     sql("INSERT INTO Proveedo (Codigo, Proveedor) VALUES (6, 'GRUAS NORTE')");
     sql("INSERT INTO Compania (Codigo, Compania) VALUES (7, 'MAPFRE')");
-    const QList<QPair<QString, QString>> tablas{
-        {"CiaLiq", "Cia"}, {"SubLiq", "Sub"}, {"ProLiq", "Pro"}};
+    const QList<QPair<QString, QString>> tablas{{"CiaLiq", "Cia"}, {"SubLiq", "Sub"}, {"ProLiq", "Pro"}};
     for (const auto &t : tablas) {
         if (!DApp->Base().tableExists(t.first))
             sql(QString("CREATE TABLE %1 (Codigo INTEGER, Fecha DATE, %2 INTEGER, FeLiq DATE, "

@@ -182,12 +182,12 @@ TEST_P(ActualizaDatosTest, OlderDataIsBroughtToTheNewestStep)
     const QString log = Lee(dirDatos() + QStringLiteral("/actual.txt"));
     EXPECT_TRUE(log.startsWith(QStringLiteral("Init DB\r\nActualización: 7.88 Inicio\r\nTabla "
                                               "Perito, añadir índice Telefono1\r\n")));
-    for (const char *linea :
-         {"Tabla Patrimo: Copia fin", "Actualización: 7.88 Fin",
-          "Patrimonio. Añadir VehiculoBastidor", "Actualización: 8.27 Fin",
-          "Patrimoio. Tipo Persona, Descripcion = Clase + Civil",
-          "Recibo. Actualizar MotivoAnula según motivo.db", "Actualización: 8.34 Fin",
-          "Actualización: 8.35 Fin", "Actualización: 8.36 Fin"})
+    for (const char *linea : {"Tabla Patrimo: Copia fin", "Actualización: 7.88 Fin",
+                              "Patrimonio. Añadir VehiculoBastidor", "Actualización: 8.27 Fin",
+                              "Patrimoio. Tipo Persona, Descripcion = Clase + Civil",
+                              "Recibo. Actualizar MotivoAnula según motivo.db",
+                              "Actualización: 8.34 Fin", "Actualización: 8.35 Fin",
+                              "Actualización: 8.36 Fin"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(linea) + QStringLiteral("\r\n"))) << linea;
     EXPECT_FALSE(QFile::exists(dirDatos() + QStringLiteral("/ActualError.txt")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Actualizando tabla Patrimo")));
@@ -307,32 +307,31 @@ TEST_P(ActualizaDatosTest, TheNumberSearchesGainIndexesOnTheFold)
     const db::Dialect d = base().dialect();
     auto busca = [&](const char *campo, const char *texto) {
         db::Params p;
-        const QString sql = QStringLiteral("SELECT Codigo FROM Siniestr WHERE ") +
-                            EmpiezaPorBusqueda(d, QString::fromLatin1(campo),
-                                               QString::fromUtf8(texto), p, QStringLiteral("t"));
+        const QString sql =
+            QStringLiteral("SELECT Codigo FROM Siniestr WHERE ") +
+            EmpiezaPorBusqueda(d, QString::fromLatin1(campo), QString::fromUtf8(texto), p,
+                               QStringLiteral("t"));
         QList<int> codigos;
         for (const auto &r : base().select(sql + QStringLiteral(" ORDER BY Codigo"), p).rows)
             codigos << r[0].toInt();
         // The plan reads the index (PostgreSQL is told not to scan a table this small).
         QString explica = sql;
         for (const auto &[nombre, valor] : p)
-            explica.replace(QLatin1Char(':') + nombre,
-                            QLatin1Char('\'') + valor.toString() + QLatin1Char('\''));
+            explica.replace(QLatin1Char(':') + nombre, QLatin1Char('\'') + valor.toString() + QLatin1Char('\''));
         if (d == db::Dialect::PostgreSQL)
             base().exec(QStringLiteral("SET enable_seqscan = off"));
         QString plan;
-        for (const auto &r :
-             base()
-                 .select(QStringLiteral("EXPLAIN ") +
-                         (d == db::Dialect::SQLite ? QStringLiteral("QUERY PLAN ") : QString()) +
-                         explica)
-                 .rows)
+        for (const auto &r : base().select(QStringLiteral("EXPLAIN ") +
+                                           (d == db::Dialect::SQLite ? QStringLiteral("QUERY PLAN ")
+                                                                     : QString()) +
+                                           explica)
+                                 .rows)
             for (const QVariant &v : r)
                 plan += v.toString() + QLatin1Char(' ');
         if (d == db::Dialect::PostgreSQL)
             base().exec(QStringLiteral("RESET enable_seqscan"));
-        EXPECT_TRUE(plan.contains(QStringLiteral("siniestr_") +
-                                      QString::fromLatin1(campo).toLower() + QStringLiteral("bus"),
+        EXPECT_TRUE(plan.contains(QStringLiteral("siniestr_") + QString::fromLatin1(campo).toLower() +
+                                      QStringLiteral("bus"),
                                   Qt::CaseInsensitive))
             << campo << " " << texto << ": " << plan.toStdString();
         return codigos;
@@ -359,8 +358,8 @@ TEST_P(ActualizaDatosTest, TheImportChecksGainIndexesOnTheEndOfTheNumbers)
     EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
     EXPECT_EQ(versionBD(), QStringLiteral("8.37"));
     EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.36 Inicio")));
-    EXPECT_TRUE(actualiza.Anotaciones.contains(
-        QStringLiteral("Poliza y Recibo, añadir índices de búsqueda por el final del número")));
+    EXPECT_TRUE(actualiza.Anotaciones.contains(QStringLiteral(
+        "Poliza y Recibo, añadir índices de búsqueda por el final del número")));
     for (const auto &[tabla, indice] : indices)
         EXPECT_TRUE(hayIndice(QString::fromLatin1(tabla), QString::fromLatin1(indice))) << indice;
 }
@@ -390,6 +389,8 @@ TEST_P(ActualizaDatosTest, TheSearchesByTheStartInUpperCaseGainTheirIndexes)
         actualiza.Ejecuta(QString::fromLatin1(paso.hasta));
         EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
         EXPECT_EQ(versionBD(), QString::fromLatin1(paso.hasta));
+        EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: %1 Inicio")
+                                                        .arg(QLatin1String(paso.desde))));
         EXPECT_TRUE(hayIndice(tabla, indice));
 
         base().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, '1234abc'), (2, '1234_X'), "
