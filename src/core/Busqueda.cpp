@@ -28,8 +28,12 @@ QString ColumnaBusqueda(const QString &expr)
 
 QString ColumnaPalabras(db::Dialect d, const QString &expr)
 {
-    if (d != db::Dialect::PostgreSQL)
-        return ColumnaBusqueda(expr);
+    // SQLite: an ASCII text (as many characters as bytes) has nothing to fold but its case,
+    // one call of the three.
+    if (d == db::Dialect::SQLite)
+        return QStringLiteral(
+                   "CASE WHEN length(%1) = length(CAST(%1 AS BLOB)) THEN UPPER(%1) ELSE %2 END")
+            .arg(expr, ColumnaBusqueda(expr));
     // The letters the fold changes, as a class: a text without any is its own fold.
     static const QString cambiadas = [] {
         QString s;

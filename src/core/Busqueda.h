@@ -10,9 +10,11 @@
 QString TextoBusqueda(const QString &texto);
 // The SQL expression of a column, as compared.
 QString ColumnaBusqueda(const QString &expr);
-// The same value, in the form a search that reads every row (a word anywhere in the text)
-// computes cheaply: on PostgreSQL translate() was nine tenths of such a scan, so only texts
-// with a letter it changes go through it. No index is made on this form.
+// The column for a LIKE with a pattern of the text as compared (a word anywhere in it): the
+// rows ColumnaBusqueda finds, in a form a search that reads every row computes cheaply. The
+// accents' fold was nine tenths of such a scan on PostgreSQL, so only texts it could change go
+// through it (on SQLite an ASCII text only has its case raised). No index is made on this
+// form.
 QString ColumnaPalabras(db::Dialect d, const QString &expr);
 
 // "The column starts with the text", folded on both sides, as a range by code point: the form

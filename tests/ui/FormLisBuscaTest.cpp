@@ -5,6 +5,7 @@
 
 #include "core/Busqueda.h"
 #include "core/DApp.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "ui/FormLisBusca.h"
@@ -225,27 +226,39 @@ TEST_P(FormLisBuscaTest, ElNumeroDePolizaLeeSuIndice)
     }
 }
 
-// The word searches skip the accents' fold where a text has none to fold: every text still
-// compares as the folded column of the indexes and the searches by the start.
+// The word searches skip the accents' fold where a text has nothing to fold: every text is
+// still found by the same patterns as the folded column of the indexes and the searches by the
+// start.
 TEST_P(FormLisBuscaTest, LasPalabrasSeComparanComoElTextoPlegado)
 {
     const db::Dialect d = DApp->Base().dialect();
     const QString t = QStringLiteral("x.t");
     const QString sentencia =
-        QStringLiteral("SELECT %1, %2 FROM (SELECT CAST(:t AS VARCHAR(80)) AS t) x")
+        QStringLiteral("SELECT CASE WHEN %1 LIKE :p ESCAPE '!' THEN 1 ELSE 0 END, CASE WHEN %2 "
+                       "LIKE :p ESCAPE '!' THEN 1 ELSE 0 END FROM (SELECT CAST(:t AS "
+                       "VARCHAR(80)) AS t) x")
             .arg(ColumnaPalabras(d, t), ColumnaBusqueda(t));
-    for (const QVariant &texto :
-         {QVariant(QStringLiteral("García López")), QVariant(QStringLiteral("garcia lopez")),
-          QVariant(QStringLiteral("Ñandú PEÑA")),
-          QVariant(QStringLiteral("ÀÁÄÂÃ èéëê ìíïî òóöôõ ùúüû çÇ")),
-          QVariant(QStringLiteral("Straße, Ørsted, Œuvre")), QVariant(QStringLiteral("50%_!")),
-          QVariant(QString()), QVariant(QStringLiteral(""))}) {
-        const auto filas = DApp->Base().select(sentencia, {{QStringLiteral("t"), texto}}).rows;
-        ASSERT_EQ(filas.size(), 1u);
-        EXPECT_EQ(filas[0].value(0), filas[0].value(1)) << texto.toString().toStdString();
-        if (!texto.toString().isEmpty())
-            EXPECT_FALSE(filas[0].value(0).isNull()) << texto.toString().toStdString();
-    }
+    const QStringList textos{"García López", "garcia lopez", "Ñandú PEÑA", "ñandu",
+                             "ÀÁÄÂÃ èéëê ìíïî òóöôõ ùúüû çÇ", "Straße, Ørsted, Œuvre",
+                             "50%_!", "mixed Ascii y ÑAND"};
+    QStringList patrones{"GARCIA", "LOPEZ", "ÑANDU", "NANDU", "AAAAA EEEE", "STRASSE", "ØRSTED",
+                         "50%_!", "ASCII", "XYZ"};
+    for (const QString &texto : textos)
+        patrones << TextoBusqueda(texto);
+    int hallados = 0;
+    for (const QString &texto : textos)
+        for (const QString &patron : patrones) {
+            const auto filas =
+                DApp->Base()
+                    .select(sentencia, {{QStringLiteral("t"), texto},
+                                        {QStringLiteral("p"), db::sql::likeContains(patron)}})
+                    .rows;
+            ASSERT_EQ(filas.size(), 1u);
+            EXPECT_EQ(filas[0].value(0).toInt(), filas[0].value(1).toInt())
+                << texto.toStdString() << " / " << patron.toStdString();
+            hallados += filas[0].value(1).toInt();
+        }
+    EXPECT_GE(hallados, textos.size()); // each text's own fold at least
 }
 
 TEST_P(FormLisBuscaTest, AceptarSoloConResultadoYCancelarDevuelveCero)
