@@ -120,16 +120,17 @@ int leeVisibles(ui::DBGrid &g)
 }
 
 // The list's own statement read raw for one page (bench::leeCrudo): the one it sends in its own
-// order, with the names it only shows looked up by row, or (`unida`) the one with every name
-// joined, which a sort by a name sends.
+// order (on PostgreSQL with the names it only shows looked up by row), or (`unida`) the one
+// with every name joined, which a sort by a name sends.
 using bench::Preparadas;
 int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
              const db::Params &params, bool unida = false)
 {
     const DeclaracionLista &d = DeclaracionPolizaLista();
+    const bool porFila = !unida && b.dialect() == db::Dialect::PostgreSQL;
     return bench::leeCrudo(
         preparadas, b,
-        (unida ? d.consulta : d.consultaPagina) + QLatin1Char(' ') + where +
+        (porFila ? d.consultaPagina : d.consulta) + QLatin1Char(' ') + where +
             QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina),
         params, 18);
 }
@@ -252,11 +253,18 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         struct Busqueda
         {
             const char *etiqueta, *modo, *texto;
+            bool unaVez = true; // a word search reads every row of its table: timed once
         };
-        const Busqueda busquedas[] = {{"plate search", "Matrícula/Referencia", "100050"},
+        const Busqueda busquedas[] = {{"plate search", "Matrícula/Referencia", "100050", false},
                                       {"holder's words", "Tomador", "cliente 4711"},
                                       {"object's words", "Riesgo asegurado", "riesgo 99999"},
                                       {"object's word", "Riesgo asegurado", "99999"}};
+        const bench::MideMs unaVez = [](const std::function<void()> &f) {
+            QElapsedTimer reloj;
+            reloj.start();
+            f();
+            return double(reloj.nsecsElapsed()) / 1e6;
+        };
         for (const Busqueda &b : busquedas) {
             const QString modo = QString::fromUtf8(b.modo), buscado = QString::fromUtf8(b.texto);
             TFormVenLista lista(DeclaracionPolizaLista());
@@ -264,11 +272,12 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             lista.show();
             procesa();
             int vistas = 0;
+            const bench::MideMs medida = b.unaVez ? unaVez : bench::MideMs(mide);
             const double busca = bench::accionLista(nombre, b.etiqueta, app.Base(), lista, modo,
-                                                    buscado, mide, procesa, leeVisibles, &vistas);
+                                                    buscado, medida, procesa, leeVisibles, &vistas);
             db::Params params;
             const QString donde = condicion(modo, buscado, params);
-            const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            const double cruda = medida([&] { leeCrudo(preparadas, app.Base(), donde, params); });
             std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                         "%.2fx\n",
                         nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda);

@@ -35,11 +35,11 @@ int numeroNoCero(const QString &texto)
 
 } // namespace
 
-// "UPPER(x) like :p0 AND UPPER(x) like :p1 ...", one parameter per word.
-QString GrupoPalabras(const QString &expr, const QStringList &palabras, const QString &prefijo,
+QString GrupoPalabras(const QString &campo, const QStringList &palabras, const QString &prefijo,
                       db::Params &params)
 {
-    QStringList partes;
+    const QString expr = ColumnaPalabras(DApp->Base().dialect(), campo);
+    QStringList partes{campo + QStringLiteral(" IS NOT NULL")};
     for (int i = 0; i < palabras.size(); ++i) {
         const QString nombre = QStringLiteral("%1%2").arg(prefijo).arg(i);
         partes << db::sql::like(expr, nombre);
@@ -83,10 +83,9 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
         const QStringList palabras = PalabrasBusqueda(TextoBusqueda(texto));
         if (palabras.isEmpty())
             return {};
-        QString w =
-            QStringLiteral("WHERE (") +
-            GrupoPalabras(ColumnaPalabras(d, QStringLiteral("mas.Nombre")), palabras, "w", params) +
-            QStringLiteral(")");
+        QString w = QStringLiteral("WHERE (") +
+                    GrupoPalabras(QStringLiteral("mas.Nombre"), palabras, "w", params) +
+                    QStringLiteral(")");
         if (numero != 0) {
             w += QStringLiteral(" OR mas.Entidad = :codigo");
             params.append({QStringLiteral("codigo"), numero});
@@ -100,10 +99,9 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
     // Each way of finding a row gives its keys apart, so that the number's start reads its
     // index and each word search reads only its own table: an OR over the joined rows reads
     // every row and folds both texts of each.
-    const QString descripcion = GrupoPalabras(ColumnaPalabras(d, QStringLiteral("pat.Descripcion")),
-                                              palabras, "wp", params);
-    const QString cliente =
-        GrupoPalabras(ColumnaPalabras(d, QStringLiteral("cli.Cliente")), palabras, "wc", params);
+    const QString descripcion =
+        GrupoPalabras(QStringLiteral("pat.Descripcion"), palabras, "wp", params);
+    const QString cliente = GrupoPalabras(QStringLiteral("cli.Cliente"), palabras, "wc", params);
     QStringList claves;
     if (tipo == BusquedaPalabras::Polizas) {
         claves << QStringLiteral("SELECT p.Codigo FROM Poliza p WHERE ") +

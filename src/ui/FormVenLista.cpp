@@ -446,7 +446,9 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     m_consulta->Close();
     m_condicion = condicion;
     m_params = params;
-    QString sql = !VistaSecundaria() && !m_decl.consultaPagina.isEmpty() && m_orden == m_decl.orden
+    QString sql = !VistaSecundaria() && !m_decl.consultaPagina.isEmpty() &&
+                          m_orden == m_decl.orden &&
+                          DApp->Base().dialect() == db::Dialect::PostgreSQL
                       ? m_decl.consultaPagina
                       : m_vista;
     // The saved filter narrows the search's rows; alone, it picks from every row.
@@ -980,7 +982,7 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
         int n = 0;
         for (const QString &campo : p.grupos)
             partes << QLatin1Char('(') +
-                          GrupoPalabras(ColumnaPalabras(d, campo), palabras,
+                          GrupoPalabras(campo, palabras,
                                         QStringLiteral("w%1_").arg(n++), params) +
                           QLatin1Char(')');
         if (!p.prefijos.isEmpty())

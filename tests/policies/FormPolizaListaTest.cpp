@@ -266,7 +266,9 @@ TEST_P(FormPolizaListaTest, LosNombresLeidosPorFilaSonLosDeLaConsultaUnida)
         EXPECT_EQ(porFila, filas(decl.consulta + resto, params)) << c.criterio << " " << c.texto;
     }
 
-    // The window: its own order reads the names by row; a sort by the insurer's name joins.
+    // The window: on PostgreSQL its own order reads the names by row; a sort by the insurer's
+    // name joins, and SQLite always does.
+    const bool porFila = DApp->Base().dialect() == db::Dialect::PostgreSQL;
     abre();
     QStringList enviadas;
     DApp->Base().setTrace([&](const QString &s, const db::Params &) {
@@ -275,7 +277,8 @@ TEST_P(FormPolizaListaTest, LosNombresLeidosPorFilaSonLosDeLaConsultaUnida)
     });
     lista->CambiaModo(QStringLiteral("(Todos)"));
     ASSERT_EQ(enviadas.size(), 1);
-    EXPECT_TRUE(enviadas[0].contains(QStringLiteral("(select cia.Compania from Compania cia")))
+    EXPECT_EQ(enviadas[0].contains(QStringLiteral("(select cia.Compania from Compania cia")),
+              porFila)
         << enviadas[0].toStdString();
     EXPECT_EQ(codigos(), (QList<int>{p1, p2, p3, p4}));
     lista->datos().First();
