@@ -109,19 +109,20 @@ QString ConsultaPolizas(bool porFila)
     QString campos = QStringLiteral(
         "select mas.Codigo, mas.Clase, mas.Compania, mas.Poliza, mas.Certificado, mas.Tomador, "
         "pat.MatRef, pat.Patrimonio, mas.FecAlta, pat.Direccion, mas.FecBaja, mas.Sit");
-    QString tablas =
-        QStringLiteral("\nfrom poliza mas\n"
-                       "left outer join Cliente cli on cli.Codigo = mas.Tomador\n"
-                       "left outer join Patrimo pat on pat.IDPatrimonio = mas.IDPatrimonio");
+    QString tablas = QStringLiteral("\nfrom poliza mas");
     for (const Nombre &n : nombres) {
         const QString alias = QString::fromLatin1(n.alias), tabla = QString::fromLatin1(n.tabla),
                       campo = alias + QLatin1Char('.') + QString::fromLatin1(n.campo),
                       clave = QString::fromLatin1(n.clave), como = QString::fromLatin1(n.como);
         if (n.buscado || !porFila) {
             campos += QStringLiteral(", %1 as %2").arg(campo, como);
-            if (!n.buscado)
-                tablas += QStringLiteral("\nleft outer join %1 %2 on %2.Codigo = %3")
-                              .arg(tabla, alias, clave);
+            tablas += QStringLiteral("\nleft outer join %1 %2 on %2.Codigo = %3")
+                          .arg(tabla, alias, clave);
+            // The insured object, searched too, where the joins were always written (SQLite
+            // plans in the order written).
+            if (n.buscado)
+                tablas += QStringLiteral("\nleft outer join Patrimo pat on pat.IDPatrimonio = "
+                                         "mas.IDPatrimonio");
         } else {
             campos += QStringLiteral(", (select %1 from %2 %3 where %3.Codigo = %4) as %5")
                           .arg(campo, tabla, alias, clave, como);
