@@ -81,13 +81,17 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     QString sentencia;
     db::Params valores;
     double pico = 0;
-    const double ventana = bench::mejorMs(3, &pico, [&] {
-        TFormVenCliInforme w;
+    // Men with two or more live policies.
+    const auto criterios = [](TFormVenCliInforme &w) {
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.FrameSexo->ComboBoxMas->setCurrentIndex(1);
         w.FrameClientes->ComboBoxMas->setCurrentIndex(2);
         w.FrameNumPolizas->ComboBoxMas->setCurrentIndex(2);
         w.FrameSoloOMas->ComboBoxMas->setCurrentIndex(1);
+    };
+    const double ventana = bench::mejorMs(3, &pico, [&] {
+        TFormVenCliInforme w;
+        criterios(w);
         if (!w.Analizar())
             bench::falla("no rows");
         filasVentana = w.FrameStringGridVer->StringGridMas->item(0, 1)->text().toInt();
@@ -98,11 +102,7 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         // With TRAMONTA_BENCH_PLANES on PostgreSQL: the plans of what the analysis sends.
         bench::Sentencias enviadas(app.Base());
         TFormVenCliInforme w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        w.FrameSexo->ComboBoxMas->setCurrentIndex(1);
-        w.FrameClientes->ComboBoxMas->setCurrentIndex(2);
-        w.FrameNumPolizas->ComboBoxMas->setCurrentIndex(2);
-        w.FrameSoloOMas->ComboBoxMas->setCurrentIndex(1);
+        criterios(w);
         w.Analizar();
         enviadas.planes(nombre, "the analysis");
     }
