@@ -5,9 +5,14 @@
 
 #include "ComunBench.h"
 
+#include "platform/ui/DBGrid.h"
+#include "ui/FormVenLista.h"
+
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -50,7 +55,9 @@ class Sentencias
 public:
     explicit Sentencias(db::Database &b) : m_b(b)
     {
-        b.setTrace([this](const QString &sql, const db::Params &p) { m_lista.push_back({sql, p}); });
+        b.setTrace([this](const QString &sql, const db::Params &p) {
+            m_lista.push_back({sql, p});
+        });
     }
     ~Sentencias() { m_b.setTrace({}); }
     Sentencias(const Sentencias &) = delete;
@@ -61,7 +68,8 @@ public:
     void planes(const char *nombre, const char *accion)
     {
         m_b.setTrace({});
-        if (m_b.dialect() != db::Dialect::PostgreSQL || qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_PLANES"))
+        if (m_b.dialect() != db::Dialect::PostgreSQL ||
+            qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_PLANES"))
             return;
         for (const auto &[sql, params] : m_lista)
             if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
@@ -82,7 +90,8 @@ private:
         case QMetaType::Double:
             return v.toString();
         default:
-            return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+            return QLatin1Char('\'') +
+                   v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
                    QLatin1Char('\'');
         }
     }
@@ -141,5 +150,40 @@ private:
     db::Database &m_b;
     std::vector<std::pair<QString, db::Params>> m_lista;
 };
+
+// How a bench times an action (a median or the best of several runs).
+using MideMs = std::function<double(const std::function<void()> &)>;
+
+// One action of a list window until its rows are on screen, timed by `mide`: from the mode
+// `desde` (a search mode, so that "(Todos)" opens anew), "(Todos)" when `texto` is empty,
+// otherwise the search of `texto` in that mode. Then the action once more with the statements
+// it sends counted (and planned when asked), printed as `etiqueta`. `lee` reads the rows the
+// grid shows and returns how many; `vistas` gets it.
+inline double accionLista(const char *nombre, const char *etiqueta, db::Database &b,
+                          TFormVenLista &lista, const QString &desde, const QString &texto,
+                          const MideMs &mide, const std::function<void()> &procesa,
+                          const std::function<int(ui::DBGrid &)> &lee, int *vistas)
+{
+    auto accion = [&] {
+        if (texto.isEmpty()) {
+            lista.CambiaModo(QStringLiteral("(Todos)"));
+        } else {
+            lista.EditBus->setText(texto);
+            lista.Busca();
+        }
+        procesa();
+        return lee(*lista.DBAdvGridMas);
+    };
+    const double ms = mide([&] {
+        lista.CambiaModo(desde);
+        *vistas = accion();
+    });
+    lista.CambiaModo(desde);
+    Sentencias s(b);
+    accion();
+    std::printf("%s: %s sends %d statements\n", nombre, etiqueta, s.cuantas());
+    s.planes(nombre, etiqueta);
+    return ms;
+}
 
 } // namespace bench

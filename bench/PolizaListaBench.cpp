@@ -1,11 +1,13 @@
 // The policy list window over 1,000,000 policies: "(Todos)" until its first page is on
 // screen, a search by policy number (a prefix of the number, which the whole number also
-// compares with the internal code) and one by the start of a plate, each beside the raw query of the list's statement that
-// reads the same 50 rows in the same run, printed as ratios. The same actions over one screen
-// of rows first: what the table's size adds to each is printed beside twice the raw query.
-// Each action's statements are counted (and their PostgreSQL plans printed when
-// TRAMONTA_BENCH_PLANES is set). SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG
-// holds a connection text. The window runs offscreen.
+// compares with the internal code), one by the start of a plate and word searches in the
+// holder's name and the insured object, each beside the raw query of the statement the list
+// sends, reading the same 50 rows in the same run, printed as ratios; the raw query of the
+// statement with every name joined as well. The same actions over one screen of rows first:
+// what the table's size adds to each is printed beside twice the raw query. Each action's
+// statements are counted (and their PostgreSQL plans printed when TRAMONTA_BENCH_PLANES is
+// set). SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text. The
+// window runs offscreen.
 
 #include "AppBench.h"
 #include "ListaBusquedaBench.h"
@@ -17,8 +19,8 @@
 #include "core/Permisos.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
-#include "policies/FormPolizaLista.h"
 #include "platform/ui/ProgramStyle.h"
+#include "policies/FormPolizaLista.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,15 +119,29 @@ int leeVisibles(ui::DBGrid &g)
     return n;
 }
 
-// The list's own statement read raw for one page (bench::leeCrudo).
+// The list's own statement read raw for one page (bench::leeCrudo): the one it sends in its own
+// order (on PostgreSQL with the names it only shows looked up by row), or (`unida`) the one
+// with every name joined, which a sort by a name sends.
 using bench::Preparadas;
 int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
-             const db::Params &params)
+             const db::Params &params, bool unida = false)
 {
-    return bench::leeCrudo(preparadas, b,
-                           DeclaracionPolizaLista().consulta + QLatin1Char(' ') + where +
-                               QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina),
-                           params, 18);
+    const DeclaracionLista &d = DeclaracionPolizaLista();
+    const bool porFila = !unida && b.dialect() == db::Dialect::PostgreSQL;
+    return bench::leeCrudo(
+        preparadas, b,
+        (porFila ? d.consultaPagina : d.consulta) + QLatin1Char(' ') + where +
+            QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina),
+        params, 18);
+}
+
+// The condition the list's mode `titulo` makes of `texto`.
+QString condicion(const QString &titulo, const QString &texto, db::Params &params)
+{
+    for (const ModoLista &m : DeclaracionPolizaLista().modos)
+        if (m.titulo == titulo)
+            return m.condicion(texto, params);
+    bench::falla("modo");
 }
 
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
@@ -157,45 +173,17 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             double todos = 0, busca = 0;
             int vistasTodos = 0, vistasBusca = 0;
         };
+        const QString porNumero = QStringLiteral("Nº póliza+certificado/Nº contrato");
         auto acciones = [&](const QString &buscado) {
             Acciones a;
             TFormVenLista lista(DeclaracionPolizaLista());
             lista.resize(1400, 900);
             lista.show();
             procesa();
-            a.todos = mide([&] {
-                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
-                lista.CambiaModo(QStringLiteral("(Todos)"));
-                procesa();
-                a.vistasTodos = leeVisibles(*lista.DBAdvGridMas);
-            });
-            a.busca = mide([&] {
-                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
-                lista.EditBus->setText(buscado);
-                lista.Busca();
-                procesa();
-                a.vistasBusca = leeVisibles(*lista.DBAdvGridMas);
-            });
-            // The statements each action sends, once more, counted.
-            {
-                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
-                bench::Sentencias s(app.Base());
-                lista.CambiaModo(QStringLiteral("(Todos)"));
-                procesa();
-                a.vistasTodos = leeVisibles(*lista.DBAdvGridMas);
-                std::printf("%s: (Todos) sends %d statements\n", nombre, s.cuantas());
-                s.planes(nombre, "(Todos)");
-            }
-            {
-                lista.CambiaModo(QStringLiteral("Nº póliza+certificado/Nº contrato"));
-                bench::Sentencias s(app.Base());
-                lista.EditBus->setText(buscado);
-                lista.Busca();
-                procesa();
-                leeVisibles(*lista.DBAdvGridMas);
-                std::printf("%s: number search sends %d statements\n", nombre, s.cuantas());
-                s.planes(nombre, "number search");
-            }
+            a.todos = bench::accionLista(nombre, "(Todos)", app.Base(), lista, porNumero, {}, mide,
+                                         procesa, leeVisibles, &a.vistasTodos);
+            a.busca = bench::accionLista(nombre, "number search", app.Base(), lista, porNumero,
+                                         buscado, mide, procesa, leeVisibles, &a.vistasBusca);
             return a;
         };
 
@@ -239,11 +227,10 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         // A number's beginning: every policy numbered P10001..., on the index of the
         // number's fold.
         db::Params busqueda;
-        const QString donde =
-            QStringLiteral("WHERE (") +
-            EmpiezaPorBusqueda(app.Base().dialect(), QStringLiteral("mas.Poliza"), texto,
-                               busqueda, QStringLiteral("numero")) +
-            QLatin1Char(')');
+        const QString donde = QStringLiteral("WHERE (") +
+                              EmpiezaPorBusqueda(app.Base().dialect(), QStringLiteral("mas.Poliza"),
+                                                 texto, busqueda, QStringLiteral("numero")) +
+                              QLatin1Char(')');
         const double buscaCruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, busqueda); });
         std::printf("%s: number search (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                     "%.2fx\n",
@@ -253,33 +240,47 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                     "search %.2f ms (2x the query %.2f ms)\n",
                     nombre, todas.todos - pantalla.todos, 2 * todosCrudo,
                     todas.busca - pantalla.busca, 2 * buscaCruda);
+        // The same two read raw through the statement with every name joined.
+        std::printf("%s: raw with every name joined: (Todos) %.2f ms, number search %.2f ms\n",
+                    nombre, mide([&] { leeCrudo(preparadas, app.Base(), QString(), {}, true); }),
+                    mide([&] { leeCrudo(preparadas, app.Base(), donde, busqueda, true); }));
         std::fflush(stdout);
 
-        // A plate's beginning (every object whose reference starts with 100050: 11 of them),
-        // in upper case on both sides, against the same range read raw.
+        // A plate's beginning (every object whose reference starts with 100050: 11 of them), in
+        // upper case on both sides, and word searches, which read every row of the table they
+        // search (the holder's name, the insured object's description), each against the
+        // same statement read raw.
+        struct Busqueda
         {
-            const QString placa = QStringLiteral("100050");
+            const char *etiqueta, *modo, *texto;
+            bool unaVez = true; // a word search reads every row of its table: timed once
+        };
+        const Busqueda busquedas[] = {{"plate search", "Matrícula/Referencia", "100050", false},
+                                      {"holder's words", "Tomador", "cliente 4711"},
+                                      {"object's words", "Riesgo asegurado", "riesgo 99999"},
+                                      {"object's word", "Riesgo asegurado", "99999"}};
+        const bench::MideMs unaVez = [](const std::function<void()> &f) {
+            QElapsedTimer reloj;
+            reloj.start();
+            f();
+            return double(reloj.nsecsElapsed()) / 1e6;
+        };
+        for (const Busqueda &b : busquedas) {
+            const QString modo = QString::fromUtf8(b.modo), buscado = QString::fromUtf8(b.texto);
             TFormVenLista lista(DeclaracionPolizaLista());
             lista.resize(1400, 900);
             lista.show();
             procesa();
             int vistas = 0;
-            const double busca = mide([&] {
-                lista.CambiaModo(QStringLiteral("Matrícula/Referencia"));
-                lista.EditBus->setText(placa);
-                lista.Busca();
-                procesa();
-                vistas = leeVisibles(*lista.DBAdvGridMas);
-            });
-            db::Params rango;
-            const QString donde =
-                QStringLiteral("WHERE ") + EmpiezaPorMayusculas(app.Base().dialect(),
-                                                                QStringLiteral("pat.MatRef"), placa,
-                                                                rango, QStringLiteral("placa"));
-            const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, rango); });
-            std::printf("%s: plate search (%d rows shown): list %.2f ms, query %.2f ms, ratio "
+            const bench::MideMs medida = b.unaVez ? unaVez : bench::MideMs(mide);
+            const double busca = bench::accionLista(nombre, b.etiqueta, app.Base(), lista, modo,
+                                                    buscado, medida, procesa, leeVisibles, &vistas);
+            db::Params params;
+            const QString donde = condicion(modo, buscado, params);
+            const double cruda = medida([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                         "%.2fx\n",
-                        nombre, vistas, busca, cruda, busca / cruda);
+                        nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda);
             std::fflush(stdout);
         }
     }

@@ -96,10 +96,11 @@ using bench::Preparadas;
 int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &donde,
              const db::Params &params)
 {
-    return bench::leeCrudo(preparadas, b,
-                           ConsultaSiniestroLista() + QLatin1Char(' ') + donde +
-                               QStringLiteral(" ORDER BY mas.SinCia, mas.Codigo LIMIT %1").arg(kPagina),
-                           params, 36);
+    return bench::leeCrudo(
+        preparadas, b,
+        ConsultaSiniestroLista() + QLatin1Char(' ') + donde +
+            QStringLiteral(" ORDER BY mas.SinCia, mas.Codigo LIMIT %1").arg(kPagina),
+        params, 36);
 }
 
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
@@ -127,38 +128,15 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         double todos = 0, busca = 0;
         int vistasTodos = 0, vistasBusca = 0;
     };
+    const bench::MideMs mide = [](const std::function<void()> &f) {
+        return bench::mejorMs(kVeces, f);
+    };
     auto acciones = [&](TFormVenLista &lista, const QString &buscado) {
         Acciones a;
-        a.todos = bench::mejorMs(kVeces, [&] {
-            lista.CambiaModo(QStringLiteral("(Todos)"));
-            procesa();
-            a.vistasTodos = leeVisibles(*lista.DBAdvGridMas);
-        });
-        a.busca = bench::mejorMs(kVeces, [&] {
-            lista.CambiaModo(porNumero);
-            lista.EditBus->setText(buscado);
-            lista.Busca();
-            procesa();
-            a.vistasBusca = leeVisibles(*lista.DBAdvGridMas);
-        });
-        {
-            bench::Sentencias s(app.Base());
-            lista.CambiaModo(QStringLiteral("(Todos)"));
-            procesa();
-            leeVisibles(*lista.DBAdvGridMas);
-            std::printf("%s: (Todos) sends %d statements\n", nombre, s.cuantas());
-            s.planes(nombre, "(Todos)");
-        }
-        {
-            lista.CambiaModo(porNumero);
-            bench::Sentencias s(app.Base());
-            lista.EditBus->setText(buscado);
-            lista.Busca();
-            procesa();
-            leeVisibles(*lista.DBAdvGridMas);
-            std::printf("%s: number search sends %d statements\n", nombre, s.cuantas());
-            s.planes(nombre, "number search");
-        }
+        a.todos = bench::accionLista(nombre, "(Todos)", app.Base(), lista, porNumero, {}, mide,
+                                     procesa, leeVisibles, &a.vistasTodos);
+        a.busca = bench::accionLista(nombre, "number search", app.Base(), lista, porNumero, buscado,
+                                     mide, procesa, leeVisibles, &a.vistasBusca);
         return a;
     };
 
@@ -209,21 +187,22 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     const QString texto = QStringLiteral("sc-4711");
     Preparadas preparadas;
     const Acciones todas = acciones(lista, texto);
-    const double todosCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(preparadas, app.Base(), QString(), {}); });
+    const double todosCrudo =
+        bench::mejorMs(kVeces, [&] { leeCrudo(preparadas, app.Base(), QString(), {}); });
     std::printf("%s: (Todos) first page (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n",
                 nombre, todas.vistasTodos, todas.todos, todosCrudo, todas.todos / todosCrudo);
 
     // The list's own condition: the start of each number on the index of its fold.
     db::Params params;
     const db::Dialect d = app.Base().dialect();
-    const QString donde =
-        QStringLiteral("WHERE ") +
-        EmpiezaPorBusqueda(d, QStringLiteral("mas.SinCia"), texto, params,
-                           QStringLiteral("inicio")) +
-        QStringLiteral(" OR ") +
-        EmpiezaPorBusqueda(d, QStringLiteral("mas.MatRef"), texto, params,
-                           QStringLiteral("matref"));
-    const double buscaCrudo = bench::mejorMs(kVeces, [&] { leeCrudo(preparadas, app.Base(), donde, params); });
+    const QString donde = QStringLiteral("WHERE ") +
+                          EmpiezaPorBusqueda(d, QStringLiteral("mas.SinCia"), texto, params,
+                                             QStringLiteral("inicio")) +
+                          QStringLiteral(" OR ") +
+                          EmpiezaPorBusqueda(d, QStringLiteral("mas.MatRef"), texto, params,
+                                             QStringLiteral("matref"));
+    const double buscaCrudo =
+        bench::mejorMs(kVeces, [&] { leeCrudo(preparadas, app.Base(), donde, params); });
     std::printf("%s: search '%s' (%d rows): list %.2f ms, query %.2f ms, ratio %.2fx\n", nombre,
                 qPrintable(texto), todas.vistasBusca, todas.busca, buscaCrudo,
                 todas.busca / buscaCrudo);

@@ -540,19 +540,17 @@ void TFormSiniestro::ConstruyeListas()
     };
 
     // Opposing parties.
-    qCon = consulta(QStringLiteral("SELECT Codigo, Compania, Poliza, SinCia, Riesgo, MatRef, "
-                                   "Tomador, NifTom\nFROM SinCon\nWHERE Siniestro = :ID\n"
-                                   "ORDER BY Tomador"));
+    qCon = consulta(QStringLiteral(
+        "SELECT con.Codigo, con.Compania, con.Poliza, con.SinCia, con.Riesgo, con.MatRef, "
+        "con.Tomador, con.NifTom, cia.Compania AS CompaniaNombre\nFROM SinCon con\n"
+        "LEFT OUTER JOIN Compania cia ON cia.Codigo = con.Compania\n"
+        "WHERE con.Siniestro = :ID\nORDER BY con.Tomador"));
     qCon->AddCalcField({QStringLiteral("RiesgoMat"), db::FieldType::String, 50});
-    qCon->AddCalcField({QStringLiteral("CompaniaNombre"), db::FieldType::String, 50});
     qCon->OnCalcFields = [](db::Dataset &ds) {
         const QString mat = texto(ds, "MatRef");
         campo(ds, "RiesgoMat")
             .SetAsString(mat.isEmpty() ? texto(ds, "Riesgo")
                                        : mat + QLatin1Char(' ') + texto(ds, "Riesgo"));
-        campo(ds, "CompaniaNombre")
-            .SetAsString(LeeTexto(QStringLiteral("Compania"), QStringLiteral("Codigo"),
-                                  entero(ds, "Compania"), QStringLiteral("Compania")));
     };
     DBGridCon = rejilla(qCon.get(), "DBGridCon");
     DBGridCon->setColumns({{QStringLiteral("Poliza"), QStringLiteral("Nº póliza"), 110},

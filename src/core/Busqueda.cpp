@@ -28,6 +28,26 @@ QString ColumnaBusqueda(const QString &expr)
     return QStringLiteral("UPPER(LOWER(%1))").arg(db::sql::foldAccents(expr));
 }
 
+QString ColumnaPalabras(db::Dialect d, const QString &expr)
+{
+    // SQLite: an ASCII text (as many characters as bytes) has nothing to fold but its case,
+    // one call of the three.
+    if (d == db::Dialect::SQLite)
+        return QStringLiteral(
+                   "CASE WHEN length(%1) = length(CAST(%1 AS BLOB)) THEN UPPER(%1) ELSE %2 END")
+            .arg(expr, ColumnaBusqueda(expr));
+    // The letters the fold changes, as a class: a text without any is its own fold.
+    static const QString cambiadas = [] {
+        QString s;
+        for (char16_t c = 0x80; c < 0xD800; ++c)
+            if (db::foldAccents(QString(QChar(c))) != QString(QChar(c)))
+                s += QChar(c);
+        return s;
+    }();
+    return QStringLiteral("UPPER(LOWER(CASE WHEN %1 ~ '[%2]' THEN %3 ELSE %1 END))")
+        .arg(expr, cambiadas, db::sql::foldAccents(expr));
+}
+
 namespace {
 
 // "e starts with t" as a range by code point: from t to below t with its last character one
@@ -154,8 +174,9 @@ void CreaIndicesBusqueda(db::Database &base)
         const QString columna = ColumnaBusqueda(QString::fromLatin1(i.campo));
         crea(i, "Bus", QString(), columna, columna);
     }
-    // The plate or reference the policy list searches by its start in upper case.
-    static const Indice mayusculas[] = {{"Patrimo", "MatRef"}};
+    // The plate or reference the policy list searches by its start in upper case, and the
+    // policy's number the search pickers and the receipt list search so.
+    static const Indice mayusculas[] = {{"Patrimo", "MatRef"}, {"Poliza", "Poliza"}};
     for (const Indice &i : mayusculas) {
         const QString mayus = QStringLiteral("UPPER(%1)").arg(QString::fromLatin1(i.campo));
         crea(i, "May", QString(), mayus, mayus);

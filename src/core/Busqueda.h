@@ -10,6 +10,12 @@
 QString TextoBusqueda(const QString &texto);
 // The SQL expression of a column, as compared.
 QString ColumnaBusqueda(const QString &expr);
+// The column for a LIKE with a pattern of the text as compared (a word anywhere in it): the
+// rows ColumnaBusqueda finds, in a form a search that reads every row computes cheaply. The
+// accents' fold was nine tenths of such a scan on PostgreSQL, so only texts it could change go
+// through it (on SQLite an ASCII text only has its case raised). No index is made on this
+// form.
+QString ColumnaPalabras(db::Dialect d, const QString &expr);
 
 // "The column starts with the text", folded on both sides, as a range by code point: the form
 // an index on the column's fold serves in both dialects (SQLite's LIKE uses no index on an
@@ -31,7 +37,7 @@ QString TerminaEnBusqueda(db::Dialect d, const QString &campo, const QString &te
 QString FinalBusqueda(db::Dialect d, const QString &campo);
 // The indexes on the fold of the numbers the lists search by their start (claims' insurer
 // number and plate, policies' number), on the upper case of the insured objects' plate or
-// reference, and those on the end of the numbers the import's
+// reference and of the policies' number, and those on the end of the numbers the import's
 // checks search within the insurer (policies' number, receipts' insurer number), made where
 // missing.
 void CreaIndicesBusqueda(db::Database &base);

@@ -11,6 +11,7 @@
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBComboBox.h"
@@ -69,21 +70,16 @@ TFormIntroProduccion::TFormIntroProduccion(QWidget *owner) : QWidget(owner)
     db::Database *base = &DApp->Base();
     tPol = std::make_unique<db::Table>(base, QStringLiteral("Poliza"));
     tPol->SetIndexFieldNames(QStringLiteral("Codigo"));
-    for (const auto &[c, n] :
-         {std::pair{"TomadorNombre", 60}, std::pair{"MatRefPat", 20}, std::pair{"Riesgo", 60}})
-        tPol->AddCalcField({QString::fromLatin1(c), db::FieldType::String, n});
-    tPol->OnCalcFields = [](db::Dataset &ds) {
-        ds.FieldByName(QStringLiteral("TomadorNombre"))
-            .SetAsString(LeeTexto(QStringLiteral("Cliente"), QStringLiteral("Codigo"),
-                                  entero(ds, "Tomador"), QStringLiteral("Cliente")));
-        const int pat = entero(ds, "IDPatrimonio");
-        ds.FieldByName(QStringLiteral("MatRefPat"))
-            .SetAsString(LeeTexto(QStringLiteral("Patrimo"), QStringLiteral("IDPatrimonio"), pat,
-                                  QStringLiteral("MatRef")));
-        ds.FieldByName(QStringLiteral("Riesgo"))
-            .SetAsString(LeeTexto(QStringLiteral("Patrimo"), QStringLiteral("IDPatrimonio"), pat,
-                                  QStringLiteral("Patrimonio")));
-    };
+    // The holder's name and the insured object's plate and name come with the grid's rows.
+    db::AddLookupField(*tPol, {QStringLiteral("TomadorNombre"), db::FieldType::String, 60},
+                       {QStringLiteral("Tomador"), QStringLiteral("Cliente"),
+                        QStringLiteral("Codigo"), QStringLiteral("Cliente")});
+    db::AddLookupField(*tPol, {QStringLiteral("MatRefPat"), db::FieldType::String, 20},
+                       {QStringLiteral("IDPatrimonio"), QStringLiteral("Patrimo"),
+                        QStringLiteral("IDPatrimonio"), QStringLiteral("MatRef")});
+    db::AddLookupField(*tPol, {QStringLiteral("Riesgo"), db::FieldType::String, 60},
+                       {QStringLiteral("IDPatrimonio"), QStringLiteral("Patrimo"),
+                        QStringLiteral("IDPatrimonio"), QStringLiteral("Patrimonio")});
     dsPol = new db::DataSource(tPol.get(), this);
     auto detalle = [&](const char *tabla) {
         auto t = std::make_unique<db::Table>(base, QString::fromLatin1(tabla));
@@ -93,19 +89,13 @@ TFormIntroProduccion::TFormIntroProduccion(QWidget *owner) : QWidget(owner)
         return t;
     };
     tGar = detalle("PolGar");
-    tGar->AddCalcField({QStringLiteral("GarantiaNombre"), db::FieldType::String, 80});
-    tGar->OnCalcFields = [](db::Dataset &ds) {
-        ds.FieldByName(QStringLiteral("GarantiaNombre"))
-            .SetAsString(LeeTexto(QStringLiteral("Garantia"), QStringLiteral("Codigo"),
-                                  entero(ds, "Garantia"), QStringLiteral("Garantia")));
-    };
+    db::AddLookupField(*tGar, {QStringLiteral("GarantiaNombre"), db::FieldType::String, 80},
+                       {QStringLiteral("Garantia"), QStringLiteral("Garantia"),
+                        QStringLiteral("Codigo"), QStringLiteral("Garantia")});
     tPri = detalle("PolPri");
-    tPri->AddCalcField({QStringLiteral("PrimaNombre"), db::FieldType::String, 30});
-    tPri->OnCalcFields = [](db::Dataset &ds) {
-        ds.FieldByName(QStringLiteral("PrimaNombre"))
-            .SetAsString(LeeTexto(QStringLiteral("Prima"), QStringLiteral("Codigo"),
-                                  entero(ds, "Prima"), QStringLiteral("Prima")));
-    };
+    db::AddLookupField(*tPri, {QStringLiteral("PrimaNombre"), db::FieldType::String, 30},
+                       {QStringLiteral("Prima"), QStringLiteral("Prima"), QStringLiteral("Codigo"),
+                        QStringLiteral("Prima")});
     reglas();
     construye();
     tPol->Open();

@@ -18,6 +18,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
@@ -688,13 +689,9 @@ void TFormPoliza::ConstruyeGarantias()
     tPri = std::make_unique<db::Table>(Mas->database(), QStringLiteral("PolPri"));
     tPri->SetIndexFieldNames(QStringLiteral("Poliza"));
     tPri->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Poliza"));
-    tPri->AddCalcField({QStringLiteral("PrimaNombre"), db::FieldType::String, 30});
-    tPri->OnCalcFields = [](db::Dataset &ds) {
-        ds.FieldByName(QStringLiteral("PrimaNombre"))
-            .SetAsString(LeeTexto(QStringLiteral("Prima"), QStringLiteral("Codigo"),
-                                  ds.FieldByName(QStringLiteral("Prima")).AsInteger(),
-                                  QStringLiteral("Prima")));
-    };
+    db::AddLookupField(*tPri, {QStringLiteral("PrimaNombre"), db::FieldType::String, 30},
+                       {QStringLiteral("Prima"), QStringLiteral("Prima"), QStringLiteral("Codigo"),
+                        QStringLiteral("Prima")});
     tPri->OnNewRecord = [](db::Dataset &ds) {
         ds.FieldByName(QStringLiteral("Importe")).SetAsFloat(0);
         ds.FieldByName(QStringLiteral("Bonifica")).SetAsFloat(0);
@@ -1541,12 +1538,13 @@ void TFormPoliza::ConstruyeListas()
     // Receipts.
     qRec = consulta(QStringLiteral(
         "SELECT mas.Codigo, mas.Efecto, mas.Vto, mas.TipRec, mas.Total, mas.SitA, mas.SitS, "
-        "mas.SitC, mas.CobCia, mas.CobBan, mas.ForPago, mas.Motivo\nFROM Recibo mas\n"
+        "mas.SitC, mas.CobCia, mas.CobBan, mas.ForPago, mas.Motivo, mot.Motivo AS MotivoAnula\n"
+        "FROM Recibo mas\n"
+        "LEFT OUTER JOIN Motivo mot ON mot.Codigo = mas.Motivo AND mas.Motivo <> 0\n"
         "WHERE mas.Poliza = :ID\nORDER BY mas.Efecto DESC"));
     for (const auto &[c, n] :
          {std::pair{"Cobro", 20}, std::pair{"SitCia", 12}, std::pair{"SitSub", 12},
-          std::pair{"SitCob", 12}, std::pair{"FormaPago", 12}, std::pair{"Facturacion", 16},
-          std::pair{"MotivoAnula", 40}})
+          std::pair{"SitCob", 12}, std::pair{"FormaPago", 12}, std::pair{"Facturacion", 16}})
         qRec->AddCalcField({QString::fromLatin1(c), db::FieldType::String, n});
     qRec->OnCalcFields = [](db::Dataset &ds) {
         auto pon = [&](const char *c, const QString &v) {
@@ -1571,11 +1569,6 @@ void TFormPoliza::ConstruyeListas()
         };
         pon("FormaPago", busca(formas, texto(ds, "ForPago")));
         pon("Facturacion", NombreTipoRecibo(texto(ds, "TipRec")));
-        const int motivo = entero(ds, "Motivo");
-        pon("MotivoAnula", motivo == 0
-                               ? QString()
-                               : LeeTexto(QStringLiteral("Motivo"), QStringLiteral("Codigo"),
-                                          motivo, QStringLiteral("Motivo")));
     };
     DBGridRec = rejilla(qRec.get(), "DBGridRec",
                         {{QStringLiteral("Codigo"), QStringLiteral("Nº recibo"), 70},

@@ -88,6 +88,49 @@ ModoLista ModoAsegurado(const QString &titulo, const QString &campo)
     return m;
 }
 
+// The list's statement. The holder's name and the insured object are searched, so they are
+// always joined; the other names are only shown: `porFila` looks each up for the row read
+// (planned in a fraction of the time of a join of eight tables), otherwise they are joined, as
+// a sort by one of them needs.
+QString ConsultaPolizas(bool porFila)
+{
+    struct Nombre
+    {
+        const char *alias, *tabla, *campo, *clave, *como;
+        bool buscado = false; // joined in both forms
+    };
+    static const Nombre nombres[] = {
+        {"cia", "Compania", "Compania", "mas.Compania", "CompaniaNombre"},
+        {"cli", "Cliente", "Cliente", "mas.Tomador", "TomadorNombre", true},
+        {"prd", "Ramo", "Ramo", "mas.Ramo", "ProductoNombre"},
+        {"prt", "Cliente", "Cliente", "pat.IDPropietario", "PropietarioNombre"},
+        {"hab", "Cliente", "Cliente", "mas.ConHab", "ConductorHabitual"},
+        {"oca", "Cliente", "Cliente", "mas.ConOca", "ConductorOcasional"}};
+    QString campos = QStringLiteral(
+        "select mas.Codigo, mas.Clase, mas.Compania, mas.Poliza, mas.Certificado, mas.Tomador, "
+        "pat.MatRef, pat.Patrimonio, mas.FecAlta, pat.Direccion, mas.FecBaja, mas.Sit");
+    QString tablas = QStringLiteral("\nfrom poliza mas");
+    for (const Nombre &n : nombres) {
+        const QString alias = QString::fromLatin1(n.alias), tabla = QString::fromLatin1(n.tabla),
+                      campo = alias + QLatin1Char('.') + QString::fromLatin1(n.campo),
+                      clave = QString::fromLatin1(n.clave), como = QString::fromLatin1(n.como);
+        if (n.buscado || !porFila) {
+            campos += QStringLiteral(", %1 as %2").arg(campo, como);
+            tablas += QStringLiteral("\nleft outer join %1 %2 on %2.Codigo = %3")
+                          .arg(tabla, alias, clave);
+            // The insured object, searched too, where the joins were always written (SQLite
+            // plans in the order written).
+            if (n.buscado)
+                tablas += QStringLiteral("\nleft outer join Patrimo pat on pat.IDPatrimonio = "
+                                         "mas.IDPatrimonio");
+        } else {
+            campos += QStringLiteral(", (select %1 from %2 %3 where %3.Codigo = %4) as %5")
+                          .arg(campo, tabla, alias, clave, como);
+        }
+    }
+    return campos + tablas;
+}
+
 void completa(TFormVenLista &w)
 {
     const QString pie = QStringLiteral("\nClic derecho con ratón para más opciones.");
@@ -140,20 +183,8 @@ const DeclaracionLista &DeclaracionPolizaLista()
             return CorrespondenciaDeFila(f, "Tomador", "Codigo", nullptr, nullptr);
         };
         d.pluralCorrespondencia = QString::fromUtf8("pólizas");
-        d.consulta = QStringLiteral(
-            "select mas.Codigo, mas.Clase, mas.Compania, mas.Poliza, mas.Certificado, "
-            "mas.Tomador, pat.MatRef, pat.Patrimonio, mas.FecAlta, pat.Direccion, mas.FecBaja, "
-            "mas.Sit, cia.Compania as CompaniaNombre, cli.Cliente as TomadorNombre, prd.Ramo as "
-            "ProductoNombre, prt.Cliente as PropietarioNombre, hab.Cliente as "
-            "ConductorHabitual, oca.Cliente as ConductorOcasional\n"
-            "from poliza mas\n"
-            "left outer join Compania cia on cia.Codigo = mas.Compania\n"
-            "left outer join Cliente cli on cli.Codigo = mas.Tomador\n"
-            "left outer join Patrimo pat on pat.IDPatrimonio = mas.IDPatrimonio\n"
-            "left outer join Ramo prd on prd.Codigo = mas.Ramo\n"
-            "left outer join Cliente prt on prt.Codigo = pat.IDPropietario\n"
-            "left outer join Cliente hab on hab.Codigo = mas.ConHab\n"
-            "left outer join Cliente oca on oca.Codigo = mas.ConOca");
+        d.consulta = ConsultaPolizas(false);
+        d.consultaPagina = ConsultaPolizas(true);
         d.orden = QStringLiteral("mas.Poliza");
         d.area = 22;
         d.entidad = QStringLiteral("Poliza");

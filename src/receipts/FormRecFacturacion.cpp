@@ -149,26 +149,36 @@ TFormRecFacturacion::TFormRecFacturacion(QWidget *parent) : QWidget(parent)
     Det->SetIndexFieldNames(QStringLiteral("RecFac"));
     Det->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("RecFac"));
     Det->SetCachedUpdates(true);
-    for (auto [n, t, s] : {std::tuple{"RecCia", db::FieldType::String, 18},
-                           std::tuple{"lTom", db::FieldType::String, 77},
-                           std::tuple{"FecCargo", db::FieldType::Date, 0},
-                           std::tuple{"Liquido", db::FieldType::Currency, 0}})
-        Det->AddCalcField({QString::fromLatin1(n), t, s});
+    // What each row shows of its receipt and holder comes with the rows read: a page of the
+    // grid is one statement. A receipt always has its policy: "RecPoliza" empty tells a
+    // receipt gone.
+    auto delRecibo = [&](const char *nombre, db::FieldType t, int s, const char *columna) {
+        db::AddLookupField(*Det, {QString::fromLatin1(nombre), t, s},
+                           {QStringLiteral("Recibo"), QStringLiteral("Recibo"),
+                            QStringLiteral("Codigo"), QString::fromLatin1(columna)});
+    };
+    delRecibo("RecCia", db::FieldType::String, 18, "RecCia");
+    db::AddLookupField(*Det, {QStringLiteral("lTom"), db::FieldType::String, 77},
+                       {QStringLiteral("Tomador"), QStringLiteral("Cliente"),
+                        QStringLiteral("Codigo"), QStringLiteral("Cliente")});
+    delRecibo("FecCargo", db::FieldType::Date, 0, "FecCargo");
+    Det->AddCalcField({QStringLiteral("Liquido"), db::FieldType::Currency, 0});
+    delRecibo("RecPoliza", db::FieldType::Integer, 0, "Poliza");
+    delRecibo("RecCobCia", db::FieldType::Boolean, 0, "CobCia");
+    delRecibo("RecCobBan", db::FieldType::Boolean, 0, "CobBan");
+    delRecibo("RecSubAgente", db::FieldType::Integer, 0, "SubAgente");
+    delRecibo("RecCobrador", db::FieldType::Integer, 0, "Cobrador");
     Det->OnCalcFields = [this](db::Dataset &ds) {
-        const int recibo = campo(ds, "Recibo").AsInteger();
-        const db::ResultSet r = DApp->Base().select(
-            QStringLiteral("SELECT RecCia, FecCargo FROM Recibo WHERE Codigo = :r"),
-            {{QStringLiteral(":r"), recibo}});
-        campo(ds, "RecCia")
-            .SetAsString(r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString());
-        campo(ds, "FecCargo").SetValue(r.rows.isEmpty() ? QVariant() : r.rows[0].value(1));
-        campo(ds, "lTom")
-            .SetAsString(LeeTexto(QStringLiteral("Cliente"), QStringLiteral("Codigo"),
-                                  campo(ds, "Tomador").AsInteger(), QStringLiteral("Cliente")));
         campo(ds, "Liquido")
-            .SetAsMoney(LiquidoFilaRecFac(DApp->Base(), recibo, campo(ds, "Total").AsMoney(),
-                                          campo(ds, "Com").AsMoney(), campo(ds, "Ret").AsMoney(),
-                                          Mas->Active() ? campo(*Mas, "Sub").AsInteger() : 0));
+            .SetAsMoney(campo(ds, "RecPoliza").IsNull()
+                            ? Money()
+                            : LiquidoRecFac(campo(ds, "Total").AsMoney(),
+                                            campo(ds, "Com").AsMoney(), campo(ds, "Ret").AsMoney(),
+                                            campo(ds, "RecCobCia").AsBoolean(),
+                                            campo(ds, "RecCobBan").AsBoolean(),
+                                            campo(ds, "RecSubAgente").AsInteger(),
+                                            campo(ds, "RecCobrador").AsInteger(),
+                                            Mas->Active() ? campo(*Mas, "Sub").AsInteger() : 0));
     };
 
     auto *raiz = new QHBoxLayout(this);
@@ -521,13 +531,14 @@ bool TFormRecFacturacion::nuevaFila(int recibo)
     if (!Mas->Editing())
         Mas->Edit();
     Det->Append();
+    // Each change looks the row's receipt and holder up again: their keys go last.
     campo(*Det, "RecFac").SetAsInteger(campo(*Mas, "Codigo").AsInteger());
-    campo(*Det, "Recibo").SetAsInteger(l->recibo);
     campo(*Det, "Poliza").SetAsInteger(l->poliza);
-    campo(*Det, "Tomador").SetAsInteger(l->tomador);
     campo(*Det, "Total").SetAsMoney(l->total);
     campo(*Det, "Com").SetAsMoney(l->com);
     campo(*Det, "Ret").SetAsMoney(l->ret);
+    campo(*Det, "Tomador").SetAsInteger(l->tomador);
+    campo(*Det, "Recibo").SetAsInteger(l->recibo);
     Det->Post();
     return true;
 }

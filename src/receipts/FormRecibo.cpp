@@ -13,6 +13,7 @@
 #include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
@@ -676,12 +677,9 @@ void TFormRecibo::ConstruyePrimas()
     RPri = std::make_unique<db::Table>(Mas->database(), QStringLiteral("RecPri"));
     RPri->SetIndexFieldNames(QStringLiteral("Recibo"));
     RPri->SetMasterSource(dsMas, QStringLiteral("Codigo"), QStringLiteral("Recibo"));
-    RPri->AddCalcField({QStringLiteral("PrimaNombre"), db::FieldType::String, 30});
-    RPri->OnCalcFields = [](db::Dataset &ds) {
-        campo(ds, "PrimaNombre")
-            .SetAsString(LeeTexto(QStringLiteral("Prima"), QStringLiteral("Codigo"),
-                                  entero(ds, "Prima"), QStringLiteral("Prima")));
-    };
+    db::AddLookupField(*RPri, {QStringLiteral("PrimaNombre"), db::FieldType::String, 30},
+                       {QStringLiteral("Prima"), QStringLiteral("Prima"), QStringLiteral("Codigo"),
+                        QStringLiteral("Prima")});
     // The rows are the receipt's breakdown: they are changed, never added or removed here.
     RPri->BeforeInsert = [](db::Dataset &) { throw db::Abort{}; };
     auto *dsPri = new db::DataSource(RPri.get(), this);

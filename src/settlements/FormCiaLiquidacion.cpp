@@ -14,6 +14,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"
@@ -301,8 +302,10 @@ void TFormLiquidacion::abreDatos()
     m_liq->SetIndexFieldNames(QStringLiteral("Codigo"));
     for (const char *c : {"Liquidar", "Total", "Saldo"})
         m_liq->AddCalcField({QString::fromLatin1(c), db::FieldType::Currency});
+    // The party's name comes with the list's rows.
     if (!m_decl.listaNombreParte.isEmpty())
-        m_liq->AddCalcField({QStringLiteral("lParte"), db::FieldType::String, 77});
+        db::AddLookupField(*m_liq, {QStringLiteral("lParte"), db::FieldType::String, 77},
+                           {t.Parte, t.TablaParte, QStringLiteral("Codigo"), t.NombreParte});
     m_liq->OnCalcFields = [this](db::Dataset &d) { calcula(d); };
     m_liq->BeforePost = [this](db::Dataset &) { antesDeGuardar(); };
     m_liq->AfterScroll = [this](db::Dataset &) {
@@ -429,11 +432,6 @@ void TFormLiquidacion::calcula(db::Dataset &d)
     d.FieldByName(QStringLiteral("Liquidar")).SetAsMoney(t.Liquidar());
     d.FieldByName(QStringLiteral("Total")).SetAsMoney(t.Total());
     d.FieldByName(QStringLiteral("Saldo")).SetAsMoney(t.Saldo());
-    if (!m_decl.listaNombreParte.isEmpty())
-        d.FieldByName(QStringLiteral("lParte"))
-            .SetAsString(LeeTexto(m_decl.tipo->TablaParte, QStringLiteral("Codigo"),
-                                  d.FieldByName(m_decl.tipo->Parte).AsInteger(),
-                                  m_decl.tipo->NombreParte));
 }
 
 void TFormLiquidacion::antesDeGuardar()

@@ -173,10 +173,13 @@ bool TFormTabComision::Seleccionar()
             ComboSubagente->setFocus();
             return false;
         }
+        // The insurer's name comes with each row.
         sql = QStringLiteral("SELECT r.Codigo, r.Compania, r.Tipo, r.Ramo, c.Ramo AS Ramo_1, "
-                             "c.PNCT, %1, c.ComCob, c.MinCob, c.MaxCob, r.Grupo "
-                             "FROM Ramo r, RamCom c\nwhere (r.Codigo = c.Ramo)\n"
-                             "And (c.GruCom = :g)\n")
+                             "c.PNCT, %1, c.ComCob, c.MinCob, c.MaxCob, r.Grupo, "
+                             "cia.Compania AS lCia\n"
+                             "FROM Ramo r\nINNER JOIN RamCom c ON c.Ramo = r.Codigo\n"
+                             "LEFT OUTER JOIN Compania cia ON cia.Codigo = r.Compania\n"
+                             "WHERE (c.GruCom = :g)\n")
                   .arg(anos());
         params = {{QStringLiteral("g"), grupo}};
         if (const int cia = ComboCompania->Codigo()) {
@@ -189,15 +192,6 @@ bool TFormTabComision::Seleccionar()
     auto q = std::make_unique<db::Query>(&DApp->Base(), sql);
     for (const auto &[nombre, valor] : params)
         q->ParamByName(nombre).SetValue(valor);
-    if (m_sub) {
-        q->AddCalcField({QStringLiteral("lCia"), db::FieldType::String, 50});
-        q->OnCalcFields = [](db::Dataset &ds) {
-            ds.FieldByName(QStringLiteral("lCia"))
-                .SetAsString(LeeTexto(QStringLiteral("Compania"), QStringLiteral("Codigo"),
-                                      ds.FieldByName(QStringLiteral("Compania")).AsInteger(),
-                                      QStringLiteral("Compania")));
-        };
-    }
     q->Open();
     if (q->IsEmpty()) {
         // The grid keeps what it showed.

@@ -35,11 +35,11 @@ int numeroNoCero(const QString &texto)
 
 } // namespace
 
-// "UPPER(x) like :p0 AND UPPER(x) like :p1 ...", one parameter per word.
-QString GrupoPalabras(const QString &expr, const QStringList &palabras, const QString &prefijo,
+QString GrupoPalabras(const QString &campo, const QStringList &palabras, const QString &prefijo,
                       db::Params &params)
 {
-    QStringList partes;
+    const QString expr = ColumnaPalabras(DApp->Base().dialect(), campo);
+    QStringList partes{campo + QStringLiteral(" IS NOT NULL")};
     for (int i = 0; i < palabras.size(); ++i) {
         const QString nombre = QStringLiteral("%1%2").arg(prefijo).arg(i);
         partes << db::sql::like(expr, nombre);
@@ -77,15 +77,15 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
                           db::Params &params)
 {
     params.clear();
+    const db::Dialect d = DApp->Base().dialect();
     const int numero = numeroNoCero(texto);
     if (tipo == BusquedaPalabras::Entidades) {
         const QStringList palabras = PalabrasBusqueda(TextoBusqueda(texto));
         if (palabras.isEmpty())
             return {};
-        QString w =
-            QStringLiteral("WHERE (") +
-            GrupoPalabras(ColumnaBusqueda(QStringLiteral("mas.Nombre")), palabras, "w", params) +
-            QStringLiteral(")");
+        QString w = QStringLiteral("WHERE (") +
+                    GrupoPalabras(QStringLiteral("mas.Nombre"), palabras, "w", params) +
+                    QStringLiteral(")");
         if (numero != 0) {
             w += QStringLiteral(" OR mas.Entidad = :codigo");
             params.append({QStringLiteral("codigo"), numero});
@@ -96,29 +96,48 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
     const QStringList palabras = PalabrasBusqueda(mayus);
     if (palabras.isEmpty())
         return {};
+    // Each way of finding a row gives its keys apart, so that the number's start reads its
+    // index and each word search reads only its own table: an OR over the joined rows reads
+    // every row and folds both texts of each.
+    const QString descripcion =
+        GrupoPalabras(QStringLiteral("pat.Descripcion"), palabras, "wp", params);
+    const QString cliente = GrupoPalabras(QStringLiteral("cli.Cliente"), palabras, "wc", params);
+    QStringList claves;
+    if (tipo == BusquedaPalabras::Polizas) {
+        claves << QStringLiteral("SELECT p.Codigo FROM Poliza p WHERE ") +
+                      EmpiezaPorMayusculas(d, QStringLiteral("p.Poliza"), mayus, params,
+                                           QStringLiteral("prefijo"))
+               << QStringLiteral("SELECT p.Codigo FROM Poliza p JOIN Patrimo pat ON "
+                                 "pat.IDPatrimonio = p.IDPatrimonio WHERE ") +
+                      descripcion
+               << QStringLiteral("SELECT p.Codigo FROM Poliza p JOIN Cliente cli ON cli.Codigo = "
+                                 "p.Tomador WHERE ") +
+                      cliente;
+    } else {
+        claves << QStringLiteral("SELECT r.Codigo FROM Recibo r JOIN Poliza pol ON pol.Codigo = "
+                                 "r.Poliza WHERE ") +
+                      EmpiezaPorMayusculas(d, QStringLiteral("pol.Poliza"), mayus, params,
+                                           QStringLiteral("prefijo"))
+               << QStringLiteral("SELECT r.Codigo FROM Recibo r WHERE ") +
+                      EmpiezaPorMayusculas(d, QStringLiteral("r.RecCia"), mayus, params,
+                                           QStringLiteral("prefijo2"))
+               << QStringLiteral("SELECT r.Codigo FROM Recibo r JOIN Poliza pol ON pol.Codigo = "
+                                 "r.Poliza JOIN Patrimo pat ON pat.IDPatrimonio = "
+                                 "pol.IDPatrimonio WHERE ") +
+                      descripcion
+               << QStringLiteral("SELECT r.Codigo FROM Recibo r JOIN Cliente cli ON cli.Codigo = "
+                                 "r.Tomador WHERE ") +
+                      cliente;
+    }
     QString w = extra.isEmpty() ? QStringLiteral("WHERE (")
                                 : QStringLiteral("WHERE ") + extra + QStringLiteral(" AND (");
-    const QString prefijo = db::sql::likePrefix(mayus);
-    if (tipo == BusquedaPalabras::Polizas) {
-        w += db::sql::like(QStringLiteral("UPPER(mas.Poliza)"), QStringLiteral("prefijo"));
-        params.append({QStringLiteral("prefijo"), prefijo});
-    } else {
-        w += db::sql::like(QStringLiteral("UPPER(pol.Poliza)"), QStringLiteral("prefijo")) +
-             QStringLiteral(" OR ") +
-             db::sql::like(QStringLiteral("UPPER(mas.RecCia)"), QStringLiteral("prefijo2"));
-        params.append({QStringLiteral("prefijo"), prefijo});
-        params.append({QStringLiteral("prefijo2"), prefijo});
-    }
+    w += QStringLiteral("mas.Codigo IN (") + claves.join(QStringLiteral(" UNION ")) +
+         QLatin1Char(')');
     if (numero != 0) {
         w += QStringLiteral(" OR mas.Codigo = :codigo");
         params.append({QStringLiteral("codigo"), numero});
     }
-    w += QStringLiteral(" OR (") +
-         GrupoPalabras(ColumnaBusqueda(QStringLiteral("pat.Descripcion")), palabras, "wp", params) +
-         QStringLiteral(") OR (") +
-         GrupoPalabras(ColumnaBusqueda(QStringLiteral("cli.Cliente")), palabras, "wc", params) +
-         QStringLiteral("))");
-    return w;
+    return w + QLatin1Char(')');
 }
 
 TFormLisBusca::TFormLisBusca(const DeclaracionBusca &decl, const QString &extra, QWidget *parent)

@@ -62,9 +62,11 @@ struct DeclaracionBusca
 
 // The words of a search text: split at blanks, a phrase in double quotes is one word.
 QStringList PalabrasBusqueda(const QString &texto);
-// "expr LIKE :p0 AND expr LIKE :p1 ...": every word somewhere in expr, one parameter per
-// word named prefijo + its number.
-QString GrupoPalabras(const QString &expr, const QStringList &palabras, const QString &prefijo,
+// "campo IS NOT NULL AND fold LIKE :p0 AND fold LIKE :p1 ...": every word (as compared)
+// somewhere in the column's text (ColumnaPalabras), one parameter per word named prefijo + its
+// number. The plain test tells the databases that the column's table cannot be missing, so
+// that an outer-joined table is read first rather than after joining every row of the list.
+QString GrupoPalabras(const QString &campo, const QStringList &palabras, const QString &prefijo,
                       db::Params &params);
 // The WHERE clause of a word search and its parameters; empty when the text has no word.
 QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QString &extra,

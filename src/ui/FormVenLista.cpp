@@ -447,7 +447,11 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     m_consulta->Close();
     m_condicion = condicion;
     m_params = params;
-    QString sql = m_vista;
+    QString sql = !VistaSecundaria() && !m_decl.consultaPagina.isEmpty() &&
+                          m_orden == m_decl.orden &&
+                          DApp->Base().dialect() == db::Dialect::PostgreSQL
+                      ? m_decl.consultaPagina
+                      : m_vista;
     // The saved filter narrows the search's rows; alone, it picks from every row.
     QString donde = condicion;
     if (!m_filtro.vacio())
@@ -974,21 +978,22 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
         if (palabras.isEmpty())
             return QString();
         const QString entero = TextoBusqueda(texto);
+        const db::Dialect d = DApp->Base().dialect();
         QStringList partes;
         int n = 0;
         for (const QString &campo : p.grupos)
             partes << QLatin1Char('(') +
-                          GrupoPalabras(ColumnaBusqueda(campo), palabras,
+                          GrupoPalabras(campo, palabras,
                                         QStringLiteral("w%1_").arg(n++), params) +
                           QLatin1Char(')');
         if (!p.prefijos.isEmpty())
             params.append({QStringLiteral("inicio"), db::sql::likePrefix(entero)});
         for (const QString &campo : p.prefijos)
-            partes << db::sql::like(ColumnaBusqueda(campo), QStringLiteral("inicio"));
+            partes << db::sql::like(ColumnaPalabras(d, campo), QStringLiteral("inicio"));
         if (!p.contienen.isEmpty())
             params.append({QStringLiteral("dentro"), db::sql::likeContains(entero)});
         for (const QString &campo : p.contienen)
-            partes << db::sql::like(ColumnaBusqueda(campo), QStringLiteral("dentro"));
+            partes << db::sql::like(ColumnaPalabras(d, campo), QStringLiteral("dentro"));
         return QStringLiteral("WHERE ") + partes.join(QStringLiteral(" OR "));
     };
 }

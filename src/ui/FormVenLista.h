@@ -107,6 +107,11 @@ struct DeclaracionLista
     // Query lists: the base statement; nothing shows until a search. orden: its initial
     // order (a field of the result).
     QString consulta, orden;
+    // Optional: the same rows and columns with the names the list only shows (never searches)
+    // looked up row by row, which PostgreSQL plans in a fraction of the time a join of every
+    // named table takes. Used on PostgreSQL in the list's own order; a sort by a name reads
+    // `consulta`, and so does SQLite (whose plans of the joined statement are as quick).
+    QString consultaPagina;
     int area = 0;
     QList<ui::GridColumn> columnas;
     QList<NombreLista> nombres;

@@ -5,6 +5,7 @@
 #include "core/FormInicio.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/LookupField.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
@@ -33,19 +34,15 @@ TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui
     // Newest first.
     Tabla->SetIndexName(enlace == kDelCliente ? QStringLiteral("IDClienteIDEnlaceInicio")
                                               : QStringLiteral("IDEnlaceIDInicio"));
-    Tabla->AddCalcField({QStringLiteral("UsuarioAsignado"), db::FieldType::String, 40});
-    Tabla->AddCalcField({QStringLiteral("UsuarioPropietario"), db::FieldType::String, 40});
+    // The users' names come with the rows (the users sit beside the tasks).
+    for (const auto &[nombre, clave] :
+         {std::pair{"UsuarioAsignado", "IDUsuario1"}, std::pair{"UsuarioPropietario", "IDUsuario"}})
+        db::AddLookupField(*Tabla, {QString::fromLatin1(nombre), db::FieldType::String, 40},
+                           {QString::fromLatin1(clave), QStringLiteral("Usuario"),
+                            QStringLiteral("Codigo"), QStringLiteral("Nombre")});
     Tabla->AddCalcField({QStringLiteral("EstadoNombre"), db::FieldType::String, 16});
     Tabla->AddCalcField({QStringLiteral("InicioAsignadoEstado"), db::FieldType::String, 80});
     Tabla->OnCalcFields = [](db::Dataset &ds) {
-        auto usuario = [](int codigo) {
-            return LeeTexto(QStringLiteral("Usuario"), QStringLiteral("Codigo"), codigo,
-                            QStringLiteral("Nombre"));
-        };
-        ds.FieldByName(QStringLiteral("UsuarioAsignado"))
-            .SetAsString(usuario(entero(ds, "IDUsuario1")));
-        ds.FieldByName(QStringLiteral("UsuarioPropietario"))
-            .SetAsString(usuario(entero(ds, "IDUsuario")));
         const QString e = texto(ds, "Estado");
         ds.FieldByName(QStringLiteral("EstadoNombre"))
             .SetAsString(e == QLatin1String("P")   ? QStringLiteral("Pendiente")

@@ -132,13 +132,12 @@ TActualizaDatos::~TActualizaDatos() = default;
 
 const QStringList &TActualizaDatos::Pasos()
 {
-    static const QStringList p{QStringLiteral("7.88"), QStringLiteral("7.92"),
-                               QStringLiteral("8.10"), QStringLiteral("8.25"),
-                               QStringLiteral("8.27"), QStringLiteral("8.28"),
-                               QStringLiteral("8.32"), QStringLiteral("8.33"),
-                               QStringLiteral("8.34"), QStringLiteral("8.35"),
-                               QStringLiteral("8.36"), QStringLiteral("8.37"),
-                               QStringLiteral("8.38")};
+    static const QStringList p{
+        QStringLiteral("7.88"), QStringLiteral("7.92"), QStringLiteral("8.10"),
+        QStringLiteral("8.25"), QStringLiteral("8.27"), QStringLiteral("8.28"),
+        QStringLiteral("8.32"), QStringLiteral("8.33"), QStringLiteral("8.34"),
+        QStringLiteral("8.35"), QStringLiteral("8.36"), QStringLiteral("8.37"),
+        QStringLiteral("8.38"), QStringLiteral("8.39")};
     return p;
 }
 
@@ -249,7 +248,8 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         {"8.35", &TActualizaDatos::paso835},
         {"8.36", &TActualizaDatos::paso836},
         {"8.37", &TActualizaDatos::paso837},
-        {"8.38", &TActualizaDatos::paso838}};
+        {"8.38", &TActualizaDatos::paso838},
+        {"8.39", &TActualizaDatos::paso839}};
     for (const auto &[numero, trabajo] : trabajos) {
         const QString paso = QString::fromLatin1(numero);
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
@@ -551,6 +551,16 @@ void TActualizaDatos::paso838()
     texto(QStringLiteral("Actualizar índices de búsqueda."));
     CreaIndicesBusqueda(*m_base);
     avanza(QStringLiteral("Patrimo, añadir índice de búsqueda por matrícula o referencia"));
+}
+
+// Step 8.39: the index on the upper case of the policy's number the search pickers and the
+// receipt list search.
+void TActualizaDatos::paso839()
+{
+    maximo(1);
+    texto(QStringLiteral("Actualizar índices de búsqueda."));
+    CreaIndicesBusqueda(*m_base);
+    avanza(QStringLiteral("Poliza, añadir índice de búsqueda por número de póliza"));
 }
 
 // Every policy or receipt cancelled with a motive of the motive table gets the motive's

@@ -18,7 +18,7 @@ public:
     explicit TActualizaDatos(const QString &dirDatos);
     ~TActualizaDatos();
 
-    // The steps in their order: "7.88" ... "8.38". The newest is the version of a new data
+    // The steps in their order: "7.88" ... "8.39". The newest is the version of a new data
     // directory.
     static const QStringList &Pasos();
     // Whether step paso runs for the program's version and the data's: version >= paso and
@@ -55,6 +55,7 @@ private:
     void paso836();
     void paso837();
     void paso838();
+    void paso839();
     void convierteTabla(const QString &tabla);
     void completaPersonas();
     void clasificaAnulaciones(const QString &tabla, bool marcaMotivo);

@@ -12,6 +12,7 @@
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "support/PaginasRejilla.h"
 #include "ui/DespachoTablas.h"
 #include "ui/ListaTareas.h"
 
@@ -61,6 +62,34 @@ TEST_P(FormSiniestroTest, UnaVentanaPorSiniestroConSuTituloYSusPestanas)
     EXPECT_TRUE(AbridorRegistroDe("Siniestro"));
     EXPECT_TRUE(DespachoTablas::TieneAbrir(MarcoLookup::Linea, "SINIESTR"));
     EXPECT_TRUE(DespachoTablas::TieneSelector(MarcoLookup::Linea, "SinCla"));
+}
+
+// The opposing parties' grid shows each one's insurer on every page read, empty where the
+// insurer is gone; a page costs no statement per row.
+TEST_P(FormSiniestroTest, ContrariosConSuCompaniaEnCadaPagina)
+{
+    const int s = siniestro(polA);
+    const QString nombre = d->lee("Compania", cia, "Compania").toString();
+    const int n = 120;
+    for (int i = 0; i < n; ++i)
+        d->inserta("SinCon",
+                   {{"Siniestro", s},
+                    {"Tomador", QStringLiteral("Contrario %1").arg(i, 3, 10, QLatin1Char('0'))},
+                    {"Compania", i % 3 == 0 ? 9990 : cia}}); // 9990: gone
+    TFormSiniestro *f = abre(s);
+    ASSERT_TRUE(f);
+    {
+        test::CuentaSentencias c(DApp->Base());
+        f->PageControlDet->setCurrentWidget(f->TabSheetContrarios);
+        ASSERT_TRUE(f->qCon->Active());
+        ASSERT_EQ(test::LeeHastaElFinal(*f->DBGridCon), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por contrario";
+    }
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(test::Celda(*f->DBGridCon, i, 3),
+                  QStringLiteral("Contrario %1").arg(i, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(test::Celda(*f->DBGridCon, i, 5), i % 3 == 0 ? QString() : nombre) << i;
+    }
 }
 
 TEST_P(FormSiniestroTest, ComprobacionesAlGuardarEnSuOrden)

@@ -9,6 +9,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "support/DatosClientes.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 #include "ui/ListaTareas.h"
 
@@ -211,6 +212,53 @@ TEST_P(FormClientePestanasTest, TareasPropiasDelClienteYSoloSuDuenoLasElimina)
     EXPECT_TRUE(f->Tareas->Elimina());
     EXPECT_EQ(textos(), QStringList{"Se va a eliminar la tarea 'Llamar'. ¿Continuar?"});
     EXPECT_EQ(CuentaFilas("tblTarea"), 2);
+}
+
+// The assignee's name on every page of a long task list, empty where the user is gone; a
+// page costs no statement per task. A user changed in a task is looked up at once.
+TEST_P(FormClientePestanasTest, TareasConElNombreDelAsignadoEnCadaPagina)
+{
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
+    auto &b = DApp->Base();
+    b.exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (2, 'Marta')");
+    b.exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (3, 'Jorge')");
+    const int cli = test::cliente({.apellidos = "Muy ocupado"});
+    const int n = 140;
+    const QString usuarios[] = {"Marta", "Jorge", ""};
+    for (int i = 1; i <= n; ++i)
+        b.exec("INSERT INTO tblTarea (IDTarea, Tarea, FechaHoraInicio, IDUsuario, IDUsuario1, "
+               "Estado, IDEnlace, ID, IDCliente) VALUES (:i, :t, :f, 2, :u, 'G', 0, 0, :c)",
+               {{"i", i},
+                {"t", QStringLiteral("Tarea %1").arg(i)},
+                {"f", QDateTime(QDate(2025, 1, 1).addDays(i), QTime(8, 15))},
+                {"u", i % 3 + 2}, // 4: a user gone
+                {"c", cli}});
+    datos.commit();
+    TFormCliente *f = abre(cli);
+    ASSERT_TRUE(f->Tareas->Tabla->Active());
+    ui::DBGrid &g = *f->Tareas->Rejilla;
+    {
+        test::CuentaSentencias c(b);
+        ASSERT_EQ(test::LeeHastaElFinal(g), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por tarea";
+    }
+    for (int r = 0; r < n; ++r) {
+        const int i = n - r; // newest first
+        EXPECT_EQ(test::Celda(g, r, 1), QDate(2025, 1, 1).addDays(i).toString("dd/MM/yyyy") +
+                                            " 08:15\n" + usuarios[i % 3] + "\nGestionándose")
+            << "tarea " << i;
+    }
+
+    db::Table &t = *f->Tareas->Tabla;
+    ASSERT_TRUE(t.Locate("IDTarea", 3)); // assigned to Marta
+    t.Edit();
+    t.FieldByName("IDUsuario1").SetAsInteger(4);
+    EXPECT_EQ(t.FieldByName("UsuarioAsignado").AsString(), "");
+    t.FieldByName("IDUsuario1").SetAsInteger(3);
+    EXPECT_EQ(t.FieldByName("UsuarioAsignado").AsString(), "Jorge");
+    EXPECT_EQ(t.FieldByName("UsuarioPropietario").AsString(), "Marta");
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("UsuarioAsignado").AsString(), "Marta");
 }
 
 TEST_P(FormClientePestanasTest, MapaConLaDireccionCodificadaYSoloWeb)

@@ -12,6 +12,7 @@
 #include "reference/FormMaestro.h"
 #include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 #include "ui/FormRegistro.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -96,6 +98,122 @@ TEST_P(FormIntroProduccionTest, EditarPoneEnVigorYCancelarRestaura)
     // No longer a proposal: the search says so.
     EXPECT_FALSE(f->Busca());
     EXPECT_EQ(textos(), QStringList{"No se ha encontrado ninguna propuesta."});
+}
+
+// The proposals' grid and a proposal's guarantees and premium breakdown show the names of
+// holder, insured object, guarantee and premium on every page read, empty where that row is
+// gone; a page costs no statement per row. A code changed in a row is looked up at once.
+TEST_P(FormIntroProduccionTest, LasRejillasMuestranSusNombresEnCadaPaginaLeida)
+{
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
+    const int n = 130;
+    const int cia = d().compania();
+    ramo = d().producto({.compania = cia});
+    struct Fila
+    {
+        int pol;
+        QString tomador, matRef, riesgo;
+    };
+    std::vector<Fila> filas;
+    for (int i = 1; i <= n; ++i) {
+        Fila f;
+        // Every third holder and every fourth insured object are gone; some objects have
+        // no plate.
+        int cli = 90000 + i;
+        if (i % 3 != 0) {
+            f.tomador = QStringLiteral("Tomador %1").arg(i);
+            cli = test::cliente({.apellidos = f.tomador});
+        }
+        int pat = 80000 + i;
+        if (i % 4 != 0) {
+            f.riesgo = QStringLiteral("Objeto %1").arg(i);
+            f.matRef = i % 8 == 1 ? QString() : QStringLiteral("M-%1").arg(i);
+            pat = test::patrimonio({.patrimonio = f.riesgo, .matRef = f.matRef});
+        }
+        f.pol = d().poliza({.compania = cia, .ramo = ramo, .tomador = cli, .sit = "P"});
+        DApp->Base().exec("UPDATE Poliza SET IDPatrimonio = :p WHERE Codigo = :c",
+                          {{"p", pat}, {"c", f.pol}});
+        filas.push_back(f);
+    }
+    // The first proposal's guarantees and premium items, one of each code gone.
+    const int pol = filas.front().pol;
+    const int primas[] = {d().tipoPrima("Básica"), d().tipoPrima("Lunas"), 777};
+    const QString nombresPrima[] = {"Básica", "Lunas", ""};
+    for (int g : {1, 2})
+        d().inserta("Garantia",
+                    {{"Codigo", g}, {"Garantia", QStringLiteral("Garantía %1").arg(g)}});
+    const int m = 120;
+    for (int i = 0; i < m; ++i) {
+        d().inserta("PolGar", {{"Poliza", pol}, {"Garantia", i % 3 + 1}, {"Valor", i}});
+        d().inserta(
+            "PolPri",
+            {{"Poliza", pol}, {"Prima", primas[i % 3]}, {"Importe", double(i)}, {"Bonifica", 0.0}});
+    }
+
+    datos.commit();
+    auto *f = new TFormIntroProduccion;
+    m_area->addSubWindow(f)->show();
+    espera();
+    struct Rejilla
+    {
+        ui::DBGrid *rejilla;
+        int filas;
+        std::function<QStringList(int)> esperado; // the names shown in the row
+        QList<int> columnas;
+    } rejillas[] = {
+        {f->DBGridPol,
+         n,
+         [&](int r) {
+             const Fila &x = filas[size_t(r)];
+             return QStringList{QString::number(x.pol), x.tomador, x.matRef, x.riesgo};
+         },
+         {0, 3, 4, 5}},
+        {f->DBGridGar,
+         m,
+         [](int r) {
+             return QStringList{r % 3 == 2 ? QString()
+                                           : QStringLiteral("Garantía %1").arg(r % 3 + 1)};
+         },
+         {0}},
+        {f->DBGridPri, m, [&](int r) { return QStringList{nombresPrima[r % 3]}; }, {0}},
+    };
+    for (const Rejilla &r : rejillas) {
+        SCOPED_TRACE(r.rejilla->objectName().toStdString());
+        int sentencias = 0;
+        {
+            test::CuentaSentencias c(DApp->Base());
+            // The proposals' grid is only paged on: reading its row again works the
+            // commission out again.
+            ASSERT_EQ(test::LeeHastaElFinal(*r.rejilla, r.rejilla != f->DBGridPol), r.filas);
+            sentencias = c.total;
+        }
+        EXPECT_LT(sentencias, 10) << "una sentencia por fila";
+        for (int i = 0; i < r.filas; ++i) {
+            QStringList visto;
+            for (int c : r.columnas)
+                visto << test::Celda(*r.rejilla, i, c);
+            EXPECT_EQ(visto, r.esperado(i)) << "fila " << i;
+        }
+    }
+
+    // Changed in a record: the new code's name, or none.
+    f->tPol->Edit();
+    f->tPol->FieldByName("Tomador").SetAsInteger(90003);
+    EXPECT_EQ(f->tPol->FieldByName("TomadorNombre").AsString(), "");
+    f->tPol->FieldByName("IDPatrimonio")
+        .SetAsInteger(
+            DApp->Base()
+                .scalar("SELECT IDPatrimonio FROM Poliza WHERE Codigo = :c", {{"c", filas[1].pol}})
+                .toInt());
+    EXPECT_EQ(f->tPol->FieldByName("Riesgo").AsString(), "Objeto 2");
+    EXPECT_EQ(f->tPol->FieldByName("MatRefPat").AsString(), "M-2");
+    f->tGar->First();
+    f->tGar->Edit();
+    f->tGar->FieldByName("Garantia").SetAsInteger(2);
+    EXPECT_EQ(f->tGar->FieldByName("GarantiaNombre").AsString(), "Garantía 2");
+    f->Cancelar();
+    EXPECT_EQ(f->tPol->FieldByName("TomadorNombre").AsString(), "Tomador 1");
+    EXPECT_EQ(f->tGar->FieldByName("GarantiaNombre").AsString(), "Garantía 1");
 }
 
 // A date that does not exist is named by the field's caption, in the words of every date box.

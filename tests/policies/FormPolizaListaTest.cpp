@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -213,6 +214,87 @@ TEST_P(FormPolizaListaTest, CadaCriterioEncuentraSusPolizas)
     lista->CambiaModo(QStringLiteral("(Todos)"));
     EXPECT_FALSE(lista->EditBus->isVisible());
     EXPECT_EQ(codigos(), (QList<int>{p1, p2, p3, p4}));
+}
+
+// In its own order the list reads the names it only shows row by row (PostgreSQL plans that in
+// a fraction of the time of the join of eight tables); both statements give the same rows, in
+// the same order, with the same names, for every kind of criterion; a sort by a name joins.
+TEST_P(FormPolizaListaTest, LosNombresLeidosPorFilaSonLosDeLaConsultaUnida)
+{
+    datos();
+    // Every name present somewhere, and missing somewhere else.
+    DApp->Base().exec("UPDATE Patrimo SET IDPropietario = :j WHERE Patrimonio = 'Turismo gris'",
+                      {{"j", juan}});
+    const DeclaracionLista &decl = DeclaracionPolizaLista();
+    ASSERT_FALSE(decl.consultaPagina.isEmpty());
+    auto filas = [](const QString &sql, const db::Params &p) {
+        QList<QStringList> l;
+        for (const auto &r : DApp->Base().select(sql, p).rows) {
+            QStringList f;
+            for (const QVariant &v : r)
+                f << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            l << f;
+        }
+        return l;
+    };
+    struct Caso
+    {
+        const char *criterio, *texto;
+        int cuantas;
+    };
+    const Caso casos[] = {{"(Todos)", "", 4},
+                          {"Nº póliza+certificado/Nº contrato", "1234", 2},
+                          {"Nº póliza+certificado/Nº contrato", "ab12+3", 1},
+                          {"Tomador", "juan", 3},
+                          {"Matrícula/Referencia", "1234a", 1},
+                          {"Riesgo asegurado", "casa", 1},
+                          {"Estado (Propuesta, Vigente o Anulada)", "v", 2},
+                          {"Fecha alta", "05/05/2023", 3}};
+    for (const Caso &c : casos) {
+        const auto modo =
+            std::find_if(decl.modos.begin(), decl.modos.end(), [&](const ModoLista &m) {
+                return m.titulo == QString::fromUtf8(c.criterio);
+            });
+        ASSERT_NE(modo, decl.modos.end()) << c.criterio;
+        db::Params params;
+        const QString donde =
+            modo->condicion ? modo->condicion(QString::fromUtf8(c.texto), params) : QString();
+        const QString resto =
+            QLatin1Char(' ') + donde + QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo");
+        const auto porFila = filas(decl.consultaPagina + resto, params);
+        EXPECT_EQ(porFila.size(), c.cuantas) << c.criterio << " " << c.texto;
+        EXPECT_EQ(porFila, filas(decl.consulta + resto, params)) << c.criterio << " " << c.texto;
+    }
+
+    // The window: on PostgreSQL its own order reads the names by row; a sort by the insurer's
+    // name joins, and SQLite always does.
+    const bool porFila = DApp->Base().dialect() == db::Dialect::PostgreSQL;
+    abre();
+    QStringList enviadas;
+    DApp->Base().setTrace([&](const QString &s, const db::Params &) {
+        if (s.contains(QStringLiteral("tramonta_pag")))
+            enviadas << s;
+    });
+    lista->CambiaModo(QStringLiteral("(Todos)"));
+    ASSERT_EQ(enviadas.size(), 1);
+    EXPECT_EQ(enviadas[0].contains(QStringLiteral("(select cia.Compania from Compania cia")),
+              porFila)
+        << enviadas[0].toStdString();
+    EXPECT_EQ(codigos(), (QList<int>{p1, p2, p3, p4}));
+    lista->datos().First();
+    EXPECT_EQ(lista->datos().FieldByName("Codigo").AsInteger(), p1); // 1234-A
+    EXPECT_EQ(lista->datos().FieldByName("CompaniaNombre").AsString(), "Aseguradora Norte");
+    EXPECT_EQ(lista->datos().FieldByName("ProductoNombre").AsString(), "Automóviles");
+    EXPECT_EQ(lista->datos().FieldByName("PropietarioNombre").AsString(), "Pérez Ruiz, Juan");
+    EXPECT_EQ(lista->datos().FieldByName("Conductores").AsString(), "Conductor Uno Conductor Dos");
+    enviadas.clear();
+    emit lista->DBAdvGridMas->horizontalHeader()->sectionClicked(6); // Compañía
+    DApp->Base().setTrace({});
+    ASSERT_EQ(enviadas.size(), 1);
+    EXPECT_TRUE(enviadas[0].contains(QStringLiteral("left outer join Compania cia")))
+        << enviadas[0].toStdString();
+    lista->datos().Last();
+    EXPECT_EQ(lista->datos().FieldByName("CompaniaNombre").AsString(), "Aseguradora Sur");
 }
 
 // The plate's start reads the index on its upper case, though the objects' table is joined

@@ -14,6 +14,7 @@
 #include "policies/ReemplazoPoliza.h"
 #include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FrameDBEditLU.h"
@@ -680,6 +681,63 @@ TEST_P(FormPolizaTest, PestanasConSusCuentasYListas)
     f->PageControlDet->setCurrentWidget(f->TabSheetVinculos);
     ASSERT_TRUE(f->qVin->Active());
     EXPECT_EQ(f->qVin->FieldByName("Titulo").AsString(), "Familia Pérez");
+}
+
+// The premium breakdown's and the receipts' grids show each premium's name and each
+// cancelled receipt's reason on every page read, empty where that row is gone; a page costs
+// no statement per row. A premium changed in a row is looked up at once.
+TEST_P(FormPolizaTest, DesgloseYRecibosConSusNombresEnCadaPagina)
+{
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
+    const int cia = dr().compania();
+    const int pol = dr().poliza({.compania = cia, .ramo = dr().producto({.compania = cia})});
+    const int primas[] = {dr().tipoPrima("Básica"), dr().tipoPrima("Lunas"), 777};
+    const QString nombres[] = {"Básica", "Lunas", ""};
+    for (const auto &[codigo, motivo] : {std::pair{901, "Impago"}, std::pair{902, "Venta"}})
+        dr().inserta("Motivo", {{"Codigo", codigo}, {"Tipo", "R"}, {"Motivo", motivo}});
+    const int codigosMotivo[] = {0, 901, 902, 903}; // 903: a reason gone
+    const QString motivos[] = {"", "Impago", "Venta", ""};
+    const int n = 120;
+    for (int i = 0; i < n; ++i) {
+        dr().primaPoliza(pol, primas[i % 3], test::eur(i));
+        const int r = dr().recibo({.poliza = pol, .efecto = QDate(2030, 1, 1).addDays(-i)});
+        DApp->Base().exec("UPDATE Recibo SET Motivo = :m, SitA = :s WHERE Codigo = :r",
+                          {{"m", codigosMotivo[i % 4]}, {"s", i % 4 == 0 ? "P" : "A"}, {"r", r}});
+    }
+    datos.commit();
+    AbrePoliza(pol);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    auto *desglose = f->findChild<ui::DBGrid *>("DBGridDesglose");
+    ASSERT_TRUE(desglose);
+    {
+        test::CuentaSentencias c(DApp->Base());
+        ASSERT_EQ(test::LeeHastaElFinal(*desglose), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por prima";
+    }
+    {
+        test::CuentaSentencias c(DApp->Base());
+        f->PageControlDet->setCurrentWidget(f->TabSheetRecibos);
+        ASSERT_TRUE(f->qRec->Active());
+        ASSERT_EQ(test::LeeHastaElFinal(*f->DBGridRec), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por recibo";
+    }
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(test::Celda(*desglose, i, 0), nombres[i % 3]) << "prima " << i;
+        EXPECT_EQ(test::Celda(*f->DBGridRec, i, 10), motivos[i % 4]) << "recibo " << i;
+    }
+
+    db::Table &pri = *f->tPri;
+    pri.First();
+    pri.Edit();
+    pri.FieldByName("Prima").SetAsInteger(primas[1]);
+    EXPECT_EQ(pri.FieldByName("PrimaNombre").AsString(), "Lunas");
+    pri.FieldByName("Prima").SetAsInteger(777);
+    EXPECT_EQ(pri.FieldByName("PrimaNombre").AsString(), "");
+    pri.Cancel();
+    EXPECT_EQ(pri.FieldByName("PrimaNombre").AsString(), "Básica");
+    if (f->Mas->Editing())
+        f->Mas->Cancel();
 }
 
 TEST_P(FormPolizaTest, PermisosDeLasAccionesDePestanas)

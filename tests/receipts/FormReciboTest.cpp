@@ -12,6 +12,7 @@
 #include "receipts/FormDlgPolLisRecibo.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
 #include "ui/Modal.h"
@@ -730,6 +731,37 @@ TEST_P(FormReciboTest, EnPesetasLaComisionSeCalculaEnPesetas)
     f->Mas->FieldByName("Prima").SetAsMoney(eur(10.01));
     // 1.666 pesetas, 10 % is 167 pesetas, 1.003 euros (in euros it would be 1.00).
     EXPECT_EQ(f->Mas->FieldByName("ComA").AsMoney(), Money::fromDouble(1.003));
+}
+
+// The premium breakdown's grid shows each premium's name on every page read, empty where the
+// premium is gone; a page costs no statement per row. A row changed keeps its name.
+TEST_P(FormReciboTest, DesgloseConElNombreDeCadaPrimaEnCadaPagina)
+{
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
+    const int primas[] = {d->tipoPrima("Básica"), d->tipoPrima("Lunas"), 777};
+    const QString nombres[] = {"Básica", "Lunas", ""};
+    const int r = recibo({}, eur(120 * 119 / 2));
+    const int n = 120;
+    for (int i = 0; i < n; ++i)
+        d->inserta(
+            "RecPri",
+            {{"Recibo", r}, {"Prima", primas[i % 3]}, {"Importe", double(i)}, {"Bonifica", 0.0}});
+    datos.commit();
+    TFormRecibo *f = abre(r);
+    ASSERT_TRUE(f);
+    {
+        test::CuentaSentencias c(DApp->Base());
+        ASSERT_EQ(test::LeeHastaElFinal(*f->DBGridPri), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por prima";
+    }
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(test::Celda(*f->DBGridPri, i, 0), nombres[i % 3]) << "prima " << i;
+
+    f->RPri->First();
+    f->RPri->Edit();
+    f->RPri->FieldByName("Importe").SetAsFloat(1);
+    EXPECT_EQ(f->RPri->FieldByName("PrimaNombre").AsString(), "Básica");
+    f->RPri->Cancel();
 }
 
 TEST_P(FormReciboTest, UnaPartidaDePrimaGuardaElReciboConSusAsientos)

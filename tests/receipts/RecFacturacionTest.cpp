@@ -11,6 +11,7 @@
 #include "receipts/QRRecFac.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,75 @@ TEST_P(RecFacturacionTest, FilasTotalesYGuardado)
     ASSERT_TRUE(f.Eliminar());
     EXPECT_EQ(CuentaFilas("RecFac"), 0);
     EXPECT_EQ(CuentaFilas("RecFacD"), 0);
+}
+
+// An invoice's rows show each receipt's insurer number, holder, charge date and net amount
+// on every page read; a page costs no statement per row. A receipt gone shows nothing and
+// nets 0, a holder gone shows no name; a receipt added is looked up at once.
+TEST_P(RecFacturacionTest, FilasConLosDatosDeSuReciboEnCadaPagina)
+{
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
+    auto &b = DApp->Base();
+    b.exec("INSERT INTO RecFac (Codigo, Fecha, Sub) VALUES (1, :f, :s)",
+           {{"f", QDate(2025, 3, 31)}, {"s", sub}});
+    struct Fila
+    {
+        int recibo;
+        bool existe, tomador, cobBan;
+    };
+    std::vector<Fila> filas;
+    const int n = 130;
+    for (int i = 0; i < n; ++i) {
+        Fila f{recibo(QDate(2025, 1, 1).addDays(i), i % 5 == 1), i % 7 != 3, i % 4 != 2,
+               i % 5 == 1};
+        b.exec("UPDATE Recibo SET RecCia = :rc, Cobrador = :c WHERE Codigo = :r",
+               {{"rc", QStringLiteral("RC-%1").arg(i)},
+                {"c", i % 3 == 0 ? sub : cob},
+                {"r", f.recibo}});
+        b.exec("INSERT INTO RecFacD (RecFac, Recibo, Poliza, Tomador, Total, Com, Ret) "
+               "VALUES (1, :r, :p, :t, 500, 50, 7.5)",
+               {{"r", f.recibo}, {"p", pol}, {"t", f.tomador ? tomador : 9999}});
+        filas.push_back(f);
+    }
+    const int nuevo = recibo({2025, 6, 1}); // added in the window below
+    for (const Fila &f : filas)             // after all, so that no number is given again
+        if (!f.existe)
+            b.exec("DELETE FROM Recibo WHERE Codigo = :r", {{"r", f.recibo}});
+    datos.commit();
+    TFormRecFacturacion f;
+    f.resize(980, 620);
+    f.show();
+    test::espera();
+    ASSERT_EQ(f.CodigoActual(), 1);
+    {
+        test::CuentaSentencias c(b);
+        ASSERT_EQ(test::LeeHastaElFinal(*f.DBGridDet), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por fila";
+    }
+    int i = 0;
+    for (f.Det->First(); !f.Det->Eof(); f.Det->Next(), ++i) {
+        const Fila &x = filas[size_t(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(test::Celda(*f.DBGridDet, i, 0), QString::number(x.recibo));
+        EXPECT_EQ(test::Celda(*f.DBGridDet, i, 1), x.existe ? QStringLiteral("RC-%1").arg(i) : "");
+        EXPECT_EQ(test::Celda(*f.DBGridDet, i, 2), x.tomador ? "GARCÍA LÓPEZ, ANA" : "");
+        EXPECT_EQ(f.Det->FieldByName("FecCargo").AsDate(),
+                  x.existe ? QDate(2025, 1, 1).addDays(i) : QDate());
+        EXPECT_EQ(f.Det->FieldByName("Liquido").AsMoney(),
+                  !x.existe ? Money()
+                            : LiquidoRecFac(eur(500), eur(50), eur(7.5), false, x.cobBan, sub,
+                                            i % 3 == 0 ? sub : cob, sub));
+    }
+    EXPECT_EQ(i, n);
+
+    ASSERT_TRUE(f.Incluir(nuevo));
+    EXPECT_EQ(f.Det->FieldByName("Recibo").AsInteger(), nuevo);
+    EXPECT_EQ(f.Det->FieldByName("RecCia").AsString(), "");
+    EXPECT_EQ(f.Det->FieldByName("lTom").AsString(), "GARCÍA LÓPEZ, ANA");
+    EXPECT_EQ(f.Det->FieldByName("FecCargo").AsDate(), QDate(2025, 6, 1));
+    EXPECT_EQ(f.Det->FieldByName("Liquido").AsMoney(), eur(-42.5)); // the collector collects
+    respuestas = {ui::No};
+    EXPECT_TRUE(f.PreguntaGuardar());
 }
 
 TEST_P(RecFacturacionTest, FacturaYListadoImpresos)

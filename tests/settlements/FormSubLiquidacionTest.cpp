@@ -16,6 +16,7 @@
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/LiquidacionFixture.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 
 #include "platform/ui/DBGrid.h"
@@ -353,6 +354,42 @@ TEST_P(FormSubLiquidacionTest, CollectionLinesTypedInTheGridAndEscInThePaymentMe
     test::EscEnCombo(f.ComboFiltroCia, false);
     EXPECT_EQ(f.ComboFiltroCia->currentIndex(), 0);
     f.Liq().Cancel();
+}
+
+// The list shows each settlement's party on every page read, empty where the party is gone;
+// a page costs no statement per settlement. A party changed is looked up at once.
+TEST_P(FormSubLiquidacionTest, TheListNamesThePartyOnEveryPage)
+{
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
+    const int partes[] = {kSub, kOtro, 9999}; // 9999: gone
+    const QString nombres[] = {"Luis Colaborador", "Marta Cobradora", ""};
+    const int n = 130;
+    for (int i = 1; i <= n; ++i)
+        d->inserta("SubLiq",
+                   {{"Codigo", i}, {"Sub", partes[i % 3]}, {"Fecha", Fecha(3, 1)}, {"Sit", "P"}});
+    datos.commit();
+    TFormSubLiquidacion f;
+    f.resize(1400, 900);
+    f.show();
+    f.PageControl->setCurrentWidget(f.TabLista);
+    test::espera();
+    ASSERT_TRUE(f.GridLista);
+    {
+        test::CuentaSentencias c(app().Base());
+        ASSERT_EQ(test::LeeHastaElFinal(*f.GridLista), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por liquidación";
+    }
+    for (int r = 0; r < n; ++r) {
+        const int i = test::Celda(*f.GridLista, r, 0).toInt();
+        EXPECT_EQ(test::Celda(*f.GridLista, r, 2), nombres[i % 3]) << "liquidación " << i;
+    }
+
+    ASSERT_TRUE(f.Liq().Locate("Codigo", 3));
+    f.Liq().Edit();
+    f.Liq().FieldByName("Sub").SetAsInteger(kOtro);
+    EXPECT_EQ(f.Liq().FieldByName("lParte").AsString(), "Marta Cobradora");
+    f.Liq().Cancel();
+    EXPECT_EQ(f.Liq().FieldByName("lParte").AsString(), "Luis Colaborador");
 }
 
 TEST_P(FormSubLiquidacionTest, ThePrintedSettlementAndTheList)

@@ -9,6 +9,7 @@
 #include "settlements/FormTabComision.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 #include "ui/ComboCodigo.h"
 
@@ -70,6 +71,44 @@ TEST_P(TabComisionTest, TablasDeCompaniaYDeSubagente)
     ASSERT_TRUE(s.Seleccionar());
     EXPECT_EQ(s.Consulta->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(s.Consulta->FieldByName("ComCob").AsFloat(), 2);
+}
+
+// A sub-agent's long table shows each product's insurer on every page read, empty where the
+// insurer is gone; a page costs no statement per row.
+TEST_P(TabComisionTest, CompaniaDeCadaFilaEnCadaPagina)
+{
+    db::Transaction datos(DApp->Base()); // the fixture's rows in one commit
+    test::DatosRecibos d;
+    const int norte = d.compania({.nombre = "Aseguradora Norte"});
+    const int sur = d.compania({.nombre = "Aseguradora Sur"});
+    const int ida = 990; // an insurer gone
+    const QMap<int, QString> nombres{
+        {norte, "Aseguradora Norte"}, {sur, "Aseguradora Sur"}, {ida, ""}};
+    const int cias[] = {norte, sur, ida};
+    const int n = 130;
+    for (int i = 0; i < n; ++i)
+        d.comisionGrupo({.ramo = d.producto({.compania = cias[i % 3],
+                                             .nombre = QStringLiteral("Producto %1").arg(i)}),
+                         .gruCom = 3,
+                         .anos = {4}});
+    datos.commit();
+    const int sub = d.subagente({.nombre = "Luis Pérez", .gruCom = 3});
+    TFormSubTabComision s;
+    s.ComboSubagente->PonCodigo(sub);
+    ASSERT_TRUE(s.Seleccionar());
+    {
+        test::CuentaSentencias c(DApp->Base());
+        ASSERT_EQ(test::LeeHastaElFinal(*s.DBGridTabla), n);
+        EXPECT_LT(c.total, 10) << "una sentencia por fila";
+    }
+    QMap<int, int> filas;
+    int i = 0;
+    for (s.Consulta->First(); !s.Consulta->Eof(); s.Consulta->Next(), ++i) {
+        const int cia = s.Consulta->FieldByName("Compania").AsInteger();
+        ++filas[cia];
+        EXPECT_EQ(test::Celda(*s.DBGridTabla, i, 0), nombres.value(cia)) << "fila " << i;
+    }
+    EXPECT_EQ(filas, (QMap<int, int>{{norte, 44}, {sur, 43}, {ida, 43}}));
 }
 
 TRAMONTA_APP_TEST_SUITE(TabComisionTest);

@@ -3,7 +3,9 @@
 
 #include "UiTest.h"
 
+#include "core/Busqueda.h"
 #include "core/DApp.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "ui/FormLisBusca.h"
@@ -151,6 +153,112 @@ TEST_P(FormLisBuscaTest, EntidadesYRecibos)
     EXPECT_EQ(busca(lis::Recibo(), "a-7"), std::vector<int>{10}); // the policy's number
     EXPECT_EQ(busca(lis::Recibo(), "ruiz"), std::vector<int>{11});
     EXPECT_EQ(busca(lis::Recibo(), "ruiz", "mas.SitS = 'P'"), std::vector<int>{});
+}
+
+// The number's start is a range on the index of the number's upper case, apart from the word
+// searches: the same rows as before (upper case on both sides, accents kept, "_" and "%" plain
+// characters), and a plan that reads that index, in both pickers.
+TEST_P(FormLisBuscaTest, ElNumeroDePolizaLeeSuIndice)
+{
+    sql("INSERT INTO Poliza (Codigo, Poliza, Clase, Sit, Tomador, IDPatrimonio) VALUES "
+        "(301, 'Ñ-5', 'I', 'V', 0, 0), (302, 'É-7', 'I', 'V', 0, 0), (303, 'q_1%', 'I', 'V', 0, "
+        "0)");
+    sql("INSERT INTO Recibo (Codigo, Poliza, RecCia, Tomador, SitS, TipRec) VALUES "
+        "(20, 301, 'X-1', 0, 'P', 'P'), (21, 302, 'é-9', 0, 'P', 'P'), (22, 303, NULL, 0, 'P', "
+        "'P'), "
+        "(23, 1, 'q_1%b', 1, 'P', 'P')");
+    struct Caso
+    {
+        const DeclaracionBusca *decl;
+        QString texto;
+        std::vector<int> codigos;
+    };
+    const Caso casos[] = {
+        {&lis::Poliza(), "ñ-", {301}},
+        {&lis::Poliza(), "É-7", {}}, // the text is folded, the number is not
+        {&lis::Poliza(), "Q_1%", {303}},
+        {&lis::Poliza(), "q_1%z", {}},
+        {&lis::Recibo(), "ñ-5", {20}},
+        {&lis::Recibo(), "q_1%", {22, 23}}, // by the policy's number and by its own
+        {&lis::Recibo(), "x-", {20}},
+        {&lis::Recibo(), "e-9", {}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(busca(*c.decl, c.texto), c.codigos) << c.texto.toStdString();
+
+    const bool sqlite = DApp->Base().dialect() == db::Dialect::SQLite;
+    for (const DeclaracionBusca *d : {&lis::Poliza(), &lis::Recibo()}) {
+        QString sentencia;
+        db::Params params;
+        DApp->Base().setTrace([&](const QString &s, const db::Params &p) {
+            if (s.contains(QStringLiteral("UNION"))) {
+                sentencia = s;
+                params = p;
+            }
+        });
+        busca(*d, "ñ-5");
+        DApp->Base().setTrace({});
+        ASSERT_FALSE(sentencia.isEmpty()) << d->nombre.toStdString();
+        if (!sqlite) {
+            // The values written in, longest names first (prefijo2 before prefijo).
+            std::sort(params.begin(), params.end(),
+                      [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+            for (const auto &[nombre, valor] : params)
+                sentencia.replace(QLatin1Char(':') +
+                                      QString(nombre).remove(0, nombre.startsWith(':')),
+                                  QLatin1Char('\'') + valor.toString() + QLatin1Char('\''));
+            params.clear();
+            sql("SET enable_seqscan = off"); // tables this small are read whole otherwise
+        }
+        QString plan;
+        for (const auto &r :
+             DApp->Base()
+                 .select(QStringLiteral("EXPLAIN ") +
+                             (sqlite ? QStringLiteral("QUERY PLAN ") : QString()) + sentencia,
+                         params)
+                 .rows)
+            plan += r.value(sqlite ? 3 : 0).toString() + QLatin1Char('\n');
+        if (!sqlite)
+            sql("RESET enable_seqscan");
+        EXPECT_TRUE(plan.contains(QStringLiteral("Poliza_PolizaMay"), Qt::CaseInsensitive))
+            << d->nombre.toStdString() << "\n"
+            << plan.toStdString();
+    }
+}
+
+// The word searches skip the accents' fold where a text has nothing to fold: every text is
+// still found by the same patterns as the folded column of the indexes and the searches by the
+// start.
+TEST_P(FormLisBuscaTest, LasPalabrasSeComparanComoElTextoPlegado)
+{
+    const db::Dialect d = DApp->Base().dialect();
+    const QString t = QStringLiteral("x.t");
+    const QString sentencia =
+        QStringLiteral("SELECT CASE WHEN %1 LIKE :p ESCAPE '!' THEN 1 ELSE 0 END, CASE WHEN %2 "
+                       "LIKE :p ESCAPE '!' THEN 1 ELSE 0 END FROM (SELECT CAST(:t AS "
+                       "VARCHAR(80)) AS t) x")
+            .arg(ColumnaPalabras(d, t), ColumnaBusqueda(t));
+    const QStringList textos{"García López", "garcia lopez", "Ñandú PEÑA", "ñandu",
+                             "ÀÁÄÂÃ èéëê ìíïî òóöôõ ùúüû çÇ", "Straße, Ørsted, Œuvre",
+                             "50%_!", "mixed Ascii y ÑAND"};
+    QStringList patrones{"GARCIA", "LOPEZ", "ÑANDU", "NANDU", "AAAAA EEEE", "STRASSE", "ØRSTED",
+                         "50%_!", "ASCII", "XYZ"};
+    for (const QString &texto : textos)
+        patrones << TextoBusqueda(texto);
+    int hallados = 0;
+    for (const QString &texto : textos)
+        for (const QString &patron : patrones) {
+            const auto filas =
+                DApp->Base()
+                    .select(sentencia, {{QStringLiteral("t"), texto},
+                                        {QStringLiteral("p"), db::sql::likeContains(patron)}})
+                    .rows;
+            ASSERT_EQ(filas.size(), 1u);
+            EXPECT_EQ(filas[0].value(0).toInt(), filas[0].value(1).toInt())
+                << texto.toStdString() << " / " << patron.toStdString();
+            hallados += filas[0].value(1).toInt();
+        }
+    EXPECT_GE(hallados, textos.size()); // each text's own fold at least
 }
 
 TEST_P(FormLisBuscaTest, AceptarSoloConResultadoYCancelarDevuelveCero)

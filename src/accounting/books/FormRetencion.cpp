@@ -76,15 +76,22 @@ QString suma(Money euros)
 QString ConsultaRetencion(InformeRetencion tipo)
 {
     const Parte &p = parte(tipo);
-    const QString campo = QString::fromLatin1(p.campo);
-    // The dates are bound: the settlement date compares as a date in both dialects.
+    const QString campo = QStringLiteral("l.") + QString::fromLatin1(p.campo);
+    const QString nombre = QStringLiteral("p.") + QString::fromLatin1(p.nombre);
+    const QString nif = QStringLiteral("p.") + QString::fromLatin1(p.nif);
+    // The dates are bound: the settlement date compares as a date in both dialects. The
+    // party's name and tax number come with its row, empty when it no longer exists.
     return QStringList{
-        QStringLiteral("SELECT %1 As Cod, SUM(CIr) As Ret, SUM(CCom) As Com").arg(campo),
-        QStringLiteral("FROM %1").arg(QString::fromLatin1(p.cabecera)),
-        QStringLiteral("WHERE (Sit='T' Or Sit='C')"),
-        QStringLiteral("AND FeLiq>=:desde"),
-        QStringLiteral("AND FeLiq<=:hasta"),
-        QStringLiteral("GROUP BY %1").arg(campo),
+        QStringLiteral("SELECT %1 As Cod, SUM(l.CIr) As Ret, SUM(l.CCom) As Com, %2 As Nombre, "
+                       "%3 As Nif")
+            .arg(campo, nombre, nif),
+        QStringLiteral("FROM %1 l").arg(QString::fromLatin1(p.cabecera)),
+        QStringLiteral("LEFT OUTER JOIN %1 p ON p.Codigo = %2")
+            .arg(QString::fromLatin1(p.tabla), campo),
+        QStringLiteral("WHERE (l.Sit='T' Or l.Sit='C')"),
+        QStringLiteral("AND l.FeLiq>=:desde"),
+        QStringLiteral("AND l.FeLiq<=:hasta"),
+        QStringLiteral("GROUP BY %1, %2, %3").arg(campo, nombre, nif),
         QStringLiteral("ORDER BY %1").arg(campo)}
         .join(QLatin1Char('\n'));
 }
@@ -272,24 +279,9 @@ bool TFormRetencion::Selecciona()
         }
     cierra();
     const InformeRetencion tipo = InformeRetencion(ComboInforme->currentIndex());
-    const Parte &p = parte(tipo);
     ui::HourglassGuard reloj;
     const ProgresoPaso med(this, 1, QStringLiteral("Preparando informe."));
     auto q = std::make_unique<db::Query>(&DApp->Base(), ConsultaRetencion(tipo));
-    // The party's name and tax number, empty when it no longer exists.
-    q->AddCalcField({QStringLiteral("Nombre"), db::FieldType::String, 77});
-    q->AddCalcField({QStringLiteral("Nif"), db::FieldType::String, 9});
-    q->OnCalcFields = [&p](db::Dataset &d) {
-        const db::ResultSet rs = DApp->Base().select(
-            QStringLiteral("SELECT %1, %2 FROM %3 WHERE Codigo = :c")
-                .arg(QString::fromLatin1(p.nombre), QString::fromLatin1(p.nif),
-                     QString::fromLatin1(p.tabla)),
-            {{QStringLiteral(":c"), d.FieldByName(QStringLiteral("Cod")).AsInteger()}});
-        d.FieldByName(QStringLiteral("Nombre"))
-            .SetAsString(rs.rows.isEmpty() ? QString() : rs.rows.first().value(0).toString());
-        d.FieldByName(QStringLiteral("Nif"))
-            .SetAsString(rs.rows.isEmpty() ? QString() : rs.rows.first().value(1).toString());
-    };
     q->ParamByName(QStringLiteral("desde")).SetAsDate(desde);
     q->ParamByName(QStringLiteral("hasta")).SetAsDate(hasta);
     m_ds->setDataset(q.get());

@@ -310,7 +310,11 @@ void Dataset::runCalc(QVector<QVariant> &row)
         if (!lk.active()) {
             row[c] = QVariant();
         } else if (!kept) {
-            // A row typed or changed here: its key may be new, so it is looked up alone.
+            // A row typed or changed here: its key may be new, so it is looked up alone,
+            // unless the field just changed is not its key.
+            if (d->calcChanged &&
+                d->calcChanged->FieldName().compare(lk.keyField, Qt::CaseInsensitive) != 0)
+                continue;
             const int k = columnIndex(lk.keyField);
             const QVariant key = k >= 0 ? row.value(k) : QVariant();
             QVariant v;
@@ -711,7 +715,7 @@ namespace {
 constexpr int kDefaultPage = 50;
 // The values (rows by columns) a walk's page reads at most.
 constexpr int kWalkValues = 40000;
-}
+} // namespace
 
 void Dataset::SetPageSize(int rows)
 {
@@ -809,7 +813,8 @@ void Dataset::canonicalizeRow(QVector<QVariant> &v) const
     }
     // The calculated slots start empty, but for lookups the statement read.
     for (int c = ncols; c < width; ++c)
-        if (x[c].isValid() && !(d->lookupsInRows && d->calcDefs[size_t(c - ncols)].lookup.active())) {
+        if (x[c].isValid() &&
+            !(d->lookupsInRows && d->calcDefs[size_t(c - ncols)].lookup.active())) {
             v[c] = QVariant();
             x = v.constData();
         }
@@ -825,10 +830,9 @@ bool Dataset::rowsCanonical(const ResultSet &rs) const
         d->canonicalSeenVersion != d->columnsVersion) {
         d->canonicalSeen = rs.canonicalFor;
         d->canonicalSeenVersion = d->columnsVersion;
-        d->canonicalTaken =
-            std::equal(rs.canonicalFor.begin(), rs.canonicalFor.end(), d->columns.begin(),
-                       d->columns.end(),
-                       [](const ColumnInfo &a, const ColumnInfo &b) { return a.type == b.type; });
+        d->canonicalTaken = std::equal(
+            rs.canonicalFor.begin(), rs.canonicalFor.end(), d->columns.begin(), d->columns.end(),
+            [](const ColumnInfo &a, const ColumnInfo &b) { return a.type == b.type; });
     }
     return d->canonicalTaken;
 }
@@ -1405,8 +1409,16 @@ void Dataset::notifyDataChanged()
 
 void Dataset::fieldChanged(Field *f)
 {
-    if (!d->calcDefs.empty())
-        runCalc(d->buf);
+    if (!d->calcDefs.empty()) {
+        const Field *before = std::exchange(d->calcChanged, f);
+        try {
+            runCalc(d->buf);
+        } catch (...) {
+            d->calcChanged = before;
+            throw;
+        }
+        d->calcChanged = before;
+    }
     if (f->OnChange)
         f->OnChange(*f);
     if (m_disableCount > 0) {

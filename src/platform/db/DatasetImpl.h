@@ -41,8 +41,8 @@ using RowPtr = std::shared_ptr<Row>;
 // every page read allocates what the page dropped before it has just freed, a row at a time.
 struct SpareRows
 {
-    std::vector<RowPtr> rows;                // held by nothing else, values taken out
-    std::vector<QVector<QVariant>> values;   // each detached, every value empty
+    std::vector<RowPtr> rows;              // held by nothing else, values taken out
+    std::vector<QVector<QVariant>> values; // each detached, every value empty
     // Width empty values: spare ones, or new.
     QVector<QVariant> takeValues(int width);
     // A row as new: a spare one, or new.
@@ -87,6 +87,9 @@ struct Dataset::Impl
     // runCalc is at a row just read.
     bool lookupsInRows = false;
     bool calcOfRead = false;
+    // The field whose change runs the calculated fields again: lookups by other keys keep
+    // what they hold.
+    const Field *calcChanged = nullptr;
     size_t selectCalcs = 0; // the calculated fields of the select list a table keeps
     // The INSERT of the table written to, for columnsVersion: [0] every column, [1] without
     // the generated one (left to the database).

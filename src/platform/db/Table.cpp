@@ -135,14 +135,19 @@ QString Table::selectListText() const
     if (hasLookups(d->calcDefs)) {
         const Dialect dl = m_db->dialect();
         const QString own = sql::identifier(dl, m_tableName);
+        // Each under a name of its own: a looked-up column named like one of the table's
+        // would make the page's ORDER BY ambiguous on PostgreSQL.
+        int n = 0;
         for (const CalcFieldDef &calc : d->calcDefs) {
             const LookupDef &lk = calc.lookup;
-            names << (!lk.active() ? QStringLiteral("NULL")
-                                   : QStringLiteral("(SELECT lk.%1 FROM %2 lk WHERE lk.%3 = %4.%5)")
-                                         .arg(sql::identifier(dl, lk.resultColumn),
-                                              sql::identifier(dl, lk.table),
-                                              sql::identifier(dl, lk.keyColumn), own,
-                                              sql::identifier(dl, lk.keyField)));
+            const QString valor =
+                !lk.active()
+                    ? QStringLiteral("NULL")
+                    : QStringLiteral("(SELECT lk.%1 FROM %2 lk WHERE lk.%3 = %4.%5)")
+                          .arg(sql::identifier(dl, lk.resultColumn), sql::identifier(dl, lk.table),
+                               sql::identifier(dl, lk.keyColumn), own,
+                               sql::identifier(dl, lk.keyField));
+            names << QStringLiteral("%1 AS tramonta_lk%2").arg(valor).arg(n++);
         }
     }
     return names.join(QStringLiteral(", "));
@@ -681,8 +686,8 @@ bool Table::rowInRange(const QVector<QVariant> &row) const
     static const QVariant none;
     auto compare = [&](const std::vector<std::pair<int, QVariant>> &end) {
         for (const auto &[c, want] : end) {
-            const int r = compareValue(c < row.size() ? row.at(c) : none, want,
-                                       m_indexCaseInsensitive);
+            const int r =
+                compareValue(c < row.size() ? row.at(c) : none, want, m_indexCaseInsensitive);
             if (r != 0)
                 return m_indexDescending ? -r : r;
         }

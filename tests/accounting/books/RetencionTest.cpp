@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/PaginasRejilla.h"
 #include "support/VentanasTest.h"
 
 #include <QComboBox>
@@ -121,6 +122,33 @@ TEST_P(RetencionTest, SumsTheSettledSettlementsOfEachKind)
     EXPECT_EQ(Textos().last(), "No se han encontrado retenciones");
     EXPECT_FALSE(f.Abierto());
     EXPECT_EQ(f.LabelEntidades->text(), "0");
+}
+
+// Many parties: each row's name and tax number come with the report's own statement, empty
+// where the party is gone; the rows cost no statement each.
+TEST_P(RetencionTest, ManyPartiesInOneStatement)
+{
+    QStringList esperadas{"7 Luis Pérez 12345678Z 20 2"};
+    for (int i = 0; i < 120; ++i) {
+        const int codigo = 100 + i;
+        const bool ida = i % 5 == 0;
+        if (!ida)
+            d->inserta("Subagent", {{"Codigo", codigo},
+                                    {"Subagente", QStringLiteral("Colaborador %1").arg(i)},
+                                    {"Nif", QStringLiteral("N%1").arg(i)}});
+        liq("SubLiq", "Sub", 2 + i, codigo, "T", Fecha(3, 4), 1, 10);
+        esperadas << (ida ? QStringLiteral("%1   10 1").arg(codigo)
+                          : QStringLiteral("%1 Colaborador %2 N%2 10 1").arg(codigo).arg(i));
+    }
+    TFormRetencion f;
+    rango(f, 2);
+    {
+        test::CuentaSentencias c(app().Base());
+        ASSERT_TRUE(f.Selecciona());
+        EXPECT_LT(c.total, 10) << "una sentencia por entidad";
+    }
+    EXPECT_EQ(f.Entidades(), 121);
+    EXPECT_EQ(filas(f), esperadas);
 }
 
 TEST_P(RetencionTest, DatesAndTheResultsLife)

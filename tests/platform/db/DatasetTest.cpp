@@ -873,6 +873,9 @@ TEST_P(DatasetTest, LookupFieldsInTablesAndQueries)
         ds.AddCalcField({"Largo", FieldType::Integer, 0});
         AddLookupField(ds, {"Cliente", FieldType::String, 10},
                        {"Doc", "DstCliente", "Nif", "Nombre"});
+        // Named like the table's own key, which orders its pages.
+        AddLookupField(ds, {"CodCliente", FieldType::Integer, 0},
+                       {"Doc", "DstCliente", "Nif", "Codigo"});
         ds.OnCalcFields = [](Dataset &d) {
             d.FieldByName("Largo").SetAsInteger(int(d.FieldByName("Cliente").AsString().size()));
         };
@@ -882,6 +885,9 @@ TEST_P(DatasetTest, LookupFieldsInTablesAndQueries)
         for (ds.First(); !ds.Eof(); ds.Next()) {
             r << ds.FieldByName("Cliente").AsString();
             EXPECT_EQ(ds.FieldByName("Largo").AsInteger(), r.back().size());
+            EXPECT_EQ(ds.FieldByName("CodCliente").AsInteger(), r.back().startsWith("Uno") ? 1
+                                                                : r.back() == "Dos"        ? 2
+                                                                                           : 0);
         }
         return r;
     };
@@ -911,6 +917,33 @@ TEST_P(DatasetTest, LookupFieldsInTablesAndQueries)
     db().exec("UPDATE DstCliente SET Nombre = 'Uno bis' WHERE Nif = 'A1'");
     t.Refresh();
     EXPECT_EQ(lee(t), (QStringList{"Uno bis", "Dos", "", "", "", "Uno bis"}));
+}
+
+// A record being edited looks a lookup up again when its key changes, and only then.
+TEST_P(DatasetTest, ALookupIsLookedUpAgainOnlyWhenItsKeyChanges)
+{
+    seed({{1, "Uno", 0}, {2, "Dos", 0}});
+    db().exec("UPDATE DstCliente SET Nif = CASE Codigo WHEN 1 THEN 'A1' ELSE 'B2' END");
+    Table t(&db(), "DstCliente");
+    AddLookupField(t, {"Otro", FieldType::String, 10}, {"Notas", "DstCliente", "Nif", "Nombre"});
+    t.Open();
+    t.Edit();
+    int statements = 0;
+    db().setTrace([&](const QString &, const Params &) { ++statements; });
+    t.FieldByName("Notas").SetAsString("B2");
+    EXPECT_EQ(statements, 1);
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Dos");
+    t.FieldByName("Saldo").SetAsFloat(12.5);
+    t.FieldByName("Nombre").SetAsString("Uno bis");
+    EXPECT_EQ(statements, 1) << "looked up again for a field that is not its key";
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Dos");
+    t.FieldByName("Notas").SetAsString("A1");
+    EXPECT_EQ(statements, 2);
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Uno"); // as stored, not as typed
+    db().setTrace({});
+    t.Post();
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName("Otro").AsString(), "Uno bis");
 }
 
 TEST_P(DatasetTest, ScratchTablesTakeNoLocks)
