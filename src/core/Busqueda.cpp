@@ -4,6 +4,8 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlHelpers.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -99,12 +101,25 @@ QString EmpiezaPorMayusculas(db::Dialect d, const QString &columna, const QStrin
 
 QString FinalBusqueda(db::Dialect d, const QString &campo)
 {
-    if (d == db::Dialect::PostgreSQL)
-        return QStringLiteral("reverse(%1) COLLATE \"C\"").arg(campo);
-    QStringList partes;
-    for (int i = 1; i <= kLargoFinal; ++i)
-        partes << QStringLiteral("substr(%1, -%2, 1)").arg(campo).arg(i);
-    return partes.join(QStringLiteral(" || "));
+    // Made once per column: a look-up by the end of a number sends it twice, and on SQLite
+    // making its pieces again cost more than the look-up itself.
+    thread_local QHash<QString, QString> hechas[2];
+    QHash<QString, QString> &h = hechas[d == db::Dialect::PostgreSQL ? 1 : 0];
+    if (const auto it = h.constFind(campo); it != h.constEnd())
+        return *it;
+    QString final;
+    if (d == db::Dialect::PostgreSQL) {
+        final = QStringLiteral("reverse(%1) COLLATE \"C\"").arg(campo);
+    } else {
+        QStringList partes;
+        for (int i = 1; i <= kLargoFinal; ++i)
+            partes << QStringLiteral("substr(%1, -%2, 1)").arg(campo).arg(i);
+        final = partes.join(QStringLiteral(" || "));
+    }
+    if (h.size() >= 64) // the columns are the program's own: a handful
+        h.clear();
+    h.insert(campo, final);
+    return final;
 }
 
 QString TerminaEnBusqueda(db::Dialect d, const QString &campo, const QString &texto,
