@@ -220,6 +220,20 @@ inline QVariant almacenado(db::Database &b, const QVariant &v)
     return v;
 }
 
+// Every row of an executed statement walked, each of its `columnas` values taken; the rows.
+inline int recorreFilas(QSqlQuery &q, int columnas)
+{
+    int filas = 0;
+    while (q.next()) {
+        for (int c = 0; c < columnas; ++c) {
+            const QVariant v = q.value(c);
+            Q_UNUSED(v);
+        }
+        ++filas;
+    }
+    return filas;
+}
+
 // The raw read of a report's statement: prepared, its values bound, every column of every
 // row read; the number of rows.
 inline int leeCrudo(db::Database &b, const QString &sql, const db::Params &valores)
@@ -232,16 +246,7 @@ inline int leeCrudo(db::Database &b, const QString &sql, const db::Params &valor
         q.bindValue(p.first, p.second);
     if (!q.exec())
         falla(qPrintable(q.lastError().text()));
-    const int columnas = q.record().count();
-    int filas = 0;
-    while (q.next()) {
-        for (int c = 0; c < columnas; ++c) {
-            const QVariant v = q.value(c);
-            Q_UNUSED(v);
-        }
-        ++filas;
-    }
-    return filas;
+    return recorreFilas(q, q.record().count());
 }
 
 // The raw sides of a report window's first screen: its statement read whole, and what the

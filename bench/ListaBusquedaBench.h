@@ -37,14 +37,7 @@ inline int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &sql,
         q.bindValue(QLatin1Char(':') + p.first, p.second);
     if (!q.exec())
         falla("consulta cruda");
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columnas; ++c) {
-            const QVariant v = q.value(c);
-            Q_UNUSED(v);
-        }
-        ++n;
-    }
+    const int n = recorreFilas(q, columnas);
     q.finish();
     return n;
 }

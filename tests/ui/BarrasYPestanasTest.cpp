@@ -88,15 +88,22 @@ bool todasALaVista(ui::WrappingToolBar &b)
     return true;
 }
 
-TEST(WrappingToolBarTest, LasAccionesQueNoCabenPasanALaFilaSiguiente)
+// A window with the bar on top and room below it.
+ui::WrappingToolBar *barraEn(QWidget &ventana, Qt::ToolButtonStyle estilo)
 {
-    QWidget ventana;
     ventana.setWindowTitle(QStringLiteral("Barra"));
     auto *l = new QVBoxLayout(&ventana);
     auto *barra = new ui::WrappingToolBar(&ventana);
-    barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    barra->setToolButtonStyle(estilo);
     l->addWidget(barra);
     l->addWidget(new QWidget, 1);
+    return barra;
+}
+
+TEST(WrappingToolBarTest, LasAccionesQueNoCabenPasanALaFilaSiguiente)
+{
+    QWidget ventana;
+    auto *barra = barraEn(ventana, Qt::ToolButtonTextUnderIcon);
     QList<QAction *> acciones;
     for (const char *t : {"&Nuevo", "&Abrir", "Actuali&zar", "&Imprimir", "En&viar",
                           "Gestión cliente", "Activar filtro", "Quitar filtro"})
@@ -148,12 +155,7 @@ TEST(WrappingToolBarTest, LasAccionesQueNoCabenPasanALaFilaSiguiente)
 TEST(WrappingToolBarTest, CadaBotonSeHaceUnaVezYGuardaLoQueSuVentanaLeDio)
 {
     QWidget ventana;
-    ventana.setWindowTitle(QStringLiteral("Barra"));
-    auto *l = new QVBoxLayout(&ventana);
-    auto *barra = new ui::WrappingToolBar(&ventana);
-    barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    l->addWidget(barra);
-    l->addWidget(new QWidget, 1);
+    auto *barra = barraEn(ventana, Qt::ToolButtonTextOnly);
     ventana.resize(1300, 200);
     ventana.show();
     test::espera();
@@ -205,12 +207,7 @@ TEST(WrappingToolBarTest, CadaBotonSeHaceUnaVezYGuardaLoQueSuVentanaLeDio)
 TEST(WrappingToolBarTest, LaFilaQueSobraSeVaTrasElEventoQueLaDejo)
 {
     QWidget ventana;
-    ventana.setWindowTitle(QStringLiteral("Barra"));
-    auto *l = new QVBoxLayout(&ventana);
-    auto *barra = new ui::WrappingToolBar(&ventana);
-    barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    l->addWidget(barra);
-    l->addWidget(new QWidget, 1);
+    auto *barra = barraEn(ventana, Qt::ToolButtonTextUnderIcon);
     for (const char *t : {"&Nuevo", "&Abrir", "Actuali&zar", "&Imprimir", "En&viar", "&Cerrar"})
         barra->addAction(QString::fromUtf8(t));
     ventana.resize(200, 300);
