@@ -109,13 +109,17 @@ void aviso(const char *texto)
 }
 
 // Applies one entry whose header was read; the payload stands at its L field.
+// grave is set when the entry failed for a reason that is neither the update file's nor the
+// installed file's version: a name outside the folder, a new file that could not be written.
 void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
                    const QString &versionVieja, const QString &versionNueva,
-                   const ProgresoActualizacion &progreso, TCambiosPreparados *preparados)
+                   const ProgresoActualizacion &progreso, TCambiosPreparados *preparados,
+                   bool &grave)
 {
     const QString objetivo = RutaDentroDe(carpeta, e.nombre);
     if (objetivo.isEmpty() || !QFileInfo(objetivo).isFile()) {
         aviso("Actualización. Fichero no encontrado.");
+        grave = grave || objetivo.isEmpty();
         fallo(ErrorActualizacion::DestinoNoEncontrado, "File not found.");
     }
     // The updater never rewrites itself while it runs: its entry is passed over.
@@ -139,9 +143,10 @@ void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
                 QFile::remove(t.fileName());
         }
     } limpia{temporal, conservar};
-    if (!viejo.open(QIODevice::ReadOnly) ||
-        !temporal.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const bool abierto = viejo.open(QIODevice::ReadOnly);
+    if (!abierto || !temporal.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         aviso("Error fichero de actualización no se puede abrir.");
+        grave = grave || abierto;
         fallo(ErrorActualizacion::NoSePuedeAbrir, "Cannot open file containing changes.");
     }
     const quint32 actual = Crc32Stream(viejo);
@@ -169,12 +174,19 @@ void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
     try {
         AplicaDiferencia(diferencia, viejo, temporal, progreso);
     } catch (const EDifferenceError &) {
+        grave = grave || temporal.error() != QFileDevice::NoError;
         fallo(ErrorActualizacion::ErrorAplicando, "Error applying changes.");
     }
-    if (!temporal.flush())
+    if (!temporal.flush()) {
+        grave = true;
         fallo(ErrorActualizacion::ErrorAplicando, "Error applying changes.");
+    }
     temporal.close();
-    if (!temporal.open(QIODevice::ReadOnly) || Crc32Stream(temporal) != e.crcNuevo)
+    if (!temporal.open(QIODevice::ReadOnly)) {
+        grave = true;
+        fallo(ErrorActualizacion::FallaCrc, "Updated file fails CRC check.");
+    }
+    if (Crc32Stream(temporal) != e.crcNuevo)
         fallo(ErrorActualizacion::FallaCrc, "Updated file fails CRC check.");
     temporal.close();
     viejo.close();
@@ -186,9 +198,11 @@ void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
     }
     // One rename puts the new file in place: whatever fails before it keeps the old one.
     if (std::rename(QFile::encodeName(nombreTemporal).constData(),
-                    QFile::encodeName(objetivo).constData()) != 0)
+                    QFile::encodeName(objetivo).constData()) != 0) {
+        grave = true;
         fallo(ErrorActualizacion::NoSeReemplaza, "Cannot replace file. The file may be read-only. "
                                                  "If so, change the attribute and try again.");
+    }
 }
 
 } // namespace
@@ -267,8 +281,11 @@ void AplicaDiferencia(QIODevice &d, QIODevice &viejo, QIODevice &nuevo,
 
 bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
                                 const ProgresoActualizacion &progreso,
-                                TCambiosPreparados *preparados)
+                                TCambiosPreparados *preparados, bool *grave)
 {
+    bool sinUso = false;
+    bool &sinEscribir = grave ? *grave : sinUso;
+    sinEscribir = false;
     try {
         if (!QFileInfo(fichero).isFile())
             throw EUpdateFileError(
@@ -326,7 +343,8 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
             e.crcNuevo = qFromLittleEndian<quint32>(cab.constData() + 260);
             const qint64 inicio = datos.pos();
             try {
-                aplicaEntrada(carpeta, e, datos, versionVieja, versionNueva, progreso, preparados);
+                aplicaEntrada(carpeta, e, datos, versionVieja, versionNueva, progreso, preparados,
+                              sinEscribir);
             } catch (const EDifferenceError &err) {
                 // A file already at the new version is what this entry was for.
                 if (err.codigo != ErrorActualizacion::YaActualizado)
@@ -347,6 +365,7 @@ bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
         return false;
     } catch (const std::bad_alloc &) {
         aviso("Fichero no puede ser actualizado con nueva versión.");
+        sinEscribir = true;
         return false;
     }
 }
@@ -374,12 +393,12 @@ bool TCambiosPreparados::Contiene(const QString &destino) const
 
 namespace {
 
-int renombrados = 0; // renames of the Confirma in progress, for AntesDeRenombrar
+int pasos = 0; // steps of the change in progress, for AntesDePaso
 
 bool renombra(const QString &de, const QString &a)
 {
-    if (TCambiosPreparados::AntesDeRenombrar)
-        TCambiosPreparados::AntesDeRenombrar(++renombrados);
+    if (TCambiosPreparados::AntesDePaso)
+        TCambiosPreparados::AntesDePaso(++pasos);
     return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
 }
 
@@ -412,11 +431,20 @@ const char kCabeceraDiario[] = "Tramonta instalacion 1";
 } // namespace
 
 void TCambiosPreparados::Diario(const QString &ruta, const QString &dirDatos,
-                                const QStringList &campos)
+                                const QStringList &campos, const QString &ficheroIni,
+                                const QString &version)
 {
     m_diario = ruta;
     m_dirDatos = dirDatos;
     m_campos = campos;
+    m_ficheroIni = ficheroIni;
+    m_version = version;
+}
+
+void TCambiosPreparados::Paso()
+{
+    if (AntesDePaso)
+        AntesDePaso(++pasos);
 }
 
 bool TCambiosPreparados::escribeDiario(bool colocado)
@@ -426,6 +454,8 @@ bool TCambiosPreparados::escribeDiario(bool colocado)
     QStringList l{QString::fromLatin1(kCabeceraDiario), QStringLiteral("datos\t") + m_dirDatos};
     for (const QString &c : m_campos)
         l << QStringLiteral("campo\t") + c;
+    if (!m_version.isEmpty())
+        l << QStringLiteral("version\t%1\t%2").arg(m_ficheroIni, m_version);
     for (const Cambio &c : m_cambios)
         l << QStringLiteral("cambio\t%1\t%2\t%3").arg(c.destino, c.preparado, c.respaldo);
     if (colocado)
@@ -454,6 +484,10 @@ bool LeeDiarioInstalacion(const QString &ruta, DiarioInstalacion *d)
             d->dirDatos = p[1];
         else if (p[0] == QLatin1String("campo") && p.size() == 2)
             d->campos << p[1];
+        else if (p[0] == QLatin1String("version") && p.size() == 3) {
+            d->ficheroIni = p[1];
+            d->version = p[2];
+        }
         else if (p[0] == QLatin1String("cambio") && p.size() == 4)
             d->cambios.append({p[1], p[2], p[3]});
         else if (p[0] == QLatin1String("colocado"))
@@ -480,7 +514,7 @@ bool TCambiosPreparados::Confirma()
         Descarta();
         return false;
     }
-    renombrados = 0;
+    pasos = 0;
     int hechos = 0;
     for (Cambio &c : m_cambios) {
         if (!c.respaldo.isEmpty() && !renombra(c.destino, c.respaldo)) {
@@ -498,8 +532,7 @@ bool TCambiosPreparados::Confirma()
         vuelve(hechos);
         return false;
     }
-    if (AntesDeRenombrar)
-        AntesDeRenombrar(++renombrados);
+    Paso();
     m_confirmado = true;
     return true;
 }
@@ -533,6 +566,12 @@ void TCambiosPreparados::Termina()
     m_cambios.clear();
     m_confirmado = false;
     quitaDiario();
+}
+
+void TCambiosPreparados::Conserva()
+{
+    m_cambios.clear();
+    m_confirmado = false;
 }
 
 void TCambiosPreparados::Descarta()

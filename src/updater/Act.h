@@ -71,11 +71,13 @@ public:
 
     void Anade(const QString &destino, const QString &preparado);
     bool Contiene(const QString &destino) const;
-    // Keeps on disk (ruta) an account of what Confirma moves, and of the table field changes
-    // (campos, on the data directory dirDatos) that commit with it, until Termina or the
-    // changes are put back: the next start finishes an installation a crash cut short, or
+    // Keeps on disk (ruta) an account of what Confirma moves, of the table field changes
+    // (campos, on the data directory dirDatos) that commit with it and of the version the
+    // settings file ficheroIni records once all is done, until Termina or the changes are put
+    // back: the next start finishes an installation a crash cut short, version included, or
     // puts everything back (RecuperaInstalacion).
-    void Diario(const QString &ruta, const QString &dirDatos, const QStringList &campos);
+    void Diario(const QString &ruta, const QString &dirDatos, const QStringList &campos,
+                const QString &ficheroIni = {}, const QString &version = {});
     int Cuantos() const { return int(m_cambios.size()); }
     // Puts every file in place, keeping the old ones aside. False when a file could not be
     // put in place; every target then holds its old file again.
@@ -84,12 +86,18 @@ public:
     void Deshaz();
     // After Confirma: the old files dropped (also done when the object goes).
     void Termina();
+    // After Confirma: the old files and the journal kept as they are, for the next start to
+    // finish the change.
+    void Conserva();
     // Before Confirma: the prepared files dropped.
     void Descarta();
 
-    // Tests stop the process here: called before the n-th rename (from 1) and, with the
-    // number after the last, once every file is in place.
-    static inline std::function<void(int n)> AntesDeRenombrar;
+    // The steps after Confirma that belong to the same change (for AntesDePaso).
+    void Paso();
+
+    // Tests stop the process here: called before the n-th rename (from 1), with the number
+    // after the last once every file is in place, and then at each Paso.
+    static inline std::function<void(int n)> AntesDePaso;
 
 private:
     struct Cambio
@@ -101,13 +109,14 @@ private:
     void quitaDiario();
     QVector<Cambio> m_cambios;
     bool m_confirmado = false;
-    QString m_diario, m_dirDatos;
+    QString m_diario, m_dirDatos, m_ficheroIni, m_version;
     QStringList m_campos;
 };
 
 // The account an installation keeps while it puts its files in place: its changes
 // (destino, preparado, respaldo; respaldo empty for a file that did not exist), its table
-// field changes and whether every file was in place. False when it cannot be read.
+// field changes, the version to record in the settings file (none when empty) and whether
+// every file was in place. False when it cannot be read.
 struct DiarioInstalacion
 {
     struct Cambio
@@ -117,6 +126,7 @@ struct DiarioInstalacion
     QVector<Cambio> cambios;
     QString dirDatos;
     QStringList campos;
+    QString ficheroIni, version;
     bool colocado = false;
 };
 bool LeeDiarioInstalacion(const QString &ruta, DiarioInstalacion *d);
@@ -130,10 +140,12 @@ void AplicaDiferencia(QIODevice &diferencia, QIODevice &viejo, QIODevice &nuevo,
 // Applies one update file to the files of a folder. Answers false when the file could not be
 // used or an entry failed; entries already at the new version count as applied. With
 // preparados the rebuilt files stay beside their targets, registered there, for the caller to
-// put in place; without it each is put in place as soon as it passed its checks.
+// put in place; without it each is put in place as soon as it passed its checks. grave tells
+// whether a failure was more than the update file's or an installed file's: an entry naming
+// a file outside the folder, or a new file that could not be written (or memory ran out).
 bool AplicaFicheroActualizacion(const QString &carpeta, const QString &fichero,
                                 const ProgresoActualizacion &progreso = {},
-                                TCambiosPreparados *preparados = nullptr);
+                                TCambiosPreparados *preparados = nullptr, bool *grave = nullptr);
 
 // True when the path, links resolved, is this running program's own file.
 bool EsProgramaPropio(const QString &ruta);

@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -50,50 +49,6 @@ bool nombreSimple(const QString &n)
 }
 
 } // namespace
-
-void RegistraVersion(const QString &fichero, const QString &version)
-{
-    QByteArray datos;
-    {
-        QFile f(fichero);
-        if (f.exists() && !f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("No se puede leer %1.").arg(fichero).toStdString());
-        datos = f.readAll();
-    }
-    // The file keeps its encoding: UTF-8 when it is valid UTF-8, Windows-1252 otherwise.
-    const bool utf8 = QString::fromUtf8(datos).toUtf8() == datos;
-    const QString texto = QStringLiteral("Version=") + version;
-    const QByteArray linea = utf8 ? texto.toUtf8() : sys::toCp1252(texto);
-    qsizetype inicio = 0;
-    bool hecho = false;
-    while (inicio < datos.size()) {
-        qsizetype fin = datos.indexOf('\n', inicio);
-        if (fin < 0)
-            fin = datos.size();
-        qsizetype finTexto = fin;
-        if (finTexto > inicio && datos[finTexto - 1] == '\r')
-            --finTexto;
-        const QByteArray actual = datos.mid(inicio, finTexto - inicio);
-        const qsizetype igual = actual.indexOf('=');
-        if (igual >= 0 && actual.left(igual).trimmed().toLower() == "version") {
-            datos.replace(inicio, finTexto - inicio, linea);
-            hecho = true;
-            break;
-        }
-        inicio = fin + 1;
-    }
-    if (!hecho) {
-        const QByteArray eol = datos.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-        if (!datos.isEmpty() && !datos.endsWith('\n'))
-            datos += eol;
-        datos += linea + eol;
-    }
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
-        throw std::runtime_error(
-            QStringLiteral("No se puede escribir la versión en %1.").arg(fichero).toStdString());
-}
 
 TFormVekdesk::TFormVekdesk(const TContextoActualizador &contexto, OpcionesVekdesk opciones,
                            QWidget *parent)
@@ -278,6 +233,13 @@ void TFormVekdesk::BitBtnConClick()
         GuardaProxy(m_opciones.ficheroProxy, ConfigProxy);
 }
 
+TInstalacionActualizable TFormVekdesk::instalacion() const
+{
+    return {m_contexto.Aplicacion, m_contexto.Nombre,
+            sys::IniFile(m_contexto.Ini())
+                .readString(QStringLiteral("Aplicacion"), QStringLiteral("Version"))};
+}
+
 bool TFormVekdesk::CompruebaServidor()
 {
     if (!HayConexionInternet()) {
@@ -307,7 +269,7 @@ bool TFormVekdesk::CompruebaServidor()
     return true;
 }
 
-bool TFormVekdesk::DescargaActualizacion(QString *version)
+bool TFormVekdesk::DescargaActualizacion()
 {
     negrita(LabelDes, true);
     repinta();
@@ -320,8 +282,9 @@ bool TFormVekdesk::DescargaActualizacion(QString *version)
     if (!nombreSimple(Respuesta.Numero))
         throw net::Error(QStringLiteral("El servidor de actualizaciones ha indicado una "
                                         "actualización no válida."));
-    net::FtpServer ftp{m_servicio.HostFtp, m_servicio.PuertoFtp, Respuesta.UsuarioFtp,
-                       Respuesta.ClaveFtp};
+    // The service's FTP server takes its user and password in single-byte text.
+    net::FtpServer ftp{m_servicio.HostFtp, m_servicio.PuertoFtp,
+                       sys::toCp1252(Respuesta.UsuarioFtp), sys::toCp1252(Respuesta.ClaveFtp)};
     net::TransferOptions o;
     o.proxy = m_proxies.Ftp;
     o.progress = [this](qint64 hecho, qint64 total) {
@@ -344,15 +307,13 @@ bool TFormVekdesk::DescargaActualizacion(QString *version)
     }
     net::TransferOptions h;
     h.proxy = m_proxies.Http;
-    net::httpGet(DireccionAvisoDescarga(m_servicio, {m_contexto.Aplicacion, m_contexto.Nombre, {}},
-                                        Respuesta.Numero),
-                 h);
+    net::httpGet(DireccionAvisoDescarga(m_servicio, instalacion(), Respuesta.Numero), h);
     negrita(LabelIns, true);
     repinta();
     const QString clave =
         m_opciones.clavePublica.isEmpty() ? ClavePublicaActualizaciones() : m_opciones.clavePublica;
-    return InstalaActualizacion(
-        m_contexto, clave, [this](qint64 v, qint64 t) { ActualizaProgreso(v, t); }, version);
+    return InstalaActualizacion(m_contexto, clave,
+                                [this](qint64 v, qint64 t) { ActualizaProgreso(v, t); });
 }
 
 void TFormVekdesk::BitBtnActClick()
@@ -440,17 +401,12 @@ void TFormVekdesk::actualiza()
     try {
         net::TransferOptions o;
         o.proxy = m_proxies.Http;
-        const QString instalada =
-            sys::IniFile(m_contexto.Ini())
-                .readString(QStringLiteral("Aplicacion"), QStringLiteral("Version"));
-        texto = net::httpGet(
-            DireccionConsulta(m_servicio, {m_contexto.Aplicacion, m_contexto.Nombre, instalada}),
-            o);
+        texto = net::httpGet(DireccionConsulta(m_servicio, instalacion()), o);
     } catch (const net::Error &) {
         MuestraError(kErrorConexion);
         return;
     }
-    Respuesta = LeeRespuestaActualizacion(QString::fromUtf8(texto), 10);
+    Respuesta = LeeRespuestaActualizacion(texto, 10);
     if (Respuesta.VersionMinima > kVersionActualizador) {
         MuestraError(QStringLiteral("Esta versión de Vek no puede actualizar la versión de su "
                                     "aplicación.\nContacte con Kestovanda para más información."));
@@ -480,13 +436,11 @@ void TFormVekdesk::actualiza()
                     ui::Yes | ui::No, this) != ui::Yes)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString version;
-    const bool instalada = DescargaActualizacion(&version);
+    const bool instalada = DescargaActualizacion();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    // The installation recorded the version its signed manifest names.
     if (instalada) {
-        // The version the signed manifest names is the one installed.
-        RegistraVersion(m_contexto.Ini(), version);
         info(QStringLiteral("Instalación realizada."));
     } else {
         info(QStringLiteral("Error: Proceso no completado.\nInténtelo de nuevo, si el problema "

@@ -16,11 +16,6 @@ class QPushButton;
 inline constexpr int kVersionActualizador = 5;
 inline const QString kTituloActualizador = QStringLiteral("Kestovanda Vekaria v5.6c");
 
-// Writes "Version=" + version on the first line named Version of the file (whatever its
-// section, letter case ignored), or as a new last line; the file's other bytes are kept.
-// Throws std::runtime_error when the file cannot be written.
-void RegistraVersion(const QString &fichero, const QString &version);
-
 struct OpcionesVekdesk
 {
     QString ficheroProxy;     // empty: FicheroProxy()
@@ -55,11 +50,14 @@ private:
     bool FicheroEnUso();
     bool BloqueosEnUso();
     bool CompruebaServidor();
-    bool DescargaActualizacion(QString *version);
+    bool DescargaActualizacion();
     void actualiza();
     void negrita(QLabel *l, bool si);
     void repinta();
     void escribeActual(const QString &valor);
+    // What identifies the installation to the service: its number, name and the version its
+    // settings file records.
+    TInstalacionActualizable instalacion() const;
 
     TContextoActualizador m_contexto;
     OpcionesVekdesk m_opciones;

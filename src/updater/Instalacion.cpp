@@ -5,6 +5,7 @@
 #include "core/DApp.h"
 #include "core/Version.h"
 #include "platform/db/Database.h"
+#include "platform/sys/Cp1252.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "upgrade/ReestructuraTabla.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <sodium.h>
 #include <zip.h>
@@ -78,7 +80,8 @@ void rechazaFicheroAjustes(const QString &nombre)
               .arg(nombre));
 }
 
-bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progreso)
+bool instala(const TContextoActualizador &c, const QString &version,
+             const ProgresoActualizacion &progreso)
 {
     const QString act = c.DirDesempaquetado();
     if (!DesempaquetaPaquete(c.DirDescarga() + QLatin1Char('/') + c.Paquete(), act))
@@ -134,7 +137,12 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
     for (const auto &[carpeta, upd] : parches) {
         if (progreso)
             progreso(0, 100);
-        bien = AplicaFicheroActualizacion(carpeta, upd, progreso, &preparados) && bien;
+        // An update file that cannot be used, or an entry for a file that is missing or at
+        // another version, is passed over (with its box, where it has one); a file that could
+        // not be written, or a name outside its folder, stops the whole package.
+        bool grave = false;
+        AplicaFicheroActualizacion(carpeta, upd, progreso, &preparados, &grave);
+        bien = !grave && bien;
     }
     // An update file's entries name their targets inside the file: the settings file is
     // refused there too.
@@ -173,8 +181,11 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
         try {
             base->open(ubicacion);
             base->begin();
+            // A field this installation added before (the same package put back after a
+            // crash) is there already.
             for (const QString &linea : campos)
-                ReestructuraTabla(*base, linea);
+                if (!CampoYaAnadido(*base, linea))
+                    ReestructuraTabla(*base, linea);
         } catch (const std::exception &e) {
             if (base->inTransaction())
                 base->rollback();
@@ -183,8 +194,9 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
             return false;
         }
     }
-    // A crash from here on is finished or undone at the next start (RecuperaInstalacion).
-    preparados.Diario(RutaDiarioInstalacion(c), c.DirDatos, campos);
+    // A crash from here on is finished, version included, or undone at the next start
+    // (RecuperaInstalacion).
+    preparados.Diario(RutaDiarioInstalacion(c), c.DirDatos, campos, c.Ini(), version);
     if (!preparados.Confirma()) {
         if (base)
             base->rollback();
@@ -198,6 +210,19 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
             return false;
         }
     }
+    // The version belongs to the installation: the main program decides its data upgrade
+    // from it, and an installation recorded at an older version would be offered again.
+    preparados.Paso();
+    try {
+        RegistraVersion(c.Ini(), version);
+    } catch (const std::runtime_error &e) {
+        // The tables have committed: what is installed stays, and the journal too, so that the
+        // next start records the version.
+        preparados.Conserva();
+        ui::error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    preparados.Paso();
     preparados.Termina();
 
     // A Windows library cannot run here: it is reported and removed.
@@ -211,6 +236,50 @@ bool instala(const TContextoActualizador &c, const ProgresoActualizacion &progre
 }
 
 } // namespace
+
+void RegistraVersion(const QString &fichero, const QString &version)
+{
+    QByteArray datos;
+    {
+        QFile f(fichero);
+        if (f.exists() && !f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("No se puede leer %1.").arg(fichero).toStdString());
+        datos = f.readAll();
+    }
+    // The file keeps its encoding: UTF-8 when it is valid UTF-8, Windows-1252 otherwise.
+    const bool utf8 = QString::fromUtf8(datos).toUtf8() == datos;
+    const QString texto = QStringLiteral("Version=") + version;
+    const QByteArray linea = utf8 ? texto.toUtf8() : sys::toCp1252(texto);
+    qsizetype inicio = 0;
+    bool hecho = false;
+    while (inicio < datos.size()) {
+        qsizetype fin = datos.indexOf('\n', inicio);
+        if (fin < 0)
+            fin = datos.size();
+        qsizetype finTexto = fin;
+        if (finTexto > inicio && datos[finTexto - 1] == '\r')
+            --finTexto;
+        const QByteArray actual = datos.mid(inicio, finTexto - inicio);
+        const qsizetype igual = actual.indexOf('=');
+        if (igual >= 0 && actual.left(igual).trimmed().toLower() == "version") {
+            datos.replace(inicio, finTexto - inicio, linea);
+            hecho = true;
+            break;
+        }
+        inicio = fin + 1;
+    }
+    if (!hecho) {
+        const QByteArray eol = datos.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+        if (!datos.isEmpty() && !datos.endsWith('\n'))
+            datos += eol;
+        datos += linea + eol;
+    }
+    QSaveFile f(fichero);
+    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
+        throw std::runtime_error(
+            QStringLiteral("No se puede escribir la versión en %1.").arg(fichero).toStdString());
+}
 
 bool DesempaquetaPaquete(const QString &zipPath, const QString &carpeta,
                          const LimitesPaquete &limites)
@@ -370,16 +439,20 @@ bool compruebaManifiesto(const TContextoActualizador &c, const QString &manifies
                              "de su paquete. No se ha instalado nada."));
         return false;
     }
-    // The version the settings file records, and never below the one this updater came with.
+    // The version the settings file records, and never below the one this updater came with;
+    // the refusal names the one it was compared with.
     const QString instalada =
         sys::IniFile(c.Ini()).readString(QStringLiteral("Aplicacion"), QStringLiteral("Version"));
-    const double minima =
-        std::max(NumeroVersion(instalada), NumeroVersion(QString::fromLatin1(kVersionDatos)));
-    if (NumeroVersion(*version) <= minima) {
-        aviso(QStringLiteral("La actualización %1 no es posterior a la versión instalada (%2). "
-                             "No se ha instalado nada.")
-                  .arg(*version,
-                       instalada.isEmpty() ? QString::fromLatin1(kVersionDatos) : instalada));
+    const QString propia = QString::fromLatin1(kVersionDatos);
+    const bool contraPropia = NumeroVersion(propia) > NumeroVersion(instalada);
+    if (NumeroVersion(*version) <= NumeroVersion(contraPropia ? propia : instalada)) {
+        aviso(contraPropia
+                  ? QStringLiteral("La actualización %1 no es posterior a la versión de este "
+                                   "actualizador (%2). No se ha instalado nada.")
+                        .arg(*version, propia)
+                  : QStringLiteral("La actualización %1 no es posterior a la versión instalada "
+                                   "(%2). No se ha instalado nada.")
+                        .arg(*version, instalada));
         return false;
     }
     if (resumenSha256(paquete) != resumen) {
@@ -418,7 +491,7 @@ bool InstalaActualizacion(const TContextoActualizador &c, const QString &clavePu
         return false;
     bool resultado = false;
     try {
-        resultado = instala(c, progreso);
+        resultado = instala(c, nueva, progreso);
     } catch (const std::bad_alloc &) {
         aviso(QStringLiteral("No hay memoria suficiente para instalar la actualización. "
                              "No se ha instalado nada."));

@@ -53,6 +53,11 @@ struct LimitesPaquete
 bool DesempaquetaPaquete(const QString &zip, const QString &carpeta,
                          const LimitesPaquete &limites = {});
 
+// Writes "Version=" + version on the first line named Version of the file (whatever its
+// section, letter case ignored), or as a new last line; the file's other bytes are kept.
+// Throws std::runtime_error when the file cannot be written.
+void RegistraVersion(const QString &fichero, const QString &version);
+
 // The signed manifest's own section: the version the package brings (compared as
 // [Aplicacion] Version is) and the SHA-256 of the archive, in hexadecimal. A package is
 // installed only when it is newer than the installed version and the archive is the one the
@@ -60,11 +65,14 @@ bool DesempaquetaPaquete(const QString &zip, const QString &carpeta,
 // with another archive.
 inline constexpr char kSeccionPaquete[] = "Paquete";
 
-// Installs what the download folder holds. False when nothing was installed: a signature that
-// does not hold, a manifest that does not name a newer version or whose archive differs, a
-// package that cannot be unpacked, a name outside its folder or one of the settings file, a
-// target folder this system has not, an update file, copy or field change that failed, or
-// files that could not be put in place. The work folders are emptied in every case but an
-// unusable unpack folder. On success version (when given) receives the version installed.
+// Installs what the download folder holds and records its version in the settings file
+// ([Aplicacion] Version), as one change with the files and the tables. False when nothing was
+// installed: a signature that does not hold, a manifest that does not name a newer version or
+// whose archive differs, a package that cannot be unpacked, a name outside its folder or one
+// of the settings file, a target folder this system has not, a new file that could not be
+// written, a copy or field change that failed, or files that could not be put in place. An
+// update file that cannot be used and an entry for a missing file or one at another version
+// are passed over. The work folders are emptied in every case but an unusable unpack folder.
+// On success version (when given) receives the version installed.
 bool InstalaActualizacion(const TContextoActualizador &contexto, const QString &clavePublica,
                           const ProgresoActualizacion &progreso = {}, QString *version = nullptr);

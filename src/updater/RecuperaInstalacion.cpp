@@ -17,19 +17,6 @@ bool renombra(const QString &de, const QString &a)
     return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
 }
 
-// A field added by a change that already committed is there: applying it again would fail.
-bool yaAnadido(db::Database &base, const QString &linea)
-{
-    const QStringList p = linea.split(QLatin1Char(','));
-    if (p.size() < 6 || p[5].trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
-        return false;
-    QString tabla = p[0].trimmed();
-    if (tabla.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
-        tabla.chop(3);
-    return base.tableExists(tabla) &&
-           base.columnNames(tabla).contains(p[1].trimmed(), Qt::CaseInsensitive);
-}
-
 // The field changes of the installation, those not in the tables yet, in one transaction.
 bool aplicaCampos(const DiarioInstalacion &d)
 {
@@ -41,8 +28,10 @@ bool aplicaCampos(const DiarioInstalacion &d)
         ubicacion.shared = false;
         base.open(ubicacion);
         db::Transaction t(base);
+        // A field added by a change that already committed is there: applying it again
+        // would fail.
         for (const QString &linea : d.campos)
-            if (!yaAnadido(base, linea))
+            if (!CampoYaAnadido(base, linea))
                 ReestructuraTabla(base, linea);
         t.commit();
         return true;
@@ -99,6 +88,7 @@ RecuperacionInstalacion RecuperaInstalacion(const TContextoActualizador &c)
     const QString ruta = RutaDiarioInstalacion(c);
     RecuperacionInstalacion r = RecuperacionInstalacion::Nada;
     DiarioInstalacion d;
+    bool conserva = false;
     if (QFileInfo::exists(ruta) && LeeDiarioInstalacion(ruta, &d)) {
         // Finished only when every file had reached its place and the tables take their
         // changes; otherwise put back, files and tables together (the tables' transaction
@@ -106,12 +96,21 @@ RecuperacionInstalacion RecuperaInstalacion(const TContextoActualizador &c)
         if (d.colocado && aplicaCampos(d)) {
             completa(d);
             r = RecuperacionInstalacion::Completada;
+            // The version last: until it is recorded the journal stays for the next start.
+            if (!d.version.isEmpty()) {
+                try {
+                    RegistraVersion(d.ficheroIni, d.version);
+                } catch (const std::runtime_error &) {
+                    conserva = true;
+                }
+            }
         } else {
             deshaz(d);
             r = RecuperacionInstalacion::Deshecha;
         }
     }
-    QFile::remove(ruta);
+    if (!conserva)
+        QFile::remove(ruta);
     QFile::remove(ruta + QStringLiteral(".nuevo"));
     for (const QString &carpeta : {c.DirApp, c.DirDatos, c.DirDocumentos()})
         limpiaTemporales(carpeta);

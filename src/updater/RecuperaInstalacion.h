@@ -1,8 +1,8 @@
 #pragma once
 // An installation that a crash cut short while it put its files in place: finished when
-// every file had reached its place (the table field changes applied again), otherwise every
-// file put back; and the temporary files of an update ("$UpdTmp$...") left in the
-// installation's folders removed.
+// every file had reached its place (the table field changes not yet committed applied, and
+// the version recorded), otherwise every file put back; and the temporary files of an update
+// ("$UpdTmp$...") left in the installation's folders removed.
 
 #include "updater/Instalacion.h"
 

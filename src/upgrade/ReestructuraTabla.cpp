@@ -50,9 +50,18 @@ void ReestructuraTabla(const QString &dirDatos, const QString &linea)
     ReestructuraTabla(base, linea);
 }
 
-void ReestructuraTabla(db::Database &base, const QString &linea)
+namespace {
+
+// A line's parts: each of the first six up to the next comma; whatever follows is not used.
+struct CambioCampo
 {
-    // Six fields, each up to the next comma; whatever follows is not used.
+    QString tabla, campo;
+    int tipo = 0, subtipo = 0, tamano = 0;
+    QChar operacion;
+};
+
+CambioCampo leeCambio(const QString &linea)
+{
     QStringList partes;
     QString resto = linea;
     for (int i = 0; i < 6; ++i) {
@@ -63,31 +72,59 @@ void ReestructuraTabla(db::Database &base, const QString &linea)
         resto = resto.mid(coma + 1);
     }
     auto entero = [](const QString &t) { return t.toInt(); }; // not a number: 0
-    QString tabla = partes[0];
+    CambioCampo c;
+    c.tabla = partes[0];
     // A file name of the data directory names its table.
-    if (tabla.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
-        tabla.chop(3);
-    const QString campo = partes[1];
-    const int tipo = entero(partes[2]), subtipo = entero(partes[3]), tamano = entero(partes[4]);
-    const QChar operacion = partes[5].isEmpty() ? QChar() : partes[5].at(0).toUpper();
+    if (c.tabla.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        c.tabla.chop(3);
+    c.campo = partes[1];
+    c.tipo = entero(partes[2]);
+    c.subtipo = entero(partes[3]);
+    c.tamano = entero(partes[4]);
+    c.operacion = partes[5].isEmpty() ? QChar() : partes[5].at(0).toUpper();
+    return c;
+}
+
+} // namespace
+
+bool CampoYaAnadido(db::Database &base, const QString &linea)
+{
+    CambioCampo c;
+    try {
+        c = leeCambio(linea);
+    } catch (const db::Error &) {
+        return false; // ReestructuraTabla refuses it
+    }
+    const db::TableDef *def = db::Catalog::instance().find(c.tabla);
+    // Names are compared as the engines compare them: without letter case.
+    return c.operacion == QLatin1Char('N') && def && def->scope == db::Scope::Data &&
+           base.tableExists(def->name) &&
+           base.columnNames(def->name).contains(c.campo, Qt::CaseInsensitive);
+}
+
+void ReestructuraTabla(db::Database &base, const QString &linea)
+{
+    const CambioCampo c = leeCambio(linea);
+    const QString &campo = c.campo;
+    const QChar operacion = c.operacion;
 
     // Names go into the statement: only the catalog's tables and plain identifiers.
-    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    const db::TableDef *def = db::Catalog::instance().find(c.tabla);
     if (!def || def->scope != db::Scope::Data)
         throw db::Error(
-            QStringLiteral("La tabla %1 no es una tabla de datos del programa.").arg(tabla));
+            QStringLiteral("La tabla %1 no es una tabla de datos del programa.").arg(c.tabla));
     static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,30}$"));
     if (!identificador.match(campo).hasMatch())
         throw db::Error(QStringLiteral("Nombre de campo no válido: %1").arg(campo));
     if (operacion != QLatin1Char('M') && operacion != QLatin1Char('N'))
         throw db::Error(QStringLiteral("Operación de campo no válida: %1").arg(linea));
-    const db::FieldType t = TipoDeCodigoMotor(tipo, subtipo);
+    const db::FieldType t = TipoDeCodigoMotor(c.tipo, c.subtipo);
     if (t == db::FieldType::Unknown)
         throw db::Error(QStringLiteral("Tipo de campo no válido: %1").arg(linea));
     if (!base.tableExists(def->name))
         throw db::Error(QStringLiteral("No existe la tabla %1.").arg(def->name));
 
-    db::ColumnDef columna{campo, t, t == db::FieldType::String ? tamano : 0, false, 0};
+    db::ColumnDef columna{campo, t, t == db::FieldType::String ? c.tamano : 0, false, 0};
     if (operacion == QLatin1Char('N')) {
         base.addColumn(def->name, columna);
         return;

@@ -20,3 +20,7 @@ db::FieldType TipoDeCodigoMotor(int tipo, int subtipo);
 void ReestructuraTabla(const QString &dirDatos, const QString &linea);
 // The same on a database already open.
 void ReestructuraTabla(db::Database &base, const QString &linea);
+
+// True when the line adds a field its table has already: an installation that is done again
+// (after a crash, or the same package put back) finds its own fields there.
+bool CampoYaAnadido(db::Database &base, const QString &linea);

@@ -1,6 +1,7 @@
 #include "ServicioActualizacion.h"
 
 #include "core/Cripta.h"
+#include "platform/sys/Cp1252.h"
 #include "platform/sys/IniFile.h"
 
 #include <QNetworkInformation>
@@ -59,9 +60,10 @@ QStringList TextoComas(const QString &texto)
     return campos;
 }
 
-RespuestaActualizacion LeeRespuestaActualizacion(const QString &texto, int campos)
+RespuestaActualizacion LeeRespuestaActualizacion(const QByteArray &respuesta, int campos)
 {
-    const QStringList f = TextoComas(texto);
+    // Every byte is a character: the scrambled user and password use all 256 of them.
+    const QStringList f = TextoComas(sys::fromCp1252(respuesta));
     if (f.size() < campos)
         throw ERespuestaActualizacion(
             QStringLiteral(
@@ -93,11 +95,16 @@ RespuestaActualizacion LeeRespuestaActualizacion(const QString &texto, int campo
 }
 
 namespace {
+QString valor(const QString &texto)
+{
+    return QString::fromLatin1(sys::toCp1252(texto).toPercentEncoding());
+}
+
 QString identificacion(const TInstalacionActualizable &i)
 {
     return QStringLiteral("&App=%1&Nombre=%2&Instalada=%3")
         .arg(i.Aplicacion)
-        .arg(net::encodeComponent(i.Nombre), net::encodeComponent(i.VersionInstalada));
+        .arg(valor(i.Nombre), valor(i.VersionInstalada));
 }
 } // namespace
 
@@ -110,7 +117,7 @@ QString DireccionAvisoDescarga(const TServicioActualizacion &s, const TInstalaci
                                const QString &numero)
 {
     return s.DireccionComandos() + QStringLiteral("?Cmd=REG-DESCARGA") + identificacion(i) +
-           QStringLiteral("&Version=") + net::encodeComponent(numero);
+           QStringLiteral("&Version=") + valor(numero);
 }
 
 bool HayConexionInternet()

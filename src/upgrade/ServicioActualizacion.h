@@ -65,9 +65,10 @@ struct RespuestaActualizacion
 // quotes; within quotes "" stands for one quote.
 QStringList TextoComas(const QString &texto);
 
-// Reads campos fields (8 for the check, 10 for the updater, which unscrambles 8 and 9).
-// Throws ERespuestaActualizacion.
-RespuestaActualizacion LeeRespuestaActualizacion(const QString &texto, int campos);
+// Reads campos fields (8 for the check, 10 for the updater, which unscrambles 8 and 9) of the
+// reply's bytes, single-byte text (Windows-1252) as the service sends it. Throws
+// ERespuestaActualizacion.
+RespuestaActualizacion LeeRespuestaActualizacion(const QByteArray &respuesta, int campos);
 
 // What identifies the installation to the service.
 struct TInstalacionActualizable
@@ -77,7 +78,8 @@ struct TInstalacionActualizable
     QString VersionInstalada;
 };
 
-// The update query's and the download notice's addresses.
+// The update query's and the download notice's addresses; their values go in single-byte text
+// (Windows-1252), as the service reads them.
 QString DireccionConsulta(const TServicioActualizacion &s, const TInstalacionActualizable &i);
 QString DireccionAvisoDescarga(const TServicioActualizacion &s, const TInstalacionActualizable &i,
                                const QString &numero);

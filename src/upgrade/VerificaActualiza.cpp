@@ -47,7 +47,7 @@ bool TVerificaActualiza::ConsultaServidor()
     }
     if (respuesta.isEmpty())
         return false;
-    const RespuestaActualizacion r = LeeRespuestaActualizacion(QString::fromUtf8(respuesta), 8);
+    const RespuestaActualizacion r = LeeRespuestaActualizacion(respuesta, 8);
     // Read back by LeeConfiguracion at the next start, so it goes where that reads.
     sys::IniFile(ArchivoConfiguracion())
         .writeString(QStringLiteral("Configuracion"), QStringLiteral("RecordarActualizacion"),

@@ -2,6 +2,7 @@
 #include "InstalacionPrueba.h"
 
 #include "core/DApp.h"
+#include "core/Version.h"
 #include "platform/db/Database.h"
 #include "platform/sys/IniFile.h"
 #include "support/AppTest.h"
@@ -87,10 +88,10 @@ TEST_P(InstalacionTest, AnyFailureLeavesTheInstallationAsItWas)
         {"copy names a path outside", "[CopFicDat]\n1=../../fuera.txt\n", nullptr, {}},
         {"zip entry named ..", {}, nullptr, {{"a/..", "x"}}},
         {"Windows folder", "[CopFicWin]\n1=nuevo.txt\n", nullptr, {}},
-        {"update file of another version",
-         "[ActFicDat]\n1=otro\n",
+        {"update file entry naming a file outside its folder",
+         "[ActFicDat]\n1=fuera\n",
          nullptr,
-         {{"otro.upd", FicheroUpd(EntradaCruda("Tramonta.ini", "x", "y"))}}},
+         {{"fuera.upd", FicheroUpd(EntradaCruda("../Tramonta", viejo, "MAL"))}}},
         {"copy of a file the package lacks", "[CopFicDat]\n1=falta.txt\n", nullptr, {}},
     };
     for (const Caso &c : casos) {
@@ -100,6 +101,12 @@ TEST_P(InstalacionTest, AnyFailureLeavesTheInstallationAsItWas)
         sinCambios();
         EXPECT_TRUE(QDir(contexto.DirDescarga()).entryList(QDir::Files).isEmpty());
     }
+    // A new file that cannot be written: its temporary name is a link into no folder.
+    QFile::link("/no-existe/tramonta", app.filePath("$UpdTmp$.~aa"));
+    descarga();
+    EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
+    sinCambios();
+    QFile::remove(app.filePath("$UpdTmp$.~aa"));
     // No key to check against: nothing is unpacked.
     descarga();
     EXPECT_FALSE(InstalaActualizacion(contexto, {}));
@@ -109,6 +116,56 @@ TEST_P(InstalacionTest, AnyFailureLeavesTheInstallationAsItWas)
     QFile::remove(contexto.DirDescarga() + "/Tramonta001.zip.sig");
     EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
     sinCambios();
+}
+
+TEST_P(InstalacionTest, WhatAnUpdateFileCannotApplyIsPassedOver)
+{
+    // In the program's update file an entry for a missing file (its box, and the next entry is
+    // applied) and one whose patch does not hold; an update file for a settings file at another
+    // version; one the package lacks. The rest of the package installs.
+    Escribe(app.filePath("leeme.txt"), "leeme 8.39");
+    const QByteArray programa =
+        FicheroUpd(EntradaCruda("falta.exe", "x", "y") + EntradaCruda("Tramonta", viejo, nuevo) +
+                   Entrada("leeme.txt", Crc32Buffer("leeme 8.39"), Crc32Buffer("leeme 8.40"),
+                           Diferencia().crudo("leeme 8.40", 0, 1).fin()));
+    const QByteArray ajustes = Lee(contexto.Ini());
+    EscribePaquete(contexto.DirDescarga(), contexto.Paquete(),
+                   "[ActFicApp]\n1=programa\n2=falta\n[ActFicDat]\n1=otro\n"
+                   "[CopFicApp]\n1=nuevo.txt\n[Campos]\n1=Garantia.db,Nota,1,0,40,N,\n",
+                   Zip({{"programa.upd", programa},
+                        {"otro.upd", FicheroUpd(EntradaCruda("Tramonta.ini", "x", "y"))},
+                        {"nuevo.txt", "texto nuevo"}}),
+                   &claves);
+    EXPECT_TRUE(InstalaActualizacion(contexto, claves.hex()));
+    EXPECT_EQ(Lee(app.filePath("Tramonta")), nuevo);
+    EXPECT_EQ(Lee(app.filePath("nuevo.txt")), "texto nuevo");
+    EXPECT_EQ(Lee(app.filePath("leeme.txt")), "leeme 8.39");
+    EXPECT_FALSE(QFileInfo::exists(app.filePath("falta.exe")));
+    EXPECT_TRUE(tieneNota());
+    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.40");
+    RegistraVersion(contexto.Ini(), "8.39");
+    EXPECT_EQ(Lee(contexto.Ini()), ajustes);
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "Actualización. Fichero no encontrado.");
+    EXPECT_EQ(QDir(app.path()).entryList(QDir::Files),
+              (QStringList{"leeme.txt", "nuevo.txt", "Tramonta"}));
+}
+
+TEST_P(InstalacionTest, TheSamePackagePutBackOverAnOlderRecordedVersionInstalls)
+{
+    // As an updater that crashed before it recorded the version left it: the package's
+    // files and fields are there, the settings file names the version before.
+    descarga();
+    ASSERT_TRUE(InstalaActualizacion(contexto, claves.hex()));
+    RegistraVersion(contexto.Ini(), "8.39");
+    descarga();
+    mensajes.clear();
+    EXPECT_TRUE(InstalaActualizacion(contexto, claves.hex()));
+    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.40");
+    EXPECT_EQ(Lee(app.filePath("Tramonta")), nuevo);
+    EXPECT_TRUE(tieneNota());
+    ASSERT_EQ(mensajes.size(), 1u); // the Windows library's, as the first time
+    EXPECT_TRUE(mensajes[0].text.contains("actual.dll"));
 }
 
 TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
@@ -122,7 +179,7 @@ TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
     Escribe(app.filePath("Tramonta"), viejo);
     QFile::remove(app.filePath("nuevo.txt"));
     QFile::remove(contexto.DirDocumentos() + "/plantilla.dot");
-    const auto rechazado = [&](const char *texto) {
+    const auto rechazado = [&](const QString &texto) {
         mensajes.clear();
         version.clear();
         EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex(), {}, &version));
@@ -165,11 +222,13 @@ TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
         rechazado("no indica su versión");
     }
     // The settings file cannot be turned back to let an old package in below this updater's own
-    // version.
+    // version, and the refusal names that version.
     sys::IniFile(contexto.Ini()).writeString("Aplicacion", "Version", "1.0");
     EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
-                   "8.00");
-    rechazado("no es posterior");
+                   "1.1");
+    rechazado(QStringLiteral("La actualización 1.1 no es posterior a la versión de este "
+                             "actualizador (%1). No se ha instalado nada.")
+                  .arg(kVersionDatos));
 }
 
 TEST_P(InstalacionTest, NoPackageReplacesTheSettingsFile)

@@ -14,7 +14,7 @@ class ServicioPrueba
 {
 public:
     ServicioPrueba(const QString &usuario = QStringLiteral("vekftp"),
-                   const QString &clave = QStringLiteral("s3creta,ftp"))
+                   const QString &clave = QStringLiteral("s3creta,ñu"))
     {
         m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proceso.start(QStringLiteral("/usr/bin/python3"),
@@ -40,6 +40,7 @@ public:
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(http); }
     QString ruta(const QString &n) const { return m_dir.filePath(n); }
+    // The update query's reply, sent as these bytes.
     void respuesta(const QByteArray &texto) { escribe(QStringLiteral("respuesta.txt"), texto); }
     void escribe(const QString &nombre, const QByteArray &datos)
     {

@@ -8,6 +8,7 @@
 #include "core/DApp.h"
 #include "core/InstanciaUnica.h"
 #include "platform/db/Database.h"
+#include "platform/sys/Cp1252.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Modal.h"
@@ -24,16 +25,18 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace test;
 
 namespace {
 
 // A field of comma text: quoted, quotes doubled.
-QByteArray citado(const QString &t)
+QString citado(const QString &t)
 {
     QString c = t;
     c.replace('"', "\"\"");
-    return ('"' + c + '"').toUtf8();
+    return '"' + c + '"';
 }
 
 class VekdeskTest : public InstalacionPrueba
@@ -67,10 +70,15 @@ protected:
                        Zip({{"programa.upd", FicheroUpd(EntradaCruda("Tramonta", viejo, nuevo))}}),
                        &firma);
     }
+    // As the service sends it: single-byte text, the FTP user and password scrambled into
+    // bytes above 127.
     void responde(const QByteArray &campos0a7)
     {
-        servicio.respuesta(campos0a7 + "," + citado(CodificaTexto("vekftp")) + "," +
-                           citado(CodificaTexto("s3creta,ftp")));
+        const QByteArray credenciales = sys::toCp1252(citado(CodificaTexto("vekftp")) + "," +
+                                                      citado(CodificaTexto("s3creta,ñu")));
+        ASSERT_TRUE(std::any_of(credenciales.begin(), credenciales.end(),
+                                [](char b) { return quint8(b) > 127; }));
+        servicio.respuesta(campos0a7 + "," + credenciales);
     }
     static const Claves &intrusa()
     {
@@ -135,8 +143,12 @@ TEST_P(VekdeskTest, UpdatesThroughTheProxyAndTheNextStartUpgradesTheData)
     const QByteArray proxy = servicio.registro("proxy.log");
     EXPECT_TRUE(proxy.contains("GET Basic " + QByteArray("pepe:clave-http").toBase64()));
     EXPECT_TRUE(proxy.contains("CONNECT Basic " + QByteArray("pepe:clave-ftp").toBase64()));
+    // The query and the download notice both name the version the settings file records.
     const QByteArray peticiones = servicio.registro("peticiones.log");
-    EXPECT_TRUE(peticiones.contains("Cmd=REG-DESCARGA"));
+    EXPECT_TRUE(peticiones.contains("Cmd=ACTUALIZA&App=1001&Nombre=Tramonta&Instalada=8.39\n"))
+        << peticiones.toStdString();
+    EXPECT_TRUE(peticiones.contains(
+        "Cmd=REG-DESCARGA&App=1001&Nombre=Tramonta&Instalada=8.39&Version=12\n"));
     EXPECT_FALSE(peticiones.contains("s3creta"));
     EXPECT_FALSE(peticiones.contains("clave"));
     // The proxy file is the user's alone, its passwords not in the clear.

@@ -1,6 +1,7 @@
 #include "ServicioPrueba.h"
 
 #include "core/Configuracion.h"
+#include "platform/sys/Cp1252.h"
 #include "platform/sys/Formats.h"
 #include "platform/sys/IniFile.h"
 #include "upgrade/VerificaActualiza.h"
@@ -23,8 +24,9 @@ TEST(VerificaActualiza, ReplyCases)
     ServicioPrueba s;
     ASSERT_NE(s.http, 0);
     QTemporaryDir datos;
-    const QString dirAnterior = DirDatos;
+    const QString dirAnterior = DirDatos, tituloAnterior = TituloAplicacion;
     DirDatos = datos.path();
+    TituloAplicacion = QStringLiteral("Correduría");
     TServicioActualizacion servicio;
     servicio.BaseHttp = s.base();
     const QString manana = sys::formatDate(QDate::currentDate().addDays(1));
@@ -42,6 +44,9 @@ TEST(VerificaActualiza, ReplyCases)
         {"5,0,0,12,0,1,15/06/2012,10:00", false, "", ""},    // field 4 "0": none
         {"5,0,0,12,8.40,0,15/06/2012,10:00", false, "", ""}, // announced only
         {"5 0 0 0 \"8.41\" 1 16/06/2012 11:00 extra", true, "8.41", "16/06/2012 11:00"},
+        // The service's single-byte text.
+        {sys::toCp1252("5,0,0,12,\"8.42 Año\",1,16/06/2012,11:00"), true, "8.42 Año",
+         "16/06/2012 11:00"},
     };
     for (const Caso &c : casos) {
         QFile::remove(ArchivoConfiguracion());
@@ -52,6 +57,8 @@ TEST(VerificaActualiza, ReplyCases)
         EXPECT_EQ(v.Cuando, c.cuando);
         EXPECT_EQ(recordar(), manana); // also when there is nothing to install
     }
+    // The installation named in the service's single-byte text too.
+    EXPECT_TRUE(s.registro("peticiones.log").contains("&Nombre=Corredur%EDa&"));
     // A reply that is not the update information reaches the caller; nothing is written.
     for (const QByteArray r :
          {QByteArray("5,x,0,12,8.40,1,a,b"), QByteArray("5,0,0,12,8.40,1,a")}) {
@@ -68,4 +75,5 @@ TEST(VerificaActualiza, ReplyCases)
     EXPECT_FALSE(TVerificaActualiza(servicio).Disponible);
     EXPECT_TRUE(recordar().isEmpty());
     DirDatos = dirAnterior;
+    TituloAplicacion = tituloAnterior;
 }

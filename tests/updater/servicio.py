@@ -7,8 +7,9 @@ when its standard input closes or after ten minutes.
   servicio.py <folder> <ftp user> <ftp password>
 
 <folder>/ftp is the FTP root; <folder>/respuesta.txt is the update query's reply, read
-at every request; requests are noted in <folder>/peticiones.log, proxy authorisations in
-<folder>/proxy.log.
+at every request and sent as its bytes; requests are noted in <folder>/peticiones.log, proxy
+authorisations in <folder>/proxy.log. Like the real service, the FTP server reads its
+commands (the user and the password among them) as Windows-1252.
 """
 import http.server
 import os
@@ -127,7 +128,8 @@ def main():
     proxy_srv = Hilos(("127.0.0.1", 0), Proxy)
     autoriza = DummyAuthorizer()
     autoriza.add_user(USUARIO, CLAVE, os.path.join(CARPETA, "ftp"), perm="elr")
-    handler = type("Ftp", (FTPHandler,), {})
+    handler = type("Ftp", (FTPHandler,),
+                   {"decode": lambda self, b: b.decode("cp1252", self.unicode_errors)})
     handler.authorizer = autoriza
     handler.passive_ports = None
     handler.log_prefix = ""

@@ -179,8 +179,8 @@ void ftpDownload(const FtpServer &s, const QString &path, const QString &localFi
     Peticion p(url, o, &destino);
     CURL *c = p.curl.get();
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-    p.user = utf8(s.user);
-    p.password = utf8(s.password);
+    p.user = s.user.toStdString();
+    p.password = s.password.toStdString();
     curl_easy_setopt(c, CURLOPT_USERNAME, p.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, p.password.c_str());
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);

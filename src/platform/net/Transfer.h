@@ -36,8 +36,9 @@ struct FtpServer
 {
     QString host;
     int port = 21;
-    QString user;
-    QString password;
+    // As the server takes them: the bytes of its own encoding.
+    QByteArray user;
+    QByteArray password;
 };
 
 // Fetches one file whole in passive mode, replacing the local file only once all of it has
