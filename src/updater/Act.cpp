@@ -487,8 +487,7 @@ bool LeeDiarioInstalacion(const QString &ruta, DiarioInstalacion *d)
         else if (p[0] == QLatin1String("version") && p.size() == 3) {
             d->ficheroIni = p[1];
             d->version = p[2];
-        }
-        else if (p[0] == QLatin1String("cambio") && p.size() == 4)
+        } else if (p[0] == QLatin1String("cambio") && p.size() == 4)
             d->cambios.append({p[1], p[2], p[3]});
         else if (p[0] == QLatin1String("colocado"))
             d->colocado = true;

@@ -282,7 +282,7 @@ bool TFormVekdesk::DescargaActualizacion()
     if (!nombreSimple(Respuesta.Numero))
         throw net::Error(QStringLiteral("El servidor de actualizaciones ha indicado una "
                                         "actualización no válida."));
-    // The service's FTP server takes its user and password in single-byte text.
+    // The service's FTP server takes its user, password and paths in single-byte text.
     net::FtpServer ftp{m_servicio.HostFtp, m_servicio.PuertoFtp,
                        sys::toCp1252(Respuesta.UsuarioFtp), sys::toCp1252(Respuesta.ClaveFtp)};
     net::TransferOptions o;
@@ -301,9 +301,9 @@ bool TFormVekdesk::DescargaActualizacion()
     const QString firma = QLatin1String(kExtensionFirma);
     for (const QString &nombre : {QStringLiteral("Actual.ini"), m_contexto.Paquete()}) {
         m_tamano = 0;
-        net::ftpDownload(ftp, carpeta + nombre, temp + QLatin1Char('/') + nombre, o);
-        net::ftpDownload(ftp, carpeta + nombre + firma, temp + QLatin1Char('/') + nombre + firma,
-                         o);
+        net::ftpDownload(ftp, sys::toCp1252(carpeta + nombre), temp + QLatin1Char('/') + nombre, o);
+        net::ftpDownload(ftp, sys::toCp1252(carpeta + nombre + firma),
+                         temp + QLatin1Char('/') + nombre + firma, o);
     }
     net::TransferOptions h;
     h.proxy = m_proxies.Http;

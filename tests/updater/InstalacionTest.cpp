@@ -224,8 +224,7 @@ TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
     // The settings file cannot be turned back to let an old package in below this updater's own
     // version, and the refusal names that version.
     sys::IniFile(contexto.Ini()).writeString("Aplicacion", "Version", "1.0");
-    EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
-                   "1.1");
+    EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves, "1.1");
     rechazado(QStringLiteral("La actualización 1.1 no es posterior a la versión de este "
                              "actualizador (%1). No se ha instalado nada.")
                   .arg(kVersionDatos));

@@ -148,6 +148,7 @@ TEST_P(RecuperaInstalacionTest, AnInstallKilledBeforeEachRenameIsUndoneOrFinishe
         EXPECT_EQ(ficheros(app.path()), QStringList{"Tramonta"});
         EXPECT_FALSE(QFileInfo::exists(documento));
         EXPECT_FALSE(tieneNota());
+        EXPECT_EQ(version(), "8.39");
         EXPECT_EQ(ficheros(contexto.DirDatos), datosAntes);
         EXPECT_EQ(RecuperaInstalacion(contexto), RecuperacionInstalacion::Nada);
     }

@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 #include <curl/curl.h>
@@ -141,11 +142,6 @@ struct Peticion
 
 } // namespace
 
-QString encodeComponent(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 QByteArray httpGet(const QString &url, const TransferOptions &o)
 {
     initCurl();
@@ -163,15 +159,18 @@ QByteArray httpGet(const QString &url, const TransferOptions &o)
     return cuerpo;
 }
 
-void ftpDownload(const FtpServer &s, const QString &path, const QString &localFile,
+void ftpDownload(const FtpServer &s, const QByteArray &path, const QString &localFile,
                  const TransferOptions &o)
 {
     initCurl();
-    QStringList segmentos;
-    for (const QString &t : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        segmentos << encodeComponent(t);
-    const QString url =
-        QStringLiteral("ftp://%1:%2/%3").arg(s.host).arg(s.port).arg(segmentos.join('/'));
+    QByteArrayList segmentos;
+    for (const QByteArray &t : path.split('/'))
+        if (!t.isEmpty())
+            segmentos << t.toPercentEncoding();
+    const QString url = QStringLiteral("ftp://%1:%2/%3")
+                            .arg(s.host)
+                            .arg(s.port)
+                            .arg(QString::fromLatin1(segmentos.join('/')));
     QSaveFile f(localFile);
     if (!f.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("No se puede escribir %1.").arg(localFile));
@@ -187,8 +186,7 @@ void ftpDownload(const FtpServer &s, const QString &path, const QString &localFi
     curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr); // passive
     if (!o.proxy.host.isEmpty())
         curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
-    const QString nombre = path.section(QLatin1Char('/'), -1);
-    p.ejecuta(QStringLiteral("Descarga de ") + nombre);
+    p.ejecuta(QStringLiteral("Descarga de ") + QFileInfo(localFile).fileName());
     if (destino.fallo || !f.commit())
         throw Error(QStringLiteral("No se puede escribir %1.").arg(localFile));
 }

@@ -42,12 +42,10 @@ struct FtpServer
 };
 
 // Fetches one file whole in passive mode, replacing the local file only once all of it has
-// arrived. path: the folders and the name on the server, joined by '/'. Through a proxy the
-// FTP dialogue goes through an HTTP CONNECT tunnel. Throws net::Error.
-void ftpDownload(const FtpServer &server, const QString &path, const QString &localFile,
+// arrived. path: the folders and the name on the server, joined by '/', in the server's own
+// encoding. Through a proxy the FTP dialogue goes through an HTTP CONNECT tunnel. Throws
+// net::Error.
+void ftpDownload(const FtpServer &server, const QByteArray &path, const QString &localFile,
                  const TransferOptions &options = {});
-
-// Percent-encodes one query value or path segment.
-QString encodeComponent(const QString &text);
 
 } // namespace net
