@@ -30,6 +30,13 @@ constexpr qint64 kLimiteBloque = 2 * 1024 * 1024; // each buffer of a block
     throw EDifferenceError(QString::fromLatin1(texto), codigo);
 }
 
+// A short write is no fault of the stream: the new file cannot be written.
+void escribe(QIODevice &nuevo, const QByteArray &bytes)
+{
+    if (nuevo.write(bytes) != bytes.size())
+        throw EDifferenceError(QStringLiteral("Write error"), ErrorActualizacion::Escritura);
+}
+
 QByteArray lee(QIODevice &d, qint64 n)
 {
     if (n < 0 || n > kLimiteBloque)
@@ -131,24 +138,27 @@ void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
     QFile viejo(objetivo);
     const QString nombreTemporal = NombreTemporalActualizacion(carpeta);
     QFile temporal(nombreTemporal);
-    bool conservar = false;
+    bool propio = false; // the temporary file was made here and is not kept
     struct Limpia
     {
         QFile &t;
-        const bool &conservar;
+        const bool &propio;
         ~Limpia()
         {
             t.close();
-            if (!conservar)
+            if (propio)
                 QFile::remove(t.fileName());
         }
-    } limpia{temporal, conservar};
+    } limpia{temporal, propio};
+    // Created new: a name that something took meanwhile (a link planted in a shared folder
+    // among them) is never written through.
     const bool abierto = viejo.open(QIODevice::ReadOnly);
-    if (!abierto || !temporal.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!abierto || !temporal.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         aviso("Error fichero de actualización no se puede abrir.");
         grave = grave || abierto;
         fallo(ErrorActualizacion::NoSePuedeAbrir, "Cannot open file containing changes.");
     }
+    propio = true;
     const quint32 actual = Crc32Stream(viejo);
     if (actual == e.crcNuevo)
         throw EDifferenceError(
@@ -173,8 +183,8 @@ void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
               "Invalid changes. The Update File may be corrupt.");
     try {
         AplicaDiferencia(diferencia, viejo, temporal, progreso);
-    } catch (const EDifferenceError &) {
-        grave = grave || temporal.error() != QFileDevice::NoError;
+    } catch (const EDifferenceError &err) {
+        grave = grave || err.codigo == ErrorActualizacion::Escritura;
         fallo(ErrorActualizacion::ErrorAplicando, "Error applying changes.");
     }
     if (!temporal.flush()) {
@@ -193,7 +203,7 @@ void aplicaEntrada(const QString &carpeta, const Entrada &e, QBuffer &datos,
     QFile::setPermissions(nombreTemporal, QFileInfo(objetivo).permissions());
     if (preparados) {
         preparados->Anade(objetivo, nombreTemporal);
-        conservar = true;
+        propio = false;
         return;
     }
     // One rename puts the new file in place: whatever fails before it keeps the old one.
@@ -236,7 +246,8 @@ bool EsProgramaPropio(const QString &ruta)
 QString NombreTemporalActualizacion(const QString &carpeta)
 {
     QString nombre = carpeta + QStringLiteral("/$UpdTmp$.~aa");
-    while (QFileInfo::exists(nombre)) {
+    // A link takes its name even when it leads nowhere.
+    while (QFileInfo::exists(nombre) || QFileInfo(nombre).isSymLink()) {
         const qsizetype u = nombre.size() - 1;
         if (nombre[u] == QLatin1Char('z')) {
             nombre[u - 1] = QChar(nombre[u - 1].unicode() + 1);
@@ -262,8 +273,7 @@ void AplicaDiferencia(QIODevice &d, QIODevice &viejo, QIODevice &nuevo,
             const QByteArray bloque = reconstruyeBloque(d, viejos, viejo, progreso);
             if (Crc32Buffer(bloque) != crcNuevo)
                 errorCrc();
-            if (nuevo.write(bloque) != bloque.size())
-                errorCrc();
+            escribe(nuevo, bloque);
         } else if (tipo.at(0) == 0) {
             const qint32 a = leeEntero(d);
             if (a == 0)
@@ -272,8 +282,7 @@ void AplicaDiferencia(QIODevice &d, QIODevice &viejo, QIODevice &nuevo,
             const QByteArray crudos = lee(d, a);
             if (Crc32Buffer(crudos) != crc)
                 errorCrc();
-            if (nuevo.write(crudos) != crudos.size())
-                errorCrc();
+            escribe(nuevo, crudos);
         } else
             errorCrc();
     }
@@ -405,8 +414,12 @@ bool renombra(const QString &de, const QString &a)
 // Writes a file whole or not at all, on the disk before it answers.
 bool escribeSeguro(const QString &ruta, const QByteArray &datos)
 {
+    // Whatever has the name is removed, a link itself and not what it leads to, and the file
+    // is made anew: the journal lies in the shared data folder.
     const QString nuevo = ruta + QStringLiteral(".nuevo");
-    const int fd = ::open(QFile::encodeName(nuevo).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QFile::remove(nuevo);
+    const int fd = ::open(QFile::encodeName(nuevo).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
     bool bien = ::write(fd, datos.constData(), size_t(datos.size())) == datos.size();

@@ -26,6 +26,7 @@ enum class ErrorActualizacion {
     FallaCrc = 12,
     NoSeBorra = 13,
     NoSeReemplaza = 14,
+    Escritura = 100, // not one of the texts: the new file could not be written
 };
 
 // The update file as a whole cannot be used.
@@ -133,7 +134,8 @@ bool LeeDiarioInstalacion(const QString &ruta, DiarioInstalacion *d);
 
 // Rebuilds the new file from the old one with a difference stream, appending to nuevo.
 // Throws EDifferenceError("CRC Error") on a checksum mismatch, an unknown block kind, or a
-// block that reaches outside its bytes.
+// block that reaches outside its bytes; EDifferenceError with ErrorActualizacion::Escritura
+// when nuevo does not take every byte.
 void AplicaDiferencia(QIODevice &diferencia, QIODevice &viejo, QIODevice &nuevo,
                       const ProgresoActualizacion &progreso = {});
 

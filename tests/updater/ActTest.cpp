@@ -238,6 +238,35 @@ TEST_F(FicheroActualizacion, TheRunningProgramIsNeverPatched)
     EXPECT_EQ(QFileInfo(propio.filePath()).size(), tamano);
 }
 
+// A shared folder may hold a link planted at the next temporary name, or at the journal's: the
+// update writes through neither, and the file it puts in place is a file.
+TEST_F(FicheroActualizacion, NothingIsWrittenThroughALinkAtATemporaryName)
+{
+    QTemporaryDir fuera;
+    escribe(ruta("b.dat"), "bbb");
+    const QString victima = fuera.filePath("victima");
+    QFile::link(victima, ruta("$UpdTmp$.~aa")); // leads nowhere yet
+    Avisos avisos;
+    EXPECT_TRUE(
+        AplicaFicheroActualizacion(dir.path(), upd(FicheroUpd(EntradaCruda("b.dat", "bbb", "BBBB")))));
+    EXPECT_FALSE(QFileInfo::exists(victima));
+    EXPECT_EQ(lee(ruta("b.dat")), "BBBB");
+    EXPECT_FALSE(QFileInfo(ruta("b.dat")).isSymLink());
+    EXPECT_TRUE(QFileInfo(ruta("$UpdTmp$.~aa")).isSymLink()); // not the update's to remove
+
+    escribe(victima, "no tocar");
+    QFile::link(victima, ruta("diario.nuevo"));
+    escribe(ruta("a"), "viejo a");
+    TCambiosPreparados p;
+    const QString t = NombreTemporalActualizacion(dir.path());
+    escribe(t, "nuevo a");
+    p.Anade(ruta("a"), t);
+    p.Diario(ruta("diario"), dir.path(), {});
+    EXPECT_TRUE(p.Confirma());
+    EXPECT_EQ(lee(victima), "no tocar");
+    EXPECT_EQ(lee(ruta("a")), "nuevo a");
+}
+
 TEST(NombreTemporal, TakesTheNextFreeEnding)
 {
     QTemporaryDir dir;

@@ -11,10 +11,35 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace test;
 
 namespace {
+
+// While it lives, no file of this process grows beyond the limit: a write past it fails as
+// on a full disk (the signal it would raise is ignored).
+class LimiteEscritura
+{
+public:
+    explicit LimiteEscritura(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_antes);
+        m_senal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{bytes, m_antes.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~LimiteEscritura()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_antes);
+        std::signal(SIGXFSZ, m_senal);
+    }
+
+private:
+    rlimit m_antes{};
+    void (*m_senal)(int) = nullptr;
+};
 
 class InstalacionTest : public InstalacionPrueba
 {
@@ -101,12 +126,30 @@ TEST_P(InstalacionTest, AnyFailureLeavesTheInstallationAsItWas)
         sinCambios();
         EXPECT_TRUE(QDir(contexto.DirDescarga()).entryList(QDir::Files).isEmpty());
     }
-    // A new file that cannot be written: its temporary name is a link into no folder.
-    QFile::link("/no-existe/tramonta", app.filePath("$UpdTmp$.~aa"));
-    descarga();
-    EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
-    sinCambios();
-    QFile::remove(app.filePath("$UpdTmp$.~aa"));
+    {
+        // A new file that cannot be written whole (as on a full disk): a data file of 512 KiB
+        // patched with one more byte, while no file may pass 256 KiB.
+        const QByteArray viejos(512 << 10, 'a'), nuevos = viejos + "b";
+        std::vector<Registro> copias;
+        for (int desde = 1; desde < viejos.size(); desde += 32768)
+            copias.push_back({32768, desde, desde});
+        copias.push_back({0, 1, int(nuevos.size()) + 1});
+        const QString grande = contexto.DirDatos + "/grande.bin";
+        Escribe(grande, viejos);
+        descarga("[ActFicDat]\n1=grande\n", nullptr,
+                 {{"grande.upd",
+                   FicheroUpd(Entrada("grande.bin", Crc32Buffer(viejos), Crc32Buffer(nuevos),
+                                      Diferencia().reconstruido(viejos, nuevos, "b", copias).fin()))}});
+        bool instalado = true;
+        {
+            const LimiteEscritura limite(256 << 10);
+            instalado = InstalaActualizacion(contexto, claves.hex());
+        }
+        EXPECT_FALSE(instalado);
+        sinCambios();
+        EXPECT_EQ(Lee(grande), viejos);
+        QFile::remove(grande);
+    }
     // No key to check against: nothing is unpacked.
     descarga();
     EXPECT_FALSE(InstalaActualizacion(contexto, {}));
