@@ -247,8 +247,8 @@ TEST_F(FicheroActualizacion, NothingIsWrittenThroughALinkAtATemporaryName)
     const QString victima = fuera.filePath("victima");
     QFile::link(victima, ruta("$UpdTmp$.~aa")); // leads nowhere yet
     Avisos avisos;
-    EXPECT_TRUE(
-        AplicaFicheroActualizacion(dir.path(), upd(FicheroUpd(EntradaCruda("b.dat", "bbb", "BBBB")))));
+    EXPECT_TRUE(AplicaFicheroActualizacion(dir.path(),
+                                           upd(FicheroUpd(EntradaCruda("b.dat", "bbb", "BBBB")))));
     EXPECT_FALSE(QFileInfo::exists(victima));
     EXPECT_EQ(lee(ruta("b.dat")), "BBBB");
     EXPECT_FALSE(QFileInfo(ruta("b.dat")).isSymLink());

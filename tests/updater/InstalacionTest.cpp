@@ -136,10 +136,11 @@ TEST_P(InstalacionTest, AnyFailureLeavesTheInstallationAsItWas)
         copias.push_back({0, 1, int(nuevos.size()) + 1});
         const QString grande = contexto.DirDatos + "/grande.bin";
         Escribe(grande, viejos);
-        descarga("[ActFicDat]\n1=grande\n", nullptr,
-                 {{"grande.upd",
-                   FicheroUpd(Entrada("grande.bin", Crc32Buffer(viejos), Crc32Buffer(nuevos),
-                                      Diferencia().reconstruido(viejos, nuevos, "b", copias).fin()))}});
+        descarga(
+            "[ActFicDat]\n1=grande\n", nullptr,
+            {{"grande.upd",
+              FicheroUpd(Entrada("grande.bin", Crc32Buffer(viejos), Crc32Buffer(nuevos),
+                                 Diferencia().reconstruido(viejos, nuevos, "b", copias).fin()))}});
         bool instalado = true;
         {
             const LimiteEscritura limite(256 << 10);
