@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -183,6 +184,28 @@ TEST_P(RecuperaInstalacionTest, AnInstallKilledAfterItsTablesCommittedIsFinished
         EXPECT_EQ(RecuperaInstalacion(contexto), RecuperacionInstalacion::Nada);
         otraVez(campo);
     }
+}
+
+TEST_P(RecuperaInstalacionTest, AVersionThatCannotBeRecordedIsRecordedAtTheNextStart)
+{
+    // The settings file cannot be written once the tables committed: what is installed stays,
+    // and so does the journal until a start can record the version.
+    QTemporaryDir otra;
+    contexto.FicheroIni = otra.filePath("falta/Tramonta.ini");
+    descarga();
+    EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_TRUE(mensajes.back().text.startsWith("No se puede escribir la versión en "))
+        << mensajes.back().text.toStdString();
+    EXPECT_EQ(Lee(app.filePath("Tramonta")), nuevo);
+    EXPECT_TRUE(tieneNota());
+    EXPECT_EQ(RecuperaInstalacion(contexto), RecuperacionInstalacion::Completada);
+    EXPECT_TRUE(QFileInfo::exists(RutaDiarioInstalacion(contexto)));
+    QDir().mkpath(otra.filePath("falta"));
+    QFile::copy(dirDatos() + "/Tramonta.ini", contexto.FicheroIni);
+    EXPECT_EQ(RecuperaInstalacion(contexto), RecuperacionInstalacion::Completada);
+    instalada("Nota");
+    EXPECT_EQ(RecuperaInstalacion(contexto), RecuperacionInstalacion::Nada);
 }
 
 TRAMONTA_APP_TEST_SUITE(RecuperaInstalacionTest);
