@@ -174,6 +174,15 @@ TEST_F(DocxTest, CharactersXmlCannotCarryAreDroppedAndTheDocumentStillOpens)
         EXPECT_EQ(d.NombreCampo(2), "PolPoliza");
         EXPECT_EQ(d.NombreCampo(3), "CliNif");
     }
+    // A template that already holds such a reference is written without it.
+    {
+        const QString sucia = dir.filePath("Sucia.docx");
+        test::escribeDocx(sucia, test::parrafoDocx("<w:r><w:t>A&#1;B&#x1f;C</w:t></w:r>" +
+                                                   test::campoDocx("CliNombre", "x", 0)));
+        docx::Documento d(sucia);
+        EXPECT_EQ(errorXml(d.XmlDocumento()), "");
+        EXPECT_TRUE(d.XmlDocumento().contains(">ABC<"));
+    }
     // All of them in one letter, opened by LibreOffice.
     docx::Documento d(plantilla);
     d.PonResultado(1, todos + "FIN");
