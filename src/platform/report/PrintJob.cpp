@@ -3,6 +3,7 @@
 #include "platform/report/RowSource.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <cups/cups.h>
 
 namespace report {
@@ -85,6 +86,32 @@ int submitPrintJob(const QString &printer, const QString &file, const QString &t
     if (trabajo <= 0)
         throw Error(motivo(printer));
     return trabajo;
+}
+
+PrintJobCheck::PrintJobCheck(const QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
+        return;
+    m_printer = printer.printerName();
+    const QByteArray n = m_printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray i = m_printer.section(QLatin1Char('/'), 1).toUtf8();
+    // Asking for the printer also leaves this thread's last answer of the service a fresh one.
+    Destinos destino;
+    destino.lista =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), i.isEmpty() ? nullptr : i.constData());
+    if (!destino.lista)
+        throw Error(motivo(m_printer, IPP_STATUS_ERROR_NOT_FOUND));
+    destino.n = 1;
+    const char *acepta = cupsGetOption("printer-is-accepting-jobs", destino.lista->num_options,
+                                       destino.lista->options);
+    if (acepta && qstrcmp(acepta, "false") == 0)
+        throw Error(motivo(m_printer, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS));
+}
+
+void PrintJobCheck::check() const
+{
+    if (!m_printer.isEmpty() && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw Error(motivo(m_printer));
 }
 
 } // namespace report
