@@ -29,7 +29,7 @@ public:
     void LeerConfiguracion();
     void GuardarConfiguracion(); // Servidor is left as it is: GuardarServidor writes it
     // Writes Servidor and Puerto into [Parlex] Servidor: host in 50 characters and port in
-    // 10, each piece scrambled on its own; nothing at all when both are empty.
+    // 10, each piece scrambled on its own; an empty value when both are empty.
     void GuardarServidor();
     // The gateway's address as the settings window shows it: "host:puerto" ("[host]:puerto"
     // for an IPv6 address), the host alone when the port is missing, empty when none.
