@@ -144,6 +144,51 @@ fin:
         campos.pop_back();
 }
 
+namespace {
+
+// Whether a text as the parser holds it (UTF-8) may carry a character XML 1.0 forbids: a
+// control character, or a lead byte of a surrogate or of U+FFFE and U+FFFF.
+bool sospechoso(const char *t)
+{
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(t); *c; ++c)
+        if ((*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xED || *c == 0xEF)
+            return true;
+    return false;
+}
+
+// A character a template carried as a reference (&#1;), which the parser takes in but XML 1.0
+// forbids, is dropped so that it is never written back. Walked without recursion, as recorre.
+void limpia(pugi::xml_node raiz)
+{
+    const auto limpio = [](const char *t, auto &&pon) {
+        if (!sospechoso(t))
+            return;
+        const QString antes = QString::fromUtf8(t);
+        const QString despues = sys::xmlText(antes);
+        if (despues != antes)
+            pon(despues.toUtf8());
+    };
+    pugi::xml_node h = raiz.first_child();
+    while (h) {
+        if (h.type() == pugi::node_pcdata || h.type() == pugi::node_cdata)
+            limpio(h.value(), [&](const QByteArray &v) { h.set_value(v.constData()); });
+        for (pugi::xml_attribute a = h.first_attribute(); a; a = a.next_attribute())
+            limpio(a.value(), [&](const QByteArray &v) { a.set_value(v.constData()); });
+        if (h.first_child()) {
+            h = h.first_child();
+            continue;
+        }
+        while (!h.next_sibling()) {
+            h = h.parent();
+            if (!h || h == raiz)
+                return;
+        }
+        h = h.next_sibling();
+    }
+}
+
+} // namespace
+
 void Documento::Datos::lee()
 {
     campos.clear();
@@ -240,6 +285,8 @@ Documento::Documento(const QString &ruta) : d(std::make_unique<Datos>()), m_ruta
                                     pugi::parse_default | pugi::parse_ws_pcdata |
                                         pugi::parse_declaration))
                 cuerpo = false;
+            else
+                limpia(d->xml);
         }
         d->entradas.emplace_back(nombre, std::move(datos));
     }
@@ -415,9 +462,7 @@ void Documento::AnadeCampo(const QString &nombre)
 QByteArray Documento::XmlDocumento() const
 {
     Escritor e;
-    // A control character read from a template (a reference such as &#1; that the parser
-    // took in) is not written back: XML 1.0 forbids it even as a reference.
-    d->xml.save(e, "", pugi::format_raw | pugi::format_skip_control_chars, pugi::encoding_utf8);
+    d->xml.save(e, "", pugi::format_raw, pugi::encoding_utf8);
     return e.datos;
 }
 

@@ -177,11 +177,12 @@ TEST_F(DocxTest, CharactersXmlCannotCarryAreDroppedAndTheDocumentStillOpens)
     // A template that already holds such a reference is written without it.
     {
         const QString sucia = dir.filePath("Sucia.docx");
-        test::escribeDocx(sucia, test::parrafoDocx("<w:r><w:t>A&#1;B&#x1f;C</w:t></w:r>" +
-                                                   test::campoDocx("CliNombre", "x", 0)));
+        test::escribeDocx(sucia, test::parrafoDocx("<w:r><w:t>A&#1;B&#x1f;C&#xFFFE;</w:t></w:r>" +
+                                                   test::campoDocx("Cli&#11;Nombre", "x", 0)));
         docx::Documento d(sucia);
         EXPECT_EQ(errorXml(d.XmlDocumento()), "");
         EXPECT_TRUE(d.XmlDocumento().contains(">ABC<"));
+        EXPECT_EQ(d.NombreCampo(1), "CliNombre");
     }
     // All of them in one letter, opened by LibreOffice.
     docx::Documento d(plantilla);
