@@ -3,6 +3,7 @@
 //   Tramonta --crear-demo <carpeta>  creates a demo installation in <carpeta>/Datos
 //   Tramonta --crear-instalacion <carpeta> --titular <nombre> --nif <nif>
 //            [--comercial <nombre>] [--postgresql <conexión libpq>] [--esquema <esquema>]
+//            [--servidor-sms <servidor:puerto>]
 //                                    creates a real office's empty data directory; the first
 //                                    user's password is asked on the terminal (or read from
 //                                    the first line of the standard input)
@@ -101,29 +102,11 @@ std::string leeClave(const char *pregunta)
 int creaInstalacion(const QStringList &args)
 {
     QTextStream err(stderr);
-    const QString uso =
-        QStringLiteral("Uso: Tramonta --crear-instalacion <carpeta> --titular <nombre> --nif <nif> "
-                       "[--comercial <nombre>] [--postgresql <conexión>] [--esquema <esquema>]\n");
+    const QString uso = UsoInstalacion();
     DatosOficina d;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool valor = i + 1 < args.size();
-        if (a == QLatin1String("--crear-instalacion") && valor)
-            d.carpeta = args[++i];
-        else if (a == QLatin1String("--titular") && valor)
-            d.titular = args[++i];
-        else if (a == QLatin1String("--comercial") && valor)
-            d.comercial = args[++i];
-        else if (a == QLatin1String("--nif") && valor)
-            d.nif = args[++i];
-        else if (a == QLatin1String("--postgresql") && valor)
-            d.conexionPostgres = args[++i];
-        else if (a == QLatin1String("--esquema") && valor)
-            d.esquema = args[++i];
-        else {
-            err << uso;
-            return 2;
-        }
+    if (!LeeOpcionesInstalacion(args, &d)) {
+        err << uso;
+        return 2;
     }
     if (d.carpeta.isEmpty() || d.titular.trimmed().isEmpty() || d.nif.trimmed().isEmpty()) {
         err << uso;

@@ -1,4 +1,6 @@
 #include "FormMedidor.h"
+#include "platform/report/PrintJob.h"
+#include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
 
 #include <QApplication>
@@ -197,27 +199,31 @@ QStringList TFormMensaje1::Lineas() const
 
 void TFormMensaje1::Imprime(QPrinter &printer) const
 {
+    const report::PrintJobCheck aceptado(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    // QPainter::end() closes the job whatever happens below.
-    struct Fin
     {
-        QPainter &p;
-        ~Fin() { p.end(); }
-    } fin{painter};
+        // QPainter::end() closes the job whatever happens below.
+        struct Fin
+        {
+            QPainter &p;
+            ~Fin() { p.end(); }
+        } fin{painter};
 
-    const QRect area = painter.viewport();
-    const QFontMetrics fm(painter.font());
-    int y = fm.ascent();
-    for (const QString &linea : Lineas()) {
-        if (y + fm.descent() > area.height()) {
-            printer.newPage();
-            y = fm.ascent();
+        const QRect area = painter.viewport();
+        const QFontMetrics fm(painter.font());
+        int y = fm.ascent();
+        for (const QString &linea : Lineas()) {
+            if (y + fm.descent() > area.height()) {
+                printer.newPage();
+                y = fm.ascent();
+            }
+            painter.drawText(0, y, linea);
+            y += fm.lineSpacing();
         }
-        painter.drawText(0, y, linea);
-        y += fm.lineSpacing();
     }
+    aceptado.check();
 }
 
 void TFormMensaje1::ImprimirClick()
@@ -226,7 +232,7 @@ void TFormMensaje1::ImprimirClick()
     QPrintDialog dialog(&printer, const_cast<TFormMensaje1 *>(this));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (ui::EjecutaModal(dialog) == QDialog::Accepted)
-        Imprime(printer);
+        ui::guarded(const_cast<TFormMensaje1 *>(this), [&] { Imprime(printer); });
 }
 
 void MuestraMensajeLista(const QString &titulo, const QStringList &lineas, QWidget *owner)

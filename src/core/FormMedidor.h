@@ -80,7 +80,8 @@ public:
 
     QStringList Lineas() const;
     // Prints every line as one text line in the printer's default font; the job is closed
-    // also when nothing is printed or something fails.
+    // also when nothing is printed or something fails. Throws report::Error naming the
+    // printer when the print service does not accept the job.
     void Imprime(QPrinter &printer) const;
 
     QPlainTextEdit *MemoMsg;

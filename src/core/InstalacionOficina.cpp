@@ -3,6 +3,7 @@
 #include "DApp.h"
 #include "Nif.h"
 #include "NuevaInstalacion.h"
+#include "messaging/Parlex.h"
 #include "platform/db/ConexionPostgres.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -49,6 +50,33 @@ QString MensajeConexionConClave(const QString &fichero)
         .arg(fichero);
 }
 
+QString UsoInstalacion()
+{
+    return QStringLiteral("Uso: Tramonta --crear-instalacion <carpeta> --titular <nombre> "
+                          "--nif <nif> [--comercial <nombre>] [--postgresql <conexión>] "
+                          "[--esquema <esquema>] [--servidor-sms <servidor:puerto>]\n");
+}
+
+bool LeeOpcionesInstalacion(const QStringList &args, DatosOficina *d)
+{
+    const std::pair<const char *, QString DatosOficina::*> opciones[] = {
+        {"--crear-instalacion", &DatosOficina::carpeta},   {"--titular", &DatosOficina::titular},
+        {"--comercial", &DatosOficina::comercial},         {"--nif", &DatosOficina::nif},
+        {"--postgresql", &DatosOficina::conexionPostgres}, {"--esquema", &DatosOficina::esquema},
+        {"--servidor-sms", &DatosOficina::servidorSms},
+    };
+    for (int i = 1; i < args.size(); ++i) {
+        QString DatosOficina::*campo = nullptr;
+        for (const auto &[nombre, c] : opciones)
+            if (args[i] == QLatin1String(nombre))
+                campo = c;
+        if (!campo || i + 1 >= args.size())
+            return false;
+        d->*campo = args[++i];
+    }
+    return true;
+}
+
 QString UsuarioInicial()
 {
     return DatosInstalacion().usuario;
@@ -72,6 +100,12 @@ void CreaInstalacionOficina(const DatosOficina &d)
     static const QRegularExpression identificador(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
     exige(!postgres || identificador.match(d.esquema).hasMatch(),
           QStringLiteral("El nombre del esquema '%1' no es válido.").arg(d.esquema));
+    // The SMS gateway's address, checked before anything is made.
+    QString servidorSms, puertoSms;
+    if (!d.servidorSms.trimmed().isEmpty())
+        if (const QString error = TParlex::LeeDireccion(d.servidorSms, &servidorSms, &puertoSms);
+            !error.isEmpty())
+            throw db::Error(error);
 
     const QString carpeta = QDir(d.carpeta).absolutePath();
     const QString ini = QDir(carpeta).filePath(QStringLiteral("Tramonta.ini"));
@@ -117,6 +151,12 @@ void CreaInstalacionOficina(const DatosOficina &d)
         datos.clave = d.clave;
         datos.nombreTitular = titular;
         CreaDirectorioDatos(carpeta, datos);
+        if (!servidorSms.isEmpty()) {
+            TParlex sms(ini);
+            sms.Servidor = servidorSms;
+            sms.Puerto = puertoSms;
+            sms.GuardarServidor();
+        }
     } catch (...) {
         // Nothing half made stays behind to block the next attempt.
         QFile::remove(ini);

@@ -4,6 +4,7 @@
 // PostgreSQL database named by a libpq connection text.
 
 #include <QString>
+#include <QStringList>
 
 struct DatosOficina
 {
@@ -14,7 +15,14 @@ struct DatosOficina
     QString clave;            // the first user's password, required; never shown or logged
     QString conexionPostgres; // libpq connection text; empty: SQLite in the folder
     QString esquema = QStringLiteral("datos"); // PostgreSQL schema of the data tables
+    QString servidorSms; // the SMS gateway's address, "host:puerto"; empty: set it later
 };
+
+// The options of "Tramonta --crear-instalacion <carpeta> ..." (args[0] is the program) into
+// datos; false when an option is unknown or lacks its value (the caller shows the usage).
+bool LeeOpcionesInstalacion(const QStringList &args, DatosOficina *datos);
+// The usage line of those options.
+QString UsoInstalacion();
 
 // Creates the installation, or throws db::Error with a Spanish message and leaves nothing
 // of its own behind. Refuses a folder that already holds an installation and a PostgreSQL

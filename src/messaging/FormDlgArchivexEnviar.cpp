@@ -4,6 +4,7 @@
 #include "core/Dominio.h"
 #include "messaging/EnvioCorreo.h"
 #include "platform/db/Errors.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -37,6 +38,7 @@ bool ImprimeDocumentoArchivex(const QString &fichero, QPrinter &impresora, QWidg
     lector.setAutoTransform(true);
     const int paginas = qMax(lector.imageCount(), 1);
     impresora.setFullPage(true);
+    const report::PrintJobCheck aceptado(impresora);
     QPainter p;
     for (int i = 0; i < paginas; ++i) {
         if (i > 0 && !lector.jumpToImage(i))
@@ -58,6 +60,7 @@ bool ImprimeDocumentoArchivex(const QString &fichero, QPrinter &impresora, QWidg
     }
     if (p.isActive())
         p.end();
+    aceptado.check();
     return true;
 }
 

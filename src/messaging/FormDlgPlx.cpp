@@ -48,6 +48,10 @@ TFormDlgPlxConfiguracion::TFormDlgPlxConfiguracion(QWidget *owner) : QDialog(own
 {
     setObjectName(QStringLiteral("FormDlgPlxConfiguracion"));
     setWindowTitle(QStringLiteral("Configuración Parlex"));
+    EditServidor = new QLineEdit;
+    EditServidor->setObjectName(QStringLiteral("EditServidor"));
+    EditServidor->setPlaceholderText(
+        QStringLiteral("servidor:puerto, lo facilita el servicio SMS"));
     EditUsuario = new QLineEdit;
     EditClave = new QLineEdit;
     EditClave->setEchoMode(QLineEdit::Password);
@@ -62,6 +66,7 @@ TFormDlgPlxConfiguracion::TFormDlgPlxConfiguracion(QWidget *owner) : QDialog(own
     BitBtnAyuda->setShortcut(QKeySequence(Qt::Key_F1));
 
     auto *f = new QFormLayout;
+    f->addRow(QStringLiteral("Servidor"), EditServidor);
     f->addRow(QStringLiteral("Usuario"), EditUsuario);
     f->addRow(QStringLiteral("Contraseña"), EditClave);
     auto *remitente = new QHBoxLayout;
@@ -75,26 +80,20 @@ TFormDlgPlxConfiguracion::TFormDlgPlxConfiguracion(QWidget *owner) : QDialog(own
     b->addStretch();
     b->addWidget(BitBtnAceptar);
     b->addWidget(BitBtnCancelar);
-    LabelFalta = new QLabel;
-    LabelFalta->setObjectName(QStringLiteral("LabelFalta"));
-    LabelFalta->setWordWrap(true);
-    LabelFalta->setStyleSheet(QStringLiteral("color: #b00000"));
     auto *l = new QVBoxLayout(this);
     l->addLayout(f);
-    l->addWidget(LabelFalta);
     l->addLayout(b);
     resize(520, 240);
 
     ComboPais->addItems(prefijos());
     const TParlex p(FicheroParlex());
+    m_direccion = p.Direccion();
+    EditServidor->setText(m_direccion);
     EditUsuario->setText(p.Usuario);
     EditClave->setText(p.Clave);
     ComboRemitenteTipo->setCurrentIndex(qBound(0, p.RemitenteTipo.toInt(), 1));
     EditRemitente->setText(p.Remitente);
     EditCorreo->setText(p.Correo);
-    // The user and the password are typed here; the gateway's address is not.
-    LabelFalta->setText(p.ServidorQueFalta());
-    LabelFalta->setVisible(!LabelFalta->text().isEmpty());
     ComboPais->setCurrentIndex(-1);
     for (int i = 0; i < ComboPais->count(); ++i)
         if (ComboPais->itemText(i).section(QLatin1Char('='), 0, 0) == p.Pais)
@@ -120,6 +119,12 @@ bool TFormDlgPlxConfiguracion::Aceptar()
         return false;
     }
     TParlex p(FicheroParlex());
+    const QString direccion = EditServidor->text().trimmed();
+    if (const QString error = p.PonDireccion(direccion); !error.isEmpty()) {
+        ui::error(error, this);
+        EditServidor->setFocus();
+        return false;
+    }
     p.Usuario = EditUsuario->text();
     p.Clave = EditClave->text();
     p.RemitenteTipo = QString::number(ComboRemitenteTipo->currentIndex());
@@ -129,6 +134,10 @@ bool TFormDlgPlxConfiguracion::Aceptar()
                  ? QString()
                  : ComboPais->currentText().section(QLatin1Char('='), 0, 0);
     p.GuardarConfiguracion();
+    // Stored scrambled like the rest of the account; an address left as it was is not
+    // rewritten.
+    if (direccion != m_direccion)
+        p.GuardarServidor();
     accept();
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The two small dialogs around the SMS gateway account: "Configuración Parlex" edits the
-// [Parlex] settings (never the gateway's address), "Estado Parlex" logs in once and shows
+// [Parlex] settings, the gateway's address among them, "Estado Parlex" logs in once and shows
 // whether the connection, the gateway and the account work and the credit left.
 
 #include <QDialog>
@@ -16,15 +16,16 @@ class TFormDlgPlxConfiguracion : public QDialog
 public:
     // Reads parlex.prefijo of the data directory (empty list when missing) and the settings.
     explicit TFormDlgPlxConfiguracion(QWidget *owner = nullptr);
-    // "&Aceptar": false (nothing saved) for a sender with blanks.
+    // "&Aceptar": false (nothing saved) for a sender with blanks or an address that is not
+    // "servidor:puerto".
     bool Aceptar();
 
-    QLineEdit *EditUsuario, *EditClave, *EditRemitente, *EditCorreo;
+    QLineEdit *EditServidor, *EditUsuario, *EditClave, *EditRemitente, *EditCorreo;
     QComboBox *ComboRemitenteTipo, *ComboPais;
     QPushButton *BitBtnAceptar, *BitBtnCancelar, *BitBtnAyuda;
-    // What the window cannot set and the account still lacks (the gateway's address);
-    // hidden when nothing is missing.
-    QLabel *LabelFalta;
+
+private:
+    QString m_direccion; // the gateway's address as read: written again only when changed
 };
 
 class TFormDlgPlxEstado : public QDialog

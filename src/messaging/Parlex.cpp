@@ -10,6 +10,8 @@
 #include "platform/ui/HourglassGuard.h"
 
 #include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpSocket>
 
@@ -71,15 +73,94 @@ void TParlex::GuardarConfiguracion()
     ini.writeString(Seccion, QStringLiteral("Correo"), Correo);
 }
 
+void TParlex::GuardarServidor()
+{
+    sys::IniFile ini(FicheroIni);
+    if (Servidor.isEmpty() && Puerto.isEmpty()) {
+        ini.writeString(Seccion, QStringLiteral("Servidor"), QString());
+        return;
+    }
+    // The stored form is the hexadecimal of the scrambled bytes, as every scrambled setting.
+    const QString revuelto = CodificaTexto(Servidor.leftJustified(50, QLatin1Char(' '), true)) +
+                             CodificaTexto(Puerto.leftJustified(10, QLatin1Char(' '), true));
+    ini.writeString(Seccion, QStringLiteral("Servidor"),
+                    QString::fromLatin1(sys::toCp1252(revuelto).toHex().toUpper()));
+}
+
+QString TParlex::Direccion() const
+{
+    if (Servidor.isEmpty())
+        return Puerto.isEmpty() ? QString() : QLatin1Char(':') + Puerto;
+    const QString host = Servidor.contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + Servidor + QLatin1Char(']')
+                             : Servidor;
+    return Puerto.isEmpty() ? host : host + QLatin1Char(':') + Puerto;
+}
+
+QString TParlex::PonDireccion(const QString &texto)
+{
+    if (texto.trimmed().isEmpty()) {
+        Servidor.clear();
+        Puerto.clear();
+        return {};
+    }
+    return LeeDireccion(texto, &Servidor, &Puerto);
+}
+
+QString TParlex::LeeDireccion(const QString &texto, QString *servidor, QString *puerto)
+{
+    const QString t = texto.trimmed();
+    const QString forma = QStringLiteral("Escriba la dirección del servidor SMS como "
+                                         "servidor:puerto, por ejemplo sms.ejemplo.es:7777.");
+    QString host, numero;
+    if (t.startsWith(QLatin1Char('['))) {
+        const qsizetype cierre = t.indexOf(QLatin1Char(']'));
+        if (cierre < 0 || t.mid(cierre + 1, 1) != QLatin1String(":"))
+            return forma;
+        host = t.mid(1, cierre - 1);
+        numero = t.mid(cierre + 2);
+        const QHostAddress ip(host);
+        if (ip.protocol() != QAbstractSocket::IPv6Protocol)
+            return QStringLiteral("El servidor SMS '%1' no es una dirección IPv6 válida.")
+                .arg(host);
+    } else {
+        if (t.count(QLatin1Char(':')) != 1)
+            return forma;
+        host = t.section(QLatin1Char(':'), 0, 0);
+        numero = t.section(QLatin1Char(':'), 1);
+        // A host name of letters, digits and hyphens between dots, or an IPv4 address.
+        static const QRegularExpression nombre(
+            QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-"
+                           "Za-z0-9])?)*$"));
+        if (host.isEmpty())
+            return forma;
+        if (!nombre.match(host).hasMatch())
+            return QStringLiteral("El servidor SMS '%1' no es un nombre de servidor ni una "
+                                  "dirección IP válidos.")
+                .arg(host);
+    }
+    // The settings keep 50 characters for the host.
+    if (host.size() > 50)
+        return QStringLiteral("El nombre del servidor SMS no puede pasar de 50 caracteres.");
+    bool cifras = !numero.isEmpty() && numero.size() <= 5;
+    for (const QChar c : numero)
+        cifras = cifras && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const int n = cifras ? numero.toInt() : 0;
+    if (n < 1 || n > 65535)
+        return QStringLiteral("El puerto del servidor SMS debe ser un número del 1 al 65535.");
+    *servidor = host;
+    *puerto = QString::number(n);
+    return {};
+}
+
 QString TParlex::ServidorQueFalta() const
 {
-    // The gateway's address comes with the SMS service, not from the settings window.
     if (Servidor.isEmpty())
-        return QStringLiteral("Falta el servidor Parlex: la clave Servidor de la sección "
-                              "[Parlex] de Tramonta.ini, que facilita el servicio SMS.");
+        return QStringLiteral("Falta el servidor Parlex: escriba su dirección (servidor:puerto) "
+                              "en Utilidades > Parlex > Configuración.");
     if (Puerto.toInt() == 0)
-        return QStringLiteral("Falta el puerto del servidor Parlex en la clave Servidor de la "
-                              "sección [Parlex] de Tramonta.ini.");
+        return QStringLiteral("Falta el puerto del servidor Parlex: escriba la dirección como "
+                              "servidor:puerto en Utilidades > Parlex > Configuración.");
     return {};
 }
 

@@ -27,8 +27,20 @@ public:
     int EsperaMs = 15000;
 
     void LeerConfiguracion();
-    void GuardarConfiguracion(); // Servidor is never written
-    bool ConectarIniciar();      // "Configuración incorrecta." when settings are missing
+    void GuardarConfiguracion(); // Servidor is left as it is: GuardarServidor writes it
+    // Writes Servidor and Puerto into [Parlex] Servidor: host in 50 characters and port in
+    // 10, each piece scrambled on its own; an empty value when both are empty.
+    void GuardarServidor();
+    // The gateway's address as the settings window shows it: "host:puerto" ("[host]:puerto"
+    // for an IPv6 address), the host alone when the port is missing, empty when none.
+    QString Direccion() const;
+    // Takes an address typed as "host:puerto" ("sms.example.com:7777", "10.0.0.5:7777",
+    // "[::1]:7777") into Servidor and Puerto; an empty text leaves both empty. Answers a
+    // message in Spanish, and changes nothing, when the text is no such address.
+    QString PonDireccion(const QString &texto);
+    // The same check alone: host and port of a non-empty address, or the message.
+    static QString LeeDireccion(const QString &texto, QString *servidor, QString *puerto);
+    bool ConectarIniciar(); // "Configuración incorrecta." when settings are missing
     bool Conectar();
     bool IniciarSesion();
     bool ActivarAcuse(bool activar);
@@ -42,7 +54,7 @@ public:
     static int SaldoDeRespuesta(const QString &respuesta);
     // What ConectarIniciar finds missing in the settings, one line each; empty when nothing.
     QStringList ConfiguracionQueFalta() const;
-    // The line of it about the gateway's address, which no window sets; empty when present.
+    // The line of it about the gateway's address; empty when present.
     QString ServidorQueFalta() const;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/FormAcceso.h"
+#include "messaging/Parlex.h"
 #include "platform/db/ConexionPostgres.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
@@ -194,6 +195,12 @@ TEST_P(InstalacionOficinaTest, RefusalsLeaveNothingBehind)
          "El NIF de la correduría '12345678A' no es válido."},
         {"sin contraseña", [](DatosOficina &d) { d.clave.clear(); },
          "El primer usuario necesita una contraseña."},
+        {"servidor SMS sin puerto", [](DatosOficina &d) { d.servidorSms = "sms.example.com"; },
+         "Escriba la dirección del servidor SMS como servidor:puerto, por ejemplo "
+         "sms.ejemplo.es:7777."},
+        {"puerto SMS fuera de rango",
+         [](DatosOficina &d) { d.servidorSms = "sms.example.com:70000"; },
+         "El puerto del servidor SMS debe ser un número del 1 al 65535."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -242,6 +249,52 @@ TEST_P(InstalacionOficinaTest, RefusalsLeaveNothingBehind)
         }
         EXPECT_FALSE(QDir(segunda.carpeta).exists());
     }
+}
+
+// The installation command takes the SMS gateway's address, checked, and stores it scrambled
+// where the SMS windows read it; without it the office sets it later in the settings window.
+TEST_P(InstalacionOficinaTest, TheSmsGatewaysAddressIsSetByTheInstallationCommand)
+{
+    struct Caso
+    {
+        QStringList args;
+        bool valen;
+        QString servidorSms;
+    };
+    const QStringList base = {
+        "Tramonta", "--crear-instalacion", "/srv/Datos", "--titular", "Ana", "--nif", "B12345674"};
+    const Caso casos[] = {
+        {base, true, ""},
+        {base + QStringList{"--servidor-sms", "sms.example.com:7777"}, true,
+         "sms.example.com:7777"},
+        {QStringList{"Tramonta", "--servidor-sms", "[::1]:25"} + base.mid(1), true, "[::1]:25"},
+        {base + QStringList{"--servidor-sms"}, false, ""},
+        {base + QStringList{"--servidor", "sms.example.com:7777"}, false, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        DatosOficina d;
+        EXPECT_EQ(LeeOpcionesInstalacion(c.args, &d), c.valen);
+        if (c.valen) {
+            EXPECT_EQ(d.carpeta, "/srv/Datos");
+            EXPECT_EQ(d.servidorSms, c.servidorSms);
+        }
+    }
+    EXPECT_TRUE(UsoInstalacion().contains("[--servidor-sms <servidor:puerto>]"));
+
+    DatosOficina d = datos();
+    ASSERT_TRUE(
+        LeeOpcionesInstalacion({"Tramonta", "--servidor-sms", " sms.example.com:7777 "}, &d));
+    CreaInstalacionOficina(d);
+    const QString ini = d.carpeta + "/Tramonta.ini";
+    const QString guardado = sys::IniFile(ini).readString("Parlex", "Servidor");
+    EXPECT_FALSE(guardado.isEmpty());
+    EXPECT_FALSE(guardado.contains("sms", Qt::CaseInsensitive)); // scrambled
+    EXPECT_FALSE(QString::fromLatin1(QByteArray::fromHex(guardado.toLatin1())).contains("sms"));
+    TParlex p(ini);
+    EXPECT_EQ(p.Servidor, "sms.example.com");
+    EXPECT_EQ(p.Puerto, "7777");
+    EXPECT_EQ(p.ServidorQueFalta(), "");
 }
 
 // A password in the shared file's connection text is refused where it is written and where it

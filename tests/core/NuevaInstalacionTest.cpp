@@ -74,14 +74,13 @@ TEST(NuevaInstalacion, TraeLosPrefijosDeSmsYDiceQueFalta)
         detalles << r.text + " " + r.content;
         return int(ui::Ok);
     });
-    const QString falta = "Falta el servidor Parlex: la clave Servidor de la sección [Parlex] "
-                          "de Tramonta.ini, que facilita el servicio SMS.";
+    const QString falta = "Falta el servidor Parlex: escriba su dirección (servidor:puerto) en "
+                          "Utilidades > Parlex > Configuración.";
     {
         TFormDlgPlxConfiguracion c;
         EXPECT_EQ(c.ComboPais->count(), PrefijosParlex().size());
         EXPECT_EQ(c.ComboPais->currentText(), "34=España");
-        EXPECT_FALSE(c.LabelFalta->isHidden());
-        EXPECT_EQ(c.LabelFalta->text(), falta);
+        EXPECT_EQ(c.EditServidor->text(), "");
         if (const char *dir = getenv("TRAMONTA_GRAB_DIR"))
             c.grab().save(QString::fromLocal8Bit(dir) + "/plx_configuracion_sin_servidor.png");
         c.EditUsuario->setText("ana");

@@ -46,6 +46,26 @@ TEST_P(Combina, PolicyTemplateMergesAndAClaimFieldIsRefused)
               "especificados no están disponibles. Verifique la composición del mismo.");
 }
 
+// A client whose name and note hold control characters still gets a letter every reader
+// opens: what XML cannot carry is left out, the note's line break and tab stay.
+TEST_P(Combina, ControlCharactersInTheDataLeaveTheLetterReadable)
+{
+    DApp->Base().exec("INSERT INTO Cliente (Codigo, Cliente, Nombre, Apellidos, Observaciones) "
+                      "VALUES (3, 'Ruiz Luis', :n, :a, :o)",
+                      {{"n", "Lu\x01is"}, {"a", " Ru\x0biz\x1f"}, {"o", "uno\r\ndos\ttres\x02"}});
+    QTemporaryDir dir;
+    const QString plantilla = dir.filePath("Carta.docx");
+    test::escribeDocx(plantilla, test::parrafoDocx(test::campoDocx("CliNombre", "x", 0) +
+                                                   test::campoDocx("CliApellidos", "y", 1) +
+                                                   test::campoDocx("CliNota", "z", 2)));
+    TDDoc ddoc;
+    ddoc.Abre("Cli", "Codigo", 3);
+    docx::Documento d(plantilla);
+    CombinaDocumento(ddoc, d);
+    EXPECT_EQ(test::textoDocx(d.GuardaComo(dir.filePath("Combinada"))),
+              "Luis Ruizuno\ndos\ttres\n");
+}
+
 TRAMONTA_APP_TEST_SUITE(Combina);
 
 } // namespace

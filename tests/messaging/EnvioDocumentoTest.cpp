@@ -10,6 +10,7 @@
 #include "support/AppTest.h"
 #include "support/LibreOfficeFalso.h"
 #include "support/PlantillaDocx.h"
+#include "support/ServidorCups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,7 +189,8 @@ TEST_P(EnvioDocumento, TheRegisterShowsAndDeletesTheDocumentTheSenderKept)
 
 // The window's print runs off its thread: while LibreOffice hangs the window keeps answering
 // and "Cancelar" ends it; a print past its limit is an error naming the printer; no process
-// is left either way. A print that works prints each record of the list once.
+// is left either way. A print that works puts each record of the list in the print queue once;
+// one the printer refuses is an error, and neither sent nor noted.
 TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
 {
     const QString dirDocumentos = std::exchange(DirDocumentos, dirDatos() + "/Documentos");
@@ -253,11 +255,17 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
         w.Enviar();
         ASSERT_EQ(mensajes.size(), 2u);
         EXPECT_EQ(mensajes[1].icon, ui::Icon::Error);
-        EXPECT_EQ(mensajes[1].text, "La impresora Oficina no ha respondido en 1 segundos; se ha "
-                                    "detenido la impresión.");
+        EXPECT_EQ(mensajes[1].text, "No se ha podido imprimir en la impresora Oficina. LibreOffice "
+                                    "no ha convertido el documento Documento.docx a PDF en 1 "
+                                    "segundos y se ha detenido.");
         EXPECT_EQ(lo.ejecuciones(), 1);
         EXPECT_FALSE(lo.algunoVivo());
     }
+    // From here on the print service is a real one: each record's document must reach the
+    // queue as a job it accepted.
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
     {
         test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cumple);
         respuestas = {ui::Yes};
@@ -266,11 +274,38 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
         ASSERT_EQ(mensajes.size(), 2u);
         EXPECT_EQ(mensajes[1].text, "Envío finalizado.");
         QStringList impresos;
-        for (const QString &d : lo.documentos())
+        QList<QByteArray> enviados;
+        for (const QString &d : lo.documentos()) {
             impresos << test::textoDocx(d);
+            QFile f(d);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            enviados << f.readAll();
+        }
         EXPECT_EQ(impresos, QStringList({"Hola Luis\n", "Hola Ana\n", "Hola Eva\n"}));
+        // The stand-in's "PDF" is the document itself: each one arrived, in order.
+        EXPECT_EQ(cups.trabajos("Oficina"), enviados);
         for (const QString &a : lo.argumentos())
-            EXPECT_TRUE(a.startsWith("--pt Oficina ")) << a.toStdString();
+            EXPECT_TRUE(a.startsWith("--convert-to pdf ")) << a.toStdString();
+        EXPECT_FALSE(lo.algunoVivo());
+    }
+    // A printer that refuses the job: an error naming it, nothing reported as sent, nothing
+    // noted in the register.
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cumple);
+        w.ComboBoxImpresora->addItem("Cerrada");
+        w.ComboBoxImpresora->setCurrentText("Cerrada");
+        w.CheckBoxAnt->setChecked(true);
+        w.EditAsu->setText("Carta");
+        const int registrados = cuenta("SELECT COUNT(*) FROM RegCom");
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        w.Enviar();
+        EXPECT_EQ(textos(), QStringList({"¡ATENCIÓN! Se va a enviar el documento <Carta.docx> a 3 "
+                                         "destino/s. ¿Continuar?",
+                                         "La impresora Cerrada no acepta trabajos (está detenida o "
+                                         "los rechaza)."}));
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM RegCom"), registrados);
+        EXPECT_TRUE(cups.trabajos("Cerrada").isEmpty());
         EXPECT_FALSE(lo.algunoVivo());
     }
 }

@@ -146,10 +146,10 @@ TEST_F(ParlexTest, RefusalsAndFailures)
 // and where it is set.
 TEST_F(ParlexTest, IncompleteSettingsNameWhatIsMissing)
 {
-    const QString sinServidor = "Falta el servidor Parlex: la clave Servidor de la sección "
-                                "[Parlex] de Tramonta.ini, que facilita el servicio SMS.";
-    const QString sinPuerto = "Falta el puerto del servidor Parlex en la clave Servidor de la "
-                              "sección [Parlex] de Tramonta.ini.";
+    const QString sinServidor = "Falta el servidor Parlex: escriba su dirección "
+                                "(servidor:puerto) en Utilidades > Parlex > Configuración.";
+    const QString sinPuerto = "Falta el puerto del servidor Parlex: escriba la dirección como "
+                              "servidor:puerto en Utilidades > Parlex > Configuración.";
     const QString sinUsuario = "Falta indicar Usuario en Utilidades > Parlex > Configuración.";
     const QString sinClave = "Falta indicar Contraseña en Utilidades > Parlex > Configuración.";
     struct Caso

@@ -229,7 +229,7 @@ TEST_P(SMS, SettingsAndStatusDialogs)
         EXPECT_EQ(c.EditClave->echoMode(), QLineEdit::Password);
         EXPECT_EQ(c.ComboPais->count(), 2);
         EXPECT_EQ(c.ComboPais->currentIndex(), -1);
-        EXPECT_TRUE(c.LabelFalta->isHidden()); // the gateway's address is there
+        EXPECT_EQ(c.EditServidor->text(), "sms.example.com:7777");
         c.EditRemitente->setText("Mi correduria");
         EXPECT_FALSE(c.Aceptar());
         EXPECT_EQ(textos().last(), "El remitente no puede contener espacios");
@@ -264,6 +264,92 @@ TEST_P(SMS, SettingsAndStatusDialogs)
               QStringList({"Error", "Error", "Error", "0 puntos"}));
     if (const char *dir = getenv("TRAMONTA_GRAB_DIR"))
         e.grab().save(QString::fromLocal8Bit(dir) + "/plx_estado.png");
+}
+
+// A new office types the gateway's address in the settings window: kept scrambled as the
+// installation keeps it, read back as typed, and the account then works. An address that is
+// not "servidor:puerto" is refused in Spanish and nothing of the window is stored.
+TEST_P(SMS, TheSettingsWindowSetsTheGatewaysAddress)
+{
+    sys::IniFile(ini()).deleteKey("Parlex", "Servidor");
+    const QString error = "Escriba la dirección del servidor SMS como servidor:puerto, por "
+                          "ejemplo sms.ejemplo.es:7777.";
+    const QString puerto = "El puerto del servidor SMS debe ser un número del 1 al 65535.";
+    struct Caso
+    {
+        const char *direccion;
+        QString mensaje;
+    };
+    const Caso malas[] = {
+        {"sms.example.com", error},
+        {"sms.example.com:", puerto},
+        {"sms.example.com:0", puerto},
+        {"sms.example.com:65536", puerto},
+        {"sms.example.com:77a", puerto},
+        {":7777", error},
+        {"a:b:7777", error},
+        {"[::1]7777", error},
+        {"sms example.com:7777",
+         "El servidor SMS 'sms example.com' no es un nombre de servidor ni una dirección IP "
+         "válidos."},
+        {"-sms.example.com:7777",
+         "El servidor SMS '-sms.example.com' no es un nombre de servidor ni una dirección IP "
+         "válidos."},
+        {"[1.2.3.4]:7777", "El servidor SMS '1.2.3.4' no es una dirección IPv6 válida."},
+        {"servidor-de-mensajes-cortos-de-la-correduria.example.com:7777",
+         "El nombre del servidor SMS no puede pasar de 50 caracteres."},
+    };
+    const QByteArray antes = [this] {
+        QFile f(ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (const Caso &c : malas) {
+        SCOPED_TRACE(c.direccion);
+        TFormDlgPlxConfiguracion w;
+        EXPECT_EQ(w.EditServidor->text(), "");
+        w.EditServidor->setText(c.direccion);
+        w.EditUsuario->setText("luis");
+        EXPECT_FALSE(w.Aceptar());
+        EXPECT_EQ(textos().last(), c.mensaje);
+        QFile f(ini());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), antes);
+    }
+
+    test::PasarelaParlex g({"OK   120 0"});
+    {
+        TFormDlgPlxConfiguracion w;
+        w.resize(1400, 900);
+        w.EditServidor->setText(" 127.0.0.1:" + QString::number(g.puerto()) + " ");
+        w.EditUsuario->setText("ana");
+        w.EditClave->setText("secreta");
+        if (const char *dir = getenv("TRAMONTA_GRAB_DIR"))
+            w.grab().save(QString::fromLocal8Bit(dir) + "/plx_configuracion_servidor.png");
+        EXPECT_TRUE(w.Aceptar());
+    }
+    const QString guardado = sys::IniFile(ini()).readString("Parlex", "Servidor");
+    EXPECT_FALSE(guardado.isEmpty());
+    EXPECT_FALSE(guardado.contains("127"));
+    EXPECT_FALSE(QByteArray::fromHex(guardado.toLatin1()).contains("127"));
+    // The same form the installation writes.
+    test::PasarelaParlex::escribe(ini(), "127.0.0.1", g.puerto());
+    EXPECT_EQ(sys::IniFile(ini()).readString("Parlex", "Servidor"), guardado);
+    {
+        TParlex p(ini());
+        EXPECT_EQ(p.Servidor, "127.0.0.1");
+        EXPECT_EQ(p.Puerto, QString::number(g.puerto()));
+        EXPECT_TRUE(p.ConectarIniciar());
+        EXPECT_EQ(p.Saldo, 120);
+    }
+    {
+        TFormDlgPlxConfiguracion w;
+        EXPECT_EQ(w.EditServidor->text(), "127.0.0.1:" + QString::number(g.puerto()));
+        // An address in IPv6 form is shown in brackets, as typed.
+        w.EditServidor->setText("[::1]:7777");
+        EXPECT_TRUE(w.Aceptar());
+    }
+    EXPECT_EQ(TParlex(ini()).Servidor, "::1");
+    EXPECT_EQ(TFormDlgPlxConfiguracion().EditServidor->text(), "[::1]:7777");
 }
 
 TRAMONTA_APP_TEST_SUITE(SMS);

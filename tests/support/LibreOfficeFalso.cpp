@@ -18,9 +18,14 @@ LibreOfficeFalso::LibreOfficeFalso(Modo modo) : m_path(qgetenv("PATH"))
     else if (modo == Cumple) {
         const QByteArray dir = QFile::encodeName(m_dir.path());
         guion += "n=$(wc -l < '" + QFile::encodeName(pids) + "')\n";
-        guion += "for a; do ultimo=\"$a\"; done\n";
+        guion += "salida=; antes=\n";
+        guion += "for a; do ultimo=\"$a\"; [ \"$antes\" = --outdir ] && salida=\"$a\"; "
+                 "antes=\"$a\"; done\n";
         guion += "echo \"$*\" >> '" + dir + "/args'\n";
-        guion += "cp \"$ultimo\" '" + dir + "/copia'$n.docx\nexit 0\n";
+        guion += "cp \"$ultimo\" '" + dir + "/copia'$n.docx\n";
+        // A conversion leaves its "PDF" where asked: the document's own bytes.
+        guion += "if [ -n \"$salida\" ]; then b=$(basename \"$ultimo\"); "
+                 "cp \"$ultimo\" \"$salida/${b%.*}.pdf\"; fi\nexit 0\n";
     } else
         guion += "sleep 300 &\necho $! >> '" + QFile::encodeName(pids) + "'\nwait\n";
     QFile f(m_dir.filePath("soffice"));

@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for LibreOffice's launcher, first on PATH while the object lives: a shell script
 // that fails at once, hangs with a child of its own, or does its job at once keeping a copy of
-// the document it was given; it notes every process it started so that a test can see that
-// none outlives the job.
+// the document it was given (a conversion's "PDF" is that copy too, left in its --outdir); it
+// notes every process it started so that a test can see that none outlives the job.
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,7 @@
 #include "platform/docx/Docx.h"
+#include "platform/report/PrintJob.h"
+#include "platform/report/RowSource.h"
+#include "platform/sys/XmlText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,6 +144,51 @@ fin:
         campos.pop_back();
 }
 
+namespace {
+
+// Whether a text as the parser holds it (UTF-8) may carry a character XML 1.0 forbids: a
+// control character, or a lead byte of a surrogate or of U+FFFE and U+FFFF.
+bool sospechoso(const char *t)
+{
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(t); *c; ++c)
+        if ((*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xED || *c == 0xEF)
+            return true;
+    return false;
+}
+
+// A character a template carried as a reference (&#1;), which the parser takes in but XML 1.0
+// forbids, is dropped so that it is never written back. Walked without recursion, as recorre.
+void limpia(pugi::xml_node raiz)
+{
+    const auto limpio = [](const char *t, auto &&pon) {
+        if (!sospechoso(t))
+            return;
+        const QString antes = QString::fromUtf8(t);
+        const QString despues = sys::xmlText(antes);
+        if (despues != antes)
+            pon(despues.toUtf8());
+    };
+    pugi::xml_node h = raiz.first_child();
+    while (h) {
+        if (h.type() == pugi::node_pcdata || h.type() == pugi::node_cdata)
+            limpio(h.value(), [&](const QByteArray &v) { h.set_value(v.constData()); });
+        for (pugi::xml_attribute a = h.first_attribute(); a; a = a.next_attribute())
+            limpio(a.value(), [&](const QByteArray &v) { a.set_value(v.constData()); });
+        if (h.first_child()) {
+            h = h.first_child();
+            continue;
+        }
+        while (!h.next_sibling()) {
+            h = h.parent();
+            if (!h || h == raiz)
+                return;
+        }
+        h = h.next_sibling();
+    }
+}
+
+} // namespace
+
 void Documento::Datos::lee()
 {
     campos.clear();
@@ -237,6 +285,8 @@ Documento::Documento(const QString &ruta) : d(std::make_unique<Datos>()), m_ruta
                                     pugi::parse_default | pugi::parse_ws_pcdata |
                                         pugi::parse_declaration))
                 cuerpo = false;
+            else
+                limpia(d->xml);
         }
         d->entradas.emplace_back(nombre, std::move(datos));
     }
@@ -296,7 +346,7 @@ void Documento::RenombraCampo(int indice, const QString &nombre)
         n = c.inicio.child("w:fldChar").child("w:ffData").prepend_child("w:name");
         d->campos[size_t(indice - 1)].nombre = n;
     }
-    const QByteArray nuevo = nombre.toUtf8();
+    const QByteArray nuevo = sys::xmlUtf8(nombre);
     if (!n.attribute("w:val"))
         n.append_attribute("w:val");
     n.attribute("w:val").set_value(nuevo.constData());
@@ -321,14 +371,25 @@ void Documento::PonResultado(int indice, const QString &texto)
     pugi::xml_node run = c.fin.parent().insert_child_before("w:r", c.fin);
     if (pugi::xml_node rpr = c.inicio.child("w:rPr"))
         run.append_copy(rpr);
-    const QStringList lineas =
-        QString(texto).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    // A line break and a tab keep their meaning as Word's own elements; what XML cannot
+    // carry is dropped.
+    const QStringList lineas = sys::xmlText(texto)
+                                   .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                   .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                                   .split(QLatin1Char('\n'));
     for (int i = 0; i < lineas.size(); ++i) {
         if (i > 0)
             run.append_child("w:br");
-        pugi::xml_node t = run.append_child("w:t");
-        t.append_attribute("xml:space") = "preserve";
-        t.text().set(lineas[i].toUtf8().constData());
+        const QStringList trozos = lineas[i].split(QLatin1Char('\t'));
+        for (int j = 0; j < trozos.size(); ++j) {
+            if (j > 0)
+                run.append_child("w:tab");
+            if (trozos[j].isEmpty() && trozos.size() > 1)
+                continue;
+            pugi::xml_node t = run.append_child("w:t");
+            t.append_attribute("xml:space") = "preserve";
+            t.text().set(trozos[j].toUtf8().constData());
+        }
     }
     c.resultado.push_back(run);
     m_modificado = true;
@@ -373,7 +434,7 @@ void Documento::AnadeCampo(const QString &nombre)
         return false;
     });
     const std::string sid = std::to_string(id);
-    const QByteArray n = nombre.toUtf8();
+    const QByteArray n = sys::xmlUtf8(nombre);
     pugi::xml_node sect = cuerpo.child("w:sectPr");
     pugi::xml_node p = sect ? cuerpo.insert_child_before("w:p", sect) : cuerpo.append_child("w:p");
     pugi::xml_node bs = p.append_child("w:bookmarkStart");
@@ -548,15 +609,28 @@ void Imprime(const QString &documento, const QString &impresora, int copias, con
 {
     if (impresora.trimmed().isEmpty())
         throw Error(QStringLiteral("No hay ninguna impresora elegida para imprimir el documento."));
+    // LibreOffice only makes the PDF: its own printing ends well whether or not a job reached
+    // the printer. The print service takes the PDF and says whether it accepted each copy.
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid())
+        throw Error(QStringLiteral("No se puede preparar el documento para la impresora ") +
+                    impresora + QLatin1Char('.'));
+    QString pdf;
+    try {
+        pdf = ConviertePdf(documento, carpeta.path(), espera);
+    } catch (const Cancelado &) {
+        throw;
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("No se ha podido imprimir en la impresora %1. %2")
+                        .arg(impresora, QString::fromUtf8(e.what())));
+    }
+    const QString titulo = QFileInfo(documento).fileName();
     for (int i = 0; i < copias; ++i) {
-        const Final f = EjecutaLibreOffice({QStringLiteral("--pt"), impresora, documento}, espera);
-        if (f == Final::Tiempo)
-            throw Error(QStringLiteral("La impresora %1 no ha respondido en %2 segundos; se ha "
-                                       "detenido la impresión.")
-                            .arg(impresora, Segundos(espera.limiteMs)));
-        if (f != Final::Hecho)
-            throw Error(QStringLiteral("No se ha podido imprimir el documento en la impresora ") +
-                        impresora + QLatin1Char('.'));
+        try {
+            report::submitPrintJob(impresora, pdf, titulo);
+        } catch (const report::Error &e) {
+            throw Error(e.message());
+        }
     }
 }
 

@@ -77,9 +77,10 @@ struct Espera
 // Converts a document to PDF through LibreOffice Writer without a window; answers the PDF's
 // path in carpeta. Throws docx::Error when the converter is missing, fails or takes too long.
 QString ConviertePdf(const QString &documento, const QString &carpeta, const Espera &espera = {});
-// Prints a document on a printer of the system through LibreOffice Writer, that many copies.
-// Throws docx::Error naming the printer when it cannot, docx::Cancelado when stopped. No
-// LibreOffice process outlives the call.
+// Prints a document on a printer of the system, that many copies: LibreOffice Writer makes a
+// PDF of it and the print service (CUPS) takes one job per copy. Answers once every job has
+// been accepted; throws docx::Error naming the printer when one is not (or the PDF cannot be
+// made), docx::Cancelado when stopped. No LibreOffice process outlives the call.
 void Imprime(const QString &documento, const QString &impresora, int copias,
              const Espera &espera = {});
 

@@ -1,5 +1,6 @@
 #include "ReportPrinter.h"
 
+#include "PrintJob.h"
 #include "RowSource.h"
 #include "platform/ui/Modal.h"
 
@@ -72,7 +73,9 @@ void ReportPrinter::print()
         throw Error(QStringLiteral("No hay ninguna impresora instalada."));
     p.setDocName(title());
     p.setFullPage(true);
+    const PrintJobCheck aceptado(p);
     m_pages->paint(p, std::max(1, p.fromPage()), p.toPage());
+    aceptado.check();
 }
 
 bool ReportPrinter::printSetup(QWidget *parent)

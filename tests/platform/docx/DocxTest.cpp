@@ -1,11 +1,14 @@
 #include "platform/docx/Docx.h"
 #include "support/LibreOfficeFalso.h"
 #include "support/PlantillaDocx.h"
+#include "support/ServidorCups.h"
+#include "support/VentanasTest.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -111,6 +114,139 @@ TEST_F(DocxTest, MergedDocumentReadsBackAndPrintsToPdf)
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains("Póliza P-4")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("12345678Z")) << texto.toStdString();
+}
+
+// Whether an XML 1.0 parser reads the text to its end; the error otherwise.
+std::string errorXml(const QByteArray &xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        r.readNext();
+    return r.hasError() ? r.errorString().toStdString() : std::string();
+}
+
+// No value or field name makes the document unreadable: a character XML 1.0 cannot carry is
+// dropped, a tab and a line break keep their meaning, and LibreOffice opens the result.
+TEST_F(DocxTest, CharactersXmlCannotCarryAreDroppedAndTheDocumentStillOpens)
+{
+    struct Caso
+    {
+        QString valor, leido;
+    };
+    const QChar sur = QChar(0xD800), bajo = QChar(0xDC00);
+    const Caso casos[] = {
+        {"Ana\x01Ruiz", "AnaRuiz"},
+        {"Ana\x0bRuiz", "AnaRuiz"},
+        {"Ana\x1fRuiz", "AnaRuiz"},
+        {QString("Ana") + QChar(0) + "Ruiz", "AnaRuiz"},
+        {"\x02\x03\x04\x05\x06\x07\x08\x0c\x0e\x0f\x10\x1b", ""},
+        {"Ana\tRuiz", "Ana\tRuiz"},
+        {"\tAna\t", "\tAna\t"},
+        {"Ana\r\nRuiz", "Ana\nRuiz"},
+        {"Ana\rRuiz", "Ana\nRuiz"},
+        {QString("Ana") + QChar(0xFFFE) + "Ruiz" + QChar(0xFFFF), "AnaRuiz"},
+        {QString("Ana") + sur + "Ruiz" + bajo, "AnaRuiz"},
+        {QString("Peña 25 € ") + QChar(0xD83D) + QChar(0xDE00) + "\x7f",
+         QString("Peña 25 € ") + QChar(0xD83D) + QChar(0xDE00) + "\x7f"},
+    };
+    QString todos;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.leido.toStdString());
+        docx::Documento d(plantilla);
+        d.PonResultado(1, c.valor);
+        d.RenombraCampo(2, "Pol" + c.valor);
+        d.AnadeCampo("Cli" + c.valor);
+        EXPECT_EQ(errorXml(d.XmlDocumento()), "");
+        EXPECT_EQ(d.ResultadoCampo(1), c.leido);
+        const QString ruta = d.GuardaComo(dir.filePath("Combinado"));
+        docx::Documento r(ruta);
+        EXPECT_EQ(r.ResultadoCampo(1), c.leido);
+        EXPECT_EQ(r.NumeroCampos(), 3);
+        todos += c.valor;
+    }
+    // A field name typed with such characters keeps the rest.
+    for (const QString &raro : {QString("\x01"), QString("\x0b"), QString("\x1f"),
+                                QString(QChar(0)), QString(QChar(0xFFFF)), QString(sur)}) {
+        docx::Documento d(plantilla);
+        d.RenombraCampo(2, "Pol" + raro + "Poliza");
+        d.AnadeCampo("Cli" + raro + "Nif");
+        EXPECT_EQ(errorXml(d.XmlDocumento()), "");
+        EXPECT_EQ(d.NombreCampo(2), "PolPoliza");
+        EXPECT_EQ(d.NombreCampo(3), "CliNif");
+    }
+    // A template that already holds such a reference is written without it.
+    {
+        const QString sucia = dir.filePath("Sucia.docx");
+        test::escribeDocx(sucia, test::parrafoDocx("<w:r><w:t>A&#1;B&#x1f;C&#xFFFE;</w:t></w:r>" +
+                                                   test::campoDocx("Cli&#11;Nombre", "x", 0)));
+        docx::Documento d(sucia);
+        EXPECT_EQ(errorXml(d.XmlDocumento()), "");
+        EXPECT_TRUE(d.XmlDocumento().contains(">ABC<"));
+        EXPECT_EQ(d.NombreCampo(1), "CliNombre");
+    }
+    // All of them in one letter, opened by LibreOffice.
+    docx::Documento d(plantilla);
+    d.PonResultado(1, todos + "FIN");
+    d.RenombraCampo(2, "Pol\x01\x0b\x1f");
+    const QString ruta = d.GuardaComo(dir.filePath("Todos"));
+    const QString texto = test::textoPdf(docx::ConviertePdf(ruta, dir.path()));
+    EXPECT_TRUE(texto.contains("AnaRuiz")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("FIN")) << texto.toStdString();
+}
+
+// Printing hands a PDF of the document to the print service, one job per copy, and counts
+// only what the service accepted: a printer that refuses jobs, one that does not exist and a
+// service that does not answer are errors naming the printer, and nothing reaches a queue.
+TEST_F(DocxTest, PrintingCountsOnlyJobsThePrintServiceAccepted)
+{
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    docx::Documento d(plantilla);
+    d.PonResultado(1, "Luis");
+    const QString ruta = d.GuardaComo(dir.filePath("Combinado"));
+
+    docx::Imprime(ruta, "Oficina", 2);
+    const QList<QByteArray> trabajos = cups.trabajos("Oficina");
+    ASSERT_EQ(trabajos.size(), 2);
+    for (int i = 0; i < trabajos.size(); ++i) {
+        EXPECT_TRUE(trabajos[i].startsWith("%PDF"));
+        const QString pdf = dir.filePath(QString("trabajo%1.pdf").arg(i));
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(trabajos[i]);
+        f.close();
+        EXPECT_TRUE(test::textoPdf(pdf).contains("Estimado Luis"))
+            << test::textoPdf(pdf).toStdString();
+    }
+
+    struct Caso
+    {
+        const char *impresora, *mensaje;
+    };
+    const Caso casos[] = {
+        {"Cerrada", "La impresora Cerrada no acepta trabajos (está detenida o los rechaza)."},
+        {"Ninguna", "La impresora Ninguna no existe en el servicio de impresión."},
+    };
+    for (const Caso &c : casos) {
+        try {
+            docx::Imprime(ruta, c.impresora, 1);
+            ADD_FAILURE() << c.impresora << ": sin error";
+        } catch (const docx::Error &e) {
+            EXPECT_STREQ(e.what(), c.mensaje);
+        }
+    }
+    EXPECT_TRUE(cups.trabajos("Cerrada").isEmpty());
+    EXPECT_EQ(cups.trabajos("Oficina").size(), 2);
+
+    cups.detiene();
+    try {
+        docx::Imprime(ruta, "Oficina", 1);
+        ADD_FAILURE() << "sin servicio y sin error";
+    } catch (const docx::Error &e) {
+        EXPECT_STREQ(e.what(), "No se puede conectar con el servicio de impresión (CUPS) para "
+                               "imprimir en la impresora Oficina.");
+    }
 }
 
 // A zip of one part, word/document.xml, of n zero bytes made on the fly (never held in memory).
@@ -240,8 +376,9 @@ TEST_F(DocxTest, ImpresionQueCuelgaOFallaNoDejaProcesos)
             ADD_FAILURE() << "sin error";
         } catch (const docx::Error &e) {
             EXPECT_STREQ(e.what(),
-                         "La impresora Oficina no ha respondido en 1 segundos; se ha detenido la "
-                         "impresión.");
+                         "No se ha podido imprimir en la impresora Oficina. LibreOffice no ha "
+                         "convertido el documento Carta.docx a PDF en 1 segundos y se ha "
+                         "detenido.");
         }
         EXPECT_EQ(lo.procesos().size(), 2);
         EXPECT_FALSE(lo.algunoVivo());
@@ -261,8 +398,8 @@ TEST_F(DocxTest, ImpresionQueCuelgaOFallaNoDejaProcesos)
             docx::Imprime(plantilla, "Oficina", 3);
             ADD_FAILURE() << "sin error";
         } catch (const docx::Error &e) {
-            EXPECT_STREQ(e.what(),
-                         "No se ha podido imprimir el documento en la impresora Oficina.");
+            EXPECT_STREQ(e.what(), "No se ha podido imprimir en la impresora Oficina. No se ha "
+                                   "podido convertir el documento Carta.docx a PDF.");
         }
         EXPECT_EQ(lo.ejecuciones(), 1);
         EXPECT_THROW(docx::Imprime(plantilla, "  ", 1), docx::Error);

@@ -2,6 +2,7 @@
 #include "platform/report/ReportPrinter.h"
 
 #include "QtPrint.h"
+#include "support/ServidorCups.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,36 @@ TEST(ReportOutputTest, WritesAReadablePdf)
     EXPECT_TRUE(pagesText[pages->pageCount() - 1].contains(last));
     // 1000.5 * (1 + ... + 60)
     EXPECT_TRUE(text.contains("1.830.915,00 €"));
+}
+
+// A report printed on a printer of the system reaches its queue as a job the print service
+// accepted; a printer that refuses jobs is an error naming it, never a silent success.
+TEST(ReportOutputTest, PrintingOnAPrinterCountsOnlyAnAcceptedJob)
+{
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    auto rows = users(3);
+    SampleReport r(rows.get());
+    auto pages = r.prepare();
+    const QStringList impresoras = installedPrinters();
+    ASSERT_TRUE(impresoras.contains("Oficina")) << impresoras.join(", ").toStdString();
+
+    ReportPrinter oficina(pages, int(impresoras.indexOf("Oficina")));
+    oficina.print();
+    const QList<QByteArray> trabajos = cups.trabajos("Oficina");
+    ASSERT_EQ(trabajos.size(), 1);
+    EXPECT_TRUE(trabajos[0].startsWith("%PDF"));
+
+    ReportPrinter cerrada(pages, int(impresoras.indexOf("Cerrada")));
+    try {
+        cerrada.print();
+        ADD_FAILURE() << "sin error";
+    } catch (const report::Error &e) {
+        EXPECT_EQ(e.message(),
+                  "La impresora Cerrada no acepta trabajos (está detenida o los rechaza).");
+    }
+    EXPECT_TRUE(cups.trabajos("Cerrada").isEmpty());
 }
 
 TEST(ReportOutputTest, RendersAPreviewPageImage)
