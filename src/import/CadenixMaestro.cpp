@@ -203,8 +203,9 @@ bool esEiac(ArchivoDetectado &f, TCadenixMaestro &m)
             return false;
         bool cabecera = false, objetos = false, polizas = false, recibos = false;
         QString dgs;
-        // The children of the root until Objetos has told its kind and Cabecera its code.
-        while (!(objetos && (cabecera || !(polizas || recibos))) && siguienteHijo(*x, 1)) {
+        // The children of the root until Objetos has told its kind: at its first policy, or
+        // at its end (then a Cabecera after it is still looked for, in what is left).
+        while (!polizas && !(objetos && (cabecera || !recibos)) && siguienteHijo(*x, 1)) {
             if (!cabecera && nombre(*x, "Cabecera")) {
                 cabecera = true;
                 // The first Emisor, and in it the first CodigoDGS.

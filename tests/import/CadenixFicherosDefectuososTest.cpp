@@ -7,6 +7,7 @@
 #include "accounting/core/DCnt.h"
 #include "import/CadenixMaestro.h"
 #include "import/CadenixRutinas.h"
+#include "import/eiac/NodoEiac.h"
 #include "import/readers/CadenixGenerali.h"
 #include "import/readers/CadenixHelvetia.h"
 #include "import/readers/CadenixMutuas.h"
@@ -605,6 +606,59 @@ TEST_P(CadenixDefectuososTest, NacionalSuizaXmlInTheWindowsCodePage)
     EXPECT_EQ(m->ContarIncidencias(), 0);
     EXPECT_EQ(m->Importables, 1);
     EXPECT_EQ(app().DBTemp().scalar("SELECT PolCia FROM tblCadenixRecibo").toString(), "PÑ-1");
+}
+
+// An XML file recognised by its first elements that goes past the reading's bounds further on
+// (elements nested too deep, an element too long) is refused by the check pass, naming the
+// file and the line; nothing of it is imported.
+TEST_P(CadenixDefectuososTest, XmlPastTheBoundsIsRefusedNamingTheFile)
+{
+    poliza("P-1");
+    const QString recibo = "<RECIBO><NUMERO>R1</NUMERO><COD_TIPORECIBO>1</COD_TIPORECIBO>"
+                           "<DES_TIPORECIBO>Cartera</DES_TIPORECIBO>"
+                           "<NUMERO_POLIZA>P-1</NUMERO_POLIZA><EFECTO>01/03/2025</EFECTO>"
+                           "<VENCIMIENTO>01/03/2026</VENCIMIENTO>"
+                           "<IMPORTE_TOTAL>121,50</IMPORTE_TOTAL></RECIBO>";
+    // RECIBOS and RECIBO, then the elements inside it.
+    const QString hondo = QStringLiteral("<a>").repeated(kXmlProfundidadMaxima - 1) +
+                          QStringLiteral("</a>").repeated(kXmlProfundidadMaxima - 1);
+    struct Caso
+    {
+        const char *nombre;
+        QStringList lineas;
+        const char *codigo, *fallo;
+    };
+    const std::vector<Caso> casos = {
+        {"hondo.xml",
+         {"<RECIBOS>", recibo, "<RECIBO>" + hondo + "</RECIBO>", "</RECIBOS>"},
+         "32",
+         "tiene elementos anidados a más de 200 niveles (línea 3)."},
+        {"largo.xml",
+         {"<RECIBOS>", recibo,
+          "<RECIBO><Nota>" + QString(17 << 20, QLatin1Char('x')) + "</Nota></RECIBO>",
+          "</RECIBOS>"},
+         "32",
+         "tiene un elemento de más de 16 MB (línea 3)."},
+        {"eiac.xml",
+         {"<ProcesosEIAC><Objetos>", "<Poliza/>", "<Poliza>" + hondo + "</Poliza>",
+          "</Objetos></ProcesosEIAC>"},
+         "39",
+         "tiene elementos anidados a más de 200 niveles (línea 3)."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = fichero(c.nombre, c.lineas);
+        auto m = maestro();
+        ASSERT_TRUE(m->IdentificarFichero(ruta));
+        EXPECT_EQ(m->CodigoFormato, c.codigo);
+        m->PolizasElegidas = m->PolizasPosibles;
+        m->RecibosElegidos = m->RecibosPosibles;
+        EXPECT_EQ(test::ErrorDe([&] { m->AnalizarFichero(nullptr); }),
+                  "El fichero " + ruta + " no se puede leer: " + QString::fromUtf8(c.fallo));
+        test::ErrorDe([&] { m->ImportarFichero(nullptr, Fecha(6, 15)); });
+        EXPECT_EQ(recibos(), 0);
+        EXPECT_EQ(app().Base().scalar("SELECT RecCia FROM Poliza").toString(), "");
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixDefectuososTest);

@@ -715,7 +715,6 @@ void TXmlEnFlujo::alimenta()
         m_resto.clear();
         return;
     }
-    m_pendiente += b.size();
     if (m_cp1252) {
         b = Cp1252EnUtf8(b, m_primero ? m_declaracion.get() : nullptr);
     } else if (m_porBloques) {
@@ -736,6 +735,9 @@ void TXmlEnFlujo::alimenta()
         }
     }
     m_primero = false;
+    // The characters given (the reader counts its place in them): the bytes that start one.
+    for (const char c : std::as_const(b))
+        m_dados += (uchar(c) & 0xC0) != 0x80;
     m_xml.addData(b);
 }
 
@@ -749,13 +751,18 @@ QXmlStreamReader::TokenType TXmlEnFlujo::Siguiente()
             // Fed a block at a time, the reader cannot tell the file's end from a pause.
             if (m_agotado)
                 return m_raizCerrada ? QXmlStreamReader::EndDocument : t;
-            // More of the file is needed: not past the bounds of one part.
-            if (m_pendiente > kXmlTamanoMaximo)
+            // More of the file is needed: not past the bounds of one part, which is what the
+            // reader holds after the last part it gave.
+            if (m_dados - m_finUltima > kXmlTamanoMaximo)
                 XmlFueraDeLimites(m_ruta, false, m_xml.lineNumber());
             alimenta();
             continue;
         }
-        m_pendiente = 0;
+        m_finUltima = m_xml.characterOffset();
+        // A text the reader gives in pieces is still one piece of the file.
+        m_texto = t == QXmlStreamReader::Characters ? m_texto + m_xml.text().size() : 0;
+        if (m_texto > kXmlTamanoMaximo)
+            XmlFueraDeLimites(m_ruta, false, m_xml.lineNumber());
         if (t == QXmlStreamReader::StartElement && ++m_profundidad > kXmlProfundidadMaxima)
             XmlFueraDeLimites(m_ruta, true, m_xml.lineNumber());
         if (t == QXmlStreamReader::EndElement && --m_profundidad == 0)
@@ -774,6 +781,7 @@ QString TXmlEnFlujo::TextoDelElemento()
             return {};
         if (t == QXmlStreamReader::Characters) {
             texto += m_xml.text();
+            // Texts split by the element's children, together.
             if (texto.size() > kXmlTamanoMaximo)
                 XmlFueraDeLimites(m_ruta, false, m_xml.lineNumber());
         }

@@ -148,7 +148,9 @@ private:
     bool m_cp1252 = false, m_porBloques = false, m_primero = true, m_agotado = false;
     bool m_raizCerrada = false;
     int m_profundidad = 0;
-    qint64 m_pendiente = 0; // bytes given to the reader since its last whole part
+    qint64 m_dados = 0;     // characters given to the reader
+    qint64 m_finUltima = 0; // where the last part it gave ends among them
+    qint64 m_texto = 0;     // characters of the text being given, in pieces
     QByteArray m_resto;     // a character cut by a block's end, carried to the next
     struct Declaracion;
     std::unique_ptr<Declaracion> m_declaracion;
