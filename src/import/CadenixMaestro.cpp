@@ -191,6 +191,25 @@ bool nombre(const Xml &x, const char *n)
     return x.Lector().name() == QLatin1String(n);
 }
 
+// Whether the children of the first Objetos of an EIAC file include a Poliza, else a Recibo:
+// the objects walked by the EIAC reading (one held at a time, each checked as XML), up to the
+// first policy. None of either kind, a fault or a file past the bounds: nullopt.
+std::optional<bool> hayPolizasEiac(const QString &ruta)
+{
+    try {
+        TFicheroEiac f(ruta);
+        bool recibos = false;
+        while (f.Siguiente()) {
+            if (f.Objeto().EsDeNombre("Poliza"))
+                return true;
+            recibos = recibos || f.Objeto().EsDeNombre("Recibo");
+        }
+        return recibos ? std::optional<bool>(false) : std::nullopt;
+    } catch (const db::Error &) {
+        return std::nullopt;
+    }
+}
+
 // Format 39: the root ProcesosEIAC; Poliza or else Recibo among the children of its first
 // Objetos; the DGS code of its first Cabecera/Emisor/CodigoDGS.
 bool esEiac(ArchivoDetectado &f, TCadenixMaestro &m)
@@ -201,11 +220,11 @@ bool esEiac(ArchivoDetectado &f, TCadenixMaestro &m)
     try {
         if (!siguienteHijo(*x, 0) || !nombre(*x, "ProcesosEIAC"))
             return false;
-        bool cabecera = false, objetos = false, polizas = false, recibos = false;
+        bool cabecera = false, objetos = false;
+        std::optional<bool> polizas;
         QString dgs;
-        // The children of the root until Objetos has told its kind: at its first policy, or
-        // at its end (then a Cabecera after it is still looked for, in what is left).
-        while (!polizas && !(objetos && (cabecera || !recibos)) && siguienteHijo(*x, 1)) {
+        // The children of the root up to Objetos, and after it while Cabecera is missing.
+        while (!(objetos && (cabecera || !polizas || *polizas)) && siguienteHijo(*x, 1)) {
             if (!cabecera && nombre(*x, "Cabecera")) {
                 cabecera = true;
                 // The first Emisor, and in it the first CodigoDGS.
@@ -229,22 +248,31 @@ bool esEiac(ArchivoDetectado &f, TCadenixMaestro &m)
                 }
             } else if (!objetos && nombre(*x, "Objetos")) {
                 objetos = true;
-                // A policy decides at once; receipts only when no policy follows them.
-                while (!polizas && siguienteHijo(*x, 2)) {
-                    polizas = nombre(*x, "Poliza");
-                    recibos = recibos || nombre(*x, "Recibo");
-                    if (!polizas && !x->SaltaElemento())
+                // A first policy decides at once; otherwise the objects are walked.
+                const bool hijo = siguienteHijo(*x, 2);
+                if (hijo && nombre(*x, "Poliza"))
+                    polizas = true;
+                else if (!x->Lector().hasError())
+                    polizas = hayPolizasEiac(f.ruta);
+                if (!polizas || *polizas || cabecera)
+                    break;
+                // Receipts, and no Cabecera yet: on past Objetos to look for it.
+                if (hijo) {
+                    if (!x->SaltaElemento())
                         return false;
+                    while (siguienteHijo(*x, 2))
+                        if (!x->SaltaElemento())
+                            return false;
                 }
             } else if (!x->SaltaElemento()) {
                 return false;
             }
         }
-        if (x->Lector().hasError() || (!polizas && !recibos))
+        if (x->Lector().hasError() || !polizas)
             return false;
-        m.Contenido = polizas ? QStringLiteral("Pólizas") : QStringLiteral("Recibos");
-        m.PolizasPosibles = polizas;
-        m.RecibosPosibles = !polizas;
+        m.Contenido = *polizas ? QStringLiteral("Pólizas") : QStringLiteral("Recibos");
+        m.PolizasPosibles = *polizas;
+        m.RecibosPosibles = !*polizas;
         m.CodigoDGS = dgs;
         return true;
     } catch (const db::Error &) {

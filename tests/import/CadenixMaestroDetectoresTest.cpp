@@ -195,7 +195,8 @@ TEST_F(CadenixDetectores, XmlByItsFirstElements)
                                       "</COD_TIPORECIBO><DES_TIPORECIBO>x</DES_TIPORECIBO>");
     const std::vector<Caso> casos = {
         {"39", {"<ProcesosEIAC><Objetos><Poliza>", noXml}, "xml"},
-        {"39", {"<ProcesosEIAC><Objetos><Recibo/><Poliza>" + hondo + "</Poliza>", noXml}, "xml"},
+        {"39", {"<ProcesosEIAC><Objetos><Poliza>" + hondo + "</Poliza>", noXml}, "xml"},
+        {"39", {"<ProcesosEIAC><Objetos><Recibo/><Otro/><Recibo/><Poliza/>", noXml}, "xml"},
         {"32", {ns + "</RECIBO>", noXml}, "xml"},
         {"32", {ns + hondo + "</RECIBO>", noXml}, "xml"},
         // Before the answer.
