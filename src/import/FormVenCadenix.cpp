@@ -195,7 +195,7 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         DBGridInc = new ui::DBGrid(m_dsInc);
         DBGridInc->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // Where the record is in the file, beside its message (which is stored whole).
-        DBGridInc->setColumns({{QStringLiteral("Ubicacion"), QStringLiteral("Ubicación"), 110},
+        DBGridInc->setColumns({{QStringLiteral("Ubicacion"), QStringLiteral("Ubicación"), 190},
                                {QStringLiteral("Mensaje"), QStringLiteral("Mensaje"), 312}});
         DBGridInc->horizontalHeader()->setStretchLastSection(true);
         // A message reads whole: it wraps in its column and its row grows to hold it.

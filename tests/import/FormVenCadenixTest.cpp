@@ -231,7 +231,7 @@ TEST_P(FormVenCadenixTest, NothingImportableStaysOnTheIncidents)
     // A message as long as the report keeps (200 characters).
     app().DBTemp().exec(
         QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Ubicacion) "
-                       "VALUES (5, 'R2', :m, 'Línea 12345')"),
+                       "VALUES (5, 'R2', :m, 'Registro 12345, línea 123456')"),
         {{QStringLiteral(":m"),
           QStringLiteral("Recibo nº R2 de la póliza nº G01000012345: el importe total no "
                          "coincide con la suma de prima neta, consorcio, impuestos y recargo "
