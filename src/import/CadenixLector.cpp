@@ -580,11 +580,12 @@ bool ReciboProduccionOCartera(const TRegistroCadenix &r)
 }
 
 void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
-                          std::function<bool(const QString &linea)> y)
+                          std::function<bool(const QString &linea)> ademas)
 {
-    d.esRegistro = [longitudes = std::move(longitudes), y = std::move(y)](const QString &l) {
+    d.esRegistro = [longitudes = std::move(longitudes),
+                    ademas = std::move(ademas)](const QString &l) {
         return std::find(longitudes.begin(), longitudes.end(), l.size()) != longitudes.end() &&
-               (!y || y(l));
+               (!ademas || ademas(l));
     };
 }
 

@@ -244,10 +244,10 @@ struct TDisenoCadenix
     std::function<QString(const TRegistroCadenix &)> defecto;
 };
 // Records told by their length: only the lines of one of those lengths (that also meet
-// `y`, when given) are records; every other line, a broken one included, is passed over
-// without a message, as the formats' own programs do.
+// `ademas`, when given) are records; every other line, a broken one included, is passed over
+// without a message.
 void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
-                          std::function<bool(const QString &linea)> y = {});
+                          std::function<bool(const QString &linea)> ademas = {});
 // The collection flag CobCia of the record set from its policy's (false without one).
 void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza);
 // The policy's payment period ForPago (empty without one).
