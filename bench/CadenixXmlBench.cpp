@@ -120,7 +120,8 @@ int main(int argc, char **argv)
     // The EIAC reading's count of the policy file's objects, one object held at a time.
     double pico = 0;
     int objetos = 0;
-    const double ms = bench::mejorMs(1, &pico, [&] { objetos = TFicheroEiac::Cuenta(ficheros[0].ruta); });
+    const double ms =
+        bench::mejorMs(1, &pico, [&] { objetos = TFicheroEiac::Cuenta(ficheros[0].ruta); });
     std::printf("EIAC reading of polizas.xml: %d objects counted in %.0f ms, peak %.1f MB\n",
                 objetos, ms, pico);
     // The deep file refused by the reading, naming the file.

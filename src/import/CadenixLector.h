@@ -99,13 +99,13 @@ bool LectorCadenixDisponible(const QString &codigoFormato);
 
 // How a field's piece of the line becomes its value.
 enum class TConversionCadenix {
-    Texto,          // as it stands (the table drops trailing blanks)
-    TextoRecortado, // blanks trimmed at both ends
+    Texto,                  // as it stands (the table drops trailing blanks)
+    TextoRecortado,         // blanks trimmed at both ends
     TextoSinBlancosDelante, // leading blanks removed
-    Entero,         // an integer ("00123" is 123)
-    Importe,        // a signed decimal number over 10^decimales
-    FechaAAAAMMDD,  // year, month, day
-    FechaAAMMDD,    // two-digit year in the hundred years that begin 50 years back
+    Entero,                 // an integer ("00123" is 123)
+    Importe,                // a signed decimal number over 10^decimales
+    FechaAAAAMMDD,          // year, month, day
+    FechaAAMMDD,            // two-digit year in the hundred years that begin 50 years back
     FechaDDMMAAAA,
     FechaDDMMAA, // two-digit year as FechaAAMMDD
     Marca,       // true when the piece is exactly the mark
@@ -138,8 +138,7 @@ struct TCampoCadenix
 namespace campo {
 TCampoCadenix Texto(const char *nombre, int posicion, int longitud, int ancho = 0);
 TCampoCadenix TextoRecortado(const char *nombre, int posicion, int longitud, int ancho = 0);
-TCampoCadenix TextoSinBlancosDelante(const char *nombre, int posicion, int longitud,
-                                     int ancho = 0);
+TCampoCadenix TextoSinBlancosDelante(const char *nombre, int posicion, int longitud, int ancho = 0);
 TCampoCadenix Entero(const char *nombre, int posicion, int longitud);
 TCampoCadenix Importe(const char *nombre, int posicion, int longitud, int decimales = 2);
 TCampoCadenix FechaAAAAMMDD(const char *nombre, int posicion);

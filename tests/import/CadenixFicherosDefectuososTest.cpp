@@ -485,11 +485,11 @@ TEST_P(CadenixDefectuososTest, MessagesAreStoredWholeWithTheLineApart)
     const QString numero = "20250301R-000001"; // the receipt number, sixteen characters
     d->recibo({.poliza = poliza("005000099999")});
     app().Base().exec("UPDATE Recibo SET RecCia = :r", {{":r", numero}});
-    auto m = analiza(fichero("generali.csv", {kCabeceraGeneraliCsv,
-                                              generaliCsv("000054321", "R-000002"),
-                                              generaliCsv("000012345", "R-000001"),
-                                              generaliCsv("000077777", "R-000003")}),
-                     "38");
+    auto m =
+        analiza(fichero("generali.csv", {kCabeceraGeneraliCsv, generaliCsv("000054321", "R-000002"),
+                                         generaliCsv("000012345", "R-000001"),
+                                         generaliCsv("000077777", "R-000003")}),
+                "38");
     const QString duplicado =
         "Recibo nº " + numero +
         " ya existe en compañía nº 12 y no será importado. Puede eliminar el recibo que ya "

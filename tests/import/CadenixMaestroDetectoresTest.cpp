@@ -201,18 +201,23 @@ TEST_F(CadenixDetectores, XmlByItsFirstElements)
         {"32", {ns + hondo + "</RECIBO>", noXml}, "xml"},
         // Before the answer.
         {"",
-         {"<ProcesosEIAC><Cabecera>" + hondo + "</Cabecera><Objetos><Poliza/></Objetos>"
-                                               "</ProcesosEIAC>"},
+         {"<ProcesosEIAC><Cabecera>" + hondo +
+          "</Cabecera><Objetos><Poliza/></Objetos>"
+          "</ProcesosEIAC>"},
          "xml"},
         {"",
-         {"<ProcesosEIAC><Objetos><Recibo>" + hondo + "</Recibo><Poliza/></Objetos>"
-                                                      "</ProcesosEIAC>"},
+         {"<ProcesosEIAC><Objetos><Recibo>" + hondo +
+          "</Recibo><Poliza/></Objetos>"
+          "</ProcesosEIAC>"},
          "xml"},
         {"",
-         {"<ProcesosEIAC><Cabecera a=\"" + grande + "\"/><Objetos><Poliza/></Objetos>"
-                                                    "</ProcesosEIAC>"},
+         {"<ProcesosEIAC><Cabecera a=\"" + grande +
+          "\"/><Objetos><Poliza/></Objetos>"
+          "</ProcesosEIAC>"},
          "xml"},
-        {"", {QString(ns).replace("<NUMERO>1", "<NUMERO>" + grande) + "</RECIBO></RECIBOS>"}, "xml"},
+        {"",
+         {QString(ns).replace("<NUMERO>1", "<NUMERO>" + grande) + "</RECIBO></RECIBOS>"},
+         "xml"},
         // A fault before the answer.
         {"", {"<ProcesosEIAC><Objetos><Recibo></Poliza>", noXml}, "xml"},
     };
@@ -221,11 +226,11 @@ TEST_F(CadenixDetectores, XmlByItsFirstElements)
 
     // The issuer's code is read wherever the header is, after the objects too.
     TCadenixMaestro m(m_base, m_tmp, nullptr);
-    ASSERT_TRUE(m.DetectaFormato(fichero(
-        {"",
-         {"<ProcesosEIAC><Objetos><Recibo/></Objetos><Cabecera><Emisor><CodigoDGS>C0099"
-          "</CodigoDGS></Emisor></Cabecera></ProcesosEIAC>"},
-         "xml"})));
+    ASSERT_TRUE(m.DetectaFormato(
+        fichero({"",
+                 {"<ProcesosEIAC><Objetos><Recibo/></Objetos><Cabecera><Emisor><CodigoDGS>C0099"
+                  "</CodigoDGS></Emisor></Cabecera></ProcesosEIAC>"},
+                 "xml"})));
     EXPECT_EQ(m.Contenido, "Recibos");
     EXPECT_EQ(m.CodigoDGS, "C0099");
 }

@@ -272,9 +272,8 @@ TEST_P(FormVenCadenixTest, IncidentReportToPdf)
     ASSERT_TRUE(m.AnalizarFichero(nullptr));
 
     TQRCadenixLisError r;
-    const db::ResultSet inc =
-        app().DBTemp().select(
-            "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
+    const db::ResultSet inc = app().DBTemp().select(
+        "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
     r.clientDataSet()->setFields({"Tipo", "Referencia", "Mensaje", "Detalle", "Ubicacion"});
     for (const auto &fila : inc.rows)
         r.clientDataSet()->addRow(QVariantList(fila.begin(), fila.end()));

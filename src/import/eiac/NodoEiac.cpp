@@ -273,8 +273,7 @@ struct TFicheroEiac::Flujo
     // The line of a place of the text still held, without moving the count.
     int lineaDe(qsizetype i) const
     {
-        return Avanza(contado, buf.constData() + (hasta - base), i - qsizetype(hasta - base),
-                      hasta)
+        return Avanza(contado, buf.constData() + (hasta - base), i - qsizetype(hasta - base), hasta)
             .linea;
     }
 
@@ -666,15 +665,15 @@ bool TFicheroEiac::Siguiente()
 
 void XmlFueraDeLimites(const QString &ruta, bool profundidad, qint64 linea)
 {
-    throw db::Error(
-        QStringLiteral("El fichero ") + QDir::toNativeSeparators(ruta) +
-        (profundidad ? QStringLiteral(" no se puede leer: tiene elementos anidados a más de %1 "
-                                      "niveles (línea %2).")
-                           .arg(kXmlProfundidadMaxima)
-                     : QStringLiteral(" no se puede leer: tiene un elemento de más de %1 MB "
-                                      "(línea %2).")
-                           .arg(kXmlTamanoMaximo / (1024 * 1024)))
-            .arg(linea));
+    throw db::Error(QStringLiteral("El fichero ") + QDir::toNativeSeparators(ruta) +
+                    (profundidad
+                         ? QStringLiteral(" no se puede leer: tiene elementos anidados a más de %1 "
+                                          "niveles (línea %2).")
+                               .arg(kXmlProfundidadMaxima)
+                         : QStringLiteral(" no se puede leer: tiene un elemento de más de %1 MB "
+                                          "(línea %2).")
+                               .arg(kXmlTamanoMaximo / (1024 * 1024)))
+                        .arg(linea));
 }
 
 // ---- The file read as a stream of parts ----
@@ -690,8 +689,7 @@ TXmlEnFlujo::TXmlEnFlujo(const QString &ruta, bool todoElFichero)
     if (!m_fichero.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("No se puede abrir el fichero ") +
                         QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
-    static_cast<lectura_eiac::Declaracion &>(*m_declaracion) =
-        LeeDeclaracion(m_fichero.peek(200));
+    static_cast<lectura_eiac::Declaracion &>(*m_declaracion) = LeeDeclaracion(m_fichero.peek(200));
     m_cp1252 = m_declaracion->cp1252;
     if (!m_declaracion->hay) {
         if (todoElFichero)

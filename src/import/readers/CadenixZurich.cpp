@@ -27,7 +27,8 @@ TLectorRecibosDef definicion()
                 Importe("Retencion", 291, 15, 3),
                 Calculado("CobCia", db::FieldType::Boolean)};
     // The receipt records; the file's other kinds of line are passed over.
-    RegistrosPorLongitud(d, {644}, [](const QString &l) { return l.startsWith(QLatin1String("04")); });
+    RegistrosPorLongitud(d, {644},
+                         [](const QString &l) { return l.startsWith(QLatin1String("04")); });
     d.calcula = [](TRegistroCadenix &r) {
         static const char *const tipos = "PCSE";
         const QString digito = PiezaFija(r.linea, 122, 1);

@@ -228,16 +228,19 @@ TEST(NodoEiacTest, BoundsOfTheReading)
         {"hondo.xml", anidado(kXmlProfundidadMaxima - 2),
          "tiene elementos anidados a más de 200 niveles (línea 3)."},
         {"atributo.xml",
-         "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza a=\"" + grande + "\"/></Objetos>"
-         "</ProcesosEIAC>",
+         "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza a=\"" + grande +
+             "\"/></Objetos>"
+             "</ProcesosEIAC>",
          "tiene un elemento de más de 16 MB (línea 3)."},
         {"texto.xml",
-         "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza>" + grande + "</Poliza></Objetos>"
-         "</ProcesosEIAC>",
+         "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza>" + grande +
+             "</Poliza></Objetos>"
+             "</ProcesosEIAC>",
          "tiene un elemento de más de 16 MB (línea 3)."},
         {"cabecera.xml",
-         "<ProcesosEIAC>\n<Cabecera>" + grande + "</Cabecera><Objetos><Poliza/></Objetos>"
-         "</ProcesosEIAC>",
+         "<ProcesosEIAC>\n<Cabecera>" + grande +
+             "</Cabecera><Objetos><Poliza/></Objetos>"
+             "</ProcesosEIAC>",
          "tiene un elemento de más de 16 MB (línea "},
         {"cola.xml",
          "<ProcesosEIAC><Objetos><Poliza/></Objetos>\n<!--" + grande + "--></ProcesosEIAC>",
@@ -251,8 +254,8 @@ TEST(NodoEiacTest, BoundsOfTheReading)
         // As a stream of parts, to the end.
         const QString enFlujo = ErrorDe([&] {
             TXmlEnFlujo x(ruta, true);
-            for (QXmlStreamReader::TokenType t = x.Siguiente();
-                 t != QXmlStreamReader::EndDocument; t = x.Siguiente())
+            for (QXmlStreamReader::TokenType t = x.Siguiente(); t != QXmlStreamReader::EndDocument;
+                 t = x.Siguiente())
                 if (t == QXmlStreamReader::Invalid)
                     throw db::Error(x.Error());
         });
