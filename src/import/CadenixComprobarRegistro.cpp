@@ -275,16 +275,14 @@ void TCadenixComprobarRegistro::AnotarIncidencia(int tipo, const QString &refere
                                                  const QStringList &registro)
 {
     const QString registroTexto = registro.join(QStringLiteral("\r\n"));
-    m_tmp.exec(
-        QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Detalle, "
-                       "Registro) VALUES (?, ?, ?, ?, ?)"),
-        {{QString(), tipo},
-         {QString(), TextoAncho(referencia, 20)},
-         {QString(),
-          TextoAncho(m_ubicacion.isEmpty() ? mensaje : m_ubicacion + QStringLiteral(": ") + mensaje,
-                     200)},
-         {QString(), TextoAncho(detalle, 200)},
-         {QString(), registroTexto.isEmpty() ? QVariant() : QVariant(registroTexto)}});
+    m_tmp.exec(QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Detalle, "
+                              "Registro, Ubicacion) VALUES (?, ?, ?, ?, ?, ?)"),
+               {{QString(), tipo},
+                {QString(), TextoAncho(referencia, 20)},
+                {QString(), TextoAncho(mensaje, 200)},
+                {QString(), TextoAncho(detalle, 200)},
+                {QString(), registroTexto.isEmpty() ? QVariant() : QVariant(registroTexto)},
+                {QString(), TextoAncho(m_ubicacion, 40)}});
     ++m_incidencias;
 }
 

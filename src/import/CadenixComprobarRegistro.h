@@ -47,7 +47,7 @@ public:
                         const QString &registroEntero);
 
     // Where in the file the record being checked is ("Línea 12"); the incidents written
-    // start with it. Empty: they name no place.
+    // keep it in a column of its own. Empty: they name no place.
     void Ubicacion(const QString &ubicacion) { m_ubicacion = ubicacion; }
 
     // Incidents written by this checker.

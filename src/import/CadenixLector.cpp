@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
 #include <algorithm>
@@ -111,6 +110,11 @@ TCampoCadenix TextoRecortado(const char *nombre, int posicion, int longitud, int
 {
     return de(nombre, db::FieldType::String, posicion, longitud, TConversionCadenix::TextoRecortado,
               ancho > 0 ? ancho : longitud);
+}
+TCampoCadenix TextoSinBlancosDelante(const char *nombre, int posicion, int longitud, int ancho)
+{
+    return de(nombre, db::FieldType::String, posicion, longitud,
+              TConversionCadenix::TextoSinBlancosDelante, ancho > 0 ? ancho : longitud);
 }
 TCampoCadenix Entero(const char *nombre, int posicion, int longitud)
 {
@@ -269,6 +273,12 @@ QVariant ConviertePiezaCadenix(const TCampoCadenix &c, const QString &pieza)
         return pieza;
     case TConversionCadenix::TextoRecortado:
         return pieza.trimmed();
+    case TConversionCadenix::TextoSinBlancosDelante: {
+        qsizetype i = 0;
+        while (i < pieza.size() && pieza.at(i) == QLatin1Char(' '))
+            ++i;
+        return pieza.mid(i);
+    }
     case TConversionCadenix::Entero: {
         if (pieza.isEmpty())
             return QVariant();
@@ -570,24 +580,13 @@ bool ReciboProduccionOCartera(const TRegistroCadenix &r)
 }
 
 void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
-                          std::function<bool(const QString &linea)> pasaPorAlto)
+                          std::function<bool(const QString &linea)> ademas)
 {
-    d.esRegistro = [longitudes](const QString &l) {
-        return std::find(longitudes.begin(), longitudes.end(), l.size()) != longitudes.end();
+    d.esRegistro = [longitudes = std::move(longitudes),
+                    ademas = std::move(ademas)](const QString &l) {
+        return std::find(longitudes.begin(), longitudes.end(), l.size()) != longitudes.end() &&
+               (!ademas || ademas(l));
     };
-    d.longitudes = std::move(longitudes);
-    d.pasaPorAlto = std::move(pasaPorAlto);
-}
-
-bool RegistroDeLongitudErronea(const TDisenoCadenix &d, const QString &linea)
-{
-    if (d.longitudes.empty() ||
-        std::find(d.longitudes.begin(), d.longitudes.end(), linea.size()) != d.longitudes.end())
-        return false;
-    // Blanks and control characters (a DOS end-of-file mark) hold no record.
-    const bool blanca =
-        std::all_of(linea.begin(), linea.end(), [](QChar c) { return c.unicode() <= 32; });
-    return !blanca && !(d.pasaPorAlto && d.pasaPorAlto(linea));
 }
 
 // ---- The receipt reader ----
@@ -856,7 +855,7 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
     };
     QVariantList fila;
     auto procesa = [&](const QString &linea, const QString &ubicacion) {
-        if (!d.esRegistro || d.esRegistro(linea) || RegistroDeLongitudErronea(d, linea)) {
+        if (!d.esRegistro || d.esRegistro(linea)) {
             std::optional<TRegistroCadenix> r = p.lee(linea, ubicacion);
             if (r) {
                 const int destino = p.suma ? p.suma(*r, int(retenidas.size())) : -1;
@@ -935,22 +934,20 @@ TCadenixLectorRecibos::leeEntero(const Lectura &l, const QString &linea, const Q
     m_ubicacion = ubicacion;
     comprueba.Ubicacion(ubicacion);
     const TDisenoCadenix &d = *l.diseno;
-    // A record cut short is not read: what it lacks would be imported as blanks and zeros. In
-    // a format of fixed lengths, neither is one cut or run on: its fields would be misplaced.
-    const bool longitudErronea = RegistroDeLongitudErronea(d, linea);
+    // A record cut short is not read: what it lacks would be imported as blanks and zeros.
     TRegistroCadenix corto(&d.campos);
     corto.linea = linea;
     if (d.divide)
         corto.items = d.divide(linea);
     int necesita = 0;
-    const QStringList faltan =
-        longitudErronea ? QStringList() : CamposQueFaltan(d, corto, &necesita);
-    const QString defecto =
-        !longitudErronea && faltan.isEmpty() && d.defecto ? d.defecto(corto) : QString();
-    if (!longitudErronea && faltan.isEmpty() && defecto.isEmpty())
+    const QStringList faltan = CamposQueFaltan(d, corto, &necesita);
+    const QString defecto = faltan.isEmpty() && d.defecto ? d.defecto(corto) : QString();
+    if (faltan.isEmpty() && defecto.isEmpty())
         return lee(l, linea);
-    // Its reference: the receipt's or policy's number, as far as the record has it.
+    // Its reference: the receipt's or policy's number, when the record holds it whole.
     auto pieza = [&](const QString &nombre) {
+        if (faltan.contains(nombre))
+            return QString();
         for (const TCampoCadenix &c : d.campos)
             if (c.nombre == nombre && c.conversion != TConversionCadenix::Calculado)
                 return (c.columna > 0 ? corto.items.value(c.columna - 1)
@@ -967,20 +964,6 @@ TCadenixLectorRecibos::leeEntero(const Lectura &l, const QString &linea, const Q
     Registro.clear();
     const QStringList registro{QStringLiteral("Registro=") +
                                QString(linea).replace(QChar(0x1f), QLatin1Char(';'))};
-    if (longitudErronea) {
-        QStringList esperadas;
-        for (int n : d.longitudes)
-            esperadas << QString::number(n);
-        comprueba.AnotarIncidencia(
-            polizas ? 4 : 5, referencia,
-            QStringLiteral("Registro de longitud errónea en %1: tiene %2 caracteres y el formato "
-                           "espera %3.")
-                .arg(m_fichero)
-                .arg(linea.size())
-                .arg(esperadas.join(QStringLiteral(" o "))),
-            noSera, registro);
-        return std::nullopt;
-    }
     if (!defecto.isEmpty()) {
         comprueba.AnotarIncidencia(polizas ? 4 : 5, referencia,
                                    QStringLiteral("Valor no válido: ") + defecto + QLatin1Char('.'),
@@ -1003,7 +986,6 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
-    m_fichero = QFileInfo(fichero).fileName();
     CrearTablaRecibos();
     Pasada p;
     QSet<QString> vistas; // the keys of the records read, for a format that reads each once
@@ -1046,11 +1028,10 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
     // format changes the record before its look-up.
     if (Entorno.base->dialect() == db::Dialect::PostgreSQL && !m_def.antesDeBuscar)
         p.anticipa = [&](const std::vector<QString> &lineas) {
-            const TDisenoCadenix &d = *m_lecturaRecibos.diseno;
             std::vector<TCadenixComprobarRegistro::Siguiente> siguientes;
             siguientes.reserve(lineas.size());
             for (const QString &l : lineas) {
-                if ((m_def.esRegistro && !m_def.esRegistro(l)) || RegistroDeLongitudErronea(d, l))
+                if (m_def.esRegistro && !m_def.esRegistro(l))
                     continue;
                 try {
                     const TRegistroCadenix r = lee(m_lecturaRecibos, l, false);
@@ -1093,7 +1074,6 @@ void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QStri
 {
     ui::HourglassGuard reloj;
     TCadenixComprobarRegistro comprueba(*Entorno.base, *Entorno.tmp);
-    m_fichero = QFileInfo(fichero).fileName();
     CrearTablaPolizas();
     Pasada p;
     p.lee = [&](const QString &l, const QString &donde) -> std::optional<TRegistroCadenix> {

@@ -99,12 +99,13 @@ bool LectorCadenixDisponible(const QString &codigoFormato);
 
 // How a field's piece of the line becomes its value.
 enum class TConversionCadenix {
-    Texto,          // as it stands (the table drops trailing blanks)
-    TextoRecortado, // blanks trimmed at both ends
-    Entero,         // an integer ("00123" is 123)
-    Importe,        // a signed decimal number over 10^decimales
-    FechaAAAAMMDD,  // year, month, day
-    FechaAAMMDD,    // two-digit year in the hundred years that begin 50 years back
+    Texto,                  // as it stands (the table drops trailing blanks)
+    TextoRecortado,         // blanks trimmed at both ends
+    TextoSinBlancosDelante, // leading blanks removed
+    Entero,                 // an integer ("00123" is 123)
+    Importe,                // a signed decimal number over 10^decimales
+    FechaAAAAMMDD,          // year, month, day
+    FechaAAMMDD,            // two-digit year in the hundred years that begin 50 years back
     FechaDDMMAAAA,
     FechaDDMMAA, // two-digit year as FechaAAMMDD
     Marca,       // true when the piece is exactly the mark
@@ -137,6 +138,7 @@ struct TCampoCadenix
 namespace campo {
 TCampoCadenix Texto(const char *nombre, int posicion, int longitud, int ancho = 0);
 TCampoCadenix TextoRecortado(const char *nombre, int posicion, int longitud, int ancho = 0);
+TCampoCadenix TextoSinBlancosDelante(const char *nombre, int posicion, int longitud, int ancho = 0);
 TCampoCadenix Entero(const char *nombre, int posicion, int longitud);
 TCampoCadenix Importe(const char *nombre, int posicion, int longitud, int decimales = 2);
 TCampoCadenix FechaAAAAMMDD(const char *nombre, int posicion);
@@ -231,12 +233,6 @@ struct TDisenoCadenix
     int cabecera = 0;
     // Which of them are records (all when not given).
     std::function<bool(const QString &linea)> esRegistro;
-    // A format that tells its records by their length (RegistrosPorLongitud): the lengths of
-    // a whole record. A line of another length that is neither blank nor passed over by the
-    // format (its headers, totals or other kinds of line) is a record cut short or run on: an
-    // incident naming its line, and none of it is read.
-    std::vector<int> longitudes;
-    std::function<bool(const QString &linea)> pasaPorAlto;
     // The items of a line for the fields taken by column; none: fixed positions.
     std::function<QStringList(const QString &linea)> divide;
     // Fields computed from the others, after the line's.
@@ -246,12 +242,11 @@ struct TDisenoCadenix
     // kind); empty: nothing. Such a record is an incident and none of it is imported.
     std::function<QString(const TRegistroCadenix &)> defecto;
 };
-// Records told by their length: the lines of those lengths are the records; of the others,
-// those pasaPorAlto names are no records of the format (a blank line never is one).
+// Records told by their length: only the lines of one of those lengths (that also meet
+// `ademas`, when given) are records; every other line, a broken one included, is passed over
+// without a message.
 void RegistrosPorLongitud(TDisenoCadenix &d, std::vector<int> longitudes,
-                          std::function<bool(const QString &linea)> pasaPorAlto = {});
-// A line of the length of none of the layout's records that is still one of them, broken.
-bool RegistroDeLongitudErronea(const TDisenoCadenix &d, const QString &linea);
+                          std::function<bool(const QString &linea)> ademas = {});
 // The collection flag CobCia of the record set from its policy's (false without one).
 void CobroDePoliza(TRegistroCadenix &r, db::Database &base, int poliza);
 // The policy's payment period ForPago (empty without one).
@@ -380,5 +375,4 @@ private:
     TDisenoCadenix m_polizas;
     Lectura m_lecturaRecibos, m_lecturaPolizas;
     QString m_ubicacion; // where the record being read is ("Línea 12"); empty outside a pass
-    QString m_fichero;   // the name of the file of the pass
 };

@@ -12,7 +12,6 @@
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
@@ -150,17 +149,157 @@ QString conBarras(QString t, QChar de)
     return t.replace(de, QLatin1Char('/'));
 }
 
-std::optional<QDomDocument> xml(ArchivoDetectado &f)
+// An XML file's first elements, read as a stream within the bounds of the XML reader: a
+// detector learns what it asks without the rest of the file being read or held. A file that is
+// no XML where it is read, or that passes the bounds there, is none of these formats.
+using Xml = TXmlEnFlujo;
+using Parte = QXmlStreamReader::TokenType;
+
+std::unique_ptr<Xml> xml(ArchivoDetectado &f)
 {
     if (f.extension != QLatin1String("xml"))
+        return nullptr;
+    try {
+        auto x = std::make_unique<Xml>(f.ruta, false);
+        return x;
+    } catch (const db::Error &) {
+        return nullptr;
+    }
+}
+
+// The next start of an element that is a child of the element open at `nivel` (0: the root
+// itself), skipping what lies inside the children passed; false when that element ends first.
+bool siguienteHijo(Xml &x, int nivel)
+{
+    for (;;) {
+        const Parte t = x.Siguiente();
+        if (t == Parte::Invalid || t == Parte::EndDocument)
+            return false;
+        if (t == Parte::EndElement && x.Profundidad() < nivel)
+            return false;
+        if (t == Parte::StartElement) {
+            if (x.Profundidad() == nivel + 1)
+                return true;
+            if (!x.SaltaElemento())
+                return false;
+        }
+    }
+}
+
+bool nombre(const Xml &x, const char *n)
+{
+    return x.Lector().name() == QLatin1String(n);
+}
+
+// Whether the children of the first Objetos of an EIAC file include a Poliza, else a Recibo:
+// the objects walked by the EIAC reading (one held at a time, each checked as XML), up to the
+// first policy. None of either kind, a fault or a file past the bounds: nullopt.
+std::optional<bool> hayPolizasEiac(const QString &ruta)
+{
+    try {
+        TFicheroEiac f(ruta);
+        bool recibos = false;
+        while (f.Siguiente()) {
+            if (f.Objeto().EsDeNombre("Poliza"))
+                return true;
+            recibos = recibos || f.Objeto().EsDeNombre("Recibo");
+        }
+        return recibos ? std::optional<bool>(false) : std::nullopt;
+    } catch (const db::Error &) {
         return std::nullopt;
-    QFile archivo(f.ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QDomDocument doc;
-    if (!doc.setContent(XmlEnUtf8(archivo.readAll())))
-        return std::nullopt;
-    return doc;
+    }
+}
+
+// Format 39: the root ProcesosEIAC; Poliza or else Recibo among the children of its first
+// Objetos; the DGS code of its first Cabecera/Emisor/CodigoDGS.
+bool esEiac(ArchivoDetectado &f, TCadenixMaestro &m)
+{
+    const auto x = xml(f);
+    if (!x)
+        return false;
+    try {
+        if (!siguienteHijo(*x, 0) || !nombre(*x, "ProcesosEIAC"))
+            return false;
+        bool cabecera = false, objetos = false;
+        std::optional<bool> polizas;
+        QString dgs;
+        // The children of the root up to Objetos, and after it while Cabecera is missing.
+        while (!(objetos && (cabecera || !polizas || *polizas)) && siguienteHijo(*x, 1)) {
+            if (!cabecera && nombre(*x, "Cabecera")) {
+                cabecera = true;
+                // The first Emisor, and in it the first CodigoDGS.
+                bool emisor = false;
+                while (siguienteHijo(*x, 2)) {
+                    if (emisor || !nombre(*x, "Emisor")) {
+                        if (!x->SaltaElemento())
+                            return false;
+                        continue;
+                    }
+                    emisor = true;
+                    bool codigo = false;
+                    while (siguienteHijo(*x, 3)) {
+                        if (!codigo && nombre(*x, "CodigoDGS")) {
+                            codigo = true;
+                            dgs = x->TextoDelElemento();
+                        } else if (!x->SaltaElemento()) {
+                            return false;
+                        }
+                    }
+                }
+            } else if (!objetos && nombre(*x, "Objetos")) {
+                objetos = true;
+                // A first policy decides at once; otherwise the objects are walked.
+                const bool hijo = siguienteHijo(*x, 2);
+                if (hijo && nombre(*x, "Poliza"))
+                    polizas = true;
+                else if (!x->Lector().hasError())
+                    polizas = hayPolizasEiac(f.ruta);
+                if (!polizas || *polizas || cabecera)
+                    break;
+                // Receipts, and no Cabecera yet: on past Objetos to look for it.
+                if (hijo) {
+                    if (!x->SaltaElemento())
+                        return false;
+                    while (siguienteHijo(*x, 2))
+                        if (!x->SaltaElemento())
+                            return false;
+                }
+            } else if (!x->SaltaElemento()) {
+                return false;
+            }
+        }
+        if (x->Lector().hasError() || !polizas)
+            return false;
+        m.Contenido = *polizas ? QStringLiteral("Pólizas") : QStringLiteral("Recibos");
+        m.PolizasPosibles = *polizas;
+        m.RecibosPosibles = !*polizas;
+        m.CodigoDGS = dgs;
+        return true;
+    } catch (const db::Error &) {
+        return false; // past the bounds of the reading
+    }
+}
+
+// Format 32: the root RECIBOS with a first child whose first three children are NUMERO,
+// COD_TIPORECIBO and DES_TIPORECIBO.
+bool esNacionalSuiza(ArchivoDetectado &f)
+{
+    const auto x = xml(f);
+    if (!x)
+        return false;
+    try {
+        if (!siguienteHijo(*x, 0) || !nombre(*x, "RECIBOS") || !siguienteHijo(*x, 1))
+            return false;
+        QStringList nombres;
+        while (nombres.size() < 3 && siguienteHijo(*x, 2)) {
+            nombres << x->Lector().name().toString();
+            if (!x->SaltaElemento())
+                return false;
+        }
+        return nombres == QStringList{"NUMERO", "COD_TIPORECIBO", "DES_TIPORECIBO"};
+    } catch (const db::Error &) {
+        return false;
+    }
 }
 
 struct Detector
@@ -172,28 +311,7 @@ struct Detector
 const std::vector<Detector> &detectores()
 {
     static const std::vector<Detector> d = {
-        {"39",
-         [](ArchivoDetectado &f, TCadenixMaestro &m) {
-             const auto doc = xml(f);
-             if (!doc)
-                 return false;
-             const QDomElement raiz = doc->documentElement();
-             if (raiz.tagName() != QLatin1String("ProcesosEIAC"))
-                 return false;
-             const QDomElement objetos = raiz.firstChildElement(QStringLiteral("Objetos"));
-             const bool polizas = !objetos.firstChildElement(QStringLiteral("Poliza")).isNull();
-             const bool recibos = !objetos.firstChildElement(QStringLiteral("Recibo")).isNull();
-             if (!polizas && !recibos)
-                 return false;
-             m.Contenido = polizas ? QStringLiteral("Pólizas") : QStringLiteral("Recibos");
-             m.PolizasPosibles = polizas;
-             m.RecibosPosibles = !polizas;
-             m.CodigoDGS = raiz.firstChildElement(QStringLiteral("Cabecera"))
-                               .firstChildElement(QStringLiteral("Emisor"))
-                               .firstChildElement(QStringLiteral("CodigoDGS"))
-                               .text();
-             return true;
-         }},
+        {"39", esEiac},
         {"1",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
              return f.longitud(1, {233}) && f.letra(1, 41, "CP") && EsFechaAAAAMMDD(f.linea(1), 33);
@@ -380,22 +498,7 @@ const std::vector<Detector> &detectores()
          [](ArchivoDetectado &f, TCadenixMaestro &) {
              return f.longitud(1, {282}) && EsFechaAAAAMMDD(f.linea(2), 27);
          }},
-        {"32",
-         [](ArchivoDetectado &f, TCadenixMaestro &) {
-             const auto doc = xml(f);
-             if (!doc)
-                 return false;
-             const QDomElement raiz = doc->documentElement();
-             const QDomElement primero = raiz.firstChildElement();
-             if (raiz.tagName() != QLatin1String("RECIBOS") || primero.isNull())
-                 return false;
-             const QDomNodeList hijos = primero.childNodes();
-             QStringList nombres;
-             for (int i = 0; i < hijos.size() && nombres.size() < 3; ++i)
-                 if (hijos.at(i).isElement())
-                     nombres << hijos.at(i).toElement().tagName();
-             return nombres == QStringList{"NUMERO", "COD_TIPORECIBO", "DES_TIPORECIBO"};
-         }},
+        {"32", [](ArchivoDetectado &f, TCadenixMaestro &) { return esNacionalSuiza(f); }},
         {"33",
          [](ArchivoDetectado &f, TCadenixMaestro &) {
              if (!f.linea(1).contains(QLatin1Char(';')) || !f.tiene(2))

@@ -12,7 +12,9 @@ const db::CatalogRegistration regInforme([] {
         .col("Referencia", db::FieldType::String, 20)
         .col("Mensaje", db::FieldType::String, 200)
         .col("Detalle", db::FieldType::String, 200)
-        .col("Registro", db::FieldType::Memo);
+        .col("Registro", db::FieldType::Memo)
+        // Where the record is in the file ("Línea 12"), apart from its message.
+        .col("Ubicacion", db::FieldType::String, 40);
     return t;
 });
 

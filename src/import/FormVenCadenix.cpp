@@ -194,7 +194,9 @@ TFormVenCadenix::TFormVenCadenix(QWidget *owner)
         m_filasInc = std::make_unique<report::DatasetRows>(*m_inc);
         DBGridInc = new ui::DBGrid(m_dsInc);
         DBGridInc->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        DBGridInc->setColumns({{QStringLiteral("Mensaje"), QStringLiteral("Mensaje"), 312}});
+        // Where the record is in the file, beside its message (which is stored whole).
+        DBGridInc->setColumns({{QStringLiteral("Ubicacion"), QStringLiteral("Ubicación"), 190},
+                               {QStringLiteral("Mensaje"), QStringLiteral("Mensaje"), 312}});
         DBGridInc->horizontalHeader()->setStretchLastSection(true);
         // A message reads whole: it wraps in its column and its row grows to hold it.
         DBGridInc->setWordWrap(true);

@@ -33,17 +33,19 @@ TQRCadenixLisError::TQRCadenixLisError()
         return e && !e->caption().isEmpty();
     };
 
-    // One incident: its three captions and values. A message holds up to five lines; the
-    // detail, last, grows the block.
+    // One incident: its captions and values. A message holds up to five lines; the detail,
+    // last, grows the block.
     const double ancho = page.columnWidth();
-    report::Band &d = addBand(BandType::Detail, 30, QStringLiteral("DetailBand"));
+    report::Band &d = addBand(BandType::Detail, 35, QStringLiteral("DetailBand"));
     d.hline(0, 0.5, ancho);
     d.label(0, 2, 22, 4, QStringLiteral("Referencia")).bold().size(7);
     d.field(24, 2, ancho - 24, 4, QStringLiteral("Referencia"));
-    d.label(0, 7, 22, 4, QStringLiteral("Mensaje")).bold().size(7);
-    d.field(24, 7, ancho - 24, 17, QStringLiteral("Mensaje")).wrap();
-    d.label(0, 25, 22, 4, QStringLiteral("Detalle")).bold().size(7);
-    d.field(24, 25, ancho - 24, 4, QStringLiteral("Detalle")).stretch();
+    d.label(0, 7, 22, 4, QStringLiteral("Ubicación")).bold().size(7);
+    d.field(24, 7, ancho - 24, 4, QStringLiteral("Ubicacion"));
+    d.label(0, 12, 22, 4, QStringLiteral("Mensaje")).bold().size(7);
+    d.field(24, 12, ancho - 24, 17, QStringLiteral("Mensaje")).wrap();
+    d.label(0, 30, 22, 4, QStringLiteral("Detalle")).bold().size(7);
+    d.field(24, 30, ancho - 24, 4, QStringLiteral("Detalle")).stretch();
 
     report::Band &pie = addBand(BandType::PageFooter, 8, QStringLiteral("PageFooterCondiciones"));
     pie.hline(0, 0.5, 190);

@@ -7,6 +7,7 @@
 #include "accounting/core/DCnt.h"
 #include "import/CadenixMaestro.h"
 #include "import/CadenixRutinas.h"
+#include "import/eiac/NodoEiac.h"
 #include "import/readers/CadenixGenerali.h"
 #include "import/readers/CadenixHelvetia.h"
 #include "import/readers/CadenixMutuas.h"
@@ -83,6 +84,26 @@ QString allianz(const QString &poliza, const QString &recibo)
     return LineaColumnas(44, c);
 }
 
+// A Generali CSV receipt line: the policy number is 005 and the last nine digits, column 7 the
+// effect date and the receipt number after it.
+QString generaliCsv(const QString &poliza, const QString &recibo)
+{
+    return LineaColumnas(15, {{1, "BANCARIO"},
+                              {2, "0"},
+                              {3, "05"},
+                              {4, poliza.right(9)},
+                              {7, "20250301" + recibo},
+                              {8, "ANUAL"},
+                              {11, "100,00"},
+                              {12, "121,00"},
+                              {13, "15,00"},
+                              {14, "2,25"},
+                              {15, "12,75"}});
+}
+
+const QString kCabeceraGeneraliCsv =
+    LineaFija(130, {{1, "Modo de Cobro"}, {56, "Fecha vto.recibo"}, {115, "Prima Total"}});
+
 class CadenixDefectuososTest : public test::CadenixFixture
 {
 protected:
@@ -91,7 +112,7 @@ protected:
         CadenixFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *formato : {"2", "3", "12", "32", "34"})
+        for (const char *formato : {"2", "3", "12", "32", "34", "38"})
             sys::IniFile(ini()).writeString("Cadenix", formato, QString::number(kCia));
     }
 
@@ -119,10 +140,19 @@ protected:
             m << f.value(0).toString();
         return m;
     }
+    // Where each incident's record is, as its own column keeps it.
+    QStringList ubicaciones()
+    {
+        QStringList u;
+        for (const auto &f : app().DBTemp().select("SELECT Ubicacion FROM tblCadenixInforme").rows)
+            u << f.value(0).toString();
+        return u;
+    }
     int recibos() { return app().Base().scalar("SELECT COUNT(*) FROM Recibo").toInt(); }
 };
 
-// A record cut short, in a fixed-width or a delimited format, is an incident naming its line;
+// A record cut short, in a fixed-width or a delimited format, is an incident naming its line
+// beside its message, and the receipt (or, failing it, the policy) it still carries whole;
 // nothing of it reaches the work table, the policy or the receipts.
 TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImported)
 {
@@ -131,10 +161,10 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
         const char *formato, *fichero;
         std::function<QString(const QString &, const QString &)> linea;
         int corte;           // the record's length, or its items for a delimited one
-        bool antesDeLaBuena; // the detector looks at the last record, or the first
-        QString prefijo;     // of the policy numbers as the file gives them
+        QString prefijo;     // of the policy numbers as the broker keeps them
+        QString antesDelRecibo; // what the receipt number starts with in the record
         QStringList antes, despues;
-        const char *mensaje;
+        const char *ubicacion, *referencia, *mensaje;
     };
     const QString cabeceraAllianz = LineaColumnas(44, {{1, "SUCURSAL"}, {4, "RAMO"}});
     const auto helvetia = [](const QString &p, const QString &r) { return ::helvetia(p, r); };
@@ -143,38 +173,47 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
          "helvetia.txt",
          helvetia,
          200,
-         false,
+         "",
          "",
          {},
          {},
-         "Línea 2: Registro incompleto: tiene 200 caracteres y el formato necesita 371."},
+         "Línea 2",
+         "000054321",
+         "Registro incompleto: tiene 200 caracteres y el formato necesita 371."},
         {"34",
          "helvetia60.txt",
          helvetia,
          60,
-         false,
+         "",
          "",
          {},
          {},
-         "Línea 2: Registro incompleto: tiene 60 caracteres y el formato necesita 371."},
-        {"2",
-         "zurich.txt",
-         zurich,
-         250,
-         true,
-         "",
-         {"01 cabecera"},
-         {"09 fin"},
-         "Línea 2: Registro incompleto: tiene 250 caracteres y el formato necesita 305."},
+         "Línea 2",
+         "000054321",
+         "Registro incompleto: tiene 60 caracteres y el formato necesita 371."},
         {"3",
          "allianz.csv",
          allianz,
          20,
-         false,
+         "",
          "",
          {cabeceraAllianz},
          {"0000002"},
-         "Línea 3: Registro incompleto: tiene 20 columnas y el formato necesita 40."},
+         "Línea 3",
+         "R-CORTA",
+         "Registro incompleto: tiene 20 columnas y el formato necesita 40."},
+        // Ten columns of fifteen: the seventh holds the receipt's number.
+        {"38",
+         "generali.csv",
+         generaliCsv,
+         10,
+         "005",
+         "20250301",
+         {kCabeceraGeneraliCsv},
+         {},
+         "Línea 3",
+         "20250301R-CORTA",
+         "Registro incompleto: tiene 10 columnas y el formato necesita 15."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.fichero);
@@ -186,22 +225,23 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
             "UPDATE Poliza SET RecCia = 'ANTERIOR', Total = :t, Comision = :c",
             {{":t", QVariant::fromValue(eur(121))}, {":c", QVariant::fromValue(eur(15))}});
         QString corta = c.linea("000054321", "R-CORTA");
-        if (QString(c.formato) == "3")
+        if (corta.contains(';'))
             corta = corta.section(';', 0, c.corte - 1);
         else
             corta.truncate(c.corte);
         const QString entera = c.linea("000012345", "R-BUENA");
-        QStringList lineas = c.antes;
-        lineas << (c.antesDeLaBuena ? corta : entera) << (c.antesDeLaBuena ? entera : corta)
-               << c.despues;
-        auto m = analiza(fichero(c.fichero, lineas), c.formato);
+        auto m = analiza(fichero(c.fichero, QStringList(c.antes) << entera << corta << c.despues),
+                         c.formato);
         ASSERT_EQ(mensajes(), QStringList{QString::fromUtf8(c.mensaje)});
+        EXPECT_EQ(ubicaciones(), QStringList{QString::fromUtf8(c.ubicacion)});
+        EXPECT_EQ(app().DBTemp().scalar("SELECT Referencia FROM tblCadenixInforme").toString(),
+                  c.referencia);
         EXPECT_EQ(m->Importables, 1);
         EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 1);
         m->ImportarFichero(nullptr, Fecha(6, 15));
         EXPECT_EQ(m->Importados, 1);
         EXPECT_EQ(recibos(), 1);
-        EXPECT_EQ(d->lee("Poliza", buena, "RecCia").toString(), "R-BUENA");
+        EXPECT_EQ(d->lee("Poliza", buena, "RecCia").toString(), c.antesDelRecibo + "R-BUENA");
         // The policy of the record cut short keeps its figures.
         EXPECT_EQ(d->lee("Poliza", cortada, "RecCia").toString(), "ANTERIOR");
         EXPECT_EQ(Money::fromDouble(d->lee("Poliza", cortada, "Total").toDouble()), eur(121));
@@ -210,17 +250,16 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
     ExpectTodosCuadran();
 }
 
-// The formats that tell their records by length: a record line cut short or run on in the
-// middle of the file is an incident naming the file, its line and both lengths; none of it is
-// imported, the other records are. Blank lines, and the lines a format passes over, stay
-// silent.
-TEST_P(CadenixDefectuososTest, RecordOfTheWrongLengthIsAnIncident)
+// The formats that tell their records by length: only a line of a record's length (Zurich: of
+// type 04 too) is one; a line of another length, a record cut short or run on included, is
+// passed over without a row or an incident, and the other records are imported.
+TEST_P(CadenixDefectuososTest, LineOfAnotherLengthIsPassedOverWithoutAnIncident)
 {
     using Linea = std::function<QString(const QString &poliza, const QString &recibo)>;
     struct Caso
     {
         const char *formato;
-        const char *espera;  // the lengths of a whole record, the first the fixture's
+        int largo;           // the length of a whole record of the fixture
         int roto;            // the broken line's length
         Linea linea;         // a record of that policy number (as stored) and receipt
         QStringList pasadas; // lines the format passes over
@@ -335,20 +374,27 @@ TEST_P(CadenixDefectuososTest, RecordOfTheWrongLengthIsAnIncident)
         c[384] = "0000000000001500";
         return LineaFija(491, c);
     };
+    const Linea zurich = [](const QString &p, const QString &r) { return ::zurich(p, r); };
     const std::vector<Caso> casos = {
-        {"23", "1475", 1200, generali, {}, "G01"},
-        {"1", "233", 234, liberty, {}},
-        {"5", "526", 300, groupama, {}},
-        {"6", "125", 124, mutuaTiner, {}},
-        {"8", "199", 150, aegon, {LineaFija(201, {{11, "R9"}, {23, "POL"}})}},
-        {"9", "160", 161, winterthur, {}},
-        {"11", "145", 80, depsa, {}},
-        {"15", "725 o 726", 600, axa, {"RELACION DE RECIBOS AXA", LineaFija(700, {{1, "TOTAL"}})}},
-        {"18", "221 o 331", 200, bilbao, {}},
-        {"22", "491", 490, lagunAro, {}},
+        {"23", 1475, 1200, generali, {}, "G01"},
+        {"1", 233, 234, liberty, {}},
+        {"1", 233, 232, liberty, {}},
+        {"5", 526, 300, groupama, {}},
+        {"5", 526, 525, groupama, {}},
+        {"5", 526, 527, groupama, {}},
+        {"6", 125, 124, mutuaTiner, {}},
+        {"8", 199, 150, aegon, {LineaFija(201, {{11, "R9"}, {23, "POL"}})}},
+        {"9", 160, 161, winterthur, {}},
+        {"11", 145, 80, depsa, {}},
+        {"15", 725, 724, axa, {"RELACION DE RECIBOS AXA", LineaFija(700, {{1, "TOTAL"}})}},
+        {"18", 221, 222, bilbao, {}},
+        {"22", 491, 490, lagunAro, {}},
+        {"22", 491, 492, lagunAro, {}},
+        {"2", 644, 643, zurich, {"01 cabecera", "09 fin"}},
+        {"2", 644, 645, zurich, {"01 cabecera", "09 fin"}},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.formato);
+        SCOPED_TRACE(std::string(c.formato) + " " + std::to_string(c.roto));
         sys::IniFile(ini()).writeString("Cadenix", c.formato, QString::number(kCia));
         app().Base().exec("DELETE FROM Recibo");
         app().Base().exec("DELETE FROM Poliza");
@@ -360,19 +406,15 @@ TEST_P(CadenixDefectuososTest, RecordOfTheWrongLengthIsAnIncident)
             polizas.push_back(poliza(numeros.last().toUtf8().constData()));
         }
         app().Base().exec("UPDATE Poliza SET RecCia = 'ANTERIOR'");
-        QString rota = c.linea(numeros[1], "R2");
-        ASSERT_EQ(rota.size(), QString(c.espera).section(' ', 0, 0).toInt());
+        QString rota = c.linea(numeros[1], QString(c.formato) == "2" ? "ZR0000000062" : "R2");
+        ASSERT_EQ(rota.size(), c.largo);
         rota = rota.leftJustified(c.roto, QLatin1Char('9'), true);
         const QString nombre = QStringLiteral("f%1.txt").arg(c.formato);
         auto m = analiza(fichero(nombre, QStringList{c.linea(numeros[0], "R1"), rota, "", " "}
                                              << c.pasadas << c.linea(numeros[2], "R3")),
                          c.formato);
-        EXPECT_EQ(mensajes(),
-                  QStringList{QStringLiteral("Línea 2: Registro de longitud errónea en %1: tiene "
-                                             "%2 caracteres y el formato espera %3.")
-                                  .arg(nombre)
-                                  .arg(c.roto)
-                                  .arg(c.espera)});
+        EXPECT_EQ(mensajes(), QStringList());
+        EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 2);
         EXPECT_EQ(m->Importables, 2);
         m->ImportarFichero(nullptr, Fecha(6, 15));
         EXPECT_EQ(m->Importados, 2);
@@ -390,21 +432,20 @@ TEST_P(CadenixDefectuososTest, RecordOfTheWrongLengthIsAnIncident)
     auto m = analiza(fichero("axa.txt", {axa("111111111", "R1"), axa("222222222", "R2").left(500),
                                          axa("222222222", "R2")}),
                      "15");
-    EXPECT_EQ(m->ContarIncidencias(), 1);
+    EXPECT_EQ(m->ContarIncidencias(), 0);
     EXPECT_EQ(m->Importables, 2);
     m->ImportarFichero(nullptr, Fecha(6, 15));
     EXPECT_EQ(recibos(), 2);
     EXPECT_EQ(d->lee("Poliza", p2, "RecCia").toString(), "R2");
 
-    // The policy pass of a file of policies and receipts: the broken line is no new policy.
+    // The policy pass of a file of policies and receipts: the broken line is no policy.
     auto g = maestro();
     ASSERT_TRUE(g->IdentificarFichero(
         fichero("g.txt", {groupama("444444444", "R1"), groupama("555555555", "R2").left(300)})));
     g->PolizasElegidas = true;
     g->AnalizarFichero(nullptr);
-    EXPECT_EQ(app().DBTemp().scalar("SELECT Tipo FROM tblCadenixInforme").toInt(), 4);
-    EXPECT_EQ(mensajes(), QStringList{"Línea 2: Registro de longitud errónea en g.txt: tiene 300 "
-                                      "caracteres y el formato espera 526."});
+    EXPECT_EQ(g->ContarIncidencias(), 0);
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixPoliza").toInt(), 1);
     EXPECT_EQ(g->Importables, 1);
     ExpectTodosCuadran();
 }
@@ -421,16 +462,43 @@ TEST_P(CadenixDefectuososTest, SameReceiptTwiceInAFileIsImportedOnce)
                                          helvetia("000054321", "0000R2", "000099999")}),
                 "34");
     EXPECT_EQ(mensajes(),
-              (QStringList{"Línea 3: Recibo nº R1 repetido en el fichero (ya leído en línea 1) y "
-                           "no será importado de nuevo.",
-                           "Línea 4: Recibo nº 0000R2 repetido en el fichero (ya leído en línea "
-                           "2) y no será importado de nuevo."}));
+              (QStringList{"Recibo nº R1 repetido en el fichero (ya leído en línea 1) y no será "
+                           "importado de nuevo.",
+                           "Recibo nº 0000R2 repetido en el fichero (ya leído en línea 2) y no "
+                           "será importado de nuevo."}));
+    EXPECT_EQ(ubicaciones(), (QStringList{"Línea 3", "Línea 4"}));
     EXPECT_EQ(m->Importables, 2);
     m->ImportarFichero(nullptr, Fecha(6, 15));
     EXPECT_EQ(recibos(), 2);
     EXPECT_EQ(Money::fromDouble(app().Base().scalar("SELECT SUM(Total) FROM Recibo").toDouble()),
               eur(246.9));
     ExpectTodosCuadran();
+}
+
+// The checks' messages are stored whole, as the wizard and the report show them: the line of
+// the record is a column of its own. A sixteen-character receipt number already in the
+// broker's receipts makes the longest of them.
+TEST_P(CadenixDefectuososTest, MessagesAreStoredWholeWithTheLineApart)
+{
+    poliza("005000012345");
+    poliza("005000054321");
+    const QString numero = "20250301R-000001"; // the receipt number, sixteen characters
+    d->recibo({.poliza = poliza("005000099999")});
+    app().Base().exec("UPDATE Recibo SET RecCia = :r", {{":r", numero}});
+    auto m =
+        analiza(fichero("generali.csv", {kCabeceraGeneraliCsv, generaliCsv("000054321", "R-000002"),
+                                         generaliCsv("000012345", "R-000001"),
+                                         generaliCsv("000077777", "R-000003")}),
+                "38");
+    const QString duplicado =
+        "Recibo nº " + numero +
+        " ya existe en compañía nº 12 y no será importado. Puede eliminar el recibo que ya "
+        "existe o ignorar este error y el recibo no será importado para evitar una duplicidad.";
+    ASSERT_LE(duplicado.size(), 200);
+    EXPECT_EQ(mensajes(),
+              (QStringList{duplicado, "Póliza nº 005000077777 compañía nº 12 no encontrada."}));
+    EXPECT_EQ(ubicaciones(), (QStringList{"Línea 3", "Línea 4"}));
+    EXPECT_EQ(m->Importables, 1);
 }
 
 // A value that does not read names the line, the field and the value; the incidents of the
@@ -446,8 +514,8 @@ TEST_P(CadenixDefectuososTest, MessagesNameTheLineTheFieldAndTheValue)
     m->RecibosElegidos = true;
     EXPECT_EQ(test::ErrorDe([&] { m->AnalizarFichero(nullptr); }),
               "Línea 3, campo PriNet: '0000000001O0000' no es un valor numérico válido.");
-    EXPECT_EQ(mensajes(),
-              QStringList{"Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."});
+    EXPECT_EQ(mensajes(), QStringList{"Póliza nº G01000099999 compañía nº 12 no encontrada."});
+    EXPECT_EQ(ubicaciones(), QStringList{"Línea 2"});
 
     // An item a delimited record lacks, outside a check pass.
     TCadenixMutuaGeneral g;
@@ -472,8 +540,9 @@ TEST_P(CadenixDefectuososTest, DbfCutShortOrWithLettersInANumber)
     f.write("    1O0.50");
     f.close();
     auto m = analiza(ruta, "12");
-    EXPECT_EQ(mensajes(), QStringList{"Registro 1: Valor no válido: campo PN: '1O0.50' no es un "
-                                      "valor numérico válido."});
+    EXPECT_EQ(mensajes(), QStringList{"Valor no válido: campo PN: '1O0.50' no es un valor "
+                                      "numérico válido."});
+    EXPECT_EQ(ubicaciones(), QStringList{"Registro 1"});
     EXPECT_EQ(m->Importables, 1);
     m->ImportarFichero(nullptr, Fecha(6, 15));
     EXPECT_EQ(recibos(), 1);
@@ -537,6 +606,59 @@ TEST_P(CadenixDefectuososTest, NacionalSuizaXmlInTheWindowsCodePage)
     EXPECT_EQ(m->ContarIncidencias(), 0);
     EXPECT_EQ(m->Importables, 1);
     EXPECT_EQ(app().DBTemp().scalar("SELECT PolCia FROM tblCadenixRecibo").toString(), "PÑ-1");
+}
+
+// An XML file recognised by its first elements that goes past the reading's bounds further on
+// (elements nested too deep, an element too long) is refused by the check pass, naming the
+// file and the line; nothing of it is imported.
+TEST_P(CadenixDefectuososTest, XmlPastTheBoundsIsRefusedNamingTheFile)
+{
+    poliza("P-1");
+    const QString recibo = "<RECIBO><NUMERO>R1</NUMERO><COD_TIPORECIBO>1</COD_TIPORECIBO>"
+                           "<DES_TIPORECIBO>Cartera</DES_TIPORECIBO>"
+                           "<NUMERO_POLIZA>P-1</NUMERO_POLIZA><EFECTO>01/03/2025</EFECTO>"
+                           "<VENCIMIENTO>01/03/2026</VENCIMIENTO>"
+                           "<IMPORTE_TOTAL>121,50</IMPORTE_TOTAL></RECIBO>";
+    // RECIBOS and RECIBO, then the elements inside it.
+    const QString hondo = QStringLiteral("<a>").repeated(kXmlProfundidadMaxima - 1) +
+                          QStringLiteral("</a>").repeated(kXmlProfundidadMaxima - 1);
+    struct Caso
+    {
+        const char *nombre;
+        QStringList lineas;
+        const char *codigo, *fallo;
+    };
+    const std::vector<Caso> casos = {
+        {"hondo.xml",
+         {"<RECIBOS>", recibo, "<RECIBO>" + hondo + "</RECIBO>", "</RECIBOS>"},
+         "32",
+         "tiene elementos anidados a más de 200 niveles (línea 3)."},
+        {"largo.xml",
+         {"<RECIBOS>", recibo,
+          "<RECIBO><Nota>" + QString(17 << 20, QLatin1Char('x')) + "</Nota></RECIBO>",
+          "</RECIBOS>"},
+         "32",
+         "tiene un elemento de más de 16 MB (línea 3)."},
+        {"eiac.xml",
+         {"<ProcesosEIAC><Objetos>", "<Poliza/>", "<Poliza>" + hondo + "</Poliza>",
+          "</Objetos></ProcesosEIAC>"},
+         "39",
+         "tiene elementos anidados a más de 200 niveles (línea 3)."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = fichero(c.nombre, c.lineas);
+        auto m = maestro();
+        ASSERT_TRUE(m->IdentificarFichero(ruta));
+        EXPECT_EQ(m->CodigoFormato, c.codigo);
+        m->PolizasElegidas = m->PolizasPosibles;
+        m->RecibosElegidos = m->RecibosPosibles;
+        EXPECT_EQ(test::ErrorDe([&] { m->AnalizarFichero(nullptr); }),
+                  "El fichero " + ruta + " no se puede leer: " + QString::fromUtf8(c.fallo));
+        test::ErrorDe([&] { m->ImportarFichero(nullptr, Fecha(6, 15)); });
+        EXPECT_EQ(recibos(), 0);
+        EXPECT_EQ(app().Base().scalar("SELECT RecCia FROM Poliza").toString(), "");
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixDefectuososTest);

@@ -15,7 +15,6 @@
 #include "support/DatosRecibos.h"
 #include "support/QtPrint.h"
 
-#include <QFileInfo>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -121,22 +120,20 @@ TEST_P(CadenixGeneraliTest, CheckAndImportThroughTheMaster)
     EXPECT_TRUE(m->AnalizarFichero(&barra));
     EXPECT_EQ(barra.maximum(), 5); // every line counts
     EXPECT_EQ(barra.value(), 5);
-    EXPECT_EQ(m->ContarIncidencias(), 2);
+    EXPECT_EQ(m->ContarIncidencias(), 1);
     EXPECT_EQ(m->Importables, 3);
     // Analysing again replaces the incidents.
     EXPECT_TRUE(m->AnalizarFichero(&barra));
-    EXPECT_EQ(m->ContarIncidencias(), 2);
-    const db::ResultSet inc =
-        app().DBTemp().select("SELECT Tipo, Referencia, Mensaje, Registro FROM tblCadenixInforme");
+    EXPECT_EQ(m->ContarIncidencias(), 1);
+    const db::ResultSet inc = app().DBTemp().select(
+        "SELECT Tipo, Referencia, Mensaje, Registro, Ubicacion FROM tblCadenixInforme");
     EXPECT_EQ(inc.rows[0].value(1).toString(), "R2");
     EXPECT_EQ(inc.rows[0].value(2).toString(),
-              QStringLiteral("Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."));
+              QStringLiteral("Póliza nº G01000099999 compañía nº 12 no encontrada."));
     EXPECT_TRUE(inc.rows[0].value(3).toString().startsWith("RecCia=R2\r\nCia=G\r\n"));
-    // The line cut short is not read.
-    EXPECT_EQ(inc.rows[1].value(2).toString(),
-              QStringLiteral("Línea 3: Registro de longitud errónea en %1: tiene 1474 caracteres "
-                             "y el formato espera 1475.")
-                  .arg(QFileInfo(ruta).fileName()));
+    EXPECT_EQ(inc.rows[0].value(4).toString(), "Línea 2");
+    // The line cut short is no record: passed over without a row or an incident.
+    EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 4);
 
     app().Base().exec("DELETE FROM Poliza WHERE Codigo = :c", {{":c", p3}});
     m->ImportarFichero(&barra, Fecha(6, 15));
@@ -183,7 +180,7 @@ TEST_P(CadenixGeneraliTest, CheckAndImportThroughTheMaster)
 
 // PostgreSQL looks up a page of records' policies and receipts ahead of them. Across pages
 // each record still gets its own policy, a receipt already there or read before in the file
-// is refused, and a broken line is named in its place, in the file's order.
+// is refused, and a broken line is passed over in its place, in the file's order.
 TEST_P(CadenixGeneraliTest, RecordsOverSeveralPagesOfLookUps)
 {
     std::vector<int> polizas;
@@ -210,17 +207,19 @@ TEST_P(CadenixGeneraliTest, RecordsOverSeveralPagesOfLookUps)
     m->RecibosElegidos = true;
     EXPECT_TRUE(m->AnalizarFichero(nullptr));
     EXPECT_EQ(m->Importables, 516);
+    // The line cut short (251) is passed over; the others' incidents name their lines apart.
     const db::ResultSet inc =
-        app().DBTemp().select("SELECT Mensaje FROM tblCadenixInforme ORDER BY 1");
-    ASSERT_EQ(inc.rows.size(), 4);
-    const char *esperadas[] = {"Línea 251: Registro de longitud errónea",
-                               "Línea 260: Póliza nº G01000999999 compañía nº 12 no encontrada.",
-                               "Línea 300: Recibo nº EXISTE ya existe en compañía nº 12",
-                               "Línea 400: Recibo nº R5 repetido en el fichero (ya leído en "
-                               "línea 5)"};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(inc.rows[i].value(0).toString().startsWith(QString::fromUtf8(esperadas[i])))
-            << inc.rows[i].value(0).toString().toStdString();
+        app().DBTemp().select("SELECT Ubicacion, Mensaje FROM tblCadenixInforme ORDER BY 2");
+    ASSERT_EQ(inc.rows.size(), 3);
+    const char *esperadas[][2] = {
+        {"Línea 260", "Póliza nº G01000999999 compañía nº 12 no encontrada."},
+        {"Línea 300", "Recibo nº EXISTE ya existe en compañía nº 12"},
+        {"Línea 400", "Recibo nº R5 repetido en el fichero (ya leído en línea 5)"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(inc.rows[i].value(0).toString(), QString::fromUtf8(esperadas[i][0]));
+        EXPECT_TRUE(inc.rows[i].value(1).toString().startsWith(QString::fromUtf8(esperadas[i][1])))
+            << inc.rows[i].value(1).toString().toStdString();
+    }
     int vistas = 0;
     for (const auto &f :
          app().DBTemp().select("SELECT RecCia, IDPoliza FROM tblCadenixRecibo").rows) {

@@ -133,11 +133,13 @@ TEST(CadenixLectores, Zurich)
              {"1", "P"}, {"3", "S"}, {"4", "E"}, {"9", ""}, {" ", ""}})
         EXPECT_EQ(z.LeerRecibo(linea(digito, "BD")).texto("TipRec"), tipo) << digito.toStdString();
     EXPECT_FALSE(z.LeerRecibo(linea("1", "BD")).logico("CobCia"));
-    // Only records of type 04, whatever their length (one cut short is reported).
+    // Only lines of type 04 and of 644 characters are records.
     const auto &esRegistro = z.Definicion().esRegistro;
     EXPECT_TRUE(esRegistro(linea("1", "")));
     EXPECT_FALSE(esRegistro(QString(linea("1", "")).replace(0, 2, "03")));
-    EXPECT_TRUE(esRegistro(linea("1", "").left(300)));
+    for (int largo : {300, 643})
+        EXPECT_FALSE(esRegistro(linea("1", "").left(largo))) << largo;
+    EXPECT_FALSE(esRegistro(linea("1", "") + " "));
 }
 
 TEST(CadenixLectores, MutuaTinerfena)

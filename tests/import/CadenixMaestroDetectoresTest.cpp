@@ -2,6 +2,7 @@
 // look-alike files decided by the order of the detectors, and files no detector knows.
 
 #include "import/CadenixMaestro.h"
+#include "import/eiac/NodoEiac.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Cp1252.h"
 #include "support/QtPrint.h"
@@ -179,6 +180,59 @@ TEST_F(CadenixDetectores, FilesNoDetectorKnows)
                        "xml"}),
               "");
     EXPECT_EQ(detecta({"", {}, "dbf", dbf({"NCLI", "NPOL"})}), ""); // lacks two fields
+}
+
+// An XML file is recognised by its first elements, read as a stream: what follows the answer
+// is not read (a fault there is for the reading to name). Elements nested past the bound, or a
+// piece past the size bound, met before the answer make the file none of these formats.
+TEST_F(CadenixDetectores, XmlByItsFirstElements)
+{
+    const QString noXml = QStringLiteral("<<< lo que sigue no es XML");
+    const QString hondo = QStringLiteral("<a>").repeated(kXmlProfundidadMaxima) +
+                          QStringLiteral("</a>").repeated(kXmlProfundidadMaxima);
+    const QString grande(17 << 20, QLatin1Char('x'));
+    const QString ns = QStringLiteral("<RECIBOS><RECIBO><NUMERO>1</NUMERO><COD_TIPORECIBO>1"
+                                      "</COD_TIPORECIBO><DES_TIPORECIBO>x</DES_TIPORECIBO>");
+    const std::vector<Caso> casos = {
+        {"39", {"<ProcesosEIAC><Objetos><Poliza>", noXml}, "xml"},
+        {"39", {"<ProcesosEIAC><Objetos><Poliza>" + hondo + "</Poliza>", noXml}, "xml"},
+        {"39", {"<ProcesosEIAC><Objetos><Recibo/><Otro/><Recibo/><Poliza/>", noXml}, "xml"},
+        {"32", {ns + "</RECIBO>", noXml}, "xml"},
+        {"32", {ns + hondo + "</RECIBO>", noXml}, "xml"},
+        // Before the answer.
+        {"",
+         {"<ProcesosEIAC><Cabecera>" + hondo +
+          "</Cabecera><Objetos><Poliza/></Objetos>"
+          "</ProcesosEIAC>"},
+         "xml"},
+        {"",
+         {"<ProcesosEIAC><Objetos><Recibo>" + hondo +
+          "</Recibo><Poliza/></Objetos>"
+          "</ProcesosEIAC>"},
+         "xml"},
+        {"",
+         {"<ProcesosEIAC><Cabecera a=\"" + grande +
+          "\"/><Objetos><Poliza/></Objetos>"
+          "</ProcesosEIAC>"},
+         "xml"},
+        {"",
+         {QString(ns).replace("<NUMERO>1", "<NUMERO>" + grande) + "</RECIBO></RECIBOS>"},
+         "xml"},
+        // A fault before the answer.
+        {"", {"<ProcesosEIAC><Objetos><Recibo></Poliza>", noXml}, "xml"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(detecta(c), c.codigo) << c.lineas.join("").left(120).toStdString();
+
+    // The issuer's code is read wherever the header is, after the objects too.
+    TCadenixMaestro m(m_base, m_tmp, nullptr);
+    ASSERT_TRUE(m.DetectaFormato(
+        fichero({"",
+                 {"<ProcesosEIAC><Objetos><Recibo/></Objetos><Cabecera><Emisor><CodigoDGS>C0099"
+                  "</CodigoDGS></Emisor></Cabecera></ProcesosEIAC>"},
+                 "xml"})));
+    EXPECT_EQ(m.Contenido, "Recibos");
+    EXPECT_EQ(m.CodigoDGS, "C0099");
 }
 
 TEST_F(CadenixDetectores, EiacOffersThePolicyPassAndReadsTheIssuer)

@@ -103,8 +103,10 @@ TEST_P(FormVenCadenixTest, AWholeRun)
     EXPECT_EQ(f->Pagina(), 4); // one incident
     EXPECT_TRUE(f->isEnabled());
     EXPECT_EQ(f->DBGridInc->model()->rowCount(), 1);
-    EXPECT_EQ(f->DBGridInc->model()->index(0, 0).data().toString(),
-              QStringLiteral("Línea 2: Póliza nº G01000099999 compañía nº 12 no encontrada."));
+    // Where the record is, then its message as the check wrote it.
+    EXPECT_EQ(f->DBGridInc->model()->index(0, 0).data().toString(), QStringLiteral("Línea 2"));
+    EXPECT_EQ(f->DBGridInc->model()->index(0, 1).data().toString(),
+              QStringLiteral("Póliza nº G01000099999 compañía nº 12 no encontrada."));
     graba(*f, "cadenix4");
     f->BitBtnSig->click();
 
@@ -228,21 +230,25 @@ TEST_P(FormVenCadenixTest, NothingImportableStaysOnTheIncidents)
     // tall as the wrapped lines.
     // A message as long as the report keeps (200 characters).
     app().DBTemp().exec(
-        QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje) "
-                       "VALUES (5, 'R2', :m)"),
+        QStringLiteral("INSERT INTO tblCadenixInforme (Tipo, Referencia, Mensaje, Ubicacion) "
+                       "VALUES (5, 'R2', :m, 'Registro 12345, línea 123456')"),
         {{QStringLiteral(":m"),
-          QStringLiteral("Línea 2: Recibo nº R2 de la póliza nº G01000012345: el importe total "
-                         "no coincide con la suma de prima neta, consorcio, impuestos y recargo "
-                         "externo; revise el recibo en la compañía y en el fichero.")}});
+          QStringLiteral("Recibo nº R2 de la póliza nº G01000012345: el importe total no "
+                         "coincide con la suma de prima neta, consorcio, impuestos y recargo "
+                         "externo; revise el recibo en la compañía y en el fichero, por favor.")}});
     f->MuestraPagina(4);
     test::espera();
     graba(*f, "incidencias");
     EXPECT_EQ(test::ProblemasVentana(f.get()), QStringList{});
     const QAbstractItemModel *m = f->DBGridInc->model();
     ASSERT_GT(m->rowCount(), 0);
-    const int ancho = f->DBGridInc->columnWidth(0) - 8;
+    // The place, whole in its column, and the message beside it.
+    for (int r = 0; r < m->rowCount(); ++r)
+        EXPECT_LE(f->DBGridInc->fontMetrics().horizontalAdvance(m->index(r, 0).data().toString()),
+                  f->DBGridInc->columnWidth(0) - 8);
+    const int ancho = f->DBGridInc->columnWidth(1) - 8;
     for (int r = 0; r < m->rowCount(); ++r) {
-        const QString texto = m->index(r, 0).data().toString();
+        const QString texto = m->index(r, 1).data().toString();
         const QRect cabe = f->DBGridInc->fontMetrics().boundingRect(QRect(0, 0, ancho, 10000),
                                                                     Qt::TextWordWrap, texto);
         EXPECT_LE(cabe.width(), f->DBGridInc->viewport()->width()) << texto.toStdString();
@@ -266,9 +272,9 @@ TEST_P(FormVenCadenixTest, IncidentReportToPdf)
     ASSERT_TRUE(m.AnalizarFichero(nullptr));
 
     TQRCadenixLisError r;
-    const db::ResultSet inc =
-        app().DBTemp().select("SELECT Tipo, Referencia, Mensaje, Detalle FROM tblCadenixInforme");
-    r.clientDataSet()->setFields({"Tipo", "Referencia", "Mensaje", "Detalle"});
+    const db::ResultSet inc = app().DBTemp().select(
+        "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
+    r.clientDataSet()->setFields({"Tipo", "Referencia", "Mensaje", "Detalle", "Ubicacion"});
     for (const auto &fila : inc.rows)
         r.clientDataSet()->addRow(QVariantList(fila.begin(), fila.end()));
     r.setCaption("QRLabelCnd", "Incidencias de fichero aseguradora Generali asignados a "
@@ -282,6 +288,9 @@ TEST_P(FormVenCadenixTest, IncidentReportToPdf)
     EXPECT_TRUE(texto.contains("Informe incidencias Cadenix"));
     EXPECT_TRUE(texto.contains("Referencia"));
     EXPECT_TRUE(texto.contains(QStringLiteral("Póliza nº G01000088888 compañía nº")));
+    // Each incident names where its record is.
+    EXPECT_TRUE(texto.contains(QStringLiteral("Ubicación")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Línea 2")));
     EXPECT_TRUE(texto.contains("asignados a compañía 12 Generali Prueba en Tramonta"));
     EXPECT_TRUE(texto.contains(QStringLiteral("Página: 1 / 1")));
     const QString dir = qEnvironmentVariable("TRAMONTA_GRABA");

@@ -165,6 +165,34 @@ QString ErrorXml(const QString &ruta, const char *descripcion, int linea, qint64
 constexpr unsigned kFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_embed_pcdata;
 
+// Whether a file's bytes are not UTF-8 somewhere: read through once, a block at a time, a
+// character cut by a block's end carried over; the file is left at its start.
+bool NoEsUtf8(QFile &fichero)
+{
+    constexpr qint64 kBloque = 1 << 20;
+    bool no = false;
+    QByteArray resto;
+    for (;;) {
+        QByteArray b = resto + fichero.read(kBloque);
+        if (b.size() == resto.size()) {
+            no = !resto.isEmpty() && !QByteArrayView(resto).isValidUtf8();
+            break;
+        }
+        qsizetype corte = b.size();
+        for (int k = 0; k < 3 && corte > 0 && (uchar(b.at(corte - 1)) & 0xC0) == 0x80; ++k)
+            --corte;
+        if (corte > 0 && uchar(b.at(corte - 1)) >= 0xC0)
+            --corte;
+        if (!QByteArrayView(b).first(corte).isValidUtf8()) {
+            no = true;
+            break;
+        }
+        resto = b.mid(corte);
+    }
+    fichero.seek(0);
+    return no;
+}
+
 } // namespace lectura_eiac
 
 using namespace lectura_eiac;
@@ -239,12 +267,24 @@ struct TFicheroEiac::Flujo
     QList<QByteArray> abiertos;
 
     static constexpr qint64 kBloque = 1 << 20;
+    QString ruta;
+    qsizetype pieza = 0; // where the piece being read starts in buf: what is held from there
 
-    // Reads the next block onto the text; false at the file's end.
+    // The line of a place of the text still held, without moving the count.
+    int lineaDe(qsizetype i) const
+    {
+        return Avanza(contado, buf.constData() + (hasta - base), i - qsizetype(hasta - base), hasta)
+            .linea;
+    }
+
+    // Reads the next block onto the text; false at the file's end. A piece longer than the
+    // bounds is refused before more of it is held.
     bool lee()
     {
         if (agotado)
             return false;
+        if (buf.size() - pieza > kXmlTamanoMaximo)
+            XmlFueraDeLimites(ruta, false, lineaDe(pieza));
         if (cp1252) {
             const QByteArray bloque = fichero.read(kBloque);
             if (bloque.isEmpty()) {
@@ -286,6 +326,7 @@ struct TFicheroEiac::Flujo
         buf.remove(0, i);
         base += i;
         pos -= i;
+        pieza = qMax<qsizetype>(0, pieza - i);
     }
 
     // Whether n bytes are there from i, reading on as needed.
@@ -449,35 +490,15 @@ struct TFicheroEiac::Flujo
 TFicheroEiac::TFicheroEiac(const QString &ruta) : m_ruta(ruta), m_flujo(std::make_unique<Flujo>())
 {
     Flujo &f = *m_flujo;
+    f.ruta = ruta;
     f.fichero.setFileName(ruta);
     if (!f.fichero.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("No se puede abrir el fichero ") +
                         QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
     f.declaracion = LeeDeclaracion(f.fichero.peek(200));
     f.cp1252 = f.declaracion.cp1252;
-    if (!f.declaracion.hay) {
-        // Without a declaration, bytes that are not UTF-8 anywhere make it Windows-1252: read
-        // through once, a block at a time, a character cut by a block's end carried over.
-        QByteArray resto;
-        for (;;) {
-            QByteArray b = resto + f.fichero.read(Flujo::kBloque);
-            if (b.size() == resto.size()) {
-                f.cp1252 = !resto.isEmpty() && !QByteArrayView(resto).isValidUtf8();
-                break;
-            }
-            qsizetype corte = b.size();
-            for (int k = 0; k < 3 && corte > 0 && (uchar(b.at(corte - 1)) & 0xC0) == 0x80; ++k)
-                --corte;
-            if (corte > 0 && uchar(b.at(corte - 1)) >= 0xC0)
-                --corte;
-            if (!QByteArrayView(b).first(corte).isValidUtf8()) {
-                f.cp1252 = true;
-                break;
-            }
-            resto = b.mid(corte);
-        }
-        f.fichero.seek(0);
-    }
+    if (!f.declaracion.hay)
+        f.cp1252 = NoEsUtf8(f.fichero);
 }
 
 TFicheroEiac::~TFicheroEiac() = default;
@@ -561,8 +582,11 @@ bool TFicheroEiac::Siguiente()
                 compruebaMarco(entero, f.marco.size(), 0, 1, -1, false);
                 break;
             }
-            if (!vacia)
+            if (!vacia) {
                 f.abiertos << nombre;
+                if (f.abiertos.size() > kXmlProfundidadMaxima)
+                    XmlFueraDeLimites(m_ruta, true, f.lineaDe(i));
+            }
             f.fase = F::Raiz;
             if (vacia && f.abiertos.isEmpty())
                 return cierra(f.buf.size()); // an empty root
@@ -578,6 +602,7 @@ bool TFicheroEiac::Siguiente()
     // Between objects: blanks, comments and instructions; Objetos' end tag (or anything a
     // parse would refuse) ends them.
     f.suelta(f.pos);
+    f.pieza = f.pos;
     qsizetype inicio;
     for (;;) {
         inicio = f.menor(f.pos);
@@ -595,6 +620,7 @@ bool TFicheroEiac::Siguiente()
     }
 
     // The object, up to the end tag that closes it (or the file's end: its parse names it).
+    f.pieza = inicio;
     qsizetype fin = inicio;
     int nivel = 0;
     do {
@@ -616,9 +642,11 @@ bool TFicheroEiac::Siguiente()
             fin = f.buf.size();
             break;
         }
-        if (k == F::Apertura && !F::vacia(f.buf, fin))
-            ++nivel;
-        else if (k == F::Cierre)
+        if (k == F::Apertura && !F::vacia(f.buf, fin)) {
+            // Objetos and the root are open around the object.
+            if (++nivel + 2 > kXmlProfundidadMaxima)
+                XmlFueraDeLimites(m_ruta, true, f.lineaDe(i));
+        } else if (k == F::Cierre)
             --nivel;
     } while (nivel > 0);
 
@@ -633,6 +661,156 @@ bool TFicheroEiac::Siguiente()
         falla(r.description(), qint64(r.offset), f.buf.mid(inicio, fin - inicio), f.base + inicio,
               l.linea, l.salto);
     return true;
+}
+
+void XmlFueraDeLimites(const QString &ruta, bool profundidad, qint64 linea)
+{
+    throw db::Error(QStringLiteral("El fichero ") + QDir::toNativeSeparators(ruta) +
+                    (profundidad
+                         ? QStringLiteral(" no se puede leer: tiene elementos anidados a más de %1 "
+                                          "niveles (línea %2).")
+                               .arg(kXmlProfundidadMaxima)
+                         : QStringLiteral(" no se puede leer: tiene un elemento de más de %1 MB "
+                                          "(línea %2).")
+                               .arg(kXmlTamanoMaximo / (1024 * 1024)))
+                        .arg(linea));
+}
+
+// ---- The file read as a stream of parts ----
+
+struct TXmlEnFlujo::Declaracion : lectura_eiac::Declaracion
+{
+};
+
+TXmlEnFlujo::TXmlEnFlujo(const QString &ruta, bool todoElFichero)
+    : m_ruta(ruta), m_declaracion(std::make_unique<Declaracion>())
+{
+    m_fichero.setFileName(ruta);
+    if (!m_fichero.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("No se puede abrir el fichero ") +
+                        QDir::toNativeSeparators(ruta) + QLatin1Char('.'));
+    static_cast<lectura_eiac::Declaracion &>(*m_declaracion) = LeeDeclaracion(m_fichero.peek(200));
+    m_cp1252 = m_declaracion->cp1252;
+    if (!m_declaracion->hay) {
+        if (todoElFichero)
+            m_cp1252 = NoEsUtf8(m_fichero);
+        else
+            m_porBloques = true;
+    }
+}
+
+TXmlEnFlujo::~TXmlEnFlujo() = default;
+
+void TXmlEnFlujo::alimenta()
+{
+    constexpr qint64 kBloque = 1 << 20;
+    QByteArray b = m_fichero.read(kBloque);
+    if (b.isEmpty()) {
+        m_agotado = true;
+        // What was left of a cut character is given as it is: the reader names the fault.
+        if (!m_resto.isEmpty())
+            m_xml.addData(m_porBloques ? Cp1252EnUtf8(m_resto, nullptr) : m_resto);
+        m_resto.clear();
+        return;
+    }
+    if (m_cp1252) {
+        b = Cp1252EnUtf8(b, m_primero ? m_declaracion.get() : nullptr);
+    } else if (m_porBloques) {
+        // Each block on its own: UTF-8 when its bytes are, else Windows-1252. A character cut
+        // by the block's end waits for the next.
+        b.prepend(m_resto);
+        m_resto.clear();
+        qsizetype corte = b.size();
+        for (int k = 0; k < 3 && corte > 0 && (uchar(b.at(corte - 1)) & 0xC0) == 0x80; ++k)
+            --corte;
+        if (corte > 0 && uchar(b.at(corte - 1)) >= 0xC0)
+            --corte;
+        if (QByteArrayView(b).first(corte).isValidUtf8()) {
+            m_resto = b.mid(corte);
+            b.truncate(corte);
+        } else {
+            b = Cp1252EnUtf8(b, nullptr);
+        }
+    }
+    m_primero = false;
+    // The characters given (the reader counts its place in them): the bytes that start one.
+    for (const char c : std::as_const(b))
+        m_dados += (uchar(c) & 0xC0) != 0x80;
+    m_xml.addData(b);
+}
+
+QXmlStreamReader::TokenType TXmlEnFlujo::Siguiente()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = m_xml.readNext();
+        if (t == QXmlStreamReader::Invalid) {
+            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                return t;
+            // Fed a block at a time, the reader cannot tell the file's end from a pause.
+            if (m_agotado)
+                return m_raizCerrada ? QXmlStreamReader::EndDocument : t;
+            // More of the file is needed: not past the bounds of one part, which is what the
+            // reader holds after the last part it gave.
+            if (m_dados - m_finUltima > kXmlTamanoMaximo)
+                XmlFueraDeLimites(m_ruta, false, m_xml.lineNumber());
+            alimenta();
+            continue;
+        }
+        m_finUltima = m_xml.characterOffset();
+        // A text the reader gives in pieces is still one piece of the file.
+        m_texto = t == QXmlStreamReader::Characters ? m_texto + m_xml.text().size() : 0;
+        if (m_texto > kXmlTamanoMaximo)
+            XmlFueraDeLimites(m_ruta, false, m_xml.lineNumber());
+        if (t == QXmlStreamReader::StartElement && ++m_profundidad > kXmlProfundidadMaxima)
+            XmlFueraDeLimites(m_ruta, true, m_xml.lineNumber());
+        if (t == QXmlStreamReader::EndElement && --m_profundidad == 0)
+            m_raizCerrada = true;
+        return t;
+    }
+}
+
+QString TXmlEnFlujo::TextoDelElemento()
+{
+    const int nivel = m_profundidad;
+    QString texto;
+    for (;;) {
+        const QXmlStreamReader::TokenType t = Siguiente();
+        if (t == QXmlStreamReader::Invalid)
+            return {};
+        if (t == QXmlStreamReader::Characters) {
+            texto += m_xml.text();
+            // Texts split by the element's children, together.
+            if (texto.size() > kXmlTamanoMaximo)
+                XmlFueraDeLimites(m_ruta, false, m_xml.lineNumber());
+        }
+        if ((t == QXmlStreamReader::EndElement && m_profundidad < nivel) ||
+            t == QXmlStreamReader::EndDocument)
+            return texto;
+    }
+}
+
+bool TXmlEnFlujo::SaltaElemento()
+{
+    const int nivel = m_profundidad;
+    for (;;) {
+        const QXmlStreamReader::TokenType t = Siguiente();
+        if (t == QXmlStreamReader::Invalid)
+            return false;
+        if ((t == QXmlStreamReader::EndElement && m_profundidad < nivel) ||
+            t == QXmlStreamReader::EndDocument)
+            return true;
+    }
+}
+
+QString TXmlEnFlujo::Error() const
+{
+    if (!m_xml.hasError())
+        return {};
+    return QStringLiteral("El fichero %1 no es un XML válido (línea %2, columna %3): %4")
+        .arg(QDir::toNativeSeparators(m_ruta))
+        .arg(m_xml.lineNumber())
+        .arg(m_xml.columnNumber())
+        .arg(m_xml.errorString());
 }
 
 int TFicheroEiac::Cuenta(const QString &ruta)

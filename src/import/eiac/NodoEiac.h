@@ -10,7 +10,9 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QFile>
 #include <QString>
+#include <QXmlStreamReader>
 #include <memory>
 #include <pugixml.hpp>
 #include <vector>
@@ -98,6 +100,60 @@ private:
     QByteArray m_objeto; // the object's text, parsed in place
     pugi::xml_document m_doc;
     int m_numero = 0, m_linea = 0;
+};
+
+// The bounds of what is read of an insurer's XML file: an element nested deeper, or one piece
+// held at a time (a tag, a text, an object or record read whole, the text around them) that is
+// longer, makes the file unreadable. Identification then answers no; a pass refuses the file.
+inline constexpr int kXmlProfundidadMaxima = 200;
+inline constexpr qint64 kXmlTamanoMaximo = 16 * 1024 * 1024;
+// The refusal, naming the file, what exceeds the bounds and the line where it is.
+[[noreturn]] void XmlFueraDeLimites(const QString &ruta, bool profundidad, qint64 linea);
+
+// An XML file read as a stream of its parts within the bounds above: what is held is a block
+// of the file and the part being read, so that a look at its first elements costs what they
+// are, whatever the size of the rest. Decoded as XmlEnUtf8 decodes the whole file (Windows-1252
+// when declared so; without a declaration, when the file's bytes are not UTF-8: the whole file
+// is looked at first when todoElFichero, otherwise each block as it comes, which is enough for
+// names and the texts of a few elements).
+class TXmlEnFlujo
+{
+public:
+    // Throws db::Error when the file cannot be opened.
+    TXmlEnFlujo(const QString &ruta, bool todoElFichero);
+    ~TXmlEnFlujo();
+    TXmlEnFlujo(const TXmlEnFlujo &) = delete;
+    TXmlEnFlujo &operator=(const TXmlEnFlujo &) = delete;
+
+    // The next part; EndDocument at the file's end after the root element and Invalid on a
+    // fault (see Error). Throws the refusal of XmlFueraDeLimites past the bounds.
+    QXmlStreamReader::TokenType Siguiente();
+    const QXmlStreamReader &Lector() const { return m_xml; }
+    // The elements open, the one just started included (1: the root).
+    int Profundidad() const { return m_profundidad; }
+    // From the start of an element: its text, its descendants' included, read up to its end
+    // tag. Empty after a fault.
+    QString TextoDelElemento();
+    // From the start of an element: read up to its end tag. False after a fault.
+    bool SaltaElemento();
+    // A fault of the file, naming it, its line and column; empty while there is none.
+    QString Error() const;
+
+private:
+    void alimenta();
+
+    QString m_ruta;
+    QFile m_fichero;
+    QXmlStreamReader m_xml;
+    bool m_cp1252 = false, m_porBloques = false, m_primero = true, m_agotado = false;
+    bool m_raizCerrada = false;
+    int m_profundidad = 0;
+    qint64 m_dados = 0;     // characters given to the reader
+    qint64 m_finUltima = 0; // where the last part it gave ends among them
+    qint64 m_texto = 0;     // characters of the text being given, in pieces
+    QByteArray m_resto;     // a character cut by a block's end, carried to the next
+    struct Declaracion;
+    std::unique_ptr<Declaracion> m_declaracion;
 };
 
 // The bytes of an XML file as UTF-8 with a declaration that says so: Windows-1252 when the

@@ -23,8 +23,7 @@ TLectorRecibosDef definicion()
                 Calculado("Retencion", db::FieldType::Currency),
                 Calculado("CobCia", db::FieldType::Boolean)};
     // Lines of 201 or 202 characters are the format's too, and no receipts.
-    RegistrosPorLongitud(d, {199},
-                         [](const QString &l) { return l.size() == 201 || l.size() == 202; });
+    RegistrosPorLongitud(d, {199});
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("Retencion"), QVariant::fromValue(Money()));
     };

@@ -2,8 +2,6 @@
 
 #include "import/CadenixRutinas.h"
 
-#include <algorithm>
-
 using namespace campo;
 
 namespace {
@@ -34,18 +32,8 @@ TLectorRecibosDef definicion()
                 centimos("Consorcio", 73, 10),
                 centimos("Retencion", 613, 10),
                 centimos("TotalLiq", 112, 10)};
-    // Headers and totals come between the receipts: a line of another length is taken for a
-    // receipt when it has a receipt number and a net premium in cents where a receipt has them.
-    RegistrosPorLongitud(d, {725, 726}, [](const QString &l) {
-        const QString prima = PiezaFija(l, 34, 10).trimmed();
-        const QString cifras =
-            prima.startsWith(QLatin1Char('-')) || prima.startsWith(QLatin1Char('+')) ? prima.mid(1)
-                                                                                     : prima;
-        const bool enCentimos =
-            l.size() >= 43 && !cifras.isEmpty() &&
-            std::all_of(cifras.begin(), cifras.end(), [](QChar c) { return c.isDigit(); });
-        return !enCentimos || PiezaFija(l, 17, 8).trimmed().isEmpty();
-    });
+    // Headers and totals come between the receipts.
+    RegistrosPorLongitud(d, {725, 726});
     d.claveUnica = [](const QString &l) { return PiezaFija(l, 17, 8); };
     d.calcula = [](TRegistroCadenix &r) {
         r.pon(QStringLiteral("NifTom"), QuitaSeparadores(PiezaFija(r.linea, 697, 10)));

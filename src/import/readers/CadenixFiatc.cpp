@@ -75,8 +75,8 @@ TLectorRecibosDef definicion2016()
 {
     TLectorRecibosDef d;
     d.nombre = QStringLiteral("Fiatc 2016");
-    d.campos = {Calculado("RecCia", db::FieldType::String, 7),
-                Calculado("PolCia", db::FieldType::String, 15),
+    d.campos = {TextoSinBlancosDelante("RecCia", 37, 7),
+                TextoSinBlancosDelante("PolCia", 3, 15),
                 Calculado("CobCia", db::FieldType::Boolean),
                 Calculado("ForPago", db::FieldType::String, 1),
                 FechaAAAAMMDD("FecEfe", 187),
@@ -92,18 +92,9 @@ TLectorRecibosDef definicion2016()
                 Calculado("Retencion", db::FieldType::Currency)};
     d.cabecera = 1;
     d.calcula = [](TRegistroCadenix &r) {
-        auto sinBlancosDelante = [&](int pos, int largo) {
-            QString t = PiezaFija(r.linea, pos, largo);
-            qsizetype i = 0;
-            while (i < t.size() && t.at(i) == QLatin1Char(' '))
-                ++i;
-            return t.mid(i);
-        };
         auto importe = [&](int pos) {
             return ConvierteCampoCadenix(centimos("x", pos, 15), r.linea).value<Money>();
         };
-        r.pon(QStringLiteral("PolCia"), sinBlancosDelante(3, 15));
-        r.pon(QStringLiteral("RecCia"), sinBlancosDelante(37, 7));
         const Money bonus = importe(59);
         const Money prima = importe(44) + bonus;
         r.pon(QStringLiteral("Prima"), QVariant::fromValue(prima));

@@ -37,7 +37,7 @@ TLectorRecibosDef DefinicionRecibos1475(const QString &nombre, int anchoRecibo)
                       "FecVto", "NumAge",   "NumCob",  "ComFac",    "RetFac", "ComAb1", "RetAb1",
                       "ComAb2", "RetAb2",   "ComAb3",  "RetAb3",    "ComAb4", "RetAb4", "Extorno",
                       "PriNet", "Impuesto", "Recargo", "Consorcio", "Total"};
-    // The file has no header or trailer: every line is a receipt.
+    // No header or trailer: each line of a receipt's length is one.
     RegistrosPorLongitud(d, {1475});
     // The insurer collects the receipts its agent does not.
     d.calcula = [](TRegistroCadenix &r) {

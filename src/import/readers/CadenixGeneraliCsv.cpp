@@ -12,7 +12,7 @@ TLectorRecibosDef definicion()
     d.nombre = QStringLiteral("Generali - CSV");
     d.campos = {Calculado("PolCia", db::FieldType::String, 16),
                 Calculado("CobroBanco", db::FieldType::Boolean),
-                Calculado("RecCia", db::FieldType::String, 16),
+                Columna(7, TextoRecortado("RecCia", 0, 0, 16)),
                 Calculado("ForPago", db::FieldType::String, 1),
                 Calculado("FecVto", db::FieldType::Date),
                 Calculado("FecEfe", db::FieldType::Date),
@@ -35,7 +35,6 @@ TLectorRecibosDef definicion()
         r.pon(QStringLiteral("PolCia"), r.item(2).trimmed() + r.item(3).trimmed() + cuarta);
         r.pon(QStringLiteral("CobroBanco"), r.item(1).trimmed() == QLatin1String("BANCARIO"));
         const QString septima = r.item(7);
-        r.pon(QStringLiteral("RecCia"), septima.trimmed());
         QDate efecto;
         try {
             efecto = FechaCadenix(septima.mid(6, 2), septima.mid(4, 2), septima.mid(0, 4));
@@ -55,7 +54,7 @@ TLectorRecibosDef definicion()
                 r.pon(QStringLiteral("FecVto"), efecto.addMonths(p.meses));
             }
     };
-    d.ordenLectura = {"PriNeta", "Total", "ComBruta", "Irpf", "ComNeta"};
+    d.ordenLectura = {"RecCia", "PriNeta", "Total", "ComBruta", "Irpf", "ComNeta"};
     d.registroVacio = true;
     d.asignaPoliza = {poliza::Copia("RecCia", "RecCia"),    poliza::Copia("EfeRecibo", "FecEfe"),
                       poliza::Copia("VtoRecibo", "FecVto"), poliza::Copia("ForPago", "ForPago"),

@@ -59,7 +59,7 @@ TDisenoCadenix disenoPolizas()
 {
     TDisenoCadenix d;
     d.campos = campos(true);
-    // Every line is a policy with one of its receipts.
+    // Each line of the length is a policy with one of its receipts.
     RegistrosPorLongitud(d, {526});
     d.calcula = [](TRegistroCadenix &r) {
         cobroCompania(r);
@@ -90,7 +90,7 @@ TLectorRecibosDef definicionRecibos()
     TLectorRecibosDef d;
     d.nombre = QStringLiteral("Plus Ultra/Groupama");
     d.campos = campos(false);
-    // Every line is a policy with one of its receipts.
+    // Each line of the length is a policy with one of its receipts.
     RegistrosPorLongitud(d, {526});
     d.calcula = cobroCompania;
     d.asignaPoliza = {poliza::Copia("RecCia", "RecCia"),

@@ -49,7 +49,7 @@ TLectorRecibosDef definicion()
     TLectorRecibosDef d;
     d.nombre = QStringLiteral("Liberty Seguros");
     d.campos = camposLiberty();
-    // No header or trailer: every line is a receipt.
+    // No header or trailer: each line of a receipt's length is one.
     RegistrosPorLongitud(d, {233});
     d.importa = ReciboProduccionOCartera;
     d.asignaPoliza = poliza::Recibo(

@@ -3,9 +3,7 @@
 #include "import/eiac/NodoEiac.h"
 #include "platform/db/Errors.h"
 
-#include <QDir>
-#include <QDomDocument>
-#include <QFile>
+#include <vector>
 
 using namespace campo;
 
@@ -20,28 +18,49 @@ const char *const kElementos[] = {
 
 QStringList RecibosNacionalSuiza(const QString &fichero)
 {
-    QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("No se puede abrir el fichero %1.").arg(fichero));
-    QDomDocument doc;
-    QString mensaje;
-    int linea = 0, columna = 0;
-    // The bytes decoded as the detector decodes them (Windows-1252 when they are not UTF-8
-    // and no encoding is declared): what was recognised is what is read.
-    if (!doc.setContent(XmlEnUtf8(f.readAll()), &mensaje, &linea, &columna))
-        throw db::Error(
-            QStringLiteral("El fichero %1 no es un XML válido (línea %2, columna %3): %4")
-                .arg(QDir::toNativeSeparators(fichero))
-                .arg(linea)
-                .arg(columna)
-                .arg(mensaje));
+    // Read as a stream, one receipt at a time, within the XML reader's bounds; the bytes
+    // decoded as the detector decodes them (Windows-1252 when they are not UTF-8 and no
+    // encoding is declared): what was recognised is what is read.
+    TXmlEnFlujo x(fichero, true);
+    using Parte = QXmlStreamReader::TokenType;
     QStringList recibos;
-    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull();
-         e = e.nextSiblingElement()) {
-        QStringList textos;
-        for (const char *nombre : kElementos)
-            textos << e.firstChildElement(QString::fromLatin1(nombre)).text();
-        recibos << textos.join(kSeparador);
+    QStringList textos;
+    for (;;) {
+        const Parte t = x.Siguiente();
+        if (t == Parte::Invalid)
+            throw db::Error(x.Error());
+        if (t == Parte::EndDocument)
+            break;
+        if (t != Parte::StartElement)
+            continue;
+        if (x.Profundidad() == 2) {
+            // A receipt: the text of the first child of each name.
+            textos = QStringList(qsizetype(std::size(kElementos)));
+            std::vector<bool> leido(std::size(kElementos));
+            for (;;) {
+                const Parte h = x.Siguiente();
+                if (h == Parte::Invalid)
+                    throw db::Error(x.Error());
+                if (h == Parte::EndElement && x.Profundidad() < 2)
+                    break;
+                if (h != Parte::StartElement)
+                    continue;
+                const auto nombre = x.Lector().name();
+                size_t i = 0;
+                while (i < std::size(kElementos) && nombre != QLatin1String(kElementos[i]))
+                    ++i;
+                const bool sirve = i < std::size(kElementos) && !leido[i];
+                if (sirve) {
+                    leido[i] = true;
+                    textos[qsizetype(i)] = x.TextoDelElemento();
+                } else if (!x.SaltaElemento()) {
+                    throw db::Error(x.Error());
+                }
+                if (x.Lector().hasError())
+                    throw db::Error(x.Error());
+            }
+            recibos << textos.join(kSeparador);
+        }
     }
     return recibos;
 }

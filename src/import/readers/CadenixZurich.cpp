@@ -26,8 +26,9 @@ TLectorRecibosDef definicion()
                 Real("PorRet", 286, 5, 2),
                 Importe("Retencion", 291, 15, 3),
                 Calculado("CobCia", db::FieldType::Boolean)};
-    // Every receipt record: one cut short is reported, not passed over.
-    d.esRegistro = [](const QString &l) { return l.startsWith(QLatin1String("04")); };
+    // The receipt records; the file's other kinds of line are passed over.
+    RegistrosPorLongitud(d, {644},
+                         [](const QString &l) { return l.startsWith(QLatin1String("04")); });
     d.calcula = [](TRegistroCadenix &r) {
         static const char *const tipos = "PCSE";
         const QString digito = PiezaFija(r.linea, 122, 1);

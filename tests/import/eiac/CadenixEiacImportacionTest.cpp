@@ -557,7 +557,9 @@ TEST_P(CadenixEiacImportacionTest, ErroresNombranSuRegistro)
     l.Entorno.tmp = &app().DBTemp();
     l.ComprobarRecibos(ruta, QString::number(kCia));
     EXPECT_EQ(app().DBTemp().scalar("SELECT Mensaje FROM tblCadenixInforme").toString(),
-              "Registro 2, línea 4: Póliza nº NOPE compañía nº 12 no encontrada.");
+              "Póliza nº NOPE compañía nº 12 no encontrada.");
+    EXPECT_EQ(app().DBTemp().scalar("SELECT Ubicacion FROM tblCadenixInforme").toString(),
+              "Registro 2, línea 4");
     try {
         l.ImportarRecibos(ruta, QString::number(kCia), QDate(2025, 6, 1));
         ADD_FAILURE() << "sin error";

@@ -102,20 +102,22 @@ TEST_P(CadenixEiacTest, PasadasDeComprobacion)
     EXPECT_EQ(rec.rows[3].value(1).toString(), "100");
 
     const db::ResultSet inc = app().DBTemp().select(
-        "SELECT Tipo, Referencia, Mensaje, Registro FROM tblCadenixInforme ORDER BY Tipo, "
-        "Referencia");
+        "SELECT Tipo, Referencia, Mensaje, Registro, Ubicacion FROM tblCadenixInforme ORDER BY "
+        "Tipo, Referencia");
     ASSERT_EQ(inc.rows.size(), 3);
     EXPECT_EQ(inc.rows[0].value(0).toInt(), 4);
-    // Each names its place among the objects and its line.
+    // Each names its place among the objects and its line, beside its message.
     EXPECT_EQ(inc.rows[0].value(2).toString(),
-              QString::fromUtf8("Registro 1, línea 2: Póliza nº 0100 compañía nº 12 ya existe."));
+              QString::fromUtf8("Póliza nº 0100 compañía nº 12 ya existe."));
+    EXPECT_EQ(inc.rows[0].value(4).toString(), QString::fromUtf8("Registro 1, línea 2"));
     EXPECT_EQ(inc.rows[0].value(3).toString().split(QRegularExpression("\\r?\\n")).first(),
               "Correcto=");
-    EXPECT_EQ(
-        inc.rows[1].value(2).toString(),
-        QString::fromUtf8("Registro 7, línea 2: Póliza nº 300 compañía nº 12 no encontrada."));
-    EXPECT_TRUE(inc.rows[2].value(2).toString().startsWith(QString::fromUtf8(
-        "Registro 8, línea 2: Recibo nº R-9 ya existe en compañía nº 12 y no será importado.")));
+    EXPECT_EQ(inc.rows[1].value(2).toString(),
+              QString::fromUtf8("Póliza nº 300 compañía nº 12 no encontrada."));
+    EXPECT_EQ(inc.rows[1].value(4).toString(), QString::fromUtf8("Registro 7, línea 2"));
+    EXPECT_TRUE(inc.rows[2].value(2).toString().startsWith(
+        QString::fromUtf8("Recibo nº R-9 ya existe en compañía nº 12 y no será importado.")));
+    EXPECT_EQ(inc.rows[2].value(4).toString(), QString::fromUtf8("Registro 8, línea 2"));
     EXPECT_TRUE(inc.rows[2].value(3).toString().contains("Aplica=x"));
 }
 
@@ -134,8 +136,10 @@ TEST_P(CadenixEiacTest, SameReceiptTwiceInAFileIsAcceptedOnce)
     EXPECT_EQ(rec.rows[0].value(0).toInt(), p100);
     EXPECT_EQ(rec.rows[1].value(0).toInt(), 0);
     EXPECT_EQ(app().DBTemp().scalar("SELECT Mensaje FROM tblCadenixInforme").toString(),
-              QString::fromUtf8("Registro 2, línea 2: Recibo nº R-1 repetido en el fichero (ya "
-                                "leído en registro 1, línea 2) y no será importado de nuevo."));
+              QString::fromUtf8("Recibo nº R-1 repetido en el fichero (ya leído en registro 1, "
+                                "línea 2) y no será importado de nuevo."));
+    EXPECT_EQ(app().DBTemp().scalar("SELECT Ubicacion FROM tblCadenixInforme").toString(),
+              QString::fromUtf8("Registro 2, línea 2"));
 }
 
 // The check passes read the data directory in transactions of a page of records. Each page

@@ -204,6 +204,76 @@ TEST(NodoEiacTest, PorObjetosComoEntero)
     }
 }
 
+// Elements nested deeper than the bound, or one piece of the file longer than it (a tag, a
+// text, an object, the text before the objects), make the file unreadable: read one object at
+// a time or as a stream of parts, it is refused naming the file and the line, before more of
+// it is held. At the bound it is read.
+TEST(NodoEiacTest, BoundsOfTheReading)
+{
+    QTemporaryDir dir;
+    // The root, Objetos and the policy, and n elements inside it, on line 3.
+    const auto anidado = [](int n) {
+        return "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza>" + QByteArray("<a>").repeated(n) +
+               QByteArray("</a>").repeated(n) + "</Poliza></Objetos></ProcesosEIAC>";
+    };
+    const QByteArray grande(17 << 20, 'x');
+    struct Caso
+    {
+        const char *nombre;
+        QByteArray bytes;
+        const char *fallo; // none: read whole
+    };
+    const std::vector<Caso> casos = {
+        {"limite.xml", anidado(kXmlProfundidadMaxima - 3), nullptr},
+        {"hondo.xml", anidado(kXmlProfundidadMaxima - 2),
+         "tiene elementos anidados a más de 200 niveles (línea 3)."},
+        {"atributo.xml",
+         "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza a=\"" + grande +
+             "\"/></Objetos>"
+             "</ProcesosEIAC>",
+         "tiene un elemento de más de 16 MB (línea 3)."},
+        {"texto.xml",
+         "<ProcesosEIAC><Objetos>\n<Poliza/>\n<Poliza>" + grande +
+             "</Poliza></Objetos>"
+             "</ProcesosEIAC>",
+         "tiene un elemento de más de 16 MB (línea 3)."},
+        {"cabecera.xml",
+         "<ProcesosEIAC>\n<Cabecera>" + grande +
+             "</Cabecera><Objetos><Poliza/></Objetos>"
+             "</ProcesosEIAC>",
+         "tiene un elemento de más de 16 MB (línea "},
+        {"cola.xml",
+         "<ProcesosEIAC><Objetos><Poliza/></Objetos>\n<!--" + grande + "--></ProcesosEIAC>",
+         "tiene un elemento de más de 16 MB (línea "},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QString::fromLatin1(c.nombre));
+        Escribe(ruta, c.bytes);
+        const QString porObjetos = ErrorDe([&] { TFicheroEiac::Cuenta(ruta); });
+        // As a stream of parts, to the end.
+        const QString enFlujo = ErrorDe([&] {
+            TXmlEnFlujo x(ruta, true);
+            for (QXmlStreamReader::TokenType t = x.Siguiente(); t != QXmlStreamReader::EndDocument;
+                 t = x.Siguiente())
+                if (t == QXmlStreamReader::Invalid)
+                    throw db::Error(x.Error());
+        });
+        if (!c.fallo) {
+            EXPECT_EQ(porObjetos, "sin error");
+            EXPECT_EQ(enFlujo, "sin error");
+            continue;
+        }
+        const QString inicio = "El fichero " + ruta + " no se puede leer: ";
+        for (const QString &error : {porObjetos, enFlujo}) {
+            EXPECT_TRUE(error.startsWith(inicio + QString::fromUtf8(c.fallo).section('(', 0, 0)))
+                << error.toStdString();
+            if (QByteArray(c.fallo).endsWith(")."))
+                EXPECT_EQ(error, inicio + QString::fromUtf8(c.fallo));
+        }
+    }
+}
+
 TEST(NodoEiacTest, Conversiones)
 {
     EXPECT_EQ(FechaEiac("2025-03-01"), QDate(2025, 3, 1));
