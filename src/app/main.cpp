@@ -8,7 +8,7 @@
 //                                    the first line of the standard input)
 
 #include "core/Arranque.h"
-#include "core/CarteraDemo.h"
+#include "app/CarteraDemo.h"
 #include "core/InstalacionOficina.h"
 #include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"

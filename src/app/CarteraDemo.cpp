@@ -1,4 +1,4 @@
-#include "CarteraDemo.h"
+#include "app/CarteraDemo.h"
 
 #include "accounting/core/AsientoRemesa.h"
 #include "accounting/core/DCnt.h"
@@ -29,6 +29,7 @@ const QString kCuentaBanco = QStringLiteral("5720000001");
 const QString kEntidadDemo = QStringLiteral("2100");
 const QString kSucursalDemo = QStringLiteral("0418");
 const QString kCuentaDemo = QStringLiteral("0200051332");
+const int kEspana = 1; // Spain in the reference list of countries
 
 void inserta(db::Database &base, const QString &tabla, const QVariantMap &campos)
 {
@@ -147,11 +148,12 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         const char *nombre, *grupo, *tipo;
         double broker, sub; // % in the first year; later years a little less
     };
-    const Producto productos[] = {{1, 1, "Autos Atlántica", "1001", "D", 15, 8},
+    // Motor products are of type "A", every other line of type "D".
+    const Producto productos[] = {{1, 1, "Autos Atlántica", "1001", "A", 15, 8},
                                   {2, 1, "Hogar Atlántica", "2001", "D", 25, 12},
                                   {3, 2, "Hogar Levante", "2001", "D", 22, 10},
                                   {4, 2, "Comercio Levante", "2002", "D", 20, 9},
-                                  {5, 3, "Vida Riesgo Cantábrica", "4001", "V", 30, 15}};
+                                  {5, 3, "Vida Riesgo Cantábrica", "4001", "D", 30, 15}};
     for (const Producto &p : productos) {
         inserta(base, QStringLiteral("Ramo"),
                 {{"Codigo", p.codigo},
@@ -175,10 +177,11 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         ++res.productos;
     }
 
-    // The firm's own code ("Código directo"), a sub-agent on group 1 and a collector with
-    // fixed percentages.
+    // The firm's own office under the code its settings name ("Código directo"), a
+    // sub-agent on group 1 and a collector with fixed percentages.
     inserta(base, QStringLiteral("Subagent"),
             {{"Codigo", CodigoMediador},
+             {"Apellidos", NombreTitular},
              {"Subagente", NombreTitular},
              {"Nif", NifMediador},
              {"Tipo", QStringLiteral("E")},
@@ -251,7 +254,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Movil", QString::fromLatin1(c.movil)},
                  {"Email", QStringLiteral("cliente%1@example.com").arg(codigo)},
                  {"Fecha", alta},
-                 {"Agente", 0},
+                 {"Agente", CodigoMediador},
                  {"IDTipo", 0},
                  {"PerFisJur", 0},
                  {"Sexo", i % 2 == 0 ? 2 : 1},
@@ -325,7 +328,13 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Ramo", p.producto},
                  {"Tomador", p.cliente},
                  {"SubAgente", i % 3 == 0 ? CodigoMediador + 1 : CodigoMediador},
-                 {"Cobrador", p.cobro == Cobrador ? CodigoMediador + 2 : 0},
+                 // The office collects what neither the bank, the insurer nor the collector
+                 // does.
+                 {"Cobrador", p.cobro == Cobrador   ? CodigoMediador + 2
+                              : p.cobro == Mediador ? CodigoMediador
+                                                    : 0},
+                 // A car is driven by its holder.
+                 {"ConHab", productos[p.producto - 1].tipo[0] == 'A' ? p.cliente : 0},
                  {"Proveedor", 0},
                  {"Inspector", 0},
                  {"Sit", QStringLiteral("V")},
@@ -366,7 +375,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Ramo", 3},
              {"Tomador", 11},
              {"SubAgente", CodigoMediador},
-             {"Cobrador", 0},
+             {"Cobrador", CodigoMediador},
              {"Proveedor", 0},
              {"Inspector", 0},
              {"Sit", QStringLiteral("P")},
@@ -473,8 +482,20 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
     res.siniestro = DApp->CreaSiniestro(1);
     if (res.siniestro == 0)
         throw db::Error(QStringLiteral("Demostración: siniestro no creado."));
-    base.exec(QStringLiteral("UPDATE Siniestr SET Des = :d WHERE Codigo = :c"),
+    // What the claim window asks of every claim: where it happened, its key (of the claim's
+    // kind) and what happened.
+    const int clave = base.scalar(QStringLiteral("SELECT MIN(k.Codigo) FROM SinCla k, Siniestr s "
+                                                 "WHERE s.Codigo = :c AND k.Tipo = s.Tipo"),
+                                  {{QStringLiteral(":c"), res.siniestro}})
+                          .toInt();
+    if (clave == 0)
+        throw db::Error(QStringLiteral("Demostración: no hay claves de siniestro."));
+    base.exec(QStringLiteral("UPDATE Siniestr SET Des = :d, Clave = :k, Via = 'CL', "
+                             "Direccion = 'Olmo 1', Postal = '28001', IDPais = :pais, "
+                             "Provincia = 28, Poblacion = 28 WHERE Codigo = :c"),
               {{QStringLiteral(":d"), QStringLiteral("Golpe en el aparcamiento; parachoques trasero.")},
+               {QStringLiteral(":k"), clave},
+               {QStringLiteral(":pais"), kEspana},
                {QStringLiteral(":c"), res.siniestro}});
     {
         const Money importe = Money::fromDouble(180);
@@ -516,6 +537,7 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
     const QString dirDatosAntes = DirDatos, dirPrivadoAntes = DirPrivado;
     const QString nifAntes = NifMediador, titularAntes = NombreTitular,
                   comercialAntes = NombreComercial, tesBanAntes = CuentaTesBan;
+    const int mediadorAntes = CodigoMediador;
     TDApp *const appAntes = DApp;
     TDCnt *const cntAntes = DCnt;
     const TEjercicioAbierto ejercicioAntes = EjercicioAbierto;
@@ -530,6 +552,7 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
         DirDatos = dirDatosAntes;
         DirPrivado = dirPrivadoAntes;
         NifMediador = nifAntes;
+        CodigoMediador = mediadorAntes;
         NombreTitular = titularAntes;
         NombreComercial = comercialAntes;
         CuentaTesBan = tesBanAntes;
@@ -550,7 +573,15 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
         NifMediador = f.readString(p, QStringLiteral("Nif"));
         NombreTitular = f.readString(p, QStringLiteral("Nombre"));
         NombreComercial = f.readString(p, QStringLiteral("Empresa"));
+        // The office is the sub-agent the settings name, the one the program takes for it
+        // when it runs on the demo.
+        CodigoMediador = f.readInteger(QStringLiteral("Configuracion"), QStringLiteral("CD"), 0);
     }
+    // Code 0 is "no sub-agent" to every record window.
+    if (CodigoMediador <= 0)
+        throw db::Error(QStringLiteral("El fichero ") + ini +
+                        QStringLiteral(" no indica el código de la oficina propia "
+                                       "([Configuracion] CD)."));
     DirDatos = dirDatos;
     DirPrivado = privado.path();
     CuentaTesBan = kCuentaBanco;

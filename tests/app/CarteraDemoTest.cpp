@@ -1,11 +1,17 @@
 // The demo installation: its made-up portfolio, made through the business routines, keeps
 // balanced books that the accounting check finds nothing to correct in, and every main list
-// window of the program shows rows of it.
+// window of the program shows rows of it. Worked on as the program runs on it, its records
+// save unchanged in their windows and its office is the one its settings name.
 
-#include "core/CarteraDemo.h"
+#include "app/CarteraDemo.h"
+#include "claims/FormSiniestro.h"
+#include "policies/FormPoliza.h"
+#include "receipts/GeneraRecibos.h"
+#include "platform/sys/IniFile.h"
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Arranque.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
@@ -14,6 +20,7 @@
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Table.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "support/VentanasTest.h"
@@ -21,6 +28,7 @@
 #include "ui/FormVenLista.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -217,5 +225,173 @@ TEST_F(CarteraDemoTest, CadaListaMuestraFilas)
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(" | ").toStdString();
     FormInicio = nullptr;
 }
+
+// The demo as the program uses it: made on this test's database (SQLite or PostgreSQL) the
+// way --crear-demo makes it, then the settings read as the start-up reads them.
+class DemoEnUsoTest : public test::MdiTest
+{
+protected:
+    void SetUp() override
+    {
+        MdiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_mediador = CodigoMediador;
+        m_dirDatos = DirDatos;
+        // A database of its own, made by --crear-demo's steps while nothing else holds it.
+        DApp = nullptr;
+        m_app.reset();
+        m_demo = std::make_unique<test::TestDb>(GetParam());
+        const QString datos = m_demo->dir() + "/Datos";
+        QDir().mkpath(datos);
+        const QString ini = datos + "/Tramonta.ini";
+        if (GetParam() == db::Dialect::PostgreSQL) {
+            sys::IniFile f(ini);
+            f.writeString("BaseDatos", "Tipo", "PostgreSQL");
+            f.writeString("BaseDatos", "Conexion", m_demo->location().connection);
+            f.writeString("BaseDatos", "Esquema", m_demo->location().schema);
+            f.flush();
+        }
+        DatosInstalacion d;
+        d.clave = "clave";
+        d.nombreTitular = "Correduría de demostración";
+        d.nif = "B12345674";
+        CreaDirectorioDatos(datos, d);
+        // A program that has not read its settings yet, as --crear-demo runs.
+        CodigoMediador = 0;
+        CreaCarteraDemo(datos, QDate::currentDate());
+        // Then the program on it, with the office its settings name.
+        DirDatos = datos;
+        m_app = std::make_unique<TDApp>();
+        DApp = m_app.get();
+        ASSERT_TRUE(m_app->ConectaA(m_demo->location(), m_demo->scratchLocation()));
+        CodigoMediador = sys::IniFile(ini).readInteger("Configuracion", "CD", 0);
+        permisos(-1);
+    }
+    void TearDown() override
+    {
+        MdiTest::TearDown();
+        m_demo.reset();
+        CodigoMediador = m_mediador;
+        DirDatos = m_dirDatos;
+    }
+    std::vector<int> areas() const override { return {22, 121, 67, 114, 59, 64, 35, 48, 31, 14}; }
+
+    db::Database &base() { return DApp->Base(); }
+    // The error list of the last save refused.
+    std::string errores() const
+    {
+        for (auto it = mensajes.rbegin(); it != mensajes.rend(); ++it)
+            if (it->text.startsWith("No se puede guardar"))
+                return (it->text + " " + it->content).toStdString();
+        return {};
+    }
+    int luis() { return base().scalar("SELECT Codigo FROM Subagent WHERE Subagente = "
+                                      "'Pardo Núñez, Luis'").toInt(); }
+
+    std::unique_ptr<test::TestDb> m_demo;
+    QString m_dirDatos;
+    int m_mediador = 0;
+};
+
+// The office is the sub-agent of the code the settings hold, and none of the demo's
+// sub-agents is taken for it.
+TEST_P(DemoEnUsoTest, LaOficinaEsLaDeSusAjustes)
+{
+    ASSERT_GT(CodigoMediador, 0);
+    EXPECT_EQ(base().scalar("SELECT Subagente FROM Subagent WHERE Codigo = :c",
+                            {{":c", CodigoMediador}}).toString(),
+              QString("Correduría de demostración"));
+    EXPECT_NE(luis(), CodigoMediador);
+    EXPECT_EQ(base().scalar("SELECT Count(*) FROM Poliza WHERE SubAgente = :c",
+                            {{":c", CodigoMediador}}).toInt(),
+              base().scalar("SELECT Count(*) FROM Poliza WHERE SubAgente <> :l",
+                            {{":l", luis()}}).toInt());
+    // The start-up finds the office and adds none.
+    const int subagentes = base().scalar("SELECT Count(*) FROM Subagent").toInt();
+    CreaOficinaPropia();
+    EXPECT_EQ(base().scalar("SELECT Count(*) FROM Subagent").toInt(), subagentes);
+}
+
+// Every demo policy, the office's among them, opens and saves as it is.
+TEST_P(DemoEnUsoTest, CadaPolizaSeGuardaTalCual)
+{
+    const db::ResultSet polizas = base().select("SELECT Codigo, Poliza FROM Poliza ORDER BY Codigo");
+    ASSERT_GE(polizas.rows.size(), 10);
+    for (const auto &fila : polizas.rows) {
+        const QString numero = fila.value(1).toString();
+        mensajes.clear();
+        AbrePoliza(fila.value(0).toInt());
+        TFormPoliza *f = ultima<TFormPoliza>();
+        ASSERT_TRUE(f) << numero.toStdString();
+        f->Mas->Edit();
+        EXPECT_TRUE(f->Guardar()) << numero.toStdString() << ": " << errores();
+        f->close();
+        test::espera();
+    }
+}
+
+// The next receipt of a policy of the demo's sub-agent, by the receipt engine (a policy's
+// "Facturar recibo") and by the batch ("Introducir cartera" and "Generar recibos"), carries
+// his commission of the product's row for his group and the policy's year.
+TEST_P(DemoEnUsoTest, ElSiguienteReciboDelSubagenteLlevaSuComision)
+{
+    const int sub = luis();
+    ASSERT_GT(sub, 0);
+    const int pol = base().scalar("SELECT MIN(Codigo) FROM Poliza WHERE SubAgente = :s AND "
+                                  "Sit = 'V'", {{":s", sub}}).toInt();
+    ASSERT_GT(pol, 0);
+    for (const bool lote : {false, true}) {
+        int recibo = 0;
+        if (lote) {
+            base().exec("UPDATE Poliza SET GenRec = :v WHERE Codigo = :p", {{":v", true}, {":p", pol}});
+            GeneraRecibos g(base());
+            g.contabilidad = nullptr;
+            ASSERT_EQ(g.Ejecuta().generados, 1);
+            recibo = base().scalar("SELECT MAX(Codigo) FROM Recibo WHERE Poliza = :p",
+                                   {{":p", pol}}).toInt();
+        } else {
+            recibo = DApp->CreaRecibo(pol);
+        }
+        ASSERT_GT(recibo, 0) << lote;
+        const db::ResultSet r = base().select(
+            "SELECT r.PorS, r.ComS, r.Emision, r.SitS, c.A1, c.A2, c.A3, c.A4, c.A5, c.A6, c.A7, "
+            "c.A8 FROM Recibo r, Subagent s, RamCom c WHERE r.Codigo = :r AND s.Codigo = "
+            "r.SubAgente AND c.Ramo = r.Ramo AND c.GruCom = s.GruCom",
+            {{":r", recibo}});
+        ASSERT_EQ(r.rows.size(), 1) << lote;
+        const int anio = std::clamp(r.rows[0].value(2).toInt(), 1, 8);
+        const double porS = r.rows[0].value(3 + anio).toDouble();
+        EXPECT_GT(porS, 0) << lote;
+        EXPECT_DOUBLE_EQ(r.rows[0].value(0).toDouble(), porS) << lote;
+        EXPECT_GT(r.rows[0].value(1).toDouble(), 0) << lote;
+        EXPECT_EQ(r.rows[0].value(3).toString(), "P") << lote;
+    }
+}
+
+// Claims are saved with a key of their kind: the demo has keys of both kinds, and its
+// claim opens and saves as it is.
+TEST_P(DemoEnUsoTest, SuSiniestroSeGuardaConSuClave)
+{
+    for (const char *tipo : {"A", "D"})
+        EXPECT_GE(base().scalar("SELECT Count(*) FROM SinCla WHERE Tipo = :t",
+                                {{":t", QString(tipo)}}).toInt(),
+                  2)
+            << tipo;
+    const int siniestro = base().scalar("SELECT MIN(Codigo) FROM Siniestr").toInt();
+    ASSERT_GT(siniestro, 0);
+    AbreSiniestroVentana(siniestro);
+    test::espera();
+    TFormSiniestro *f = ultima<TFormSiniestro>();
+    ASSERT_TRUE(f);
+    f->Mas->Edit();
+    EXPECT_TRUE(f->Guardar()) << errores();
+    EXPECT_EQ(base().scalar("SELECT k.Tipo FROM Siniestr s, SinCla k WHERE k.Codigo = s.Clave "
+                            "AND s.Codigo = :c", {{":c", siniestro}}).toString(),
+              base().scalar("SELECT Tipo FROM Siniestr WHERE Codigo = :c", {{":c", siniestro}})
+                  .toString());
+}
+
+TRAMONTA_APP_TEST_SUITE(DemoEnUsoTest);
 
 } // namespace
