@@ -8,6 +8,7 @@
 #include "core/Nif.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/docx/Docx.h"
 #include "platform/sys/IniFile.h"
 #include "receipts/FicheroRemesa.h"
 #include "receipts/GeneraRecibos.h"
@@ -93,7 +94,68 @@ const ClienteDemo kClientesDemo[] = {
     {"Tomás", "Rubio Santos", 10000012, "600100112", "Turismo Kia Ceed", "2468RST"},
 };
 
+const std::pair<const char *, const char *> kMembreteDemo[] = {
+    {"Via", "CL"},           {"Direccion", "Gran Vía 28, 3º"}, {"Postal", "28013"},
+    {"Poblacion", "Madrid"}, {"Provincia", "Madrid"},          {"Telefono1", "910000000"},
+    {"Email", "oficina@example.com"}};
+
+// A template: its paragraphs, each a text with merge fields between « and ».
+void escribePlantilla(const QString &ruta, const QStringList &parrafos)
+{
+    docx::Documento doc;
+    for (const QString &p : parrafos)
+        doc.AnadeParrafo(p);
+    doc.GuardaComo(ruta);
+}
+
 } // namespace
+
+void CreaPlantillasDemo(const QString &dirDocumentos)
+{
+    // In the folders named after the record kinds, where the sending window looks first.
+    const QString cliente = QDir(dirDocumentos).filePath(QStringLiteral("Cliente - Tomador"));
+    const QString recibo = QDir(dirDocumentos).filePath(QStringLiteral("Recibo"));
+    for (const QString &c : {cliente, recibo})
+        if (!QDir().mkpath(c))
+            throw db::Error(QStringLiteral("No se puede crear la carpeta ") + c + QLatin1Char('.'));
+    const QStringList membrete = {
+        QStringLiteral("«MemNombre»"), QStringLiteral("«MemVia» «MemDireccion»"),
+        QStringLiteral("«MemPostal» «MemPoblacion» («MemProvincia»)"),
+        QStringLiteral("Tel. «MemTelefono1» · «MemEmail»"), QString()};
+    const QStringList destinatario = {
+        QStringLiteral("«CliNomApe»"), QStringLiteral("«CliVia» «CliDireccion»"),
+        QStringLiteral("«CliPostal» «CliPoblacion» («CliProvincia»)"), QString()};
+    try {
+        escribePlantilla(
+            QDir(cliente).filePath(QStringLiteral("Carta al cliente.docx")),
+            membrete + destinatario +
+                QStringList{
+                    QStringLiteral("Estimado/a «CliNombre»:"), QString(),
+                    QStringLiteral("Le escribimos para ponernos a su disposición ante cualquier "
+                                   "consulta sobre sus seguros. Puede revisar con nosotros sus "
+                                   "pólizas y sus coberturas cuando lo desee."),
+                    QString(),
+                    QStringLiteral("Su colaborador habitual es «ClilSub»."), QString(),
+                    QStringLiteral("Reciba un cordial saludo."), QString(),
+                    QStringLiteral("«MemNombre»")});
+        escribePlantilla(
+            QDir(recibo).filePath(QStringLiteral("Aviso de recibo.docx")),
+            membrete + destinatario +
+                QStringList{
+                    QStringLiteral("Aviso de recibo"), QString(),
+                    QStringLiteral("Estimado/a «CliNombre»:"), QString(),
+                    QStringLiteral("Le informamos del recibo de su póliza «PolPoliza» de "
+                                   "«CiaNombre» («PrdNombre»):"),
+                    QStringLiteral("Recibo nº «RecCodigo», del «RecEfecto» al «RecVto»."),
+                    QStringLiteral("Prima neta: «RecPrima»  Impuestos: «RecImpuesto»  "
+                                   "Consorcio: «RecConsorcio»"),
+                    QStringLiteral("Importe total: «RecTotal» €"), QString(),
+                    QStringLiteral("Reciba un cordial saludo."), QString(),
+                    QStringLiteral("«MemNombre»")});
+    } catch (const docx::Error &e) {
+        throw db::Error(QString::fromUtf8(e.what()));
+    }
+}
 
 ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
 {
@@ -568,8 +630,12 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
         // Payments and remittances of the demo go through its bank sub-account.
         sys::IniFile f(ini);
         f.writeString(QStringLiteral("Configuracion"), QStringLiteral("TesBan"), kCuentaBanco);
-        f.flush();
         const QString p = QStringLiteral("Personalizacion");
+        // The letterhead of its letters and reports.
+        for (const auto &[clave, valor] : kMembreteDemo)
+            if (f.readString(p, QString::fromLatin1(clave)).isEmpty())
+                f.writeString(p, QString::fromLatin1(clave), QString::fromUtf8(valor));
+        f.flush();
         NifMediador = f.readString(p, QStringLiteral("Nif"));
         NombreTitular = f.readString(p, QStringLiteral("Nombre"));
         NombreComercial = f.readString(p, QStringLiteral("Empresa"));
@@ -597,5 +663,6 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
     exige(cnt.AbreContabilidad(), "abrir la contabilidad");
     ResumenDemo r = LlenaCarteraDemo(app.Base(), cnt, hoy);
     DCnt = cntAntes;
+    CreaPlantillasDemo(QDir(dirDatos).filePath(QStringLiteral("Documentos")));
     return r;
 }

@@ -5,6 +5,10 @@
 
 #include "app/CarteraDemo.h"
 #include "claims/FormSiniestro.h"
+#include "messaging/DDoc.h"
+#include "messaging/merge/Combina.h"
+#include "platform/docx/Docx.h"
+#include "support/PlantillaDocx.h"
 #include "policies/FormPoliza.h"
 #include "receipts/GeneraRecibos.h"
 #include "platform/sys/IniFile.h"
@@ -30,6 +34,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -265,7 +270,7 @@ protected:
         m_app = std::make_unique<TDApp>();
         DApp = m_app.get();
         ASSERT_TRUE(m_app->ConectaA(m_demo->location(), m_demo->scratchLocation()));
-        CodigoMediador = sys::IniFile(ini).readInteger("Configuracion", "CD", 0);
+        LeeConfiguracion();
         permisos(-1);
     }
     void TearDown() override
@@ -390,6 +395,45 @@ TEST_P(DemoEnUsoTest, SuSiniestroSeGuardaConSuClave)
                             "AND s.Codigo = :c", {{":c", siniestro}}).toString(),
               base().scalar("SELECT Tipo FROM Siniestr WHERE Codigo = :c", {{":c", siniestro}})
                   .toString());
+}
+
+// Its letters: a letter to a client and a receipt notice, Word documents in the folders of
+// their record kinds whose fields the merge fills for a record of the demo.
+TEST_P(DemoEnUsoTest, SusCartasSeCombinan)
+{
+    const int recibo = base().scalar("SELECT MIN(Codigo) FROM Recibo WHERE Tomador = 1").toInt();
+    const QString poliza =
+        base().scalar("SELECT p.Poliza FROM Poliza p, Recibo r WHERE p.Codigo = r.Poliza AND "
+                      "r.Codigo = :r", {{":r", recibo}}).toString();
+    struct Caso
+    {
+        const char *plantilla;
+        int tipo;
+        QVariant clave;
+        QStringList textos;
+    } casos[] = {
+        {"Cliente - Tomador/Carta al cliente.docx", 1, 1,
+         {"Lucía Marín Torres", "Estimado/a Lucía:", "28013 Madrid"}},
+        {"Recibo/Aviso de recibo.docx", 8, recibo,
+         {"Lucía Marín Torres", poliza, "Aseguradora Atlántica", "Autos Atlántica"}},
+    };
+    for (const Caso &c : casos) {
+        const QString ruta = DirDatos + "/Documentos/" + QString::fromUtf8(c.plantilla);
+        ASSERT_TRUE(QFileInfo::exists(ruta)) << c.plantilla;
+        docx::Documento doc(ruta);
+        EXPECT_GE(doc.NumeroCampos(), 8) << c.plantilla;
+        // Word's reader sees its paragraphs with the fields showing their names.
+        EXPECT_TRUE(test::textoDocx(ruta).contains("CliNomApe")) << c.plantilla;
+        TDDoc ddoc;
+        ASSERT_TRUE(ddoc.AbreTipo(c.tipo, c.clave)) << c.plantilla;
+        EXPECT_EQ(CamposNoDisponibles(ddoc, doc), QStringList()) << c.plantilla;
+        CombinaDocumento(ddoc, doc);
+        const QString combinado = test::textoDocx(doc.GuardaComo(m_demo->dir() + "/combinado"));
+        for (const QString &t : c.textos)
+            EXPECT_TRUE(combinado.contains(t)) << c.plantilla << ": " << t.toStdString() << "\n"
+                                               << combinado.toStdString();
+        EXPECT_FALSE(combinado.contains("CliNomApe")) << c.plantilla;
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(DemoEnUsoTest);
