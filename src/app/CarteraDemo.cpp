@@ -43,9 +43,10 @@ void inserta(db::Database &base, const QString &tabla, const QVariantMap &campos
         params.append({QStringLiteral(":v%1").arg(i), it.value()});
     }
     // Table and column names are this file's own.
-    base.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-              params);
+    base.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        params);
 }
 
 // A made-up DNI whose check letter holds.
@@ -94,10 +95,13 @@ const ClienteDemo kClientesDemo[] = {
     {"Tomás", "Rubio Santos", 10000012, "600100112", "Turismo Kia Ceed", "2468RST"},
 };
 
-const std::pair<const char *, const char *> kMembreteDemo[] = {
-    {"Via", "CL"},           {"Direccion", "Gran Vía 28, 3º"}, {"Postal", "28013"},
-    {"Poblacion", "Madrid"}, {"Provincia", "Madrid"},          {"Telefono1", "910000000"},
-    {"Email", "oficina@example.com"}};
+const std::pair<const char *, const char *> kMembreteDemo[] = {{"Via", "CL"},
+                                                               {"Direccion", "Gran Vía 28, 3º"},
+                                                               {"Postal", "28013"},
+                                                               {"Poblacion", "Madrid"},
+                                                               {"Provincia", "Madrid"},
+                                                               {"Telefono1", "910000000"},
+                                                               {"Email", "oficina@example.com"}};
 
 // A template: its paragraphs, each a text with merge fields between « and ».
 void escribePlantilla(const QString &ruta, const QStringList &parrafos)
@@ -118,10 +122,10 @@ void CreaPlantillasDemo(const QString &dirDocumentos)
     for (const QString &c : {cliente, recibo})
         if (!QDir().mkpath(c))
             throw db::Error(QStringLiteral("No se puede crear la carpeta ") + c + QLatin1Char('.'));
-    const QStringList membrete = {
-        QStringLiteral("«MemNombre»"), QStringLiteral("«MemVia» «MemDireccion»"),
-        QStringLiteral("«MemPostal» «MemPoblacion» («MemProvincia»)"),
-        QStringLiteral("Tel. «MemTelefono1» · «MemEmail»"), QString()};
+    const QStringList membrete = {QStringLiteral("«MemNombre»"),
+                                  QStringLiteral("«MemVia» «MemDireccion»"),
+                                  QStringLiteral("«MemPostal» «MemPoblacion» («MemProvincia»)"),
+                                  QStringLiteral("Tel. «MemTelefono1» · «MemEmail»"), QString()};
     const QStringList destinatario = {
         QStringLiteral("«CliNomApe»"), QStringLiteral("«CliVia» «CliDireccion»"),
         QStringLiteral("«CliPostal» «CliPoblacion» («CliProvincia»)"), QString()};
@@ -134,24 +138,22 @@ void CreaPlantillasDemo(const QString &dirDocumentos)
                     QStringLiteral("Le escribimos para ponernos a su disposición ante cualquier "
                                    "consulta sobre sus seguros. Puede revisar con nosotros sus "
                                    "pólizas y sus coberturas cuando lo desee."),
-                    QString(),
-                    QStringLiteral("Su colaborador habitual es «ClilSub»."), QString(),
+                    QString(), QStringLiteral("Su colaborador habitual es «ClilSub»."), QString(),
                     QStringLiteral("Reciba un cordial saludo."), QString(),
                     QStringLiteral("«MemNombre»")});
         escribePlantilla(
             QDir(recibo).filePath(QStringLiteral("Aviso de recibo.docx")),
             membrete + destinatario +
-                QStringList{
-                    QStringLiteral("Aviso de recibo"), QString(),
-                    QStringLiteral("Estimado/a «CliNombre»:"), QString(),
-                    QStringLiteral("Le informamos del recibo de su póliza «PolPoliza» de "
-                                   "«CiaNombre» («PrdNombre»):"),
-                    QStringLiteral("Recibo nº «RecCodigo», del «RecEfecto» al «RecVto»."),
-                    QStringLiteral("Prima neta: «RecPrima»  Impuestos: «RecImpuesto»  "
-                                   "Consorcio: «RecConsorcio»"),
-                    QStringLiteral("Importe total: «RecTotal» €"), QString(),
-                    QStringLiteral("Reciba un cordial saludo."), QString(),
-                    QStringLiteral("«MemNombre»")});
+                QStringList{QStringLiteral("Aviso de recibo"), QString(),
+                            QStringLiteral("Estimado/a «CliNombre»:"), QString(),
+                            QStringLiteral("Le informamos del recibo de su póliza «PolPoliza» de "
+                                           "«CiaNombre» («PrdNombre»):"),
+                            QStringLiteral("Recibo nº «RecCodigo», del «RecEfecto» al «RecVto»."),
+                            QStringLiteral("Prima neta: «RecPrima»  Impuestos: «RecImpuesto»  "
+                                           "Consorcio: «RecConsorcio»"),
+                            QStringLiteral("Importe total: «RecTotal» €"), QString(),
+                            QStringLiteral("Reciba un cordial saludo."), QString(),
+                            QStringLiteral("«MemNombre»")});
     } catch (const docx::Error &e) {
         throw db::Error(QString::fromUtf8(e.what()));
     }
@@ -227,8 +229,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"PNT", QStringLiteral("P")},
                  {"FijPol", 0.0}});
         QVariantMap pri{{"Ramo", p.codigo}, {"Prima", 1}};
-        QVariantMap com{{"Ramo", p.codigo},  {"GruCom", 1},      {"PNCT", QStringLiteral("P")},
-                        {"ApliComCob", true}, {"ComCob", 2.0},   {"MinCob", 1.0},
+        QVariantMap com{{"Ramo", p.codigo},   {"GruCom", 1},   {"PNCT", QStringLiteral("P")},
+                        {"ApliComCob", true}, {"ComCob", 2.0}, {"MinCob", 1.0},
                         {"MaxCob", 20.0}};
         for (int a = 1; a <= 8; ++a) {
             pri.insert(QStringLiteral("A%1").arg(a), a == 1 ? p.broker : p.broker - 5);
@@ -366,9 +368,9 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         const char *forPago;
     };
     const Poliza polizas[] = {
-        {1, 1, 420, Banco, "A"},     {2, 2, 260, Banco, "A"},    {3, 1, 385, Banco, "A"},
-        {4, 4, 910, Compania_, "S"}, {5, 3, 240, Banco, "A"},    {6, 1, 640, Mediador, "A"},
-        {7, 2, 275, Cobrador, "A"},  {8, 1, 455, Compania_, "A"}, {9, 3, 230, Mediador, "A"},
+        {1, 1, 420, Banco, "A"},     {2, 2, 260, Banco, "A"},      {3, 1, 385, Banco, "A"},
+        {4, 4, 910, Compania_, "S"}, {5, 3, 240, Banco, "A"},      {6, 1, 640, Mediador, "A"},
+        {7, 2, 275, Cobrador, "A"},  {8, 1, 455, Compania_, "A"},  {9, 3, 230, Mediador, "A"},
         {10, 1, 310, Banco, "A"},    {11, 5, 180, Compania_, "A"}, {12, 1, 395, Mediador, "A"},
         {2, 5, 150, Banco, "A"},     {7, 3, 255, Mediador, "A"}};
     const int np = int(std::size(polizas));
@@ -381,9 +383,10 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         const QDate efecto = alta.addMonths(i % 6);
         inserta(base, QStringLiteral("Poliza"),
                 {{"Codigo", codigo},
-                 {"Poliza", QStringLiteral("%1-%2").arg(compania == 1   ? QStringLiteral("AT")
-                                                        : compania == 2 ? QStringLiteral("ML")
-                                                                        : QStringLiteral("PC"))
+                 {"Poliza", QStringLiteral("%1-%2")
+                                .arg(compania == 1   ? QStringLiteral("AT")
+                                     : compania == 2 ? QStringLiteral("ML")
+                                                     : QStringLiteral("PC"))
                                 .arg(700100 + codigo)},
                  {"Clase", QStringLiteral("I")},
                  {"Compania", compania},
@@ -406,10 +409,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"FecAlta", efecto},
                  {"VtoPoliza", efecto.addYears(1)},
                  {"EfeRecibo", efecto},
-                 {"VtoRecibo", efecto.addMonths(QString::fromLatin1(p.forPago) ==
-                                                        QLatin1String("S")
-                                                    ? 6
-                                                    : 12)},
+                 {"VtoRecibo",
+                  efecto.addMonths(QString::fromLatin1(p.forPago) == QLatin1String("S") ? 6 : 12)},
                  {"RecCia", QStringLiteral("R%1").arg(500000 + codigo)},
                  {"Prima", p.prima},
                  {"Bonifica", 0.0},
@@ -477,8 +478,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         cobrados.size())
         throw db::Error(QStringLiteral("Demostración: recibos no cobrados."));
     const int motivoVenta = 4; // "Venta/Cese riesgo (baja)"
-    if (proceso.Procesa({reciboDe(12)}, CambioCobAnu::Anulado, hoy, motivoVenta, true)
-            .procesados != 1)
+    if (proceso.Procesa({reciboDe(12)}, CambioCobAnu::Anulado, hoy, motivoVenta, true).procesados !=
+        1)
         throw db::Error(QStringLiteral("Demostración: recibo no anulado."));
 
     // A SEPA remittance of the bank-collected receipts, sent, one of them returned, then
@@ -492,10 +493,9 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Fecha", hoy},
              {"IDTipoMandato", int(kSepaCore)},
              {"Pdc", DigitosIban(QStringLiteral("ES"),
-                                                        kEntidadDemo + kSucursalDemo +
-                                                            DigitosCuenta(kEntidadDemo, kSucursalDemo,
-                                                                          kCuentaDemo) +
-                                                            kCuentaDemo)},
+                                 kEntidadDemo + kSucursalDemo +
+                                     DigitosCuenta(kEntidadDemo, kSucursalDemo, kCuentaDemo) +
+                                     kCuentaDemo)},
              {"Entidad", kEntidadDemo.toInt()},
              {"Sucursal", kSucursalDemo.toInt()},
              {"Control", DigitosCuenta(kEntidadDemo, kSucursalDemo, kCuentaDemo).toInt()},
@@ -516,15 +516,14 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         fichero.nif = NifMediador;
         fichero.nombre = NombreTitular;
         fichero.empresa = NombreComercial;
-        const ResultadoFicheroRemesa r =
-            fichero.GeneraSepa(res.remesa, carpeta.filePath(TFicheroRemesa::NombreSepa(
-                                               kSepaCore, res.remesa)));
+        const ResultadoFicheroRemesa r = fichero.GeneraSepa(
+            res.remesa, carpeta.filePath(TFicheroRemesa::NombreSepa(kSepaCore, res.remesa)));
         if (!r.ok())
             throw db::Error(QStringLiteral("Demostración: ") + r.error);
     }
-    const db::ResultSet cargos = base.select(
-        QStringLiteral("SELECT Codigo FROM RecBanD WHERE RecBan = :r ORDER BY Codigo"),
-        {{QStringLiteral(":r"), res.remesa}});
+    const db::ResultSet cargos =
+        base.select(QStringLiteral("SELECT Codigo FROM RecBanD WHERE RecBan = :r ORDER BY Codigo"),
+                    {{QStringLiteral(":r"), res.remesa}});
     // The file's pass collected every charge; the bank sends one back.
     if (cargos.rows.size() < 2 ||
         !remesa.CambiaEstadoCargo(cargos.rows[1].value(0).toInt(), QStringLiteral("D"), hoy,
@@ -533,7 +532,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
     if (const QString m = remesa.CompruebaTerminar(res.remesa); !m.isEmpty())
         throw db::Error(m);
     {
-        exige(ContabilizaRemesa(cnt, res.remesa, hoy, kCuentaBanco, Money()), "contabilizar la remesa");
+        exige(ContabilizaRemesa(cnt, res.remesa, hoy, kCuentaBanco, Money()),
+              "contabilizar la remesa");
         TApuntesEnCurso apuntes(cnt);
         base.exec(QStringLiteral("UPDATE RecBan SET Sit = 'T', FSit = :f WHERE Codigo = :c"),
                   {{QStringLiteral(":f"), hoy}, {QStringLiteral(":c"), res.remesa}});
@@ -552,13 +552,14 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                           .toInt();
     if (clave == 0)
         throw db::Error(QStringLiteral("Demostración: no hay claves de siniestro."));
-    base.exec(QStringLiteral("UPDATE Siniestr SET Des = :d, Clave = :k, Via = 'CL', "
-                             "Direccion = 'Olmo 1', Postal = '28001', IDPais = :pais, "
-                             "Provincia = 28, Poblacion = 28 WHERE Codigo = :c"),
-              {{QStringLiteral(":d"), QStringLiteral("Golpe en el aparcamiento; parachoques trasero.")},
-               {QStringLiteral(":k"), clave},
-               {QStringLiteral(":pais"), kEspana},
-               {QStringLiteral(":c"), res.siniestro}});
+    base.exec(
+        QStringLiteral("UPDATE Siniestr SET Des = :d, Clave = :k, Via = 'CL', "
+                       "Direccion = 'Olmo 1', Postal = '28001', IDPais = :pais, "
+                       "Provincia = 28, Poblacion = 28 WHERE Codigo = :c"),
+        {{QStringLiteral(":d"), QStringLiteral("Golpe en el aparcamiento; parachoques trasero.")},
+         {QStringLiteral(":k"), clave},
+         {QStringLiteral(":pais"), kEspana},
+         {QStringLiteral(":c"), res.siniestro}});
     {
         const Money importe = Money::fromDouble(180);
         const QString concepto = QStringLiteral("Reparación parachoques");

@@ -1,10 +1,10 @@
 #pragma once
 // The made-up portfolio of a demo installation: insurers and products with their
-// commission rows, a sub-agent and a collector, clients with bank mandates and insured
-// objects, policies in several states, letter templates, and the business done on them (receipts generated,
-// collected, cancelled and returned through a remittance, a claim with a payment, an
-// insurer settlement) through the same routines the windows use, so that every document has
-// its entry and the books balance.
+// commission rows, the firm's office, a sub-agent and a collector, clients with bank mandates
+// and insured objects, policies in several states, and the business done on them (receipts
+// generated, collected, cancelled and returned through a remittance, a claim with a payment,
+// an insurer settlement) through the same routines the windows use, so that every document
+// has its entry and the books balance; and letter templates with their merge fields.
 
 #include <QDate>
 #include <QString>

@@ -155,9 +155,15 @@ struct ClaveInicial
     const char *tipo, *clave;
 };
 const ClaveInicial kClavesIniciales[] = {
-    {"A", "Colisión"},        {"A", "Lunas"},          {"A", "Robo de vehículo"},
-    {"A", "Asistencia en viaje"}, {"D", "Daños por agua"}, {"D", "Incendio"},
-    {"D", "Robo"},            {"D", "Responsabilidad civil"}, {"D", "Fenómenos atmosféricos"},
+    {"A", "Colisión"},
+    {"A", "Lunas"},
+    {"A", "Robo de vehículo"},
+    {"A", "Asistencia en viaje"},
+    {"D", "Daños por agua"},
+    {"D", "Incendio"},
+    {"D", "Robo"},
+    {"D", "Responsabilidad civil"},
+    {"D", "Fenómenos atmosféricos"},
 };
 
 void CargaClavesIniciales(db::Database &base)

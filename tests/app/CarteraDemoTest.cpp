@@ -4,40 +4,40 @@
 // save unchanged in their windows and its office is the one its settings name.
 
 #include "app/CarteraDemo.h"
-#include "claims/FormSiniestro.h"
-#include "messaging/DDoc.h"
-#include "messaging/merge/Combina.h"
-#include "platform/docx/Docx.h"
-#include "support/PlantillaDocx.h"
-#include "policies/FormPoliza.h"
-#include "receipts/GeneraRecibos.h"
-#include "platform/sys/IniFile.h"
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
+#include "claims/FormSiniestro.h"
 #include "core/Acciones.h"
 #include "core/Arranque.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/FormInicio.h"
-#include "core/NuevaInstalacion.h"
 #include "core/Nif.h"
+#include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
+#include "messaging/DDoc.h"
+#include "messaging/merge/Combina.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Table.h"
+#include "platform/docx/Docx.h"
+#include "platform/sys/IniFile.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/Dialogs.h"
-#include "support/VentanasTest.h"
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/Dialogs.h"
+#include "policies/FormPoliza.h"
+#include "receipts/GeneraRecibos.h"
+#include "support/PlantillaDocx.h"
+#include "support/VentanasTest.h"
 #include "ui/FormVenLista.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,9 +116,8 @@ protected:
 
 TEST_F(CarteraDemoTest, ElPaqueteTieneDeTodo)
 {
-    EXPECT_TRUE(NifValido(base()
-                              .scalar("SELECT CIf FROM Empresa WHERE Codigo = Ejercicio")
-                              .toString()));
+    EXPECT_TRUE(
+        NifValido(base().scalar("SELECT CIf FROM Empresa WHERE Codigo = Ejercicio").toString()));
     EXPECT_GE(cuenta("SELECT Count(*) FROM Compania"), 3);
     EXPECT_GE(cuenta("SELECT Count(*) FROM Ramo"), 4);
     EXPECT_GE(cuenta("SELECT Count(*) FROM RamPri"), 4);
@@ -128,8 +127,9 @@ TEST_F(CarteraDemoTest, ElPaqueteTieneDeTodo)
     EXPECT_GE(cuenta("SELECT Count(*) FROM CliMan"), 12);
     EXPECT_GE(cuenta("SELECT Count(*) FROM Patrimo"), 12);
     // Every client's NIF and mandate account are valid.
-    for (const auto &f : base().select("SELECT c.Nif, m.NumeroCuenta FROM Cliente c JOIN CliMan m "
-                                       "ON m.IDCliente = c.Codigo")
+    for (const auto &f : base()
+                             .select("SELECT c.Nif, m.NumeroCuenta FROM Cliente c JOIN CliMan m "
+                                     "ON m.IDCliente = c.Codigo")
                              .rows) {
         EXPECT_TRUE(NifValido(f.value(0).toString())) << f.value(0).toString().toStdString();
         EXPECT_TRUE(IbanValido(f.value(1).toString())) << f.value(1).toString().toStdString();
@@ -149,13 +149,15 @@ TEST_F(CarteraDemoTest, ElPaqueteTieneDeTodo)
     EXPECT_GE(cuenta("SELECT Count(*) FROM Recibo WHERE SitA IN ('L', 'B')"), 1);
     EXPECT_GE(cuenta("SELECT Count(*) FROM RecBanD WHERE Sit = 'D'"), 1);
     EXPECT_GE(cuenta("SELECT Count(*) FROM RecBanD WHERE Sit = 'C'"), 1);
-    EXPECT_EQ(base().scalar("SELECT Sit FROM RecBan WHERE Codigo = :c", {{":c", s_resumen.remesa}})
+    EXPECT_EQ(base()
+                  .scalar("SELECT Sit FROM RecBan WHERE Codigo = :c", {{":c", s_resumen.remesa}})
                   .toString(),
               "T");
-    EXPECT_EQ(base().scalar("SELECT Sit FROM CiaLiq WHERE Codigo = :c",
-                            {{":c", s_resumen.liquidacion}})
-                  .toString(),
-              "T");
+    EXPECT_EQ(
+        base()
+            .scalar("SELECT Sit FROM CiaLiq WHERE Codigo = :c", {{":c", s_resumen.liquidacion}})
+            .toString(),
+        "T");
     EXPECT_GE(cuenta("SELECT Count(*) FROM SinPag"), 1);
 }
 
@@ -165,16 +167,17 @@ TEST_F(CarteraDemoTest, SusLibrosCuadran)
     // Entries of every kind the portfolio made: receipts, the remittance and its return,
     // the claim payment and the settlement.
     for (const char *td : {"SRC", "SCB", "SPS", "SCL"})
-        EXPECT_GE(libros.scalar("SELECT Count(*) FROM Asi WHERE TD = :t", {{":t", QString(td)}})
-                      .toInt(),
-                  1)
+        EXPECT_GE(
+            libros.scalar("SELECT Count(*) FROM Asi WHERE TD = :t", {{":t", QString(td)}}).toInt(),
+            1)
             << td;
     for (const auto &f :
          libros
              .select("SELECT a.TD, a.ND, a.Titulo, SUM(l.D), SUM(l.H) FROM Asi a JOIN Asiento l "
                      "ON l.Asiento = a.Codigo GROUP BY a.Codigo, a.TD, a.ND, a.Titulo")
              .rows)
-        EXPECT_EQ(Money::fromDouble(f.value(3).toDouble()), Money::fromDouble(f.value(4).toDouble()))
+        EXPECT_EQ(Money::fromDouble(f.value(3).toDouble()),
+                  Money::fromDouble(f.value(4).toDouble()))
             << f.value(0).toString().toStdString() << " " << f.value(1).toInt() << " "
             << f.value(2).toString().toStdString();
     // The check of management against accounting, every group, finds nothing to mend.
@@ -206,9 +209,10 @@ TEST_F(CarteraDemoTest, CadaListaMuestraFilas)
     test::espera();
     const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots/demo");
     QDir().mkpath(carpeta);
-    const char *const acciones[] = {"ActionCompania",    "ActionProducto",        "ActionAgente",
-                                    "ActionCliente",     "ActionClienteMandato",  "ActionPatrimonioLista",
-                                    "ActionPolizaLista", "ActionReciboLista",     "ActionSiniestroLista"};
+    const char *const acciones[] = {
+        "ActionCompania",    "ActionProducto",       "ActionAgente",
+        "ActionCliente",     "ActionClienteMandato", "ActionPatrimonioLista",
+        "ActionPolizaLista", "ActionReciboLista",    "ActionSiniestroLista"};
     for (const char *accion : acciones) {
         AbridorDe(QString::fromLatin1(accion))(inicio);
         test::espera();
@@ -291,8 +295,13 @@ protected:
                 return (it->text + " " + it->content).toStdString();
         return {};
     }
-    int luis() { return base().scalar("SELECT Codigo FROM Subagent WHERE Subagente = "
-                                      "'Pardo Núñez, Luis'").toInt(); }
+    int luis()
+    {
+        return base()
+            .scalar("SELECT Codigo FROM Subagent WHERE Subagente = "
+                    "'Pardo Núñez, Luis'")
+            .toInt();
+    }
 
     std::unique_ptr<test::TestDb> m_demo;
     QString m_dirDatos;
@@ -304,14 +313,19 @@ protected:
 TEST_P(DemoEnUsoTest, LaOficinaEsLaDeSusAjustes)
 {
     ASSERT_GT(CodigoMediador, 0);
-    EXPECT_EQ(base().scalar("SELECT Subagente FROM Subagent WHERE Codigo = :c",
-                            {{":c", CodigoMediador}}).toString(),
-              QString("Correduría de demostración"));
+    EXPECT_EQ(
+        base()
+            .scalar("SELECT Subagente FROM Subagent WHERE Codigo = :c", {{":c", CodigoMediador}})
+            .toString(),
+        QString("Correduría de demostración"));
     EXPECT_NE(luis(), CodigoMediador);
-    EXPECT_EQ(base().scalar("SELECT Count(*) FROM Poliza WHERE SubAgente = :c",
-                            {{":c", CodigoMediador}}).toInt(),
-              base().scalar("SELECT Count(*) FROM Poliza WHERE SubAgente <> :l",
-                            {{":l", luis()}}).toInt());
+    EXPECT_EQ(
+        base()
+            .scalar("SELECT Count(*) FROM Poliza WHERE SubAgente = :c", {{":c", CodigoMediador}})
+            .toInt(),
+        base()
+            .scalar("SELECT Count(*) FROM Poliza WHERE SubAgente <> :l", {{":l", luis()}})
+            .toInt());
     // The start-up finds the office and adds none.
     const int subagentes = base().scalar("SELECT Count(*) FROM Subagent").toInt();
     CreaOficinaPropia();
@@ -321,7 +335,8 @@ TEST_P(DemoEnUsoTest, LaOficinaEsLaDeSusAjustes)
 // Every demo policy, the office's among them, opens and saves as it is.
 TEST_P(DemoEnUsoTest, CadaPolizaSeGuardaTalCual)
 {
-    const db::ResultSet polizas = base().select("SELECT Codigo, Poliza FROM Poliza ORDER BY Codigo");
+    const db::ResultSet polizas =
+        base().select("SELECT Codigo, Poliza FROM Poliza ORDER BY Codigo");
     ASSERT_GE(polizas.rows.size(), 10);
     for (const auto &fila : polizas.rows) {
         const QString numero = fila.value(1).toString();
@@ -343,18 +358,23 @@ TEST_P(DemoEnUsoTest, ElSiguienteReciboDelSubagenteLlevaSuComision)
 {
     const int sub = luis();
     ASSERT_GT(sub, 0);
-    const int pol = base().scalar("SELECT MIN(Codigo) FROM Poliza WHERE SubAgente = :s AND "
-                                  "Sit = 'V'", {{":s", sub}}).toInt();
+    const int pol = base()
+                        .scalar("SELECT MIN(Codigo) FROM Poliza WHERE SubAgente = :s AND "
+                                "Sit = 'V'",
+                                {{":s", sub}})
+                        .toInt();
     ASSERT_GT(pol, 0);
     for (const bool lote : {false, true}) {
         int recibo = 0;
         if (lote) {
-            base().exec("UPDATE Poliza SET GenRec = :v WHERE Codigo = :p", {{":v", true}, {":p", pol}});
+            base().exec("UPDATE Poliza SET GenRec = :v WHERE Codigo = :p",
+                        {{":v", true}, {":p", pol}});
             GeneraRecibos g(base());
             g.contabilidad = nullptr;
             ASSERT_EQ(g.Ejecuta().generados, 1);
-            recibo = base().scalar("SELECT MAX(Codigo) FROM Recibo WHERE Poliza = :p",
-                                   {{":p", pol}}).toInt();
+            recibo = base()
+                         .scalar("SELECT MAX(Codigo) FROM Recibo WHERE Poliza = :p", {{":p", pol}})
+                         .toInt();
         } else {
             recibo = DApp->CreaRecibo(pol);
         }
@@ -379,9 +399,11 @@ TEST_P(DemoEnUsoTest, ElSiguienteReciboDelSubagenteLlevaSuComision)
 TEST_P(DemoEnUsoTest, SuSiniestroSeGuardaConSuClave)
 {
     for (const char *tipo : {"A", "D"})
-        EXPECT_GE(base().scalar("SELECT Count(*) FROM SinCla WHERE Tipo = :t",
-                                {{":t", QString(tipo)}}).toInt(),
-                  2)
+        EXPECT_GE(
+            base()
+                .scalar("SELECT Count(*) FROM SinCla WHERE Tipo = :t", {{":t", QString(tipo)}})
+                .toInt(),
+            2)
             << tipo;
     const int siniestro = base().scalar("SELECT MIN(Codigo) FROM Siniestr").toInt();
     ASSERT_GT(siniestro, 0);
@@ -391,9 +413,13 @@ TEST_P(DemoEnUsoTest, SuSiniestroSeGuardaConSuClave)
     ASSERT_TRUE(f);
     f->Mas->Edit();
     EXPECT_TRUE(f->Guardar()) << errores();
-    EXPECT_EQ(base().scalar("SELECT k.Tipo FROM Siniestr s, SinCla k WHERE k.Codigo = s.Clave "
-                            "AND s.Codigo = :c", {{":c", siniestro}}).toString(),
-              base().scalar("SELECT Tipo FROM Siniestr WHERE Codigo = :c", {{":c", siniestro}})
+    EXPECT_EQ(base()
+                  .scalar("SELECT k.Tipo FROM Siniestr s, SinCla k WHERE k.Codigo = s.Clave "
+                          "AND s.Codigo = :c",
+                          {{":c", siniestro}})
+                  .toString(),
+              base()
+                  .scalar("SELECT Tipo FROM Siniestr WHERE Codigo = :c", {{":c", siniestro}})
                   .toString());
 }
 
@@ -403,8 +429,11 @@ TEST_P(DemoEnUsoTest, SusCartasSeCombinan)
 {
     const int recibo = base().scalar("SELECT MIN(Codigo) FROM Recibo WHERE Tomador = 1").toInt();
     const QString poliza =
-        base().scalar("SELECT p.Poliza FROM Poliza p, Recibo r WHERE p.Codigo = r.Poliza AND "
-                      "r.Codigo = :r", {{":r", recibo}}).toString();
+        base()
+            .scalar("SELECT p.Poliza FROM Poliza p, Recibo r WHERE p.Codigo = r.Poliza AND "
+                    "r.Codigo = :r",
+                    {{":r", recibo}})
+            .toString();
     struct Caso
     {
         const char *plantilla;
@@ -412,9 +441,13 @@ TEST_P(DemoEnUsoTest, SusCartasSeCombinan)
         QVariant clave;
         QStringList textos;
     } casos[] = {
-        {"Cliente - Tomador/Carta al cliente.docx", 1, 1,
+        {"Cliente - Tomador/Carta al cliente.docx",
+         1,
+         1,
          {"Lucía Marín Torres", "Estimado/a Lucía:", "28013 Madrid"}},
-        {"Recibo/Aviso de recibo.docx", 8, recibo,
+        {"Recibo/Aviso de recibo.docx",
+         8,
+         recibo,
          {"Lucía Marín Torres", poliza, "Aseguradora Atlántica", "Autos Atlántica"}},
     };
     for (const Caso &c : casos) {

@@ -183,6 +183,10 @@ TEST_P(EnvioDocumento, OpenHandsTheTemplateToTheDesktopOrSaysWhyNot)
     w.Prepara();
     w.ComboBoxDir->setCurrentText("Documentos\\Clientes");
     ASSERT_EQ(w.ComboBoxDoc->currentText(), "Carta.docx");
+    if (qEnvironmentVariableIsSet("TRAMONTA_GRAB")) {
+        w.show();
+        w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
+    }
     {
         AbridorFicheros abridor;
         w.BitBtnWord->click();

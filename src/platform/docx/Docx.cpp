@@ -274,8 +274,8 @@ Documento::Documento() : d(std::make_unique<Datos>())
     d->entradas.emplace_back(QStringLiteral("[Content_Types].xml"), QByteArray(kTipos));
     d->entradas.emplace_back(QStringLiteral("_rels/.rels"), QByteArray(kRelaciones));
     d->entradas.emplace_back(QString::fromLatin1(kCuerpo), QByteArray(kCuerpoVacio));
-    d->xml.load_string(kCuerpoVacio, pugi::parse_default | pugi::parse_ws_pcdata |
-                                         pugi::parse_declaration);
+    d->xml.load_string(kCuerpoVacio,
+                       pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration);
     d->lee();
     m_modificado = true;
 }
