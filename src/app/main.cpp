@@ -8,8 +8,8 @@
 //                                    user's password is asked on the terminal (or read from
 //                                    the first line of the standard input)
 
+#include "app/CarteraDemo.h"
 #include "core/Arranque.h"
-#include "core/CarteraDemo.h"
 #include "core/InstalacionOficina.h"
 #include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"

@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "platform/sys/IniFile.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -86,4 +87,19 @@ void AbreEnlace(QWidget *, const QString &direccion)
     const QUrl url = QUrl::fromUserInput(direccion);
     if (url.isValid())
         QDesktopServices::openUrl(url);
+}
+
+bool AbreFichero(QWidget *padre, const QString &ruta)
+{
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) {
+        ui::error(QStringLiteral("Fichero especificado no existe."), padre);
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath()))) {
+        ui::error(QStringLiteral("No se ha podido abrir el fichero ") + ruta +
+                      QStringLiteral(": este equipo no tiene ningún programa para abrirlo."),
+                  padre);
+        return false;
+    }
+    return true;
 }

@@ -22,3 +22,6 @@ QString DireccionPaginaAyuda(const QString &accion);
 void AbreAyuda(QWidget *padre, const QString &tema);
 // Opens a web address or a file with the desktop's program for it; failures are ignored.
 void AbreEnlace(QWidget *padre, const QString &direccion);
+// Opens a file with the desktop's program for it; when the file is missing or no program
+// opens it, says so in a message and answers false.
+bool AbreFichero(QWidget *padre, const QString &ruta);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +154,60 @@ TEST_P(EnvioDocumento, WindowOverAClient)
     EXPECT_EQ(w.EditCop->text(), "1");
     if (qEnvironmentVariableIsSet("TRAMONTA_GRAB"))
         w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
+}
+
+// The desktop's program for files, as the tests have it: it notes what it is asked to open.
+class AbridorFicheros : public QObject
+{
+    Q_OBJECT
+public:
+    AbridorFicheros() { QDesktopServices::setUrlHandler("file", this, "abre"); }
+    ~AbridorFicheros() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> abiertos;
+public slots:
+    void abre(const QUrl &u) { abiertos << u; }
+};
+
+// "Abrir" hands the chosen template to the desktop's program for it, or says why it cannot:
+// the folder holds no template, or no program on this machine opens it.
+TEST_P(EnvioDocumento, OpenHandsTheTemplateToTheDesktopOrSaysWhyNot)
+{
+    const QString dirDocumentos = std::exchange(DirDocumentos, dirDatos() + "/Documentos");
+    const auto restaura = qScopeGuard([&] { DirDocumentos = dirDocumentos; });
+    ASSERT_TRUE(QDir().mkpath(DirDocumentos + "/Clientes"));
+    ASSERT_TRUE(QDir().mkpath(DirDocumentos + "/Vacia"));
+    const QString carta = DirDocumentos + "/Clientes/Carta.docx";
+    ASSERT_TRUE(QFile::copy(plantilla, carta));
+    TFormDocEnviar w;
+    w.Tipo = 1;
+    w.Clave = 3;
+    w.Prepara();
+    w.ComboBoxDir->setCurrentText("Documentos\\Clientes");
+    ASSERT_EQ(w.ComboBoxDoc->currentText(), "Carta.docx");
+    if (qEnvironmentVariableIsSet("TRAMONTA_GRAB")) {
+        w.show();
+        w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
+    }
+    {
+        AbridorFicheros abridor;
+        w.BitBtnWord->click();
+        EXPECT_EQ(abridor.abiertos, QList<QUrl>{QUrl::fromLocalFile(carta)});
+        EXPECT_TRUE(mensajes.empty());
+    }
+    w.BitBtnWord->click();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "No se ha podido abrir el fichero " + carta +
+                                    ": este equipo no tiene ningún programa para abrirlo.");
+    w.ComboBoxDir->setCurrentText("Documentos\\Vacia");
+    w.BitBtnWord->click();
+    ASSERT_EQ(mensajes.size(), 2u);
+    EXPECT_EQ(mensajes[1].text, "No hay ningún documento en la carpeta Documentos\\Vacia.");
+    // A template gone since the list was filled.
+    w.ComboBoxDir->setCurrentText("Documentos\\Clientes");
+    ASSERT_TRUE(QFile::remove(carta));
+    w.BitBtnWord->click();
+    ASSERT_EQ(mensajes.size(), 3u);
+    EXPECT_EQ(mensajes[2].text, "Fichero especificado no existe.");
 }
 
 // The register and the sender agree on the document's file: the copy the sender keeps is the
@@ -313,3 +369,5 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
 TRAMONTA_APP_TEST_SUITE(EnvioDocumento);
 
 } // namespace
+
+#include "EnvioDocumentoTest.moc"

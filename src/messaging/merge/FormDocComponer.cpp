@@ -1,5 +1,6 @@
 #include "messaging/merge/FormDocComponer.h"
 
+#include "core/Ayuda.h"
 #include "messaging/DDoc.h"
 #include "platform/docx/Docx.h"
 #include "platform/ui/Dialogs.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/HourglassGuard.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 const QString TFormDocComponer::kBorrarCampo = QStringLiteral("BORRARCAMPO");
@@ -426,7 +425,7 @@ void TFormDocComponer::Guardar()
 void TFormDocComponer::Mostrar()
 {
     // The desktop's program shows the template as last saved.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_doc.Ruta()));
+    AbreFichero(this, m_doc.Ruta());
 }
 
 void TFormDocComponer::done(int r)

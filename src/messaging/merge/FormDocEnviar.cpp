@@ -1,6 +1,7 @@
 #include "messaging/merge/FormDocEnviar.h"
 
 #include "clients/FormVenCliGestion.h"
+#include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/FormMedidor.h"
 #include "messaging/DDoc.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -205,11 +204,16 @@ void TFormDocEnviar::ActualizaControles()
 
 void TFormDocEnviar::Abrir()
 {
-    if (ComboBoxDoc->currentText().isEmpty() || !QFileInfo::exists(RutaPlantilla())) {
-        ui::error(QStringLiteral("Fichero especificado no existe."), this);
+    if (ComboBoxDoc->currentText().isEmpty()) {
+        ui::error(ComboBoxDoc->count() == 0
+                      ? QStringLiteral("No hay ningún documento en la carpeta ") +
+                            ComboBoxDir->currentText() + QLatin1Char('.')
+                      : QStringLiteral("Elija el documento que quiere abrir."),
+                  this);
+        ComboBoxDir->setFocus();
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(RutaPlantilla()));
+    AbreFichero(this, RutaPlantilla());
 }
 
 void TFormDocEnviar::Enviar()

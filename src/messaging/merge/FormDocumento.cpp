@@ -1,6 +1,7 @@
 #include "messaging/merge/FormDocumento.h"
 
 #include "core/Acciones.h"
+#include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/FormInicio.h"
 #include "messaging/merge/FormDocComponer.h"
@@ -13,7 +14,6 @@
 #include "ui/TrabajoFondo.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 QPointer<TFormDocumento> FormDocumento;
@@ -366,8 +365,7 @@ void TFormDocumento::Abrir()
     const QString nombre = unicoSeleccionado();
     if (nombre.isEmpty())
         return;
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(carpeta(panelConSeleccion()) + QLatin1Char('/') + nombre));
+    AbreFichero(this, carpeta(panelConSeleccion()) + QLatin1Char('/') + nombre);
 }
 
 void TFormDocumento::Imprimir()

@@ -297,6 +297,39 @@ Documento::Documento(const QString &ruta) : d(std::make_unique<Datos>()), m_ruta
     d->lee();
 }
 
+Documento::Documento() : d(std::make_unique<Datos>())
+{
+    static const char *const kTipos =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "</Types>";
+    static const char *const kRelaciones =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+        "2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+        "</Relationships>";
+    // An A4 page with margins of 2.5 cm.
+    static const char *const kCuerpoVacio =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+        "<w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1417\" w:left=\"1417\" "
+        "w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+    d->entradas.emplace_back(QStringLiteral("[Content_Types].xml"), QByteArray(kTipos));
+    d->entradas.emplace_back(QStringLiteral("_rels/.rels"), QByteArray(kRelaciones));
+    d->entradas.emplace_back(QString::fromLatin1(kCuerpo), QByteArray(kCuerpoVacio));
+    d->xml.load_string(kCuerpoVacio,
+                       pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration);
+    d->lee();
+    m_modificado = true;
+}
+
 Documento::~Documento() = default;
 
 QString Documento::Nombre() const
@@ -421,22 +454,44 @@ void Documento::BorraCampo(int indice)
     m_modificado = true;
 }
 
-void Documento::AnadeCampo(const QString &nombre)
+namespace {
+
+// A new paragraph at the end of the body, before the page settings.
+pugi::xml_node nuevoParrafo(pugi::xml_document &xml)
 {
-    pugi::xml_node cuerpo = d->xml.child("w:document").child("w:body");
+    pugi::xml_node cuerpo = xml.child("w:document").child("w:body");
     if (!cuerpo)
         throw Error(QStringLiteral("El documento no tiene cuerpo."));
-    // The bookmark takes the next free number.
+    pugi::xml_node sect = cuerpo.child("w:sectPr");
+    return sect ? cuerpo.insert_child_before("w:p", sect) : cuerpo.append_child("w:p");
+}
+
+// The next free bookmark number.
+long siguienteMarcador(const pugi::xml_document &xml)
+{
     long id = 0;
-    d->xml.find_node([&](const pugi::xml_node &x) {
+    xml.find_node([&](const pugi::xml_node &x) {
         if (es(x, "w:bookmarkStart"))
             id = std::max(id, std::strtol(x.attribute("w:id").value(), nullptr, 10) + 1);
         return false;
     });
+    return id;
+}
+
+void anadeTexto(pugi::xml_node p, const QString &texto)
+{
+    if (texto.isEmpty())
+        return;
+    pugi::xml_node t = p.append_child("w:r").append_child("w:t");
+    t.append_attribute("xml:space") = "preserve";
+    t.text().set(sys::xmlUtf8(texto).constData());
+}
+
+// A text form field as Word writes it, inside its bookmark, at the end of the paragraph.
+void anadeCampoEn(pugi::xml_node p, const QString &nombre, long id, const QString &resultado)
+{
     const std::string sid = std::to_string(id);
     const QByteArray n = sys::xmlUtf8(nombre);
-    pugi::xml_node sect = cuerpo.child("w:sectPr");
-    pugi::xml_node p = sect ? cuerpo.insert_child_before("w:p", sect) : cuerpo.append_child("w:p");
     pugi::xml_node bs = p.append_child("w:bookmarkStart");
     bs.append_attribute("w:id") = sid.c_str();
     bs.append_attribute("w:name") = n.constData();
@@ -451,10 +506,38 @@ void Documento::AnadeCampo(const QString &nombre)
     instr.append_attribute("xml:space") = "preserve";
     instr.text().set(" FORMTEXT ");
     p.append_child("w:r").append_child("w:fldChar").append_attribute("w:fldCharType") = "separate";
-    pugi::xml_node t = p.append_child("w:r").append_child("w:t");
-    t.text().set(kVacio);
+    anadeTexto(p, resultado);
     p.append_child("w:r").append_child("w:fldChar").append_attribute("w:fldCharType") = "end";
     p.append_child("w:bookmarkEnd").append_attribute("w:id") = sid.c_str();
+}
+
+} // namespace
+
+void Documento::AnadeCampo(const QString &nombre)
+{
+    pugi::xml_node p = nuevoParrafo(d->xml);
+    anadeCampoEn(p, nombre, siguienteMarcador(d->xml), QString::fromUtf8(kVacio));
+    d->lee();
+    m_modificado = true;
+}
+
+void Documento::AnadeParrafo(const QString &texto)
+{
+    pugi::xml_node p = nuevoParrafo(d->xml);
+    long id = siguienteMarcador(d->xml);
+    qsizetype desde = 0;
+    for (;;) {
+        const qsizetype abre = texto.indexOf(QChar(0x00AB), desde);
+        const qsizetype cierra = abre < 0 ? -1 : texto.indexOf(QChar(0x00BB), abre + 1);
+        if (cierra < 0) {
+            anadeTexto(p, texto.mid(desde));
+            break;
+        }
+        anadeTexto(p, texto.mid(desde, abre - desde));
+        const QString nombre = texto.mid(abre + 1, cierra - abre - 1);
+        anadeCampoEn(p, nombre, id++, nombre);
+        desde = cierra + 1;
+    }
     d->lee();
     m_modificado = true;
 }
@@ -515,6 +598,9 @@ QString Documento::GuardaComo(const QString &ruta)
 
 void Documento::Guarda()
 {
+    if (m_ruta.isEmpty())
+        throw Error(QStringLiteral("El documento nuevo no tiene todavía un fichero donde "
+                                   "guardarlo."));
     GuardaComo(m_ruta);
 }
 

@@ -21,6 +21,8 @@ public:
 class Documento
 {
 public:
+    // A new document of one empty A4 page, with no file yet (GuardaComo gives it one).
+    Documento();
     // Reads a .docx file; throws docx::Error when it is not one.
     explicit Documento(const QString &ruta);
     ~Documento();
@@ -43,11 +45,14 @@ public:
     void BorraCampo(int indice);
     // A new paragraph at the end of the document holding a text field of that name.
     void AnadeCampo(const QString &nombre);
+    // A new paragraph at the end of the document with the text; a name between « and »
+    // becomes a text field of that name showing it ("Estimado/a «CliNomApe»:").
+    void AnadeParrafo(const QString &texto);
 
     // Writes the document to ruta (".docx" added when it has no extension); answers the
     // path written. Throws docx::Error when the file cannot be written.
     QString GuardaComo(const QString &ruta);
-    void Guarda();
+    void Guarda(); // a new document without a file: docx::Error
 
     // The XML of the body as it would be written (tests and the benchmark read it).
     QByteArray XmlDocumento() const;

@@ -78,6 +78,37 @@ TEST_F(DocxTest, FieldsInDocumentOrderAndClosingUnsavedLeavesTheFile)
     EXPECT_THROW(docx::Documento(texto.fileName()), docx::Error);
 }
 
+// A document made from nothing: paragraphs of text whose names between « and » are text
+// fields showing their names, written as a package that another reader opens; a new
+// document has no file to save into until it is given one.
+TEST_F(DocxTest, NewDocumentWithTextAndFieldsIsAWordDocument)
+{
+    docx::Documento d;
+    EXPECT_FALSE(d.Guardado());
+    EXPECT_EQ(d.NumeroCampos(), 0);
+    EXPECT_THROW(d.Guarda(), docx::Error);
+    d.AnadeParrafo("Estimado/a «CliNombre» «CliApellidos»:");
+    d.AnadeParrafo("");
+    d.AnadeParrafo("Póliza «PolPoliza», sin cierre «abierto");
+    d.AnadeCampo("RecTotal");
+    ASSERT_EQ(d.NumeroCampos(), 4);
+    EXPECT_EQ(d.NombreCampo(1), "CliNombre");
+    EXPECT_EQ(d.ResultadoCampo(2), "CliApellidos");
+    EXPECT_EQ(d.NombreCampo(3), "PolPoliza");
+    EXPECT_EQ(d.NombreCampo(4), "RecTotal");
+    const QString ruta = d.GuardaComo(dir.filePath("Nueva"));
+    EXPECT_EQ(ruta, dir.filePath("Nueva.docx"));
+    EXPECT_TRUE(d.Guardado());
+    EXPECT_EQ(test::textoDocx(ruta).section('\n', 0, 2),
+              "Estimado/a CliNombre CliApellidos:\n\nPóliza PolPoliza, sin cierre «abierto");
+    // Read back, each field keeps its bookmark: renaming one renames its bookmark too.
+    docx::Documento r(ruta);
+    ASSERT_EQ(r.NumeroCampos(), 4);
+    r.RenombraCampo(2, "CliNomApe");
+    EXPECT_TRUE(r.XmlDocumento().contains("w:name=\"CliNomApe\""));
+    EXPECT_EQ(r.XmlDocumento().count("<w:bookmarkStart"), 4);
+}
+
 // Results written, a field renamed with its bookmark, one deleted and one added; the saved
 // file read back by an independent reader and converted to PDF by LibreOffice.
 TEST_F(DocxTest, MergedDocumentReadsBackAndPrintsToPdf)

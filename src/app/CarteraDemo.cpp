@@ -1,4 +1,4 @@
-#include "CarteraDemo.h"
+#include "app/CarteraDemo.h"
 
 #include "accounting/core/AsientoRemesa.h"
 #include "accounting/core/DCnt.h"
@@ -8,6 +8,7 @@
 #include "core/Nif.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/docx/Docx.h"
 #include "platform/sys/IniFile.h"
 #include "receipts/FicheroRemesa.h"
 #include "receipts/GeneraRecibos.h"
@@ -29,6 +30,7 @@ const QString kCuentaBanco = QStringLiteral("5720000001");
 const QString kEntidadDemo = QStringLiteral("2100");
 const QString kSucursalDemo = QStringLiteral("0418");
 const QString kCuentaDemo = QStringLiteral("0200051332");
+const int kEspana = 1; // Spain in the reference list of countries
 
 void inserta(db::Database &base, const QString &tabla, const QVariantMap &campos)
 {
@@ -41,9 +43,10 @@ void inserta(db::Database &base, const QString &tabla, const QVariantMap &campos
         params.append({QStringLiteral(":v%1").arg(i), it.value()});
     }
     // Table and column names are this file's own.
-    base.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-              params);
+    base.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+        params);
 }
 
 // A made-up DNI whose check letter holds.
@@ -92,7 +95,69 @@ const ClienteDemo kClientesDemo[] = {
     {"Tomás", "Rubio Santos", 10000012, "600100112", "Turismo Kia Ceed", "2468RST"},
 };
 
+const std::pair<const char *, const char *> kMembreteDemo[] = {{"Via", "CL"},
+                                                               {"Direccion", "Gran Vía 28, 3º"},
+                                                               {"Postal", "28013"},
+                                                               {"Poblacion", "Madrid"},
+                                                               {"Provincia", "Madrid"},
+                                                               {"Telefono1", "910000000"},
+                                                               {"Email", "oficina@example.com"}};
+
+// A template: its paragraphs, each a text with merge fields between « and ».
+void escribePlantilla(const QString &ruta, const QStringList &parrafos)
+{
+    docx::Documento doc;
+    for (const QString &p : parrafos)
+        doc.AnadeParrafo(p);
+    doc.GuardaComo(ruta);
+}
+
 } // namespace
+
+void CreaPlantillasDemo(const QString &dirDocumentos)
+{
+    // In the folders named after the record kinds, where the sending window looks first.
+    const QString cliente = QDir(dirDocumentos).filePath(QStringLiteral("Cliente - Tomador"));
+    const QString recibo = QDir(dirDocumentos).filePath(QStringLiteral("Recibo"));
+    for (const QString &c : {cliente, recibo})
+        if (!QDir().mkpath(c))
+            throw db::Error(QStringLiteral("No se puede crear la carpeta ") + c + QLatin1Char('.'));
+    const QStringList membrete = {QStringLiteral("«MemNombre»"),
+                                  QStringLiteral("«MemVia» «MemDireccion»"),
+                                  QStringLiteral("«MemPostal» «MemPoblacion» («MemProvincia»)"),
+                                  QStringLiteral("Tel. «MemTelefono1» · «MemEmail»"), QString()};
+    const QStringList destinatario = {
+        QStringLiteral("«CliNomApe»"), QStringLiteral("«CliVia» «CliDireccion»"),
+        QStringLiteral("«CliPostal» «CliPoblacion» («CliProvincia»)"), QString()};
+    try {
+        escribePlantilla(
+            QDir(cliente).filePath(QStringLiteral("Carta al cliente.docx")),
+            membrete + destinatario +
+                QStringList{
+                    QStringLiteral("Estimado/a «CliNombre»:"), QString(),
+                    QStringLiteral("Le escribimos para ponernos a su disposición ante cualquier "
+                                   "consulta sobre sus seguros. Puede revisar con nosotros sus "
+                                   "pólizas y sus coberturas cuando lo desee."),
+                    QString(), QStringLiteral("Su colaborador habitual es «ClilSub»."), QString(),
+                    QStringLiteral("Reciba un cordial saludo."), QString(),
+                    QStringLiteral("«MemNombre»")});
+        escribePlantilla(
+            QDir(recibo).filePath(QStringLiteral("Aviso de recibo.docx")),
+            membrete + destinatario +
+                QStringList{QStringLiteral("Aviso de recibo"), QString(),
+                            QStringLiteral("Estimado/a «CliNombre»:"), QString(),
+                            QStringLiteral("Le informamos del recibo de su póliza «PolPoliza» de "
+                                           "«CiaNombre» («PrdNombre»):"),
+                            QStringLiteral("Recibo nº «RecCodigo», del «RecEfecto» al «RecVto»."),
+                            QStringLiteral("Prima neta: «RecPrima»  Impuestos: «RecImpuesto»  "
+                                           "Consorcio: «RecConsorcio»"),
+                            QStringLiteral("Importe total: «RecTotal» €"), QString(),
+                            QStringLiteral("Reciba un cordial saludo."), QString(),
+                            QStringLiteral("«MemNombre»")});
+    } catch (const docx::Error &e) {
+        throw db::Error(QString::fromUtf8(e.what()));
+    }
+}
 
 ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
 {
@@ -147,11 +212,12 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         const char *nombre, *grupo, *tipo;
         double broker, sub; // % in the first year; later years a little less
     };
-    const Producto productos[] = {{1, 1, "Autos Atlántica", "1001", "D", 15, 8},
+    // Motor products are of type "A", every other line of type "D".
+    const Producto productos[] = {{1, 1, "Autos Atlántica", "1001", "A", 15, 8},
                                   {2, 1, "Hogar Atlántica", "2001", "D", 25, 12},
                                   {3, 2, "Hogar Levante", "2001", "D", 22, 10},
                                   {4, 2, "Comercio Levante", "2002", "D", 20, 9},
-                                  {5, 3, "Vida Riesgo Cantábrica", "4001", "V", 30, 15}};
+                                  {5, 3, "Vida Riesgo Cantábrica", "4001", "D", 30, 15}};
     for (const Producto &p : productos) {
         inserta(base, QStringLiteral("Ramo"),
                 {{"Codigo", p.codigo},
@@ -163,8 +229,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"PNT", QStringLiteral("P")},
                  {"FijPol", 0.0}});
         QVariantMap pri{{"Ramo", p.codigo}, {"Prima", 1}};
-        QVariantMap com{{"Ramo", p.codigo},  {"GruCom", 1},      {"PNCT", QStringLiteral("P")},
-                        {"ApliComCob", true}, {"ComCob", 2.0},   {"MinCob", 1.0},
+        QVariantMap com{{"Ramo", p.codigo},   {"GruCom", 1},   {"PNCT", QStringLiteral("P")},
+                        {"ApliComCob", true}, {"ComCob", 2.0}, {"MinCob", 1.0},
                         {"MaxCob", 20.0}};
         for (int a = 1; a <= 8; ++a) {
             pri.insert(QStringLiteral("A%1").arg(a), a == 1 ? p.broker : p.broker - 5);
@@ -175,10 +241,11 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         ++res.productos;
     }
 
-    // The firm's own code ("Código directo"), a sub-agent on group 1 and a collector with
-    // fixed percentages.
+    // The firm's own office under the code its settings name ("Código directo"), a
+    // sub-agent on group 1 and a collector with fixed percentages.
     inserta(base, QStringLiteral("Subagent"),
             {{"Codigo", CodigoMediador},
+             {"Apellidos", NombreTitular},
              {"Subagente", NombreTitular},
              {"Nif", NifMediador},
              {"Tipo", QStringLiteral("E")},
@@ -251,7 +318,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Movil", QString::fromLatin1(c.movil)},
                  {"Email", QStringLiteral("cliente%1@example.com").arg(codigo)},
                  {"Fecha", alta},
-                 {"Agente", 0},
+                 {"Agente", CodigoMediador},
                  {"IDTipo", 0},
                  {"PerFisJur", 0},
                  {"Sexo", i % 2 == 0 ? 2 : 1},
@@ -301,9 +368,9 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         const char *forPago;
     };
     const Poliza polizas[] = {
-        {1, 1, 420, Banco, "A"},     {2, 2, 260, Banco, "A"},    {3, 1, 385, Banco, "A"},
-        {4, 4, 910, Compania_, "S"}, {5, 3, 240, Banco, "A"},    {6, 1, 640, Mediador, "A"},
-        {7, 2, 275, Cobrador, "A"},  {8, 1, 455, Compania_, "A"}, {9, 3, 230, Mediador, "A"},
+        {1, 1, 420, Banco, "A"},     {2, 2, 260, Banco, "A"},      {3, 1, 385, Banco, "A"},
+        {4, 4, 910, Compania_, "S"}, {5, 3, 240, Banco, "A"},      {6, 1, 640, Mediador, "A"},
+        {7, 2, 275, Cobrador, "A"},  {8, 1, 455, Compania_, "A"},  {9, 3, 230, Mediador, "A"},
         {10, 1, 310, Banco, "A"},    {11, 5, 180, Compania_, "A"}, {12, 1, 395, Mediador, "A"},
         {2, 5, 150, Banco, "A"},     {7, 3, 255, Mediador, "A"}};
     const int np = int(std::size(polizas));
@@ -316,16 +383,23 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         const QDate efecto = alta.addMonths(i % 6);
         inserta(base, QStringLiteral("Poliza"),
                 {{"Codigo", codigo},
-                 {"Poliza", QStringLiteral("%1-%2").arg(compania == 1   ? QStringLiteral("AT")
-                                                        : compania == 2 ? QStringLiteral("ML")
-                                                                        : QStringLiteral("PC"))
+                 {"Poliza", QStringLiteral("%1-%2")
+                                .arg(compania == 1   ? QStringLiteral("AT")
+                                     : compania == 2 ? QStringLiteral("ML")
+                                                     : QStringLiteral("PC"))
                                 .arg(700100 + codigo)},
                  {"Clase", QStringLiteral("I")},
                  {"Compania", compania},
                  {"Ramo", p.producto},
                  {"Tomador", p.cliente},
                  {"SubAgente", i % 3 == 0 ? CodigoMediador + 1 : CodigoMediador},
-                 {"Cobrador", p.cobro == Cobrador ? CodigoMediador + 2 : 0},
+                 // The office collects what neither the bank, the insurer nor the collector
+                 // does.
+                 {"Cobrador", p.cobro == Cobrador   ? CodigoMediador + 2
+                              : p.cobro == Mediador ? CodigoMediador
+                                                    : 0},
+                 // A car is driven by its holder.
+                 {"ConHab", productos[p.producto - 1].tipo[0] == 'A' ? p.cliente : 0},
                  {"Proveedor", 0},
                  {"Inspector", 0},
                  {"Sit", QStringLiteral("V")},
@@ -335,10 +409,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"FecAlta", efecto},
                  {"VtoPoliza", efecto.addYears(1)},
                  {"EfeRecibo", efecto},
-                 {"VtoRecibo", efecto.addMonths(QString::fromLatin1(p.forPago) ==
-                                                        QLatin1String("S")
-                                                    ? 6
-                                                    : 12)},
+                 {"VtoRecibo",
+                  efecto.addMonths(QString::fromLatin1(p.forPago) == QLatin1String("S") ? 6 : 12)},
                  {"RecCia", QStringLiteral("R%1").arg(500000 + codigo)},
                  {"Prima", p.prima},
                  {"Bonifica", 0.0},
@@ -366,7 +438,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Ramo", 3},
              {"Tomador", 11},
              {"SubAgente", CodigoMediador},
-             {"Cobrador", 0},
+             {"Cobrador", CodigoMediador},
              {"Proveedor", 0},
              {"Inspector", 0},
              {"Sit", QStringLiteral("P")},
@@ -406,8 +478,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         cobrados.size())
         throw db::Error(QStringLiteral("Demostración: recibos no cobrados."));
     const int motivoVenta = 4; // "Venta/Cese riesgo (baja)"
-    if (proceso.Procesa({reciboDe(12)}, CambioCobAnu::Anulado, hoy, motivoVenta, true)
-            .procesados != 1)
+    if (proceso.Procesa({reciboDe(12)}, CambioCobAnu::Anulado, hoy, motivoVenta, true).procesados !=
+        1)
         throw db::Error(QStringLiteral("Demostración: recibo no anulado."));
 
     // A SEPA remittance of the bank-collected receipts, sent, one of them returned, then
@@ -421,10 +493,9 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Fecha", hoy},
              {"IDTipoMandato", int(kSepaCore)},
              {"Pdc", DigitosIban(QStringLiteral("ES"),
-                                                        kEntidadDemo + kSucursalDemo +
-                                                            DigitosCuenta(kEntidadDemo, kSucursalDemo,
-                                                                          kCuentaDemo) +
-                                                            kCuentaDemo)},
+                                 kEntidadDemo + kSucursalDemo +
+                                     DigitosCuenta(kEntidadDemo, kSucursalDemo, kCuentaDemo) +
+                                     kCuentaDemo)},
              {"Entidad", kEntidadDemo.toInt()},
              {"Sucursal", kSucursalDemo.toInt()},
              {"Control", DigitosCuenta(kEntidadDemo, kSucursalDemo, kCuentaDemo).toInt()},
@@ -445,15 +516,14 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
         fichero.nif = NifMediador;
         fichero.nombre = NombreTitular;
         fichero.empresa = NombreComercial;
-        const ResultadoFicheroRemesa r =
-            fichero.GeneraSepa(res.remesa, carpeta.filePath(TFicheroRemesa::NombreSepa(
-                                               kSepaCore, res.remesa)));
+        const ResultadoFicheroRemesa r = fichero.GeneraSepa(
+            res.remesa, carpeta.filePath(TFicheroRemesa::NombreSepa(kSepaCore, res.remesa)));
         if (!r.ok())
             throw db::Error(QStringLiteral("Demostración: ") + r.error);
     }
-    const db::ResultSet cargos = base.select(
-        QStringLiteral("SELECT Codigo FROM RecBanD WHERE RecBan = :r ORDER BY Codigo"),
-        {{QStringLiteral(":r"), res.remesa}});
+    const db::ResultSet cargos =
+        base.select(QStringLiteral("SELECT Codigo FROM RecBanD WHERE RecBan = :r ORDER BY Codigo"),
+                    {{QStringLiteral(":r"), res.remesa}});
     // The file's pass collected every charge; the bank sends one back.
     if (cargos.rows.size() < 2 ||
         !remesa.CambiaEstadoCargo(cargos.rows[1].value(0).toInt(), QStringLiteral("D"), hoy,
@@ -462,7 +532,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
     if (const QString m = remesa.CompruebaTerminar(res.remesa); !m.isEmpty())
         throw db::Error(m);
     {
-        exige(ContabilizaRemesa(cnt, res.remesa, hoy, kCuentaBanco, Money()), "contabilizar la remesa");
+        exige(ContabilizaRemesa(cnt, res.remesa, hoy, kCuentaBanco, Money()),
+              "contabilizar la remesa");
         TApuntesEnCurso apuntes(cnt);
         base.exec(QStringLiteral("UPDATE RecBan SET Sit = 'T', FSit = :f WHERE Codigo = :c"),
                   {{QStringLiteral(":f"), hoy}, {QStringLiteral(":c"), res.remesa}});
@@ -473,9 +544,22 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
     res.siniestro = DApp->CreaSiniestro(1);
     if (res.siniestro == 0)
         throw db::Error(QStringLiteral("Demostración: siniestro no creado."));
-    base.exec(QStringLiteral("UPDATE Siniestr SET Des = :d WHERE Codigo = :c"),
-              {{QStringLiteral(":d"), QStringLiteral("Golpe en el aparcamiento; parachoques trasero.")},
-               {QStringLiteral(":c"), res.siniestro}});
+    // What the claim window asks of every claim: where it happened, its key (of the claim's
+    // kind) and what happened.
+    const int clave = base.scalar(QStringLiteral("SELECT MIN(k.Codigo) FROM SinCla k, Siniestr s "
+                                                 "WHERE s.Codigo = :c AND k.Tipo = s.Tipo"),
+                                  {{QStringLiteral(":c"), res.siniestro}})
+                          .toInt();
+    if (clave == 0)
+        throw db::Error(QStringLiteral("Demostración: no hay claves de siniestro."));
+    base.exec(
+        QStringLiteral("UPDATE Siniestr SET Des = :d, Clave = :k, Via = 'CL', "
+                       "Direccion = 'Olmo 1', Postal = '28001', IDPais = :pais, "
+                       "Provincia = 28, Poblacion = 28 WHERE Codigo = :c"),
+        {{QStringLiteral(":d"), QStringLiteral("Golpe en el aparcamiento; parachoques trasero.")},
+         {QStringLiteral(":k"), clave},
+         {QStringLiteral(":pais"), kEspana},
+         {QStringLiteral(":c"), res.siniestro}});
     {
         const Money importe = Money::fromDouble(180);
         const QString concepto = QStringLiteral("Reparación parachoques");
@@ -516,6 +600,7 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
     const QString dirDatosAntes = DirDatos, dirPrivadoAntes = DirPrivado;
     const QString nifAntes = NifMediador, titularAntes = NombreTitular,
                   comercialAntes = NombreComercial, tesBanAntes = CuentaTesBan;
+    const int mediadorAntes = CodigoMediador;
     TDApp *const appAntes = DApp;
     TDCnt *const cntAntes = DCnt;
     const TEjercicioAbierto ejercicioAntes = EjercicioAbierto;
@@ -530,6 +615,7 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
         DirDatos = dirDatosAntes;
         DirPrivado = dirPrivadoAntes;
         NifMediador = nifAntes;
+        CodigoMediador = mediadorAntes;
         NombreTitular = titularAntes;
         NombreComercial = comercialAntes;
         CuentaTesBan = tesBanAntes;
@@ -545,12 +631,24 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
         // Payments and remittances of the demo go through its bank sub-account.
         sys::IniFile f(ini);
         f.writeString(QStringLiteral("Configuracion"), QStringLiteral("TesBan"), kCuentaBanco);
-        f.flush();
         const QString p = QStringLiteral("Personalizacion");
+        // The letterhead of its letters and reports.
+        for (const auto &[clave, valor] : kMembreteDemo)
+            if (f.readString(p, QString::fromLatin1(clave)).isEmpty())
+                f.writeString(p, QString::fromLatin1(clave), QString::fromUtf8(valor));
+        f.flush();
         NifMediador = f.readString(p, QStringLiteral("Nif"));
         NombreTitular = f.readString(p, QStringLiteral("Nombre"));
         NombreComercial = f.readString(p, QStringLiteral("Empresa"));
+        // The office is the sub-agent the settings name, the one the program takes for it
+        // when it runs on the demo.
+        CodigoMediador = f.readInteger(QStringLiteral("Configuracion"), QStringLiteral("CD"), 0);
     }
+    // Code 0 is "no sub-agent" to every record window.
+    if (CodigoMediador <= 0)
+        throw db::Error(QStringLiteral("El fichero ") + ini +
+                        QStringLiteral(" no indica el código de la oficina propia "
+                                       "([Configuracion] CD)."));
     DirDatos = dirDatos;
     DirPrivado = privado.path();
     CuentaTesBan = kCuentaBanco;
@@ -566,5 +664,6 @@ ResumenDemo CreaCarteraDemo(const QString &dirDatos, const QDate &hoy)
     exige(cnt.AbreContabilidad(), "abrir la contabilidad");
     ResumenDemo r = LlenaCarteraDemo(app.Base(), cnt, hoy);
     DCnt = cntAntes;
+    CreaPlantillasDemo(QDir(dirDatos).filePath(QStringLiteral("Documentos")));
     return r;
 }
