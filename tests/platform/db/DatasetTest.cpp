@@ -726,6 +726,16 @@ TEST_P(DatasetTest, ARecordStaysLockedUntilItsSaveCommits)
     mine.Post();
     EXPECT_TRUE(heldWhileSaving);
     EXPECT_TRUE(theyCanTake(1));
+    // A save that fails as late as its commit (a part of it gave up): still being edited,
+    // still held.
+    mine.AfterPost = [&](Dataset &) { Transaction parte(db()); };
+    mine.Edit();
+    mine.FieldByName("Saldo").SetAsFloat(15);
+    EXPECT_THROW(mine.Post(), Error);
+    EXPECT_EQ(mine.State(), DatasetState::Edit);
+    EXPECT_FALSE(theyCanTake(1));
+    mine.Cancel();
+    EXPECT_TRUE(theyCanTake(1));
     mine.AfterPost = nullptr;
 
     // Inside a larger unit: held until it commits, and edited again meanwhile by its owner.
