@@ -95,6 +95,8 @@ TEST_P(CadenixGeneraliTest, CheckAndImportThroughTheMaster)
     const int p2 = poliza("X-G01000022222");
     const int p3 = poliza("G01000033333");
     Linea1475 uno;
+    uno.comisiones[1] = "000000000000400"; // 1 of the 20 in the last of the five columns
+    uno.comisiones[4] = "000000000000100";
     Linea1475 otra; // no such policy
     otra.poliza = "000099999";
     otra.recibo = "R2";

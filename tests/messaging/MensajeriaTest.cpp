@@ -211,14 +211,14 @@ TEST_P(Mensajeria, MergeFieldsFollowTheFirstLink)
     exec("INSERT INTO Poliza (Codigo, Poliza, Tomador, SubAgente, CobCia) VALUES (4, 'P-4', 3, 9, "
          "1)");
     exec("INSERT INTO Recibo (Codigo, Poliza, Tomador, SubAgente, Total, Entrega, Cobrado) VALUES "
-         "(5, 4, 3, 9, 100.5, 20, 0)");
+         "(5, 4, 3, 9, 100.5, 20, 30)");
     TDDoc doc;
     ASSERT_TRUE(doc.AbreTipo(8, 5));
     const std::vector<std::pair<QString, QString>> campos{
         {"SubCodigo", "7"},     {"SubNomApe", "Pérez"},    {"subcontrol", "05"},
         {"SubEntidad", "0012"}, {"SubTipoComision", ""},   {"CliNomApe", "Ruiz"},
         {"PolPoliza", "P-4"},   {"PolCobCia", "Si"},       {"RecTotal", "100,50"},
-        {"RecSaldo", "80,50"},  {"CliNota", "Nota larga"}, {"RegMedio", ""}};
+        {"RecSaldo", "50,50"},  {"CliNota", "Nota larga"}, {"RegMedio", ""}};
     for (const auto &[n, t] : campos)
         EXPECT_EQ(doc.Texto(n), t) << n.toStdString();
     EXPECT_TRUE(doc.EsMemo("CliNota"));

@@ -530,6 +530,9 @@ TEST_P(FormPolInformeTest, SortedByACalculatedColumnEachPageOrdersThePolicyKeysF
         w->Ordena(QString::fromLatin1(c.campo));
         EXPECT_TRUE(q.Paged());
         EXPECT_TRUE(dynamic_cast<ConsultaInforme &>(q).PorClaves());
+        // Straight to the end: its number counts the rows before it.
+        q.Last();
+        EXPECT_EQ(q.RecNo(), c.filas);
         // The statement read whole, the database joining every row before it sorts, is the
         // order the pages must give: forwards, backwards from the end, and counted.
         const QList<int> esperado = codigosDeSentencia(w->Sentencia(), w->Condiciones());

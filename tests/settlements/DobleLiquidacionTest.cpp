@@ -186,14 +186,21 @@ TEST_P(DobleLiquidacionTest, TwoWorkstationsSettleTheSameItemsOnce)
 
 TEST_P(DobleLiquidacionTest, ReversingTurnsBackOnlyWhatTheSettlementSettled)
 {
-    for (const Clase &k : kClases) {
-        SCOPED_TRACE(k.nombre);
+    // Each kind with the settlement that holds the items settled, then settled and closed.
+    for (size_t i = 0; i < 2 * std::size(kClases); ++i) {
+        const Clase &k = kClases[i % std::size(kClases)];
+        const char *sitPrimera = i < std::size(kClases) ? "T" : "C";
+        SCOPED_TRACE(k.nombre + std::string(" ") + sitPrimera);
         vacia({"Recibo", "SinPag", "Siniestr"});
         items(k, 3);
         auto liq = k.motor(app().Base());
         const int primera = construida(*liq, k);
         const int segunda = construida(*liq, k);
         ASSERT_FALSE(liq->Liquida(primera, cnt()));
+        app().Base().exec(
+            QStringLiteral("UPDATE %1 SET Sit = :s WHERE Codigo = :c").arg(liq->Tipo().Cabecera),
+            {{QStringLiteral(":s"), QString::fromLatin1(sitPrimera)},
+             {QStringLiteral(":c"), primera}});
         // The second closed over the same items, as data written before settling checked
         // its items may hold.
         app().Base().exec(QStringLiteral("UPDATE %1 SET Sit = 'T', FeLiq = :f WHERE Codigo = :c")
@@ -233,6 +240,11 @@ TEST_P(DobleLiquidacionTest, AFrozenWorkstationsLocksAreNamedAndTheSupervisorFre
     congelado.setUserName(QStringLiteral("puesto2"));
     congelado.lockRecord(QStringLiteral("Recibo"), QStringLiteral("2"));
     congelado.lockRecord(QStringLiteral("Cliente"), QStringLiteral("1"));
+    // Another workstation, at work: its locks are not the frozen one's.
+    db::Database activo(QStringLiteral("DBSEG_PUESTO_ACTIVO"));
+    activo.open(m_env->location());
+    activo.setUserName(QStringLiteral("puesto3"));
+    activo.lockRecord(QStringLiteral("Cliente"), QStringLiteral("2"));
 
     std::exception_ptr error;
     try {
@@ -268,6 +280,8 @@ TEST_P(DobleLiquidacionTest, AFrozenWorkstationsLocksAreNamedAndTheSupervisorFre
     UsuarioActual = 0;
     EXPECT_NO_THROW(app().Base().lockRecord(QStringLiteral("Cliente"), QStringLiteral("1")));
     app().Base().unlockRecord(QStringLiteral("Cliente"), QStringLiteral("1"));
+    EXPECT_THROW(app().Base().lockRecord(QStringLiteral("Cliente"), QStringLiteral("2")),
+                 db::RecordLocked);
     ASSERT_FALSE(liq->Liquida(l, cnt()));
     EXPECT_EQ(sit(k, "Recibo", 2), "L");
 }

@@ -245,6 +245,8 @@ TEST_P(LiqSubagenteTest, SelectionCriteriaNarrowWhatIsTaken)
          2, 1, 1},
         // Sub-agent side dated 1 February, collector side 3 February.
         {"situation up to 2 February", [](auto &c) { c.hasta = QDate(2025, 2, 2); }, 3, 1, 0, 2},
+        {"situation up to the sub-agent side's day", [](auto &c) { c.hasta = QDate(2025, 2, 1); },
+         3, 1, 0, 2},
         {"effect from February",
          [](auto &c) {
              c.porEfecto = true;

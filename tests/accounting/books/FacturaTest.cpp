@@ -510,6 +510,11 @@ TEST_P(FacturaTest, VencimientosContabilizaYFiltra)
     s.cuentaDesde = "4300000001";
     FiltroVencimientos(s, e, l);
     EXPECT_EQ(l, "Fecha: 01/03/2025 - 31/03/2025  Subcuenta: 4300000001 C.P.: Todos");
+    // Due on the last day asked for: in the window.
+    s.fechaHasta = "15/03/2025";
+    w.AplicaSeleccion(s);
+    EXPECT_EQ(w.Pagar(), Euros(100));
+    EXPECT_EQ(w.Cobrar(), Money());
     w.AplicaSeleccion({});
     EXPECT_EQ(w.Pagar(), Euros(70));
     EXPECT_EQ(w.Cobrar(), Money());

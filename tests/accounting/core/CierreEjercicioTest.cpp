@@ -347,6 +347,13 @@ TEST_P(CierreEjercicioTest, AClosingKilledLeavesNoNextYearOnceStartedAgain)
     EXPECT_EQ(Empresa(CodigoEjercicio(kAnio, false), "Sit").toString(), "C");
     EXPECT_EQ(RecuperaCierresInterrumpidos(app().Base()), 0);
     EXPECT_TRUE(ExisteSet(kAnio + 1));
+    // Still marked, but with entries posted in it: kept as an ordinary set.
+    app().Base().exec(QStringLiteral("UPDATE Empresa SET AA = :p WHERE Codigo = :c"),
+                      {{QStringLiteral(":p"), kAACierrePendiente},
+                       {QStringLiteral(":c"), CodigoEjercicio(kAnio + 1, false)}});
+    EXPECT_EQ(RecuperaCierresInterrumpidos(app().Base()), 0);
+    EXPECT_TRUE(ExisteSet(kAnio + 1));
+    EXPECT_EQ(Empresa(CodigoEjercicio(kAnio + 1, false), "AA").toInt(), 0);
 
     // A set made by hand is never taken for a closing's leftover.
     app().Base().exec(QStringLiteral("UPDATE Empresa SET AA = 0 WHERE Codigo = :c"),

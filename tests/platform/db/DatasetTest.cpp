@@ -578,6 +578,18 @@ TEST_P(DatasetTest, RowsReadAgainInsideAUnitThatRollsBackShowWhatWasSaved)
     }
     EXPECT_EQ(shown(2), QStringLiteral("Dos 20"));
     EXPECT_EQ(shown(1), QStringLiteral("Uno 10"));
+    // Inserted, then read again with the rest, in a unit that rolls back: gone.
+    {
+        Transaction tx(db());
+        t.Append();
+        t.FieldByName("Codigo").SetAsInteger(3);
+        t.FieldByName("Nombre").SetAsString("Tres");
+        t.Post();
+        t.Refresh();
+        EXPECT_EQ(shown(3), QStringLiteral("Tres 0"));
+    }
+    EXPECT_FALSE(t.Locate("Codigo", 3));
+    EXPECT_EQ(t.RecordCount(), 2);
     // What is shown is what the database holds: a save from it clashes with nothing.
     ASSERT_TRUE(t.Locate("Codigo", 2));
     t.Edit();
@@ -725,6 +737,16 @@ TEST_P(DatasetTest, ARecordStaysLockedUntilItsSaveCommits)
     mine.FieldByName("Saldo").SetAsFloat(11);
     mine.Post();
     EXPECT_TRUE(heldWhileSaving);
+    EXPECT_TRUE(theyCanTake(1));
+    // A save that fails as late as its commit (a part of it gave up): still being edited,
+    // still held.
+    mine.AfterPost = [&](Dataset &) { Transaction parte(db()); };
+    mine.Edit();
+    mine.FieldByName("Saldo").SetAsFloat(15);
+    EXPECT_THROW(mine.Post(), Error);
+    EXPECT_EQ(mine.State(), DatasetState::Edit);
+    EXPECT_FALSE(theyCanTake(1));
+    mine.Cancel();
     EXPECT_TRUE(theyCanTake(1));
     mine.AfterPost = nullptr;
 

@@ -226,6 +226,20 @@ TEST_P(TablePagingTest, PagingBackAfterRowsLeaveTheWindowGivesEachRowAtItsPlace)
     }
     EXPECT_EQ(t.RecNo(), 250);
     EXPECT_EQ(back(t), fresh(250));
+    // Rows appended after such a walk leave more behind: the numbers still count them.
+    for (t.First(); !t.Eof(); t.Next()) {
+    }
+    auto append = [&t](int from, int to) {
+        for (int code = from; code <= to; ++code) {
+            t.Append();
+            t.FieldByName("Codigo").SetAsInteger(code);
+            t.FieldByName("Nombre").SetAsString(QStringLiteral("N%1").arg(code));
+            t.Post();
+        }
+    };
+    append(401, 420);
+    EXPECT_EQ(t.RecNo(), 320);
+    EXPECT_EQ(back(t), fresh(420));
 
     // Rows appended one after another leave those before them behind too, from a window
     // that held every row.
@@ -233,12 +247,7 @@ TEST_P(TablePagingTest, PagingBackAfterRowsLeaveTheWindowGivesEachRowAtItsPlace)
     t.Close();
     t.Open();
     t.Last();
-    for (int code = 301; code <= 320; ++code) {
-        t.Append();
-        t.FieldByName("Codigo").SetAsInteger(code);
-        t.FieldByName("Nombre").SetAsString(QStringLiteral("N%1").arg(code));
-        t.Post();
-    }
+    append(301, 320);
     EXPECT_EQ(t.RecNo(), 23);
     EXPECT_EQ(back(t), fresh(320));
 }

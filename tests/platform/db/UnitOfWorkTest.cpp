@@ -271,6 +271,10 @@ TEST_P(UnitOfWorkTest, PagedDocumentsFailAloneAndCommitByPage)
         for (int doc = 1; doc <= 7; ++doc) {
             try {
                 WholeUnit unidad(db()); // a refused statement spoils the document only
+                // Refused before the document begins, in the page: document 1 stays.
+                if (doc == 2)
+                    EXPECT_THROW(db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (1, 0)"),
+                                 Error);
                 Transaction t(db());
                 db().whenTransactionEnds([&finales, doc](bool ok) { finales.push_back({doc, ok}); });
                 // Document 4 clashes with document 1's key.
