@@ -158,6 +158,7 @@ const DeclaracionLista &DeclaracionSiniestroLista()
             return CorrespondenciaDeFila(f, "Tomador", nullptr, nullptr, "Codigo");
         };
         d.pluralCorrespondencia = QStringLiteral("siniestros");
+        d.accesoDirecto = QStringLiteral("Acceso directo siniestros");
         d.consulta = ConsultaSiniestroLista();
         d.orden = QStringLiteral("mas.SinCia");
         d.area = 48;

@@ -289,6 +289,7 @@ const DeclaracionLista &DeclaracionPolizaLista()
                                QStringLiteral("pólizas"), false);
         d.completa = completa;
         d.filtro = [] { return SeleccionaFiltroPoliza(QStringLiteral("mas")); };
+        d.accesoDirecto = QStringLiteral("Acceso directo pólizas");
         return d;
     }();
     return d;
@@ -313,4 +314,5 @@ TFormVenLista *BuscaPolizasMatRef(const QString &matRef)
 
 namespace {
 const RegistroAccion regLista("ActionPolizaLista", [](TFormInicio &) { AbrePolizaLista(); });
+const RegistroDeclaracionLista regDeclaracion("ActionPolizaLista", DeclaracionPolizaLista);
 } // namespace

@@ -175,6 +175,7 @@ const DeclaracionLista &DeclaracionReciboLista()
             return CorrespondenciaDeFila(f, "Tomador", "Poliza", "Codigo", nullptr);
         };
         d.pluralCorrespondencia = QStringLiteral("recibos");
+        d.accesoDirecto = QStringLiteral("Acceso directo recibo");
         d.consulta = QStringLiteral(
             "select mas.Codigo, mas.Efecto, mas.Vto, mas.RecCia, mas.Compania, cia.Compania as "
             "CompaniaNombre, pat.patrimonio, pat.matref, ram.ramo,  mas.Subagente, sub.subagente "
@@ -301,4 +302,5 @@ TFormVenLista *AbreReciboLista()
 
 namespace {
 const RegistroAccion regLista("ActionReciboLista", [](TFormInicio &) { AbreReciboLista(); });
+const RegistroDeclaracionLista regDeclaracion("ActionReciboLista", DeclaracionReciboLista);
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/FormAsistenteAccion.h"
 #include "core/FormInicio.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
 #include "ui/FormRegistro.h"
@@ -537,6 +538,144 @@ TEST_P(NombresRegistrados, EveryRecordWindowActionHasItsHandler)
     EXPECT_EQ(abiertas.size(), int(std::size(entidades))) << abiertas.join(' ').toStdString();
     sinEfecto.removeDuplicates();
     EXPECT_TRUE(sinEfecto.isEmpty()) << sinEfecto.join('\n').toStdString();
+}
+
+// What the list windows' Parts give them: whether they print, their help topic and the items
+// of their "Acceso &directo" drop-down (none: no such button). Every registered list is here,
+// so that a new one says what it offers.
+struct ListaEsperada
+{
+    const char *accion;
+    bool imprime;
+    const char *ayuda;
+    QStringList accesoDirecto;
+};
+
+const ListaEsperada kListas[] = {
+    {"ActionCliente", true, "clientes", {"ActionGestionCliente", "ActionCorrespondencia"}},
+    {"ActionAgente", true, "colaboradores-subagentes-y-cobradores", {}},
+    {"ActionPatrimonioLista", false, "patrimonio", {}},
+    {"ActionProveedor", true, "14000", {}},
+    {"ActionInspector", true, "15500", {}},
+    {"ActionCompania", true, "companias", {}},
+    {"ActionPerito", true, "peritos", {}},
+    {"ActionTaller", true, "talleres-y-empresas-de-servicios", {}},
+    {"ActionProducto", true, "productos", {}},
+    {"ActionVinPoliza", true, "vinculos-de-polizas", {}},
+    {"ActionClienteMandato", false, "mandatos-bancarios", {}},
+    {"ActionPolizaLista",
+     true,
+     "polizas",
+     {"ActionGestionCliente", "ActionRecibos", "ActionSiniestros", "ActionCorrespondencia"}},
+    {"ActionReciboLista",
+     true,
+     "recibos",
+     {"ActionGestionCliente", "ActionPoliza", "ActionSiniestro", "ActionCobro",
+      "ActionEmiteRecibo", "ActionBuscarLiquidacion", "ActionCorrespondencia"}},
+    {"ActionSiniestroLista",
+     true,
+     "siniestros",
+     {"ActionGestionCliente", "ActionPoliza", "ActionCorrespondencia"}},
+};
+
+// What a list window shows against what its Part gives it; empty when they agree.
+QStringList diferenciasLista(TFormVenLista &w, const ListaEsperada &e)
+{
+    QStringList d;
+    if (w.ActionImprimir->isVisible() != e.imprime)
+        d << QStringLiteral("&Imprimir %1").arg(e.imprime ? "oculto" : "visible");
+    test::Navegador navegador;
+    if (!w.ActionAyuda->isVisible() || !w.ActionAyuda->execute())
+        d << QStringLiteral("F1 Ayuda oculto");
+    else if (navegador.abiertas.size() != 1 ||
+             test::TemaAyuda(navegador.abiertas.first()) != QLatin1String(e.ayuda))
+        d << QStringLiteral("F1 Ayuda no abre «%1»").arg(QLatin1String(e.ayuda));
+    QStringList menu;
+    if (w.MenuAccesoDirecto)
+        for (QAction *a : w.MenuAccesoDirecto->actions())
+            if (a->isVisible())
+                menu << a->objectName();
+    const bool boton = w.ActionAccesoDirecto && w.ActionAccesoDirecto->isVisible() &&
+                       w.ToolBar2->widgetForAction(w.ActionAccesoDirecto);
+    if (boton != !e.accesoDirecto.isEmpty() || menu != e.accesoDirecto)
+        d << QStringLiteral("Acceso directo: %1").arg(menu.join(' '));
+    return d;
+}
+
+// Each list window offers the printing, the help and the shortcuts its Part gives it, none
+// hidden for want of a report or a topic.
+TEST_P(NombresRegistrados, EveryListShowsWhatItsPartGivesIt)
+{
+    std::vector<int> areas(160);
+    std::iota(areas.begin(), areas.end(), 1);
+    test::permisos(0xFFFF, areas);
+    const auto listas = ListasRegistradas();
+    QStringList sinTabla = listas.keys(), problemas;
+    for (const ListaEsperada &e : kListas) {
+        sinTabla.removeAll(QLatin1String(e.accion));
+        const auto declaracion = listas.value(QLatin1String(e.accion));
+        if (!declaracion) {
+            problemas << QStringLiteral("%1: no registrada").arg(QLatin1String(e.accion));
+            continue;
+        }
+        TFormVenLista w(declaracion());
+        w.show();
+        test::espera();
+        for (const QString &p : diferenciasLista(w, e))
+            problemas << QLatin1String(e.accion) + QStringLiteral(": ") + p;
+    }
+    EXPECT_TRUE(sinTabla.isEmpty()) << "listas sin su fila: " << sinTabla.join(' ').toStdString();
+    EXPECT_TRUE(problemas.isEmpty()) << problemas.join('\n').toStdString();
+}
+
+// The help topics of the record windows' Parts ("F1 Ayuda"); a context number of the help
+// file stands as its topic.
+const std::pair<const char *, const char *> kAyudaRegistro[] = {
+    {"Cliente", "clientes"},
+    {"Compania", "companias"},
+    {"Producto", "productos"},
+    {"Colaborador", "colaboradores-subagentes-y-cobradores"},
+    {"Proveedor", "14000"},
+    {"Perito", "peritos"},
+    {"Taller", "talleres-y-empresas-de-servicios"},
+    {"Inspector", "15000"},
+    {"Patrimonio", "Patrimonio"},
+};
+
+TEST_P(NombresRegistrados, EveryRecordWindowOpensItsHelpTopic)
+{
+    std::vector<int> areas(160);
+    std::iota(areas.begin(), areas.end(), 1);
+    test::permisos(0xFFFF, areas);
+    QStringList problemas, abiertas;
+    ui::setModalHook([&](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormRegistro *>();
+        if (!f)
+            return;
+        abiertas << f->objectName();
+        QString tema;
+        for (const auto &[entidad, t] : kAyudaRegistro)
+            if (f->objectName().startsWith(QStringLiteral("Form") + QLatin1String(entidad)))
+                tema = QLatin1String(t);
+        auto *ayuda = f->findChild<ui::Action *>(QStringLiteral("ActionAyuda"));
+        test::Navegador navegador;
+        if (!ayuda || !ayuda->isVisible() || !ayuda->execute())
+            problemas << f->objectName() + QStringLiteral(": F1 Ayuda oculto");
+        else if (navegador.abiertas.size() != 1 ||
+                 test::TemaAyuda(navegador.abiertas.first()) != tema)
+            problemas << f->objectName() + QStringLiteral(": F1 Ayuda no abre «%1»").arg(tema);
+        if (f->Mas->Active() && f->Mas->Editing())
+            f->Mas->Cancel();
+    });
+    for (const auto &[entidad, tema] : kAyudaRegistro) {
+        const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(entidad));
+        ASSERT_TRUE(a && a->nuevoModal) << entidad;
+        respuestas.assign(8, ui::No);
+        a->nuevoModal();
+    }
+    ui::setModalHook(nullptr);
+    EXPECT_EQ(abiertas.size(), int(std::size(kAyudaRegistro))) << abiertas.join(' ').toStdString();
+    EXPECT_TRUE(problemas.isEmpty()) << problemas.join('\n').toStdString();
 }
 
 TRAMONTA_APP_TEST_SUITE(NombresRegistrados);
