@@ -29,11 +29,10 @@ const DeclaracionLista &clientes()
         // The client's management window, on the tool bar and among the shortcuts.
         d.completa = [](TFormVenLista &l) {
             if (TienePermiso(59, 0))
-                l.AgregaAccion(QStringLiteral("Gestión c&liente"),
-                               QStringLiteral("ActionGestionCliente"),
-                               QStringLiteral("Abrir gestión cliente"),
-                               [](int cliente) { AbreGestionCliente(cliente); }, {},
-                               l.ActionEnviar);
+                l.AgregaAccion(
+                    QStringLiteral("Gestión c&liente"), QStringLiteral("ActionGestionCliente"),
+                    QStringLiteral("Abrir gestión cliente"),
+                    [](int cliente) { AbreGestionCliente(cliente); }, {}, l.ActionEnviar);
         };
         d.consulta = QStringLiteral(
             "SELECT mas.Codigo, mas.Fecha, mas.Cliente, mas.Via, mas.Direccion, mas.Telefono1, "

@@ -300,7 +300,8 @@ ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nom
                                         const QString &pista,
                                         std::function<void(int clave)> ejecuta,
                                         std::function<bool(const db::Dataset &)> habilitada,
-                                        ui::Action *despuesDe, bool soloVistaPrincipal)
+                                        ui::Action *despuesDe, bool soloVistaPrincipal,
+                                        bool enBarra)
 {
     auto *a = new ui::Action(texto, this);
     a->setObjectName(nombre);
@@ -313,7 +314,8 @@ ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nom
         const int i = todas.indexOf(despuesDe);
         antes = i >= 0 && i + 1 < todas.size() ? todas.at(i + 1) : nullptr;
     }
-    ToolBar2->insertAction(antes, a);
+    if (enBarra)
+        ToolBar2->insertAction(antes, a);
     DBAdvGridMas->addAction(a);
     connect(a, &QAction::triggered, this, [this, ejecuta] {
         if (const int clave = claveActual(); clave != 0)

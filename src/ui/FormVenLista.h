@@ -167,10 +167,12 @@ public:
 
     // Adds an action on the current row after another one (nullptr: before Cerrar); enabled
     // while rows are listed and, with habilitada, only when it holds for the current row.
+    // Without enBarra it is offered by the grid's menu and the shortcuts only.
     ui::Action *AgregaAccion(const QString &texto, const QString &nombre, const QString &pista,
                              std::function<void(int clave)> ejecuta,
                              std::function<bool(const db::Dataset &)> habilitada = {},
-                             ui::Action *despuesDe = nullptr, bool soloVistaPrincipal = false);
+                             ui::Action *despuesDe = nullptr, bool soloVistaPrincipal = false,
+                             bool enBarra = true);
 
     // Chooses a mode by its caption (or index) and resets the search as the user would.
     void CambiaModo(int indice);

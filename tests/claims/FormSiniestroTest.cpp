@@ -17,10 +17,10 @@
 #include "ui/ListaTareas.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {

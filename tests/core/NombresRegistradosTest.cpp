@@ -8,18 +8,22 @@
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/DApp.h"
+#include "core/FormAppPersonalizar.h"
 #include "core/FormAsistenteAccion.h"
 #include "core/FormInicio.h"
+#include "core/FormUsuario.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
+#include "reference/FormPago.h"
 #include "ui/FormRegistro.h"
 #include "ui/FormVenLista.h"
 
 #include "support/AppTest.h"
 #include "support/VentanasTest.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -428,8 +432,60 @@ protected:
         inicio.reset();
         test::AppTest::TearDown();
     }
+    // Opens a new record of each entity of kFichas in its modal window, with every right,
+    // and hands each window (and its help topic) to mira; answers the windows opened.
+    QStringList recorreFichas(const std::function<void(TFormRegistro &, const QString &)> &mira);
     std::unique_ptr<TFormInicio> inicio;
 };
+
+// The record windows opened by entity, with the help topic of their Parts ("F1 Ayuda"); a
+// context number of the help file stands as its topic.
+const std::pair<const char *, const char *> kFichas[] = {
+    {"Cliente", "clientes"},
+    {"Compania", "companias"},
+    {"Producto", "productos"},
+    {"Colaborador", "colaboradores-subagentes-y-cobradores"},
+    {"Proveedor", "14000"},
+    {"Perito", "peritos"},
+    {"Taller", "talleres-y-empresas-de-servicios"},
+    {"Inspector", "15000"},
+    {"Patrimonio", "Patrimonio"},
+};
+
+void todosLosPermisos()
+{
+    std::vector<int> areas(160);
+    std::iota(areas.begin(), areas.end(), 1);
+    test::permisos(0xFFFF, areas);
+}
+
+QStringList
+NombresRegistrados::recorreFichas(const std::function<void(TFormRegistro &, const QString &)> &mira)
+{
+    todosLosPermisos();
+    QStringList abiertas;
+    QString tema;
+    ui::setModalHook([&](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormRegistro *>();
+        if (!f)
+            return;
+        abiertas << f->objectName();
+        mira(*f, tema);
+        if (f->Mas->Active() && f->Mas->Editing())
+            f->Mas->Cancel();
+    });
+    for (const auto &[entidad, ayuda] : kFichas) {
+        const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(entidad));
+        EXPECT_TRUE(a && a->nuevoModal) << entidad;
+        if (!a || !a->nuevoModal)
+            continue;
+        tema = QString::fromLatin1(ayuda);
+        respuestas.assign(8, ui::No);
+        a->nuevoModal();
+    }
+    ui::setModalHook(nullptr);
+    return abiertas;
+}
 
 TEST_P(NombresRegistrados, EveryNameLookedUpInTheCodeIsRegistered)
 {
@@ -506,36 +562,18 @@ TEST_P(NombresRegistrados, ARemovedRegistrationIsNamed)
 // service, and each visible one is connected.
 TEST_P(NombresRegistrados, EveryRecordWindowActionHasItsHandler)
 {
-    std::vector<int> areas(150);
-    std::iota(areas.begin(), areas.end(), 1);
-    test::permisos(0xFFFF, areas);
-    QStringList sinEfecto, abiertas;
-    ui::setModalHook([&](QDialog &dlg) {
-        auto *f = dlg.findChild<TFormRegistro *>();
-        if (!f)
-            return;
-        abiertas << f->objectName();
-        for (QAction *a : f->findChildren<QAction *>()) {
+    QStringList sinEfecto;
+    const QStringList abiertas = recorreFichas([&](TFormRegistro &f, const QString &) {
+        for (QAction *a : f.findChildren<QAction *>()) {
             if (a->objectName().isEmpty() || a->menu() || a->isSeparator())
                 continue;
-            const QString nombre = f->objectName() + QLatin1Char('.') + a->objectName();
+            const QString nombre = f.objectName() + QLatin1Char('.') + a->objectName();
             if ((a->property("sinServicio").toBool() || Conexiones::de(a) == 0) &&
                 !kAccionesOcultas.contains(nombre))
                 sinEfecto << nombre;
         }
-        if (f->Mas->Active() && f->Mas->Editing())
-            f->Mas->Cancel();
     });
-    const char *const entidades[] = {"Cliente",   "Compania", "Producto", "Colaborador", "Proveedor",
-                                     "Perito",    "Taller",   "Inspector", "Patrimonio"};
-    for (const char *e : entidades) {
-        const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(e));
-        ASSERT_TRUE(a && a->nuevoModal) << e;
-        respuestas.assign(8, ui::No);
-        a->nuevoModal();
-    }
-    ui::setModalHook(nullptr);
-    EXPECT_EQ(abiertas.size(), int(std::size(entidades))) << abiertas.join(' ').toStdString();
+    EXPECT_EQ(abiertas.size(), int(std::size(kFichas))) << abiertas.join(' ').toStdString();
     sinEfecto.removeDuplicates();
     EXPECT_TRUE(sinEfecto.isEmpty()) << sinEfecto.join('\n').toStdString();
 }
@@ -570,8 +608,8 @@ const ListaEsperada kListas[] = {
     {"ActionReciboLista",
      true,
      "recibos",
-     {"ActionGestionCliente", "ActionPoliza", "ActionSiniestro", "ActionCobro",
-      "ActionEmiteRecibo", "ActionBuscarLiquidacion", "ActionCorrespondencia"}},
+     {"ActionGestionCliente", "ActionPoliza", "ActionSiniestro", "ActionCobro", "ActionEmiteRecibo",
+      "ActionBuscarLiquidacion", "ActionCorrespondencia"}},
     {"ActionSiniestroLista",
      true,
      "siniestros",
@@ -606,9 +644,7 @@ QStringList diferenciasLista(TFormVenLista &w, const ListaEsperada &e)
 // hidden for want of a report or a topic.
 TEST_P(NombresRegistrados, EveryListShowsWhatItsPartGivesIt)
 {
-    std::vector<int> areas(160);
-    std::iota(areas.begin(), areas.end(), 1);
-    test::permisos(0xFFFF, areas);
+    todosLosPermisos();
     const auto listas = ListasRegistradas();
     QStringList sinTabla = listas.keys(), problemas;
     for (const ListaEsperada &e : kListas) {
@@ -628,54 +664,49 @@ TEST_P(NombresRegistrados, EveryListShowsWhatItsPartGivesIt)
     EXPECT_TRUE(problemas.isEmpty()) << problemas.join('\n').toStdString();
 }
 
-// The help topics of the record windows' Parts ("F1 Ayuda"); a context number of the help
-// file stands as its topic.
-const std::pair<const char *, const char *> kAyudaRegistro[] = {
-    {"Cliente", "clientes"},
-    {"Compania", "companias"},
-    {"Producto", "productos"},
-    {"Colaborador", "colaboradores-subagentes-y-cobradores"},
-    {"Proveedor", "14000"},
-    {"Perito", "peritos"},
-    {"Taller", "talleres-y-empresas-de-servicios"},
-    {"Inspector", "15000"},
-    {"Patrimonio", "Patrimonio"},
-};
-
+// Each record window's "F1 Ayuda" shows and opens the topic its Part gives it.
 TEST_P(NombresRegistrados, EveryRecordWindowOpensItsHelpTopic)
 {
-    std::vector<int> areas(160);
-    std::iota(areas.begin(), areas.end(), 1);
-    test::permisos(0xFFFF, areas);
-    QStringList problemas, abiertas;
-    ui::setModalHook([&](QDialog &dlg) {
-        auto *f = dlg.findChild<TFormRegistro *>();
-        if (!f)
-            return;
-        abiertas << f->objectName();
-        QString tema;
-        for (const auto &[entidad, t] : kAyudaRegistro)
-            if (f->objectName().startsWith(QStringLiteral("Form") + QLatin1String(entidad)))
-                tema = QLatin1String(t);
-        auto *ayuda = f->findChild<ui::Action *>(QStringLiteral("ActionAyuda"));
+    QStringList problemas;
+    const QStringList abiertas = recorreFichas([&](TFormRegistro &f, const QString &tema) {
+        auto *ayuda = f.findChild<ui::Action *>(QStringLiteral("ActionAyuda"));
         test::Navegador navegador;
         if (!ayuda || !ayuda->isVisible() || !ayuda->execute())
-            problemas << f->objectName() + QStringLiteral(": F1 Ayuda oculto");
+            problemas << f.objectName() + QStringLiteral(": F1 Ayuda oculto");
         else if (navegador.abiertas.size() != 1 ||
                  test::TemaAyuda(navegador.abiertas.first()) != tema)
-            problemas << f->objectName() + QStringLiteral(": F1 Ayuda no abre «%1»").arg(tema);
-        if (f->Mas->Active() && f->Mas->Editing())
-            f->Mas->Cancel();
+            problemas << f.objectName() + QStringLiteral(": F1 Ayuda no abre «%1»").arg(tema);
     });
-    for (const auto &[entidad, tema] : kAyudaRegistro) {
-        const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(entidad));
-        ASSERT_TRUE(a && a->nuevoModal) << entidad;
-        respuestas.assign(8, ui::No);
-        a->nuevoModal();
-    }
-    ui::setModalHook(nullptr);
-    EXPECT_EQ(abiertas.size(), int(std::size(kAyudaRegistro))) << abiertas.join(' ').toStdString();
+    EXPECT_EQ(abiertas.size(), int(std::size(kFichas))) << abiertas.join(' ').toStdString();
     EXPECT_TRUE(problemas.isEmpty()) << problemas.join('\n').toStdString();
+}
+
+// The windows whose help is a context number of the help file: their help button opens it.
+TEST_P(NombresRegistrados, EveryHelpButtonOpensItsWindowsContext)
+{
+    struct Caso
+    {
+        const char *tema;
+        std::function<QWidget *()> crea;
+    };
+    const Caso casos[] = {
+        {"82300", [] { return new TFormUsuario; }},
+        {"82660", [] { return new TFormAppPersonalizar; }},
+        {"10400", [] { return new TFormPago; }},
+    };
+    for (const Caso &c : casos) {
+        std::unique_ptr<QWidget> w(c.crea());
+        QAbstractButton *ayuda = nullptr;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->text().remove(QLatin1Char('&')).remove(QStringLiteral("F1 ")).startsWith(
+                    QLatin1String("Ayud")))
+                ayuda = b;
+        ASSERT_TRUE(ayuda) << c.tema;
+        test::Navegador navegador;
+        ayuda->click();
+        ASSERT_EQ(navegador.abiertas.size(), 1) << c.tema;
+        EXPECT_EQ(test::TemaAyuda(navegador.abiertas.first()), QLatin1String(c.tema));
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(NombresRegistrados);

@@ -86,8 +86,7 @@ TEST_P(FiltroPolizaTest, UnValorQueNoCuadraConSuCampoSeRechaza)
     }
     EXPECT_EQ(ValorCondicion({"", "Prima", ">", "12,50"}).toDouble(), 12.5);
     // Between two good conditions, an operator it cannot read refuses the whole filter.
-    EXPECT_THROW(PredicadoFiltroPoliza(
-                     {{"", "Compañía", "=", "12"}, {"X", "Situación", "=", "A"}}),
+    EXPECT_THROW(PredicadoFiltroPoliza({{"", "Compañía", "=", "12"}, {"X", "Situación", "=", "A"}}),
                  db::Error);
 }
 
