@@ -112,13 +112,11 @@ int campoDelSiniestro(int siniestro, const char *campo)
 // Gestión cliente and Póliza right after Enviar, before the filter's actions.
 void completa(TFormVenLista &l)
 {
-    auto *cliente =
-        l.AgregaAccion(QStringLiteral("Gestión c&liente"), QStringLiteral("ActionGestionCliente"),
-                       QStringLiteral("Abrir gestión cliente"),
-                       [](int codigo) {
-                           AbreGestionCliente(campoDelSiniestro(codigo, "Tomador"));
-                       },
-                       {}, l.ActionEnviar);
+    auto *cliente = l.AgregaAccion(
+        QStringLiteral("Gestión c&liente"), QStringLiteral("ActionGestionCliente"),
+        QStringLiteral("Abrir gestión cliente"),
+        [](int codigo) { AbreGestionCliente(campoDelSiniestro(codigo, "Tomador")); }, {},
+        l.ActionEnviar);
     cliente->setVisible(TienePermiso(59, 0));
     auto *poliza = l.AgregaAccion(
         QStringLiteral("&Póliza"), QStringLiteral("ActionPoliza"), QStringLiteral("Abrir póliza"),

@@ -698,8 +698,10 @@ TEST_P(NombresRegistrados, EveryHelpButtonOpensItsWindowsContext)
         std::unique_ptr<QWidget> w(c.crea());
         QAbstractButton *ayuda = nullptr;
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-            if (b->text().remove(QLatin1Char('&')).remove(QStringLiteral("F1 ")).startsWith(
-                    QLatin1String("Ayud")))
+            if (b->text()
+                    .remove(QLatin1Char('&'))
+                    .remove(QStringLiteral("F1 "))
+                    .startsWith(QLatin1String("Ayud")))
                 ayuda = b;
         ASSERT_TRUE(ayuda) << c.tema;
         test::Navegador navegador;
