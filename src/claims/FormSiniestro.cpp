@@ -620,6 +620,8 @@ void TFormSiniestro::ConstruyeListas()
                               if (const AbridorRegistro abre = AbridorRegistroDe(que))
                                   ui::guarded(this, [&] { abre(pago); });
                           });
+    // It may lead to either side's settlement: both settlement rights are needed.
+    liqCia->addRequirement(41, 0);
     auto *liqSub =
         accion(this, "ActionPagoLiqSubagente", "Abrir liquidación colaborador", 41, 0, [this] {
             const int pago = PagoSeleccionado();

@@ -52,7 +52,7 @@ ParametrosRegistro parametros()
     p.avisoBorrado = QStringLiteral("Contrario eliminado.");
     p.masculino = true;
     p.claveNumerada = false; // the database numbers it
-    p.ayuda = QStringLiteral("contrarios-de-siniestros");
+    p.ayuda = QStringLiteral("40100");
     p.camposComunicado = {QStringLiteral("SinCon")};
     p.pistas = PistasRegistroDel(QStringLiteral("contrario"), true);
     return p;

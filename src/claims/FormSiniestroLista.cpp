@@ -109,17 +109,18 @@ int campoDelSiniestro(int siniestro, const char *campo)
                      QString::fromLatin1(campo));
 }
 
+// Gestión cliente and Póliza right after Enviar, before the filter's actions.
 void completa(TFormVenLista &l)
 {
-    auto *cliente =
-        l.AgregaAccion(QStringLiteral("Gestión c&liente"), QStringLiteral("ActionGestionCliente"),
-                       QStringLiteral("Abrir gestión cliente"), [](int codigo) {
-                           AbreGestionCliente(campoDelSiniestro(codigo, "Tomador"));
-                       });
+    auto *cliente = l.AgregaAccion(
+        QStringLiteral("Gestión c&liente"), QStringLiteral("ActionGestionCliente"),
+        QStringLiteral("Abrir gestión cliente"),
+        [](int codigo) { AbreGestionCliente(campoDelSiniestro(codigo, "Tomador")); }, {},
+        l.ActionEnviar);
     cliente->setVisible(TienePermiso(59, 0));
     auto *poliza = l.AgregaAccion(
         QStringLiteral("&Póliza"), QStringLiteral("ActionPoliza"), QStringLiteral("Abrir póliza"),
-        [](int codigo) { AbrePolizaModal(campoDelSiniestro(codigo, "Poliza")); });
+        [](int codigo) { AbrePolizaModal(campoDelSiniestro(codigo, "Poliza")); }, {}, cliente);
     poliza->setVisible(TienePermiso(22, 0));
 }
 
@@ -158,6 +159,7 @@ const DeclaracionLista &DeclaracionSiniestroLista()
             return CorrespondenciaDeFila(f, "Tomador", nullptr, nullptr, "Codigo");
         };
         d.pluralCorrespondencia = QStringLiteral("siniestros");
+        d.accesoDirecto = QStringLiteral("Acceso directo siniestros");
         d.consulta = ConsultaSiniestroLista();
         d.orden = QStringLiteral("mas.SinCia");
         d.area = 48;

@@ -985,6 +985,5 @@ int AbreClienteModal(int codigo)
 
 QList<report::ReportClass> TFormCliente::Informes()
 {
-    return {report::reportClass<TQRCliFic>(QStringLiteral("TQRCliFic")),
-            report::reportClass<TQRCliLis>(QStringLiteral("TQRCliLis"))};
+    return InformesCliente();
 }

@@ -3,7 +3,10 @@
 
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
+#include "clients/FormVenCliGestion.h"
+#include "clients/QRCli.h"
 #include "core/Acciones.h"
+#include "core/Permisos.h"
 #include "platform/db/Dataset.h"
 #include "ui/FormVenLista.h"
 
@@ -21,6 +24,16 @@ const DeclaracionLista &clientes()
             return CorrespondenciaDeFila(f, "Codigo", nullptr, nullptr, nullptr);
         };
         d.pluralCorrespondencia = QStringLiteral("clientes");
+        d.accesoDirecto = QStringLiteral("Acceso directo clientes");
+        d.informes = InformesCliente();
+        // The client's management window, on the tool bar and among the shortcuts.
+        d.completa = [](TFormVenLista &l) {
+            if (TienePermiso(59, 0))
+                l.AgregaAccion(
+                    QStringLiteral("Gestión c&liente"), QStringLiteral("ActionGestionCliente"),
+                    QStringLiteral("Abrir gestión cliente"),
+                    [](int cliente) { AbreGestionCliente(cliente); }, {}, l.ActionEnviar);
+        };
         d.consulta = QStringLiteral(
             "SELECT mas.Codigo, mas.Fecha, mas.Cliente, mas.Via, mas.Direccion, mas.Telefono1, "
             "mas.Telefono2, mas.Fax, mas.Movil, mas.Email, mas.Persona, mas.IDTipo, mas.Marca, "

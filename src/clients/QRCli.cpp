@@ -128,3 +128,9 @@ TQRCliLis::TQRCliLis()
                                {152, 20, "Provincia", "lPrv"},
                                {174, 16, "País", "lPai"}}});
 }
+
+QList<report::ReportClass> InformesCliente()
+{
+    return {report::reportClass<TQRCliFic>(QStringLiteral("TQRCliFic")),
+            report::reportClass<TQRCliLis>(QStringLiteral("TQRCliLis"))};
+}

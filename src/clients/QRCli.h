@@ -40,3 +40,6 @@ public:
 private:
     TDCli m_datos;
 };
+
+// The client reports the print window offers, the file first.
+QList<report::ReportClass> InformesCliente();

@@ -85,6 +85,9 @@ QVariant ValorCondicion(const DefinicionFiltro &def, const CondicionFiltro &c, Q
             *error = m;
         return QVariant();
     };
+    // Only "Y" and "O" join conditions: any other text would change what the filter selects.
+    if (!c.op.isEmpty() && c.op != QLatin1String("Y") && c.op != QLatin1String("O"))
+        return falla(QStringLiteral("Operador no válido: ") + c.op);
     const CampoFiltro *campo = def.campo(c.cmp);
     if (!campo)
         return falla(QStringLiteral("Campo de filtro desconocido: ") + c.cmp);
@@ -129,8 +132,8 @@ PredicadoFiltro ConstruyePredicado(const DefinicionFiltro &def,
         const QVariant v = ValorCondicion(def, c, &error);
         if (!v.isValid())
             throw db::Error(error);
-        if (!sql.isEmpty() && !c.op.isEmpty())
-            sql += c.op == QLatin1String("Y") ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        if (!sql.isEmpty() && c.op == QLatin1String("O"))
+            sql += QStringLiteral(" OR ");
         else if (!sql.isEmpty())
             sql += QStringLiteral(" AND ");
         const CampoFiltro &campo = *def.campo(c.cmp);

@@ -73,7 +73,7 @@ struct DefinicionFiltro
 const QStringList &ComparacionesFiltro();
 
 // The value of a condition for its field; an invalid QVariant with the reason in error
-// when the label, the comparison or the value does not suit.
+// when the operator, the label, the comparison or the value does not suit.
 QVariant ValorCondicion(const DefinicionFiltro &def, const CondicionFiltro &c,
                         QString *error = nullptr);
 

@@ -125,7 +125,7 @@ TFormAppPersonalizar::TFormAppPersonalizar(QWidget *owner) : QDialog(owner)
     connect(BitBtnAce, &QPushButton::clicked, this, &TFormAppPersonalizar::BitBtnAceClick);
     connect(BitBtnCan, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtnAyu, &QPushButton::clicked, this,
-            [this] { AbreAyuda(this, QStringLiteral("personalizar-aplicacion")); });
+            [this] { AbreAyuda(this, QStringLiteral("82660")); });
 }
 
 QList<QLineEdit *> TFormAppPersonalizar::edits() const

@@ -380,7 +380,7 @@ void TFormUsuario::construye()
     connect(BitBtnEliminar, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { BitBtnEliminarClick(); }); });
     connect(BitBtnAyuda, &QPushButton::clicked, this,
-            [this] { AbreAyuda(this, QStringLiteral("usuarios")); });
+            [this] { AbreAyuda(this, QStringLiteral("82300")); });
     connect(BitBtnCerrar, &QPushButton::clicked, this, &QDialog::close);
     auto *botones = new QHBoxLayout;
     for (QPushButton *b : {BitBtnNuevo, BitBtnArchivar, BitBtnEliminar, BitBtnAyuda})

@@ -131,6 +131,7 @@ QString ConsultaPolizas(bool porFila)
     return campos + tablas;
 }
 
+// Gestión cliente has its button; Recibos and Siniestros are among the shortcuts.
 void completa(TFormVenLista &w)
 {
     const QString pie = QStringLiteral("\nClic derecho con ratón para más opciones.");
@@ -150,13 +151,13 @@ void completa(TFormVenLista &w)
             QStringLiteral("Recibos"), QStringLiteral("ActionRecibos"),
             QStringLiteral("Recibos de la póliza"),
             [](int poliza) { MuestraRecibosPoliza(poliza); }, {},
-            gestion ? gestion : w.ActionEnviar, true);
+            gestion ? gestion : w.ActionEnviar, true, false);
     if (TienePermiso(48, 0))
         w.AgregaAccion(
             QStringLiteral("Siniestros"), QStringLiteral("ActionSiniestros"),
             QStringLiteral("Siniestros de la póliza"),
             [](int poliza) { MuestraSiniestrosPoliza(poliza); }, {},
-            recibos ? recibos : (gestion ? gestion : w.ActionEnviar), true);
+            recibos ? recibos : (gestion ? gestion : w.ActionEnviar), true, false);
     // The insured views have a hint of their own.
     QObject::connect(w.ComboBoxBus, &QComboBox::activated, &w, [&w, pie] {
         w.DBAdvGridMas->setToolTip(
@@ -289,6 +290,7 @@ const DeclaracionLista &DeclaracionPolizaLista()
                                QStringLiteral("pólizas"), false);
         d.completa = completa;
         d.filtro = [] { return SeleccionaFiltroPoliza(QStringLiteral("mas")); };
+        d.accesoDirecto = QStringLiteral("Acceso directo pólizas");
         return d;
     }();
     return d;
@@ -313,4 +315,5 @@ TFormVenLista *BuscaPolizasMatRef(const QString &matRef)
 
 namespace {
 const RegistroAccion regLista("ActionPolizaLista", [](TFormInicio &) { AbrePolizaLista(); });
+const RegistroDeclaracionLista regDeclaracion("ActionPolizaLista", DeclaracionPolizaLista);
 } // namespace

@@ -752,6 +752,7 @@ DeclaracionInforme TFormRecInforme::declaracion() const
                      << db::CalcFieldDef{QStringLiteral("Sit"), FieldType::String, 1}
                      << db::CalcFieldDef{QStringLiteral("FechaEstado"), FieldType::Date, 0};
     d.calcula = [this](db::Dataset &ds) { calcula(ds); };
+    d.formatos = {{QStringLiteral("EstadoDia"), QStringLiteral("0 Días")}};
     for (const db::CalcFieldDef &c : d.calculados)
         d.calculadosSql << qMakePair(
             c.name, std::function<QString()>([this, n = c.name] { return calculoSql(n); }));

@@ -93,12 +93,12 @@ int delActual(const TFormVenLista &w, const char *campo)
 void completa(TFormVenLista &w)
 {
     ui::Action *ultima = w.ActionEnviar;
+    // Gestión cliente and Póliza have their buttons; the others are among the shortcuts.
     auto agrega = [&](int area, const QString &texto, const char *nombre, const QString &pista,
-                      std::function<void(int)> f,
-                      std::function<bool(const db::Dataset &)> habilitada = {}) {
+                      std::function<void(int)> f, bool enBarra = true) {
         if (TienePermiso(area, 0))
-            ultima = w.AgregaAccion(texto, QString::fromLatin1(nombre), pista, std::move(f),
-                                    std::move(habilitada), ultima);
+            ultima = w.AgregaAccion(texto, QString::fromLatin1(nombre), pista, std::move(f), {},
+                                    ultima, false, enBarra);
     };
     agrega(59, QStringLiteral("Gestión c&liente"), "ActionGestionCliente",
            QStringLiteral("Abrir gestión cliente"), [&w](int) {
@@ -114,14 +114,19 @@ void completa(TFormVenLista &w)
                if (const int p = delActual(w, "Poliza"); p != 0)
                    AbrePoliza(p);
            });
-    agrega(48, QStringLiteral("Siniestros"), "ActionSiniestro", QString(), [&w](int) {
-        if (const int p = delActual(w, "Poliza"); p != 0)
-            MuestraSiniestrosPoliza(p);
-    });
-    agrega(39, QStringLiteral("Abrir en Cobros, anulaciones y comisiones"), "ActionCobro",
-           QString(), [](int recibo) { CobAnuComisionRecibo(QString::number(recibo)); });
-    agrega(71, QStringLiteral("Abrir para emitir recibo"), "ActionEmiteRecibo", QString(),
-           [](int recibo) { EmiteRecibos(recibo); });
+    agrega(
+        48, QStringLiteral("Siniestros"), "ActionSiniestro", QString(),
+        [&w](int) {
+            if (const int p = delActual(w, "Poliza"); p != 0)
+                MuestraSiniestrosPoliza(p);
+        },
+        false);
+    agrega(
+        39, QStringLiteral("Abrir en Cobros, anulaciones y comisiones"), "ActionCobro", QString(),
+        [](int recibo) { CobAnuComisionRecibo(QString::number(recibo)); }, false);
+    agrega(
+        71, QStringLiteral("Abrir para emitir recibo"), "ActionEmiteRecibo", QString(),
+        [](int recibo) { EmiteRecibos(recibo); }, false);
     // The settlement that holds the receipt: its provider's when it has one, else its
     // insurer's; the sub-agent's or the collector's by the situation of that party's side.
     QList<ui::Action *> liquidaciones;
@@ -130,7 +135,7 @@ void completa(TFormVenLista &w)
         if (!TienePermiso(area, 0))
             return;
         ultima = w.AgregaAccion(QString::fromUtf8(texto), QString::fromLatin1(nombre), QString(),
-                                std::move(f), {}, ultima);
+                                std::move(f), {}, ultima, false, false);
         liquidaciones << ultima;
     };
     auto actual = [&w](const char *campo) { return w.valorActual(QString::fromLatin1(campo)); };
@@ -151,7 +156,6 @@ void completa(TFormVenLista &w)
     // The three searches share a sub-menu of the grid's menu.
     auto *menu = new QMenu(&w);
     for (ui::Action *a : liquidaciones) {
-        w.ToolBar2->removeAction(a);
         w.DBAdvGridMas->removeAction(a);
         menu->addAction(a);
     }
@@ -175,6 +179,7 @@ const DeclaracionLista &DeclaracionReciboLista()
             return CorrespondenciaDeFila(f, "Tomador", "Poliza", "Codigo", nullptr);
         };
         d.pluralCorrespondencia = QStringLiteral("recibos");
+        d.accesoDirecto = QStringLiteral("Acceso directo recibo");
         d.consulta = QStringLiteral(
             "select mas.Codigo, mas.Efecto, mas.Vto, mas.RecCia, mas.Compania, cia.Compania as "
             "CompaniaNombre, pat.patrimonio, pat.matref, ram.ramo,  mas.Subagente, sub.subagente "
@@ -301,4 +306,5 @@ TFormVenLista *AbreReciboLista()
 
 namespace {
 const RegistroAccion regLista("ActionReciboLista", [](TFormInicio &) { AbreReciboLista(); });
+const RegistroDeclaracionLista regDeclaracion("ActionReciboLista", DeclaracionReciboLista);
 } // namespace

@@ -32,6 +32,8 @@ ParametrosRegistro parametros()
     p.preguntaBorrar = QStringLiteral("¿Eliminar Inspector?");
     p.avisoBorrado = QStringLiteral("Inspector eliminado.");
     p.masculino = true;
+    // The help file's context of the window, not a topic of the on-line help.
+    p.ayuda = QStringLiteral("15000");
     p.enlaceDocumento = kEnlaceDocumento;
     p.camposComunicado = {QStringLiteral("Ins")};
     p.pistas = PistasRegistroDel(QStringLiteral("inspector"), true);

@@ -116,7 +116,7 @@ TFormPago::TFormPago(QWidget *parent) : QWidget(parent)
         boton(QStringLiteral("&Arch."), QStringLiteral("Archivar"), [this] { Archivar(); });
     BitBtnEliminar = boton(QStringLiteral("&Elimin."), QString(), [this] { Eliminar(); });
     BitBtnAyuda = boton(QStringLiteral("A&yud."), QStringLiteral("Ayuda"),
-                        [this] { AbreAyuda(this, QStringLiteral("formas-de-pago")); });
+                        [this] { AbreAyuda(this, QStringLiteral("10400")); });
     raiz->addLayout(botones);
 
     Pag->BeforeInsert = [](db::Dataset &) {

@@ -41,9 +41,11 @@ ParametrosRegistro parametros()
     p.preguntaBorrar = QStringLiteral("¿Eliminar Proveedor?");
     p.avisoBorrado = QStringLiteral("Proveedor eliminado.");
     p.masculino = true;
+    // The help file's context of the window, not a topic of the on-line help.
+    p.ayuda = QStringLiteral("14000");
     p.enlaceDocumento = kEnlaceDocumento;
     p.camposComunicado = {QStringLiteral("Pro")};
-    p.pistas = PistasRegistroDel(QStringLiteral("proveedor"), false);
+    p.pistas = PistasRegistroDel(QStringLiteral("proveedor"), true);
     return p;
 }
 

@@ -447,7 +447,10 @@ TFormInformeCriterios::TFormInformeCriterios(QWidget *owner) : QWidget(owner)
     });
     connect(ActionAyuda, &QAction::triggered, this, [this] { AbreAyuda(this, m_decl.ayuda); });
     connect(ActionCerrar, &QAction::triggered, this, [this] { ui::closeForm(this); });
-    m_mas->AfterOpen = [this](db::Dataset &) {
+    m_mas->AfterOpen = [this](db::Dataset &ds) {
+        for (const auto &[campo, formato] : m_decl.formatos)
+            if (db::Field *f = ds.FindField(campo))
+                f->SetDisplayFormat(formato);
         HabilitaAcciones(true);
         ActionAnalizar->setText(QStringLiteral("Actuali&zar"));
         ActionAnalizar->setToolTip(QStringLiteral("Releer datos para el informe actual"));

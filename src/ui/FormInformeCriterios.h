@@ -226,6 +226,8 @@ struct DeclaracionInforme
     QList<ui::GridColumn> columnas;
     QList<db::CalcFieldDef> calculados;
     std::function<void(db::Dataset &)> calcula;
+    // Display formats of fields (field, format: "0 Días"), set each time the rows open.
+    QList<QPair<QString, QString>> formatos;
     // The SQL of the calculated fields the database can give (see CalculoSql), asked for at
     // each sort (it may follow the reading mode or the day the rows count to). A calculated
     // field not here is sorted in the rows read, every one of them.

@@ -38,6 +38,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -226,8 +227,10 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
         });
     if (decl.completa)
         decl.completa(*this);
+    ui::Action *grupo = nullptr;
     if (decl.correspondencia && ServiciosCorrespondencia::registrados()) {
-        // The two inclusions share a drop-down of the tool bar and the grid's menu.
+        // The two inclusions share a drop-down (of the tool bar, or a submenu of the
+        // shortcuts) and the grid's menu.
         auto *menu = new QMenu(this);
         ActionIncluirCorrespondencia =
             new ui::Action(QStringLiteral("Incluir en ..."), 64, 0, this);
@@ -237,11 +240,12 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
         ActionIncluirTodosCorrespondencia->setObjectName(
             QStringLiteral("ActionIncluirTodosCorrespondencia"));
         menu->addActions({ActionIncluirCorrespondencia, ActionIncluirTodosCorrespondencia});
-        auto *grupo = new ui::Action(QStringLiteral("Co&rrespondencia"), this);
+        grupo = new ui::Action(QStringLiteral("Co&rrespondencia"), this);
         grupo->setObjectName(QStringLiteral("ActionCorrespondencia"));
         grupo->setIcon(ui::standardIcon(this, QStyle::SP_FileDialogListView));
         grupo->setMenu(menu);
-        ToolBar2->insertAction(ActionCerrar, grupo);
+        if (decl.accesoDirecto.isEmpty())
+            ToolBar2->insertAction(ActionCerrar, grupo);
         DBAdvGridMas->addActions({ActionIncluirCorrespondencia, ActionIncluirTodosCorrespondencia});
         connect(ActionIncluirCorrespondencia, &QAction::triggered, this,
                 [this] { ui::guarded(this, [&] { IncluirCorrespondencia(); }); });
@@ -249,7 +253,35 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
                 [this] { ui::guarded(this, [&] { IncluirTodosCorrespondencia(); }); });
         grupo->setVisible(!VistaSecundaria());
     }
+    if (!decl.accesoDirecto.isEmpty())
+        creaAccesoDirecto(grupo);
     resize(900, 460);
+}
+
+void TFormVenLista::creaAccesoDirecto(ui::Action *correspondencia)
+{
+    MenuAccesoDirecto = new QMenu(this);
+    MenuAccesoDirecto->setObjectName(QStringLiteral("MenuAccesoDirecto"));
+    const QList<QAction *> registro{ActionNuevo, ActionAbrir, ActionActualizar, ActionImprimir,
+                                    ActionEnviar};
+    for (QAction *a : DBAdvGridMas->actions()) {
+        if (registro.contains(a))
+            continue;
+        if (a == ActionIncluirCorrespondencia || a == ActionIncluirTodosCorrespondencia) {
+            if (correspondencia && !MenuAccesoDirecto->actions().contains(correspondencia))
+                MenuAccesoDirecto->addAction(correspondencia);
+            continue;
+        }
+        MenuAccesoDirecto->addAction(a);
+    }
+    ActionAccesoDirecto = new ui::Action(QStringLiteral("Acceso &directo"), this);
+    ActionAccesoDirecto->setObjectName(QStringLiteral("ActionAccesoDirecto"));
+    ActionAccesoDirecto->setToolTip(m_decl.accesoDirecto);
+    ActionAccesoDirecto->setIcon(ui::standardIcon(this, QStyle::SP_ArrowDown));
+    ActionAccesoDirecto->setMenu(MenuAccesoDirecto);
+    ToolBar2->insertAction(ActionCerrar, ActionAccesoDirecto);
+    if (auto *b = qobject_cast<QToolButton *>(ToolBar2->widgetForAction(ActionAccesoDirecto)))
+        b->setPopupMode(QToolButton::InstantPopup);
 }
 
 TFormVenLista::~TFormVenLista()
@@ -268,7 +300,8 @@ ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nom
                                         const QString &pista,
                                         std::function<void(int clave)> ejecuta,
                                         std::function<bool(const db::Dataset &)> habilitada,
-                                        ui::Action *despuesDe, bool soloVistaPrincipal)
+                                        ui::Action *despuesDe, bool soloVistaPrincipal,
+                                        bool enBarra)
 {
     auto *a = new ui::Action(texto, this);
     a->setObjectName(nombre);
@@ -281,7 +314,8 @@ ui::Action *TFormVenLista::AgregaAccion(const QString &texto, const QString &nom
         const int i = todas.indexOf(despuesDe);
         antes = i >= 0 && i + 1 < todas.size() ? todas.at(i + 1) : nullptr;
     }
-    ToolBar2->insertAction(antes, a);
+    if (enBarra)
+        ToolBar2->insertAction(antes, a);
     DBAdvGridMas->addAction(a);
     connect(a, &QAction::triggered, this, [this, ejecuta] {
         if (const int clave = claveActual(); clave != 0)
@@ -954,9 +988,15 @@ QMap<QString, const DeclaracionLista &(*)()> ListasRegistradas()
     return listas();
 }
 
-RegistroLista::RegistroLista(const char *accion, const DeclaracionLista &(*declaracion)())
+RegistroDeclaracionLista::RegistroDeclaracionLista(const char *accion,
+                                                   const DeclaracionLista &(*declaracion)())
 {
     listas().insert(QString::fromLatin1(accion), declaracion);
+}
+
+RegistroLista::RegistroLista(const char *accion, const DeclaracionLista &(*declaracion)())
+{
+    const RegistroDeclaracionLista conocida(accion, declaracion);
     auto abierta = std::make_shared<QPointer<TFormVenLista>>();
     const RegistroAccion registro(
         accion, [abierta, declaracion](TFormInicio &) { AbreLista(*abierta, declaracion()); });

@@ -24,6 +24,7 @@ class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolBar;
 class TFormVenLista;
 
@@ -140,6 +141,10 @@ struct DeclaracionLista
     // Empty: no such actions.
     std::function<FilaCorrespondencia(const db::Dataset &)> correspondencia;
     QString pluralCorrespondencia;
+    // The hint of "Acceso &directo", the tool button that drops down the list's shortcuts:
+    // what the grid's right-click offers beyond the record actions, the correspondence
+    // actions in their own submenu. Empty: no such button.
+    QString accesoDirecto;
 };
 
 class TFormVenLista : public QWidget
@@ -162,10 +167,12 @@ public:
 
     // Adds an action on the current row after another one (nullptr: before Cerrar); enabled
     // while rows are listed and, with habilitada, only when it holds for the current row.
+    // Without enBarra it is offered by the grid's menu and the shortcuts only.
     ui::Action *AgregaAccion(const QString &texto, const QString &nombre, const QString &pista,
                              std::function<void(int clave)> ejecuta,
                              std::function<bool(const db::Dataset &)> habilitada = {},
-                             ui::Action *despuesDe = nullptr, bool soloVistaPrincipal = false);
+                             ui::Action *despuesDe = nullptr, bool soloVistaPrincipal = false,
+                             bool enBarra = true);
 
     // Chooses a mode by its caption (or index) and resets the search as the user would.
     void CambiaModo(int indice);
@@ -202,6 +209,8 @@ public:
     ui::Action *ActionActivarFiltro = nullptr, *ActionQuitarFiltro = nullptr;
     ui::Action *ActionIncluirCorrespondencia = nullptr,
                *ActionIncluirTodosCorrespondencia = nullptr;
+    ui::Action *ActionAccesoDirecto = nullptr;
+    QMenu *MenuAccesoDirecto = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -210,6 +219,8 @@ protected:
 
 private:
     void aplicaPermisos();
+    // "Acceso &directo" over the grid's shortcuts, the correspondence drop-down a submenu.
+    void creaAccesoDirecto(ui::Action *correspondencia);
     void reinicia();
     void habilitaAcciones(bool abierta);
     void cargaNombres();
@@ -280,5 +291,10 @@ struct RegistroLista
 {
     RegistroLista(const char *accion, const DeclaracionLista &(*declaracion)());
 };
-// The declarations registered so, by their action's name.
+// Makes known the declaration of a list whose main-window action its unit registers itself.
+struct RegistroDeclaracionLista
+{
+    RegistroDeclaracionLista(const char *accion, const DeclaracionLista &(*declaracion)());
+};
+// The declarations registered by either, by their action's name.
 QMap<QString, const DeclaracionLista &(*)()> ListasRegistradas();

@@ -5,7 +5,9 @@
 #include "FixtureSiniestros.h"
 
 #include "claims/FormSiniestroContrario.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/DBEdit.h"
+#include "support/VentanasTest.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -96,6 +98,24 @@ TEST_P(FormSiniestroContrarioTest, LaPestanaEliminaConLasReglasDeLaVentana)
               (QStringList{"¿Eliminar contrario?", "¿Está seguro?", "Contrario eliminado."}));
     EXPECT_EQ(DApp->CuentaRegistros("SinCon", "Codigo", c), 0);
     EXPECT_EQ(f->PageControlDet->tabText(2), "&3 Contrarios (0)");
+}
+
+// "F1 Ayuda" opens the window's help context.
+TEST_P(FormSiniestroContrarioTest, AyudaAbreSuContexto)
+{
+    const int s = siniestro(polA);
+    QString tema;
+    modales.push_back([&](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormSiniestroContrario *>();
+        ASSERT_TRUE(f);
+        test::Navegador navegador;
+        auto *ayuda = f->findChild<ui::Action *>(QStringLiteral("ActionAyuda"));
+        if (ayuda && ayuda->execute() && navegador.abiertas.size() == 1)
+            tema = test::TemaAyuda(navegador.abiertas.first());
+        dlg.reject();
+    });
+    NuevoSiniestroContrario(s);
+    EXPECT_EQ(tema, "40100");
 }
 
 TRAMONTA_APP_TEST_SUITE(FormSiniestroContrarioTest);

@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +63,42 @@ TEST_P(FormSiniestroTest, UnaVentanaPorSiniestroConSuTituloYSusPestanas)
     EXPECT_TRUE(AbridorRegistroDe("Siniestro"));
     EXPECT_TRUE(DespachoTablas::TieneAbrir(MarcoLookup::Linea, "SINIESTR"));
     EXPECT_TRUE(DespachoTablas::TieneSelector(MarcoLookup::Linea, "SinCla"));
+}
+
+// The payments' settlement actions are offered by the settlement rights: the insurer or
+// provider one needs both the insurer settlements' and the sub-agent settlements' right.
+TEST_P(FormSiniestroTest, LasLiquidacionesDeUnPagoSegunSusDerechos)
+{
+    const int s = siniestro(polA);
+    struct Caso
+    {
+        std::vector<int> quitadas;
+        bool companiaVisible, colaboradorVisible;
+    };
+    const Caso casos[] = {
+        {{}, true, true},
+        {{40}, false, true},
+        {{41}, false, false},
+        {{40, 41}, false, false},
+    };
+    for (const Caso &c : casos) {
+        std::vector<int> areas;
+        for (int a : {14, 22, 35, 40, 41, 48, 49, 59, 64, 67, 122})
+            if (std::find(c.quitadas.begin(), c.quitadas.end(), a) == c.quitadas.end())
+                areas.push_back(a);
+        test::permisos(kPermisoTotal, areas);
+        TFormSiniestro *f = abre(s);
+        ASSERT_TRUE(f);
+        auto *liqCia = f->findChild<ui::Action *>(QStringLiteral("ActionPagoLiqCompania"));
+        auto *col = f->findChild<ui::Action *>(QStringLiteral("ActionPagoLiqSubagente"));
+        ASSERT_TRUE(liqCia && col);
+        const std::string quitadas = ::testing::PrintToString(c.quitadas);
+        EXPECT_EQ(liqCia->isVisible(), c.companiaVisible) << quitadas;
+        EXPECT_EQ(col->isVisible(), c.colaboradorVisible) << quitadas;
+        m_area->closeAllSubWindows();
+        espera();
+        ASSERT_TRUE(m_area->subWindowList().isEmpty());
+    }
 }
 
 // The opposing parties' grid shows each one's insurer on every page read, empty where the

@@ -26,28 +26,7 @@ namespace {
 
 using test::espera;
 
-// Catches the addresses the program gives the desktop to open: a text browser takes them as
-// its source (it loads nothing from the network).
-class Navegador
-{
-public:
-    Navegador()
-    {
-        QObject::connect(&m_browser, &QTextBrowser::sourceChanged,
-                         [this](const QUrl &u) { abiertas << u; });
-        for (const char *e : {"http", "https", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(e), &m_browser, "setSource");
-    }
-    ~Navegador()
-    {
-        for (const char *e : {"http", "https", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(e));
-    }
-    QList<QUrl> abiertas;
-
-private:
-    QTextBrowser m_browser;
-};
+using test::Navegador;
 
 class FormClientePestanasTest : public test::MdiTest
 {

@@ -8,17 +8,22 @@
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
 #include "core/DApp.h"
+#include "core/FormAppPersonalizar.h"
 #include "core/FormAsistenteAccion.h"
 #include "core/FormInicio.h"
+#include "core/FormUsuario.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
+#include "reference/FormPago.h"
 #include "ui/FormRegistro.h"
 #include "ui/FormVenLista.h"
 
 #include "support/AppTest.h"
 #include "support/VentanasTest.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -427,8 +432,60 @@ protected:
         inicio.reset();
         test::AppTest::TearDown();
     }
+    // Opens a new record of each entity of kFichas in its modal window, with every right,
+    // and hands each window (and its help topic) to mira; answers the windows opened.
+    QStringList recorreFichas(const std::function<void(TFormRegistro &, const QString &)> &mira);
     std::unique_ptr<TFormInicio> inicio;
 };
+
+// The record windows opened by entity, with the help topic of their Parts ("F1 Ayuda"); a
+// context number of the help file stands as its topic.
+const std::pair<const char *, const char *> kFichas[] = {
+    {"Cliente", "clientes"},
+    {"Compania", "companias"},
+    {"Producto", "productos"},
+    {"Colaborador", "colaboradores-subagentes-y-cobradores"},
+    {"Proveedor", "14000"},
+    {"Perito", "peritos"},
+    {"Taller", "talleres-y-empresas-de-servicios"},
+    {"Inspector", "15000"},
+    {"Patrimonio", "Patrimonio"},
+};
+
+void todosLosPermisos()
+{
+    std::vector<int> areas(160);
+    std::iota(areas.begin(), areas.end(), 1);
+    test::permisos(0xFFFF, areas);
+}
+
+QStringList
+NombresRegistrados::recorreFichas(const std::function<void(TFormRegistro &, const QString &)> &mira)
+{
+    todosLosPermisos();
+    QStringList abiertas;
+    QString tema;
+    ui::setModalHook([&](QDialog &dlg) {
+        auto *f = dlg.findChild<TFormRegistro *>();
+        if (!f)
+            return;
+        abiertas << f->objectName();
+        mira(*f, tema);
+        if (f->Mas->Active() && f->Mas->Editing())
+            f->Mas->Cancel();
+    });
+    for (const auto &[entidad, ayuda] : kFichas) {
+        const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(entidad));
+        EXPECT_TRUE(a && a->nuevoModal) << entidad;
+        if (!a || !a->nuevoModal)
+            continue;
+        tema = QString::fromLatin1(ayuda);
+        respuestas.assign(8, ui::No);
+        a->nuevoModal();
+    }
+    ui::setModalHook(nullptr);
+    return abiertas;
+}
 
 TEST_P(NombresRegistrados, EveryNameLookedUpInTheCodeIsRegistered)
 {
@@ -505,38 +562,153 @@ TEST_P(NombresRegistrados, ARemovedRegistrationIsNamed)
 // service, and each visible one is connected.
 TEST_P(NombresRegistrados, EveryRecordWindowActionHasItsHandler)
 {
-    std::vector<int> areas(150);
-    std::iota(areas.begin(), areas.end(), 1);
-    test::permisos(0xFFFF, areas);
-    QStringList sinEfecto, abiertas;
-    ui::setModalHook([&](QDialog &dlg) {
-        auto *f = dlg.findChild<TFormRegistro *>();
-        if (!f)
-            return;
-        abiertas << f->objectName();
-        for (QAction *a : f->findChildren<QAction *>()) {
+    QStringList sinEfecto;
+    const QStringList abiertas = recorreFichas([&](TFormRegistro &f, const QString &) {
+        for (QAction *a : f.findChildren<QAction *>()) {
             if (a->objectName().isEmpty() || a->menu() || a->isSeparator())
                 continue;
-            const QString nombre = f->objectName() + QLatin1Char('.') + a->objectName();
+            const QString nombre = f.objectName() + QLatin1Char('.') + a->objectName();
             if ((a->property("sinServicio").toBool() || Conexiones::de(a) == 0) &&
                 !kAccionesOcultas.contains(nombre))
                 sinEfecto << nombre;
         }
-        if (f->Mas->Active() && f->Mas->Editing())
-            f->Mas->Cancel();
     });
-    const char *const entidades[] = {"Cliente",   "Compania", "Producto", "Colaborador", "Proveedor",
-                                     "Perito",    "Taller",   "Inspector", "Patrimonio"};
-    for (const char *e : entidades) {
-        const AbridoresRegistro *a = AbridoresDe(QString::fromLatin1(e));
-        ASSERT_TRUE(a && a->nuevoModal) << e;
-        respuestas.assign(8, ui::No);
-        a->nuevoModal();
-    }
-    ui::setModalHook(nullptr);
-    EXPECT_EQ(abiertas.size(), int(std::size(entidades))) << abiertas.join(' ').toStdString();
+    EXPECT_EQ(abiertas.size(), int(std::size(kFichas))) << abiertas.join(' ').toStdString();
     sinEfecto.removeDuplicates();
     EXPECT_TRUE(sinEfecto.isEmpty()) << sinEfecto.join('\n').toStdString();
+}
+
+// What the list windows' Parts give them: whether they print, their help topic and the items
+// of their "Acceso &directo" drop-down (none: no such button). Every registered list is here,
+// so that a new one says what it offers.
+struct ListaEsperada
+{
+    const char *accion;
+    bool imprime;
+    const char *ayuda;
+    QStringList accesoDirecto;
+};
+
+const ListaEsperada kListas[] = {
+    {"ActionCliente", true, "clientes", {"ActionGestionCliente", "ActionCorrespondencia"}},
+    {"ActionAgente", true, "colaboradores-subagentes-y-cobradores", {}},
+    {"ActionPatrimonioLista", false, "patrimonio", {}},
+    {"ActionProveedor", true, "14000", {}},
+    {"ActionInspector", true, "15500", {}},
+    {"ActionCompania", true, "companias", {}},
+    {"ActionPerito", true, "peritos", {}},
+    {"ActionTaller", true, "talleres-y-empresas-de-servicios", {}},
+    {"ActionProducto", true, "productos", {}},
+    {"ActionVinPoliza", true, "vinculos-de-polizas", {}},
+    {"ActionClienteMandato", false, "mandatos-bancarios", {}},
+    {"ActionPolizaLista",
+     true,
+     "polizas",
+     {"ActionGestionCliente", "ActionRecibos", "ActionSiniestros", "ActionCorrespondencia"}},
+    {"ActionReciboLista",
+     true,
+     "recibos",
+     {"ActionGestionCliente", "ActionPoliza", "ActionSiniestro", "ActionCobro", "ActionEmiteRecibo",
+      "ActionBuscarLiquidacion", "ActionCorrespondencia"}},
+    {"ActionSiniestroLista",
+     true,
+     "siniestros",
+     {"ActionGestionCliente", "ActionPoliza", "ActionCorrespondencia"}},
+};
+
+// What a list window shows against what its Part gives it; empty when they agree.
+QStringList diferenciasLista(TFormVenLista &w, const ListaEsperada &e)
+{
+    QStringList d;
+    if (w.ActionImprimir->isVisible() != e.imprime)
+        d << QStringLiteral("&Imprimir %1").arg(e.imprime ? "oculto" : "visible");
+    test::Navegador navegador;
+    if (!w.ActionAyuda->isVisible() || !w.ActionAyuda->execute())
+        d << QStringLiteral("F1 Ayuda oculto");
+    else if (navegador.abiertas.size() != 1 ||
+             test::TemaAyuda(navegador.abiertas.first()) != QLatin1String(e.ayuda))
+        d << QStringLiteral("F1 Ayuda no abre «%1»").arg(QLatin1String(e.ayuda));
+    QStringList menu;
+    if (w.MenuAccesoDirecto)
+        for (QAction *a : w.MenuAccesoDirecto->actions())
+            if (a->isVisible())
+                menu << a->objectName();
+    const bool boton = w.ActionAccesoDirecto && w.ActionAccesoDirecto->isVisible() &&
+                       w.ToolBar2->widgetForAction(w.ActionAccesoDirecto);
+    if (boton != !e.accesoDirecto.isEmpty() || menu != e.accesoDirecto)
+        d << QStringLiteral("Acceso directo: %1").arg(menu.join(' '));
+    return d;
+}
+
+// Each list window offers the printing, the help and the shortcuts its Part gives it, none
+// hidden for want of a report or a topic.
+TEST_P(NombresRegistrados, EveryListShowsWhatItsPartGivesIt)
+{
+    todosLosPermisos();
+    const auto listas = ListasRegistradas();
+    QStringList sinTabla = listas.keys(), problemas;
+    for (const ListaEsperada &e : kListas) {
+        sinTabla.removeAll(QLatin1String(e.accion));
+        const auto declaracion = listas.value(QLatin1String(e.accion));
+        if (!declaracion) {
+            problemas << QStringLiteral("%1: no registrada").arg(QLatin1String(e.accion));
+            continue;
+        }
+        TFormVenLista w(declaracion());
+        w.show();
+        test::espera();
+        for (const QString &p : diferenciasLista(w, e))
+            problemas << QLatin1String(e.accion) + QStringLiteral(": ") + p;
+    }
+    EXPECT_TRUE(sinTabla.isEmpty()) << "listas sin su fila: " << sinTabla.join(' ').toStdString();
+    EXPECT_TRUE(problemas.isEmpty()) << problemas.join('\n').toStdString();
+}
+
+// Each record window's "F1 Ayuda" shows and opens the topic its Part gives it.
+TEST_P(NombresRegistrados, EveryRecordWindowOpensItsHelpTopic)
+{
+    QStringList problemas;
+    const QStringList abiertas = recorreFichas([&](TFormRegistro &f, const QString &tema) {
+        auto *ayuda = f.findChild<ui::Action *>(QStringLiteral("ActionAyuda"));
+        test::Navegador navegador;
+        if (!ayuda || !ayuda->isVisible() || !ayuda->execute())
+            problemas << f.objectName() + QStringLiteral(": F1 Ayuda oculto");
+        else if (navegador.abiertas.size() != 1 ||
+                 test::TemaAyuda(navegador.abiertas.first()) != tema)
+            problemas << f.objectName() + QStringLiteral(": F1 Ayuda no abre «%1»").arg(tema);
+    });
+    EXPECT_EQ(abiertas.size(), int(std::size(kFichas))) << abiertas.join(' ').toStdString();
+    EXPECT_TRUE(problemas.isEmpty()) << problemas.join('\n').toStdString();
+}
+
+// The windows whose help is a context number of the help file: their help button opens it.
+TEST_P(NombresRegistrados, EveryHelpButtonOpensItsWindowsContext)
+{
+    struct Caso
+    {
+        const char *tema;
+        std::function<QWidget *()> crea;
+    };
+    const Caso casos[] = {
+        {"82300", [] { return new TFormUsuario; }},
+        {"82660", [] { return new TFormAppPersonalizar; }},
+        {"10400", [] { return new TFormPago; }},
+    };
+    for (const Caso &c : casos) {
+        std::unique_ptr<QWidget> w(c.crea());
+        QAbstractButton *ayuda = nullptr;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->text()
+                    .remove(QLatin1Char('&'))
+                    .remove(QStringLiteral("F1 "))
+                    .startsWith(QLatin1String("Ayud")))
+                ayuda = b;
+        ASSERT_TRUE(ayuda) << c.tema;
+        test::Navegador navegador;
+        ayuda->click();
+        ASSERT_EQ(navegador.abiertas.size(), 1) << c.tema;
+        EXPECT_EQ(test::TemaAyuda(navegador.abiertas.first()), QLatin1String(c.tema));
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(NombresRegistrados);

@@ -74,6 +74,9 @@ TEST_P(FiltroPolizaTest, UnValorQueNoCuadraConSuCampoSeRechaza)
         {{"", "Prima", ">", "mucho"}, "Prima: se espera un importe."},
         {{"", "Situación", "LIKE", "V"}, "Condición no válida: LIKE"},
         {{"", "Nota", "=", "x"}, "Campo de filtro desconocido: Nota"},
+        // Only "Y" and "O" join a condition to the ones before it.
+        {{"X", "Situación", "=", "A"}, "Operador no válido: X"},
+        {{"OR", "Situación", "=", "A"}, "Operador no válido: OR"},
     };
     for (const Caso &c : casos) {
         QString error;
@@ -82,6 +85,9 @@ TEST_P(FiltroPolizaTest, UnValorQueNoCuadraConSuCampoSeRechaza)
         EXPECT_THROW(PredicadoFiltroPoliza({c.c}), db::Error);
     }
     EXPECT_EQ(ValorCondicion({"", "Prima", ">", "12,50"}).toDouble(), 12.5);
+    // Between two good conditions, an operator it cannot read refuses the whole filter.
+    EXPECT_THROW(PredicadoFiltroPoliza({{"", "Compañía", "=", "12"}, {"X", "Situación", "=", "A"}}),
+                 db::Error);
 }
 
 TEST_P(FiltroPolizaTest, FiltroGuardadoYSuCriterio)

@@ -409,6 +409,29 @@ TEST_P(FormPolizaListaTest, FiltroGuardadoSobreLasFilasListadas)
     EXPECT_TRUE(lista->EditBus->text().isEmpty());
 }
 
+// A stored condition joined by an operator the program cannot read is refused with its
+// message: the filter applies nothing, rather than reading it as some other join.
+TEST_P(FormPolizaListaTest, UnFiltroConOperadorIlegibleSeRechaza)
+{
+    datos();
+    filtro(1, "Roto", {{"", "Compañía", "=", QString::number(ciaA)}, {"X", "Situación", "=", "A"}});
+    abre();
+    bool rechazado = false;
+    modales.push_back([&](QDialog &dlg) {
+        auto &f = dynamic_cast<TFormFiltroGuardado &>(dlg);
+        f.MuestraFiltro(1);
+        mensajes.clear();
+        f.BitBtnFiltrar->click();
+        rechazado = f.isVisible() && mensajes.size() == 1 &&
+                    mensajes[0].text == QStringLiteral("Operador no válido: X");
+        dlg.reject();
+    });
+    lista->ActivarFiltro();
+    EXPECT_TRUE(rechazado);
+    EXPECT_FALSE(lista->FiltroActivo());
+    EXPECT_FALSE(lista->datos().Active() && !lista->datos().IsEmpty());
+}
+
 TEST_P(FormPolizaListaTest, VentanaDeFiltros)
 {
     datos();

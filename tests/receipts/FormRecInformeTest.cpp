@@ -12,6 +12,7 @@
 #include "receipts/FormRecOpcInfEnviar.h"
 #include "receipts/QRRecInfLis.h"
 #include "support/AppTest.h"
+#include "support/PaginasRejilla.h"
 #include "support/QtPrint.h"
 #include "support/VentanasInforme.h"
 #include "support/VentanasTest.h"
@@ -377,6 +378,42 @@ TEST_P(FormRecInformeTest, CalculatedFieldsAndTotalsOfTheInsurerSide)
     w->Ordena(QStringLiteral("Efecto"));
     EXPECT_TRUE(w->Mas().Paged());
     EXPECT_EQ(codigos(), (QList<int>{2, 3, 4, 1}));
+}
+
+// "Transcurrido" shows the days elapsed as days ("10 Días"), in every window of the family.
+TEST_P(FormRecInformeTest, ElapsedDaysShowAsDays)
+{
+    const QDate hoy = QDate::currentDate();
+    recibo(1, polA, {{"SitA", "P"}, {"SitS", "P"}, {"Subagente", 7}, {"Efecto", hoy.addDays(-10)}});
+    recibo(2, polA, {{"SitA", "C"}, {"SitS", "C"}, {"Subagente", 7}, {"Efecto", hoy}});
+    for (const F f : {F::Compania, F::Subagente, F::Proveedor, F::Inspector}) {
+        SCOPED_TRACE(int(f));
+        TFormRecInforme *w = ventana(f);
+        w->FrameFilHorValEnteroRecibo->EditD->setText("1");
+        w->FrameFilHorValEnteroRecibo->EditA->setText("2");
+        w->FrameFilHorValEnteroRecibo->Valida();
+        if (f == F::Proveedor)
+            DApp->Base().exec("UPDATE Recibo SET Proveedor = 3");
+        ASSERT_TRUE(w->Analizar());
+        ui::DatasetModel *m = w->DBGridMas->datasetModel();
+        int columna = -1, numero = -1;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString t = m->headerData(c, Qt::Horizontal).toString();
+            if (t == QStringLiteral("Transcurrido"))
+                columna = c;
+            if (t == QStringLiteral("Nº Recibo"))
+                numero = c;
+        }
+        ASSERT_GE(columna, 0);
+        ASSERT_GE(numero, 0);
+        QMap<QString, QString> dias;
+        for (int r = 0; r < test::LeeHastaElFinal(*w->DBGridMas, false); ++r)
+            dias[test::Celda(*w->DBGridMas, r, numero)] = test::Celda(*w->DBGridMas, r, columna);
+        EXPECT_EQ(dias.value("1"), QString::fromUtf8("10 Días"));
+        EXPECT_EQ(dias.value("2"), QString::fromUtf8("0 Días"));
+        w->close();
+        test::espera();
+    }
 }
 
 TEST_P(FormRecInformeTest, EveryCalculatedColumnSortsByPagesByAnSqlThatGivesTheCodesValue)

@@ -18,6 +18,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,6 +30,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -426,6 +428,27 @@ QString TextoCampo(QWidget *ventana, const QString &campo)
         if (c->field() && c->field()->FieldName().compare(campo, Qt::CaseInsensitive) == 0)
             return c->currentText();
     return QStringLiteral("(sin campo ") + campo + QLatin1Char(')');
+}
+
+Navegador::Navegador() : m_browser(std::make_unique<QTextBrowser>())
+{
+    QObject::connect(m_browser.get(), &QTextBrowser::sourceChanged,
+                     [this](const QUrl &u) { abiertas << u; });
+    for (const char *e : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(e), m_browser.get(), "setSource");
+}
+
+Navegador::~Navegador()
+{
+    for (const char *e : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(e));
+}
+
+QString TemaAyuda(const QUrl &direccion)
+{
+    const QStringList partes = direccion.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const int i = partes.lastIndexOf(QStringLiteral("ayuda"));
+    return i >= 0 && i + 1 < partes.size() ? partes.at(i + 1) : QString();
 }
 
 void permisos(qint64 palabra, const std::vector<int> &areas)

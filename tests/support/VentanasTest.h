@@ -20,11 +20,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QTextBrowser;
 class TFormInicio;
 
 namespace test {
@@ -61,6 +63,25 @@ QString TextoCampo(QWidget *ventana, const QString &campo);
 // The widgets Tab reaches in a window from desde (itself first), as many as asked: shown,
 // enabled and taking the focus by Tab.
 QList<QWidget *> OrdenTab(QWidget *desde, int cuantos);
+
+// Catches the addresses the program gives the desktop to open while it lives (web pages,
+// help topics, files): a text browser takes them as its source and loads nothing.
+class Navegador
+{
+public:
+    Navegador();
+    ~Navegador();
+    Navegador(const Navegador &) = delete;
+    Navegador &operator=(const Navegador &) = delete;
+    QList<QUrl> abiertas;
+
+private:
+    std::unique_ptr<QTextBrowser> m_browser;
+};
+
+// The help topic of an address the help opened ("clientes" of .../ayuda/clientes/?...);
+// empty when it is no help address.
+QString TemaAyuda(const QUrl &direccion);
 
 // The text of a PDF file as pdftotext -layout reads it.
 QString textoPdf(const QString &ruta);

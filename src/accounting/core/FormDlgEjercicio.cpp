@@ -5,6 +5,7 @@
 #include "accounting/core/FormCfgContabilidad.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Acciones.h"
+#include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
@@ -43,6 +44,9 @@ QHBoxLayout *filaBotones(std::initializer_list<QPushButton *> botones)
     return b;
 }
 
+// The help topic of the fiscal years window and of its dialogs.
+const QString kTemaAyuda = QStringLiteral("ejercicios-contables");
+
 // The dialogs' "&Aceptar", "&Cancelar" and, when asked for, "Ayuda", at the bottom right.
 void botonesDialogo(QDialog *d, QVBoxLayout *v, QPushButton **aceptar, QPushButton **cancelar,
                     QPushButton **ayuda = nullptr)
@@ -57,6 +61,8 @@ void botonesDialogo(QDialog *d, QVBoxLayout *v, QPushButton **aceptar, QPushButt
     }
     QObject::connect(*aceptar, &QPushButton::clicked, d, &QDialog::accept);
     QObject::connect(*cancelar, &QPushButton::clicked, d, &QDialog::reject);
+    if (ayuda)
+        QObject::connect(*ayuda, &QPushButton::clicked, d, [d] { AbreAyuda(d, kTemaAyuda); });
 }
 
 QLabel *texto(const QString &t)
@@ -236,6 +242,7 @@ TFormDlgEjercicio::TFormDlgEjercicio(db::Database &dbseg, QWidget *owner)
     connect(ButtonInvertir, &QPushButton::clicked, this, [this] { InvertirCierre(); });
     connect(ButtonConvertir, &QPushButton::clicked, this, [this] { Convertir(); });
     connect(ButtonCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonAyuda, &QPushButton::clicked, this, [this] { AbreAyuda(this, kTemaAyuda); });
     connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] { habilita(); });
     resize(900, 420);
     Refresca();

@@ -36,13 +36,20 @@ void Action::addAlternative(int area, int bit)
     m_permissions.append(Permission{area, bit});
 }
 
+void Action::addRequirement(int area, int bit)
+{
+    m_requirements.append(Permission{area, bit});
+}
+
 void Action::applyPermission(const PermissionTest &test)
 {
-    if (m_permissions.isEmpty() || !test)
+    if (!hasPermission() || !test)
         return;
-    bool ok = false;
+    bool ok = m_permissions.isEmpty();
     for (const Permission &p : std::as_const(m_permissions))
         ok = ok || test(p.area, p.bit);
+    for (const Permission &p : std::as_const(m_requirements))
+        ok = ok && test(p.area, p.bit);
     m_allowed = ok;
     if (m_effect == PermissionEffect::Hide)
         setVisible(ok);

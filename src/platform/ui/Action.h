@@ -37,8 +37,11 @@ public:
     // The permission needed; several alternatives may be added (any one suffices).
     void setPermission(int area, int bit);
     void addAlternative(int area, int bit);
+    // A permission needed as well as one of the above: every requirement must be held.
+    void addRequirement(int area, int bit);
     QList<Permission> permissions() const { return m_permissions; }
-    bool hasPermission() const { return !m_permissions.isEmpty(); }
+    QList<Permission> requirements() const { return m_requirements; }
+    bool hasPermission() const { return !m_permissions.isEmpty() || !m_requirements.isEmpty(); }
 
     void setPermissionEffect(PermissionEffect e) { m_effect = e; }
     PermissionEffect permissionEffect() const { return m_effect; }
@@ -58,6 +61,7 @@ private:
     void guardRefusal();
     void refreshEnabled();
     QList<Permission> m_permissions;
+    QList<Permission> m_requirements;
     PermissionEffect m_effect = PermissionEffect::Hide;
     bool m_allowed = true;
     bool m_stateEnabled = true;

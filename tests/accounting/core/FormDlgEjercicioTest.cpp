@@ -6,6 +6,7 @@
 #include "accounting/core/FormCfgContabilidad.h"
 #include "accounting/core/PlanContable.h"
 #include "support/ContabilidadFixture.h"
+#include "support/VentanasTest.h"
 #include "ui/Modal.h"
 
 #include <QComboBox>
@@ -263,6 +264,24 @@ TEST_P(FormDlgEjercicioTest, ClosingAndReversalFromTheWindow)
               (QStringList{"¿Invertir cierre del ejercicio?", "Cierre de ejercicio invertido."}));
     EXPECT_EQ(EjercicioActual, kAnio);
     EXPECT_EQ(Celda(w, kAnio, 5), "Abierto");
+}
+
+// "Ayuda" of the window and of both of its dialogs opens the fiscal years' help topic.
+TEST_P(FormDlgEjercicioTest, EachAyudaOpensTheFiscalYearsTopic)
+{
+    TFormDlgEjercicio w(app().Base());
+    TFormDlgEjercicioNuevo nuevo;
+    TFormDlgEjercicioConvertir convertir;
+    const std::pair<const char *, QPushButton *> botones[] = {
+        {"Ejercicios contables", w.ButtonAyuda},
+        {"Crear nuevo ejercicio contable", nuevo.ButtonAyuda},
+        {"Convertir ejercicio contable", convertir.ButtonAyuda}};
+    for (const auto &[ventana, boton] : botones) {
+        test::Navegador navegador;
+        boton->click();
+        ASSERT_EQ(navegador.abiertas.size(), 1) << ventana;
+        EXPECT_EQ(test::TemaAyuda(navegador.abiertas.first()), "ejercicios-contables") << ventana;
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(FormDlgEjercicioTest);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
+#include <vector>
 
 using ui::Action;
 using ui::PermissionEffect;
@@ -68,6 +69,34 @@ TEST(Action, AnyAlternativeSuffices)
     a.setPermissionEffect(PermissionEffect::Disable);
     a.applyPermission(holds);
     EXPECT_TRUE(a.isEnabled());
+}
+
+TEST(Action, EveryRequirementMustBeHeld)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, int>> alternatives, requirements;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{{10, 0}}, {{114, 1}}, true},
+        {{{10, 0}}, {{114, 0}}, false},
+        {{{10, 1}}, {{114, 1}}, false},
+        {{{10, 1}, {10, 2}}, {{114, 1}, {10, 0}}, true},
+        {{{10, 0}}, {{114, 1}, {10, 1}}, false},
+        {{}, {{114, 1}}, true},
+        {{}, {{114, 2}}, false},
+    };
+    for (const Case &c : cases) {
+        Action a(QStringLiteral("Abrir liquidación"));
+        for (const auto &[area, bit] : c.alternatives)
+            a.addAlternative(area, bit);
+        for (const auto &[area, bit] : c.requirements)
+            a.addRequirement(area, bit);
+        a.applyPermission(holds);
+        EXPECT_EQ(a.isVisible(), c.shown) << &c - cases;
+        EXPECT_EQ(a.allowed(), c.shown) << &c - cases;
+    }
 }
 
 TEST(Action, StateEnablingWorksOnAllowedActions)
