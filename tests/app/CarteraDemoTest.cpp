@@ -287,7 +287,10 @@ protected:
         CodigoMediador = m_mediador;
         DirDatos = m_dirDatos;
     }
-    std::vector<int> areas() const override { return {22, 121, 67, 114, 59, 64, 35, 48, 31, 14, 15}; }
+    std::vector<int> areas() const override
+    {
+        return {22, 121, 67, 114, 59, 64, 35, 48, 31, 14, 15};
+    }
 
     db::Database &base() { return DApp->Base(); }
     // The error list of the last save refused.

@@ -1,3 +1,4 @@
+#include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/DocumentoRegCom.h"
@@ -31,8 +32,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -442,8 +443,10 @@ TEST_P(AbreFicheros, StoredFilesOpenWithTheDesktopOrSayWhyNot)
                  TFormVenArchivexDocumento::CreateDocumento(nullptr, 1));
              w->BitBtnDocumento->click();
          }},
-        {"record window's documents",  RutaDocumento(1, dia) + ".pdf",
+        {"record window's documents", RutaDocumento(1, dia) + ".pdf",
          [&] { compania->findChild<ui::Action *>("ActionArchivexDocumento")->trigger(); }},
+        {"a file handed over as a link", DirDatos + "/Nota.txt",
+         [&] { AbreEnlace(nullptr, DirDatos + "/Nota.txt"); }},
     };
     for (const Abridor &a : abridores) {
         SCOPED_TRACE(a.quien);
