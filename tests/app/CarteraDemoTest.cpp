@@ -449,6 +449,21 @@ TEST_P(DemoEnUsoTest, SusClientesYBienesEstanEnEspana)
                           p)
                   .toInt(),
               base().scalar("SELECT Count(*) FROM Patrimo").toInt());
+    // Every address of the demo with a province has that province's country.
+    const std::pair<const char *, const char *> direcciones[][2] = {
+        {{"Cliente", "IDPais"}, {"Provincia", "Codigo"}},
+        {{"Patrimo", "IDPais"}, {"IDProvincia", "IDPatrimonio"}},
+        {{"Compania", "IDPaisSocial"}, {"PrvSocial", "Codigo"}},
+        {{"Subagent", "IDPais"}, {"Provincia", "Codigo"}},
+        {{"Siniestr", "IDPais"}, {"Provincia", "Codigo"}},
+    };
+    for (const auto &d : direcciones) {
+        const QString sql =
+            QString("SELECT t.%4 FROM %1 t JOIN Provinci v ON v.Codigo = t.%3 WHERE "
+                    "COALESCE(t.%2, 0) <> v.IDPais")
+                .arg(d[0].first, d[0].second, d[1].first, d[1].second);
+        EXPECT_TRUE(base().select(sql).rows.isEmpty()) << d[0].first << "." << d[0].second;
+    }
 
     NuevoPatrimonio();
     TFormPatrimonio *o = ultima<TFormPatrimonio>();
