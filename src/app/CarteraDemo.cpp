@@ -95,6 +95,19 @@ const ClienteDemo kClientesDemo[] = {
     {"Tomás", "Rubio Santos", 10000012, "600100112", "Turismo Kia Ceed", "2468RST"},
 };
 
+// The claim keys its claims are saved with: a claim is refused without one of its kind.
+const std::pair<const char *, const char *> kClavesDemo[] = {
+    {"A", "Colisión"},
+    {"A", "Lunas"},
+    {"A", "Robo de vehículo"},
+    {"A", "Asistencia en viaje"},
+    {"D", "Daños por agua"},
+    {"D", "Incendio"},
+    {"D", "Robo"},
+    {"D", "Responsabilidad civil"},
+    {"D", "Fenómenos atmosféricos"},
+};
+
 const std::pair<const char *, const char *> kMembreteDemo[] = {{"Via", "CL"},
                                                                {"Direccion", "Gran Vía 28, 3º"},
                                                                {"Postal", "28013"},
@@ -199,6 +212,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"ViaSocial", QStringLiteral("CL")},
                  {"DirSocial", QStringLiteral("Mayor %1").arg(c.codigo * 10)},
                  {"PosSocial", QStringLiteral("28013")},
+                 {"IDPaisSocial", kEspana},
                  {"PrvSocial", 28},
                  {"PobSocial", 28},
                  {"Tlf1Social", QStringLiteral("91000000%1").arg(c.codigo)},
@@ -268,6 +282,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Via", QStringLiteral("CL")},
              {"Direccion", QStringLiteral("Alcalá 120")},
              {"Postal", QStringLiteral("28009")},
+             {"IDPais", kEspana},
              {"Provincia", 28},
              {"Poblacion", 28},
              {"Telefono", QStringLiteral("910200300")},
@@ -288,6 +303,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Via", QStringLiteral("AV")},
              {"Direccion", QStringLiteral("Castellana 45")},
              {"Postal", QStringLiteral("28046")},
+             {"IDPais", kEspana},
              {"Provincia", 28},
              {"Poblacion", 28},
              {"Telefono", QStringLiteral("910200400")},
@@ -309,7 +325,7 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Via", QStringLiteral("CL")},
                  {"Direccion", QStringLiteral("Olmo %1").arg(codigo)},
                  {"Postal", QStringLiteral("28001")},
-                 {"IDPais", 0},
+                 {"IDPais", kEspana},
                  {"Provincia", 28},
                  {"Poblacion", 28},
                  {"IDCorreoPais", 0},
@@ -321,11 +337,11 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Agente", CodigoMediador},
                  {"IDTipo", 0},
                  {"PerFisJur", 0},
-                 {"Sexo", i % 2 == 0 ? 2 : 1},
+                 {"Sexo", i % 2 == 0 ? QStringLiteral("M") : QStringLiteral("H")},
                  {"Estado", QStringLiteral("A")},
                  {"FechaNac", QDate(1960 + 2 * i, 1 + i % 12, 1 + i)},
                  {"Profesion", 0},
-                 {"IDNacionalidad", 0},
+                 {"IDNacionalidad", kEspana},
                  {"IDIdioma", 0}});
         const QString cuenta = iban(QStringLiteral("2100"), QStringLiteral("0001"), 1000 + i);
         inserta(base, QStringLiteral("CliMan"),
@@ -340,20 +356,24 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"NumeroCuenta", cuenta},
                  {"Entidad", 2100},
                  {"ClienteMandato", cuenta + QStringLiteral(" CORE")}});
+        // A vehicle or a building at its client's address, as the object window fills it.
         inserta(base, QStringLiteral("Patrimo"),
                 {{"IDPatrimonio", codigo},
                  {"IDCliente", codigo},
                  {"IDPropietario", codigo},
-                 {"Tipo", c.matRef ? 1 : 2},
+                 {"Tipo", c.matRef ? QStringLiteral("V") : QStringLiteral("I")},
                  {"Estado", QStringLiteral("A")},
                  {"FechaAlta", alta},
                  {"Patrimonio", QString::fromUtf8(c.bien)},
                  {"MatRef", c.matRef ? QVariant(QString::fromLatin1(c.matRef)) : QVariant()},
                  {"Descripcion", QString::fromUtf8(c.bien)},
                  {"Clase", 0},
-                 {"IDPais", 0},
-                 {"IDProvincia", 0},
-                 {"IDPoblacion", 0}});
+                 {"Via", QStringLiteral("CL")},
+                 {"Direccion", QStringLiteral("Olmo %1").arg(codigo)},
+                 {"Postal", QStringLiteral("28001")},
+                 {"IDPais", kEspana},
+                 {"IDProvincia", 28},
+                 {"IDPoblacion", 28}});
         ++res.clientes;
     }
 
@@ -539,6 +559,14 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                   {{QStringLiteral(":f"), hoy}, {QStringLiteral(":c"), res.remesa}});
         apuntes.confirma();
     }
+
+    for (const auto &[tipo, clave] : kClavesDemo)
+        inserta(base, QStringLiteral("SinCla"),
+                {{"Codigo", base.scalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) + 1 "
+                                                       "FROM SinCla"))
+                                .toInt()},
+                 {"Tipo", QString::fromLatin1(tipo)},
+                 {"Clave", QString::fromUtf8(clave)}});
 
     // A claim on the first car, with a payment the insurer is asked to pay back.
     res.siniestro = DApp->CreaSiniestro(1);

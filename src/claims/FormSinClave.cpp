@@ -1,8 +1,6 @@
 #include "claims/FormSinClave.h"
 
 #include "core/Acciones.h"
-#include "platform/db/Database.h"
-#include "platform/db/Seed.h"
 #include "platform/db/Table.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormLis.h"
@@ -149,35 +147,4 @@ const bool regSelector = [] {
     return true;
 }();
 
-// A claim is saved only with a key of its kind: a new office starts with the usual ones.
-struct ClaveInicial
-{
-    const char *tipo, *clave;
-};
-const ClaveInicial kClavesIniciales[] = {
-    {"A", "Colisión"},
-    {"A", "Lunas"},
-    {"A", "Robo de vehículo"},
-    {"A", "Asistencia en viaje"},
-    {"D", "Daños por agua"},
-    {"D", "Incendio"},
-    {"D", "Robo"},
-    {"D", "Responsabilidad civil"},
-    {"D", "Fenómenos atmosféricos"},
-};
-
-void CargaClavesIniciales(db::Database &base)
-{
-    if (base.scalar(QStringLiteral("SELECT Count(*) FROM SinCla")).toInt() > 0)
-        return;
-    int codigo = 0;
-    for (const ClaveInicial &c : kClavesIniciales)
-        base.exec(QStringLiteral("INSERT INTO SinCla (Codigo, Tipo, Clave) VALUES (:c, :t, :k)"),
-                  {{QStringLiteral("c"), ++codigo},
-                   {QStringLiteral("t"), QString::fromLatin1(c.tipo)},
-                   {QStringLiteral("k"), QString::fromUtf8(c.clave)}});
-}
-
-const db::SeedRegistration semillaClaves(QStringLiteral("Claves de siniestro iniciales"),
-                                         CargaClavesIniciales, 110, db::SeedKind::NewData);
 } // namespace

@@ -80,12 +80,15 @@ void AbreAyuda(QWidget *padre, const QString &tema)
     AbreEnlace(padre, DireccionAyuda(tema));
 }
 
-void AbreEnlace(QWidget *, const QString &direccion)
+void AbreEnlace(QWidget *padre, const QString &direccion)
 {
     if (direccion.isEmpty())
         return;
     const QUrl url = QUrl::fromUserInput(direccion);
-    if (url.isValid())
+    // A file that cannot be opened is told, whoever hands it over.
+    if (url.isLocalFile())
+        AbreFichero(padre, url.toLocalFile());
+    else if (url.isValid())
         QDesktopServices::openUrl(url);
 }
 

@@ -20,7 +20,8 @@ QString DireccionPaginaAyuda(const QString &accion);
 
 // Opens the help page of a topic; failures (no browser) are ignored.
 void AbreAyuda(QWidget *padre, const QString &tema);
-// Opens a web address or a file with the desktop's program for it; failures are ignored.
+// Opens a web address with the desktop's program for it; failures are ignored. A file's path
+// goes through AbreFichero, which tells why it cannot be opened.
 void AbreEnlace(QWidget *padre, const QString &direccion);
 // Opens a file with the desktop's program for it; when the file is missing or no program
 // opens it, says so in a message and answers false.

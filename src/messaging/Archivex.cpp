@@ -172,7 +172,7 @@ void ImportaDocumentoArchivex(int enlace, int idEnlace)
 
 void AbreFicheroArchivex(int documento, const QDateTime &fechaHora)
 {
-    AbreEnlace(nullptr, RutaDocumento(documento, fechaHora.date()));
+    AbreFichero(nullptr, RutaDocumento(documento, fechaHora.date()));
 }
 
 void AbreDocumentoArchivex(int documento)

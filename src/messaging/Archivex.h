@@ -29,7 +29,7 @@ QString CopiaAlArchivo(int numero, const QDate &fecha, const QString &origen);
 
 // File dialog, then the document window in new mode on the chosen file.
 void ImportaDocumentoArchivex(int enlace, int idEnlace);
-// The stored file with the desktop's program; its failure is not reported.
+// The stored file with the desktop's program, or a message saying why it cannot be opened.
 void AbreFicheroArchivex(int documento, const QDateTime &fechaHora);
 // The document's own window, and the scanning window, when they exist.
 void AbreDocumentoArchivex(int documento);

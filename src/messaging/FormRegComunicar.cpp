@@ -265,8 +265,8 @@ void TFormRegComunicar::AbrirCorreo()
 {
     if (!qRegCom->Active() || qRegCom->IsEmpty())
         return;
-    AbreEnlace(this, FicheroRegCom(qRegCom->FieldByName(QStringLiteral("Codigo")).AsInteger(),
-                                   QStringLiteral(".eml")));
+    AbreFichero(this, FicheroRegCom(qRegCom->FieldByName(QStringLiteral("Codigo")).AsInteger(),
+                                    QStringLiteral(".eml")));
 }
 
 void TFormRegComunicar::VerDocumento()
@@ -277,7 +277,7 @@ void TFormRegComunicar::VerDocumento()
     if (ndoc <= 0 || !ui::confirm(QStringLiteral("¿Abrir documento?"), this))
         return;
     // The desktop's word processor takes the document's place in the office suite.
-    AbreEnlace(this, sys::joinPath(DirRegCom, NombreDocumentoRegCom(ndoc)));
+    AbreFichero(this, sys::joinPath(DirRegCom, NombreDocumentoRegCom(ndoc)));
 }
 
 void TFormRegComunicar::Eliminar()

@@ -275,7 +275,7 @@ TFormVenArchivexDocumento::TFormVenArchivexDocumento(QWidget *owner) : QDialog(o
     h->addLayout(g, 1);
     h->addLayout(v);
 
-    connect(BitBtnDocumento, &QPushButton::clicked, this, [this] { AbreEnlace(this, Fichero); });
+    connect(BitBtnDocumento, &QPushButton::clicked, this, [this] { AbreFichero(this, Fichero); });
     connect(BitBtnArchivar, &QPushButton::clicked, this, [this] { Archivar(); });
     connect(BitBtnEnviar, &QPushButton::clicked, this, &TFormVenArchivexDocumento::Enviar);
     connect(BitBtnCerrar, &QPushButton::clicked, this, &QDialog::reject);

@@ -1559,7 +1559,7 @@ void TFormRegistro::DocumentoAbrirFichero()
     const QString ruta =
         RutaDocumento(qDoc->FieldByName(QStringLiteral("IDDocumento")).AsInteger(),
                       qDoc->FieldByName(QStringLiteral("FechaHora")).AsDateTime().date());
-    AbreEnlace(this, ruta);
+    AbreFichero(this, ruta);
 }
 
 void TFormRegistro::DocumentoEliminar()

@@ -7,6 +7,8 @@
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
 #include "claims/FormSiniestro.h"
+#include "clients/FormCliente.h"
+#include "clients/FormPatrimonio.h"
 #include "core/Acciones.h"
 #include "core/Arranque.h"
 #include "core/Configuracion.h"
@@ -22,6 +24,7 @@
 #include "platform/db/Table.h"
 #include "platform/docx/Docx.h"
 #include "platform/sys/IniFile.h"
+#include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/Dialogs.h"
@@ -284,7 +287,10 @@ protected:
         CodigoMediador = m_mediador;
         DirDatos = m_dirDatos;
     }
-    std::vector<int> areas() const override { return {22, 121, 67, 114, 59, 64, 35, 48, 31, 14}; }
+    std::vector<int> areas() const override
+    {
+        return {22, 121, 67, 114, 59, 64, 35, 48, 31, 14, 15};
+    }
 
     db::Database &base() { return DApp->Base(); }
     // The error list of the last save refused.
@@ -421,6 +427,64 @@ TEST_P(DemoEnUsoTest, SuSiniestroSeGuardaConSuClave)
               base()
                   .scalar("SELECT Tipo FROM Siniestr WHERE Codigo = :c", {{":c", siniestro}})
                   .toString());
+}
+
+// Its clients and insured objects live in Spain, their codes among those their windows
+// offer; the client and object windows give a new record on it the same country.
+TEST_P(DemoEnUsoTest, SusClientesYBienesEstanEnEspana)
+{
+    const int espana = base().scalar("SELECT IDPais FROM tblPais WHERE Pais = 'España'").toInt();
+    ASSERT_GT(espana, 0);
+    const db::Params p{{":p", espana}};
+    EXPECT_EQ(base()
+                  .scalar("SELECT Count(*) FROM Cliente c JOIN Provinci v ON v.Codigo = "
+                          "c.Provincia AND v.IDPais = :p WHERE c.IDPais = :p AND "
+                          "c.IDNacionalidad = :p AND c.Sexo IN ('N', 'H', 'M')",
+                          p)
+                  .toInt(),
+              base().scalar("SELECT Count(*) FROM Cliente").toInt());
+    EXPECT_EQ(base()
+                  .scalar("SELECT Count(*) FROM Patrimo o JOIN Provinci v ON v.Codigo = "
+                          "o.IDProvincia AND v.IDPais = :p WHERE o.IDPais = :p",
+                          p)
+                  .toInt(),
+              base().scalar("SELECT Count(*) FROM Patrimo").toInt());
+    // Every address of the demo with a province has that province's country.
+    const std::pair<const char *, const char *> direcciones[][2] = {
+        {{"Cliente", "IDPais"}, {"Provincia", "Codigo"}},
+        {{"Patrimo", "IDPais"}, {"IDProvincia", "IDPatrimonio"}},
+        {{"Compania", "IDPaisSocial"}, {"PrvSocial", "Codigo"}},
+        {{"Subagent", "IDPais"}, {"Provincia", "Codigo"}},
+        {{"Siniestr", "IDPais"}, {"Provincia", "Codigo"}},
+    };
+    for (const auto &d : direcciones) {
+        const QString sql =
+            QString("SELECT t.%4 FROM %1 t JOIN Provinci v ON v.Codigo = t.%3 WHERE "
+                    "COALESCE(t.%2, 0) <> v.IDPais")
+                .arg(d[0].first, d[0].second, d[1].first, d[1].second);
+        EXPECT_TRUE(base().select(sql).rows.isEmpty()) << d[0].first << "." << d[0].second;
+    }
+
+    NuevoPatrimonio();
+    TFormPatrimonio *o = ultima<TFormPatrimonio>();
+    ASSERT_TRUE(o);
+    const QStringList tipos = o->DBComboBoxTipo->values();
+    for (const auto &f : base().select("SELECT Tipo, Patrimonio FROM Patrimo").rows)
+        EXPECT_TRUE(tipos.contains(f.value(0).toString()))
+            << f.value(1).toString().toStdString() << ": " << f.value(0).toString().toStdString();
+    // An object of a client of the demo takes the client's address.
+    EXPECT_EQ(o->Mas->FieldByName("IDPais").AsInteger(), 0);
+    o->Mas->FieldByName("IDCliente").SetAsInteger(1);
+    EXPECT_EQ(o->Mas->FieldByName("IDPais").AsInteger(), espana);
+    EXPECT_EQ(o->Mas->FieldByName("IDProvincia").AsInteger(), 28);
+
+    // A new client has no country until the postal code gives the demo's.
+    NuevoCliente();
+    TFormCliente *c = ultima<TFormCliente>();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Mas->FieldByName("IDPais").AsInteger(), 0);
+    c->Mas->FieldByName("Postal").SetAsString("28001");
+    EXPECT_EQ(c->Mas->FieldByName("IDPais").AsInteger(), espana);
 }
 
 // Its letters: a letter to a client and a receipt notice, Word documents in the folders of

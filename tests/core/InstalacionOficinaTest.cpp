@@ -81,13 +81,8 @@ TEST_P(InstalacionOficinaTest, ANewOfficeStartsAndItsFirstYearHasTheWholeChart)
     EXPECT_EQ(base.scalar("SELECT Acceso FROM Acceso WHERE Codigo = 97").toString(),
               "Personalizar aplicación");
     EXPECT_EQ(base.scalar("SELECT P4 FROM Acceso WHERE Codigo = 22").toString(), "Eliminar");
-    // Its first claims can be saved: there are claim keys of both kinds.
-    for (const char *tipo : {"A", "D"})
-        EXPECT_GT(base.scalar("SELECT Count(*) FROM SinCla WHERE Tipo = :t",
-                              {{QStringLiteral("t"), QString::fromLatin1(tipo)}})
-                      .toInt(),
-                  0)
-            << tipo;
+    // Claim keys are the office's own to make: it starts with none.
+    EXPECT_EQ(base.scalar("SELECT Count(*) FROM SinCla").toInt(), 0);
     EXPECT_EQ(base.scalar("SELECT Count(*) FROM Permiso WHERE Usuario = 1 AND Permiso = "
                           "2147483647")
                   .toInt(),

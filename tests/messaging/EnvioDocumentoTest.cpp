@@ -7,6 +7,7 @@
 #include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/Database.h"
 #include "platform/docx/Docx.h"
+#include "support/AbridorFicheros.h"
 #include "support/AppTest.h"
 #include "support/LibreOfficeFalso.h"
 #include "support/PlantillaDocx.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -156,18 +156,6 @@ TEST_P(EnvioDocumento, WindowOverAClient)
         w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
 }
 
-// The desktop's program for files, as the tests have it: it notes what it is asked to open.
-class AbridorFicheros : public QObject
-{
-    Q_OBJECT
-public:
-    AbridorFicheros() { QDesktopServices::setUrlHandler("file", this, "abre"); }
-    ~AbridorFicheros() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> abiertos;
-public slots:
-    void abre(const QUrl &u) { abiertos << u; }
-};
-
 // "Abrir" hands the chosen template to the desktop's program for it, or says why it cannot:
 // the folder holds no template, or no program on this machine opens it.
 TEST_P(EnvioDocumento, OpenHandsTheTemplateToTheDesktopOrSaysWhyNot)
@@ -189,7 +177,7 @@ TEST_P(EnvioDocumento, OpenHandsTheTemplateToTheDesktopOrSaysWhyNot)
         w.grab().save(qEnvironmentVariable("TRAMONTA_GRAB"));
     }
     {
-        AbridorFicheros abridor;
+        test::AbridorFicheros abridor;
         w.BitBtnWord->click();
         EXPECT_EQ(abridor.abiertos, QList<QUrl>{QUrl::fromLocalFile(carta)});
         EXPECT_TRUE(mensajes.empty());
@@ -364,10 +352,38 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
         EXPECT_TRUE(cups.trabajos("Cerrada").isEmpty());
         EXPECT_FALSE(lo.algunoVivo());
     }
+    // A printer that takes the first record's job and refuses the second: the error says how
+    // many were printed, and the register holds exactly the one printed.
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cumple);
+        w.ComboBoxImpresora->addItem("Una");
+        w.ComboBoxImpresora->setCurrentText("Una");
+        const int ultimo = cuenta("SELECT COALESCE(MAX(Codigo), 0) FROM RegCom");
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        w.Enviar();
+        ASSERT_EQ(mensajes.size(), 2u);
+        EXPECT_EQ(mensajes[1].icon, ui::Icon::Error);
+        EXPECT_TRUE(mensajes[1].text.startsWith("La impresora Una no ha aceptado el documento"))
+            << mensajes[1].text.toStdString();
+        EXPECT_TRUE(
+            mensajes[1].text.endsWith(" Antes del error se había impreso 1 de los 3 documentos."))
+            << mensajes[1].text.toStdString();
+        EXPECT_FALSE(mensajes[1].text.contains("..")) << mensajes[1].text.toStdString();
+        ASSERT_EQ(lo.documentos().size(), 2);
+        EXPECT_EQ(test::textoDocx(lo.documentos()[0]), "Hola Luis\n");
+        QFile primero(lo.documentos()[0]);
+        ASSERT_TRUE(primero.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cups.trabajos("Una"), QList<QByteArray>{primero.readAll()});
+        const db::ResultSet anotados =
+            DApp->Base().select("SELECT Cli, Medio FROM RegCom WHERE Codigo > :u", {{"u", ultimo}});
+        ASSERT_EQ(anotados.rows.size(), 1u);
+        EXPECT_EQ(anotados.rows[0].value(0).toInt(), 3);
+        EXPECT_EQ(anotados.rows[0].value(1).toInt(), int(OpcionesEnvioDocumento::Impresora));
+        EXPECT_FALSE(lo.algunoVivo());
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(EnvioDocumento);
 
 } // namespace
-
-#include "EnvioDocumentoTest.moc"

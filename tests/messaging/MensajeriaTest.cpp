@@ -1,16 +1,23 @@
+#include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/DocumentoRegCom.h"
 #include "core/Dominio.h"
 #include "messaging/Archivex.h"
 #include "messaging/DDoc.h"
 #include "messaging/EnvioCorreo.h"
 #include "messaging/FormDlgEnviarCorreo.h"
 #include "messaging/FormRegComunicar.h"
+#include "messaging/FormVenArchivexDocumento.h"
 #include "messaging/Marcadores.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Action.h"
+#include "reference/FormCompania.h"
+#include "support/AbridorFicheros.h"
 #include "support/ServidorSmtp.h"
 #include "support/VentanasTest.h"
+#include "ui/FormRegistro.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,7 +31,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -389,7 +398,85 @@ TEST_P(Correo, RefusedSendLeavesNeitherCopyNorRow)
     }
 }
 
+// Every window that opens a stored file hands it to the desktop's program, or says why it
+// cannot: the file is gone, or nothing on this machine opens it.
+class AbreFicheros : public test::MdiTest
+{
+};
+
+TEST_P(AbreFicheros, StoredFilesOpenWithTheDesktopOrSayWhyNot)
+{
+    test::compania(3, "Con documentos");
+    test::documento(1, 2, 3, "Contrato");
+    DApp->Base().exec("INSERT INTO RegCom (Codigo, NDoc, Medio, Tipo, Estado, ES) "
+                      "VALUES (7, 5, 3, 2, 'T', 'S')");
+    DApp->Base().exec("INSERT INTO RegComD (NDoc, Tipo, Documento) VALUES (5, 'Cartas', 'c.doc')");
+    TFormRegComunicar registro;
+    ASSERT_TRUE(registro.Abre(7));
+    AbreCompania(3);
+    auto *compania = ultima<TFormRegistro>();
+    ASSERT_TRUE(compania);
+    compania->PageControlDet->setCurrentWidget(compania->TabSheetArchivex);
+    ASSERT_EQ(compania->qDoc->RecordCount(), 1);
+    const QDate dia(2024, 1, 2);
+
+    struct Abridor
+    {
+        const char *quien;
+        QString fichero;
+        std::function<void()> abre;
+        size_t preguntas = 0; // asked before opening
+    };
+    const std::vector<Abridor> abridores{
+        {"register: e-mail copy", FicheroRegCom(7, ".eml"), [&] { registro.AbrirCorreo(); }},
+        {"register: merged document", DirRegCom + "/" + NombreDocumentoRegCom(5),
+         [&] {
+             respuestas = {ui::Yes};
+             registro.VerDocumento();
+         },
+         1},
+        {"document store", RutaDocumento(1, dia) + ".pdf",
+         [&] { AbreFicheroArchivex(1, QDateTime(dia, QTime(10, 0))); }},
+        {"document window", RutaDocumento(1, dia) + ".pdf",
+         [&] {
+             std::unique_ptr<TFormVenArchivexDocumento> w(
+                 TFormVenArchivexDocumento::CreateDocumento(nullptr, 1));
+             w->BitBtnDocumento->click();
+         }},
+        {"record window's documents", RutaDocumento(1, dia) + ".pdf",
+         [&] { compania->findChild<ui::Action *>("ActionArchivexDocumento")->trigger(); }},
+        {"a file handed over as a link", DirDatos + "/Nota.txt",
+         [&] { AbreEnlace(nullptr, DirDatos + "/Nota.txt"); }},
+    };
+    for (const Abridor &a : abridores) {
+        SCOPED_TRACE(a.quien);
+        QFile::remove(a.fichero);
+        mensajes.clear();
+        a.abre();
+        ASSERT_EQ(mensajes.size(), a.preguntas + 1);
+        EXPECT_EQ(mensajes.back().text, "Fichero especificado no existe.");
+
+        QDir().mkpath(QFileInfo(a.fichero).path());
+        QFile f(a.fichero);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        mensajes.clear();
+        a.abre();
+        ASSERT_EQ(mensajes.size(), a.preguntas + 1);
+        EXPECT_EQ(mensajes.back().text, "No se ha podido abrir el fichero " + a.fichero +
+                                            ": este equipo no tiene ningún programa para abrirlo.");
+
+        test::AbridorFicheros abridor;
+        mensajes.clear();
+        a.abre();
+        EXPECT_EQ(mensajes.size(), a.preguntas);
+        EXPECT_EQ(abridor.abiertos, QList<QUrl>{QUrl::fromLocalFile(a.fichero)});
+        QFile::remove(a.fichero);
+    }
+}
+
 TRAMONTA_APP_TEST_SUITE(Mensajeria);
+TRAMONTA_APP_TEST_SUITE(AbreFicheros);
 TRAMONTA_APP_TEST_SUITE(Correo);
 
 } // namespace

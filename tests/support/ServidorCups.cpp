@@ -40,7 +40,8 @@ bool escucha(const QString &socket)
 
 } // namespace
 
-ServidorCups::ServidorCups(const QStringList &aceptan, const QStringList &rechazan)
+ServidorCups::ServidorCups(const QStringList &aceptan, const QStringList &rechazan,
+                           const QStringList &unTrabajo)
 {
     const QString cupsd = QStandardPaths::findExecutable(
         QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
@@ -66,10 +67,12 @@ ServidorCups::ServidorCups(const QStringList &aceptan, const QStringList &rechaz
                                 "/printcap\nFileDevice Yes\n";
     // Queues without a driver: the data goes as it is to the device, which is nowhere.
     QByteArray impresoras;
-    for (const QString &c : aceptan + rechazan)
+    for (const QString &c : aceptan + rechazan + unTrabajo)
         impresoras += "<Printer " + c.toUtf8() + ">\nInfo " + c.toUtf8() +
                       "\nDeviceURI file:///dev/null\nState Idle\nAccepting " +
-                      (aceptan.contains(c) ? "Yes" : "No") + "\n</Printer>\n";
+                      (rechazan.contains(c) ? "No" : "Yes") +
+                      (unTrabajo.contains(c) ? "\nQuotaPeriod 86400\nKLimit 1" : "") +
+                      "\n</Printer>\n";
     if (!escribe(d + "/cupsd.conf", conf) || !escribe(d + "/cups-files.conf", archivos) ||
         !escribe(d + "/printers.conf", impresoras)) {
         m_motivo = QStringLiteral("no se puede escribir la configuración de CUPS");

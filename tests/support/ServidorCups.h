@@ -15,9 +15,11 @@ namespace test {
 class ServidorCups
 {
 public:
-    // Queues that take jobs and queues that refuse them.
+    // Queues that take jobs, queues that refuse them, and queues that take one job and refuse
+    // every later one (a quota of one kilobyte the first job uses up).
     explicit ServidorCups(const QStringList &aceptan = {QStringLiteral("Oficina")},
-                          const QStringList &rechazan = {QStringLiteral("Cerrada")});
+                          const QStringList &rechazan = {QStringLiteral("Cerrada")},
+                          const QStringList &unTrabajo = {QStringLiteral("Una")});
     ~ServidorCups(); // stopped, and the program's printing as it was
     ServidorCups(const ServidorCups &) = delete;
     ServidorCups &operator=(const ServidorCups &) = delete;

@@ -55,6 +55,21 @@ int TipoDeTabla(const QString &tabla)
     return 0;
 }
 
+// Added to the error that stopped a sending: how many of its documents had already gone.
+QString TextoSalidosAntesDelError(int salidos, int total, bool impresora)
+{
+    if (salidos <= 0)
+        return {};
+    const QString hecho = impresora ? QStringLiteral("impreso") : QStringLiteral("enviado");
+    return (salidos == 1 ? QStringLiteral(" Antes del error se había %1 1 de los %2 documentos.")
+                               .arg(hecho)
+                               .arg(total)
+                         : QStringLiteral(" Antes del error se habían %1 %2 de los %3 documentos.")
+                               .arg(hecho)
+                               .arg(salidos)
+                               .arg(total));
+}
+
 } // namespace
 
 TFormDocEnviar::TFormDocEnviar(QWidget *parent) : QDialog(parent)
@@ -281,6 +296,9 @@ void TFormDocEnviar::Enviar()
         report::setCurrentPrinterIndex(ComboBoxImpresora->currentIndex());
     ResultadoEnvioDocumento r;
     bool hecho = false;
+    // Documents that reached the printer or the mail server: an error further on does not
+    // take them back, and the user is told how many went.
+    int salidos = 0;
     {
         // Each print runs off the window's thread with "Cancelar"; the merge itself reads the
         // database here, one record at a time.
@@ -302,6 +320,7 @@ void TFormDocEnviar::Enviar()
                             espera.cancelado = cancelado;
                             docx::Imprime(copia, impresora, copias, espera);
                         });
+                        ++salidos;
                         return;
                     }
                     net::MailMessage m;
@@ -316,6 +335,7 @@ void TFormDocEnviar::Enviar()
                                       QStringLiteral("application/vnd.openxmlformats-"
                                                      "officedocument.wordprocessingml.document")}};
                     net::sendMail(AjustesSmtp(), m);
+                    ++salidos;
                 },
                 [&] {
                     if (progreso)
@@ -330,7 +350,10 @@ void TFormDocEnviar::Enviar()
         } catch (const docx::Error &e) {
             if (progreso)
                 progreso->close();
-            ui::error(QString::fromUtf8(e.what()), this);
+            ui::error(QString::fromUtf8(e.what()) +
+                          TextoSalidosAntesDelError(salidos, int(o.claves.size()),
+                                                    o.destino == OpcionesEnvioDocumento::Impresora),
+                      this);
             return;
         } catch (...) {
             if (progreso)

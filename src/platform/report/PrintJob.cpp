@@ -25,7 +25,10 @@ bool servicioResponde()
 // Why the print service refused, for the printer named.
 QString motivo(const QString &printer, ipp_status_t estado = cupsLastError())
 {
-    const QString detalle = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    QString detalle = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    // The message ends with its own full stop.
+    while (detalle.endsWith(QLatin1Char('.')))
+        detalle.chop(1);
     if (!servicioResponde())
         return QStringLiteral("No se puede conectar con el servicio de impresión (CUPS) para "
                               "imprimir en la impresora %1.")
