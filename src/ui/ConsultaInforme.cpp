@@ -350,14 +350,13 @@ bool ConsultaInforme::claves(const QVector<QVariant> *from, bool forward, bool i
     {
         QString sql, resultado;
         bool nulosPrimero;
-        db::FieldType tipo = db::FieldType::Unknown;
     };
     QList<Columna> columnas;
     for (const Claves::Termino &t : m_claves->orden) {
         QString sql = QStringLiteral("tramonta_i.") + t.interior;
         if (t.texto && dialecto == db::Dialect::SQLite)
             sql += QStringLiteral(" COLLATE NOCASE");
-        columnas.append({sql, t.columna, t.nulosPrimero, t.tipo});
+        columnas.append({sql, t.columna, t.nulosPrimero});
     }
     columnas.append({QStringLiteral("tramonta_i.tramonta_k"), m_claves->clave, nulosAbajo});
     QString t = QStringLiteral("SELECT tramonta_i.tramonta_k FROM (%1) tramonta_i").arg(interior);
@@ -368,10 +367,8 @@ bool ConsultaInforme::claves(const QVector<QVariant> *from, bool forward, bool i
             const int c = columnIndex(columnas[i].resultado);
             if (!f || c < 0)
                 return false;
-            const db::FieldType tipo =
-                columnas[i].tipo != db::FieldType::Unknown ? columnas[i].tipo : f->DataType();
-            ks.push_back({columnas[i].sql, db::toDbValue(dialecto, tipo, from->value(c)), forward,
-                          forward == columnas[i].nulosPrimero});
+            ks.push_back({columnas[i].sql, db::toDbValue(dialecto, f->DataType(), from->value(c)),
+                          forward, forward == columnas[i].nulosPrimero});
         }
         t += QStringLiteral(" WHERE ") + db::keysetCondition(ks, inclusive, *params);
     }

@@ -25,15 +25,12 @@ public:
     // key's result column; `valores` the criteria's placeholders in `interior` with their
     // values. cuentaEnSentencia: the number of rows is counted over the statement itself
     // (its conditions are cheaper counted there than as the keys' statement gives them).
-    // tipo: a calculated term's own type, which its values are compared as; its result
-    // column's is told by the rows first read (text when they held none).
     struct Claves
     {
         struct Termino
         {
             QString columna, interior;
             bool texto = false, nulosPrimero = true;
-            db::FieldType tipo = db::FieldType::Unknown;
         };
         QString interior;
         QList<Termino> orden;

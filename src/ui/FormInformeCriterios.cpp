@@ -844,8 +844,7 @@ void TFormInformeCriterios::ponSentencia(const QStringList &campos)
             calculados << qMakePair(f->FieldName(), sql);
             orden << CalculoSql::Termino(CalculoSql::Columna(f->FieldName()), texto);
             terminos << sql;
-            claves.orden.append(
-                {CalculoSql::Columna(f->FieldName()), {}, texto, true, f->DataType()});
+            claves.orden.append({CalculoSql::Columna(f->FieldName()), {}, texto});
         } else {
             orden << CalculoSql::Termino(termino(campo), texto);
             terminos << (f ? f->FieldName() : campo);

@@ -34,6 +34,9 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+// The type of a column the database declares none for (SQLite's expressions), told by the
+// first value read; none while every row read held none: a column whose blanks sort first
+// would otherwise be taken for text, and its numbers bound and compared as text.
 FieldType guessType(const QVector<QVector<QVariant>> &rows, int col)
 {
     for (const auto &r : rows) {
@@ -65,7 +68,15 @@ FieldType guessType(const QVector<QVector<QVariant>> &rows, int col)
             return FieldType::String;
         }
     }
-    return FieldType::String;
+    return FieldType::Unknown;
+}
+
+// Whether a value looked for is compared with a column's as text: the column's is text, or
+// not known and the value looked for is.
+bool textMatch(FieldType type, const QVariant &wanted)
+{
+    return type == FieldType::String || type == FieldType::Memo ||
+           (type == FieldType::Unknown && wanted.typeId() == QMetaType::QString);
 }
 
 QString valueKeyText(const QVariant &v)
@@ -592,6 +603,13 @@ void Dataset::adoptColumns(ResultSet &rs)
                          })) {
         d->columns = rs.columns;
         ++d->columnsVersion;
+        // A type told only now (the rows read before held no value) is the field's too.
+        for (const auto &f : d->fields)
+            if (!f->m_calculated && f->m_col >= 0 && f->m_col < rs.columns.size()) {
+                f->m_type = rs.columns[f->m_col].type;
+                f->m_size = rs.columns[f->m_col].size;
+            }
+        d->filterBound = false;
     }
     d->keyColsValid = false;
 }
@@ -1207,8 +1225,7 @@ QString Dataset::matchSql(const QStringList &names, const QVariantList &values, 
             continue;
         }
         const QString p = QStringLiteral(":loc%1").arg(params.size());
-        if (f.m_type == FieldType::String || f.m_type == FieldType::Memo ||
-            f.m_type == FieldType::Unknown) {
+        if (textMatch(f.m_type, wanted)) {
             QString text = wanted.toString();
             const bool ci = options & LocateCaseInsensitive;
             QString op = QStringLiteral("=");
@@ -1827,7 +1844,7 @@ bool valueMatches(const QVariant &rowValue, FieldType type, const QVariant &want
         return isNull(rowValue);
     if (isNull(rowValue))
         return false;
-    if (type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown) {
+    if (textMatch(type, wanted)) {
         const Qt::CaseSensitivity cs =
             (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         const QString a = rowValue.toString(), b = wanted.toString();

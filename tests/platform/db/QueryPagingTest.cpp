@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace db;
@@ -226,7 +227,8 @@ TEST_P(QueryPagingTest, ReorderedWhileOpenOrClosedShowsEveryRowInTheOrderAsked)
     const std::vector<std::pair<const char *, std::function<void(Query &)>>> desde{
         {"Locate", [](Query &q) { ASSERT_TRUE(q.Locate("Codigo", 150)); }},
         {"Last", [](Query &q) { q.Last(); }},
-        {"recorrida", [](Query &q) {
+        {"recorrida",
+         [](Query &q) {
              forward(q);
              q.Locate("Codigo", 150);
          }},
@@ -320,6 +322,92 @@ TEST_P(QueryPagingTest, AWholeQueryGoesBackToItsStatementsOrderWhenItsOrderIsCle
             ASSERT_TRUE(q->Locate("Codigo", 99));
             EXPECT_EQ(q->FieldByName("Alta").AsDate(), QDate(2031, 5, 5));
         }
+    }
+}
+
+// A calculated column the database gives no type for (SQLite's expressions), blank on the
+// first rows read: its numbers, once read, are compared, bound and sorted as numbers.
+TEST_P(QueryPagingTest, AnUntypedColumnBlankOnTheFirstRowsReadKeepsItsNumbersNumbers)
+{
+    struct Caso
+    {
+        const char *nombre, *sql;
+        double factor;
+    };
+    const Caso casos[] = {
+        {"entera", "(mas.Codigo * 7) % 23", 1},
+        {"real", "((mas.Codigo * 7) % 23) * 0.5", 0.5},
+    };
+    // Codes 3..200; blank up to 30, so that the first pages hold no value.
+    auto valor = [](int codigo, double factor) {
+        return codigo <= 30 ? QVariant() : QVariant((codigo * 7) % 23 * factor);
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QList<int> esperado;
+        for (int i = 3; i <= 200; ++i)
+            esperado << i;
+        std::stable_sort(esperado.begin(), esperado.end(), [&](int a, int b) {
+            const QVariant va = valor(a, c.factor), vb = valor(b, c.factor);
+            if (va.isNull() || vb.isNull())
+                return va.isNull() && !vb.isNull();
+            return va.toDouble() < vb.toDouble();
+        });
+        const QString sql =
+            QStringLiteral("SELECT mas.Codigo, CASE WHEN mas.Codigo <= 30 THEN NULL ELSE %1 END "
+                           "AS Dias\nFROM QpgPoliza mas\nWHERE mas.Codigo >= :desde AND "
+                           "mas.Codigo <= :hasta\nORDER BY Dias NULLS FIRST")
+                .arg(QLatin1String(c.sql));
+        auto abre = [&](int hasta, bool paginada) {
+            auto q = std::make_unique<Query>(
+                &db(), sql + (paginada ? QString() : QStringLiteral(", mas.Codigo")));
+            q->ParamByName("desde").SetValue(3);
+            q->ParamByName("hasta").SetValue(hasta);
+            if (paginada)
+                q->SetPagingKey(QStringLiteral("mas.Codigo"));
+            q->SetPageSize(kPagina);
+            q->Open();
+            return q;
+        };
+
+        // Read by pages: forwards and backwards past the blanks, counted, and found by value
+        // beyond the rows read.
+        auto q = abre(200, true);
+        ASSERT_TRUE(q->Paged());
+        const int buscado = esperado[150];
+        const QVariant dias = valor(buscado, c.factor);
+        EXPECT_TRUE(q->Locate("Dias", dias));
+        EXPECT_EQ(q->FieldByName("Dias").AsFloat(), dias.toDouble());
+        EXPECT_EQ(valor(q->FieldByName("Codigo").AsInteger(), c.factor), dias);
+        q->Close();
+        q->Open();
+        EXPECT_EQ(forward(*q), esperado);
+        EXPECT_EQ(backward(*q), esperado);
+        q->Last();
+        EXPECT_EQ(q->RecNo(), 198);
+        EXPECT_EQ(q->RecordCount(), 198);
+        EXPECT_TRUE(isNumericType(q->FieldByName("Dias").DataType()));
+
+        // Read whole, first while every row is blank, then again with the numbers.
+        auto w = abre(30, false);
+        ASSERT_FALSE(w->Paged());
+        w->Close();
+        w->ParamByName("hasta").SetValue(200);
+        w->Open();
+        EXPECT_EQ(forward(*w), esperado);
+        w->SetIndexFieldNames(QStringLiteral("Dias;Codigo"));
+        EXPECT_EQ(forward(*w), esperado);
+        EXPECT_TRUE(isNumericType(w->FieldByName("Dias").DataType()));
+        EXPECT_TRUE(w->Locate("Dias", dias));
+        EXPECT_EQ(w->FieldByName("Codigo").AsInteger(),
+                  *std::find_if(esperado.begin(), esperado.end(),
+                                [&](int k) { return valor(k, c.factor) == dias; }));
+        w->SetFilter(QStringLiteral("Dias >= %1").arg(10 * c.factor));
+        w->SetFiltered(true);
+        EXPECT_EQ(w->RecordCount(), std::count_if(esperado.begin(), esperado.end(), [&](int k) {
+                      return !valor(k, c.factor).isNull() &&
+                             valor(k, c.factor).toDouble() >= 10 * c.factor;
+                  }));
     }
 }
 
