@@ -34,9 +34,20 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+// Whether a column's rows hold a real number: SQLite gives an expression such as
+// COALESCE(Importe, 0) an integer in some rows and a real in others.
+bool holdsReal(const QVector<QVector<QVariant>> &rows, int col)
+{
+    return std::any_of(rows.cbegin(), rows.cend(), [col](const QVector<QVariant> &r) {
+        const int id = r.value(col).typeId();
+        return id == QMetaType::Double || id == QMetaType::Float;
+    });
+}
+
 // The type of a column the database declares none for (SQLite's expressions), told by the
 // first value read; none while every row read held none: a column whose blanks sort first
-// would otherwise be taken for text, and its numbers bound and compared as text.
+// would otherwise be taken for text, and its numbers bound and compared as text. A column
+// whose integers come with reals is real, or the reals would be rounded.
 FieldType guessType(const QVector<QVector<QVariant>> &rows, int col)
 {
     for (const auto &r : rows) {
@@ -47,10 +58,10 @@ FieldType guessType(const QVector<QVector<QVariant>> &rows, int col)
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Short:
-            return FieldType::Integer;
+            return holdsReal(rows, col) ? FieldType::Float : FieldType::Integer;
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            return FieldType::LargeInt;
+            return holdsReal(rows, col) ? FieldType::Float : FieldType::LargeInt;
         case QMetaType::Double:
         case QMetaType::Float:
             return FieldType::Float;
@@ -590,9 +601,12 @@ void Dataset::adoptColumns(ResultSet &rs)
         same = rs.columns[c].name.compare(d->columns[c].name, Qt::CaseInsensitive) == 0;
     for (int c = 0; c < rs.columns.size(); ++c)
         if (rs.columns[c].type == FieldType::Unknown) {
-            if (same && d->columns[c].type != FieldType::Unknown)
-                rs.columns[c].type = d->columns[c].type;
-            else
+            if (same && d->columns[c].type != FieldType::Unknown) {
+                const FieldType t = d->columns[c].type;
+                // Integers first read, then a real: the column is real from now on.
+                const bool entero = t == FieldType::Integer || t == FieldType::LargeInt;
+                rs.columns[c].type = entero && holdsReal(rs.rows, c) ? FieldType::Float : t;
+            } else
                 rs.columns[c].type = guessType(rs.rows, c);
         }
     if (!same || d->fields.empty())

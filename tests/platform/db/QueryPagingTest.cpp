@@ -337,6 +337,9 @@ TEST_P(QueryPagingTest, AnUntypedColumnBlankOnTheFirstRowsReadKeepsItsNumbersNum
     const Caso casos[] = {
         {"entera", "(mas.Codigo * 7) % 23", 1},
         {"real", "((mas.Codigo * 7) % 23) * 0.5", 0.5},
+        // An integer 0 read first, then reals: the reals are not rounded.
+        {"mixta",
+         "CASE WHEN (mas.Codigo * 7) % 23 = 0 THEN 0 ELSE ((mas.Codigo * 7) % 23) * 0.5 END", 0.5},
     };
     // Codes 3..200; blank up to 30, so that the first pages hold no value.
     auto valor = [](int codigo, double factor) {
@@ -383,6 +386,9 @@ TEST_P(QueryPagingTest, AnUntypedColumnBlankOnTheFirstRowsReadKeepsItsNumbersNum
         q->Open();
         EXPECT_EQ(forward(*q), esperado);
         EXPECT_EQ(backward(*q), esperado);
+        for (q->First(); !q->Eof(); q->Next())
+            EXPECT_EQ(q->FieldByName("Dias").AsFloat(),
+                      valor(q->FieldByName("Codigo").AsInteger(), c.factor).toDouble());
         q->Last();
         EXPECT_EQ(q->RecNo(), 198);
         EXPECT_EQ(q->RecordCount(), 198);
