@@ -41,6 +41,7 @@ const DeclaracionLista &clientes()
                       {QStringLiteral("Fax"), QStringLiteral("Fax"), 90},
                       {QStringLiteral("Direccion"), QStringLiteral("Dirección"), 200}};
         PalabrasLista palabras;
+        palabras.tabla = QStringLiteral("Cliente");
         palabras.grupos = {QStringLiteral("mas.Cliente"), QStringLiteral("mas.Marca"),
                            QStringLiteral("mas.Persona"), QStringLiteral("mas.Direccion")};
         palabras.prefijos = {QStringLiteral("mas.Nif"), QStringLiteral("mas.Telefono1"),
@@ -140,6 +141,7 @@ const DeclaracionLista &patrimonios()
                                  ds.FieldByName(QStringLiteral("Direccion")).AsString();
                       }}};
         PalabrasLista objeto;
+        objeto.tabla = QStringLiteral("Patrimo");
         objeto.grupos = {QStringLiteral("mas.Direccion"), QStringLiteral("mas.Patrimonio")};
         objeto.prefijos = {QStringLiteral("mas.MatRef")};
         PalabrasLista personas;

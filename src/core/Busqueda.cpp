@@ -2,9 +2,11 @@
 
 #include "core/Dominio.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
 #include "platform/db/SqlHelpers.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -188,4 +190,302 @@ void CreaIndicesBusqueda(db::Database &base)
         crea(i, "Fin", QStringLiteral("Compania, "), FinalBusqueda(d, campo),
              QStringLiteral("reverse(%1)").arg(campo));
     }
+}
+
+QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &textos,
+                                 const QString &prefijo, db::Params &params)
+{
+    const QString expr = ColumnaPalabras(d, campo);
+    QStringList partes{campo + QStringLiteral(" IS NOT NULL")};
+    for (int i = 0; i < textos.size(); ++i) {
+        const QString nombre = QStringLiteral("%1%2").arg(prefijo).arg(i);
+        partes << db::sql::like(expr, nombre);
+        params.append({nombre, db::sql::likeContains(textos[i])});
+    }
+    return partes.join(QStringLiteral(" AND "));
+}
+
+const QList<TablaPalabras> &TablasPalabras()
+{
+    // The columns the lists and pickers search for words, or by a start no ordinary index
+    // serves (the client's and collaborator's phone numbers and tax number, the object's
+    // plate or reference inside its word search).
+    static const QList<TablaPalabras> tablas{
+        {QStringLiteral("Cliente"),
+         QStringLiteral("Codigo"),
+         {QStringLiteral("Cliente"), QStringLiteral("Marca"), QStringLiteral("Persona"),
+          QStringLiteral("Direccion"), QStringLiteral("Nif"), QStringLiteral("Telefono1"),
+          QStringLiteral("Telefono2"), QStringLiteral("Fax"), QStringLiteral("Movil"),
+          QStringLiteral("Email")}},
+        {QStringLiteral("Patrimo"),
+         QStringLiteral("IDPatrimonio"),
+         {QStringLiteral("Patrimonio"), QStringLiteral("Descripcion"), QStringLiteral("Direccion"),
+          QStringLiteral("MatRef")}},
+        {QStringLiteral("Subagent"),
+         QStringLiteral("Codigo"),
+         {QStringLiteral("Subagente"), QStringLiteral("Marca"), QStringLiteral("Persona"),
+          QStringLiteral("Direccion"), QStringLiteral("Nif"), QStringLiteral("Telefono"),
+          QStringLiteral("Fax"), QStringLiteral("Movil"), QStringLiteral("Email")}},
+        {QStringLiteral("Siniestr"),
+         QStringLiteral("Codigo"),
+         {QStringLiteral("Riesgo"), QStringLiteral("Direccion")}},
+        {QStringLiteral("Entidad"), QStringLiteral("Entidad"), {QStringLiteral("Nombre")}}};
+    return tablas;
+}
+
+namespace {
+
+QString indicePalabras(const TablaPalabras &t)
+{
+    return t.tabla + QStringLiteral("_Pal");
+}
+
+const TablaPalabras *tablaPalabras(const QString &tabla)
+{
+    for (const TablaPalabras &t : TablasPalabras())
+        if (t.tabla.compare(tabla, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+// The FTS5 query of one search: each text as a phrase of its column (a phrase of trigrams finds
+// the text anywhere in it, whatever its case); texts under three characters, which no trigram
+// holds, are left to the search's own condition. Empty when no text is left.
+QString consultaIndice(const QString &campo, const PalabrasEnColumna &b)
+{
+    QStringList frases;
+    for (const QString &t : b.textos) {
+        if (t.toUcs4().size() < 3)
+            continue;
+        QString frase = t;
+        frase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        frases << QStringLiteral("%1 : \"%2\"").arg(campo, frase);
+    }
+    return frases.isEmpty() ? QString()
+                            : QLatin1Char('(') + frases.join(QStringLiteral(" AND ")) +
+                                  QLatin1Char(')');
+}
+
+} // namespace
+
+QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
+                      const QList<PalabrasEnColumna> &busquedas, db::Params &params,
+                      const QString &nombre)
+{
+    if (d != db::Dialect::SQLite || busquedas.isEmpty())
+        return {};
+    // By alias, in the order first seen: its table and its searches' queries.
+    struct PorAlias
+    {
+        QString alias;
+        const TablaPalabras *tabla;
+        QStringList consultas;
+    };
+    QList<PorAlias> alias;
+    for (const PalabrasEnColumna &b : busquedas) {
+        const qsizetype punto = b.columna.indexOf(QLatin1Char('.'));
+        const QString a = punto < 0 ? QString() : b.columna.left(punto);
+        const QString campo = b.columna.mid(punto + 1);
+        QString tabla;
+        if (a.isEmpty() || a == QLatin1String("mas"))
+            tabla = tablaMas;
+        else if (a == QLatin1String("pat"))
+            tabla = QStringLiteral("Patrimo");
+        else if (a == QLatin1String("cli") || a == QLatin1String("prt"))
+            tabla = QStringLiteral("Cliente");
+        const TablaPalabras *t = tablaPalabras(tabla);
+        if (!t)
+            return {};
+        const auto c = std::find_if(t->campos.begin(), t->campos.end(), [&](const QString &x) {
+            return x.compare(campo, Qt::CaseInsensitive) == 0;
+        });
+        if (c == t->campos.end())
+            return {};
+        // A search the index cannot narrow reads every row: so does the whole disjunction.
+        const QString consulta = consultaIndice(*c, b);
+        if (consulta.isEmpty())
+            return {};
+        auto it = std::find_if(alias.begin(), alias.end(),
+                               [&](const PorAlias &p) { return p.alias == a; });
+        if (it == alias.end())
+            it = alias.insert(alias.end(), PorAlias{a, t, {}});
+        it->consultas << consulta;
+    }
+    QStringList partes;
+    for (int i = 0; i < alias.size(); ++i) {
+        const PorAlias &p = alias[i];
+        const QString param = alias.size() == 1 ? nombre : QStringLiteral("%1%2").arg(nombre).arg(i);
+        params.append({param, p.consultas.join(QStringLiteral(" OR "))});
+        const QString clave = p.alias.isEmpty() ? p.tabla->clave
+                                                : p.alias + QLatin1Char('.') + p.tabla->clave;
+        partes << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)")
+                      .arg(clave, indicePalabras(*p.tabla), param);
+    }
+    return partes.size() == 1 ? partes.first()
+                              : QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) +
+                                    QLatin1Char(')');
+}
+
+namespace {
+
+const char *const kAvisoTrigramas =
+    "La base de datos no tiene la extensión pg_trgm y este usuario no puede crearla, así que "
+    "las búsquedas por palabras de las listas funcionan sin índice (más despacio con muchos "
+    "datos). El administrador de la base de datos debe ejecutar en ella:\n\n"
+    "CREATE EXTENSION pg_trgm;\n\n"
+    "Después, Regenerar índices crea los índices de búsqueda por palabras.";
+
+// A statement that may be refused without spoiling the transaction it runs in.
+bool intenta(db::Database &base, const QString &sql)
+{
+    const bool transaccion = base.inTransaction();
+    if (transaccion)
+        base.execUnguarded(QStringLiteral("SAVEPOINT tramonta_palabras"));
+    try {
+        base.execUnguarded(sql);
+    } catch (const db::Error &) {
+        if (transaccion) {
+            base.execUnguarded(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_palabras"));
+            base.execUnguarded(QStringLiteral("RELEASE SAVEPOINT tramonta_palabras"));
+        }
+        return false;
+    }
+    if (transaccion)
+        base.execUnguarded(QStringLiteral("RELEASE SAVEPOINT tramonta_palabras"));
+    return true;
+}
+
+QString esquemaTrigramas(db::Database &base)
+{
+    return base
+        .scalar(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON "
+                               "n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'"))
+        .toString();
+}
+
+QString creaIndicesTrigramas(db::Database &base,
+                             const std::function<void(const QString &)> &avance)
+{
+    QString extension = esquemaTrigramas(base);
+    // In the public schema where there is one, so that it outlives any schema of the data.
+    for (const QString &sql : {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"),
+                               QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")}) {
+        if (!extension.isEmpty())
+            break;
+        intenta(base, sql);
+        // Another program may have created it at the same moment.
+        extension = esquemaTrigramas(base);
+    }
+    if (extension.isEmpty())
+        return QString::fromUtf8(kAvisoTrigramas);
+    const QString esquema = base.schemaName();
+    QSet<QString> hechos;
+    for (const auto &f :
+         base.select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :s"),
+                     {{QStringLiteral("s"), esquema.toLower()}})
+             .rows)
+        hechos.insert(f[0].toString());
+    QSet<QString> tablas;
+    for (const auto &f :
+         base.select(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :s"),
+                     {{QStringLiteral("s"), esquema.toLower()}})
+             .rows)
+        tablas.insert(f[0].toString());
+    for (const TablaPalabras &t : TablasPalabras()) {
+        if (!tablas.contains(t.tabla.toLower()))
+            continue;
+        bool avisado = false;
+        for (const QString &campo : t.campos) {
+            const QString nombre = t.tabla + QLatin1Char('_') + campo + QStringLiteral("_Tri");
+            if (hechos.contains(nombre.toLower()))
+                continue;
+            if (avance && !avisado)
+                avance(t.tabla);
+            avisado = true;
+            base.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 USING gin ((%4) "
+                                     "%5.gin_trgm_ops)")
+                          .arg(nombre, esquema, t.tabla,
+                               ColumnaPalabras(db::Dialect::PostgreSQL, campo), extension));
+        }
+    }
+    return {};
+}
+
+void creaIndicesFts(db::Database &base, const std::function<void(const QString &)> &avance)
+{
+    const QString esquema = base.schemaName();
+    for (const TablaPalabras &t : TablasPalabras()) {
+        if (base.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = "
+                                       "'table' AND name = :t COLLATE NOCASE")
+                            .arg(esquema),
+                        {{QStringLiteral("t"), t.tabla}})
+                .toInt() == 0)
+            continue;
+        const QString fts = indicePalabras(t);
+        QStringList plegados, cambiados;
+        for (const QString &c : t.campos) {
+            plegados << ColumnaBusqueda(QStringLiteral("NEW.") + c);
+            cambiados << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(c);
+        }
+        const QString columnas = t.campos.join(QStringLiteral(", "));
+        const QString inserta = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (NEW.%3, %4);")
+                                    .arg(fts, columnas, t.clave, plegados.join(QStringLiteral(", ")));
+        const QString borra = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(fts, t.clave);
+        // name -> statement as SQLite keeps it (without the schema); %S stands for the schema.
+        const QList<QPair<QString, QString>> objetos{
+            {fts, QStringLiteral("CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram')")
+                      .arg(fts, columnas)},
+            {fts + QStringLiteral("_i"),
+             QStringLiteral("CREATE TRIGGER %S%1_i AFTER INSERT ON %2 BEGIN %3 END")
+                 .arg(fts, t.tabla, inserta)},
+            {fts + QStringLiteral("_u"),
+             QStringLiteral("CREATE TRIGGER %S%1_u AFTER UPDATE OF %2, %3 ON %4 WHEN OLD.%2 IS NOT "
+                            "NEW.%2 OR %5 BEGIN %6 %7 END")
+                 .arg(fts, t.clave, columnas, t.tabla, cambiados.join(QStringLiteral(" OR ")),
+                      borra, inserta)},
+            {fts + QStringLiteral("_d"),
+             QStringLiteral("CREATE TRIGGER %S%1_d AFTER DELETE ON %2 BEGIN %3 END")
+                 .arg(fts, t.tabla, borra)}};
+        QHash<QString, QString> guardados;
+        for (const auto &f : base.select(QStringLiteral("SELECT name, sql FROM %1.sqlite_master "
+                                                        "WHERE name LIKE :n")
+                                             .arg(esquema),
+                                         {{QStringLiteral("n"), fts + QLatin1Char('%')}})
+                                 .rows)
+            guardados.insert(f[0].toString().toLower(),
+                             f[1].toString().replace(esquema + QLatin1Char('.'), QString()));
+        const bool alDia = std::all_of(objetos.begin(), objetos.end(), [&](const auto &o) {
+            return guardados.value(o.first.toLower()) ==
+                   QString(o.second).replace(QStringLiteral("%S"), QString());
+        });
+        if (alDia)
+            continue;
+        // Missing, or made for other columns, or its triggers lost (a table rebuilt drops
+        // them, and rows written since are not in it): made again from the table.
+        if (avance)
+            avance(t.tabla);
+        for (int i = objetos.size() - 1; i >= 1; --i)
+            base.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(esquema, objetos[i].first));
+        base.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(esquema, fts));
+        base.exec(QString(objetos[0].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+        QStringList viejos;
+        for (const QString &c : t.campos)
+            viejos << ColumnaBusqueda(c);
+        base.exec(QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT %4, %5 FROM %1.%6")
+                      .arg(esquema, fts, columnas, t.clave, viejos.join(QStringLiteral(", ")),
+                           t.tabla));
+        for (int i = 1; i < objetos.size(); ++i)
+            base.exec(QString(objetos[i].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+    }
+}
+
+} // namespace
+
+QString CreaIndicesPalabras(db::Database &base,
+                            const std::function<void(const QString &tabla)> &avance)
+{
+    if (base.dialect() == db::Dialect::PostgreSQL)
+        return creaIndicesTrigramas(base, avance);
+    creaIndicesFts(base, avance);
+    return {};
 }

@@ -54,7 +54,7 @@ QString UsuarioInicial()
     return DatosInstalacion().usuario;
 }
 
-void CreaInstalacionOficina(const DatosOficina &d)
+QString CreaInstalacionOficina(const DatosOficina &d)
 {
     const QString titular = d.titular.trimmed();
     const QString nif = d.nif.trimmed().toUpper();
@@ -116,7 +116,7 @@ void CreaInstalacionOficina(const DatosOficina &d)
         DatosInstalacion datos;
         datos.clave = d.clave;
         datos.nombreTitular = titular;
-        CreaDirectorioDatos(carpeta, datos);
+        return CreaDirectorioDatos(carpeta, datos);
     } catch (...) {
         // Nothing half made stays behind to block the next attempt.
         QFile::remove(ini);

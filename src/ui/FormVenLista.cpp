@@ -994,14 +994,27 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
             params.append({QStringLiteral("dentro"), db::sql::likeContains(entero)});
         for (const QString &campo : p.contienen)
             partes << db::sql::like(ColumnaPalabras(d, campo), QStringLiteral("dentro"));
-        return QStringLiteral("WHERE ") + partes.join(QStringLiteral(" OR "));
+        QList<PalabrasEnColumna> indexadas;
+        for (const QString &campo : p.grupos)
+            indexadas.append({campo, palabras});
+        for (const QString &campo : p.prefijos)
+            indexadas.append({campo, {entero}, true});
+        for (const QString &campo : p.contienen)
+            indexadas.append({campo, {entero}});
+        const QString acota =
+            AcotaPalabras(d, p.tabla, indexadas, params, QStringLiteral("indice"));
+        const QString todas = partes.join(QStringLiteral(" OR "));
+        return QStringLiteral("WHERE ") +
+               (acota.isEmpty() ? todas
+                                : acota + QStringLiteral(" AND (") + todas + QLatin1Char(')'));
     };
 }
 
-CondicionLista CondicionPalabrasCampo(const QString &campo)
+CondicionLista CondicionPalabrasCampo(const QString &campo, const QString &tabla)
 {
     PalabrasLista p;
     p.grupos = {campo};
+    p.tabla = tabla;
     return CondicionPalabrasLista(p);
 }
 

@@ -158,6 +158,10 @@ void TRegeneraIndices::Ejecuta()
         }
         // Rebuilding a table drops every index it has, those of the number searches too.
         CreaIndicesBusqueda(m_base);
+        Aviso = CreaIndicesPalabras(m_base, [this](const QString &tabla) {
+            if (Texto)
+                Texto(QStringLiteral("Crear índice de búsqueda por palabras de %1.").arg(tabla));
+        });
         if (t)
             t->commit();
     }
