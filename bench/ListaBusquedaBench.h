@@ -1,6 +1,6 @@
 #pragma once
 // What the policy and claim list benches share: the statements a list action sends, counted,
-// and on PostgreSQL their plans (EXPLAIN ANALYZE with the values as the program binds them,
+// and their plans (on SQLite EXPLAIN QUERY PLAN; on PostgreSQL EXPLAIN ANALYZE with the values as the program binds them,
 // planned for those values and planned without them) when TRAMONTA_BENCH_PLANES is set.
 
 #include "ComunBench.h"
@@ -42,6 +42,45 @@ inline int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &sql,
     return n;
 }
 
+// A word search's statement as it was sent before its index, read raw once for one page: on
+// SQLite without the narrowing to the rows the word index finds, on PostgreSQL with the trigram
+// indexes dropped inside a transaction that is rolled back afterwards. The rows read.
+inline int leeSinIndice(db::Database &b, QString sql, const db::Params &params, int columnas)
+{
+    static const QRegularExpression acota(
+        QStringLiteral("[\\w.]+ IN \\(SELECT rowid FROM \\w+_Pal WHERE \\w+_Pal MATCH :\\w+\\) AND "));
+    const bool pg = b.dialect() == db::Dialect::PostgreSQL;
+    QSqlQuery q(b.connection());
+    q.setForwardOnly(true);
+    if (pg) {
+        if (!q.exec(QStringLiteral("BEGIN")))
+            falla("sin indice");
+        QStringList indices;
+        q.exec(QStringLiteral("SELECT schemaname || '.' || indexname FROM pg_indexes WHERE "
+                              "indexname LIKE '%\\_tri' AND schemaname = '%1'")
+                   .arg(b.schemaName().toLower()));
+        while (q.next())
+            indices << q.value(0).toString();
+        for (const QString &i : indices)
+            if (!q.exec(QStringLiteral("DROP INDEX %1").arg(i)))
+                falla("sin indice");
+    } else {
+        sql.remove(acota);
+    }
+    if (!q.prepare(sql))
+        falla("consulta sin indice");
+    for (const auto &p : params)
+        if (sql.contains(QLatin1Char(':') + p.first))
+            q.bindValue(QLatin1Char(':') + p.first, p.second);
+    if (!q.exec())
+        falla("consulta sin indice");
+    const int n = recorreFilas(q, columnas);
+    q.finish();
+    if (pg)
+        q.exec(QStringLiteral("ROLLBACK"));
+    return n;
+}
+
 // The statements a database runs while alive.
 class Sentencias
 {
@@ -61,9 +100,23 @@ public:
     void planes(const char *nombre, const char *accion)
     {
         m_b.setTrace({});
-        if (m_b.dialect() != db::Dialect::PostgreSQL ||
-            qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_PLANES"))
+        if (qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_PLANES"))
             return;
+        if (m_b.dialect() == db::Dialect::SQLite) {
+            for (const auto &[sql, params] : m_lista) {
+                QSqlQuery q(m_b.connection());
+                q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+                for (const auto &p : params)
+                    q.bindValue(p.first.startsWith(QLatin1Char(':')) ? p.first
+                                                                     : QLatin1Char(':') + p.first,
+                                p.second);
+                std::printf("%s: %s sends: %s\n", nombre, accion, qPrintable(sql));
+                if (q.exec())
+                    while (q.next())
+                        std::printf("  %s\n", qPrintable(q.value(3).toString()));
+            }
+            return;
+        }
         for (const auto &[sql, params] : m_lista)
             if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 explica(nombre, accion, sql, params);

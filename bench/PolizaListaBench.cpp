@@ -2,7 +2,8 @@
 // screen, a search by policy number (a prefix of the number, which the whole number also
 // compares with the internal code), one by the start of a plate and word searches in the
 // holder's name and the insured object, each beside the raw query of the statement the list
-// sends, reading the same 50 rows in the same run, printed as ratios; the raw query of the
+// sends, reading the same 50 rows in the same run, printed as ratios (and a word search beside
+// its statement as sent before the word index, which reads every row of its table); the raw query of the
 // statement with every name joined as well. The same actions over one screen of rows first:
 // what the table's size adds to each is printed beside twice the raw query. Each action's
 // statements are counted (and their PostgreSQL plans printed when TRAMONTA_BENCH_PLANES is
@@ -123,16 +124,18 @@ int leeVisibles(ui::DBGrid &g)
 // order (on PostgreSQL with the names it only shows looked up by row), or (`unida`) the one
 // with every name joined, which a sort by a name sends.
 using bench::Preparadas;
-int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
-             const db::Params &params, bool unida = false)
+QString sentencia(db::Database &b, const QString &where, bool unida = false)
 {
     const DeclaracionLista &d = DeclaracionPolizaLista();
     const bool porFila = !unida && b.dialect() == db::Dialect::PostgreSQL;
-    return bench::leeCrudo(
-        preparadas, b,
-        (porFila ? d.consultaPagina : d.consulta) + QLatin1Char(' ') + where +
-            QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina),
-        params, 18);
+    return (porFila ? d.consultaPagina : d.consulta) + QLatin1Char(' ') + where +
+           QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina);
+}
+
+int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
+             const db::Params &params, bool unida = false)
+{
+    return bench::leeCrudo(preparadas, b, sentencia(b, where, unida), params, 18);
 }
 
 // The condition the list's mode `titulo` makes of `texto`.
@@ -247,18 +250,21 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         std::fflush(stdout);
 
         // A plate's beginning (every object whose reference starts with 100050: 11 of them), in
-        // upper case on both sides, and word searches, which read every row of the table they
-        // search (the holder's name, the insured object's description), each against the
-        // same statement read raw.
+        // upper case on both sides, and word searches, served by the word index (on SQLite the
+        // rows its FTS5 table finds, on PostgreSQL the trigram indexes), each against the same
+        // statement read raw and against the statement as it was sent before the index, which
+        // reads every row of the table it searches (timed once).
         struct Busqueda
         {
             const char *etiqueta, *modo, *texto;
-            bool unaVez = true; // a word search reads every row of its table: timed once
+            bool palabras = true;
         };
         const Busqueda busquedas[] = {{"plate search", "Matrícula/Referencia", "100050", false},
                                       {"holder's words", "Tomador", "cliente 4711"},
                                       {"object's words", "Riesgo asegurado", "riesgo 99999"},
-                                      {"object's word", "Riesgo asegurado", "99999"}};
+                                      {"object's word", "Riesgo asegurado", "99999"},
+                                      {"object's address", "Dirección riesgo asegurado",
+                                       "calle 299"}};
         const bench::MideMs unaVez = [](const std::function<void()> &f) {
             QElapsedTimer reloj;
             reloj.start();
@@ -272,15 +278,27 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             lista.show();
             procesa();
             int vistas = 0;
-            const bench::MideMs medida = b.unaVez ? unaVez : bench::MideMs(mide);
             const double busca = bench::accionLista(nombre, b.etiqueta, app.Base(), lista, modo,
-                                                    buscado, medida, procesa, leeVisibles, &vistas);
+                                                    buscado, mide, procesa, leeVisibles, &vistas);
             db::Params params;
             const QString donde = condicion(modo, buscado, params);
-            const double cruda = medida([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            if (!b.palabras) {
+                std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
+                            "%.2fx\n",
+                            nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda);
+                std::fflush(stdout);
+                continue;
+            }
+            int filasPlano = 0;
+            const double plano = unaVez([&] {
+                filasPlano =
+                    bench::leeSinIndice(app.Base(), sentencia(app.Base(), donde), params, 18);
+            });
             std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
-                        "%.2fx\n",
-                        nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda);
+                        "%.2fx; without the index %.2f ms (%d rows)\n",
+                        nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda, plano,
+                        filasPlano);
             std::fflush(stdout);
         }
     }

@@ -1,6 +1,8 @@
 // The list windows of clients and insured objects: searched by words over their names and
 // addresses, or by number, date, state or kind; empty until a search.
 
+#include "clients/ListasClientes.h"
+
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Acciones.h"
@@ -191,3 +193,13 @@ RegistroLista regCliente("ActionCliente", clientes);
 RegistroLista regPatrimonio("ActionPatrimonioLista", patrimonios);
 
 } // namespace
+
+const DeclaracionLista &DeclaracionClienteLista()
+{
+    return clientes();
+}
+
+const DeclaracionLista &DeclaracionPatrimonioLista()
+{
+    return patrimonios();
+}

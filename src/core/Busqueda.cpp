@@ -192,16 +192,29 @@ void CreaIndicesBusqueda(db::Database &base)
     }
 }
 
+QString LikePalabras(db::Dialect d, const QString &expr, const QString &patron,
+                     const QString &nombre, db::Params &params)
+{
+    if (d == db::Dialect::SQLite) {
+        params.append({nombre, patron});
+        return db::sql::like(expr, nombre);
+    }
+    // An escape string, read the same whatever the server's standard_conforming_strings: its
+    // quotes doubled and its backslashes as well. (A dollar-quoted one would not do: the
+    // driver takes a colon in it for a parameter.)
+    QString s = patron;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''"));
+    return expr + QStringLiteral(" LIKE E'") + s + QStringLiteral("' ESCAPE '!'");
+}
+
 QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &textos,
                                  const QString &prefijo, db::Params &params)
 {
     const QString expr = ColumnaPalabras(d, campo);
     QStringList partes{campo + QStringLiteral(" IS NOT NULL")};
-    for (int i = 0; i < textos.size(); ++i) {
-        const QString nombre = QStringLiteral("%1%2").arg(prefijo).arg(i);
-        partes << db::sql::like(expr, nombre);
-        params.append({nombre, db::sql::likeContains(textos[i])});
-    }
+    for (int i = 0; i < textos.size(); ++i)
+        partes << LikePalabras(d, expr, db::sql::likeContains(textos[i]),
+                               QStringLiteral("%1%2").arg(prefijo).arg(i), params);
     return partes.join(QStringLiteral(" AND "));
 }
 
@@ -248,22 +261,31 @@ const TablaPalabras *tablaPalabras(const QString &tabla)
     return nullptr;
 }
 
-// The FTS5 query of one search: each text as a phrase of its column (a phrase of trigrams finds
-// the text anywhere in it, whatever its case); texts under three characters, which no trigram
-// holds, are left to the search's own condition. Empty when no text is left.
-QString consultaIndice(const QString &campo, const PalabrasEnColumna &b)
+// The texts of a search the index can find: those of three characters or more (no trigram
+// holds a shorter one, which is left to the search's own condition).
+QStringList textosIndice(const PalabrasEnColumna &b)
 {
-    QStringList frases;
-    for (const QString &t : b.textos) {
-        if (t.toUcs4().size() < 3)
-            continue;
-        QString frase = t;
-        frase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        frases << QStringLiteral("%1 : \"%2\"").arg(campo, frase);
-    }
-    return frases.isEmpty() ? QString()
-                            : QLatin1Char('(') + frases.join(QStringLiteral(" AND ")) +
-                                  QLatin1Char(')');
+    QStringList t;
+    for (const QString &x : b.textos)
+        if (x.toUcs4().size() >= 3 && !t.contains(x))
+            t << x;
+    return t;
+}
+
+// Whether every row holding all of `mas` holds all of `menos` as well: each text of `menos`
+// inside one of `mas` (the whole text typed holds each of its words).
+bool implica(const QStringList &mas, const QStringList &menos)
+{
+    return std::all_of(menos.begin(), menos.end(), [&](const QString &m) {
+        return std::any_of(mas.begin(), mas.end(), [&](const QString &x) { return x.contains(m); });
+    });
+}
+
+QString frase(const QString &texto)
+{
+    QString f = texto;
+    f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + f + QLatin1Char('"');
 }
 
 } // namespace
@@ -274,12 +296,14 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
 {
     if (d != db::Dialect::SQLite || busquedas.isEmpty())
         return {};
-    // By alias, in the order first seen: its table and its searches' queries.
+    // By alias, in the order first seen: its table, the columns searched and, per search, the
+    // texts a row must hold.
     struct PorAlias
     {
         QString alias;
         const TablaPalabras *tabla;
-        QStringList consultas;
+        QStringList campos;
+        QList<QStringList> textos;
     };
     QList<PorAlias> alias;
     for (const PalabrasEnColumna &b : busquedas) {
@@ -302,20 +326,44 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
         if (c == t->campos.end())
             return {};
         // A search the index cannot narrow reads every row: so does the whole disjunction.
-        const QString consulta = consultaIndice(*c, b);
-        if (consulta.isEmpty())
+        const QStringList textos = textosIndice(b);
+        if (textos.isEmpty())
             return {};
         auto it = std::find_if(alias.begin(), alias.end(),
                                [&](const PorAlias &p) { return p.alias == a; });
         if (it == alias.end())
-            it = alias.insert(alias.end(), PorAlias{a, t, {}});
-        it->consultas << consulta;
+            it = alias.insert(alias.end(), PorAlias{a, t, {}, {}});
+        if (!it->campos.contains(*c))
+            it->campos << *c;
+        it->textos << textos;
     }
     QStringList partes;
     for (int i = 0; i < alias.size(); ++i) {
         const PorAlias &p = alias[i];
-        const QString param = alias.size() == 1 ? nombre : QStringLiteral("%1%2").arg(nombre).arg(i);
-        params.append({param, p.consultas.join(QStringLiteral(" OR "))});
+        // A search whose texts hold another's finds no row the other does not: the other
+        // alone covers both (a word search and the whole text at a number's start).
+        QStringList terminos;
+        for (int j = 0; j < p.textos.size(); ++j) {
+            bool cubierta = false;
+            for (int k = 0; k < p.textos.size() && !cubierta; ++k)
+                cubierta = k != j && implica(p.textos[j], p.textos[k]) &&
+                           (!implica(p.textos[k], p.textos[j]) || k < j);
+            if (cubierta)
+                continue;
+            QStringList frases;
+            for (const QString &t : p.textos[j])
+                frases << frase(t);
+            terminos << QLatin1Char('(') + frases.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        }
+        // Every text anywhere in the row's indexed columns: a superset that the index finds
+        // at once, where a filter per column reads the positions of every common trigram. One
+        // column alone is filtered, which costs less than it saves.
+        QString consulta = terminos.join(QStringLiteral(" OR "));
+        if (p.campos.size() == 1)
+            consulta = QStringLiteral("{%1} : (%2)").arg(p.campos.first(), consulta);
+        const QString param =
+            alias.size() == 1 ? nombre : QStringLiteral("%1%2").arg(nombre).arg(i);
+        params.append({param, consulta});
         const QString clave = p.alias.isEmpty() ? p.tabla->clave
                                                 : p.alias + QLatin1Char('.') + p.tabla->clave;
         partes << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)")

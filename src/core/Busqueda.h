@@ -19,6 +19,14 @@ QString ColumnaBusqueda(const QString &expr);
 // through it (on SQLite an ASCII text only has its case raised). No index is made on this
 // form.
 QString ColumnaPalabras(db::Dialect d, const QString &expr);
+// "expr LIKE patron" of a search for words (patron written with db::sql::likeContains or
+// likePrefix): on SQLite the pattern is bound as nombre; on PostgreSQL it is written in the
+// statement (an escape string), because only a plan made for the pattern itself reads the trigram
+// index for a rare text: a statement's plan made once for any pattern guesses that a word
+// matches one row in 200 and walks the list's order to fill a page, reading every row when
+// few match.
+QString LikePalabras(db::Dialect d, const QString &expr, const QString &patron,
+                     const QString &nombre, db::Params &params);
 // Every text of textos inside the column (ColumnaPalabras LIKE %text%, each text's own % and _
 // taken literally), the column not null; one parameter per text named prefijo + its index.
 QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &textos,
