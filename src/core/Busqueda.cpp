@@ -38,17 +38,42 @@ QString ColumnaPalabras(db::Dialect d, const QString &expr)
         return QStringLiteral(
                    "CASE WHEN length(%1) = length(CAST(%1 AS BLOB)) THEN UPPER(%1) ELSE %2 END")
             .arg(expr, ColumnaBusqueda(expr));
-    // The letters the fold changes, as a class: a text without any is its own fold.
-    static const QString cambiadas = [] {
-        QString s;
-        for (char16_t c = 0x80; c < 0xD800; ++c)
-            if (db::foldAccents(QString(QChar(c))) != QString(QChar(c)))
-                s += QChar(c);
-        return s;
-    }();
-    return QStringLiteral("UPPER(LOWER(CASE WHEN %1 ~ '[%2]' THEN %3 ELSE %1 END))")
-        .arg(expr, cambiadas, db::sql::foldAccents(expr));
+    // A function of its own (CreaIndicesPalabras), which tells the planner what the fold
+    // costs: written out, it is costed as a few operators, and the planner walked a list's
+    // order folding every row rather than read the trigram index for the rows a word is in.
+    return QStringLiteral("palabrasbusqueda(%1)").arg(expr);
 }
+
+namespace {
+
+bool intenta(db::Database &base, const QString &sql);
+
+// PostgreSQL: the fold of ColumnaPalabras, in the schema of the data.
+void creaFuncionPalabras(db::Database &base)
+{
+    const QString esquema = base.schemaName();
+    const db::Params p{{QStringLiteral("s"), esquema.toLower()}};
+    const QString existe = QStringLiteral(
+        "SELECT COUNT(*) FROM pg_proc f JOIN pg_namespace n ON n.oid = f.pronamespace WHERE "
+        "f.proname = 'palabrasbusqueda' AND n.nspname = :s");
+    if (base.scalar(existe, p).toInt() > 0)
+        return;
+    // The letters the fold changes, as a class: a text without any is its own fold.
+    QString cambiadas;
+    for (char16_t c = 0x80; c < 0xD800; ++c)
+        if (db::foldAccents(QString(QChar(c))) != QString(QChar(c)))
+            cambiadas += QChar(c);
+    const QString sql =
+        QStringLiteral("CREATE FUNCTION %1.palabrasbusqueda(text) RETURNS text LANGUAGE plpgsql "
+                       "IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $f$ BEGIN RETURN "
+                       "UPPER(LOWER(CASE WHEN $1 ~ '[%2]' THEN %1.sinacentos($1) ELSE $1 END)); "
+                       "END $f$")
+            .arg(esquema, cambiadas);
+    if (!intenta(base, sql) && base.scalar(existe, p).toInt() == 0)
+        base.exec(sql); // refused for a reason of its own, not another program's: say which
+}
+
+} // namespace
 
 namespace {
 
@@ -414,6 +439,7 @@ QString esquemaTrigramas(db::Database &base)
 QString creaIndicesTrigramas(db::Database &base,
                              const std::function<void(const QString &)> &avance)
 {
+    creaFuncionPalabras(base);
     QString extension = esquemaTrigramas(base);
     // In the public schema where there is one, so that it outlives any schema of the data.
     for (const QString &sql : {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"),

@@ -16,8 +16,8 @@ QString ColumnaBusqueda(const QString &expr);
 // The column for a LIKE with a pattern of the text as compared (a word anywhere in it): the
 // rows ColumnaBusqueda finds, in a form a search that reads every row computes cheaply. The
 // accents' fold was nine tenths of such a scan on PostgreSQL, so only texts it could change go
-// through it (on SQLite an ASCII text only has its case raised). No index is made on this
-// form.
+// through it (on SQLite an ASCII text only has its case raised). On PostgreSQL it is a function
+// made by CreaIndicesPalabras, and the trigram indexes are made on this form.
 QString ColumnaPalabras(db::Dialect d, const QString &expr);
 // "expr LIKE patron" of a search for words (patron written with db::sql::likeContains or
 // likePrefix): on SQLite the pattern is bound as nombre; on PostgreSQL it is written in the
