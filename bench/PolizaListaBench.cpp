@@ -147,6 +147,59 @@ QString condicion(const QString &titulo, const QString &texto, db::Params &param
     bench::falla("modo");
 }
 
+// Saving a policy with its insured object as the windows do, each save its own transaction
+// (the object and the policy inserted, then the object's description and address changed):
+// the mean time of one save, from code `desde` on.
+constexpr int kGuardados = 100;
+double guardaPolizas(db::Database &b, int desde)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int i = 0; i < kGuardados; ++i) {
+        const int codigo = desde + i;
+        const db::Params p{{QStringLiteral("c"), codigo},
+                           {QStringLiteral("t"), QStringLiteral("Vivienda de %1").arg(codigo)},
+                           {QStringLiteral("d"), QStringLiteral("Calle Mayor %1").arg(codigo)},
+                           {QStringLiteral("m"), QStringLiteral("%1XYZ").arg(codigo)},
+                           {QStringLiteral("n"), QStringLiteral("N%1").arg(codigo)}};
+        {
+            db::Transaction t(b);
+            b.exec(QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Patrimonio, "
+                                  "Descripcion, MatRef, Direccion) VALUES (:c, 1, :t, :t, :m, "
+                                  ":d)"),
+                   p);
+            b.exec(QStringLiteral("INSERT INTO Poliza (Codigo, Poliza, Clase, Compania, Tomador, "
+                                  "IDPatrimonio, Sit) VALUES (:c, :n, 'I', 1, 1, :c, 'V')"),
+                   {p[0], p[4]});
+            t.commit();
+        }
+        db::Transaction t(b);
+        b.exec(QStringLiteral("UPDATE Patrimo SET Patrimonio = :t, Direccion = :d WHERE "
+                              "IDPatrimonio = :c"),
+               {p[0], {QStringLiteral("t"), QStringLiteral("Local de %1").arg(codigo)},
+                {QStringLiteral("d"), QStringLiteral("Plaza Nueva %1").arg(codigo)}});
+        t.commit();
+    }
+    return double(reloj.nsecsElapsed()) / 1e6 / kGuardados;
+}
+
+// Takes the word index of the insured objects away: on SQLite its triggers, on PostgreSQL its
+// trigram indexes.
+void quitaIndicePalabras(db::Database &b)
+{
+    if (b.dialect() == db::Dialect::SQLite) {
+        for (const char *t : {"Patrimo_Pal_i", "Patrimo_Pal_u", "Patrimo_Pal_d"})
+            b.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+        return;
+    }
+    for (const auto &f : b.select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE "
+                                                 "schemaname = :s AND indexname LIKE "
+                                                 "'patrimo\\_%\\_tri'"),
+                                  {{QStringLiteral("s"), b.schemaName().toLower()}})
+                             .rows)
+        b.exec(QStringLiteral("DROP INDEX %1.%2").arg(b.schemaName(), f[0].toString()));
+}
+
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
              const QString &dir, int n)
 {
@@ -301,6 +354,20 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                         filasPlano);
             std::fflush(stdout);
         }
+
+        // Saves with the word index, three rounds of their own codes, then three more once
+        // the objects' index is taken away; the median round of each.
+        std::vector<double> con, sin;
+        for (int r = 0; r < 3; ++r)
+            con.push_back(guardaPolizas(app.Base(), n + 1 + r * kGuardados));
+        quitaIndicePalabras(app.Base());
+        for (int r = 3; r < 6; ++r)
+            sin.push_back(guardaPolizas(app.Base(), n + 1 + r * kGuardados));
+        const double conIndice = mediana(con), sinIndice = mediana(sin);
+        std::printf("%s: saving a policy with its object: %.2f ms with the word index, %.2f ms "
+                    "without, ratio %.2fx\n",
+                    nombre, conIndice, sinIndice, conIndice / sinIndice);
+        std::fflush(stdout);
     }
 }
 

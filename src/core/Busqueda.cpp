@@ -321,14 +321,17 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
 {
     if (d != db::Dialect::SQLite || busquedas.isEmpty())
         return {};
-    // By alias, in the order first seen: its table, the columns searched and, per search, the
-    // texts a row must hold.
+    // A row the index finds: one holding every text of `textos` in its `campos`, together.
+    struct Termino
+    {
+        QStringList campos, textos;
+    };
+    // By alias, in the order first seen: its table and its searches' terms.
     struct PorAlias
     {
         QString alias;
         const TablaPalabras *tabla;
-        QStringList campos;
-        QList<QStringList> textos;
+        QList<Termino> terminos;
     };
     QList<PorAlias> alias;
     for (const PalabrasEnColumna &b : busquedas) {
@@ -357,38 +360,52 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
         auto it = std::find_if(alias.begin(), alias.end(),
                                [&](const PorAlias &p) { return p.alias == a; });
         if (it == alias.end())
-            it = alias.insert(alias.end(), PorAlias{a, t, {}, {}});
-        if (!it->campos.contains(*c))
-            it->campos << *c;
-        it->textos << textos;
+            it = alias.insert(alias.end(), PorAlias{a, t, {}});
+        // The searches for the same texts make one term over their columns together (every
+        // word in one column, or in another, is found as every word in either).
+        auto mismo = std::find_if(it->terminos.begin(), it->terminos.end(),
+                                  [&](const Termino &x) { return x.textos == textos; });
+        if (mismo == it->terminos.end())
+            it->terminos.append({{*c}, textos});
+        else if (!mismo->campos.contains(*c))
+            mismo->campos << *c;
     }
     QStringList partes;
     for (int i = 0; i < alias.size(); ++i) {
-        const PorAlias &p = alias[i];
-        // A search whose texts hold another's finds no row the other does not: the other
-        // alone covers both (a word search and the whole text at a number's start).
+        PorAlias &p = alias[i];
+        // A term over several columns looks in all of the table's: read with a filter by
+        // column, the index reads the positions of every row a common trigram is in (three
+        // times as long, for a few rows fewer).
+        for (Termino &t : p.terminos)
+            if (t.campos.size() > 1)
+                t.campos = p.tabla->campos;
+        // A term whose texts hold another's, over columns the other covers, finds no row the
+        // other does not (the whole text typed at a number's start, beside its words in the
+        // same columns): the other alone serves both.
+        auto cubre = [](const Termino &k, const Termino &j) {
+            return implica(j.textos, k.textos) &&
+                   std::all_of(j.campos.begin(), j.campos.end(),
+                               [&](const QString &c) { return k.campos.contains(c); });
+        };
         QStringList terminos;
-        for (int j = 0; j < p.textos.size(); ++j) {
-            bool cubierta = false;
-            for (int k = 0; k < p.textos.size() && !cubierta; ++k)
-                cubierta = k != j && implica(p.textos[j], p.textos[k]) &&
-                           (!implica(p.textos[k], p.textos[j]) || k < j);
-            if (cubierta)
+        for (int j = 0; j < p.terminos.size(); ++j) {
+            bool cubierto = false;
+            for (int k = 0; k < p.terminos.size() && !cubierto; ++k)
+                cubierto = k != j && cubre(p.terminos[k], p.terminos[j]) &&
+                           (!cubre(p.terminos[j], p.terminos[k]) || k < j);
+            if (cubierto)
                 continue;
             QStringList frases;
-            for (const QString &t : p.textos[j])
+            for (const QString &t : p.terminos[j].textos)
                 frases << frase(t);
-            terminos << QLatin1Char('(') + frases.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+            const QString todas = frases.join(QStringLiteral(" AND "));
+            terminos << (p.terminos[j].campos.size() == 1
+                             ? QStringLiteral("{%1} : (%2)").arg(p.terminos[j].campos.first(), todas)
+                             : QLatin1Char('(') + todas + QLatin1Char(')'));
         }
-        // Every text anywhere in the row's indexed columns: a superset that the index finds
-        // at once, where a filter per column reads the positions of every common trigram. One
-        // column alone is filtered, which costs less than it saves.
-        QString consulta = terminos.join(QStringLiteral(" OR "));
-        if (p.campos.size() == 1)
-            consulta = QStringLiteral("{%1} : (%2)").arg(p.campos.first(), consulta);
         const QString param =
             alias.size() == 1 ? nombre : QStringLiteral("%1%2").arg(nombre).arg(i);
-        params.append({param, consulta});
+        params.append({param, terminos.join(QStringLiteral(" OR "))});
         const QString clave = p.alias.isEmpty() ? p.tabla->clave
                                                 : p.alias + QLatin1Char('.') + p.tabla->clave;
         partes << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)")
@@ -507,7 +524,7 @@ void creaIndicesFts(db::Database &base, const std::function<void(const QString &
         const QString borra = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(fts, t.clave);
         // name -> statement as SQLite keeps it (without the schema); %S stands for the schema.
         const QList<QPair<QString, QString>> objetos{
-            {fts, QStringLiteral("CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram')")
+            {fts, QStringLiteral("CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram', columnsize = 0)")
                       .arg(fts, columnas)},
             {fts + QStringLiteral("_i"),
              QStringLiteral("CREATE TRIGGER %S%1_i AFTER INSERT ON %2 BEGIN %3 END")
