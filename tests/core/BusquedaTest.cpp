@@ -4,6 +4,7 @@
 #include "platform/db/Table.h"
 #include "support/TestDb.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,6 +287,68 @@ TEST_P(BusquedaTest, SeRehaceSiPerdioSusDisparadores)
     enPaso("rehecho");
     const Encontradas e = buscaClientes({QStringLiteral("CAMBIADO")}, QStringLiteral("CAMBIADO"));
     EXPECT_EQ(e.conIndice, QList<int>{4});
+}
+
+TEST_P(BusquedaTest, SinLaExtensionLoDiceYBuscaSinIndice)
+{
+    if (dialect() != db::Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite always has its index";
+    // A database without pg_trgm, reached by a user who may not create it.
+    const QString sufijo = QString::number(QRandomGenerator::global()->generate(), 16);
+    const QString base = QStringLiteral("tramonta_sinext_") + sufijo;
+    const QString rol = QStringLiteral("tramonta_rol_") + sufijo;
+    db::Database admin(QStringLiteral("ADMIN_SINEXT"));
+    db::Location l = db::Location::postgres(test::TestDb::serverConnection(), QStringLiteral("public"));
+    l.shared = false;
+    admin.open(l);
+    admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(rol));
+    admin.exec(QStringLiteral("CREATE DATABASE %1").arg(base));
+    {
+        db::Database dueno(QStringLiteral("DUENO_SINEXT"));
+        db::Location d = db::Location::postgres(
+            test::TestDb::serverConnection() + QStringLiteral(" dbname=") + base,
+            QStringLiteral("public"));
+        d.shared = false;
+        dueno.open(d);
+        dueno.exec(QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM PUBLIC").arg(base));
+        dueno.exec(QStringLiteral("CREATE SCHEMA datos AUTHORIZATION %1").arg(rol));
+    }
+    {
+        db::Database oficina(QStringLiteral("OFICINA_SINEXT"));
+        db::Location o = db::Location::postgres(test::TestDb::serverConnection() +
+                                                    QStringLiteral(" dbname=%1 user=%2")
+                                                        .arg(base, rol),
+                                                QStringLiteral("datos"));
+        o.shared = false;
+        oficina.open(o);
+        oficina.ensureSchema(db::Scope::Data);
+        const QString aviso = CreaIndicesPalabras(oficina);
+        EXPECT_TRUE(aviso.contains(QStringLiteral("CREATE EXTENSION pg_trgm;")))
+            << aviso.toStdString();
+        EXPECT_EQ(oficina.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE "
+                                                "indexname LIKE '%\\_tri'"))
+                      .toInt(),
+                  0);
+        // The searches answer as before, reading every row.
+        oficina.exec(QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) VALUES (1, 'García "
+                                    "López'), (2, 'Pérez')"));
+        db::Params params;
+        const QString condicion = CondicionPalabrasColumna(
+            db::Dialect::PostgreSQL, QStringLiteral("Cliente"), {QStringLiteral("GARCIA")}, "w",
+            params);
+        EXPECT_EQ(oficina
+                      .scalar(QStringLiteral("SELECT Codigo FROM Cliente WHERE ") + condicion,
+                              params)
+                      .toInt(),
+                  1);
+        // Inside a unit of work the refusal leaves it usable.
+        db::Transaction t(oficina);
+        EXPECT_FALSE(CreaIndicesPalabras(oficina).isEmpty());
+        EXPECT_EQ(oficina.scalar(QStringLiteral("SELECT COUNT(*) FROM Cliente")).toInt(), 2);
+        t.commit();
+    }
+    admin.exec(QStringLiteral("DROP DATABASE %1").arg(base));
+    admin.exec(QStringLiteral("DROP ROLE %1").arg(rol));
 }
 
 TRAMONTA_DB_TEST_SUITE(BusquedaTest);
