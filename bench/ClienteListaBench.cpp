@@ -44,52 +44,9 @@ void llena(db::Database &b, int n)
         b.exec(QStringLiteral("ANALYZE Cliente"));
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double mide(const std::function<void()> &f)
 {
-    std::vector<double> t;
-    for (int i = 0; i < kVeces; ++i) {
-        QElapsedTimer reloj;
-        reloj.start();
-        f();
-        t.push_back(double(reloj.nsecsElapsed()) / 1e6);
-    }
-    return mediana(t);
-}
-
-double unaVez(const std::function<void()> &f)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    f();
-    return double(reloj.nsecsElapsed()) / 1e6;
-}
-
-void procesa()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-int leeVisibles(ui::DBGrid &g)
-{
-    QAbstractItemModel *m = g.model();
-    const int primera = std::max(0, g.rowAt(0));
-    int ultima = g.rowAt(g.viewport()->height() - 1);
-    if (ultima < 0)
-        ultima = m->rowCount() - 1;
-    int n = 0;
-    for (int r = primera; r <= ultima; ++r, ++n)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QVariant v = m->data(m->index(r, c));
-            Q_UNUSED(v);
-        }
-    return n;
+    return bench::mideMediana(kVeces, f);
 }
 
 // The list's statement for one page in its own order (by name).
@@ -122,28 +79,25 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
     const struct
     {
         const char *etiqueta, *texto;
-    } busquedas[] = {{"name's words", "cliente 4711"},
-                     {"a number", "4711"},
-                     {"brand's words", "marca 777"},
-                     {"address words", "andalucia 299"},
-                     {"a tax number's start", "10004711"},
-                     {"inside an e-mail", "cliente471@"}};
+    } busquedas[] = {{"name's words", "cliente 4711"},     {"a number", "4711"},
+                     {"brand's words", "marca 777"},       {"address words", "andalucia 299"},
+                     {"a tax number's start", "10004711"}, {"inside an e-mail", "cliente471@"}};
     bench::Preparadas preparadas;
     for (const auto &q : busquedas) {
         const QString buscado = QString::fromUtf8(q.texto);
         TFormVenLista lista(DeclaracionClienteLista());
         lista.resize(1400, 900);
         lista.show();
-        procesa();
+        bench::procesaEventos();
         int vistas = 0;
-        const double busca = bench::accionLista(nombre, q.etiqueta, b, lista, modo, buscado,
-                                                mide, procesa, leeVisibles, &vistas);
+        const double busca = bench::accionLista(nombre, q.etiqueta, b, lista, modo, buscado, mide,
+                                                bench::procesaEventos, bench::leeVisibles, &vistas);
         db::Params params;
         const QString donde = m->condicion(buscado, params);
         const double cruda =
             mide([&] { bench::leeCrudo(preparadas, b, sentencia(b, donde), params, 12); });
         int filasPlano = 0;
-        const double plano = unaVez(
+        const double plano = bench::mideUnaVez(
             [&] { filasPlano = bench::leeSinIndice(b, sentencia(b, donde), params, 12); });
         std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio %.2fx; "
                     "without the index %.2f ms (%d rows)\n",
@@ -165,9 +119,8 @@ int main(int argc, char **argv)
     ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = bench::filas(1000000);
     QTemporaryDir dir;
-    bench::enCadaBase(dir.path(), [n](const char *nombre, const db::Location &datos,
-                                      const db::Location &privado, const QString &carpeta) {
-        ejecuta(nombre, datos, privado, carpeta, n);
-    });
+    bench::enCadaBase(
+        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
+                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
     return 0;
 }

@@ -1,16 +1,20 @@
 #pragma once
 // What the policy and claim list benches share: the statements a list action sends, counted,
-// and their plans (on SQLite EXPLAIN QUERY PLAN; on PostgreSQL EXPLAIN ANALYZE with the values as the program binds them,
-// planned for those values and planned without them) when TRAMONTA_BENCH_PLANES is set.
+// and their plans (on SQLite EXPLAIN QUERY PLAN; on PostgreSQL EXPLAIN ANALYZE with the values as
+// the program binds them, planned for those values and planned without them) when
+// TRAMONTA_BENCH_PLANES is set.
 
 #include "ComunBench.h"
 
 #include "platform/ui/DBGrid.h"
 #include "ui/FormVenLista.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -47,8 +51,8 @@ inline int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &sql,
 // indexes dropped inside a transaction that is rolled back afterwards. The rows read.
 inline int leeSinIndice(db::Database &b, QString sql, const db::Params &params, int columnas)
 {
-    static const QRegularExpression acota(
-        QStringLiteral("[\\w.]+ IN \\(SELECT rowid FROM \\w+_Pal WHERE \\w+_Pal MATCH :\\w+\\) AND "));
+    static const QRegularExpression acota(QStringLiteral(
+        "[\\w.]+ IN \\(SELECT rowid FROM \\w+_Pal WHERE \\w+_Pal MATCH :\\w+\\) AND "));
     const bool pg = b.dialect() == db::Dialect::PostgreSQL;
     QSqlQuery q(b.connection());
     q.setForwardOnly(true);
@@ -199,6 +203,59 @@ private:
 
 // How a bench times an action (a median or the best of several runs).
 using MideMs = std::function<double(const std::function<void()> &)>;
+
+inline double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median of `veces` runs (more with TRAMONTA_BENCH_VECES, for a profile), in ms.
+inline double mideMediana(int veces, const std::function<void()> &f)
+{
+    std::vector<double> t;
+    veces = std::max(veces, qEnvironmentVariableIntValue("TRAMONTA_BENCH_VECES"));
+    for (int i = 0; i < veces; ++i) {
+        QElapsedTimer reloj;
+        reloj.start();
+        f();
+        t.push_back(double(reloj.nsecsElapsed()) / 1e6);
+    }
+    return mediana(t);
+}
+
+// One run, in ms.
+inline double mideUnaVez(const std::function<void()> &f)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    f();
+    return double(reloj.nsecsElapsed()) / 1e6;
+}
+
+// What the window does before its rows are on screen.
+inline void procesaEventos()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The rows a list's grid shows, read cell by cell as it paints them.
+inline int leeVisibles(ui::DBGrid &g)
+{
+    QAbstractItemModel *m = g.model();
+    const int primera = std::max(0, g.rowAt(0));
+    int ultima = g.rowAt(g.viewport()->height() - 1);
+    if (ultima < 0)
+        ultima = m->rowCount() - 1;
+    int n = 0;
+    for (int r = primera; r <= ultima; ++r, ++n)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QVariant v = m->data(m->index(r, c));
+            Q_UNUSED(v);
+        }
+    return n;
+}
 
 // One action of a list window until its rows are on screen, timed by `mide`: from the mode
 // `desde` (a search mode, so that "(Todos)" opens anew), "(Todos)" when `texto` is empty,

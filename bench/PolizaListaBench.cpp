@@ -3,8 +3,8 @@
 // compares with the internal code), one by the start of a plate and word searches in the
 // holder's name and the insured object, each beside the raw query of the statement the list
 // sends, reading the same 50 rows in the same run, printed as ratios (and a word search beside
-// its statement as sent before the word index, which reads every row of its table); the raw query of the
-// statement with every name joined as well. The same actions over one screen of rows first:
+// its statement as sent before the word index, which reads every row of its table); the raw query
+// of the statement with every name joined as well. The same actions over one screen of rows first:
 // what the table's size adds to each is printed beside twice the raw query. Each action's
 // statements are counted (and their PostgreSQL plans printed when TRAMONTA_BENCH_PLANES is
 // set). SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text. The
@@ -77,47 +77,17 @@ void llena(db::Database &b, int n)
             b.exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(t)));
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::leeVisibles;
+using bench::mediana;
 
 double mide(const std::function<void()> &f)
 {
-    std::vector<double> t;
-    // TRAMONTA_BENCH_VECES: more runs of each, for a profile.
-    static const int veces = std::max(kVeces, qEnvironmentVariableIntValue("TRAMONTA_BENCH_VECES"));
-    for (int i = 0; i < veces; ++i) {
-        QElapsedTimer reloj;
-        reloj.start();
-        f();
-        t.push_back(double(reloj.nsecsElapsed()) / 1e6);
-    }
-    return mediana(t);
+    return bench::mideMediana(kVeces, f);
 }
 
 void procesa()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-// The rows the grid shows, read cell by cell as it paints them.
-int leeVisibles(ui::DBGrid &g)
-{
-    QAbstractItemModel *m = g.model();
-    const int primera = std::max(0, g.rowAt(0));
-    int ultima = g.rowAt(g.viewport()->height() - 1);
-    if (ultima < 0)
-        ultima = m->rowCount() - 1;
-    int n = 0;
-    for (int r = primera; r <= ultima; ++r, ++n)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QVariant v = m->data(m->index(r, c));
-            Q_UNUSED(v);
-        }
-    return n;
+    bench::procesaEventos();
 }
 
 // The list's own statement read raw for one page (bench::leeCrudo): the one it sends in its own
@@ -176,7 +146,8 @@ double guardaPolizas(db::Database &b, int desde)
         db::Transaction t(b);
         b.exec(QStringLiteral("UPDATE Patrimo SET Patrimonio = :t, Direccion = :d WHERE "
                               "IDPatrimonio = :c"),
-               {p[0], {QStringLiteral("t"), QStringLiteral("Local de %1").arg(codigo)},
+               {p[0],
+                {QStringLiteral("t"), QStringLiteral("Local de %1").arg(codigo)},
                 {QStringLiteral("d"), QStringLiteral("Plaza Nueva %1").arg(codigo)}});
         t.commit();
     }
@@ -312,18 +283,13 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             const char *etiqueta, *modo, *texto;
             bool palabras = true;
         };
-        const Busqueda busquedas[] = {{"plate search", "Matrícula/Referencia", "100050", false},
-                                      {"holder's words", "Tomador", "cliente 4711"},
-                                      {"object's words", "Riesgo asegurado", "riesgo 99999"},
-                                      {"object's word", "Riesgo asegurado", "99999"},
-                                      {"object's address", "Dirección riesgo asegurado",
-                                       "calle 299"}};
-        const bench::MideMs unaVez = [](const std::function<void()> &f) {
-            QElapsedTimer reloj;
-            reloj.start();
-            f();
-            return double(reloj.nsecsElapsed()) / 1e6;
-        };
+        const Busqueda busquedas[] = {
+            {"plate search", "Matrícula/Referencia", "100050", false},
+            {"holder's words", "Tomador", "cliente 4711"},
+            {"object's words", "Riesgo asegurado", "riesgo 99999"},
+            {"object's word", "Riesgo asegurado", "99999"},
+            {"object's address", "Dirección riesgo asegurado", "calle 299"}};
+        const bench::MideMs unaVez = bench::mideUnaVez;
         for (const Busqueda &b : busquedas) {
             const QString modo = QString::fromUtf8(b.modo), buscado = QString::fromUtf8(b.texto);
             TFormVenLista lista(DeclaracionPolizaLista());

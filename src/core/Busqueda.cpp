@@ -228,7 +228,8 @@ QString LikePalabras(db::Dialect d, const QString &expr, const QString &patron,
     // quotes doubled and its backslashes as well. (A dollar-quoted one would not do: the
     // driver takes a colon in it for a parameter.)
     QString s = patron;
-    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''"));
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("''"));
     return expr + QStringLiteral(" LIKE E'") + s + QStringLiteral("' ESCAPE '!'");
 }
 
@@ -399,21 +400,22 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
             for (const QString &t : p.terminos[j].textos)
                 frases << frase(t);
             const QString todas = frases.join(QStringLiteral(" AND "));
-            terminos << (p.terminos[j].campos.size() == 1
-                             ? QStringLiteral("{%1} : (%2)").arg(p.terminos[j].campos.first(), todas)
-                             : QLatin1Char('(') + todas + QLatin1Char(')'));
+            terminos
+                << (p.terminos[j].campos.size() == 1
+                        ? QStringLiteral("{%1} : (%2)").arg(p.terminos[j].campos.first(), todas)
+                        : QLatin1Char('(') + todas + QLatin1Char(')'));
         }
         const QString param =
             alias.size() == 1 ? nombre : QStringLiteral("%1%2").arg(nombre).arg(i);
         params.append({param, terminos.join(QStringLiteral(" OR "))});
-        const QString clave = p.alias.isEmpty() ? p.tabla->clave
-                                                : p.alias + QLatin1Char('.') + p.tabla->clave;
+        const QString clave =
+            p.alias.isEmpty() ? p.tabla->clave : p.alias + QLatin1Char('.') + p.tabla->clave;
         partes << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)")
                       .arg(clave, indicePalabras(*p.tabla), param);
     }
-    return partes.size() == 1 ? partes.first()
-                              : QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) +
-                                    QLatin1Char(')');
+    return partes.size() == 1
+               ? partes.first()
+               : QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 namespace {
@@ -453,14 +455,14 @@ QString esquemaTrigramas(db::Database &base)
         .toString();
 }
 
-QString creaIndicesTrigramas(db::Database &base,
-                             const std::function<void(const QString &)> &avance)
+QString creaIndicesTrigramas(db::Database &base, const std::function<void(const QString &)> &avance)
 {
     creaFuncionPalabras(base);
     QString extension = esquemaTrigramas(base);
     // In the public schema where there is one, so that it outlives any schema of the data.
-    for (const QString &sql : {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"),
-                               QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")}) {
+    for (const QString &sql :
+         {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"),
+          QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")}) {
         if (!extension.isEmpty())
             break;
         intenta(base, sql);
@@ -519,13 +521,17 @@ void creaIndicesFts(db::Database &base, const std::function<void(const QString &
             cambiados << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(c);
         }
         const QString columnas = t.campos.join(QStringLiteral(", "));
-        const QString inserta = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (NEW.%3, %4);")
-                                    .arg(fts, columnas, t.clave, plegados.join(QStringLiteral(", ")));
-        const QString borra = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(fts, t.clave);
+        const QString inserta =
+            QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (NEW.%3, %4);")
+                .arg(fts, columnas, t.clave, plegados.join(QStringLiteral(", ")));
+        const QString borra =
+            QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(fts, t.clave);
         // name -> statement as SQLite keeps it (without the schema); %S stands for the schema.
         const QList<QPair<QString, QString>> objetos{
-            {fts, QStringLiteral("CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram', columnsize = 0)")
-                      .arg(fts, columnas)},
+            {fts,
+             QStringLiteral(
+                 "CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram', columnsize = 0)")
+                 .arg(fts, columnas)},
             {fts + QStringLiteral("_i"),
              QStringLiteral("CREATE TRIGGER %S%1_i AFTER INSERT ON %2 BEGIN %3 END")
                  .arg(fts, t.tabla, inserta)},
@@ -556,17 +562,20 @@ void creaIndicesFts(db::Database &base, const std::function<void(const QString &
         if (avance)
             avance(t.tabla);
         for (int i = objetos.size() - 1; i >= 1; --i)
-            base.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(esquema, objetos[i].first));
+            base.exec(
+                QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(esquema, objetos[i].first));
         base.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(esquema, fts));
-        base.exec(QString(objetos[0].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+        base.exec(
+            QString(objetos[0].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
         QStringList viejos;
         for (const QString &c : t.campos)
             viejos << ColumnaBusqueda(c);
-        base.exec(QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT %4, %5 FROM %1.%6")
-                      .arg(esquema, fts, columnas, t.clave, viejos.join(QStringLiteral(", ")),
-                           t.tabla));
+        base.exec(
+            QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT %4, %5 FROM %1.%6")
+                .arg(esquema, fts, columnas, t.clave, viejos.join(QStringLiteral(", ")), t.tabla));
         for (int i = 1; i < objetos.size(); ++i)
-            base.exec(QString(objetos[i].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+            base.exec(QString(objetos[i].second)
+                          .replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
     }
 }
 

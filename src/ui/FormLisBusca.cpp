@@ -103,8 +103,8 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
     // Each way of finding a row gives its keys apart, so that the number's start reads its
     // index and each word search reads only its own table: an OR over the joined rows reads
     // every row and folds both texts of each.
-    const QString descripcion = GrupoPalabrasIndexado(
-        QString(), QStringLiteral("pat.Descripcion"), palabras, "wp", params);
+    const QString descripcion =
+        GrupoPalabrasIndexado(QString(), QStringLiteral("pat.Descripcion"), palabras, "wp", params);
     const QString cliente =
         GrupoPalabrasIndexado(QString(), QStringLiteral("cli.Cliente"), palabras, "wc", params);
     QStringList claves;

@@ -158,10 +158,8 @@ void TRegeneraIndices::Ejecuta()
         }
         // Rebuilding a table drops every index it has, those of the number searches too.
         CreaIndicesBusqueda(m_base);
-        Aviso = CreaIndicesPalabras(m_base, [this](const QString &tabla) {
-            if (Texto)
-                Texto(QStringLiteral("Crear índice de búsqueda por palabras de %1.").arg(tabla));
-        });
+        // And those of the word searches (on SQLite, triggers a rebuilt table lost).
+        Aviso = CreaIndicesPalabras(m_base);
         if (t)
             t->commit();
     }

@@ -94,10 +94,11 @@ protected:
         EXPECT_EQ(AcotaPalabras(dialect(), tabla, busquedas, ninguno, "indice"), QString());
         db().exec(QStringLiteral("SET enable_seqscan = off"));
         QString plan;
-        for (const auto &f : db().select(QStringLiteral("EXPLAIN SELECT mas.%1 FROM %2 mas WHERE %3")
-                                             .arg(clave, tabla, condicion),
-                                         params)
-                                 .rows)
+        for (const auto &f :
+             db().select(QStringLiteral("EXPLAIN SELECT mas.%1 FROM %2 mas WHERE %3")
+                             .arg(clave, tabla, condicion),
+                         params)
+                 .rows)
             plan += f[0].toString() + QLatin1Char('\n');
         e.usaIndice = plan.contains(QStringLiteral("_tri"));
         e.conIndice = codigos(tabla, clave, condicion, params);
@@ -154,9 +155,9 @@ protected:
                 QStringList plegados;
                 for (const QString &c : t.campos)
                     plegados << ColumnaBusqueda(c);
-                const auto tabla = db().select(
-                    QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                        .arg(t.clave, plegados.join(QStringLiteral(", ")), t.tabla));
+                const auto tabla =
+                    db().select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                                    .arg(t.clave, plegados.join(QStringLiteral(", ")), t.tabla));
                 const auto indice =
                     db().select(QStringLiteral("SELECT rowid, %1 FROM %2_Pal ORDER BY rowid")
                                     .arg(t.campos.join(QStringLiteral(", ")), t.tabla));
@@ -164,9 +165,9 @@ protected:
             }
         }
         // On both: a search through the index finds what the plain condition finds.
-        for (const QStringList &p : {QStringList{QStringLiteral("GARCIA")},
-                                     QStringList{QStringLiteral("CAMBIADO")},
-                                     QStringList{QStringLiteral("NUEVO")}}) {
+        for (const QStringList &p :
+             {QStringList{QStringLiteral("GARCIA")}, QStringList{QStringLiteral("CAMBIADO")},
+              QStringList{QStringLiteral("NUEVO")}}) {
             const Encontradas e = buscaClientes(p, p.first());
             EXPECT_EQ(e.conIndice, e.sinIndice) << p.first().toStdString();
         }
@@ -298,16 +299,17 @@ TEST_P(BusquedaTest, SinLaExtensionLoDiceYBuscaSinIndice)
     const QString base = QStringLiteral("tramonta_sinext_") + sufijo;
     const QString rol = QStringLiteral("tramonta_rol_") + sufijo;
     db::Database admin(QStringLiteral("ADMIN_SINEXT"));
-    db::Location l = db::Location::postgres(test::TestDb::serverConnection(), QStringLiteral("public"));
+    db::Location l =
+        db::Location::postgres(test::TestDb::serverConnection(), QStringLiteral("public"));
     l.shared = false;
     admin.open(l);
     admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(rol));
     admin.exec(QStringLiteral("CREATE DATABASE %1").arg(base));
     {
         db::Database dueno(QStringLiteral("DUENO_SINEXT"));
-        db::Location d = db::Location::postgres(
-            test::TestDb::serverConnection() + QStringLiteral(" dbname=") + base,
-            QStringLiteral("public"));
+        db::Location d = db::Location::postgres(test::TestDb::serverConnection() +
+                                                    QStringLiteral(" dbname=") + base,
+                                                QStringLiteral("public"));
         d.shared = false;
         dueno.open(d);
         dueno.exec(QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM PUBLIC").arg(base));
@@ -315,32 +317,31 @@ TEST_P(BusquedaTest, SinLaExtensionLoDiceYBuscaSinIndice)
     }
     {
         db::Database oficina(QStringLiteral("OFICINA_SINEXT"));
-        db::Location o = db::Location::postgres(test::TestDb::serverConnection() +
-                                                    QStringLiteral(" dbname=%1 user=%2")
-                                                        .arg(base, rol),
-                                                QStringLiteral("datos"));
+        db::Location o = db::Location::postgres(
+            test::TestDb::serverConnection() + QStringLiteral(" dbname=%1 user=%2").arg(base, rol),
+            QStringLiteral("datos"));
         o.shared = false;
         oficina.open(o);
         oficina.ensureSchema(db::Scope::Data);
         const QString aviso = CreaIndicesPalabras(oficina);
         EXPECT_TRUE(aviso.contains(QStringLiteral("CREATE EXTENSION pg_trgm;")))
             << aviso.toStdString();
-        EXPECT_EQ(oficina.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE "
-                                                "indexname LIKE '%\\_tri'"))
+        EXPECT_EQ(oficina
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE "
+                                             "indexname LIKE '%\\_tri'"))
                       .toInt(),
                   0);
         // The searches answer as before, reading every row.
         oficina.exec(QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) VALUES (1, 'García "
                                     "López'), (2, 'Pérez')"));
         db::Params params;
-        const QString condicion = CondicionPalabrasColumna(
-            db::Dialect::PostgreSQL, QStringLiteral("Cliente"), {QStringLiteral("GARCIA")}, "w",
-            params);
-        EXPECT_EQ(oficina
-                      .scalar(QStringLiteral("SELECT Codigo FROM Cliente WHERE ") + condicion,
-                              params)
-                      .toInt(),
-                  1);
+        const QString condicion =
+            CondicionPalabrasColumna(db::Dialect::PostgreSQL, QStringLiteral("Cliente"),
+                                     {QStringLiteral("GARCIA")}, "w", params);
+        EXPECT_EQ(
+            oficina.scalar(QStringLiteral("SELECT Codigo FROM Cliente WHERE ") + condicion, params)
+                .toInt(),
+            1);
         // Inside a unit of work the refusal leaves it usable.
         db::Transaction t(oficina);
         EXPECT_FALSE(CreaIndicesPalabras(oficina).isEmpty());
