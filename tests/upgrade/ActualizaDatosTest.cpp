@@ -452,8 +452,8 @@ TEST_P(ActualizaDatosTest, TheWordSearchesGainTheirIndex)
             base().exec(QStringLiteral("DROP TABLE IF EXISTS %1_Pal").arg(t.tabla));
         } else {
             for (const QString &c : t.campos)
-                base().exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2_%3_Tri")
-                                .arg(esquema, t.tabla, c));
+                base().exec(
+                    QStringLiteral("DROP INDEX IF EXISTS %1.%2_%3_Tri").arg(esquema, t.tabla, c));
         }
     }
     // Written before the upgrade, with no index to keep.
