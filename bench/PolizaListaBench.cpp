@@ -323,6 +323,11 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
         // Saves with the word index, three rounds of their own codes, then three more once
         // the objects' index is taken away; the median round of each.
+        // As an office's data stands: PostgreSQL's vacuum has taken the load in (the trigram
+        // index's pending entries among it), which would otherwise fall on the first saves.
+        if (app.Base().dialect() == db::Dialect::PostgreSQL)
+            for (const char *t : {"Patrimo", "Poliza"})
+                app.Base().exec(QStringLiteral("VACUUM ANALYZE %1").arg(QLatin1String(t)));
         std::vector<double> con, sin;
         for (int r = 0; r < 3; ++r)
             con.push_back(guardaPolizas(app.Base(), n + 1 + r * kGuardados));

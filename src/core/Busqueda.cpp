@@ -488,6 +488,9 @@ QString creaIndicesTrigramas(db::Database &base, const std::function<void(const 
         if (!tablas.contains(t.tabla.toLower()))
             continue;
         bool avisado = false;
+        // An index per column: the planner costs each for what it holds (one over every
+        // column, read for one of them, was costed as the whole and lost to walking the list's
+        // order, four times as long).
         for (const QString &campo : t.campos) {
             const QString nombre = t.tabla + QLatin1Char('_') + campo + QStringLiteral("_Tri");
             if (hechos.contains(nombre.toLower()))

@@ -33,8 +33,8 @@ QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStr
                                  const QString &prefijo, db::Params &params);
 
 // The columns the word searches look inside, by table, served by an index on both databases:
-// on PostgreSQL a trigram index (pg_trgm, GIN) on each column's ColumnaPalabras, which serves
-// the searches' own LIKE; on SQLite one FTS5 table of trigrams per table (`<tabla>_Pal`, its
+// on PostgreSQL a trigram index (pg_trgm, GIN, `<tabla>_<campo>_Tri`) on each column's
+// ColumnaPalabras, which serves the searches' own LIKE; on SQLite one FTS5 table of trigrams per table (`<tabla>_Pal`, its
 // row id the table's key) over the columns' folded texts, kept in step by triggers in the
 // transaction that writes the rows.
 struct TablaPalabras
