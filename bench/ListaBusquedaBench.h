@@ -7,13 +7,17 @@
 #include "ComunBench.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ProgramStyle.h"
 #include "ui/FormVenLista.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -287,6 +291,27 @@ inline double accionLista(const char *nombre, const char *etiqueta, db::Database
     std::printf("%s: %s sends %d statements\n", nombre, etiqueta, s.cuantas());
     s.planes(nombre, etiqueta);
     return ms;
+}
+
+// The main of a list bench: the windows offscreen, painted as the program paints, no box
+// waiting for a user (a search without rows says so); `ejecuta` on each database (enCadaBase)
+// over `porDefecto` rows, or TRAMONTA_BENCH_ROWS.
+using EjecutaLista =
+    std::function<void(const char *nombre, const db::Location &datos, const db::Location &privado,
+                       const QString &carpeta, int filas)>;
+inline int mainLista(int argc, char **argv, int porDefecto, const EjecutaLista &ejecuta)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    ui::setProgramStyle();
+    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
+    const int n = filas(porDefecto);
+    QTemporaryDir dir;
+    enCadaBase(dir.path(),
+               [&](const char *nombre, const db::Location &datos, const db::Location &privado,
+                   const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
+    return 0;
 }
 
 } // namespace bench

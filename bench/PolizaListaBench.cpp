@@ -346,16 +346,5 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    ui::setProgramStyle(); // as the program paints
-    // No box may wait for a user (a search without rows says so).
-    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
-    const int n = bench::filas(1000000);
-    QTemporaryDir dir;
-    bench::enCadaBase(
-        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
-                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
-    return 0;
+    return bench::mainLista(argc, argv, 1000000, ejecuta);
 }
