@@ -247,7 +247,7 @@ private:
 // Every word of the text in each field of a group, or the whole text at the start of
 // prefijos or inside contienen: "WHERE (words in A) OR (words in B) OR C LIKE ...", every
 // side compared through the search fold (TextoBusqueda/ColumnaBusqueda). The whole
-// condition is first narrowed to the rows the word index finds, where it serves every part
+// condition is first narrowed to the rows the word index finds, where it serves all of them
 // (AcotaPalabras; tabla is the table of the alias mas).
 struct PalabrasLista
 {
