@@ -15,7 +15,8 @@ struct Cliente
     const char *nombre, *marca, *nif, *email;
 };
 
-// Names with accents, quotes, wildcards, words at either end, and one without a name.
+// Names with accents, quotes, wildcards, a backslash, words at either end, and one without a
+// name.
 const Cliente kClientes[] = {
     {1, "García López, José", "Ferretería El Clavo", "12345678Z", "jose@correo.es"},
     {2, "GARCIA LOPEZ JOSE", nullptr, "87654321X", nullptr},
@@ -25,7 +26,8 @@ const Cliente kClientes[] = {
     {6, "O'Brien Patrick", "O'BRIEN", "X1234567L", "ob@correo.ie"},
     {7, "Ab", "Zapatería del Sol", nullptr, nullptr},
     {8, nullptr, "Sin nombre", "33333333P", nullptr},
-    {9, "Lopezgarcía Ana", nullptr, nullptr, "ana.lopez@correo.es"}};
+    {9, "Lopezgarcía Ana", nullptr, nullptr, "ana.lopez@correo.es"},
+    {10, "Barra\\Invertida", nullptr, nullptr, nullptr}};
 
 class BusquedaTest : public test::DbTest
 {
@@ -207,7 +209,8 @@ TEST_P(BusquedaTest, ElIndiceEncuentraLoQueLaCondicionSola)
         {"comienzo del NIF", {"123"}, "12345", {1}, true},
         {"dentro del correo, acentos plegados", {"NUÑEZ.ES"}, "NUÑEZ.ES", {3}, true},
         {"dentro del correo", {"CORREO.IE"}, "CORREO.IE", {6}, true},
-        {"una letra", {"A"}, "A", {1, 2, 3, 5, 6, 7, 9}, false},
+        {"barra invertida tomada como tal", {"A\\I"}, "A\\I", {10}, true},
+        {"una letra", {"A"}, "A", {1, 2, 3, 5, 6, 7, 9, 10}, false},
         {"dos letras", {"AB"}, "AB", {7}, false},
         {"dos letras y una palabra", {"DE", "FUENTE"}, "DE FUENTE", {5}, true},
         {"ninguna coincidencia", {"XYZZY"}, "XYZZY", {}, true},
