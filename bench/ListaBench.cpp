@@ -5,6 +5,7 @@
 // connection text. The window runs offscreen.
 
 #include "AppBench.h"
+#include "ListaBusquedaBench.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -95,22 +96,7 @@ double mide(const std::function<void()> &preparar, const std::function<void()> &
     return mediana(t);
 }
 
-// The rows the grid shows on screen, read cell by cell as it paints them.
-int leeVisibles(ui::DBGrid &g)
-{
-    QAbstractItemModel *m = g.model();
-    const int primera = std::max(0, g.rowAt(0));
-    int ultima = g.rowAt(g.viewport()->height() - 1);
-    if (ultima < 0)
-        ultima = m->rowCount() - 1;
-    int n = 0;
-    for (int r = primera; r <= ultima; ++r, ++n)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QVariant v = m->data(m->index(r, c));
-            Q_UNUSED(v);
-        }
-    return n;
-}
+using bench::leeVisibles;
 
 int leeCrudo(db::Database &b, const QString &orden)
 {

@@ -1,16 +1,24 @@
 #pragma once
 // What the policy and claim list benches share: the statements a list action sends, counted,
-// and on PostgreSQL their plans (EXPLAIN ANALYZE with the values as the program binds them,
-// planned for those values and planned without them) when TRAMONTA_BENCH_PLANES is set.
+// and their plans (on SQLite EXPLAIN QUERY PLAN; on PostgreSQL EXPLAIN ANALYZE with the values as
+// the program binds them, planned for those values and planned without them) when
+// TRAMONTA_BENCH_PLANES is set.
 
 #include "ComunBench.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ProgramStyle.h"
 #include "ui/FormVenLista.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -42,6 +50,45 @@ inline int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &sql,
     return n;
 }
 
+// A word search's statement as it was sent before its index, read raw once for one page: on
+// SQLite without the narrowing to the rows the word index finds, on PostgreSQL with the trigram
+// indexes dropped inside a transaction that is rolled back afterwards. The rows read.
+inline int leeSinIndice(db::Database &b, QString sql, const db::Params &params, int columnas)
+{
+    static const QRegularExpression acota(QStringLiteral(
+        "[\\w.]+ IN \\(SELECT rowid FROM \\w+_Pal WHERE \\w+_Pal MATCH :\\w+\\) AND "));
+    const bool pg = b.dialect() == db::Dialect::PostgreSQL;
+    QSqlQuery q(b.connection());
+    q.setForwardOnly(true);
+    if (pg) {
+        if (!q.exec(QStringLiteral("BEGIN")))
+            falla("sin indice");
+        QStringList indices;
+        q.exec(QStringLiteral("SELECT schemaname || '.' || indexname FROM pg_indexes WHERE "
+                              "indexname LIKE '%\\_tri' AND schemaname = '%1'")
+                   .arg(b.schemaName().toLower()));
+        while (q.next())
+            indices << q.value(0).toString();
+        for (const QString &i : indices)
+            if (!q.exec(QStringLiteral("DROP INDEX %1").arg(i)))
+                falla("sin indice");
+    } else {
+        sql.remove(acota);
+    }
+    if (!q.prepare(sql))
+        falla("consulta sin indice");
+    for (const auto &p : params)
+        if (sql.contains(QLatin1Char(':') + p.first))
+            q.bindValue(QLatin1Char(':') + p.first, p.second);
+    if (!q.exec())
+        falla("consulta sin indice");
+    const int n = recorreFilas(q, columnas);
+    q.finish();
+    if (pg)
+        q.exec(QStringLiteral("ROLLBACK"));
+    return n;
+}
+
 // The statements a database runs while alive.
 class Sentencias
 {
@@ -61,9 +108,23 @@ public:
     void planes(const char *nombre, const char *accion)
     {
         m_b.setTrace({});
-        if (m_b.dialect() != db::Dialect::PostgreSQL ||
-            qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_PLANES"))
+        if (qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_PLANES"))
             return;
+        if (m_b.dialect() == db::Dialect::SQLite) {
+            for (const auto &[sql, params] : m_lista) {
+                QSqlQuery q(m_b.connection());
+                q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+                for (const auto &p : params)
+                    q.bindValue(p.first.startsWith(QLatin1Char(':')) ? p.first
+                                                                     : QLatin1Char(':') + p.first,
+                                p.second);
+                std::printf("%s: %s sends: %s\n", nombre, accion, qPrintable(sql));
+                if (q.exec())
+                    while (q.next())
+                        std::printf("  %s\n", qPrintable(q.value(3).toString()));
+            }
+            return;
+        }
         for (const auto &[sql, params] : m_lista)
             if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 explica(nombre, accion, sql, params);
@@ -147,6 +208,59 @@ private:
 // How a bench times an action (a median or the best of several runs).
 using MideMs = std::function<double(const std::function<void()> &)>;
 
+inline double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median of `veces` runs (more with TRAMONTA_BENCH_VECES, for a profile), in ms.
+inline double mideMediana(int veces, const std::function<void()> &f)
+{
+    std::vector<double> t;
+    veces = std::max(veces, qEnvironmentVariableIntValue("TRAMONTA_BENCH_VECES"));
+    for (int i = 0; i < veces; ++i) {
+        QElapsedTimer reloj;
+        reloj.start();
+        f();
+        t.push_back(double(reloj.nsecsElapsed()) / 1e6);
+    }
+    return mediana(t);
+}
+
+// One run, in ms.
+inline double mideUnaVez(const std::function<void()> &f)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    f();
+    return double(reloj.nsecsElapsed()) / 1e6;
+}
+
+// What the window does before its rows are on screen.
+inline void procesaEventos()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The rows a list's grid shows, read cell by cell as it paints them.
+inline int leeVisibles(ui::DBGrid &g)
+{
+    QAbstractItemModel *m = g.model();
+    const int primera = std::max(0, g.rowAt(0));
+    int ultima = g.rowAt(g.viewport()->height() - 1);
+    if (ultima < 0)
+        ultima = m->rowCount() - 1;
+    int n = 0;
+    for (int r = primera; r <= ultima; ++r, ++n)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QVariant v = m->data(m->index(r, c));
+            Q_UNUSED(v);
+        }
+    return n;
+}
+
 // One action of a list window until its rows are on screen, timed by `mide`: from the mode
 // `desde` (a search mode, so that "(Todos)" opens anew), "(Todos)" when `texto` is empty,
 // otherwise the search of `texto` in that mode. Then the action once more with the statements
@@ -177,6 +291,27 @@ inline double accionLista(const char *nombre, const char *etiqueta, db::Database
     std::printf("%s: %s sends %d statements\n", nombre, etiqueta, s.cuantas());
     s.planes(nombre, etiqueta);
     return ms;
+}
+
+// The main of a list bench: the windows offscreen, painted as the program paints, no box
+// waiting for a user (a search without rows says so); `ejecuta` on each database (enCadaBase)
+// over `porDefecto` rows, or TRAMONTA_BENCH_ROWS.
+using EjecutaLista =
+    std::function<void(const char *nombre, const db::Location &datos, const db::Location &privado,
+                       const QString &carpeta, int filas)>;
+inline int mainLista(int argc, char **argv, int porDefecto, const EjecutaLista &ejecuta)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    ui::setProgramStyle();
+    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
+    const int n = filas(porDefecto);
+    QTemporaryDir dir;
+    enCadaBase(dir.path(),
+               [&](const char *nombre, const db::Location &datos, const db::Location &privado,
+                   const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
+    return 0;
 }
 
 } // namespace bench

@@ -2,8 +2,9 @@
 // screen, a search by policy number (a prefix of the number, which the whole number also
 // compares with the internal code), one by the start of a plate and word searches in the
 // holder's name and the insured object, each beside the raw query of the statement the list
-// sends, reading the same 50 rows in the same run, printed as ratios; the raw query of the
-// statement with every name joined as well. The same actions over one screen of rows first:
+// sends, reading the same 50 rows in the same run, printed as ratios (and a word search beside
+// its statement as sent before the word index, which reads every row of its table); the raw query
+// of the statement with every name joined as well. The same actions over one screen of rows first:
 // what the table's size adds to each is printed beside twice the raw query. Each action's
 // statements are counted (and their PostgreSQL plans printed when TRAMONTA_BENCH_PLANES is
 // set). SQLite always; PostgreSQL as well when TRAMONTA_TEST_PG holds a connection text. The
@@ -76,63 +77,35 @@ void llena(db::Database &b, int n)
             b.exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(t)));
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::leeVisibles;
+using bench::mediana;
 
 double mide(const std::function<void()> &f)
 {
-    std::vector<double> t;
-    // TRAMONTA_BENCH_VECES: more runs of each, for a profile.
-    static const int veces = std::max(kVeces, qEnvironmentVariableIntValue("TRAMONTA_BENCH_VECES"));
-    for (int i = 0; i < veces; ++i) {
-        QElapsedTimer reloj;
-        reloj.start();
-        f();
-        t.push_back(double(reloj.nsecsElapsed()) / 1e6);
-    }
-    return mediana(t);
+    return bench::mideMediana(kVeces, f);
 }
 
 void procesa()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-// The rows the grid shows, read cell by cell as it paints them.
-int leeVisibles(ui::DBGrid &g)
-{
-    QAbstractItemModel *m = g.model();
-    const int primera = std::max(0, g.rowAt(0));
-    int ultima = g.rowAt(g.viewport()->height() - 1);
-    if (ultima < 0)
-        ultima = m->rowCount() - 1;
-    int n = 0;
-    for (int r = primera; r <= ultima; ++r, ++n)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QVariant v = m->data(m->index(r, c));
-            Q_UNUSED(v);
-        }
-    return n;
+    bench::procesaEventos();
 }
 
 // The list's own statement read raw for one page (bench::leeCrudo): the one it sends in its own
 // order (on PostgreSQL with the names it only shows looked up by row), or (`unida`) the one
 // with every name joined, which a sort by a name sends.
 using bench::Preparadas;
-int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
-             const db::Params &params, bool unida = false)
+QString sentencia(db::Database &b, const QString &where, bool unida = false)
 {
     const DeclaracionLista &d = DeclaracionPolizaLista();
     const bool porFila = !unida && b.dialect() == db::Dialect::PostgreSQL;
-    return bench::leeCrudo(
-        preparadas, b,
-        (porFila ? d.consultaPagina : d.consulta) + QLatin1Char(' ') + where +
-            QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina),
-        params, 18);
+    return (porFila ? d.consultaPagina : d.consulta) + QLatin1Char(' ') + where +
+           QStringLiteral(" ORDER BY mas.Poliza, mas.Codigo LIMIT %1").arg(kPagina);
+}
+
+int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &where,
+             const db::Params &params, bool unida = false)
+{
+    return bench::leeCrudo(preparadas, b, sentencia(b, where, unida), params, 18);
 }
 
 // The condition the list's mode `titulo` makes of `texto`.
@@ -142,6 +115,60 @@ QString condicion(const QString &titulo, const QString &texto, db::Params &param
         if (m.titulo == titulo)
             return m.condicion(texto, params);
     bench::falla("modo");
+}
+
+// Saving a policy with its insured object as the windows do, each save its own transaction
+// (the object and the policy inserted, then the object's description and address changed):
+// the mean time of one save, from code `desde` on.
+constexpr int kGuardados = 100;
+double guardaPolizas(db::Database &b, int desde)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int i = 0; i < kGuardados; ++i) {
+        const int codigo = desde + i;
+        const db::Params p{{QStringLiteral("c"), codigo},
+                           {QStringLiteral("t"), QStringLiteral("Vivienda de %1").arg(codigo)},
+                           {QStringLiteral("d"), QStringLiteral("Calle Mayor %1").arg(codigo)},
+                           {QStringLiteral("m"), QStringLiteral("%1XYZ").arg(codigo)},
+                           {QStringLiteral("n"), QStringLiteral("N%1").arg(codigo)}};
+        {
+            db::Transaction t(b);
+            b.exec(QStringLiteral("INSERT INTO Patrimo (IDPatrimonio, IDCliente, Patrimonio, "
+                                  "Descripcion, MatRef, Direccion) VALUES (:c, 1, :t, :t, :m, "
+                                  ":d)"),
+                   p);
+            b.exec(QStringLiteral("INSERT INTO Poliza (Codigo, Poliza, Clase, Compania, Tomador, "
+                                  "IDPatrimonio, Sit) VALUES (:c, :n, 'I', 1, 1, :c, 'V')"),
+                   {p[0], p[4]});
+            t.commit();
+        }
+        db::Transaction t(b);
+        b.exec(QStringLiteral("UPDATE Patrimo SET Patrimonio = :t, Direccion = :d WHERE "
+                              "IDPatrimonio = :c"),
+               {p[0],
+                {QStringLiteral("t"), QStringLiteral("Local de %1").arg(codigo)},
+                {QStringLiteral("d"), QStringLiteral("Plaza Nueva %1").arg(codigo)}});
+        t.commit();
+    }
+    return double(reloj.nsecsElapsed()) / 1e6 / kGuardados;
+}
+
+// Takes the word index of the insured objects away: on SQLite its triggers, on PostgreSQL its
+// trigram indexes.
+void quitaIndicePalabras(db::Database &b)
+{
+    if (b.dialect() == db::Dialect::SQLite) {
+        for (const char *t : {"Patrimo_Pal_i", "Patrimo_Pal_u", "Patrimo_Pal_d"})
+            b.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+        return;
+    }
+    for (const auto &f : b.select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE "
+                                                 "schemaname = :s AND indexname LIKE "
+                                                 "'patrimo\\_%\\_tri'"),
+                                  {{QStringLiteral("s"), b.schemaName().toLower()}})
+                             .rows)
+        b.exec(QStringLiteral("DROP INDEX %1.%2").arg(b.schemaName(), f[0].toString()));
 }
 
 void ejecuta(const char *nombre, const db::Location &datos, const db::Location &privado,
@@ -247,24 +274,22 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
         std::fflush(stdout);
 
         // A plate's beginning (every object whose reference starts with 100050: 11 of them), in
-        // upper case on both sides, and word searches, which read every row of the table they
-        // search (the holder's name, the insured object's description), each against the
-        // same statement read raw.
+        // upper case on both sides, and word searches, served by the word index (on SQLite the
+        // rows its FTS5 table finds, on PostgreSQL the trigram indexes), each against the same
+        // statement read raw and against the statement as it was sent before the index, which
+        // reads every row of the table it searches (timed once).
         struct Busqueda
         {
             const char *etiqueta, *modo, *texto;
-            bool unaVez = true; // a word search reads every row of its table: timed once
+            bool palabras = true;
         };
-        const Busqueda busquedas[] = {{"plate search", "Matrícula/Referencia", "100050", false},
-                                      {"holder's words", "Tomador", "cliente 4711"},
-                                      {"object's words", "Riesgo asegurado", "riesgo 99999"},
-                                      {"object's word", "Riesgo asegurado", "99999"}};
-        const bench::MideMs unaVez = [](const std::function<void()> &f) {
-            QElapsedTimer reloj;
-            reloj.start();
-            f();
-            return double(reloj.nsecsElapsed()) / 1e6;
-        };
+        const Busqueda busquedas[] = {
+            {"plate search", "Matrícula/Referencia", "100050", false},
+            {"holder's words", "Tomador", "cliente 4711"},
+            {"object's words", "Riesgo asegurado", "riesgo 99999"},
+            {"object's word", "Riesgo asegurado", "99999"},
+            {"object's address", "Dirección riesgo asegurado", "calle 299"}};
+        const bench::MideMs unaVez = bench::mideUnaVez;
         for (const Busqueda &b : busquedas) {
             const QString modo = QString::fromUtf8(b.modo), buscado = QString::fromUtf8(b.texto);
             TFormVenLista lista(DeclaracionPolizaLista());
@@ -272,17 +297,48 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             lista.show();
             procesa();
             int vistas = 0;
-            const bench::MideMs medida = b.unaVez ? unaVez : bench::MideMs(mide);
             const double busca = bench::accionLista(nombre, b.etiqueta, app.Base(), lista, modo,
-                                                    buscado, medida, procesa, leeVisibles, &vistas);
+                                                    buscado, mide, procesa, leeVisibles, &vistas);
             db::Params params;
             const QString donde = condicion(modo, buscado, params);
-            const double cruda = medida([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            if (!b.palabras) {
+                std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
+                            "%.2fx\n",
+                            nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda);
+                std::fflush(stdout);
+                continue;
+            }
+            int filasPlano = 0;
+            const double plano = unaVez([&] {
+                filasPlano =
+                    bench::leeSinIndice(app.Base(), sentencia(app.Base(), donde), params, 18);
+            });
             std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
-                        "%.2fx\n",
-                        nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda);
+                        "%.2fx; without the index %.2f ms (%d rows)\n",
+                        nombre, b.etiqueta, b.texto, vistas, busca, cruda, busca / cruda, plano,
+                        filasPlano);
             std::fflush(stdout);
         }
+
+        // Saves with the word index, three rounds of their own codes, then three more once
+        // the objects' index is taken away; the median round of each.
+        // As an office's data stands: PostgreSQL's vacuum has taken the load in (the trigram
+        // index's pending entries among it), which would otherwise fall on the first saves.
+        if (app.Base().dialect() == db::Dialect::PostgreSQL)
+            for (const char *t : {"Patrimo", "Poliza"})
+                app.Base().exec(QStringLiteral("VACUUM ANALYZE %1").arg(QLatin1String(t)));
+        std::vector<double> con, sin;
+        for (int r = 0; r < 3; ++r)
+            con.push_back(guardaPolizas(app.Base(), n + 1 + r * kGuardados));
+        quitaIndicePalabras(app.Base());
+        for (int r = 3; r < 6; ++r)
+            sin.push_back(guardaPolizas(app.Base(), n + 1 + r * kGuardados));
+        const double conIndice = mediana(con), sinIndice = mediana(sin);
+        std::printf("%s: saving a policy with its object: %.2f ms with the word index, %.2f ms "
+                    "without, ratio %.2fx\n",
+                    nombre, conIndice, sinIndice, conIndice / sinIndice);
+        std::fflush(stdout);
     }
 }
 
@@ -290,16 +346,5 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    ui::setProgramStyle(); // as the program paints
-    // No box may wait for a user (a search without rows says so).
-    ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
-    const int n = bench::filas(1000000);
-    QTemporaryDir dir;
-    bench::enCadaBase(
-        dir.path(), [n](const char *nombre, const db::Location &datos, const db::Location &privado,
-                        const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });
-    return 0;
+    return bench::mainLista(argc, argv, 1000000, ejecuta);
 }

@@ -47,7 +47,8 @@ int creaDemo(const QString &carpeta)
     const QString dirDatos = QDir(carpeta).absoluteFilePath(QStringLiteral("Datos"));
     const bool existia = QDir(dirDatos).exists();
     try {
-        CreaDirectorioDatos(dirDatos, datos);
+        if (const QString aviso = CreaDirectorioDatos(dirDatos, datos); !aviso.isEmpty())
+            QTextStream(stderr) << aviso << "\n";
         // A small made-up portfolio, so that every window has something to show.
         CreaCarteraDemo(dirDatos);
     } catch (const std::exception &) {
@@ -119,7 +120,8 @@ int creaInstalacion(const QStringList &args)
     }
     d.clave = QString::fromStdString(clave);
     try {
-        CreaInstalacionOficina(d);
+        if (const QString aviso = CreaInstalacionOficina(d); !aviso.isEmpty())
+            err << aviso << "\n";
     } catch (const std::exception &) {
         err << "No se ha podido crear la instalación:\n"
             << MensajeExcepcion(std::current_exception()) << "\n";

@@ -99,6 +99,7 @@ QString condicionPoliza(const QString &texto, db::Params &params)
 CondicionLista palabras(const QString &campo)
 {
     PalabrasLista p;
+    p.tabla = QStringLiteral("Siniestr");
     p.grupos = {campo};
     return CondicionPalabrasLista(p);
 }

@@ -1,6 +1,8 @@
 // The list windows of clients and insured objects: searched by words over their names and
 // addresses, or by number, date, state or kind; empty until a search.
 
+#include "clients/ListasClientes.h"
+
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
 #include "clients/FormVenCliGestion.h"
@@ -54,6 +56,7 @@ const DeclaracionLista &clientes()
                       {QStringLiteral("Fax"), QStringLiteral("Fax"), 90},
                       {QStringLiteral("Direccion"), QStringLiteral("Dirección"), 200}};
         PalabrasLista palabras;
+        palabras.tabla = QStringLiteral("Cliente");
         palabras.grupos = {QStringLiteral("mas.Cliente"), QStringLiteral("mas.Marca"),
                            QStringLiteral("mas.Persona"), QStringLiteral("mas.Direccion")};
         palabras.prefijos = {QStringLiteral("mas.Nif"), QStringLiteral("mas.Telefono1"),
@@ -153,6 +156,7 @@ const DeclaracionLista &patrimonios()
                                  ds.FieldByName(QStringLiteral("Direccion")).AsString();
                       }}};
         PalabrasLista objeto;
+        objeto.tabla = QStringLiteral("Patrimo");
         objeto.grupos = {QStringLiteral("mas.Direccion"), QStringLiteral("mas.Patrimonio")};
         objeto.prefijos = {QStringLiteral("mas.MatRef")};
         PalabrasLista personas;
@@ -202,3 +206,13 @@ RegistroLista regCliente("ActionCliente", clientes);
 RegistroLista regPatrimonio("ActionPatrimonioLista", patrimonios);
 
 } // namespace
+
+const DeclaracionLista &DeclaracionClienteLista()
+{
+    return clientes();
+}
+
+const DeclaracionLista &DeclaracionPatrimonioLista()
+{
+    return patrimonios();
+}

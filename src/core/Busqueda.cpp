@@ -2,9 +2,11 @@
 
 #include "core/Dominio.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
 #include "platform/db/SqlHelpers.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -36,17 +38,42 @@ QString ColumnaPalabras(db::Dialect d, const QString &expr)
         return QStringLiteral(
                    "CASE WHEN length(%1) = length(CAST(%1 AS BLOB)) THEN UPPER(%1) ELSE %2 END")
             .arg(expr, ColumnaBusqueda(expr));
-    // The letters the fold changes, as a class: a text without any is its own fold.
-    static const QString cambiadas = [] {
-        QString s;
-        for (char16_t c = 0x80; c < 0xD800; ++c)
-            if (db::foldAccents(QString(QChar(c))) != QString(QChar(c)))
-                s += QChar(c);
-        return s;
-    }();
-    return QStringLiteral("UPPER(LOWER(CASE WHEN %1 ~ '[%2]' THEN %3 ELSE %1 END))")
-        .arg(expr, cambiadas, db::sql::foldAccents(expr));
+    // A function of its own (CreaIndicesPalabras), which tells the planner what the fold
+    // costs: written out, it is costed as a few operators, and the planner walked a list's
+    // order folding every row rather than read the trigram index for the rows a word is in.
+    return QStringLiteral("palabrasbusqueda(%1)").arg(expr);
 }
+
+namespace {
+
+bool intenta(db::Database &base, const QString &sql);
+
+// PostgreSQL: the fold of ColumnaPalabras, in the schema of the data.
+void creaFuncionPalabras(db::Database &base)
+{
+    const QString esquema = base.schemaName();
+    const db::Params p{{QStringLiteral("s"), esquema.toLower()}};
+    const QString existe = QStringLiteral(
+        "SELECT COUNT(*) FROM pg_proc f JOIN pg_namespace n ON n.oid = f.pronamespace WHERE "
+        "f.proname = 'palabrasbusqueda' AND n.nspname = :s");
+    if (base.scalar(existe, p).toInt() > 0)
+        return;
+    // The letters the fold changes, as a class: a text without any is its own fold.
+    QString cambiadas;
+    for (char16_t c = 0x80; c < 0xD800; ++c)
+        if (db::foldAccents(QString(QChar(c))) != QString(QChar(c)))
+            cambiadas += QChar(c);
+    const QString sql =
+        QStringLiteral("CREATE FUNCTION %1.palabrasbusqueda(text) RETURNS text LANGUAGE plpgsql "
+                       "IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $f$ BEGIN RETURN "
+                       "UPPER(LOWER(CASE WHEN $1 ~ '[%2]' THEN %1.sinacentos($1) ELSE $1 END)); "
+                       "END $f$")
+            .arg(esquema, cambiadas);
+    if (!intenta(base, sql) && base.scalar(existe, p).toInt() == 0)
+        base.exec(sql); // refused for a reason of its own, not another program's: say which
+}
+
+} // namespace
 
 namespace {
 
@@ -188,4 +215,380 @@ void CreaIndicesBusqueda(db::Database &base)
         crea(i, "Fin", QStringLiteral("Compania, "), FinalBusqueda(d, campo),
              QStringLiteral("reverse(%1)").arg(campo));
     }
+}
+
+QString LikePalabras(db::Dialect d, const QString &expr, const QString &patron,
+                     const QString &nombre, db::Params &params)
+{
+    if (d == db::Dialect::SQLite) {
+        params.append({nombre, patron});
+        return db::sql::like(expr, nombre);
+    }
+    // An escape string, read the same whatever the server's standard_conforming_strings: its
+    // quotes doubled and its backslashes as well. (A dollar-quoted one would not do: the
+    // driver takes a colon in it for a parameter.)
+    QString s = patron;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("''"));
+    return expr + QStringLiteral(" LIKE E'") + s + QStringLiteral("' ESCAPE '!'");
+}
+
+QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &textos,
+                                 const QString &prefijo, db::Params &params)
+{
+    const QString expr = ColumnaPalabras(d, campo);
+    QStringList partes{campo + QStringLiteral(" IS NOT NULL")};
+    for (int i = 0; i < textos.size(); ++i)
+        partes << LikePalabras(d, expr, db::sql::likeContains(textos[i]),
+                               QStringLiteral("%1%2").arg(prefijo).arg(i), params);
+    return partes.join(QStringLiteral(" AND "));
+}
+
+const QList<TablaPalabras> &TablasPalabras()
+{
+    // The columns the lists and pickers search for words, or by a start no ordinary index
+    // serves (the client's and collaborator's phone numbers and tax number, the object's
+    // plate or reference inside its word search).
+    static const QList<TablaPalabras> tablas{
+        {QStringLiteral("Cliente"),
+         QStringLiteral("Codigo"),
+         {QStringLiteral("Cliente"), QStringLiteral("Marca"), QStringLiteral("Persona"),
+          QStringLiteral("Direccion"), QStringLiteral("Nif"), QStringLiteral("Telefono1"),
+          QStringLiteral("Telefono2"), QStringLiteral("Fax"), QStringLiteral("Movil"),
+          QStringLiteral("Email")}},
+        {QStringLiteral("Patrimo"),
+         QStringLiteral("IDPatrimonio"),
+         {QStringLiteral("Patrimonio"), QStringLiteral("Descripcion"), QStringLiteral("Direccion"),
+          QStringLiteral("MatRef")}},
+        {QStringLiteral("Subagent"),
+         QStringLiteral("Codigo"),
+         {QStringLiteral("Subagente"), QStringLiteral("Marca"), QStringLiteral("Persona"),
+          QStringLiteral("Direccion"), QStringLiteral("Nif"), QStringLiteral("Telefono"),
+          QStringLiteral("Fax"), QStringLiteral("Movil"), QStringLiteral("Email")}},
+        {QStringLiteral("Siniestr"),
+         QStringLiteral("Codigo"),
+         {QStringLiteral("Riesgo"), QStringLiteral("Direccion")}},
+        {QStringLiteral("Entidad"), QStringLiteral("Entidad"), {QStringLiteral("Nombre")}}};
+    return tablas;
+}
+
+namespace {
+
+QString indicePalabras(const TablaPalabras &t)
+{
+    return t.tabla + QStringLiteral("_Pal");
+}
+
+const TablaPalabras *tablaPalabras(const QString &tabla)
+{
+    for (const TablaPalabras &t : TablasPalabras())
+        if (t.tabla.compare(tabla, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+// The texts of a search the index can find: those of three characters or more (no trigram
+// holds a shorter one, which is left to the search's own condition).
+QStringList textosIndice(const PalabrasEnColumna &b)
+{
+    QStringList t;
+    for (const QString &x : b.textos)
+        if (x.toUcs4().size() >= 3 && !t.contains(x))
+            t << x;
+    return t;
+}
+
+// Whether every row holding all of `mas` holds all of `menos` as well: each text of `menos`
+// inside one of `mas` (the whole text typed holds each of its words).
+bool implica(const QStringList &mas, const QStringList &menos)
+{
+    return std::all_of(menos.begin(), menos.end(), [&](const QString &m) {
+        return std::any_of(mas.begin(), mas.end(), [&](const QString &x) { return x.contains(m); });
+    });
+}
+
+QString frase(const QString &texto)
+{
+    QString f = texto;
+    f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + f + QLatin1Char('"');
+}
+
+} // namespace
+
+QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
+                      const QList<PalabrasEnColumna> &busquedas, db::Params &params,
+                      const QString &nombre)
+{
+    if (d != db::Dialect::SQLite || busquedas.isEmpty())
+        return {};
+    // A row the index finds: one holding every text of `textos` in its `campos`, together.
+    struct Termino
+    {
+        QStringList campos, textos;
+    };
+    // By alias, in the order first seen: its table and its searches' terms.
+    struct PorAlias
+    {
+        QString alias;
+        const TablaPalabras *tabla;
+        QList<Termino> terminos;
+    };
+    QList<PorAlias> alias;
+    for (const PalabrasEnColumna &b : busquedas) {
+        const qsizetype punto = b.columna.indexOf(QLatin1Char('.'));
+        const QString a = punto < 0 ? QString() : b.columna.left(punto);
+        const QString campo = b.columna.mid(punto + 1);
+        QString tabla;
+        if (a.isEmpty() || a == QLatin1String("mas"))
+            tabla = tablaMas;
+        else if (a == QLatin1String("pat"))
+            tabla = QStringLiteral("Patrimo");
+        else if (a == QLatin1String("cli") || a == QLatin1String("prt"))
+            tabla = QStringLiteral("Cliente");
+        const TablaPalabras *t = tablaPalabras(tabla);
+        if (!t)
+            return {};
+        const auto c = std::find_if(t->campos.begin(), t->campos.end(), [&](const QString &x) {
+            return x.compare(campo, Qt::CaseInsensitive) == 0;
+        });
+        if (c == t->campos.end())
+            return {};
+        // A search the index cannot narrow reads every row: so does the whole disjunction.
+        const QStringList textos = textosIndice(b);
+        if (textos.isEmpty())
+            return {};
+        auto it = std::find_if(alias.begin(), alias.end(),
+                               [&](const PorAlias &p) { return p.alias == a; });
+        if (it == alias.end())
+            it = alias.insert(alias.end(), PorAlias{a, t, {}});
+        // The searches for the same texts make one term over their columns together (every
+        // word in one column, or in another, is found as every word in either).
+        auto mismo = std::find_if(it->terminos.begin(), it->terminos.end(),
+                                  [&](const Termino &x) { return x.textos == textos; });
+        if (mismo == it->terminos.end())
+            it->terminos.append({{*c}, textos});
+        else if (!mismo->campos.contains(*c))
+            mismo->campos << *c;
+    }
+    QStringList partes;
+    for (int i = 0; i < alias.size(); ++i) {
+        PorAlias &p = alias[i];
+        // A term over several columns looks in all of the table's: read with a filter by
+        // column, the index reads the positions of every row a common trigram is in (three
+        // times as long, for a few rows fewer).
+        for (Termino &t : p.terminos)
+            if (t.campos.size() > 1)
+                t.campos = p.tabla->campos;
+        // A term whose texts hold another's, over columns the other covers, finds no row the
+        // other does not (the whole text typed at a number's start, beside its words in the
+        // same columns): the other alone serves both.
+        auto cubre = [](const Termino &k, const Termino &j) {
+            return implica(j.textos, k.textos) &&
+                   std::all_of(j.campos.begin(), j.campos.end(),
+                               [&](const QString &c) { return k.campos.contains(c); });
+        };
+        QStringList terminos;
+        for (int j = 0; j < p.terminos.size(); ++j) {
+            bool cubierto = false;
+            for (int k = 0; k < p.terminos.size() && !cubierto; ++k)
+                cubierto = k != j && cubre(p.terminos[k], p.terminos[j]) &&
+                           (!cubre(p.terminos[j], p.terminos[k]) || k < j);
+            if (cubierto)
+                continue;
+            QStringList frases;
+            for (const QString &t : p.terminos[j].textos)
+                frases << frase(t);
+            const QString todas = frases.join(QStringLiteral(" AND "));
+            terminos
+                << (p.terminos[j].campos.size() == 1
+                        ? QStringLiteral("{%1} : (%2)").arg(p.terminos[j].campos.first(), todas)
+                        : QLatin1Char('(') + todas + QLatin1Char(')'));
+        }
+        const QString param =
+            alias.size() == 1 ? nombre : QStringLiteral("%1%2").arg(nombre).arg(i);
+        params.append({param, terminos.join(QStringLiteral(" OR "))});
+        const QString clave =
+            p.alias.isEmpty() ? p.tabla->clave : p.alias + QLatin1Char('.') + p.tabla->clave;
+        partes << QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)")
+                      .arg(clave, indicePalabras(*p.tabla), param);
+    }
+    return partes.size() == 1
+               ? partes.first()
+               : QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+namespace {
+
+const char *const kAvisoTrigramas =
+    "La base de datos no tiene la extensión pg_trgm y este usuario no puede crearla, así que "
+    "las búsquedas por palabras de las listas funcionan sin índice (más despacio con muchos "
+    "datos). El administrador de la base de datos debe ejecutar en ella:\n\n"
+    "CREATE EXTENSION pg_trgm;\n\n"
+    "Después, Regenerar índices crea los índices de búsqueda por palabras.";
+
+// A statement that may be refused without spoiling the transaction it runs in.
+bool intenta(db::Database &base, const QString &sql)
+{
+    const bool transaccion = base.inTransaction();
+    if (transaccion)
+        base.execUnguarded(QStringLiteral("SAVEPOINT tramonta_palabras"));
+    try {
+        base.execUnguarded(sql);
+    } catch (const db::Error &) {
+        if (transaccion) {
+            base.execUnguarded(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_palabras"));
+            base.execUnguarded(QStringLiteral("RELEASE SAVEPOINT tramonta_palabras"));
+        }
+        return false;
+    }
+    if (transaccion)
+        base.execUnguarded(QStringLiteral("RELEASE SAVEPOINT tramonta_palabras"));
+    return true;
+}
+
+QString esquemaTrigramas(db::Database &base)
+{
+    return base
+        .scalar(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON "
+                               "n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'"))
+        .toString();
+}
+
+QString creaIndicesTrigramas(db::Database &base, const std::function<void(const QString &)> &avance)
+{
+    creaFuncionPalabras(base);
+    QString extension = esquemaTrigramas(base);
+    // In the public schema where there is one, so that it outlives any schema of the data.
+    for (const QString &sql :
+         {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"),
+          QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")}) {
+        if (!extension.isEmpty())
+            break;
+        intenta(base, sql);
+        // Another program may have created it at the same moment.
+        extension = esquemaTrigramas(base);
+    }
+    if (extension.isEmpty())
+        return QString::fromUtf8(kAvisoTrigramas);
+    const QString esquema = base.schemaName();
+    QSet<QString> hechos;
+    for (const auto &f :
+         base.select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :s"),
+                     {{QStringLiteral("s"), esquema.toLower()}})
+             .rows)
+        hechos.insert(f[0].toString());
+    QSet<QString> tablas;
+    for (const auto &f :
+         base.select(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :s"),
+                     {{QStringLiteral("s"), esquema.toLower()}})
+             .rows)
+        tablas.insert(f[0].toString());
+    for (const TablaPalabras &t : TablasPalabras()) {
+        if (!tablas.contains(t.tabla.toLower()))
+            continue;
+        bool avisado = false;
+        // An index per column: the planner costs each for what it holds (one over every
+        // column, read for one of them, was costed as the whole and lost to walking the list's
+        // order, four times as long).
+        for (const QString &campo : t.campos) {
+            const QString nombre = t.tabla + QLatin1Char('_') + campo + QStringLiteral("_Tri");
+            if (hechos.contains(nombre.toLower()))
+                continue;
+            if (avance && !avisado)
+                avance(t.tabla);
+            avisado = true;
+            base.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 USING gin ((%4) "
+                                     "%5.gin_trgm_ops)")
+                          .arg(nombre, esquema, t.tabla,
+                               ColumnaPalabras(db::Dialect::PostgreSQL, campo), extension));
+        }
+    }
+    return {};
+}
+
+void creaIndicesFts(db::Database &base, const std::function<void(const QString &)> &avance)
+{
+    const QString esquema = base.schemaName();
+    for (const TablaPalabras &t : TablasPalabras()) {
+        if (base.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = "
+                                       "'table' AND name = :t COLLATE NOCASE")
+                            .arg(esquema),
+                        {{QStringLiteral("t"), t.tabla}})
+                .toInt() == 0)
+            continue;
+        const QString fts = indicePalabras(t);
+        QStringList plegados, cambiados;
+        for (const QString &c : t.campos) {
+            plegados << ColumnaBusqueda(QStringLiteral("NEW.") + c);
+            cambiados << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(c);
+        }
+        const QString columnas = t.campos.join(QStringLiteral(", "));
+        const QString inserta =
+            QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (NEW.%3, %4);")
+                .arg(fts, columnas, t.clave, plegados.join(QStringLiteral(", ")));
+        const QString borra =
+            QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(fts, t.clave);
+        // name -> statement as SQLite keeps it (without the schema); %S stands for the schema.
+        const QList<QPair<QString, QString>> objetos{
+            {fts,
+             QStringLiteral(
+                 "CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram', columnsize = 0)")
+                 .arg(fts, columnas)},
+            {fts + QStringLiteral("_i"),
+             QStringLiteral("CREATE TRIGGER %S%1_i AFTER INSERT ON %2 BEGIN %3 END")
+                 .arg(fts, t.tabla, inserta)},
+            {fts + QStringLiteral("_u"),
+             QStringLiteral("CREATE TRIGGER %S%1_u AFTER UPDATE OF %2, %3 ON %4 WHEN OLD.%2 IS NOT "
+                            "NEW.%2 OR %5 BEGIN %6 %7 END")
+                 .arg(fts, t.clave, columnas, t.tabla, cambiados.join(QStringLiteral(" OR ")),
+                      borra, inserta)},
+            {fts + QStringLiteral("_d"),
+             QStringLiteral("CREATE TRIGGER %S%1_d AFTER DELETE ON %2 BEGIN %3 END")
+                 .arg(fts, t.tabla, borra)}};
+        QHash<QString, QString> guardados;
+        for (const auto &f : base.select(QStringLiteral("SELECT name, sql FROM %1.sqlite_master "
+                                                        "WHERE name LIKE :n")
+                                             .arg(esquema),
+                                         {{QStringLiteral("n"), fts + QLatin1Char('%')}})
+                                 .rows)
+            guardados.insert(f[0].toString().toLower(),
+                             f[1].toString().replace(esquema + QLatin1Char('.'), QString()));
+        const bool alDia = std::all_of(objetos.begin(), objetos.end(), [&](const auto &o) {
+            return guardados.value(o.first.toLower()) ==
+                   QString(o.second).replace(QStringLiteral("%S"), QString());
+        });
+        if (alDia)
+            continue;
+        // Missing, or made for other columns, or its triggers lost (a table rebuilt drops
+        // them, and rows written since are not in it): made again from the table.
+        if (avance)
+            avance(t.tabla);
+        for (int i = objetos.size() - 1; i >= 1; --i)
+            base.exec(
+                QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(esquema, objetos[i].first));
+        base.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(esquema, fts));
+        base.exec(
+            QString(objetos[0].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+        QStringList viejos;
+        for (const QString &c : t.campos)
+            viejos << ColumnaBusqueda(c);
+        base.exec(
+            QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT %4, %5 FROM %1.%6")
+                .arg(esquema, fts, columnas, t.clave, viejos.join(QStringLiteral(", ")), t.tabla));
+        for (int i = 1; i < objetos.size(); ++i)
+            base.exec(QString(objetos[i].second)
+                          .replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+    }
+}
+
+} // namespace
+
+QString CreaIndicesPalabras(db::Database &base,
+                            const std::function<void(const QString &tabla)> &avance)
+{
+    if (base.dialect() == db::Dialect::PostgreSQL)
+        return creaIndicesTrigramas(base, avance);
+    creaIndicesFts(base, avance);
+    return {};
 }

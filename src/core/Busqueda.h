@@ -5,6 +5,9 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The text typed, as compared.
 QString TextoBusqueda(const QString &texto);
@@ -13,9 +16,60 @@ QString ColumnaBusqueda(const QString &expr);
 // The column for a LIKE with a pattern of the text as compared (a word anywhere in it): the
 // rows ColumnaBusqueda finds, in a form a search that reads every row computes cheaply. The
 // accents' fold was nine tenths of such a scan on PostgreSQL, so only texts it could change go
-// through it (on SQLite an ASCII text only has its case raised). No index is made on this
-// form.
+// through it (on SQLite an ASCII text only has its case raised). On PostgreSQL it is a function
+// made by CreaIndicesPalabras, and the trigram indexes are made on this form.
 QString ColumnaPalabras(db::Dialect d, const QString &expr);
+// "expr LIKE patron" of a search for words (patron written with db::sql::likeContains or
+// likePrefix): on SQLite the pattern is bound as nombre; on PostgreSQL it is written in the
+// statement (an escape string), because only a plan made for the pattern itself reads the trigram
+// index for a rare text: a statement's plan made once for any pattern guesses that a word
+// matches one row in 200 and walks the list's order to fill a page, reading every row when
+// few match.
+QString LikePalabras(db::Dialect d, const QString &expr, const QString &patron,
+                     const QString &nombre, db::Params &params);
+// Every text of textos inside the column (ColumnaPalabras LIKE %text%, each text's own % and _
+// taken literally), the column not null; one parameter per text named prefijo + its index.
+QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &textos,
+                                 const QString &prefijo, db::Params &params);
+
+// The columns the word searches look inside, by table, served by an index on both databases:
+// on PostgreSQL a trigram index (pg_trgm, GIN, `<tabla>_<campo>_Tri`) on each column's
+// ColumnaPalabras, which serves the searches' own LIKE; on SQLite one FTS5 table of trigrams per table (`<tabla>_Pal`, its
+// row id the table's key) over the columns' folded texts, kept in step by triggers in the
+// transaction that writes the rows.
+struct TablaPalabras
+{
+    QString tabla, clave;
+    QStringList campos;
+};
+const QList<TablaPalabras> &TablasPalabras();
+
+// One condition of a word search: every text of textos inside the column (alias.Campo), or,
+// with alComienzo, the one text at its start.
+struct PalabrasEnColumna
+{
+    QString columna;
+    QStringList textos;
+    bool alComienzo = false;
+};
+// On SQLite, the rows of the search's tables that the word index finds for the disjunction of
+// busquedas: "alias.clave IN (...)" (several aliases OR'ed), a superset of the rows the
+// searches' own conditions find, which stay in the statement as the final check. Empty (the
+// plain condition reads every row) on PostgreSQL, whose index serves the condition itself, and
+// when a search has no text of three characters or more or a column has no index. An alias
+// names its table: mas is tablaMas (as is a column without alias), pat Patrimo, cli and prt
+// Cliente. The index's query is bound as nombre.
+QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
+                      const QList<PalabrasEnColumna> &busquedas, db::Params &params,
+                      const QString &nombre);
+
+// The word indexes, made where missing (on SQLite an index found out of step with its table's
+// columns or triggers is made again and refilled). avance, when given, is told each table as
+// its index is made. On PostgreSQL the trigram extension is created when missing; when the
+// database refuses it, no trigram index is made (the searches read every row) and the text
+// returned tells the user what the database's administrator must run; empty otherwise.
+QString CreaIndicesPalabras(db::Database &base,
+                            const std::function<void(const QString &tabla)> &avance = {});
 
 // "The column starts with the text", folded on both sides, as a range by code point: the form
 // an index on the column's fold serves in both dialects (SQLite's LIKE uses no index on an

@@ -82,7 +82,7 @@ QString UsuarioInicial()
     return DatosInstalacion().usuario;
 }
 
-void CreaInstalacionOficina(const DatosOficina &d)
+QString CreaInstalacionOficina(const DatosOficina &d)
 {
     const QString titular = d.titular.trimmed();
     const QString nif = d.nif.trimmed().toUpper();
@@ -150,13 +150,14 @@ void CreaInstalacionOficina(const DatosOficina &d)
         DatosInstalacion datos;
         datos.clave = d.clave;
         datos.nombreTitular = titular;
-        CreaDirectorioDatos(carpeta, datos);
+        const QString aviso = CreaDirectorioDatos(carpeta, datos);
         if (!servidorSms.isEmpty()) {
             TParlex sms(ini);
             sms.Servidor = servidorSms;
             sms.Puerto = puertoSms;
             sms.GuardarServidor();
         }
+        return aviso;
     } catch (...) {
         // Nothing half made stays behind to block the next attempt.
         QFile::remove(ini);

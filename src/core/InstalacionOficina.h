@@ -26,8 +26,9 @@ QString UsoInstalacion();
 
 // Creates the installation, or throws db::Error with a Spanish message and leaves nothing
 // of its own behind. Refuses a folder that already holds an installation and a PostgreSQL
-// schema that already holds tables.
-void CreaInstalacionOficina(const DatosOficina &datos);
+// schema that already holds tables. Returns what the user must be told besides (the word
+// searches' index could not be made), or empty.
+QString CreaInstalacionOficina(const DatosOficina &datos);
 
 // The name of the first user of a new installation.
 QString UsuarioInicial();

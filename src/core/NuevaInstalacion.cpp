@@ -57,16 +57,18 @@ void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion 
     ini.flush();
 }
 
-void PreparaDatos(db::Database &base)
+QString PreparaDatos(db::Database &base)
 {
     db::Transaction t(base);
     base.ensureSchema(db::Scope::Data);
     CreaIndicesBusqueda(base);
+    const QString aviso = CreaIndicesPalabras(base);
     db::runSeeds(base);
     t.commit();
+    return aviso;
 }
 
-void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
+QString CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
 {
     if (datos.clave.isEmpty())
         throw db::Error(QStringLiteral("El primer usuario necesita una contraseña."));
@@ -84,7 +86,7 @@ void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
     ubicacion.shared = false; // a builder's connection: no session
     base.open(ubicacion);
     db::Transaction t(base);
-    PreparaDatos(base);
+    const QString aviso = PreparaDatos(base);
     const bool hayUsuarios =
         base.scalar(QStringLiteral("SELECT Count(*) FROM Usuario")).toInt() > 0;
     if (!hayUsuarios) {
@@ -110,4 +112,5 @@ void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)
         db::runSeeds(base, db::SeedKind::NewData);
     }
     t.commit();
+    return aviso;
 }

@@ -21,13 +21,15 @@ struct DatosInstalacion
 // The seeding step: brings the data database's tables up to the catalog and writes the
 // reference rows every subsystem registered (db::SeedRegistration), in one transaction. A
 // new data directory, the data upgrade and the tests' data directories all go through it.
-void PreparaDatos(db::Database &base);
+// Returns what the user must be told (the word searches' index could not be made), or empty.
+QString PreparaDatos(db::Database &base);
 
 // Creates dirDatos (when missing) with Tramonta.ini, and on its database (SQLite in the
 // folder, or the PostgreSQL server its [BaseDatos] names) the catalog's data tables, the
 // reference rows and the first user. Leaves an existing Tramonta.ini, existing tables and
-// rows as they are. Throws db::Error with a Spanish message on failure.
-void CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos);
+// rows as they are. Throws db::Error with a Spanish message on failure. Returns PreparaDatos'
+// notice for the user, or empty.
+QString CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos);
 
 // Writes the settings of a new installation into an empty or missing Tramonta.ini.
 void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion &datos);

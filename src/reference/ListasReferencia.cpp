@@ -348,6 +348,7 @@ const DeclaracionLista &colaboradores()
                        {QStringLiteral("F"), QStringLiteral("Fija")},
                        {QStringLiteral("G"), QStringLiteral("Grupo")}}}};
         PalabrasLista palabras;
+        palabras.tabla = QStringLiteral("Subagent");
         palabras.grupos = {QStringLiteral("mas.Subagente"), QStringLiteral("mas.Marca"),
                            QStringLiteral("mas.Persona"), QStringLiteral("mas.Direccion")};
         palabras.prefijos = {QStringLiteral("mas.Nif"), QStringLiteral("mas.Telefono"),

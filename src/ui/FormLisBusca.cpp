@@ -38,14 +38,17 @@ int numeroNoCero(const QString &texto)
 QString GrupoPalabras(const QString &campo, const QStringList &palabras, const QString &prefijo,
                       db::Params &params)
 {
-    const QString expr = ColumnaPalabras(DApp->Base().dialect(), campo);
-    QStringList partes{campo + QStringLiteral(" IS NOT NULL")};
-    for (int i = 0; i < palabras.size(); ++i) {
-        const QString nombre = QStringLiteral("%1%2").arg(prefijo).arg(i);
-        partes << db::sql::like(expr, nombre);
-        params.append({nombre, db::sql::likeContains(palabras[i])});
-    }
-    return partes.join(QStringLiteral(" AND "));
+    return CondicionPalabrasColumna(DApp->Base().dialect(), campo, palabras, prefijo, params);
+}
+
+QString GrupoPalabrasIndexado(const QString &tablaMas, const QString &campo,
+                              const QStringList &palabras, const QString &prefijo,
+                              db::Params &params)
+{
+    const QString grupo = GrupoPalabras(campo, palabras, prefijo, params);
+    const QString acota = AcotaPalabras(DApp->Base().dialect(), tablaMas, {{campo, palabras}},
+                                        params, prefijo + QStringLiteral("_i"));
+    return acota.isEmpty() ? grupo : acota + QStringLiteral(" AND ") + grupo;
 }
 
 QStringList PalabrasBusqueda(const QString &texto)
@@ -84,7 +87,8 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
         if (palabras.isEmpty())
             return {};
         QString w = QStringLiteral("WHERE (") +
-                    GrupoPalabras(QStringLiteral("mas.Nombre"), palabras, "w", params) +
+                    GrupoPalabrasIndexado(QStringLiteral("Entidad"), QStringLiteral("mas.Nombre"),
+                                          palabras, "w", params) +
                     QStringLiteral(")");
         if (numero != 0) {
             w += QStringLiteral(" OR mas.Entidad = :codigo");
@@ -100,8 +104,9 @@ QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QSt
     // index and each word search reads only its own table: an OR over the joined rows reads
     // every row and folds both texts of each.
     const QString descripcion =
-        GrupoPalabras(QStringLiteral("pat.Descripcion"), palabras, "wp", params);
-    const QString cliente = GrupoPalabras(QStringLiteral("cli.Cliente"), palabras, "wc", params);
+        GrupoPalabrasIndexado(QString(), QStringLiteral("pat.Descripcion"), palabras, "wp", params);
+    const QString cliente =
+        GrupoPalabrasIndexado(QString(), QStringLiteral("cli.Cliente"), palabras, "wc", params);
     QStringList claves;
     if (tipo == BusquedaPalabras::Polizas) {
         claves << QStringLiteral("SELECT p.Codigo FROM Poliza p WHERE ") +

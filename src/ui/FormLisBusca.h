@@ -68,6 +68,11 @@ QStringList PalabrasBusqueda(const QString &texto);
 // that an outer-joined table is read first rather than after joining every row of the list.
 QString GrupoPalabras(const QString &campo, const QStringList &palabras, const QString &prefijo,
                       db::Params &params);
+// The same, first narrowed to the rows the word index finds (AcotaPalabras) where it serves the
+// words; tablaMas is the table of the alias mas.
+QString GrupoPalabrasIndexado(const QString &tablaMas, const QString &campo,
+                              const QStringList &palabras, const QString &prefijo,
+                              db::Params &params);
 // The WHERE clause of a word search and its parameters; empty when the text has no word.
 QString CondicionPalabras(BusquedaPalabras tipo, const QString &texto, const QString &extra,
                           db::Params &params);

@@ -1026,22 +1026,41 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
                           GrupoPalabras(campo, palabras,
                                         QStringLiteral("w%1_").arg(n++), params) +
                           QLatin1Char(')');
-        if (!p.prefijos.isEmpty())
-            params.append({QStringLiteral("inicio"), db::sql::likePrefix(entero)});
+        // Each parameter once, however many columns compare with it.
+        db::Params unaVez;
+        auto compara = [&](const QString &campo, const QString &patron, const QString &nombre) {
+            db::Params p;
+            partes << LikePalabras(d, ColumnaPalabras(d, campo), patron, nombre, p);
+            for (const auto &x : p)
+                if (!unaVez.contains(x))
+                    unaVez.append(x);
+        };
         for (const QString &campo : p.prefijos)
-            partes << db::sql::like(ColumnaPalabras(d, campo), QStringLiteral("inicio"));
-        if (!p.contienen.isEmpty())
-            params.append({QStringLiteral("dentro"), db::sql::likeContains(entero)});
+            compara(campo, db::sql::likePrefix(entero), QStringLiteral("inicio"));
         for (const QString &campo : p.contienen)
-            partes << db::sql::like(ColumnaPalabras(d, campo), QStringLiteral("dentro"));
-        return QStringLiteral("WHERE ") + partes.join(QStringLiteral(" OR "));
+            compara(campo, db::sql::likeContains(entero), QStringLiteral("dentro"));
+        params.append(unaVez);
+        QList<PalabrasEnColumna> indexadas;
+        for (const QString &campo : p.grupos)
+            indexadas.append({campo, palabras});
+        for (const QString &campo : p.prefijos)
+            indexadas.append({campo, {entero}, true});
+        for (const QString &campo : p.contienen)
+            indexadas.append({campo, {entero}});
+        const QString acota =
+            AcotaPalabras(d, p.tabla, indexadas, params, QStringLiteral("indice"));
+        const QString todas = partes.join(QStringLiteral(" OR "));
+        return QStringLiteral("WHERE ") +
+               (acota.isEmpty() ? todas
+                                : acota + QStringLiteral(" AND (") + todas + QLatin1Char(')'));
     };
 }
 
-CondicionLista CondicionPalabrasCampo(const QString &campo)
+CondicionLista CondicionPalabrasCampo(const QString &campo, const QString &tabla)
 {
     PalabrasLista p;
     p.grupos = {campo};
+    p.tabla = tabla;
     return CondicionPalabrasLista(p);
 }
 

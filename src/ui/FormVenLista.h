@@ -257,15 +257,19 @@ private:
 
 // Every word of the text in each field of a group, or the whole text at the start of
 // prefijos or inside contienen: "WHERE (words in A) OR (words in B) OR C LIKE ...", every
-// side compared through the search fold (TextoBusqueda/ColumnaBusqueda).
+// side compared through the search fold (TextoBusqueda/ColumnaBusqueda). The whole
+// condition is first narrowed to the rows the word index finds, where it serves all of them
+// (AcotaPalabras; tabla is the table of the alias mas).
 struct PalabrasLista
 {
     QStringList grupos, prefijos, contienen;
+    QString tabla;
 };
 CondicionLista CondicionPalabrasLista(const PalabrasLista &p);
 // Every word of the text in one column, accents folded on both sides ("garcía" and "GARCIA"
 // find "García").
-CondicionLista CondicionPalabrasCampo(const QString &campo);
+// tabla: that of the alias mas, when the column is one of it.
+CondicionLista CondicionPalabrasCampo(const QString &campo, const QString &tabla = QString());
 // "WHERE expr LIKE text%": the column starts with the text; with mayusculas, expr is a column
 // and both sides are compared in upper case, as a range an index on UPPER(column) serves.
 CondicionLista CondicionPrefijoLista(const QString &expr, bool mayusculas);

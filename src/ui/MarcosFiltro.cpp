@@ -51,9 +51,16 @@ db::ResultSet BuscaCodigoNombre(const QString &tabla, const QString &campoCodigo
         params.append(
             {QStringLiteral("codigo"), comoTexto ? QVariant(texto.trimmed()) : QVariant(numero)});
     } else {
+        // The name contains the text: on the word index where the table has one.
+        const db::Dialect d = DApp->Base().dialect();
+        const QString buscado = TextoBusqueda(texto);
+        const QString condicion =
+            LikePalabras(d, ColumnaPalabras(d, campoNombre), db::sql::likeContains(buscado),
+                         QStringLiteral("texto"), params);
+        const QString acota =
+            AcotaPalabras(d, tabla, {{campoNombre, {buscado}}}, params, QStringLiteral("indice"));
         sql += QStringLiteral("WHERE ") +
-               db::sql::like(ColumnaBusqueda(campoNombre), QStringLiteral("texto"));
-        params.append({QStringLiteral("texto"), db::sql::likeContains(TextoBusqueda(texto))});
+               (acota.isEmpty() ? condicion : acota + QStringLiteral(" AND ") + condicion);
     }
     return DApp->Base().select(sql, params);
 }

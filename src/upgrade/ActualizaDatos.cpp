@@ -137,7 +137,7 @@ const QStringList &TActualizaDatos::Pasos()
         QStringLiteral("8.25"), QStringLiteral("8.27"), QStringLiteral("8.28"),
         QStringLiteral("8.32"), QStringLiteral("8.33"), QStringLiteral("8.34"),
         QStringLiteral("8.35"), QStringLiteral("8.36"), QStringLiteral("8.37"),
-        QStringLiteral("8.38"), QStringLiteral("8.39")};
+        QStringLiteral("8.38"), QStringLiteral("8.39"), QStringLiteral("8.40")};
     return p;
 }
 
@@ -207,6 +207,7 @@ void TActualizaDatos::Ejecuta(const QString &version)
 {
     Anotaciones.clear();
     Errores.clear();
+    Avisos.clear();
     m_carpetaCopia.clear();
     try {
         ejecutaPasos(version);
@@ -249,7 +250,8 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         {"8.36", &TActualizaDatos::paso836},
         {"8.37", &TActualizaDatos::paso837},
         {"8.38", &TActualizaDatos::paso838},
-        {"8.39", &TActualizaDatos::paso839}};
+        {"8.39", &TActualizaDatos::paso839},
+        {"8.40", &TActualizaDatos::paso840}};
     for (const auto &[numero, trabajo] : trabajos) {
         const QString paso = QString::fromLatin1(numero);
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
@@ -273,7 +275,7 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
     if (Errores.isEmpty() &&
         NumeroVersion(ini.readString(aplicacion, QStringLiteral("VersionBD"))) >=
             NumeroVersion(Pasos().last()))
-        PreparaDatos(*m_base);
+        avisa(PreparaDatos(*m_base));
 }
 
 void TActualizaDatos::escribeFicheros()
@@ -561,6 +563,27 @@ void TActualizaDatos::paso839()
     texto(QStringLiteral("Actualizar índices de búsqueda."));
     CreaIndicesBusqueda(*m_base);
     avanza(QStringLiteral("Poliza, añadir índice de búsqueda por número de póliza"));
+}
+
+// Step 8.40: the indexes that serve the lists' and pickers' searches for words inside a text.
+void TActualizaDatos::paso840()
+{
+    maximo(int(TablasPalabras().size()));
+    texto(QStringLiteral("Actualizar índices de búsqueda por palabras."));
+    avisa(CreaIndicesPalabras(*m_base, [this](const QString &tabla) {
+        texto(QStringLiteral("Crear índice de búsqueda por palabras de %1.").arg(tabla));
+        avanza(QStringLiteral("%1, añadir índice de búsqueda por palabras").arg(tabla));
+    }));
+    m_posicion = m_maximo - 1;
+    avanza(QStringLiteral("Índices de búsqueda por palabras"));
+}
+
+void TActualizaDatos::avisa(const QString &aviso)
+{
+    if (aviso.isEmpty() || Avisos.contains(aviso))
+        return;
+    anota(aviso);
+    Avisos << aviso;
 }
 
 // Every policy or receipt cancelled with a motive of the motive table gets the motive's

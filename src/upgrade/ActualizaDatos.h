@@ -18,7 +18,7 @@ public:
     explicit TActualizaDatos(const QString &dirDatos);
     ~TActualizaDatos();
 
-    // The steps in their order: "7.88" ... "8.39". The newest is the version of a new data
+    // The steps in their order: "7.88" ... "8.40". The newest is the version of a new data
     // directory.
     static const QStringList &Pasos();
     // Whether step paso runs for the program's version and the data's: version >= paso and
@@ -41,6 +41,9 @@ public:
 
     QStringList Anotaciones; // the log
     QStringList Errores;     // listed failures: opening the data, backing up a table
+    // What the user is told at the end without failing the run (a word index the database
+    // would not make).
+    QStringList Avisos;
 
 private:
     void ejecutaPasos(const QString &version);
@@ -56,6 +59,8 @@ private:
     void paso837();
     void paso838();
     void paso839();
+    void paso840();
+    void avisa(const QString &aviso);
     void convierteTabla(const QString &tabla);
     void completaPersonas();
     void clasificaAnulaciones(const QString &tabla, bool marcaMotivo);

@@ -184,6 +184,8 @@ void TFormAppIndice::BitBtnIndClick()
             repinta();
         };
         regenera.Ejecuta();
+        if (!regenera.Aviso.isEmpty())
+            ui::warning(regenera.Aviso, this);
         sys::IniFile ini(ArchivoConfiguracion());
         ini.writeString(QStringLiteral("Configuracion"), QStringLiteral("Iniciar"),
                         QStringLiteral("1"));

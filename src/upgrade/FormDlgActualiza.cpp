@@ -129,6 +129,8 @@ void TFormDlgActualiza::BitBtnActClick()
         LabelTex->setText(QStringLiteral("Se han encontrado errores al rrealizar actualización."));
         return;
     }
+    for (const QString &aviso : actualiza.Avisos)
+        ui::warning(aviso, this);
     ui::info(QStringLiteral("Actualización finalizada."), this);
     accept();
 }

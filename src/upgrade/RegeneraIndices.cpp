@@ -158,6 +158,8 @@ void TRegeneraIndices::Ejecuta()
         }
         // Rebuilding a table drops every index it has, those of the number searches too.
         CreaIndicesBusqueda(m_base);
+        // And those of the word searches (on SQLite, triggers a rebuilt table lost).
+        Aviso = CreaIndicesPalabras(m_base);
         if (t)
             t->commit();
     }

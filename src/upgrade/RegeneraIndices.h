@@ -41,6 +41,8 @@ public:
 
     // The whole run; a failure stops it at the table being processed and propagates.
     void Ejecuta();
+    // After a run: what the user must be told (the word searches' index could not be made).
+    QString Aviso;
 
 private:
     void procesa(db::Database &base, const Entrada &e, const QString &texto, bool primera);

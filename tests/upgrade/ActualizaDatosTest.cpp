@@ -437,6 +437,63 @@ TEST_P(ActualizaDatosTest, TheSearchesByTheStartInUpperCaseGainTheirIndexes)
     }
 }
 
+// Data of 8.39 gains the word searches' index, with the rows it already holds, its progress
+// shown table by table.
+TEST_P(ActualizaDatosTest, TheWordSearchesGainTheirIndex)
+{
+    ponVersionBD(QStringLiteral("8.39"));
+    const db::Dialect d = base().dialect();
+    const QString esquema = base().schemaName();
+    for (const TablaPalabras &t : TablasPalabras()) {
+        if (d == db::Dialect::SQLite) {
+            for (const char *s : {"_i", "_u", "_d"})
+                base().exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_Pal%2")
+                                .arg(t.tabla, QLatin1String(s)));
+            base().exec(QStringLiteral("DROP TABLE IF EXISTS %1_Pal").arg(t.tabla));
+        } else {
+            for (const QString &c : t.campos)
+                base().exec(
+                    QStringLiteral("DROP INDEX IF EXISTS %1.%2_%3_Tri").arg(esquema, t.tabla, c));
+        }
+    }
+    // Written before the upgrade, with no index to keep.
+    base().exec(QStringLiteral("INSERT INTO Cliente (Codigo, Cliente) VALUES (7, 'García')"));
+    TActualizaDatos actualiza(dirDatos());
+    int posicion = 0, maximo = 0;
+    actualiza.Progreso = [&](int p, int m) {
+        posicion = p;
+        maximo = m;
+    };
+    actualiza.Ejecuta(QStringLiteral("8.40"));
+    EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
+    EXPECT_TRUE(actualiza.Avisos.isEmpty()) << actualiza.Avisos.join('|').toStdString();
+    EXPECT_EQ(versionBD(), QStringLiteral("8.40"));
+    EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.39 Inicio")));
+    for (const TablaPalabras &t : TablasPalabras())
+        EXPECT_TRUE(actualiza.Anotaciones.contains(
+            QStringLiteral("%1, añadir índice de búsqueda por palabras").arg(t.tabla)))
+            << t.tabla.toStdString();
+    EXPECT_EQ(maximo, TablasPalabras().size());
+    EXPECT_EQ(posicion, maximo);
+    if (d == db::Dialect::SQLite) {
+        EXPECT_EQ(base()
+                      .scalar(QStringLiteral("SELECT rowid FROM Cliente_Pal WHERE Cliente_Pal "
+                                             "MATCH '\"GARCIA\"'"))
+                      .toInt(),
+                  7);
+    } else {
+        qsizetype columnas = 0;
+        for (const TablaPalabras &t : TablasPalabras())
+            columnas += t.campos.size();
+        EXPECT_EQ(base()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = "
+                                             ":s AND indexname LIKE '%\\_tri'"),
+                              {{QStringLiteral("s"), esquema.toLower()}})
+                      .toInt(),
+                  columnas);
+    }
+}
+
 TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)
 {
     haceAntigua(828);
