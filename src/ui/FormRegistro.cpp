@@ -34,6 +34,9 @@
 #include "ui/Modal.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
@@ -85,8 +88,25 @@ public:
             QDialog::done(r);
     }
 
+    void setVisible(bool visible) override
+    {
+        // The size the window gave itself, as it opens in the MDI area, within the program's
+        // window (or the screen): at its layout's least it would cut times and names.
+        if (visible && !m_medido && m_form->testAttribute(Qt::WA_Resized)) {
+            m_medido = true;
+            QSize cabe = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableSize()
+                             : m_form->size();
+            if (QMdiArea *area = AreaMdi(); area && area->window()->isVisible())
+                cabe = area->window()->size();
+            resize(m_form->size().boundedTo(cabe).expandedTo(minimumSizeHint()));
+        }
+        QDialog::setVisible(visible);
+    }
+
 private:
     TFormRegistro *m_form;
+    bool m_medido = false;
 };
 
 QString nombreVentana(const QString &raiz, const QVariant &clave)
@@ -161,13 +181,31 @@ QList<QPair<QString, QString>> PistasRegistroDel(const QString &nombre, bool ayu
     return p;
 }
 
+QSize TComboBusqueda::sizeHint() const
+{
+    return QComboBox::sizeHint().expandedTo(minimumSizeHint());
+}
+
+QSize TComboBusqueda::minimumSizeHint() const
+{
+    QSize s = QComboBox::minimumSizeHint();
+    int texto = 0;
+    for (int i = 0; i < count(); ++i)
+        texto = std::max(texto, fontMetrics().horizontalAdvance(itemText(i)));
+    QStyleOptionComboBox o;
+    initStyleOption(&o);
+    const QSize necesita =
+        style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(texto, s.height()), this);
+    s.setWidth(std::max(s.width(), necesita.width()));
+    return s;
+}
+
 TComboBusqueda::TComboBusqueda(db::DataSource *source, const QString &campo, const QString &tabla,
                                const QString &clave, const QString &mostrado, QWidget *parent)
     : QComboBox(parent), m_source(source), m_campo(campo), m_tabla(tabla), m_clave(clave),
       m_mostrado(mostrado)
 {
-    setMinimumContentsLength(9);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(source, &db::DataSource::dataChanged, this, &TComboBusqueda::muestraCampo);
     connect(source, &db::DataSource::stateChanged, this, &TComboBusqueda::muestraCampo);
     connect(source, &db::DataSource::fieldChanged, this, [this](db::Field *f) {

@@ -161,6 +161,10 @@ public:
     // with its display format ("0.00 %"; empty: as the field shows).
     void setColumnasLista(const QList<QPair<QString, QString>> &campos);
 
+    // Room for the longest name of the list as it is now (read again after the window shows).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void showPopup() override;
 

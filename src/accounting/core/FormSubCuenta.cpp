@@ -612,7 +612,8 @@ void TFormSubCuenta::construye()
     for (QComboBox *cb : {ComboDesde, ComboHasta}) {
         cb->setEditable(true);
         cb->setMaxVisibleItems(16);
-        cb->setMinimumWidth(220);
+        // Room for the longest "code  title" of the chart.
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         cb->installEventFilter(this);
         rango->addWidget(cb);
     }
