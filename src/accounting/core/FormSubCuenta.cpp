@@ -84,7 +84,8 @@ TFormSubCuenta::TFormSubCuenta(QWidget *parent)
     m_mas->Open();
     if (DCnt)
         ++DCnt->VentanasAbiertas;
-    resize(900, 600);
+    // Wide enough for the list's range: two sub-accounts with their whole titles.
+    resize(1120, 600);
 }
 
 TFormSubCuenta::~TFormSubCuenta()
@@ -615,14 +616,13 @@ void TFormSubCuenta::construye()
         // Room for the longest "code  title" of the chart.
         cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         cb->installEventFilter(this);
-        rango->addWidget(cb);
+        rango->addWidget(cb, 1);
     }
     BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"));
     BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"));
     BotonQuitar->setEnabled(false);
     rango->addWidget(BotonAplicar);
     rango->addWidget(BotonQuitar);
-    rango->addStretch();
     lv->addLayout(rango);
     Paginas->addTab(lista, QStringLiteral("&Lista"));
     auto codigo = [](QComboBox *cb) {
