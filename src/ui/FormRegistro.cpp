@@ -1,5 +1,6 @@
 #include "ui/FormRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/AvisoTablas.h"
 
 #include "core/Ayuda.h"
 #include "core/DApp.h"
@@ -330,6 +331,31 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
     PageControlDet = new ui::PageControl(this);
     m_cuerpo->addWidget(PageControlDet, 1);
     CreaAcciones();
+    connect(&AvisoTablas::instancia(), &AvisoTablas::cambiada, this,
+            [this](const QString &tabla, QObject *origen) {
+                if (origen != this)
+                    TablaCambiada(tabla);
+            });
+}
+
+void TFormRegistro::TablaCambiada(const QString &tabla)
+{
+    if (!Mas->Active() || ClaveVacia(m_clave))
+        return;
+    bool cuenta = false;
+    for (const PestanaContada &p : TodasLasPestanasContadas()) {
+        if (p.tabla.compare(tabla, Qt::CaseInsensitive) != 0)
+            continue;
+        cuenta = true;
+        // Its list is read again now when it is in view, otherwise when it is next shown.
+        for (const ConsultaDePestana &c : m_consultasPestana)
+            if (c.pagina == p.pagina && c.consulta->Active())
+                ui::guarded(this, [&] { c.consulta->Close(); });
+        if (PageControlDet && PageControlDet->currentWidget() == p.pagina)
+            abreConsultasDe(p.pagina);
+    }
+    if (cuenta)
+        ui::guarded(this, [&] { ActualizaPestanas(); });
 }
 
 TFormRegistro::~TFormRegistro()
@@ -999,6 +1025,7 @@ bool TFormRegistro::Guardar()
     }
     ActualizaDetalles();
     CambioEstado();
+    AvisoTablas::Cambiada(m_p.tabla, this);
     // Questions that follow a save come once it has committed.
     ui::guarded(this, [&] { DespuesDeConfirmar(nuevo); });
     return true;
@@ -1070,6 +1097,7 @@ bool TFormRegistro::Eliminar()
     });
     if (!borrado)
         return false;
+    AvisoTablas::Cambiada(m_p.tabla, this);
     ui::info(m_p.avisoBorrado, this);
     m_cerrando = true;
     Cerrar();

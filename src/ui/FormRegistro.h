@@ -236,6 +236,9 @@ public:
     // The caption and tab counts as the rules give them.
     void ActualizaTitulo();
     void ActualizaPestanas();
+    // Another window wrote rows of tabla: the tabs counting them count again and the lists
+    // they show are read again.
+    void TablaCambiada(const QString &tabla);
     // Duplicate NIF check; true when the save must stop.
     bool CompruebaNif();
     // Delete guard text; empty when nothing refers to the record.
