@@ -124,6 +124,16 @@ TEST_P(VentanasRecortadasTest, SumasYSaldos)
 // typed, the year they fall in shown after them, empty or typed, this year or the one before.
 TEST_P(VentanasRecortadasTest, FechasDeLosLibrosConSuAnio)
 {
+    // What a date row shows: the edit and the year beside it, on its line.
+    const auto fila = [](TFrameFilFecConta *marco, QLineEdit *edit) {
+        QString anio;
+        for (QLabel *l : marco->findChildren<QLabel *>())
+            if (l->isVisible() && l->text().startsWith('/') &&
+                std::abs(l->geometry().center().y() - edit->geometry().center().y()) < 4 &&
+                l->x() >= edit->geometry().right())
+                anio = l->text();
+        return edit->displayText() + anio;
+    };
     const QString anio = QString::number(EjercicioActual);
     auto *diario = abre<TFormDiario>("ActionConDiario");
     ASSERT_TRUE(diario);
@@ -147,26 +157,19 @@ TEST_P(VentanasRecortadasTest, FechasDeLosLibrosConSuAnio)
         test::espera();
         graba(c.dialogo, QString::fromLatin1(c.nombre));
         EXPECT_EQ(problemas(c.dialogo), QStringList{});
-        // What the row shows, edit and year together.
-        for (auto [edit, texto] : {std::pair{c.fechas->MaskEditD, QStringLiteral("01/01/")},
-                                   std::pair{c.fechas->MaskEditA, QStringLiteral("__/__/")}}) {
-            QLabel *anioVisto = nullptr;
-            for (QLabel *l : c.fechas->findChildren<QLabel *>())
-                if (l->isVisible() && l->text().startsWith('/') &&
-                    std::abs(l->geometry().center().y() - edit->geometry().center().y()) < 4 &&
-                    l->x() >= edit->geometry().right())
-                    anioVisto = l;
-            ASSERT_TRUE(anioVisto) << edit->objectName().toStdString();
-            EXPECT_EQ(edit->displayText() + anioVisto->text(), texto + anio);
-        }
+        EXPECT_EQ(fila(c.fechas, c.fechas->MaskEditD), "01/01/" + anio);
+        EXPECT_EQ(fila(c.fechas, c.fechas->MaskEditA), "__/__/" + anio);
         c.dialogo->hide();
     }
     // The statements' comparative dates fall in the year before.
-    TFrameFilFecConta anterior;
-    anterior.EjercicioAnterior = 1;
-    anterior.show();
+    QDialog d;
+    auto *anterior = new TFrameFilFecConta(&d);
+    (new QVBoxLayout(&d))->addWidget(anterior);
+    anterior->EjercicioAnterior = 1;
+    d.show();
     test::espera();
-    EXPECT_EQ(anterior.LabelAnioD->text(), QStringLiteral("/") + QString::number(EjercicioActual - 1));
+    EXPECT_EQ(fila(anterior, anterior->MaskEditD),
+              "__/__/" + QString::number(EjercicioActual - 1));
 }
 
 // A claim opened from its policy (a modal window) shows its times, insurer and product whole.
