@@ -198,9 +198,9 @@ QString textoEntero(const QLineEdit *e)
         // An empty date or time has room for the one it may be given.
         if (e->displayText().isEmpty() && !f.OnGetText) {
             if (t == db::FieldType::Date)
-                return f.DisplayTextOf(QDate(2000, 12, 28));
+                return QStringLiteral("28/12/2000");
             if (t == db::FieldType::Time)
-                return f.DisplayTextOf(QTime(20, 28, 28));
+                return QStringLiteral("20:28:28");
         }
         if (db::isNumericType(t) || t == db::FieldType::Date || t == db::FieldType::Time)
             return e->displayText();
