@@ -8,8 +8,11 @@
 #include "claims/FormSiniestroPago.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/DBCheckBox.h"
 
+#include <QDir>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -110,6 +113,13 @@ TEST_P(FormSiniestroPagoTest, LaPestanaDelSiniestroSigueAlPago)
     f->Mas->FieldByName("Cuenta").SetAsString("5720000001");
     ASSERT_TRUE(f->Guardar());
     espera();
+    if (GetParam() == db::Dialect::SQLite) {
+        ui::bringToFront(ui::mdiSubWindowOf(sin));
+        m_main->resize(1400, 900);
+        espera();
+        QDir().mkpath(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900"));
+        m_main->grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/siniestro-pagos.png"));
+    }
     EXPECT_EQ(pestana(), "&4 Pagos (1)");
     EXPECT_TRUE(sin->qPag->Active());
     EXPECT_EQ(sin->qPag->RecordCount(), 1);

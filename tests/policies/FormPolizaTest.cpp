@@ -33,6 +33,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
+#include <QMainWindow>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <deque>
 #include "clients/FormCliente.h"
@@ -841,6 +844,17 @@ TEST_P(FormPolizaTest, MandatoNuevoSeVeEnLaPolizaYEnElCliente)
     m.FieldByName("IDClienteMandato").SetAsInteger(man);
     EXPECT_EQ(f->FrameMandato->AdvDBLookupComboBoxMas->currentText(),
               "ES9121000418450200051332 COR1");
+    if (GetParam() == db::Dialect::SQLite) {
+        // The tab that holds the mandate's box, in view.
+        for (QWidget *w = f->FrameMandato; w && w->parentWidget(); w = w->parentWidget())
+            if (qobject_cast<QStackedWidget *>(w->parentWidget()))
+                if (auto *t = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()))
+                    t->setCurrentWidget(w);
+        m_main->resize(1400, 900);
+        espera();
+        QDir().mkpath(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900"));
+        m_main->grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/poliza-mandato.png"));
+    }
     f->Cancelar();
 }
 
