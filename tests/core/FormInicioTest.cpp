@@ -91,6 +91,17 @@ protected:
         ventana = std::make_unique<TFormInicio>();
         return *ventana;
     }
+    // Shown at the program's default size, not the test screen's maximised one.
+    TFormInicio &creaMostrada()
+    {
+        TFormInicio &f = crea();
+        f.show();
+        procesa();
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(1400, 900);
+        procesa();
+        return f;
+    }
     QWidget *hija(TFormInicio &f, const QString &nombre)
     {
         auto *w = new QWidget;
@@ -541,13 +552,7 @@ TEST_P(FormInicioTest, NewWindowOverAMaximisedOneOpensMaximised)
 // area would pick (the first opened, as the agenda is at start).
 TEST_P(FormInicioTest, NewWindowsCascadeAndClosingReturnsToTheOpener)
 {
-    TFormInicio &f = crea();
-    f.show();
-    procesa();
-    // The program's default size, not the test screen's maximised one.
-    f.setWindowState(Qt::WindowNoState);
-    f.resize(1400, 900);
-    procesa();
+    TFormInicio &f = creaMostrada();
     QMdiArea *area = f.MDIArea;
     const auto sub = [](QWidget *w) { return ui::mdiSubWindowOf(w); };
     QMdiSubWindow *agenda = sub(hija(f, QStringLiteral("Agenda")));
@@ -605,12 +610,7 @@ TEST_P(FormInicioTest, NewWindowsCascadeAndClosingReturnsToTheOpener)
 // the "Ventana" menu too).
 TEST_P(FormInicioTest, ClosingByTheFormsOwnButtonReturnsToTheOpener)
 {
-    TFormInicio &f = crea();
-    f.show();
-    procesa();
-    f.setWindowState(Qt::WindowNoState);
-    f.resize(1400, 900);
-    procesa();
+    TFormInicio &f = creaMostrada();
     QMdiArea *area = f.MDIArea;
     QMdiSubWindow *agenda = ui::mdiSubWindowOf(hija(f, QStringLiteral("Agenda")));
     QMdiSubWindow *clientes = ui::mdiSubWindowOf(hija(f, QStringLiteral("Clientes")));

@@ -63,6 +63,20 @@ protected:
         w->grab().save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png"));
     }
     QStringList problemas(QWidget *w) { return test::ProblemasVentana(w); }
+    // Each day header of the planner stands whole over its column, inside the planner.
+    static void cabecerasEnteras(ui::Planificador *p)
+    {
+        QFont negrita = p->font();
+        negrita.setBold(true);
+        const QFontMetrics fm(negrita);
+        for (int d = 0; d < p->dias(); ++d) {
+            SCOPED_TRACE(d);
+            const QRect c = p->rectanguloCabecera(d);
+            EXPECT_LE(c.right(), p->width() - 1);
+            EXPECT_GE(c.width(), fm.horizontalAdvance(p->textoCabecera(d)) + 4)
+                << p->textoCabecera(d).toStdString();
+        }
+    }
 
 };
 
@@ -84,16 +98,7 @@ TEST_P(VentanasRecortadasTest, AgendaConSusCincoDias)
     p->muestraHora(9);
     test::espera();
     graba(inicio.get(), "agenda");
-    QFont negrita = p->font();
-    negrita.setBold(true);
-    const QFontMetrics fm(negrita);
-    for (int d = 0; d < p->dias(); ++d) {
-        SCOPED_TRACE(d);
-        const QRect c = p->rectanguloCabecera(d);
-        EXPECT_LE(c.right(), p->width() - 1);
-        EXPECT_GE(c.width(), fm.horizontalAdvance(p->textoCabecera(d)) + 4)
-            << p->textoCabecera(d).toStdString();
-    }
+    cabecerasEnteras(p);
     // The fifth day's item lies under the fifth header.
     const QRect item = p->rectanguloDe(1).translated(p->rejilla()->mapTo(p, QPoint(0, 0)));
     const QRect quinto = p->rectanguloCabecera(4);
@@ -211,15 +216,7 @@ TEST_P(VentanasRecortadasTest, AgendaAbiertaAntesDeMaximizar)
     inicio->resize(1400, 900);
     test::espera();
     graba(inicio.get(), "agenda-al-empezar");
-    QFont negrita = p->font();
-    negrita.setBold(true);
-    const QFontMetrics fm(negrita);
-    for (int d = 0; d < p->dias(); ++d) {
-        SCOPED_TRACE(d);
-        EXPECT_GE(p->rectanguloCabecera(d).width(), fm.horizontalAdvance(p->textoCabecera(d)) + 4)
-            << p->textoCabecera(d).toStdString();
-        EXPECT_LE(p->rectanguloCabecera(d).right(), p->width() - 1);
-    }
+    cabecerasEnteras(p);
     EXPECT_EQ(problemas(ui::mdiSubWindowOf(agenda)), QStringList{});
 }
 
