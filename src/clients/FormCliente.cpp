@@ -239,7 +239,7 @@ void TFormCliente::Construye()
                                     return PestanaGrid(g, a, ab);
                                 });
     AgregaPestanasEnlace();
-    PestanasConNotas(QStringLiteral("Observaciones"), Tareas, 300);
+    PestanasConNotas(QStringLiteral("Observaciones"), Tareas, 290);
     ConstruyeAcciones();
 
     connect(dsMas, &db::DataSource::dataChanged, this, &TFormCliente::MuestraPersona);

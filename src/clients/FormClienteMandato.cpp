@@ -1,4 +1,5 @@
 #include "clients/FormClienteMandato.h"
+#include "ui/AvisoTablas.h"
 
 #include "core/DApp.h"
 #include "core/Nif.h"
@@ -308,6 +309,7 @@ bool TFormClienteMandato::Aceptar()
     if (!ok)
         return false;
     m_resultado = Mas->FieldByName(campo("IDClienteMandato")).AsInteger();
+    AvisoTablas::Cambiada(QStringLiteral("CliMan"), this);
     return true;
 }
 

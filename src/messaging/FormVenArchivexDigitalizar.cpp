@@ -102,6 +102,7 @@ TFormVenArchivexDigitalizar::TFormVenArchivexDigitalizar(QWidget *parent) : QDia
     RadioButtonPrograma = new QRadioButton(QStringLiteral("Utilizar configuración de T&RAMONTA"));
     ComboBoxCalidad = new QComboBox;
     ComboBoxCalidad->setObjectName(QStringLiteral("ComboBoxCalidad"));
+    ComboBoxCalidad->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboBoxCalidad->addItems({QStringLiteral("Baja  Documentos con baja calidad"),
                                QStringLiteral("Media  Documentos de calidad baja o media "),
                                QStringLiteral("Alta  Documentos de calidad media o alta")});

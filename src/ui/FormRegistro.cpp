@@ -1,5 +1,6 @@
 #include "ui/FormRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/AvisoTablas.h"
 
 #include "core/Ayuda.h"
 #include "core/DApp.h"
@@ -34,6 +35,9 @@
 #include "ui/Modal.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
@@ -85,8 +89,25 @@ public:
             QDialog::done(r);
     }
 
+    void setVisible(bool visible) override
+    {
+        // The size the window gave itself, as it opens in the MDI area, within the program's
+        // window (or the screen): at its layout's least it would cut times and names.
+        if (visible && !m_medido && m_form->testAttribute(Qt::WA_Resized)) {
+            m_medido = true;
+            QSize cabe = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableSize()
+                             : m_form->size();
+            if (QMdiArea *area = AreaMdi(); area && area->window()->isVisible())
+                cabe = area->window()->size();
+            resize(m_form->size().boundedTo(cabe).expandedTo(minimumSizeHint()));
+        }
+        QDialog::setVisible(visible);
+    }
+
 private:
     TFormRegistro *m_form;
+    bool m_medido = false;
 };
 
 QString nombreVentana(const QString &raiz, const QVariant &clave)
@@ -161,13 +182,31 @@ QList<QPair<QString, QString>> PistasRegistroDel(const QString &nombre, bool ayu
     return p;
 }
 
+QSize TComboBusqueda::sizeHint() const
+{
+    return QComboBox::sizeHint().expandedTo(minimumSizeHint());
+}
+
+QSize TComboBusqueda::minimumSizeHint() const
+{
+    QSize s = QComboBox::minimumSizeHint();
+    int texto = 0;
+    for (int i = 0; i < count(); ++i)
+        texto = std::max(texto, fontMetrics().horizontalAdvance(itemText(i)));
+    QStyleOptionComboBox o;
+    initStyleOption(&o);
+    const QSize necesita =
+        style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(texto, s.height()), this);
+    s.setWidth(std::max(s.width(), necesita.width()));
+    return s;
+}
+
 TComboBusqueda::TComboBusqueda(db::DataSource *source, const QString &campo, const QString &tabla,
                                const QString &clave, const QString &mostrado, QWidget *parent)
     : QComboBox(parent), m_source(source), m_campo(campo), m_tabla(tabla), m_clave(clave),
       m_mostrado(mostrado)
 {
-    setMinimumContentsLength(9);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(source, &db::DataSource::dataChanged, this, &TComboBusqueda::muestraCampo);
     connect(source, &db::DataSource::stateChanged, this, &TComboBusqueda::muestraCampo);
     connect(source, &db::DataSource::fieldChanged, this, [this](db::Field *f) {
@@ -292,6 +331,31 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
     PageControlDet = new ui::PageControl(this);
     m_cuerpo->addWidget(PageControlDet, 1);
     CreaAcciones();
+    connect(&AvisoTablas::instancia(), &AvisoTablas::cambiada, this,
+            [this](const QString &tabla, QObject *origen) {
+                if (origen != this)
+                    TablaCambiada(tabla);
+            });
+}
+
+void TFormRegistro::TablaCambiada(const QString &tabla)
+{
+    if (!Mas->Active() || ClaveVacia(m_clave))
+        return;
+    bool cuenta = false;
+    for (const PestanaContada &p : TodasLasPestanasContadas()) {
+        if (p.tabla.compare(tabla, Qt::CaseInsensitive) != 0)
+            continue;
+        cuenta = true;
+        // Its list is read again now when it is in view, otherwise when it is next shown.
+        for (const ConsultaDePestana &c : m_consultasPestana)
+            if (c.pagina == p.pagina && c.consulta->Active())
+                ui::guarded(this, [&] { c.consulta->Close(); });
+        if (PageControlDet && PageControlDet->currentWidget() == p.pagina)
+            abreConsultasDe(p.pagina);
+    }
+    if (cuenta)
+        ui::guarded(this, [&] { ActualizaPestanas(); });
 }
 
 TFormRegistro::~TFormRegistro()
@@ -961,6 +1025,7 @@ bool TFormRegistro::Guardar()
     }
     ActualizaDetalles();
     CambioEstado();
+    AvisoTablas::Cambiada(m_p.tabla, this);
     // Questions that follow a save come once it has committed.
     ui::guarded(this, [&] { DespuesDeConfirmar(nuevo); });
     return true;
@@ -1032,6 +1097,7 @@ bool TFormRegistro::Eliminar()
     });
     if (!borrado)
         return false;
+    AvisoTablas::Cambiada(m_p.tabla, this);
     ui::info(m_p.avisoBorrado, this);
     m_cerrando = true;
     Cerrar();

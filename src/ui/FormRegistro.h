@@ -161,6 +161,10 @@ public:
     // with its display format ("0.00 %"; empty: as the field shows).
     void setColumnasLista(const QList<QPair<QString, QString>> &campos);
 
+    // Room for the longest name of the list as it is now (read again after the window shows).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void showPopup() override;
 
@@ -232,6 +236,9 @@ public:
     // The caption and tab counts as the rules give them.
     void ActualizaTitulo();
     void ActualizaPestanas();
+    // Another window wrote rows of tabla: the tabs counting them count again and the lists
+    // they show are read again.
+    void TablaCambiada(const QString &tabla);
     // Duplicate NIF check; true when the save must stop.
     bool CompruebaNif();
     // Delete guard text; empty when nothing refers to the record.

@@ -1,4 +1,5 @@
 #include "FrameDBEditLU.h"
+#include "ui/AvisoTablas.h"
 
 #include "LookupComun.h"
 #include "core/Configuracion.h"
@@ -70,6 +71,17 @@ TFrameDBEditLU::TFrameDBEditLU(QWidget *parent) : QWidget(parent)
     fila->addWidget(BitBtnMenu);
     caja->addLayout(fila);
     setMinimumWidth(163);
+    // A record of its table saved in another window: its name and the list as they are now.
+    connect(&AvisoTablas::instancia(), &AvisoTablas::cambiada, this, [this](const QString &tabla) {
+        if (tabla.compare(m_tabla, Qt::CaseInsensitive) != 0)
+            return;
+        ui::guarded(this, [&] {
+            if (m_modo != 0)
+                refrescaSiCambio();
+            else
+                refrescaNombre();
+        });
+    });
 
     const AccionesLookup acciones = CreaAccionesLookup(this, BitBtnMenu);
     ActionNuevo = acciones.nuevo;

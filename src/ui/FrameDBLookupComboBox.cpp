@@ -1,4 +1,5 @@
 #include "FrameDBLookupComboBox.h"
+#include "ui/AvisoTablas.h"
 
 #include "FormLis.h"
 #include "LookupComun.h"
@@ -62,6 +63,11 @@ TFrameDBLookupComboBox::TFrameDBLookupComboBox(QWidget *parent) : QWidget(parent
     fila->addWidget(BitBtnMenu);
     caja->addLayout(fila);
     setMinimumWidth(124);
+    // A record of its table saved in another window: its name and the list as they are now.
+    connect(&AvisoTablas::instancia(), &AvisoTablas::cambiada, this, [this](const QString &tabla) {
+        if (tabla.compare(m_tabla, Qt::CaseInsensitive) == 0)
+            ui::guarded(this, [&] { refrescaSiCambio(); });
+    });
 
     const AccionesLookup acciones = CreaAccionesLookup(this, BitBtnMenu);
     ActionNuevo = acciones.nuevo;

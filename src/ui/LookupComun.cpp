@@ -84,6 +84,9 @@ ComboLookup::ComboLookup(QWidget *parent) : QComboBox(parent)
     vista->horizontalHeader()->setStretchLastSection(true);
     vista->setMinimumWidth(520);
     setView(vista);
+    // Room for the longest name of the list as it is now: the list is read again, and the
+    // record's own row added, after the window is shown.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 void ComboLookup::showPopup()

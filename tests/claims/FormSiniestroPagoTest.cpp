@@ -4,9 +4,16 @@
 #include "FixtureSiniestros.h"
 
 #include "accounting/core/DCnt.h"
+#include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroPago.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/DBCheckBox.h"
 
+#include <QDir>
+#include <QMainWindow>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +87,47 @@ TEST_P(FormSiniestroPagoTest, SituacionesDeLosLados)
     f->Mas->FieldByName("Recobrar").SetAsBoolean(false);
     EXPECT_EQ(f->Mas->FieldByName("SitS").AsString(), "L");
     f->Mas->Cancel();
+}
+
+// A payment made from the claim's "Pagos" tab and saved in its own window shows at once in the
+// claim: its count in the tab's caption and its row in the tab's list, with no "Actualizar";
+// deleted from its window, it goes from both as well.
+TEST_P(FormSiniestroPagoTest, LaPestanaDelSiniestroSigueAlPago)
+{
+    const int s = siniestro(polA);
+    TFormSiniestro *sin = abre(s);
+    ASSERT_TRUE(sin);
+    const auto pestana = [&] {
+        return sin->PageControlDet->tabText(sin->PageControlDet->indexOf(sin->TabSheetPagos));
+    };
+    sin->PageControlDet->setCurrentWidget(sin->TabSheetPagos);
+    espera();
+    EXPECT_EQ(pestana(), "&4 Pagos (0)");
+    sin->findChild<ui::Action *>("ActionPagoNuevo")->execute();
+    espera();
+    auto *f = ultima<TFormSiniestroPago>();
+    ASSERT_TRUE(f);
+    f->Mas->FieldByName("FecPago").SetAsDate(Fecha(3, 10));
+    f->Mas->FieldByName("Concepto").SetAsString("Reparación");
+    f->Mas->FieldByName("Importe").SetAsMoney(Euros(120));
+    f->Mas->FieldByName("Cuenta").SetAsString("5720000001");
+    ASSERT_TRUE(f->Guardar());
+    espera();
+    if (GetParam() == db::Dialect::SQLite) {
+        ui::bringToFront(ui::mdiSubWindowOf(sin));
+        m_main->resize(1400, 900);
+        espera();
+        QDir().mkpath(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900"));
+        m_main->grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/siniestro-pagos.png"));
+    }
+    EXPECT_EQ(pestana(), "&4 Pagos (1)");
+    EXPECT_TRUE(sin->qPag->Active());
+    EXPECT_EQ(sin->qPag->RecordCount(), 1);
+    respuestas = {ui::Yes};
+    ASSERT_TRUE(f->Eliminar());
+    espera();
+    EXPECT_EQ(pestana(), "&4 Pagos (0)");
+    EXPECT_EQ(sin->qPag->RecordCount(), 0);
 }
 
 TEST_P(FormSiniestroPagoTest, AsientosDeLasDosVariantes)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
@@ -89,6 +90,17 @@ protected:
     {
         ventana = std::make_unique<TFormInicio>();
         return *ventana;
+    }
+    // Shown at the program's default size, not the test screen's maximised one.
+    TFormInicio &creaMostrada()
+    {
+        TFormInicio &f = crea();
+        f.show();
+        procesa();
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(1400, 900);
+        procesa();
+        return f;
     }
     QWidget *hija(TFormInicio &f, const QString &nombre)
     {
@@ -540,13 +552,7 @@ TEST_P(FormInicioTest, NewWindowOverAMaximisedOneOpensMaximised)
 // area would pick (the first opened, as the agenda is at start).
 TEST_P(FormInicioTest, NewWindowsCascadeAndClosingReturnsToTheOpener)
 {
-    TFormInicio &f = crea();
-    f.show();
-    procesa();
-    // The program's default size, not the test screen's maximised one.
-    f.setWindowState(Qt::WindowNoState);
-    f.resize(1400, 900);
-    procesa();
+    TFormInicio &f = creaMostrada();
     QMdiArea *area = f.MDIArea;
     const auto sub = [](QWidget *w) { return ui::mdiSubWindowOf(w); };
     QMdiSubWindow *agenda = sub(hija(f, QStringLiteral("Agenda")));
@@ -597,6 +603,55 @@ TEST_P(FormInicioTest, NewWindowsCascadeAndClosingReturnsToTheOpener)
     b->close();
     procesa();
     EXPECT_EQ(area->currentSubWindow(), a);
+}
+
+// Closing a window brings back the one it was opened over, however it is closed (its own
+// "Cerrar" closes the form inside the sub-window) and however that one came to the front (from
+// the "Ventana" menu too).
+TEST_P(FormInicioTest, ClosingByTheFormsOwnButtonReturnsToTheOpener)
+{
+    TFormInicio &f = creaMostrada();
+    QMdiArea *area = f.MDIArea;
+    QMdiSubWindow *agenda = ui::mdiSubWindowOf(hija(f, QStringLiteral("Agenda")));
+    QMdiSubWindow *clientes = ui::mdiSubWindowOf(hija(f, QStringLiteral("Clientes")));
+    procesa();
+    ASSERT_TRUE(agenda && clientes);
+    struct Caso
+    {
+        const char *como;
+        bool menu;        // the opener brought forward from "Ventana"
+        bool formulario;  // closed by the form (its own button), not the sub-window
+    };
+    for (const Caso &c : {Caso{"ventana", false, false}, Caso{"formulario", false, true},
+                          Caso{"menu y formulario", true, true}, Caso{"menu y ventana", true, false}}) {
+        SCOPED_TRACE(c.como);
+        ui::bringToFront(agenda);
+        procesa();
+        if (c.menu) {
+            emit f.Ventanas1->aboutToShow();
+            QAction *elegida = nullptr;
+            for (QAction *a : f.Ventanas1->actions())
+                if (a->text().endsWith(QStringLiteral(" Clientes")))
+                    elegida = a;
+            ASSERT_TRUE(elegida);
+            elegida->trigger();
+        } else {
+            ui::bringToFront(clientes);
+        }
+        procesa();
+        ASSERT_EQ(area->currentSubWindow(), clientes);
+        QWidget *cartera = hija(f, QStringLiteral("Cartera"));
+        procesa();
+        QPointer<QMdiSubWindow> sub = ui::mdiSubWindowOf(cartera);
+        ASSERT_EQ(area->currentSubWindow(), sub);
+        if (c.formulario)
+            cartera->close();
+        else
+            sub->close();
+        procesa();
+        EXPECT_TRUE(!sub || !sub->isVisible());
+        EXPECT_EQ(area->currentSubWindow(), clientes);
+    }
 }
 
 TEST_P(FormInicioTest, ExclusiveUseNeedsNoWindows)

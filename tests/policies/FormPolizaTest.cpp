@@ -33,9 +33,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
+#include <QMainWindow>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <deque>
+#include "clients/FormCliente.h"
+#include "clients/FormClienteMandato.h"
+#include <QTabWidget>
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -799,3 +806,56 @@ TRAMONTA_APP_TEST_SUITE(FormPolizaTest);
 TRAMONTA_APP_TEST_SUITE(ReemplazoTest);
 
 } // namespace
+namespace {
+
+// A mandate made for the holder while the policy and the client are open (from the mandate
+// box's "Nuevo" or elsewhere) is in the policy's mandate list at once and shows by name when
+// chosen, and the client's "Mandatos bancarios" tab counts it, with nothing saved or read again.
+TEST_P(FormPolizaTest, MandatoNuevoSeVeEnLaPolizaYEnElCliente)
+{
+    test::permisos(kPermisoTotal, {15, 22, 121, 67, 114, 59, 64, 35, 48, 31});
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    AbreCliente(cli);
+    espera();
+    auto *ficha = MdiTest::ultima<TFormCliente>();
+    ASSERT_TRUE(ficha);
+    const auto mandatos = [&] {
+        return ficha->PageControlDet->tabText(
+            ficha->PageControlDet->indexOf(ficha->TabSheetMandatos));
+    };
+    EXPECT_EQ(mandatos(), "&2 Mandatos bancarios (0)");
+    tipo(0);
+    NuevaPoliza(cli);
+    TFormPoliza *f = ultima();
+    ASSERT_NE(f, nullptr);
+    db::Table &m = *f->Mas;
+    m.FieldByName("CobBan").SetAsBoolean(true);
+    espera();
+    EXPECT_EQ(f->FrameMandato->FilasLista(), 0);
+
+    TFormClienteMandato d;
+    d.Inserta(cli);
+    d.Mas->FieldByName("NumeroCuenta").SetAsString("ES9121000418450200051332");
+    ASSERT_TRUE(d.Aceptar());
+    const int man = d.Resultado();
+    espera();
+    EXPECT_EQ(f->FrameMandato->FilasLista(), 1);
+    EXPECT_EQ(mandatos(), "&2 Mandatos bancarios (1)");
+    m.FieldByName("IDClienteMandato").SetAsInteger(man);
+    EXPECT_EQ(f->FrameMandato->AdvDBLookupComboBoxMas->currentText(),
+              "ES9121000418450200051332 COR1");
+    if (GetParam() == db::Dialect::SQLite) {
+        // The tab that holds the mandate's box, in view.
+        for (QWidget *w = f->FrameMandato; w && w->parentWidget(); w = w->parentWidget())
+            if (qobject_cast<QStackedWidget *>(w->parentWidget()))
+                if (auto *t = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()))
+                    t->setCurrentWidget(w);
+        m_main->resize(1400, 900);
+        espera();
+        QDir().mkpath(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900"));
+        m_main->grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/poliza-mandato.png"));
+    }
+    f->Cancelar();
+}
+
+}

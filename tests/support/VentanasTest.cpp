@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionTab>
 #include <QTabBar>
@@ -194,7 +195,15 @@ QString textoEntero(const QLineEdit *e)
     if (qobject_cast<const ui::DBDateLineEdit *>(e))
         return e->displayText().size() > 10 ? e->displayText() : QStringLiteral("00/00/0000");
     if (const auto *d = qobject_cast<const ui::DBEdit *>(e); d && d->field()) {
-        const db::FieldType t = d->field()->DataType();
+        const db::Field &f = *d->field();
+        const db::FieldType t = f.DataType();
+        // An empty date or time has room for the one it may be given.
+        if (e->displayText().isEmpty() && !f.OnGetText) {
+            if (t == db::FieldType::Date)
+                return QStringLiteral("28/12/2000");
+            if (t == db::FieldType::Time)
+                return QStringLiteral("20:28:28");
+        }
         if (db::isNumericType(t) || t == db::FieldType::Date || t == db::FieldType::Time)
             return e->displayText();
     }
@@ -284,6 +293,36 @@ QStringList ProblemasVentana(QWidget *ventana)
         if (tiene + 1 < necesita)
             problemas << QStringLiteral("texto cortado: %1 \"%2\" (ancho %3, necesita %4)")
                              .arg(nombreDe(e), t)
+                             .arg(tiene)
+                             .arg(necesita);
+    }
+
+    // Drop-downs: the closed control shows every item of its list whole, not only the one
+    // it stands on now.
+    for (QComboBox *c : ventana->findChildren<QComboBox *>()) {
+        if (!seVe(c, ventana) || c->count() == 0)
+            continue;
+        const QFontMetrics fm = c->fontMetrics();
+        QString largo;
+        int necesita = 0;
+        for (int i = 0; i < c->count(); ++i) {
+            const int ancho = fm.horizontalAdvance(c->itemText(i)) +
+                              (c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4);
+            if (ancho > necesita) {
+                necesita = ancho;
+                largo = c->itemText(i);
+            }
+        }
+        QStyleOptionComboBox o;
+        o.initFrom(c);
+        o.editable = c->isEditable();
+        o.frame = c->hasFrame();
+        const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &o,
+                                                       QStyle::SC_ComboBoxEditField, c);
+        const int tiene = campo.width() - (c->width() - anchoVisible(c, ventana));
+        if (tiene + 1 < necesita)
+            problemas << QStringLiteral("desplegable cortado: %1 \"%2\" (ancho %3, necesita %4)")
+                             .arg(nombreDe(c), largo)
                              .arg(tiene)
                              .arg(necesita);
     }

@@ -2,7 +2,10 @@
 // open): each reads whole as it opens. The grabs are left in shots/1400x900/ to be looked at.
 
 #include "accounting/books/FiltrosContables.h"
+#include "accounting/books/FormDiario.h"
 #include "accounting/books/FormSumaSaldo.h"
+#include "claims/FormSiniestro.h"
+#include "core/Ejercicio.h"
 #include "analysis/FormAnalisis.h"
 #include "core/Acciones.h"
 #include "core/BarraNavegacion.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Planificador.h"
 #include "reference/FormMaestro.h"
+#include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
 #include "support/Maquetacion.h"
 #include "support/VentanasTest.h"
@@ -24,6 +28,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -58,6 +63,20 @@ protected:
         w->grab().save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png"));
     }
     QStringList problemas(QWidget *w) { return test::ProblemasVentana(w); }
+    // Each day header of the planner stands whole over its column, inside the planner.
+    static void cabecerasEnteras(ui::Planificador *p)
+    {
+        QFont negrita = p->font();
+        negrita.setBold(true);
+        const QFontMetrics fm(negrita);
+        for (int d = 0; d < p->dias(); ++d) {
+            SCOPED_TRACE(d);
+            const QRect c = p->rectanguloCabecera(d);
+            EXPECT_LE(c.right(), p->width() - 1);
+            EXPECT_GE(c.width(), fm.horizontalAdvance(p->textoCabecera(d)) + 4)
+                << p->textoCabecera(d).toStdString();
+        }
+    }
 
 };
 
@@ -79,16 +98,7 @@ TEST_P(VentanasRecortadasTest, AgendaConSusCincoDias)
     p->muestraHora(9);
     test::espera();
     graba(inicio.get(), "agenda");
-    QFont negrita = p->font();
-    negrita.setBold(true);
-    const QFontMetrics fm(negrita);
-    for (int d = 0; d < p->dias(); ++d) {
-        SCOPED_TRACE(d);
-        const QRect c = p->rectanguloCabecera(d);
-        EXPECT_LE(c.right(), p->width() - 1);
-        EXPECT_GE(c.width(), fm.horizontalAdvance(p->textoCabecera(d)) + 4)
-            << p->textoCabecera(d).toStdString();
-    }
+    cabecerasEnteras(p);
     // The fifth day's item lies under the fifth header.
     const QRect item = p->rectanguloDe(1).translated(p->rejilla()->mapTo(p, QPoint(0, 0)));
     const QRect quinto = p->rectanguloCabecera(4);
@@ -113,6 +123,101 @@ TEST_P(VentanasRecortadasTest, SumasYSaldos)
     sel.FrameFilFecConta->MaskEditD->setText("31/12");
     graba(&sel, "sumas-y-saldos-seleccion");
     EXPECT_EQ(problemas(&sel), QStringList{});
+}
+
+// The date ranges of the accounting books' selections read as whole dates: the day and month
+// typed, the year they fall in shown after them, empty or typed, this year or the one before.
+TEST_P(VentanasRecortadasTest, FechasDeLosLibrosConSuAnio)
+{
+    // What a date row shows: the edit and the year beside it, on its line.
+    const auto fila = [](TFrameFilFecConta *marco, QLineEdit *edit) {
+        QString anio;
+        for (QLabel *l : marco->findChildren<QLabel *>())
+            if (l->isVisible() && l->text().startsWith('/') &&
+                std::abs(l->geometry().center().y() - edit->geometry().center().y()) < 4 &&
+                l->x() >= edit->geometry().right())
+                anio = l->text();
+        return edit->displayText() + anio;
+    };
+    const QString anio = QString::number(EjercicioActual);
+    auto *diario = abre<TFormDiario>("ActionConDiario");
+    ASSERT_TRUE(diario);
+    auto *sumas = abre<TFormSumaSaldo>("ActionConSumSaldo");
+    ASSERT_TRUE(sumas);
+    TFormDiaSeleccion selDiario(diario);
+    TFormSumSalSeleccion selSumas(sumas);
+    struct Caso
+    {
+        const char *nombre;
+        QDialog *dialogo;
+        TFrameFilFecConta *fechas;
+    };
+    for (const Caso &c : {Caso{"diario-seleccion", &selDiario, selDiario.FrameFilFecConta},
+                          Caso{"sumas-y-saldos-fechas", &selSumas, selSumas.FrameFilFecConta}}) {
+        SCOPED_TRACE(c.nombre);
+        c.dialogo->show();
+        test::espera();
+        EXPECT_EQ(problemas(c.dialogo), QStringList{});
+        c.fechas->MaskEditD->setText("01/01");
+        test::espera();
+        graba(c.dialogo, QString::fromLatin1(c.nombre));
+        EXPECT_EQ(problemas(c.dialogo), QStringList{});
+        EXPECT_EQ(fila(c.fechas, c.fechas->MaskEditD), "01/01/" + anio);
+        EXPECT_EQ(fila(c.fechas, c.fechas->MaskEditA), "__/__/" + anio);
+        c.dialogo->hide();
+    }
+    // The statements' comparative dates fall in the year before.
+    QDialog d;
+    auto *anterior = new TFrameFilFecConta(&d);
+    (new QVBoxLayout(&d))->addWidget(anterior);
+    anterior->EjercicioAnterior = 1;
+    d.show();
+    test::espera();
+    EXPECT_EQ(fila(anterior, anterior->MaskEditD),
+              "__/__/" + QString::number(EjercicioActual - 1));
+}
+
+// A claim opened from its policy (a modal window) shows its times, insurer and product whole.
+TEST_P(VentanasRecortadasTest, SiniestroDesdeSuPolizaSeLeeEntero)
+{
+    test::DatosRecibos d;
+    const int cia = d.compania({.nombre = "Aseguradora Atlántica"});
+    const int ramo = d.producto({.compania = cia, .nombre = "Daños por agua y roturas"});
+    const int cli = test::cliente({.apellidos = "Pérez Gil", .nombre = "Eva"});
+    const int pol =
+        d.poliza({.poliza = "HG-2024-1", .compania = cia, .ramo = ramo, .tomador = cli});
+    const int siniestro = NuevoSiniestroPoliza(pol); // its modal window closed by the hook
+    ASSERT_GT(siniestro, 0);
+    DApp->Base().exec(QStringLiteral("UPDATE Siniestr SET HorAlta = :a, HorSin = :s"),
+                      {{QStringLiteral("a"), QTime(10, 23, 51)},
+                       {QStringLiteral("s"), QTime(22, 48, 58)}});
+    QStringList vistos;
+    ui::setModalHook([&](QDialog &dlg) {
+        test::espera();
+        graba(&dlg, "siniestro-modal");
+        vistos << problemas(&dlg);
+        EXPECT_EQ(test::TextoCampo(&dlg, "HorAlta"), QStringLiteral("10:23:51"));
+    });
+    AbreSiniestro(siniestro);
+    ui::setModalHook([](QDialog &) {});
+    EXPECT_EQ(vistos, QStringList{});
+}
+
+// The agenda opened while the program's window is still small (as at start, before it is
+// maximised) keeps its day headers whole once the window grows.
+TEST_P(VentanasRecortadasTest, AgendaAbiertaAntesDeMaximizar)
+{
+    inicio->resize(1140, 900);
+    test::espera();
+    auto *agenda = abre<TFormCalendario>("ActionTarea");
+    ASSERT_TRUE(agenda);
+    ui::Planificador *p = agenda->Planner;
+    p->setPrimerDia(QDate(2026, 12, 16)); // a Wednesday first: "miércoles"
+    inicio->resize(1400, 900);
+    test::espera();
+    graba(inicio.get(), "agenda-al-empezar");
+    cabecerasEnteras(p);
+    EXPECT_EQ(problemas(ui::mdiSubWindowOf(agenda)), QStringList{});
 }
 
 // The date frames shared by the filter and report windows show their whole dates.

@@ -35,6 +35,7 @@
 #include <QAbstractItemView>
 #include <QTabBar>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <algorithm>
@@ -173,7 +174,16 @@ TEST_P(VentanasRegistroTest, CadaVentanaCabeYSeLeeEntera)
     problemas << mira("Perito", [&] { AbrePerito(1); });
     problemas << mira("Taller", [&] { AbreTaller(1); });
     problemas << mira("Liquidaciones", [&] { AbridorDe("ActionLiqCompania")(*inicio); });
-    const int siniestro = NuevoSiniestroPoliza(pol); // its modal window closed by the hook
+    // The claim opens first in its modal window, looked at as it shows.
+    ui::setModalHook([&](QDialog &dlg) {
+        test::espera();
+        for (const QString &p : test::ProblemasVentana(&dlg))
+            problemas << QStringLiteral("SiniestroModal: ") + p;
+        if (GetParam() == db::Dialect::SQLite)
+            dlg.grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/SiniestroModal.png"));
+    });
+    const int siniestro = NuevoSiniestroPoliza(pol);
+    ui::setModalHook([](QDialog &) {});
     ASSERT_GT(siniestro, 0);
     problemas << mira("Siniestro", [&] { AbreSiniestroVentana(siniestro); });
     problemas << mira("Asientos", [&] { VentanaAsientos(); });
@@ -239,8 +249,12 @@ TEST(ProblemasVentanaTest, NombraLoCortadoYNadaMas)
     auto *fecha = new QLineEdit(&d);
     fecha->setObjectName(QStringLiteral("EditFecha"));
     fecha->setInputMask(QStringLiteral("99/99/9999;_"));
+    // A drop-down standing on a short item, its longest one below.
+    auto *lista = new QComboBox(&d);
+    lista->setObjectName(QStringLiteral("ComboCompania"));
+    lista->addItems({QStringLiteral("Sur"), QStringLiteral("Aseguradora Atlántica")});
     for (QWidget *w : {static_cast<QWidget *>(rotulo), static_cast<QWidget *>(marca),
-                       static_cast<QWidget *>(fecha)})
+                       static_cast<QWidget *>(fecha), static_cast<QWidget *>(lista)})
         fila->addWidget(w);
     v->addLayout(fila);
     auto *pestanas = new QTabWidget(&d);
@@ -262,6 +276,7 @@ TEST(ProblemasVentanaTest, NombraLoCortadoYNadaMas)
     rotulo->setMaximumWidth(60);
     marca->setMaximumWidth(50);
     fecha->setMaximumWidth(30);
+    lista->setMaximumWidth(70);
     d.resize(200, 60);
     test::espera();
     const QString todo = test::ProblemasVentana(&d).join(QLatin1Char('\n'));
@@ -269,6 +284,7 @@ TEST(ProblemasVentanaTest, NombraLoCortadoYNadaMas)
          {"Prueba: rótulo cortado: QLabel \"Nombre de la clase de documento\"",
           "Prueba: rótulo cortado: QCheckBox \"Cobro por banco\"",
           "Prueba: texto cortado: QLineEdit EditFecha \"00/00/0000\"",
+          "Prueba: desplegable cortado: QComboBox ComboCompania \"Aseguradora Atlántica\"",
           "\"1 Garantías / Primas\" se lee \"1 …",
           "Prueba: barra con acciones tras »: QToolBar (", "Activar filtro",
           "Prueba: ventana menor que su contenido: 200x60"})

@@ -67,6 +67,26 @@ TFrameFilFecConta::TFrameFilFecConta(QWidget *parent) : QGroupBox(QStringLiteral
         e->setMaxLength(5);
         ui::fitToMask(e);
     }
+    LabelAnioD = new QLabel(this);
+    LabelAnioD->setObjectName(QStringLiteral("LabelAnioD"));
+    LabelAnioA = new QLabel(this);
+    LabelAnioA->setObjectName(QStringLiteral("LabelAnioA"));
+    l->addWidget(LabelAnioD, 0, 2);
+    l->addWidget(LabelAnioA, 1, 2);
+}
+
+int TFrameFilFecConta::anio() const
+{
+    return EjercicioActual - (EjercicioAnterior == 1 ? 1 : 0);
+}
+
+void TFrameFilFecConta::showEvent(QShowEvent *e)
+{
+    // The owner may set EjercicioAnterior after building the frame.
+    const QString t = QStringLiteral("/") + QString::number(anio());
+    LabelAnioD->setText(t);
+    LabelAnioA->setText(t);
+    QGroupBox::showEvent(e);
 }
 
 bool TFrameFilFecConta::Valida()
@@ -76,7 +96,7 @@ bool TFrameFilFecConta::Valida()
     FechaSqlD.clear();
     FechaSqlA.clear();
     bool ok = true;
-    const int anio = EjercicioActual - EjercicioAnterior;
+    const int anio = this->anio();
     const auto lado = [&](QLineEdit *edit, QLineEdit *otro, QDate &fecha, QString &sql) {
         if (TextoMascara(edit).isEmpty())
             return;
@@ -235,6 +255,8 @@ QComboBox *ComboSubcuentas(db::Database &libros, const QString &valor, const QSt
 {
     auto *cb = new QComboBox;
     cb->setEditable(true);
+    // Room for the longest "code  title".
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cb->addItem(QString(), QString());
     const db::ResultSet cuentas = libros.select(
         QStringLiteral("SELECT Cuenta, Titulo FROM Cuenta WHERE Aux = 1 ORDER BY Cuenta"));

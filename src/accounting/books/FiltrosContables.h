@@ -8,6 +8,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace db {
@@ -29,6 +30,8 @@ public:
     bool Valida();
 
     QLineEdit *MaskEditD, *MaskEditA;
+    // The year the day and month fall in, shown after each edit: the date reads whole.
+    QLabel *LabelAnioD, *LabelAnioA;
     QDate FechaD, FechaA;
     // The dates as month/day/year ("3/31/2024"); empty: no limit on that side.
     QString FechaSqlD, FechaSqlA;
@@ -36,6 +39,10 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    int anio() const;
 };
 
 // Account range checked against the working year's chart, with the titles found.

@@ -84,7 +84,8 @@ TFormSubCuenta::TFormSubCuenta(QWidget *parent)
     m_mas->Open();
     if (DCnt)
         ++DCnt->VentanasAbiertas;
-    resize(900, 600);
+    // Wide enough for the list's range: two sub-accounts with their whole titles.
+    resize(1120, 600);
 }
 
 TFormSubCuenta::~TFormSubCuenta()
@@ -612,16 +613,16 @@ void TFormSubCuenta::construye()
     for (QComboBox *cb : {ComboDesde, ComboHasta}) {
         cb->setEditable(true);
         cb->setMaxVisibleItems(16);
-        cb->setMinimumWidth(220);
+        // Room for the longest "code  title" of the chart.
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         cb->installEventFilter(this);
-        rango->addWidget(cb);
+        rango->addWidget(cb, 1);
     }
     BotonAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"));
     BotonQuitar = new QPushButton(QStringLiteral("Quitar Filtro"));
     BotonQuitar->setEnabled(false);
     rango->addWidget(BotonAplicar);
     rango->addWidget(BotonQuitar);
-    rango->addStretch();
     lv->addLayout(rango);
     Paginas->addTab(lista, QStringLiteral("&Lista"));
     auto codigo = [](QComboBox *cb) {

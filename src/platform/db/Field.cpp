@@ -268,7 +268,11 @@ QVariant Field::OldValue() const
 
 QString Field::AsString() const
 {
-    const QVariant &v = Value();
+    return StringOf(Value());
+}
+
+QString Field::StringOf(const QVariant &v) const
+{
     if (isNull(v))
         return {};
     switch (m_type) {
@@ -472,7 +476,11 @@ QString Field::DisplayText() const
         return OnGetText(*this);
     if (m_type == FieldType::Currency && monedaDelPrograma().text)
         return monedaDelPrograma().text(*this, true);
-    const QVariant &v = Value();
+    return DisplayTextOf(Value());
+}
+
+QString Field::DisplayTextOf(const QVariant &v) const
+{
     if (isNull(v))
         return {};
     switch (m_type) {
@@ -497,13 +505,13 @@ QString Field::DisplayText() const
     case FieldType::DateTime:
         if (!m_displayFormat.isEmpty())
             return sys::formatDateTime(m_displayFormat, v.toDateTime());
-        return AsString();
+        return StringOf(v);
     case FieldType::Time:
         return sys::formatDateTime(m_displayFormat.isEmpty() ? QStringLiteral("hh:nn:ss")
                                                              : m_displayFormat,
                                    QDate(1899, 12, 30), v.toTime());
     default:
-        return AsString();
+        return StringOf(v);
     }
 }
 

@@ -70,6 +70,11 @@ public:
     QByteArray AsBytes() const;
     // The text shown in controls and reports: display format, OnGetText.
     QString DisplayText() const;
+    // A value of this field's type as its display format shows it (OnGetText aside): the room
+    // a control needs for any date or time the field may hold.
+    QString DisplayTextOf(const QVariant &v) const;
+    // AsString of a value of this field's type.
+    QString StringOf(const QVariant &v) const;
 
     // Writing: the dataset must be in edit or insert state (or calculating).
     // Text is cut to the declared width and trailing blanks dropped; an empty text

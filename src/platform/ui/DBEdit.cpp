@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "FieldLink.h"
+#include "FieldRow.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
@@ -9,6 +10,8 @@
 #include "platform/sys/Formats.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -129,12 +132,51 @@ void DBEdit::load()
         if (f->DataType() == db::FieldType::String && f->Size() > 0 && maxLength() != f->Size())
             setMaxLength(f->Size());
     }
+    // Wide digits throughout (2 and 8), in the field's own display format.
+    QString muestra;
+    if (f && !f->OnGetText) {
+        const QDate dia(2028, 12, 28);
+        const QTime hora(22, 28, 28);
+        switch (f->DataType()) {
+        case db::FieldType::Date:
+            muestra = f->DisplayTextOf(dia);
+            break;
+        case db::FieldType::Time:
+            muestra = f->DisplayTextOf(hora);
+            break;
+        case db::FieldType::DateTime:
+            muestra = f->DisplayTextOf(QDateTime(dia, hora));
+            break;
+        default:
+            break;
+        }
+    }
+    if (muestra != m_muestra) {
+        m_muestra = muestra;
+        updateGeometry();
+    }
     m_loading = true;
     if (text != QLineEdit::text())
         setText(text);
     m_loading = false;
     m_pending = false;
     setModified(false);
+}
+
+QSize DBEdit::sizeHint() const
+{
+    QSize s = QLineEdit::sizeHint();
+    if (!m_muestra.isEmpty())
+        s.setWidth(std::max(s.width(), editWidthFor(this, m_muestra)));
+    return s;
+}
+
+QSize DBEdit::minimumSizeHint() const
+{
+    QSize s = QLineEdit::minimumSizeHint();
+    if (!m_muestra.isEmpty())
+        s.setWidth(std::max(s.width(), editWidthFor(this, m_muestra)));
+    return s;
 }
 
 void DBEdit::updateReadOnly()

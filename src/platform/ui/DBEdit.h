@@ -39,6 +39,11 @@ public:
     // Shows the field's value again, dropping pending text.
     void reset();
 
+    // A date or time field's edit asks room for any value it may show, so that a layout never
+    // cuts one ("10:23:51" read as ":51").
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void fieldWritten(); // the user's text was written to the field
 
@@ -61,6 +66,7 @@ private:
     bool m_pending = false;
     bool m_loading = false;
     bool m_committing = false;
+    QString m_muestra; // the widest date or time of the field; empty for other fields
 };
 
 // The editable text of a field: numbers with the regional decimal separator and

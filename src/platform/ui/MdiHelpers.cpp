@@ -69,15 +69,21 @@ void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere)
 
 namespace {
 
-// Notes whether the child was the active window when asked to close; once it is gone, the
-// window it was opened over comes back to the front.
+// Notes whether the child was the active window when asked to close, the sub-window or the
+// form inside it (a form's own "Cerrar" closes the form, and the sub-window goes with it);
+// once it is gone, the window it was opened over comes back to the front.
 class VuelveAlAbridor : public QObject
 {
 public:
     VuelveAlAbridor(QMdiSubWindow *child, QMdiSubWindow *abridor)
-        : QObject(child), m_area(child->mdiArea()), m_abridor(abridor)
+        : QObject(child), m_area(child->mdiArea()), m_child(child), m_abridor(abridor)
     {
         child->installEventFilter(this);
+        if (QWidget *form = child->widget()) {
+            form->installEventFilter(this);
+            // A form deleted without a close still leaves from the front.
+            connect(form, &QObject::destroyed, this, [this] { nota(m_activa); });
+        }
     }
     ~VuelveAlAbridor() override
     {
@@ -86,15 +92,23 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override
+    bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Close && m_area)
-            m_activa = m_area->currentSubWindow() == o;
+        // A close refused (a record kept open) is asked again at the next close.
+        if (e->type() == QEvent::Close)
+            nota(false);
         return false;
     }
 
 private:
+    void nota(bool yaActiva)
+    {
+        if (m_area && m_child)
+            m_activa = yaActiva || m_area->currentSubWindow() == m_child;
+    }
+
     QPointer<QMdiArea> m_area;
+    QPointer<QMdiSubWindow> m_child;
     QPointer<QMdiSubWindow> m_abridor;
     bool m_activa = false;
 };

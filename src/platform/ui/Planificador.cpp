@@ -36,11 +36,18 @@ public:
         setMouseTracking(false);
     }
     int franjas() const { return 24 * 60 / m_p->m_minutos; }
-    int anchoDia() const { return std::max(60, (width() - kAncho) / std::max(1, m_p->m_dias)); }
-    QSize sizeHint() const override { return {kAncho + 5 * 160, franjas() * kAltoFranja}; }
+    int anchoDia() const
+    {
+        return std::max(m_p->anchoMinimoDia(), (width() - kAncho) / std::max(1, m_p->m_dias));
+    }
+    QSize sizeHint() const override
+    {
+        return {kAncho + std::max(5 * 160, m_p->m_dias * m_p->anchoMinimoDia()),
+                franjas() * kAltoFranja};
+    }
     QSize minimumSizeHint() const override
     {
-        return {kAncho + 60 * m_p->m_dias, franjas() * kAltoFranja};
+        return {kAncho + m_p->anchoMinimoDia() * m_p->m_dias, franjas() * kAltoFranja};
     }
     int elementoEn(const QPoint &pos) const
     {
@@ -232,6 +239,8 @@ void Planificador::setPrimerDia(const QDate &dia)
 void Planificador::setDias(int dias)
 {
     m_dias = std::max(1, dias);
+    m_rejilla->updateGeometry();
+    updateGeometry();
     recoloca();
 }
 
@@ -245,12 +254,37 @@ void Planificador::setMinutosFranja(int minutos)
 void Planificador::setFormatoCabecera(const QString &formato)
 {
     m_formato = formato;
+    m_rejilla->updateGeometry();
+    updateGeometry();
     m_cabecera->update();
 }
 
 QString Planificador::textoCabecera(int columna) const
 {
     return espanol().toString(m_primerDia.addDays(columna), m_formato);
+}
+
+int Planificador::anchoMinimoDia() const
+{
+    // A whole week (every weekday's name) of two-digit days, in the headers' bold type.
+    QFont negrita = font();
+    negrita.setBold(true);
+    const QFontMetrics fm(negrita);
+    const QDate lunes(2028, 12, 25);
+    int ancho = 0;
+    for (int d = 0; d < 7; ++d)
+        ancho = std::max(ancho, fm.horizontalAdvance(espanol().toString(lunes.addDays(d), m_formato)));
+    // The header leaves 2 px each side of its text, and a pixel for its line.
+    return std::max(60, ancho + 8);
+}
+
+QSize Planificador::minimumSizeHint() const
+{
+    QSize s = QWidget::minimumSizeHint();
+    // The scrolled grid does not pass its width on: the vertical bar and frame go beside it.
+    const int lados = m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
+    s.setWidth(std::max(s.width(), m_rejilla->minimumSizeHint().width() + lados));
+    return s;
 }
 
 QRect Planificador::rectanguloCabecera(int columna) const

@@ -42,6 +42,10 @@ public:
     // Header of each day column, in Spanish date tokens of Qt ("dddd dd/MM").
     void setFormatoCabecera(const QString &formato);
     QString textoCabecera(int columna) const;
+    // The least width of a day's column: its header whole, whatever the day of the week.
+    int anchoMinimoDia() const;
+    // Never narrower than its day columns need with their headers whole.
+    QSize minimumSizeHint() const override;
     // A day's header cell, in the planner's coordinates: over its column of the grid.
     QRect rectanguloCabecera(int columna) const;
 
