@@ -14,7 +14,8 @@ namespace test {
 // another control, a control or panel squeezed below the least its layout needs, an elided
 // tab caption or a tab behind the bar's scroll arrows, a tool bar hiding actions behind its
 // "»" button, a window smaller than its contents, and a window running past the edges of the
-// MDI area it lives in. Grid cells are not read: a grid elides and scrolls by design.
+// MDI area it lives in. Grid cells are not read: a grid elides and scrolls by design; its
+// column titles read whole (see TitulosRejillaCortados).
 QStringList ProblemasVentana(QWidget *ventana);
 
 } // namespace test

@@ -1,5 +1,6 @@
 #include "VentanasInforme.h"
 
+#include "TitulosRejilla.h"
 #include "VentanasTest.h"
 #include "core/FormInicio.h"
 #include "platform/db/Query.h"
@@ -175,6 +176,13 @@ void VentanasInformeTest::abreDesdeVentanaPrincipal(
         ASSERT_TRUE(w->Analizar());
         espera();
         EXPECT_TRUE(w->grab().save(nombre + QStringLiteral("2.png")));
+        // Every column's title reads whole, also the one sorted by: bold, beside its arrow.
+        EXPECT_EQ(TitulosRejillaCortados(w), QStringList{});
+        for (const ui::GridColumn &c : w->declaracion().columnas) {
+            w->Ordena(c.field);
+            espera();
+            EXPECT_EQ(TitulosRejillaCortados(w), QStringList{}) << c.field.toStdString();
+        }
     }
     int informes = 0;
     for (QMdiSubWindow *s : inicio.MDIArea->subWindowList())

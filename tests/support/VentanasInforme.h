@@ -80,8 +80,8 @@ protected:
     };
     // Runs each action twice from a main window of 1400 x 900: one window of the family
     // opens (checked by esMiembro), its captions fit, and it is grabbed into carpeta before
-    // and after an analysis with what analiza sets. Then the windows close and forget
-    // themselves.
+    // and after an analysis with what analiza sets; the result's column titles read whole,
+    // sorted by each column in turn. Then the windows close and forget themselves.
     void abreDesdeVentanaPrincipal(const QList<AccionVentana> &casos, const QString &carpeta,
                                    const std::function<bool(QWidget *)> &esMiembro,
                                    const std::function<void(TFormInformeCriterios &)> &analiza);

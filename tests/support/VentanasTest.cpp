@@ -1,5 +1,6 @@
 #include "VentanasTest.h"
 #include "Maquetacion.h"
+#include "TitulosRejilla.h"
 
 #include "core/BarraNavegacion.h"
 #include "core/DApp.h"
@@ -439,6 +440,7 @@ QStringList ProblemasVentana(QWidget *ventana)
                                  .arg(s->height())
                                  .arg(area->viewport()->width())
                                  .arg(area->viewport()->height());
+    problemas << TitulosRejillaCortados(ventana);
     problemas.removeDuplicates();
     const QString quien = nombreVentana(ventana) + QStringLiteral(": ");
     for (QString &p : problemas)

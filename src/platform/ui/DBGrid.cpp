@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStaticText>
+#include <QStyleOptionHeaderV2>
 #include <QStyledItemDelegate>
 #include <utility>
 
@@ -439,23 +440,99 @@ namespace {
 
 // The column titles, each measured once: the header measures every title again on each reset
 // and resize of its grid (its height is the tallest title's), a text layout each time. A
-// title's size depends only on its text, the header's font and style, and the sort indicator.
+// title's size depends only on its text, its font and the header's style, and the sort
+// indicator.
+// No column is made narrower than its title, whoever sets its width (a declared width, a fit to
+// the rows, a window's own); only the user may narrow one by hand.
 class GridHeader : public QHeaderView
 {
 public:
-    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionResized, this, [this](int i, int, int ancho) {
+            if (!m_aMano && ancho > 0)
+                ensanchaTitulo(i);
+        });
+        // The arrow takes room from the sorted title, and the window may show it in bold.
+        connect(this, &QHeaderView::sortIndicatorChanged, this,
+                [this](int i, Qt::SortOrder) { ensanchaTitulo(i); });
+    }
+
+    void setModel(QAbstractItemModel *m) override
+    {
+        QHeaderView::setModel(m);
+        if (m)
+            connect(m, &QAbstractItemModel::headerDataChanged, this,
+                    [this](Qt::Orientation o, int primero, int ultimo) {
+                        if (o == orientation())
+                            for (int i = primero; i <= ultimo; ++i)
+                                ensanchaTitulo(i);
+                    });
+    }
+
+    // The least width of a section that shows its whole title as it is painted: in its own
+    // font, inside the style's margins and, on the sorted section, beside the arrow.
+    int anchoTitulo(int logicalIndex) const
+    {
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return 0;
+        const QString texto = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        if (texto.isEmpty())
+            return 0;
+        const QVariant v = m->headerData(logicalIndex, orientation(), Qt::FontRole);
+        const QFont letra = v.canConvert<QFont>() ? v.value<QFont>() : font();
+        QStyleOptionHeaderV2 o;
+        initStyleOption(&o);
+        initStyleOptionForIndex(&o, logicalIndex);
+        o.rect = QRect(0, 0, 1000, qMax(minimumHeight(), sizeHint().height()));
+        const int margenes =
+            o.rect.width() - style()->subElementRect(QStyle::SE_HeaderLabel, &o, this).width();
+        // Painting is the GUI thread's alone; every grid of the program shares the widths.
+        static QHash<QString, int> anchos;
+        const QString clave = texto + QChar(0x1f) + letra.key();
+        auto it = anchos.constFind(clave);
+        if (it == anchos.cend()) {
+            if (anchos.size() > 4096)
+                anchos.clear();
+            it = anchos.insert(clave, QFontMetrics(letra).horizontalAdvance(texto));
+        }
+        return *it + margenes;
+    }
+
+    // Widens the section to its title when it is narrower.
+    void ensanchaTitulo(int i)
+    {
+        if (i < 0 || i >= count() || isSectionHidden(i) ||
+            sectionResizeMode(i) == QHeaderView::Stretch ||
+            sectionResizeMode(i) == QHeaderView::ResizeToContents)
+            return;
+        const int ancho = anchoTitulo(i);
+        if (sectionSize(i) < ancho)
+            resizeSection(i, ancho);
+    }
 
 protected:
+    // A drag on a title's edge sizes its column as it moves.
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        m_aMano = e->buttons() != Qt::NoButton;
+        QHeaderView::mouseMoveEvent(e);
+        m_aMano = false;
+    }
+
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
         const QAbstractItemModel *m = model();
         if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
-            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
             m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
             return QHeaderView::sectionSizeFromContents(logicalIndex);
+        // A title in a font of its own (the bold sorted one) is measured in that font.
+        const QVariant letra = m->headerData(logicalIndex, orientation(), Qt::FontRole);
         const QString clave =
             m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() +
-            QChar(0x1f) + font().key() + QChar(0x1f) +
+            QChar(0x1f) + (letra.canConvert<QFont>() ? letra.value<QFont>() : font()).key() +
+            QChar(0x1f) +
             QString::number(quintptr(style())) + (isSortIndicatorShown() ? u'+' : u'-');
         // Painting is the GUI thread's alone; every grid of the program shares the sizes.
         static QHash<QString, QSize> medidas;
@@ -467,6 +544,9 @@ protected:
         }
         return *it;
     }
+
+private:
+    bool m_aMano = false; // the user drags a column's edge
 };
 
 } // namespace
@@ -586,6 +666,8 @@ void DBGrid::applyWidths()
                      fontMetrics().horizontalAdvance(cols.at(i).title) + 4 * charWidth) +
                 8;
         }
+        if (const auto *titulos = dynamic_cast<const GridHeader *>(header))
+            w = qMax(w, titulos->anchoTitulo(i));
         if (columnWidth(i) != w) {
             setColumnWidth(i, w);
             changed = true;
@@ -646,6 +728,9 @@ void DBGrid::setSortable(bool on, SortHandler handler)
     m_sortHandler = std::move(handler);
     horizontalHeader()->setSectionsClickable(on);
     horizontalHeader()->setSortIndicatorShown(on);
+    // The arrow now takes room from the sorted title.
+    if (auto *titulos = dynamic_cast<GridHeader *>(horizontalHeader()))
+        titulos->ensanchaTitulo(titulos->sortIndicatorSection());
 }
 
 void DBGrid::setSortIndicatorFor(const QString &field, Qt::SortOrder order)

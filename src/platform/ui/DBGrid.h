@@ -1,7 +1,8 @@
 #pragma once
 // A grid over the visible rows of a data source's dataset: its current row and
 // the dataset's current record follow each other; columns by field list with
-// titles and widths; clicking a title can sort by that column.
+// titles and widths; clicking a title can sort by that column. A column is never set
+// narrower than its title (in its font, beside the sort arrow); the user may narrow it.
 
 #include "DatasetModel.h"
 
@@ -30,7 +31,7 @@ public:
     db::DataSource *dataSource() const { return m_model->dataSource(); }
     DatasetModel *datasetModel() const { return m_model; }
 
-    // The columns; empty: every visible field. Widths apply at once.
+    // The columns; empty: every visible field. Widths apply at once, widened to the titles.
     void setColumns(const QList<GridColumn> &columns);
     // Sets one column's width in pixels.
     void setColumnWidthFor(const QString &field, int width);

@@ -32,6 +32,7 @@ db::Dataset *DatasetModel::dataset() const
 void DatasetModel::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
+    m_fonts.clear();
     rebuild();
 }
 
@@ -252,7 +253,23 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         return m_effective.at(section).title;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::FontRole && m_fonts.contains(section))
+        return m_fonts.value(section);
     return {};
+}
+
+bool DatasetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                 int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::FontRole || section < 0 ||
+        section >= m_effective.size() || !value.canConvert<QFont>())
+        return false;
+    const QFont f = value.value<QFont>();
+    if (m_fonts.contains(section) && m_fonts.value(section) == f)
+        return true;
+    m_fonts.insert(section, f);
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 } // namespace ui

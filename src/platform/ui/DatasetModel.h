@@ -7,6 +7,7 @@
 #include "platform/db/DataSource.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QVector>
@@ -46,6 +47,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // A column title's font (Qt::FontRole), kept until the columns change: a window shows the
+    // title it sorts by in bold.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
 
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
@@ -84,6 +89,7 @@ private:
     bool m_active = false;
     bool m_editable = false;
     QStringList m_readOnly;
+    QHash<int, QFont> m_fonts; // titles' fonts by column
     // The text of each cell read while the rows stay as they are (by row and column): a grid
     // paints a cell again and again, and a date's or an amount's text is worked out once.
     // Any notice of the data source, and any rows read or gone, forget them.

@@ -3,12 +3,14 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "support/TitulosRejilla.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace uitest;
@@ -692,12 +695,117 @@ TEST(DBGrid, MeasuresEachColumnTitleOnce)
     const int first = style.measures;
     EXPECT_LE(first, 3);
     const int height = g.horizontalHeader()->height();
-    for (int i = 0; i < 3; ++i) {
-        data.table().Close();
-        data.table().Open();
-        g.resize(400 + 20 * i, 260);
-        settle();
-    }
+    // The rows read again and the grid resized, three times.
+    const auto leeOtraVez = [&] {
+        for (int i = 0; i < 3; ++i) {
+            data.table().Close();
+            data.table().Open();
+            g.resize(400 + 20 * i, 260);
+            settle();
+        }
+    };
+    leeOtraVez();
     EXPECT_EQ(style.measures, first);
     EXPECT_EQ(g.horizontalHeader()->height(), height);
+
+    // A title in bold, as a window shows the one it sorts by, is measured once in bold.
+    QFont negrita = g.horizontalHeader()->font();
+    negrita.setBold(true);
+    g.model()->setHeaderData(1, Qt::Horizontal, negrita, Qt::FontRole);
+    settle();
+    const int enNegrita = style.measures;
+    EXPECT_LE(enNegrita, first + 1);
+    leeOtraVez();
+    EXPECT_EQ(style.measures, enNegrita);
+}
+
+// A column keeps room for its whole title whoever sets its width: its declared width, the
+// window's own, a fit to the rows, the sort arrow coming to it, its title turning bold (also
+// once the rows are read again). A hidden column stays hidden.
+TEST(DBGrid, NoColumnIsSetNarrowerThanItsTitle)
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(ui::DBGrid &, UiData &)> haz;
+    };
+    const auto negrita = [](ui::DBGrid &g) {
+        QFont f = g.horizontalHeader()->font();
+        f.setBold(true);
+        for (int i = 0; i < g.model()->columnCount(); ++i)
+            EXPECT_TRUE(g.model()->setHeaderData(i, Qt::Horizontal, f, Qt::FontRole));
+    };
+    const QList<Caso> casos = {
+        {"ancho declarado", [](ui::DBGrid &, UiData &) {}},
+        {"ancho de la ventana",
+         [](ui::DBGrid &g, UiData &) {
+             g.setColumnWidthFor(QStringLiteral("Nombre"), 12);
+             g.setColumnWidth(2, 5);
+         }},
+        {"flecha de orden",
+         [](ui::DBGrid &g, UiData &) {
+             g.setSortable(true);
+             for (const char *campo : {"Codigo", "Nombre", "Importe"})
+                 g.setSortIndicatorFor(QString::fromLatin1(campo), Qt::AscendingOrder);
+         }},
+        {"negrita", [&](ui::DBGrid &g, UiData &) { negrita(g); }},
+        {"flecha y negrita al leer otra vez",
+         [&](ui::DBGrid &g, UiData &d) {
+             g.setSortable(true);
+             g.setSortIndicatorFor(QStringLiteral("Importe"), Qt::AscendingOrder);
+             negrita(g);
+             d.table().Close();
+             d.table().Open();
+             for (int i = 0; i < 3; ++i)
+                 g.setColumnWidth(i, 5);
+         }},
+        {"columna oculta",
+         [](ui::DBGrid &g, UiData &) {
+             g.setColumnHidden(0, true);
+             g.setColumnWidth(1, 5);
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        UiData data;
+        ui::DBGrid g(&data.source());
+        g.setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código del cliente"), 20},
+                      {QStringLiteral("Nombre"), QStringLiteral("Nombre o razón social"), 30},
+                      {QStringLiteral("Importe"), QStringLiteral("Importe total"), 10}});
+        g.resize(900, 260);
+        g.show();
+        settle();
+        c.haz(g, data);
+        settle();
+        EXPECT_EQ(test::TitulosRejillaCortados(&g), QStringList{});
+        EXPECT_EQ(g.isColumnHidden(0), QString::fromLatin1(c.nombre) == "columna oculta");
+    }
+}
+
+// The user may still narrow a column below its title by dragging its edge.
+TEST(DBGrid, TheUserMayNarrowAColumnByHand)
+{
+    UiData data;
+    ui::DBGrid g(&data.source());
+    g.setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código"), 60},
+                  {QStringLiteral("Nombre"), QStringLiteral("Nombre o razón social"), 200}});
+    g.resize(600, 260);
+    g.show();
+    settle();
+    QHeaderView *h = g.horizontalHeader();
+    const int antes = h->sectionSize(1);
+    const int borde = h->sectionViewportPosition(1) + antes - 1;
+    const int y = h->height() / 2;
+    const auto raton = [&](QEvent::Type t, int x, Qt::MouseButtons botones) {
+        const QPointF p(x, y);
+        QMouseEvent e(t, p, h->viewport()->mapToGlobal(p), Qt::LeftButton, botones,
+                      Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &e);
+    };
+    raton(QEvent::MouseButtonPress, borde, Qt::LeftButton);
+    raton(QEvent::MouseMove, borde - 150, Qt::LeftButton);
+    raton(QEvent::MouseButtonRelease, borde - 150, Qt::NoButton);
+    settle();
+    EXPECT_EQ(h->sectionSize(1), antes - 150);
+    EXPECT_EQ(test::TitulosRejillaCortados(&g).size(), 1);
 }
