@@ -44,6 +44,34 @@ QString ColumnaPalabras(db::Dialect d, const QString &expr)
     return QStringLiteral("palabrasbusqueda(%1)").arg(expr);
 }
 
+QString CandidatosPalabras(db::Database &base, const QString &consulta, const QString &donde,
+                           const db::Params &params, const QString &clave, int limite)
+{
+    if (base.dialect() != db::Dialect::PostgreSQL ||
+        !donde.contains(ColumnaPalabras(db::Dialect::PostgreSQL, QString()).chopped(1)))
+        return donde;
+    // One more than the limit tells that there are more. Limited, the planner reads the index
+    // and joins each row found by its key rather than reading every row of the list's table.
+    const auto filas =
+        base.select(QStringLiteral("SELECT tramonta_k.%1 FROM (%2 %3 LIMIT %4) tramonta_k")
+                        .arg(clave.section(QLatin1Char('.'), -1), consulta, donde)
+                        .arg(limite + 1),
+                    params)
+            .rows;
+    if (filas.size() > limite)
+        return donde;
+    QStringList claves;
+    for (const auto &f : filas) {
+        bool entero = false;
+        const qlonglong k = f.value(0).toLongLong(&entero);
+        if (!entero)
+            return donde;
+        claves << QString::number(k);
+    }
+    return QStringLiteral("WHERE %1 = ANY('{%2}'::bigint[])")
+        .arg(clave, claves.join(QLatin1Char(',')));
+}
+
 namespace {
 
 bool intenta(db::Database &base, const QString &sql);

@@ -14,11 +14,11 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/StandardIcons.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/StandardIcons.h"
 #include "ui/FormImprimir.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/FormLis.h"
@@ -459,23 +459,36 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
                     ? QStringLiteral("WHERE ") + m_filtro.sql
                     : QStringLiteral("WHERE (") + donde.mid(donde.indexOf(QLatin1Char(' ')) + 1) +
                           QStringLiteral(") AND ") + m_filtro.sql;
-    if (!donde.isEmpty())
-        sql += QLatin1Char(' ') + donde;
     const QString desempate = VistaSecundaria() ? QStringLiteral("mas.Codigo")
                               : m_decl.clave.contains(QLatin1Char('.'))
                                   ? m_decl.clave
                                   : QStringLiteral("mas.") + m_decl.clave;
+    // A word search that finds a few thousand rows gives the page their keys (on PostgreSQL).
+    bool porClaves = false;
+    if (!m_orden.isEmpty() && !donde.isEmpty()) {
+        db::Params todos = params;
+        if (!m_filtro.vacio())
+            todos += m_filtro.params;
+        const QString claves = CandidatosPalabras(DApp->Base(), sql, donde, todos, desempate);
+        porClaves = claves != donde;
+        donde = claves;
+    }
+    if (!donde.isEmpty())
+        sql += QLatin1Char(' ') + donde;
     if (!m_orden.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") + desempate;
     m_consulta->SetSQL(sql);
     // Read a page at a time in that order: the first page shows at once on any number of
     // rows (a statement without an order is read whole).
     m_consulta->SetPagingKey(m_orden.isEmpty() ? QString() : desempate);
-    for (const auto &p : params)
-        m_consulta->ParamByName(p.first).SetValue(p.second);
-    if (!m_filtro.vacio())
-        for (const auto &p : m_filtro.params)
+    // The keys stand for the search's values.
+    if (!porClaves) {
+        for (const auto &p : params)
             m_consulta->ParamByName(p.first).SetValue(p.second);
+        if (!m_filtro.vacio())
+            for (const auto &p : m_filtro.params)
+                m_consulta->ParamByName(p.first).SetValue(p.second);
+    }
     m_avisos = db::lastChangeSerial();
     m_consulta->Open();
     habilitaAcciones(true);
@@ -983,8 +996,7 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
         int n = 0;
         for (const QString &campo : p.grupos)
             partes << QLatin1Char('(') +
-                          GrupoPalabras(campo, palabras,
-                                        QStringLiteral("w%1_").arg(n++), params) +
+                          GrupoPalabras(campo, palabras, QStringLiteral("w%1_").arg(n++), params) +
                           QLatin1Char(')');
         // Each parameter once, however many columns compare with it.
         db::Params unaVez;
