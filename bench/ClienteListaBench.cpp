@@ -94,8 +94,16 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                                                 bench::procesaEventos, bench::leeVisibles, &vistas);
         db::Params params;
         const QString donde = m->condicion(buscado, params);
-        const double cruda =
-            mide([&] { bench::leeCrudo(preparadas, b, sentencia(b, donde), params, 12); });
+        const DeclaracionLista &decl = DeclaracionClienteLista();
+        const QString consulta =
+            !decl.consultaPagina.isEmpty() && b.dialect() == db::Dialect::PostgreSQL
+                ? decl.consultaPagina
+                : decl.consulta;
+        const double cruda = mide([&] {
+            bench::leePalabrasCrudo(
+                preparadas, b, consulta, donde, params,
+                [&](const QString &w) { return sentencia(b, w); }, 12);
+        });
         int filasPlano = 0;
         const double plano = bench::mideUnaVez(
             [&] { filasPlano = bench::leeSinIndice(b, sentencia(b, donde), params, 12); });

@@ -301,7 +301,18 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                                                     buscado, mide, procesa, leeVisibles, &vistas);
             db::Params params;
             const QString donde = condicion(modo, buscado, params);
-            const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            const double cruda = mide([&] {
+                if (!b.palabras) {
+                    leeCrudo(preparadas, app.Base(), donde, params);
+                    return;
+                }
+                const DeclaracionLista &decl = DeclaracionPolizaLista();
+                bench::leePalabrasCrudo(
+                    preparadas, app.Base(),
+                    app.Base().dialect() == db::Dialect::PostgreSQL ? decl.consultaPagina
+                                                                    : decl.consulta,
+                    donde, params, [&](const QString &w) { return sentencia(app.Base(), w); }, 18);
+            });
             if (!b.palabras) {
                 std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                             "%.2fx\n",
