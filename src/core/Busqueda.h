@@ -19,16 +19,19 @@ QString ColumnaBusqueda(const QString &expr);
 // through it (on SQLite an ASCII text only has its case raised). On PostgreSQL it is a function
 // made by CreaIndicesPalabras, and the trigram indexes are made on this form.
 QString ColumnaPalabras(db::Dialect d, const QString &expr);
-// The most rows of a list's word search that CandidatosPalabras gives the list by their keys.
-constexpr int kCandidatosPalabras = 5000;
+// The most rows of a list's word search that CandidatosPalabras gives the list by their keys
+// (past some 4,400 keys among 1,000,000 policies the planner walks the list's order over them too).
+constexpr int kCandidatosPalabras = 4000;
 // On PostgreSQL, for a list's statement `consulta` read in an order and paged by its key `clave`
 // (an alias's integer column), and the WHERE clause `donde` of a word search (a condition on
 // ColumnaPalabras) with its values: the keys of the rows it finds, read through the trigram
 // index, as "WHERE clave = ANY(...)" for the statement to order and page, when they are at
 // most `limite`. The planner guesses a word's rows spread evenly over the list's order and
 // walks that order until a page is full, which reads most of the table when a few thousand
-// rows match and lie late in it; a common word fills its page early on that walk, which is
-// kept: `donde` is returned as it is then, and on SQLite or for any other condition.
+// rows match and lie late in it. A search the planner guesses at more than five times the
+// limit is not read first, and one that finds more than the limit keeps the walk (a common
+// word fills its page early on it): `donde` is returned as it is then, and on SQLite or for any
+// other condition.
 QString CandidatosPalabras(db::Database &base, const QString &consulta, const QString &donde,
                            const db::Params &params, const QString &clave,
                            int limite = kCandidatosPalabras);

@@ -245,6 +245,7 @@ TEST_P(BusquedaTest, LaListaPorClavesEncuentraLoQueLaCondicion)
         {"tantas filas como el límite", {"GARCIA"}, "GARCIA", 3, true},
         {"más filas que el límite: recorre el orden", {"GARCIA"}, "GARCIA", 2, false},
         {"ninguna fila", {"XYZZY"}, "XYZZY", 10, true},
+        {"el planificador espera más filas: recorre el orden", {"XYZZY"}, "XYZZY", 0, false},
         {"varias columnas, una letra", {"A"}, "A", 100, true},
         {"varias columnas, más que el límite", {"A"}, "A", 5, false},
     };
