@@ -288,7 +288,9 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             {"holder's words", "Tomador", "cliente 4711"},
             {"object's words", "Riesgo asegurado", "riesgo 99999"},
             {"object's word", "Riesgo asegurado", "99999"},
-            {"object's address", "Dirección riesgo asegurado", "calle 299"}};
+            {"object's address", "Dirección riesgo asegurado", "calle 299"},
+            {"object's address", "Dirección riesgo asegurado", "calle 123"},
+            {"object's address", "Dirección riesgo asegurado", "calle 29"}};
         const bench::MideMs unaVez = bench::mideUnaVez;
         for (const Busqueda &b : busquedas) {
             const QString modo = QString::fromUtf8(b.modo), buscado = QString::fromUtf8(b.texto);
