@@ -48,7 +48,9 @@ QString ColumnaPalabras(db::Dialect d, const QString &expr)
 QString CandidatosPalabras(db::Database &base, const QString &consulta, const QString &donde,
                            const db::Params &params, const QString &clave, int limite)
 {
-    if (base.dialect() != db::Dialect::PostgreSQL ||
+    // Its patterns are in its text; a condition with values bound is left as it is (EXPLAIN,
+    // which the driver does not prepare, takes none).
+    if (base.dialect() != db::Dialect::PostgreSQL || !params.isEmpty() ||
         !donde.contains(ColumnaPalabras(db::Dialect::PostgreSQL, QString()).chopped(1)))
         return donde;
     const QString filas = QStringLiteral("%1 %2").arg(consulta, donde);

@@ -30,8 +30,8 @@ constexpr int kCandidatosPalabras = 4000;
 // walks that order until a page is full, which reads most of the table when a few thousand
 // rows match and lie late in it. A search the planner guesses at more than five times the
 // limit is not read first, and one that finds more than the limit keeps the walk (a common
-// word fills its page early on it): `donde` is returned as it is then, and on SQLite or for any
-// other condition.
+// word fills its page early on it): `donde` is returned as it is then, and on SQLite, for a
+// condition with values bound (a word search's patterns are in its text) or for any other.
 QString CandidatosPalabras(db::Database &base, const QString &consulta, const QString &donde,
                            const db::Params &params, const QString &clave,
                            int limite = kCandidatosPalabras);

@@ -452,27 +452,22 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
                           DApp->Base().dialect() == db::Dialect::PostgreSQL
                       ? m_decl.consultaPagina
                       : m_vista;
-    // The saved filter narrows the search's rows; alone, it picks from every row.
+    const QString desempate = VistaSecundaria() ? QStringLiteral("mas.Codigo")
+                              : m_decl.clave.contains(QLatin1Char('.'))
+                                  ? m_decl.clave
+                                  : QStringLiteral("mas.") + m_decl.clave;
+    // A word search that finds a few thousand rows gives the page their keys (on PostgreSQL),
+    // which stand for its values.
     QString donde = condicion;
+    if (!m_orden.isEmpty() && !donde.isEmpty())
+        donde = CandidatosPalabras(DApp->Base(), sql, condicion, params, desempate);
+    const bool porClaves = donde != condicion;
+    // The saved filter narrows the search's rows; alone, it picks from every row.
     if (!m_filtro.vacio())
         donde = donde.isEmpty()
                     ? QStringLiteral("WHERE ") + m_filtro.sql
                     : QStringLiteral("WHERE (") + donde.mid(donde.indexOf(QLatin1Char(' ')) + 1) +
                           QStringLiteral(") AND ") + m_filtro.sql;
-    const QString desempate = VistaSecundaria() ? QStringLiteral("mas.Codigo")
-                              : m_decl.clave.contains(QLatin1Char('.'))
-                                  ? m_decl.clave
-                                  : QStringLiteral("mas.") + m_decl.clave;
-    // A word search that finds a few thousand rows gives the page their keys (on PostgreSQL).
-    bool porClaves = false;
-    if (!m_orden.isEmpty() && !donde.isEmpty()) {
-        db::Params todos = params;
-        if (!m_filtro.vacio())
-            todos += m_filtro.params;
-        const QString claves = CandidatosPalabras(DApp->Base(), sql, donde, todos, desempate);
-        porClaves = claves != donde;
-        donde = claves;
-    }
     if (!donde.isEmpty())
         sql += QLatin1Char(' ') + donde;
     if (!m_orden.isEmpty())
@@ -481,14 +476,12 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
     // Read a page at a time in that order: the first page shows at once on any number of
     // rows (a statement without an order is read whole).
     m_consulta->SetPagingKey(m_orden.isEmpty() ? QString() : desempate);
-    // The keys stand for the search's values.
-    if (!porClaves) {
+    if (!porClaves)
         for (const auto &p : params)
             m_consulta->ParamByName(p.first).SetValue(p.second);
-        if (!m_filtro.vacio())
-            for (const auto &p : m_filtro.params)
-                m_consulta->ParamByName(p.first).SetValue(p.second);
-    }
+    if (!m_filtro.vacio())
+        for (const auto &p : m_filtro.params)
+            m_consulta->ParamByName(p.first).SetValue(p.second);
     m_avisos = db::lastChangeSerial();
     m_consulta->Open();
     habilitaAcciones(true);
