@@ -40,8 +40,10 @@ void llena(db::Database &b, int n)
             "'9' || CAST(10000000 + i AS TEXT), '6' || CAST(20000000 + i AS TEXT), 'cliente' || "
             "CAST(i AS TEXT) || '@correo.es' "),
         n));
+    // As an office's table stands a while after such a load: vacuumed by PostgreSQL, the
+    // trigram indexes' pending entries taken in (searched one by one until then).
     if (d != db::Dialect::SQLite)
-        b.exec(QStringLiteral("ANALYZE Cliente"));
+        b.exec(QStringLiteral("VACUUM ANALYZE Cliente"));
 }
 
 double mide(const std::function<void()> &f)
