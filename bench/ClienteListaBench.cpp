@@ -40,8 +40,10 @@ void llena(db::Database &b, int n)
             "'9' || CAST(10000000 + i AS TEXT), '6' || CAST(20000000 + i AS TEXT), 'cliente' || "
             "CAST(i AS TEXT) || '@correo.es' "),
         n));
+    // As an office's table stands a while after such a load: vacuumed by PostgreSQL, the
+    // trigram indexes' pending entries taken in (searched one by one until then).
     if (d != db::Dialect::SQLite)
-        b.exec(QStringLiteral("ANALYZE Cliente"));
+        b.exec(QStringLiteral("VACUUM ANALYZE Cliente"));
 }
 
 double mide(const std::function<void()> &f)
@@ -94,8 +96,16 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                                                 bench::procesaEventos, bench::leeVisibles, &vistas);
         db::Params params;
         const QString donde = m->condicion(buscado, params);
-        const double cruda =
-            mide([&] { bench::leeCrudo(preparadas, b, sentencia(b, donde), params, 12); });
+        const DeclaracionLista &decl = DeclaracionClienteLista();
+        const QString consulta =
+            !decl.consultaPagina.isEmpty() && b.dialect() == db::Dialect::PostgreSQL
+                ? decl.consultaPagina
+                : decl.consulta;
+        const double cruda = mide([&] {
+            bench::leePalabrasCrudo(
+                preparadas, b, consulta, donde, params,
+                [&](const QString &w) { return sentencia(b, w); }, 12);
+        });
         int filasPlano = 0;
         const double plano = bench::mideUnaVez(
             [&] { filasPlano = bench::leeSinIndice(b, sentencia(b, donde), params, 12); });

@@ -6,6 +6,8 @@
 
 #include "ComunBench.h"
 
+#include "core/Busqueda.h"
+
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgramStyle.h"
@@ -48,6 +50,19 @@ inline int leeCrudo(Preparadas &preparadas, db::Database &b, const QString &sql,
     const int n = recorreFilas(q, columnas);
     q.finish();
     return n;
+}
+
+// A word search's first page read raw as the list reads it: on PostgreSQL the keys of its rows
+// first, when they are few (CandidatosPalabras, over the list's statement `consulta`), then the
+// page of `sentencia` (the statement of a WHERE clause, in the list's order, for one page).
+inline int leePalabrasCrudo(Preparadas &preparadas, db::Database &b, const QString &consulta,
+                            const QString &donde, const db::Params &params,
+                            const std::function<QString(const QString &)> &sentencia, int columnas)
+{
+    const QString claves =
+        CandidatosPalabras(b, consulta, donde, params, QStringLiteral("mas.Codigo"));
+    return leeCrudo(preparadas, b, sentencia(claves), claves == donde ? params : db::Params{},
+                    columnas);
 }
 
 // A word search's statement as it was sent before its index, read raw once for one page: on

@@ -288,7 +288,9 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
             {"holder's words", "Tomador", "cliente 4711"},
             {"object's words", "Riesgo asegurado", "riesgo 99999"},
             {"object's word", "Riesgo asegurado", "99999"},
-            {"object's address", "Dirección riesgo asegurado", "calle 299"}};
+            {"object's address", "Dirección riesgo asegurado", "calle 299"},
+            {"object's address", "Dirección riesgo asegurado", "calle 123"},
+            {"object's address", "Dirección riesgo asegurado", "calle 29"}};
         const bench::MideMs unaVez = bench::mideUnaVez;
         for (const Busqueda &b : busquedas) {
             const QString modo = QString::fromUtf8(b.modo), buscado = QString::fromUtf8(b.texto);
@@ -301,7 +303,18 @@ void ejecuta(const char *nombre, const db::Location &datos, const db::Location &
                                                     buscado, mide, procesa, leeVisibles, &vistas);
             db::Params params;
             const QString donde = condicion(modo, buscado, params);
-            const double cruda = mide([&] { leeCrudo(preparadas, app.Base(), donde, params); });
+            const double cruda = mide([&] {
+                if (!b.palabras) {
+                    leeCrudo(preparadas, app.Base(), donde, params);
+                    return;
+                }
+                const DeclaracionLista &decl = DeclaracionPolizaLista();
+                bench::leePalabrasCrudo(
+                    preparadas, app.Base(),
+                    app.Base().dialect() == db::Dialect::PostgreSQL ? decl.consultaPagina
+                                                                    : decl.consulta,
+                    donde, params, [&](const QString &w) { return sentencia(app.Base(), w); }, 18);
+            });
             if (!b.palabras) {
                 std::printf("%s: %s '%s' (%d rows shown): list %.2f ms, query %.2f ms, ratio "
                             "%.2fx\n",

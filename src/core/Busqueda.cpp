@@ -6,6 +6,7 @@
 #include "platform/db/SqlHelpers.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -42,6 +43,46 @@ QString ColumnaPalabras(db::Dialect d, const QString &expr)
     // costs: written out, it is costed as a few operators, and the planner walked a list's
     // order folding every row rather than read the trigram index for the rows a word is in.
     return QStringLiteral("palabrasbusqueda(%1)").arg(expr);
+}
+
+QString CandidatosPalabras(db::Database &base, const QString &consulta, const QString &donde,
+                           const db::Params &params, const QString &clave, int limite)
+{
+    // Its patterns are in its text; a condition with values bound is left as it is (EXPLAIN,
+    // which the driver does not prepare, takes none).
+    if (base.dialect() != db::Dialect::PostgreSQL || !params.isEmpty() ||
+        !donde.contains(ColumnaPalabras(db::Dialect::PostgreSQL, QString()).chopped(1)))
+        return donde;
+    const QString filas = QStringLiteral("%1 %2").arg(consulta, donde);
+    // A search the planner itself guesses common (a common word beside one of one or two
+    // letters, which no trigram holds) keeps the walk at once: reading its first rows up to the
+    // limit would check as many rows as the walk does for its page.
+    static const QRegularExpression estimadas(QStringLiteral("rows=(\\d+)"));
+    const QString plan =
+        base.scalar(QStringLiteral("EXPLAIN SELECT 1 FROM (%1) tramonta_k").arg(filas), params)
+            .toString();
+    if (estimadas.match(plan).captured(1).toLongLong() > qlonglong(limite) * 5)
+        return donde;
+    // One more than the limit tells that there are more. Limited, the planner reads the index
+    // and joins each row found by its key rather than reading every row of the list's table.
+    const auto halladas =
+        base.select(QStringLiteral("SELECT tramonta_k.%1 FROM (%2 LIMIT %3) tramonta_k")
+                        .arg(clave.section(QLatin1Char('.'), -1), filas)
+                        .arg(limite + 1),
+                    params)
+            .rows;
+    if (halladas.size() > limite)
+        return donde;
+    QStringList claves;
+    for (const auto &f : halladas) {
+        bool entero = false;
+        const qlonglong k = f.value(0).toLongLong(&entero);
+        if (!entero)
+            return donde;
+        claves << QString::number(k);
+    }
+    return QStringLiteral("WHERE %1 = ANY(CAST('{%2}' AS bigint[]))")
+        .arg(clave, claves.join(QLatin1Char(',')));
 }
 
 namespace {

@@ -19,6 +19,22 @@ QString ColumnaBusqueda(const QString &expr);
 // through it (on SQLite an ASCII text only has its case raised). On PostgreSQL it is a function
 // made by CreaIndicesPalabras, and the trigram indexes are made on this form.
 QString ColumnaPalabras(db::Dialect d, const QString &expr);
+// The most rows of a list's word search that CandidatosPalabras gives the list by their keys
+// (past some 4,400 keys among 1,000,000 policies the planner walks the list's order over them too).
+constexpr int kCandidatosPalabras = 4000;
+// On PostgreSQL, for a list's statement `consulta` read in an order and paged by its key `clave`
+// (an alias's integer column), and the WHERE clause `donde` of a word search (a condition on
+// ColumnaPalabras) with its values: the keys of the rows it finds, read through the trigram
+// index, as "WHERE clave = ANY(...)" for the statement to order and page, when they are at
+// most `limite`. The planner guesses a word's rows spread evenly over the list's order and
+// walks that order until a page is full, which reads most of the table when a few thousand
+// rows match and lie late in it. A search the planner guesses at more than five times the
+// limit is not read first, and one that finds more than the limit keeps the walk (a common
+// word fills its page early on it): `donde` is returned as it is then, and on SQLite, for a
+// condition with values bound (a word search's patterns are in its text) or for any other.
+QString CandidatosPalabras(db::Database &base, const QString &consulta, const QString &donde,
+                           const db::Params &params, const QString &clave,
+                           int limite = kCandidatosPalabras);
 // "expr LIKE patron" of a search for words (patron written with db::sql::likeContains or
 // likePrefix): on SQLite the pattern is bound as nombre; on PostgreSQL it is written in the
 // statement (an escape string), because only a plan made for the pattern itself reads the trigram
@@ -34,9 +50,9 @@ QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStr
 
 // The columns the word searches look inside, by table, served by an index on both databases:
 // on PostgreSQL a trigram index (pg_trgm, GIN, `<tabla>_<campo>_Tri`) on each column's
-// ColumnaPalabras, which serves the searches' own LIKE; on SQLite one FTS5 table of trigrams per table (`<tabla>_Pal`, its
-// row id the table's key) over the columns' folded texts, kept in step by triggers in the
-// transaction that writes the rows.
+// ColumnaPalabras, which serves the searches' own LIKE; on SQLite one FTS5 table of trigrams per
+// table (`<tabla>_Pal`, its row id the table's key) over the columns' folded texts, kept in step by
+// triggers in the transaction that writes the rows.
 struct TablaPalabras
 {
     QString tabla, clave;

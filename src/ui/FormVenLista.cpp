@@ -14,11 +14,11 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
-#include "platform/ui/StandardIcons.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
+#include "platform/ui/StandardIcons.h"
 #include "ui/FormImprimir.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/FormLis.h"
@@ -486,8 +486,17 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
                           DApp->Base().dialect() == db::Dialect::PostgreSQL
                       ? m_decl.consultaPagina
                       : m_vista;
-    // The saved filter narrows the search's rows; alone, it picks from every row.
+    const QString desempate = VistaSecundaria() ? QStringLiteral("mas.Codigo")
+                              : m_decl.clave.contains(QLatin1Char('.'))
+                                  ? m_decl.clave
+                                  : QStringLiteral("mas.") + m_decl.clave;
+    // A word search that finds a few thousand rows gives the page their keys (on PostgreSQL),
+    // which stand for its values.
     QString donde = condicion;
+    if (!m_orden.isEmpty() && !donde.isEmpty())
+        donde = CandidatosPalabras(DApp->Base(), sql, condicion, params, desempate);
+    const bool porClaves = donde != condicion;
+    // The saved filter narrows the search's rows; alone, it picks from every row.
     if (!m_filtro.vacio())
         donde = donde.isEmpty()
                     ? QStringLiteral("WHERE ") + m_filtro.sql
@@ -495,18 +504,15 @@ void TFormVenLista::abreConsulta(const QString &condicion, const db::Params &par
                           QStringLiteral(") AND ") + m_filtro.sql;
     if (!donde.isEmpty())
         sql += QLatin1Char(' ') + donde;
-    const QString desempate = VistaSecundaria() ? QStringLiteral("mas.Codigo")
-                              : m_decl.clave.contains(QLatin1Char('.'))
-                                  ? m_decl.clave
-                                  : QStringLiteral("mas.") + m_decl.clave;
     if (!m_orden.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_orden + QStringLiteral(", ") + desempate;
     m_consulta->SetSQL(sql);
     // Read a page at a time in that order: the first page shows at once on any number of
     // rows (a statement without an order is read whole).
     m_consulta->SetPagingKey(m_orden.isEmpty() ? QString() : desempate);
-    for (const auto &p : params)
-        m_consulta->ParamByName(p.first).SetValue(p.second);
+    if (!porClaves)
+        for (const auto &p : params)
+            m_consulta->ParamByName(p.first).SetValue(p.second);
     if (!m_filtro.vacio())
         for (const auto &p : m_filtro.params)
             m_consulta->ParamByName(p.first).SetValue(p.second);
@@ -1023,8 +1029,7 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
         int n = 0;
         for (const QString &campo : p.grupos)
             partes << QLatin1Char('(') +
-                          GrupoPalabras(campo, palabras,
-                                        QStringLiteral("w%1_").arg(n++), params) +
+                          GrupoPalabras(campo, palabras, QStringLiteral("w%1_").arg(n++), params) +
                           QLatin1Char(')');
         // Each parameter once, however many columns compare with it.
         db::Params unaVez;

@@ -227,6 +227,66 @@ TEST_P(BusquedaTest, ElIndiceEncuentraLoQueLaCondicionSola)
     }
 }
 
+// A list's statement ordered by name and paged by key: its rows read through the keys of the
+// word search's rows (on PostgreSQL, when they are at most the limit) are those the condition
+// finds, in the same order, whichever way the page is read.
+TEST_P(BusquedaTest, LaListaPorClavesEncuentraLoQueLaCondicion)
+{
+    struct CasoLista
+    {
+        const char *nombre;
+        QStringList palabras;
+        const char *entero;
+        int limite;
+        bool porClaves; // on PostgreSQL
+    };
+    const CasoLista casos[] = {
+        {"menos filas que el límite", {"GARCIA"}, "GARCIA", 10, true},
+        {"tantas filas como el límite", {"GARCIA"}, "GARCIA", 3, true},
+        {"más filas que el límite: recorre el orden", {"GARCIA"}, "GARCIA", 2, false},
+        {"ninguna fila", {"XYZZY"}, "XYZZY", 10, true},
+        {"el planificador espera más filas: recorre el orden", {"XYZZY"}, "XYZZY", 0, false},
+        {"varias columnas, una letra", {"A"}, "A", 100, true},
+        {"varias columnas, más que el límite", {"A"}, "A", 5, false},
+    };
+    const QString consulta = QStringLiteral(
+        "SELECT mas.Codigo, mas.Cliente, (SELECT COUNT(*) FROM Poliza p WHERE p.Tomador = "
+        "mas.Codigo) AS Polizas FROM Cliente mas");
+    const QString orden = QStringLiteral(" ORDER BY mas.Cliente, mas.Codigo");
+    auto lee = [&](const QString &donde, const db::Params &params) {
+        QList<int> r;
+        for (const auto &f : db().select(consulta + QLatin1Char(' ') + donde + orden, params).rows)
+            r << f[0].toInt();
+        return r;
+    };
+    const db::Dialect d = dialect();
+    for (const CasoLista &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString entero = QString::fromUtf8(c.entero);
+        db::Params params;
+        const QString donde =
+            QStringLiteral("WHERE (") +
+            CondicionPalabrasColumna(d, QStringLiteral("mas.Cliente"), c.palabras, "n", params) +
+            QStringLiteral(") OR (") +
+            CondicionPalabrasColumna(d, QStringLiteral("mas.Marca"), c.palabras, "m", params) +
+            QStringLiteral(") OR ") +
+            LikePalabras(d, ColumnaPalabras(d, QStringLiteral("mas.Email")),
+                         db::sql::likeContains(entero), QStringLiteral("dentro"), params);
+        const QString claves = CandidatosPalabras(db(), consulta, donde, params,
+                                                  QStringLiteral("mas.Codigo"), c.limite);
+        EXPECT_EQ(claves != donde, d == db::Dialect::PostgreSQL && c.porClaves)
+            << claves.toStdString();
+        EXPECT_EQ(lee(claves, claves == donde ? params : db::Params{}), lee(donde, params));
+    }
+    // Another condition is left as it is.
+    db::Params params;
+    const QString numero = QStringLiteral("WHERE ") +
+                           EmpiezaPorBusqueda(d, QStringLiteral("mas.Nif"), QStringLiteral("1"),
+                                              params, QStringLiteral("nif"));
+    EXPECT_EQ(CandidatosPalabras(db(), consulta, numero, params, QStringLiteral("mas.Codigo"), 10),
+              numero);
+}
+
 TEST_P(BusquedaTest, GuardarCambiarYBorrarMantienenElIndice)
 {
     enPaso("al crearlo");
