@@ -459,6 +459,35 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                : QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+QString AcotaPalabras(db::Database &base, const QString &tablaMas,
+                      const QList<PalabrasEnColumna> &busquedas, db::Params &params,
+                      const QString &nombre, int limite)
+{
+    const qsizetype antes = params.size();
+    const QString acota = AcotaPalabras(base.dialect(), tablaMas, busquedas, params, nombre);
+    static const QRegularExpression indice(
+        QStringLiteral("SELECT rowid FROM (\\w+) WHERE \\1 MATCH :(\\w+)"));
+    for (auto it = indice.globalMatch(acota); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        db::Params p;
+        for (qsizetype i = antes; i < params.size(); ++i)
+            if (params[i].first == m.captured(2))
+                p.append(params[i]);
+        const qlonglong halladas =
+            base.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH "
+                                       ":%2 LIMIT %3) tramonta_n")
+                            .arg(m.captured(1), m.captured(2))
+                            .arg(limite + 1),
+                        p)
+                .toLongLong();
+        if (halladas > limite) {
+            params.resize(antes);
+            return {};
+        }
+    }
+    return acota;
+}
+
 namespace {
 
 const char *const kAvisoTrigramas =

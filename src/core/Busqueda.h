@@ -78,6 +78,13 @@ struct PalabrasEnColumna
 QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre);
+// The same, for a search run on base: words so common that the index finds more than
+// `limite` rows are not narrowed (empty, their parameters taken back out of params). Walking
+// the list's order finds their page at once, where checking each row the index gives took
+// seconds at a million rows.
+QString AcotaPalabras(db::Database &base, const QString &tablaMas,
+                      const QList<PalabrasEnColumna> &busquedas, db::Params &params,
+                      const QString &nombre, int limite = 20000);
 
 // The word indexes, made where missing (on SQLite an index found out of step with its table's
 // columns or triggers is made again and refilled). avance, when given, is told each table as

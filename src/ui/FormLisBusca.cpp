@@ -46,7 +46,7 @@ QString GrupoPalabrasIndexado(const QString &tablaMas, const QString &campo,
                               db::Params &params)
 {
     const QString grupo = GrupoPalabras(campo, palabras, prefijo, params);
-    const QString acota = AcotaPalabras(DApp->Base().dialect(), tablaMas, {{campo, palabras}},
+    const QString acota = AcotaPalabras(DApp->Base(), tablaMas, {{campo, palabras}},
                                         params, prefijo + QStringLiteral("_i"));
     return acota.isEmpty() ? grupo : acota + QStringLiteral(" AND ") + grupo;
 }

@@ -1053,7 +1053,7 @@ CondicionLista CondicionPalabrasLista(const PalabrasLista &p)
         for (const QString &campo : p.contienen)
             indexadas.append({campo, {entero}});
         const QString acota =
-            AcotaPalabras(d, p.tabla, indexadas, params, QStringLiteral("indice"));
+            AcotaPalabras(DApp->Base(), p.tabla, indexadas, params, QStringLiteral("indice"));
         const QString todas = partes.join(QStringLiteral(" OR "));
         return QStringLiteral("WHERE ") +
                (acota.isEmpty() ? todas

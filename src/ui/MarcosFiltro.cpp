@@ -57,8 +57,8 @@ db::ResultSet BuscaCodigoNombre(const QString &tabla, const QString &campoCodigo
         const QString condicion =
             LikePalabras(d, ColumnaPalabras(d, campoNombre), db::sql::likeContains(buscado),
                          QStringLiteral("texto"), params);
-        const QString acota =
-            AcotaPalabras(d, tabla, {{campoNombre, {buscado}}}, params, QStringLiteral("indice"));
+        const QString acota = AcotaPalabras(DApp->Base(), tabla, {{campoNombre, {buscado}}}, params,
+                                            QStringLiteral("indice"));
         sql += QStringLiteral("WHERE ") +
                (acota.isEmpty() ? condicion : acota + QStringLiteral(" AND ") + condicion);
     }

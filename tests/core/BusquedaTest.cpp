@@ -227,6 +227,27 @@ TEST_P(BusquedaTest, ElIndiceEncuentraLoQueLaCondicionSola)
     }
 }
 
+// On a search's database, words the index finds in more rows than the limit are left to the
+// plain condition (walking the list's order finds their page at once); fewer are narrowed.
+TEST_P(BusquedaTest, PalabrasDemasiadoComunesNoSeAcotan)
+{
+    const QList<PalabrasEnColumna> garcia{{QStringLiteral("mas.Cliente"), {"GARCIA"}}};
+    for (const int limite : {2, 3}) {
+        SCOPED_TRACE(limite);
+        db::Params p{{QStringLiteral("otro"), 1}};
+        const QString acota = AcotaPalabras(db(), QStringLiteral("Cliente"), garcia, p,
+                                            QStringLiteral("indice"), limite);
+        // "García" is in three names.
+        const bool acotada = dialect() == db::Dialect::SQLite && limite >= 3;
+        EXPECT_EQ(!acota.isEmpty(), acotada);
+        EXPECT_EQ(p.size(), acotada ? 2 : 1);
+        if (acotada)
+            EXPECT_EQ(codigos(QStringLiteral("Cliente"), QStringLiteral("Codigo"), acota,
+                              db::Params(p.begin() + 1, p.end())),
+                      QList<int>({1, 2, 9}));
+    }
+}
+
 // A list's statement ordered by name and paged by key: its rows read through the keys of the
 // word search's rows (on PostgreSQL, when they are at most the limit) are those the condition
 // finds, in the same order, whichever way the page is read.
