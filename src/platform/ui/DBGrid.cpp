@@ -6,16 +6,16 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>
-#include <QImage>
-#include <QPaintEngine>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
-#include <QAbstractItemView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
@@ -213,8 +213,9 @@ private:
             // Placed as the style's text layout places it: vertically in whole pixels, but a
             // right-aligned or centred text at its own width's fraction of a pixel.
             const QSizeF tamano = texto.size();
-            QPointF en = QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                                             tamano.toSize(), r).topLeft();
+            QPointF en =
+                QStyle::alignedRect(opt.direction, opt.displayAlignment, tamano.toSize(), r)
+                    .topLeft();
             const Qt::Alignment horizontal = opt.displayAlignment & Qt::AlignHorizontal_Mask;
             if (horizontal & Qt::AlignRight)
                 en.setX(r.x() + r.width() - tamano.width());
@@ -277,16 +278,16 @@ private:
 
     // A cell's pixels can be kept and copied back only where they are the same wherever the
     // cell is: painted by the raster engine (a printer or a PDF gets its texts as texts) at a
-    // whole pixel's offset, with nothing blended under it, over plain colours (the view's background, the
-    // alternate rows' and the selection's; no style sheet, which may paint gradients). Gives
-    // where the cell lies on the device.
+    // whole pixel's offset, with nothing blended under it, over plain colours (the view's
+    // background, the alternate rows' and the selection's; no style sheet, which may paint
+    // gradients). Gives where the cell lies on the device.
     static bool celdaGuardable(QPainter *p, const QStyleOptionViewItem &opt, const QStyle *style,
                                QRect *enDispositivo)
     {
         const QPaintEngine *motor = p->paintEngine();
         const auto *vista = qobject_cast<const QAbstractItemView *>(opt.widget);
-        if (!motor || motor->type() != QPaintEngine::Raster || !vista ||
-            p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        if (!motor || motor->type() != QPaintEngine::Raster || !vista || p->opacity() != 1.0 ||
+            p->compositionMode() != QPainter::CompositionMode_SourceOver ||
             opt.backgroundBrush.style() != Qt::NoBrush || style->inherits("QStyleSheetStyle"))
             return false;
         const QTransform t = p->deviceTransform();
@@ -319,7 +320,8 @@ private:
             return b.style() == Qt::SolidPattern && b.color().alpha() == 255;
         };
         bool lisos = liso(deFondo.brush(fondo->backgroundRole()));
-        for (const QPalette::ColorGroup cg : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const QPalette::ColorGroup cg :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             lisos = lisos && liso(paleta.brush(cg, QPalette::Highlight)) &&
                     liso(paleta.brush(cg, QPalette::AlternateBase));
         visto = {paleta.cacheKey(), deFondo.cacheKey(), fondo->backgroundRole(), lisos};
@@ -477,7 +479,8 @@ public:
         const QAbstractItemModel *m = model();
         if (!m)
             return 0;
-        const QString texto = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        const QString texto =
+            m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
         if (texto.isEmpty())
             return 0;
         const QVariant v = m->headerData(logicalIndex, orientation(), Qt::FontRole);
@@ -530,9 +533,8 @@ protected:
         // A title in a font of its own (the bold sorted one) is measured in that font.
         const QVariant letra = m->headerData(logicalIndex, orientation(), Qt::FontRole);
         const QString clave =
-            m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() +
-            QChar(0x1f) + (letra.canConvert<QFont>() ? letra.value<QFont>() : font()).key() +
-            QChar(0x1f) +
+            m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() + QChar(0x1f) +
+            (letra.canConvert<QFont>() ? letra.value<QFont>() : font()).key() + QChar(0x1f) +
             QString::number(quintptr(style())) + (isSortIndicatorShown() ? u'+' : u'-');
         // Painting is the GUI thread's alone; every grid of the program shares the sizes.
         static QHash<QString, QSize> medidas;
@@ -650,9 +652,18 @@ void DBGrid::applyWidths()
     // on a timer, after the grid's first paint: the widths are set unheard, and the view laid
     // out once for all of them (and not at all when none changed: a dataset that moves to
     // other rows resets the grid with the same columns).
+    // A reset with the same columns (the rows read again, sorted, refreshed or opened again)
+    // keeps the widths the window fitted to its rows or the user dragged; a dataset closed
+    // between two reads has no fields (nor titles) to work widths out from.
+    QStringList columnas;
+    for (const GridColumn &c : cols)
+        columnas << c.field + QLatin1Char('|') + c.title + QLatin1Char('|') +
+                        QString::number(c.width);
+    const db::Dataset *ds = m_model->dataset();
+    if (!m_columnasCalculadas.isEmpty() && (!ds || !ds->Active()))
+        return;
     QHeaderView *header = horizontalHeader();
-    const bool blocked = header->blockSignals(true);
-    bool changed = false;
+    QVector<int> anchos(cols.size());
     for (int i = 0; i < cols.size(); ++i) {
         int w = cols.at(i).width;
         if (w <= 0) {
@@ -666,8 +677,17 @@ void DBGrid::applyWidths()
                      fontMetrics().horizontalAdvance(cols.at(i).title) + 4 * charWidth) +
                 8;
         }
-        if (const auto *titulos = dynamic_cast<const GridHeader *>(header))
-            w = qMax(w, titulos->anchoTitulo(i));
+        anchos[i] = w;
+    }
+    if (columnas == m_columnasCalculadas && anchos == m_anchosCalculados)
+        return;
+    m_columnasCalculadas = columnas;
+    m_anchosCalculados = anchos;
+    const bool blocked = header->blockSignals(true);
+    bool changed = false;
+    const auto *titulos = dynamic_cast<const GridHeader *>(header);
+    for (int i = 0; i < anchos.size(); ++i) {
+        const int w = titulos ? qMax(anchos[i], titulos->anchoTitulo(i)) : anchos[i];
         if (columnWidth(i) != w) {
             setColumnWidth(i, w);
             changed = true;
@@ -820,8 +840,8 @@ void DBGrid::paintGridLines(const QRegion &region)
         return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const QColor color = QColor::fromRgba(
-        QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const QColor color =
+        QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     const bool rtl = isRightToLeft();
     const bool leftTopLines =
         style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);

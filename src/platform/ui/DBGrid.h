@@ -84,6 +84,10 @@ private:
     SortHandler m_sortHandler;
     bool m_sortable = false;
     bool m_syncing = false;
+    // The columns and widths applyWidths() last worked out: while they stay the same, the
+    // widths the window or the user set since are kept.
+    QStringList m_columnasCalculadas;
+    QVector<int> m_anchosCalculados;
     int m_sortSection = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

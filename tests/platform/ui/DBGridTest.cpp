@@ -809,3 +809,30 @@ TEST(DBGrid, TheUserMayNarrowAColumnByHand)
     EXPECT_EQ(h->sectionSize(1), antes - 150);
     EXPECT_EQ(test::TitulosRejillaCortados(&g).size(), 1);
 }
+
+// Sorting, refreshing or opening again reads the rows with the same columns: the widths the window
+// fitted to its rows, or the user dragged, stay.
+TEST(DBGrid, AWidthSetSinceOutlivesTheRowsReadAgain)
+{
+    UiData data;
+    auto g = shownGrid(&data.source());
+    g->setSortable(true);
+    g->setColumnWidth(1, 230);
+    emit g->horizontalHeader()->sectionClicked(1);
+    settle();
+    EXPECT_EQ(g->columnWidth(1), 230);
+    data.table().Refresh();
+    settle();
+    EXPECT_EQ(g->columnWidth(1), 230);
+    data.table().Close();
+    data.table().Open();
+    settle();
+    EXPECT_EQ(g->columnWidth(1), 230);
+    EXPECT_EQ(g->columnWidth(0), 60);
+    // New columns are laid out anew.
+    g->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código"), 70},
+                   {QStringLiteral("Nombre"), QStringLiteral("Nombre"), 120}});
+    settle();
+    EXPECT_EQ(g->columnWidth(0), 70);
+    EXPECT_EQ(g->columnWidth(1), 120);
+}
