@@ -214,6 +214,7 @@ TEST_P(BusquedaTest, ElIndiceEncuentraLoQueLaCondicionSola)
         {"dos letras", {"AB"}, "AB", {7}, false},
         {"dos letras y una palabra", {"DE", "FUENTE"}, "DE FUENTE", {5}, true},
         {"ninguna coincidencia", {"XYZZY"}, "XYZZY", {}, true},
+        {"dos puntos, que no son un parámetro", {"X:NIF"}, "X:NIF", {}, true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
