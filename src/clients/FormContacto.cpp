@@ -69,8 +69,7 @@ void TFormContacto::AplicaBusqueda(const QString &texto)
     Mas->SetFilterOptions(db::FilterCaseInsensitive);
     Mas->SetFilter(FiltroFijo() + QStringLiteral(" AND (Contacto = %1 OR Persona = %1 OR "
                                                  "Telefono1 = %1 OR IDContacto = %2)")
-                                      .arg(q)
-                                      .arg(ok ? n : 0));
+                                      .arg(q, QString::number(ok ? n : 0)));
     Mas->SetFiltered(true);
 }
 

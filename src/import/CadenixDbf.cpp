@@ -158,9 +158,7 @@ TTablaDbf leeTabla(const QString &ruta)
         if (inicio + largoRegistro > datos.size())
             throw db::Error(QStringLiteral("El fichero %1 está incompleto: su cabecera indica %2 "
                                            "registros y termina en el registro %3.")
-                                .arg(ruta)
-                                .arg(registros)
-                                .arg(n + 1));
+                                .arg(ruta, QString::number(registros), QString::number(n + 1)));
         if (datos.at(inicio) == '*')
             continue; // deleted
         QStringList fila;

@@ -1137,8 +1137,8 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
         columnas += QStringLiteral(", ") + c.nombre;
     const QString lee = QStringLiteral("SELECT %1, %2 FROM tblCadenixRecibo WHERE %2 > :u "
                                        "ORDER BY %2 LIMIT %3")
-                            .arg(columnas, QString::fromLatin1(db::kRowIdColumn))
-                            .arg(kRegistrosPorPagina);
+                            .arg(columnas, QString::fromLatin1(db::kRowIdColumn),
+                                 QString::number(kRegistrosPorPagina));
     const int nCampos = int(m_def.campos.size());
 
     // The rows in file order, a page at a time; each receipt is its own unit, committed a page

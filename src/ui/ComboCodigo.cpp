@@ -140,8 +140,7 @@ QList<QPair<int, QString>> TComboCodigo::busca(const QString &texto, int filas) 
         QStringLiteral("SELECT Codigo, %1 FROM %2 WHERE %3%4 ORDER BY %1, Codigo LIMIT %5")
             .arg(m_campoNombre, m_tabla,
                  db::sql::like(db::sql::upper(m_campoNombre), QStringLiteral("t")),
-                 donde(QStringLiteral(" AND ")))
-            .arg(filas);
+                 donde(QStringLiteral(" AND ")), QString::number(filas));
     const db::ResultSet rs =
         DApp->Base().select(sql, {{QStringLiteral("t"), db::sql::likePrefix(texto.toUpper())}});
     QList<QPair<int, QString>> out;

@@ -293,7 +293,7 @@ std::optional<QString> InteriorPorClaves(const QString &cuerpo, const QString &c
         const std::optional<QString> t = sobreTablas(terminos[i], columnas);
         if (!t)
             return std::nullopt;
-        select << QStringLiteral("(%1) AS tramonta_o%2").arg(*t).arg(i);
+        select << QStringLiteral("(%1) AS tramonta_o%2").arg(*t, QString::number(i));
         leido += QLatin1Char(' ') + *t;
     }
     // The joins read, each with those its own condition reads, from the last back: a join
@@ -406,8 +406,8 @@ db::ResultSet ConsultaInforme::fetchPage(const PageRequest &r)
     pagina.where = QString::fromLatin1(dialecto == db::Dialect::PostgreSQL
                                            ? "%1 = ANY (ARRAY(%2 ORDER BY %3 LIMIT %4))"
                                            : "%1 IN (%2 ORDER BY %3 LIMIT %4)")
-                       .arg(db::sql::identifier(dialecto, m_claves->clave), texto, orden)
-                       .arg(r.limit);
+                       .arg(db::sql::identifier(dialecto, m_claves->clave), texto, orden,
+                            QString::number(r.limit));
     return Query::fetchPage(pagina);
 }
 

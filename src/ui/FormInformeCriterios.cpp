@@ -972,8 +972,7 @@ bool TFormInformeCriterios::muchasFilas()
     // through any index, many at most the limit's reads.
     db::Query q(&DApp->Base());
     q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 %1 LIMIT %2) tramonta_hay")
-                 .arg(m_cuerpo.mid(m.capturedStart(0)))
-                 .arg(kFilasRecorrido));
+                 .arg(m_cuerpo.mid(m.capturedStart(0)), QString::number(kFilasRecorrido)));
     for (const auto &[nombre, valor] : m_condiciones.valores())
         q.ParamByName(nombre.mid(1)).SetValue(valor);
     q.Open();

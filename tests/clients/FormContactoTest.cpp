@@ -130,6 +130,31 @@ TEST_P(FormContactoTest, BusquedaPorPrefijoYNumeroSinSalirDeLaPrivacidad)
     EXPECT_EQ(listados(f), (QList<int>{1, 2, 12}));
 }
 
+// A "%" followed by digits in the typed text is the user's text, never a place for a value:
+// the search finds the contact so written and nothing else.
+TEST_P(FormContactoTest, BusquedaConPorcentajeYCifrasTalCualSeEscribe)
+{
+    contacto(20, 1, false, "Rebajas 50%2 Norte", "", "600200");
+    contacto(21, 1, false, "Taller %1 y %3", "Eva 3%", "600210");
+    contacto(22, 1, false, "Rebajas 500 Norte", "", "600220");
+    UsuarioActual = 1;
+    TFormContacto f;
+    f.Prepara(TFormMaestro::Modo::Lista);
+    struct Caso
+    {
+        const char *texto;
+        QList<int> esperado;
+    };
+    const Caso casos[] = {
+        {"rebajas 50%2", {20}}, {"rebajas 50", {20, 22}},
+        {"taller %1", {21}},    {"%1", {}},
+        {"eva 3%", {21}},       {"3%1", {}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(busca(f, QString::fromUtf8(c.texto)), c.esperado) << c.texto;
+    EXPECT_TRUE(mensajes.empty()) << mensajes.front().text.toStdString();
+}
+
 TEST_P(FormContactoTest, GuardarDeriveNombreYRechazaFaltasYNifRepetido)
 {
     UsuarioActual = 1;

@@ -8,14 +8,18 @@
 #include "import/CadenixMaestro.h"
 #include "import/CadenixRutinas.h"
 #include "import/eiac/NodoEiac.h"
+#include "import/readers/CadenixAllianz.h"
 #include "import/readers/CadenixGenerali.h"
 #include "import/readers/CadenixHelvetia.h"
 #include "import/readers/CadenixMutuas.h"
+#include "import/readers/CadenixNacionalSuiza.h"
 #include "platform/db/Database.h"
 #include "platform/sys/IniFile.h"
 #include "support/QtPrint.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -557,6 +561,75 @@ TEST_P(CadenixDefectuososTest, DbfCutShortOrWithLettersInANumber)
               "El fichero " + ruta +
                   " está incompleto: su cabecera indica 3 registros y termina en el registro 2.");
     EXPECT_EQ(app().DBTemp().scalar("SELECT COUNT(*) FROM tblCadenixRecibo").toInt(), 0);
+}
+
+// A folder or file whose name holds "%" and digits ("cartera %1", "aviva 2%3.dbf") is named in
+// the messages as it is.
+TEST_P(CadenixDefectuososTest, MessagesNameAFileWithPercentAndDigitsAsItIs)
+{
+    const QString dir = dirDatos() + "/cartera %1 %2";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString nativo = QDir::toNativeSeparators(dir);
+    struct Caso
+    {
+        const char *nombre;
+        std::function<QString()> error;
+        QString esperado; // a pattern of the whole message
+    };
+    const std::vector<Caso> casos = {
+        {"dBase table cut short",
+         [&] {
+             poliza("12345");
+             const QString ruta = test::TablaAvivaDbf(dir + "/aviva 2%3.dbf");
+             QFile f(ruta);
+             if (!f.open(QIODevice::ReadOnly))
+                 return QStringLiteral("sin fichero");
+             const QByteArray cab = f.read(12);
+             f.close();
+             const int largoCabecera = quint8(cab[8]) | quint8(cab[9]) << 8;
+             const int largoRegistro = quint8(cab[10]) | quint8(cab[11]) << 8;
+             QFile::resize(ruta, largoCabecera + largoRegistro + largoRegistro / 2);
+             auto m = maestro();
+             if (!m->IdentificarFichero(ruta))
+                 return QStringLiteral("no identificado");
+             m->RecibosElegidos = true;
+             return test::ErrorDe([&] { m->AnalizarFichero(nullptr); });
+         },
+         QRegularExpression::escape("El fichero " + dir +
+                                    "/aviva 2%3.dbf está incompleto: su "
+                                    "cabecera indica 3 registros y termina en el registro 2.")},
+        {"XML not well formed",
+         [&] {
+             TCadenixNacionalSuiza n;
+             return test::ErrorDe([&] {
+                 n.Definicion().carga(
+                     test::FicheroCadenix(dir + "/recibos %1.xml", {"<RECIBOS><RECIBO>"}));
+             });
+         },
+         QRegularExpression::escape("El fichero " + nativo + QDir::separator() +
+                                    "recibos %1.xml no es un XML válido (línea ") +
+             "\\d+, columna \\d+\\): .+"},
+        {"line of the branch list beside a policy file",
+         [&] {
+             test::FicheroCadenix(dir + "/ramosc.csv", {"0201;\"HOGAR\"", "1201"});
+             TCadenixAllianz a;
+             a.Entorno.base = &app().Base();
+             a.Entorno.tmp = &app().DBTemp();
+             return test::ErrorDe([&] {
+                 a.ImportarPolizas(dir + "/polizas.csv", QString::number(kCia), Fecha(6, 15));
+             });
+         },
+         QRegularExpression::escape("Fichero " + nativo + QDir::separator() +
+                                    "ramosc.csv, línea 2: falta la columna 2 (la línea "
+                                    "tiene 1).")},
+    };
+    for (const Caso &c : casos) {
+        const QString error = c.error();
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.esperado))
+                        .match(error)
+                        .hasMatch())
+            << c.nombre << ": " << error.toStdString();
+    }
 }
 
 // The broker's own business: a policy without sub-agent imports its receipt, and nothing is

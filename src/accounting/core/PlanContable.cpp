@@ -51,8 +51,8 @@ std::vector<std::pair<int, QStringList>> leeFilas(const QString &recurso,
             continue;
         const QStringList campos = linea.split(QLatin1Char(';'));
         if (campos.size() != cabecera.size() || (enCabecera && campos != cabecera))
-            throw db::Error(
-                QStringLiteral("%1 %2: línea %3 incorrecta.").arg(titulo, recurso).arg(i + 1));
+            throw db::Error(QStringLiteral("%1 %2: línea %3 incorrecta.")
+                                .arg(titulo, recurso, QString::number(i + 1)));
         if (!enCabecera)
             filas.push_back({i + 1, campos});
         enCabecera = false;
@@ -74,8 +74,8 @@ std::vector<Cuenta> leePlan(const QString &recurso)
         for (QChar ch : c.cuenta)
             digitos = digitos && ch.isDigit();
         if (!digitos || c.titulo.isEmpty() || (campos[2] != "0" && campos[2] != "1"))
-            throw db::Error(
-                QStringLiteral("Plan contable %1: línea %2 incorrecta.").arg(recurso).arg(n));
+            throw db::Error(QStringLiteral("Plan contable %1: línea %2 incorrecta.")
+                                .arg(recurso, QString::number(n)));
         cuentas.push_back(c);
     }
     return cuentas;

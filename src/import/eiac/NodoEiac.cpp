@@ -157,9 +157,8 @@ QString ErrorXml(const QString &ruta, const char *descripcion, int linea, qint64
 {
     return QStringLiteral("El fichero ") + QDir::toNativeSeparators(ruta) +
            QStringLiteral(" no es un documento XML válido: %1 (línea %2, columna %3)")
-               .arg(QString::fromUtf8(descripcion))
-               .arg(linea)
-               .arg(columna);
+               .arg(QString::fromUtf8(descripcion), QString::number(linea),
+                    QString::number(columna));
 }
 
 constexpr unsigned kFlags =
@@ -807,10 +806,8 @@ QString TXmlEnFlujo::Error() const
     if (!m_xml.hasError())
         return {};
     return QStringLiteral("El fichero %1 no es un XML válido (línea %2, columna %3): %4")
-        .arg(QDir::toNativeSeparators(m_ruta))
-        .arg(m_xml.lineNumber())
-        .arg(m_xml.columnNumber())
-        .arg(m_xml.errorString());
+        .arg(QDir::toNativeSeparators(m_ruta), QString::number(m_xml.lineNumber()),
+             QString::number(m_xml.columnNumber()), m_xml.errorString());
 }
 
 int TFicheroEiac::Cuenta(const QString &ruta)

@@ -30,10 +30,8 @@ void completaRamos(TAltasCadenix &altas, const QString &fichero, int compania)
             if (n > items.size())
                 throw db::Error(QStringLiteral("Fichero %1, línea %2: falta la columna %3 (la "
                                                "línea tiene %4).")
-                                    .arg(QDir::toNativeSeparators(ruta))
-                                    .arg(numero)
-                                    .arg(n)
-                                    .arg(items.size()));
+                                    .arg(QDir::toNativeSeparators(ruta), QString::number(numero),
+                                         QString::number(n), QString::number(items.size())));
             return items.at(n - 1);
         };
         const QString codigo = item(1);

@@ -92,7 +92,8 @@ struct Peticion
         if (o.proxy.host.isEmpty()) {
             curl_easy_setopt(c, CURLOPT_PROXY, ""); // not even one from the environment
         } else {
-            proxy = utf8(QStringLiteral("http://%1:%2").arg(o.proxy.host).arg(o.proxy.port));
+            proxy = utf8(
+                QStringLiteral("http://%1:%2").arg(o.proxy.host, QString::number(o.proxy.port)));
             curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
             if (!o.proxy.user.isEmpty()) {
                 proxyUser = utf8(o.proxy.user);
@@ -167,10 +168,9 @@ void ftpDownload(const FtpServer &s, const QByteArray &path, const QString &loca
     for (const QByteArray &t : path.split('/'))
         if (!t.isEmpty())
             segmentos << t.toPercentEncoding();
-    const QString url = QStringLiteral("ftp://%1:%2/%3")
-                            .arg(s.host)
-                            .arg(s.port)
-                            .arg(QString::fromLatin1(segmentos.join('/')));
+    const QString url =
+        QStringLiteral("ftp://%1:%2/%3")
+            .arg(s.host, QString::number(s.port), QString::fromLatin1(segmentos.join('/')));
     QSaveFile f(localFile);
     if (!f.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("No se puede escribir %1.").arg(localFile));
