@@ -472,6 +472,15 @@ bool InstalaActualizacion(const TContextoActualizador &c, const QString &clavePu
     const QString manifiesto = descarga + QStringLiteral("/Actual.ini");
     const QString paquete = descarga + QLatin1Char('/') + c.Paquete();
     const QString firma = QLatin1String(kExtensionFirma);
+    // Nothing downloaded, or the package already installed (the folder is emptied after each
+    // run): there is nothing whose signature could be checked.
+    if (!QFileInfo(manifiesto).isFile() || !QFileInfo(paquete).isFile()) {
+        aviso(QStringLiteral("No se encuentra el paquete de actualización en la carpeta de "
+                             "descarga (") +
+              QDir::toNativeSeparators(descarga) + QStringLiteral("). No se ha instalado nada."));
+        EmptyFolder(descarga);
+        return false;
+    }
     // Nothing is unpacked from a package the publisher did not sign.
     if (!VerificaFirma(manifiesto, manifiesto + firma, clavePublica) ||
         !VerificaFirma(paquete, paquete + firma, clavePublica)) {

@@ -67,12 +67,13 @@ inline constexpr char kSeccionPaquete[] = "Paquete";
 
 // Installs what the download folder holds and records its version in the settings file
 // ([Aplicacion] Version), as one change with the files and the tables. False when nothing was
-// installed: a signature that does not hold, a manifest that does not name a newer version or
-// whose archive differs, a package that cannot be unpacked, a name outside its folder or one
-// of the settings file, a target folder this system has not, a new file that could not be
-// written, a copy or field change that failed, or files that could not be put in place. An
-// update file that cannot be used and an entry for a missing file or one at another version
-// are passed over. The work folders are emptied in every case but an unusable unpack folder.
+// installed: no package (manifest and archive) in the download folder, a signature that does
+// not hold, a manifest that does not name a newer version or whose archive differs, a package
+// that cannot be unpacked, a name outside its folder or one of the settings file, a target
+// folder this system has not, a new file that could not be written, a copy or field change
+// that failed, or files that could not be put in place. An update file that cannot be used
+// and an entry for a missing file or one at another version are passed over. The work
+// folders are emptied in every case but an unusable unpack folder.
 // On success version (when given) receives the version installed.
 bool InstalaActualizacion(const TContextoActualizador &contexto, const QString &clavePublica,
                           const ProgresoActualizacion &progreso = {}, QString *version = nullptr);

@@ -1,4 +1,6 @@
 #include "core/FormMedidor.h"
+#include "platform/ui/Dialogs.h"
+#include "support/ServidorCups.h"
 
 #include <QApplication>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -139,4 +142,43 @@ TEST(MuestraMensajeLista, PrintingManyLinesRunsOverSeveralPages)
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray data = out.readAll();
     EXPECT_GT(data.count("/Type /Page") - data.count("/Type /Pages"), 1);
+}
+
+// Printing the list on a printer that prints says nothing more; on a stopped one the job is
+// taken and kept, and the user is told.
+TEST(MuestraMensajeLista, PrintingOnAStoppedPrinterSaysTheJobWaits)
+{
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    QStringList avisos;
+    ui::setAnswerHook([&](const ui::MessageRequest &m) {
+        avisos << m.text;
+        return int(ui::Ok);
+    });
+    const auto sinGancho = qScopeGuard([] { ui::setAnswerHook(nullptr); });
+    TFormMensaje1 f;
+    f.MemoMsg->setPlainText(QStringLiteral("Recibo 1 cobrado"));
+    struct Caso
+    {
+        const char *impresora;
+        QStringList avisos;
+    } casos[] = {
+        {"Oficina", {}},
+        {"Parada",
+         {QStringLiteral("La impresora Parada está detenida: el documento enviado espera en su "
+                         "cola y no se imprimirá hasta que se reanude la impresora.")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.impresora);
+        avisos.clear();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QString::fromLatin1(c.impresora));
+        ASSERT_EQ(printer.printerName(), QString::fromLatin1(c.impresora));
+        f.Imprime(printer);
+        EXPECT_EQ(avisos.join(QLatin1Char('|')).toStdString(),
+                  c.avisos.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(cups.trabajos(QString::fromLatin1(c.impresora)).size(), 1);
+    }
+    EXPECT_EQ(cups.pendientes(QStringLiteral("Parada")), 1);
 }

@@ -4,6 +4,8 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "messaging/FormDlgArchivexEnviar.h"
+#include "platform/report/ReportPrinter.h"
+#include "support/ServidorCups.h"
 #include "support/ServidorSmtp.h"
 #include "support/VentanasTest.h"
 
@@ -14,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -155,6 +158,46 @@ TEST_P(ArchivexEnviarTest, ByEmailTheFileGoesAttachedToANewMessage)
     EXPECT_EQ(m.para, QStringList{"cliente@ejemplo.es"});
     EXPECT_TRUE(m.datos.contains("poliza.pdf"));
     EXPECT_EQ(mensajes.back().text, "Envío realizado correctamente.");
+}
+
+// "Enviar" to a printer: one that prints takes the job with no word; a stopped one takes it and
+// keeps it, and the user is told.
+TEST_P(ArchivexEnviarTest, ToAStoppedPrinterTheUserIsToldTheJobWaits)
+{
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    const auto restaura = qScopeGuard([] { report::setCurrentPrinterIndex(-1); });
+    QTemporaryDir dir;
+    QImage foto(80, 50, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    ASSERT_TRUE(foto.save(dir.filePath("foto.png")));
+    struct Caso
+    {
+        const char *impresora;
+        QStringList avisos;
+    } casos[] = {
+        {"Oficina", {}},
+        {"Parada",
+         {"La impresora Parada está detenida: el documento enviado espera en su cola y no se "
+          "imprimirá hasta que se reanude la impresora."}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.impresora);
+        TFormDlgArchivexEnviar d;
+        d.Fichero = dir.filePath("foto.png");
+        ASSERT_EQ(d.ComboBoxTipo->currentText(), "Impresora");
+        d.ComboBoxDispositivo->setCurrentText(c.impresora);
+        ASSERT_EQ(d.ComboBoxDispositivo->currentText(), c.impresora);
+        mensajes.clear();
+        d.BitBtnEnviar->click();
+        QStringList vistos;
+        for (const auto &m : mensajes)
+            vistos << m.text;
+        EXPECT_EQ(vistos, c.avisos);
+        EXPECT_EQ(cups.trabajos(c.impresora).size(), 1);
+    }
+    EXPECT_EQ(cups.pendientes("Parada"), 1);
 }
 
 TRAMONTA_APP_TEST_SUITE(ArchivexEnviarTest);

@@ -7,8 +7,11 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "platform/docx/Docx.h"
+#include "platform/report/ReportPrinter.h"
 #include "support/AppTest.h"
+#include "support/LibreOfficeFalso.h"
 #include "support/PlantillaDocx.h"
+#include "support/ServidorCups.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -212,6 +216,46 @@ TEST_P(DocumentoPlantilla, ManagerCopiesDuplicatesAndFolders)
     w.Copiar(true);
     EXPECT_TRUE(QFile::exists(DirDocumentos + "/C.docx"));
     EXPECT_FALSE(QFile::exists(DirDocumentos + "/Clientes/C.docx"));
+}
+
+// The manager's "Imprimir" on the current printer: a printer that prints says nothing more; a
+// stopped one takes the job and keeps it, and the user is told.
+TEST_P(DocumentoPlantilla, ManagerPrintingOnAStoppedPrinterSaysItWaits)
+{
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
+    test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cumple);
+    plantilla(DirDocumentos + "/Clientes/A.docx", {"CliNombre"});
+    TFormDocumento w;
+    w.EligeCarpeta(0, w.ComboBoxIzq->findText("Documentos\\Clientes"));
+    ASSERT_EQ(w.ListBoxIzq->count(), 1);
+    w.ListBoxIzq->item(0)->setSelected(true);
+    const auto restaura = qScopeGuard([] { report::setCurrentPrinterIndex(-1); });
+    struct Caso
+    {
+        const char *impresora;
+        QStringList avisos;
+    } casos[] = {
+        {"Oficina", {}},
+        {"Parada",
+         {"La impresora Parada está detenida: el documento enviado espera en su cola y no se "
+          "imprimirá hasta que se reanude la impresora."}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.impresora);
+        const int indice = int(report::installedPrinters().indexOf(c.impresora));
+        ASSERT_GE(indice, 0);
+        report::setCurrentPrinterIndex(indice);
+        mensajes.clear();
+        w.Imprimir();
+        QStringList vistos;
+        for (const auto &m : mensajes)
+            vistos << m.text;
+        EXPECT_EQ(vistos, c.avisos);
+        EXPECT_EQ(cups.trabajos(c.impresora).size(), 1);
+    }
+    EXPECT_EQ(cups.pendientes("Parada"), 1);
 }
 
 TRAMONTA_APP_TEST_SUITE(DocumentoPlantilla);

@@ -382,6 +382,29 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
         EXPECT_EQ(anotados.rows[0].value(1).toInt(), int(OpcionesEnvioDocumento::Impresora));
         EXPECT_FALSE(lo.algunoVivo());
     }
+    // A stopped printer takes every job and prints none: the end says so, not "Envío
+    // finalizado.", and the register holds the three sent.
+    {
+        test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cumple);
+        w.ComboBoxImpresora->addItem("Parada");
+        w.ComboBoxImpresora->setCurrentText("Parada");
+        const int ultimo = cuenta("SELECT COALESCE(MAX(Codigo), 0) FROM RegCom");
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        w.Enviar();
+        ASSERT_EQ(mensajes.size(), 2u);
+        EXPECT_EQ(mensajes[1].icon, ui::Icon::Warning);
+        EXPECT_EQ(mensajes[1].text, "La impresora Parada está detenida: los 3 documentos enviados "
+                                    "esperan en su cola y no se imprimirán hasta que se reanude "
+                                    "la impresora.");
+        EXPECT_EQ(cups.trabajos("Parada").size(), 3);
+        EXPECT_EQ(cups.pendientes("Parada"), 3);
+        EXPECT_EQ(DApp->Base()
+                      .select("SELECT Cli FROM RegCom WHERE Codigo > :u", {{"u", ultimo}})
+                      .rows.size(),
+                  3u);
+        EXPECT_FALSE(lo.algunoVivo());
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(EnvioDocumento);

@@ -41,7 +41,7 @@ bool escucha(const QString &socket)
 } // namespace
 
 ServidorCups::ServidorCups(const QStringList &aceptan, const QStringList &rechazan,
-                           const QStringList &unTrabajo)
+                           const QStringList &unTrabajo, const QStringList &detenidas)
 {
     const QString cupsd = QStandardPaths::findExecutable(
         QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
@@ -65,14 +65,15 @@ ServidorCups::ServidorCups(const QStringList &aceptan, const QStringList &rechaz
                                 "/state\nAccessLog " + b + "/log/access_log\nErrorLog " + b +
                                 "/log/error_log\nPageLog " + b + "/log/page_log\nPrintcap " + b +
                                 "/printcap\nFileDevice Yes\n";
-    // Queues without a driver: the data goes as it is to the device, which is nowhere.
+    // Queues without a driver: the data goes as it is to the device, which is nowhere. A
+    // stopped queue is kept as the scheduler keeps one cupsdisable stopped.
     QByteArray impresoras;
-    for (const QString &c : aceptan + rechazan + unTrabajo)
-        impresoras += "<Printer " + c.toUtf8() + ">\nInfo " + c.toUtf8() +
-                      "\nDeviceURI file:///dev/null\nState Idle\nAccepting " +
-                      (rechazan.contains(c) ? "No" : "Yes") +
-                      (unTrabajo.contains(c) ? "\nQuotaPeriod 86400\nKLimit 1" : "") +
-                      "\n</Printer>\n";
+    for (const QString &c : aceptan + rechazan + unTrabajo + detenidas)
+        impresoras +=
+            "<Printer " + c.toUtf8() + ">\nInfo " + c.toUtf8() +
+            "\nDeviceURI file:///dev/null\nState " + (detenidas.contains(c) ? "Stopped" : "Idle") +
+            "\nAccepting " + (rechazan.contains(c) ? "No" : "Yes") +
+            (unTrabajo.contains(c) ? "\nQuotaPeriod 86400\nKLimit 1" : "") + "\n</Printer>\n";
     if (!escribe(d + "/cupsd.conf", conf) || !escribe(d + "/cups-files.conf", archivos) ||
         !escribe(d + "/printers.conf", impresoras)) {
         m_motivo = QStringLiteral("no se puede escribir la configuración de CUPS");
@@ -126,6 +127,21 @@ void ServidorCups::detiene()
         m_cupsd.kill();
         m_cupsd.waitForFinished(5000);
     }
+}
+
+int ServidorCups::pendientes(const QString &cola) const
+{
+    if (!m_activo || m_cupsd.state() == QProcess::NotRunning)
+        return 0;
+    http_t *http = httpConnect2(QFile::encodeName(m_socket).constData(), ippPort(), nullptr,
+                                AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 10000, nullptr);
+    if (!http)
+        return 0;
+    cups_job_t *lista = nullptr;
+    const int n = cupsGetJobs2(http, &lista, cola.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, lista);
+    httpClose(http);
+    return std::max(n, 0);
 }
 
 QList<QByteArray> ServidorCups::trabajos(const QString &cola) const

@@ -15,11 +15,13 @@ namespace test {
 class ServidorCups
 {
 public:
-    // Queues that take jobs, queues that refuse them, and queues that take one job and refuse
-    // every later one (a quota of one kilobyte the first job uses up).
+    // Queues that take jobs, queues that refuse them, queues that take one job and refuse
+    // every later one (a quota of one kilobyte the first job uses up), and queues that take
+    // jobs but are stopped (as cupsdisable leaves them): their jobs wait and never print.
     explicit ServidorCups(const QStringList &aceptan = {QStringLiteral("Oficina")},
                           const QStringList &rechazan = {QStringLiteral("Cerrada")},
-                          const QStringList &unTrabajo = {QStringLiteral("Una")});
+                          const QStringList &unTrabajo = {QStringLiteral("Una")},
+                          const QStringList &detenidas = {QStringLiteral("Parada")});
     ~ServidorCups(); // stopped, and the program's printing as it was
     ServidorCups(const ServidorCups &) = delete;
     ServidorCups &operator=(const ServidorCups &) = delete;
@@ -28,6 +30,8 @@ public:
     QString motivo() const { return m_motivo; }
     // The data of every job the queue received, in the order they arrived.
     QList<QByteArray> trabajos(const QString &cola) const;
+    // How many of the queue's jobs have not been printed (pending, held or printing).
+    int pendientes(const QString &cola) const;
     // Stops the scheduler; the socket stays named, so printing finds no service.
     void detiene();
 

@@ -9,9 +9,12 @@
 #include "updater/Instalacion.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace test;
@@ -272,6 +275,54 @@ TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
     rechazado(QStringLiteral("La actualización 1.1 no es posterior a la versión de este "
                              "actualizador (%1). No se ha instalado nada.")
                   .arg(kVersionDatos));
+}
+
+// A package that is not in the download folder is told as missing, never as one whose
+// signature fails; a package that is there and signed with another key keeps that message.
+TEST_P(InstalacionTest, AMissingPackageIsToldAsMissing)
+{
+    const QString falta = "No se encuentra el paquete de actualización en la carpeta de descarga "
+                          "(" +
+                          QDir::toNativeSeparators(contexto.DirDescarga()) +
+                          "). No se ha instalado nada.";
+    const QString firma =
+        "El paquete de actualización no tiene una firma válida. No se ha instalado nada.";
+    Claves otra;
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void()> prepara;
+        QString mensaje;
+    } casos[] = {
+        {"nothing downloaded", [] {}, falta},
+        {"the download folder without its archive",
+         [&] {
+             descarga();
+             QFile::remove(contexto.DirDescarga() + "/" + contexto.Paquete());
+         },
+         falta},
+        {"the package already installed and removed",
+         [&] {
+             descarga();
+             ASSERT_TRUE(InstalaActualizacion(contexto, claves.hex()));
+             sys::IniFile(contexto.Ini()).writeString("Aplicacion", "Version", "8.34");
+             Escribe(app.filePath("Tramonta"), viejo);
+             QFile::remove(app.filePath("nuevo.txt"));
+         },
+         falta},
+        {"signed with another key", [&] { descarga({}, &otra); }, firma},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.prepara();
+        mensajes.clear();
+        EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
+        ASSERT_EQ(mensajes.size(), 1u);
+        EXPECT_EQ(mensajes[0].text, c.mensaje) << mensajes[0].text.toStdString();
+        EXPECT_EQ(Lee(app.filePath("Tramonta")), viejo);
+        EXPECT_FALSE(QFileInfo::exists(app.filePath("nuevo.txt")));
+        EXPECT_TRUE(QDir(contexto.DirDescarga()).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST_P(InstalacionTest, NoPackageReplacesTheSettingsFile)

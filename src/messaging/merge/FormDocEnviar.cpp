@@ -10,6 +10,7 @@
 #include "messaging/merge/FormDocumento.h"
 #include "platform/docx/Docx.h"
 #include "platform/net/Smtp.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -370,7 +371,14 @@ void TFormDocEnviar::Enviar()
         ui::error(TextoNoCombinable(ComboBoxDoc->currentText()), this);
         return;
     }
-    ui::info(QStringLiteral("Envío finalizado."), this);
+    // A stopped printer took the documents but keeps them in its queue: the user is told.
+    const QString detenida = o.destino == OpcionesEnvioDocumento::Impresora && salidos > 0
+                                 ? report::stoppedPrinterNotice(impresora, salidos)
+                                 : QString();
+    if (detenida.isEmpty())
+        ui::info(QStringLiteral("Envío finalizado."), this);
+    else
+        ui::warning(detenida, this);
     if (!r.problemas.isEmpty())
         MuestraMensajeLista(windowTitle(), r.problemas, this);
 }

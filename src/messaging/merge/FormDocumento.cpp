@@ -6,6 +6,7 @@
 #include "core/FormInicio.h"
 #include "messaging/merge/FormDocComponer.h"
 #include "platform/docx/Docx.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -384,12 +385,14 @@ void TFormDocumento::Imprimir()
     const QString ruta = carpeta(panelConSeleccion()) + QLatin1Char('/') + nombre;
     QPointer<QProgressDialog> progreso =
         CreaProgresoCancelable(this, windowTitle(), QStringLiteral("Imprimiendo ") + nombre, 0);
+    bool impreso = false;
     try {
         EjecutaFueraDelHilo(progreso, [&](const std::function<bool()> &cancelado) {
             docx::Espera espera;
             espera.cancelado = cancelado;
             docx::Imprime(ruta, impresora, 1, espera);
         });
+        impreso = true;
     } catch (const docx::Cancelado &) {
     } catch (const docx::Error &e) {
         if (progreso)
@@ -398,6 +401,12 @@ void TFormDocumento::Imprimir()
     }
     if (progreso)
         progreso->close();
+    // A stopped printer took the document but keeps it in its queue: the user is told.
+    if (impreso) {
+        const QString detenida = report::stoppedPrinterNotice(impresora);
+        if (!detenida.isEmpty())
+            ui::warning(detenida, this);
+    }
 }
 
 void TFormDocumento::Disenar()

@@ -85,7 +85,8 @@ QString ConviertePdf(const QString &documento, const QString &carpeta, const Esp
 // Prints a document on a printer of the system, that many copies: LibreOffice Writer makes a
 // PDF of it and the print service (CUPS) takes one job per copy. Answers once every job has
 // been accepted; throws docx::Error naming the printer when one is not (or the PDF cannot be
-// made), docx::Cancelado when stopped. No LibreOffice process outlives the call.
+// made), docx::Cancelado when stopped. No LibreOffice process outlives the call. A stopped
+// printer accepts the jobs and keeps them in its queue: report::stoppedPrinterNotice says so.
 void Imprime(const QString &documento, const QString &impresora, int copias,
              const Espera &espera = {});
 

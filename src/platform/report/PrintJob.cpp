@@ -1,6 +1,7 @@
 #include "platform/report/PrintJob.h"
 
 #include "platform/report/RowSource.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -91,6 +92,33 @@ int submitPrintJob(const QString &printer, const QString &file, const QString &t
     return trabajo;
 }
 
+QString stoppedPrinterNotice(const QString &printer, int documents)
+{
+    const QByteArray n = printer.section(QLatin1Char('/'), 0, 0).trimmed().toUtf8();
+    const QByteArray i = printer.section(QLatin1Char('/'), 1).toUtf8();
+    if (n.isEmpty())
+        return {};
+    // The printer as the print service describes it now: its IPP printer-state among them.
+    Destinos destino;
+    destino.lista =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), i.isEmpty() ? nullptr : i.constData());
+    if (!destino.lista)
+        return {};
+    destino.n = 1;
+    const char *estado =
+        cupsGetOption("printer-state", destino.lista->num_options, destino.lista->options);
+    if (!estado || QByteArray(estado).toInt() != IPP_PSTATE_STOPPED)
+        return {};
+    const QString inicio =
+        QStringLiteral("La impresora ") + printer + QStringLiteral(" está detenida: ");
+    if (documents == 1)
+        return inicio + QStringLiteral("el documento enviado espera en su cola y no se imprimirá "
+                                       "hasta que se reanude la impresora.");
+    return inicio + QStringLiteral("los ") + QString::number(documents) +
+           QStringLiteral(" documentos enviados esperan en su cola y no se imprimirán hasta que "
+                          "se reanude la impresora.");
+}
+
 PrintJobCheck::PrintJobCheck(const QPrinter &printer)
 {
     if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
@@ -113,8 +141,14 @@ PrintJobCheck::PrintJobCheck(const QPrinter &printer)
 
 void PrintJobCheck::check() const
 {
-    if (!m_printer.isEmpty() && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+    if (m_printer.isEmpty())
+        return;
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         throw Error(motivo(m_printer));
+    // Taken, but a stopped printer keeps it in its queue: the user must not think it printed.
+    const QString aviso = stoppedPrinterNotice(m_printer);
+    if (!aviso.isEmpty())
+        ui::warning(aviso);
 }
 
 } // namespace report

@@ -2,14 +2,17 @@
 #include "platform/report/ReportPrinter.h"
 
 #include "QtPrint.h"
+#include "platform/ui/Dialogs.h"
 #include "support/ServidorCups.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace report;
 
@@ -113,12 +116,19 @@ TEST(ReportOutputTest, WritesAReadablePdf)
 }
 
 // A report printed on a printer of the system reaches its queue as a job the print service
-// accepted; a printer that refuses jobs is an error naming it, never a silent success.
+// accepted; a printer that refuses jobs is an error naming it, never a silent success; a
+// stopped printer keeps the job waiting, and the user is told so.
 TEST(ReportOutputTest, PrintingOnAPrinterCountsOnlyAnAcceptedJob)
 {
     test::ServidorCups cups;
     if (!cups.activo())
         GTEST_SKIP() << cups.motivo().toStdString();
+    std::vector<ui::MessageRequest> avisos;
+    ui::setAnswerHook([&](const ui::MessageRequest &m) {
+        avisos.push_back(m);
+        return int(ui::Ok);
+    });
+    const auto sinGancho = qScopeGuard([] { ui::setAnswerHook(nullptr); });
     auto rows = users(3);
     SampleReport r(rows.get());
     auto pages = r.prepare();
@@ -130,6 +140,17 @@ TEST(ReportOutputTest, PrintingOnAPrinterCountsOnlyAnAcceptedJob)
     const QList<QByteArray> trabajos = cups.trabajos("Oficina");
     ASSERT_EQ(trabajos.size(), 1);
     EXPECT_TRUE(trabajos[0].startsWith("%PDF"));
+    EXPECT_TRUE(avisos.empty());
+
+    ReportPrinter parada(pages, int(impresoras.indexOf("Parada")));
+    parada.print();
+    ASSERT_EQ(cups.trabajos("Parada").size(), 1);
+    EXPECT_TRUE(cups.trabajos("Parada")[0].startsWith("%PDF"));
+    EXPECT_EQ(cups.pendientes("Parada"), 1);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(avisos[0].text, "La impresora Parada está detenida: el documento enviado espera en "
+                              "su cola y no se imprimirá hasta que se reanude la impresora.");
 
     ReportPrinter cerrada(pages, int(impresoras.indexOf("Cerrada")));
     try {
