@@ -87,8 +87,22 @@ public:
     }
     ~VuelveAlAbridor() override
     {
-        if (m_activa && m_abridor && m_area && m_abridor->mdiArea() == m_area)
-            bringToFront(m_abridor);
+        if (!m_activa || !m_abridor || !m_area)
+            return;
+        // This runs inside the closed window's destruction: the area still lists it (and may
+        // hold it as its active window), so activating another one now reaches what is left
+        // of it. The opener comes forward on the next turn of the event loop, once the closed
+        // window is gone, if it is still there and shown by then (closing every window closes
+        // it too). A call posted to the area is dropped when the area goes first.
+        QPointer<QMdiArea> area = m_area;
+        QPointer<QMdiSubWindow> abridor = m_abridor;
+        QMetaObject::invokeMethod(
+            area.data(),
+            [area, abridor] {
+                if (area && abridor && abridor->mdiArea() == area && abridor->isVisible())
+                    bringToFront(abridor);
+            },
+            Qt::QueuedConnection);
     }
 
 protected:
@@ -184,11 +198,16 @@ public:
         l->addWidget(form);
         setWindowTitle(form->windowTitle());
         connect(form, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
-        // The form closed itself (its own "Cerrar"): the dialog goes with it.
-        connect(form, &QObject::destroyed, this, [this] {
-            if (!m_cerrando)
-                termina(Accepted);
-        });
+        // A form deleted without a close: the dialog goes with it, once the form is gone
+        // (hiding the dialog from inside the form's destruction would move the focus and send
+        // events to what is left of it).
+        connect(
+            form, &QObject::destroyed, this,
+            [this] {
+                if (!m_cerrando)
+                    termina(Accepted);
+            },
+            Qt::QueuedConnection);
         form->installEventFilter(this);
         resize(form->size().expandedTo(form->sizeHint()));
     }
