@@ -338,7 +338,8 @@ TEST_P(DemoEnUsoTest, LaOficinaEsLaDeSusAjustes)
     EXPECT_EQ(base().scalar("SELECT Count(*) FROM Subagent").toInt(), subagentes);
 }
 
-// Every demo policy, the office's among them, opens and saves as it is.
+// Every demo policy, the office's among them, opens and saves as it is, with no message at
+// all: its usual drivers are people with a driving licence date.
 TEST_P(DemoEnUsoTest, CadaPolizaSeGuardaTalCual)
 {
     const db::ResultSet polizas =
@@ -352,6 +353,9 @@ TEST_P(DemoEnUsoTest, CadaPolizaSeGuardaTalCual)
         ASSERT_TRUE(f) << numero.toStdString();
         f->Mas->Edit();
         EXPECT_TRUE(f->Guardar()) << numero.toStdString() << ": " << errores();
+        for (const ui::MessageRequest &m : mensajes)
+            ADD_FAILURE() << numero.toStdString() << ": " << m.text.toStdString() << " "
+                          << m.content.toStdString();
         f->close();
         test::espera();
     }
