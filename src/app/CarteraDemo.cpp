@@ -341,7 +341,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"IDTipo", kParticular},
                  {"PerFisJur", kPersonaFisica},
                  {"Sexo", i % 2 == 0 ? QStringLiteral("M") : QStringLiteral("H")},
-                 {"Estado", QStringLiteral("A")},
+                 // A client's Estado is the civil status.
+                 {"Estado", i % 3 == 0 ? QStringLiteral("S") : QStringLiteral("C")},
                  {"FechaNac", nacimiento},
                  {"FechaCar", nacimiento.addYears(19)},
                  {"Profesion", 0},

@@ -443,7 +443,8 @@ TEST_P(DemoEnUsoTest, SusClientesYBienesEstanEnEspana)
     EXPECT_EQ(base()
                   .scalar("SELECT Count(*) FROM Cliente c JOIN Provinci v ON v.Codigo = "
                           "c.Provincia AND v.IDPais = :p WHERE c.IDPais = :p AND "
-                          "c.IDNacionalidad = :p AND c.Sexo IN ('N', 'H', 'M')",
+                          "c.IDNacionalidad = :p AND c.Sexo IN ('N', 'H', 'M') AND c.Estado IN "
+                          "('N', 'S', 'C', 'V', 'D', 'E')",
                           p)
                   .toInt(),
               base().scalar("SELECT Count(*) FROM Cliente").toInt());
