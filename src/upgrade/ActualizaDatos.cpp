@@ -596,8 +596,12 @@ void TActualizaDatos::paso841()
                    .toInt() > 0;
     };
     const QString esa = QStringLiteral("IDRamoDGS = :i");
+    // An empty list gets every line from the reference rows laid over the data after the
+    // steps, which fill only an empty table.
+    const bool vacia =
+        m_base->scalar(QStringLiteral("SELECT Count(*) FROM tblRamoDGS")).toInt() == 0;
     for (const int linea : {kRamoDgsVidaRiesgo, kRamoDgsVidaAhorro})
-        if (!hay(esa, linea))
+        if (!vacia && !hay(esa, linea))
             m_base->exec(
                 QStringLiteral("INSERT INTO tblRamoDGS (IDRamoDGS, RamoDGS, Orden) "
                                "VALUES (:i, :n, :i)"),

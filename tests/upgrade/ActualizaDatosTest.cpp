@@ -564,6 +564,16 @@ TEST_P(ActualizaDatosTest, TheLifeLinesTakeTheRegulatorsCodes)
         EXPECT_EQ(
             valor(QStringLiteral("SELECT Orden FROM tblRamoDGS WHERE IDRamoDGS = 24")).toInt(), 24);
     }
+    // An empty list is left to the reference rows laid over the data after the steps: it
+    // gets them all.
+    ponVersionBD(QStringLiteral("8.40"));
+    base().exec(QStringLiteral("DELETE FROM tblRamoDGS"));
+    TActualizaDatos actualiza(dirDatos());
+    actualiza.Ejecuta(QStringLiteral("8.41"));
+    EXPECT_EQ(versionBD(), QStringLiteral("8.41"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Count(*) FROM tblRamoDGS")).toInt(), 21);
+    EXPECT_EQ(valor(QStringLiteral("SELECT RamoDGS FROM tblRamoDGS WHERE IDRamoDGS = 23")),
+              QStringLiteral("Vida riesgo"));
 }
 
 TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)
