@@ -309,11 +309,14 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Telefono", QStringLiteral("910200400")},
              {"Fecha", alta}});
 
-    // Clients, each with a signed SEPA Core mandate and an insured object.
+    // Clients, private individuals who drive (a motor policy's usual driver is its holder),
+    // each with a signed SEPA Core mandate and an insured object.
     const int n = int(std::size(kClientesDemo));
+    const int kParticular = 17, kPersonaFisica = 1;
     for (int i = 0; i < n; ++i) {
         const ClienteDemo &c = kClientesDemo[i];
         const int codigo = i + 1;
+        const QDate nacimiento(1960 + 2 * i, 1 + i % 12, 1 + i);
         const QString nombre = QString::fromUtf8(c.nombre),
                       apellidos = QString::fromUtf8(c.apellidos);
         inserta(base, QStringLiteral("Cliente"),
@@ -335,11 +338,13 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Email", QStringLiteral("cliente%1@example.com").arg(codigo)},
                  {"Fecha", alta},
                  {"Agente", CodigoMediador},
-                 {"IDTipo", 0},
-                 {"PerFisJur", 0},
+                 {"IDTipo", kParticular},
+                 {"PerFisJur", kPersonaFisica},
                  {"Sexo", i % 2 == 0 ? QStringLiteral("M") : QStringLiteral("H")},
-                 {"Estado", QStringLiteral("A")},
-                 {"FechaNac", QDate(1960 + 2 * i, 1 + i % 12, 1 + i)},
+                 // A client's Estado is the civil status.
+                 {"Estado", i % 3 == 0 ? QStringLiteral("S") : QStringLiteral("C")},
+                 {"FechaNac", nacimiento},
+                 {"FechaCar", nacimiento.addYears(19)},
                  {"Profesion", 0},
                  {"IDNacionalidad", kEspana},
                  {"IDIdioma", 0}});

@@ -2,4 +2,4 @@
 // The version this program writes into [Aplicacion] Version and VersionBD of a new data
 // directory, and that the data upgrade brings older directories to.
 
-inline constexpr const char *kVersionDatos = "8.40";
+inline constexpr const char *kVersionDatos = "8.41";

@@ -172,8 +172,8 @@ const Pais kPaises[] = {
     {75, "Nueva Zelanda", 5, 5},
 };
 
-// The lines of business of the regulator's statistical returns (non-life branches 1 to 19
-// and life).
+// The lines of business of the regulator's statistical returns: the non-life branches 1 to 19
+// and the life lines, under the codes the statistical-accounting report reads.
 const Nombre kRamosDgs[] = {
     {1, "Accidentes"},
     {2, "Enfermedad"},
@@ -194,7 +194,8 @@ const Nombre kRamosDgs[] = {
     {17, "Defensa jurídica"},
     {18, "Asistencia"},
     {19, "Decesos"},
-    {20, "Vida"},
+    {kRamoDgsVidaRiesgo, "Vida riesgo"},
+    {kRamoDgsVidaAhorro, "Vida ahorro"},
 };
 
 // Cancellation motives with their type (B cancellation, N void) and standard code.
@@ -243,6 +244,14 @@ void nombres(db::Database &base, const char *tabla, const char *clave, const cha
 }
 
 } // namespace
+
+QString NombreRamoDgs(int codigo)
+{
+    for (const Nombre &r : kRamosDgs)
+        if (r.codigo == codigo)
+            return QString::fromUtf8(r.nombre);
+    return {};
+}
 
 void CargaDatosReferencia(db::Database &base)
 {
@@ -319,7 +328,7 @@ const RamoInicial kRamos[] = {
     {"3002", "Salud", 2, {15}},
     {"3003", "Decesos", 19, {16}},
     {"40", "Vida", 0, {}},
-    {"4001", "Vida riesgo", 20, {13, 14}},
+    {"4001", "Vida riesgo", kRamoDgsVidaRiesgo, {13, 14}},
     {"50", "Responsabilidad civil", 0, {}},
     {"5001", "Responsabilidad civil general", 13, {12, 3}},
 };

@@ -13,6 +13,7 @@
 #include "platform/db/SqlHelpers.h"
 #include "platform/db/WholeUnit.h"
 #include "platform/sys/IniFile.h"
+#include "reference/DatosReferencia.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -137,7 +138,8 @@ const QStringList &TActualizaDatos::Pasos()
         QStringLiteral("8.25"), QStringLiteral("8.27"), QStringLiteral("8.28"),
         QStringLiteral("8.32"), QStringLiteral("8.33"), QStringLiteral("8.34"),
         QStringLiteral("8.35"), QStringLiteral("8.36"), QStringLiteral("8.37"),
-        QStringLiteral("8.38"), QStringLiteral("8.39"), QStringLiteral("8.40")};
+        QStringLiteral("8.38"), QStringLiteral("8.39"), QStringLiteral("8.40"),
+        QStringLiteral("8.41")};
     return p;
 }
 
@@ -251,7 +253,8 @@ void TActualizaDatos::ejecutaPasos(const QString &version)
         {"8.37", &TActualizaDatos::paso837},
         {"8.38", &TActualizaDatos::paso838},
         {"8.39", &TActualizaDatos::paso839},
-        {"8.40", &TActualizaDatos::paso840}};
+        {"8.40", &TActualizaDatos::paso840},
+        {"8.41", &TActualizaDatos::paso841}};
     for (const auto &[numero, trabajo] : trabajos) {
         const QString paso = QString::fromLatin1(numero);
         if (!PasoCorre(paso, version, ini.readString(aplicacion, QStringLiteral("VersionBD"))))
@@ -576,6 +579,42 @@ void TActualizaDatos::paso840()
     }));
     m_posicion = m_maximo - 1;
     avanza(QStringLiteral("Índices de búsqueda por palabras"));
+}
+
+// Step 8.41: the regulator's life lines are 23 and 24, which the statistical report counts as
+// life. Data made before had one life line, 20 "Vida", counted as non-life: its groups go to
+// 23 and it goes. A line the office holds under 20 with another name, and the name it gave
+// a line 23 or 24, are its own and stay.
+void TActualizaDatos::paso841()
+{
+    maximo(2);
+    texto(QStringLiteral("Actualizar ramos DGS de vida."));
+    auto hay = [this](const QString &condicion, int linea) {
+        return m_base
+                   ->scalar(QStringLiteral("SELECT Count(*) FROM tblRamoDGS WHERE ") + condicion,
+                            {{QStringLiteral(":i"), linea}})
+                   .toInt() > 0;
+    };
+    const QString esa = QStringLiteral("IDRamoDGS = :i");
+    // An empty list gets every line from the reference rows laid over the data after the
+    // steps, which fill only an empty table.
+    const bool vacia =
+        m_base->scalar(QStringLiteral("SELECT Count(*) FROM tblRamoDGS")).toInt() == 0;
+    for (const int linea : {kRamoDgsVidaRiesgo, kRamoDgsVidaAhorro})
+        if (!vacia && !hay(esa, linea))
+            m_base->exec(
+                QStringLiteral("INSERT INTO tblRamoDGS (IDRamoDGS, RamoDGS, Orden) "
+                               "VALUES (:i, :n, :i)"),
+                {{QStringLiteral(":i"), linea}, {QStringLiteral(":n"), NombreRamoDgs(linea)}});
+    avanza(QStringLiteral("tblRamoDGS. Añadir ramos de vida 23 y 24"));
+    const int antigua = 20;
+    if (hay(esa + QStringLiteral(" AND UPPER(TRIM(RamoDGS)) = 'VIDA'"), antigua)) {
+        m_base->exec(QStringLiteral("UPDATE Grupo SET IDRamoDGS = :v WHERE IDRamoDGS = :i"),
+                     {{QStringLiteral(":v"), kRamoDgsVidaRiesgo}, {QStringLiteral(":i"), antigua}});
+        m_base->exec(QStringLiteral("DELETE FROM tblRamoDGS WHERE ") + esa,
+                     {{QStringLiteral(":i"), antigua}});
+    }
+    avanza(QStringLiteral("Grupo. Ramo DGS 20 Vida pasa a 23"));
 }
 
 void TActualizaDatos::avisa(const QString &aviso)

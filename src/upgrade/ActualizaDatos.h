@@ -18,7 +18,7 @@ public:
     explicit TActualizaDatos(const QString &dirDatos);
     ~TActualizaDatos();
 
-    // The steps in their order: "7.88" ... "8.40". The newest is the version of a new data
+    // The steps in their order: "7.88" ... "8.41". The newest is the version of a new data
     // directory.
     static const QStringList &Pasos();
     // Whether step paso runs for the program's version and the data's: version >= paso and
@@ -60,6 +60,7 @@ private:
     void paso838();
     void paso839();
     void paso840();
+    void paso841();
     void avisa(const QString &aviso);
     void convierteTabla(const QString &tabla);
     void completaPersonas();

@@ -6,6 +6,8 @@
 #include "app/CarteraDemo.h"
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
+#include "analysis/AnuPriCapital.h"
+#include "analysis/InfEstContable.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
@@ -338,7 +340,8 @@ TEST_P(DemoEnUsoTest, LaOficinaEsLaDeSusAjustes)
     EXPECT_EQ(base().scalar("SELECT Count(*) FROM Subagent").toInt(), subagentes);
 }
 
-// Every demo policy, the office's among them, opens and saves as it is.
+// Every demo policy, the office's among them, opens and saves as it is, with no message at
+// all: its usual drivers are people with a driving licence date.
 TEST_P(DemoEnUsoTest, CadaPolizaSeGuardaTalCual)
 {
     const db::ResultSet polizas =
@@ -352,9 +355,67 @@ TEST_P(DemoEnUsoTest, CadaPolizaSeGuardaTalCual)
         ASSERT_TRUE(f) << numero.toStdString();
         f->Mas->Edit();
         EXPECT_TRUE(f->Guardar()) << numero.toStdString() << ": " << errores();
+        for (const ui::MessageRequest &m : mensajes)
+            ADD_FAILURE() << numero.toStdString() << ": " << m.text.toStdString() << " "
+                          << m.content.toStdString();
         f->close();
         test::espera();
     }
+}
+
+// The statistical report of the year, after the annual premiums are rebuilt, counts the
+// "Vida riesgo" policies as life: their share in model 2.1.1, their line in model 2.3 and
+// not in the non-life lines of model 2.2.
+TEST_P(DemoEnUsoTest, SuInformeEstadisticoCuentaLaVidaComoVida)
+{
+    const int y = QDate::currentDate().year();
+    ASSERT_TRUE(TAnuPriCapital(base()).Ejecuta());
+    const db::Params py{{":y", y}};
+    const double total =
+        base()
+            .scalar("SELECT SUM(a.Total) FROM tblPolizaAnual a WHERE a.Ejercicio = :y", py)
+            .toDouble();
+    const double vida = base()
+                            .scalar("SELECT SUM(a.Total) FROM tblPolizaAnual a, Poliza p, Ramo r, "
+                                    "Grupo g WHERE a.Ejercicio = :y AND p.Codigo = a.IDPoliza AND "
+                                    "r.Codigo = p.Ramo AND g.Codigo = r.Grupo AND g.Grupo = "
+                                    "'Vida riesgo'",
+                                    py)
+                            .toDouble();
+    ASSERT_GT(vida, 0);
+    ASSERT_GT(total, vida);
+    TInfEstContable(base(), DApp->DBTemp()).GenerarModelos(y, TInfEstContable::Anual, false);
+    db::Database &temp = DApp->DBTemp();
+    const db::ResultSet m211 =
+        temp.select("SELECT Tipo, Prima, PorVid, PorNVid FROM modelo211 ORDER BY Tipo DESC");
+    ASSERT_EQ(m211.rows.size(), 2);
+    EXPECT_EQ(m211.rows[0].value(0).toString(), "Volumen total");
+    EXPECT_NEAR(m211.rows[0].value(1).toDouble(), total, 0.005);
+    EXPECT_NEAR(m211.rows[0].value(2).toDouble(), vida * 100 / total, 1e-6);
+    EXPECT_NEAR(m211.rows[0].value(3).toDouble(), (total - vida) * 100 / total, 1e-6);
+    // The demo's policies all started this year: new production has its life share too.
+    EXPECT_GT(m211.rows[1].value(2).toDouble(), 0);
+    EXPECT_NEAR(m211.rows[1].value(2).toDouble() + m211.rows[1].value(3).toDouble(), 100, 1e-6);
+    // Non-life lines only in 2.2, and their shares add to the whole.
+    const db::ResultSet m22 = temp.select("SELECT IDRamoDGS, Ramo, TPrima, TPorPri FROM modelo22");
+    double noVida = 0, porcentaje = 0;
+    for (const auto &f : m22.rows) {
+        EXPECT_FALSE(f.value(1).toString().contains("Vida")) << f.value(1).toString().toStdString();
+        noVida += f.value(2).toDouble();
+        porcentaje += f.value(3).toDouble();
+    }
+    EXPECT_NEAR(noVida, total - vida, 0.005);
+    EXPECT_NEAR(porcentaje, 100, 1e-6);
+    // The life lines in 2.3: the whole life premium, on the line of "Vida riesgo".
+    const db::ResultSet m23 =
+        temp.select("SELECT IDRamoDGS, Ramo, TPrima, TPorPri FROM modelo23 ORDER BY IDRamoDGS");
+    ASSERT_EQ(m23.rows.size(), 2);
+    EXPECT_EQ(m23.rows[0].value(0).toInt(), 23);
+    EXPECT_EQ(m23.rows[0].value(1).toString(), "Vida riesgo");
+    EXPECT_NEAR(m23.rows[0].value(2).toDouble(), vida, 0.005);
+    EXPECT_NEAR(m23.rows[0].value(3).toDouble(), 100, 1e-6);
+    EXPECT_EQ(m23.rows[1].value(0).toInt(), 24);
+    EXPECT_NEAR(m23.rows[1].value(2).toDouble(), 0, 0.005);
 }
 
 // The next receipt of a policy of the demo's sub-agent, by the receipt engine (a policy's
@@ -439,7 +500,8 @@ TEST_P(DemoEnUsoTest, SusClientesYBienesEstanEnEspana)
     EXPECT_EQ(base()
                   .scalar("SELECT Count(*) FROM Cliente c JOIN Provinci v ON v.Codigo = "
                           "c.Provincia AND v.IDPais = :p WHERE c.IDPais = :p AND "
-                          "c.IDNacionalidad = :p AND c.Sexo IN ('N', 'H', 'M')",
+                          "c.IDNacionalidad = :p AND c.Sexo IN ('N', 'H', 'M') AND c.Estado IN "
+                          "('N', 'S', 'C', 'V', 'D', 'E')",
                           p)
                   .toInt(),
               base().scalar("SELECT Count(*) FROM Cliente").toInt());

@@ -45,7 +45,15 @@ TEST_P(DatosReferenciaTest, TablasVaciasSeLlenanUnaVez)
         {"SELECT Idioma FROM tblIdioma WHERE IDIdioma = (SELECT IDIdioma FROM tblPais WHERE "
          "IDPais = 1)",
          "Español"},
-        {"SELECT Count(*) FROM tblRamoDGS", "20"},
+        // The regulator's lines: the non-life 1 to 19, life 23 and 24, as the statistical
+        // report counts them.
+        {"SELECT Count(*) FROM tblRamoDGS", "21"},
+        {"SELECT Count(*) FROM tblRamoDGS WHERE IDRamoDGS BETWEEN 1 AND 19", "19"},
+        {"SELECT RamoDGS FROM tblRamoDGS WHERE IDRamoDGS = 23", "Vida riesgo"},
+        {"SELECT RamoDGS FROM tblRamoDGS WHERE IDRamoDGS = 24", "Vida ahorro"},
+        {"SELECT Count(*) FROM tblRamoDGS WHERE RamoDGS LIKE '%Vida%' AND IDRamoDGS NOT IN (23, "
+         "24)",
+         "0"},
         {"SELECT MotivoAnula FROM Motivo WHERE Motivo = 'Impago'", "3"},
         {"SELECT Count(*) FROM Pago", "1"}, // a table with rows is left alone
     };
@@ -100,7 +108,7 @@ TEST_P(DirectorioNuevoTest, TraeLosDatosDeReferencia)
     };
     for (const Caso c :
          {Caso{"Provinci", 52}, Caso{"Poblacio", 52}, Caso{"tblPais", 75}, Caso{"tblIdioma", 25},
-          Caso{"tblRamoDGS", 20}, Caso{"Motivo", 8}, Caso{"Pago", 5},
+          Caso{"tblRamoDGS", 21}, Caso{"Motivo", 8}, Caso{"Pago", 5},
           // What a new office records its first product with.
           Caso{"Prima", 1}, Caso{"Grupo", 13}, Caso{"Garantia", 16}, Caso{"GruGar", 28}})
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM %1").arg(c.tabla)).toInt(),
@@ -114,6 +122,12 @@ TEST_P(DirectorioNuevoTest, TraeLosDatosDeReferencia)
                   .toInt(),
               0);
     EXPECT_EQ(db().scalar("SELECT Count(*) FROM GruGar WHERE Grupo = '1001'").toInt(), 8);
+    // Each to a line the regulator has; life to its life line.
+    EXPECT_EQ(db().scalar("SELECT Count(*) FROM Grupo g LEFT JOIN tblRamoDGS r ON r.IDRamoDGS = "
+                          "g.IDRamoDGS WHERE g.Codigo LIKE '____' AND r.IDRamoDGS IS NULL")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar("SELECT IDRamoDGS FROM Grupo WHERE Grupo = 'Vida riesgo'").toInt(), 23);
 }
 
 TRAMONTA_DB_TEST_SUITE(DirectorioNuevoTest);

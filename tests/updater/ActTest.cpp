@@ -184,7 +184,7 @@ TEST_F(FicheroActualizacion, APayloadDeclaringGigabytesIsRefusedUnread)
     // 95 bytes whose compressed payload declares 2 GiB of zeros.
     const QByteArray carga = ConTamano(0x80000000u, QByteArray(8, '\0'));
     const QByteArray upd = QByteArray("Update-32  1.01") + Etiqueta("8.34", 32) +
-                           Etiqueta("8.41", 32) + Le32(Crc32Buffer(carga)) + carga;
+                           Etiqueta("8.42", 32) + Le32(Crc32Buffer(carga)) + carga;
     ASSERT_EQ(upd.size(), 95);
     Avisos avisos;
     EXPECT_FALSE(AplicaFicheroActualizacion(dir.path(), this->upd(upd)));

@@ -87,7 +87,7 @@ inline QByteArray EntradaCruda(const QByteArray &nombre, const QByteArray &viejo
 }
 
 inline QByteArray FicheroUpd(const QByteArray &entradas, const QByteArray &vieja = "8.30",
-                             const QByteArray &nueva = "8.41")
+                             const QByteArray &nueva = "8.42")
 {
     const QByteArray carga = Lh5Almacenado(entradas);
     return QByteArray("Update-32  1.01") + Etiqueta(vieja, 32) + Etiqueta(nueva, 32) +

@@ -20,7 +20,7 @@ protected:
     Claves claves;
     TContextoActualizador contexto;
     const QByteArray viejo = "programa 8.34";
-    const QByteArray nuevo = "programa 8.41";
+    const QByteArray nuevo = "programa 8.42";
 
     void SetUp() override
     {

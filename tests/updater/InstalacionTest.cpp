@@ -170,11 +170,11 @@ TEST_P(InstalacionTest, WhatAnUpdateFileCannotApplyIsPassedOver)
     // In the program's update file an entry for a missing file (its box, and the next entry is
     // applied) and one whose patch does not hold; an update file for a settings file at another
     // version; one the package lacks. The rest of the package installs.
-    Escribe(app.filePath("leeme.txt"), "leeme 8.40");
+    Escribe(app.filePath("leeme.txt"), "leeme 8.41");
     const QByteArray programa =
         FicheroUpd(EntradaCruda("falta.exe", "x", "y") + EntradaCruda("Tramonta", viejo, nuevo) +
-                   Entrada("leeme.txt", Crc32Buffer("leeme 8.40"), Crc32Buffer("leeme 8.41"),
-                           Diferencia().crudo("leeme 8.41", 0, 1).fin()));
+                   Entrada("leeme.txt", Crc32Buffer("leeme 8.41"), Crc32Buffer("leeme 8.42"),
+                           Diferencia().crudo("leeme 8.42", 0, 1).fin()));
     const QByteArray ajustes = Lee(contexto.Ini());
     EscribePaquete(contexto.DirDescarga(), contexto.Paquete(),
                    "[ActFicApp]\n1=programa\n2=falta\n[ActFicDat]\n1=otro\n"
@@ -186,11 +186,11 @@ TEST_P(InstalacionTest, WhatAnUpdateFileCannotApplyIsPassedOver)
     EXPECT_TRUE(InstalaActualizacion(contexto, claves.hex()));
     EXPECT_EQ(Lee(app.filePath("Tramonta")), nuevo);
     EXPECT_EQ(Lee(app.filePath("nuevo.txt")), "texto nuevo");
-    EXPECT_EQ(Lee(app.filePath("leeme.txt")), "leeme 8.40");
+    EXPECT_EQ(Lee(app.filePath("leeme.txt")), "leeme 8.41");
     EXPECT_FALSE(QFileInfo::exists(app.filePath("falta.exe")));
     EXPECT_TRUE(tieneNota());
-    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.41");
-    RegistraVersion(contexto.Ini(), "8.40");
+    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.42");
+    RegistraVersion(contexto.Ini(), "8.41");
     EXPECT_EQ(Lee(contexto.Ini()), ajustes);
     ASSERT_EQ(mensajes.size(), 1u);
     EXPECT_EQ(mensajes[0].text, "Actualización. Fichero no encontrado.");
@@ -204,11 +204,11 @@ TEST_P(InstalacionTest, TheSamePackagePutBackOverAnOlderRecordedVersionInstalls)
     // files and fields are there, the settings file names the version before.
     descarga();
     ASSERT_TRUE(InstalaActualizacion(contexto, claves.hex()));
-    RegistraVersion(contexto.Ini(), "8.40");
+    RegistraVersion(contexto.Ini(), "8.41");
     descarga();
     mensajes.clear();
     EXPECT_TRUE(InstalaActualizacion(contexto, claves.hex()));
-    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.41");
+    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.42");
     EXPECT_EQ(Lee(app.filePath("Tramonta")), nuevo);
     EXPECT_TRUE(tieneNota());
     ASSERT_EQ(mensajes.size(), 1u); // the Windows library's, as the first time
@@ -217,11 +217,11 @@ TEST_P(InstalacionTest, TheSamePackagePutBackOverAnOlderRecordedVersionInstalls)
 
 TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
 {
-    // 8.41 goes in, and the run records it.
+    // 8.42 goes in, and the run records it.
     descarga();
     QString version;
     ASSERT_TRUE(InstalaActualizacion(contexto, claves.hex(), {}, &version));
-    EXPECT_EQ(version, "8.41");
+    EXPECT_EQ(version, "8.42");
     sys::IniFile(contexto.Ini()).writeString("Aplicacion", "Version", version);
     Escribe(app.filePath("Tramonta"), viejo);
     QFile::remove(app.filePath("nuevo.txt"));
@@ -244,12 +244,12 @@ TEST_P(InstalacionTest, OnlyANewerVersionOfThisVeryArchiveInstalls)
         SCOPED_TRACE("the signed 8.34 package put back");
         EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
                        "8.34");
-        rechazado("no es posterior a la versión instalada (8.41)");
+        rechazado("no es posterior a la versión instalada (8.42)");
     }
     {
-        SCOPED_TRACE("the signed 8.41 package again");
+        SCOPED_TRACE("the signed 8.42 package again");
         EscribePaquete(contexto.DirDescarga(), contexto.Paquete(), manifiesto, paquete, &claves,
-                       "8.41");
+                       "8.42");
         rechazado("no es posterior");
     }
     {

@@ -91,7 +91,7 @@ inline QByteArray SeccionPaquete(const QByteArray &version, const QByteArray &zi
 // when given). The manifest names version and the archive first, unless version is empty.
 inline void EscribePaquete(const QString &carpeta, const QString &nombreZip,
                            const QByteArray &manifiesto, const QByteArray &zip, const Claves *firma,
-                           const QByteArray &version = "8.41")
+                           const QByteArray &version = "8.42")
 {
     QDir().mkpath(carpeta);
     const QByteArray completo =

@@ -96,7 +96,7 @@ protected:
         EXPECT_EQ(Lee(app.filePath("otro.txt")), "otro texto");
         EXPECT_EQ(Lee(contexto.DirDocumentos() + "/plantilla.dot"), "plantilla");
         EXPECT_TRUE(tieneNota(campo));
-        EXPECT_EQ(version(), "8.41");
+        EXPECT_EQ(version(), "8.42");
         EXPECT_EQ(ficheros(app.path()), (QStringList{"Tramonta", "nuevo.txt", "otro.txt"}));
     }
     // The same package put back: refused as no newer than what is installed, nothing touched.
@@ -106,18 +106,18 @@ protected:
         mensajes.clear();
         EXPECT_FALSE(InstalaActualizacion(contexto, claves.hex()));
         ASSERT_EQ(mensajes.size(), 1u);
-        EXPECT_EQ(mensajes[0].text, "La actualización 8.41 no es posterior a la versión "
-                                    "instalada (8.41). No se ha instalado nada.");
+        EXPECT_EQ(mensajes[0].text, "La actualización 8.42 no es posterior a la versión "
+                                    "instalada (8.42). No se ha instalado nada.");
         instalada(campo);
     }
-    // The installation back at 8.40, but for the fields it was given.
+    // The installation back at 8.41, but for the fields it was given.
     void vuelveA839()
     {
         Escribe(app.filePath("Tramonta"), viejo);
         for (const QString &f : {app.filePath("nuevo.txt"), app.filePath("otro.txt"),
                                  contexto.DirDocumentos() + "/plantilla.dot"})
             QFile::remove(f);
-        RegistraVersion(contexto.Ini(), "8.40");
+        RegistraVersion(contexto.Ini(), "8.41");
     }
     // The files of a folder, sorted; SQLite's own rollback journal of the data file (a
     // killed writer leaves it for the next reader) is not the installation's.
@@ -149,7 +149,7 @@ TEST_P(RecuperaInstalacionTest, AnInstallKilledBeforeEachRenameIsUndoneOrFinishe
         EXPECT_EQ(ficheros(app.path()), QStringList{"Tramonta"});
         EXPECT_FALSE(QFileInfo::exists(documento));
         EXPECT_FALSE(tieneNota());
-        EXPECT_EQ(version(), "8.40");
+        EXPECT_EQ(version(), "8.41");
         EXPECT_EQ(ficheros(contexto.DirDatos), datosAntes);
         EXPECT_EQ(RecuperaInstalacion(contexto), RecuperacionInstalacion::Nada);
     }
@@ -177,7 +177,7 @@ TEST_P(RecuperaInstalacionTest, AnInstallKilledAfterItsTablesCommittedIsFinished
         descarga(campo);
         ASSERT_TRUE(matadaEn(paso));
         EXPECT_TRUE(tieneNota(campo));
-        EXPECT_EQ(version(), paso == kTablas ? "8.40" : "8.41");
+        EXPECT_EQ(version(), paso == kTablas ? "8.41" : "8.42");
         EXPECT_EQ(RecuperaInstalacion(contexto), RecuperacionInstalacion::Completada);
         instalada(campo);
         EXPECT_EQ(ficheros(contexto.DirDatos), datosAntes);

@@ -102,7 +102,7 @@ protected:
 TEST_P(VekdeskTest, UpdatesThroughTheProxyAndTheNextStartUpgradesTheData)
 {
     respuestas = {ui::Ok, ui::Yes, ui::Yes};
-    responde("5,0,0,12,8.41,1,15/06/2012,10:00");
+    responde("5,0,0,12,8.42,1,15/06/2012,10:00");
     {
         TFormVekdesk f(contexto, opciones());
         EXPECT_EQ(actual(), "1");
@@ -134,21 +134,21 @@ TEST_P(VekdeskTest, UpdatesThroughTheProxyAndTheNextStartUpgradesTheData)
     const QStringList esperados = {
         "'x' no es un valor entero válido.",
         "Haga copia de seguridad antes de realizar este proceso. ¿Continuar?",
-        "Actualización v8.41 disponible. ¿Descargar e instalar ahora?", "Instalación realizada."};
+        "Actualización v8.42 disponible. ¿Descargar e instalar ahora?", "Instalación realizada."};
     EXPECT_EQ(textos().join(" | ").toStdString(), esperados.join(" | ").toStdString());
     EXPECT_EQ(Lee(app.filePath("Tramonta")), nuevo);
     EXPECT_EQ(actual(), "0");
-    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.41");
+    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.42");
     // Both clients went through the proxy with their own credentials, none in an address.
     const QByteArray proxy = servicio.registro("proxy.log");
     EXPECT_TRUE(proxy.contains("GET Basic " + QByteArray("pepe:clave-http").toBase64()));
     EXPECT_TRUE(proxy.contains("CONNECT Basic " + QByteArray("pepe:clave-ftp").toBase64()));
     // The query and the download notice both name the version the settings file records.
     const QByteArray peticiones = servicio.registro("peticiones.log");
-    EXPECT_TRUE(peticiones.contains("Cmd=ACTUALIZA&App=1001&Nombre=Tramonta&Instalada=8.40\n"))
+    EXPECT_TRUE(peticiones.contains("Cmd=ACTUALIZA&App=1001&Nombre=Tramonta&Instalada=8.41\n"))
         << peticiones.toStdString();
     EXPECT_TRUE(peticiones.contains(
-        "Cmd=REG-DESCARGA&App=1001&Nombre=Tramonta&Instalada=8.40&Version=12\n"));
+        "Cmd=REG-DESCARGA&App=1001&Nombre=Tramonta&Instalada=8.41&Version=12\n"));
     EXPECT_FALSE(peticiones.contains("s3creta"));
     EXPECT_FALSE(peticiones.contains("clave"));
     // The proxy file is the user's alone, its passwords not in the clear.
@@ -188,7 +188,7 @@ TEST_P(VekdeskTest, RefusalsAndReplies)
     const QString reinicie = "Vuelva a intentarlo de nuevo. Si el problema persiste reinicie el "
                              "ordenador \nque tiene la instalación principal (Servidor).";
     const Caso casos[] = {
-        {"the program runs", "5,0,0,12,8.41,1,a,b",
+        {"the program runs", "5,0,0,12,8.42,1,a,b",
          "Algunos ficheros de Tramonta están en uso.\nCompruebe que tiene cerrado Tramonta.\n" +
              reinicie,
          [&] {
@@ -198,26 +198,26 @@ TEST_P(VekdeskTest, RefusalsAndReplies)
                      sys::installationId(dir),
                  instancia.path());
          }},
-        {"updater too old", "6,0,0,12,8.41,1,a,b",
+        {"updater too old", "6,0,0,12,8.42,1,a,b",
          "Esta versión de Vek no puede actualizar la versión de su aplicación.\nContacte con "
          "Kestovanda para más información.",
          [&] { programa.reset(); }},
-        {"no update", "5,0,0,0,8.41,1,a,b",
+        {"no update", "5,0,0,0,8.42,1,a,b",
          "No se ha encontrado ninguna actualización nueva de su aplicación."},
-        {"announced", "5,0,0,12,8.41,0,15/06/2012,10:00",
-         "Se ha encontrado una nueva actualización (8.41).\n\nEsta actualización estará "
+        {"announced", "5,0,0,12,8.42,0,15/06/2012,10:00",
+         "Se ha encontrado una nueva actualización (8.42).\n\nEsta actualización estará "
          "disponible el 15/06/2012 a las 10:00."},
         {"no version label", "5,0,0,12,\"\",1,a,b",
          "La actualización ofrecida no indica su versión. No se ha descargado nada."},
-        {"folder outside the product's", "5,0,0,..,8.41,1,a,b",
+        {"folder outside the product's", "5,0,0,..,8.42,1,a,b",
          "El servidor de actualizaciones ha indicado una actualización no válida."},
-        {"signed with another key", "5,0,0,13,8.41,1,a,b",
+        {"signed with another key", "5,0,0,13,8.42,1,a,b",
          "Error: Proceso no completado.\nInténtelo de nuevo, si el problema persiste contacte "
          "con Kestovanda.",
          [&] { publica("13", intrusa()); }},
-        {"no such update on the server", "5,0,0,14,8.41,1,a,b",
+        {"no such update on the server", "5,0,0,14,8.42,1,a,b",
          "Descarga de Actual.ini: el fichero no existe en el servidor o no se puede acceder a él."},
-        {"identity differs in letter case", "5,0,0,12,8.41,1,a,b",
+        {"identity differs in letter case", "5,0,0,12,8.42,1,a,b",
          "Kestovanda le informa que el Servidor de Vekaria está fuera de servicio "
          "temporalmente. Disculpen las molestías.",
          [&] { servicio.escribe("identidad.txt", "vk5s"); }},
@@ -234,12 +234,12 @@ TEST_P(VekdeskTest, RefusalsAndReplies)
         ASSERT_FALSE(mensajes.empty());
         EXPECT_EQ(mensajes.back().text, c.ultimo) << mensajes.back().text.toStdString();
         EXPECT_EQ(Lee(app.filePath("Tramonta")), viejo);
-        EXPECT_NE(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.41");
+        EXPECT_NE(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.42");
         EXPECT_TRUE(f.BitBtnSal->isEnabled());
     }
     // A malformed reply ends the run with its own message.
     servicio.escribe("identidad.txt", "VK5S");
-    responde("5,x,0,12,8.41,1,a,b");
+    responde("5,x,0,12,8.42,1,a,b");
     mensajes.clear();
     respuestas = {ui::Yes};
     f.BitBtnActClick();
@@ -255,7 +255,7 @@ TEST_P(VekdeskTest, TheKeyIsTheProgramsOwnNeverTheSettingsFiles)
     ASSERT_NE(ClavePublicaActualizaciones(), claves.hex());
     OpcionesVekdesk o = opciones();
     o.clavePublica.clear();
-    responde("5,0,0,12,8.41,1,a,b");
+    responde("5,0,0,12,8.42,1,a,b");
     respuestas = {ui::Yes, ui::Yes};
     TFormVekdesk f(contexto, o);
     f.BitBtnActClick();
@@ -263,7 +263,7 @@ TEST_P(VekdeskTest, TheKeyIsTheProgramsOwnNeverTheSettingsFiles)
         "El paquete de actualización no tiene una firma válida. No se ha instalado nada."))
         << textos().join(" | ").toStdString();
     EXPECT_EQ(Lee(app.filePath("Tramonta")), viejo);
-    EXPECT_NE(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.41");
+    EXPECT_NE(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.42");
 }
 
 TEST_P(VekdeskTest, UnreadableUpdateFileEndsWithCodeOne)
@@ -273,10 +273,10 @@ TEST_P(VekdeskTest, UnreadableUpdateFileEndsWithCodeOne)
     b.pon(1, 16).pon(3, 5).pon(1, 3).pon(1, 3).pon(1, 3).pon(0, 2).pon(0, 32);
     const QByteArray carga = ConTamano(10, b.bytes());
     const QByteArray upd = QByteArray("Update-32  1.01") + Etiqueta("8.34", 32) +
-                           Etiqueta("8.41", 32) + Le32(Crc32Buffer(carga)) + carga;
+                           Etiqueta("8.42", 32) + Le32(Crc32Buffer(carga)) + carga;
     EscribePaquete(servicio.ruta("ftp/1001/15"), contexto.Paquete(), "[ActFicApp]\n1=programa\n",
                    Zip({{"programa.upd", upd}}), &claves);
-    responde("5,0,0,15,8.41,1,a,b");
+    responde("5,0,0,15,8.42,1,a,b");
     respuestas = {ui::Yes, ui::Yes};
     TFormVekdesk f(contexto, opciones());
     f.BitBtnActClick();
@@ -350,11 +350,11 @@ TEST(RegistraVersion, FirstVersionLineAnywhereOrAppended)
     QTemporaryDir d;
     const QString f = d.filePath("Tramonta.ini");
     Escribe(f, "[Aplicacion]\r\nTitulo=Tramonta\r\n VERSION = 8.34\r\n[Otro]\r\nVersion=1\r\n");
-    RegistraVersion(f, "8.41");
-    EXPECT_EQ(Lee(f), "[Aplicacion]\r\nTitulo=Tramonta\r\nVersion=8.41\r\n[Otro]\r\nVersion=1\r\n");
+    RegistraVersion(f, "8.42");
+    EXPECT_EQ(Lee(f), "[Aplicacion]\r\nTitulo=Tramonta\r\nVersion=8.42\r\n[Otro]\r\nVersion=1\r\n");
     Escribe(f, "[Aplicacion]\nTitulo=Tramonta");
-    RegistraVersion(f, "8.41");
-    EXPECT_EQ(Lee(f), "[Aplicacion]\nTitulo=Tramonta\nVersion=8.41\n");
+    RegistraVersion(f, "8.42");
+    EXPECT_EQ(Lee(f), "[Aplicacion]\nTitulo=Tramonta\nVersion=8.42\n");
 }
 
 TRAMONTA_APP_TEST_SUITE(VekdeskTest);

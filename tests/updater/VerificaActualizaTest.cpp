@@ -13,8 +13,8 @@ using namespace test;
 
 TEST(TextoComas, QuotesBlanksAndCommas)
 {
-    EXPECT_EQ(TextoComas("5,0,0,12,\"8.41, final\",1"),
-              (QStringList{"5", "0", "0", "12", "8.41, final", "1"}));
+    EXPECT_EQ(TextoComas("5,0,0,12,\"8.42, final\",1"),
+              (QStringList{"5", "0", "0", "12", "8.42, final", "1"}));
     EXPECT_EQ(TextoComas("a b,,\"c\"\"d\" ,e,"), (QStringList{"a", "b", "", "c\"d", "e", ""}));
     EXPECT_EQ(TextoComas(""), QStringList{});
 }
@@ -40,10 +40,10 @@ TEST(VerificaActualiza, ReplyCases)
         bool disponible;
         QString version, cuando;
     } casos[] = {
-        {"5,0,0,12,8.41,1,15/06/2012,10:00", true, "8.41", "15/06/2012 10:00"},
+        {"5,0,0,12,8.42,1,15/06/2012,10:00", true, "8.42", "15/06/2012 10:00"},
         {"5,0,0,12,0,1,15/06/2012,10:00", false, "", ""},    // field 4 "0": none
-        {"5,0,0,12,8.41,0,15/06/2012,10:00", false, "", ""}, // announced only
-        {"5 0 0 0 \"8.41\" 1 16/06/2012 11:00 extra", true, "8.41", "16/06/2012 11:00"},
+        {"5,0,0,12,8.42,0,15/06/2012,10:00", false, "", ""}, // announced only
+        {"5 0 0 0 \"8.42\" 1 16/06/2012 11:00 extra", true, "8.42", "16/06/2012 11:00"},
         // The service's single-byte text.
         {sys::toCp1252("5,0,0,12,\"8.42 Año\",1,16/06/2012,11:00"), true, "8.42 Año",
          "16/06/2012 11:00"},
@@ -61,7 +61,7 @@ TEST(VerificaActualiza, ReplyCases)
     EXPECT_TRUE(s.registro("peticiones.log").contains("&Nombre=Corredur%EDa&"));
     // A reply that is not the update information reaches the caller; nothing is written.
     for (const QByteArray r :
-         {QByteArray("5,x,0,12,8.41,1,a,b"), QByteArray("5,0,0,12,8.41,1,a")}) {
+         {QByteArray("5,x,0,12,8.42,1,a,b"), QByteArray("5,0,0,12,8.42,1,a")}) {
         QFile::remove(ArchivoConfiguracion());
         s.respuesta(r);
         EXPECT_THROW(TVerificaActualiza{servicio}, ERespuestaActualizacion);
@@ -71,7 +71,7 @@ TEST(VerificaActualiza, ReplyCases)
     s.respuesta("");
     EXPECT_FALSE(TVerificaActualiza(servicio).Disponible);
     servicio.BaseHttp = QStringLiteral("http://127.0.0.1:1");
-    s.respuesta("5,0,0,12,8.41,1,15/06/2012,10:00");
+    s.respuesta("5,0,0,12,8.42,1,15/06/2012,10:00");
     EXPECT_FALSE(TVerificaActualiza(servicio).Disponible);
     EXPECT_TRUE(recordar().isEmpty());
     DirDatos = dirAnterior;

@@ -494,6 +494,88 @@ TEST_P(ActualizaDatosTest, TheWordSearchesGainTheirIndex)
     }
 }
 
+// Data of 8.40 had the regulator's life line as 20 "Vida", which the statistical report took
+// for non-life: the life lines become 23 and 24, and the groups on the old life line go to
+// 23. A line 20 the office made its own, and a name it gave to 23, are kept.
+TEST_P(ActualizaDatosTest, TheLifeLinesTakeTheRegulatorsCodes)
+{
+    using Filas = QStringList; // "IDRamoDGS|RamoDGS" or "Codigo|IDRamoDGS", in code order
+    struct Caso
+    {
+        const char *que;
+        Filas lineas, grupos, lineasDespues, gruposDespues;
+    };
+    const Caso casos[] = {
+        {"as the installation brought them",
+         {"10|RC vehículos terrestres automóviles", "19|Decesos", "20|Vida"},
+         {"1001|10", "40|0", "4001|20", "4002|20"},
+         {"10|RC vehículos terrestres automóviles", "19|Decesos", "23|Vida riesgo",
+          "24|Vida ahorro"},
+         {"1001|10", "40|0", "4001|23", "4002|23"}},
+        {"a line 20 of the office's own",
+         {"19|Decesos", "20|Mascotas"},
+         {"9001|20"},
+         {"19|Decesos", "20|Mascotas", "23|Vida riesgo", "24|Vida ahorro"},
+         {"9001|20"}},
+        {"a line 23 named by the office",
+         {"20| vida ", "23|Vida individual"},
+         {"4001|20", "4003|23"},
+         {"23|Vida individual", "24|Vida ahorro"},
+         {"4001|23", "4003|23"}},
+        {"already brought", // a second run changes nothing
+         {"19|Decesos", "23|Vida riesgo", "24|Vida ahorro"},
+         {"4001|23", "4002|24"},
+         {"19|Decesos", "23|Vida riesgo", "24|Vida ahorro"},
+         {"4001|23", "4002|24"}},
+    };
+    auto filas = [&](const QString &sql) {
+        Filas f;
+        for (const auto &r : base().select(sql).rows)
+            f << r[0].toString() + QLatin1Char('|') + r[1].toString();
+        return f.join(QStringLiteral("; ")).toStdString();
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        ponVersionBD(QStringLiteral("8.40"));
+        base().exec(QStringLiteral("DELETE FROM tblRamoDGS"));
+        base().exec(QStringLiteral("DELETE FROM Grupo"));
+        for (const QString &l : c.lineas)
+            base().exec(QStringLiteral("INSERT INTO tblRamoDGS (IDRamoDGS, RamoDGS, Orden) "
+                                       "VALUES (:i, :n, :i)"),
+                        {{QStringLiteral(":i"), l.section(QLatin1Char('|'), 0, 0).toInt()},
+                         {QStringLiteral(":n"), l.section(QLatin1Char('|'), 1)}});
+        for (const QString &g : c.grupos)
+            base().exec(QStringLiteral("INSERT INTO Grupo (Codigo, Grupo, IDRamoDGS) VALUES (:c, "
+                                       ":c, :i)"),
+                        {{QStringLiteral(":c"), g.section(QLatin1Char('|'), 0, 0)},
+                         {QStringLiteral(":i"), g.section(QLatin1Char('|'), 1).toInt()}});
+
+        TActualizaDatos actualiza(dirDatos());
+        actualiza.Ejecuta(QStringLiteral("8.41"));
+        EXPECT_TRUE(actualiza.Errores.isEmpty()) << actualiza.Errores.join('|').toStdString();
+        EXPECT_EQ(versionBD(), QStringLiteral("8.41"));
+        EXPECT_FALSE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.40 Inicio")));
+        EXPECT_TRUE(actualiza.Anotaciones.contains(QStringLiteral("Actualización: 8.41 Fin")));
+        EXPECT_EQ(filas(QStringLiteral("SELECT IDRamoDGS, RamoDGS FROM tblRamoDGS ORDER BY "
+                                       "IDRamoDGS")),
+                  c.lineasDespues.join(QStringLiteral("; ")).toStdString());
+        EXPECT_EQ(filas(QStringLiteral("SELECT Codigo, IDRamoDGS FROM Grupo ORDER BY Codigo")),
+                  c.gruposDespues.join(QStringLiteral("; ")).toStdString());
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT Orden FROM tblRamoDGS WHERE IDRamoDGS = 24")).toInt(), 24);
+    }
+    // An empty list is left to the reference rows laid over the data after the steps: it
+    // gets them all.
+    ponVersionBD(QStringLiteral("8.40"));
+    base().exec(QStringLiteral("DELETE FROM tblRamoDGS"));
+    TActualizaDatos actualiza(dirDatos());
+    actualiza.Ejecuta(QStringLiteral("8.41"));
+    EXPECT_EQ(versionBD(), QStringLiteral("8.41"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Count(*) FROM tblRamoDGS")).toInt(), 21);
+    EXPECT_EQ(valor(QStringLiteral("SELECT RamoDGS FROM tblRamoDGS WHERE IDRamoDGS = 23")),
+              QStringLiteral("Vida riesgo"));
+}
+
 TEST_P(ActualizaDatosTest, AStepStoppedByAFailureLeavesNothingAndRunsAgain)
 {
     haceAntigua(828);
