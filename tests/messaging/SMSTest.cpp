@@ -5,6 +5,7 @@
 #include "messaging/FormDlgPlx.h"
 #include "messaging/FormMensajePredefinido.h"
 #include "messaging/PanelDestinatario.h"
+#include "messaging/Parlex.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
