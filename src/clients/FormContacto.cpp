@@ -66,11 +66,19 @@ void TFormContacto::AplicaBusqueda(const QString &texto)
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
     Mas->SetFiltered(false);
-    Mas->SetFilterOptions(db::FilterCaseInsensitive);
-    Mas->SetFilter(FiltroFijo() + QStringLiteral(" AND (Contacto = %1 OR Persona = %1 OR "
-                                                 "Telefono1 = %1 OR IDContacto = %2)")
-                                      .arg(q, QString::number(ok ? n : 0)));
-    Mas->SetFiltered(true);
+    try {
+        Mas->SetFilterOptions(db::FilterCaseInsensitive);
+        Mas->SetFilter(FiltroFijo() + QStringLiteral(" AND (Contacto = %1 OR Persona = %1 OR "
+                                                     "Telefono1 = %1 OR IDContacto = %2)")
+                                          .arg(q, QString::number(ok ? n : 0)));
+        Mas->SetFiltered(true);
+    } catch (...) {
+        // Whatever stops the search, the list never stays open to other users' private
+        // contacts: the privacy condition alone goes back on before the error is told.
+        Mas->SetFilter(FiltroFijo());
+        Mas->SetFiltered(true);
+        throw;
+    }
 }
 
 void TFormContacto::ConstruyeRegistro(QGridLayout *g, int &fila)
