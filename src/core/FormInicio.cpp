@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -379,6 +380,17 @@ void TFormInicio::creaMenus()
             connect(v, &QAction::triggered, s, [s] { ui::bringToFront(s); });
         }
     });
+    // Ctrl+F4 closes the active window on every desktop. A sub-window's own close key is the
+    // platform's (Ctrl+W alone on a desktop without its theme): Ctrl+F4 is added where it is
+    // missing, and only there, since two shortcuts on one key would leave it doing nothing.
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(ctrlF4)) {
+        auto *cierra = new QShortcut(ctrlF4, this);
+        connect(cierra, &QShortcut::activated, this, [this] {
+            if (QMdiSubWindow *s = MDIArea->activeSubWindow())
+                s->close();
+        });
+    }
 }
 
 void TFormInicio::creaBarraNavegacion()
