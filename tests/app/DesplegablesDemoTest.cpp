@@ -43,7 +43,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -401,7 +400,6 @@ TEST_P(DesplegablesDemoTest, LiquidacionNuevaNoMuestraParteSinElegir)
         espera();
         auto *f = ultimaVentana<TFormLiquidacion>();
         ASSERT_TRUE(f);
-        f->resize(1200, 700);
         EXPECT_EQ(f->ComboCia->currentText(), c.parte) << "la liquidación guardada";
         f->BitBtnNuevo->click();
         espera();
