@@ -76,8 +76,8 @@ QList<Desplegable> Desplegables(QWidget *ventana)
     };
     for (TFrameDBEditLU *f : ventana->findChildren<TFrameDBEditLU *>())
         if (f->AdvDBLookupComboBoxMas->isVisibleTo(ventana))
-            l.append({f->Caption(), f->AdvDBLookupComboBoxMas, claveLista(f->AdvDBLookupComboBoxMas),
-                      [f] { return f->CampoDatos(); }});
+            l.append({f->Caption(), f->AdvDBLookupComboBoxMas,
+                      claveLista(f->AdvDBLookupComboBoxMas), [f] { return f->CampoDatos(); }});
     for (TFrameDBLookupComboBox *f : ventana->findChildren<TFrameDBLookupComboBox *>())
         if (f->isVisibleTo(ventana))
             l.append({f->objectName(), f->AdvDBLookupComboBoxMas,
@@ -446,8 +446,7 @@ TEST_P(DesplegablesDemoTest, RegistroNuevoNoMuestraLoQueSuCampoNoTiene)
     const Caso casos[] = {
         {"póliza", [&] { AbrePoliza(primero("SELECT MIN(Codigo) FROM Poliza")); }},
         {"cliente", [&] { AbreCliente(primero("SELECT MIN(Codigo) FROM Cliente")); }},
-        {"patrimonio",
-         [&] { AbrePatrimonio(primero("SELECT MIN(IDPatrimonio) FROM Patrimo")); }},
+        {"patrimonio", [&] { AbrePatrimonio(primero("SELECT MIN(IDPatrimonio) FROM Patrimo")); }},
         {"compañía", [&] { AbreCompania(primero("SELECT MIN(Codigo) FROM Compania")); }},
         {"producto", [&] { AbreProducto(primero("SELECT MIN(Codigo) FROM Ramo")); }},
         {"colaborador", [&] { AbreColaborador(primero("SELECT MAX(Codigo) FROM Subagent")); }},
