@@ -207,6 +207,9 @@ TComboBusqueda::TComboBusqueda(db::DataSource *source, const QString &campo, con
       m_mostrado(mostrado)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The first row is the empty one, also before the list is first read: a record with no
+    // choice shows nothing rather than the row shown last.
+    addItem(QString(), 0);
     connect(source, &db::DataSource::dataChanged, this, &TComboBusqueda::muestraCampo);
     connect(source, &db::DataSource::stateChanged, this, &TComboBusqueda::muestraCampo);
     connect(source, &db::DataSource::fieldChanged, this, [this](db::Field *f) {
@@ -290,10 +293,15 @@ bool TComboBusqueda::elige(int codigo)
     });
 }
 
-void TComboBusqueda::muestraCampo()
+db::Field *TComboBusqueda::campoDatos() const
 {
     db::Dataset *ds = m_source->dataset();
-    db::Field *f = ds && ds->Active() ? ds->FindField(m_campo) : nullptr;
+    return ds && ds->Active() ? ds->FindField(m_campo) : nullptr;
+}
+
+void TComboBusqueda::muestraCampo()
+{
+    db::Field *f = campoDatos();
     const int codigo = f ? f->AsInteger() : 0;
     int i = findData(codigo);
     if (i < 0 && codigo != 0) {
@@ -304,8 +312,10 @@ void TComboBusqueda::muestraCampo()
         m_cargando = false;
         i = count() - 1;
     }
+    if (i < 0)
+        i = findData(0); // no choice: the empty row
     m_cargando = true;
-    setCurrentIndex(i < 0 ? 0 : i);
+    setCurrentIndex(i);
     m_cargando = false;
 }
 

@@ -156,6 +156,8 @@ public:
     QString filtro() const { return m_filtro; }
     void recarga();         // reads the list again and shows the field
     bool elige(int codigo); // chooses a key as the user would
+    // The record's field the box edits; nullptr while the record is closed.
+    db::Field *campoDatos() const;
     void setSoloLectura(bool on) { m_soloLectura = on; }
     // Further fields of each row listed beside the shown one while the list is open, each
     // with its display format ("0.00 %"; empty: as the field shows).

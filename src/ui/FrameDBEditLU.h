@@ -56,6 +56,8 @@ public:
     bool EsSoloLectura() const { return m_soloLectura; }
     // The rows the drop-down offers now (each: the list fields' display texts).
     int FilasLista() const;
+    // The host's field the frame edits; nullptr while the host is closed.
+    db::Field *CampoDatos() const { return campo(); }
 
     QLabel *LabelMas = nullptr;
     QLineEdit *AdvEditMas = nullptr;

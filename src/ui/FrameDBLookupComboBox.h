@@ -46,6 +46,8 @@ public:
 
     db::Table &Lista() { return *m_lista; }
     int FilasLista() const;
+    // The host's field the frame edits; nullptr while the host is closed.
+    db::Field *CampoDatos() const { return campo(); }
 
     QLabel *LabelMas = nullptr;
     QComboBox *AdvDBLookupComboBoxMas = nullptr;

@@ -98,7 +98,20 @@ void ComboLookup::showPopup()
 
 void ComboLookup::hidePopup()
 {
+    // A click or Return closes the list before the row is taken, and the focus coming back
+    // may read the list again (the window's rule on entering the field): the row the list
+    // closes on stays its current one, else the pick would find no row and be lost.
+    const auto clave = [this](const QModelIndex &i) {
+        return i.isValid() ? model()->index(i.row(), 0).data(Qt::UserRole) : QVariant();
+    };
+    const QVariant elegida = clave(view()->currentIndex());
     QComboBox::hidePopup();
+    if (elegida.isValid() && clave(view()->currentIndex()) != elegida)
+        for (int i = 0; i < model()->rowCount(); ++i)
+            if (model()->index(i, 0).data(Qt::UserRole) == elegida) {
+                view()->setCurrentIndex(model()->index(i, modelColumn()));
+                break;
+            }
     if (alCerrar)
         alCerrar();
 }

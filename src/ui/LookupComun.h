@@ -46,7 +46,8 @@ const QString &TiposPatrimonio();
 int AnadeFilaLookup(QStandardItemModel &modelo, const QString &tabla, const QString &campoClave,
                     const QStringList &columnas, int codigo);
 
-// A drop-down that tells when its list closes.
+// A drop-down that tells when its list opens and closes; the row a user takes stays taken
+// when the list is read again while it closes.
 class ComboLookup : public QComboBox
 {
 public:

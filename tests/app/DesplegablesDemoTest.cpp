@@ -1,0 +1,485 @@
+// The drop-downs of the record windows on the demo, used as a user uses them: a row picked
+// in an open list, by a click on it or by Down and Return, fills the box's field; and a box
+// shows only what its field holds, also on a record just made.
+
+#include "app/CarteraDemo.h"
+#include "claims/FormSiniestro.h"
+#include "clients/FormCliente.h"
+#include "clients/FormPatrimonio.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormInicio.h"
+#include "core/NuevaInstalacion.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBComboBox.h"
+#include "policies/FormPolNueva.h"
+#include "policies/FormPoliza.h"
+#include "policies/FormPolizaLista.h"
+#include "receipts/FormRecibo.h"
+#include "reference/FormColaborador.h"
+#include "reference/FormCompania.h"
+#include "reference/FormProducto.h"
+#include "settlements/FormCiaLiquidacion.h"
+#include "settlements/FormProLiquidacion.h"
+#include "settlements/FormSubLiquidacion.h"
+#include "settlements/LiqProveedor.h"
+#include "settlements/LiqSubagente.h"
+#include "settlements/Liquidacion.h"
+#include "support/DatosRecibos.h"
+#include "support/TestDb.h"
+#include "support/VentanasTest.h"
+#include "ui/FormRegistro.h"
+#include "ui/FormVenLista.h"
+#include "ui/FrameDBEditLU.h"
+#include "ui/FrameDBLookupComboBox.h"
+#include "ui/Modal.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::espera;
+
+// A lookup drop-down of a window: its box, the key each row of its list stands for and the
+// field a pick fills.
+struct Desplegable
+{
+    QString nombre;
+    QComboBox *caja = nullptr;
+    std::function<QVariant(int)> clave;
+    std::function<db::Field *()> campo;
+};
+
+// Every lookup drop-down a window shows: the lookup frames, the record's reference boxes
+// and its boxes of fixed choices.
+QList<Desplegable> Desplegables(QWidget *ventana)
+{
+    QList<Desplegable> l;
+    const auto claveLista = [](QComboBox *c) {
+        return [c](int fila) { return c->model()->index(fila, 0).data(Qt::UserRole); };
+    };
+    for (TFrameDBEditLU *f : ventana->findChildren<TFrameDBEditLU *>())
+        if (f->AdvDBLookupComboBoxMas->isVisibleTo(ventana))
+            l.append({f->Caption(), f->AdvDBLookupComboBoxMas,
+                      claveLista(f->AdvDBLookupComboBoxMas), [f] { return f->CampoDatos(); }});
+    for (TFrameDBLookupComboBox *f : ventana->findChildren<TFrameDBLookupComboBox *>())
+        if (f->isVisibleTo(ventana))
+            l.append({f->objectName(), f->AdvDBLookupComboBoxMas,
+                      claveLista(f->AdvDBLookupComboBoxMas), [f] { return f->CampoDatos(); }});
+    for (TComboBusqueda *c : ventana->findChildren<TComboBusqueda *>())
+        if (c->isVisibleTo(ventana))
+            l.append({c->campoDatos() ? c->campoDatos()->FieldName() : c->objectName(), c,
+                      [c](int fila) { return c->itemData(fila); },
+                      [c] { return c->campoDatos(); }});
+    for (ui::DBComboBox *c : ventana->findChildren<ui::DBComboBox *>())
+        if (c->isVisibleTo(ventana))
+            l.append({c->field() ? c->field()->FieldName() : c->objectName(), c,
+                      [c](int fila) { return QVariant(c->values().value(fila)); },
+                      [c] { return c->field(); }});
+    return l;
+}
+
+// What a field holds as its box's key: null and 0 are no choice (an empty text).
+QString Valor(const db::Field *f)
+{
+    if (!f || f->IsNull())
+        return {};
+    const QString v = f->AsString();
+    return v == QLatin1String("0") ? QString() : v;
+}
+
+// The boxes that show a text while their field holds no choice.
+QStringList CajasSinSuCampo(QWidget *ventana)
+{
+    QStringList l;
+    for (const Desplegable &d : Desplegables(ventana))
+        if (Valor(d.campo()).isEmpty() && !d.caja->currentText().trimmed().isEmpty() &&
+            !qobject_cast<ui::DBComboBox *>(d.caja))
+            l << d.nombre + QStringLiteral(" muestra \"") + d.caja->currentText() +
+                     QStringLiteral("\"");
+    return l;
+}
+
+enum class Modo { Raton, Teclado };
+
+std::string nombreModo(Modo m)
+{
+    return m == Modo::Raton ? "ratón" : "teclado";
+}
+
+// Opens a drop-down's list as a user does: a click on the box, or F4. The window the user
+// works in has the keyboard, as on a desktop.
+void Abre(QComboBox *c, Modo modo)
+{
+    QApplication::setActiveWindow(c->window());
+    if (modo == Modo::Raton) {
+        QTest::mouseClick(c, Qt::LeftButton);
+    } else {
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_F4);
+    }
+}
+
+// Takes a row of the open list: the pointer goes to the row and a click takes it; or Down
+// (Up) until the row is highlighted and Return.
+void Toma(QComboBox *c, int fila, Modo modo)
+{
+    QAbstractItemView *v = c->view();
+    ASSERT_TRUE(v->isVisible()) << "la lista no se abre";
+    if (modo == Modo::Raton) {
+        const QModelIndex i = v->model()->index(fila, c->modelColumn());
+        v->scrollTo(i);
+        const QPoint centro = v->visualRect(i).center();
+        QTest::mouseMove(v->viewport(), centro);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, centro);
+    } else {
+        for (int n = 0; n <= c->count() && v->currentIndex().row() != fila; ++n)
+            QTest::keyClick(v, v->currentIndex().row() < fila ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(v->currentIndex().row(), fila);
+        QTest::keyClick(v, Qt::Key_Return);
+    }
+    espera();
+    EXPECT_FALSE(v->isVisible()) << "la lista sigue abierta";
+}
+
+void Elige(QComboBox *c, int fila, Modo modo)
+{
+    Abre(c, modo);
+    Toma(c, fila, modo);
+}
+
+class DesplegablesDemoTest : public test::InicioTest
+{
+protected:
+    DesplegablesDemoTest() : InicioTest(true) {}
+    // The demo made on this test's database as --crear-demo makes it, then the program on it.
+    void antesDeInicio() override
+    {
+        m_mediador = CodigoMediador;
+        m_dirDatos = DirDatos;
+        DApp = nullptr;
+        m_app.reset();
+        m_demo = std::make_unique<test::TestDb>(GetParam());
+        const QString datos = m_demo->dir() + "/Datos";
+        QDir().mkpath(datos);
+        if (GetParam() == db::Dialect::PostgreSQL) {
+            sys::IniFile f(datos + "/Tramonta.ini");
+            f.writeString("BaseDatos", "Tipo", "PostgreSQL");
+            f.writeString("BaseDatos", "Conexion", m_demo->location().connection);
+            f.writeString("BaseDatos", "Esquema", m_demo->location().schema);
+            f.flush();
+        }
+        DatosInstalacion d;
+        d.clave = "clave";
+        d.nombreTitular = "Correduría de demostración";
+        d.nif = "B12345674";
+        CreaDirectorioDatos(datos, d);
+        CodigoMediador = 0;
+        CreaCarteraDemo(datos, QDate::currentDate());
+        DirDatos = datos;
+        m_app = std::make_unique<TDApp>();
+        DApp = m_app.get();
+        ASSERT_TRUE(m_app->ConectaA(m_demo->location(), m_demo->scratchLocation()));
+        LeeConfiguracion();
+        permisos(-1);
+    }
+    void SetUp() override
+    {
+        InicioTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The program's window has the keyboard, as on a desktop: the focus moves with the
+        // user's clicks and comes back to a box when its list closes.
+        inicio->activateWindow();
+        QApplication::setActiveWindow(inicio.get());
+        ui::setModalHook([this](QDialog &dlg) {
+            if (modales.empty())
+                return;
+            auto f = std::move(modales.front());
+            modales.pop_front();
+            f(dlg);
+        });
+    }
+    void TearDown() override
+    {
+        ui::setModalHook(nullptr);
+        InicioTest::TearDown();
+        m_demo.reset();
+        CodigoMediador = m_mediador;
+        DirDatos = m_dirDatos;
+    }
+    std::vector<int> areas() const override { return todasLasAreas(); }
+
+    QList<QMdiSubWindow *> subventanas() const { return inicio->MDIArea->subWindowList(); }
+    // The window of that kind opened last.
+    template <class T> T *ultimaVentana() const
+    {
+        const QList<QMdiSubWindow *> l = subventanas();
+        for (auto it = l.rbegin(); it != l.rend(); ++it)
+            if (T *t = dynamic_cast<T *>((*it)->widget()))
+                return t;
+        return nullptr;
+    }
+    void cierraTodas()
+    {
+        for (QMdiSubWindow *s : subventanas()) {
+            if (auto *r = dynamic_cast<TFormRegistro *>(s->widget()))
+                if (r->Mas->Active() && r->Mas->Editing())
+                    r->Mas->Cancel();
+            s->close();
+        }
+        espera();
+    }
+    int codigo(const QString &sql) { return DApp->Base().scalar(sql).toInt(); }
+
+    // Policy list -> "Nuevo" -> "Individual" -> "Acept.": the new policy's window.
+    TFormPoliza *polizaNueva()
+    {
+        TFormVenLista *lista = AbrePolizaLista();
+        if (!lista)
+            return nullptr;
+        modales.push_back([](QDialog &dlg) {
+            auto &f = dynamic_cast<TFormPolNueva &>(dlg);
+            f.RadioGroupTipo->button(0)->setChecked(true);
+            f.BitBtnAce->click();
+        });
+        lista->ActionNuevo->trigger();
+        espera();
+        return ultimaVentana<TFormPoliza>();
+    }
+
+    std::deque<std::function<void(QDialog &)>> modales;
+    std::unique_ptr<test::TestDb> m_demo;
+    QString m_dirDatos;
+    int m_mediador = 0;
+};
+
+// A new policy: the holder and then his insured object are picked from their drop-downs, by
+// a click and by the keyboard, and fill their fields.
+TEST_P(DesplegablesDemoTest, PolizaNuevaEligeTomadorYPatrimonio)
+{
+    const int pablo = codigo("SELECT Codigo FROM Cliente WHERE Cliente = 'Romero Sanz, Pablo'");
+    ASSERT_GT(pablo, 0);
+    const db::ResultSet suyo = DApp->Base().select(
+        "SELECT IDPatrimonio, Descripcion FROM Patrimo WHERE IDCliente = :c", {{":c", pablo}});
+    ASSERT_EQ(suyo.rows.size(), 1);
+    for (Modo modo : {Modo::Raton, Modo::Teclado}) {
+        SCOPED_TRACE(nombreModo(modo));
+        TFormPoliza *f = polizaNueva();
+        ASSERT_TRUE(f);
+        QComboBox *tomador = f->FrameTomador->AdvDBLookupComboBoxMas;
+        ASSERT_TRUE(tomador->isVisible()) << "el tomador no se ofrece en una lista";
+        const int fila = tomador->findText("Romero Sanz, Pablo");
+        ASSERT_GE(fila, 0);
+        Elige(tomador, fila, modo);
+        EXPECT_EQ(f->Mas->FieldByName("Tomador").AsInteger(), pablo);
+        EXPECT_EQ(tomador->currentText(), "Romero Sanz, Pablo");
+
+        QComboBox *patrimonio = f->FramePatrimonio->AdvDBLookupComboBoxMas;
+        Elige(patrimonio, 0, modo);
+        EXPECT_EQ(patrimonio->count(), 1);
+        EXPECT_EQ(f->Mas->FieldByName("IDPatrimonio").AsInteger(), suyo.rows[0].value(0).toInt());
+        EXPECT_EQ(patrimonio->currentText(), suyo.rows[0].value(1).toString());
+        cierraTodas();
+    }
+}
+
+// Every drop-down of a new policy, picked by a click and by the keyboard, fills its field
+// with the row picked.
+TEST_P(DesplegablesDemoTest, CadaDesplegableDeLaPolizaLlenaSuCampo)
+{
+    const int pablo = codigo("SELECT Codigo FROM Cliente WHERE Cliente = 'Romero Sanz, Pablo'");
+    for (Modo modo : {Modo::Raton, Modo::Teclado}) {
+        SCOPED_TRACE(nombreModo(modo));
+        TFormPoliza *f = polizaNueva();
+        ASSERT_TRUE(f);
+        f->Mas->FieldByName("Tomador").SetAsInteger(pablo);
+        espera();
+        QStringList probados;
+        QList<QComboBox *> vistas;
+        // The header's drop-downs and those of each tab the new policy shows.
+        QList<Desplegable> todos;
+        for (int t = 0; t < f->PageControlDet->count(); ++t) {
+            if (!f->PageControlDet->isTabVisible(t))
+                continue;
+            f->PageControlDet->setCurrentIndex(t);
+            espera();
+            for (const Desplegable &d : Desplegables(f))
+                if (!vistas.contains(d.caja)) {
+                    vistas << d.caja;
+                    todos << d;
+                }
+        }
+        for (const Desplegable &d : todos) {
+            QWidget *pagina = f->PageControlDet->widget(0);
+            for (int t = 0; t < f->PageControlDet->count(); ++t)
+                if (f->PageControlDet->widget(t)->isAncestorOf(d.caja))
+                    pagina = f->PageControlDet->widget(t);
+            f->PageControlDet->setCurrentWidget(pagina);
+            espera();
+            if (!d.caja->isEnabled() || !d.campo() || d.campo()->ReadOnly())
+                continue;
+            // A row of the open list other than the field's, so that the pick changes it.
+            Abre(d.caja, modo);
+            if (!d.caja->view()->isVisible())
+                continue; // nothing to offer (the demo has no inspector)
+            int fila = -1;
+            for (int i = d.caja->count() - 1; i >= 0 && fila < 0; --i)
+                if (!d.clave(i).toString().trimmed().isEmpty() &&
+                    d.clave(i).toString() != QLatin1String("0") &&
+                    d.clave(i).toString() != Valor(d.campo()))
+                    fila = i;
+            if (fila < 0) {
+                d.caja->hidePopup();
+                continue;
+            }
+            const QString esperado = d.clave(fila).toString();
+            const QString texto = d.caja->itemText(fila);
+            Toma(d.caja, fila, modo);
+            EXPECT_EQ(Valor(d.campo()), esperado) << d.nombre.toStdString();
+            EXPECT_EQ(d.caja->currentText(), texto) << d.nombre.toStdString();
+            probados << d.nombre;
+        }
+        // The lookups of the header and of "Más", the fixed choices among them.
+        EXPECT_GE(probados.size(), 12) << probados.join(", ").toStdString();
+        for (const char *n : {"Tomador", "Patrimonio/Riesgo asegurado", "FrameCompania",
+                              "FrameRamo", "FrameSubAgente", "FrameCobrador", "IDPaisCobro"})
+            EXPECT_TRUE(probados.contains(n)) << n << ": " << probados.join(", ").toStdString();
+        cierraTodas();
+    }
+}
+
+// A new settlement has no party chosen, and its box says so: it shows nothing, and the party
+// picked from its list is what the settlement holds.
+TEST_P(DesplegablesDemoTest, LiquidacionNuevaNoMuestraParteSinElegir)
+{
+    test::DatosRecibos dr;
+    const int proveedor = dr.proveedor();
+    const int luis = codigo("SELECT Codigo FROM Subagent WHERE Subagente = 'Pardo Núñez, Luis'");
+    {
+        TLiquidacion sub(TipoLiqSubagente(), DApp->Base());
+        sub.Crea(luis);
+        TLiquidacion pro(TipoLiqProveedor(), DApp->Base());
+        pro.Crea(proveedor);
+    }
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void()> abre;
+        QString parte, incorrecta;
+    };
+    const Caso casos[] = {
+        {"compañías", [] { AbreLiqCompania(0); }, "Aseguradora Atlántica", "Compañía incorrecta."},
+        {"sub/agentes", [] { AbreLiqSubagente(0); }, "Pardo Núñez, Luis",
+         "Sub/Agente o Cobrador incorrecto."},
+        {"proveedores", [] { AbreLiqProveedor(0); },
+         DApp->Base()
+             .scalar("SELECT Proveedor FROM Proveedo WHERE Codigo = :p", {{":p", proveedor}})
+             .toString(),
+         "Proveedor incorrecto."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.abre();
+        espera();
+        auto *f = ultimaVentana<TFormLiquidacion>();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->ComboCia->currentText(), c.parte) << "la liquidación guardada";
+        f->BitBtnNuevo->click();
+        espera();
+        db::Field *parte = f->ComboCia->campoDatos();
+        ASSERT_TRUE(parte);
+        EXPECT_EQ(Valor(parte), QString());
+        EXPECT_EQ(f->ComboCia->currentText(), QString());
+        EXPECT_EQ(CajasSinSuCampo(f), QStringList());
+        mensajes.clear();
+        f->BitBtnPrel->click();
+        espera();
+        ASSERT_FALSE(mensajes.empty());
+        EXPECT_EQ(mensajes.back().text, c.incorrecta);
+        EXPECT_EQ(f->ComboCia->currentText(), QString());
+
+        // Picked by a click, cleared by Esc, picked by the keyboard.
+        for (Modo modo : {Modo::Raton, Modo::Teclado}) {
+            if (modo == Modo::Teclado) {
+                QTest::keyClick(f->ComboCia, Qt::Key_Escape);
+                espera();
+                EXPECT_EQ(Valor(parte), QString());
+                EXPECT_EQ(f->ComboCia->currentText(), QString());
+            }
+            Abre(f->ComboCia, modo);
+            const int fila = f->ComboCia->findText(c.parte);
+            ASSERT_GT(fila, 0);
+            Toma(f->ComboCia, fila, modo);
+            EXPECT_EQ(f->ComboCia->currentText(), c.parte) << nombreModo(modo);
+            EXPECT_FALSE(Valor(parte).isEmpty()) << nombreModo(modo);
+        }
+        cierraTodas();
+    }
+}
+
+// A record made in a window that showed another: its boxes show only what its fields hold.
+TEST_P(DesplegablesDemoTest, RegistroNuevoNoMuestraLoQueSuCampoNoTiene)
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void()> abre;
+    };
+    auto primero = [this](const char *sql) { return codigo(QString::fromLatin1(sql)); };
+    const Caso casos[] = {
+        {"póliza", [&] { AbrePoliza(primero("SELECT MIN(Codigo) FROM Poliza")); }},
+        {"cliente", [&] { AbreCliente(primero("SELECT MIN(Codigo) FROM Cliente")); }},
+        {"patrimonio", [&] { AbrePatrimonio(primero("SELECT MIN(IDPatrimonio) FROM Patrimo")); }},
+        {"compañía", [&] { AbreCompania(primero("SELECT MIN(Codigo) FROM Compania")); }},
+        {"producto", [&] { AbreProducto(primero("SELECT MIN(Codigo) FROM Ramo")); }},
+        {"colaborador", [&] { AbreColaborador(primero("SELECT MAX(Codigo) FROM Subagent")); }},
+        {"recibo", [&] { AbreReciboVentana(primero("SELECT MIN(Codigo) FROM Recibo")); }},
+        {"siniestro", [&] { AbreSiniestroVentana(primero("SELECT MIN(Codigo) FROM Siniestr")); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.abre();
+        espera();
+        auto *f = ultimaVentana<TFormRegistro>();
+        ASSERT_TRUE(f);
+        // "Nuevo" of a policy asks its kind first.
+        modales.push_back([](QDialog &dlg) {
+            if (auto *t = dynamic_cast<TFormPolNueva *>(&dlg)) {
+                t->RadioGroupTipo->button(0)->setChecked(true);
+                t->BitBtnAce->click();
+            }
+        });
+        QAction *nuevo = f->findChild<QAction *>("ActionNuevo");
+        ASSERT_TRUE(nuevo);
+        nuevo->trigger();
+        espera();
+        modales.clear();
+        for (QMdiSubWindow *s : subventanas()) {
+            auto *r = dynamic_cast<TFormRegistro *>(s->widget());
+            if (r && r->Mas->State() == db::DatasetState::Insert)
+                EXPECT_EQ(CajasSinSuCampo(r), QStringList()) << r->windowTitle().toStdString();
+        }
+        cierraTodas();
+    }
+}
+
+} // namespace
+
+TRAMONTA_APP_TEST_SUITE(DesplegablesDemoTest);
