@@ -3,6 +3,7 @@
 // window of the program shows rows of it. Worked on as the program runs on it, its records
 // save unchanged in their windows and its office is the one its settings name.
 
+#include "DemoDePrueba.h"
 #include "app/CarteraDemo.h"
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
@@ -44,6 +45,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -250,44 +252,17 @@ protected:
         MdiTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_mediador = CodigoMediador;
-        m_dirDatos = DirDatos;
         // A database of its own, made by --crear-demo's steps while nothing else holds it.
-        DApp = nullptr;
-        m_app.reset();
-        m_demo = std::make_unique<test::TestDb>(GetParam());
-        const QString datos = m_demo->dir() + "/Datos";
-        QDir().mkpath(datos);
-        const QString ini = datos + "/Tramonta.ini";
-        if (GetParam() == db::Dialect::PostgreSQL) {
-            sys::IniFile f(ini);
-            f.writeString("BaseDatos", "Tipo", "PostgreSQL");
-            f.writeString("BaseDatos", "Conexion", m_demo->location().connection);
-            f.writeString("BaseDatos", "Esquema", m_demo->location().schema);
-            f.flush();
-        }
-        DatosInstalacion d;
-        d.clave = "clave";
-        d.nombreTitular = "Correduría de demostración";
-        d.nif = "B12345674";
-        CreaDirectorioDatos(datos, d);
-        // A program that has not read its settings yet, as --crear-demo runs.
-        CodigoMediador = 0;
-        CreaCarteraDemo(datos, QDate::currentDate());
-        // Then the program on it, with the office its settings name.
-        DirDatos = datos;
-        m_app = std::make_unique<TDApp>();
-        DApp = m_app.get();
-        ASSERT_TRUE(m_app->ConectaA(m_demo->location(), m_demo->scratchLocation()));
-        LeeConfiguracion();
+        m_demo.emplace();
+        m_demo->Conecta(GetParam(), m_app);
+        if (HasFatalFailure())
+            return;
         permisos(-1);
     }
     void TearDown() override
     {
         MdiTest::TearDown();
         m_demo.reset();
-        CodigoMediador = m_mediador;
-        DirDatos = m_dirDatos;
     }
     std::vector<int> areas() const override
     {
@@ -311,9 +286,7 @@ protected:
             .toInt();
     }
 
-    std::unique_ptr<test::TestDb> m_demo;
-    QString m_dirDatos;
-    int m_mediador = 0;
+    std::optional<test::DemoDePrueba> m_demo;
 };
 
 // The office is the sub-agent of the code the settings hold, and none of the demo's

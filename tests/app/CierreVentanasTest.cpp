@@ -3,12 +3,10 @@
 // program goes on, whichever way it is closed (its own "Cerrar", the frame's close, Ctrl+F4,
 // "Ventana" -> "Cerrar todas las ventanas").
 
-#include "app/CarteraDemo.h"
+#include "DemoDePrueba.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
-#include "core/NuevaInstalacion.h"
-#include "platform/sys/IniFile.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHelpers.h"
@@ -25,6 +23,7 @@
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -53,32 +52,10 @@ protected:
     // The demo made on this test's database as --crear-demo makes it, then the program on it.
     void antesDeInicio() override
     {
-        m_mediador = CodigoMediador;
-        m_dirDatos = DirDatos;
-        DApp = nullptr;
-        m_app.reset();
-        m_demo = std::make_unique<test::TestDb>(GetParam());
-        const QString datos = m_demo->dir() + "/Datos";
-        QDir().mkpath(datos);
-        if (GetParam() == db::Dialect::PostgreSQL) {
-            sys::IniFile f(datos + "/Tramonta.ini");
-            f.writeString("BaseDatos", "Tipo", "PostgreSQL");
-            f.writeString("BaseDatos", "Conexion", m_demo->location().connection);
-            f.writeString("BaseDatos", "Esquema", m_demo->location().schema);
-            f.flush();
-        }
-        DatosInstalacion d;
-        d.clave = "clave";
-        d.nombreTitular = "Correduría de demostración";
-        d.nif = "B12345674";
-        CreaDirectorioDatos(datos, d);
-        CodigoMediador = 0;
-        CreaCarteraDemo(datos, QDate::currentDate());
-        DirDatos = datos;
-        m_app = std::make_unique<TDApp>();
-        DApp = m_app.get();
-        ASSERT_TRUE(m_app->ConectaA(m_demo->location(), m_demo->scratchLocation()));
-        LeeConfiguracion();
+        m_demo.emplace();
+        m_demo->Conecta(GetParam(), m_app);
+        if (HasFatalFailure())
+            return;
         permisos(-1);
     }
     // The main window the user works in is the active one, where the keys and the pointer
@@ -92,8 +69,6 @@ protected:
     {
         InicioTest::TearDown();
         m_demo.reset();
-        CodigoMediador = m_mediador;
-        DirDatos = m_dirDatos;
     }
     std::vector<int> areas() const override { return todasLasAreas(); }
 
@@ -249,9 +224,7 @@ protected:
         }
     }
 
-    std::unique_ptr<test::TestDb> m_demo;
-    QString m_dirDatos;
-    int m_mediador = 0;
+    std::optional<test::DemoDePrueba> m_demo;
 };
 
 struct Caso

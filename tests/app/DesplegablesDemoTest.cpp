@@ -2,17 +2,15 @@
 // in an open list, by a click on it or by Down and Return, fills the box's field; and a box
 // shows only what its field holds, also on a record just made.
 
-#include "app/CarteraDemo.h"
+#include "DemoDePrueba.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
-#include "core/NuevaInstalacion.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "platform/sys/IniFile.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
 #include "policies/FormPolNueva.h"
@@ -51,6 +49,7 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -171,32 +170,10 @@ protected:
     // The demo made on this test's database as --crear-demo makes it, then the program on it.
     void antesDeInicio() override
     {
-        m_mediador = CodigoMediador;
-        m_dirDatos = DirDatos;
-        DApp = nullptr;
-        m_app.reset();
-        m_demo = std::make_unique<test::TestDb>(GetParam());
-        const QString datos = m_demo->dir() + "/Datos";
-        QDir().mkpath(datos);
-        if (GetParam() == db::Dialect::PostgreSQL) {
-            sys::IniFile f(datos + "/Tramonta.ini");
-            f.writeString("BaseDatos", "Tipo", "PostgreSQL");
-            f.writeString("BaseDatos", "Conexion", m_demo->location().connection);
-            f.writeString("BaseDatos", "Esquema", m_demo->location().schema);
-            f.flush();
-        }
-        DatosInstalacion d;
-        d.clave = "clave";
-        d.nombreTitular = "Correduría de demostración";
-        d.nif = "B12345674";
-        CreaDirectorioDatos(datos, d);
-        CodigoMediador = 0;
-        CreaCarteraDemo(datos, QDate::currentDate());
-        DirDatos = datos;
-        m_app = std::make_unique<TDApp>();
-        DApp = m_app.get();
-        ASSERT_TRUE(m_app->ConectaA(m_demo->location(), m_demo->scratchLocation()));
-        LeeConfiguracion();
+        m_demo.emplace();
+        m_demo->Conecta(GetParam(), m_app);
+        if (HasFatalFailure())
+            return;
         permisos(-1);
     }
     void SetUp() override
@@ -221,8 +198,6 @@ protected:
         ui::setModalHook(nullptr);
         InicioTest::TearDown();
         m_demo.reset();
-        CodigoMediador = m_mediador;
-        DirDatos = m_dirDatos;
     }
     std::vector<int> areas() const override { return todasLasAreas(); }
 
@@ -265,9 +240,7 @@ protected:
     }
 
     std::deque<std::function<void(QDialog &)>> modales;
-    std::unique_ptr<test::TestDb> m_demo;
-    QString m_dirDatos;
-    int m_mediador = 0;
+    std::optional<test::DemoDePrueba> m_demo;
 };
 
 // A new policy: the holder and then his insured object are picked from their drop-downs, by
