@@ -701,6 +701,10 @@ struct Connection
     QString key; // dataKey(location)
     QSqlDatabase db;
     bool open = false;
+    // PostgreSQL: the server dropped the connection. Nothing more runs in the unit of work in
+    // progress; the next statement outside one connects again (reachable()).
+    bool lost = false;
+    QString lostText; // the server's words when it dropped the connection
     int txDepth = 0;
     bool rollbackOnly = false;
     // A batch committed in pages (PagedUnits): the depth of the page's transaction (0: none);
@@ -826,9 +830,12 @@ struct Connection
             w.nextPlans *= 2;
         ++plansRenewed;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("DISCARD PLANS")))
+        if (!q.exec(QStringLiteral("DISCARD PLANS"))) {
+            if (!db.isOpen())
+                raise(q.lastError(), QStringLiteral("DISCARD PLANS")); // the connection went
             throw Error(QStringLiteral("No se han podido renovar los planes de la base de datos: %1")
                             .arg(q.lastError().text()));
+        }
     }
     // A table emptied whole is filled again from nothing, as a new one: the server plans
     // what reads it again at its empty size (at once after a TRUNCATE, after its cleaning
@@ -890,7 +897,19 @@ struct Connection
     void withPlannerStats(const std::function<void(sqlite3 *)> &f);
     void connect(const Location &loc, const QString &logicalName);
     void disconnect();
-    [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
+    [[noreturn]] void raise(const QSqlError &e, const QString &sql);
+    // PostgreSQL: the connection is gone; the unit of work in progress can only roll back.
+    [[noreturn]] void lose(const QString &serverText);
+    // Connects again after a loss (outside a unit of work); inside one, throws as the loss.
+    void reachable();
+    // A new server session for a lost one: the settings a connection is made with, the
+    // session on the list, the record locks and the exclusive hold it held.
+    void reconnect();
+    void applySettings();     // on db, at connect
+    void applyLockSettings(); // on ldb, at connect
+    // Record locks of this session that another session took while the connection was lost,
+    // with their new holder: the edit they protected cannot be saved.
+    std::map<std::pair<QString, QString>, QString> lostLocks;
     // guard: a PostgreSQL savepoint keeps the transaction usable should it fail.
     // readWhole: the caller reads the whole result and finishes the query (select()), so
     // that a SELECT without parameters can be kept prepared as well: kept, a statement left
@@ -1010,13 +1029,23 @@ Connection::Native &Connection::nativeFor(const QString &sql)
     return it->second;
 }
 
-void Connection::raise(const QSqlError &e, const QString &sql) const
+void Connection::raise(const QSqlError &e, const QString &sql)
 {
     QString code = e.nativeErrorCode();
     QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
     if (text.isEmpty())
         text = e.text();
     const QString table = tableNamedInErrors(sql);
+    // A connection the server dropped: QPSQL answers a statement on it with no error at all
+    // once it has seen it closed (Qt refuses to run on a closed driver).
+    if (!sqlite() && (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+                      code == QLatin1String("57P02") || code == QLatin1String("57P03") ||
+                      e.type() == QSqlError::ConnectionError || !db.isOpen() ||
+                      (ldb.isValid() && !ldb.isOpen())))
+        lose(text);
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("La base de datos no ha podido realizar la operación y no ha "
+                              "indicado el motivo.");
     if (sqlite()) {
         bool ok = false;
         const int n = code.toInt(&ok);
@@ -1037,11 +1066,42 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
             raiseStorageFault(StorageFault::InputOutput, sql, code, table);
         if (code == QLatin1String("25006"))
             raiseStorageFault(StorageFault::ReadOnly, sql, code, table);
-        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-            e.type() == QSqlError::ConnectionError)
-            throw ConnectionError(text);
     }
     throw SqlError(text, sql, code);
+}
+
+void Connection::lose(const QString &serverText)
+{
+    if (!lost)
+        lostText = serverText;
+    lost = true;
+    if (txDepth > 0)
+        rollbackOnly = true;
+    throw ConnectionLost(serverText.isEmpty() ? lostText : serverText);
+}
+
+void Connection::reachable()
+{
+    if (!lost)
+        return;
+    // The server rolled the unit back when the connection went: nothing of it may go on
+    // alone on a new connection. It ends (rolls back) before anything else runs.
+    if (txDepth > 0)
+        throw ConnectionLost(lostText);
+    lost = false;
+    try {
+        reconnect();
+    } catch (const DataInUse &) {
+        lost = true; // another session holds the data alone meanwhile: tried again later
+        throw;
+    } catch (const Error &e) {
+        lost = true;
+        throw ConnectionLost(e.detail().isEmpty() ? e.message() : e.detail(), true);
+    } catch (...) {
+        lost = true;
+        throw;
+    }
+    lostText.clear();
 }
 
 namespace {
@@ -1104,6 +1164,7 @@ bool isSelect(const QString &sql)
 
 QSqlQuery Connection::lrun(const QString &sql, const Params &params)
 {
+    reachable();
     if (!ldb.isOpen())
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
     return runOn(ldb, false, sql, params);
@@ -1113,14 +1174,15 @@ QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, 
 {
     if (!open)
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
+    reachable();
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
     // Between the documents of a page no unit is open to be rolled back whole: a refused
     // statement there must not spoil the documents already written.
-    const bool savepoint = guard && !sqlite() && txDepth > 0 &&
-                           (!wholeUnits().contains(db.connectionName()) ||
-                            (pageDepth > 0 && txDepth == pageDepth));
+    const bool savepoint =
+        guard && !sqlite() && txDepth > 0 &&
+        (!wholeUnits().contains(db.connectionName()) || (pageDepth > 0 && txDepth == pageDepth));
     return runOn(db, savepoint, sql, params, true, readWhole && isSelect(sql));
 }
 
@@ -1132,8 +1194,7 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         // A change of schema may leave prepared statements reading the old shape.
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-        if (params.isEmpty() && (!prepared.empty() || !native.empty()) &&
-            ddl.match(sql).hasMatch())
+        if (params.isEmpty() && (!prepared.empty() || !native.empty()) && ddl.match(sql).hasMatch())
             dropPrepared();
     }
     if (savepoint) {
@@ -1252,8 +1313,13 @@ void Connection::releasePending()
     std::map<QString, QStringList> byTable;
     for (const auto &k : pending) {
         held.erase(k);
+        lostLocks.erase(k);
         byTable[k.first] << k.second;
     }
+    // A lost connection is not made again while a unit of work ends: its locks went with the
+    // session, and are not taken again.
+    if (lost)
+        return;
     for (const auto &[table, keys] : byTable) {
         try {
             releaseLocks(table, keys);
@@ -1355,19 +1421,106 @@ void Connection::connect(const Location &loc, const QString &logicalName)
                 plannerstats::takeIfMissing(lite, "main");
             });
         } else {
-            run(QStringLiteral("SET client_min_messages TO warning"), {});
-            // A wait for a row or table another workstation holds ends with a message.
-            run(QStringLiteral("SET lock_timeout = %1").arg(loc.lockTimeoutMs), {});
             try {
                 run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(loc.schema), {});
             } catch (const SqlError &) {
                 // Created meanwhile by another program.
             }
-            run(QStringLiteral("SET search_path TO %1, public").arg(loc.schema), {});
+            applySettings();
         }
     } catch (...) {
         disconnect();
         throw;
+    }
+}
+
+namespace {
+
+// The exclusive hold's entry among the record locks: no table is named so.
+const QString kHoldTable = QStringLiteral("*");
+const QString kHoldKey = QStringLiteral("datos");
+
+} // namespace
+
+// What a PostgreSQL session of the data is set to when it starts, again on a new connection
+// after a loss.
+void Connection::applySettings()
+{
+    run(QStringLiteral("SET client_min_messages TO warning"), {});
+    // A wait for a row or table another workstation holds ends with a message.
+    run(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
+    run(QStringLiteral("SET search_path TO %1, public").arg(location.schema), {});
+}
+
+void Connection::applyLockSettings()
+{
+    lrun(QStringLiteral("SET client_min_messages TO warning"), {});
+    lrun(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
+}
+
+void Connection::reconnect()
+{
+    // What lived in the old server session is gone with it: the prepared statements, the
+    // settings, the session's advisory lock (others now take the session for dead).
+    dropPrepared();
+    db.close();
+    if (!db.open())
+        throw ConnectionLost(db.lastError().text());
+    applySettings();
+    if (sessionId < 0)
+        return; // no session: a database that does not share
+    const qint64 old = sessionId;
+    const LockKeys had = held;
+    const bool hadExclusive = exclusive;
+    if (ldb.isValid()) {
+        ldb.close();
+        ldb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(lconnName);
+    }
+    try {
+        registerSession();
+    } catch (...) {
+        // Tried again at the next statement; meanwhile the old number stands for the session.
+        sessionId = old;
+        throw;
+    }
+    // The old session's entries go; its locks are taken again in the new one, unless another
+    // session took them meanwhile (the old one looked dead to it).
+    dropSession(old);
+    held.clear();
+    for (const auto &k : had) {
+        const int n =
+            lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
+                                "VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
+                     .arg(lockPrefix),
+                 {{QStringLiteral(":t"), k.first},
+                  {QStringLiteral(":k"), k.second},
+                  {QStringLiteral(":s"), sessionId},
+                  {QStringLiteral(":u"), user}})
+                .numRowsAffected();
+        if (n > 0) {
+            held.insert(k);
+            continue;
+        }
+        QSqlQuery q = lrun(QStringLiteral("SELECT COALESCE(s.usuario, b.usuario) FROM "
+                                          "%1tramonta_bloqueo b LEFT JOIN %1tramonta_sesion s ON "
+                                          "s.id = b.sesion WHERE b.tabla = :t AND b.clave = :k")
+                               .arg(lockPrefix),
+                           {{QStringLiteral(":t"), k.first}, {QStringLiteral(":k"), k.second}});
+        lostLocks[k] = q.next() ? q.value(0).toString() : QString();
+        releaseAtEnd.erase(k);
+    }
+    exclusive = false;
+    if (hadExclusive) {
+        // Nobody took it meanwhile: the new session would not have started.
+        exclusive = lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
+                                        "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
+                             .arg(lockPrefix),
+                         {{QStringLiteral(":t"), kHoldTable},
+                          {QStringLiteral(":k"), kHoldKey},
+                          {QStringLiteral(":s"), sessionId},
+                          {QStringLiteral(":u"), user}})
+                        .numRowsAffected() > 0;
     }
 }
 
@@ -1490,8 +1643,9 @@ QString Connection::attachSet(const Location &year)
 void Connection::endDocument(bool keep)
 {
     // A document marked for rollback by a nested scope is not kept either.
-    const bool released = keep && !rollbackOnly &&
-                          QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
+    const bool released =
+        keep && !rollbackOnly &&
+        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
     if (!released) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_documento"));
         QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
@@ -1669,14 +1823,6 @@ void Connection::dropSession(qint64 id)
         QFile::remove(sessionDir + QLatin1Char('/') + QString::number(id) + ".lck");
 }
 
-namespace {
-
-// The exclusive hold's entry among the record locks: no table is named so.
-const QString kHoldTable = QStringLiteral("*");
-const QString kHoldKey = QStringLiteral("datos");
-
-} // namespace
-
 void Connection::beginGuarded()
 {
     if (sqlite()) {
@@ -1745,8 +1891,7 @@ void Connection::registerSession()
         // Readers of the lock list never hold up a workstation taking a lock.
         lrun(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     } else {
-        lrun(QStringLiteral("SET client_min_messages TO warning"), {});
-        lrun(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
+        applyLockSettings();
         lockPrefix = location.schema + QLatin1Char('.');
         QSqlQuery cur = lrun(QStringLiteral("SELECT current_database()"), {});
         cur.next();
@@ -1817,7 +1962,8 @@ void Connection::registerSession()
 
 void Connection::endSession()
 {
-    if (sessionId >= 0) {
+    // A lost connection is not made again only to say goodbye: others clear the rows.
+    if (sessionId >= 0 && !lost) {
         try {
             dropSession(sessionId);
         } catch (const Error &) {
@@ -2509,7 +2655,8 @@ ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &pa
                     ascii = ascii && uchar(text[k]) < 0x80;
                 }
                 hash ^= hash >> 7;
-                QString *pair = &nat.texts[size_t(i) * kSharedTexts + 2 * (hash % (kSharedTexts / 2))];
+                QString *pair =
+                    &nat.texts[size_t(i) * kSharedTexts + 2 * (hash % (kSharedTexts / 2))];
                 if (ascii && sameAscii(pair[0], text, bytes)) {
                     value = pair[0];
                     continue;
@@ -2673,6 +2820,8 @@ void Database::commit()
         c.rollbackOnly = false;
         QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
         c.endTransaction(false);
+        if (c.lost)
+            throw ConnectionLost(c.lostText);
         throw Error(QStringLiteral("La transacción se ha anulado."));
     }
     try {
@@ -3279,6 +3428,7 @@ void Database::lockRecord(const QString &table, const QString &key)
     // Released inside the transaction in progress: this session still holds it.
     if (c.releaseAtEnd.erase({t, key}) > 0)
         return;
+    c.lostLocks.erase({t, key});
     for (int attempt = 0; attempt < 5; ++attempt) {
         int n = c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
                                       "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
@@ -3307,12 +3457,24 @@ void Database::lockRecord(const QString &table, const QString &key)
     throw RecordLocked(table, key, QString());
 }
 
+void Database::checkRecordLock(const QString &table, const QString &key)
+{
+    if (!d->isOpen() || d->c->sessionId < 0)
+        return;
+    Connection &c = *d->c;
+    c.reachable();
+    const auto it = c.lostLocks.find({d->lockName(table), key});
+    if (it != c.lostLocks.end())
+        throw RecordLockLost(table, key, it->second);
+}
+
 void Database::unlockRecord(const QString &table, const QString &key)
 {
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
     const QString t = d->lockName(table);
+    c.lostLocks.erase({t, key});
     if (c.txDepth > 0) {
         if (c.held.count({t, key}))
             c.releaseAtEnd.insert({t, key});

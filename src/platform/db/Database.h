@@ -213,6 +213,9 @@ public:
     int sessionCount();
     void lockRecord(const QString &table, const QString &key);   // throws RecordLocked*
     void unlockRecord(const QString &table, const QString &key); // no-op when not held
+    // Before saving a record edited under its lock: connects again when the connection was
+    // lost, and throws RecordLockLost when another session took the lock meanwhile.
+    void checkRecordLock(const QString &table, const QString &key);
     void clearStaleLocks(); // removes entries of sessions that no longer exist
 
     // The raw connection, for the dialect helpers and the datasets.

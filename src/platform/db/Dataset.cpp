@@ -2176,6 +2176,10 @@ void Dataset::Post()
             }
         }
     } restaura{*this, d->buf, d->modified};
+    // The record's lock, taken when the edit began, may have gone to another session while
+    // the connection to the server was lost.
+    if (!d->lockedKey.isEmpty() && m_db)
+        m_db->checkRecordLock(d->lockedTable, d->lockedKey);
     fire(BeforePost, *this);
     for (const auto &f : d->fields) {
         if (f->m_calculated || !f->m_required || f->m_type == FieldType::AutoInc)
