@@ -38,6 +38,7 @@
 
 #include <cstring>
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -900,6 +901,23 @@ struct Connection
     [[noreturn]] void raise(const QSqlError &e, const QString &sql);
     // PostgreSQL: the connection is gone; the unit of work in progress can only roll back.
     [[noreturn]] void lose(const QString &serverText);
+    // A statement outside a unit of work that failed because the server had ended the
+    // session before running it: connects again (true: run it again once) or throws the loss.
+    bool reconnectedFor(const QSqlError &e, const QString &sql);
+    bool retrying = false;
+    // Before a statement outside a unit of work, after the connection stood idle: when the
+    // server ended the session meanwhile (its farewell waits unread), connects again first
+    // instead of sending the statement to a closed session; throws the loss when the server
+    // does not answer yet.
+    void checkIdle(const QString &sql);
+    qint64 lastUseMs = 0;
+    // Before a statement, or before reading the session's number for one: the connection made
+    // again when it was lost (see reachable and checkIdle).
+    void ready(const QString &sql = {})
+    {
+        reachable();
+        checkIdle(sql);
+    }
     // Connects again after a loss (outside a unit of work); inside one, throws as the loss.
     void reachable();
     // A new server session for a lost one: the settings a connection is made with, the
@@ -1080,6 +1098,120 @@ void Connection::lose(const QString &serverText)
     throw ConnectionLost(serverText.isEmpty() ? lostText : serverText);
 }
 
+namespace {
+
+// A statement that ends a unit of work (or a part of one) is never run on a new connection:
+// a commit there would commit nothing and answer that all went well.
+bool endsUnit(const QString &sql)
+{
+    static const QRegularExpression ending(
+        QStringLiteral("^\\s*(COMMIT|END|ROLLBACK|RELEASE|SAVEPOINT|PREPARE|ABORT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return ending.match(sql).hasMatch();
+}
+
+} // namespace
+
+bool Connection::reconnectedFor(const QSqlError &e, const QString &sql)
+{
+    if (sqlite() || txDepth > 0 || retrying)
+        return false;
+    // The server said it ended the session (a stop, a crash, a start not finished): the
+    // statement did not run. Or Qt did not send it, the connection being closed already.
+    const QString code = e.nativeErrorCode();
+    const bool ended = code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+                       code == QLatin1String("57P03");
+    const bool unsent = e.type() == QSqlError::NoError && e.text().trimmed().isEmpty() &&
+                        (!db.isOpen() || (ldb.isValid() && !ldb.isOpen()));
+    if (!ended && !unsent)
+        return false;
+    if (endsUnit(sql))
+        return false;
+    const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    if (!lost)
+        lostText = text;
+    lost = true;
+    retrying = true;
+    struct Again
+    {
+        bool &flag;
+        ~Again() { flag = false; }
+    } again{retrying};
+    try {
+        reachable();
+    } catch (const ConnectionLost &) {
+        // The server does not answer yet: told as the loss it is.
+        throw ConnectionLost(lostText);
+    }
+    return true;
+}
+
+namespace {
+
+qint64 nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Idle this long, a connection is looked at before its next statement.
+constexpr qint64 kIdleMs = 50;
+
+// Whether the server ended this PostgreSQL connection while nothing was asked of it: its
+// farewell (or the end of the stream) waits unread on the socket. Sends nothing.
+bool endedWhileIdle(const QSqlDatabase &c, QString *farewell)
+{
+    if (!c.isValid() || !c.driver())
+        return false;
+    const QVariant h = c.driver()->handle();
+    // Qt's driver names the handle by libpq's struct (pg_conn*, PGconn's own name).
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn *pg = *static_cast<PGconn *const *>(h.constData());
+    if (!pg)
+        return false;
+    // The farewell is read first, the end of the stream at a read after it.
+    for (int lecturas = 0; PQstatus(pg) != CONNECTION_BAD; ++lecturas) {
+        pollfd p{PQsocket(pg), POLLIN, 0};
+        if (lecturas >= 4 || p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            return false;
+        PQconsumeInput(pg);
+    }
+    *farewell = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    return true;
+}
+
+} // namespace
+
+void Connection::checkIdle(const QString &sql)
+{
+    if (sqlite() || lost || txDepth > 0 || retrying)
+        return;
+    const qint64 now = nowMs();
+    const bool idle = now - lastUseMs >= kIdleMs;
+    lastUseMs = now;
+    QString farewell;
+    if (!idle || (!endedWhileIdle(db, &farewell) && !endedWhileIdle(ldb, &farewell)))
+        return;
+    lost = true;
+    lostText = farewell;
+    if (endsUnit(sql))
+        throw ConnectionLost(lostText);
+    retrying = true;
+    struct Again
+    {
+        bool &flag;
+        ~Again() { flag = false; }
+    } again{retrying};
+    try {
+        reachable();
+    } catch (const ConnectionLost &) {
+        throw ConnectionLost(lostText); // the first word of it: lost
+    }
+}
+
 void Connection::reachable()
 {
     if (!lost)
@@ -1105,13 +1237,6 @@ void Connection::reachable()
 }
 
 namespace {
-
-qint64 nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // SQLite's own busy wait sleeps longer the longer a writer has waited (up to 100 ms a try),
 // so that one that just arrived takes the lock before those that queue: under several
@@ -1164,7 +1289,7 @@ bool isSelect(const QString &sql)
 
 QSqlQuery Connection::lrun(const QString &sql, const Params &params)
 {
-    reachable();
+    ready(sql);
     if (!ldb.isOpen())
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
     return runOn(ldb, false, sql, params);
@@ -1174,7 +1299,7 @@ QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, 
 {
     if (!open)
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
-    reachable();
+    ready(sql);
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
@@ -1279,6 +1404,16 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
             QSqlQuery undo(target);
             undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_sentencia"));
             undo.exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
+        }
+        if (reconnectedFor(e, sql)) {
+            // Once, on the new connection (target is the member, made again).
+            struct Again
+            {
+                bool &flag;
+                ~Again() { flag = false; }
+            } again{retrying};
+            retrying = true;
+            return runOn(target, false, sql, params, keep, keepPlain);
         }
         raise(e, sql);
     }
@@ -3387,6 +3522,7 @@ void Database::setUserName(const QString &user)
         return;
     Connection &c = *d->c;
     c.user = user;
+    c.ready();
     if (c.sessionId >= 0)
         c.lrun(QStringLiteral("UPDATE %1tramonta_sesion SET usuario = :u WHERE id = :i")
                    .arg(c.lockPrefix),
@@ -3403,6 +3539,7 @@ int Database::sessionCount()
     if (!d->isOpen() || d->c->sessionId < 0)
         return 1;
     Connection &c = *d->c;
+    c.ready();
     QSqlQuery q = c.lrun(
         QStringLiteral("SELECT id, equipo, pid FROM %1tramonta_sesion").arg(c.lockPrefix), {});
     std::vector<std::tuple<qint64, QString, qint64>> rows;
@@ -3420,6 +3557,7 @@ void Database::lockRecord(const QString &table, const QString &key)
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
+    c.ready();
     const QString t = d->lockName(table);
     const Params p{{QStringLiteral(":t"), t},
                    {QStringLiteral(":k"), key},
@@ -3462,7 +3600,7 @@ void Database::checkRecordLock(const QString &table, const QString &key)
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
-    c.reachable();
+    c.ready();
     const auto it = c.lostLocks.find({d->lockName(table), key});
     if (it != c.lostLocks.end())
         throw RecordLockLost(table, key, it->second);
@@ -3481,6 +3619,10 @@ void Database::unlockRecord(const QString &table, const QString &key)
         return;
     }
     c.held.erase({t, key});
+    // Lost, it went with the session; a connection made again does not take it again.
+    if (c.lost)
+        return;
+    c.ready();
     c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
                           "sesion = :s")
                .arg(c.lockPrefix),
@@ -3539,6 +3681,7 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
     if (!cp)
         return {};
     Connection &c = *cp;
+    c.ready();
     QSet<QString> taken;
     // Released inside the transaction in progress: this session still holds them.
     QStringList toTake;
@@ -3618,9 +3761,14 @@ void unlockRecords(Database &db, const QString &table, const QStringList &keys)
         return;
     }
     QStringList heldKeys;
-    for (const QString &k : keys)
+    for (const QString &k : keys) {
+        c.lostLocks.erase({t, k});
         if (c.held.erase({t, k}))
             heldKeys << k;
+    }
+    if (c.lost || heldKeys.isEmpty())
+        return; // lost, they went with the session
+    c.ready();
     c.releaseLocks(t, heldKeys);
 }
 
@@ -3629,6 +3777,7 @@ void Database::clearStaleLocks()
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
+    c.ready();
     QSqlQuery q = c.lrun(QStringLiteral("SELECT id FROM %1tramonta_sesion UNION SELECT sesion "
                                         "FROM %1tramonta_bloqueo")
                              .arg(c.lockPrefix),
@@ -3659,6 +3808,7 @@ int clearLocksOf(Database &db, const QString &user)
     if (!cp)
         return 0;
     Connection &c = *cp;
+    c.ready();
     return c
         .lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion <> :s AND (usuario "
                              "= :u OR sesion IN (SELECT id FROM %1tramonta_sesion WHERE "
@@ -3678,6 +3828,7 @@ void holdExclusive(Database &db)
     if (!cp || cp->exclusive)
         return;
     Connection &c = *cp;
+    c.ready();
     c.beginGuarded();
     try {
         QString user, workstation;
@@ -3718,6 +3869,7 @@ void releaseExclusive(Database &db)
     if (!cp || !cp->exclusive)
         return;
     Connection &c = *cp;
+    c.ready();
     c.exclusive = false;
     c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
                           "sesion = :s")

@@ -107,7 +107,9 @@ public:
 // The server dropped the connection (stopped, restarted, a network cut). The unit of work in
 // progress is lost whole (the server rolls it back) and nothing more runs in it; the next
 // statement outside a unit of work connects again. stillDown(): that new connection was
-// tried and the server did not answer yet. detail() holds the server's own words.
+// tried and the server did not answer yet. detail() holds the server's own words, for the
+// log. (A statement outside a unit of work that the server refused only because it had
+// ended the session is run again on a new connection when the server answers: no error.)
 class ConnectionLost : public ConnectionError
 {
 public:

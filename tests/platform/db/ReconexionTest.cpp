@@ -71,19 +71,19 @@ TEST_F(ReconexionTest, UnaUnidadCortadaNoQuedaAMediasNiSeDaPorHecha)
     d.open(datos());
     Database ej(QStringLiteral("DBEMP"));
     ej.open(libros());
-    d.exec(QStringLiteral("CREATE TABLE Mov (K INTEGER PRIMARY KEY, V VARCHAR(20))"));
-    ej.exec(QStringLiteral("CREATE TABLE Asi (K INTEGER PRIMARY KEY)"));
+    d.exec(QStringLiteral("CREATE TABLE PruebaMov (K INTEGER PRIMARY KEY, V VARCHAR(20))"));
+    ej.exec(QStringLiteral("CREATE TABLE PruebaAsi (K INTEGER PRIMARY KEY)"));
     // Cut between two statements of the unit, and at its very commit.
     for (const bool alConfirmar : {false, true}) {
         SCOPED_TRACE(alConfirmar ? "al confirmar" : "entre dos sentencias");
         bool hecha = false;
         try {
             Transaction t(d);
-            d.exec(QStringLiteral("INSERT INTO Mov VALUES (1, 'documento')"));
-            ej.exec(QStringLiteral("INSERT INTO Asi VALUES (1)"));
+            d.exec(QStringLiteral("INSERT INTO PruebaMov VALUES (1, 'documento')"));
+            ej.exec(QStringLiteral("INSERT INTO PruebaAsi VALUES (1)"));
             reinicia();
             if (!alConfirmar)
-                d.exec(QStringLiteral("INSERT INTO Mov VALUES (2, 'segundo')"));
+                d.exec(QStringLiteral("INSERT INTO PruebaMov VALUES (2, 'segundo')"));
             t.commit();
             hecha = true;
         } catch (const ConnectionLost &e) {
@@ -93,22 +93,22 @@ TEST_F(ReconexionTest, UnaUnidadCortadaNoQuedaAMediasNiSeDaPorHecha)
         EXPECT_FALSE(d.inTransaction());
         // The next statement works, without opening anything again, and finds nothing of the
         // unit: neither its first rows nor, on a new connection, the rest of it alone.
-        EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Mov")).toInt(), 0);
-        EXPECT_EQ(ej.scalar(QStringLiteral("SELECT COUNT(*) FROM Asi")).toInt(), 0);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM PruebaMov")).toInt(), 0);
+        EXPECT_EQ(ej.scalar(QStringLiteral("SELECT COUNT(*) FROM PruebaAsi")).toInt(), 0);
     }
     // A whole unit over the data and the year's books goes through again.
     {
         Transaction t(d);
-        d.exec(QStringLiteral("INSERT INTO Mov VALUES (3, 'otro')"));
-        ej.exec(QStringLiteral("INSERT INTO Asi VALUES (3)"));
+        d.exec(QStringLiteral("INSERT INTO PruebaMov VALUES (3, 'otro')"));
+        ej.exec(QStringLiteral("INSERT INTO PruebaAsi VALUES (3)"));
         t.commit();
     }
     Database otro(QStringLiteral("DBSEG"));
     Location sinSesion = datos();
     sinSesion.shared = false;
     otro.open(sinSesion);
-    EXPECT_EQ(otro.scalar(QStringLiteral("SELECT COUNT(*) FROM Mov")).toInt(), 1);
-    EXPECT_EQ(otro.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.Asi").arg(m_esquema + "ej2024"))
+    EXPECT_EQ(otro.scalar(QStringLiteral("SELECT COUNT(*) FROM PruebaMov")).toInt(), 1);
+    EXPECT_EQ(otro.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.PruebaAsi").arg(m_esquema + "ej2024"))
                   .toInt(),
               1);
 }
@@ -117,20 +117,20 @@ TEST_F(ReconexionTest, MientrasNoRespondeLoDiceYAlVolverSigue)
 {
     Database d(QStringLiteral("DBSEG"));
     d.open(datos());
-    d.exec(QStringLiteral("CREATE TABLE Mov (K INTEGER PRIMARY KEY)"));
+    d.exec(QStringLiteral("CREATE TABLE PruebaMov (K INTEGER PRIMARY KEY)"));
     ASSERT_TRUE(servidor().detiene());
     // Once as the loss, then as a server that still does not answer; never without words.
     for (const bool todaviaNo : {false, true}) {
         try {
-            d.scalar(QStringLiteral("SELECT COUNT(*) FROM Mov"));
+            d.scalar(QStringLiteral("SELECT COUNT(*) FROM PruebaMov"));
             ADD_FAILURE() << "sin servidor no debería leer";
         } catch (const ConnectionLost &e) {
             esPerdida(e, todaviaNo);
         }
     }
     ASSERT_TRUE(servidor().arranca());
-    EXPECT_EQ(d.exec(QStringLiteral("INSERT INTO Mov VALUES (1)")), 1);
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Mov")).toInt(), 1);
+    EXPECT_EQ(d.exec(QStringLiteral("INSERT INTO PruebaMov VALUES (1)")), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM PruebaMov")).toInt(), 1);
 }
 
 TEST_F(ReconexionTest, LaSesionVuelveConSusAjustesYSusBloqueos)
@@ -138,9 +138,9 @@ TEST_F(ReconexionTest, LaSesionVuelveConSusAjustesYSusBloqueos)
     Database a(QStringLiteral("DBSEG"));
     a.open(datos());
     a.setUserName(QStringLiteral("ANA"));
-    a.exec(QStringLiteral("CREATE TABLE Mov (K INTEGER PRIMARY KEY, V VARCHAR(20))"));
-    a.exec(QStringLiteral("INSERT INTO Mov VALUES (1, 'uno')"));
-    const QString leer = QStringLiteral("SELECT V FROM Mov WHERE K = :k");
+    a.exec(QStringLiteral("CREATE TABLE PruebaMov (K INTEGER PRIMARY KEY, V VARCHAR(20))"));
+    a.exec(QStringLiteral("INSERT INTO PruebaMov VALUES (1, 'uno')"));
+    const QString leer = QStringLiteral("SELECT V FROM PruebaMov WHERE K = :k");
     EXPECT_EQ(a.scalar(leer, {{QStringLiteral(":k"), 1}}).toString(), "uno"); // kept prepared
     a.lockRecord(QStringLiteral("Compania"), QStringLiteral("1"));
     a.lockRecord(QStringLiteral("Compania"), QStringLiteral("2"));
@@ -149,21 +149,26 @@ TEST_F(ReconexionTest, LaSesionVuelveConSusAjustesYSusBloqueos)
     b.open(datos());
     b.setUserName(QStringLiteral("BEA"));
     reinicia();
-    // The other workstation is back first and takes one of the records: the session that
+    // The other workstation acts first, without a word about the restart (its statement had
+    // not run: it runs on a new connection), and takes one of the records: the session that
     // held it looked dead to it.
     b.lockRecord(QStringLiteral("Compania"), QStringLiteral("2"));
 
-    // The first: its edit of record 2 cannot be saved, and it is told who has it.
-    try {
-        a.checkRecordLock(QStringLiteral("Compania"), QStringLiteral("2"));
-        ADD_FAILURE() << "el bloqueo perdido no se ha dicho";
-    } catch (const RecordLockLost &e) {
-        EXPECT_EQ(e.user(), "BEA");
-        EXPECT_TRUE(e.message().contains(QStringLiteral("BEA")));
-        EXPECT_TRUE(e.message().contains(QStringLiteral("no se han guardado")));
+    // The first saves its edits as a dataset does, in a unit of work: the edit of record 2
+    // cannot be saved, and it is told who has the record; record 1 is still its own.
+    {
+        Transaction t(a);
+        try {
+            a.checkRecordLock(QStringLiteral("Compania"), QStringLiteral("2"));
+            ADD_FAILURE() << "el bloqueo perdido no se ha dicho";
+        } catch (const RecordLockLost &e) {
+            EXPECT_EQ(e.user(), "BEA");
+            EXPECT_TRUE(e.message().contains(QStringLiteral("BEA")));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("no se han guardado")));
+        }
+        EXPECT_NO_THROW(a.checkRecordLock(QStringLiteral("Compania"), QStringLiteral("1")));
     }
-    // Record 1 is still its own: the other workstation is kept out.
-    EXPECT_NO_THROW(a.checkRecordLock(QStringLiteral("Compania"), QStringLiteral("1")));
+    // The other workstation is kept out of record 1.
     try {
         b.lockRecord(QStringLiteral("Compania"), QStringLiteral("1"));
         ADD_FAILURE() << "el bloqueo no se ha tomado de nuevo";
@@ -175,7 +180,8 @@ TEST_F(ReconexionTest, LaSesionVuelveConSusAjustesYSusBloqueos)
     EXPECT_TRUE(
         a.scalar(QStringLiteral("SHOW search_path")).toString().startsWith(m_esquema + "d"));
     EXPECT_EQ(a.scalar(leer, {{QStringLiteral(":k"), 1}}).toString(), "uno");
-    EXPECT_EQ(a.sessionCount(), 2);
+    // The two sessions of before the restart are gone from the list, the new two are there.
+    EXPECT_EQ(a.scalar(QStringLiteral("SELECT COUNT(*) FROM tramonta_sesion")).toInt(), 2);
     // Given up and taken again, the lost record is a lock like any other.
     a.unlockRecord(QStringLiteral("Compania"), QStringLiteral("2"));
     EXPECT_THROW(a.lockRecord(QStringLiteral("Compania"), QStringLiteral("2")), RecordLocked);
