@@ -905,6 +905,11 @@ struct Connection
     // session before running it: connects again (true: run it again once) or throws the loss.
     bool reconnectedFor(const QSqlError &e, const QString &sql);
     bool retrying = false;
+    // PostgreSQL: what the server said while nothing was asked of it (the farewell of a
+    // session it ends arrives so), kept for the log; also shown on the error output as libpq
+    // does.
+    QString heard;
+    void listen(const QSqlDatabase &c);
     // Before a statement outside a unit of work, after the connection stood idle: when the
     // server ended the session meanwhile (its farewell waits unread), connects again first
     // instead of sending the statement to a closed session; throws the loss when the server
@@ -1160,16 +1165,11 @@ constexpr qint64 kIdleMs = 50;
 
 // Whether the server ended this PostgreSQL connection while nothing was asked of it: its
 // farewell (or the end of the stream) waits unread on the socket. Sends nothing.
+PGconn *pgHandle(const QSqlDatabase &c);
+
 bool endedWhileIdle(const QSqlDatabase &c, QString *farewell)
 {
-    if (!c.isValid() || !c.driver())
-        return false;
-    const QVariant h = c.driver()->handle();
-    // Qt's driver names the handle by libpq's struct (pg_conn*, PGconn's own name).
-    if (!h.isValid() ||
-        (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return false;
-    PGconn *pg = *static_cast<PGconn *const *>(h.constData());
+    PGconn *pg = pgHandle(c);
     if (!pg)
         return false;
     // The farewell is read first, the end of the stream at a read after it.
@@ -1178,12 +1178,38 @@ bool endedWhileIdle(const QSqlDatabase &c, QString *farewell)
         if (lecturas >= 4 || p.fd < 0 || ::poll(&p, 1, 0) <= 0)
             return false;
         PQconsumeInput(pg);
+        PQisBusy(pg); // reads what arrived: a farewell goes to the notice processor
     }
-    *farewell = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    *farewell = QString::fromUtf8(PQerrorMessage(pg)).simplified();
     return true;
 }
 
+// libpq's connection under a Qt connection; nullptr for another driver. Qt's driver names
+// it by libpq's struct (pg_conn*, PGconn's own name).
+PGconn *pgHandle(const QSqlDatabase &c)
+{
+    if (!c.isValid() || !c.driver())
+        return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
 } // namespace
+
+void Connection::listen(const QSqlDatabase &c)
+{
+    if (PGconn *pg = pgHandle(c))
+        PQsetNoticeProcessor(
+            pg,
+            [](void *arg, const char *m) {
+                static_cast<Connection *>(arg)->heard = QString::fromUtf8(m).trimmed();
+                fputs(m, stderr);
+            },
+            this);
+}
 
 void Connection::checkIdle(const QString &sql)
 {
@@ -1196,7 +1222,7 @@ void Connection::checkIdle(const QString &sql)
     if (!idle || (!endedWhileIdle(db, &farewell) && !endedWhileIdle(ldb, &farewell)))
         return;
     lost = true;
-    lostText = farewell;
+    lostText = (heard + QLatin1Char(' ') + farewell).simplified();
     if (endsUnit(sql))
         throw ConnectionLost(lostText);
     retrying = true;
@@ -1540,6 +1566,8 @@ void Connection::connect(const Location &loc, const QString &logicalName)
             QStringLiteral("No se puede abrir la base de datos %1: %2").arg(logicalName, text));
     }
     open = true;
+    if (!sqlite())
+        listen(db);
     try {
         if (sqlite()) {
             if (QVariant h = db.driver()->handle();
@@ -1601,6 +1629,8 @@ void Connection::reconnect()
     db.close();
     if (!db.open())
         throw ConnectionLost(db.lastError().text());
+    heard.clear();
+    listen(db);
     applySettings();
     if (sessionId < 0)
         return; // no session: a database that does not share
@@ -2026,6 +2056,7 @@ void Connection::registerSession()
         // Readers of the lock list never hold up a workstation taking a lock.
         lrun(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     } else {
+        listen(ldb);
         applyLockSettings();
         lockPrefix = location.schema + QLatin1Char('.');
         QSqlQuery cur = lrun(QStringLiteral("SELECT current_database()"), {});
