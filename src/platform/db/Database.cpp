@@ -37,8 +37,8 @@
 #include <libpq-fe.h>
 
 #include <cstring>
-#include <sqlite3.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 

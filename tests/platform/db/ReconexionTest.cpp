@@ -108,9 +108,10 @@ TEST_F(ReconexionTest, UnaUnidadCortadaNoQuedaAMediasNiSeDaPorHecha)
     sinSesion.shared = false;
     otro.open(sinSesion);
     EXPECT_EQ(otro.scalar(QStringLiteral("SELECT COUNT(*) FROM PruebaMov")).toInt(), 1);
-    EXPECT_EQ(otro.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.PruebaAsi").arg(m_esquema + "ej2024"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        otro.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.PruebaAsi").arg(m_esquema + "ej2024"))
+            .toInt(),
+        1);
 }
 
 TEST_F(ReconexionTest, MientrasNoRespondeLoDiceYAlVolverSigue)
