@@ -1163,10 +1163,21 @@ qint64 nowMs()
 // Idle this long, a connection is looked at before its next statement.
 constexpr qint64 kIdleMs = 50;
 
+// libpq's connection under a Qt connection; nullptr for another driver. Qt's driver names
+// it by libpq's struct (pg_conn*, PGconn's own name).
+PGconn *pgHandle(const QSqlDatabase &c)
+{
+    if (!c.isValid() || !c.driver())
+        return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
 // Whether the server ended this PostgreSQL connection while nothing was asked of it: its
 // farewell (or the end of the stream) waits unread on the socket. Sends nothing.
-PGconn *pgHandle(const QSqlDatabase &c);
-
 bool endedWhileIdle(const QSqlDatabase &c, QString *farewell)
 {
     PGconn *pg = pgHandle(c);
@@ -1182,19 +1193,6 @@ bool endedWhileIdle(const QSqlDatabase &c, QString *farewell)
     }
     *farewell = QString::fromUtf8(PQerrorMessage(pg)).simplified();
     return true;
-}
-
-// libpq's connection under a Qt connection; nullptr for another driver. Qt's driver names
-// it by libpq's struct (pg_conn*, PGconn's own name).
-PGconn *pgHandle(const QSqlDatabase &c)
-{
-    if (!c.isValid() || !c.driver())
-        return nullptr;
-    const QVariant h = c.driver()->handle();
-    if (!h.isValid() ||
-        (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
 }
 
 } // namespace
@@ -1331,9 +1329,9 @@ QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, 
     // be computed again inside the same transaction).
     // Between the documents of a page no unit is open to be rolled back whole: a refused
     // statement there must not spoil the documents already written.
-    const bool savepoint =
-        guard && !sqlite() && txDepth > 0 &&
-        (!wholeUnits().contains(db.connectionName()) || (pageDepth > 0 && txDepth == pageDepth));
+    const bool savepoint = guard && !sqlite() && txDepth > 0 &&
+                           (!wholeUnits().contains(db.connectionName()) ||
+                            (pageDepth > 0 && txDepth == pageDepth));
     return runOn(db, savepoint, sql, params, true, readWhole && isSelect(sql));
 }
 
@@ -1345,7 +1343,8 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         // A change of schema may leave prepared statements reading the old shape.
         static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-        if (params.isEmpty() && (!prepared.empty() || !native.empty()) && ddl.match(sql).hasMatch())
+        if (params.isEmpty() && (!prepared.empty() || !native.empty()) &&
+            ddl.match(sql).hasMatch())
             dropPrepared();
     }
     if (savepoint) {
@@ -1808,9 +1807,8 @@ QString Connection::attachSet(const Location &year)
 void Connection::endDocument(bool keep)
 {
     // A document marked for rollback by a nested scope is not kept either.
-    const bool released =
-        keep && !rollbackOnly &&
-        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
+    const bool released = keep && !rollbackOnly &&
+                          QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
     if (!released) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_documento"));
         QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
@@ -2821,8 +2819,7 @@ ResultSet readLite(const QString &sql, Connection::Native &nat, const Params &pa
                     ascii = ascii && uchar(text[k]) < 0x80;
                 }
                 hash ^= hash >> 7;
-                QString *pair =
-                    &nat.texts[size_t(i) * kSharedTexts + 2 * (hash % (kSharedTexts / 2))];
+                QString *pair = &nat.texts[size_t(i) * kSharedTexts + 2 * (hash % (kSharedTexts / 2))];
                 if (ascii && sameAscii(pair[0], text, bytes)) {
                     value = pair[0];
                     continue;
