@@ -3,6 +3,7 @@
 #include "core/Configuracion.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QTextStream>
@@ -40,8 +41,11 @@ QString LineaMemoria()
 
 QStringList EntradaLog(const QString &mensaje, const QDateTime &momento)
 {
+    // An entry is three lines: a message of several lines is written on one.
+    static const QRegularExpression saltos(QStringLiteral("\\s*[\\r\\n]+\\s*"));
     return {NombreEquipo() + QLatin1Char(' ') +
-                momento.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QLatin1Char(' ') + mensaje,
+                momento.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QLatin1Char(' ') +
+                QString(mensaje).replace(saltos, QStringLiteral(" ")),
             LineaMemoria(), SeparadorLog()};
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/GroupedWrite.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
 
 #include <QStringList>
 
@@ -29,14 +30,12 @@ QString TextoExcepcion(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const db::Abort &) {
-        return {};
     } catch (const db::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        // The server's own words go to the log, not to the box.
+        const QString texto = ui::exceptionText(error);
+        return e.detail().isEmpty() ? texto : texto + QStringLiteral(" (") + e.detail() + ')';
     } catch (...) {
-        return QStringLiteral("Error desconocido.");
+        return ui::exceptionText(error);
     }
 }
 
@@ -55,7 +54,7 @@ QString MensajeExcepcion(std::exception_ptr error)
     } catch (const db::DamagedIndex &) {
         return MensajeIndiceDanado();
     } catch (...) {
-        return TextoExcepcion(error);
+        return ui::exceptionText(error);
     }
 }
 

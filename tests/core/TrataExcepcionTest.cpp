@@ -107,6 +107,41 @@ TEST(TrataExcepcion, ShowsTheMessageAndLogsTheOriginalText)
     DebugLog = debugAntes;
 }
 
+// The server dropping the connection is said in the program's words, on one line of the log
+// with the server's own; an error without words of its own never makes an empty box.
+TEST(TrataExcepcion, ALostConnectionAndAnErrorWithoutWordsAreSaid)
+{
+    QTemporaryDir dir;
+    const QString antes = DirDatos;
+    const int debugAntes = DebugLog;
+    DirDatos = dir.path();
+    DebugLog = 1;
+    const QString servidor = QStringLiteral("FATAL:  terminando la conexión debido a una orden "
+                                            "del administrador");
+    Cajas cajas;
+    TrataExcepcion(ptr(db::ConnectionLost(servidor)));
+    TrataExcepcion(ptr(db::Error(QString())));
+    TrataExcepcion(ptr(db::SqlError(QString(), QStringLiteral("SELECT 1"), QString())));
+    TrataExcepcion(std::make_exception_ptr(7));
+    ui::message(ui::Icon::Information, QString());
+    ASSERT_EQ(cajas.textos.size(), 5);
+    EXPECT_TRUE(cajas.textos[0].startsWith(
+        QStringLiteral("Se ha perdido la conexión con el servidor de datos.")));
+    EXPECT_FALSE(cajas.textos[0].contains(QStringLiteral("FATAL")));
+    for (const QString &t : cajas.textos)
+        EXPECT_FALSE(t.trimmed().isEmpty());
+    QFile log(dir.filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+    // The header, then entries of three lines each: a message of several lines is one line.
+    ASSERT_GE(lineas.size(), 6);
+    EXPECT_TRUE(lineas[3].contains(QStringLiteral("Se ha perdido la conexión")));
+    EXPECT_TRUE(lineas[3].contains(servidor));
+    EXPECT_EQ(lineas[5], QString(60, QLatin1Char('-')));
+    DirDatos = antes;
+    DebugLog = debugAntes;
+}
+
 TEST(TrataExcepcion, AnExceptionLeavingAnEventHandlerIsShown)
 {
     struct Lanza : QObject

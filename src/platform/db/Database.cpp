@@ -37,6 +37,7 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -701,6 +702,10 @@ struct Connection
     QString key; // dataKey(location)
     QSqlDatabase db;
     bool open = false;
+    // PostgreSQL: the server dropped the connection. Nothing more runs in the unit of work in
+    // progress; the next statement outside one connects again (reachable()).
+    bool lost = false;
+    QString lostText; // the server's words when it dropped the connection
     int txDepth = 0;
     bool rollbackOnly = false;
     // A batch committed in pages (PagedUnits): the depth of the page's transaction (0: none);
@@ -826,9 +831,12 @@ struct Connection
             w.nextPlans *= 2;
         ++plansRenewed;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("DISCARD PLANS")))
+        if (!q.exec(QStringLiteral("DISCARD PLANS"))) {
+            if (!db.isOpen())
+                raise(q.lastError(), QStringLiteral("DISCARD PLANS")); // the connection went
             throw Error(QStringLiteral("No se han podido renovar los planes de la base de datos: %1")
                             .arg(q.lastError().text()));
+        }
     }
     // A table emptied whole is filled again from nothing, as a new one: the server plans
     // what reads it again at its empty size (at once after a TRUNCATE, after its cleaning
@@ -890,7 +898,41 @@ struct Connection
     void withPlannerStats(const std::function<void(sqlite3 *)> &f);
     void connect(const Location &loc, const QString &logicalName);
     void disconnect();
-    [[noreturn]] void raise(const QSqlError &e, const QString &sql) const;
+    [[noreturn]] void raise(const QSqlError &e, const QString &sql);
+    // PostgreSQL: the connection is gone; the unit of work in progress can only roll back.
+    [[noreturn]] void lose(const QString &serverText);
+    // A statement outside a unit of work that failed because the server had ended the
+    // session before running it: connects again (true: run it again once) or throws the loss.
+    bool reconnectedFor(const QSqlError &e, const QString &sql);
+    bool retrying = false;
+    // PostgreSQL: what the server said while nothing was asked of it (the farewell of a
+    // session it ends arrives so), kept for the log; also shown on the error output as libpq
+    // does.
+    QString heard;
+    void listen(const QSqlDatabase &c);
+    // Before a statement outside a unit of work, after the connection stood idle: when the
+    // server ended the session meanwhile (its farewell waits unread), connects again first
+    // instead of sending the statement to a closed session; throws the loss when the server
+    // does not answer yet.
+    void checkIdle(const QString &sql);
+    qint64 lastUseMs = 0;
+    // Before a statement, or before reading the session's number for one: the connection made
+    // again when it was lost (see reachable and checkIdle).
+    void ready(const QString &sql = {})
+    {
+        reachable();
+        checkIdle(sql);
+    }
+    // Connects again after a loss (outside a unit of work); inside one, throws as the loss.
+    void reachable();
+    // A new server session for a lost one: the settings a connection is made with, the
+    // session on the list, the record locks and the exclusive hold it held.
+    void reconnect();
+    void applySettings();     // on db, at connect
+    void applyLockSettings(); // on ldb, at connect
+    // Record locks of this session that another session took while the connection was lost,
+    // with their new holder: the edit they protected cannot be saved.
+    std::map<std::pair<QString, QString>, QString> lostLocks;
     // guard: a PostgreSQL savepoint keeps the transaction usable should it fail.
     // readWhole: the caller reads the whole result and finishes the query (select()), so
     // that a SELECT without parameters can be kept prepared as well: kept, a statement left
@@ -1010,13 +1052,23 @@ Connection::Native &Connection::nativeFor(const QString &sql)
     return it->second;
 }
 
-void Connection::raise(const QSqlError &e, const QString &sql) const
+void Connection::raise(const QSqlError &e, const QString &sql)
 {
     QString code = e.nativeErrorCode();
     QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
     if (text.isEmpty())
         text = e.text();
     const QString table = tableNamedInErrors(sql);
+    // A connection the server dropped: QPSQL answers a statement on it with no error at all
+    // once it has seen it closed (Qt refuses to run on a closed driver).
+    if (!sqlite() && (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+                      code == QLatin1String("57P02") || code == QLatin1String("57P03") ||
+                      e.type() == QSqlError::ConnectionError || !db.isOpen() ||
+                      (ldb.isValid() && !ldb.isOpen())))
+        lose(text);
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("La base de datos no ha podido realizar la operación y no ha "
+                              "indicado el motivo.");
     if (sqlite()) {
         bool ok = false;
         const int n = code.toInt(&ok);
@@ -1037,11 +1089,66 @@ void Connection::raise(const QSqlError &e, const QString &sql) const
             raiseStorageFault(StorageFault::InputOutput, sql, code, table);
         if (code == QLatin1String("25006"))
             raiseStorageFault(StorageFault::ReadOnly, sql, code, table);
-        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-            e.type() == QSqlError::ConnectionError)
-            throw ConnectionError(text);
     }
     throw SqlError(text, sql, code);
+}
+
+void Connection::lose(const QString &serverText)
+{
+    if (!lost)
+        lostText = serverText;
+    lost = true;
+    if (txDepth > 0)
+        rollbackOnly = true;
+    throw ConnectionLost(serverText.isEmpty() ? lostText : serverText);
+}
+
+namespace {
+
+// A statement that ends a unit of work (or a part of one) is never run on a new connection:
+// a commit there would commit nothing and answer that all went well.
+bool endsUnit(const QString &sql)
+{
+    static const QRegularExpression ending(
+        QStringLiteral("^\\s*(COMMIT|END|ROLLBACK|RELEASE|SAVEPOINT|PREPARE|ABORT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return ending.match(sql).hasMatch();
+}
+
+} // namespace
+
+bool Connection::reconnectedFor(const QSqlError &e, const QString &sql)
+{
+    if (sqlite() || txDepth > 0 || retrying)
+        return false;
+    // The server said it ended the session (a stop, a crash, a start not finished): the
+    // statement did not run. Or Qt did not send it, the connection being closed already.
+    const QString code = e.nativeErrorCode();
+    const bool ended = code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+                       code == QLatin1String("57P03");
+    const bool unsent = e.type() == QSqlError::NoError && e.text().trimmed().isEmpty() &&
+                        (!db.isOpen() || (ldb.isValid() && !ldb.isOpen()));
+    if (!ended && !unsent)
+        return false;
+    if (endsUnit(sql))
+        return false;
+    const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    if (!lost)
+        lostText = text;
+    lost = true;
+    retrying = true;
+    struct Again
+    {
+        bool &flag;
+        ~Again() { flag = false; }
+    } again{retrying};
+    try {
+        reachable();
+    } catch (const ConnectionLost &) {
+        // The server does not answer yet: told as the loss it is.
+        throw ConnectionLost(lostText);
+    }
+    return true;
 }
 
 namespace {
@@ -1052,6 +1159,108 @@ qint64 nowMs()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+// Idle this long, a connection is looked at before its next statement.
+constexpr qint64 kIdleMs = 50;
+
+// libpq's connection under a Qt connection; nullptr for another driver. Qt's driver names
+// it by libpq's struct (pg_conn*, PGconn's own name).
+PGconn *pgHandle(const QSqlDatabase &c)
+{
+    if (!c.isValid() || !c.driver())
+        return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+// Whether the server ended this PostgreSQL connection while nothing was asked of it: its
+// farewell (or the end of the stream) waits unread on the socket. Sends nothing.
+bool endedWhileIdle(const QSqlDatabase &c, QString *farewell)
+{
+    PGconn *pg = pgHandle(c);
+    if (!pg)
+        return false;
+    // The farewell is read first, the end of the stream at a read after it.
+    for (int lecturas = 0; PQstatus(pg) != CONNECTION_BAD; ++lecturas) {
+        pollfd p{PQsocket(pg), POLLIN, 0};
+        if (lecturas >= 4 || p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            return false;
+        PQconsumeInput(pg);
+        PQisBusy(pg); // reads what arrived: a farewell goes to the notice processor
+    }
+    *farewell = QString::fromUtf8(PQerrorMessage(pg)).simplified();
+    return true;
+}
+
+} // namespace
+
+void Connection::listen(const QSqlDatabase &c)
+{
+    if (PGconn *pg = pgHandle(c))
+        PQsetNoticeProcessor(
+            pg,
+            [](void *arg, const char *m) {
+                static_cast<Connection *>(arg)->heard = QString::fromUtf8(m).trimmed();
+                fputs(m, stderr);
+            },
+            this);
+}
+
+void Connection::checkIdle(const QString &sql)
+{
+    if (sqlite() || lost || txDepth > 0 || retrying)
+        return;
+    const qint64 now = nowMs();
+    const bool idle = now - lastUseMs >= kIdleMs;
+    lastUseMs = now;
+    QString farewell;
+    if (!idle || (!endedWhileIdle(db, &farewell) && !endedWhileIdle(ldb, &farewell)))
+        return;
+    lost = true;
+    lostText = (heard + QLatin1Char(' ') + farewell).simplified();
+    if (endsUnit(sql))
+        throw ConnectionLost(lostText);
+    retrying = true;
+    struct Again
+    {
+        bool &flag;
+        ~Again() { flag = false; }
+    } again{retrying};
+    try {
+        reachable();
+    } catch (const ConnectionLost &) {
+        throw ConnectionLost(lostText); // the first word of it: lost
+    }
+}
+
+void Connection::reachable()
+{
+    if (!lost)
+        return;
+    // The server rolled the unit back when the connection went: nothing of it may go on
+    // alone on a new connection. It ends (rolls back) before anything else runs.
+    if (txDepth > 0)
+        throw ConnectionLost(lostText);
+    lost = false;
+    try {
+        reconnect();
+    } catch (const DataInUse &) {
+        lost = true; // another session holds the data alone meanwhile: tried again later
+        throw;
+    } catch (const Error &e) {
+        lost = true;
+        throw ConnectionLost(e.detail().isEmpty() ? e.message() : e.detail(), true);
+    } catch (...) {
+        lost = true;
+        throw;
+    }
+    lostText.clear();
+}
+
+namespace {
 
 // SQLite's own busy wait sleeps longer the longer a writer has waited (up to 100 ms a try),
 // so that one that just arrived takes the lock before those that queue: under several
@@ -1104,6 +1313,7 @@ bool isSelect(const QString &sql)
 
 QSqlQuery Connection::lrun(const QString &sql, const Params &params)
 {
+    ready(sql);
     if (!ldb.isOpen())
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
     return runOn(ldb, false, sql, params);
@@ -1113,6 +1323,7 @@ QSqlQuery Connection::run(const QString &sql, const Params &params, bool guard, 
 {
     if (!open)
         throw ConnectionError(QStringLiteral("La base de datos %1 no está abierta.").arg(name));
+    ready(sql);
     // PostgreSQL spoils a whole transaction with one failed statement; a savepoint keeps
     // the transaction usable after a refused statement, as SQLite does (a collided code can
     // be computed again inside the same transaction).
@@ -1219,6 +1430,16 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
             undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_sentencia"));
             undo.exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
         }
+        if (reconnectedFor(e, sql)) {
+            // Once, on the new connection (target is the member, made again).
+            struct Again
+            {
+                bool &flag;
+                ~Again() { flag = false; }
+            } again{retrying};
+            retrying = true;
+            return runOn(target, false, sql, params, keep, keepPlain);
+        }
         raise(e, sql);
     }
     if (savepoint)
@@ -1252,8 +1473,13 @@ void Connection::releasePending()
     std::map<QString, QStringList> byTable;
     for (const auto &k : pending) {
         held.erase(k);
+        lostLocks.erase(k);
         byTable[k.first] << k.second;
     }
+    // A lost connection is not made again while a unit of work ends: its locks went with the
+    // session, and are not taken again.
+    if (lost)
+        return;
     for (const auto &[table, keys] : byTable) {
         try {
             releaseLocks(table, keys);
@@ -1339,6 +1565,8 @@ void Connection::connect(const Location &loc, const QString &logicalName)
             QStringLiteral("No se puede abrir la base de datos %1: %2").arg(logicalName, text));
     }
     open = true;
+    if (!sqlite())
+        listen(db);
     try {
         if (sqlite()) {
             if (QVariant h = db.driver()->handle();
@@ -1355,19 +1583,108 @@ void Connection::connect(const Location &loc, const QString &logicalName)
                 plannerstats::takeIfMissing(lite, "main");
             });
         } else {
-            run(QStringLiteral("SET client_min_messages TO warning"), {});
-            // A wait for a row or table another workstation holds ends with a message.
-            run(QStringLiteral("SET lock_timeout = %1").arg(loc.lockTimeoutMs), {});
             try {
                 run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(loc.schema), {});
             } catch (const SqlError &) {
                 // Created meanwhile by another program.
             }
-            run(QStringLiteral("SET search_path TO %1, public").arg(loc.schema), {});
+            applySettings();
         }
     } catch (...) {
         disconnect();
         throw;
+    }
+}
+
+namespace {
+
+// The exclusive hold's entry among the record locks: no table is named so.
+const QString kHoldTable = QStringLiteral("*");
+const QString kHoldKey = QStringLiteral("datos");
+
+} // namespace
+
+// What a PostgreSQL session of the data is set to when it starts, again on a new connection
+// after a loss.
+void Connection::applySettings()
+{
+    run(QStringLiteral("SET client_min_messages TO warning"), {});
+    // A wait for a row or table another workstation holds ends with a message.
+    run(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
+    run(QStringLiteral("SET search_path TO %1, public").arg(location.schema), {});
+}
+
+void Connection::applyLockSettings()
+{
+    lrun(QStringLiteral("SET client_min_messages TO warning"), {});
+    lrun(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
+}
+
+void Connection::reconnect()
+{
+    // What lived in the old server session is gone with it: the prepared statements, the
+    // settings, the session's advisory lock (others now take the session for dead).
+    dropPrepared();
+    db.close();
+    if (!db.open())
+        throw ConnectionLost(db.lastError().text());
+    heard.clear();
+    listen(db);
+    applySettings();
+    if (sessionId < 0)
+        return; // no session: a database that does not share
+    const qint64 old = sessionId;
+    const LockKeys had = held;
+    const bool hadExclusive = exclusive;
+    if (ldb.isValid()) {
+        ldb.close();
+        ldb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(lconnName);
+    }
+    try {
+        registerSession();
+    } catch (...) {
+        // Tried again at the next statement; meanwhile the old number stands for the session.
+        sessionId = old;
+        throw;
+    }
+    // The old session's entries go; its locks are taken again in the new one, unless another
+    // session took them meanwhile (the old one looked dead to it).
+    dropSession(old);
+    held.clear();
+    for (const auto &k : had) {
+        const int n =
+            lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, usuario) "
+                                "VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
+                     .arg(lockPrefix),
+                 {{QStringLiteral(":t"), k.first},
+                  {QStringLiteral(":k"), k.second},
+                  {QStringLiteral(":s"), sessionId},
+                  {QStringLiteral(":u"), user}})
+                .numRowsAffected();
+        if (n > 0) {
+            held.insert(k);
+            continue;
+        }
+        QSqlQuery q = lrun(QStringLiteral("SELECT COALESCE(s.usuario, b.usuario) FROM "
+                                          "%1tramonta_bloqueo b LEFT JOIN %1tramonta_sesion s ON "
+                                          "s.id = b.sesion WHERE b.tabla = :t AND b.clave = :k")
+                               .arg(lockPrefix),
+                           {{QStringLiteral(":t"), k.first}, {QStringLiteral(":k"), k.second}});
+        lostLocks[k] = q.next() ? q.value(0).toString() : QString();
+        releaseAtEnd.erase(k);
+    }
+    exclusive = false;
+    if (hadExclusive) {
+        // Nobody took it meanwhile: the new session would not have started.
+        exclusive = lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
+                                        "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
+                             .arg(lockPrefix),
+                         {{QStringLiteral(":t"), kHoldTable},
+                          {QStringLiteral(":k"), kHoldKey},
+                          {QStringLiteral(":s"), sessionId},
+                          {QStringLiteral(":u"), user}})
+                        .numRowsAffected() > 0;
     }
 }
 
@@ -1669,14 +1986,6 @@ void Connection::dropSession(qint64 id)
         QFile::remove(sessionDir + QLatin1Char('/') + QString::number(id) + ".lck");
 }
 
-namespace {
-
-// The exclusive hold's entry among the record locks: no table is named so.
-const QString kHoldTable = QStringLiteral("*");
-const QString kHoldKey = QStringLiteral("datos");
-
-} // namespace
-
 void Connection::beginGuarded()
 {
     if (sqlite()) {
@@ -1745,8 +2054,8 @@ void Connection::registerSession()
         // Readers of the lock list never hold up a workstation taking a lock.
         lrun(QStringLiteral("PRAGMA journal_mode=WAL"), {});
     } else {
-        lrun(QStringLiteral("SET client_min_messages TO warning"), {});
-        lrun(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
+        listen(ldb);
+        applyLockSettings();
         lockPrefix = location.schema + QLatin1Char('.');
         QSqlQuery cur = lrun(QStringLiteral("SELECT current_database()"), {});
         cur.next();
@@ -1817,7 +2126,8 @@ void Connection::registerSession()
 
 void Connection::endSession()
 {
-    if (sessionId >= 0) {
+    // A lost connection is not made again only to say goodbye: others clear the rows.
+    if (sessionId >= 0 && !lost) {
         try {
             dropSession(sessionId);
         } catch (const Error &) {
@@ -2673,6 +2983,8 @@ void Database::commit()
         c.rollbackOnly = false;
         QSqlQuery(c.db).exec(QStringLiteral("ROLLBACK"));
         c.endTransaction(false);
+        if (c.lost)
+            throw ConnectionLost(c.lostText);
         throw Error(QStringLiteral("La transacción se ha anulado."));
     }
     try {
@@ -3238,6 +3550,7 @@ void Database::setUserName(const QString &user)
         return;
     Connection &c = *d->c;
     c.user = user;
+    c.ready();
     if (c.sessionId >= 0)
         c.lrun(QStringLiteral("UPDATE %1tramonta_sesion SET usuario = :u WHERE id = :i")
                    .arg(c.lockPrefix),
@@ -3254,6 +3567,7 @@ int Database::sessionCount()
     if (!d->isOpen() || d->c->sessionId < 0)
         return 1;
     Connection &c = *d->c;
+    c.ready();
     QSqlQuery q = c.lrun(
         QStringLiteral("SELECT id, equipo, pid FROM %1tramonta_sesion").arg(c.lockPrefix), {});
     std::vector<std::tuple<qint64, QString, qint64>> rows;
@@ -3271,6 +3585,7 @@ void Database::lockRecord(const QString &table, const QString &key)
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
+    c.ready();
     const QString t = d->lockName(table);
     const Params p{{QStringLiteral(":t"), t},
                    {QStringLiteral(":k"), key},
@@ -3279,6 +3594,7 @@ void Database::lockRecord(const QString &table, const QString &key)
     // Released inside the transaction in progress: this session still holds it.
     if (c.releaseAtEnd.erase({t, key}) > 0)
         return;
+    c.lostLocks.erase({t, key});
     for (int attempt = 0; attempt < 5; ++attempt) {
         int n = c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
                                       "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
@@ -3307,18 +3623,34 @@ void Database::lockRecord(const QString &table, const QString &key)
     throw RecordLocked(table, key, QString());
 }
 
+void Database::checkRecordLock(const QString &table, const QString &key)
+{
+    if (!d->isOpen() || d->c->sessionId < 0)
+        return;
+    Connection &c = *d->c;
+    c.ready();
+    const auto it = c.lostLocks.find({d->lockName(table), key});
+    if (it != c.lostLocks.end())
+        throw RecordLockLost(table, key, it->second);
+}
+
 void Database::unlockRecord(const QString &table, const QString &key)
 {
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
     const QString t = d->lockName(table);
+    c.lostLocks.erase({t, key});
     if (c.txDepth > 0) {
         if (c.held.count({t, key}))
             c.releaseAtEnd.insert({t, key});
         return;
     }
     c.held.erase({t, key});
+    // Lost, it went with the session; a connection made again does not take it again.
+    if (c.lost)
+        return;
+    c.ready();
     c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
                           "sesion = :s")
                .arg(c.lockPrefix),
@@ -3377,6 +3709,7 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
     if (!cp)
         return {};
     Connection &c = *cp;
+    c.ready();
     QSet<QString> taken;
     // Released inside the transaction in progress: this session still holds them.
     QStringList toTake;
@@ -3456,9 +3789,14 @@ void unlockRecords(Database &db, const QString &table, const QStringList &keys)
         return;
     }
     QStringList heldKeys;
-    for (const QString &k : keys)
+    for (const QString &k : keys) {
+        c.lostLocks.erase({t, k});
         if (c.held.erase({t, k}))
             heldKeys << k;
+    }
+    if (c.lost || heldKeys.isEmpty())
+        return; // lost, they went with the session
+    c.ready();
     c.releaseLocks(t, heldKeys);
 }
 
@@ -3467,6 +3805,7 @@ void Database::clearStaleLocks()
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
+    c.ready();
     QSqlQuery q = c.lrun(QStringLiteral("SELECT id FROM %1tramonta_sesion UNION SELECT sesion "
                                         "FROM %1tramonta_bloqueo")
                              .arg(c.lockPrefix),
@@ -3497,6 +3836,7 @@ int clearLocksOf(Database &db, const QString &user)
     if (!cp)
         return 0;
     Connection &c = *cp;
+    c.ready();
     return c
         .lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE sesion <> :s AND (usuario "
                              "= :u OR sesion IN (SELECT id FROM %1tramonta_sesion WHERE "
@@ -3516,6 +3856,7 @@ void holdExclusive(Database &db)
     if (!cp || cp->exclusive)
         return;
     Connection &c = *cp;
+    c.ready();
     c.beginGuarded();
     try {
         QString user, workstation;
@@ -3556,6 +3897,7 @@ void releaseExclusive(Database &db)
     if (!cp || !cp->exclusive)
         return;
     Connection &c = *cp;
+    c.ready();
     c.exclusive = false;
     c.lrun(QStringLiteral("DELETE FROM %1tramonta_bloqueo WHERE tabla = :t AND clave = :k AND "
                           "sesion = :s")

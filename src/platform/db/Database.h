@@ -27,6 +27,13 @@
 // exclusive lock on the file <data folder>/.sesiones/<id>.lck (SQLite) or an advisory lock
 // on its id (PostgreSQL), so that a killed process leaves nothing that others take for a
 // live session. A record lock of a set of books carries the set in its key.
+//
+// PostgreSQL: when the server drops the connection (a restart, a network cut), the unit of
+// work in progress fails whole with ConnectionLost and nothing more of it runs; the next
+// statement outside a unit of work connects again (the data, the sets of books on it and the
+// session list), sets the session up as at the start (search_path, lock_timeout, the session
+// on the list) and takes again the record locks and the exclusive hold it held. A lock that
+// another session took meanwhile is lost: checkRecordLock refuses the save it protected.
 
 #include "Catalog.h"
 #include "platform/sys/Money.h"
@@ -213,6 +220,10 @@ public:
     int sessionCount();
     void lockRecord(const QString &table, const QString &key);   // throws RecordLocked*
     void unlockRecord(const QString &table, const QString &key); // no-op when not held
+    // Saving a record edited under its lock, inside the unit of work that saves it (its
+    // begin finds a lost connection and makes it again): throws RecordLockLost when another
+    // session took the lock while the connection was lost.
+    void checkRecordLock(const QString &table, const QString &key);
     void clearStaleLocks(); // removes entries of sessions that no longer exist
 
     // The raw connection, for the dialect helpers and the datasets.

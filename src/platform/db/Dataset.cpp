@@ -2185,7 +2185,15 @@ void Dataset::Post()
                 QStringLiteral("El campo '%1' debe tener un valor.").arg(f->DisplayLabel()));
     }
     const bool inserting = m_state == DatasetState::Insert;
+    // The record's lock, taken when the edit began, may have gone to another session while
+    // the connection to the server was lost (known once the unit of work has begun: its
+    // begin is what finds the connection lost and makes it again).
+    auto lockStillHeld = [this] {
+        if (!d->lockedKey.isEmpty() && m_db)
+            m_db->checkRecordLock(d->lockedTable, d->lockedKey);
+    };
     if (m_cachedUpdates) {
+        lockStillHeld();
         RowPtr posted;
         QVector<QVariant> oldValues;
         if (inserting) {
@@ -2228,6 +2236,7 @@ void Dataset::Post()
     // Written at once: the row and whatever AfterPost applies (cached detail rows)
     // commit together; a failure leaves the record in edit with the user's values.
     Transaction t(*m_db);
+    lockStillHeld();
     QVector<QVariant> values = d->buf;
     Row *r = d->editRow;
     RowPtr posted;

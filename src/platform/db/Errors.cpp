@@ -41,6 +41,31 @@ Busy::Busy(const QString &sql, const QString &nativeCode, const QString &table)
 {
 }
 
+ConnectionLost::ConnectionLost(const QString &serverText, bool stillDown)
+    : ConnectionError(
+          stillDown
+              ? QStringLiteral("El servidor de datos todavía no responde.\n\nLo que estaba "
+                               "haciendo no se ha guardado. Vuelva a intentarlo dentro de unos "
+                               "momentos.")
+              : QStringLiteral("Se ha perdido la conexión con el servidor de datos.\n\nLo que "
+                               "estaba haciendo no se ha guardado. Podrá seguir trabajando en "
+                               "cuanto el servidor vuelva a responder: entonces repita la "
+                               "operación.")),
+      m_stillDown(stillDown)
+{
+    m_detail = serverText.trimmed();
+}
+
+RecordLockLost::RecordLockLost(const QString &table, const QString &key, const QString &user)
+    : Error(QStringLiteral("Mientras no había conexión con el servidor de datos, %1 empezó a "
+                           "modificar este registro. Sus cambios no se han guardado: cancele la "
+                           "edición y vuelva a intentarlo.")
+                .arg(user.trimmed().isEmpty() ? QStringLiteral("otro usuario")
+                                              : QStringLiteral("el usuario ") + user.trimmed())),
+      m_table(table), m_key(key), m_user(user)
+{
+}
+
 namespace {
 
 QString dataInUseText(const QString &user, const QString &workstation, bool held)

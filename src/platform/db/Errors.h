@@ -18,6 +18,11 @@ class Error : public std::runtime_error
 public:
     explicit Error(const QString &message);
     QString message() const { return m_message; }
+    // What the log keeps beside the message (the server's own words), empty when nothing.
+    QString detail() const { return m_detail; }
+
+protected:
+    QString m_detail;
 
 private:
     QString m_message;
@@ -97,6 +102,36 @@ class ConnectionError : public Error
 {
 public:
     using Error::Error;
+};
+
+// The server dropped the connection (stopped, restarted, a network cut). The unit of work in
+// progress is lost whole (the server rolls it back) and nothing more runs in it; the next
+// statement outside a unit of work connects again. stillDown(): that new connection was
+// tried and the server did not answer yet. detail() holds the server's own words, for the
+// log. (A statement outside a unit of work that the server refused only because it had
+// ended the session is run again on a new connection when the server answers: no error.)
+class ConnectionLost : public ConnectionError
+{
+public:
+    explicit ConnectionLost(const QString &serverText, bool stillDown = false);
+    bool stillDown() const { return m_stillDown; }
+
+private:
+    bool m_stillDown;
+};
+
+// While the connection was lost, another session took the lock of the record this one was
+// editing: the changes cannot be saved. user() names the holder.
+class RecordLockLost : public Error
+{
+public:
+    RecordLockLost(const QString &table, const QString &key, const QString &user);
+    QString table() const { return m_table; }
+    QString key() const { return m_key; }
+    QString user() const { return m_user; }
+
+private:
+    QString m_table, m_key, m_user;
 };
 
 } // namespace db

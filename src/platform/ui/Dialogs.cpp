@@ -23,12 +23,18 @@ int message(Icon icon, const QString &text, int buttons, QWidget *parent, const 
             const QString &content)
 {
     QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
+    // A box is never shown without words: an error that brought none still says so.
+    const QString shown = text.trimmed().isEmpty() && content.trimmed().isEmpty()
+                              ? QStringLiteral("Se ha producido un error inesperado y no se "
+                                               "dispone de su descripción. Lo que estaba "
+                                               "haciendo no se ha completado.")
+                              : text;
     if (hook())
-        return hook()(MessageRequest{icon, caption, text, buttons, content});
+        return hook()(MessageRequest{icon, caption, shown, buttons, content});
 
     QMessageBox box(parent);
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setText(shown);
     if (!content.isEmpty())
         box.setInformativeText(content);
     switch (icon) {

@@ -22,17 +22,22 @@ void setExceptionHandler(ExceptionHandler h)
 
 QString exceptionText(std::exception_ptr error)
 {
+    QString text;
     try {
         std::rethrow_exception(error);
     } catch (const db::Abort &) {
         return {};
     } catch (const db::Error &e) {
-        return e.message();
+        text = e.message();
     } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
+        text = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("Error desconocido.");
     }
+    // An error that brings no words of its own is still said.
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("Se ha producido un error inesperado y no se dispone de su "
+                              "descripción. Lo que estaba haciendo no se ha completado.");
+    return text;
 }
 
 void reportException(std::exception_ptr error, QWidget *parent)
