@@ -1,6 +1,5 @@
 #include "core/Busqueda.h"
 
-#include "core/Dominio.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlHelpers.h"
@@ -23,7 +22,35 @@ QString porCodigo(db::Dialect d, const QString &expr)
 
 QString TextoBusqueda(const QString &texto)
 {
-    return db::foldAccents(MayusculasSinAcentos(texto));
+    // Character by character as the columns are folded (ColumnaBusqueda: each letter in lower
+    // case, then upper, where "ß" and "ﬁ" become two letters), on both databases.
+    return db::foldAccents(SinCaracteresNulos(texto).toLower().toUpper());
+}
+
+QString SinCaracteresNulos(const QString &texto)
+{
+    // What no text column holds: NUL (it ends a statement's text) and a surrogate without its
+    // pair (no UTF-8 writes it).
+    QString t;
+    t.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            t += c;
+            t += texto.at(++i);
+        } else if (!c.isNull() && !c.isSurrogate()) {
+            t += c;
+        }
+    }
+    return t;
+}
+
+void CompruebaPalabras(const QStringList &palabras)
+{
+    if (palabras.size() > kMaxPalabras)
+        throw db::Error(QStringLiteral("La búsqueda tiene demasiadas palabras (%1). Escriba como "
+                                       "mucho %2.")
+                            .arg(QString::number(palabras.size()), QString::number(kMaxPalabras)));
 }
 
 QString ColumnaBusqueda(const QString &expr)
@@ -53,22 +80,27 @@ QString CandidatosPalabras(db::Database &base, const QString &consulta, const QS
     if (base.dialect() != db::Dialect::PostgreSQL || !params.isEmpty() ||
         !donde.contains(ColumnaPalabras(db::Dialect::PostgreSQL, QString()).chopped(1)))
         return donde;
-    const QString filas = QStringLiteral("%1 %2").arg(consulta, donde);
+    // The list's statement and the condition hold what the user typed (the condition's
+    // patterns): joined and wrapped by concatenation, never by arg, which would take a "%3" or
+    // a digit after a pattern's "%" for a marker of its own.
+    const QString filas = consulta + QLatin1Char(' ') + donde;
     // A search the planner itself guesses common (a common word beside one of one or two
     // letters, which no trigram holds) keeps the walk at once: reading its first rows up to the
     // limit would check as many rows as the walk does for its page.
     static const QRegularExpression estimadas(QStringLiteral("rows=(\\d+)"));
     const QString plan =
-        base.scalar(QStringLiteral("EXPLAIN SELECT 1 FROM (%1) tramonta_k").arg(filas), params)
+        base.scalar(QStringLiteral("EXPLAIN SELECT 1 FROM (") + filas +
+                        QStringLiteral(") tramonta_k"),
+                    params)
             .toString();
     if (estimadas.match(plan).captured(1).toLongLong() > qlonglong(limite) * 5)
         return donde;
     // One more than the limit tells that there are more. Limited, the planner reads the index
     // and joins each row found by its key rather than reading every row of the list's table.
     const auto halladas =
-        base.select(QStringLiteral("SELECT tramonta_k.%1 FROM (%2 LIMIT %3) tramonta_k")
-                        .arg(clave.section(QLatin1Char('.'), -1), filas)
-                        .arg(limite + 1),
+        base.select(QStringLiteral("SELECT tramonta_k.") + clave.section(QLatin1Char('.'), -1) +
+                        QStringLiteral(" FROM (") + filas + QStringLiteral(" LIMIT ") +
+                        QString::number(limite + 1) + QStringLiteral(") tramonta_k"),
                     params)
             .rows;
     if (halladas.size() > limite)
@@ -81,36 +113,96 @@ QString CandidatosPalabras(db::Database &base, const QString &consulta, const QS
             return donde;
         claves << QString::number(k);
     }
-    return QStringLiteral("WHERE %1 = ANY(CAST('{%2}' AS bigint[]))")
-        .arg(clave, claves.join(QLatin1Char(',')));
+    return QStringLiteral("WHERE ") + clave + QStringLiteral(" = ANY(CAST('{") +
+           claves.join(QLatin1Char(',')) + QStringLiteral("}' AS bigint[]))");
 }
 
 namespace {
 
 bool intenta(db::Database &base, const QString &sql);
+bool ftsAlDia(db::Database &base, const TablaPalabras &t);
 
-// PostgreSQL: the fold of ColumnaPalabras, in the schema of the data.
+// PostgreSQL: the fold of ColumnaPalabras, character by character as TextoBusqueda folds the
+// text typed (and as SQLite's functions fold the column), whatever the server's collation: its
+// case by a table of every letter whose fold differs, ASCII by the collation "C", which changes
+// nothing else. A text of the letters of Latin-1 (most names and addresses) is translated by
+// the table of those only (55 letters; its time is the former fold's): each character of a text
+// is looked for along the table, nine tenths of the time in vain, and with the letters up to
+// U+017F as well a search's check of its rows took twice as long.
+QString cuerpoFuncionPalabras()
+{
+    static const QString cuerpo = [] {
+        struct Tabla
+        {
+            QString desde, hasta;
+            QList<QPair<QString, QString>> varios; // a letter whose fold is several
+        } latinas, todas;
+        // The frequent ones first: found sooner along the table.
+        const QString frecuentes = QStringLiteral("áéíóúñüÁÉÍÓÚÑÜçÇàèìòù");
+        QList<char32_t> orden;
+        for (const QChar c : frecuentes)
+            orden << c.unicode();
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+            if ((c < 0xD800 || c > 0xDFFF) && (c > 0xFFFF || !frecuentes.contains(QChar(c))))
+                orden << c;
+        for (const char32_t c : orden) {
+            const QString letra = QString::fromUcs4(&c, 1);
+            const QString plegada = TextoBusqueda(letra);
+            if (plegada == letra)
+                continue;
+            for (Tabla *t : {&latinas, &todas}) {
+                if (t == &latinas && c > 0xFF)
+                    continue;
+                if (plegada.toUcs4().size() == 1) {
+                    t->desde += letra;
+                    t->hasta += plegada;
+                } else {
+                    t->varios.append({letra, plegada});
+                }
+            }
+        }
+        auto cita = [](QString x) {
+            return QLatin1Char('\'') + x.replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+        };
+        auto pliega = [&](const Tabla &t) {
+            QString e = QStringLiteral("translate($1, ") + cita(t.desde) + QStringLiteral(", ") +
+                        cita(t.hasta) + QLatin1Char(')');
+            for (const auto &v : t.varios)
+                e = QStringLiteral("replace(") + e + QStringLiteral(", ") + cita(v.first) +
+                    QStringLiteral(", ") + cita(v.second) + QLatin1Char(')');
+            return e;
+        };
+        return QStringLiteral(" BEGIN RETURN upper(CASE WHEN octet_length($1) = length($1) THEN $1 "
+                              "WHEN $1 !~ '[^\\x01-\\xff]' THEN ") +
+               pliega(latinas) + QStringLiteral(" ELSE ") + pliega(todas) +
+               QStringLiteral(" END COLLATE \"C\"); END ");
+    }();
+    return cuerpo;
+}
+
 void creaFuncionPalabras(db::Database &base)
 {
     const QString esquema = base.schemaName();
     const db::Params p{{QStringLiteral("s"), esquema.toLower()}};
-    const QString existe = QStringLiteral(
-        "SELECT COUNT(*) FROM pg_proc f JOIN pg_namespace n ON n.oid = f.pronamespace WHERE "
+    const QString hecha = QStringLiteral(
+        "SELECT f.prosrc FROM pg_proc f JOIN pg_namespace n ON n.oid = f.pronamespace WHERE "
         "f.proname = 'palabrasbusqueda' AND n.nspname = :s");
-    if (base.scalar(existe, p).toInt() > 0)
+    const QString cuerpo = cuerpoFuncionPalabras();
+    const QVariant antes = base.scalar(hecha, p);
+    if (antes.toString() == cuerpo)
         return;
-    // The letters the fold changes, as a class: a text without any is its own fold.
-    QString cambiadas;
-    for (char16_t c = 0x80; c < 0xD800; ++c)
-        if (db::foldAccents(QString(QChar(c))) != QString(QChar(c)))
-            cambiadas += QChar(c);
-    const QString sql =
-        QStringLiteral("CREATE FUNCTION %1.palabrasbusqueda(text) RETURNS text LANGUAGE plpgsql "
-                       "IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $f$ BEGIN RETURN "
-                       "UPPER(LOWER(CASE WHEN $1 ~ '[%2]' THEN %1.sinacentos($1) ELSE $1 END)); "
-                       "END $f$")
-            .arg(esquema, cambiadas);
-    if (!intenta(base, sql) && base.scalar(existe, p).toInt() == 0)
+    // Made by an older version, which folded by the server's collation: its trigram indexes go
+    // with it and are made again on the new fold.
+    if (!antes.isNull())
+        base.exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + esquema +
+                  QStringLiteral(".palabrasbusqueda(text) CASCADE"));
+    const QString sql = QStringLiteral("CREATE FUNCTION ") + esquema +
+                        QStringLiteral(".palabrasbusqueda(text) RETURNS text LANGUAGE plpgsql "
+                                       "IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $f$") +
+                        cuerpo + QStringLiteral("$f$");
+    // Another program may have made it at the same moment.
+    if (!intenta(base, sql) && base.scalar(hecha, p).toString() != cuerpo)
         base.exec(sql); // refused for a reason of its own, not another program's: say which
 }
 
@@ -181,7 +273,7 @@ QString FinalBusqueda(db::Dialect d, const QString &campo)
     } else {
         QStringList partes;
         for (int i = 1; i <= kLargoFinal; ++i)
-            partes << QStringLiteral("substr(%1, -%2, 1)").arg(campo).arg(i);
+            partes << QStringLiteral("substr(%1, -%2, 1)").arg(campo, QString::number(i));
         final = partes.join(QStringLiteral(" || "));
     }
     if (h.size() >= 64) // the columns are the program's own: a handful
@@ -201,9 +293,7 @@ QString TerminaEnBusqueda(db::Dialect d, const QString &campo, const QString &te
     params.append({todo, texto});
     return QStringLiteral("(%1 AND substr(%2, -%3) = :%4)")
         .arg(empiezaPor(FinalBusqueda(d, campo), alReves(cp.last(kLargoFinal)), params, nombre),
-             campo)
-        .arg(cp.size())
-        .arg(todo);
+             campo, QString::number(cp.size()), todo);
 }
 
 QString IgualBusqueda(db::Dialect d, const QString &expr, const QString &texto, db::Params &params,
@@ -262,26 +352,41 @@ QString LikePalabras(db::Dialect d, const QString &expr, const QString &patron,
                      const QString &nombre, db::Params &params)
 {
     if (d == db::Dialect::SQLite) {
-        params.append({nombre, patron});
+        params.append({nombre, SinCaracteresNulos(patron)});
         return db::sql::like(expr, nombre);
     }
     // An escape string, read the same whatever the server's standard_conforming_strings: its
     // quotes doubled and its backslashes as well. (A dollar-quoted one would not do: the
     // driver takes a colon in it for a parameter.)
-    QString s = patron;
+    QString s = SinCaracteresNulos(patron);
     s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('\''), QStringLiteral("''"));
     return expr + QStringLiteral(" LIKE E'") + s + QStringLiteral("' ESCAPE '!'");
 }
 
-QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &textos,
+QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &todos,
                                  const QString &prefijo, db::Params &params)
 {
+    // A text repeated, or inside another of the search, finds no row the other does not.
+    QStringList distintos;
+    QSet<QString> vistos;
+    for (const QString &t : todos)
+        if (!t.isEmpty() && !vistos.contains(t)) {
+            vistos.insert(t);
+            distintos << t;
+        }
+    CompruebaPalabras(distintos);
+    QStringList textos;
+    for (const QString &t : distintos)
+        if (std::none_of(distintos.begin(), distintos.end(), [&](const QString &o) {
+                return o.size() > t.size() && o.contains(t);
+            }))
+            textos << t;
     const QString expr = ColumnaPalabras(d, campo);
     QStringList partes{campo + QStringLiteral(" IS NOT NULL")};
     for (int i = 0; i < textos.size(); ++i)
         partes << LikePalabras(d, expr, db::sql::likeContains(textos[i]),
-                               QStringLiteral("%1%2").arg(prefijo).arg(i), params);
+                               prefijo + QString::number(i), params);
     return partes.join(QStringLiteral(" AND "));
 }
 
@@ -315,9 +420,11 @@ const QList<TablaPalabras> &TablasPalabras()
 
 namespace {
 
+const QLatin1String kSufijoIndice("_Pal");
+
 QString indicePalabras(const TablaPalabras &t)
 {
-    return t.tabla + QStringLiteral("_Pal");
+    return t.tabla + kSufijoIndice;
 }
 
 const TablaPalabras *tablaPalabras(const QString &tabla)
@@ -350,7 +457,7 @@ bool implica(const QStringList &mas, const QStringList &menos)
 
 QString frase(const QString &texto)
 {
-    QString f = texto;
+    QString f = SinCaracteresNulos(texto);
     f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + f + QLatin1Char('"');
 }
@@ -397,7 +504,7 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
             return {};
         // A search the index cannot narrow reads every row: so does the whole disjunction.
         const QStringList textos = textosIndice(b);
-        if (textos.isEmpty())
+        if (textos.isEmpty() || textos.size() > kMaxPalabras)
             return {};
         auto it = std::find_if(alias.begin(), alias.end(),
                                [&](const PorAlias &p) { return p.alias == a; });
@@ -447,7 +554,7 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                         : QLatin1Char('(') + todas + QLatin1Char(')'));
         }
         const QString param =
-            alias.size() == 1 ? nombre : QStringLiteral("%1%2").arg(nombre).arg(i);
+            alias.size() == 1 ? nombre : nombre + QString::number(i);
         params.append({param, terminos.join(QStringLiteral(" OR "))});
         const QString clave =
             p.alias.isEmpty() ? p.tabla->clave : p.alias + QLatin1Char('.') + p.tabla->clave;
@@ -469,6 +576,13 @@ QString AcotaPalabras(db::Database &base, const QString &tablaMas,
         QStringLiteral("SELECT rowid FROM (\\w+) WHERE \\1 MATCH :(\\w+)"));
     for (auto it = indice.globalMatch(acota); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
+        // An index missing or out of step with its table answers by the plain condition (it
+        // is made again at the next start or regeneration).
+        const TablaPalabras *t = tablaPalabras(m.captured(1).chopped(kSufijoIndice.size()));
+        if (!t || !ftsAlDia(base, *t)) {
+            params.resize(antes);
+            return {};
+        }
         db::Params p;
         for (qsizetype i = antes; i < params.size(); ++i)
             if (params[i].first == m.captured(2))
@@ -476,8 +590,7 @@ QString AcotaPalabras(db::Database &base, const QString &tablaMas,
         const qlonglong halladas =
             base.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH "
                                        ":%2 LIMIT %3) tramonta_n")
-                            .arg(m.captured(1), m.captured(2))
-                            .arg(limite + 1),
+                            .arg(m.captured(1), m.captured(2), QString::number(limite + 1)),
                         p)
                 .toLongLong();
         if (halladas > limite) {
@@ -577,34 +690,23 @@ QString creaIndicesTrigramas(db::Database &base, const std::function<void(const 
     return {};
 }
 
-void creaIndicesFts(db::Database &base, const std::function<void(const QString &)> &avance)
+// The FTS5 table of a table's words and its triggers: name -> statement as SQLite keeps it
+// (without the schema); %S stands for the schema.
+QList<QPair<QString, QString>> objetosFts(const TablaPalabras &t)
 {
-    const QString esquema = base.schemaName();
-    for (const TablaPalabras &t : TablasPalabras()) {
-        if (base.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = "
-                                       "'table' AND name = :t COLLATE NOCASE")
-                            .arg(esquema),
-                        {{QStringLiteral("t"), t.tabla}})
-                .toInt() == 0)
-            continue;
-        const QString fts = indicePalabras(t);
-        QStringList plegados, cambiados;
-        for (const QString &c : t.campos) {
-            plegados << ColumnaBusqueda(QStringLiteral("NEW.") + c);
-            cambiados << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(c);
-        }
-        const QString columnas = t.campos.join(QStringLiteral(", "));
-        const QString inserta =
-            QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (NEW.%3, %4);")
-                .arg(fts, columnas, t.clave, plegados.join(QStringLiteral(", ")));
-        const QString borra =
-            QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(fts, t.clave);
-        // name -> statement as SQLite keeps it (without the schema); %S stands for the schema.
-        const QList<QPair<QString, QString>> objetos{
-            {fts,
-             QStringLiteral(
-                 "CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram', columnsize = 0)")
-                 .arg(fts, columnas)},
+    const QString fts = indicePalabras(t);
+    QStringList plegados, cambiados;
+    for (const QString &c : t.campos) {
+        plegados << ColumnaBusqueda(QStringLiteral("NEW.") + c);
+        cambiados << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(c);
+    }
+    const QString columnas = t.campos.join(QStringLiteral(", "));
+    const QString inserta = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (NEW.%3, %4);")
+                                .arg(fts, columnas, t.clave, plegados.join(QStringLiteral(", ")));
+    const QString borra = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(fts, t.clave);
+    return {{fts, QStringLiteral("CREATE VIRTUAL TABLE %S%1 USING fts5(%2, tokenize = 'trigram', "
+                                 "columnsize = 0)")
+                      .arg(fts, columnas)},
             {fts + QStringLiteral("_i"),
              QStringLiteral("CREATE TRIGGER %S%1_i AFTER INSERT ON %2 BEGIN %3 END")
                  .arg(fts, t.tabla, inserta)},
@@ -616,43 +718,86 @@ void creaIndicesFts(db::Database &base, const std::function<void(const QString &
             {fts + QStringLiteral("_d"),
              QStringLiteral("CREATE TRIGGER %S%1_d AFTER DELETE ON %2 BEGIN %3 END")
                  .arg(fts, t.tabla, borra)}};
-        QHash<QString, QString> guardados;
-        for (const auto &f : base.select(QStringLiteral("SELECT name, sql FROM %1.sqlite_master "
-                                                        "WHERE name LIKE :n")
-                                             .arg(esquema),
-                                         {{QStringLiteral("n"), fts + QLatin1Char('%')}})
-                                 .rows)
-            guardados.insert(f[0].toString().toLower(),
-                             f[1].toString().replace(esquema + QLatin1Char('.'), QString()));
-        const bool alDia = std::all_of(objetos.begin(), objetos.end(), [&](const auto &o) {
-            return guardados.value(o.first.toLower()) ==
-                   QString(o.second).replace(QStringLiteral("%S"), QString());
-        });
-        if (alDia)
+}
+
+// Whether a table's FTS5 table and triggers are there as objetosFts makes them: missing, made
+// for other columns or another fold, or its triggers lost (a table rebuilt by an older version
+// dropped them, and rows written since are not in it), the index is not to be read.
+bool ftsAlDia(db::Database &base, const TablaPalabras &t)
+{
+    const QString esquema = base.schemaName();
+    const auto objetos = objetosFts(t);
+    QStringList nombres;
+    db::Params p;
+    for (int i = 0; i < objetos.size(); ++i) {
+        nombres << QStringLiteral(":n") + QString::number(i);
+        p.append({QStringLiteral("n") + QString::number(i), objetos[i].first});
+    }
+    QHash<QString, QString> guardados;
+    for (const auto &f : base.select(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE "
+                                                    "name IN (%2)")
+                                         .arg(esquema, nombres.join(QStringLiteral(", "))),
+                                     p)
+                             .rows)
+        guardados.insert(f[0].toString().toLower(),
+                         f[1].toString().replace(esquema + QLatin1Char('.'), QString()));
+    return std::all_of(objetos.begin(), objetos.end(), [&](const auto &o) {
+        return guardados.value(o.first.toLower()) ==
+               QString(o.second).replace(QStringLiteral("%S"), QString());
+    });
+}
+
+// Makes a table's index again and fills it from the table.
+void rehaceFts(db::Database &base, const TablaPalabras &t)
+{
+    const QString esquema = base.schemaName();
+    const QString fts = indicePalabras(t);
+    const auto objetos = objetosFts(t);
+    for (int i = objetos.size() - 1; i >= 1; --i)
+        base.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(esquema, objetos[i].first));
+    base.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(esquema, fts));
+    base.exec(QString(objetos[0].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+    QStringList viejos;
+    for (const QString &c : t.campos)
+        viejos << ColumnaBusqueda(c);
+    base.exec(QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT %4, %5 FROM %1.%6")
+                  .arg(esquema, fts, t.campos.join(QStringLiteral(", ")), t.clave,
+                       viejos.join(QStringLiteral(", ")), t.tabla));
+    for (int i = 1; i < objetos.size(); ++i)
+        base.exec(
+            QString(objetos[i].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+}
+
+bool existeTabla(db::Database &base, const QString &tabla)
+{
+    return base.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = "
+                                      "'table' AND name = :t COLLATE NOCASE")
+                           .arg(base.schemaName()),
+                       {{QStringLiteral("t"), tabla}})
+               .toInt() > 0;
+}
+
+void creaIndicesFts(db::Database &base, const std::function<void(const QString &)> &avance)
+{
+    for (const TablaPalabras &t : TablasPalabras()) {
+        if (!existeTabla(base, t.tabla) || ftsAlDia(base, t))
             continue;
-        // Missing, or made for other columns, or its triggers lost (a table rebuilt drops
-        // them, and rows written since are not in it): made again from the table.
         if (avance)
             avance(t.tabla);
-        for (int i = objetos.size() - 1; i >= 1; --i)
-            base.exec(
-                QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(esquema, objetos[i].first));
-        base.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(esquema, fts));
-        base.exec(
-            QString(objetos[0].second).replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
-        QStringList viejos;
-        for (const QString &c : t.campos)
-            viejos << ColumnaBusqueda(c);
-        base.exec(
-            QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT %4, %5 FROM %1.%6")
-                .arg(esquema, fts, columnas, t.clave, viejos.join(QStringLiteral(", ")), t.tabla));
-        for (int i = 1; i < objetos.size(); ++i)
-            base.exec(QString(objetos[i].second)
-                          .replace(QStringLiteral("%S"), esquema + QLatin1Char('.')));
+        rehaceFts(base, t);
     }
 }
 
 } // namespace
+
+void RehaceIndicePalabras(db::Database &base, const QString &tabla, const QString &campo)
+{
+    const TablaPalabras *t = tablaPalabras(tabla);
+    if (base.dialect() != db::Dialect::SQLite || !t || !t->campos.contains(campo, Qt::CaseInsensitive) ||
+        !existeTabla(base, t->tabla))
+        return;
+    rehaceFts(base, *t);
+}
 
 QString CreaIndicesPalabras(db::Database &base,
                             const std::function<void(const QString &tabla)> &avance)

@@ -9,15 +9,27 @@
 
 #include <functional>
 
-// The text typed, as compared.
+// The text typed, as compared: character by character, each letter in lower case, then upper
+// ("ß" and "ﬁ" become two letters), the accents of the vowels and "ç" dropped ("ñ" is a letter
+// of its own), as the word searches fold the columns on both databases; without the characters
+// SinCaracteresNulos drops.
 QString TextoBusqueda(const QString &texto);
+// The text without what no text column can hold (NUL, a surrogate without its pair): a text
+// searched for never holds them.
+QString SinCaracteresNulos(const QString &texto);
+// The most words a word search looks for: each is a condition on every column searched, and a
+// few thousand made a statement no database would run.
+constexpr int kMaxPalabras = 64;
+// Throws db::Error, with a message for the user, when a search has more words than that.
+void CompruebaPalabras(const QStringList &palabras);
 // The SQL expression of a column, as compared.
 QString ColumnaBusqueda(const QString &expr);
 // The column for a LIKE with a pattern of the text as compared (a word anywhere in it): the
 // rows ColumnaBusqueda finds, in a form a search that reads every row computes cheaply. The
 // accents' fold was nine tenths of such a scan on PostgreSQL, so only texts it could change go
 // through it (on SQLite an ASCII text only has its case raised). On PostgreSQL it is a function
-// made by CreaIndicesPalabras, and the trigram indexes are made on this form.
+// made by CreaIndicesPalabras, which folds as TextoBusqueda whatever the server's collation, and
+// the trigram indexes are made on this form.
 QString ColumnaPalabras(db::Dialect d, const QString &expr);
 // The most rows of a list's word search that CandidatosPalabras gives the list by their keys
 // (past some 4,400 keys among 1,000,000 policies the planner walks the list's order over them too).
@@ -44,7 +56,8 @@ QString CandidatosPalabras(db::Database &base, const QString &consulta, const QS
 QString LikePalabras(db::Dialect d, const QString &expr, const QString &patron,
                      const QString &nombre, db::Params &params);
 // Every text of textos inside the column (ColumnaPalabras LIKE %text%, each text's own % and _
-// taken literally), the column not null; one parameter per text named prefijo + its index.
+// taken literally), the column not null; one parameter per text named prefijo + its index. A
+// text repeated or inside another is compared once; more than kMaxPalabras throw.
 QString CondicionPalabrasColumna(db::Dialect d, const QString &campo, const QStringList &textos,
                                  const QString &prefijo, db::Params &params);
 
@@ -79,7 +92,9 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre);
 // The same, for a search run on base: words so common that the index finds more than
-// `limite` rows are not narrowed (empty, their parameters taken back out of params). Walking
+// `limite` rows are not narrowed (empty, their parameters taken back out of params), nor are
+// the rows of a table whose index is missing or out of step with it (made again by
+// CreaIndicesPalabras, at the next regeneration). Walking
 // the list's order finds their page at once, where checking each row the index gives took
 // seconds at a million rows.
 QString AcotaPalabras(db::Database &base, const QString &tablaMas,
@@ -87,12 +102,18 @@ QString AcotaPalabras(db::Database &base, const QString &tablaMas,
                       const QString &nombre, int limite = 20000);
 
 // The word indexes, made where missing (on SQLite an index found out of step with its table's
-// columns or triggers is made again and refilled). avance, when given, is told each table as
+// columns or triggers is made again and refilled; on PostgreSQL a fold made by an older version
+// is made again, and its trigram indexes with it). avance, when given, is told each table as
 // its index is made. On PostgreSQL the trigram extension is created when missing; when the
 // database refuses it, no trigram index is made (the searches read every row) and the text
 // returned tells the user what the database's administrator must run; empty otherwise.
 QString CreaIndicesPalabras(db::Database &base,
                             const std::function<void(const QString &tabla)> &avance = {});
+
+// After a table's columns changed (a field's type, the table rebuilt): on SQLite, when one of
+// its columns is in a word index, the index is made again from the table's rows as they are
+// now; nothing on PostgreSQL, whose indexes are rebuilt with the table.
+void RehaceIndicePalabras(db::Database &base, const QString &tabla, const QString &campo);
 
 // "The column starts with the text", folded on both sides, as a range by code point: the form
 // an index on the column's fold serves in both dialects (SQLite's LIKE uses no index on an

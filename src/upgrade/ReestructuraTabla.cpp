@@ -1,5 +1,6 @@
 #include "ReestructuraTabla.h"
 
+#include "core/Busqueda.h"
 #include "core/DApp.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -135,7 +136,12 @@ void ReestructuraTabla(db::Database &base, const QString &linea)
         if (existente == campo ||
             (base.dialect() == db::Dialect::PostgreSQL && !def->column(existente) &&
              existente.compare(campo, Qt::CaseInsensitive) == 0)) {
+            // The table is rebuilt with its rows' values under the new type: the word index
+            // of its texts, when the field is in it, is made again in the same unit.
+            db::Transaction unidad(base);
             base.alterColumn(def->name, columna);
+            RehaceIndicePalabras(base, def->name, existente);
+            unidad.commit();
             return;
         }
 }

@@ -159,7 +159,10 @@ void TRegeneraIndices::Ejecuta()
         // Rebuilding a table drops every index it has, those of the number searches too.
         CreaIndicesBusqueda(m_base);
         // And those of the word searches (on SQLite, triggers a rebuilt table lost).
-        Aviso = CreaIndicesPalabras(m_base);
+        Aviso = CreaIndicesPalabras(m_base, [this](const QString &tabla) {
+            if (Texto)
+                Texto(QStringLiteral("Índice de búsqueda por palabras de ") + tabla);
+        });
         if (t)
             t->commit();
     }

@@ -1,10 +1,14 @@
 #include "core/Busqueda.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "support/TestDb.h"
+#include "upgrade/ReestructuraTabla.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,7 +86,7 @@ protected:
         Encontradas e;
         if (dialect() == db::Dialect::SQLite) {
             db::Params p = params;
-            const QString acota = AcotaPalabras(dialect(), tabla, busquedas, p, "indice");
+            const QString acota = AcotaPalabras(db(), tabla, busquedas, p, "indice");
             e.usaIndice = !acota.isEmpty();
             e.conIndice = codigos(tabla, clave,
                                   acota.isEmpty() ? condicion
@@ -93,7 +97,7 @@ protected:
             return e;
         }
         db::Params ninguno;
-        EXPECT_EQ(AcotaPalabras(dialect(), tabla, busquedas, ninguno, "indice"), QString());
+        EXPECT_EQ(AcotaPalabras(db(), tabla, busquedas, ninguno, "indice"), QString());
         db().exec(QStringLiteral("SET enable_seqscan = off"));
         QString plan;
         for (const auto &f :
@@ -134,6 +138,47 @@ protected:
                                                  {QStringLiteral("mas.Email"), {entero}}};
         return busca(QStringLiteral("Cliente"), QStringLiteral("Codigo"), busquedas,
                      partes.join(QStringLiteral(" OR ")), params);
+    }
+
+    // A list's statement ordered by name and paged by key, with the client list's word search
+    // (every word in the name or in the brand, or the whole text inside the e-mail): its rows
+    // as the list reads them (on PostgreSQL, through the keys CandidatosPalabras gives when
+    // they are at most `limite`) and by the condition alone.
+    struct Lista
+    {
+        QList<int> leidas, condicion;
+        bool porClaves = false;
+    };
+    Lista leeLista(const QStringList &palabras, const QString &entero, int limite)
+    {
+        const QString consulta = QStringLiteral(
+            "SELECT mas.Codigo, mas.Cliente, (SELECT COUNT(*) FROM Poliza p WHERE p.Tomador = "
+            "mas.Codigo) AS Polizas FROM Cliente mas");
+        const QString orden = QStringLiteral(" ORDER BY mas.Cliente, mas.Codigo");
+        auto lee = [&](const QString &donde, const db::Params &params) {
+            QList<int> r;
+            for (const auto &f :
+                 db().select(consulta + QLatin1Char(' ') + donde + orden, params).rows)
+                r << f[0].toInt();
+            return r;
+        };
+        const db::Dialect d = dialect();
+        db::Params params;
+        const QString donde =
+            QStringLiteral("WHERE (") +
+            CondicionPalabrasColumna(d, QStringLiteral("mas.Cliente"), palabras, "n", params) +
+            QStringLiteral(") OR (") +
+            CondicionPalabrasColumna(d, QStringLiteral("mas.Marca"), palabras, "m", params) +
+            QStringLiteral(") OR ") +
+            LikePalabras(d, ColumnaPalabras(d, QStringLiteral("mas.Email")),
+                         db::sql::likeContains(entero), QStringLiteral("dentro"), params);
+        Lista l;
+        l.condicion = lee(donde, params);
+        const QString claves = CandidatosPalabras(db(), consulta, donde, params,
+                                                  QStringLiteral("mas.Codigo"), limite);
+        l.porClaves = claves != donde;
+        l.leidas = lee(claves, l.porClaves ? db::Params{} : params);
+        return l;
     }
 
     static QStringList textos(const db::ResultSet &r)
@@ -271,35 +316,14 @@ TEST_P(BusquedaTest, LaListaPorClavesEncuentraLoQueLaCondicion)
         {"varias columnas, una letra", {"A"}, "A", 100, true},
         {"varias columnas, más que el límite", {"A"}, "A", 5, false},
     };
-    const QString consulta = QStringLiteral(
-        "SELECT mas.Codigo, mas.Cliente, (SELECT COUNT(*) FROM Poliza p WHERE p.Tomador = "
-        "mas.Codigo) AS Polizas FROM Cliente mas");
-    const QString orden = QStringLiteral(" ORDER BY mas.Cliente, mas.Codigo");
-    auto lee = [&](const QString &donde, const db::Params &params) {
-        QList<int> r;
-        for (const auto &f : db().select(consulta + QLatin1Char(' ') + donde + orden, params).rows)
-            r << f[0].toInt();
-        return r;
-    };
     const db::Dialect d = dialect();
     for (const CasoLista &c : casos) {
         SCOPED_TRACE(c.nombre);
-        const QString entero = QString::fromUtf8(c.entero);
-        db::Params params;
-        const QString donde =
-            QStringLiteral("WHERE (") +
-            CondicionPalabrasColumna(d, QStringLiteral("mas.Cliente"), c.palabras, "n", params) +
-            QStringLiteral(") OR (") +
-            CondicionPalabrasColumna(d, QStringLiteral("mas.Marca"), c.palabras, "m", params) +
-            QStringLiteral(") OR ") +
-            LikePalabras(d, ColumnaPalabras(d, QStringLiteral("mas.Email")),
-                         db::sql::likeContains(entero), QStringLiteral("dentro"), params);
-        const QString claves = CandidatosPalabras(db(), consulta, donde, params,
-                                                  QStringLiteral("mas.Codigo"), c.limite);
-        EXPECT_EQ(claves != donde, d == db::Dialect::PostgreSQL && c.porClaves)
-            << claves.toStdString();
-        EXPECT_EQ(lee(claves, claves == donde ? params : db::Params{}), lee(donde, params));
+        const Lista l = leeLista(c.palabras, QString::fromUtf8(c.entero), c.limite);
+        EXPECT_EQ(l.porClaves, d == db::Dialect::PostgreSQL && c.porClaves);
+        EXPECT_EQ(l.leidas, l.condicion);
     }
+    const QString consulta = QStringLiteral("SELECT mas.Codigo FROM Cliente mas");
     // Another condition is left as it is.
     db::Params params;
     const QString numero = QStringLiteral("WHERE ") +
@@ -307,6 +331,59 @@ TEST_P(BusquedaTest, LaListaPorClavesEncuentraLoQueLaCondicion)
                                               params, QStringLiteral("nif"));
     EXPECT_EQ(CandidatosPalabras(db(), consulta, numero, params, QStringLiteral("mas.Codigo"), 10),
               numero);
+}
+
+// Texts with digits, "%" and "º": the list shows the rows the condition finds, on both
+// databases (the pattern's own "%3" or "%1" is not a marker of the statement being made).
+TEST_P(BusquedaTest, LasCifrasEncuentranLoQueLaCondicion)
+{
+    const Cliente cifras[] = {
+        {41, "Calle Mayor 3ºB", nullptr, nullptr, nullptr},
+        {42, "Plaza Real 3ºB", nullptr, nullptr, nullptr},
+        {43, "4001ºB Torre", nullptr, nullptr, nullptr},
+        {44, "Piso 1 izquierda", nullptr, nullptr, nullptr},
+        {45, "García 2", nullptr, nullptr, nullptr},
+        {46, "Ana 0049", nullptr, nullptr, "0049@correo.es"},
+        {47, "5 Caminos", "6 Hermanos", nullptr, nullptr},
+        {48, "7% de 8", "9_9 %1", nullptr, nullptr},
+    };
+    for (const Cliente &c : cifras)
+        inserta(c);
+    struct CasoCifras
+    {
+        const char *tecleado;
+        QList<int> esperados; // by key
+    };
+    const CasoCifras casos[] = {
+        {"3ºB", {41, 42}},
+        {"3", {41, 42}},
+        {"calle 3ºb", {41}},
+        {"1", {43, 44, 48}},
+        {"2", {45}},
+        {"0049", {46}},
+        {"0", {4, 43, 46}},
+        {"4", {43, 46}},
+        {"5", {4, 47}},
+        {"6", {47}},
+        {"7", {48}},
+        {"8", {48}},
+        {"9", {46, 48}},
+        {"%1", {48}},
+        {"%3 1", {}},
+        {"7% 8", {48}},
+    };
+    for (const CasoCifras &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        const QString entero = TextoBusqueda(QString::fromUtf8(c.tecleado));
+        const QStringList palabras = entero.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const Lista l = leeLista(palabras, entero, 100);
+        QList<int> claves = l.condicion;
+        std::sort(claves.begin(), claves.end());
+        EXPECT_EQ(claves, c.esperados);
+        EXPECT_EQ(l.leidas, l.condicion);
+        const Encontradas e = buscaClientes(palabras, entero);
+        EXPECT_EQ(e.conIndice, e.sinIndice);
+    }
 }
 
 TEST_P(BusquedaTest, GuardarCambiarYBorrarMantienenElIndice)
@@ -373,6 +450,208 @@ TEST_P(BusquedaTest, SeRehaceSiPerdioSusDisparadores)
     enPaso("rehecho");
     const Encontradas e = buscaClientes({QStringLiteral("CAMBIADO")}, QStringLiteral("CAMBIADO"));
     EXPECT_EQ(e.conIndice, QList<int>{4});
+}
+
+// A package's field change rebuilds the table on SQLite: the word index keeps in step with
+// the rows written afterwards, without regenerating anything.
+TEST_P(BusquedaTest, UnaTablaReestructuradaConservaSuIndice)
+{
+    for (const char *cambio : {"Cliente,Cliente,1,0,80,M,", "Cliente.db,Telefono1,1,0,30,M,",
+                               "Cliente,Poblacion,1,0,60,M,"}) {
+        SCOPED_TRACE(cambio);
+        ReestructuraTabla(db(), QString::fromLatin1(cambio));
+        enPaso("tabla reestructurada");
+    }
+    db().exec(QStringLiteral("INSERT INTO Cliente (Codigo, Cliente, Telefono1) VALUES (20, "
+                             "'Nuevo Cambiado', '600111222')"));
+    db().exec(QStringLiteral("UPDATE Cliente SET Cliente = 'Cambiado' WHERE Codigo = 4"));
+    db().exec(QStringLiteral("DELETE FROM Cliente WHERE Codigo = 9"));
+    enPaso("escrita después");
+    const Encontradas e = buscaClientes({QStringLiteral("CAMBIADO")}, QStringLiteral("CAMBIADO"));
+    EXPECT_EQ(e.conIndice, QList<int>({4, 20}));
+    EXPECT_EQ(e.usaIndice, true);
+    EXPECT_EQ(buscaClientes({QStringLiteral("GARCIA")}, QStringLiteral("GARCIA")).conIndice,
+              QList<int>({1, 2}));
+}
+
+// Without its index table (or trigram index) a search answers by its plain condition, and the
+// index is made again, with its progress, by the next CreaIndicesPalabras.
+TEST_P(BusquedaTest, SinLaTablaDelIndiceBuscaSinEl)
+{
+    const bool lite = dialect() == db::Dialect::SQLite;
+    db().exec(QStringLiteral("UPDATE Cliente SET Cliente = 'Cambiado' WHERE Codigo = 4"));
+    db().exec(lite ? QStringLiteral("DROP TABLE Cliente_Pal")
+                   : QStringLiteral("DROP INDEX Cliente_Cliente_Tri"));
+    for (const char *texto : {"GARCIA", "CAMBIADO", "XYZZY"}) {
+        SCOPED_TRACE(texto);
+        const Encontradas e = buscaClientes({QString::fromLatin1(texto)}, QString::fromLatin1(texto));
+        EXPECT_EQ(e.conIndice, e.sinIndice);
+        if (lite)
+            EXPECT_FALSE(e.usaIndice);
+    }
+    QStringList rehechas;
+    EXPECT_EQ(CreaIndicesPalabras(db(), [&](const QString &t) { rehechas << t; }), QString());
+    EXPECT_EQ(rehechas, QStringList{QStringLiteral("Cliente")});
+    enPaso("rehecho");
+    const Encontradas e = buscaClientes({QStringLiteral("CAMBIADO")}, QStringLiteral("CAMBIADO"));
+    EXPECT_EQ(e.conIndice, QList<int>{4});
+    EXPECT_TRUE(e.usaIndice);
+}
+
+// What no text column holds is dropped from the text typed (a NUL, a surrogate without its
+// pair); a search of more words than any statement takes is refused with a message.
+TEST_P(BusquedaTest, LoQueNingunaColumnaGuardaNoSeBusca)
+{
+    const QString nul(QChar(0));
+    const QString alta(QChar(0xD800)), baja(QChar(0xDC00));
+    const QString emoji = QString::fromUtf8("😀");
+    struct CasoRaro
+    {
+        QString tecleado, comparado;
+        QList<int> esperados;
+    };
+    const CasoRaro casos[] = {
+        {QStringLiteral("gar") + nul + QStringLiteral("cía"), QStringLiteral("GARCIA"), {1, 2, 9}},
+        {nul + QStringLiteral("garcia ") + nul, QStringLiteral("GARCIA "), {1, 2, 9}},
+        {QStringLiteral("garc") + alta + QStringLiteral("ia"), QStringLiteral("GARCIA"), {1, 2, 9}},
+        {baja + QStringLiteral("garcia") + alta, QStringLiteral("GARCIA"), {1, 2, 9}},
+        {alta + alta + baja + QStringLiteral("perez"), alta + baja + QStringLiteral("PEREZ"), {}},
+        {emoji + QStringLiteral("perez"), emoji + QStringLiteral("PEREZ"), {}},
+        {nul + alta + baja + baja, alta + baja, {}},
+    };
+    for (const CasoRaro &c : casos) {
+        SCOPED_TRACE(c.comparado.toStdString());
+        const QString entero = TextoBusqueda(c.tecleado);
+        EXPECT_EQ(entero, c.comparado);
+        const QStringList palabras = entero.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const Encontradas e = buscaClientes(palabras, entero);
+        EXPECT_EQ(e.sinIndice, c.esperados);
+        EXPECT_EQ(e.conIndice, e.sinIndice);
+        // Written into the statement or bound, untouched by the caller.
+        db::Params params;
+        const QString condicion =
+            LikePalabras(dialect(), ColumnaPalabras(dialect(), QStringLiteral("mas.Cliente")),
+                         db::sql::likeContains(c.tecleado.toUpper()), QStringLiteral("p"), params);
+        EXPECT_NO_THROW(codigos(QStringLiteral("Cliente"), QStringLiteral("Codigo"), condicion,
+                                params));
+    }
+    EXPECT_EQ(TextoBusqueda(nul), QString());
+
+    // As many words as a search takes, repeated or inside one another too, and far more.
+    QStringList muchas{QStringLiteral("GARCIA"), QStringLiteral("GAR"), QStringLiteral("GARCIA")};
+    for (int i = 1; muchas.size() < kMaxPalabras + 2; ++i)
+        muchas << QStringLiteral("GARCIA");
+    for (int i = 0; i < kMaxPalabras - 2; ++i)
+        muchas << QStringLiteral("Q%1X").arg(i);
+    const Encontradas e = buscaClientes(muchas, muchas.join(QLatin1Char(' ')));
+    EXPECT_EQ(e.sinIndice, QList<int>());
+    EXPECT_EQ(e.conIndice, e.sinIndice);
+    muchas.clear();
+    for (int i = 0; i < 5000; ++i)
+        muchas << QStringLiteral("Q%1X").arg(i);
+    try {
+        buscaClientes(muchas, muchas.join(QLatin1Char(' ')));
+        ADD_FAILURE() << "se buscaron 5000 palabras";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("La búsqueda tiene demasiadas palabras (5000). "
+                                              "Escriba como mucho 64."));
+    }
+}
+
+// The column's fold of the word searches is the text's, character by character, on both
+// databases ("ß" and "ﬁ" are two letters, "İ" keeps its dot), so that the same text finds the
+// same rows on either.
+TEST_P(BusquedaTest, ElPliegueEsElMismoLetraALetra)
+{
+    const bool lite = dialect() == db::Dialect::SQLite;
+    // Every letter of the alphabets with case, the ligatures, the full-width forms and some
+    // beyond the first plane.
+    const QString rangos = QStringLiteral(
+        "(c BETWEEN 1 AND 12287 OR c BETWEEN 42560 AND 43007 OR c BETWEEN 64256 AND 64335 OR "
+        "c BETWEEN 65280 AND 65519 OR c BETWEEN 66560 AND 66639 OR c BETWEEN 125184 AND 125251)");
+    const QString letras =
+        lite ? QStringLiteral("WITH RECURSIVE n(c) AS (SELECT 1 UNION ALL SELECT c + 1 FROM n "
+                              "WHERE c < 125251) SELECT c, %1 FROM (SELECT c, char(c) AS t FROM "
+                              "n WHERE %2) x")
+             : QStringLiteral("SELECT c, %1 FROM (SELECT c, chr(c) AS t FROM generate_series(1, "
+                              "125251) c WHERE %2) x");
+    int distintas = 0;
+    for (const auto &f :
+         db().select(letras.arg(ColumnaPalabras(dialect(), QStringLiteral("t")), rangos)).rows) {
+        const char32_t c = f[0].toUInt();
+        const QString esperada = TextoBusqueda(QString::fromUcs4(&c, 1));
+        if (f[1].toString() != esperada && ++distintas <= 10)
+            ADD_FAILURE() << "U+" << QString::number(c, 16).toStdString() << ": "
+                          << f[1].toString().toStdString() << " / " << esperada.toStdString();
+    }
+    EXPECT_EQ(distintas, 0);
+
+    const Cliente letrasRaras[] = {
+        {51, "Hauptstraße 5", nullptr, nullptr, nullptr},
+        {52, "STRASSE MAYOR", nullptr, nullptr, nullptr},
+        {53, "ﬁnca La Rosa", nullptr, nullptr, nullptr},
+        {54, "Finca El Pino", nullptr, nullptr, nullptr},
+        {55, "İstanbul Ticaret", nullptr, nullptr, nullptr},
+        {56, "Istanbul Bazar", nullptr, nullptr, nullptr},
+        {57, "GROẞE Straẞe", nullptr, nullptr, nullptr},
+    };
+    for (const Cliente &c : letrasRaras)
+        inserta(c);
+    struct CasoLetras
+    {
+        const char *tecleado;
+        QList<int> esperados;
+    };
+    const CasoLetras casos[] = {
+        {"straße", {51, 52, 57}}, {"STRASSE", {51, 52, 57}}, {"strasse mayor", {52}},
+        {"große", {57}},          {"ﬁnca", {53, 54}},        {"FINCA", {53, 54}},
+        {"ﬁ", {53, 54}},          {"İstanbul", {55}},       {"istanbul", {56}},
+        {"İSTANBUL", {55}},
+    };
+    for (const CasoLetras &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        const QString entero = TextoBusqueda(QString::fromUtf8(c.tecleado));
+        const Encontradas e =
+            buscaClientes(entero.split(QLatin1Char(' '), Qt::SkipEmptyParts), entero);
+        EXPECT_EQ(e.sinIndice, c.esperados);
+        EXPECT_EQ(e.conIndice, e.sinIndice);
+        if (entero.size() >= 3) {
+            EXPECT_TRUE(e.usaIndice);
+        }
+    }
+}
+
+// On PostgreSQL, a database whose fold and trigram indexes an older version made (by the
+// server's collation) gets both made again, with their progress, by CreaIndicesPalabras.
+TEST_P(BusquedaTest, UnPliegueAntiguoSeRehaceConSusIndices)
+{
+    if (dialect() != db::Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite's fold is made by the program on every connection";
+    const QString esquema = db().schemaName();
+    db().exec(QStringLiteral("DROP FUNCTION %1.palabrasbusqueda(text) CASCADE").arg(esquema));
+    db().exec(QStringLiteral("CREATE FUNCTION %1.palabrasbusqueda(text) RETURNS text LANGUAGE "
+                             "plpgsql IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $f$ BEGIN "
+                             "RETURN UPPER(LOWER(%1.sinacentos($1))); END $f$")
+                  .arg(esquema));
+    db().exec(QStringLiteral("CREATE INDEX Cliente_Cliente_Tri ON %1.Cliente USING gin "
+                             "((palabrasbusqueda(Cliente)) gin_trgm_ops)")
+                  .arg(esquema));
+    inserta({51, "Hauptstraße 5", nullptr, nullptr, nullptr});
+    QStringList rehechas;
+    EXPECT_EQ(CreaIndicesPalabras(db(), [&](const QString &t) { rehechas << t; }), QString());
+    EXPECT_TRUE(rehechas.contains(QStringLiteral("Cliente")));
+    for (const char *texto : {"STRASSE", "GARCIA"}) {
+        SCOPED_TRACE(texto);
+        const QString t = QString::fromLatin1(texto);
+        const Encontradas e = buscaClientes({t}, t);
+        EXPECT_FALSE(e.sinIndice.isEmpty());
+        EXPECT_EQ(e.conIndice, e.sinIndice);
+        EXPECT_TRUE(e.usaIndice);
+    }
+    // Made once: the next time finds nothing to do.
+    rehechas.clear();
+    EXPECT_EQ(CreaIndicesPalabras(db(), [&](const QString &t) { rehechas << t; }), QString());
+    EXPECT_EQ(rehechas, QStringList());
 }
 
 TEST_P(BusquedaTest, SinLaExtensionLoDiceYBuscaSinIndice)

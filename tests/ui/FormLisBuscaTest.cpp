@@ -227,8 +227,9 @@ TEST_P(FormLisBuscaTest, ElNumeroDePolizaLeeSuIndice)
 }
 
 // The word searches skip the accents' fold where a text has nothing to fold: every text is
-// still found by the same patterns as the folded column of the indexes and the searches by the
-// start.
+// still found by the same patterns as the program folds it (TextoBusqueda), and on SQLite as the
+// folded column of the indexes and the searches by the start. (On PostgreSQL that column folds
+// by the server's collation, which leaves "ß" as it is.)
 TEST_P(FormLisBuscaTest, LasPalabrasSeComparanComoElTextoPlegado)
 {
     const db::Dialect d = DApp->Base().dialect();
@@ -254,9 +255,13 @@ TEST_P(FormLisBuscaTest, LasPalabrasSeComparanComoElTextoPlegado)
                                         {QStringLiteral("p"), db::sql::likeContains(patron)}})
                     .rows;
             ASSERT_EQ(filas.size(), 1u);
-            EXPECT_EQ(filas[0].value(0).toInt(), filas[0].value(1).toInt())
+            EXPECT_EQ(filas[0].value(0).toInt(), TextoBusqueda(texto).contains(patron) ? 1 : 0)
                 << texto.toStdString() << " / " << patron.toStdString();
-            hallados += filas[0].value(1).toInt();
+            if (d == db::Dialect::SQLite) {
+                EXPECT_EQ(filas[0].value(0).toInt(), filas[0].value(1).toInt())
+                    << texto.toStdString() << " / " << patron.toStdString();
+            }
+            hallados += filas[0].value(0).toInt();
         }
     EXPECT_GE(hallados, textos.size()); // each text's own fold at least
 }

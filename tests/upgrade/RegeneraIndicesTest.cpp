@@ -150,7 +150,12 @@ TEST_P(RegeneraIndicesTest, WindowMarksMaintenanceAndRefusesWhileAnotherWorkstat
         EXPECT_EQ(mensajes[0].text, QStringLiteral("¿Regenerar índices de ficheros?"));
         EXPECT_EQ(mensajes[1].text, QStringLiteral("Proceso completado."));
         EXPECT_EQ(f.LabelNumInd->text(), QStringLiteral("95/95"));
-        EXPECT_EQ(f.LabelInd->text(), QStringLiteral("ARCHIVEX / Clasificación"));
+        // Last, the word searches' indexes: on PostgreSQL the tables' rebuild dropped them, and
+        // they are made again with their progress.
+        EXPECT_EQ(f.LabelInd->text(), loc.dialect == db::Dialect::PostgreSQL
+                                          ? QStringLiteral("Índice de búsqueda por palabras de "
+                                                           "Entidad")
+                                          : QStringLiteral("ARCHIVEX / Clasificación"));
         EXPECT_EQ(flag("Iniciar"), QStringLiteral("1"));
     }
     EXPECT_EQ(flag("Actual"), QStringLiteral("0"));

@@ -3431,10 +3431,13 @@ void Database::alterColumn(const QString &table, const ColumnDef &column)
     if (!found)
         throw Error(
             QStringLiteral("No existe el campo %1 en la tabla %2.").arg(column.name, table));
+    // Its indexes and triggers go with the old table: made again on the new one, in this
+    // transaction (a trigger that keeps another table in step misses no row).
     QStringList indexSql;
     {
-        QSqlQuery q = d->conn().run(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = "
-                                                   "'index' AND tbl_name = :t AND sql IS NOT NULL")
+        QSqlQuery q = d->conn().run(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
+                                                   "IN ('index', 'trigger') AND tbl_name = :t AND "
+                                                   "sql IS NOT NULL ORDER BY type")
                                         .arg(own),
                                     {{QStringLiteral(":t"), realName}});
         while (q.next())
