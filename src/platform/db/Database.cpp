@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -1136,12 +1137,7 @@ bool Connection::reconnectedFor(const QSqlError &e, const QString &sql)
     if (!lost)
         lostText = text;
     lost = true;
-    retrying = true;
-    struct Again
-    {
-        bool &flag;
-        ~Again() { flag = false; }
-    } again{retrying};
+    const QScopedValueRollback<bool> again(retrying, true);
     try {
         reachable();
     } catch (const ConnectionLost &) {
@@ -1223,12 +1219,7 @@ void Connection::checkIdle(const QString &sql)
     lostText = (heard + QLatin1Char(' ') + farewell).simplified();
     if (endsUnit(sql))
         throw ConnectionLost(lostText);
-    retrying = true;
-    struct Again
-    {
-        bool &flag;
-        ~Again() { flag = false; }
-    } again{retrying};
+    const QScopedValueRollback<bool> again(retrying, true);
     try {
         reachable();
     } catch (const ConnectionLost &) {
@@ -1432,12 +1423,7 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         }
         if (reconnectedFor(e, sql)) {
             // Once, on the new connection (target is the member, made again).
-            struct Again
-            {
-                bool &flag;
-                ~Again() { flag = false; }
-            } again{retrying};
-            retrying = true;
+            const QScopedValueRollback<bool> again(retrying, true);
             return runOn(target, false, sql, params, keep, keepPlain);
         }
         raise(e, sql);
