@@ -714,3 +714,41 @@ TEST_F(ArranqueTest, SinLaTablaDelIndiceUnClienteSeGuardaYSeHallaTrasArrancar)
     EXPECT_TRUE(segunda.porIndice);
     EXPECT_EQ(segunda.halladas, QList<int>({7, 8}));
 }
+
+// With another workstation connected the index is left for a start alone (its rows are not read
+// whole under the others' feet): the start says so in the log, a client is saved all the same
+// and the search reads without the index.
+TEST_F(ArranqueTest, ConOtroPuestoElIndiceDesfasadoEsperaAUnArranqueSolo)
+{
+    escribe(ini(), "Configuracion", "DebugLog", QStringLiteral("1"));
+    opciones.muestraAcceso = [](TFormAcceso &f) { return entra(f); };
+    db::Database otro(QStringLiteral("OTRO_PUESTO"));
+    otro.open(db::Location::sqlite(datos_()));
+    otro.exec(QStringLiteral("DROP TABLE Cliente_Pal"));
+    QString error;
+    QList<int> halladas;
+    bool porIndice = true;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (!FormInicio || !FormInicio->isVisible())
+            return;
+        reloj.stop();
+        error = guardaCliente(DApp->Base(), 5, QStringLiteral("Zurbarán Solo"));
+        halladas = clientesConPalabra(DApp->Base(), QStringLiteral("ZURBARAN"), &porIndice);
+        FormInicio->close();
+    });
+    reloj.start(10);
+    TArranque a(opciones);
+    EXPECT_EQ(a.Ejecuta(), 0);
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(porIndice);
+    EXPECT_EQ(halladas, QList<int>{5});
+    EXPECT_EQ(IndicesPalabrasDesfasados(otro), QStringList{QStringLiteral("Cliente")});
+    QFile log(datos_() + QStringLiteral("/log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("Índice de búsqueda por palabras desfasado (Cliente): "
+                                             "se rehará al arrancar sin otros puestos "
+                                             "conectados o al regenerar índices.")));
+}
