@@ -19,8 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -547,19 +547,19 @@ namespace {
 QList<int> clientesConPalabra(db::Database &base, const QString &palabra, bool *porIndice)
 {
     db::Params params;
-    const QString condicion =
-        CondicionPalabrasColumna(base.dialect(), QStringLiteral("mas.Cliente"), {palabra}, "n",
-                                 params);
-    const QString acota = AcotaPalabras(base, QStringLiteral("Cliente"),
-                                        {{QStringLiteral("mas.Cliente"), {palabra}}}, params,
-                                        QStringLiteral("indice"));
+    const QString condicion = CondicionPalabrasColumna(
+        base.dialect(), QStringLiteral("mas.Cliente"), {palabra}, "n", params);
+    const QString acota =
+        AcotaPalabras(base, QStringLiteral("Cliente"), {{QStringLiteral("mas.Cliente"), {palabra}}},
+                      params, QStringLiteral("indice"));
     *porIndice = !acota.isEmpty();
     QList<int> r;
     for (const auto &f :
-         base.select(QStringLiteral("SELECT mas.Codigo FROM Cliente mas WHERE ") +
-                         (acota.isEmpty() ? condicion : acota + QStringLiteral(" AND ") + condicion) +
-                         QStringLiteral(" ORDER BY mas.Codigo"),
-                     params)
+         base.select(
+                 QStringLiteral("SELECT mas.Codigo FROM Cliente mas WHERE ") +
+                     (acota.isEmpty() ? condicion : acota + QStringLiteral(" AND ") + condicion) +
+                     QStringLiteral(" ORDER BY mas.Codigo"),
+                 params)
              .rows)
         r << f[0].toInt();
     return r;
