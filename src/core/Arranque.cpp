@@ -1,12 +1,16 @@
 #include "Arranque.h"
 
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormAcceso.h"
 #include "core/FormInicio.h"
+#include "core/FormMedidor.h"
 #include "core/InstanciaUnica.h"
+#include "core/Log.h"
 #include "core/Permisos.h"
 #include "core/TrataExcepcion.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/ExclusiveHold.h"
 #include "platform/db/Table.h"
@@ -277,6 +281,56 @@ void TArranque::PreparaUsuario()
     CargaPermisos(UsuarioActual);
 }
 
+void TArranque::CompruebaIndicesPalabras()
+{
+    db::Database &base = DApp->Base();
+    const QStringList tablas = IndicesPalabrasDesfasados(base);
+    if (tablas.isEmpty())
+        return;
+    struct Medidor
+    {
+        ~Medidor()
+        {
+            if (FormMedidor)
+                FormMedidor->hide();
+        }
+    } medidor;
+    try {
+        // Alone: no other workstation waits on the tables while their rows are read whole.
+        db::ExclusiveHold solo(base);
+        db::Transaction t(base);
+        int hechas = 0;
+        CreaIndicesPalabras(base, [&](const QString &tabla) {
+            if (!FormMedidor)
+                return;
+            if (hechas++ == 0) {
+                FormMedidor->setWindowTitle(QStringLiteral("Índices de búsqueda"));
+                FormMedidor->PonMaximo(int(tablas.size()));
+                FormMedidor->Reinicia();
+            } else {
+                FormMedidor->Avanza();
+            }
+            FormMedidor->PonTexto(
+                QStringLiteral("Rehaciendo el índice de búsqueda por palabras de ") + tabla +
+                QLatin1Char('.'));
+            FormMedidor->show();
+        });
+        t.commit();
+        for (const QString &tabla : tablas)
+            AnotaLog(QStringLiteral("Índice de búsqueda por palabras de ") + tabla +
+                     QStringLiteral(" rehecho al arrancar."));
+    } catch (const db::DataInUse &) {
+        AnotaLog(QStringLiteral("Índice de búsqueda por palabras desfasado (") +
+                 tablas.join(QStringLiteral(", ")) +
+                 QStringLiteral("): se rehará al arrancar sin otros puestos conectados o al "
+                                "regenerar índices."));
+    } catch (const db::Error &e) {
+        // The searches read without it; the next start tries again.
+        AnotaLog(QStringLiteral("No se ha podido rehacer el índice de búsqueda por palabras (") +
+                 tablas.join(QStringLiteral(", ")) + QStringLiteral("): ") + e.message());
+    }
+}
+
 bool TArranque::Inicia()
 {
     if (!IniciaEntorno() || !CompruebaInstancia() || !CompruebaVersionDatos() || !ConectaDatos() ||
@@ -304,6 +358,7 @@ int TArranque::Ejecuta()
         {
             TFormInicio ventana;
             FormInicio = &ventana;
+            CompruebaIndicesPalabras();
             ventana.show();
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();

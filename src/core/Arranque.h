@@ -56,6 +56,11 @@ public:
     bool CompruebaOcupado();      // the busy flag of a maintenance process
     bool Acceso();                // the login
     void PreparaUsuario();        // own office and permissions of the user logged in
+    // Once the main window is made, before it is shown: the word indexes found missing or
+    // out of step are made again, with the shared progress window and a line in the log,
+    // when no other workstation is connected (else they wait for a start alone or the
+    // regeneration; the searches read without them meanwhile).
+    void CompruebaIndicesPalabras();
 
     // Every step up to the user's permissions; false when the start ended.
     bool Inicia();

@@ -1,5 +1,6 @@
 #include "core/Busqueda.h"
 
+#include "core/Log.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlHelpers.h"
@@ -806,4 +807,45 @@ QString CreaIndicesPalabras(db::Database &base,
         return creaIndicesTrigramas(base, avance);
     creaIndicesFts(base, avance);
     return {};
+}
+
+QStringList IndicesPalabrasDesfasados(db::Database &base)
+{
+    QStringList tablas;
+    if (base.dialect() != db::Dialect::SQLite)
+        return tablas;
+    for (const TablaPalabras &t : TablasPalabras())
+        if (existeTabla(base, t.tabla) && !ftsAlDia(base, t))
+            tablas << t.tabla;
+    return tablas;
+}
+
+bool QuitaDisparadoresSinIndice(db::Database &base, const QString &tabla)
+{
+    if (base.dialect() != db::Dialect::SQLite)
+        return false;
+    const QString esquema = base.schemaName();
+    const qsizetype punto = tabla.lastIndexOf(QLatin1Char('.'));
+    if (punto >= 0 && tabla.left(punto).compare(esquema, Qt::CaseInsensitive) != 0)
+        return false;
+    const QString nombre = tabla.mid(punto + 1);
+    const auto &tablas = TablasPalabras();
+    const auto t = std::find_if(tablas.begin(), tablas.end(), [&](const TablaPalabras &x) {
+        return indicePalabras(x).compare(nombre, Qt::CaseInsensitive) == 0;
+    });
+    if (t == tablas.end() || existeTabla(base, nombre))
+        return false;
+    // Without them the index is out of step with its table: the searches answer by their
+    // plain condition until it is made again.
+    const auto objetos = objetosFts(*t);
+    for (qsizetype i = 1; i < objetos.size(); ++i)
+        base.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(esquema, objetos[i].first));
+    AnotaLog(QStringLiteral("Falta la tabla del índice de búsqueda por palabras de ") + t->tabla +
+             QStringLiteral(": las búsquedas no lo usan hasta que se rehaga."));
+    return true;
+}
+
+void VigilaIndicesPalabras()
+{
+    db::Database::setMissingTableRepair(&QuitaDisparadoresSinIndice);
 }

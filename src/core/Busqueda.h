@@ -115,6 +115,21 @@ QString CreaIndicesPalabras(db::Database &base,
 // now; nothing on PostgreSQL, whose indexes are rebuilt with the table.
 void RehaceIndicePalabras(db::Database &base, const QString &tabla, const QString &campo);
 
+// On SQLite, the tables whose word index is missing or out of step with them (its table or a
+// trigger missing, made for other columns or another fold), to be made again by
+// CreaIndicesPalabras; none on PostgreSQL. Reads only the schema, never a table's rows.
+QStringList IndicesPalabrasDesfasados(db::Database &base);
+
+// On SQLite, when `tabla` (as SQLite names it in "no such table", with or without the schema)
+// is a word index table that is missing, drops the triggers of its table that fed it, in the
+// transaction in progress, and answers true: writing the table works again, and its index,
+// now out of step, is not read until CreaIndicesPalabras makes it again (at the next start).
+bool QuitaDisparadoresSinIndice(db::Database &base, const QString &tabla);
+
+// Makes every write on SQLite refused for a missing word index table mend it as
+// QuitaDisparadoresSinIndice does and run again: a save never fails for the index.
+void VigilaIndicesPalabras();
+
 // "The column starts with the text", folded on both sides, as a range by code point: the form
 // an index on the column's fold serves in both dialects (SQLite's LIKE uses no index on an
 // expression). The values are bound as nombre_d and nombre_h.

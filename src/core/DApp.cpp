@@ -1,5 +1,6 @@
 #include "DApp.h"
 
+#include "Busqueda.h"
 #include "Configuracion.h"
 #include "DocumentoRegCom.h"
 #include "EjercicioCierre.h"
@@ -58,6 +59,8 @@ bool TDApp::Conecta()
 
 bool TDApp::ConectaA(const db::Location &datos, const db::Location &privado)
 {
+    // A save never fails for a word index whose table is missing.
+    VigilaIndicesPalabras();
     m_base->open(datos);
     m_temp->open(privado);
     // The workstation's scratch tables are declared in the catalog like any other.

@@ -1,8 +1,10 @@
 #include "core/Arranque.h"
+#include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormAcceso.h"
 #include "core/FormInicio.h"
+#include "core/FormMedidor.h"
 #include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
 #include "core/Version.h"
@@ -14,10 +16,13 @@
 #include "platform/ui/Dialogs.h"
 #include "upgrade/FormDlgActualiza.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +33,7 @@
 #include <QThread>
 #include <QTimer>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -532,4 +538,217 @@ TEST_F(ArranqueTest, ElBloqueoLlevaElNombreDelUsuarioQueEntro)
     EXPECT_EQ(a.Ejecuta(), 0);
     EXPECT_TRUE(visto);
     EXPECT_EQ(titular, QStringLiteral("Supervisor"));
+}
+
+namespace {
+
+// The clients whose name holds the word, as the client list finds them: through the word index
+// when it serves (`porIndice` tells), by the plain condition otherwise.
+QList<int> clientesConPalabra(db::Database &base, const QString &palabra, bool *porIndice)
+{
+    db::Params params;
+    const QString condicion = CondicionPalabrasColumna(
+        base.dialect(), QStringLiteral("mas.Cliente"), {palabra}, "n", params);
+    const QString acota =
+        AcotaPalabras(base, QStringLiteral("Cliente"), {{QStringLiteral("mas.Cliente"), {palabra}}},
+                      params, QStringLiteral("indice"));
+    *porIndice = !acota.isEmpty();
+    QList<int> r;
+    for (const auto &f :
+         base.select(
+                 QStringLiteral("SELECT mas.Codigo FROM Cliente mas WHERE ") +
+                     (acota.isEmpty() ? condicion : acota + QStringLiteral(" AND ") + condicion) +
+                     QStringLiteral(" ORDER BY mas.Codigo"),
+                 params)
+             .rows)
+        r << f[0].toInt();
+    return r;
+}
+
+// A client saved (or, given `cambia`, renamed) through its dataset, as its window saves it:
+// the error's text when the save fails.
+QString guardaCliente(db::Database &base, int codigo, const QString &nombre, bool cambia = false)
+{
+    try {
+        db::Table t(&base, QStringLiteral("Cliente"));
+        t.Open();
+        if (cambia) {
+            if (!t.Locate(QStringLiteral("Codigo"), codigo))
+                return QStringLiteral("no está el cliente");
+            t.Edit();
+        } else {
+            t.Append();
+            t.FieldByName(QStringLiteral("Codigo")).SetValue(codigo);
+        }
+        t.FieldByName(QStringLiteral("Cliente")).SetValue(nombre);
+        t.Post();
+    } catch (const db::Error &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// The texts the shared progress window showed.
+class MiraMedidor : public QObject
+{
+public:
+    QStringList textos;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("FormMedidor"))
+            if (auto *m = qobject_cast<TFormMedidor *>(o))
+                textos << m->windowTitle() + QStringLiteral(": ") + m->LabelMensaje->text();
+        return false;
+    }
+};
+
+} // namespace
+
+// A word index found missing or out of step is made again at the start, before the main window
+// is shown, with its progress and a line in the log; a client saved afterwards is found
+// through it.
+TEST_F(ArranqueTest, UnIndiceDePalabrasDesfasadoSeRehaceAlArrancar)
+{
+    escribe(ini(), "Configuracion", "DebugLog", QStringLiteral("1"));
+    opciones.muestraAcceso = [](TFormAcceso &f) { return entra(f); };
+    struct Caso
+    {
+        const char *como, *sql;
+    };
+    const Caso casos[] = {{"sin su tabla", "DROP TABLE Cliente_Pal"},
+                          {"sin un disparador", "DROP TRIGGER Cliente_Pal_u"},
+                          {"sin tabla ni disparadores",
+                           "DROP TABLE Cliente_Pal; DROP TRIGGER Cliente_Pal_i; DROP TRIGGER "
+                           "Cliente_Pal_u; DROP TRIGGER Cliente_Pal_d"}};
+    int codigo = 100;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.como);
+        {
+            db::Database base(QStringLiteral("ANTES"));
+            base.open(db::Location::sqlite(datos_()));
+            for (const QString &sql : QString::fromLatin1(c.sql).split(QStringLiteral("; ")))
+                base.exec(sql);
+        }
+        QFile::remove(datos_() + QStringLiteral("/log.txt"));
+        MiraMedidor medidor;
+        qApp->installEventFilter(&medidor);
+        ++codigo;
+        QString error;
+        QList<int> halladas;
+        bool porIndice = false;
+        QTimer reloj;
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            if (!FormInicio || !FormInicio->isVisible())
+                return;
+            reloj.stop();
+            error = guardaCliente(DApp->Base(), codigo, QStringLiteral("Zurbarán Nuevo"));
+            halladas = clientesConPalabra(DApp->Base(), QStringLiteral("ZURBARAN"), &porIndice);
+            FormInicio->close();
+        });
+        reloj.start(10);
+        TArranque a(opciones);
+        EXPECT_EQ(a.Ejecuta(), 0);
+        qApp->removeEventFilter(&medidor);
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(porIndice);
+        EXPECT_TRUE(halladas.contains(codigo));
+        // The window showed the creation of the year's books too at the first start.
+        EXPECT_EQ(medidor.textos.filter(QStringLiteral("Índices de búsqueda")),
+                  QStringList{QStringLiteral(
+                      "Índices de búsqueda: Rehaciendo el índice de búsqueda por palabras de "
+                      "Cliente.")});
+        QFile log(datos_() + QStringLiteral("/log.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QStringLiteral("Índice de búsqueda por palabras de Cliente "
+                                                 "rehecho al arrancar.")));
+        mensajes.clear();
+    }
+}
+
+// With the word index's table dropped while the program runs, its triggers left, a client is
+// saved and renamed all the same, the search answers by its plain condition, and the next start
+// finds both through the index made again.
+TEST_F(ArranqueTest, SinLaTablaDelIndiceUnClienteSeGuardaYSeHallaTrasArrancar)
+{
+    opciones.muestraAcceso = [](TFormAcceso &f) { return entra(f); };
+    struct Sesion
+    {
+        QStringList errores;
+        QList<int> halladas;
+        bool porIndice = true;
+    };
+    auto arranca = [&](const std::function<void(Sesion &)> &trabajo) {
+        Sesion s;
+        QTimer reloj;
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            if (!FormInicio || !FormInicio->isVisible())
+                return;
+            reloj.stop();
+            trabajo(s);
+            FormInicio->close();
+        });
+        reloj.start(10);
+        TArranque a(opciones);
+        EXPECT_EQ(a.Ejecuta(), 0);
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
+        return s;
+    };
+    const Sesion primera = arranca([](Sesion &s) {
+        db::Database &base = DApp->Base();
+        s.errores << guardaCliente(base, 7, QStringLiteral("Antes Zurbarán"));
+        base.exec(QStringLiteral("DROP TABLE Cliente_Pal"));
+        s.errores << guardaCliente(base, 8, QStringLiteral("Zurbarán Después"))
+                  << guardaCliente(base, 7, QStringLiteral("Cambiado Zurbarán"), true);
+        s.halladas = clientesConPalabra(base, QStringLiteral("ZURBARAN"), &s.porIndice);
+    });
+    EXPECT_EQ(primera.errores.join(QLatin1Char('|')).toStdString(), "||");
+    EXPECT_FALSE(primera.porIndice);
+    EXPECT_EQ(primera.halladas, QList<int>({7, 8}));
+    const Sesion segunda = arranca([](Sesion &s) {
+        s.halladas = clientesConPalabra(DApp->Base(), QStringLiteral("ZURBARAN"), &s.porIndice);
+        bool antes = false;
+        EXPECT_EQ(clientesConPalabra(DApp->Base(), QStringLiteral("ANTES"), &antes), QList<int>());
+    });
+    EXPECT_TRUE(segunda.porIndice);
+    EXPECT_EQ(segunda.halladas, QList<int>({7, 8}));
+}
+
+// With another workstation connected the index is left for a start alone (its rows are not read
+// whole under the others' feet): the start says so in the log, a client is saved all the same
+// and the search reads without the index.
+TEST_F(ArranqueTest, ConOtroPuestoElIndiceDesfasadoEsperaAUnArranqueSolo)
+{
+    escribe(ini(), "Configuracion", "DebugLog", QStringLiteral("1"));
+    opciones.muestraAcceso = [](TFormAcceso &f) { return entra(f); };
+    db::Database otro(QStringLiteral("OTRO_PUESTO"));
+    otro.open(db::Location::sqlite(datos_()));
+    otro.exec(QStringLiteral("DROP TABLE Cliente_Pal"));
+    QString error;
+    QList<int> halladas;
+    bool porIndice = true;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (!FormInicio || !FormInicio->isVisible())
+            return;
+        reloj.stop();
+        error = guardaCliente(DApp->Base(), 5, QStringLiteral("Zurbarán Solo"));
+        halladas = clientesConPalabra(DApp->Base(), QStringLiteral("ZURBARAN"), &porIndice);
+        FormInicio->close();
+    });
+    reloj.start(10);
+    TArranque a(opciones);
+    EXPECT_EQ(a.Ejecuta(), 0);
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(porIndice);
+    EXPECT_EQ(halladas, QList<int>{5});
+    EXPECT_EQ(IndicesPalabrasDesfasados(otro), QStringList{QStringLiteral("Cliente")});
+    QFile log(datos_() + QStringLiteral("/log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("Índice de búsqueda por palabras desfasado (Cliente): "
+                                             "se rehará al arrancar sin otros puestos "
+                                             "conectados o al regenerar índices.")));
 }

@@ -2364,7 +2364,38 @@ int Database::execUnguarded(const QString &sql, const Params &params)
     return execStatement(sql, params, false);
 }
 
+namespace {
+
+std::function<bool(Database &, const QString &)> &missingTableRepair()
+{
+    static std::function<bool(Database &, const QString &)> repair;
+    return repair;
+}
+
+} // namespace
+
+void Database::setMissingTableRepair(std::function<bool(Database &, const QString &)> f)
+{
+    missingTableRepair() = std::move(f);
+}
+
 int Database::execStatement(const QString &sql, const Params &params, bool guard)
+{
+    if (dialect() != Dialect::SQLite || !missingTableRepair())
+        return execOnce(sql, params, guard);
+    try {
+        return execOnce(sql, params, guard);
+    } catch (const SqlError &e) {
+        // SQLite refuses the statement before it writes anything: the transaction goes on.
+        static const QRegularExpression missing(QStringLiteral("\\bno such table: ([\\w.]+)"));
+        const QRegularExpressionMatch m = missing.match(e.message());
+        if (!m.hasMatch() || !missingTableRepair()(*this, m.captured(1)))
+            throw;
+    }
+    return execOnce(sql, params, guard);
+}
+
+int Database::execOnce(const QString &sql, const Params &params, bool guard)
 {
     static const QRegularExpression insertRe(
         QStringLiteral("^\\s*INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO\\s+([A-Za-z_][A-Za-z0-9_.]*)"),

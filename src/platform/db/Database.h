@@ -170,6 +170,12 @@ public:
     // Called with each statement this database runs, before it runs (to read a statement's
     // plan, or log what a window does); empty: none.
     void setTrace(std::function<void(const QString &sql, const Params &params)> f);
+    // SQLite: what mends the schema when a write is refused because a table it reaches is
+    // missing ("no such table", one a trigger of the written table feeds, dropped by hand).
+    // Told the table as SQLite names it (with its schema or without); true when it mended
+    // the schema, in the transaction in progress: the write then runs once more. One for the
+    // whole program; empty: none.
+    static void setMissingTableRepair(std::function<bool(Database &db, const QString &table)> f);
 
     // Transactions nest: only the outermost begin/commit reach the database; a rollback
     // at any depth rolls the whole transaction back. A transaction belongs to the
@@ -237,6 +243,7 @@ public:
 
 private:
     int execStatement(const QString &sql, const Params &params, bool guard);
+    int execOnce(const QString &sql, const Params &params, bool guard);
     QVector<ColumnInfo> describe(const QString &sql, const QSqlQuery &query) const;
     struct Impl;
     QString m_name;
