@@ -304,6 +304,9 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
                                     "segundos y se ha detenido.");
         EXPECT_EQ(lo.ejecuciones(), 1);
         EXPECT_FALSE(lo.algunoVivo());
+        // The short limit was for the conversion that hangs: a busy machine may take longer
+        // than that over the ones that end.
+        w.LimiteImpresionMs = 60000;
     }
     // From here on the print service is a real one: each record's document must reach the
     // queue as a job it accepted.
