@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -464,9 +465,16 @@ QString frase(const QString &texto)
 
 } // namespace
 
-QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
+namespace {
+
+// Whether a text of a term is too common to narrow its rows, over the term's columns of the
+// table (all of them when campos is empty).
+using TextoComun =
+    std::function<bool(const TablaPalabras &t, const QStringList &campos, const QString &texto)>;
+
+QString acotaPalabras(db::Dialect d, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
-                      const QString &nombre)
+                      const QString &nombre, const TextoComun &comun)
 {
     if (d != db::Dialect::SQLite || busquedas.isEmpty())
         return {};
@@ -528,6 +536,20 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
         for (Termino &t : p.terminos)
             if (t.campos.size() > 1)
                 t.campos = p.tabla->campos;
+        // A text found in most rows ("CALLE" beside a number) narrows nothing, and reading it
+        // costs the index the positions of every row it is in (its trigrams, each in every row,
+        // are a phrase): the term looks for its rarer texts only, and the statement's own
+        // condition checks the rest on the rows they give. A term whose every text is common
+        // is kept whole (together they may still be rare).
+        if (comun)
+            for (Termino &t : p.terminos) {
+                QStringList raros;
+                for (const QString &x : t.textos)
+                    if (!comun(*p.tabla, t.campos.size() == 1 ? t.campos : QStringList(), x))
+                        raros << x;
+                if (!raros.isEmpty())
+                    t.textos = raros;
+            }
         // A term whose texts hold another's, over columns the other covers, finds no row the
         // other does not (the whole text typed at a number's start, beside its words in the
         // same columns): the other alone serves both.
@@ -566,12 +588,50 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                : QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+} // namespace
+
+QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
+                      const QList<PalabrasEnColumna> &busquedas, db::Params &params,
+                      const QString &nombre)
+{
+    return acotaPalabras(d, tablaMas, busquedas, params, nombre, {});
+}
+
 QString AcotaPalabras(db::Database &base, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre, int limite)
 {
     const qsizetype antes = params.size();
-    const QString acota = AcotaPalabras(base.dialect(), tablaMas, busquedas, params, nombre);
+    // Each text's rows counted up to the limit, once a search (a few milliseconds even for a
+    // text in every row: the count stops at the limit).
+    QHash<QString, bool> comunes;
+    QHash<const TablaPalabras *, bool> alDia;
+    const QString acota = acotaPalabras(
+        base.dialect(), tablaMas, busquedas, params, nombre,
+        [&](const TablaPalabras &t, const QStringList &campos, const QString &texto) {
+            const QString fts = indicePalabras(t);
+            const QString termino =
+                (campos.isEmpty() ? QString()
+                                  : QLatin1Char('{') + campos.join(QLatin1Char(' ')) +
+                                        QStringLiteral("} : ")) +
+                frase(texto);
+            const QString clave = fts + QLatin1Char(' ') + termino;
+            if (const auto it = comunes.constFind(clave); it != comunes.constEnd())
+                return *it;
+            bool es = false;
+            if (!alDia.contains(&t))
+                alDia.insert(&t, ftsAlDia(base, t));
+            if (alDia.value(&t))
+                es = base.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM ") + fts +
+                                     QStringLiteral(" WHERE ") + fts +
+                                     QStringLiteral(" MATCH :t LIMIT ") +
+                                     QString::number(limite + 1) +
+                                     QStringLiteral(") tramonta_n"),
+                                 {{QStringLiteral("t"), termino}})
+                         .toLongLong() > limite;
+            comunes.insert(clave, es);
+            return es;
+        });
     static const QRegularExpression indice(
         QStringLiteral("SELECT rowid FROM (\\w+) WHERE \\1 MATCH :(\\w+)"));
     for (auto it = indice.globalMatch(acota); it.hasNext();) {
@@ -579,7 +639,9 @@ QString AcotaPalabras(db::Database &base, const QString &tablaMas,
         // An index missing or out of step with its table answers by the plain condition (it
         // is made again at the next start or regeneration).
         const TablaPalabras *t = tablaPalabras(m.captured(1).chopped(kSufijoIndice.size()));
-        if (!t || !ftsAlDia(base, *t)) {
+        if (t && !alDia.contains(t))
+            alDia.insert(t, ftsAlDia(base, *t));
+        if (!t || !alDia.value(t)) {
             params.resize(antes);
             return {};
         }

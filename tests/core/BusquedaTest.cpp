@@ -294,6 +294,53 @@ TEST_P(BusquedaTest, PalabrasDemasiadoComunesNoSeAcotan)
     }
 }
 
+// A word the index finds in more rows than the limit, beside a rarer one, is left to the plain
+// condition: the index looks for the rarer words only (reading a word in every row took it
+// hundreds of milliseconds at a million rows), and the rows found are the condition's. When
+// every word is that common, they are looked for together, as before.
+TEST_P(BusquedaTest, LaPalabraComunLaCompruebaLaCondicion)
+{
+    if (dialect() != db::Dialect::SQLite)
+        GTEST_SKIP() << "the index narrows a search on SQLite only";
+    struct Caso
+    {
+        const char *nombre;
+        QStringList palabras;
+        QStringList buscadas; // the words the index's query holds
+        QList<int> esperados;
+    };
+    // "García" and "López" are in three names each (1, 2, 9), "José" in three (1, 2, 5), "Ana"
+    // in one (9).
+    const Caso casos[] = {
+        {"una común y una rara", {"GARCIA", "ANA"}, {"ANA"}, {9}},
+        {"dos comunes y una rara", {"LOPEZ", "GARCIA", "ANA"}, {"ANA"}, {9}},
+        {"todas comunes", {"GARCIA", "JOSE"}, {"GARCIA", "JOSE"}, {1, 2}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db::Params params;
+        const QString condicion = CondicionPalabrasColumna(
+            dialect(), QStringLiteral("mas.Cliente"), c.palabras, "n", params);
+        db::Params p = params;
+        const QString acota = AcotaPalabras(db(), QStringLiteral("Cliente"),
+                                            {{QStringLiteral("mas.Cliente"), c.palabras}}, p,
+                                            QStringLiteral("indice"), 2);
+        // Together, even the common ones are in two rows at most: within the limit.
+        ASSERT_FALSE(acota.isEmpty());
+        ASSERT_EQ(p.size(), params.size() + 1);
+        const QString termino = p.last().second.toString();
+        for (const QString &w : c.palabras)
+            EXPECT_EQ(termino.contains(QLatin1Char('"') + w + QLatin1Char('"')),
+                      c.buscadas.contains(w))
+                << qPrintable(termino);
+        EXPECT_EQ(codigos(QStringLiteral("Cliente"), QStringLiteral("Codigo"),
+                          acota + QStringLiteral(" AND (") + condicion + QLatin1Char(')'), p),
+                  c.esperados);
+        EXPECT_EQ(codigos(QStringLiteral("Cliente"), QStringLiteral("Codigo"), condicion, params),
+                  c.esperados);
+    }
+}
+
 // A list's statement ordered by name and paged by key: its rows read through the keys of the
 // word search's rows (on PostgreSQL, when they are at most the limit) are those the condition
 // finds, in the same order, whichever way the page is read.
