@@ -98,12 +98,44 @@ QString CandidatosPalabras(db::Database &base, const QString &consulta, const QS
         return donde;
     // One more than the limit tells that there are more. Limited, the planner reads the index
     // and joins each row found by its key rather than reading every row of the list's table.
-    const auto halladas =
-        base.select(QStringLiteral("SELECT tramonta_k.") + clave.section(QLatin1Char('.'), -1) +
-                        QStringLiteral(" FROM (") + filas + QStringLiteral(" LIMIT ") +
-                        QString::number(limite + 1) + QStringLiteral(") tramonta_k"),
-                    params)
-            .rows;
+    const QString sql = QStringLiteral("SELECT tramonta_k.") +
+                        clave.section(QLatin1Char('.'), -1) + QStringLiteral(" FROM (") + filas +
+                        QStringLiteral(" LIMIT ") + QString::number(limite + 1) +
+                        QStringLiteral(") tramonta_k");
+    // Read in the session alone, without the JIT compiler: the fold's cost (which makes the
+    // planner prefer the index) puts this statement of a few milliseconds past the server's
+    // thresholds for both. Parallel workers are new processes, each loading the compiler and
+    // compiling the fold again before reading a row (300-400 ms of the 400 ms 'andalucia 299'
+    // took at a million clients), and the compiler alone took 20-40 ms of each search. The
+    // session's settings are put back after, whatever happens (a server without the compiler
+    // has no setting for it, which CASE leaves alone).
+    const db::ResultSet antes = base.select(QStringLiteral(
+        "SELECT current_setting('jit', true), current_setting('max_parallel_workers_per_gather'), "
+        "set_config('max_parallel_workers_per_gather', '0', false), CASE WHEN "
+        "current_setting('jit', true) IS NOT NULL THEN set_config('jit', 'off', false) END"));
+    const QVariant jit = antes.rows.isEmpty() ? QVariant() : antes.rows.first().value(0);
+    const QString paralelos =
+        antes.rows.isEmpty() ? QStringLiteral("2") : antes.rows.first().value(1).toString();
+    auto restablece = [&] {
+        base.select(QStringLiteral("SELECT set_config('max_parallel_workers_per_gather', :p, "
+                                   "false), CASE WHEN CAST(:j AS text) IS NOT NULL THEN "
+                                   "set_config('jit', :j, false) END"),
+                    {{QStringLiteral("p"), paralelos},
+                     {QStringLiteral("j"), jit.isNull() ? QVariant() : QVariant(jit.toString())}});
+    };
+    decltype(db::ResultSet::rows) halladas;
+    try {
+        halladas = base.select(sql, params).rows;
+    } catch (...) {
+        // In a transaction the server takes nothing more until it is rolled back, which undoes
+        // the settings with it.
+        try {
+            restablece();
+        } catch (const db::Error &) {
+        }
+        throw;
+    }
+    restablece();
     if (halladas.size() > limite)
         return donde;
     QStringList claves;

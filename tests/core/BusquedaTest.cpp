@@ -364,11 +364,25 @@ TEST_P(BusquedaTest, LaListaPorClavesEncuentraLoQueLaCondicion)
         {"varias columnas, más que el límite", {"A"}, "A", 5, false},
     };
     const db::Dialect d = dialect();
+    // The keys are read with settings of their own (no parallel workers, no JIT compiler): the
+    // session's are as they were after each search.
+    const bool pg = d == db::Dialect::PostgreSQL;
+    if (pg)
+        db().select(QStringLiteral("SELECT set_config('max_parallel_workers_per_gather', '3', "
+                                   "false), set_config('jit', 'on', false)"));
+    auto ajustes = [&] {
+        return pg ? textos(db().select(QStringLiteral(
+                        "SELECT current_setting('max_parallel_workers_per_gather'), "
+                        "current_setting('jit')")))
+                  : QStringList();
+    };
+    const QStringList ajustesAntes = ajustes();
     for (const CasoLista &c : casos) {
         SCOPED_TRACE(c.nombre);
         const Lista l = leeLista(c.palabras, QString::fromUtf8(c.entero), c.limite);
         EXPECT_EQ(l.porClaves, d == db::Dialect::PostgreSQL && c.porClaves);
         EXPECT_EQ(l.leidas, l.condicion);
+        EXPECT_EQ(ajustes(), ajustesAntes);
     }
     const QString consulta = QStringLiteral("SELECT mas.Codigo FROM Cliente mas");
     // Another condition is left as it is.
