@@ -146,8 +146,11 @@ QString CandidatosPalabras(db::Database &base, const QString &consulta, const QS
             return donde;
         claves << QString::number(k);
     }
-    return QStringLiteral("WHERE ") + clave + QStringLiteral(" = ANY(CAST('{") +
-           claves.join(QLatin1Char(',')) + QStringLiteral("}' AS bigint[]))");
+    // As a set to join, not "= ANY": read through an array of a few thousand keys, the policies
+    // were costed as a parallel scan, whose workers took 100-300 ms to start beside the 40-60 ms
+    // of the page itself.
+    return QStringLiteral("WHERE ") + clave + QStringLiteral(" IN (SELECT unnest(CAST('{") +
+           claves.join(QLatin1Char(',')) + QStringLiteral("}' AS bigint[])))");
 }
 
 namespace {
@@ -223,16 +226,27 @@ void creaFuncionPalabras(db::Database &base)
         "f.proname = 'palabrasbusqueda' AND n.nspname = :s");
     const QString cuerpo = cuerpoFuncionPalabras();
     const QVariant antes = base.scalar(hecha, p);
-    if (antes.toString() == cuerpo)
+    if (antes.toString() == cuerpo) {
+        // Made as parallel safe by an earlier version: only that changes.
+        const QString paralela = QStringLiteral(
+            "SELECT f.proparallel FROM pg_proc f JOIN pg_namespace n ON n.oid = "
+            "f.pronamespace WHERE f.proname = 'palabrasbusqueda' AND n.nspname = :s");
+        if (base.scalar(paralela, p).toString() != QLatin1String("u"))
+            intenta(base, QStringLiteral("ALTER FUNCTION ") + esquema +
+                              QStringLiteral(".palabrasbusqueda(text) PARALLEL UNSAFE"));
         return;
+    }
     // Made by an older version, which folded by the server's collation: its trigram indexes go
     // with it and are made again on the new fold.
     if (!antes.isNull())
         base.exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + esquema +
                   QStringLiteral(".palabrasbusqueda(text) CASCADE"));
+    // Never run by parallel workers: each is a new process that compiles the fold (its table
+    // of every letter) before its first row, 300-400 ms, where a search's page takes 10-60 ms
+    // in the session alone.
     const QString sql = QStringLiteral("CREATE FUNCTION ") + esquema +
                         QStringLiteral(".palabrasbusqueda(text) RETURNS text LANGUAGE plpgsql "
-                                       "IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $f$") +
+                                       "IMMUTABLE STRICT PARALLEL UNSAFE COST 1000 AS $f$") +
                         cuerpo + QStringLiteral("$f$");
     // Another program may have made it at the same moment.
     if (!intenta(base, sql) && base.scalar(hecha, p).toString() != cuerpo)

@@ -37,8 +37,8 @@ constexpr int kCandidatosPalabras = 4000;
 // On PostgreSQL, for a list's statement `consulta` read in an order and paged by its key `clave`
 // (an alias's integer column), and the WHERE clause `donde` of a word search (a condition on
 // ColumnaPalabras) with its values: the keys of the rows it finds, read through the trigram
-// index, as "WHERE clave = ANY(...)" for the statement to order and page, when they are at
-// most `limite`. The planner guesses a word's rows spread evenly over the list's order and
+// index, as "WHERE clave IN (SELECT unnest(...))" for the statement to order and page, when
+// they are at most `limite`. The planner guesses a word's rows spread evenly over the list's order and
 // walks that order until a page is full, which reads most of the table when a few thousand
 // rows match and lie late in it. A search the planner guesses at more than five times the
 // limit is not read first, and one that finds more than the limit keeps the walk (a common

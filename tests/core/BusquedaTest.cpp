@@ -715,6 +715,29 @@ TEST_P(BusquedaTest, UnPliegueAntiguoSeRehaceConSusIndices)
     EXPECT_EQ(rehechas, QStringList());
 }
 
+// On PostgreSQL the fold is never run by parallel workers (each compiled it again before its
+// first row, some 300 ms a search at a million rows): one an earlier version made parallel
+// safe is changed in place, its trigram indexes kept.
+TEST_P(BusquedaTest, ElPliegueNoSeReparteEntreProcesos)
+{
+    if (dialect() != db::Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite's fold is made by the program on every connection";
+    const QString esquema = db().schemaName();
+    const QString paralela = QStringLiteral(
+        "SELECT f.proparallel FROM pg_proc f JOIN pg_namespace n ON n.oid = f.pronamespace "
+        "WHERE f.proname = 'palabrasbusqueda' AND n.nspname = :s");
+    const db::Params p{{QStringLiteral("s"), esquema.toLower()}};
+    EXPECT_EQ(db().scalar(paralela, p).toString(), QStringLiteral("u"));
+    db().exec(QStringLiteral("ALTER FUNCTION %1.palabrasbusqueda(text) PARALLEL SAFE").arg(esquema));
+    QStringList rehechas;
+    EXPECT_EQ(CreaIndicesPalabras(db(), [&](const QString &t) { rehechas << t; }), QString());
+    EXPECT_EQ(db().scalar(paralela, p).toString(), QStringLiteral("u"));
+    EXPECT_EQ(rehechas, QStringList());
+    const Encontradas e = buscaClientes({QStringLiteral("GARCIA")}, QStringLiteral("GARCIA"));
+    EXPECT_EQ(e.conIndice, QList<int>({1, 2, 9}));
+    EXPECT_TRUE(e.usaIndice);
+}
+
 TEST_P(BusquedaTest, SinLaExtensionLoDiceYBuscaSinIndice)
 {
     if (dialect() != db::Dialect::PostgreSQL)
