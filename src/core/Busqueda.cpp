@@ -582,20 +582,6 @@ QString acotaPalabras(db::Dialect d, const QString &tablaMas,
         for (Termino &t : p.terminos)
             if (t.campos.size() > 1)
                 t.campos = p.tabla->campos;
-        // A text found in most rows ("CALLE" beside a number) narrows nothing, and reading it
-        // costs the index the positions of every row it is in (its trigrams, each in every row,
-        // are a phrase): the term looks for its rarer texts only, and the statement's own
-        // condition checks the rest on the rows they give. A term whose every text is common
-        // is kept whole (together they may still be rare).
-        if (comun)
-            for (Termino &t : p.terminos) {
-                QStringList raros;
-                for (const QString &x : t.textos)
-                    if (!comun(*p.tabla, t.campos.size() == 1 ? t.campos : QStringList(), x))
-                        raros << x;
-                if (!raros.isEmpty())
-                    t.textos = raros;
-            }
         // A term whose texts hold another's, over columns the other covers, finds no row the
         // other does not (the whole text typed at a number's start, beside its words in the
         // same columns): the other alone serves both.
@@ -612,8 +598,26 @@ QString acotaPalabras(db::Dialect d, const QString &tablaMas,
                            (!cubre(p.terminos[j], p.terminos[k]) || k < j);
             if (cubierto)
                 continue;
+            // A text found in most rows ("CALLE" beside a number) narrows nothing, and reading
+            // it costs the index the positions of every row it is in (its trigrams, each in
+            // every row, are a phrase): the term looks for its rarer texts only, and the
+            // statement's own condition checks the rest on the rows they give. A term whose
+            // every text is common is kept whole (together they may still be rare), so a term
+            // of one text is not counted; nor is a term another covers, which is not read.
+            QStringList textos = p.terminos[j].textos;
+            if (comun && textos.size() > 1) {
+                QStringList raros;
+                for (const QString &x : textos)
+                    if (!comun(*p.tabla,
+                               p.terminos[j].campos.size() == 1 ? p.terminos[j].campos
+                                                                : QStringList(),
+                               x))
+                        raros << x;
+                if (!raros.isEmpty())
+                    textos = raros;
+            }
             QStringList frases;
-            for (const QString &t : p.terminos[j].textos)
+            for (const QString &t : textos)
                 frases << frase(t);
             const QString todas = frases.join(QStringLiteral(" AND "));
             terminos
