@@ -91,12 +91,14 @@ struct PalabrasEnColumna
 QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre);
-// The same, for a search run on base: words so common that the index finds more than
-// `limite` rows are not narrowed (empty, their parameters taken back out of params), nor are
-// the rows of a table whose index is missing or out of step with it (made again by
-// CreaIndicesPalabras, at the next regeneration). Walking
-// the list's order finds their page at once, where checking each row the index gives took
-// seconds at a million rows.
+// The same, for a search run on base: of a term of several words, those the index finds in
+// more than `limite` rows each are left to the search's own condition and the index looks for
+// the rarer ones (a word in every row cost it the positions of every row); words so common
+// that the index finds more than `limite` rows for them all are not narrowed (empty, their
+// parameters taken back out of params), nor are the rows of a table whose index is missing or
+// out of step with it (made again by CreaIndicesPalabras, at the next regeneration). Walking the
+// list's order finds their page at once, where checking each row the index gives took seconds
+// at a million rows.
 QString AcotaPalabras(db::Database &base, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre, int limite = 20000);
