@@ -199,6 +199,11 @@ inline void enCadaBase(const QString &dir, const EjecutaBase &ejecuta)
     db::Location loc = db::Location::postgres(pg, esquema);
     loc.shared = false;
     limpia.open(loc);
+    // With TRAMONTA_BENCH_CONSERVA set the data is left for a look by hand (its schema printed).
+    if (!qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_CONSERVA")) {
+        std::printf("PostgreSQL data kept in schema %s\n", qPrintable(esquema));
+        return;
+    }
     limpia.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(esquema));
 }
 

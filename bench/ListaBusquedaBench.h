@@ -323,6 +323,10 @@ inline int mainLista(int argc, char **argv, int porDefecto, const EjecutaLista &
     ui::setAnswerHook([](const ui::MessageRequest &) { return int(ui::Ok); });
     const int n = filas(porDefecto);
     QTemporaryDir dir;
+    if (!qEnvironmentVariableIsEmpty("TRAMONTA_BENCH_CONSERVA")) {
+        dir.setAutoRemove(false);
+        std::printf("Data kept in %s\n", qPrintable(dir.path()));
+    }
     enCadaBase(dir.path(),
                [&](const char *nombre, const db::Location &datos, const db::Location &privado,
                    const QString &carpeta) { ejecuta(nombre, datos, privado, carpeta, n); });

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -98,12 +99,44 @@ QString CandidatosPalabras(db::Database &base, const QString &consulta, const QS
         return donde;
     // One more than the limit tells that there are more. Limited, the planner reads the index
     // and joins each row found by its key rather than reading every row of the list's table.
-    const auto halladas =
-        base.select(QStringLiteral("SELECT tramonta_k.") + clave.section(QLatin1Char('.'), -1) +
-                        QStringLiteral(" FROM (") + filas + QStringLiteral(" LIMIT ") +
-                        QString::number(limite + 1) + QStringLiteral(") tramonta_k"),
-                    params)
-            .rows;
+    const QString sql = QStringLiteral("SELECT tramonta_k.") +
+                        clave.section(QLatin1Char('.'), -1) + QStringLiteral(" FROM (") + filas +
+                        QStringLiteral(" LIMIT ") + QString::number(limite + 1) +
+                        QStringLiteral(") tramonta_k");
+    // Read in the session alone, without the JIT compiler: the fold's cost (which makes the
+    // planner prefer the index) puts this statement of a few milliseconds past the server's
+    // thresholds for both. Parallel workers are new processes, each loading the compiler and
+    // compiling the fold again before reading a row (300-400 ms of the 400 ms 'andalucia 299'
+    // took at a million clients), and the compiler alone took 20-40 ms of each search. The
+    // session's settings are put back after, whatever happens (a server without the compiler
+    // has no setting for it, which CASE leaves alone).
+    const db::ResultSet antes = base.select(QStringLiteral(
+        "SELECT current_setting('jit', true), current_setting('max_parallel_workers_per_gather'), "
+        "set_config('max_parallel_workers_per_gather', '0', false), CASE WHEN "
+        "current_setting('jit', true) IS NOT NULL THEN set_config('jit', 'off', false) END"));
+    const QVariant jit = antes.rows.isEmpty() ? QVariant() : antes.rows.first().value(0);
+    const QString paralelos =
+        antes.rows.isEmpty() ? QStringLiteral("2") : antes.rows.first().value(1).toString();
+    auto restablece = [&] {
+        base.select(QStringLiteral("SELECT set_config('max_parallel_workers_per_gather', :p, "
+                                   "false), CASE WHEN CAST(:j AS text) IS NOT NULL THEN "
+                                   "set_config('jit', :j, false) END"),
+                    {{QStringLiteral("p"), paralelos},
+                     {QStringLiteral("j"), jit.isNull() ? QVariant() : QVariant(jit.toString())}});
+    };
+    decltype(db::ResultSet::rows) halladas;
+    try {
+        halladas = base.select(sql, params).rows;
+    } catch (...) {
+        // In a transaction the server takes nothing more until it is rolled back, which undoes
+        // the settings with it.
+        try {
+            restablece();
+        } catch (const db::Error &) {
+        }
+        throw;
+    }
+    restablece();
     if (halladas.size() > limite)
         return donde;
     QStringList claves;
@@ -114,8 +147,11 @@ QString CandidatosPalabras(db::Database &base, const QString &consulta, const QS
             return donde;
         claves << QString::number(k);
     }
-    return QStringLiteral("WHERE ") + clave + QStringLiteral(" = ANY(CAST('{") +
-           claves.join(QLatin1Char(',')) + QStringLiteral("}' AS bigint[]))");
+    // As a set to join, not "= ANY": read through an array of a few thousand keys, the policies
+    // were costed as a parallel scan, whose workers took 100-300 ms to start beside the 40-60 ms
+    // of the page itself.
+    return QStringLiteral("WHERE ") + clave + QStringLiteral(" IN (SELECT unnest(CAST('{") +
+           claves.join(QLatin1Char(',')) + QStringLiteral("}' AS bigint[])))");
 }
 
 namespace {
@@ -191,16 +227,27 @@ void creaFuncionPalabras(db::Database &base)
         "f.proname = 'palabrasbusqueda' AND n.nspname = :s");
     const QString cuerpo = cuerpoFuncionPalabras();
     const QVariant antes = base.scalar(hecha, p);
-    if (antes.toString() == cuerpo)
+    if (antes.toString() == cuerpo) {
+        // Made as parallel safe by an earlier version: only that changes.
+        const QString paralela = QStringLiteral(
+            "SELECT f.proparallel FROM pg_proc f JOIN pg_namespace n ON n.oid = "
+            "f.pronamespace WHERE f.proname = 'palabrasbusqueda' AND n.nspname = :s");
+        if (base.scalar(paralela, p).toString() != QLatin1String("u"))
+            intenta(base, QStringLiteral("ALTER FUNCTION ") + esquema +
+                              QStringLiteral(".palabrasbusqueda(text) PARALLEL UNSAFE"));
         return;
+    }
     // Made by an older version, which folded by the server's collation: its trigram indexes go
     // with it and are made again on the new fold.
     if (!antes.isNull())
         base.exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + esquema +
                   QStringLiteral(".palabrasbusqueda(text) CASCADE"));
+    // Never run by parallel workers: each is a new process that compiles the fold (its table
+    // of every letter) before its first row, 300-400 ms, where a search's page takes 10-60 ms
+    // in the session alone.
     const QString sql = QStringLiteral("CREATE FUNCTION ") + esquema +
                         QStringLiteral(".palabrasbusqueda(text) RETURNS text LANGUAGE plpgsql "
-                                       "IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $f$") +
+                                       "IMMUTABLE STRICT PARALLEL UNSAFE COST 1000 AS $f$") +
                         cuerpo + QStringLiteral("$f$");
     // Another program may have made it at the same moment.
     if (!intenta(base, sql) && base.scalar(hecha, p).toString() != cuerpo)
@@ -465,9 +512,16 @@ QString frase(const QString &texto)
 
 } // namespace
 
-QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
+namespace {
+
+// Whether a text of a term is too common to narrow its rows, over the term's columns of the
+// table (all of them when campos is empty).
+using TextoComun =
+    std::function<bool(const TablaPalabras &t, const QStringList &campos, const QString &texto)>;
+
+QString acotaPalabras(db::Dialect d, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
-                      const QString &nombre)
+                      const QString &nombre, const TextoComun &comun)
 {
     if (d != db::Dialect::SQLite || busquedas.isEmpty())
         return {};
@@ -545,8 +599,26 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                            (!cubre(p.terminos[j], p.terminos[k]) || k < j);
             if (cubierto)
                 continue;
+            // A text found in most rows ("CALLE" beside a number) narrows nothing, and reading
+            // it costs the index the positions of every row it is in (its trigrams, each in
+            // every row, are a phrase): the term looks for its rarer texts only, and the
+            // statement's own condition checks the rest on the rows they give. A term whose
+            // every text is common is kept whole (together they may still be rare), so a term
+            // of one text is not counted; nor is a term another covers, which is not read.
+            QStringList textos = p.terminos[j].textos;
+            if (comun && textos.size() > 1) {
+                QStringList raros;
+                for (const QString &x : textos)
+                    if (!comun(*p.tabla,
+                               p.terminos[j].campos.size() == 1 ? p.terminos[j].campos
+                                                                : QStringList(),
+                               x))
+                        raros << x;
+                if (!raros.isEmpty())
+                    textos = raros;
+            }
             QStringList frases;
-            for (const QString &t : p.terminos[j].textos)
+            for (const QString &t : textos)
                 frases << frase(t);
             const QString todas = frases.join(QStringLiteral(" AND "));
             terminos
@@ -567,12 +639,50 @@ QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                : QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+} // namespace
+
+QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
+                      const QList<PalabrasEnColumna> &busquedas, db::Params &params,
+                      const QString &nombre)
+{
+    return acotaPalabras(d, tablaMas, busquedas, params, nombre, {});
+}
+
 QString AcotaPalabras(db::Database &base, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre, int limite)
 {
     const qsizetype antes = params.size();
-    const QString acota = AcotaPalabras(base.dialect(), tablaMas, busquedas, params, nombre);
+    // Each text's rows counted up to the limit, once a search (a few milliseconds even for a
+    // text in every row: the count stops at the limit).
+    QHash<QString, bool> comunes;
+    QHash<const TablaPalabras *, bool> alDia;
+    const QString acota = acotaPalabras(
+        base.dialect(), tablaMas, busquedas, params, nombre,
+        [&](const TablaPalabras &t, const QStringList &campos, const QString &texto) {
+            const QString fts = indicePalabras(t);
+            const QString termino =
+                (campos.isEmpty() ? QString()
+                                  : QLatin1Char('{') + campos.join(QLatin1Char(' ')) +
+                                        QStringLiteral("} : ")) +
+                frase(texto);
+            const QString clave = fts + QLatin1Char(' ') + termino;
+            if (const auto it = comunes.constFind(clave); it != comunes.constEnd())
+                return *it;
+            bool es = false;
+            if (!alDia.contains(&t))
+                alDia.insert(&t, ftsAlDia(base, t));
+            if (alDia.value(&t))
+                es = base.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM ") + fts +
+                                     QStringLiteral(" WHERE ") + fts +
+                                     QStringLiteral(" MATCH :t LIMIT ") +
+                                     QString::number(limite + 1) +
+                                     QStringLiteral(") tramonta_n"),
+                                 {{QStringLiteral("t"), termino}})
+                         .toLongLong() > limite;
+            comunes.insert(clave, es);
+            return es;
+        });
     static const QRegularExpression indice(
         QStringLiteral("SELECT rowid FROM (\\w+) WHERE \\1 MATCH :(\\w+)"));
     for (auto it = indice.globalMatch(acota); it.hasNext();) {
@@ -580,7 +690,9 @@ QString AcotaPalabras(db::Database &base, const QString &tablaMas,
         // An index missing or out of step with its table answers by the plain condition (it
         // is made again at the next start or regeneration).
         const TablaPalabras *t = tablaPalabras(m.captured(1).chopped(kSufijoIndice.size()));
-        if (!t || !ftsAlDia(base, *t)) {
+        if (t && !alDia.contains(t))
+            alDia.insert(t, ftsAlDia(base, *t));
+        if (!t || !alDia.value(t)) {
             params.resize(antes);
             return {};
         }

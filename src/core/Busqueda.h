@@ -37,8 +37,8 @@ constexpr int kCandidatosPalabras = 4000;
 // On PostgreSQL, for a list's statement `consulta` read in an order and paged by its key `clave`
 // (an alias's integer column), and the WHERE clause `donde` of a word search (a condition on
 // ColumnaPalabras) with its values: the keys of the rows it finds, read through the trigram
-// index, as "WHERE clave = ANY(...)" for the statement to order and page, when they are at
-// most `limite`. The planner guesses a word's rows spread evenly over the list's order and
+// index, as "WHERE clave IN (SELECT unnest(...))" for the statement to order and page, when
+// they are at most `limite`. The planner guesses a word's rows spread evenly over the list's order and
 // walks that order until a page is full, which reads most of the table when a few thousand
 // rows match and lie late in it. A search the planner guesses at more than five times the
 // limit is not read first, and one that finds more than the limit keeps the walk (a common
@@ -91,12 +91,14 @@ struct PalabrasEnColumna
 QString AcotaPalabras(db::Dialect d, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre);
-// The same, for a search run on base: words so common that the index finds more than
-// `limite` rows are not narrowed (empty, their parameters taken back out of params), nor are
-// the rows of a table whose index is missing or out of step with it (made again by
-// CreaIndicesPalabras, at the next regeneration). Walking
-// the list's order finds their page at once, where checking each row the index gives took
-// seconds at a million rows.
+// The same, for a search run on base: of a term of several words, those the index finds in
+// more than `limite` rows each are left to the search's own condition and the index looks for
+// the rarer ones (a word in every row cost it the positions of every row); words so common
+// that the index finds more than `limite` rows for them all are not narrowed (empty, their
+// parameters taken back out of params), nor are the rows of a table whose index is missing or
+// out of step with it (made again by CreaIndicesPalabras, at the next regeneration). Walking the
+// list's order finds their page at once, where checking each row the index gives took seconds
+// at a million rows.
 QString AcotaPalabras(db::Database &base, const QString &tablaMas,
                       const QList<PalabrasEnColumna> &busquedas, db::Params &params,
                       const QString &nombre, int limite = 20000);

@@ -294,6 +294,53 @@ TEST_P(BusquedaTest, PalabrasDemasiadoComunesNoSeAcotan)
     }
 }
 
+// A word the index finds in more rows than the limit, beside a rarer one, is left to the plain
+// condition: the index looks for the rarer words only (reading a word in every row took it
+// hundreds of milliseconds at a million rows), and the rows found are the condition's. When
+// every word is that common, they are looked for together, as before.
+TEST_P(BusquedaTest, LaPalabraComunLaCompruebaLaCondicion)
+{
+    if (dialect() != db::Dialect::SQLite)
+        GTEST_SKIP() << "the index narrows a search on SQLite only";
+    struct Caso
+    {
+        const char *nombre;
+        QStringList palabras;
+        QStringList buscadas; // the words the index's query holds
+        QList<int> esperados;
+    };
+    // "García" and "López" are in three names each (1, 2, 9), "José" in three (1, 2, 5), "Ana"
+    // in one (9).
+    const Caso casos[] = {
+        {"una común y una rara", {"GARCIA", "ANA"}, {"ANA"}, {9}},
+        {"dos comunes y una rara", {"LOPEZ", "GARCIA", "ANA"}, {"ANA"}, {9}},
+        {"todas comunes", {"GARCIA", "JOSE"}, {"GARCIA", "JOSE"}, {1, 2}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db::Params params;
+        const QString condicion = CondicionPalabrasColumna(
+            dialect(), QStringLiteral("mas.Cliente"), c.palabras, "n", params);
+        db::Params p = params;
+        const QString acota = AcotaPalabras(db(), QStringLiteral("Cliente"),
+                                            {{QStringLiteral("mas.Cliente"), c.palabras}}, p,
+                                            QStringLiteral("indice"), 2);
+        // Together, even the common ones are in two rows at most: within the limit.
+        ASSERT_FALSE(acota.isEmpty());
+        ASSERT_EQ(p.size(), params.size() + 1);
+        const QString termino = p.last().second.toString();
+        for (const QString &w : c.palabras)
+            EXPECT_EQ(termino.contains(QLatin1Char('"') + w + QLatin1Char('"')),
+                      c.buscadas.contains(w))
+                << qPrintable(termino);
+        EXPECT_EQ(codigos(QStringLiteral("Cliente"), QStringLiteral("Codigo"),
+                          acota + QStringLiteral(" AND (") + condicion + QLatin1Char(')'), p),
+                  c.esperados);
+        EXPECT_EQ(codigos(QStringLiteral("Cliente"), QStringLiteral("Codigo"), condicion, params),
+                  c.esperados);
+    }
+}
+
 // A list's statement ordered by name and paged by key: its rows read through the keys of the
 // word search's rows (on PostgreSQL, when they are at most the limit) are those the condition
 // finds, in the same order, whichever way the page is read.
@@ -317,11 +364,25 @@ TEST_P(BusquedaTest, LaListaPorClavesEncuentraLoQueLaCondicion)
         {"varias columnas, más que el límite", {"A"}, "A", 5, false},
     };
     const db::Dialect d = dialect();
+    // The keys are read with settings of their own (no parallel workers, no JIT compiler): the
+    // session's are as they were after each search.
+    const bool pg = d == db::Dialect::PostgreSQL;
+    if (pg)
+        db().select(QStringLiteral("SELECT set_config('max_parallel_workers_per_gather', '3', "
+                                   "false), set_config('jit', 'on', false)"));
+    auto ajustes = [&] {
+        return pg ? textos(db().select(QStringLiteral(
+                        "SELECT current_setting('max_parallel_workers_per_gather'), "
+                        "current_setting('jit')")))
+                  : QStringList();
+    };
+    const QStringList ajustesAntes = ajustes();
     for (const CasoLista &c : casos) {
         SCOPED_TRACE(c.nombre);
         const Lista l = leeLista(c.palabras, QString::fromUtf8(c.entero), c.limite);
         EXPECT_EQ(l.porClaves, d == db::Dialect::PostgreSQL && c.porClaves);
         EXPECT_EQ(l.leidas, l.condicion);
+        EXPECT_EQ(ajustes(), ajustesAntes);
     }
     const QString consulta = QStringLiteral("SELECT mas.Codigo FROM Cliente mas");
     // Another condition is left as it is.
@@ -652,6 +713,29 @@ TEST_P(BusquedaTest, UnPliegueAntiguoSeRehaceConSusIndices)
     rehechas.clear();
     EXPECT_EQ(CreaIndicesPalabras(db(), [&](const QString &t) { rehechas << t; }), QString());
     EXPECT_EQ(rehechas, QStringList());
+}
+
+// On PostgreSQL the fold is never run by parallel workers (each compiled it again before its
+// first row, some 300 ms a search at a million rows): one an earlier version made parallel
+// safe is changed in place, its trigram indexes kept.
+TEST_P(BusquedaTest, ElPliegueNoSeReparteEntreProcesos)
+{
+    if (dialect() != db::Dialect::PostgreSQL)
+        GTEST_SKIP() << "SQLite's fold is made by the program on every connection";
+    const QString esquema = db().schemaName();
+    const QString paralela = QStringLiteral(
+        "SELECT f.proparallel FROM pg_proc f JOIN pg_namespace n ON n.oid = f.pronamespace "
+        "WHERE f.proname = 'palabrasbusqueda' AND n.nspname = :s");
+    const db::Params p{{QStringLiteral("s"), esquema.toLower()}};
+    EXPECT_EQ(db().scalar(paralela, p).toString(), QStringLiteral("u"));
+    db().exec(QStringLiteral("ALTER FUNCTION %1.palabrasbusqueda(text) PARALLEL SAFE").arg(esquema));
+    QStringList rehechas;
+    EXPECT_EQ(CreaIndicesPalabras(db(), [&](const QString &t) { rehechas << t; }), QString());
+    EXPECT_EQ(db().scalar(paralela, p).toString(), QStringLiteral("u"));
+    EXPECT_EQ(rehechas, QStringList());
+    const Encontradas e = buscaClientes({QStringLiteral("GARCIA")}, QStringLiteral("GARCIA"));
+    EXPECT_EQ(e.conIndice, QList<int>({1, 2, 9}));
+    EXPECT_TRUE(e.usaIndice);
 }
 
 TEST_P(BusquedaTest, SinLaExtensionLoDiceYBuscaSinIndice)
