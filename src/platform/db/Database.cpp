@@ -1598,6 +1598,12 @@ void Connection::applySettings()
     // A wait for a row or table another workstation holds ends with a message.
     run(QStringLiteral("SET lock_timeout = %1").arg(location.lockTimeoutMs), {});
     run(QStringLiteral("SET search_path TO %1, public").arg(location.schema), {});
+    // The program's statements are short: compiling one with the JIT compiler (which the
+    // planner turns to when the word searches' fold makes a plan look costly) takes longer than
+    // running it. Servers without it are left as they are.
+    run(QStringLiteral("SELECT set_config('jit', 'off', false) "
+                       "WHERE current_setting('jit', true) IS NOT NULL"),
+        {});
 }
 
 void Connection::applyLockSettings()

@@ -178,6 +178,7 @@ TEST_F(ReconexionTest, LaSesionVuelveConSusAjustesYSusBloqueos)
     }
     // The session's settings and its prepared statements, on the new connection.
     EXPECT_EQ(a.scalar(QStringLiteral("SHOW lock_timeout")).toString(), "10s");
+    EXPECT_EQ(a.scalar(QStringLiteral("SHOW jit")).toString(), "off");
     EXPECT_TRUE(
         a.scalar(QStringLiteral("SHOW search_path")).toString().startsWith(m_esquema + "d"));
     EXPECT_EQ(a.scalar(leer, {{QStringLiteral(":k"), 1}}).toString(), "uno");
