@@ -19,15 +19,19 @@ void setAnswerHook(AnswerHook h)
     hook() = std::move(h);
 }
 
+QString textoErrorSinDescripcion()
+{
+    return QStringLiteral("Se ha producido un error inesperado y no se dispone de su "
+                          "descripción. Lo que estaba haciendo no se ha completado.");
+}
+
 int message(Icon icon, const QString &text, int buttons, QWidget *parent, const QString &title,
             const QString &content)
 {
     QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
     // A box is never shown without words: an error that brought none still says so.
     const QString shown = text.trimmed().isEmpty() && content.trimmed().isEmpty()
-                              ? QStringLiteral("Se ha producido un error inesperado y no se "
-                                               "dispone de su descripción. Lo que estaba "
-                                               "haciendo no se ha completado.")
+                              ? textoErrorSinDescripcion()
                               : text;
     if (hook())
         return hook()(MessageRequest{icon, caption, shown, buttons, content});

@@ -29,6 +29,8 @@ struct MessageRequest
     QString content = {}; // the lines under the text (a list of errors), when any
 };
 
+// What a box says of an error that brought no words of its own.
+QString textoErrorSinDescripcion();
 // Shows a box and answers the button pressed (Close when dismissed otherwise).
 // content, when given, shows under the text in smaller type (one line per item).
 int message(Icon icon, const QString &text, int buttons = Ok, QWidget *parent = nullptr,

@@ -35,8 +35,7 @@ QString exceptionText(std::exception_ptr error)
     }
     // An error that brings no words of its own is still said.
     if (text.trimmed().isEmpty())
-        text = QStringLiteral("Se ha producido un error inesperado y no se dispone de su "
-                              "descripción. Lo que estaba haciendo no se ha completado.");
+        text = textoErrorSinDescripcion();
     return text;
 }
 
