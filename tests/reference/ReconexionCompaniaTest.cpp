@@ -192,6 +192,94 @@ TEST_P(ReconexionCompaniaTest, ElServidorSeVaYVuelveConLaVentanaAbierta)
     EXPECT_FALSE(f->Mas->Editing());
 }
 
+// Another workstation opens the same insurer while this one, editing it, has no connection
+// (the server restarts), saves and closes it before this one comes back: this one's save is
+// refused and never overwrites what the other saved, whether it changed the same field or
+// another; cancelling shows the record as stored.
+TEST_P(ReconexionCompaniaTest, ElOtroPuestoGuardaYSueltaElRegistroDuranteElCorte)
+{
+    test::compania(1, QStringLiteral("Aseguradora Uno"));
+    AbreCompania(1);
+    auto *f = ultima<TFormCompania>();
+    ASSERT_TRUE(f);
+    ui::DBEdit *correo = campo(f, QStringLiteral("Email"));
+    ui::DBEdit *postal = campo(f, QStringLiteral("PosSocial"));
+    ASSERT_TRUE(correo && postal);
+    cajas();
+    auto guardado = [](const char *columna) {
+        return DApp->Base()
+            .scalar(QStringLiteral("SELECT %1 FROM Compania WHERE Codigo = 1")
+                        .arg(QLatin1String(columna)))
+            .toString();
+    };
+
+    const struct
+    {
+        const char *campoDelOtro;
+        const char *valorDelOtro;
+        const char *tecleado;
+    } casos[] = {{"Email", "otro@correduria.es", "primero@correduria.es"},
+                 {"PosSocial", "28080", "segundo@correduria.es"}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.campoDelOtro);
+        correo->setFocus();
+        correo->selectAll();
+        QTest::keyClicks(correo, QString::fromLatin1(caso.tecleado));
+        espera();
+        ASSERT_TRUE(f->Mas->Editing());
+        const QString correoAntes = guardado("Email");
+
+        ASSERT_TRUE(servidor().detiene());
+        ASSERT_TRUE(servidor().arranca());
+        {
+            // The other workstation: its own connection, the record read, edited and saved
+            // under its lock, which goes with the save.
+            db::Database puesto2(QStringLiteral("DBSEG2"));
+            puesto2.open(DApp->Base().location());
+            puesto2.setUserName(QStringLiteral("PUESTO2"));
+            db::Table t(&puesto2);
+            t.SetTableName(QStringLiteral("Compania"));
+            t.Open();
+            ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), 1));
+            t.Edit();
+            t.FieldByName(QString::fromLatin1(caso.campoDelOtro))
+                .SetAsString(QString::fromLatin1(caso.valorDelOtro));
+            t.Post();
+            t.Close();
+        }
+
+        pulsa(f, "ActionGuardar");
+        const QStringList vistas = cajas();
+        ASSERT_EQ(vistas.size(), 1) << vistas.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(vistas[0].startsWith(QStringLiteral("Mientras no había conexión")))
+            << vistas[0].toStdString();
+        EXPECT_TRUE(vistas[0].contains(QStringLiteral("no se han guardado")));
+        EXPECT_TRUE(f->Mas->Editing());
+        EXPECT_EQ(guardado(caso.campoDelOtro), caso.valorDelOtro);
+        if (QLatin1String(caso.campoDelOtro) != QLatin1String("Email"))
+            EXPECT_EQ(guardado("Email"), correoAntes);
+        // A second "Guardar" is refused as well.
+        pulsa(f, "ActionGuardar");
+        EXPECT_EQ(cajas().size(), 1);
+        EXPECT_EQ(guardado(caso.campoDelOtro), caso.valorDelOtro);
+
+        // Cancelled, the window shows what is stored; a new edit saves over it.
+        pulsa(f, "ActionCancelar");
+        EXPECT_FALSE(f->Mas->Editing());
+        EXPECT_EQ(correo->text(), guardado("Email"));
+        EXPECT_EQ(postal->text(), guardado("PosSocial"));
+        EXPECT_EQ(f->Mas->FieldByName(QString::fromLatin1(caso.campoDelOtro)).AsString(),
+                  caso.valorDelOtro);
+    }
+    correo->setFocus();
+    correo->selectAll();
+    QTest::keyClicks(correo, QStringLiteral("final@correduria.es"));
+    pulsa(f, "ActionGuardar");
+    EXPECT_EQ(cajas(), QStringList());
+    EXPECT_EQ(guardado("Email"), "final@correduria.es");
+    EXPECT_EQ(guardado("PosSocial"), "28080");
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ReconexionCompaniaTest, ::testing::Values(db::Dialect::PostgreSQL),
                          ::test::dialectName);
 

@@ -934,6 +934,16 @@ struct Connection
     // Record locks of this session that another session took while the connection was lost,
     // with their new holder: the edit they protected cannot be saved.
     std::map<std::pair<QString, QString>, QString> lostLocks;
+    // Record locks taken again on a new connection after a loss: another session may have
+    // taken, written and released the record while this one had no connection, so the edit
+    // they protect is saved only if the record is still the one it started from.
+    LockKeys retaken;
+    // Forgets what a lost connection left of one lock (taken anew or released).
+    void forgetLoss(const std::pair<QString, QString> &k)
+    {
+        lostLocks.erase(k);
+        retaken.erase(k);
+    }
     // guard: a PostgreSQL savepoint keeps the transaction usable should it fail.
     // readWhole: the caller reads the whole result and finishes the query (select()), so
     // that a SELECT without parameters can be kept prepared as well: kept, a statement left
@@ -1459,7 +1469,7 @@ void Connection::releasePending()
     std::map<QString, QStringList> byTable;
     for (const auto &k : pending) {
         held.erase(k);
-        lostLocks.erase(k);
+        forgetLoss(k);
         byTable[k.first] << k.second;
     }
     // A lost connection is not made again while a unit of work ends: its locks went with the
@@ -1656,6 +1666,7 @@ void Connection::reconnect()
                 .numRowsAffected();
         if (n > 0) {
             held.insert(k);
+            retaken.insert(k);
             continue;
         }
         QSqlQuery q = lrun(QStringLiteral("SELECT COALESCE(s.usuario, b.usuario) FROM "
@@ -2132,6 +2143,7 @@ void Connection::endSession()
     }
     sessionId = -1;
     held.clear();
+    retaken.clear();
     exclusive = false;
     if (ldb.isValid()) {
         ldb.close();
@@ -3620,7 +3632,7 @@ void Database::lockRecord(const QString &table, const QString &key)
     // Released inside the transaction in progress: this session still holds it.
     if (c.releaseAtEnd.erase({t, key}) > 0)
         return;
-    c.lostLocks.erase({t, key});
+    c.forgetLoss({t, key});
     for (int attempt = 0; attempt < 5; ++attempt) {
         int n = c.lrun(QStringLiteral("INSERT INTO %1tramonta_bloqueo (tabla, clave, sesion, "
                                       "usuario) VALUES (:t, :k, :s, :u) ON CONFLICT DO NOTHING")
@@ -3649,15 +3661,17 @@ void Database::lockRecord(const QString &table, const QString &key)
     throw RecordLocked(table, key, QString());
 }
 
-void Database::checkRecordLock(const QString &table, const QString &key)
+bool Database::checkRecordLock(const QString &table, const QString &key)
 {
     if (!d->isOpen() || d->c->sessionId < 0)
-        return;
+        return false;
     Connection &c = *d->c;
     c.ready();
-    const auto it = c.lostLocks.find({d->lockName(table), key});
+    const std::pair<QString, QString> k{d->lockName(table), key};
+    const auto it = c.lostLocks.find(k);
     if (it != c.lostLocks.end())
         throw RecordLockLost(table, key, it->second);
+    return c.retaken.count(k) > 0;
 }
 
 void Database::unlockRecord(const QString &table, const QString &key)
@@ -3666,7 +3680,7 @@ void Database::unlockRecord(const QString &table, const QString &key)
         return;
     Connection &c = *d->c;
     const QString t = d->lockName(table);
-    c.lostLocks.erase({t, key});
+    c.forgetLoss({t, key});
     if (c.txDepth > 0) {
         if (c.held.count({t, key}))
             c.releaseAtEnd.insert({t, key});
@@ -3768,8 +3782,10 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
                     {QStringLiteral(":ks"), lista}})
                 .numRowsAffected();
         if (n == toTake.size() && taken.isEmpty()) {
-            for (const QString &k : toTake)
+            for (const QString &k : toTake) {
                 c.held.insert({t, k});
+                c.forgetLoss({t, k});
+            }
             return {};
         }
         if (n == toTake.size()) {
@@ -3792,9 +3808,10 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
     }
     QStringList left;
     for (const QString &k : keys) {
-        if (taken.contains(k))
+        if (taken.contains(k)) {
             c.held.insert({t, k});
-        else if (!left.contains(k))
+            c.forgetLoss({t, k});
+        } else if (!left.contains(k))
             left << k;
     }
     return left;
@@ -3816,7 +3833,7 @@ void unlockRecords(Database &db, const QString &table, const QStringList &keys)
     }
     QStringList heldKeys;
     for (const QString &k : keys) {
-        c.lostLocks.erase({t, k});
+        c.forgetLoss({t, k});
         if (c.held.erase({t, k}))
             heldKeys << k;
     }

@@ -228,8 +228,11 @@ public:
     void unlockRecord(const QString &table, const QString &key); // no-op when not held
     // Saving a record edited under its lock, inside the unit of work that saves it (its
     // begin finds a lost connection and makes it again): throws RecordLockLost when another
-    // session took the lock while the connection was lost.
-    void checkRecordLock(const QString &table, const QString &key);
+    // session took the lock while the connection was lost and holds it still. True when the
+    // lock went with a lost connection and was taken again on the new one: another session
+    // may have taken, written and released the record meanwhile, and the caller saves only
+    // if the stored record is still the one its edit started from.
+    bool checkRecordLock(const QString &table, const QString &key);
     void clearStaleLocks(); // removes entries of sessions that no longer exist
 
     // The raw connection, for the dialect helpers and the datasets.

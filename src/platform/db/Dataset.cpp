@@ -2127,6 +2127,7 @@ void Dataset::Edit()
     d->editOld = r->v;
     d->editRow = r;
     d->modified = false;
+    d->rereadAtCancel = false;
     setState(DatasetState::Edit);
     notifyDataChanged();
     fire(AfterEdit, *this);
@@ -2188,9 +2189,17 @@ void Dataset::Post()
     // The record's lock, taken when the edit began, may have gone to another session while
     // the connection to the server was lost (known once the unit of work has begun: its
     // begin is what finds the connection lost and makes it again).
+    // Taken again on a new connection, the lock may have been taken, used and released by
+    // another session in between: the save goes on only over the record the edit started
+    // from, never over what the other saved.
     auto lockStillHeld = [this] {
-        if (!d->lockedKey.isEmpty() && m_db)
-            m_db->checkRecordLock(d->lockedTable, d->lockedKey);
+        if (d->lockedKey.isEmpty() || !m_db)
+            return;
+        if (m_db->checkRecordLock(d->lockedTable, d->lockedKey) && d->editRow &&
+            storedRowChanged(*d->editRow)) {
+            d->rereadAtCancel = true;
+            throw RecordLockLost(d->lockedTable, d->lockedKey, QString());
+        }
     };
     if (m_cachedUpdates) {
         lockStillHeld();
@@ -2498,6 +2507,14 @@ void Dataset::Cancel()
     if (m_state == DatasetState::Insert)
         d->cancelledSerial = d->insertSerial;
     releaseLock();
+    if (std::exchange(d->rereadAtCancel, false) && d->editRow &&
+        d->editRow->status == Row::Clean) {
+        try {
+            rereadRow(*d->editRow);
+        } catch (const Error &) {
+            // Gone or out of reach: shown as read until the next refresh.
+        }
+    }
     d->buf.clear();
     d->editOld.clear();
     d->editRow = nullptr;
@@ -2740,6 +2757,40 @@ void Dataset::noteWrite(ChangeKind kind, const QVector<QVariant> &values)
         noteRecordChange(*m_db, table, kind, noticeKey(values));
 }
 
+QVector<QVariant> Dataset::storedValues(const QVector<QVariant> &orig, const QList<int> &cols)
+{
+    QStringList names;
+    for (int c : cols)
+        names << sql::identifier(m_db->dialect(), d->columns[c].name);
+    Params params;
+    QString where = keyWhere(orig, params);
+    ResultSet rs =
+        m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                         .arg(names.join(QStringLiteral(", ")),
+                              sql::identifier(m_db->dialect(), updateTableName()), where),
+                     params);
+    if (rs.rows.isEmpty())
+        throw Error(QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
+    QVector<QVariant> values(cols.size());
+    for (int i = 0; i < cols.size(); ++i)
+        values[i] = canonicalValue(d->columns[cols[i]].type, rs.rows[0].value(i));
+    return values;
+}
+
+bool Dataset::storedRowChanged(const Row &row)
+{
+    if (!tableDef())
+        return false;
+    const QList<int> cols = writableColumns();
+    if (cols.isEmpty())
+        return false;
+    const QVector<QVariant> stored = storedValues(row.orig, cols);
+    for (int i = 0; i < cols.size(); ++i)
+        if (!sameValue(stored[i], row.orig.value(cols[i])))
+            return true;
+    return false;
+}
+
 void Dataset::rereadRow(Row &row)
 {
     const TableDef *def = tableDef();
@@ -2751,23 +2802,10 @@ void Dataset::rereadRow(Row &row)
         cols << rowIdCol;
     if (cols.isEmpty())
         return;
-    QStringList names;
-    for (int c : cols)
-        names << sql::identifier(m_db->dialect(), d->columns[c].name);
-    Params params;
-    QString where = keyWhere(row.orig, params);
-    ResultSet rs =
-        m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                         .arg(names.join(QStringLiteral(", ")),
-                              sql::identifier(m_db->dialect(), updateTableName()), where),
-                     params);
-    if (rs.rows.isEmpty())
-        throw Error(QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
+    const QVector<QVariant> values = storedValues(row.orig, cols);
     for (int i = 0; i < cols.size(); ++i) {
-        int c = cols[i];
-        QVariant v = canonicalValue(d->columns[c].type, rs.rows[0].value(i));
-        row.v[c] = v;
-        row.orig[c] = v;
+        row.v[cols[i]] = values[i];
+        row.orig[cols[i]] = values[i];
     }
     runCalc(row.v);
 }

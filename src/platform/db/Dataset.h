@@ -345,6 +345,11 @@ private:
     void releaseLock();
     void checkCanModify() const;
     void rereadRow(Row &row);
+    // The stored values of the row's writable columns, read by its key (throws when the
+    // record is gone).
+    QVector<QVariant> storedValues(const QVector<QVariant> &orig, const QList<int> &cols);
+    // Whether the stored record differs from what the row was read as.
+    bool storedRowChanged(const Row &row);
     qint64 writeInsert(QVector<QVariant> &values);
     void writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &values);
     void writeDelete(const QVector<QVariant> &orig);

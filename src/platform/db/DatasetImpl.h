@@ -114,6 +114,9 @@ struct Dataset::Impl
     bool modified = false;
     QString lockedKey; // record lock held, empty when none
     QString lockedTable;
+    // A save refused because another session changed the record while this one had no
+    // connection: cancelling the edit shows the record as it is stored now.
+    bool rereadAtCancel = false;
 
     // Rows read by fields while filtering or calculating instead of the current one.
     const QVector<QVariant> *evalRow = nullptr;
