@@ -241,7 +241,7 @@ bool TArranque::ConectaDatos()
         } catch (...) {
         }
         ui::error(MensajeServidorNoResponde());
-        return false;
+        throw db::Abort(); // the run ends as on any error of the start, told once
     }
     if (!conectada) {
         ui::error(QStringLiteral("No se ha podido inicializar conexión con base de datos.\n\n"

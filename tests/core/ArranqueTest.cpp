@@ -398,7 +398,7 @@ TEST_F(ArranqueTest, AStoppedServerEndsTheStartInTheProgramsWords)
         return int(QDialog::Accepted);
     };
     TArranque a(opciones);
-    EXPECT_EQ(a.Ejecuta(), 0);
+    EXPECT_EQ(a.Ejecuta(), 1);
     EXPECT_FALSE(acceso);
     ASSERT_EQ(mensajes.size(), 1) << mensajes.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(mensajes[0].startsWith(QStringLiteral("El servidor de datos no responde.\n\n")))
