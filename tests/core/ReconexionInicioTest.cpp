@@ -8,6 +8,7 @@
 #include "core/Permisos.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
 #include "support/AppTest.h"
