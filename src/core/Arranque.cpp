@@ -234,6 +234,14 @@ bool TArranque::ConectaDatos()
         // Another workstation has the data alone: who and where, before the login window.
         ui::error(e.message());
         return false;
+    } catch (const db::ConnectionLost &) {
+        // The server's own words go to the log; the user is told what to do.
+        try {
+            AnotaLog(TextoExcepcion(std::current_exception()));
+        } catch (...) {
+        }
+        ui::error(MensajeServidorNoResponde());
+        throw db::Abort(); // the run ends as on any error of the start, told once
     }
     if (!conectada) {
         ui::error(QStringLiteral("No se ha podido inicializar conexión con base de datos.\n\n"

@@ -2,7 +2,9 @@
 
 #include "core/Claves.h"
 #include "core/Configuracion.h"
+#include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "upgrade/FormAppIndice.h"
@@ -189,8 +191,16 @@ void TFormAcceso::MantenimientoClick()
     } catch (...) {
         fallo = std::current_exception();
     }
-    if (abierta)
-        m_base.open(ubicacion);
+    if (abierta) {
+        try {
+            m_base.open(ubicacion);
+        } catch (const db::ConnectionLost &) {
+            // The base stays on its location: "Aceptar" connects once the server answers.
+            TrataExcepcionDeFondo(std::current_exception());
+            if (!fallo)
+                ui::info(MensajeEsperandoServidor(), this);
+        }
+    }
     if (fallo)
         std::rethrow_exception(fallo);
 }

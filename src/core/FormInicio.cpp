@@ -530,6 +530,7 @@ void TFormInicio::ActionEntregaExecute()
 
 void TFormInicio::ActionListExecute()
 {
+    reabreSiPendiente();
     ActualizarAlSalir = false;
     cierraPresentacion();
     PliegaNavegador();
@@ -593,6 +594,10 @@ void TFormInicio::EjecutaExclusivo(const std::function<void()> &tarea)
             // data by now): shown instead.
             try {
                 f->ReabreBases();
+            } catch (const db::ConnectionLost &) {
+                // Nothing of the task is lost: the program connects again by itself.
+                TrataExcepcionDeFondo(std::current_exception());
+                ui::info(MensajeEsperandoServidor(), f);
             } catch (...) {
                 TrataExcepcion(std::current_exception(), f);
             }
@@ -767,15 +772,42 @@ bool TFormInicio::PreparaExclusivo()
 
 void TFormInicio::ReabreBases()
 {
-    if (!DApp->Base().isOpen()) {
-        DApp->Base().setUserName(m_usuarioSeg);
-        DApp->Base().open(m_ubicacionSeg);
-    }
+    m_reabrePendiente = true;
     if (!DApp->DBTemp().isOpen())
         DApp->DBTemp().open(m_ubicacionTmp);
+    if (!DApp->Base().isOpen()) {
+        DApp->Base().setUserName(m_usuarioSeg);
+        try {
+            DApp->Base().open(m_ubicacionSeg);
+        } catch (const db::ConnectionLost &) {
+            // The year's books wait on their location too: no window finds them closed.
+            if (!BasEmp->isOpen() && !BasEmp->awaitsServer()) {
+                try {
+                    BasEmp->open(UbicacionEjercicio(m_ubicacionSeg, EjercicioActual,
+                                                    EjercicioAbierto.LibrosB));
+                } catch (const db::ConnectionLost &) {
+                }
+            }
+            throw;
+        }
+    }
     AbreEjercicio(EjercicioActual, EjercicioAbierto.LibrosB);
     if (DCnt)
         (void)DCnt->AbreContabilidad();
+    m_reabrePendiente = false;
+}
+
+void TFormInicio::reabreSiPendiente()
+{
+    if (!m_reabrePendiente)
+        return;
+    try {
+        ReabreBases();
+    } catch (const db::ConnectionError &) {
+        // Still no server: what the action reads says so, and an action that reads nothing
+        // (closing the program) is not held up.
+        TrataExcepcionDeFondo(std::current_exception());
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -839,7 +871,17 @@ void TFormInicio::calculaVence(db::Dataset &ds)
 void TFormInicio::TImerRelojTimer()
 {
     RefrescaEstado();
-    if (!DApp || !DApp->Base().isOpen())
+    try {
+        reabreSiPendiente();
+        revisaAvisos();
+    } catch (...) {
+        TrataExcepcionDeFondo(std::current_exception());
+    }
+}
+
+void TFormInicio::revisaAvisos()
+{
+    if (!DApp || (!DApp->Base().isOpen() && !DApp->Base().awaitsServer()))
         return;
     tAvi->DisableControls();
     int filas = 0;
@@ -893,15 +935,33 @@ void TFormInicio::TImerRelojTimer()
 // ---------------------------------------------------------------------------------------
 // Fiscal year
 
+namespace {
+
+// The shared progress window of a job that was cut goes away with it: left up, it would show
+// a job that no longer runs (it has no button to close it).
+template <class F> auto conMedidor(F &&trabajo)
+{
+    try {
+        return trabajo();
+    } catch (...) {
+        if (FormMedidor)
+            FormMedidor->hide();
+        throw;
+    }
+}
+
+} // namespace
+
 void TFormInicio::AbreEjercicio(int anio, bool libroB)
 {
-    ::AbreEjercicio(DApp->Base(), *BasEmp, anio, libroB, progresoMedidor);
+    conMedidor([&] { ::AbreEjercicio(DApp->Base(), *BasEmp, anio, libroB, progresoMedidor); });
     RefrescaEstado();
 }
 
 bool TFormInicio::CreaEjercicio(int anio, int idTipo, bool libroB)
 {
-    return ::CreaEjercicio(DApp->Base(), anio, idTipo, libroB, progresoMedidor);
+    return conMedidor(
+        [&] { return ::CreaEjercicio(DApp->Base(), anio, idTipo, libroB, progresoMedidor); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -113,7 +113,9 @@ public:
     // Closes the connections for a maintenance that needs the data alone; refuses, with an
     // error box, while any child window is open.
     bool PreparaExclusivo();
-    // Connects again what PreparaExclusivo closed.
+    // Connects again what PreparaExclusivo closed. When the server does not answer, the
+    // databases stay on their locations (their next statement connects) and the next
+    // action or tick of the clock tries the rest again: the program stays connectable.
     void ReabreBases();
     // Runs a maintenance task with the data alone (PreparaExclusivo first, the clock
     // stopped), then connects again. Nothing runs while a child window is open.
@@ -146,7 +148,8 @@ public:
     void AbreEjercicio(int anio, bool libroB);
     bool CreaEjercicio(int anio, int idTipo, bool libroB);
 
-    // One tick of the clock: status bar and due task notices.
+    // One tick of the clock: status bar and due task notices. Nobody asked for it: a server
+    // that does not answer is waited for quietly (the log has it) until the next tick.
     void TImerRelojTimer();
     // The moment the clock and the task notices take as now; Reloj replaces the system
     // clock (tests).
@@ -202,6 +205,9 @@ private:
     QMetaObject::Connection m_reposo;
     db::Location m_ubicacionSeg, m_ubicacionTmp;
     QString m_usuarioSeg;
+    bool m_reabrePendiente = false; // ReabreBases did not end: tried again
+    void reabreSiPendiente();
+    void revisaAvisos();
 };
 
 extern TFormInicio *FormInicio;

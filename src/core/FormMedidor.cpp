@@ -37,6 +37,21 @@ void avanzaBarra(QProgressBar *bar)
 
 } // namespace
 
+void MarcaInterrumpido(QProgressBar *barra)
+{
+    barra->setRange(0, 1);
+    barra->setValue(0);
+    barra->setFormat(QStringLiteral("Interrumpido"));
+    barra->setAlignment(Qt::AlignCenter);
+    barra->setTextVisible(true);
+}
+
+void QuitaInterrumpido(QProgressBar *barra)
+{
+    barra->resetFormat();
+    barra->setTextVisible(false);
+}
+
 TFormMedidor::TFormMedidor(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {

@@ -31,6 +31,12 @@ public:
 
 extern TFormMedidor *FormMedidor; // owned by the main window
 
+// A bar whose job was cut before its end (a failure, a lost connection): empty, with
+// "Interrumpido" written on it, so that what it had reached is never read as done.
+// QuitaInterrumpido gives it back its plain look for the next run.
+void MarcaInterrumpido(QProgressBar *barra);
+void QuitaInterrumpido(QProgressBar *barra);
+
 // A small modeless box that tells the user that work is going on; released when it closes.
 class TFormMed : public QDialog
 {

@@ -9,6 +9,7 @@
 #include "platform/ui/ErrorReport.h"
 
 #include <QStringList>
+#include <QTimer>
 
 QString MensajeIndiceDanado()
 {
@@ -25,6 +26,35 @@ QString MensajeIndiceDanado()
                        "Kestovanda.")}
         .join(QLatin1Char('\n'));
 }
+
+QString MensajeServidorNoResponde()
+{
+    return QStringLiteral("El servidor de datos no responde.\n\nVuelva a abrir Tramonta dentro de "
+                          "unos momentos, cuando el servidor vuelva a responder.");
+}
+
+QString MensajeEsperandoServidor()
+{
+    return QStringLiteral("El servidor de datos todavía no responde.\n\nTramonta volverá a "
+                          "conectarse por sí solo en cuanto responda: entonces podrá seguir "
+                          "trabajando.");
+}
+
+namespace {
+
+// A lost connection was shown and the event loop has not taken its next turn since.
+bool g_perdidaMostrada = false;
+
+void anotaEnLog(std::exception_ptr error)
+{
+    try {
+        AnotaLog(TextoExcepcion(error));
+    } catch (...) {
+        // A log that cannot be written is skipped.
+    }
+}
+
+} // namespace
 
 QString TextoExcepcion(std::exception_ptr error)
 {
@@ -68,12 +98,22 @@ void TrataExcepcion(std::exception_ptr error, QWidget *parent)
         return;
     } catch (...) {
     }
+    bool perdida = false;
     try {
-        AnotaLog(TextoExcepcion(error));
+        std::rethrow_exception(error);
+    } catch (const db::ConnectionLost &) {
+        perdida = true;
     } catch (...) {
-        // A log that cannot be written is skipped; the message still appears.
     }
+    anotaEnLog(error);
+    if (perdida && g_perdidaMostrada)
+        return; // the same loss, already told
     ui::message(ui::Icon::Information, MensajeExcepcion(error), ui::Ok, parent);
+    if (perdida && QCoreApplication::instance()) {
+        g_perdidaMostrada = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { g_perdidaMostrada = false; }, Qt::QueuedConnection);
+    }
     // A workstation that stopped answering keeps its locks: the supervisor may free them.
     try {
         std::rethrow_exception(error);
@@ -82,6 +122,20 @@ void TrataExcepcion(std::exception_ptr error, QWidget *parent)
             LiberaBloqueosDe(DApp->Base(), e.user());
     } catch (...) {
     }
+}
+
+void TrataExcepcionDeFondo(std::exception_ptr error)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::ConnectionError &) {
+        anotaEnLog(error);
+        return;
+    } catch (...) {
+    }
+    TrataExcepcion(error);
 }
 
 int LiberaBloqueosDe(db::Database &base, const QString &usuario)
@@ -100,6 +154,17 @@ TAplicacion::TAplicacion(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool TAplicacion::notify(QObject *receiver, QEvent *event)
 {
+    // A periodic timer's job was started by nobody: it never shows a connection box.
+    if (event->type() == QEvent::Timer) {
+        if (auto *t = qobject_cast<QTimer *>(receiver); t && !t->isSingleShot()) {
+            try {
+                return QApplication::notify(receiver, event);
+            } catch (...) {
+                TrataExcepcionDeFondo(std::current_exception());
+                return false;
+            }
+        }
+    }
     return Entrega([&] { return QApplication::notify(receiver, event); });
 }
 

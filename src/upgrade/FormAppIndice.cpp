@@ -6,6 +6,7 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
+#include "core/FormMedidor.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/ExclusiveHold.h"
@@ -161,12 +162,14 @@ void TFormAppIndice::BitBtnIndClick()
             QApplication::restoreOverrideCursor();
         }
     };
+    QProgressBar *barras[] = {MedGen, MedPol, MedRec, MedSin, MedMed, MedCon};
+    for (QProgressBar *b : barras)
+        QuitaInterrumpido(b);
     try {
         Restaura restaura{this};
         TRegeneraIndices regenera(base);
         regenera.Compactar = Compactar;
         auto repinta = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-        QProgressBar *barras[] = {MedGen, MedPol, MedRec, MedSin, MedMed, MedCon};
         regenera.Texto = [this, repinta](const QString &t) {
             LabelInd->setText(t);
             repinta();
@@ -191,6 +194,13 @@ void TFormAppIndice::BitBtnIndClick()
                         QStringLiteral("1"));
         ini.flush();
     } catch (...) {
+        // Cut: the window says so rather than what the run had reached.
+        Animate->hide();
+        for (QProgressBar *b : barras)
+            if (b->value() > b->minimum())
+                MarcaInterrumpido(b);
+        LabelInd->setText(QStringLiteral("Proceso interrumpido."));
+        LabelNumInd->clear();
         TrataExcepcion(std::current_exception(), this);
         return;
     }

@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "support/ServidorPostgres.h"
 #include "upgrade/FormDlgActualiza.h"
 
 #include <QApplication>
@@ -377,6 +378,38 @@ TEST_F(ArranqueTest, TheBusyFlagWithAnotherSessionRefusesTheStart)
     EXPECT_EQ(iconos.value(0), ui::Icon::Information);
     EXPECT_EQ(lee(ini(), "Configuracion", "Actual"), QStringLiteral("2"));
     ::close(fd);
+}
+
+// The server of the data is stopped: the start says so in the program's words (the server's
+// own go to the log) and ends before anybody is asked to log in.
+TEST_F(ArranqueTest, AStoppedServerEndsTheStartInTheProgramsWords)
+{
+    test::ServidorPostgres servidor;
+    if (!servidor.activo())
+        GTEST_SKIP() << servidor.motivo().toStdString();
+    ASSERT_TRUE(servidor.detiene());
+    escribe(ini(), "BaseDatos", "Tipo", QStringLiteral("PostgreSQL"));
+    escribe(ini(), "BaseDatos", "Conexion", servidor.conexion());
+    escribe(ini(), "BaseDatos", "Esquema", QStringLiteral("datos"));
+    escribe(ini(), "Configuracion", "DebugLog", QStringLiteral("1"));
+    bool acceso = false;
+    opciones.muestraAcceso = [&](TFormAcceso &) {
+        acceso = true;
+        return int(QDialog::Accepted);
+    };
+    TArranque a(opciones);
+    EXPECT_EQ(a.Ejecuta(), 1);
+    EXPECT_FALSE(acceso);
+    ASSERT_EQ(mensajes.size(), 1) << mensajes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(mensajes[0].startsWith(QStringLiteral("El servidor de datos no responde.\n\n")))
+        << mensajes[0].toStdString();
+    for (const char *crudo : {"QPSQL", "socket", "No se puede abrir"})
+        EXPECT_FALSE(mensajes[0].contains(QString::fromLatin1(crudo))) << mensajes[0].toStdString();
+    EXPECT_EQ(iconos.value(0), ui::Icon::Error);
+    QFile log(datos_() + QStringLiteral("/log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll()).contains(servidor.conexion().section(' ', 0, 0).mid(5)));
 }
 
 TEST_F(ArranqueTest, DataHeldByAnotherWorkstationRefusesTheStartNamingIt)

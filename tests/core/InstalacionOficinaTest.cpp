@@ -56,7 +56,15 @@ protected:
 TEST_P(InstalacionOficinaTest, ANewOfficeStartsAndItsFirstYearHasTheWholeChart)
 {
     const DatosOficina d = datos();
+    // The command prints its own messages only: none of the server's notices ("the schema
+    // already exists, skipping") reach the terminal.
+    ::testing::internal::CaptureStderr();
     CreaInstalacionOficina(d);
+    const QString terminal = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(terminal.contains(QStringLiteral("NOTICE")) ||
+                 terminal.contains(QStringLiteral("omitiendo")) ||
+                 terminal.contains(QStringLiteral("skipping")))
+        << terminal.toStdString();
 
     // The settings read as the start-up reads them.
     DirDatos = d.carpeta;

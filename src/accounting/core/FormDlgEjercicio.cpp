@@ -11,7 +11,9 @@
 #include "core/Ejercicio.h"
 #include "core/FormInicio.h"
 #include "core/FormMedidor.h"
+#include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
@@ -329,7 +331,13 @@ void TFormDlgEjercicio::done(int r)
     // The posting module works again on the working year.
     if (m_librosCerrados && DCnt) {
         m_librosCerrados = false;
-        (void)DCnt->AbreContabilidad();
+        try {
+            (void)DCnt->AbreContabilidad();
+        } catch (const db::ConnectionError &) {
+            // Closing the window is no work of its own: with no server the books open at the
+            // next posting, and the failure that closed them was told already.
+            TrataExcepcionDeFondo(std::current_exception());
+        }
     }
     QDialog::done(r);
 }

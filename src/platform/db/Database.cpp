@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <unordered_set>
 #include <tuple>
 #include <unordered_map>
@@ -1209,8 +1210,8 @@ void Connection::listen(const QSqlDatabase &c)
         PQsetNoticeProcessor(
             pg,
             [](void *arg, const char *m) {
+                // Kept for the log of a lost connection, never printed.
                 static_cast<Connection *>(arg)->heard = QString::fromUtf8(m).trimmed();
-                fputs(m, stderr);
             },
             this);
 }
@@ -1557,6 +1558,14 @@ void Connection::connect(const Location &loc, const QString &logicalName)
         const QString text = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connName);
+        // A server that does not answer (stopped, starting, out of reach) is said in the
+        // program's words; its own go to the log. One that answers and refuses (a role or a
+        // database that is not there) keeps its text: the administrator must read it.
+        if (!sqlite()) {
+            const PGPing ping = PQping(loc.connection.toUtf8().constData());
+            if (ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT)
+                throw ConnectionLost(text, true);
+        }
         throw ConnectionError(
             QStringLiteral("No se puede abrir la base de datos %1: %2").arg(logicalName, text));
     }
@@ -1579,6 +1588,9 @@ void Connection::connect(const Location &loc, const QString &logicalName)
                 plannerstats::takeIfMissing(lite, "main");
             });
         } else {
+            // Before the first statement: the server's notices ("already exists, skipping")
+            // are no news to the user.
+            run(QStringLiteral("SET client_min_messages TO warning"), {});
             try {
                 run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(loc.schema), {});
             } catch (const SqlError &) {
@@ -2164,9 +2176,16 @@ struct Database::Impl
     QString user; // the user name given to this database
     std::function<void(const QString &, const Params &)> trace;
 
+    // Where open() was left when the server did not answer: the next statement connects.
+    std::optional<Location> pending;
+
     bool isOpen() const { return c && c->open; }
     Connection &conn() const
     {
+        if (!isOpen() && pending) {
+            const Location l = *pending;
+            q->open(l);
+        }
         if (!isOpen())
             throw ConnectionError(
                 QStringLiteral("La base de datos %1 no está abierta.").arg(q->name()));
@@ -2254,7 +2273,20 @@ void Database::open(const Location &location)
 {
     if (d->c)
         close();
+    d->pending.reset();
     m_location = location;
+    try {
+        connectTo(location);
+    } catch (const ConnectionLost &) {
+        // The server does not answer: this database stays where it was opened, and its
+        // next statement connects.
+        d->pending = location;
+        throw;
+    }
+}
+
+void Database::connectTo(const Location &location)
+{
     if (isBookSet(location)) {
         // A set of books goes on the connection of its data, so that a document and its
         // journal entry are written in one transaction.
@@ -2314,6 +2346,7 @@ void Database::open(const Location &location)
 
 void Database::close()
 {
+    d->pending.reset();
     if (!d->c)
         return;
     // Copy: closing a dataset may detach it.
@@ -2343,6 +2376,11 @@ void Database::keepSetsReachable(const std::vector<Location> &sets)
 bool Database::isOpen() const
 {
     return d->isOpen();
+}
+
+bool Database::awaitsServer() const
+{
+    return !d->isOpen() && d->pending.has_value();
 }
 
 bool Database::sharesConnectionWith(const Database &other) const

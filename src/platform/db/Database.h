@@ -136,10 +136,13 @@ public:
     const Location &location() const { return m_location; }
 
     // Connects to a location. Connecting a connected database first closes every
-    // dataset open on it (re-pointing a set of books to another year).
+    // dataset open on it (re-pointing a set of books to another year). PostgreSQL: when the
+    // server does not answer, throws ConnectionLost (stillDown) and stays on the location,
+    // not open: its next statement connects (awaitsServer() until then).
     void open(const Location &location);
     void close();
     bool isOpen() const;
+    bool awaitsServer() const;
     // True when both reach the database through one connection (one transaction).
     bool sharesConnectionWith(const Database &other) const;
     // The sets of books (locations as for open()) that a transaction on this connection may
@@ -245,6 +248,7 @@ public:
     std::vector<Dataset *> datasets() const;
 
 private:
+    void connectTo(const Location &location);
     int execStatement(const QString &sql, const Params &params, bool guard);
     int execOnce(const QString &sql, const Params &params, bool guard);
     QVector<ColumnInfo> describe(const QString &sql, const QSqlQuery &query) const;

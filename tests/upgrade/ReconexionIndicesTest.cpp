@@ -1,0 +1,113 @@
+// "Regenerar índices" cut by a stop of the PostgreSQL server: the window says that the run
+// stopped, never a bar that reads as done, and one box says why.
+#include "BaseEnIni.h"
+#include "support/AppTest.h"
+#include "support/ServidorPostgres.h"
+
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/TrataExcepcion.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ErrorReport.h"
+#include "upgrade/FormAppIndice.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+class ReconexionIndicesTest : public test::AppTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_servidor = new test::ServidorPostgres;
+        s_antes = qgetenv("TRAMONTA_TEST_PG");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_servidor;
+        s_servidor = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_servidor->activo())
+            GTEST_SKIP() << s_servidor->motivo().toStdString();
+        qputenv("TRAMONTA_TEST_PG", s_servidor->conexion().toLocal8Bit());
+        AppTest::SetUp();
+        ui::setExceptionHandler(&TrataExcepcion);
+    }
+    void TearDown() override
+    {
+        if (!s_servidor->activo())
+            return;
+        s_servidor->arranca();
+        ui::setExceptionHandler(nullptr);
+        AppTest::TearDown();
+        if (s_antes.isEmpty())
+            qunsetenv("TRAMONTA_TEST_PG");
+        else
+            qputenv("TRAMONTA_TEST_PG", s_antes);
+    }
+
+    static test::ServidorPostgres *s_servidor;
+    static QByteArray s_antes;
+};
+
+test::ServidorPostgres *ReconexionIndicesTest::s_servidor = nullptr;
+QByteArray ReconexionIndicesTest::s_antes;
+
+TEST_P(ReconexionIndicesTest, LaVentanaDeUnaRegeneracionCortadaDiceQueSeDetuvo)
+{
+    const db::Location loc = DApp->Base().location();
+    ApuntaIniABase(ArchivoConfiguracion(), loc);
+    TFormAppIndice f;
+    // The server stops when the counter reaches 32 tables.
+    bool detenido = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (detenido || !f.LabelNumInd->text().startsWith(QStringLiteral("32/")))
+            return;
+        detenido = true;
+        ASSERT_TRUE(s_servidor->detiene());
+    });
+    vigia.start();
+    // As its callers do: the program's own session closed, the rebuild holds the data.
+    DApp->Base().close();
+    f.BitBtnIndClick();
+    vigia.stop();
+    ASSERT_TRUE(detenido);
+    ASSERT_EQ(mensajes.size(), 2u);
+    EXPECT_EQ(mensajes[0].text, QStringLiteral("¿Regenerar índices de ficheros?"));
+    EXPECT_TRUE(mensajes[1].text.startsWith(QStringLiteral("Se ha perdido la conexión")))
+        << mensajes[1].text.toStdString();
+
+    EXPECT_EQ(f.LabelInd->text(), QStringLiteral("Proceso interrumpido."));
+    EXPECT_FALSE(f.LabelNumInd->text().contains(QStringLiteral("32/")));
+    int interrumpidas = 0;
+    for (QProgressBar *b : {f.MedGen, f.MedPol, f.MedRec, f.MedSin, f.MedMed, f.MedCon}) {
+        // No bar reads as done or part done.
+        EXPECT_EQ(b->value(), b->minimum());
+        if (b->isTextVisible() && b->text() == QStringLiteral("Interrumpido"))
+            ++interrumpidas;
+    }
+    EXPECT_GE(interrumpidas, 1);
+
+    // With the server back the run goes to its end and the bars read as done again.
+    ASSERT_TRUE(s_servidor->arranca());
+    mensajes.clear();
+    f.BitBtnIndClick();
+    ASSERT_EQ(mensajes.size(), 2u);
+    EXPECT_EQ(mensajes[1].text, QStringLiteral("Proceso completado."));
+    EXPECT_EQ(f.LabelNumInd->text(), QStringLiteral("95/95"));
+    EXPECT_FALSE(f.MedGen->isTextVisible());
+    EXPECT_EQ(f.MedGen->value(), f.MedGen->maximum());
+    DApp->Base().open(loc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ReconexionIndicesTest, ::testing::Values(db::Dialect::PostgreSQL),
+                         ::test::dialectName);
+
+} // namespace
