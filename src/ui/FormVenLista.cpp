@@ -928,7 +928,11 @@ void TFormVenLista::Actualizar()
     ui::guarded(this, [&] {
         cargaNombres();
         if (!EsConsulta()) {
-            m_tabla->Refresh();
+            // Opened while the data could not be read (the server did not answer): read now.
+            if (m_tabla->Active())
+                m_tabla->Refresh();
+            else
+                m_tabla->Open();
             habilitaAcciones(true);
         } else if (m_consulta->Active()) {
             // The same search again, back on the same row.
@@ -967,6 +971,9 @@ void AbreLista(QPointer<TFormVenLista> &global, const DeclaracionLista &decl)
     if (!FormInicio)
         return;
     FormInicio->AbreUnica(global, [&decl] { return new TFormVenLista(decl); });
+    // Chosen again, a table list that could not read its rows when it opened reads them.
+    if (global && !global->EsConsulta() && !global->datos().Active())
+        global->Actualizar();
 }
 
 QStringList PistasLista(const QString &uno, const QString &varios, const QString &ventana,

@@ -18,6 +18,7 @@
 #include "upgrade/FormAppIndice.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -155,6 +156,43 @@ TEST_P(ReconexionInicioTest, MantenimientoCerradoSinServidor)
     EXPECT_TRUE(DApp->Base().isOpen());
     EXPECT_TRUE(f.BasEmp->isOpen());
     EXPECT_EQ(sesionesDelPuesto(), 1);
+}
+
+// A table list opened while the server is stopped: one box, and the window stays. Once the
+// server is back, choosing the menu entry again, or "Actualizar", shows its rows.
+TEST_P(ReconexionInicioTest, UnaListaAbiertaSinServidorSeLeeCuandoVuelve)
+{
+    permiso(16, 1); // Compañías
+    test::compania(1, QStringLiteral("Aseguradora Uno"));
+    ventana = std::make_unique<TFormInicio>();
+    TFormInicio &f = *ventana;
+    cajas();
+
+    for (const bool porElMenu : {true, false}) {
+        SCOPED_TRACE(porElMenu ? "menu" : "Actualizar");
+        ASSERT_TRUE(servidor().detiene());
+        accion(f, "ActionCompania");
+        const QStringList vistas = cajas();
+        ASSERT_EQ(vistas.size(), 1) << vistas.join(QStringLiteral(" | ")).toStdString();
+        sinTextoDelServidor(vistas);
+        auto *lista = f.findChild<TFormVenLista *>();
+        ASSERT_NE(lista, nullptr);
+        EXPECT_FALSE(lista->datos().Active());
+
+        ASSERT_TRUE(servidor().arranca());
+        if (porElMenu)
+            accion(f, "ActionCompania");
+        else
+            lista->ActionActualizar->trigger();
+        test::espera();
+        EXPECT_EQ(cajas(), QStringList());
+        ASSERT_TRUE(lista->datos().Active());
+        EXPECT_EQ(lista->datos().RecordCount(), 1);
+        QPointer<TFormVenLista> cerrada(lista);
+        lista->ActionCerrar->trigger();
+        test::espera();
+        ASSERT_TRUE(cerrada.isNull());
+    }
 }
 
 // An idle program: the clock's task notice runs while the server is stopped and shows no box;
