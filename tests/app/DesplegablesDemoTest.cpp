@@ -189,6 +189,7 @@ protected:
         inicio->activateWindow();
         QApplication::setActiveWindow(inicio.get());
         ui::setModalHook([this](QDialog &dlg) {
+            vistos << dlg.windowTitle();
             if (modales.empty())
                 return;
             auto f = std::move(modales.front());
@@ -243,6 +244,7 @@ protected:
     }
 
     std::deque<std::function<void(QDialog &)>> modales;
+    QStringList vistos; // the titles of the modal windows shown
     std::optional<test::DemoDePrueba> m_demo;
 };
 
@@ -445,6 +447,44 @@ TEST_P(DesplegablesDemoTest, MandatoBancarioEsCobroPorBanco)
                       .arg(db::sql::boolLiteral(false), db::sql::boolLiteral(true))
                       .arg(recibo)),
               1);
+    cierraTodas();
+}
+
+// Return on an open list takes the row and nothing else; on the closed box it is the
+// lookup's extended search, which opens its search window.
+TEST_P(DesplegablesDemoTest, IntroEnLaListaAbiertaSoloTomaLaFila)
+{
+    TFormPoliza *f = polizaNueva();
+    ASSERT_TRUE(f);
+    const struct
+    {
+        const char *nombre;
+        QComboBox *caja;
+    } casos[] = {{"Tomador", f->FrameTomador->AdvDBLookupComboBoxMas},
+                 {"Compañía", f->FrameCompania->AdvDBLookupComboBoxMas},
+                 {"Producto", f->FrameRamo->AdvDBLookupComboBoxMas},
+                 {"Cobrador", f->FrameCobrador->AdvDBLookupComboBoxMas}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(c.caja->isVisible());
+        vistos.clear();
+        Abre(c.caja, Modo::Teclado);
+        ASSERT_TRUE(c.caja->view()->isVisible());
+        const int fila = c.caja->count() - 1;
+        ASSERT_GE(fila, 0);
+        const QString texto = c.caja->itemText(fila);
+        Toma(c.caja, fila, Modo::Teclado);
+        EXPECT_EQ(c.caja->currentText(), texto);
+        EXPECT_EQ(vistos, QStringList()) << "Intro en la lista abierta abre otra ventana";
+        // The list closed: Return is the extended search again.
+        vistos.clear();
+        QApplication::setActiveWindow(c.caja->window());
+        c.caja->setFocus();
+        QTest::keyClick(c.caja, Qt::Key_Return);
+        espera();
+        EXPECT_EQ(vistos.size(), 1) << vistos.join(" | ").toStdString();
+        EXPECT_EQ(c.caja->currentText(), texto);
+    }
     cierraTodas();
 }
 
