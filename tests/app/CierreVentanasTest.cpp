@@ -216,6 +216,10 @@ protected:
                 ASSERT_TRUE(vuelve);
                 EXPECT_EQ(activa(), vuelve.data());
                 EXPECT_TRUE(vuelve->isVisible());
+                // It comes back as it was, and so the next window opens over it.
+                EXPECT_EQ(vuelve->isMaximized(), caso.maximizada);
+                EXPECT_EQ(inicio->windowTitle().contains(" - ["), caso.maximizada)
+                    << inicio->windowTitle().toStdString();
             }
             EXPECT_TRUE(textos().isEmpty()) << textos().join(" | ").toStdString();
             for (QMdiSubWindow *s : area()->subWindowList())
@@ -262,6 +266,25 @@ TEST_P(CierreVentanasTest, LaVentanaAbiertaSobreLaAgenda)
         {"ActionInfEstContable", true},     {"ActionInfPagSinCompania", false},
         {"ActionInfPagSinProveedor", false}, {"ActionInfPagSinAgente", false},
         {"ActionInfSinAgente", false},      {"ActionInfEstContable", false},
+    };
+    for (const Caso &c : casos)
+        cierraDeCadaModo(c, [&]() -> std::pair<QMdiSubWindow *, QMdiSubWindow *> {
+            QMdiSubWindow *agenda = abreAgenda(c.maximizada);
+            if (!agenda)
+                return {};
+            return {agenda, elige(c.accion)};
+        });
+}
+
+// The lists, analyses and books over the maximised agenda, and two windows that came back
+// maximised already: closed any way, the agenda is maximised again.
+TEST_P(CierreVentanasTest, LaAgendaMaximizadaSigueMaximizada)
+{
+    const Caso casos[] = {
+        {"ActionProducto", true},     {"ActionSiniestroLista", true},
+        {"ActionAnaCiaFacGloSimple", true}, {"ActionGesArchivex", true},
+        {"ActionConSumSaldo", true},  {"ActionConDiario", true},
+        {"ActionInfRetencion", true}, {"ActionLibRegColaborador", true},
     };
     for (const Caso &c : casos)
         cierraDeCadaModo(c, [&]() -> std::pair<QMdiSubWindow *, QMdiSubWindow *> {
