@@ -12,11 +12,14 @@
 #include "platform/ui/MdiHelpers.h"
 #include "support/VentanasTest.h"
 #include "ui/FormVenLista.h"
+#include "ui/FrameBusHor.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -293,6 +296,33 @@ TEST_P(CierreVentanasTest, LaAgendaMaximizadaSigueMaximizada)
                 return {};
             return {agenda, elige(c.accion)};
         });
+}
+
+// "Contabilidad > Cuentas" with the cursor in its "Buscar" box: Escape clears what was
+// typed there, and on the empty box closes the window, as Escape closes every dialog.
+TEST_P(CierreVentanasTest, CuentasSeCierraConEscape)
+{
+    QString titulo;
+    bool limpia = false, abiertaConTexto = false, cerrada = false;
+    test::ColaModales modales;
+    modales.cola.push_back([&](QDialog &d) {
+        titulo = d.windowTitle();
+        auto *buscar = d.findChild<TFrameBusHor *>();
+        ASSERT_TRUE(buscar);
+        QApplication::setActiveWindow(&d);
+        QTest::mouseClick(buscar->EditBus, Qt::LeftButton);
+        QTest::keyClicks(buscar->EditBus, "43");
+        QTest::keyClick(buscar->EditBus, Qt::Key_Escape);
+        limpia = buscar->EditBus->text().isEmpty();
+        abiertaConTexto = d.isVisible();
+        QTest::keyClick(buscar->EditBus, Qt::Key_Escape);
+        cerrada = !d.isVisible();
+    });
+    elige("ActionConCuenta");
+    EXPECT_EQ(titulo, "Cuentas");
+    EXPECT_TRUE(limpia);
+    EXPECT_TRUE(abiertaConTexto);
+    EXPECT_TRUE(cerrada) << "Escape en \"Buscar\" no cierra la ventana";
 }
 
 TRAMONTA_APP_TEST_SUITE(CierreVentanasTest);
