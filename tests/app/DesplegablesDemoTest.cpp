@@ -5,6 +5,7 @@
 #include "DemoDePrueba.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
+#include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
@@ -47,6 +48,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTest>
 #include <deque>
@@ -486,6 +488,47 @@ TEST_P(DesplegablesDemoTest, IntroEnLaListaAbiertaSoloTomaLaFila)
         EXPECT_EQ(c.caja->currentText(), texto);
     }
     cierraTodas();
+}
+
+// "Datos bancarios" of a demo client: its bank drop-down offers the banks of the table with
+// one empty row, shows the mandate's bank by name, and with the table empty (a new
+// installation's) offers the empty row alone.
+TEST_P(DesplegablesDemoTest, EntidadBancariaUnaSolaFilaVacia)
+{
+    const int mandato = codigo("SELECT MIN(IDClienteMandato) FROM CliMan");
+    ASSERT_GT(mandato, 0);
+    const struct
+    {
+        const char *nombre;
+        const char *antes;
+        QString muestra;
+    } casos[] = {{"demostración", nullptr, "Banco de Demostración"},
+                 {"sin bancos", "DELETE FROM Entidad", QString()}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.antes)
+            DApp->Base().exec(QString::fromLatin1(c.antes));
+        QStringList filas;
+        QString mostrado = "(sin abrir)";
+        modales.push_back([&](QDialog &dlg) {
+            auto *f = dynamic_cast<TFormClienteMandato *>(&dlg);
+            ASSERT_TRUE(f);
+            mostrado = f->FrameEntidad->currentText();
+            Abre(f->FrameEntidad, Modo::Teclado);
+            for (int i = 0; i < f->FrameEntidad->count(); ++i)
+                filas << f->FrameEntidad->itemText(i);
+            f->FrameEntidad->hidePopup();
+            f->ButtonCancelar->click();
+        });
+        AbreMandato(mandato);
+        espera();
+        EXPECT_EQ(mostrado, c.muestra);
+        EXPECT_EQ(filas.filter(QRegularExpression("^\\s*$")).size(), 1) << filas.join("|").toStdString();
+        if (!c.muestra.isEmpty())
+            EXPECT_TRUE(filas.contains(c.muestra)) << filas.join("|").toStdString();
+        else
+            EXPECT_EQ(filas.size(), 1) << filas.join("|").toStdString();
+    }
 }
 
 // A new settlement has no party chosen, and its box says so: it shows nothing, and the party
