@@ -309,6 +309,11 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Telefono", QStringLiteral("910200400")},
              {"Fecha", alta}});
 
+    // The bank of the clients' accounts and of the firm's own, named in the banks' table so
+    // that the mandates show it.
+    inserta(base, QStringLiteral("Entidad"),
+            {{"Entidad", kEntidadDemo.toInt()}, {"Nombre", QStringLiteral("Banco de Demostración")}});
+
     // Clients, private individuals who drive (a motor policy's usual driver is its holder),
     // each with a signed SEPA Core mandate and an insured object.
     const int n = int(std::size(kClientesDemo));

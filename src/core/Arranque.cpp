@@ -399,5 +399,10 @@ bool TArranque::Termina()
     const QString actualizador = DirPrograma + QStringLiteral("vek5c");
     if (!QFileInfo(actualizador).isExecutable())
         return false;
-    return QProcess::startDetached(actualizador, {});
+    return QProcess::startDetached(actualizador, ArgumentosActualizador());
+}
+
+QStringList ArgumentosActualizador()
+{
+    return {QStringLiteral("1001"), QStringLiteral("Tramonta"), DirDatos};
 }

@@ -3,6 +3,7 @@
 // answers whether the start goes on, so that the whole sequence can be run step by step.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,9 @@ void CreaOficinaPropia();
 double NumeroVersion(const QString &texto);
 // True when the folder lies on a network file system.
 bool EnRed(const QString &carpeta);
+// The command line the program gives the updater at exit: its application number, its name
+// and the data folder it runs on, which need not lie beside the program.
+QStringList ArgumentosActualizador();
 
 // What the program entry may be told (the command line) and what tests replace.
 struct OpcionesArranque

@@ -389,9 +389,10 @@ void TFormPoliza::EntraEnCampo(const QString &campo)
                     QStringLiteral(" AND IDCliente = :c ORDER BY IDClienteMandato"),
                 {{QStringLiteral("c"), tomador}});
             if (!r.rows.isEmpty()) {
+                // A mandate means the office debits the holder's bank: bank collection only.
+                // "Cobro cía" too would make the receipts the insurer's, never remitted.
                 pon("Cobrador", 0);
                 Mas->FieldByName(QStringLiteral("CobBan")).SetAsBoolean(true);
-                Mas->FieldByName(QStringLiteral("CobCia")).SetAsBoolean(true);
                 pon("IDClienteMandato", r.rows.first().first());
             }
         }

@@ -304,8 +304,10 @@ void TComboBusqueda::muestraCampo()
     db::Field *f = campoDatos();
     const int codigo = f ? f->AsInteger() : 0;
     int i = findData(codigo);
-    if (i < 0 && codigo != 0) {
+    if (i < 0 && codigo != 0 && ExisteRegistro(m_tabla, m_clave, codigo)) {
         // The chosen row may be outside the filtered list (an inactive one): show it too.
+        // A code with no row in the table has no name to show: a second empty row would be
+        // all it added.
         const QString texto = LeeTexto(m_tabla, m_clave, codigo, m_mostrado);
         m_cargando = true;
         addItem(texto, codigo);

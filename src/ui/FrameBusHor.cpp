@@ -66,8 +66,10 @@ void TFrameBusHor::busca(const QString &texto)
 
 bool TFrameBusHor::eventFilter(QObject *o, QEvent *e)
 {
+    // Escape clears a typed search (back to the first row); on an empty box it is the
+    // window's, which closes.
     if (o == EditBus && e->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape && !EditBus->text().isEmpty()) {
         EditBus->clear();
         return true;
     }

@@ -8,6 +8,7 @@
 #include "platform/ui/Action.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -84,6 +85,8 @@ ComboLookup::ComboLookup(QWidget *parent) : QComboBox(parent)
     vista->horizontalHeader()->setStretchLastSection(true);
     vista->setMinimumWidth(520);
     setView(vista);
+    // After the list's own filter, so that this one sees the keys first.
+    vista->installEventFilter(this);
     // Room for the longest name of the list as it is now: the list is read again, and the
     // record's own row added, after the window is shown.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -114,6 +117,16 @@ void ComboLookup::hidePopup()
             }
     if (alCerrar)
         alCerrar();
+}
+
+bool ComboLookup::eventFilter(QObject *o, QEvent *e)
+{
+    // While the list is open its keys are the list's: Return takes the row and nothing else.
+    // Unclaimed, a key would go on to the shortcuts of the frame around the box (Return is
+    // its extended search, fired over the row just taken).
+    if (o == view() && e->type() == QEvent::ShortcutOverride && view()->isVisible())
+        e->accept();
+    return QComboBox::eventFilter(o, e);
 }
 
 db::Field *CampoAnfitrion(const db::DataSource *fuente, const QString &campo)

@@ -56,4 +56,7 @@ public:
     std::function<void()> alAbrir;
     void showPopup() override;
     void hidePopup() override;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
 };

@@ -34,6 +34,22 @@ int ArranqueActualizador(const QStringList &argumentos, const OpcionesArranqueAc
     c.Nombre = argumentos.value(1);
     c.DirApp = argumentos.value(2);
     c.DirDatos = c.DirApp + QStringLiteral("/Datos");
+    if (c.Aplicacion != 0 && !c.Nombre.isEmpty() && !c.DirApp.isEmpty()) {
+        // The folder is the application's, with its Datos inside; or the data folder itself,
+        // as the program names the one it runs on (--datos puts it anywhere): then the
+        // program is the one beside the updater.
+        const QString ini = c.Nombre + QStringLiteral(".ini");
+        const QString datos = buscaSinMayusculas(c.DirApp, QStringLiteral("Datos"), QDir::Dirs);
+        QString fichero =
+            datos.isEmpty() ? QString() : buscaSinMayusculas(datos, ini, QDir::Files);
+        if (!fichero.isEmpty()) {
+            c.DirDatos = datos;
+        } else if (fichero = buscaSinMayusculas(c.DirApp, ini, QDir::Files); !fichero.isEmpty()) {
+            c.DirDatos = c.DirApp;
+            c.DirApp = o.dirPrograma;
+        }
+        c.FicheroIni = fichero;
+    }
     if (c.Aplicacion == 0) {
         const QString datos =
             buscaSinMayusculas(o.dirPrograma, QStringLiteral("Datos"), QDir::Dirs);

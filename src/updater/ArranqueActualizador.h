@@ -1,7 +1,8 @@
 #pragma once
 // The updater's start: which installation to update, from the command line
 // (vek5c [application number] [application name] [application folder]) or, without one, the
-// installation beside the updater's own program.
+// installation beside the updater's own program. The folder may be the data folder itself
+// (the program gives the one it runs on): the program is then the one beside the updater.
 
 #include <QString>
 #include <QStringList>

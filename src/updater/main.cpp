@@ -1,6 +1,7 @@
 // vek5c: brings an installation of the program to the newest version of the update service.
 //   vek5c [application number] [application name] [application folder]
-// Without arguments it updates the installation beside it (Datos/Tramonta.ini).
+// Without arguments it updates the installation beside it (Datos/Tramonta.ini). The folder
+// may also be a data folder itself, updated with the program beside the updater.
 
 #include "core/TrataExcepcion.h"
 #include "platform/ui/Traducciones.h"

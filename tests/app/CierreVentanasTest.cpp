@@ -12,11 +12,14 @@
 #include "platform/ui/MdiHelpers.h"
 #include "support/VentanasTest.h"
 #include "ui/FormVenLista.h"
+#include "ui/FrameBusHor.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -216,6 +219,10 @@ protected:
                 ASSERT_TRUE(vuelve);
                 EXPECT_EQ(activa(), vuelve.data());
                 EXPECT_TRUE(vuelve->isVisible());
+                // It comes back as it was, and so the next window opens over it.
+                EXPECT_EQ(vuelve->isMaximized(), caso.maximizada);
+                EXPECT_EQ(inicio->windowTitle().contains(" - ["), caso.maximizada)
+                    << inicio->windowTitle().toStdString();
             }
             EXPECT_TRUE(textos().isEmpty()) << textos().join(" | ").toStdString();
             for (QMdiSubWindow *s : area()->subWindowList())
@@ -270,6 +277,52 @@ TEST_P(CierreVentanasTest, LaVentanaAbiertaSobreLaAgenda)
                 return {};
             return {agenda, elige(c.accion)};
         });
+}
+
+// The lists, analyses and books over the maximised agenda, and two windows that came back
+// maximised already: closed any way, the agenda is maximised again.
+TEST_P(CierreVentanasTest, LaAgendaMaximizadaSigueMaximizada)
+{
+    const Caso casos[] = {
+        {"ActionProducto", true},     {"ActionSiniestroLista", true},
+        {"ActionAnaCiaFacGloSimple", true}, {"ActionGesArchivex", true},
+        {"ActionConSumSaldo", true},  {"ActionConDiario", true},
+        {"ActionInfRetencion", true}, {"ActionLibRegColaborador", true},
+    };
+    for (const Caso &c : casos)
+        cierraDeCadaModo(c, [&]() -> std::pair<QMdiSubWindow *, QMdiSubWindow *> {
+            QMdiSubWindow *agenda = abreAgenda(c.maximizada);
+            if (!agenda)
+                return {};
+            return {agenda, elige(c.accion)};
+        });
+}
+
+// "Contabilidad > Cuentas" with the cursor in its "Buscar" box: Escape clears what was
+// typed there, and on the empty box closes the window, as Escape closes every dialog.
+TEST_P(CierreVentanasTest, CuentasSeCierraConEscape)
+{
+    QString titulo;
+    bool limpia = false, abiertaConTexto = false, cerrada = false;
+    test::ColaModales modales;
+    modales.cola.push_back([&](QDialog &d) {
+        titulo = d.windowTitle();
+        auto *buscar = d.findChild<TFrameBusHor *>();
+        ASSERT_TRUE(buscar);
+        QApplication::setActiveWindow(&d);
+        QTest::mouseClick(buscar->EditBus, Qt::LeftButton);
+        QTest::keyClicks(buscar->EditBus, "43");
+        QTest::keyClick(buscar->EditBus, Qt::Key_Escape);
+        limpia = buscar->EditBus->text().isEmpty();
+        abiertaConTexto = d.isVisible();
+        QTest::keyClick(buscar->EditBus, Qt::Key_Escape);
+        cerrada = !d.isVisible();
+    });
+    elige("ActionConCuenta");
+    EXPECT_EQ(titulo, "Cuentas");
+    EXPECT_TRUE(limpia);
+    EXPECT_TRUE(abiertaConTexto);
+    EXPECT_TRUE(cerrada) << "Escape en \"Buscar\" no cierra la ventana";
 }
 
 TRAMONTA_APP_TEST_SUITE(CierreVentanasTest);

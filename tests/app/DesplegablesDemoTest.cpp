@@ -5,14 +5,18 @@
 #include "DemoDePrueba.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
+#include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
+#include "accounting/core/DCnt.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBEdit.h"
 #include "policies/FormPolNueva.h"
 #include "policies/FormPoliza.h"
 #include "policies/FormPolizaLista.h"
@@ -44,6 +48,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTest>
 #include <deque>
@@ -186,6 +191,7 @@ protected:
         inicio->activateWindow();
         QApplication::setActiveWindow(inicio.get());
         ui::setModalHook([this](QDialog &dlg) {
+            vistos << dlg.windowTitle();
             if (modales.empty())
                 return;
             auto f = std::move(modales.front());
@@ -240,6 +246,7 @@ protected:
     }
 
     std::deque<std::function<void(QDialog &)>> modales;
+    QStringList vistos; // the titles of the modal windows shown
     std::optional<test::DemoDePrueba> m_demo;
 };
 
@@ -335,6 +342,192 @@ TEST_P(DesplegablesDemoTest, CadaDesplegableDeLaPolizaLlenaSuCampo)
                               "FrameRamo", "FrameSubAgente", "FrameCobrador", "IDPaisCobro"})
             EXPECT_TRUE(probados.contains(n)) << n << ": " << probados.join(", ").toStdString();
         cierraTodas();
+    }
+}
+
+// The row of that text of a drop-down, taken by the keyboard.
+void EligeTexto(QComboBox *c, const QString &texto)
+{
+    Abre(c, Modo::Teclado);
+    const int fila = c->findText(texto);
+    ASSERT_GE(fila, 0) << texto.toStdString();
+    Toma(c, fila, Modo::Teclado);
+}
+
+// Types into an edit as a user does: a click in it, its text replaced, Tab out.
+void Teclea(QWidget *edit, const QString &texto)
+{
+    QApplication::setActiveWindow(edit->window());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, texto);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    espera();
+}
+
+// A new policy collected by the bank: "Cobro banco" ticked and the holder's mandate proposed
+// on entering its box. The office debits the holder's bank, so "Cobro cía" stays unticked;
+// the receipt made at the save is posted to the insurer and the sub-agent, and is one a
+// remittance selects.
+TEST_P(DesplegablesDemoTest, MandatoBancarioEsCobroPorBanco)
+{
+    const int javier = codigo("SELECT Codigo FROM Cliente WHERE Cliente = 'Ortega Ruiz, Javier'");
+    const int mandato = codigo(QStringLiteral("SELECT MIN(IDClienteMandato) FROM CliMan WHERE "
+                                              "IDCliente = %1")
+                                   .arg(javier));
+    ASSERT_GT(mandato, 0);
+    TFormPoliza *f = polizaNueva();
+    ASSERT_TRUE(f);
+    EligeTexto(f->FrameTomador->AdvDBLookupComboBoxMas, "Ortega Ruiz, Javier");
+    EligeTexto(f->FrameCompania->AdvDBLookupComboBoxMas, "Aseguradora Atlántica");
+    EligeTexto(f->FrameRamo->AdvDBLookupComboBoxMas, "Hogar Atlántica");
+    Elige(f->FramePatrimonio->AdvDBLookupComboBoxMas, 0, Modo::Teclado);
+    // Its sub-agent is proposed on entering his box; Escape closes the list.
+    const auto entra = [](QComboBox *c) {
+        Abre(c, Modo::Teclado);
+        espera();
+        if (c->view()->isVisible())
+            QTest::keyClick(c->view(), Qt::Key_Escape);
+        espera();
+    };
+    entra(f->FrameSubAgente->AdvDBLookupComboBoxMas);
+    ASSERT_NE(f->Mas->FieldByName("SubAgente").AsInteger(), 0);
+    Teclea(f->DBEditPoliza, "AT-900001");
+    const int vigente = f->FrameSit->values().indexOf("V");
+    ASSERT_GE(vigente, 0);
+    Elige(f->FrameSit, vigente, Modo::Teclado);
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetMas);
+    espera();
+    auto *cobCia = f->findChild<QAbstractButton *>("DBCheckBoxCobCia");
+    auto *cobBan = f->findChild<QAbstractButton *>("DBCheckBoxCobBan");
+    ASSERT_TRUE(cobCia && cobBan);
+    QApplication::setActiveWindow(f->window());
+    QTest::mouseClick(cobBan, Qt::LeftButton);
+    espera();
+    ASSERT_TRUE(f->FrameMandato->isVisible()) << "sin la casilla del mandato";
+    // Entering the mandate box proposes the holder's mandate.
+    entra(f->FrameMandato->AdvDBLookupComboBoxMas);
+    EXPECT_EQ(f->Mas->FieldByName("IDClienteMandato").AsInteger(), mandato);
+    EXPECT_TRUE(cobBan->isChecked());
+    EXPECT_FALSE(cobCia->isChecked()) << "el mandato marca también Cobro cía";
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetGarantias);
+    espera();
+    auto *prima = f->findChild<QWidget *>("DBEditPrima");
+    ASSERT_TRUE(prima);
+    Teclea(prima, "300");
+    respuestas.push_back(ui::Yes); // "¿Facturar recibo ahora?"
+    mensajes.clear();
+    f->findChild<QAction *>("ActionGuardar")->trigger();
+    espera();
+    QStringList dichos;
+    for (const auto &m : mensajes)
+        dichos << m.text;
+    ASSERT_EQ(f->Mas->State(), db::DatasetState::Browse) << dichos.join(" | ").toStdString();
+    const int poliza = f->Mas->FieldByName("Codigo").AsInteger();
+    const db::ResultSet rec = DApp->Base().select(
+        "SELECT Codigo, CobCia, CobBan, Total FROM Recibo WHERE Poliza = :p", {{":p", poliza}});
+    ASSERT_EQ(rec.rows.size(), 1) << dichos.join(" | ").toStdString();
+    const int recibo = rec.rows[0].value(0).toInt();
+    EXPECT_FALSE(rec.rows[0].value(1).toBool());
+    EXPECT_TRUE(rec.rows[0].value(2).toBool());
+    EXPECT_GT(rec.rows[0].value(3).toDouble(), 0.0);
+    // Its invoices towards the insurer and the sub-agent, the latter by the bank.
+    const db::ResultSet asientos =
+        DCnt->BasGesEmp().select("SELECT TD, Titulo FROM Asi WHERE ND = :r AND TD IN "
+                                 "('SRC', 'SRS') ORDER BY TD",
+                                 {{":r", recibo}});
+    ASSERT_EQ(asientos.rows.size(), 2);
+    EXPECT_EQ(asientos.rows[0].value(1).toString(), "Fra. Rbo. Compañía");
+    EXPECT_EQ(asientos.rows[1].value(1).toString(), "Fra. Rbo. Sub/Agente - Cobro banco");
+    // What a remittance of its mandate's kind selects.
+    EXPECT_EQ(codigo(QStringLiteral("SELECT Count(*) FROM Recibo r JOIN Poliza p ON p.Codigo = "
+                                    "r.Poliza JOIN CliMan m ON m.IDClienteMandato = "
+                                    "p.IDClienteMandato WHERE r.SitS = 'P' AND r.CobCia = %1 "
+                                    "AND r.CobBan = %2 AND m.Cancelado = %1 AND r.Codigo = %3")
+                      .arg(db::sql::boolLiteral(false), db::sql::boolLiteral(true))
+                      .arg(recibo)),
+              1);
+    cierraTodas();
+}
+
+// Return on an open list takes the row and nothing else; on the closed box it is the
+// lookup's extended search, which opens its search window.
+TEST_P(DesplegablesDemoTest, IntroEnLaListaAbiertaSoloTomaLaFila)
+{
+    TFormPoliza *f = polizaNueva();
+    ASSERT_TRUE(f);
+    const struct
+    {
+        const char *nombre;
+        QComboBox *caja;
+    } casos[] = {{"Tomador", f->FrameTomador->AdvDBLookupComboBoxMas},
+                 {"Compañía", f->FrameCompania->AdvDBLookupComboBoxMas},
+                 {"Producto", f->FrameRamo->AdvDBLookupComboBoxMas},
+                 {"Cobrador", f->FrameCobrador->AdvDBLookupComboBoxMas}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(c.caja->isVisible());
+        vistos.clear();
+        Abre(c.caja, Modo::Teclado);
+        ASSERT_TRUE(c.caja->view()->isVisible());
+        const int fila = c.caja->count() - 1;
+        ASSERT_GE(fila, 0);
+        const QString texto = c.caja->itemText(fila);
+        Toma(c.caja, fila, Modo::Teclado);
+        EXPECT_EQ(c.caja->currentText(), texto);
+        EXPECT_EQ(vistos, QStringList()) << "Intro en la lista abierta abre otra ventana";
+        // The list closed: Return is the extended search again.
+        vistos.clear();
+        QApplication::setActiveWindow(c.caja->window());
+        c.caja->setFocus();
+        QTest::keyClick(c.caja, Qt::Key_Return);
+        espera();
+        EXPECT_EQ(vistos.size(), 1) << vistos.join(" | ").toStdString();
+        EXPECT_EQ(c.caja->currentText(), texto);
+    }
+    cierraTodas();
+}
+
+// "Datos bancarios" of a demo client: its bank drop-down offers the banks of the table with
+// one empty row, shows the mandate's bank by name, and with the table empty (a new
+// installation's) offers the empty row alone.
+TEST_P(DesplegablesDemoTest, EntidadBancariaUnaSolaFilaVacia)
+{
+    const int mandato = codigo("SELECT MIN(IDClienteMandato) FROM CliMan");
+    ASSERT_GT(mandato, 0);
+    const struct
+    {
+        const char *nombre;
+        const char *antes;
+        QString muestra;
+    } casos[] = {{"demostración", nullptr, "Banco de Demostración"},
+                 {"sin bancos", "DELETE FROM Entidad", QString()}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.antes)
+            DApp->Base().exec(QString::fromLatin1(c.antes));
+        QStringList filas;
+        QString mostrado = "(sin abrir)";
+        modales.push_back([&](QDialog &dlg) {
+            auto *f = dynamic_cast<TFormClienteMandato *>(&dlg);
+            ASSERT_TRUE(f);
+            mostrado = f->FrameEntidad->currentText();
+            Abre(f->FrameEntidad, Modo::Teclado);
+            for (int i = 0; i < f->FrameEntidad->count(); ++i)
+                filas << f->FrameEntidad->itemText(i);
+            f->FrameEntidad->hidePopup();
+            f->ButtonCancelar->click();
+        });
+        AbreMandato(mandato);
+        espera();
+        EXPECT_EQ(mostrado, c.muestra);
+        EXPECT_EQ(filas.filter(QRegularExpression("^\\s*$")).size(), 1) << filas.join("|").toStdString();
+        if (!c.muestra.isEmpty())
+            EXPECT_TRUE(filas.contains(c.muestra)) << filas.join("|").toStdString();
+        else
+            EXPECT_EQ(filas.size(), 1) << filas.join("|").toStdString();
     }
 }
 

@@ -585,8 +585,9 @@ TEST_P(ReglasPolizaTest, PropuestasAlEntrarSoloEnUnaPolizaNueva)
     m.FieldByName("Cobrador").SetAsInteger(0);
     f->EntraEnCampo("IDClienteMandato");
     EXPECT_EQ(m.FieldByName("IDClienteMandato").AsInteger(), man);
+    // Bank collection by the office: the insurer does not collect.
     EXPECT_TRUE(m.FieldByName("CobBan").AsBoolean());
-    EXPECT_TRUE(m.FieldByName("CobCia").AsBoolean());
+    EXPECT_FALSE(m.FieldByName("CobCia").AsBoolean());
     EXPECT_EQ(m.FieldByName("Cobrador").AsInteger(), 0);
     EXPECT_EQ(m.FieldByName("Entidad").AsInteger(), 2100);
     EXPECT_EQ(m.FieldByName("Sucursal").AsInteger(), 418);

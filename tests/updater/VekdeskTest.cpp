@@ -315,6 +315,32 @@ TEST_P(VekdeskTest, StartFindsTheInstallation)
         mensajes[0].text.startsWith("Vek no ha encontrado ninguna aplicación de Kestovanda"));
 }
 
+// "Actualizar aplicación" on a program started with --datos: the updater, started with what
+// the program gives it, beside the program and with no Datos there, works on that data folder.
+TEST_P(VekdeskTest, StartFromTheProgramOnItsDataFolder)
+{
+    QTemporaryDir programa, oficina;
+    ASSERT_TRUE(QDir(oficina.path()).mkdir("Oficina"));
+    const QString datos = oficina.filePath("Oficina");
+    ASSERT_TRUE(QFile::copy(contexto.Ini(), datos + "/Tramonta.ini"));
+    const QString dirDatos = DirDatos;
+    DirDatos = datos;
+    const QStringList argumentos = ArgumentosActualizador();
+    DirDatos = dirDatos;
+    OpcionesArranqueActualizador o;
+    o.dirPrograma = programa.path();
+    QString nombre, actual;
+    o.ejecuta = [&](TFormVekdesk &f) {
+        nombre = f.LabelApp->text();
+        actual = sys::IniFile(datos + "/Tramonta.ini").readString("Configuracion", "Actual");
+    };
+    EXPECT_EQ(ArranqueActualizador(argumentos, o, opciones()), 0);
+    EXPECT_TRUE(mensajes.empty()) << mensajes.front().text.toStdString();
+    EXPECT_EQ(nombre, "Tramonta");
+    EXPECT_EQ(actual, "1");
+    EXPECT_EQ(sys::IniFile(datos + "/Tramonta.ini").readString("Configuracion", "Actual"), "0");
+}
+
 TEST_P(VekdeskTest, Pictures)
 {
     if (GetParam() != db::Dialect::SQLite)

@@ -72,6 +72,11 @@ namespace {
 // Notes whether the child was the active window when asked to close, the sub-window or the
 // form inside it (a form's own "Cerrar" closes the form, and the sub-window goes with it);
 // once it is gone, the window it was opened over comes back to the front.
+// It notes too whether it was maximised then. Closed by its frame (its close box, Ctrl+F4),
+// a maximised child hides first and the area hands its maximised state to the window it
+// brings forward. Closed by the form's own "Cerrar", the form hides and the sub-window is
+// deleted still maximised, never hidden, and the area brings the next one forward at normal
+// size (and the windows opened after it with it): the state is handed on here instead.
 class VuelveAlAbridor : public QObject
 {
 public:
@@ -87,19 +92,28 @@ public:
     }
     ~VuelveAlAbridor() override
     {
-        if (!m_activa || !m_abridor || !m_area)
+        if (!m_activa || !m_area)
             return;
         // This runs inside the closed window's destruction: the area still lists it (and may
         // hold it as its active window), so activating another one now reaches what is left
         // of it. The opener comes forward on the next turn of the event loop, once the closed
         // window is gone, if it is still there and shown by then (closing every window closes
-        // it too). A call posted to the area is dropped when the area goes first.
+        // it too); without one, the window the area brought forward. A call posted to the
+        // area is dropped when the area goes first.
         QPointer<QMdiArea> area = m_area;
         QPointer<QMdiSubWindow> abridor = m_abridor;
+        const bool maximizada = m_maximizada;
         QMetaObject::invokeMethod(
             area.data(),
-            [area, abridor] {
-                if (area && abridor && abridor->mdiArea() == area && abridor->isVisible())
+            [area, abridor, maximizada] {
+                if (!area)
+                    return;
+                const bool vuelve =
+                    abridor && abridor->mdiArea() == area && abridor->isVisible();
+                QMdiSubWindow *delante = vuelve ? abridor.data() : area->currentSubWindow();
+                if (maximizada && delante && !delante->isMaximized())
+                    delante->showMaximized();
+                if (vuelve)
                     bringToFront(abridor);
             },
             Qt::QueuedConnection);
@@ -109,8 +123,11 @@ protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
         // A close refused (a record kept open) is asked again at the next close.
-        if (e->type() == QEvent::Close)
+        if (e->type() == QEvent::Close) {
             nota(false);
+            if (m_child)
+                m_maximizada = m_child->isMaximized() && m_child->isVisible();
+        }
         return false;
     }
 
@@ -125,6 +142,7 @@ private:
     QPointer<QMdiSubWindow> m_child;
     QPointer<QMdiSubWindow> m_abridor;
     bool m_activa = false;
+    bool m_maximizada = false;
 };
 
 } // namespace
@@ -162,8 +180,7 @@ void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<Q
             child->move(donde);
         }
     }
-    if (abridor)
-        new VuelveAlAbridor(child, abridor);
+    new VuelveAlAbridor(child, abridor);
 }
 
 QMdiSubWindow *mdiSubWindowOf(QWidget *form)

@@ -29,7 +29,8 @@ void fitMdiChild(QMdiArea *area, QMdiSubWindow *child, const QSize &quiere);
 // area carries that state when windows are switched; otherwise at the size quiere() answers
 // (read once the frame is shown) within the area, one title bar below and right of the window
 // it opens over, so that both titles show (at the area's top left corner when enEsquina).
-// Closing it while active brings that window back.
+// Closing it while active brings that window back, maximised when the child was, whichever way
+// it is closed (its frame, or its form's own close).
 void showNewMdiChild(QMdiArea *area, QMdiSubWindow *child, const std::function<QSize()> &quiere,
                      bool enEsquina = false);
 // Closes the sub-window that holds a form, or the form itself when it is not an MDI child.
