@@ -144,6 +144,117 @@ private:
     PGconn *m_c;
 };
 
+// One statement at a time on a session of its own, not waited for until the next.
+class SesionDiferida
+{
+public:
+    ~SesionDiferida() { PQfinish(m_c); }
+
+    // Sends sql after the statement before has ended; false when it cannot be sent.
+    bool envia(const QString &sql)
+    {
+        espera();
+        if (!m_c)
+            m_c = PQconnectdb(TestDb::serverConnection().toUtf8().constData());
+        if (PQstatus(m_c) != CONNECTION_OK) {
+            PQfinish(m_c);
+            m_c = nullptr;
+            return false;
+        }
+        m_enviada = PQsendQuery(m_c, sql.toUtf8().constData()) == 1;
+        return m_enviada;
+    }
+
+    // Waits for the statement sent; the server's error, empty when none.
+    QString espera()
+    {
+        QString error;
+        if (!m_enviada)
+            return error;
+        m_enviada = false;
+        while (PGresult *r = PQgetResult(m_c)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty())
+                error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            PQclear(r);
+        }
+        return error;
+    }
+
+private:
+    PGconn *m_c = nullptr;
+    bool m_enviada = false;
+};
+
+// The copies of a template cost the server about half a second each, and dropping one a
+// quarter: the next copy is made while a case runs, and a case's database is dropped while
+// the next starts.
+class Copias
+{
+public:
+    static Copias &get()
+    {
+        static Copias c;
+        return c;
+    }
+
+    ~Copias()
+    {
+        m_hechas.espera();
+        if (!m_reserva.isEmpty())
+            tira(m_reserva);
+        m_tiradas.espera();
+    }
+
+    // A database of its own copied from the template; empty, with the server's words in
+    // *error, when it cannot be made.
+    QString copia(const QString &plantilla, QString *error)
+    {
+        QString propia;
+        if (!m_reserva.isEmpty()) {
+            const QString e = m_hechas.espera();
+            if (m_plantillaReserva == plantilla && e.isEmpty())
+                propia = m_reserva;
+            else if (e.isEmpty())
+                tira(m_reserva);
+            m_reserva.clear();
+        }
+        if (propia.isEmpty()) {
+            propia = nombreNuevo();
+            Servidor().ejecuta(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                   .arg(quoted(propia), quoted(plantilla)),
+                               {}, error);
+            if (!error->isEmpty())
+                return {};
+        }
+        const QString siguiente = nombreNuevo();
+        if (m_hechas.envia(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                               .arg(quoted(siguiente), quoted(plantilla)))) {
+            m_reserva = siguiente;
+            m_plantillaReserva = plantilla;
+        }
+        return propia;
+    }
+
+    void tira(const QString &database)
+    {
+        // Sessions a case left open (a second workstation's) go with it.
+        if (!m_tiradas.envia(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(database))))
+            Servidor().ejecuta(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(database)));
+    }
+
+private:
+    static QString nombreNuevo()
+    {
+        return QStringLiteral("t%1_db").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                            QLatin1Char('0'));
+    }
+
+    SesionDiferida m_hechas, m_tiradas;
+    QString m_reserva, m_plantillaReserva;
+};
+
 } // namespace
 
 bool CopiaPlantilla(TestDb &env, const QString &name)
@@ -198,12 +309,9 @@ bool CopiaPlantilla(TestDb &env, const QString &name)
         return false;
     }
     if (pg) {
-        const QString own = env.m_prefix + QStringLiteral("db");
         QString error;
-        Servidor().ejecuta(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                               .arg(quoted(own), quoted(templateDatabase(name))),
-                           {}, &error);
-        if (!error.isEmpty()) {
+        const QString own = Copias::get().copia(templateDatabase(name), &error);
+        if (own.isEmpty()) {
             ADD_FAILURE() << "cannot copy the template's database: " << error.toStdString();
             return false;
         }
@@ -283,9 +391,7 @@ TestDb::~TestDb()
     if (m_dialect != db::Dialect::PostgreSQL || !m_available)
         return;
     if (!m_database.isEmpty()) {
-        // Sessions a case left open (a second workstation's) go with it.
-        Servidor().ejecuta(
-            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(m_database)));
+        Copias::get().tira(m_database);
         return;
     }
     // Drop every schema of this TestDb through a connection of our own.
