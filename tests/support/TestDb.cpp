@@ -187,7 +187,8 @@ private:
 
 // The copies of a template cost the server about half a second each, and dropping one a
 // quarter: the next copy is made while a case runs, and a case's database is dropped while
-// the next starts.
+// the next starts. A copy copies the template's files (FILE_COPY): copying it page by page
+// through the write-ahead log, the default, costs the server four times as much.
 class Copias
 {
 public:
@@ -220,14 +221,14 @@ public:
         }
         if (propia.isEmpty()) {
             propia = nombreNuevo();
-            Servidor().ejecuta(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+            Servidor().ejecuta(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
                                    .arg(quoted(propia), quoted(plantilla)),
                                {}, error);
             if (!error->isEmpty())
                 return {};
         }
         const QString siguiente = nombreNuevo();
-        if (m_hechas.envia(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+        if (m_hechas.envia(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
                                .arg(quoted(siguiente), quoted(plantilla)))) {
             m_reserva = siguiente;
             m_plantillaReserva = plantilla;
@@ -354,7 +355,7 @@ void GuardaPlantilla(TestDb &env, const QString &name)
                                  "WHERE datname = $1 AND pid <> pg_backend_pid()"),
                   {env.m_database});
         QString error;
-        s.ejecuta(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+        s.ejecuta(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
                       .arg(quoted(tpl), quoted(env.m_database)),
                   {}, &error);
         if (!error.isEmpty()) {
