@@ -1,6 +1,8 @@
 #include "TestDb.h"
 #include "Plantillas.h"
 
+#include "platform/db/Errors.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -361,6 +363,18 @@ void GuardaPlantilla(TestDb &env, const QString &name)
         if (!error.isEmpty()) {
             ADD_FAILURE() << "cannot keep the template's database: " << error.toStdString();
             made = false;
+        }
+        // The fixture's connection is made again now, outside any unit of work: the first
+        // statement of a unit finding its connection lost would fail with it.
+        if (db::Database *d = db::Database::byName(QStringLiteral("DBSEG"));
+            d && d->location().connection == env.m_connection) {
+            for (int i = 0; i < 3; ++i) {
+                try {
+                    d->scalar(QStringLiteral("SELECT 1"));
+                    break;
+                } catch (const db::Error &) {
+                }
+            }
         }
     }
     if (made) {
