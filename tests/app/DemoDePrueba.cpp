@@ -5,6 +5,7 @@
 #include "core/DApp.h"
 #include "core/NuevaInstalacion.h"
 #include "platform/sys/IniFile.h"
+#include "support/Plantillas.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,22 +28,31 @@ void DemoDePrueba::Conecta(db::Dialect tipo, std::unique_ptr<TDApp> &app)
     app.reset();
     m_db = std::make_unique<TestDb>(tipo);
     const QString datos = m_db->dir() + "/Datos";
+    // The demo is made by the program's first case of the day and copied into the others.
+    const QString plantilla = "demo-" + QDate::currentDate().toString(Qt::ISODate);
+    const bool copiada = CopiaPlantilla(*m_db, plantilla);
     QDir().mkpath(datos);
     if (tipo == db::Dialect::PostgreSQL) {
+        // A copy's database is its own: its settings name it, not the template's.
         sys::IniFile f(datos + "/Tramonta.ini");
         f.writeString("BaseDatos", "Tipo", "PostgreSQL");
         f.writeString("BaseDatos", "Conexion", m_db->location().connection);
         f.writeString("BaseDatos", "Esquema", m_db->location().schema);
         f.flush();
     }
-    DatosInstalacion d;
-    d.clave = "clave";
-    d.nombreTitular = "Correduría de demostración";
-    d.nif = "B12345674";
-    CreaDirectorioDatos(datos, d);
+    if (!copiada) {
+        DatosInstalacion d;
+        d.clave = "clave";
+        d.nombreTitular = "Correduría de demostración";
+        d.nif = "B12345674";
+        CreaDirectorioDatos(datos, d);
+    }
     // A program that has not read its settings yet, as --crear-demo runs.
     CodigoMediador = 0;
-    CreaCarteraDemo(datos, QDate::currentDate());
+    if (!copiada) {
+        CreaCarteraDemo(datos, QDate::currentDate());
+        GuardaPlantilla(*m_db, plantilla);
+    }
     // Then the program on it, with the office its settings name.
     DirDatos = datos;
     app = std::make_unique<TDApp>();

@@ -21,7 +21,8 @@ public:
     DemoDePrueba &operator=(const DemoDePrueba &) = delete;
 
     // Makes the demo in a database of its own of that kind, while nothing else holds it (the
-    // current program, in app, is dropped first), then starts a new program in app on it, made
+    // current program, in app, is dropped first), or copies it from the program's template of
+    // the demo made today (Plantillas.h), then starts a new program in app on it, made
     // the current one, with its settings read. A failure is the test's.
     void Conecta(db::Dialect tipo, std::unique_ptr<TDApp> &app);
     // The folder of the demo's database; its data folder is dir() + "/Datos".

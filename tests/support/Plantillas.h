@@ -12,9 +12,12 @@
 // CopiaPlantilla copies the template (the TestDb's folder: the SQLite files of the data,
 // the sets of books and the private database) and answers true. When the template is not
 // made yet it answers false, and the other processes wait for it until GuardaPlantilla or
-// the end of the TestDb. Templates are told apart by test program, build and name; those of
-// the program's earlier builds are removed when a new one is kept. On PostgreSQL it always
-// answers false: a copy of the schemas costs the server as much as making them.
+// the end of the TestDb. Templates are told apart by test program, build, name and dialect;
+// those of the program's earlier builds are removed when a new one is kept. On PostgreSQL the
+// template is also a database on the server (CREATE DATABASE ... TEMPLATE copies its files,
+// far cheaper than making the schemas): the maker's TestDb gets a database of its own, which
+// GuardaPlantilla copies after ending its sessions (the fixture's connections connect again
+// at their next statement), and each copy gets a database of its own copied from it.
 //
 // A fixture deriving from AppTest that adds costly data of its own names its template before
 // calling AppTest::SetUp (UsaPlantilla) and keeps it at the end of its SetUp

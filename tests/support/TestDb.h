@@ -9,8 +9,10 @@
 //   y.open(env.yearLocation("202400"));           // a set of books that sees the data tables
 //
 // SQLite lives in a temporary folder; PostgreSQL in schemas of a random prefix on the server
-// named by TRAMONTA_TEST_PG (a libpq connection text), dropped when the TestDb goes. Every
-// TestDb is separate from every other, also across test processes running in parallel.
+// named by TRAMONTA_TEST_PG (a libpq connection text), dropped when the TestDb goes; a TestDb
+// copied from a template (Plantillas.h) has a database of its own on that server instead,
+// dropped likewise. Every TestDb is separate from every other, also across test processes
+// running in parallel.
 //
 // Parameterised fixture: derive from DbTest, write TEST_P cases using db() (DBSEG, already
 // open on location()) and dir(), and instantiate with TRAMONTA_DB_TEST_SUITE(MySuite).
@@ -52,11 +54,19 @@ public:
     static QString serverConnection();
 
 private:
+    friend bool CopiaPlantilla(TestDb &env, const QString &nombre);
+    friend void GuardaPlantilla(TestDb &env, const QString &nombre);
+
     db::Dialect m_dialect;
     bool m_available = true;
     QTemporaryDir m_dir;
-    QString m_prefix; // PostgreSQL: prefix of this TestDb's schemas
+    QString m_prefix;     // PostgreSQL: prefix of this TestDb's schemas
+    QString m_connection; // PostgreSQL: the connection text of this TestDb's database
+    QString m_database;   // PostgreSQL: the database of its own, when it has one
 };
+
+bool CopiaPlantilla(TestDb &env, const QString &nombre);
+void GuardaPlantilla(TestDb &env, const QString &nombre);
 
 // Base of parameterised database tests; see above.
 class DbTest : public ::testing::TestWithParam<db::Dialect>
