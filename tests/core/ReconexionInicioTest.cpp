@@ -9,6 +9,7 @@
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
 #include "support/AppTest.h"
@@ -25,25 +26,12 @@
 
 namespace {
 
-class ReconexionInicioTest : public test::AppTest
+class ReconexionInicioTest : public test::ConServidorPropio<test::AppTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_servidor = new test::ServidorPostgres;
-        s_antes = qgetenv("TRAMONTA_TEST_PG");
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_servidor;
-        s_servidor = nullptr;
-    }
     void SetUp() override
     {
-        if (!s_servidor->activo())
-            GTEST_SKIP() << s_servidor->motivo().toStdString();
-        qputenv("TRAMONTA_TEST_PG", s_servidor->conexion().toLocal8Bit());
-        AppTest::SetUp();
+        ConServidorPropio::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ui::setExceptionHandler(&TrataExcepcion);
@@ -57,18 +45,10 @@ protected:
     {
         ui::setModalHook(nullptr);
         ventana.reset();
-        if (!s_servidor->activo())
-            return;
-        s_servidor->arranca(); // a failed case leaves it running for the next
         ui::setExceptionHandler(nullptr);
         DebugLog = 0;
-        AppTest::TearDown();
-        if (s_antes.isEmpty())
-            qunsetenv("TRAMONTA_TEST_PG");
-        else
-            qputenv("TRAMONTA_TEST_PG", s_antes);
+        ConServidorPropio::TearDown();
     }
-    test::ServidorPostgres &servidor() { return *s_servidor; }
 
     void permiso(int area, int palabra)
     {
@@ -111,12 +91,7 @@ protected:
     }
 
     std::unique_ptr<TFormInicio> ventana;
-    static test::ServidorPostgres *s_servidor;
-    static QByteArray s_antes;
 };
-
-test::ServidorPostgres *ReconexionInicioTest::s_servidor = nullptr;
-QByteArray ReconexionInicioTest::s_antes;
 
 // "Utilidades > Mantenimiento ficheros" open, the server stops, "Cerrar": one box in the
 // program's words; once the server is back the next action reads the data and the

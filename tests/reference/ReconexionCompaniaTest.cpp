@@ -24,26 +24,14 @@ using test::espera;
 const QString kPerdida = QStringLiteral("Se ha perdido la conexión con el servidor de datos.");
 const QString kSinRespuesta = QStringLiteral("El servidor de datos todavía no responde.");
 
-class ReconexionCompaniaTest : public test::MdiTest
+class ReconexionCompaniaTest : public test::ConServidorPropio<test::MdiTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_servidor = new test::ServidorPostgres;
-        s_antes = qgetenv("TRAMONTA_TEST_PG");
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_servidor;
-        s_servidor = nullptr;
-    }
     void SetUp() override
     {
-        if (!s_servidor->activo())
-            GTEST_SKIP() << s_servidor->motivo().toStdString();
-        // The data of this test live on the server it stops and starts.
-        qputenv("TRAMONTA_TEST_PG", s_servidor->conexion().toLocal8Bit());
-        MdiTest::SetUp();
+        ConServidorPropio::SetUp();
+        if (IsSkipped())
+            return;
         // As the program does: the handler logs and shows.
         ui::setExceptionHandler(&TrataExcepcion);
         DebugLog = 1;
@@ -52,13 +40,8 @@ protected:
     {
         ui::setExceptionHandler(nullptr);
         DebugLog = 0;
-        MdiTest::TearDown();
-        if (s_antes.isEmpty())
-            qunsetenv("TRAMONTA_TEST_PG");
-        else
-            qputenv("TRAMONTA_TEST_PG", s_antes);
+        ConServidorPropio::TearDown();
     }
-    test::ServidorPostgres &servidor() { return *s_servidor; }
 
     static ui::DBEdit *campo(QWidget *ventana, const QString &nombre)
     {
@@ -96,13 +79,7 @@ protected:
         for (const char *crudo : {"FATAL", "terminando", "servidor ha cerrado", "QPSQL", "()"})
             EXPECT_FALSE(vistas[0].contains(QString::fromLatin1(crudo))) << vistas[0].toStdString();
     }
-
-    static test::ServidorPostgres *s_servidor;
-    static QByteArray s_antes;
 };
-
-test::ServidorPostgres *ReconexionCompaniaTest::s_servidor = nullptr;
-QByteArray ReconexionCompaniaTest::s_antes;
 
 TEST_P(ReconexionCompaniaTest, ElServidorSeVaYVuelveConLaVentanaAbierta)
 {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
+#include <gtest/gtest.h>
 
 namespace test {
 
@@ -35,6 +37,49 @@ private:
     bool m_comoPostgres = false; // run as user postgres (the test runs as root)
     bool m_activo = false;
     QString m_motivo;
+};
+
+// A fixture whose cases keep their data on a server of the suite's own, which they stop and
+// start: Base's databases are made there (TRAMONTA_TEST_PG names it while a case runs), and
+// a case that ends with the server stopped starts it again for the next. A derived SetUp
+// returns when this one skipped (IsSkipped()).
+template <class Base>
+class ConServidorPropio : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_servidor = new ServidorPostgres;
+        s_antes = qgetenv("TRAMONTA_TEST_PG");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_servidor;
+        s_servidor = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_servidor->activo())
+            GTEST_SKIP() << s_servidor->motivo().toStdString();
+        qputenv("TRAMONTA_TEST_PG", s_servidor->conexion().toLocal8Bit());
+        Base::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!s_servidor->activo())
+            return;
+        s_servidor->arranca();
+        Base::TearDown();
+        if (s_antes.isEmpty())
+            qunsetenv("TRAMONTA_TEST_PG");
+        else
+            qputenv("TRAMONTA_TEST_PG", s_antes);
+    }
+    static ServidorPostgres &servidor() { return *s_servidor; }
+
+private:
+    static inline ServidorPostgres *s_servidor = nullptr;
+    static inline QByteArray s_antes;
 };
 
 } // namespace test

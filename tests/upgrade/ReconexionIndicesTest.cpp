@@ -17,46 +17,22 @@
 
 namespace {
 
-class ReconexionIndicesTest : public test::AppTest
+class ReconexionIndicesTest : public test::ConServidorPropio<test::AppTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_servidor = new test::ServidorPostgres;
-        s_antes = qgetenv("TRAMONTA_TEST_PG");
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_servidor;
-        s_servidor = nullptr;
-    }
     void SetUp() override
     {
-        if (!s_servidor->activo())
-            GTEST_SKIP() << s_servidor->motivo().toStdString();
-        qputenv("TRAMONTA_TEST_PG", s_servidor->conexion().toLocal8Bit());
-        AppTest::SetUp();
+        ConServidorPropio::SetUp();
+        if (IsSkipped())
+            return;
         ui::setExceptionHandler(&TrataExcepcion);
     }
     void TearDown() override
     {
-        if (!s_servidor->activo())
-            return;
-        s_servidor->arranca();
         ui::setExceptionHandler(nullptr);
-        AppTest::TearDown();
-        if (s_antes.isEmpty())
-            qunsetenv("TRAMONTA_TEST_PG");
-        else
-            qputenv("TRAMONTA_TEST_PG", s_antes);
+        ConServidorPropio::TearDown();
     }
-
-    static test::ServidorPostgres *s_servidor;
-    static QByteArray s_antes;
 };
-
-test::ServidorPostgres *ReconexionIndicesTest::s_servidor = nullptr;
-QByteArray ReconexionIndicesTest::s_antes;
 
 TEST_P(ReconexionIndicesTest, LaVentanaDeUnaRegeneracionCortadaDiceQueSeDetuvo)
 {
@@ -71,7 +47,7 @@ TEST_P(ReconexionIndicesTest, LaVentanaDeUnaRegeneracionCortadaDiceQueSeDetuvo)
         if (detenido || !f.LabelNumInd->text().startsWith(QStringLiteral("32/")))
             return;
         detenido = true;
-        ASSERT_TRUE(s_servidor->detiene());
+        ASSERT_TRUE(servidor().detiene());
     });
     vigia.start();
     // As its callers do: the program's own session closed, the rebuild holds the data.
@@ -96,7 +72,7 @@ TEST_P(ReconexionIndicesTest, LaVentanaDeUnaRegeneracionCortadaDiceQueSeDetuvo)
     EXPECT_GE(interrumpidas, 1);
 
     // With the server back the run goes to its end and the bars read as done again.
-    ASSERT_TRUE(s_servidor->arranca());
+    ASSERT_TRUE(servidor().arranca());
     mensajes.clear();
     f.BitBtnIndClick();
     ASSERT_EQ(mensajes.size(), 2u);

@@ -17,47 +17,23 @@
 
 namespace {
 
-class ReconexionEjercicioTest : public test::ContabilidadFixture
+class ReconexionEjercicioTest : public test::ConServidorPropio<test::ContabilidadFixture>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_servidor = new test::ServidorPostgres;
-        s_antes = qgetenv("TRAMONTA_TEST_PG");
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_servidor;
-        s_servidor = nullptr;
-    }
     void SetUp() override
     {
-        if (!s_servidor->activo())
-            GTEST_SKIP() << s_servidor->motivo().toStdString();
-        qputenv("TRAMONTA_TEST_PG", s_servidor->conexion().toLocal8Bit());
-        ContabilidadFixture::SetUp();
+        ConServidorPropio::SetUp();
+        if (IsSkipped())
+            return;
         ui::setExceptionHandler(&TrataExcepcion);
     }
     void TearDown() override
     {
         ui::setModalHook(nullptr);
-        if (!s_servidor->activo())
-            return;
-        s_servidor->arranca();
         ui::setExceptionHandler(nullptr);
-        ContabilidadFixture::TearDown();
-        if (s_antes.isEmpty())
-            qunsetenv("TRAMONTA_TEST_PG");
-        else
-            qputenv("TRAMONTA_TEST_PG", s_antes);
+        ConServidorPropio::TearDown();
     }
-
-    static test::ServidorPostgres *s_servidor;
-    static QByteArray s_antes;
 };
-
-test::ServidorPostgres *ReconexionEjercicioTest::s_servidor = nullptr;
-QByteArray ReconexionEjercicioTest::s_antes;
 
 TEST_P(ReconexionEjercicioTest, UnCierreCortadoDaUnaSolaCaja)
 {
@@ -75,7 +51,7 @@ TEST_P(ReconexionEjercicioTest, UnCierreCortadoDaUnaSolaCaja)
         if (detenido || !FormMed || !FormMed->isVisible())
             return;
         detenido = true;
-        ASSERT_TRUE(s_servidor->detiene());
+        ASSERT_TRUE(servidor().detiene());
     });
     vigia.start();
     // "Cerrar ejercicio" clicked as the program delivers it: what leaves it reaches the handler.
@@ -102,7 +78,7 @@ TEST_P(ReconexionEjercicioTest, UnCierreCortadoDaUnaSolaCaja)
     EXPECT_EQ(Textos(), vistas);
 
     // With the server back, the closing runs again to its end.
-    ASSERT_TRUE(s_servidor->arranca());
+    ASSERT_TRUE(servidor().arranca());
     mensajes.clear();
     w.Selecciona(kAnio);
     w.CerrarEjercicio();
