@@ -335,7 +335,8 @@ TEST_P(FormVenCliGestionTest, SeleccionDePestanasYRotulos)
     };
     int codigo = 0;
     for (const Caso &c : casos) {
-        cliente(++codigo, QStringLiteral("CLIENTE %1").arg(codigo));
+        ++codigo;
+        cliente(codigo, QStringLiteral("CLIENTE %1").arg(codigo));
         c.datos(codigo);
         SCOPED_TRACE(codigo);
         TFormVenCliGestion *f = abre(codigo);

@@ -307,7 +307,7 @@ private:
     {
         struct Visto
         {
-            quint64 paleta = 0, paletaFondo = 0;
+            qint64 paleta = 0, paletaFondo = 0;
             QPalette::ColorRole rol = QPalette::NoRole;
             bool lisos = false;
         };
