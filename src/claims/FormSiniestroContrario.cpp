@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/FocusEntry.h"
 #include "ui/CamposRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
 
@@ -257,10 +258,7 @@ void TFormSiniestroContrario::Construye()
     lt->addWidget(GroupConductor);
     lt->addStretch();
     PageControlDet->addTab(tomador, QStringLiteral("&1 Tomador"));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
-        if (ahora && GroupConductor->isAncestorOf(ahora))
-            CopiaTomadorAConductor();
-    });
+    ui::onEnter(GroupConductor, [this] { CopiaTomadorAConductor(); });
 
     // "&2 Detalle".
     auto *detalle = new QWidget;

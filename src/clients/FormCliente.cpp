@@ -33,6 +33,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/FocusEntry.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/AccionesRegistro.h"
 #include "ui/DespachoTablas.h"
@@ -245,16 +246,9 @@ void TFormCliente::Construye()
     connect(dsMas, &db::DataSource::dataChanged, this, &TFormCliente::MuestraPersona);
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormCliente::MuestraPersona);
     connect(dsMas, &db::DataSource::fieldChanged, this, [this] { MuestraPersona(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
-        if (!ahora || !isAncestorOf(ahora) || !Mas->Active() || !Mas->Editing())
-            return;
-        if (GroupBoxCorreo->isAncestorOf(ahora))
-            RellenaCorreo();
-        else if (ahora == FramePais || FramePais->isAncestorOf(ahora))
-            EntraPais();
-        else if (ahora == FrameIdioma || FrameIdioma->isAncestorOf(ahora))
-            EntraIdioma();
-    });
+    ui::onEnter(GroupBoxCorreo, [this] { RellenaCorreo(); });
+    ui::onEnter(FramePais, [this] { EntraPais(); });
+    ui::onEnter(FrameIdioma, [this] { EntraIdioma(); });
     connect(PageControlDet, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *p = PageControlDet->widget(i);
         if (p == TabSheetOtros)

@@ -32,6 +32,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/FocusEntry.h"
 #include "platform/ui/HourglassGuard.h"
 #include "policies/FormDlgPolReemplazo.h"
 #include "policies/FormPolGarModificar.h"
@@ -317,14 +318,8 @@ void TFormPoliza::Construye()
         {FramePatrimonio, QStringLiteral("IDPatrimonio")},
         {FrameMandato, QStringLiteral("IDClienteMandato")},
         {FrameConHab, QStringLiteral("ConHab")}};
-    connect(qApp, &QApplication::focusChanged, this,
-            [this, entradas](QWidget *antes, QWidget *ahora) {
-                if (!ahora || !isAncestorOf(ahora))
-                    return;
-                for (const auto &[marco, campo] : entradas)
-                    if (marco->isAncestorOf(ahora) && !(antes && marco->isAncestorOf(antes)))
-                        ui::guarded(this, [&] { EntraEnCampo(campo); });
-            });
+    for (const auto &[marco, campo] : entradas)
+        ui::onEnter(marco, [this, campo] { ui::guarded(this, [&] { EntraEnCampo(campo); }); });
 }
 
 QString TFormPoliza::FiltroDe(const QString &campo) const
@@ -1426,7 +1421,6 @@ RegistroVentanaRegistro regVentana("Poliza",
                                     [] { return NuevaPolizaCliente(0); }, AbrePolizaModal});
 
 RegistroAccion regNueva("ActionPolizaNueva", [](TFormInicio &) { NuevaPoliza(0); });
-
 
 // The set-up of a kind in a window just opened on a new row; false: nothing to open.
 std::function<void(TFormRegistro &)> preparaTipo(int tipo, int tomador, bool &abrir, QWidget *dueno)

@@ -26,6 +26,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/FocusEntry.h"
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/Modal.h"
@@ -738,7 +739,7 @@ QWidget *TFormLiquidacion::construyeFicha()
     v->addWidget(MemoNota);
 
     // Entering the pending balance proposes the accounting balance.
-    EditSalPdt->installEventFilter(this);
+    ui::onEnter(EditSalPdt, [this] { ui::guarded(this, [this] { ProponeSaldoPendiente(); }); });
     return p;
 }
 
@@ -1735,8 +1736,6 @@ bool TFormLiquidacion::eventFilter(QObject *o, QEvent *e)
         MemoNota->setVerticalScrollBarPolicy(abierta ? Qt::ScrollBarAsNeeded
                                                      : Qt::ScrollBarAlwaysOff);
     }
-    if (o == EditSalPdt && e->type() == QEvent::FocusIn)
-        ui::guarded(this, [this] { ProponeSaldoPendiente(); });
     return QWidget::eventFilter(o, e);
 }
 

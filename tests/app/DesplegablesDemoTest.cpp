@@ -3,6 +3,7 @@
 // shows only what its field holds, also on a record just made.
 
 #include "DemoDePrueba.h"
+#include "accounting/core/DCnt.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormClienteMandato.h"
@@ -10,7 +11,6 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormInicio.h"
-#include "accounting/core/DCnt.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -30,6 +30,7 @@
 #include "settlements/LiqProveedor.h"
 #include "settlements/LiqSubagente.h"
 #include "settlements/Liquidacion.h"
+#include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
 #include "support/TestDb.h"
 #include "support/VentanasTest.h"
@@ -48,9 +49,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolBar>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -446,10 +448,120 @@ TEST_P(DesplegablesDemoTest, MandatoBancarioEsCobroPorBanco)
                                     "r.Poliza JOIN CliMan m ON m.IDClienteMandato = "
                                     "p.IDClienteMandato WHERE r.SitS = 'P' AND r.CobCia = %1 "
                                     "AND r.CobBan = %2 AND m.Cancelado = %1 AND r.Codigo = %3")
-                      .arg(db::sql::boolLiteral(false), db::sql::boolLiteral(true))
-                      .arg(recibo)),
+                         .arg(db::sql::boolLiteral(false), db::sql::boolLiteral(true))
+                         .arg(recibo)),
               1);
     cierraTodas();
+}
+
+// "Guardar" clicked as a user clicks it: the pointer on the tool bar's button, the focus left
+// where it was.
+void PulsaGuardar(TFormRegistro *f)
+{
+    QApplication::setActiveWindow(f->window());
+    QAction *guardar = f->findChild<QAction *>("ActionGuardar");
+    ASSERT_TRUE(guardar);
+    QWidget *boton = nullptr;
+    for (QToolBar *b : f->findChildren<QToolBar *>())
+        if (QWidget *w = b->widgetForAction(guardar); w && w->isVisible())
+            boton = w;
+    ASSERT_TRUE(boton) << "sin botón Guardar";
+    QTest::mouseClick(boton, Qt::LeftButton);
+    espera();
+}
+
+// A choice made in a box whose entering rule proposes a value is what the save stores: the
+// "Guardar" clicked with the focus still in the box, the list chosen by a click and by the
+// keyboard. The collector proposed by entering its box (the office) and replaced by another;
+// "Cobro banco" with the holder's first mandate proposed and a second one chosen.
+TEST_P(DesplegablesDemoTest, LoElegidoEnLaCajaEsLoQueSeGuarda)
+{
+    const int carmen = codigo("SELECT Codigo FROM Cliente WHERE Cliente = 'Iglesias Peña, Carmen'");
+    const int nuria = codigo("SELECT Codigo FROM Subagent WHERE Subagente = 'Soler Ramos, Nuria'");
+    ASSERT_GT(carmen, 0);
+    ASSERT_GT(nuria, 0);
+    const int primero =
+        codigo(QStringLiteral("SELECT MIN(IDClienteMandato) FROM CliMan WHERE IDCliente = %1")
+                   .arg(carmen));
+    ASSERT_GT(primero, 0);
+    const int segundo = test::mandato({.cliente = carmen});
+    DApp->Base().exec("UPDATE CliMan SET ClienteMandato = 'Segundo mandato' WHERE "
+                      "IDClienteMandato = :m",
+                      {{":m", segundo}});
+
+    // A new policy of Carmen's, ready to be saved but for its collection; on the tab "Más".
+    const auto nuevaDeCarmen = [&](int numero) -> TFormPoliza * {
+        TFormPoliza *f = polizaNueva();
+        if (!f)
+            return nullptr;
+        EligeTexto(f->FrameTomador->AdvDBLookupComboBoxMas, "Iglesias Peña, Carmen");
+        EligeTexto(f->FrameCompania->AdvDBLookupComboBoxMas, "Aseguradora Atlántica");
+        EligeTexto(f->FrameRamo->AdvDBLookupComboBoxMas, "Hogar Atlántica");
+        Elige(f->FramePatrimonio->AdvDBLookupComboBoxMas, 0, Modo::Teclado);
+        QComboBox *sub = f->FrameSubAgente->AdvDBLookupComboBoxMas;
+        Abre(sub, Modo::Teclado);
+        if (sub->view()->isVisible())
+            QTest::keyClick(sub->view(), Qt::Key_Escape);
+        espera();
+        Teclea(f->DBEditPoliza, QStringLiteral("AT-95%1").arg(numero, 4, 10, QLatin1Char('0')));
+        Elige(f->FrameSit, f->FrameSit->values().indexOf("V"), Modo::Teclado);
+        f->PageControlDet->setCurrentWidget(f->TabSheetGarantias);
+        espera();
+        Teclea(f->findChild<QWidget *>("DBEditPrima"), "300");
+        f->PageControlDet->setCurrentWidget(f->TabSheetMas);
+        espera();
+        return f;
+    };
+    // The save's own button with the focus in the box; "¿Facturar recibo ahora?": No.
+    const auto guarda = [&](TFormPoliza *f, QComboBox *caja, const char *campo) {
+        QApplication::setActiveWindow(f->window());
+        EXPECT_TRUE(caja->hasFocus()) << "el foco no está en la caja";
+        respuestas.push_back(ui::No);
+        mensajes.clear();
+        PulsaGuardar(f);
+        QStringList dichos;
+        for (const auto &m : mensajes)
+            dichos << m.text;
+        EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse) << dichos.join(" | ").toStdString();
+        return DApp->Base()
+            .scalar(QStringLiteral("SELECT %1 FROM Poliza WHERE Codigo = :p").arg(campo),
+                    {{":p", f->Mas->FieldByName("Codigo").AsInteger()}})
+            .toInt();
+    };
+
+    int numero = 0;
+    for (Modo modo : {Modo::Raton, Modo::Teclado}) {
+        SCOPED_TRACE(nombreModo(modo));
+        {
+            SCOPED_TRACE("Cobrador");
+            TFormPoliza *f = nuevaDeCarmen(++numero);
+            ASSERT_TRUE(f);
+            QComboBox *cobrador = f->FrameCobrador->AdvDBLookupComboBoxMas;
+            Abre(cobrador, modo);
+            ASSERT_NE(f->Mas->FieldByName("Cobrador").AsInteger(), nuria)
+                << "la propuesta ya es la elegida";
+            Toma(cobrador, cobrador->findText("Soler Ramos, Nuria"), modo);
+            ASSERT_EQ(f->Mas->FieldByName("Cobrador").AsInteger(), nuria);
+            EXPECT_EQ(guarda(f, cobrador, "Cobrador"), nuria);
+            EXPECT_EQ(cobrador->currentText(), "Soler Ramos, Nuria");
+            cierraTodas();
+        }
+        {
+            SCOPED_TRACE("Mandato bancario");
+            TFormPoliza *f = nuevaDeCarmen(++numero);
+            ASSERT_TRUE(f);
+            QTest::mouseClick(f->findChild<QAbstractButton *>("DBCheckBoxCobBan"), Qt::LeftButton);
+            espera();
+            QComboBox *mandato = f->FrameMandato->AdvDBLookupComboBoxMas;
+            Abre(mandato, modo);
+            ASSERT_EQ(f->Mas->FieldByName("IDClienteMandato").AsInteger(), primero);
+            Toma(mandato, mandato->findText("Segundo mandato"), modo);
+            ASSERT_EQ(f->Mas->FieldByName("IDClienteMandato").AsInteger(), segundo);
+            EXPECT_EQ(guarda(f, mandato, "IDClienteMandato"), segundo);
+            EXPECT_EQ(mandato->currentText(), "Segundo mandato");
+            cierraTodas();
+        }
+    }
 }
 
 // Return on an open list takes the row and nothing else; on the closed box it is the
@@ -523,7 +635,8 @@ TEST_P(DesplegablesDemoTest, EntidadBancariaUnaSolaFilaVacia)
         AbreMandato(mandato);
         espera();
         EXPECT_EQ(mostrado, c.muestra);
-        EXPECT_EQ(filas.filter(QRegularExpression("^\\s*$")).size(), 1) << filas.join("|").toStdString();
+        EXPECT_EQ(filas.filter(QRegularExpression("^\\s*$")).size(), 1)
+            << filas.join("|").toStdString();
         if (!c.muestra.isEmpty())
             EXPECT_TRUE(filas.contains(c.muestra)) << filas.join("|").toStdString();
         else

@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/FocusEntry.h"
 #include "ui/MarcosFiltro.h"
 #include "ui/Selecciona.h"
 
@@ -135,6 +136,11 @@ TFrameCmpFilCta::TFrameCmpFilCta(QWidget *parent) : QGroupBox(QStringLiteral("Cu
     EditAT = new QLineEdit(this);
     for (QLineEdit *e : {EditD, EditA})
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")) + 10);
+    // Entering an empty "A" proposes the account of "De".
+    ui::onEnter(EditA, [this] {
+        if (EditA->text().isEmpty())
+            EditA->setText(EditD->text());
+    });
     int r = 0;
     for (QLineEdit *t : {EditDT, EditAT}) {
         t->setReadOnly(true);
@@ -189,8 +195,6 @@ bool TFrameCmpFilCta::eventFilter(QObject *o, QEvent *e)
                     edit->setText(elegida);
                 return true;
             }
-        } else if (e->type() == QEvent::FocusIn && edit == EditA && EditA->text().isEmpty()) {
-            EditA->setText(EditD->text());
         } else if (SaleDelControl(e) && !edit->text().trimmed().isEmpty()) {
             edit->setText(CompletaCuenta(edit->text().trimmed()));
             Valida();

@@ -23,8 +23,9 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
-#include "platform/ui/FilterRow.h"
 #include "platform/ui/FieldRow.h"
+#include "platform/ui/FilterRow.h"
+#include "platform/ui/FocusEntry.h"
 #include "platform/ui/LazyPage.h"
 #include "platform/ui/PendingEdit.h"
 #include "ui/BarraBusqueda.h"
@@ -659,8 +660,8 @@ void TFormFactura::construye()
     connect(EditTotal, &ui::DBEdit::fieldWritten, this,
             [this] { ui::guarded(this, [this] { TotalTecleado(); }); });
     // Entering an empty concept proposes one from the invoice number and the account.
-    connect(qApp, &QApplication::focusChanged, this, [this, concepto](QWidget *, QWidget *now) {
-        if (now != concepto || !m_fac->Active())
+    ui::onEnter(concepto, [this] {
+        if (!m_fac->Active())
             return;
         ui::guarded(this, [this] {
             db::Field &con = m_fac->FieldByName(c("Concepto"));
@@ -726,13 +727,14 @@ void TFormFactura::construyeLista(QWidget *pagina)
                            {c("CPTit"), QStringLiteral("Cliente / Proveedor"), 380},
                            {c("Total"), QStringLiteral("Total"), 110}});
     lv->addWidget(GridLista, 1);
-    FilaFiltro = ui::FilterRow::add(lv, this,
-                                    {QStringLiteral("Nº Doc."),
-                                     {c("E"), c("R")},
-                                     QStringLiteral("(E) Fras. emitidas y (R) Fras. recibidas"),
-                                     QStringLiteral("F. Fra."),
-                                     true},
-                                    [this] { AplicarFiltro(); }, [this] { QuitarFiltro(); });
+    FilaFiltro = ui::FilterRow::add(
+        lv, this,
+        {QStringLiteral("Nº Doc."),
+         {c("E"), c("R")},
+         QStringLiteral("(E) Fras. emitidas y (R) Fras. recibidas"),
+         QStringLiteral("F. Fra."),
+         true},
+        [this] { AplicarFiltro(); }, [this] { QuitarFiltro(); });
 }
 
 TFormFactura *VentanaFacturas()
