@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -391,6 +392,16 @@ void TFormVekdesk::actualiza()
     {
         const sys::IniFile ini(m_contexto.Ini());
         m_servicio = LeeServicioActualizacion(ini);
+    }
+    // Without the service's address there is nobody to ask: the administrator is told what to
+    // fill in, rather than the user's connection blamed.
+    if (!m_servicio.Configurado()) {
+        MuestraError(QStringLiteral("No hay ningún servicio de actualización configurado. El "
+                                    "administrador debe indicar la dirección del servicio en "
+                                    "ServidorHttp, sección [Actualizacion] de ") +
+                     QDir::toNativeSeparators(QFileInfo(m_contexto.Ini()).absoluteFilePath()) +
+                     QLatin1Char('.'));
+        return;
     }
     m_proxies = AplicaProxy(ConfigProxy);
     negrita(LabelCon, true);

@@ -165,9 +165,9 @@ void TFormAppIndice::BitBtnIndClick()
     QProgressBar *barras[] = {MedGen, MedPol, MedRec, MedSin, MedMed, MedCon};
     for (QProgressBar *b : barras)
         QuitaInterrumpido(b);
+    TRegeneraIndices regenera(base);
     try {
         Restaura restaura{this};
-        TRegeneraIndices regenera(base);
         regenera.Compactar = Compactar;
         auto repinta = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         regenera.Texto = [this, repinta](const QString &t) {
@@ -194,11 +194,11 @@ void TFormAppIndice::BitBtnIndClick()
                         QStringLiteral("1"));
         ini.flush();
     } catch (...) {
-        // Cut: the window says so rather than what the run had reached.
+        // Cut: the section that was running says so; those that had ended stay full and
+        // those not reached stay empty, so that the window shows how far the run got.
         Animate->hide();
-        for (QProgressBar *b : barras)
-            if (b->value() > b->minimum())
-                MarcaInterrumpido(b);
+        if (regenera.EnCurso() != TRegeneraIndices::NumGrupos)
+            MarcaInterrumpido(barras[regenera.EnCurso()]);
         LabelInd->setText(QStringLiteral("Proceso interrumpido."));
         LabelNumInd->clear();
         TrataExcepcion(std::current_exception(), this);

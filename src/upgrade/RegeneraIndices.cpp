@@ -129,6 +129,7 @@ TRegeneraIndices::TRegeneraIndices(db::Database &base) : m_base(base) {}
 
 void TRegeneraIndices::Ejecuta()
 {
+    m_enCurso = NumGrupos;
     m_hechas = 0;
     m_total = 0;
     for (int g = 0; g < NumGrupos; ++g) {
@@ -156,6 +157,8 @@ void TRegeneraIndices::Ejecuta()
             procesa(m_base, e, e.texto ? QString::fromUtf8(e.texto) : QString(), primera);
             primera = false;
         }
+        // What follows belongs to no section's bar.
+        m_enCurso = NumGrupos;
         // Rebuilding a table drops every index it has, those of the number searches too.
         CreaIndicesBusqueda(m_base);
         // And those of the word searches (on SQLite, triggers a rebuilt table lost).
@@ -176,6 +179,7 @@ void TRegeneraIndices::Ejecuta()
     m_total += m_maximo[Contabilidad];
     if (Barra)
         Barra(Contabilidad, 0, m_maximo[Contabilidad]);
+    m_enCurso = Contabilidad; // opening a year's books is part of it
     for (const auto &fila : anios.rows) {
         const int codigo = fila[0].toInt();
         const int anio = fila[1].toInt();
@@ -196,11 +200,13 @@ void TRegeneraIndices::Ejecuta()
         if (t)
             t->commit();
     }
+    m_enCurso = NumGrupos;
 }
 
 void TRegeneraIndices::procesa(db::Database &base, const Entrada &e, const QString &texto,
                                bool primera)
 {
+    m_enCurso = e.grupo;
     if (!texto.isEmpty() && Texto)
         Texto(texto);
     // A table the program does not keep has nothing to rebuild.

@@ -43,11 +43,15 @@ public:
     void Ejecuta();
     // After a run: what the user must be told (the word searches' index could not be made).
     QString Aviso;
+    // The section whose work was under way when the run stopped; NumGrupos when none was
+    // (between sections, or after a run that ended).
+    Grupo EnCurso() const { return m_enCurso; }
 
 private:
     void procesa(db::Database &base, const Entrada &e, const QString &texto, bool primera);
 
     db::Database &m_base;
+    Grupo m_enCurso = NumGrupos;
     int m_hechas = 0, m_total = 0;
     int m_posicion[NumGrupos] = {};
     int m_maximo[NumGrupos] = {};

@@ -341,6 +341,75 @@ TEST_P(VekdeskTest, StartFromTheProgramOnItsDataFolder)
     EXPECT_EQ(sys::IniFile(datos + "/Tramonta.ini").readString("Configuracion", "Actual"), "0");
 }
 
+// "Actualizar aplicación" on an installation whose settings name no update service: the
+// updater, started as the program starts it, says which setting the administrator fills in,
+// and asks nobody (every request would go through the proxy, which notes it).
+TEST_P(VekdeskTest, WithoutAServiceItSaysWhatToSetAndConnectsToNobody)
+{
+    TConfigProxy proxy;
+    proxy.Activo = true;
+    proxy.HttpDir = proxy.FtpDir = "127.0.0.1";
+    proxy.HttpPue = proxy.FtpPue = servicio.proxy;
+    proxy.FtpUsuario = "pepe";
+    GuardaProxy(opciones().ficheroProxy, proxy);
+    const QString dirDatosPrograma = DirDatos;
+    DirDatos = dirDatos();
+    const QStringList argumentos = ArgumentosActualizador();
+    DirDatos = dirDatosPrograma;
+    const QString ini = QFileInfo(dirDatos() + "/Tramonta.ini").absoluteFilePath();
+    ASSERT_TRUE(QFileInfo(ini).isFile());
+    const QString esperado =
+        "No hay ningún servicio de actualización configurado. El administrador debe indicar la "
+        "dirección del servicio en ServidorHttp, sección [Actualizacion] de " +
+        QDir::toNativeSeparators(ini) + ".";
+
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(sys::IniFile &)> prepara;
+    };
+    const Caso casos[] = {
+        {"no section", [](sys::IniFile &f) { f.eraseSection("Actualizacion"); }},
+        {"the FTP server only",
+         [this](sys::IniFile &f) {
+             f.eraseSection("Actualizacion");
+             f.writeString("Actualizacion", "ServidorFtp", "127.0.0.1");
+             f.writeInteger("Actualizacion", "PuertoFtp", servicio.ftp);
+         }},
+        {"an empty address",
+         [](sys::IniFile &f) { f.writeString("Actualizacion", "ServidorHttp", ""); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        {
+            sys::IniFile f(contexto.Ini());
+            c.prepara(f);
+        }
+        mensajes.clear();
+        respuestas = {ui::Yes};
+        OpcionesArranqueActualizador o;
+        o.dirPrograma = app.path();
+        bool conexion = true, botones = false;
+        o.ejecuta = [&](TFormVekdesk &f) {
+            f.BitBtnAct->click();
+            conexion = f.LabelCon->font().bold();
+            botones = f.BitBtnAct->isEnabled() && f.BitBtnSal->isEnabled();
+        };
+        EXPECT_EQ(ArranqueActualizador(argumentos, o, opciones()), 0);
+        ASSERT_EQ(mensajes.size(), 2u) << textos().join(" | ").toStdString();
+        EXPECT_EQ(mensajes[0].text,
+                  "Haga copia de seguridad antes de realizar este proceso. ¿Continuar?");
+        EXPECT_EQ(mensajes[1].text.toStdString(), esperado.toStdString());
+        EXPECT_EQ(mensajes[1].icon, ui::Icon::Error);
+        // No connection step was started, and the window is ready for another try.
+        EXPECT_FALSE(conexion);
+        EXPECT_TRUE(botones);
+        EXPECT_TRUE(servicio.registro("proxy.log").isEmpty());
+        EXPECT_TRUE(servicio.registro("peticiones.log").isEmpty());
+        EXPECT_EQ(Lee(app.filePath("Tramonta")), viejo);
+    }
+}
+
 TEST_P(VekdeskTest, Pictures)
 {
     if (GetParam() != db::Dialect::SQLite)

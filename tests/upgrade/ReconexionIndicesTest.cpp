@@ -1,6 +1,7 @@
 // "Regenerar índices" cut by a stop of the PostgreSQL server: the window says that the run
-// stopped, never a bar that reads as done, and one box says why.
+// stopped and how far it got, and one box says why.
 #include "BaseEnIni.h"
+#include "EstadoBarras.h"
 #include "support/AppTest.h"
 #include "support/ServidorPostgres.h"
 
@@ -62,14 +63,10 @@ TEST_P(ReconexionIndicesTest, LaVentanaDeUnaRegeneracionCortadaDiceQueSeDetuvo)
 
     EXPECT_EQ(f.LabelInd->text(), QStringLiteral("Proceso interrumpido."));
     EXPECT_FALSE(f.LabelNumInd->text().contains(QStringLiteral("32/")));
-    int interrumpidas = 0;
-    for (QProgressBar *b : {f.MedGen, f.MedPol, f.MedRec, f.MedSin, f.MedMed, f.MedCon}) {
-        // No bar reads as done or part done.
-        EXPECT_EQ(b->value(), b->minimum());
-        if (b->isTextVisible() && b->text() == QStringLiteral("Interrumpido"))
-            ++interrumpidas;
-    }
-    EXPECT_GE(interrumpidas, 1);
+    // The server stopped once "Generales" had ended: that section reads as ended, the one that
+    // was running as cut, the rest as not started.
+    EXPECT_EQ(EstadoBarras(f),
+              "terminada | Interrumpido | sin empezar | sin empezar | sin empezar | sin empezar");
 
     // With the server back the run goes to its end and the bars read as done again.
     ASSERT_TRUE(servidor().arranca());

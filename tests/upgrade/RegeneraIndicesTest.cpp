@@ -1,4 +1,5 @@
 #include "BaseEnIni.h"
+#include "EstadoBarras.h"
 #include "support/AppTest.h"
 
 #include "core/Configuracion.h"
@@ -95,10 +96,13 @@ TEST_P(RegeneraIndicesTest, DroppedIndexesComeBackAndTheCounterRunsOverTheYears)
     EXPECT_TRUE(recibo.contains(QStringLiteral("recibo_polizaefecto")));
     EXPECT_FALSE(recibo.contains(QStringLiteral("recibo_sobra")));
     // The number searches' indexes on the fold, which the catalog does not list, stay.
-    EXPECT_TRUE(base().indexNames(QStringLiteral("Siniestr")).contains(QStringLiteral("siniestr_sinciabus")));
+    EXPECT_TRUE(base()
+                    .indexNames(QStringLiteral("Siniestr"))
+                    .contains(QStringLiteral("siniestr_sinciabus")));
     // So do those on the end of the numbers the import's checks search.
     EXPECT_TRUE(recibo.contains(QStringLiteral("recibo_recciafin")));
-    EXPECT_TRUE(base().indexNames(QStringLiteral("Poliza")).contains(QStringLiteral("poliza_polizafin")));
+    EXPECT_TRUE(
+        base().indexNames(QStringLiteral("Poliza")).contains(QStringLiteral("poliza_polizafin")));
     db::Database anio(QStringLiteral("ANIO"));
     anio.open(UbicacionEjercicio(base().location(), 2024, false));
     EXPECT_TRUE(
@@ -161,6 +165,62 @@ TEST_P(RegeneraIndicesTest, WindowMarksMaintenanceAndRefusesWhileAnotherWorkstat
     EXPECT_EQ(flag("Actual"), QStringLiteral("0"));
     EXPECT_TRUE(
         base().indexNames(QStringLiteral("Poliza")).contains(QStringLiteral("poliza_tomador")));
+}
+
+// A run cut by a database error part of the way (a table missing from its database): the
+// window shows how far it got.
+TEST_P(RegeneraIndicesTest, ACutRunShowsTheSectionsEndedTheOneCutAndTheRestNotStarted)
+{
+    ASSERT_TRUE(CreaEjercicio(base(), 2024, TipoPlanPorDefecto(2024), false, {}));
+    const db::Location loc = base().location();
+    ApuntaIniABase(ArchivoConfiguracion(), loc);
+    const QString terminada = QStringLiteral("terminada"), cortada = QStringLiteral("Interrumpido"),
+                  sinEmpezar = QStringLiteral("sin empezar");
+    struct Caso
+    {
+        const char *tabla;
+        bool enEjercicio;    // in the year's books
+        QStringList estados; // Generales, Pólizas, Recibos, Siniestros, Mediador, Contabilidad
+    };
+    const Caso casos[] = {
+        // The first table of its section: nothing of it had ended.
+        {"Recibo", false, {terminada, terminada, cortada, sinEmpezar, sinEmpezar, sinEmpezar}},
+        // Part of its section had ended.
+        {"SinPag", false, {terminada, terminada, terminada, cortada, sinEmpezar, sinEmpezar}},
+        // The year's books, after the data's tables.
+        {"Factura", true, {terminada, terminada, terminada, terminada, terminada, cortada}},
+    };
+    TFormAppIndice f;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        auto renombra = [&](const QString &de, const QString &a) {
+            db::Database anio(QStringLiteral("ANIO"));
+            if (c.enEjercicio)
+                anio.open(UbicacionEjercicio(loc, 2024, false));
+            (c.enEjercicio ? anio : base())
+                .exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(de, a));
+        };
+        renombra(tabla, tabla + QStringLiteral("Aparte"));
+        // As its callers do: the program's own session closed, the rebuild holds the data.
+        base().close();
+        mensajes.clear();
+        f.BitBtnInd->click();
+        base().open(loc);
+        renombra(tabla + QStringLiteral("Aparte"), tabla);
+        ASSERT_EQ(mensajes.size(), 2u);
+        EXPECT_EQ(mensajes[0].text, QStringLiteral("¿Regenerar índices de ficheros?"));
+        EXPECT_EQ(f.LabelInd->text(), QStringLiteral("Proceso interrumpido."));
+        EXPECT_EQ(EstadoBarras(f), c.estados.join(" | ").toStdString());
+    }
+    // The next run goes to its end: every section reads as ended.
+    base().close();
+    mensajes.clear();
+    f.BitBtnInd->click();
+    base().open(loc);
+    ASSERT_EQ(mensajes.size(), 2u);
+    EXPECT_EQ(mensajes[1].text, QStringLiteral("Proceso completado."));
+    EXPECT_EQ(EstadoBarras(f), QStringList(6, terminada).join(" | ").toStdString());
 }
 
 TRAMONTA_APP_TEST_SUITE(RegeneraIndicesTest);
