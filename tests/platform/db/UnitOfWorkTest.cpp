@@ -1,5 +1,6 @@
 // One unit of work across the data and the sets of books: a document and its journal entry
 // are written through one connection and commit or roll back together.
+#include "platform/db/ChangeNotices.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/PagedUnits.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -540,6 +542,46 @@ TEST_P(UnitOfWorkTest, TwoWorkstationsSavingAtOnceWaitForEachOther)
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
     EXPECT_EQ(documents(), 2 * kSaves + 1);
     EXPECT_EQ(db().scalar("SELECT Importe FROM UowRecibo WHERE Codigo = 0").toInt(), 2 * kSaves);
+}
+
+// A list left open beside a unit of work that saves more records of one table than are told
+// one by one (a receipt generation, an insurer's file) still learns of the last of them: from
+// its key, or from the whole table told.
+TEST_P(UnitOfWorkTest, AListBesideALargeUnitOfWorkIsToldOfItsLastRecord)
+{
+    constexpr int kRecords = 300;
+    {
+        Transaction t(db());
+        for (int c = 1; c <= kRecords; ++c)
+            db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (:c, 10)", {{":c", c}});
+        t.commit();
+    }
+    const quint64 antes = lastChangeSerial();
+    Table doc(&db(), "UowRecibo");
+    doc.Open();
+    {
+        Transaction t(db());
+        for (doc.First(); !doc.Eof(); doc.Next()) {
+            doc.Edit();
+            doc.FieldByName("Importe").SetAsFloat(20);
+            doc.Post();
+        }
+        t.commit();
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM UowRecibo WHERE Importe = 20").toInt(), kRecords);
+    std::vector<ChangeNotice> avisos;
+    ASSERT_TRUE(changesSince(antes, &avisos));
+    ASSERT_FALSE(avisos.empty());
+    const auto dicho = [&](int codigo) {
+        return std::any_of(avisos.begin(), avisos.end(), [&](const ChangeNotice &a) {
+            return a.table == "uowrecibo" &&
+                   (a.kind == ChangeKind::Table || a.key == QString::number(codigo));
+        });
+    };
+    EXPECT_TRUE(dicho(1));
+    EXPECT_TRUE(dicho(kRecords)) << avisos.size() << " avisos, el último de "
+                                 << avisos.back().table.toStdString() << " "
+                                 << avisos.back().key.toStdString();
 }
 
 TRAMONTA_DB_TEST_SUITE(UnitOfWorkTest);
