@@ -172,6 +172,10 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
     };
     const QString cabeceraAllianz = LineaColumnas(44, {{1, "SUCURSAL"}, {4, "RAMO"}});
     const auto helvetia = [](const QString &p, const QString &r) { return ::helvetia(p, r); };
+    // Ending where its last field ends, without the blanks after it.
+    const auto helvetia371 = [](const QString &p, const QString &r) {
+        return ::helvetia(p, r).left(371);
+    };
     const std::vector<Caso> casos = {
         {"34",
          "helvetia.txt",
@@ -195,6 +199,19 @@ TEST_P(CadenixDefectuososTest, RecordCutShortIsAnIncidentAndNothingOfItIsImporte
          "Línea 2",
          "000054321",
          "Registro incompleto: tiene 60 caracteres y el formato necesita 371."},
+        // One character short (a transfer cut, a last blank trimmed by an editor): the last
+        // field would lose its last digit. The line of the whole length still imports.
+        {"34",
+         "helvetia370.txt",
+         helvetia371,
+         370,
+         "",
+         "",
+         {},
+         {},
+         "Línea 2",
+         "R-CORTA",
+         "Registro incompleto: tiene 370 caracteres y el formato necesita 371."},
         {"3",
          "allianz.csv",
          allianz,
