@@ -341,6 +341,25 @@ TEST_P(VekdeskTest, StartFromTheProgramOnItsDataFolder)
     EXPECT_EQ(sys::IniFile(datos + "/Tramonta.ini").readString("Configuracion", "Actual"), "0");
 }
 
+// The update run from the menu of that program: the new program replaces the one beside the
+// updater, the one that runs, and not a file of the data folder.
+TEST_P(VekdeskTest, UpdateStartedOnTheDataFolderReplacesTheProgramBesideTheUpdater)
+{
+    responde("5,0,0,12,8.42,1,15/06/2012,10:00");
+    respuestas = {ui::Yes, ui::Yes};
+    OpcionesArranqueActualizador o;
+    o.dirPrograma = app.path();
+    o.ejecuta = [](TFormVekdesk &f) { f.BitBtnActClick(); };
+    EXPECT_EQ(ArranqueActualizador(ArgumentosActualizador(), o, opciones()), 0);
+    EXPECT_EQ(textos().join(" | ").toStdString(),
+              "Haga copia de seguridad antes de realizar este proceso. ¿Continuar? | "
+              "Actualización v8.42 disponible. ¿Descargar e instalar ahora? | "
+              "Instalación realizada.");
+    EXPECT_EQ(Lee(app.filePath("Tramonta")), nuevo);
+    EXPECT_FALSE(QFile::exists(dirDatos() + "/Tramonta"));
+    EXPECT_EQ(sys::IniFile(contexto.Ini()).readString("Aplicacion", "Version"), "8.42");
+}
+
 // "Actualizar aplicación" on an installation whose settings name no update service: the
 // updater, started as the program starts it, says which setting the administrator fills in,
 // and asks nobody (every request would go through the proxy, which notes it).
