@@ -1,6 +1,6 @@
 #include "ui/FormRegistro.h"
-#include "ui/FrameDBLookupComboBox.h"
 #include "ui/AvisoTablas.h"
+#include "ui/FrameDBLookupComboBox.h"
 
 #include "core/Ayuda.h"
 #include "core/DApp.h"
@@ -35,9 +35,6 @@
 #include "ui/Modal.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QStyleOptionComboBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
@@ -46,6 +43,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -55,8 +53,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -348,6 +348,26 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
                 if (origen != this)
                     TablaCambiada(tabla);
             });
+    // Another workstation deleted the record: once the user has read so (whichever action of
+    // this window or of another met it), the window has nothing left to show.
+    ui::onRecordGone(this, [this](const db::RecordGone &borrado) {
+        if (Mas->CurrentRecordIs(borrado.table(), borrado.key()))
+            RegistroBorrado();
+    });
+}
+
+void TFormRegistro::RegistroBorrado()
+{
+    // What was typed can no longer be saved: it is dropped, as "No" of the close prompt does.
+    if (Mas->Editing())
+        Cancelar();
+    CierraSinPreguntar();
+}
+
+void TFormRegistro::CierraSinPreguntar()
+{
+    m_cerrando = true;
+    Cerrar();
 }
 
 void TFormRegistro::TablaCambiada(const QString &tabla)
@@ -566,12 +586,7 @@ void TFormRegistro::EnlazaEventos()
         if (ClaveVacia(m_clave)) {
             // A new record that is given up: the window has nothing left to show.
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_cerrando = true;
-                    Cerrar();
-                },
-                Qt::QueuedConnection);
+                this, [this] { CierraSinPreguntar(); }, Qt::QueuedConnection);
             return;
         }
         ActualizaPestanas();
@@ -1111,8 +1126,7 @@ bool TFormRegistro::Eliminar()
         return false;
     AvisoTablas::Cambiada(m_p.tabla, this);
     ui::info(m_p.avisoBorrado, this);
-    m_cerrando = true;
-    Cerrar();
+    CierraSinPreguntar();
     return true;
 }
 
@@ -1188,7 +1202,8 @@ void TFormRegistro::Cerrar()
 
 void TFormRegistro::closeEvent(QCloseEvent *e)
 {
-    if (!m_cerrando && !PreguntaGuardarRegistro()) {
+    // The save of the close prompt may find the record gone: the window closes all the same.
+    if (!m_cerrando && !PreguntaGuardarRegistro() && !m_cerrando) {
         e->ignore();
         return;
     }

@@ -376,6 +376,11 @@ private:
         std::function<void(const QString &)> filtroProvincia, filtroPoblacion;
     };
     void CreaAcciones();
+    // Closes the window without the close prompt (nothing left to save or to show).
+    void CierraSinPreguntar();
+    // The record shown was deleted by another workstation and the user told so: the edit is
+    // dropped and the window closes.
+    void RegistroBorrado();
     // The e-mail or SMS action, empty without its dialog.
     std::function<void()> EfectoMensaje(bool sms);
     // "En&viar": the merged-document window over the record, when it is there.

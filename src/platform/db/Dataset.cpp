@@ -1677,6 +1677,16 @@ bool Dataset::CanModify() const
     return Active() && !updateTableName().isEmpty();
 }
 
+bool Dataset::CurrentRecordIs(const QString &table, const QString &key) const
+{
+    if (!Active() || m_state == DatasetState::Insert)
+        return false;
+    const Row *r = d->editRow;
+    if (!r && d->cur >= 0 && d->cur < int(d->vis.size()))
+        r = d->vis[d->cur];
+    return r && lockTable().compare(table, Qt::CaseInsensitive) == 0 && keyText(r->orig) == key;
+}
+
 int Dataset::DisplayRowCount() const
 {
     return int(d->vis.size()) + (m_state == DatasetState::Insert ? 1 : 0);
@@ -2507,8 +2517,7 @@ void Dataset::Cancel()
     if (m_state == DatasetState::Insert)
         d->cancelledSerial = d->insertSerial;
     releaseLock();
-    if (std::exchange(d->rereadAtCancel, false) && d->editRow &&
-        d->editRow->status == Row::Clean) {
+    if (std::exchange(d->rereadAtCancel, false) && d->editRow && d->editRow->status == Row::Clean) {
         try {
             rereadRow(*d->editRow);
         } catch (const Error &) {
@@ -2716,7 +2725,9 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
                                          sets.join(QStringLiteral(", ")), where),
                                 params);
     if (n == 0)
-        throw Error(QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."));
+        throw RecordGone(
+            QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."),
+            lockTable(), keyText(orig));
     // A row whose key changed is gone under its old key and new under the other.
     if (noticeKey(orig) != noticeKey(values)) {
         noteWrite(ChangeKind::Deleted, orig);
@@ -2770,7 +2781,8 @@ QVector<QVariant> Dataset::storedValues(const QVector<QVariant> &orig, const QLi
                               sql::identifier(m_db->dialect(), updateTableName()), where),
                      params);
     if (rs.rows.isEmpty())
-        throw Error(QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
+        throw RecordGone(QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."),
+                         lockTable(), keyText(orig));
     QVector<QVariant> values(cols.size());
     for (int i = 0; i < cols.size(); ++i)
         values[i] = canonicalValue(d->columns[cols[i]].type, rs.rows[0].value(i));

@@ -122,6 +122,9 @@ public:
     QStringList FieldNames() const;
     // The rows may be changed (open, and written back to a table).
     bool CanModify() const;
+    // Whether the record shown (or being edited) is the one of that table and key, as its
+    // lock and RecordGone name them; never a new record.
+    bool CurrentRecordIs(const QString &table, const QString &key) const;
     // Grids: rows read for display without moving the current record and without events.
     // Rows count from 0; while inserting, the new row shows at its place and the rows after
     // it move down one.
@@ -220,7 +223,7 @@ public:
 
 protected:
     // Implemented by Table and Query.
-    virtual ResultSet fetch() = 0;               // the rows to show
+    virtual ResultSet fetch() = 0; // the rows to show
     // The rows to show whose field is one of values; false when not supported.
     virtual bool fetchWhereIn(const QString &field, const QVariantList &values, ResultSet *out)
     {

@@ -23,6 +23,11 @@ RecordLockedBySelf::RecordLockedBySelf(const QString &table, const QString &key)
 {
 }
 
+RecordGone::RecordGone(const QString &message, const QString &table, const QString &key)
+    : Error(message), m_table(table), m_key(key)
+{
+}
+
 DamagedIndex::DamagedIndex(const QString &message, const QString &sql, const QString &nativeCode,
                            const QString &table)
     : SqlError(message, sql, nativeCode), m_table(table)

@@ -73,6 +73,19 @@ private:
     QString m_table, m_key;
 };
 
+// The record being edited or saved is no longer stored: another session deleted it. table()
+// and key() name it as its lock does.
+class RecordGone : public Error
+{
+public:
+    RecordGone(const QString &message, const QString &table, const QString &key);
+    QString table() const { return m_table; }
+    QString key() const { return m_key; }
+
+private:
+    QString m_table, m_key;
+};
+
 // The database file or one of its indexes is damaged; the user must regenerate them.
 class DamagedIndex : public SqlError
 {

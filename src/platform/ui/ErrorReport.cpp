@@ -3,7 +3,10 @@
 #include "Dialogs.h"
 #include "platform/db/Errors.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <vector>
 
 namespace ui {
 
@@ -13,7 +16,41 @@ ExceptionHandler &handler()
     static ExceptionHandler h;
     return h;
 }
+
+struct GoneListener
+{
+    QPointer<QObject> owner;
+    RecordGoneListener listener;
+};
+
+std::vector<GoneListener> &goneListeners()
+{
+    static std::vector<GoneListener> l;
+    return l;
+}
+
+// The listeners of a record found gone, after its box: a copy of the list, since a window that
+// closes may register or go meanwhile.
+void tellRecordGone(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::RecordGone &gone) {
+        const std::vector<GoneListener> now = goneListeners();
+        for (const GoneListener &l : now)
+            if (l.owner)
+                l.listener(gone);
+    } catch (...) {
+    }
+}
 } // namespace
+
+void onRecordGone(QObject *owner, RecordGoneListener listener)
+{
+    std::vector<GoneListener> &all = goneListeners();
+    std::erase_if(all, [](const GoneListener &l) { return !l.owner; });
+    all.push_back({owner, std::move(listener)});
+}
 
 void setExceptionHandler(ExceptionHandler h)
 {
@@ -49,11 +86,11 @@ void reportException(std::exception_ptr error, QWidget *parent)
         return;
     } catch (...) {
     }
-    if (handler()) {
+    if (handler())
         handler()(error, parent);
-        return;
-    }
-    ui::error(exceptionText(error), parent);
+    else
+        ui::error(exceptionText(error), parent);
+    tellRecordGone(error);
 }
 
 } // namespace ui

@@ -1,12 +1,18 @@
 #pragma once
 // Errors raised while a control or an action works for the user: a silent abort is dropped,
-// any other error goes to the handler the main window installs (a message box until then).
+// any other error goes to the handler the main window installs (a message box until then); a
+// record found gone is then told to whoever shows it.
 
 #include <QString>
 #include <exception>
 #include <functional>
 
+class QObject;
 class QWidget;
+
+namespace db {
+class RecordGone;
+}
 
 namespace ui {
 
@@ -16,6 +22,10 @@ using ExceptionHandler = std::function<void(std::exception_ptr error, QWidget *p
 void setExceptionHandler(ExceptionHandler handler);
 // Reports one caught exception: db::Abort silently, the rest through the handler.
 void reportException(std::exception_ptr error, QWidget *parent = nullptr);
+// Told, once an error saying that a record is gone (db::RecordGone) has been reported and its
+// box closed, so that a window showing that record closes; as long as owner lives.
+using RecordGoneListener = std::function<void(const db::RecordGone &gone)>;
+void onRecordGone(QObject *owner, RecordGoneListener listener);
 // The message text of an exception (empty for db::Abort).
 QString exceptionText(std::exception_ptr error);
 

@@ -1,0 +1,347 @@
+// Every record window, with two workstations on one PostgreSQL server: the second deletes the
+// record the first has open. The first is told once that the record no longer exists and its
+// window closes, whether it meets the deletion when it starts to type or at "Guardar" after a
+// restart of the server (nothing of its own written back).
+#include "claims/FormSiniestro.h"
+#include "claims/FormSiniestroContrario.h"
+#include "claims/FormSiniestroPago.h"
+#include "clients/FormCliente.h"
+#include "clients/FormPatrimonio.h"
+#include "core/DApp.h"
+#include "core/TrataExcepcion.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/Modal.h"
+#include "policies/FormPoliza.h"
+#include "policies/FormPolizaVinculo.h"
+#include "receipts/FormRecibo.h"
+#include "reference/FormColaborador.h"
+#include "reference/FormCompania.h"
+#include "reference/FormInspector.h"
+#include "reference/FormPerito.h"
+#include "reference/FormProducto.h"
+#include "reference/FormProveedor.h"
+#include "reference/FormTaller.h"
+#include "support/DatosClientes.h"
+#include "support/DatosRecibos.h"
+#include "support/ServidorPostgres.h"
+#include "support/VentanasTest.h"
+#include "ui/FormRegistro.h"
+
+#include <QDialog>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::espera;
+
+const QString kBorrado = QStringLiteral("El registro ya no existe: otro usuario lo ha borrado.");
+
+// One record window: how a record of it is made (its key) and how the window opens on it,
+// as an MDI child or, for the windows that only open modally, in its dialog.
+struct VentanaRegistro
+{
+    const char *nombre;
+    std::function<int(test::DatosRecibos &)> crea;
+    std::function<void(int)> abre;
+    std::function<int(int)> abreModal = {};
+};
+
+class RegistroBorradoEnOtroPuestoTest : public test::ConServidorPropio<test::MdiTest>
+{
+protected:
+    void SetUp() override
+    {
+        ConServidorPropio::SetUp();
+        if (IsSkipped())
+            return;
+        // As the program does: the handler logs and shows.
+        ui::setExceptionHandler(&TrataExcepcion);
+    }
+    void TearDown() override
+    {
+        ui::setExceptionHandler(nullptr);
+        ConServidorPropio::TearDown();
+    }
+    std::vector<int> areas() const override
+    {
+        std::vector<int> a;
+        for (int i = 1; i <= 160; ++i)
+            a.push_back(i);
+        return a;
+    }
+
+    // Fills fields of a stored row, as the checks of its window's save want them.
+    static void completa(const QString &tabla, const QString &campoClave, int clave,
+                         const QVariantMap &campos)
+    {
+        QStringList sets;
+        db::Params params{{QStringLiteral(":clave"), clave}};
+        for (auto it = campos.begin(); it != campos.end(); ++it) {
+            sets << it.key() + QStringLiteral(" = :") + it.key();
+            params.append({QLatin1Char(':') + it.key(), it.value()});
+        }
+        DApp->Base().exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :clave")
+                              .arg(tabla, sets.join(QStringLiteral(", ")), campoClave),
+                          params);
+    }
+
+    // Every record window of the program, each on a record its save accepts.
+    static std::vector<VentanaRegistro> ventanasRegistro()
+    {
+        const QDate alta(2024, 1, 1);
+        auto poliza = [alta](test::DatosRecibos &d) {
+            const int cia = d.compania();
+            const int cli = test::cliente();
+            const int sub = d.subagente();
+            const int pol = d.poliza({.compania = cia,
+                                      .ramo = d.producto({.compania = cia}),
+                                      .tomador = cli,
+                                      .subAgente = sub,
+                                      .cobrador = sub,
+                                      .fecAlta = alta});
+            completa(QStringLiteral("Poliza"), QStringLiteral("Codigo"), pol,
+                     {{QStringLiteral("IDPatrimonio"),
+                       test::patrimonio({.cliente = cli, .tipo = QStringLiteral("R")})}});
+            return pol;
+        };
+        // A row of a table whose key the test gives, with its date of registration.
+        auto fila = [](const char *tabla, const char *campoClave, const QVariantMap &campos) {
+            return [=](test::DatosRecibos &d) {
+                QVariantMap conClave = campos;
+                conClave.insert(QString::fromLatin1(campoClave), 7);
+                d.inserta(QString::fromLatin1(tabla), conClave);
+                return 7;
+            };
+        };
+        // A row made by the test data, then given its date of registration.
+        auto conFecha = [alta](const char *tabla, std::function<int(test::DatosRecibos &)> crea,
+                               QVariantMap campos = {}) {
+            campos.insert(QStringLiteral("Fecha"), alta);
+            return [=](test::DatosRecibos &d) {
+                const int codigo = crea(d);
+                completa(QString::fromLatin1(tabla), QStringLiteral("Codigo"), codigo, campos);
+                return codigo;
+            };
+        };
+        return {
+            {"Cliente", [](test::DatosRecibos &) { return test::cliente(); }, AbreCliente},
+            {"Patrimonio",
+             [](test::DatosRecibos &) {
+                 return test::patrimonio({.cliente = test::cliente(), .clase = 1});
+             },
+             AbrePatrimonio},
+            {"Poliza", poliza, AbrePoliza},
+            {"Recibo", [poliza](test::DatosRecibos &d) { return d.recibo({.poliza = poliza(d)}); },
+             AbreReciboVentana},
+            {"Compania",
+             [](test::DatosRecibos &) {
+                 test::compania(7, QStringLiteral("Aseguradora Siete"));
+                 return 7;
+             },
+             AbreCompania},
+            {"Producto",
+             [](test::DatosRecibos &d) { return d.producto({.compania = d.compania()}); },
+             AbreProducto},
+            {"Colaborador",
+             conFecha("Subagent", [](test::DatosRecibos &d) { return d.subagente({.gruCom = 1}); },
+                      {{QStringLiteral("Apellidos"), QStringLiteral("Colaborador de pruebas")}}),
+             AbreColaborador},
+            {"Proveedor", conFecha("Proveedo", [](test::DatosRecibos &d) { return d.proveedor(); }),
+             AbreProveedor},
+            {"Inspector",
+             fila("tblInspector", "IDInspector", {{"Inspector", "Ana Ruiz"}, {"Fecha", alta}}),
+             AbreInspector},
+            {"Perito", fila("Perito", "Codigo", {{"Perito", "Peritaciones Sur"}, {"Fecha", alta}}),
+             AbrePerito},
+            {"Taller", fila("Taller", "Codigo", {{"Nombre", "Taller Centro"}, {"Fecha", alta}}),
+             AbreTaller},
+            {"Siniestro",
+             [poliza](test::DatosRecibos &d) {
+                 const int pol = poliza(d);
+                 d.inserta("Siniestr", {{"Codigo", 7},
+                                        {"Poliza", pol},
+                                        {"Ramo", d.lee("Poliza", pol, "Ramo")},
+                                        {"Tomador", d.lee("Poliza", pol, "Tomador")},
+                                        {"SubAgente", d.lee("Poliza", pol, "SubAgente")},
+                                        {"Riesgo", "Vivienda"},
+                                        {"Clave", 1},
+                                        {"Direccion", "Mayor 1"},
+                                        {"Postal", "28001"},
+                                        {"IDPais", 1},
+                                        {"Provincia", 28},
+                                        {"Poblacion", 1},
+                                        {"Des", "Rotura de tubería"},
+                                        {"SinCia", "S-1"}});
+                 return 7;
+             },
+             AbreSiniestroVentana},
+            {"PolizaVinculo", fila("PolVin", "Codigo", {{"Titulo", "Flota"}, {"Fecha", alta}}),
+             AbreVinculoPoliza},
+            {"SiniestroPago",
+             [alta](test::DatosRecibos &d) {
+                 return int(d.inserta("SinPag", {{"Siniestro", 1},
+                                                 {"Concepto", "Grúa"},
+                                                 {"FecPago", alta},
+                                                 {"Importe", 10.0}}));
+             },
+             AbrePagoSiniestro},
+            {"SiniestroContrario",
+             [](test::DatosRecibos &d) {
+                 return int(d.inserta("SinCon", {{"Siniestro", 1}, {"Riesgo", "Vivienda"}}));
+             },
+             {},
+             AbreSiniestroContrario},
+        };
+    }
+
+    // The second workstation, on a connection of its own, deletes the window's record as a
+    // list does (under the record's lock).
+    static void otroPuestoBorra(const TFormRegistro &f)
+    {
+        db::Database puesto2(QStringLiteral("DBSEG2"));
+        puesto2.open(DApp->Base().location());
+        puesto2.setUserName(QStringLiteral("PUESTO2"));
+        db::Table t(&puesto2);
+        t.SetTableName(f.Parametros().tabla);
+        t.Open();
+        ASSERT_TRUE(t.Locate(f.Parametros().campoClave, f.Clave()));
+        t.Delete();
+        t.Close();
+    }
+    static int filas(const ParametrosRegistro &p, const QVariant &clave)
+    {
+        return DApp->Base()
+            .scalar(
+                QStringLiteral("SELECT Count(*) FROM %1 WHERE %2 = :c").arg(p.tabla, p.campoClave),
+                {{QStringLiteral(":c"), clave}})
+            .toInt();
+    }
+    // A text field of the record shown in the window where the user may type.
+    static ui::DBEdit *campoDeTexto(TFormRegistro &f)
+    {
+        for (ui::DBEdit *e : f.findChildren<ui::DBEdit *>()) {
+            if (e->dataSource() != f.dsMas || !e->isVisible() || !e->isEnabled() || e->isReadOnly())
+                continue;
+            const db::Field *c = f.Mas->FindField(e->dataField());
+            if (c && c->DataType() == db::FieldType::String && !c->Calculated() &&
+                !e->dataField().contains(QStringLiteral("Nif"), Qt::CaseInsensitive) &&
+                e->dataField().compare(f.Parametros().campoClave, Qt::CaseInsensitive) != 0)
+                return e;
+        }
+        return nullptr;
+    }
+    static void teclea(ui::DBEdit *e)
+    {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClicks(e, QStringLiteral("a"));
+    }
+    // The boxes shown since the last call, each as its text (and the lines under it).
+    QStringList cajas()
+    {
+        QStringList l;
+        for (const ui::MessageRequest &m : mensajes)
+            l << (m.content.isEmpty() ? m.text : m.text + QLatin1Char('\n') + m.content);
+        mensajes.clear();
+        return l;
+    }
+
+    // Opens the window on its record and runs the user's part in it; answers whether the
+    // window is still open afterwards.
+    bool enLaVentana(const VentanaRegistro &v, int clave,
+                     const std::function<void(TFormRegistro &)> &usuario)
+    {
+        if (v.abreModal) {
+            bool abierta = true;
+            ui::setModalHook([&](QDialog &d) {
+                auto *f = d.findChild<TFormRegistro *>();
+                EXPECT_TRUE(f);
+                if (!f)
+                    return;
+                usuario(*f);
+                espera();
+                abierta = d.isVisible();
+            });
+            v.abreModal(clave);
+            ui::setModalHook(nullptr);
+            return abierta;
+        }
+        v.abre(clave);
+        espera();
+        QPointer<TFormRegistro> f = ultima<TFormRegistro>();
+        EXPECT_TRUE(f);
+        if (!f)
+            return false;
+        usuario(*f);
+        espera();
+        for (QMdiSubWindow *s : ventanas())
+            if (s->widget() == f)
+                return true;
+        return false;
+    }
+};
+
+TEST_P(RegistroBorradoEnOtroPuestoTest, TeclearEnElRegistroBorradoLoDiceUnaVezYCierraLaVentana)
+{
+    test::DatosRecibos d;
+    for (const VentanaRegistro &v : ventanasRegistro()) {
+        SCOPED_TRACE(v.nombre);
+        const int clave = v.crea(d);
+        ParametrosRegistro p;
+        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
+            p = f.Parametros();
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            SCOPED_TRACE(e->dataField().toStdString());
+            cajas();
+            otroPuestoBorra(f);
+            teclea(e);
+            EXPECT_EQ(cajas(), QStringList{kBorrado});
+        });
+        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
+        EXPECT_EQ(cajas(), QStringList());
+        EXPECT_EQ(filas(p, clave), 0);
+    }
+}
+
+TEST_P(RegistroBorradoEnOtroPuestoTest, GuardarTrasElBorradoLoDiceUnaVezYCierraLaVentana)
+{
+    test::DatosRecibos d;
+    for (const VentanaRegistro &v : ventanasRegistro()) {
+        SCOPED_TRACE(v.nombre);
+        const int clave = v.crea(d);
+        ParametrosRegistro p;
+        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
+            p = f.Parametros();
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            SCOPED_TRACE(e->dataField().toStdString());
+            teclea(e);
+            ASSERT_TRUE(f.Mas->Editing());
+            cajas();
+            ASSERT_TRUE(servidor().detiene());
+            ASSERT_TRUE(servidor().arranca());
+            otroPuestoBorra(f);
+            QWidget *boton = f.BarraHerramientas->widgetForAction(
+                f.alMas->action(QStringLiteral("ActionGuardar")));
+            ASSERT_TRUE(boton);
+            QTest::mouseClick(boton, Qt::LeftButton);
+            EXPECT_EQ(cajas(), QStringList{kBorrado});
+        });
+        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
+        EXPECT_EQ(cajas(), QStringList());
+        EXPECT_EQ(filas(p, clave), 0) << "the deleted record was written back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, RegistroBorradoEnOtroPuestoTest,
+                         ::testing::Values(db::Dialect::PostgreSQL), ::test::dialectName);
+
+} // namespace
