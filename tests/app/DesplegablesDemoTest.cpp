@@ -52,7 +52,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QToolBar>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -60,7 +59,13 @@
 
 namespace {
 
+using test::Abre;
+using test::Elige;
 using test::espera;
+using test::Modo;
+using test::nombreModo;
+using test::PulsaGuardar;
+using test::Toma;
 
 // A lookup drop-down of a window: its box, the key each row of its list stands for and the
 // field a pick fills.
@@ -120,54 +125,6 @@ QStringList CajasSinSuCampo(QWidget *ventana)
             l << d.nombre + QStringLiteral(" muestra \"") + d.caja->currentText() +
                      QStringLiteral("\"");
     return l;
-}
-
-enum class Modo { Raton, Teclado };
-
-std::string nombreModo(Modo m)
-{
-    return m == Modo::Raton ? "ratón" : "teclado";
-}
-
-// Opens a drop-down's list as a user does: a click on the box, or F4. The window the user
-// works in has the keyboard, as on a desktop.
-void Abre(QComboBox *c, Modo modo)
-{
-    QApplication::setActiveWindow(c->window());
-    if (modo == Modo::Raton) {
-        QTest::mouseClick(c, Qt::LeftButton);
-    } else {
-        c->setFocus();
-        QTest::keyClick(c, Qt::Key_F4);
-    }
-}
-
-// Takes a row of the open list: the pointer goes to the row and a click takes it; or Down
-// (Up) until the row is highlighted and Return.
-void Toma(QComboBox *c, int fila, Modo modo)
-{
-    QAbstractItemView *v = c->view();
-    ASSERT_TRUE(v->isVisible()) << "la lista no se abre";
-    if (modo == Modo::Raton) {
-        const QModelIndex i = v->model()->index(fila, c->modelColumn());
-        v->scrollTo(i);
-        const QPoint centro = v->visualRect(i).center();
-        QTest::mouseMove(v->viewport(), centro);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, centro);
-    } else {
-        for (int n = 0; n <= c->count() && v->currentIndex().row() != fila; ++n)
-            QTest::keyClick(v, v->currentIndex().row() < fila ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_EQ(v->currentIndex().row(), fila);
-        QTest::keyClick(v, Qt::Key_Return);
-    }
-    espera();
-    EXPECT_FALSE(v->isVisible()) << "la lista sigue abierta";
-}
-
-void Elige(QComboBox *c, int fila, Modo modo)
-{
-    Abre(c, modo);
-    Toma(c, fila, modo);
 }
 
 class DesplegablesDemoTest : public test::InicioTest
@@ -452,22 +409,6 @@ TEST_P(DesplegablesDemoTest, MandatoBancarioEsCobroPorBanco)
                          .arg(recibo)),
               1);
     cierraTodas();
-}
-
-// "Guardar" clicked as a user clicks it: the pointer on the tool bar's button, the focus left
-// where it was.
-void PulsaGuardar(TFormRegistro *f)
-{
-    QApplication::setActiveWindow(f->window());
-    QAction *guardar = f->findChild<QAction *>("ActionGuardar");
-    ASSERT_TRUE(guardar);
-    QWidget *boton = nullptr;
-    for (QToolBar *b : f->findChildren<QToolBar *>())
-        if (QWidget *w = b->widgetForAction(guardar); w && w->isVisible())
-            boton = w;
-    ASSERT_TRUE(boton) << "sin botón Guardar";
-    QTest::mouseClick(boton, Qt::LeftButton);
-    espera();
 }
 
 // A choice made in a box whose entering rule proposes a value is what the save stores: the

@@ -9,8 +9,10 @@
 #include "platform/ui/DBEdit.h"
 #include "support/VentanasTest.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,50 @@ TEST_P(FormSiniestroContrarioTest, LaPestanaEliminaConLasReglasDeLaVentana)
               (QStringList{"¿Eliminar contrario?", "¿Está seguro?", "Contrario eliminado."}));
     EXPECT_EQ(DApp->CuentaRegistros("SinCon", "Codigo", c), 0);
     EXPECT_EQ(f->PageControlDet->tabText(2), "&3 Contrarios (0)");
+}
+
+// The driver the user types, or deletes, is what "Guardar" stores. Entering the driver's
+// group of a new motor party copies the policyholder into it; moving on within the group is
+// no entering, so a driver deleted does not come back as the policyholder.
+TEST_P(FormSiniestroContrarioTest, ElConductorTecleadoOBorradoEsElQueSeGuarda)
+{
+    struct Caso
+    {
+        const char *nombre, *tecleado;
+    };
+    const Caso casos[] = {{"otro conductor", "Lopez Mora"}, {"conductor desconocido", ""}};
+    const auto texto = [](const char *t) { return QString::fromUtf8(t); };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int s = siniestro(polA);
+        int codigo = 0;
+        modales.push_back([&](QDialog &dlg) {
+            auto *f = dlg.findChild<TFormSiniestroContrario *>();
+            ASSERT_TRUE(f);
+            test::Escribe(test::EditDeCampo(f->GroupTomador, "ApeTom"), "Ruiz Gil");
+            ui::DBEdit *apellidos = test::EditDeCampo(f->GroupConductor, "ApeCond");
+            ASSERT_TRUE(apellidos);
+            QTest::mouseClick(apellidos, Qt::LeftButton);
+            espera();
+            EXPECT_EQ(apellidos->text(), "Ruiz Gil"); // the policyholder proposed
+            test::Escribe(apellidos, texto(c.tecleado));
+            // On to the driver's phone, then "Guardar".
+            QTest::keyClick(apellidos, Qt::Key_Tab);
+            espera();
+            EXPECT_TRUE(f->GroupConductor->isAncestorOf(QApplication::focusWidget()));
+            test::PulsaGuardar(f);
+            EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse)
+                << textos().join(" | ").toStdString();
+            EXPECT_EQ(apellidos->text(), texto(c.tecleado));
+            codigo = f->Mas->FieldByName("Codigo").AsInteger();
+            dlg.reject();
+        });
+        NuevoSiniestroContrario(s);
+        ASSERT_GT(codigo, 0);
+        EXPECT_EQ(lee("SinCon", codigo, "ApeCond").toString(), texto(c.tecleado));
+        EXPECT_EQ(lee("SinCon", codigo, "Conductor").toString(), texto(c.tecleado));
+        EXPECT_EQ(lee("SinCon", codigo, "Tomador").toString(), "Ruiz Gil");
+    }
 }
 
 // "F1 Ayuda" opens the window's help context.

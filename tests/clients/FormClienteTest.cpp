@@ -16,16 +16,24 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
+using test::Abre;
 using test::alMostrarse;
+using test::Escribe;
 using test::espera;
+using test::Modo;
+using test::nombreModo;
+using test::Toma;
 
 class FormClienteTest : public test::MdiTest
 {
@@ -295,6 +303,108 @@ TEST_P(FormClienteTest, DomicilioDeCorreoDesdeElPrincipal)
     espera();
     ASSERT_TRUE(f->DBComboBoxViaCorreo->hasFocus());
     EXPECT_EQ(m.FieldByName("DirCorreo").AsString(), "Mayor, 1");
+}
+
+// What the user types in the mailing address, or deletes from it, is what "Guardar" stores,
+// clicked with the cursor still in the street. Entering the group proposes the main address
+// while the whole mailing address is empty; the click on the tool bar, which hands the focus
+// to the window's frame and straight back, is no entering.
+TEST_P(FormClienteTest, LoTecleadoEnElDomicilioDeCorreoEsLoQueSeGuarda)
+{
+    struct Caso
+    {
+        const char *nombre, *correo, *propuesta, *tecleado;
+    };
+    const Caso casos[] = {
+        // No mailing address: the main one proposed, another street typed over it.
+        {"otra calle", "", "Mayor, 1", "Apartado 12"},
+        // A mailing street alone, deleted: the client has no mailing address.
+        {"calle borrada", "Apartado 12", "Apartado 12", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int cli = test::cliente({.apellidos = QString::fromUtf8(c.nombre)});
+        DApp->Base().exec("UPDATE Cliente SET Via = 'CL', Direccion = 'Mayor, 1', DirCorreo = :d "
+                          "WHERE Codigo = :c",
+                          {{":d", *c.correo ? QVariant(c.correo) : QVariant()}, {":c", cli}});
+        AbreCliente(cli);
+        TFormCliente *f = ultima();
+        ASSERT_NE(f, nullptr);
+        // A new phone number, then the tab "Otros" and the mailing street.
+        Escribe(test::EditDeCampo(f, "Telefono1"), "600111222");
+        QTabBar *pestanas = f->PageControlDet->tabBar();
+        QTest::mouseClick(pestanas, Qt::LeftButton, {},
+                          pestanas->tabRect(f->PageControlDet->indexOf(f->TabSheetOtros)).center());
+        espera();
+        ui::DBEdit *calle = test::EditDeCampo(f->GroupBoxCorreo, "DirCorreo");
+        ASSERT_NE(calle, nullptr);
+        QTest::mouseClick(calle, Qt::LeftButton);
+        espera();
+        EXPECT_EQ(calle->text(), QString::fromUtf8(c.propuesta));
+        Escribe(calle, QString::fromUtf8(c.tecleado));
+        test::PulsaGuardar(f);
+        EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse) << textos().join(" | ").toStdString();
+        EXPECT_EQ(DApp->Base()
+                      .scalar("SELECT DirCorreo FROM Cliente WHERE Codigo = :c", {{":c", cli}})
+                      .toString(),
+                  QString::fromUtf8(c.tecleado));
+        EXPECT_EQ(calle->text(), QString::fromUtf8(c.tecleado));
+        EXPECT_EQ(DApp->Base()
+                      .scalar("SELECT Telefono1 FROM Cliente WHERE Codigo = :c", {{":c", cli}})
+                      .toString(),
+                  "600111222");
+    }
+}
+
+// A country or a language chosen in its list, its empty row too, is what "Guardar" stores,
+// clicked with the focus still in the box: the proposal made on entering the box (the
+// nationality's country, the nationality's language) does not come back over the choice.
+TEST_P(FormClienteTest, PaisEIdiomaElegidosSonLosQueSeGuardan)
+{
+    auto &b = DApp->Base();
+    for (const char *t : {"tblPais", "tblIdioma", "Provinci", "Poblacio"})
+        b.exec(QStringLiteral("DELETE FROM %1").arg(t));
+    b.exec("INSERT INTO tblIdioma (IDIdioma, Idioma) VALUES (1, 'Español')");
+    b.exec("INSERT INTO tblIdioma (IDIdioma, Idioma) VALUES (2, 'Francés')");
+    b.exec("INSERT INTO tblPais (IDPais, Pais, IDIdioma) VALUES (34, 'España', 1)");
+    b.exec("INSERT INTO tblPais (IDPais, Pais, IDIdioma) VALUES (33, 'Francia', 2)");
+    struct Caso
+    {
+        const char *campo, *elegido;
+        Modo modo;
+        int guardado;
+    };
+    const Caso casos[] = {
+        {"IDPais", "", Modo::Raton, 0},        {"IDPais", "", Modo::Teclado, 0},
+        {"IDPais", "España", Modo::Raton, 34}, {"IDIdioma", "", Modo::Raton, 0},
+        {"IDIdioma", "", Modo::Teclado, 0},    {"IDIdioma", "Español", Modo::Teclado, 1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " \"" + c.elegido + "\" " + nombreModo(c.modo));
+        TFormCliente *f = nuevo("Extranjero");
+        ASSERT_NE(f, nullptr);
+        QComboBox *nacionalidad = f->FrameNacionalidad;
+        Abre(nacionalidad, Modo::Raton);
+        Toma(nacionalidad, nacionalidad->findText("Francia"), Modo::Raton);
+        const bool pais = c.campo == std::string("IDPais");
+        QComboBox *caja = pais ? f->FramePais : f->FrameIdioma;
+        Abre(caja, c.modo);
+        EXPECT_EQ(caja->currentText(), QString::fromUtf8(pais ? "Francia" : "Francés"));
+        Toma(caja, caja->findText(QString::fromUtf8(c.elegido)), c.modo);
+        ASSERT_EQ(f->Mas->FieldByName(c.campo).AsInteger(), c.guardado);
+        // The window has the keyboard, as on a desktop after the list closes.
+        QApplication::setActiveWindow(f->window());
+        EXPECT_TRUE(caja->hasFocus());
+        test::PulsaGuardar(f);
+        EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse) << textos().join(" | ").toStdString();
+        EXPECT_EQ(b.scalar(QStringLiteral("SELECT %1 FROM Cliente WHERE Codigo = :c").arg(c.campo),
+                           {{":c", f->CodigoRegistro()}})
+                      .toInt(),
+                  c.guardado);
+        EXPECT_EQ(caja->currentText(), QString::fromUtf8(c.elegido));
+        m_area->closeAllSubWindows();
+        espera();
+    }
 }
 
 TEST_P(FormClienteTest, EliminarListaLasRelaciones)

@@ -10,7 +10,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBMemo.h"
 #include "platform/ui/DBText.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
@@ -402,6 +404,42 @@ TEST_P(FormCiaLiquidacionTest, HeaderLookupKeysAndTheLineEllipses)
     QTest::keyClick(&g, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(vistos.size(), 2);
     EXPECT_EQ(f.Lineas().State(), db::DatasetState::Browse);
+}
+
+// The pending balance the user types is what "Arch." files, 0 too. Entering "Sald. Ptes."
+// with no pending balance proposes the insurer's balance in the books; the focus coming back
+// to the box from another window of the program is no entering, and brings no proposal over
+// the 0 typed.
+TEST_P(FormCiaLiquidacionTest, ElSaldoPendienteTecleadoEsElQueSeArchiva)
+{
+    // The insurer's balance in the books: 250.
+    const QString cuenta = cnt().SubcuentaTercero(cnt().Cuentas.CtaCiaLiquida, kCia);
+    if (!ExisteCuenta(cuenta))
+        dbemp().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, 'Aseguradora', 1)",
+                     {{":c", cuenta}});
+    dbemp().exec("UPDATE Cuenta SET D1 = 250 WHERE Cuenta = :c", {{":c", cuenta}});
+    auto *f = new TFormCiaLiquidacion;
+    test::EnVentanaMdi mdi(f);
+    for (const char *tecleado : {"80", "0"}) {
+        SCOPED_TRACE(tecleado);
+        const int l = nueva(*f);
+        ASSERT_GT(l, 0);
+        // From the notes to the pending balance.
+        QTest::mouseClick(f->MemoNota, Qt::LeftButton);
+        QTest::mouseClick(f->EditSalPdt, Qt::LeftButton);
+        test::espera();
+        EXPECT_EQ(f->Liq().FieldByName("SalPdt").AsMoney(), eur(250));
+        test::Escribe(f->EditSalPdt, tecleado);
+        mdi.VaAOtraYVuelve();
+        ASSERT_TRUE(f->EditSalPdt->hasFocus());
+        QTest::mouseClick(f->BitBtnArch, Qt::LeftButton);
+        test::espera();
+        ASSERT_EQ(f->Liq().State(), db::DatasetState::Browse) << Textos().join(" | ").toStdString();
+        EXPECT_DOUBLE_EQ(DApp->Base()
+                             .scalar("SELECT SalPdt FROM CiaLiq WHERE Codigo = :c", {{":c", l}})
+                             .toDouble(),
+                         QString::fromLatin1(tecleado).toDouble());
+    }
 }
 
 TEST_P(FormCiaLiquidacionTest, SelectionDialogGivesItsCriteria)

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -27,16 +28,19 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <utility>
 
 namespace test {
@@ -47,6 +51,123 @@ void espera()
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+void PulsaGuardar(TFormRegistro *f)
+{
+    QApplication::setActiveWindow(f->window());
+    QAction *guardar = f->findChild<QAction *>("ActionGuardar");
+    ASSERT_TRUE(guardar);
+    QWidget *boton = nullptr;
+    for (QToolBar *b : f->findChildren<QToolBar *>())
+        if (QWidget *w = b->widgetForAction(guardar); w && w->isVisible())
+            boton = w;
+    ASSERT_TRUE(boton) << "sin botón Guardar";
+    QTest::mouseClick(boton, Qt::LeftButton);
+    espera();
+}
+
+void Escribe(QWidget *edit, const QString &texto)
+{
+    ASSERT_TRUE(edit);
+    QApplication::setActiveWindow(edit->window());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (texto.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, texto);
+    espera();
+}
+
+ui::DBEdit *EditDeCampo(QWidget *ventana, const QString &campo)
+{
+    for (ui::DBEdit *e : ventana->findChildren<ui::DBEdit *>())
+        if (e->dataField().compare(campo, Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+std::string nombreModo(Modo m)
+{
+    return m == Modo::Raton ? "ratón" : "teclado";
+}
+
+void Abre(QComboBox *c, Modo modo)
+{
+    QApplication::setActiveWindow(c->window());
+    if (modo == Modo::Raton) {
+        QTest::mouseClick(c, Qt::LeftButton);
+    } else {
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_F4);
+    }
+}
+
+void Toma(QComboBox *c, int fila, Modo modo)
+{
+    QAbstractItemView *v = c->view();
+    ASSERT_TRUE(v->isVisible()) << "la lista no se abre";
+    if (modo == Modo::Raton) {
+        const QModelIndex i = v->model()->index(fila, c->modelColumn());
+        v->scrollTo(i);
+        const QPoint centro = v->visualRect(i).center();
+        // The pointer may already rest on that spot (a list at the same place a moment ago):
+        // it comes from the list's corner, so that the list sees it move onto the row.
+        QTest::mouseMove(v->viewport(), QPoint(0, 0));
+        QTest::mouseMove(v->viewport(), centro);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, centro);
+    } else {
+        for (int n = 0; n <= c->count() && v->currentIndex().row() != fila; ++n)
+            QTest::keyClick(v, v->currentIndex().row() < fila ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(v->currentIndex().row(), fila);
+        QTest::keyClick(v, Qt::Key_Return);
+    }
+    espera();
+    EXPECT_FALSE(v->isVisible()) << "la lista sigue abierta";
+}
+
+void Elige(QComboBox *c, int fila, Modo modo)
+{
+    Abre(c, modo);
+    Toma(c, fila, modo);
+}
+
+EnVentanaMdi::EnVentanaMdi(QWidget *ventana) : m_main(std::make_unique<QMainWindow>())
+{
+    m_area = new QMdiArea(m_main.get());
+    m_main->setCentralWidget(m_area);
+    m_main->resize(1400, 900);
+    m_sub = m_area->addSubWindow(ventana);
+    m_main->show();
+    m_sub->show();
+    m_sub->setGeometry(QRect(QPoint(0, 0), m_area->viewport()->size() - QSize(0, 120)));
+    m_area->setActiveSubWindow(m_sub);
+    QApplication::setActiveWindow(m_main.get());
+    espera();
+}
+
+EnVentanaMdi::~EnVentanaMdi()
+{
+    m_area->closeAllSubWindows();
+    espera();
+}
+
+void EnVentanaMdi::VaAOtraYVuelve()
+{
+    // The other window below this one, apart from its title bar.
+    auto *otra = new QLineEdit;
+    QMdiSubWindow *s = m_area->addSubWindow(otra);
+    s->show();
+    s->setGeometry(0, m_sub->geometry().bottom() + 10, 300, 100);
+    QApplication::setActiveWindow(m_main.get());
+    QTest::mouseClick(otra, Qt::LeftButton);
+    espera();
+    ASSERT_TRUE(otra->hasFocus()) << "la otra ventana no toma el foco";
+    const int titulo = m_sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_sub);
+    QTest::mouseClick(m_sub, Qt::LeftButton, {}, QPoint(m_sub->width() / 2, titulo / 2));
+    espera();
+    ASSERT_EQ(m_area->activeSubWindow(), m_sub);
 }
 
 QString textoPdf(const QString &ruta)
@@ -188,8 +309,7 @@ QString textoEntero(const QLineEdit *e)
             else
                 plantilla += c;
         }
-        return e->fontMetrics().horizontalAdvance(plantilla) >
-                       e->fontMetrics().horizontalAdvance(t)
+        return e->fontMetrics().horizontalAdvance(plantilla) > e->fontMetrics().horizontalAdvance(t)
                    ? plantilla
                    : t;
     }
@@ -244,10 +364,12 @@ std::pair<int, int> anchosRotulo(const QWidget *w, const QWidget *ventana)
     o.iconSize = b->iconSize();
     const int cortado = w->width() - visible; // what the parents hide comes off the contents
     if (qobject_cast<const QCheckBox *>(w))
-        return {texto + icono, w->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, w).width() - cortado};
+        return {texto + icono,
+                w->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, w).width() - cortado};
     if (qobject_cast<const QRadioButton *>(w))
         return {texto + icono,
-                w->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, w).width() - cortado};
+                w->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, w).width() -
+                    cortado};
     return {texto + icono + 6, visible};
 }
 
@@ -263,8 +385,8 @@ QStringList ProblemasVentana(QWidget *ventana)
     for (QWidget *w : todos) {
         if (!seVe(w, ventana))
             continue;
-        if (auto *l = qobject_cast<QLabel *>(w); l && l->wordWrap() && !l->text().isEmpty() &&
-                                                    l->pixmap().isNull()) {
+        if (auto *l = qobject_cast<QLabel *>(w);
+            l && l->wordWrap() && !l->text().isEmpty() && l->pixmap().isNull()) {
             const int alto = l->heightForWidth(l->width());
             if (alto > 0 && l->height() + 2 < alto)
                 problemas << QStringLiteral("rótulo cortado por abajo: %1 (alto %2, necesita %3)")
@@ -318,8 +440,8 @@ QStringList ProblemasVentana(QWidget *ventana)
         o.initFrom(c);
         o.editable = c->isEditable();
         o.frame = c->hasFrame();
-        const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &o,
-                                                       QStyle::SC_ComboBoxEditField, c);
+        const QRect campo =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
         const int tiene = campo.width() - (c->width() - anchoVisible(c, ventana));
         if (tiene + 1 < necesita)
             problemas << QStringLiteral("desplegable cortado: %1 \"%2\" (ancho %3, necesita %4)")
@@ -423,8 +545,8 @@ QStringList ProblemasVentana(QWidget *ventana)
         contenido = s->widget();
     const QSize minimo = contenido->layout() ? contenido->minimumSizeHint() : QSize();
     const QRect hijos = contenido->childrenRect();
-    if ((minimo.isValid() && (contenido->width() + 2 < minimo.width() ||
-                              contenido->height() + 2 < minimo.height())) ||
+    if ((minimo.isValid() &&
+         (contenido->width() + 2 < minimo.width() || contenido->height() + 2 < minimo.height())) ||
         (!contenido->layout() && !hijos.isEmpty() && !contenido->rect().contains(hijos)))
         problemas << QStringLiteral("ventana menor que su contenido: %1x%2, necesita %3x%4")
                          .arg(contenido->width())

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the window tests: a main window with an MDI area where record windows open,
 // the user's permissions by area, waiting for posted events, driving a real modal window,
-// domain rows, reading the text of a PDF, and readable Qt strings in failures.
+// the clicks and keys of a user on a window, domain rows, reading the text of a PDF, and
+// readable Qt strings in failures.
 //
 //   class MiTest : public test::MdiTest {};
 //   TEST_P(MiTest, Algo) { test::compania(1, "Uno"); AbreCompania(1); ventanas() ... }
@@ -24,10 +25,16 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+class QComboBox;
 class QTextBrowser;
 class TFormInicio;
+class TFormRegistro;
+namespace ui {
+class DBEdit;
+}
 
 namespace test {
 
@@ -51,6 +58,48 @@ template <class T> void alMostrarse(std::function<void(T &)> f)
     });
     timer->start();
 }
+
+// "Guardar" of a record window clicked as a user clicks it: the pointer on its tool bar's
+// button, the focus left where it was, the window active as on a desktop.
+void PulsaGuardar(TFormRegistro *f);
+
+// Typing as a user does, the focus left in the edit: a click in it, its text selected and
+// replaced by texto (deleted when texto is empty).
+void Escribe(QWidget *edit, const QString &texto);
+
+// The first data-aware edit of a window bound to that field; nullptr when it has none.
+ui::DBEdit *EditDeCampo(QWidget *ventana, const QString &campo);
+
+// A drop-down used as a user uses it, with the mouse or with the keyboard.
+enum class Modo { Raton, Teclado };
+std::string nombreModo(Modo m);
+// Opens the list: a click on the box, or the focus put in it and F4. The window the user
+// works in has the keyboard, as on a desktop.
+void Abre(QComboBox *c, Modo modo);
+// Takes a row of the open list: the pointer goes to the row and a click takes it; or Down
+// (Up) until the row is highlighted and Return.
+void Toma(QComboBox *c, int fila, Modo modo);
+void Elige(QComboBox *c, int fila, Modo modo);
+
+// A window made by a test shown as the program shows it: an MDI child of a main window,
+// the main window active. The MDI child owns the window.
+class EnVentanaMdi
+{
+public:
+    explicit EnVentanaMdi(QWidget *ventana);
+    ~EnVentanaMdi();
+    EnVentanaMdi(const EnVentanaMdi &) = delete;
+    EnVentanaMdi &operator=(const EnVentanaMdi &) = delete;
+    // The user clicks into another window of the program and comes back to this one with a
+    // click on its title bar: the focus leaves the window and returns to the control that
+    // had it.
+    void VaAOtraYVuelve();
+
+private:
+    std::unique_ptr<QMainWindow> m_main;
+    QMdiArea *m_area = nullptr;
+    QMdiSubWindow *m_sub = nullptr;
+};
 
 // The captions of a grabbed window as a user reads them: the shown labels, buttons, check
 // boxes and tab captions that are narrower than their text needs (empty when all fit).

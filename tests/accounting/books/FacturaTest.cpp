@@ -13,6 +13,7 @@
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DatasetModel.h"
 #include "support/ContabilidadFixture.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -453,6 +455,47 @@ TEST_P(FacturaTest, VentanaRechaza)
     EXPECT_EQ(dbemp().scalar("SELECT COUNT(*) FROM Factura").toInt(), 1);
     TFormConVencimiento v;
     EXPECT_THROW(v.Vto().Insert(), db::Error);
+}
+
+// The concept the user types, or leaves empty on purpose, is what "Arch." files. Entering
+// the empty concept of a new invoice proposes one; the focus coming back to the concept from
+// another window of the program is no entering, and brings no proposal over an emptied one.
+TEST_P(FacturaTest, ElConceptoTecleadoOVaciadoEsElQueSeArchiva)
+{
+    auto *f = new TFormFactura;
+    test::EnVentanaMdi mdi(f);
+    db::Table &t = f->Fac();
+    ui::DBEdit *concepto = test::EditDeCampo(f, "Concepto");
+    ASSERT_TRUE(concepto);
+    for (const QString tecleado : {"Revision anual", ""}) {
+        SCOPED_TRACE(tecleado.isEmpty() ? "vaciado" : "tecleado");
+        if (t.State() != db::DatasetState::Insert)
+            QTest::mouseClick(f->BotonNuevo, Qt::LeftButton);
+        ASSERT_EQ(t.State(), db::DatasetState::Insert);
+        // A received invoice ready to be filed but for its number and concept.
+        t.FieldByName("Tipo").SetAsString("R");
+        t.FieldByName("Fecha").SetAsDate(Fecha(3, 10));
+        t.FieldByName("CliPro").SetText("4300000001");
+        t.FieldByName("Bas1").SetAsMoney(Euros(100));
+        t.FieldByName("Iva1").SetAsFloat(21);
+        test::Escribe(test::EditDeCampo(f, "Factura"), "FRA-7");
+        QTest::mouseClick(concepto, Qt::LeftButton);
+        test::espera();
+        EXPECT_EQ(concepto->text(), "Fra. nºFRA-7. Cuenta 6000000001");
+        test::Escribe(concepto, tecleado);
+        mdi.VaAOtraYVuelve();
+        ASSERT_TRUE(concepto->hasFocus());
+        EXPECT_EQ(concepto->text(), tecleado);
+        respuestas = {ui::No}; // ¿Añadir vencimiento a factura?
+        QTest::mouseClick(f->BotonArchivar, Qt::LeftButton);
+        test::espera();
+        ASSERT_EQ(t.State(), db::DatasetState::Browse) << Textos().join(" | ").toStdString();
+        EXPECT_EQ(dbemp()
+                      .scalar("SELECT Concepto FROM Factura WHERE Codigo = :c",
+                              {{":c", t.FieldByName("Codigo").AsInteger()}})
+                      .toString(),
+                  tecleado);
+    }
 }
 
 TEST_P(FacturaTest, VencimientosContabilizaYFiltra)

@@ -9,7 +9,10 @@
 #include "platform/db/Query.h"
 #include "support/ContabilidadFixture.h"
 #include "support/QtPrint.h"
+#include "support/VentanasTest.h"
+#include "ui/Modal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +157,49 @@ TEST_P(LibrosTest, DiarioPorRangos)
     EXPECT_FALSE(w.Con().Active());
     EXPECT_FALSE(w.BitBtnEnviar->isEnabled());
     EXPECT_FALSE(w.BitBtnActualizar->isEnabled());
+}
+
+// "A" of the accounts left empty on purpose runs the journal from "De" to the last account.
+// Entering an empty "A" proposes the account of "De"; the focus coming back to it from the
+// sub-account list (Intro, closed with no choice) is no entering, and brings no proposal.
+TEST_P(LibrosTest, CuentaHastaVaciadaLlegaALaUltima)
+{
+    TFormDiario w;
+    TFormDiaSeleccion sel;
+    sel.show();
+    TFrameCmpFilCta *cuentas = sel.FrameCmpFilCta;
+    test::Escribe(cuentas->EditD, "430");
+    QTest::keyClick(cuentas->EditD, Qt::Key_Tab);
+    test::espera();
+    ASSERT_TRUE(cuentas->EditA->hasFocus());
+    EXPECT_EQ(cuentas->EditD->text(), QString("4300000001"));
+    EXPECT_EQ(cuentas->EditA->text(), QString("4300000001"));
+    test::Escribe(cuentas->EditA, "");
+    // The list takes the keyboard and is closed; the selection gets it back, as on a desktop.
+    bool lista = false;
+    ui::setModalHook([&](QDialog &d) {
+        lista = true;
+        QApplication::setActiveWindow(&d);
+        test::espera();
+        EXPECT_FALSE(cuentas->EditA->hasFocus());
+        d.reject();
+    });
+    QTest::keyClick(cuentas->EditA, Qt::Key_Return);
+    ui::setModalHook(nullptr);
+    EXPECT_TRUE(lista) << "Intro no abre la lista de subcuentas";
+    test::espera();
+    QApplication::setActiveWindow(&sel);
+    test::espera();
+    ASSERT_TRUE(cuentas->EditA->hasFocus());
+    EXPECT_EQ(cuentas->EditA->text(), QString());
+    QTest::mouseClick(sel.BitBtnAceptar, Qt::LeftButton);
+    EXPECT_EQ(sel.result(), QDialog::Accepted);
+    ASSERT_TRUE(w.Consulta(sel));
+    QStringList vistas = Columna(w.Con(), QStringLiteral("Cuenta"));
+    vistas.removeDuplicates();
+    vistas.sort();
+    EXPECT_EQ(vistas,
+              (QStringList{"4300000001", "4300000002", "4770000001", "5720000001", "7000000001"}));
 }
 
 TEST_P(LibrosTest, DiarioImpresoLlevaLasSumasDePaginaAPagina)
