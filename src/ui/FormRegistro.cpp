@@ -1132,10 +1132,20 @@ bool TFormRegistro::Eliminar()
 
 void TFormRegistro::Actualizar()
 {
+    bool borrado = false;
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;
-        if (Mas->Active() && !Mas->Editing())
+        if (Mas->Active() && !Mas->Editing()) {
             Mas->Refresh();
+            // The window shows its record alone: read again and gone, another workstation
+            // deleted it. The user is told once and the window closes, as when saving it.
+            if (!ClaveVacia(m_clave) && Mas->IsEmpty()) {
+                borrado = true;
+                throw db::RecordGone(
+                    QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."),
+                    m_p.tabla, m_clave.toString());
+            }
+        }
         for (const Detalle &d : m_detalles) {
             if (!d.tabla->Active())
                 d.tabla->Open();
@@ -1153,6 +1163,8 @@ void TFormRegistro::Actualizar()
         CargaFiltros();
         FiltrosGeografia();
     });
+    if (borrado)
+        CierraSinPreguntar();
 }
 
 void TFormRegistro::Imprimir()

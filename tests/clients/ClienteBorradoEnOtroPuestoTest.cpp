@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,7 +146,7 @@ TEST_P(ClienteBorradoEnOtroPuestoTest, GuardarTrasElBorradoLoDiceUnaVezYCierraLa
 }
 
 // The other workstation deletes the client while the first only has it open: the first
-// types in a field. The window of another client stays.
+// types in a field, or reads it again with "Actualizar". The window of another client stays.
 TEST_P(ClienteBorradoEnOtroPuestoTest, TeclearEnElRegistroBorradoLoDiceUnaVezYCierraLaVentana)
 {
     test::cliente({.codigo = 2,
@@ -154,21 +155,37 @@ TEST_P(ClienteBorradoEnOtroPuestoTest, TeclearEnElRegistroBorradoLoDiceUnaVezYCi
     AbreCliente(2);
     QPointer<TFormCliente> otro = ultima<TFormCliente>();
     ASSERT_TRUE(otro);
-    QPointer<TFormCliente> f = abreCliente1();
-    ASSERT_TRUE(f);
-    ASSERT_NE(f, otro);
-    EXPECT_FALSE(f->Mas->Editing());
-    otroPuestoBorraCliente1();
+    const struct
+    {
+        const char *modo;
+        std::function<void(TFormCliente *)> usa;
+    } casos[] = {
+        {"tecleando", [](TFormCliente *f) { tecleaEnNombre(f, QStringLiteral("a")); }},
+        {"Actualizar",
+         [](TFormCliente *f) {
+             QTest::mouseClick(f->BarraHerramientas->widgetForAction(
+                                   f->alMas->action(QStringLiteral("ActionActualizar"))),
+                               Qt::LeftButton);
+         }},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.modo);
+        QPointer<TFormCliente> f = abreCliente1();
+        ASSERT_TRUE(f);
+        ASSERT_NE(f, otro);
+        EXPECT_FALSE(f->Mas->Editing());
+        otroPuestoBorraCliente1();
 
-    tecleaEnNombre(f, QStringLiteral("a"));
-    EXPECT_EQ(cajas(), QStringList{kBorrado});
-    espera();
-    EXPECT_FALSE(f && abierta(f)) << "the window of the deleted client stays open";
-    EXPECT_FALSE(f) << "the window of the deleted client was not closed";
-    EXPECT_EQ(cajas(), QStringList());
-    EXPECT_EQ(filasCliente1(), 0);
-    ASSERT_TRUE(otro && abierta(otro));
-    EXPECT_EQ(otro->windowTitle(), "Cliente Nº2 - Soler Ramos, Nuria");
+        caso.usa(f);
+        EXPECT_EQ(cajas(), QStringList{kBorrado});
+        espera();
+        EXPECT_FALSE(f && abierta(f)) << "the window of the deleted client stays open";
+        EXPECT_FALSE(f) << "the window of the deleted client was not closed";
+        EXPECT_EQ(cajas(), QStringList());
+        EXPECT_EQ(filasCliente1(), 0);
+        ASSERT_TRUE(otro && abierta(otro));
+        EXPECT_EQ(otro->windowTitle(), "Cliente Nº2 - Soler Ramos, Nuria");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ClienteBorradoEnOtroPuestoTest,
