@@ -1,12 +1,12 @@
 #include "FormAsistenteAccion.h"
 
 #include "Acciones.h"
+#include "Anfitrion.h"
 #include "Ayuda.h"
 #include "Configuracion.h"
 #include "DApp.h"
 #include "FormAppPersonalizar.h"
 #include "FormConfiguracion.h"
-#include "FormInicio.h"
 #include "FormUsuario.h"
 #include "Permisos.h"
 #include "Registros.h"
@@ -14,6 +14,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/ErrorReport.h"
 #include "reference/FormCompania.h"
+#include "ui/AbridoresRegistro.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -46,9 +47,9 @@ std::function<void(int)> abridor(const QString &destino)
     if (auto it = destinos().constFind(clave); it != destinos().cend() && *it)
         return *it;
     auto accion = [](const char *nombre) -> std::function<void(int)> {
-        if (!FormInicio || !AbridorDe(QLatin1String(nombre)))
+        if (!AnfitrionActual() || !AbridorDe(QLatin1String(nombre)))
             return {};
-        return [nombre](int) { FormInicio->EjecutaAccion(QLatin1String(nombre)); };
+        return [nombre](int) { AnfitrionActual()->EjecutaAccion(QLatin1String(nombre)); };
     };
     if (clave == QLatin1String("CLINU"))
         return accion("ActionClienteNuevo");
@@ -85,12 +86,12 @@ QString item(const QString &texto, const QString &destino, const QString &etique
     return texto + enlace(destino, etiqueta) + QStringLiteral("<br><br>");
 }
 
-RegistroVentanaInicio regInicio("FormAsistenteAccion", [](TFormInicio &f) -> QWidget * {
-    auto *w = new TFormAsistenteAccion(&f);
+RegistroVentanaInicio regInicio("FormAsistenteAccion", [](TAnfitrion &f) -> QWidget * {
+    auto *w = new TFormAsistenteAccion(f.Ventana());
     QMdiSubWindow *sub = f.MuestraHija(w);
     if (!sub)
         return w;
-    QObject::connect(f.MDIArea, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *s) {
+    QObject::connect(f.AreaMDI(), &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *s) {
         if (s == sub)
             ui::guarded(w, [w] { w->Refresca(); });
     });
@@ -314,8 +315,8 @@ void TFormAsistenteAccion::HTMLFormAccionesAnchorClick(const QString &destino)
     else if (clave == QLatin1String("USUFD"))
         AbreUsuarios(this, UsuarioActual);
     else if (clave == QLatin1String("ACTNU")) {
-        if (FormInicio)
-            FormInicio->EjecutaAccion(QStringLiteral("ActionActualizar"));
+        if (AnfitrionActual())
+            AnfitrionActual()->EjecutaAccion(QStringLiteral("ActionActualizar"));
         return;
     } else if (clave == QLatin1String("CIANU"))
         NuevaCompania();

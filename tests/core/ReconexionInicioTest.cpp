@@ -175,7 +175,7 @@ TEST_P(ReconexionInicioTest, UnaListaAbiertaSinServidorSeLeeCuandoVuelve)
 TEST_P(ReconexionInicioTest, ElRelojNoMuestraCajasSinServidor)
 {
     const CreadorVentana previo = CreadorVentanaInicio(QStringLiteral("FormVenTareaAviso"));
-    RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), [](TFormInicio &f) {
+    RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), [](TAnfitrion &f) {
         auto *w = new QWidget;
         w->setObjectName(QStringLiteral("FormVenTareaAviso"));
         f.MuestraHija(w);

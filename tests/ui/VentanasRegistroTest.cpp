@@ -302,7 +302,7 @@ TEST_P(VentanasRegistroTest, AtajosDeLaVentanaPrincipalDesdeCadaVentana)
     for (const char *n : {"ActionPolizaLista", "ActionReciboLista"}) {
         const QString nombre = QString::fromLatin1(n);
         previos.insert(nombre, AbridorDe(nombre));
-        RegistraAccion(nombre, [&llamadas, nombre](TFormInicio &) { ++llamadas[nombre]; });
+        RegistraAccion(nombre, [&llamadas, nombre](TAnfitrion &) { ++llamadas[nombre]; });
     }
     QApplication::setActiveWindow(inicio.get());
     struct Caso
