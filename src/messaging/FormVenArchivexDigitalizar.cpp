@@ -6,7 +6,6 @@
 #include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
-#include "core/FormAcceso.h"
 #include "platform/scan/Escaner.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"

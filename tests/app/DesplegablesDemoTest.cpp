@@ -3,14 +3,14 @@
 // shows only what its field holds, also on a record just made.
 
 #include "DemoDePrueba.h"
+#include "accounting/core/DCnt.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
-#include "accounting/core/DCnt.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -1,4 +1,4 @@
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"

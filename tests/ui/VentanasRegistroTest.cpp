@@ -11,7 +11,7 @@
 #include "core/Acciones.h"
 #include "core/BarraNavegacion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "import/FormVenCadenix.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBEdit.h"

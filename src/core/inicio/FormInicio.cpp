@@ -1066,25 +1066,25 @@ void TFormInicio::busca(QLineEdit *edit, const AbridorRegistro &abre,
 
 void TFormInicio::ClienteBuscar()
 {
-    busca(AdvEditClienteBuscar, AbridorRegistroDe(QStringLiteral("GestionCliente")), &TFormInicio::BuscaCliente,
-          QStringLiteral("No se ha encontrado ningún cliente."));
+    busca(AdvEditClienteBuscar, AbridorRegistroDe(QStringLiteral("GestionCliente")),
+          &TFormInicio::BuscaCliente, QStringLiteral("No se ha encontrado ningún cliente."));
 }
 
 void TFormInicio::PolizaBuscar()
 {
-    busca(AdvEditPolizaBuscar, AbridorRegistroDe(QStringLiteral("Poliza")), &TFormInicio::BuscaPoliza,
-          QStringLiteral("No se ha encontrado ninguna póliza."));
+    busca(AdvEditPolizaBuscar, AbridorRegistroDe(QStringLiteral("Poliza")),
+          &TFormInicio::BuscaPoliza, QStringLiteral("No se ha encontrado ninguna póliza."));
 }
 
 void TFormInicio::ReciboBuscar()
 {
-    busca(AdvEditReciboBuscar, AbridorRegistroDe(QStringLiteral("Recibo")), &TFormInicio::BuscaRecibo,
-          QStringLiteral("No se ha encontrado ningún recibo."));
+    busca(AdvEditReciboBuscar, AbridorRegistroDe(QStringLiteral("Recibo")),
+          &TFormInicio::BuscaRecibo, QStringLiteral("No se ha encontrado ningún recibo."));
 }
 
 void TFormInicio::SiniestroBuscar()
 {
     // Every claim opened by code outside the claim list opens modally.
-    busca(AdvEditSiniestroBuscar, AbridorRegistroModalDe(QStringLiteral("Siniestro")), &TFormInicio::BuscaSiniestro,
-          QStringLiteral("No se ha encontrado ningún siniestro."));
+    busca(AdvEditSiniestroBuscar, AbridorRegistroModalDe(QStringLiteral("Siniestro")),
+          &TFormInicio::BuscaSiniestro, QStringLiteral("No se ha encontrado ningún siniestro."));
 }

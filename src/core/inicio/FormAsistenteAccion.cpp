@@ -1,15 +1,16 @@
 #include "FormAsistenteAccion.h"
 
-#include "Acciones.h"
-#include "Anfitrion.h"
-#include "Ayuda.h"
-#include "Configuracion.h"
-#include "DApp.h"
-#include "FormAppPersonalizar.h"
-#include "FormConfiguracion.h"
-#include "FormUsuario.h"
-#include "Permisos.h"
-#include "Registros.h"
+#include "core/Acciones.h"
+#include "core/Anfitrion.h"
+#include "core/Ayuda.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormAppPersonalizar.h"
+#include "core/FormConfiguracion.h"
+#include "core/FormUsuario.h"
+#include "core/Permisos.h"
+#include "core/RegistroAsistente.h"
+#include "core/Registros.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/ErrorReport.h"
@@ -28,24 +29,12 @@
 
 namespace {
 
-QHash<QString, std::function<void(int)>> &destinos()
-{
-    static QHash<QString, std::function<void(int)>> d;
-    return d;
-}
-
-ComprobacionActualizacion &comprobacion()
-{
-    static ComprobacionActualizacion c;
-    return c;
-}
-
 // The opener of a link target (the target's first five characters), empty when none.
 std::function<void(int)> abridor(const QString &destino)
 {
     const QString clave = destino.left(5);
-    if (auto it = destinos().constFind(clave); it != destinos().cend() && *it)
-        return *it;
+    if (std::function<void(int)> registrado = DestinoAsistenteRegistrado(clave))
+        return registrado;
     auto accion = [](const char *nombre) -> std::function<void(int)> {
         if (!AnfitrionActual() || !AbridorDe(QLatin1String(nombre)))
             return {};
@@ -107,19 +96,6 @@ bool DestinoAsistenteDisponible(const QString &destino)
                                         QStringLiteral("USUFD"), QStringLiteral("ACTNU"),
                                         QStringLiteral("CIANU")};
     return propios.contains(clave) || bool(abridor(destino));
-}
-
-void RegistraDestinoAsistente(const QString &destino, std::function<void(int)> abre)
-{
-    if (abre)
-        destinos().insert(destino, std::move(abre));
-    else
-        destinos().remove(destino);
-}
-
-void RegistraComprobacionActualizacion(ComprobacionActualizacion comprueba)
-{
-    comprobacion() = std::move(comprueba);
 }
 
 TFormAsistenteAccion::TFormAsistenteAccion(QWidget *owner) : QWidget(owner)
@@ -218,7 +194,7 @@ QString TFormAsistenteAccion::acciones() const
         h += item(QStringLiteral("<b>Configurar usuario</b><br>Configure los datos de contacto: "
                                  "Nombre, apellidos, ... "),
                   QStringLiteral("USUFD"), QStringLiteral("Añadir datos"));
-    if (const ComprobacionActualizacion &c = comprobacion()) {
+    if (const ComprobacionActualizacion &c = ComprobacionActualizacionRegistrada()) {
         // The check itself is silent when the service cannot be reached; an error it raises
         // (a reply that makes no sense) goes on to the main window's handler.
         QString version, disponible;
