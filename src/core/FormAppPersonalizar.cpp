@@ -6,7 +6,7 @@
 #include "Configuracion.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/ErrorReport.h"
-#include "ui/Modal.h"
+#include "platform/ui/Modal.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

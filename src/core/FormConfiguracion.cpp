@@ -16,7 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
-#include "ui/Modal.h"
+#include "platform/ui/Modal.h"
 
 #include <QColorDialog>
 #include <QComboBox>
