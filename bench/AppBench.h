@@ -6,8 +6,9 @@
 #include "ComunBench.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
+#include "core/PreparaDatos.h"
+#include "core/inicio/NuevaInstalacion.h"
 
 #include <QDir>
 

@@ -2,10 +2,10 @@
 
 #include "QRAnalisis.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -775,7 +775,7 @@ void TFormAnalisis::BitBtnEnvClick()
 
 namespace {
 
-template <const DefAnalisis &(*Def)()> void Abre(TFormInicio &f)
+template <const DefAnalisis &(*Def)()> void Abre(TAnfitrion &f)
 {
     static QPointer<TFormAnalisis> global;
     f.AbreUnica(global, [] { return new TFormAnalisis(Def()); });

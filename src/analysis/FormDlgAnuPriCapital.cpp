@@ -2,8 +2,8 @@
 
 #include "AnuPriCapital.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/TrataExcepcion.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourglassGuard.h"
@@ -119,8 +119,8 @@ void TFormDlgAnuPriCapital::buttonActualizarClick()
 
 namespace {
 
-const RegistroAccion regAnuPriCapital("ActionAnuPriCapital", [](TFormInicio &f) {
-    TFormDlgAnuPriCapital d(&f);
+const RegistroAccion regAnuPriCapital("ActionAnuPriCapital", [](TAnfitrion &f) {
+    TFormDlgAnuPriCapital d(f.Ventana());
     ui::EjecutaModal(d);
 });
 

@@ -2,9 +2,9 @@
 
 #include "InfEstContable.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -382,7 +382,7 @@ TQRInfEstContable::TQRInfEstContable(db::Database &temp) : m_temp(temp)
 
 namespace {
 
-const RegistroAccion regInfEstContable("ActionInfEstContable", [](TFormInicio &f) {
+const RegistroAccion regInfEstContable("ActionInfEstContable", [](TAnfitrion &f) {
     auto *w = new TFormVenInfEstContable;
     w->setAttribute(Qt::WA_DeleteOnClose);
     f.MuestraHija(w);

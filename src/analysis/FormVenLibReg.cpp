@@ -3,10 +3,10 @@
 #include "FormAnalisis.h"
 #include "claims/FormSiniestro.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Piezas.h"
 #include "core/TrataExcepcion.h"
@@ -631,7 +631,7 @@ TQRLibRegOficial::TQRLibRegOficial(const QString &clase)
 
 namespace {
 
-template <const DefLibro &(*Def)()> void Abre(TFormInicio &f)
+template <const DefLibro &(*Def)()> void Abre(TAnfitrion &f)
 {
     auto *w = new TFormVenLibReg(Def());
     w->setAttribute(Qt::WA_DeleteOnClose);

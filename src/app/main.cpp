@@ -9,10 +9,10 @@
 //                                    the first line of the standard input)
 
 #include "app/CarteraDemo.h"
-#include "core/Arranque.h"
-#include "core/InstalacionOficina.h"
-#include "core/NuevaInstalacion.h"
 #include "core/TrataExcepcion.h"
+#include "core/inicio/Arranque.h"
+#include "core/inicio/InstalacionOficina.h"
+#include "core/inicio/NuevaInstalacion.h"
 #include "platform/ui/ProgramStyle.h"
 #include "platform/ui/Traducciones.h"
 

@@ -2,13 +2,13 @@
 
 #include "claims/FormSiniestro.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Piezas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FieldRow.h"
 #include "receipts/MotorRecibo.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/Modal.h"
 
 #include <QGridLayout>

@@ -129,7 +129,7 @@ int SeleccionaClaveSiniestroFiltro(int codigo, const QString &filtro)
 }
 
 namespace {
-RegistroAccion regAccion("ActionClave", [](TFormInicio &) { VentanaClavesSiniestro(); });
+RegistroAccion regAccion("ActionClave", [](TAnfitrion &) { VentanaClavesSiniestro(); });
 RegistroDespacho regDespacho("SinCla",
                              {[](int c) { AbreClaveSiniestro(c); },
                               [](const Anfitrion &) { return NuevaClaveSiniestro(); }, kArea});

@@ -5,9 +5,9 @@
 #include "claims/FormSiniestro.h"
 #include "claims/QRSinInforme.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -453,13 +453,13 @@ QPointer<TFormSinCompania> VentanaSinCompania;
 QPointer<TFormSinSubAgente> VentanaSinSubAgente;
 QPointer<TFormSinProveedor> VentanaSinProveedor;
 
-const RegistroAccion regCompania("ActionInfSinCompania", [](TFormInicio &inicio) {
+const RegistroAccion regCompania("ActionInfSinCompania", [](TAnfitrion &inicio) {
     inicio.AbreUnica(VentanaSinCompania, [] { return new TFormSinCompania; });
 });
-const RegistroAccion regSubAgente("ActionInfSinAgente", [](TFormInicio &inicio) {
+const RegistroAccion regSubAgente("ActionInfSinAgente", [](TAnfitrion &inicio) {
     inicio.AbreUnica(VentanaSinSubAgente, [] { return new TFormSinSubAgente; });
 });
-const RegistroAccion regProveedor("ActionInfSinProveedor", [](TFormInicio &inicio) {
+const RegistroAccion regProveedor("ActionInfSinProveedor", [](TAnfitrion &inicio) {
     inicio.AbreUnica(VentanaSinProveedor, [] { return new TFormSinProveedor; });
 });
 

@@ -4,10 +4,11 @@
 #include "claims/FormSinClave.h"
 #include "claims/QRSinPago.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -687,7 +688,7 @@ void TFormSinPago::OrdenaPor(const QString &lineaOrden)
 void TFormSinPago::formatea()
 {
     // Amounts in the working currency, the paid flag as "Si" or "No".
-    TFormInicio::AplicaFormatoMoneda(*m_consulta);
+    AplicaFormatoMoneda(*m_consulta);
     m_consulta->FieldByName(QStringLiteral("Pagado")).OnGetText = [](const db::Field &f) {
         return f.AsInteger() != 0 ? QStringLiteral("Si") : QStringLiteral("No");
     };
@@ -836,13 +837,13 @@ QPointer<TFormSinCiaPago> VentanaSinCiaPago;
 QPointer<TFormSinSubPago> VentanaSinSubPago;
 QPointer<TFormSinProPago> VentanaSinProPago;
 
-const RegistroAccion regCiaPago("ActionInfPagSinCompania", [](TFormInicio &inicio) {
+const RegistroAccion regCiaPago("ActionInfPagSinCompania", [](TAnfitrion &inicio) {
     inicio.AbreUnica(VentanaSinCiaPago, [] { return new TFormSinCiaPago; });
 });
-const RegistroAccion regSubPago("ActionInfPagSinAgente", [](TFormInicio &inicio) {
+const RegistroAccion regSubPago("ActionInfPagSinAgente", [](TAnfitrion &inicio) {
     inicio.AbreUnica(VentanaSinSubPago, [] { return new TFormSinSubPago; });
 });
-const RegistroAccion regProPago("ActionInfPagSinProveedor", [](TFormInicio &inicio) {
+const RegistroAccion regProPago("ActionInfPagSinProveedor", [](TAnfitrion &inicio) {
     inicio.AbreUnica(VentanaSinProPago, [] { return new TFormSinProPago; });
 });
 

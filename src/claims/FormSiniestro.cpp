@@ -6,10 +6,10 @@
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Piezas.h"
@@ -31,6 +31,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "platform/ui/MdiHelpers.h"
 #include "settlements/FormCiaLiquidacion.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/CamposRegistro.h"
 #include "ui/DespachoTablas.h"
 #include "ui/FormLisBusca.h"
@@ -1076,7 +1077,7 @@ RegistroVentanaRegistro regVentana("Siniestro",
                                    {[] { NuevoSiniestro(0); }, AbreSiniestroVentana,
                                     [] { return NuevoSiniestroPoliza(0); }, AbreSiniestro});
 
-RegistroAccion regNuevo("ActionSiniestroNuevo", [](TFormInicio &) { NuevoSiniestro(0); });
+RegistroAccion regNuevo("ActionSiniestroNuevo", [](TAnfitrion &) { NuevoSiniestro(0); });
 
 // Every other place that opens one claim does it modally.
 const bool regAbridores = [] {

@@ -8,12 +8,12 @@
 #include "clients/FormVenCliGestion.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/DMCur.h"
 #include "core/Dominio.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Mapa.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
@@ -954,7 +954,7 @@ RegistroDespacho regDespacho("Cliente",
 RegistroVentanaRegistro regVentana("Cliente", {NuevoCliente, AbreCliente, NuevoClienteModal,
                                                AbreClienteModal});
 
-RegistroAccion regNuevo("ActionClienteNuevo", [](TFormInicio &) { NuevoCliente(); });
+RegistroAccion regNuevo("ActionClienteNuevo", [](TAnfitrion &) { NuevoCliente(); });
 } // namespace
 
 void NuevoCliente()

@@ -221,5 +221,5 @@ TFormContacto *VentanaContactos()
 }
 
 namespace {
-RegistroAccion regAccion("ActionContacto", [](TFormInicio &) { VentanaContactos(); });
+RegistroAccion regAccion("ActionContacto", [](TAnfitrion &) { VentanaContactos(); });
 } // namespace

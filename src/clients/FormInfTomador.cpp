@@ -5,7 +5,6 @@
 #include "clients/FormCliente.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"

@@ -6,12 +6,13 @@
 #include "clients/FormDlgCliGesResumen.h"
 #include "clients/QRCliGes.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "core/Piezas.h"
@@ -1496,7 +1497,7 @@ void TFormVenCliGestion::cargaLista(const Lista &l)
         if (c && c->tipo == Importe) {
             // Every amount in the working currency with its sign, also the computed ones
             // (a pending balance) that are no money column of their own.
-            f.OnGetText = [](const db::Field &x) { return TFormInicio::ImporteGetText(x); };
+            f.OnGetText = [](const db::Field &x) { return ImporteGetText(x); };
             g.alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
         columnas << g;
@@ -1704,8 +1705,8 @@ TFormVenCliGestion *AbreGestionCliente(int codigo)
 {
     auto *f = new TFormVenCliGestion;
     f->setAttribute(Qt::WA_DeleteOnClose);
-    if (FormInicio)
-        FormInicio->MuestraHija(f);
+    if (AnfitrionActual())
+        AnfitrionActual()->MuestraHija(f);
     else if (QMdiArea *area = AreaMdi()) {
         QMdiSubWindow *s = area->addSubWindow(f);
         s->setAttribute(Qt::WA_DeleteOnClose);
@@ -1737,7 +1738,7 @@ void AbreGestionClienteModal(int codigo)
 
 namespace {
 
-void abreVacia(TFormInicio &)
+void abreVacia(TAnfitrion &)
 {
     AbreGestionCliente(0);
 }

@@ -3,10 +3,10 @@
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Rejilla.h"
 #include "platform/db/DataSource.h"
@@ -16,8 +16,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
-#include "ui/EnviarInforme.h"
 #include "ui/ConsultaInforme.h"
+#include "ui/EnviarInforme.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/FrameBotInforme.h"
 #include "ui/FrameComboBoxVer.h"
@@ -945,7 +945,7 @@ void TFormVenCliInforme::Exportar(const QString &archivo)
 }
 
 namespace {
-const RegistroAccion regAccion("ActionInfCliente", [](TFormInicio &inicio) {
+const RegistroAccion regAccion("ActionInfCliente", [](TAnfitrion &inicio) {
     if (Autorizado(68, 0))
         inicio.MuestraHija(new TFormVenCliInforme);
 });

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-class TFormInicio;
+class TAnfitrion;
 
 // How an action's window is shown (documentation of the table; the opener decides).
 enum class ModoApertura {
@@ -40,8 +40,8 @@ const TAccionDef *BuscaAccion(const QString &nombre);
 QString CategoriaAccion(const TAccionDef &def);
 
 // What opens an action's window. Each window's unit registers its opener:
-//   static RegistroAccion reg("ActionCliente", [](TFormInicio &f) { ... });
-using AbridorAccion = std::function<void(TFormInicio &)>;
+//   static RegistroAccion reg("ActionCliente", [](TAnfitrion &a) { ... });
+using AbridorAccion = std::function<void(TAnfitrion &)>;
 // An empty opener removes the action's entry.
 void RegistraAccion(const QString &nombre, AbridorAccion abridor);
 // The registered opener, empty when the action's window does not exist yet.

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <cmath>
 
 #ifndef TRAMONTA_VERSION
@@ -59,6 +60,18 @@ QString DepartamentoUsuario;
 
 bool MonedaPesetas = false;
 bool ActualizarAlSalir = false;
+
+QString ArchivoConfiguracionPrivada()
+{
+    return DirPrivado + QStringLiteral("/Tramonta.ini");
+}
+
+bool EnRed(const QString &carpeta)
+{
+    const QByteArray tipo = QStorageInfo(carpeta).fileSystemType().toLower();
+    return tipo.startsWith("nfs") || tipo == "cifs" || tipo.startsWith("smb") ||
+           tipo == "fuse.sshfs" || tipo == "9p" || tipo == "afs" || tipo == "ncpfs";
+}
 
 namespace {
 

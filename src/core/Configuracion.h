@@ -34,6 +34,10 @@ extern QString DirDocumentos;
 extern QString DirRegCom;
 extern QString DirArchivex;
 extern QString DirPrivado;
+// The workstation's settings file in the private folder (remembers the last user).
+QString ArchivoConfiguracionPrivada();
+// True when the folder lies on a network file system.
+bool EnRed(const QString &carpeta);
 
 // [Aplicacion]
 extern QString TituloAplicacion;

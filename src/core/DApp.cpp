@@ -4,7 +4,6 @@
 #include "Configuracion.h"
 #include "DocumentoRegCom.h"
 #include "EjercicioCierre.h"
-#include "InstalacionOficina.h"
 #include "platform/db/ConexionPostgres.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
@@ -30,6 +29,15 @@ TDApp::~TDApp()
 {
     if (DApp == this)
         DApp = nullptr;
+}
+
+QString MensajeConexionConClave(const QString &fichero)
+{
+    return QStringLiteral("La conexión [BaseDatos] Conexion de %1 lleva una contraseña. "
+                          "Ese fichero lo comparte toda la oficina: quite la contraseña de la "
+                          "conexión y guárdela en el fichero ~/.pgpass de cada usuario (modo "
+                          "0600).")
+        .arg(fichero);
 }
 
 // A connection text in [BaseDatos] that carries a password is refused (db::ConnectionError,

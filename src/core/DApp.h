@@ -72,6 +72,10 @@ private:
 
 extern TDApp *DApp; // the one instance of the run (created by the start-up)
 
+// The refusal of a shared settings file (fichero) whose PostgreSQL connection carries a
+// password: it says where the password goes instead.
+QString MensajeConexionConClave(const QString &fichero);
+
 // Highest value of field in table plus one (1 for an empty table), on DBSEG. Call it inside
 // the inserting transaction.
 int SiguienteCodigo(const QString &table, const QString &field);

@@ -1,12 +1,12 @@
 #include "FormAppPersonalizar.h"
 
 #include "Acciones.h"
+#include "Anfitrion.h"
 #include "Ayuda.h"
 #include "Configuracion.h"
-#include "FormInicio.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/ErrorReport.h"
-#include "ui/Modal.h"
+#include "platform/ui/Modal.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +31,8 @@ QString *campo(TDatosMembrete &m, int i)
     return campos[i];
 }
 
-RegistroAccion regAccion("ActionPerAplicacion", [](TFormInicio &f) { AbrePersonalizar(&f); });
+RegistroAccion regAccion("ActionPerAplicacion",
+                         [](TAnfitrion &f) { AbrePersonalizar(f.Ventana()); });
 
 } // namespace
 

@@ -1,11 +1,11 @@
 #include "FormConfiguracion.h"
 
 #include "Acciones.h"
+#include "Anfitrion.h"
 #include "Ayuda.h"
 #include "Configuracion.h"
 #include "Cripta.h"
 #include "DApp.h"
-#include "FormInicio.h"
 #include "Log.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -16,7 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
-#include "ui/Modal.h"
+#include "platform/ui/Modal.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -36,7 +36,8 @@
 
 namespace {
 
-RegistroAccion regAccion("ActionConfiguracion", [](TFormInicio &f) { AbreConfiguracion(&f); });
+RegistroAccion regAccion("ActionConfiguracion",
+                         [](TAnfitrion &f) { AbreConfiguracion(f.Ventana()); });
 
 // A decimal number as the settings file and the window show it.
 QString textoReal(double v, QChar separador)

@@ -1,11 +1,11 @@
 #include "FormUsuario.h"
 
 #include "Acciones.h"
+#include "Anfitrion.h"
 #include "Ayuda.h"
 #include "Claves.h"
 #include "Configuracion.h"
 #include "DApp.h"
-#include "FormInicio.h"
 #include "Permisos.h"
 #include "Registros.h"
 #include "platform/db/DataSource.h"
@@ -20,7 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
-#include "ui/Modal.h"
+#include "platform/ui/Modal.h"
 
 #include <QCloseEvent>
 #include <QCompleter>
@@ -102,7 +102,7 @@ public:
     QLabel *Pie;
 };
 
-RegistroAccion regAccion("ActionUsuario", [](TFormInicio &f) { AbreUsuarios(&f); });
+RegistroAccion regAccion("ActionUsuario", [](TAnfitrion &f) { AbreUsuarios(f.Ventana()); });
 
 } // namespace
 

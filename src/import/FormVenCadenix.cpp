@@ -1,10 +1,10 @@
 #include "import/FormVenCadenix.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "import/QRCadenixLisError.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -530,11 +530,11 @@ void TFormVenCadenix::BitBtnEnvClick()
 
 void VentanaCadenix()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormVenCadenix, [] { return new TFormVenCadenix; });
+    AnfitrionActual()->AbreUnica(FormVenCadenix, [] { return new TFormVenCadenix; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionCadenix", [](TFormInicio &) { VentanaCadenix(); });
+RegistroAccion regAccion("ActionCadenix", [](TAnfitrion &) { VentanaCadenix(); });
 } // namespace

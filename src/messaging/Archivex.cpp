@@ -4,11 +4,11 @@
 
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Seed.h"
@@ -28,6 +28,7 @@
 #include "reference/FormProveedor.h"
 #include "reference/FormTaller.h"
 #include "settlements/FormCiaLiquidacion.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/FormRegistro.h"
 
 #include <QDir>
@@ -191,12 +192,13 @@ namespace {
 
 bool AccionHabilitada(const char *nombre)
 {
-    ui::Action *a = FormInicio ? FormInicio->Accion(QString::fromLatin1(nombre)) : nullptr;
+    ui::Action *a =
+        AnfitrionActual() ? AnfitrionActual()->Accion(QString::fromLatin1(nombre)) : nullptr;
     return a && a->isEnabled();
 }
 bool EjecutaAccion(const char *nombre)
 {
-    return FormInicio && FormInicio->EjecutaAccion(QString::fromLatin1(nombre));
+    return AnfitrionActual() && AnfitrionActual()->EjecutaAccion(QString::fromLatin1(nombre));
 }
 // An opener another window's unit registers under its entity word.
 void AbreRegistrado(const char *entidad, int id)

@@ -46,7 +46,7 @@ int elige(const DeclaracionBusca &d)
     return form.resultado();
 }
 
-RegistroAccion regAccion("ActionArchivexCla", [](TFormInicio &) { VentanaArchivexClase(); });
+RegistroAccion regAccion("ActionArchivexCla", [](TAnfitrion &) { VentanaArchivexClase(); });
 
 } // namespace
 

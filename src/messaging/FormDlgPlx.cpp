@@ -203,11 +203,11 @@ void TFormDlgPlxEstado::Comprobar()
 
 namespace {
 
-RegistroAccion regConfiguracion("ActionPlxConfiguracion", [](TFormInicio &) {
+RegistroAccion regConfiguracion("ActionPlxConfiguracion", [](TAnfitrion &) {
     TFormDlgPlxConfiguracion d;
     ui::EjecutaModal(d);
 });
-RegistroAccion regEstado("ActionPlxEstado", [](TFormInicio &) {
+RegistroAccion regEstado("ActionPlxEstado", [](TAnfitrion &) {
     TFormDlgPlxEstado d;
     ui::EjecutaModal(d);
 });

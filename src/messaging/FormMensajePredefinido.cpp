@@ -584,6 +584,6 @@ int AbreMensajePredefinido(int numero)
 namespace {
 
 RegistroAccion regAccion("ActionMensajePredefinido",
-                         [](TFormInicio &) { VentanaMensajePredefinido(); });
+                         [](TAnfitrion &) { VentanaMensajePredefinido(); });
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/DocumentoRegCom.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -311,11 +311,11 @@ void TFormRegComunicar::closeEvent(QCloseEvent *e)
 
 void VentanaRegComunicar(int codigo)
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
     const bool nueva = !FormRegComunicar;
     TFormRegComunicar *f =
-        FormInicio->AbreUnica(FormRegComunicar, [] { return new TFormRegComunicar; });
+        AnfitrionActual()->AbreUnica(FormRegComunicar, [] { return new TFormRegComunicar; });
     if (!f)
         return;
     bool ok = true;
@@ -354,7 +354,7 @@ void AbreRegComunicarModal(int codigo)
 
 namespace {
 
-RegistroAccion regAccion("ActionRegComunicado", [](TFormInicio &) { VentanaRegComunicar(0); });
+RegistroAccion regAccion("ActionRegComunicado", [](TAnfitrion &) { VentanaRegComunicar(0); });
 
 // The record windows' communications tabs open their rows here.
 const bool servicio = [] {

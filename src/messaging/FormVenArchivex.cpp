@@ -2,8 +2,8 @@
 
 #include "Archivex.h"
 #include "FormVenDocInforme.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/report/RowSource.h"
 #include "ui/EnviarInforme.h"
@@ -142,8 +142,8 @@ TFormVenArchivex *MuestraArchivex(QWidget *owner, int enlace, int idEnlace)
     auto *w = new TFormVenArchivex(enlace, idEnlace, kPrimeraArea + enlace - kPrimerEnlace);
     if (owner)
         w->setWindowTitle(w->windowTitle() + QStringLiteral(" - ") + owner->windowTitle());
-    if (FormInicio)
-        FormInicio->MuestraHija(w);
+    if (AnfitrionActual())
+        AnfitrionActual()->MuestraHija(w);
     else
         w->show();
     return w;

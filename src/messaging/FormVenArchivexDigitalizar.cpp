@@ -3,10 +3,9 @@
 #include "Archivex.h"
 #include "FormVenArchivexDocumento.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
-#include "core/FormAcceso.h"
-#include "core/FormInicio.h"
 #include "platform/scan/Escaner.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -44,7 +43,7 @@ const QSize kMiniatura(200, 300);
 // window's action keeps one modeless window.
 const bool registro = [] {
     VentanasDeArchivex().digitaliza = [](int enlace, int id) {
-        TFormVenArchivexDigitalizar w(FormInicio);
+        TFormVenArchivexDigitalizar w(VentanaPrincipal());
         w.IDDocumentoEnlace = enlace;
         w.IDEnlace = id;
         ui::EjecutaModal(w);
@@ -52,14 +51,14 @@ const bool registro = [] {
     return true;
 }();
 
-RegistroAccion regAccion("ActionDigitalizar", [](TFormInicio &f) {
+RegistroAccion regAccion("ActionDigitalizar", [](TAnfitrion &f) {
     if (FormVenArchivexDigitalizar) {
         FormVenArchivexDigitalizar->showNormal();
         FormVenArchivexDigitalizar->raise();
         FormVenArchivexDigitalizar->activateWindow();
         return;
     }
-    auto *w = new TFormVenArchivexDigitalizar(&f);
+    auto *w = new TFormVenArchivexDigitalizar(f.Ventana());
     w->setAttribute(Qt::WA_DeleteOnClose);
     FormVenArchivexDigitalizar = w;
     w->show();

@@ -1,9 +1,9 @@
 #include "messaging/FormVenDocInforme.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Rejilla.h"
 #include "messaging/Archivex.h"
@@ -52,7 +52,7 @@ const QString kBase = QStringLiteral(
     "LEFT JOIN Usuario us ON us.Codigo=mas.IDUsuario");
 
 RegistroAccion regAccion("ActionInfArchivex",
-                         [](TFormInicio &f) { f.MuestraHija(new TFormVenDocInforme); });
+                         [](TAnfitrion &f) { f.MuestraHija(new TFormVenDocInforme); });
 // The report's multi-selections pick classes and link kinds through their own lists.
 const bool regSelectores = [] {
     TFrameFilHorMulBD::RegistraSelector(QStringLiteral("tblDocumentoClase"),

@@ -3,11 +3,11 @@
 #include "Archivex.h"
 #include "FormVenArchivexDocumento.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Busqueda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -30,11 +30,11 @@ namespace {
 const QString kNoEncontrado =
     QStringLiteral("No se ha encontrado información para la consulta solicitada");
 
-RegistroAccion regGestion("ActionGesArchivex", [](TFormInicio &f) {
+RegistroAccion regGestion("ActionGesArchivex", [](TAnfitrion &f) {
     f.AbreUnica(FormVenGesArchivex, [] { return new TFormVenGesArchivex; });
 });
 RegistroAccion regImportar("ActionArchivexImportar",
-                           [](TFormInicio &) { ImportaDocumentoArchivex(0, 0); });
+                           [](TAnfitrion &) { ImportaDocumentoArchivex(0, 0); });
 
 } // namespace
 

@@ -1,11 +1,11 @@
 #include "policies/FormIntroProduccion.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
@@ -577,11 +577,11 @@ void TFormIntroProduccion::closeEvent(QCloseEvent *e)
 
 void VentanaIntroProduccion()
 {
-    if (!FormInicio || !Autorizado(kArea, 0))
+    if (!AnfitrionActual() || !Autorizado(kArea, 0))
         return;
-    FormInicio->AbreUnica(FormIntroProduccion, [] { return new TFormIntroProduccion; });
+    AnfitrionActual()->AbreUnica(FormIntroProduccion, [] { return new TFormIntroProduccion; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionProduccion", [](TFormInicio &) { VentanaIntroProduccion(); });
+RegistroAccion regAccion("ActionProduccion", [](TAnfitrion &) { VentanaIntroProduccion(); });
 } // namespace

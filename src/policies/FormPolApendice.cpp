@@ -3,7 +3,7 @@
 #include "clients/FormCliente.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
 #include "core/Permisos.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
@@ -247,11 +247,11 @@ TFormPolApeOpcInfEnviar::TFormPolApeOpcInfEnviar(QWidget *owner)
 
 namespace {
 
-const RegistroAccion regApe("ActionInfPolApendice", [](TFormInicio &) {
+const RegistroAccion regApe("ActionInfPolApendice", [](TAnfitrion &) {
     if (!Autorizado(131, 0))
         return;
-    if (FormInicio)
-        FormInicio->AbreUnica(FormPolApendice, [] { return new TFormPolApendice; });
+    if (AnfitrionActual())
+        AnfitrionActual()->AbreUnica(FormPolApendice, [] { return new TFormPolApendice; });
 });
 
 } // namespace

@@ -6,11 +6,11 @@
 #include "claims/FormSiniestro.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
@@ -1420,7 +1420,7 @@ RegistroVentanaRegistro regVentana("Poliza",
                                    {[] { NuevaPoliza(0); }, AbrePoliza,
                                     [] { return NuevaPolizaCliente(0); }, AbrePolizaModal});
 
-RegistroAccion regNueva("ActionPolizaNueva", [](TFormInicio &) { NuevaPoliza(0); });
+RegistroAccion regNueva("ActionPolizaNueva", [](TAnfitrion &) { NuevaPoliza(0); });
 
 // The set-up of a kind in a window just opened on a new row; false: nothing to open.
 std::function<void(TFormRegistro &)> preparaTipo(int tipo, int tomador, bool &abrir, QWidget *dueno)

@@ -3,10 +3,10 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Busqueda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
@@ -314,6 +314,6 @@ TFormVenLista *BuscaPolizasMatRef(const QString &matRef)
 }
 
 namespace {
-const RegistroAccion regLista("ActionPolizaLista", [](TFormInicio &) { AbrePolizaLista(); });
+const RegistroAccion regLista("ActionPolizaLista", [](TAnfitrion &) { AbrePolizaLista(); });
 const RegistroDeclaracionLista regDeclaracion("ActionPolizaLista", DeclaracionPolizaLista);
 } // namespace

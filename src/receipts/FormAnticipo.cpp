@@ -349,7 +349,7 @@ int AbreAnticipoRecibo(int codigo)
 
 namespace {
 
-RegistroAccion regAccion("ActionAnticipo", [](TFormInicio &) { VentanaAnticipos(0); });
+RegistroAccion regAccion("ActionAnticipo", [](TAnfitrion &) { VentanaAnticipos(0); });
 RegistroDocumentoOrigen regSAN("SAN", [](int nd) { AbreAnticipo(nd); });
 // The document store and the insurer and provider settlements open an advance by its number.
 RegistroVentanaRegistro regVentana("Anticipo", {{}, VentanaAnticipos, {}, AbreAnticipo});

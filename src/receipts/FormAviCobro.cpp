@@ -1,10 +1,10 @@
 #include "FormAviCobro.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "messaging/merge/FormDocEnviar.h"
@@ -362,14 +362,14 @@ void TFormAviCobro::cargaLista()
 }
 
 namespace {
-RegistroAccion regAccion("ActionAviso", [](TFormInicio &) { VentanaAvisosCobro(); });
+RegistroAccion regAccion("ActionAviso", [](TAnfitrion &) { VentanaAvisosCobro(); });
 } // namespace
 
 void VentanaAvisosCobro()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    TFormAviCobro *f = FormInicio->AbreUnica(FormAviCobro, [] {
+    TFormAviCobro *f = AnfitrionActual()->AbreUnica(FormAviCobro, [] {
         auto *w = new TFormAviCobro;
         ui::guarded(w, [&] { w->Abre(); });
         return w;

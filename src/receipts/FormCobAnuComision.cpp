@@ -1,10 +1,11 @@
 #include "FormCobAnuComision.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
+#include "core/FormatoMoneda.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -27,6 +28,7 @@
 #include "receipts/ProcesoCobAnu.h"
 #include "receipts/Recibo.h"
 #include "receipts/RecibosPoliza.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/FormRegistro.h"
 
 #include <QAction>
@@ -461,7 +463,7 @@ bool TFormCobAnuComision::BuscaRecibos()
     m_rec->SetRange({valor}, {valor});
     if (!m_rec->Active()) {
         m_rec->Open();
-        TFormInicio::AplicaFormatoMoneda(*m_rec);
+        AplicaFormatoMoneda(*m_rec);
     }
     if (m_rec->IsEmpty()) {
         ActivaBotones(false);
@@ -943,7 +945,7 @@ void abre(int modo, const QString &texto)
         FormCobAnuComision->activateWindow();
         return;
     }
-    TFormCobAnuComision f(FormInicio);
+    TFormCobAnuComision f(VentanaPrincipal());
     bool hallado = false;
     if (modo >= 0) {
         f.PonModo(modo);
@@ -959,7 +961,7 @@ void abre(int modo, const QString &texto)
     ui::EjecutaModal(f);
 }
 
-RegistroAccion regAccion("ActionCobro", [](TFormInicio &) { VentanaCobAnuComision(); });
+RegistroAccion regAccion("ActionCobro", [](TAnfitrion &) { VentanaCobAnuComision(); });
 
 } // namespace
 

@@ -2,7 +2,6 @@
 #include "receipts/NombresRecibo.h"
 
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Database.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/FieldRow.h"
 #include "receipts/FormRecibo.h"
 #include "receipts/MotorRecibo.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/Modal.h"
 
 #include <QGridLayout>

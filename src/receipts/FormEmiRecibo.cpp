@@ -413,5 +413,5 @@ void EmiteRecibos(int recibo)
 }
 
 namespace {
-const RegistroAccion regEmision("ActionEmiRecibo", [](TFormInicio &) { EmiteRecibos(); });
+const RegistroAccion regEmision("ActionEmiRecibo", [](TAnfitrion &) { EmiteRecibos(); });
 } // namespace

@@ -418,7 +418,7 @@ int AbreEntregaRecibo(int codigo)
 
 namespace {
 
-RegistroAccion regAccion("ActionEntrega", [](TFormInicio &) { VentanaEntregas(0); });
+RegistroAccion regAccion("ActionEntrega", [](TAnfitrion &) { VentanaEntregas(0); });
 RegistroDocumentoOrigen regSEN("SEN", [](int nd) { AbreEntrega(nd); });
 // The document store, the sub-agent settlement and the client's management window open a
 // payment by its number.

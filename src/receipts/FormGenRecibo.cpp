@@ -1,9 +1,9 @@
 #include "FormGenRecibo.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -149,11 +149,11 @@ void TFormGenRecibo::Genera()
 
 void VentanaGenRecibo()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormGenRecibo, [] { return new TFormGenRecibo; });
+    AnfitrionActual()->AbreUnica(FormGenRecibo, [] { return new TFormGenRecibo; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionGenerar", [](TFormInicio &) { VentanaGenRecibo(); });
+RegistroAccion regAccion("ActionGenerar", [](TAnfitrion &) { VentanaGenRecibo(); });
 } // namespace

@@ -1,10 +1,10 @@
 #include "receipts/FormIntroCartera.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -1007,9 +1007,9 @@ bool TFormIntroCartera::eventFilter(QObject *o, QEvent *e)
 
 void VentanaIntroCartera()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormIntroCartera, [] { return new TFormIntroCartera; });
+    AnfitrionActual()->AbreUnica(FormIntroCartera, [] { return new TFormIntroCartera; });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1157,5 +1157,5 @@ void ImprimeIntroCartera(TFormIntroCartera &ventana)
 }
 
 namespace {
-RegistroAccion regAccion("ActionCartera", [](TFormInicio &) { VentanaIntroCartera(); });
+RegistroAccion regAccion("ActionCartera", [](TAnfitrion &) { VentanaIntroCartera(); });
 } // namespace

@@ -1,6 +1,6 @@
 #include "FormMotivoAnula.h"
 
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
 #include "platform/ui/Modal.h"
 #include "receipts/CicloCobAnu.h"
 
@@ -84,9 +84,9 @@ bool PideMotivoAnulacion(int &motivo, QString &detalle, QWidget *parent)
 
 namespace {
 // Made right after the main window and kept for the program's life.
-RegistroVentanaInicio regInicio("FormMotivoAnula", [](TFormInicio &f) -> QWidget * {
+RegistroVentanaInicio regInicio("FormMotivoAnula", [](TAnfitrion &f) -> QWidget * {
     if (!FormMotivoAnula)
-        FormMotivoAnula = new TFormMotivoAnula(&f);
+        FormMotivoAnula = new TFormMotivoAnula(f.Ventana());
     return FormMotivoAnula;
 });
 } // namespace

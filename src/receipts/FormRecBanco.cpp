@@ -5,11 +5,11 @@
 #include "clients/FormCliente.h"
 #include "clients/FormClienteMandato.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
+#include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormAcceso.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -1127,7 +1127,7 @@ int abreModal(int remesa, const std::function<void(TFormRecBanco &)> &despues)
     return 0;
 }
 
-RegistroAccion regAccion("ActionRemBanco", [](TFormInicio &) { VentanaRemesasBanco(0); });
+RegistroAccion regAccion("ActionRemBanco", [](TAnfitrion &) { VentanaRemesasBanco(0); });
 RegistroDocumentoOrigen regSCB("SCB", [](int nd) { AbreRemesaBanco(nd); });
 RegistroDocumentoOrigen regSDB("SDB", [](int nd) { AbreRemesaBancoDetalle(nd); });
 
@@ -1155,9 +1155,9 @@ RegistroServicioRecibo regReciboEstado("ActionRemesaEstado", [](TFormRecibo &f) 
 
 void VentanaRemesasBanco(int remesa)
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    TFormRecBanco *f = FormInicio->AbreUnica(FormRecBanco, [] {
+    TFormRecBanco *f = AnfitrionActual()->AbreUnica(FormRecBanco, [] {
         auto *w = new TFormRecBanco;
         ui::guarded(w, [&] { w->Abre(); });
         return w;

@@ -717,5 +717,5 @@ void VentanaRecFacturacion()
 }
 
 namespace {
-RegistroAccion regAccion("ActionFacAgente", [](TFormInicio &) { VentanaRecFacturacion(); });
+RegistroAccion regAccion("ActionFacAgente", [](TAnfitrion &) { VentanaRecFacturacion(); });
 } // namespace

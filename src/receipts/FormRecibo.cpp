@@ -3,10 +3,10 @@
 
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
@@ -1752,7 +1752,7 @@ RegistroDespacho regDespacho("Recibo",
 RegistroVentanaRegistro regVentana("Recibo", {[] { NuevoRecibo(0); }, AbreReciboVentana,
                                               [] { return NuevoRecibo(0); }, AbreRecibo});
 
-RegistroAccion regNuevo("ActionReciboNuevo", [](TFormInicio &) { NuevoRecibo(0); });
+RegistroAccion regNuevo("ActionReciboNuevo", [](TAnfitrion &) { NuevoRecibo(0); });
 
 RegistroDocumentoOrigen regSrc("SRC", [](int codigo) { AbreRecibo(codigo); });
 RegistroDocumentoOrigen regSrs("SRS", [](int codigo) { AbreRecibo(codigo); });

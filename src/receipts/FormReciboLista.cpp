@@ -3,13 +3,13 @@
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "clients/FormVenCliGestion.h"
 #include "core/Acciones.h"
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
 #include "core/Permisos.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Table.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FiltroRecibo.h"
@@ -305,6 +305,6 @@ TFormVenLista *AbreReciboLista()
 }
 
 namespace {
-const RegistroAccion regLista("ActionReciboLista", [](TFormInicio &) { AbreReciboLista(); });
+const RegistroAccion regLista("ActionReciboLista", [](TAnfitrion &) { AbreReciboLista(); });
 const RegistroDeclaracionLista regDeclaracion("ActionReciboLista", DeclaracionReciboLista);
 } // namespace

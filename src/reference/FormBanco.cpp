@@ -517,7 +517,7 @@ int AbreBanco(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionBanco", [](TFormInicio &) { VentanaBancos(); });
+RegistroAccion regAccion("ActionBanco", [](TAnfitrion &) { VentanaBancos(); });
 RegistroDespacho regDespacho("Entidad", {[](int c) { AbreBanco(c); },
                                          [](const Anfitrion &) { return NuevoBanco(); }, kArea});
 } // namespace

@@ -66,7 +66,7 @@ int AbreClaseRiesgo(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionClase", [](TFormInicio &) { VentanaClasesRiesgo(); });
+RegistroAccion regAccion("ActionClase", [](TAnfitrion &) { VentanaClasesRiesgo(); });
 RegistroDespacho regDespacho(
     "ClaRie",
     {[](int c) { AbreClaseRiesgo(c); },

@@ -74,6 +74,6 @@ int AbreGarantia(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionGarantia", [](TFormInicio &) { VentanaGarantias(); });
+RegistroAccion regAccion("ActionGarantia", [](TAnfitrion &) { VentanaGarantias(); });
 RegistroDespacho regDespacho("Garantia", {[](int c) { AbreGarantia(c); }, {}, kArea});
 } // namespace

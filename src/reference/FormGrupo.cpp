@@ -284,7 +284,7 @@ int AbreGrupo(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionRamo", [](TFormInicio &) { VentanaGrupos(); });
+RegistroAccion regAccion("ActionRamo", [](TAnfitrion &) { VentanaGrupos(); });
 RegistroDespacho regDespacho("Grupo", {[](int c) { AbreGrupo(c); },
                                        [](const Anfitrion &) { return NuevoGrupo(); }, kArea});
 } // namespace

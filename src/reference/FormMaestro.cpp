@@ -1,9 +1,9 @@
 #include "reference/FormMaestro.h"
 
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -656,8 +656,8 @@ void VentanaMaestro(TFormMaestro *f)
 
 void MuestraMaestroHija(TFormMaestro *f)
 {
-    if (FormInicio)
-        FormInicio->MuestraHija(f);
+    if (AnfitrionActual())
+        AnfitrionActual()->MuestraHija(f);
     else
         f->show();
 }

@@ -100,7 +100,7 @@ int AbreMotivo(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionMotivo", [](TFormInicio &) { VentanaMotivos(); });
+RegistroAccion regAccion("ActionMotivo", [](TAnfitrion &) { VentanaMotivos(); });
 RegistroDespacho regDespacho("Motivo", {[](int c) { AbreMotivo(c); },
                                         [](const Anfitrion &) { return NuevoMotivo(); }, kArea});
 } // namespace

@@ -322,5 +322,5 @@ TFormPago *VentanaFormasPago()
 }
 
 namespace {
-RegistroAccion regAccion("ActionForma", [](TFormInicio &) { VentanaFormasPago(); });
+RegistroAccion regAccion("ActionForma", [](TAnfitrion &) { VentanaFormasPago(); });
 } // namespace

@@ -174,7 +174,7 @@ int AbrePoblacion(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionPoblacion", [](TFormInicio &) { VentanaPoblaciones(); });
+RegistroAccion regAccion("ActionPoblacion", [](TAnfitrion &) { VentanaPoblaciones(); });
 RegistroDespacho regDespacho("Poblacio",
                              {[](int c) { AbrePoblacion(c); },
                               [](const Anfitrion &a) {

@@ -54,6 +54,6 @@ void VentanaPrimas()
 }
 
 namespace {
-RegistroAccion regAccion("ActionPrima", [](TFormInicio &) { VentanaPrimas(); });
+RegistroAccion regAccion("ActionPrima", [](TAnfitrion &) { VentanaPrimas(); });
 
 } // namespace

@@ -61,7 +61,7 @@ int AbreProfesion(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionProfesion", [](TFormInicio &) { VentanaProfesiones(); });
+RegistroAccion regAccion("ActionProfesion", [](TAnfitrion &) { VentanaProfesiones(); });
 RegistroDespacho regDespacho("Profesio",
                              {[](int c) { AbreProfesion(c); },
                               [](const Anfitrion &) { return NuevaProfesion(); }, kArea});

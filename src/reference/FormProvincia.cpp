@@ -117,7 +117,7 @@ int AbreProvincia(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionProvincia", [](TFormInicio &) { VentanaProvincias(); });
+RegistroAccion regAccion("ActionProvincia", [](TAnfitrion &) { VentanaProvincias(); });
 RegistroDespacho regDespacho(
     "Provinci",
     {[](int c) { AbreProvincia(c); },

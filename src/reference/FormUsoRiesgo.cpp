@@ -66,7 +66,7 @@ int AbreUsoRiesgo(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionUso", [](TFormInicio &) { VentanaUsosRiesgo(); });
+RegistroAccion regAccion("ActionUso", [](TAnfitrion &) { VentanaUsosRiesgo(); });
 RegistroDespacho regDespacho("UsoRie", {[](int c) { AbreUsoRiesgo(c); },
                                         [](const Anfitrion &a) {
                                             return NuevoUsoRiesgo(a.texto(QStringLiteral("Tipo")));

@@ -62,7 +62,7 @@ int AbreIdioma(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionIdioma", [](TFormInicio &) { VentanaIdiomas(); });
+RegistroAccion regAccion("ActionIdioma", [](TAnfitrion &) { VentanaIdiomas(); });
 RegistroDespacho regDespacho("tblIdioma", {[](int c) { AbreIdioma(c); },
                                            [](const Anfitrion &) { return NuevoIdioma(); }, kArea});
 } // namespace

@@ -83,7 +83,7 @@ int AbrePais(int codigo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionPais", [](TFormInicio &) { VentanaPaises(); });
+RegistroAccion regAccion("ActionPais", [](TAnfitrion &) { VentanaPaises(); });
 RegistroDespacho regDespacho("tblPais", {[](int c) { AbrePais(c); },
                                          [](const Anfitrion &) { return NuevoPais(); }, kArea});
 } // namespace

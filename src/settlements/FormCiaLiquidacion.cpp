@@ -2,11 +2,11 @@
 
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -35,6 +35,7 @@
 #include "reference/FormPago.h"
 #include "settlements/FormProLiquidacion.h"
 #include "settlements/QRCiaLiq.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FormRegistro.h"
@@ -233,7 +234,7 @@ CriteriosLiquidacion TFormCiaLiqSeleccion::Criterios() const
 
 bool SeleccionaCriteriosLiqCompania()
 {
-    TFormCiaLiqSeleccion d(FormInicio);
+    TFormCiaLiqSeleccion d(VentanaPrincipal());
     d.ComboTipoFecha->setCurrentIndex(0);
     if (ui::EjecutaModal(d) != QDialog::Accepted)
         return false;
@@ -1856,8 +1857,8 @@ void AbreLiqCompania(int codigo)
     if (!Autorizado(kArea, 0))
         return;
     TFormCiaLiquidacion *f = nullptr;
-    if (FormInicio)
-        f = FormInicio->AbreUnica(FormCiaLiquidacion, nuevaVentana);
+    if (AnfitrionActual())
+        f = AnfitrionActual()->AbreUnica(FormCiaLiquidacion, nuevaVentana);
     else if (!FormCiaLiquidacion) {
         FormCiaLiquidacion = nuevaVentana();
         FormCiaLiquidacion->show();
@@ -1909,7 +1910,7 @@ int AbreLiqCompaniaAnticipo(int anticipo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionLiqCompania", [](TFormInicio &) { AbreLiqCompania(0); });
+RegistroAccion regAccion("ActionLiqCompania", [](TAnfitrion &) { AbreLiqCompania(0); });
 RegistroDocumentoOrigen regSCL("SCL", [](int nd) { AbreLiqCompaniaModal(nd); });
 RegistroDocumentoOrigen regSCP("SCP", [](int nd) { AbreLiqCompaniaTesoreria(nd); });
 

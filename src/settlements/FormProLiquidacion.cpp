@@ -2,11 +2,12 @@
 
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
 #include "core/Permisos.h"
 #include "platform/ui/Modal.h"
 #include "settlements/LiqProveedor.h"
 #include "settlements/QRCiaLiq.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/ComboCodigo.h"
 #include "ui/FormRegistro.h"
 #include "ui/Selecciona.h"
@@ -98,7 +99,7 @@ CriteriosLiquidacion TFormProLiqSeleccion::Criterios() const
 
 bool SeleccionaCriteriosLiqProveedor()
 {
-    TFormProLiqSeleccion d(FormInicio);
+    TFormProLiqSeleccion d(VentanaPrincipal());
     d.ComboTipoFecha->setCurrentIndex(0);
     if (ui::EjecutaModal(d) != QDialog::Accepted)
         return false;
@@ -116,8 +117,8 @@ void AbreLiqProveedor(int codigo)
 {
     if (!Autorizado(kArea, 0))
         return;
-    if (FormInicio)
-        FormInicio->AbreUnica(FormProLiquidacion, nuevaVentana);
+    if (AnfitrionActual())
+        AnfitrionActual()->AbreUnica(FormProLiquidacion, nuevaVentana);
     else if (!FormProLiquidacion) {
         FormProLiquidacion = nuevaVentana();
         FormProLiquidacion->show();
@@ -169,7 +170,7 @@ int AbreLiqProveedorAnticipo(int anticipo)
 }
 
 namespace {
-RegistroAccion regAccion("ActionLiqProveedor", [](TFormInicio &) { AbreLiqProveedor(0); });
+RegistroAccion regAccion("ActionLiqProveedor", [](TAnfitrion &) { AbreLiqProveedor(0); });
 // The journal's link: only for a user who may open the window, silently otherwise.
 RegistroDocumentoOrigen regSPL("SPL", [](int nd) { AbreLiqProveedorModal(nd); });
 RegistroDocumentoOrigen regSPP("SPP", [](int nd) { AbreLiqProveedorTesoreria(nd); });

@@ -2,8 +2,8 @@
 
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/Database.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecibo.h"
 #include "settlements/LiqSubagente.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/Selecciona.h"
 
 #include <QCheckBox>
@@ -116,7 +117,7 @@ TFormSubLiqSeleccion::TFormSubLiqSeleccion(QWidget *owner) : TFormCiaLiqSeleccio
 
 bool SeleccionaCriteriosLiqSubagente()
 {
-    TFormSubLiqSeleccion d(FormInicio);
+    TFormSubLiqSeleccion d(VentanaPrincipal());
     d.ComboTipoFecha->setCurrentIndex(0);
     if (ui::EjecutaModal(d) != QDialog::Accepted)
         return false;
@@ -135,8 +136,8 @@ void AbreLiqSubagente(int codigo)
     if (!Autorizado(kArea, 0))
         return;
     TFormSubLiquidacion *f = nullptr;
-    if (FormInicio)
-        f = FormInicio->AbreUnica(FormSubLiquidacion, nuevaVentana);
+    if (AnfitrionActual())
+        f = AnfitrionActual()->AbreUnica(FormSubLiquidacion, nuevaVentana);
     else if (!FormSubLiquidacion) {
         FormSubLiquidacion = nuevaVentana();
         FormSubLiquidacion->show();
@@ -194,7 +195,7 @@ int AbreLiqSubagenteEntrega(int entrega)
 }
 
 namespace {
-RegistroAccion regAccion("ActionLiqAgente", [](TFormInicio &) { AbreLiqSubagente(0); });
+RegistroAccion regAccion("ActionLiqAgente", [](TAnfitrion &) { AbreLiqSubagente(0); });
 RegistroDocumentoOrigen regSSL("SSL", [](int nd) { AbreLiqSubagenteModal(nd); });
 RegistroDocumentoOrigen regSSP("SSP", [](int nd) { AbreLiqSubagenteTesoreria(nd); });
 

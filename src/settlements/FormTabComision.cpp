@@ -361,8 +361,8 @@ template <class T> void abreUnica(QPointer<T> &global)
     MuestraEnAreaMdi(f, true);
 }
 
-RegistroAccion regCia("ActionTabComMediador", [](TFormInicio &) { VentanaCiaTabComision(); });
-RegistroAccion regSub("ActionTabComAgente", [](TFormInicio &) { VentanaSubTabComision(); });
+RegistroAccion regCia("ActionTabComMediador", [](TAnfitrion &) { VentanaCiaTabComision(); });
+RegistroAccion regSub("ActionTabComAgente", [](TAnfitrion &) { VentanaSubTabComision(); });
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // (RegistroVentanaRegistro) and the routines that open an entity by code
 // (RegistraAbridorRegistro) fill the same entries, and every lookup reads them.
 
-#include "core/FormInicio.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/FormRegistro.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // its global), registered by the window's unit.
 
 #include "core/Acciones.h"
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
 #include "core/Permisos.h"
 
 #include <QPointer>
@@ -14,7 +14,7 @@
 template <class T>
 RegistroAccion AccionVentanaUnica(const char *accion, QPointer<T> &global, int area)
 {
-    return RegistroAccion(accion, [&global, area](TFormInicio &inicio) {
+    return RegistroAccion(accion, [&global, area](TAnfitrion &inicio) {
         if (Autorizado(area, 0))
             inicio.AbreUnica(global, [] { return new T; });
     });

@@ -1,7 +1,7 @@
 #include "ui/ComboCodigo.h"
 
+#include "core/Anfitrion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/ErrorReport.h"
@@ -219,7 +219,8 @@ bool TeclaLookup(QKeyEvent *e, const TeclasLookup &t, int codigo,
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
         if (e->modifiers() & Qt::ControlModifier) {
             // The entity's own window first; when it is refused nothing opens.
-            if (!t.accion.isEmpty() && FormInicio && !FormInicio->EjecutaAccion(t.accion))
+            if (!t.accion.isEmpty() && AnfitrionActual() &&
+                !AnfitrionActual()->EjecutaAccion(t.accion))
                 return true;
             if (codigo != 0) {
                 if (t.abre)

@@ -2,10 +2,10 @@
 #include "ui/AvisoTablas.h"
 #include "ui/FrameDBLookupComboBox.h"
 
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
@@ -1702,8 +1702,8 @@ void TFormRegistro::ComunicadoEliminar()
 
 QMdiArea *AreaMdi()
 {
-    if (FormInicio && FormInicio->MDIArea)
-        return FormInicio->MDIArea;
+    if (AnfitrionActual() && AnfitrionActual()->AreaMDI())
+        return AnfitrionActual()->AreaMDI();
     // Without the program's main window (tests), a main window with an MDI area at its centre.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *mw = qobject_cast<QMainWindow *>(w))

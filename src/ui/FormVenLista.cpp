@@ -1,11 +1,11 @@
 #include "ui/FormVenLista.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Busqueda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/ChangeNotices.h"
 #include "platform/db/DataSource.h"
@@ -968,9 +968,9 @@ bool TFormVenLista::eventFilter(QObject *o, QEvent *e)
 
 void AbreLista(QPointer<TFormVenLista> &global, const DeclaracionLista &decl)
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(global, [&decl] { return new TFormVenLista(decl); });
+    AnfitrionActual()->AbreUnica(global, [&decl] { return new TFormVenLista(decl); });
     // Chosen again, a table list that could not read its rows when it opened reads them.
     if (global && !global->EsConsulta() && !global->datos().Active())
         global->Actualizar();
@@ -1012,7 +1012,7 @@ RegistroLista::RegistroLista(const char *accion, const DeclaracionLista &(*decla
     const RegistroDeclaracionLista conocida(accion, declaracion);
     auto abierta = std::make_shared<QPointer<TFormVenLista>>();
     const RegistroAccion registro(
-        accion, [abierta, declaracion](TFormInicio &) { AbreLista(*abierta, declaracion()); });
+        accion, [abierta, declaracion](TAnfitrion &) { AbreLista(*abierta, declaracion()); });
 }
 
 ModoLista ModoConsulta(const QString &titulo, CondicionLista condicion, bool porDefecto)

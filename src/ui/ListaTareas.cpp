@@ -2,7 +2,6 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/LookupField.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/CamposRegistro.h"
 #include "ui/FormRegistro.h"
 

@@ -1,6 +1,6 @@
 #include "ui/QRListadoAgrupado.h"
 
-#include "reference/QRCia.h"
+#include "ui/CabecerasInforme.h"
 #include "ui/FormOpcInfAgrupado.h"
 
 using report::BandType;

@@ -1,7 +1,6 @@
 #include "Instalacion.h"
 #include "RecuperaInstalacion.h"
 
-#include "core/Arranque.h"
 #include "core/DApp.h"
 #include "core/Version.h"
 #include "platform/db/Database.h"

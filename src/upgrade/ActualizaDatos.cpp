@@ -1,11 +1,11 @@
 #include "ActualizaDatos.h"
 
-#include "core/Arranque.h"
 #include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/NuevaInstalacion.h"
+#include "core/PreparaDatos.h"
+#include "core/Version.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"

@@ -2,10 +2,10 @@
 
 #include "RegeneraIndices.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
@@ -217,8 +217,8 @@ namespace {
 
 // "&Mantenimiento ficheros": with every child window closed and the program's connections
 // closed, the clock stopped and the task notices closed for as long as it runs.
-const RegistroAccion regManFichero("ActionManFichero", [](TFormInicio &f) {
-    f.EjecutaExclusivo([&f] { AbreRegeneraIndices(&f); });
+const RegistroAccion regManFichero("ActionManFichero", [](TAnfitrion &f) {
+    f.EjecutaExclusivo([&f] { AbreRegeneraIndices(f.Ventana()); });
 });
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "FormDlgActualiza.h"
 
 #include "ActualizaDatos.h"
-#include "core/Arranque.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/TrataExcepcion.h"

@@ -1,7 +1,7 @@
 #include "VerificaActualiza.h"
 
 #include "core/Configuracion.h"
-#include "core/FormAsistenteAccion.h"
+#include "core/RegistroAsistente.h"
 #include "platform/net/Errors.h"
 #include "platform/sys/Formats.h"
 #include "platform/sys/IniFile.h"

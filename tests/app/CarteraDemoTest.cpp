@@ -3,8 +3,8 @@
 // window of the program shows rows of it. Worked on as the program runs on it, its records
 // save unchanged in their windows and its office is the one its settings name.
 
-#include "DemoDePrueba.h"
 #include "app/CarteraDemo.h"
+#include "DemoDePrueba.h"
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
 #include "analysis/AnuPriCapital.h"
@@ -13,14 +13,14 @@
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Acciones.h"
-#include "core/Arranque.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/Nif.h"
-#include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
+#include "core/inicio/Arranque.h"
+#include "core/inicio/FormInicio.h"
+#include "core/inicio/NuevaInstalacion.h"
 #include "messaging/DDoc.h"
 #include "messaging/merge/Combina.h"
 #include "platform/db/Dataset.h"

@@ -6,7 +6,7 @@
 #include "DemoDePrueba.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHelpers.h"

@@ -3,7 +3,7 @@
 #include "app/CarteraDemo.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/NuevaInstalacion.h"
+#include "core/inicio/NuevaInstalacion.h"
 #include "platform/sys/IniFile.h"
 #include "support/Plantillas.h"
 

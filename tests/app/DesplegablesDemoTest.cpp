@@ -10,7 +10,7 @@
 #include "clients/FormPatrimonio.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -6,7 +6,7 @@
 
 #include "claims/FormDlgPolLisSiniestro.h"
 #include "claims/FormSiniestroPago.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"

@@ -4,7 +4,7 @@
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"

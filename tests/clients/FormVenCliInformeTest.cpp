@@ -5,7 +5,7 @@
 #include "clients/FormVenCliInforme.h"
 #include "clients/FormInfTomador.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Query.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasInforme.h"

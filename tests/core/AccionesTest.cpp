@@ -75,7 +75,7 @@ TEST(Acciones, RegistryAddsAndRemovesOpeners)
 {
     const QString nombre = QStringLiteral("ActionPruebaRegistro");
     EXPECT_FALSE(AbridorDe(nombre));
-    RegistraAccion(nombre, [](TFormInicio &) {});
+    RegistraAccion(nombre, [](TAnfitrion &) {});
     ASSERT_TRUE(AbridorDe(nombre));
     RegistraAccion(nombre, {});
     EXPECT_FALSE(AbridorDe(nombre));
@@ -89,14 +89,14 @@ TEST(AccionesDeathTest, RegistroDobleParaElPrograma)
 {
     EXPECT_DEATH(
         {
-            RegistroAccion uno("ActionPruebaDoble", [](TFormInicio &) {});
-            RegistroAccion dos("ActionPruebaDoble", [](TFormInicio &) {});
+            RegistroAccion uno("ActionPruebaDoble", [](TAnfitrion &) {});
+            RegistroAccion dos("ActionPruebaDoble", [](TAnfitrion &) {});
         },
         "dos veces");
     EXPECT_DEATH(
         {
-            RegistroAccion ventana("ActionSalir", [](TFormInicio &) {});
-            RegistraAccionPropia("ActionSalir", [](TFormInicio &) {});
+            RegistroAccion ventana("ActionSalir", [](TAnfitrion &) {});
+            RegistraAccionPropia("ActionSalir", [](TAnfitrion &) {});
         },
         "también");
 }

@@ -1,4 +1,4 @@
-#include "core/FormAcceso.h"
+#include "core/inicio/FormAcceso.h"
 #include "core/Claves.h"
 #include "core/Configuracion.h"
 #include "core/Cripta.h"

@@ -1,9 +1,10 @@
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
+#include "core/FormatoMoneda.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -129,7 +130,7 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
 {
     for (const char *n : {"ActionPolizaLista", "ActionProduccion", "ActionReciboLista",
                           "ActionCliente", "ActionPolizaNueva", "ActionReciboNuevo"})
-        abridor(n, [](TFormInicio &) {});
+        abridor(n, [](TAnfitrion &) {});
     abridorRegistro("Poliza", [](int) {});
     // Policies may be opened but not created; receipts opened and created; the journal
     // entries opened.
@@ -174,7 +175,7 @@ TEST_P(FormInicioTest, PermissionPassHidesAndEnables)
 TEST_P(FormInicioTest, ListWindowsExistOnce)
 {
     int creadas = 0;
-    abridor("ActionCliente", [&creadas](TFormInicio &f) {
+    abridor("ActionCliente", [&creadas](TAnfitrion &f) {
         f.AbreUnica(FormVenPrueba, [&creadas] {
             ++creadas;
             auto *w = new QWidget;
@@ -323,7 +324,7 @@ TEST_P(FormInicioTest, QuickSearchOpensOrTellsTheMiss)
 TEST_P(FormInicioTest, ClockSelectsDueNotices)
 {
     int creados = 0;
-    RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), [&creados](TFormInicio &f) {
+    RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), [&creados](TAnfitrion &f) {
         ++creados;
         auto *w = new QWidget;
         w->setObjectName(QStringLiteral("FormVenTareaAviso"));
@@ -408,21 +409,21 @@ TEST_P(FormInicioTest, CurrencyRoundTrip)
     EXPECT_EQ(sys::formats().currencyDecimals, 0);
 
     double euros = 0;
-    ASSERT_TRUE(TFormInicio::ValorImporte(QStringLiteral("1000"), &euros));
+    ASSERT_TRUE(ValorImporte(QStringLiteral("1000"), &euros));
     EXPECT_DOUBLE_EQ(euros, 6.010);
-    ASSERT_TRUE(TFormInicio::ValorImporte(QStringLiteral("1664"), &euros));
+    ASSERT_TRUE(ValorImporte(QStringLiteral("1664"), &euros));
     EXPECT_DOUBLE_EQ(euros, 10.000); // 10.0008 cut to three decimals: shows 1.664 Pts again
-    EXPECT_EQ(TFormInicio::TextoImporte(10.0, true), QStringLiteral("1.664 Pts"));
-    EXPECT_EQ(TFormInicio::TextoImporte(6.010, true), QStringLiteral("1.000 Pts"));
-    EXPECT_EQ(TFormInicio::TextoImporte(6.010, false), QStringLiteral("1.000"));
-    EXPECT_EQ(TFormInicio::TextoImporte(0.0, true), QStringLiteral("0 Pts"));
-    EXPECT_EQ(TFormInicio::TextoImporte(QVariant(), true), QString());
+    EXPECT_EQ(TextoImporte(10.0, true), QStringLiteral("1.664 Pts"));
+    EXPECT_EQ(TextoImporte(6.010, true), QStringLiteral("1.000 Pts"));
+    EXPECT_EQ(TextoImporte(6.010, false), QStringLiteral("1.000"));
+    EXPECT_EQ(TextoImporte(0.0, true), QStringLiteral("0 Pts"));
+    EXPECT_EQ(TextoImporte(QVariant(), true), QString());
 
     // Through a money field of the working year: typed in pesetas, stored in euros.
     f.BasEmp->exec(QStringLiteral("INSERT INTO ConVto (Codigo, Importe) VALUES (1, 0)"));
     db::Table t(f.BasEmp.get(), QStringLiteral("ConVto"));
     t.Open();
-    TFormInicio::AplicaFormatoMoneda(t);
+    AplicaFormatoMoneda(t);
     t.Edit();
     t.FieldByName(QStringLiteral("Importe")).SetText(QStringLiteral("1000"));
     t.Post();
@@ -438,8 +439,8 @@ TEST_P(FormInicioTest, CurrencyRoundTrip)
     ASSERT_FALSE(MonedaPesetas);
     EXPECT_EQ(sys::formats().currencySymbol, QStringLiteral("€"));
     EXPECT_EQ(t.FieldByName(QStringLiteral("Importe")).DisplayText(), QStringLiteral("6,01 €"));
-    EXPECT_EQ(TFormInicio::TextoImporte(6.010, false), QStringLiteral("6,01"));
-    ASSERT_TRUE(TFormInicio::ValorImporte(QStringLiteral("6,015"), &euros));
+    EXPECT_EQ(TextoImporte(6.010, false), QStringLiteral("6,01"));
+    ASSERT_TRUE(ValorImporte(QStringLiteral("6,015"), &euros));
     EXPECT_DOUBLE_EQ(euros, 6.02);
 }
 
@@ -683,7 +684,7 @@ TEST_P(FormInicioTest, ExclusiveUseNeedsNoWindows)
 TEST_P(FormInicioTest, NavigationBarFoldsOnNarrowScreens)
 {
     permisos({{15, 1}});
-    abridor("ActionCliente", [](TFormInicio &) {});
+    abridor("ActionCliente", [](TAnfitrion &) {});
     TFormInicio &f = crea();
     f.resize(1281, 800);
     hija(f, QStringLiteral("Uno"));
@@ -706,7 +707,7 @@ TEST_P(FormInicioTest, Screenshot)
          {"ActionCliente", "ActionPolizaLista", "ActionReciboLista", "ActionSiniestroLista",
           "ActionClienteNuevo", "ActionPolizaNueva", "ActionReciboNuevo", "ActionSiniestroNuevo",
           "ActionClienteBuscarExtendido"})
-        abridor(n, [](TFormInicio &) {});
+        abridor(n, [](TAnfitrion &) {});
     for (const char *e : {"GestionCliente", "Poliza", "Recibo", "Siniestro"})
         abridorRegistro(e, [](int) {});
     permisos({{15, 3}, {22, 3}, {35, 3}, {48, 3}, {106, 1}, {96, 1}});

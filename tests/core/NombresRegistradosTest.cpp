@@ -9,9 +9,9 @@
 #include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/FormAppPersonalizar.h"
-#include "core/FormAsistenteAccion.h"
-#include "core/FormInicio.h"
 #include "core/FormUsuario.h"
+#include "core/inicio/FormAsistenteAccion.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Modal.h"
@@ -101,7 +101,7 @@ const Busqueda kBusquedas[] = {
     {"Servicio", 0, Registro::Recibo, "receipts/FormRecibo.cpp"},
     {"AbridorDe", 0, Registro::Accion, nullptr},
     {"EjecutaAccion", 0, Registro::Accion, nullptr},
-    {"accion", 0, Registro::Accion, "core/FormAsistenteAccion.cpp"},
+    {"accion", 0, Registro::Accion, "core/inicio/FormAsistenteAccion.cpp"},
     {"ejecuta", 0, Registro::Accion, "messaging/Archivex.cpp"},
     {"habilitada", 0, Registro::Accion, "messaging/Archivex.cpp"},
     {"CreadorVentanaInicio", 0, Registro::Inicio, nullptr},
@@ -135,8 +135,8 @@ const Indirecta kIndirectas[] = {
     {"receipts/FormRecibo.cpp", "ServicioDeRecibo(accion)", nullptr},
     {"receipts/FormRecibo.cpp", "ServicioDeRecibo(n)", nullptr},
     {"receipts/FormRecibo.cpp", "Servicio(n)", nullptr},
-    {"core/FormAsistenteAccion.cpp", "AbridorDe(QLatin1String(nombre))", nullptr},
-    {"core/FormAsistenteAccion.cpp", "EjecutaAccion(QLatin1String(nombre))", nullptr},
+    {"core/inicio/FormAsistenteAccion.cpp", "AbridorDe(QLatin1String(nombre))", nullptr},
+    {"core/inicio/FormAsistenteAccion.cpp", "EjecutaAccion(QLatin1String(nombre))", nullptr},
     {"messaging/Archivex.cpp", "EjecutaAccion(QString::fromLatin1(nombre))", nullptr},
     {"messaging/Archivex.cpp", "EjecutaAccion(n)", nullptr},
     {"ui/ListaTareas.cpp", "accion(entidadNueva)", nullptr},
@@ -160,13 +160,13 @@ const Indirecta kIndirectas[] = {
     // The lookup fields' Ctrl+Enter runs the main window's action of their entity.
     {"ui/ComboCodigo.cpp", "EjecutaAccion(t.accion)",
      R"re(\b(?:t\.accion|accionParte)\s*=\s*QStringLiteral\("(\w+)"\))re", true},
-    {"core/FormAsistenteAccion.cpp", "DestinoAsistenteDisponible(destino)",
+    {"core/inicio/FormAsistenteAccion.cpp", "DestinoAsistenteDisponible(destino)",
      R"re(QStringLiteral\("([A-Z]{5})"\))re"},
     // Checked below from the registries themselves: the list declarations' entities and
     // every action of the main window's table.
     {"ui/FormVenLista.cpp", "AbridoresDe(m_decl.entidad)", nullptr},
-    {"core/FormInicio.cpp", "AbridorDe(nombre)", nullptr},
-    {"core/FormInicio.cpp", "AbridorDe(a->objectName())", nullptr},
+    {"core/inicio/FormInicio.cpp", "AbridorDe(nombre)", nullptr},
+    {"core/inicio/FormInicio.cpp", "AbridorDe(a->objectName())", nullptr},
 };
 
 // The main window's actions that have no window of their own, each for its reason.

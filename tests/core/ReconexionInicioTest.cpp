@@ -4,9 +4,9 @@
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/TrataExcepcion.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Action.h"
@@ -175,7 +175,7 @@ TEST_P(ReconexionInicioTest, UnaListaAbiertaSinServidorSeLeeCuandoVuelve)
 TEST_P(ReconexionInicioTest, ElRelojNoMuestraCajasSinServidor)
 {
     const CreadorVentana previo = CreadorVentanaInicio(QStringLiteral("FormVenTareaAviso"));
-    RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), [](TFormInicio &f) {
+    RegistraVentanaInicio(QStringLiteral("FormVenTareaAviso"), [](TAnfitrion &f) {
         auto *w = new QWidget;
         w->setObjectName(QStringLiteral("FormVenTareaAviso"));
         f.MuestraHija(w);

@@ -10,7 +10,7 @@
 
 #include "claims/FormSiniestroLista.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"

@@ -4,7 +4,6 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormAcceso.h"
 #include "messaging/FormVenArchivexDigitalizar.h"
 #include "messaging/FormVenArchivexDocumento.h"
 #include "platform/sys/IniFile.h"

@@ -3,7 +3,7 @@
 
 #include "policies/FormPolApendice.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetRows.h"

@@ -5,8 +5,8 @@
 
 #include "core/Acciones.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"

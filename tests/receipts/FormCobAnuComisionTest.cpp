@@ -5,7 +5,7 @@
 #include "receipts/FormCobAnuComision.h"
 #include "core/Acciones.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

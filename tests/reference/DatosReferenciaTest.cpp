@@ -1,6 +1,6 @@
 #include "reference/DatosReferencia.h"
 
-#include "core/NuevaInstalacion.h"
+#include "core/inicio/NuevaInstalacion.h"
 #include "platform/sys/IniFile.h"
 #include "support/TestDb.h"
 

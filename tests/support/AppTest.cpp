@@ -3,8 +3,9 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/NuevaInstalacion.h"
 #include "core/Permisos.h"
+#include "core/PreparaDatos.h"
+#include "core/inicio/NuevaInstalacion.h"
 
 #include <QDir>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "TitulosRejilla.h"
 #include "VentanasTest.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Query.h"
 #include "platform/ui/MdiHelpers.h"
 #include "ui/ConsultaInforme.h"

@@ -4,8 +4,8 @@
 
 #include "core/BarraNavegacion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"

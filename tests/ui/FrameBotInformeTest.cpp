@@ -6,7 +6,7 @@
 
 #include "ui/FrameBotInforme.h"
 
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "support/VentanasTest.h"
 
 #include <QAction>

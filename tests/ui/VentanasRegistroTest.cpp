@@ -11,7 +11,7 @@
 #include "core/Acciones.h"
 #include "core/BarraNavegacion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "import/FormVenCadenix.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBEdit.h"
@@ -302,7 +302,7 @@ TEST_P(VentanasRegistroTest, AtajosDeLaVentanaPrincipalDesdeCadaVentana)
     for (const char *n : {"ActionPolizaLista", "ActionReciboLista"}) {
         const QString nombre = QString::fromLatin1(n);
         previos.insert(nombre, AbridorDe(nombre));
-        RegistraAccion(nombre, [&llamadas, nombre](TFormInicio &) { ++llamadas[nombre]; });
+        RegistraAccion(nombre, [&llamadas, nombre](TAnfitrion &) { ++llamadas[nombre]; });
     }
     QApplication::setActiveWindow(inicio.get());
     struct Caso

@@ -2,11 +2,11 @@
 #include "InstalacionPrueba.h"
 #include "ServicioPrueba.h"
 
-#include "core/Arranque.h"
 #include "core/Configuracion.h"
 #include "core/Cripta.h"
 #include "core/DApp.h"
 #include "core/InstanciaUnica.h"
+#include "core/inicio/Arranque.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Cp1252.h"
 #include "platform/sys/IniFile.h"

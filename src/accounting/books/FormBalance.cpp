@@ -5,10 +5,11 @@
 #include "FiltrosContables.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
@@ -276,7 +277,7 @@ bool TFormBalance::Calcula(const TFormBalSeleccion &sel)
         motor->Calcula(sel.CheckBoxDC->isChecked());
         m_bal->SetSQL(QStringLiteral("SELECT * FROM %1 ORDER BY Orden").arg(motor->TablaNombre()));
         m_bal->Open();
-        TFormInicio::AplicaFormatoMoneda(*m_bal);
+        AplicaFormatoMoneda(*m_bal);
         Anterior = anterior;
         BitBtnEnviar->setEnabled(true);
         hecho = true;
@@ -315,26 +316,27 @@ void TFormBalance::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
     static bool ordenando = false;
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && FormInicio && !ordenando) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && AnfitrionActual() &&
+        !ordenando) {
         ordenando = true;
-        FormInicio->MDIArea->cascadeSubWindows();
+        AnfitrionActual()->AreaMDI()->cascadeSubWindows();
         ordenando = false;
     }
 }
 
 void VentanaSituacion()
 {
-    if (FormInicio)
-        FormInicio->AbreUnica(FormSituacion, [] { return new TFormSituacion; });
+    if (AnfitrionActual())
+        AnfitrionActual()->AbreUnica(FormSituacion, [] { return new TFormSituacion; });
 }
 
 void VentanaPerdidaGanancia()
 {
-    if (FormInicio)
-        FormInicio->AbreUnica(FormPerdidaGanancia, [] { return new TFormPerdidaGanancia; });
+    if (AnfitrionActual())
+        AnfitrionActual()->AbreUnica(FormPerdidaGanancia, [] { return new TFormPerdidaGanancia; });
 }
 
 namespace {
-RegistroAccion regSit("ActionConBalSituacion", [](TFormInicio &) { VentanaSituacion(); });
-RegistroAccion regPg("ActionConBalPerGanancia", [](TFormInicio &) { VentanaPerdidaGanancia(); });
+RegistroAccion regSit("ActionConBalSituacion", [](TAnfitrion &) { VentanaSituacion(); });
+RegistroAccion regPg("ActionConBalPerGanancia", [](TAnfitrion &) { VentanaPerdidaGanancia(); });
 } // namespace

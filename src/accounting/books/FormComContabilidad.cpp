@@ -3,10 +3,10 @@
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
@@ -174,8 +174,8 @@ bool TFormComContabilidad::Verificar()
     // the working currency comes back after the run.
     const bool moneda = MonedaPesetas;
     MonedaPesetas = anio < 2002;
-    if (FormInicio)
-        FormInicio->AplicaFormatoMoneda();
+    if (AnfitrionActual())
+        AnfitrionActual()->AplicaFormatoMoneda();
 
     std::array<bool, TComprobacionContable::kGrupos> grupos{};
     for (int i = 0; i < TComprobacionContable::kGrupos; ++i)
@@ -199,8 +199,8 @@ bool TFormComContabilidad::Verificar()
         ButtonCerrar->setEnabled(true);
         m_enCurso = false;
         MonedaPesetas = moneda;
-        if (FormInicio)
-            FormInicio->AplicaFormatoMoneda();
+        if (AnfitrionActual())
+            AnfitrionActual()->AplicaFormatoMoneda();
         exclusivo.reset(); // the others may come back while the report is read
         if (!c.Informe.isEmpty())
             MuestraMensajeLista(QStringLiteral("Informe de comprobación"), c.Informe, this);
@@ -242,8 +242,8 @@ bool TFormComContabilidad::Verificar()
 }
 
 namespace {
-RegistroAccion regComprobar("ActionComContabilidad", [](TFormInicio &f) {
-    TFormComContabilidad d(&f);
+RegistroAccion regComprobar("ActionComContabilidad", [](TAnfitrion &f) {
+    TFormComContabilidad d(f.Ventana());
     ui::EjecutaModal(d);
 });
 } // namespace

@@ -1,11 +1,11 @@
 #include "FormConBalance.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/Membrete.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -521,6 +521,6 @@ void AbreConPG(QWidget *owner)
 }
 
 namespace {
-RegistroAccion regSit("ActionConBalConSiaution", [](TFormInicio &f) { AbreConSit(&f); });
-RegistroAccion regPg("ActionConBalConPerGanancia", [](TFormInicio &f) { AbreConPG(&f); });
+RegistroAccion regSit("ActionConBalConSiaution", [](TAnfitrion &f) { AbreConSit(f.Ventana()); });
+RegistroAccion regPg("ActionConBalConPerGanancia", [](TAnfitrion &f) { AbreConPG(f.Ventana()); });
 } // namespace

@@ -7,9 +7,9 @@
 #include "accounting/core/FormAsiento.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ejercicio.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
@@ -570,11 +570,11 @@ void TFormConVencimiento::construye()
 
 TFormConVencimiento *VentanaVencimientos()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return nullptr;
-    return FormInicio->AbreUnica(FormConVencimiento, [] { return new TFormConVencimiento; });
+    return AnfitrionActual()->AbreUnica(FormConVencimiento, [] { return new TFormConVencimiento; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConVencimiento", [](TFormInicio &) { VentanaVencimientos(); });
+RegistroAccion regAccion("ActionConVencimiento", [](TAnfitrion &) { VentanaVencimientos(); });
 } // namespace

@@ -5,9 +5,10 @@
 #include "accounting/core/DCnt.h"
 #include "accounting/core/ImprimirContable.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Catalog.h"
@@ -329,7 +330,7 @@ void TFormDiaResumen::Calcula(const TSeleccionDiaRes &s)
                          DatosEjercicio.AC);
     m_hecho = true;
     m_res->Open();
-    TFormInicio::AplicaFormatoMoneda(*m_res);
+    AplicaFormatoMoneda(*m_res);
     MuestraPeriodo(ComboPeriodo->currentIndex());
 }
 
@@ -390,11 +391,11 @@ void TFormDiaResumen::Imprimir()
 
 void VentanaDiaResumen()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormDiaResumen, [] { return new TFormDiaResumen; });
+    AnfitrionActual()->AbreUnica(FormDiaResumen, [] { return new TFormDiaResumen; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConDiaResumen", [](TFormInicio &) { VentanaDiaResumen(); });
+RegistroAccion regAccion("ActionConDiaResumen", [](TAnfitrion &) { VentanaDiaResumen(); });
 } // namespace

@@ -5,10 +5,11 @@
 #include "SumaSaldo.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
+#include "ui/AbridoresRegistro.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -264,7 +266,7 @@ bool TFormDiario::Consulta(const TFormDiaSeleccion &sel)
     }
     if (vivo)
         vivo->close();
-    TFormInicio::AplicaFormatoMoneda(*m_con);
+    AplicaFormatoMoneda(*m_con);
     DBGrid->setColumns({{QStringLiteral("Asiento"), QStringLiteral("Nº Asto."), 60},
                         {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 80},
                         {QStringLiteral("Cuenta"), QStringLiteral("Subcuenta"), 90},
@@ -346,7 +348,7 @@ void TFormDiario::Actualizar()
         return;
     m_con->Close();
     m_con->Open();
-    TFormInicio::AplicaFormatoMoneda(*m_con);
+    AplicaFormatoMoneda(*m_con);
     Totales();
     habilita();
 }
@@ -390,20 +392,21 @@ void TFormDiario::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
     static bool ordenando = false;
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && FormInicio && !ordenando) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && AnfitrionActual() &&
+        !ordenando) {
         ordenando = true;
-        FormInicio->MDIArea->cascadeSubWindows();
+        AnfitrionActual()->AreaMDI()->cascadeSubWindows();
         ordenando = false;
     }
 }
 
 void VentanaDiario()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormDiario, [] { return new TFormDiario; });
+    AnfitrionActual()->AbreUnica(FormDiario, [] { return new TFormDiario; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConDiario", [](TFormInicio &) { VentanaDiario(); });
+RegistroAccion regAccion("ActionConDiario", [](TAnfitrion &) { VentanaDiario(); });
 } // namespace

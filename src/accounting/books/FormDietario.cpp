@@ -3,7 +3,8 @@
 #include "accounting/core/ImprimirContable.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
+#include "core/FormatoMoneda.h"
 #include "core/Membrete.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -264,7 +265,7 @@ TFormDietario::TFormDietario(QWidget *parent) : TFormNavegable(parent), m_datos(
     setMaestro(m_die.get());
     construye();
     m_die->Open();
-    TFormInicio::AplicaFormatoMoneda(*m_die);
+    AplicaFormatoMoneda(*m_die);
     if (m_die->IsEmpty()) {
         if (TienePermiso(kArea, 1))
             ui::guarded(this, [this] { m_die->Append(); });
@@ -516,11 +517,11 @@ void TFormDietario::construye()
 
 void VentanaDietario()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormDietario, [] { return new TFormDietario; });
+    AnfitrionActual()->AbreUnica(FormDietario, [] { return new TFormDietario; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionDietario", [](TFormInicio &) { VentanaDietario(); });
+RegistroAccion regAccion("ActionDietario", [](TAnfitrion &) { VentanaDietario(); });
 } // namespace

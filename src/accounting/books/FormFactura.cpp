@@ -5,10 +5,10 @@
 #include "accounting/core/FormAsiento.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/FormUsuario.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -28,6 +28,7 @@
 #include "platform/ui/FocusEntry.h"
 #include "platform/ui/LazyPage.h"
 #include "platform/ui/PendingEdit.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/BarraBusqueda.h"
 #include "ui/Selecciona.h"
 
@@ -739,13 +740,13 @@ void TFormFactura::construyeLista(QWidget *pagina)
 
 TFormFactura *VentanaFacturas()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return nullptr;
-    return FormInicio->AbreUnica(FormFactura, [] { return new TFormFactura; });
+    return AnfitrionActual()->AbreUnica(FormFactura, [] { return new TFormFactura; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConFactura", [](TFormInicio &) { VentanaFacturas(); });
+RegistroAccion regAccion("ActionConFactura", [](TAnfitrion &) { VentanaFacturas(); });
 const bool regAbridor = [] {
     for (const char *td : {"CFE", "CFR"})
         RegistraAbridorRegistro(QStringLiteral("Factura") + QLatin1String(td), [td](int nd) {

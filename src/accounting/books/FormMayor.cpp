@@ -7,8 +7,9 @@
 #include "accounting/core/FormAsiento.h"
 #include "accounting/core/ImprimirContable.h"
 #include "core/Acciones.h"
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
 #include "core/FormMedidor.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Catalog.h"
@@ -298,7 +299,7 @@ bool TFormMayor::Consulta(const TSeleccionMayor &s)
     }
     if (vivo)
         vivo->close();
-    TFormInicio::AplicaFormatoMoneda(*m_cta);
+    AplicaFormatoMoneda(*m_cta);
     if (m_cta->IsEmpty()) {
         m_cta->Close();
         habilita();
@@ -322,7 +323,7 @@ void TFormMayor::Extracto()
         m_ext->Refresh();
     else
         m_ext->Open();
-    TFormInicio::AplicaFormatoMoneda(*m_ext);
+    AplicaFormatoMoneda(*m_ext);
     m_ext->First();
 }
 
@@ -389,11 +390,11 @@ void TFormMayor::habilita()
 
 void VentanaMayor()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormMayor, [] { return new TFormMayor; });
+    AnfitrionActual()->AbreUnica(FormMayor, [] { return new TFormMayor; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConMayor", [](TFormInicio &) { VentanaMayor(); });
+RegistroAccion regAccion("ActionConMayor", [](TAnfitrion &) { VentanaMayor(); });
 } // namespace

@@ -1,9 +1,9 @@
 #include "accounting/books/FormRetencion.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -373,8 +373,8 @@ void AbreRetencion()
 {
     if (!Autorizado(kArea, 0))
         return;
-    if (FormInicio)
-        FormInicio->AbreUnica(FormRetencion, [] { return new TFormRetencion; });
+    if (AnfitrionActual())
+        AnfitrionActual()->AbreUnica(FormRetencion, [] { return new TFormRetencion; });
     else if (!FormRetencion) {
         FormRetencion = new TFormRetencion;
         FormRetencion->show();
@@ -382,5 +382,5 @@ void AbreRetencion()
 }
 
 namespace {
-RegistroAccion regAccion("ActionInfRetencion", [](TFormInicio &) { AbreRetencion(); });
+RegistroAccion regAccion("ActionInfRetencion", [](TAnfitrion &) { AbreRetencion(); });
 } // namespace

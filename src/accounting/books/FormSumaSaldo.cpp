@@ -5,10 +5,11 @@
 #include "SumaSaldo.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
@@ -300,11 +301,11 @@ void TFormSumaSaldo::Calcula(const TFormSumSalSeleccion &sel)
                                  "DA-HA AS SA, Nivel FROM %1 ORDER BY Cuenta")
                       .arg(QString::fromLatin1(kTablaSumaSaldo)));
     m_bal->Open();
-    TFormInicio::AplicaFormatoMoneda(*m_bal);
+    AplicaFormatoMoneda(*m_bal);
     // The balances are computed columns: they show as the sums do.
     for (const QString &c : {QStringLiteral("S"), QStringLiteral("SA")})
         m_bal->FieldByName(c).OnGetText = [](const db::Field &f) {
-            return TFormInicio::ImporteGetText(f, true);
+            return ImporteGetText(f, true);
         };
     DBGrid->setColumns({{QStringLiteral("Cuenta"), QStringLiteral("Cuenta"), 90},
                         {QStringLiteral("TItulo"), QStringLiteral("Título"), kAnchoTitulo},
@@ -361,11 +362,11 @@ void TFormSumaSaldo::keyReleaseEvent(QKeyEvent *e)
 
 void VentanaSumaSaldo()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormSumaSaldo, [] { return new TFormSumaSaldo; });
+    AnfitrionActual()->AbreUnica(FormSumaSaldo, [] { return new TFormSumaSaldo; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConSumSaldo", [](TFormInicio &) { VentanaSumaSaldo(); });
+RegistroAccion regAccion("ActionConSumSaldo", [](TAnfitrion &) { VentanaSumaSaldo(); });
 } // namespace

@@ -8,10 +8,11 @@
 #include "accounting/core/ImprimirContable.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
+#include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Catalog.h"
@@ -515,7 +516,7 @@ void TFormTesoreria::Carga()
         m_tes->Refresh();
     else
         m_tes->Open();
-    TFormInicio::AplicaFormatoMoneda(*m_tes);
+    AplicaFormatoMoneda(*m_tes);
     LabelPeriodo->setText(fecha(m_desde) + QLatin1Char('-') + fecha(m_hasta));
     LabelCuenta->setText(m_cuenta);
     muestraTotales();
@@ -679,11 +680,11 @@ void TFormTesoreria::Ver()
 
 void VentanaTesoreria()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    FormInicio->AbreUnica(FormTesoreria, [] { return new TFormTesoreria; });
+    AnfitrionActual()->AbreUnica(FormTesoreria, [] { return new TFormTesoreria; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConTesoreria", [](TFormInicio &) { VentanaTesoreria(); });
+RegistroAccion regAccion("ActionConTesoreria", [](TAnfitrion &) { VentanaTesoreria(); });
 } // namespace

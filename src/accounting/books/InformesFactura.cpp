@@ -6,8 +6,8 @@
 #include "accounting/core/ImprimirContable.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -736,12 +736,12 @@ void ImprimeVencimientos(int codigo, QWidget *owner)
 }
 
 namespace {
-RegistroAccion regLibro("ActionConFisLibFactura", [](TFormInicio &) {
-    TFormLibFactura d(FormInicio);
+RegistroAccion regLibro("ActionConFisLibFactura", [](TAnfitrion &) {
+    TFormLibFactura d(VentanaPrincipal());
     ui::EjecutaModal(d);
 });
-RegistroAccion regTerceros("ActionConFisOpeTercero", [](TFormInicio &) {
-    TFormOpeTercero d(FormInicio);
+RegistroAccion regTerceros("ActionConFisOpeTercero", [](TAnfitrion &) {
+    TFormOpeTercero d(VentanaPrincipal());
     ui::EjecutaModal(d);
 });
 } // namespace

@@ -3,9 +3,9 @@
 #include "accounting/core/FormAsiento.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -458,12 +458,11 @@ void AplicaAsientoPredefinido(TFormAsiento &ventana, db::Database &libros, int c
 
 TFormAsiPredefinido *VentanaAsiPredefinidos()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return nullptr;
-    return FormInicio->AbreUnica(FormAsiPredefinido, [] { return new TFormAsiPredefinido; });
+    return AnfitrionActual()->AbreUnica(FormAsiPredefinido, [] { return new TFormAsiPredefinido; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConAsiPredefinido",
-                         [](TFormInicio &) { VentanaAsiPredefinidos(); });
+RegistroAccion regAccion("ActionConAsiPredefinido", [](TAnfitrion &) { VentanaAsiPredefinidos(); });
 } // namespace

@@ -6,9 +6,9 @@
 #include "accounting/core/ImprimirContable.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/FormUsuario.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -25,6 +25,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FilterRow.h"
 #include "platform/ui/LazyPage.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/BarraBusqueda.h"
 
 #include <QCloseEvent>
@@ -859,13 +860,13 @@ void TFormAsiento::keyReleaseEvent(QKeyEvent *e)
 
 TFormAsiento *VentanaAsientos()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return nullptr;
-    return FormInicio->AbreUnica(FormAsiento, [] { return new TFormAsiento; });
+    return AnfitrionActual()->AbreUnica(FormAsiento, [] { return new TFormAsiento; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConAsiento", [](TFormInicio &) { VentanaAsientos(); });
+RegistroAccion regAccion("ActionConAsiento", [](TAnfitrion &) { VentanaAsientos(); });
 const bool regAbridor = [] {
     RegistraAbridorRegistro(QStringLiteral("Asiento"), [](int codigo) {
         if (TFormAsiento *f = VentanaAsientos())

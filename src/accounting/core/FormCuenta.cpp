@@ -181,5 +181,5 @@ void VentanaCuentas()
 }
 
 namespace {
-RegistroAccion regAccion("ActionConCuenta", [](TFormInicio &) { VentanaCuentas(); });
+RegistroAccion regAccion("ActionConCuenta", [](TAnfitrion &) { VentanaCuentas(); });
 } // namespace

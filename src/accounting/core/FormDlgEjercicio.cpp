@@ -5,11 +5,11 @@
 #include "accounting/core/FormCfgContabilidad.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
@@ -308,8 +308,8 @@ void TFormDlgEjercicio::habilita()
 
 void TFormDlgEjercicio::activa(int anio, bool manual)
 {
-    if (FormInicio)
-        FormInicio->AbreEjercicio(anio, manual);
+    if (AnfitrionActual())
+        AnfitrionActual()->AbreEjercicio(anio, manual);
     else if (db::Database *emp = db::Database::byName(QStringLiteral("DBEMP")))
         ::AbreEjercicio(m_seg, *emp, anio, manual);
 }
@@ -348,8 +348,8 @@ void TFormDlgEjercicio::Nuevo()
     if (ui::EjecutaModal(d) != QDialog::Accepted)
         return;
     ui::guarded(this, [&] {
-        if (FormInicio)
-            FormInicio->CreaEjercicio(d.Anio(), d.IDTipo(), d.Manual());
+        if (AnfitrionActual())
+            AnfitrionActual()->CreaEjercicio(d.Anio(), d.IDTipo(), d.Manual());
         else
             ::CreaEjercicio(m_seg, d.Anio(), d.IDTipo(), d.Manual());
     });
@@ -441,8 +441,8 @@ void TFormDlgEjercicio::CerrarEjercicio()
     // The year's amounts are worked in its own currency, which stays the working one.
     const bool pesetas = anio < 2002;
     if (MonedaPesetas != pesetas) {
-        if (FormInicio)
-            FormInicio->CambiaMoneda();
+        if (AnfitrionActual())
+            AnfitrionActual()->CambiaMoneda();
         else
             MonedaPesetas = pesetas;
     }
@@ -529,8 +529,8 @@ void TFormDlgEjercicio::Convertir()
 }
 
 namespace {
-RegistroAccion regAccion("ActionConEjercicio", [](TFormInicio &f) {
-    TFormDlgEjercicio d(DApp->Base(), &f);
+RegistroAccion regAccion("ActionConEjercicio", [](TAnfitrion &f) {
+    TFormDlgEjercicio d(DApp->Base(), f.Ventana());
     ui::EjecutaModal(d);
 });
 } // namespace

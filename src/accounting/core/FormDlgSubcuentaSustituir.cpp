@@ -95,7 +95,7 @@ bool TFormDlgSubcuentaSustituir::Sustituir()
 }
 
 namespace {
-RegistroAccion regAccion("ActionConSubcuentaSustituir", [](TFormInicio &) {
+RegistroAccion regAccion("ActionConSubcuentaSustituir", [](TAnfitrion &) {
     TFormDlgSubcuentaSustituir d;
     ui::EjecutaModal(d);
 });

@@ -1,8 +1,8 @@
 #include "accounting/core/FormDptPry.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -203,11 +203,11 @@ void TFormDptPry::Busca(const QString &texto)
 
 TFormDptPry *VentanaDptPry()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return nullptr;
-    return FormInicio->AbreUnica(FormDptPry, [] { return new TFormDptPry; });
+    return AnfitrionActual()->AbreUnica(FormDptPry, [] { return new TFormDptPry; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConDepartamento", [](TFormInicio &) { VentanaDptPry(); });
+RegistroAccion regAccion("ActionConDepartamento", [](TAnfitrion &) { VentanaDptPry(); });
 } // namespace

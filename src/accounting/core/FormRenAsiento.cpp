@@ -2,8 +2,8 @@
 
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -230,12 +230,12 @@ bool TFormCtaActSaldo::Actualizar()
 }
 
 namespace {
-RegistroAccion regRenumerar("ActionConRenAsiento", [](TFormInicio &f) {
-    TFormRenAsiento d(&f);
+RegistroAccion regRenumerar("ActionConRenAsiento", [](TAnfitrion &f) {
+    TFormRenAsiento d(f.Ventana());
     ui::EjecutaModal(d);
 });
-RegistroAccion regSaldos("ActionConActSaldo", [](TFormInicio &f) {
-    TFormCtaActSaldo d(&f);
+RegistroAccion regSaldos("ActionConActSaldo", [](TAnfitrion &f) {
+    TFormCtaActSaldo d(f.Ventana());
     ui::EjecutaModal(d);
 });
 } // namespace

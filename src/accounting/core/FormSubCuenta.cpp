@@ -3,10 +3,10 @@
 #include "accounting/core/DCnt.h"
 #include "accounting/core/ImprimirContable.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Dominio.h"
 #include "core/Ejercicio.h"
-#include "core/FormInicio.h"
 #include "core/Moneda.h"
 #include "core/Nif.h"
 #include "core/Permisos.h"
@@ -736,11 +736,11 @@ void TFormSubCuenta::showEvent(QShowEvent *e)
 
 TFormSubCuenta *VentanaSubcuentas()
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return nullptr;
-    return FormInicio->AbreUnica(FormSubCuenta, [] { return new TFormSubCuenta; });
+    return AnfitrionActual()->AbreUnica(FormSubCuenta, [] { return new TFormSubCuenta; });
 }
 
 namespace {
-RegistroAccion regAccion("ActionConSubcuenta", [](TFormInicio &) { VentanaSubcuentas(); });
+RegistroAccion regAccion("ActionConSubcuenta", [](TAnfitrion &) { VentanaSubcuentas(); });
 } // namespace

@@ -6,13 +6,13 @@
 #include "clients/FormVenCliGestion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/Tarea.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/MdiHelpers.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/FormRegistro.h"
 
 #include <QMdiSubWindow>

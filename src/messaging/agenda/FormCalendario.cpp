@@ -1,10 +1,10 @@
 #include "messaging/agenda/FormCalendario.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "messaging/agenda/AccionesTarea.h"
@@ -66,7 +66,7 @@ QString notaTarea(const db::Dataset &t)
     return nota.left(255);
 }
 
-RegistroAccion regAccion("ActionTarea", [](TFormInicio &f) {
+RegistroAccion regAccion("ActionTarea", [](TAnfitrion &f) {
     f.AbreUnica(FormCalendario, [] { return new TFormCalendario; });
 });
 
@@ -90,11 +90,12 @@ TFormCalendario::TFormCalendario(QWidget *parent) : QWidget(parent)
     PonTitulo();
     Actualizar();
     Planner->muestraHora(8);
-    if (FormInicio && FormInicio->MDIArea)
-        connect(FormInicio->MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *s) {
-            if (s && s == ui::mdiSubWindowOf(this))
-                Actualizar();
-        });
+    if (AnfitrionActual() && AnfitrionActual()->AreaMDI())
+        connect(AnfitrionActual()->AreaMDI(), &QMdiArea::subWindowActivated, this,
+                [this](QMdiSubWindow *s) {
+                    if (s && s == ui::mdiSubWindowOf(this))
+                        Actualizar();
+                });
 }
 
 TFormCalendario::~TFormCalendario()

@@ -1,9 +1,9 @@
 #include "messaging/agenda/FormDlgTarea.h"
 
+#include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/FormInicio.h"
 #include "messaging/agenda/Tarea.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -422,10 +422,10 @@ namespace {
 // The dialog's owner: the active window of the MDI area, else the main window.
 QWidget *duenoDialogo()
 {
-    if (FormInicio) {
-        if (QMdiSubWindow *s = FormInicio->MDIArea->activeSubWindow())
+    if (AnfitrionActual()) {
+        if (QMdiSubWindow *s = AnfitrionActual()->AreaMDI()->activeSubWindow())
             return s->widget();
-        return FormInicio;
+        return VentanaPrincipal();
     }
     return QApplication::activeWindow();
 }

@@ -1,9 +1,9 @@
 #include "messaging/agenda/FormTareaInforme.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Rejilla.h"
 #include "messaging/agenda/AccionesTarea.h"
@@ -65,7 +65,7 @@ QString columnaOrden(const QString &campo)
 }
 
 RegistroAccion regAccion("ActionInfTarea",
-                         [](TFormInicio &f) { f.MuestraHija(new TFormTareaInforme); });
+                         [](TAnfitrion &f) { f.MuestraHija(new TFormTareaInforme); });
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "messaging/agenda/FormVenTareaAviso.h"
 
-#include "core/FormInicio.h"
+#include "core/Anfitrion.h"
 #include "core/Permisos.h"
 #include "messaging/agenda/AccionesTarea.h"
 #include "messaging/agenda/FormDlgTarea.h"
@@ -36,7 +36,7 @@ void abreModal(const char *entidad, int codigo)
         a->abreModal(codigo);
 }
 
-RegistroVentanaInicio regAviso("FormVenTareaAviso", [](TFormInicio &f) -> QWidget * {
+RegistroVentanaInicio regAviso("FormVenTareaAviso", [](TAnfitrion &f) -> QWidget * {
     auto *w = new TFormVenTareaAviso(f);
     // System menu and minimise only.
     if (QMdiSubWindow *s = f.MuestraHija(w))
@@ -47,7 +47,7 @@ RegistroVentanaInicio regAviso("FormVenTareaAviso", [](TFormInicio &f) -> QWidge
 
 } // namespace
 
-TFormVenTareaAviso::TFormVenTareaAviso(TFormInicio &inicio, QWidget *parent)
+TFormVenTareaAviso::TFormVenTareaAviso(TAnfitrion &inicio, QWidget *parent)
     : QWidget(parent), m_inicio(inicio)
 {
     setObjectName(QStringLiteral("FormVenTareaAviso"));
@@ -65,7 +65,7 @@ TFormVenTareaAviso::TFormVenTareaAviso(TFormInicio &inicio, QWidget *parent)
     v->addWidget(LabelTarea);
     v->addWidget(LabelInicio);
 
-    m_fuente = new db::DataSource(m_inicio.tAvi.get(), this);
+    m_fuente = new db::DataSource(m_inicio.Avisos(), this);
     DBGridAvi = new ui::DBGrid(m_fuente, this);
     DBGridAvi->setObjectName(QStringLiteral("DBGridAvi"));
     DBGridAvi->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -107,8 +107,8 @@ TFormVenTareaAviso::TFormVenTareaAviso(TFormInicio &inicio, QWidget *parent)
     connect(m_fuente, &db::DataSource::dataChanged, this, &TFormVenTareaAviso::Actualiza);
     connect(m_fuente, &db::DataSource::stateChanged, this, &TFormVenTareaAviso::Actualiza);
     // The window steps aside (minimised) whenever another window takes the focus.
-    if (m_inicio.MDIArea)
-        connect(m_inicio.MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *s) {
+    if (m_inicio.AreaMDI())
+        connect(m_inicio.AreaMDI(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *s) {
             QMdiSubWindow *propia = ui::mdiSubWindowOf(this);
             if (!propia)
                 return;
@@ -140,7 +140,7 @@ void TFormVenTareaAviso::showEvent(QShowEvent *e)
 
 void TFormVenTareaAviso::Actualiza()
 {
-    db::Table &t = *m_inicio.tAvi;
+    db::Table &t = *m_inicio.Avisos();
     const bool hay = t.Active() && !t.IsEmpty();
     const QString titulo = Titulo(hay ? t.RecordCount() : 0);
     setWindowTitle(titulo);
@@ -160,15 +160,15 @@ void TFormVenTareaAviso::Actualiza()
 void TFormVenTareaAviso::relee()
 {
     ui::guarded(this, [&] {
-        if (m_inicio.tAvi->Active())
-            m_inicio.tAvi->Refresh();
+        if (m_inicio.Avisos()->Active())
+            m_inicio.Avisos()->Refresh();
     });
     Actualiza();
 }
 
 void TFormVenTareaAviso::Posponer()
 {
-    db::Table &t = *m_inicio.tAvi;
+    db::Table &t = *m_inicio.Avisos();
     if (!t.Active() || t.IsEmpty())
         return;
     const PlazoTarea plazo = PlazosPosponer().value(ComboBoxPosponer->currentIndex());
@@ -183,7 +183,7 @@ void TFormVenTareaAviso::Posponer()
 
 void TFormVenTareaAviso::Mostrar()
 {
-    db::Table &t = *m_inicio.tAvi;
+    db::Table &t = *m_inicio.Avisos();
     if (!t.Active() || t.IsEmpty())
         return;
     const int id = entero(t, "IDTarea");
@@ -193,7 +193,7 @@ void TFormVenTareaAviso::Mostrar()
 
 void TFormVenTareaAviso::IrA()
 {
-    db::Table &t = *m_inicio.tAvi;
+    db::Table &t = *m_inicio.Avisos();
     if (!t.Active() || t.IsEmpty())
         return;
     const int id = entero(t, "ID");
@@ -224,7 +224,7 @@ void TFormVenTareaAviso::IrA()
 
 void TFormVenTareaAviso::Contacto()
 {
-    db::Table &t = *m_inicio.tAvi;
+    db::Table &t = *m_inicio.Avisos();
     if (!t.Active() || t.IsEmpty() || !TienePermiso(kAreaClientes, 0))
         return;
     AbreClienteTarea(this, entero(t, "IDCliente"));

@@ -8,7 +8,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TFormInicio;
+class TAnfitrion;
 namespace db {
 class DataSource;
 }
@@ -20,7 +20,7 @@ class TFormVenTareaAviso : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormVenTareaAviso(TFormInicio &inicio, QWidget *parent = nullptr);
+    explicit TFormVenTareaAviso(TAnfitrion &inicio, QWidget *parent = nullptr);
 
     // "Avisos", "1 Aviso", "3 Avisos".
     static QString Titulo(int avisos);
@@ -44,7 +44,7 @@ protected:
 
 private:
     void relee();
-    TFormInicio &m_inicio;
+    TAnfitrion &m_inicio;
     db::DataSource *m_fuente = nullptr;
     bool m_activa = false; // it had the focus since it was last shown
 };

@@ -3,10 +3,10 @@
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "messaging/FormDlgEnvMasivoSMS.h"
@@ -27,6 +27,7 @@
 #include "platform/ui/HourglassGuard.h"
 #include "policies/FormPoliza.h"
 #include "receipts/FormRecibo.h"
+#include "ui/AbridoresRegistro.h"
 #include "ui/FormInformeCriterios.h"
 #include "ui/ListaCabeceras.h"
 #include "ui/Modal.h"
@@ -677,7 +678,7 @@ void modal(int lote, const std::function<void(TFormCorrespondencia &)> &antes)
     ui::EjecutaModal(d);
 }
 
-RegistroAccion regAccion("ActionCorrespondencia", [](TFormInicio &) { VentanaCorrespondencia(0); });
+RegistroAccion regAccion("ActionCorrespondencia", [](TAnfitrion &) { VentanaCorrespondencia(0); });
 
 // The current record of another window into a batch chosen from the pick list.
 void incluye(int cliente, int poliza, int recibo, int siniestro)
@@ -719,9 +720,9 @@ RegistroServicioRecibo regRecibo("ActionCorrespondencia", [](TFormRecibo &f) {
 
 void VentanaCorrespondencia(int lote)
 {
-    if (!FormInicio)
+    if (!AnfitrionActual())
         return;
-    TFormCorrespondencia *f = FormInicio->AbreUnica(FormCorrespondencia, [] {
+    TFormCorrespondencia *f = AnfitrionActual()->AbreUnica(FormCorrespondencia, [] {
         auto *w = new TFormCorrespondencia;
         ui::guarded(w, [&] { w->Abre(); });
         return w;

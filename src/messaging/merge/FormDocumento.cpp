@@ -1,9 +1,9 @@
 #include "messaging/merge/FormDocumento.h"
 
 #include "core/Acciones.h"
+#include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
-#include "core/FormInicio.h"
 #include "messaging/merge/FormDocComponer.h"
 #include "platform/docx/Docx.h"
 #include "platform/report/PrintJob.h"
@@ -425,8 +425,8 @@ void TFormDocumento::Disenar()
 }
 
 namespace {
-RegistroAccion regAccion("ActionDocumento", [](TFormInicio &) {
-    if (FormInicio)
-        FormInicio->AbreUnica(FormDocumento, [] { return new TFormDocumento; });
+RegistroAccion regAccion("ActionDocumento", [](TAnfitrion &) {
+    if (AnfitrionActual())
+        AnfitrionActual()->AbreUnica(FormDocumento, [] { return new TFormDocumento; });
 });
 } // namespace

@@ -1,7 +1,7 @@
 // The published charts of accounts load into their template tables.
 
 #include "accounting/core/PlanContable.h"
-#include "core/NuevaInstalacion.h"
+#include "core/inicio/NuevaInstalacion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "support/TestDb.h"

@@ -4,8 +4,8 @@
 
 #include "FixtureAgenda.h"
 
-#include "core/FormInicio.h"
 #include "core/Permisos.h"
+#include "core/inicio/FormInicio.h"
 #include "messaging/agenda/FormVenTareaAviso.h"
 #include "platform/db/Table.h"
 #include "platform/ui/MdiHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "FixtureAgenda.h"
 
-#include "core/FormInicio.h"
+#include "core/inicio/FormInicio.h"
 #include "messaging/agenda/FormCalendario.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/FormTareaInforme.h"

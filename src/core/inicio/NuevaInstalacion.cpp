@@ -1,10 +1,10 @@
 #include "NuevaInstalacion.h"
-#include "Busqueda.h"
 
-#include "Claves.h"
-#include "DApp.h"
-#include "Permisos.h"
-#include "Version.h"
+#include "core/Claves.h"
+#include "core/DApp.h"
+#include "core/Permisos.h"
+#include "core/PreparaDatos.h"
+#include "core/Version.h"
 #include "messaging/Parlex.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -55,17 +55,6 @@ void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion 
     pon("Parlex", "Pais", QStringLiteral("34"));
     pon("Parlex", "RemitenteTipo", QStringLiteral("0"));
     ini.flush();
-}
-
-QString PreparaDatos(db::Database &base)
-{
-    db::Transaction t(base);
-    base.ensureSchema(db::Scope::Data);
-    CreaIndicesBusqueda(base);
-    const QString aviso = CreaIndicesPalabras(base);
-    db::runSeeds(base);
-    t.commit();
-    return aviso;
 }
 
 QString CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &datos)

@@ -18,12 +18,6 @@ struct DatosInstalacion
     int codigoMediador = 1;
 };
 
-// The seeding step: brings the data database's tables up to the catalog and writes the
-// reference rows every subsystem registered (db::SeedRegistration), in one transaction. A
-// new data directory, the data upgrade and the tests' data directories all go through it.
-// Returns what the user must be told (the word searches' index could not be made), or empty.
-QString PreparaDatos(db::Database &base);
-
 // Creates dirDatos (when missing) with Tramonta.ini, and on its database (SQLite in the
 // folder, or the PostgreSQL server its [BaseDatos] names) the catalog's data tables, the
 // reference rows and the first user. Leaves an existing Tramonta.ini, existing tables and

@@ -31,9 +31,6 @@ ResultadoAcceso CompruebaAcceso(db::Database &base, const QString &nombre, const
 // Sets UsuarioActual and the other current-user values.
 void EstableceUsuarioActual(const DatosUsuario &usuario);
 
-// The workstation's settings file in the private folder (remembers the last user).
-QString ArchivoConfiguracionPrivada();
-
 class TFormAcceso : public QDialog
 {
     Q_OBJECT

@@ -23,11 +23,6 @@ void CreaCarpetasDocumentos();
 void ImportaPersonalizacion();
 // Makes sure the broker's own office (CodigoMediador) exists as a sub-agent record.
 void CreaOficinaPropia();
-// A version text of the settings file as a decimal number ("." separates decimals); 0 when
-// it does not parse.
-double NumeroVersion(const QString &texto);
-// True when the folder lies on a network file system.
-bool EnRed(const QString &carpeta);
 // The command line the program gives the updater at exit: its application number, its name
 // and the data folder it runs on, which need not lie beside the program.
 QStringList ArgumentosActualizador();

@@ -38,14 +38,3 @@ private:
 // Whether a link target opens something in this build (the windows of some targets are
 // registered by their own units).
 bool DestinoAsistenteDisponible(const QString &destino);
-
-// Targets whose windows live elsewhere register their opener here ("PRDNU" new product,
-// "CLINU" new client, "POLNU" new policy; "POLMO" and "TAREA" get the code after the
-// first five characters). CLINU, POLNU, POLMO and TAREA fall back on the main window's
-// openers of the same records when nothing is registered.
-void RegistraDestinoAsistente(const QString &destino, std::function<void(int codigo)> abre);
-
-// The update check of the assistant's fourth item: true when a new version exists, with
-// its label and the date and time from which it is available. None registered: no item.
-using ComprobacionActualizacion = std::function<bool(QString *version, QString *disponible)>;
-void RegistraComprobacionActualizacion(ComprobacionActualizacion comprueba);

@@ -98,11 +98,6 @@ void EstableceUsuarioActual(const DatosUsuario &u)
     DepartamentoUsuario = u.departamento;
 }
 
-QString ArchivoConfiguracionPrivada()
-{
-    return DirPrivado + QStringLiteral("/Tramonta.ini");
-}
-
 TFormAcceso::TFormAcceso(db::Database &base, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                          Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),

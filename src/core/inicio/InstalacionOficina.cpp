@@ -1,8 +1,8 @@
 #include "InstalacionOficina.h"
 
-#include "DApp.h"
-#include "Nif.h"
 #include "NuevaInstalacion.h"
+#include "core/DApp.h"
+#include "core/Nif.h"
 #include "messaging/Parlex.h"
 #include "platform/db/ConexionPostgres.h"
 #include "platform/db/Database.h"
@@ -40,15 +40,6 @@ bool esquemaConTablas(const QString &conexion, const QString &esquema)
 }
 
 } // namespace
-
-QString MensajeConexionConClave(const QString &fichero)
-{
-    return QStringLiteral("La conexión [BaseDatos] Conexion de %1 lleva una contraseña. "
-                          "Ese fichero lo comparte toda la oficina: quite la contraseña de la "
-                          "conexión y guárdela en el fichero ~/.pgpass de cada usuario (modo "
-                          "0600).")
-        .arg(fichero);
-}
 
 QString UsoInstalacion()
 {

@@ -11,6 +11,7 @@
 #include "core/Ejercicio.h"
 #include "core/FormAcerca.h"
 #include "core/FormMedidor.h"
+#include "core/FormatoMoneda.h"
 #include "core/Herramientas.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
@@ -54,11 +55,10 @@ TFormInicio *FormInicio = nullptr;
 
 namespace {
 
-QHash<QString, CreadorVentana> &creadores()
-{
-    static QHash<QString, CreadorVentana> r;
-    return r;
-}
+// The windows' host is the main window FormInicio holds: set when the first one is made (or
+// by whoever runs it) and cleared when it goes.
+const bool regAnfitrion =
+    (EstableceFuenteAnfitrion([]() -> TAnfitrion * { return FormInicio; }), true);
 
 // Permission areas of the quick searches.
 constexpr int kAreaClientes = 15;
@@ -110,29 +110,6 @@ void progresoMedidor(int posicion, int maximo, const QString &texto)
 }
 
 } // namespace
-
-void RegistraVentanaInicio(const QString &nombre, CreadorVentana crea)
-{
-    if (crea)
-        creadores().insert(nombre, std::move(crea));
-    else
-        creadores().remove(nombre);
-}
-
-CreadorVentana CreadorVentanaInicio(const QString &nombre)
-{
-    return creadores().value(nombre);
-}
-
-RegistroVentanaInicio::RegistroVentanaInicio(const char *nombre, CreadorVentana crea)
-{
-    static QSet<QString> registradas;
-    const QString n = QString::fromUtf8(nombre);
-    if (registradas.contains(n))
-        qFatal("Ventana del inicio registrada dos veces: %s", nombre);
-    registradas.insert(n);
-    RegistraVentanaInicio(n, std::move(crea));
-}
 
 // ---------------------------------------------------------------------------------------
 // Creation
@@ -286,38 +263,39 @@ void TFormInicio::creaAcciones()
 
 void TFormInicio::conectaAcciones()
 {
-    // The actions that are the main window's own work.
-    auto propia = [this](const char *nombre, void (TFormInicio::*metodo)()) {
-        RegistraAccionPropia(QString::fromLatin1(nombre),
-                             [metodo](TFormInicio &f) { (f.*metodo)(); });
+    // The actions that are the main window's own work, run on the window that triggers them.
+    auto propia = [](const QString &nombre, std::function<void(TFormInicio &)> hace) {
+        RegistraAccionPropia(nombre, [hace = std::move(hace)](TAnfitrion &a) {
+            if (auto *f = dynamic_cast<TFormInicio *>(&a))
+                hace(*f);
+        });
     };
-    RegistraAccionPropia(QStringLiteral("ActionSalir"), [](TFormInicio &f) { f.close(); });
-    RegistraAccionPropia(QStringLiteral("ActionVentanaCerrarTodas"),
-                         [](TFormInicio &f) { f.CerrarTodasLasVentanas(); });
-    propia("ActionCamMoneda", &TFormInicio::CambiaMoneda);
-    propia("ActionActualizar", &TFormInicio::ActionActualizarExecute);
-    propia("ActionAyuSoporteRemoto", &TFormInicio::ActionAyuSoporteRemotoExecute);
-    propia("ActionAyuAcerca", &TFormInicio::ActionAyuAcercaExecute);
+    auto metodo = [&propia](const char *nombre, void (TFormInicio::*m)()) {
+        propia(QString::fromLatin1(nombre), [m](TFormInicio &f) { (f.*m)(); });
+    };
+    propia(QStringLiteral("ActionSalir"), [](TFormInicio &f) { f.close(); });
+    propia(QStringLiteral("ActionVentanaCerrarTodas"),
+           [](TFormInicio &f) { f.CerrarTodasLasVentanas(); });
+    metodo("ActionCamMoneda", &TFormInicio::CambiaMoneda);
+    metodo("ActionActualizar", &TFormInicio::ActionActualizarExecute);
+    metodo("ActionAyuSoporteRemoto", &TFormInicio::ActionAyuSoporteRemotoExecute);
+    metodo("ActionAyuAcerca", &TFormInicio::ActionAyuAcercaExecute);
     for (const char *pagina : {"ActionAyuMediador", "ActionAyuCasopractico", "ActionAyuConsulta",
                                "ActionAyuActualizacion", "ActionAyuSugerencia"}) {
         const QString nombre = QString::fromLatin1(pagina);
-        RegistraAccionPropia(
-            nombre, [nombre](TFormInicio &f) { AbreEnlace(&f, DireccionPaginaAyuda(nombre)); });
+        propia(nombre, [nombre](TFormInicio &f) { AbreEnlace(&f, DireccionPaginaAyuda(nombre)); });
     }
-    RegistraAccionPropia(QStringLiteral("ActionCalculadora"),
-                         [](TFormInicio &f) { MuestraCalculadora(&f); });
-    RegistraAccionPropia(QStringLiteral("ActionLetNif"),
-                         [](TFormInicio &f) { MuestraLetraNif(&f); });
-    RegistraAccionPropia(QStringLiteral("ActionDigControl"),
-                         [](TFormInicio &f) { MuestraDigitoControl(&f); });
-    RegistraAccionPropia(QStringLiteral("ActionClienteBuscar"),
-                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditClienteBuscar); });
-    RegistraAccionPropia(QStringLiteral("ActionPolizaBuscar"),
-                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditPolizaBuscar); });
-    RegistraAccionPropia(QStringLiteral("ActionReciboBuscar"),
-                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditReciboBuscar); });
-    RegistraAccionPropia(QStringLiteral("ActionSiniestroBuscar"),
-                         [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditSiniestroBuscar); });
+    propia(QStringLiteral("ActionCalculadora"), [](TFormInicio &f) { MuestraCalculadora(&f); });
+    propia(QStringLiteral("ActionLetNif"), [](TFormInicio &f) { MuestraLetraNif(&f); });
+    propia(QStringLiteral("ActionDigControl"), [](TFormInicio &f) { MuestraDigitoControl(&f); });
+    propia(QStringLiteral("ActionClienteBuscar"),
+           [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditClienteBuscar); });
+    propia(QStringLiteral("ActionPolizaBuscar"),
+           [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditPolizaBuscar); });
+    propia(QStringLiteral("ActionReciboBuscar"),
+           [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditReciboBuscar); });
+    propia(QStringLiteral("ActionSiniestroBuscar"),
+           [](TFormInicio &f) { f.expandeYEnfoca(f.AdvEditSiniestroBuscar); });
 }
 
 void TFormInicio::creaMenus()
@@ -678,7 +656,7 @@ QMdiSubWindow *TFormInicio::MuestraHija(QWidget *form)
     return s;
 }
 
-void TFormInicio::muestraExistente(QWidget *form)
+void TFormInicio::MuestraExistente(QWidget *form)
 {
     if (QMdiSubWindow *s = ui::mdiSubWindowOf(form)) {
         s->showNormal();
@@ -924,7 +902,7 @@ void TFormInicio::revisaAvisos()
         return;
     if (filas > AvisosMostrados) {
         if (aviso)
-            muestraExistente(aviso);
+            MuestraExistente(aviso);
         if (isMinimized())
             showNormal();
         QApplication::beep();
@@ -967,60 +945,6 @@ bool TFormInicio::CreaEjercicio(int anio, int idTipo, bool libroB)
 // ---------------------------------------------------------------------------------------
 // Currency
 
-QString TFormInicio::TextoImporte(const QVariant &euros, bool mostrar)
-{
-    if (!euros.isValid() || euros.isNull())
-        return {};
-    bool ok = false;
-    const double v = euros.toDouble(&ok);
-    if (MonedaPesetas) {
-        if (!ok)
-            return mostrar ? QStringLiteral("0 Pts") : QStringLiteral("0");
-        const Money pts = EurosAPesetas(Money::fromDouble(v));
-        return sys::formatFloat(mostrar ? QStringLiteral("#,###0 Pts") : QStringLiteral("#,###0"),
-                                pts.toDouble());
-    }
-    if (!ok)
-        return sys::formatFloat(mostrar ? QStringLiteral("0.00 €") : QStringLiteral("0.00"), 0);
-    return sys::formatFloat(mostrar ? QStringLiteral("#,###0.00 €") : QStringLiteral("0.00"),
-                            RedondeaCentimos(Money::fromDouble(v)).toDouble());
-}
-
-bool TFormInicio::ValorImporte(const QString &texto, double *euros)
-{
-    Money tecleado;
-    if (!Money::parse(texto.trimmed(), &tecleado))
-        return false;
-    *euros = MonedaAEuros(tecleado, MonedaPesetas).toDouble();
-    return true;
-}
-
-QString TFormInicio::ImporteGetText(const db::Field &campo, bool mostrar)
-{
-    return TextoImporte(campo.IsNull() ? QVariant() : campo.Value(), mostrar);
-}
-
-void TFormInicio::ImporteSetText(db::Field &campo, const QString &texto)
-{
-    if (texto.trimmed().isEmpty())
-        return;
-    double euros = 0;
-    if (!ValorImporte(texto, &euros))
-        throw db::Error(QStringLiteral("'%1' no es un valor numérico válido.").arg(texto));
-    campo.SetAsFloat(euros);
-}
-
-void TFormInicio::AplicaFormatoMoneda(db::Dataset &ds)
-{
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        db::Field &f = ds.Fields(i);
-        if (f.DataType() != db::FieldType::Currency)
-            continue;
-        f.OnGetText = [](const db::Field &c) { return ImporteGetText(c, true); };
-        f.OnSetText = [](db::Field &c, const QString &t) { ImporteSetText(c, t); };
-    }
-}
-
 namespace {
 
 // The datasets of the three databases whose controls show data now.
@@ -1054,7 +978,7 @@ void TFormInicio::CambiaMoneda()
     // Amounts on screen are converted, not only relabelled: the money fields take the
     // working currency's handlers, and the datasets show their rows again.
     for (db::Dataset *ds : datasetsVisibles(BasEmp.get())) {
-        AplicaFormatoMoneda(*ds);
+        ::AplicaFormatoMoneda(*ds);
         if (!ds->Editing())
             ds->Refresh();
     }
@@ -1064,7 +988,7 @@ void TFormInicio::AplicaFormatoMoneda()
 {
     RefrescaEstado();
     for (db::Dataset *ds : datasetsVisibles(BasEmp.get())) {
-        AplicaFormatoMoneda(*ds);
+        ::AplicaFormatoMoneda(*ds);
         if (!ds->Editing())
             ds->Refresh();
     }
@@ -1142,25 +1066,25 @@ void TFormInicio::busca(QLineEdit *edit, const AbridorRegistro &abre,
 
 void TFormInicio::ClienteBuscar()
 {
-    busca(AdvEditClienteBuscar, AbridorRegistroDe(QStringLiteral("GestionCliente")), &TFormInicio::BuscaCliente,
-          QStringLiteral("No se ha encontrado ningún cliente."));
+    busca(AdvEditClienteBuscar, AbridorRegistroDe(QStringLiteral("GestionCliente")),
+          &TFormInicio::BuscaCliente, QStringLiteral("No se ha encontrado ningún cliente."));
 }
 
 void TFormInicio::PolizaBuscar()
 {
-    busca(AdvEditPolizaBuscar, AbridorRegistroDe(QStringLiteral("Poliza")), &TFormInicio::BuscaPoliza,
-          QStringLiteral("No se ha encontrado ninguna póliza."));
+    busca(AdvEditPolizaBuscar, AbridorRegistroDe(QStringLiteral("Poliza")),
+          &TFormInicio::BuscaPoliza, QStringLiteral("No se ha encontrado ninguna póliza."));
 }
 
 void TFormInicio::ReciboBuscar()
 {
-    busca(AdvEditReciboBuscar, AbridorRegistroDe(QStringLiteral("Recibo")), &TFormInicio::BuscaRecibo,
-          QStringLiteral("No se ha encontrado ningún recibo."));
+    busca(AdvEditReciboBuscar, AbridorRegistroDe(QStringLiteral("Recibo")),
+          &TFormInicio::BuscaRecibo, QStringLiteral("No se ha encontrado ningún recibo."));
 }
 
 void TFormInicio::SiniestroBuscar()
 {
     // Every claim opened by code outside the claim list opens modally.
-    busca(AdvEditSiniestroBuscar, AbridorRegistroModalDe(QStringLiteral("Siniestro")), &TFormInicio::BuscaSiniestro,
-          QStringLiteral("No se ha encontrado ningún siniestro."));
+    busca(AdvEditSiniestroBuscar, AbridorRegistroModalDe(QStringLiteral("Siniestro")),
+          &TFormInicio::BuscaSiniestro, QStringLiteral("No se ha encontrado ningún siniestro."));
 }

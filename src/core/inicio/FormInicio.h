@@ -4,7 +4,9 @@
 // clock that raises the user's due task notices, the working fiscal year and the
 // euro/peseta display switch.
 
+#include "core/Anfitrion.h"
 #include "platform/db/Database.h"
+#include "ui/AbridoresRegistro.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -35,29 +37,7 @@ class Action;
 class ActionList;
 } // namespace ui
 
-// Creates a window that the main window shows at set moments (the task notices
-// "FormVenTareaAviso", the pending-actions assistant "FormAsistenteAccion"); the window's unit
-// registers it:   static RegistroVentanaInicio reg("FormVenTareaAviso", [](TFormInicio &f) {...});
-using CreadorVentana = std::function<QWidget *(class TFormInicio &)>;
-void RegistraVentanaInicio(const QString &nombre, CreadorVentana crea);
-CreadorVentana CreadorVentanaInicio(const QString &nombre);
-struct RegistroVentanaInicio
-{
-    RegistroVentanaInicio(const char *nombre, CreadorVentana crea);
-};
-
-// Opens a record by code: the quick searches ("GestionCliente", "Poliza", "Recibo",
-// "Siniestro"), the tasks' links and the other windows that reach a record by its entity word.
-// One registry holds these and the record windows' four openers (RegistroVentanaRegistro):
-// the window's own opener when the entity has one, its modal opener otherwise; empty when
-// nobody registered either. The modal lookup, for callers that wait for the record's window,
-// prefers the modal opener. Registering an empty routine removes it.
-using AbridorRegistro = std::function<void(int codigo)>;
-void RegistraAbridorRegistro(const QString &entidad, AbridorRegistro abre);
-AbridorRegistro AbridorRegistroDe(const QString &entidad);
-AbridorRegistro AbridorRegistroModalDe(const QString &entidad);
-
-class TFormInicio : public QMainWindow
+class TFormInicio : public QMainWindow, public TAnfitrion
 {
     Q_OBJECT
 public:
@@ -80,10 +60,10 @@ public:
     int AvisosMostrados = 0;
 
     // An action of the list by name; nullptr when none.
-    ui::Action *Accion(const QString &nombre) const;
+    ui::Action *Accion(const QString &nombre) const override;
     // Runs an action as the menu would (permission and state respected); false when it
     // could not run.
-    bool EjecutaAccion(const QString &nombre);
+    bool EjecutaAccion(const QString &nombre) override;
     // The client management window opens the payments on account through this.
     void ActionEntregaExecute();
 
@@ -94,21 +74,11 @@ public:
     bool ActivaVentanaAbierta(const QString &entidad, int codigo);
     // Shows a form as an MDI child that frees itself when closed; answers its sub-window
     // (nullptr when a modal window was active: the form then opens in front of it).
-    QMdiSubWindow *MuestraHija(QWidget *form);
-    // A single window held in its global: brought to the front (normal state) when it exists,
-    // otherwise created by crea() and shown as an MDI child. The global clears itself when
-    // the window goes.
-    template <class T, class F> T *AbreUnica(QPointer<T> &global, F crea)
-    {
-        if (global) {
-            muestraExistente(global.data());
-            return global.data();
-        }
-        T *w = crea();
-        global = w;
-        MuestraHija(w);
-        return w;
-    }
+    QMdiSubWindow *MuestraHija(QWidget *form) override;
+    void MuestraExistente(QWidget *form) override;
+    QWidget *Ventana() override { return this; }
+    QMdiArea *AreaMDI() const override { return MDIArea; }
+    db::Table *Avisos() override { return tAvi.get(); }
 
     // Closes the connections for a maintenance that needs the data alone; refuses, with an
     // error box, while any child window is open.
@@ -119,23 +89,13 @@ public:
     void ReabreBases();
     // Runs a maintenance task with the data alone (PreparaExclusivo first, the clock
     // stopped), then connects again. Nothing runs while a child window is open.
-    void EjecutaExclusivo(const std::function<void()> &tarea);
+    void EjecutaExclusivo(const std::function<void()> &tarea) override;
 
     void RefrescaEstado();
     QString TextoPanel(int panel) const; // the status bar's panel text (0-4)
 
-    void CambiaMoneda();
-    void AplicaFormatoMoneda();
-    // Puts the display and entry handlers of the working currency on a dataset's money fields.
-    static void AplicaFormatoMoneda(db::Dataset &ds);
-    // The text of an amount stored in euros, in the working currency: display "1.664 Pts" /
-    // "6,01 €", editing "1664" / "6,01"; a null value gives "".
-    static QString ImporteGetText(const db::Field &campo, bool mostrar = true);
-    // Stores a typed amount in the working currency as euros; an empty text changes nothing.
-    static void ImporteSetText(db::Field &campo, const QString &texto);
-    static QString TextoImporte(const QVariant &euros, bool mostrar);
-    // The euros to store for a typed amount; false when the text is no number.
-    static bool ValorImporte(const QString &texto, double *euros);
+    void CambiaMoneda() override;
+    void AplicaFormatoMoneda() override;
 
     void AplicaPermisos();
     void PliegaNavegador();
@@ -145,8 +105,8 @@ public:
     // Forms that exist now, as the idle and navigation rules count them.
     int CuentaFormularios() const;
 
-    void AbreEjercicio(int anio, bool libroB);
-    bool CreaEjercicio(int anio, int idTipo, bool libroB);
+    void AbreEjercicio(int anio, bool libroB) override;
+    bool CreaEjercicio(int anio, int idTipo, bool libroB) override;
 
     // One tick of the clock: status bar and due task notices. Nobody asked for it: a server
     // that does not answer is waited for quietly (the log has it) until the next tick.
@@ -154,7 +114,7 @@ public:
     // The moment the clock and the task notices take as now; Reloj replaces the system
     // clock (tests).
     std::function<QDateTime()> Reloj;
-    QDateTime Ahora() const { return Reloj ? Reloj() : QDateTime::currentDateTime(); }
+    QDateTime Ahora() const override { return Reloj ? Reloj() : QDateTime::currentDateTime(); }
     // "3 días", "1 hora atrasado": how far the start of a task is from now.
     static QString Vence(const QDateTime &inicio, const QDateTime &ahora);
 
@@ -193,7 +153,6 @@ private:
     void expandeYEnfoca(QLineEdit *edit);
     void busca(QLineEdit *edit, const AbridorRegistro &abre,
                int (TFormInicio::*buscador)(const QString &), const QString &noEncontrado);
-    void muestraExistente(QWidget *form);
     void primeraVez();
     void cierraPresentacion();
     void calculaVence(db::Dataset &ds);

@@ -32,7 +32,3 @@ QString CreaInstalacionOficina(const DatosOficina &datos);
 
 // The name of the first user of a new installation.
 QString UsuarioInicial();
-
-// The refusal of a shared settings file (fichero) whose PostgreSQL connection carries a
-// password: it says where the password goes instead.
-QString MensajeConexionConClave(const QString &fichero);

@@ -1,19 +1,21 @@
 #include "FormAsistenteAccion.h"
 
-#include "Acciones.h"
-#include "Ayuda.h"
-#include "Configuracion.h"
-#include "DApp.h"
-#include "FormAppPersonalizar.h"
-#include "FormConfiguracion.h"
-#include "FormInicio.h"
-#include "FormUsuario.h"
-#include "Permisos.h"
-#include "Registros.h"
+#include "core/Acciones.h"
+#include "core/Anfitrion.h"
+#include "core/Ayuda.h"
+#include "core/Configuracion.h"
+#include "core/DApp.h"
+#include "core/FormAppPersonalizar.h"
+#include "core/FormConfiguracion.h"
+#include "core/FormUsuario.h"
+#include "core/Permisos.h"
+#include "core/RegistroAsistente.h"
+#include "core/Registros.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/ErrorReport.h"
 #include "reference/FormCompania.h"
+#include "ui/AbridoresRegistro.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -27,28 +29,16 @@
 
 namespace {
 
-QHash<QString, std::function<void(int)>> &destinos()
-{
-    static QHash<QString, std::function<void(int)>> d;
-    return d;
-}
-
-ComprobacionActualizacion &comprobacion()
-{
-    static ComprobacionActualizacion c;
-    return c;
-}
-
 // The opener of a link target (the target's first five characters), empty when none.
 std::function<void(int)> abridor(const QString &destino)
 {
     const QString clave = destino.left(5);
-    if (auto it = destinos().constFind(clave); it != destinos().cend() && *it)
-        return *it;
+    if (std::function<void(int)> registrado = DestinoAsistenteRegistrado(clave))
+        return registrado;
     auto accion = [](const char *nombre) -> std::function<void(int)> {
-        if (!FormInicio || !AbridorDe(QLatin1String(nombre)))
+        if (!AnfitrionActual() || !AbridorDe(QLatin1String(nombre)))
             return {};
-        return [nombre](int) { FormInicio->EjecutaAccion(QLatin1String(nombre)); };
+        return [nombre](int) { AnfitrionActual()->EjecutaAccion(QLatin1String(nombre)); };
     };
     if (clave == QLatin1String("CLINU"))
         return accion("ActionClienteNuevo");
@@ -85,12 +75,12 @@ QString item(const QString &texto, const QString &destino, const QString &etique
     return texto + enlace(destino, etiqueta) + QStringLiteral("<br><br>");
 }
 
-RegistroVentanaInicio regInicio("FormAsistenteAccion", [](TFormInicio &f) -> QWidget * {
-    auto *w = new TFormAsistenteAccion(&f);
+RegistroVentanaInicio regInicio("FormAsistenteAccion", [](TAnfitrion &f) -> QWidget * {
+    auto *w = new TFormAsistenteAccion(f.Ventana());
     QMdiSubWindow *sub = f.MuestraHija(w);
     if (!sub)
         return w;
-    QObject::connect(f.MDIArea, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *s) {
+    QObject::connect(f.AreaMDI(), &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow *s) {
         if (s == sub)
             ui::guarded(w, [w] { w->Refresca(); });
     });
@@ -106,19 +96,6 @@ bool DestinoAsistenteDisponible(const QString &destino)
                                         QStringLiteral("USUFD"), QStringLiteral("ACTNU"),
                                         QStringLiteral("CIANU")};
     return propios.contains(clave) || bool(abridor(destino));
-}
-
-void RegistraDestinoAsistente(const QString &destino, std::function<void(int)> abre)
-{
-    if (abre)
-        destinos().insert(destino, std::move(abre));
-    else
-        destinos().remove(destino);
-}
-
-void RegistraComprobacionActualizacion(ComprobacionActualizacion comprueba)
-{
-    comprobacion() = std::move(comprueba);
 }
 
 TFormAsistenteAccion::TFormAsistenteAccion(QWidget *owner) : QWidget(owner)
@@ -217,7 +194,7 @@ QString TFormAsistenteAccion::acciones() const
         h += item(QStringLiteral("<b>Configurar usuario</b><br>Configure los datos de contacto: "
                                  "Nombre, apellidos, ... "),
                   QStringLiteral("USUFD"), QStringLiteral("Añadir datos"));
-    if (const ComprobacionActualizacion &c = comprobacion()) {
+    if (const ComprobacionActualizacion &c = ComprobacionActualizacionRegistrada()) {
         // The check itself is silent when the service cannot be reached; an error it raises
         // (a reply that makes no sense) goes on to the main window's handler.
         QString version, disponible;
@@ -314,8 +291,8 @@ void TFormAsistenteAccion::HTMLFormAccionesAnchorClick(const QString &destino)
     else if (clave == QLatin1String("USUFD"))
         AbreUsuarios(this, UsuarioActual);
     else if (clave == QLatin1String("ACTNU")) {
-        if (FormInicio)
-            FormInicio->EjecutaAccion(QStringLiteral("ActionActualizar"));
+        if (AnfitrionActual())
+            AnfitrionActual()->EjecutaAccion(QStringLiteral("ActionActualizar"));
         return;
     } else if (clave == QLatin1String("CIANU"))
         NuevaCompania();

@@ -3,13 +3,14 @@
 #include "core/Busqueda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/FormAcceso.h"
-#include "core/FormInicio.h"
 #include "core/FormMedidor.h"
 #include "core/InstanciaUnica.h"
 #include "core/Log.h"
 #include "core/Permisos.h"
 #include "core/TrataExcepcion.h"
+#include "core/Version.h"
+#include "core/inicio/FormAcceso.h"
+#include "core/inicio/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/ExclusiveHold.h"
@@ -25,9 +26,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QProcess>
-#include <QStorageInfo>
 
 namespace {
 
@@ -133,20 +132,6 @@ void CreaOficinaPropia()
         t.Post();
     }
     t.Close();
-}
-
-double NumeroVersion(const QString &texto)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(texto.trimmed(), &ok);
-    return ok ? v : 0.0;
-}
-
-bool EnRed(const QString &carpeta)
-{
-    const QByteArray tipo = QStorageInfo(carpeta).fileSystemType().toLower();
-    return tipo.startsWith("nfs") || tipo == "cifs" || tipo.startsWith("smb") ||
-           tipo == "fuse.sshfs" || tipo == "9p" || tipo == "afs" || tipo == "ncpfs";
 }
 
 TArranque::TArranque(OpcionesArranque opciones) : m_opciones(std::move(opciones)) {}
