@@ -4,7 +4,6 @@
 #include "clients/FormCliente.h"
 #include "core/DApp.h"
 #include "core/Registros.h"
-#include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
@@ -30,19 +29,6 @@ const QString kBorrado = QStringLiteral("El registro ya no existe: otro usuario 
 class ClienteBorradoEnOtroPuestoTest : public test::ConServidorPropio<test::MdiTest>
 {
 protected:
-    void SetUp() override
-    {
-        ConServidorPropio::SetUp();
-        if (IsSkipped())
-            return;
-        // As the program does: the handler logs and shows.
-        ui::setExceptionHandler(&TrataExcepcion);
-    }
-    void TearDown() override
-    {
-        ui::setExceptionHandler(nullptr);
-        ConServidorPropio::TearDown();
-    }
     std::vector<int> areas() const override { return {15, 67, 114}; }
 
     // Client 1 open in its window, as the first workstation has it.

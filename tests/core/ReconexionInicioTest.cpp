@@ -5,7 +5,6 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
-#include "core/TrataExcepcion.h"
 #include "core/inicio/FormInicio.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -34,7 +33,6 @@ protected:
         ConServidorPropio::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ui::setExceptionHandler(&TrataExcepcion);
         DebugLog = 1;
         TituloAplicacion = QStringLiteral("Tramonta");
         NombreUsuario = QStringLiteral("Supervisor");
@@ -45,7 +43,6 @@ protected:
     {
         ui::setModalHook(nullptr);
         ventana.reset();
-        ui::setExceptionHandler(nullptr);
         DebugLog = 0;
         ConServidorPropio::TearDown();
     }

@@ -3,7 +3,6 @@
 // same window without starting the program again.
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
@@ -32,13 +31,10 @@ protected:
         ConServidorPropio::SetUp();
         if (IsSkipped())
             return;
-        // As the program does: the handler logs and shows.
-        ui::setExceptionHandler(&TrataExcepcion);
         DebugLog = 1;
     }
     void TearDown() override
     {
-        ui::setExceptionHandler(nullptr);
         DebugLog = 0;
         ConServidorPropio::TearDown();
     }

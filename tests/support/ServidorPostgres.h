@@ -4,6 +4,9 @@
 // cut). Where no server can be made here, activo() is false and motivo() says why (for
 // GTEST_SKIP). Made with fsync off: a restart of its tiny cluster takes a fraction of a second.
 
+#include "core/TrataExcepcion.h"
+#include "platform/ui/ErrorReport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,10 +44,10 @@ private:
 
 // A fixture whose cases keep their data on a server of the suite's own, which they stop and
 // start: Base's databases are made there (TRAMONTA_TEST_PG names it while a case runs), and
-// a case that ends with the server stopped starts it again for the next. A derived SetUp
-// returns when this one skipped (IsSkipped()).
-template <class Base>
-class ConServidorPropio : public Base
+// a case that ends with the server stopped starts it again for the next. Errors are reported
+// as the program reports them (TrataExcepcion logs and shows). A derived SetUp returns when
+// this one skipped (IsSkipped()).
+template <class Base> class ConServidorPropio : public Base
 {
 protected:
     static void SetUpTestSuite()
@@ -63,11 +66,13 @@ protected:
             GTEST_SKIP() << s_servidor->motivo().toStdString();
         qputenv("TRAMONTA_TEST_PG", s_servidor->conexion().toLocal8Bit());
         Base::SetUp();
+        ui::setExceptionHandler(&TrataExcepcion);
     }
     void TearDown() override
     {
         if (!s_servidor->activo())
             return;
+        ui::setExceptionHandler(nullptr);
         s_servidor->arranca();
         Base::TearDown();
         if (s_antes.isEmpty())

@@ -8,7 +8,6 @@
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
 #include "core/DApp.h"
-#include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
@@ -56,19 +55,6 @@ struct VentanaRegistro
 class RegistroBorradoEnOtroPuestoTest : public test::ConServidorPropio<test::MdiTest>
 {
 protected:
-    void SetUp() override
-    {
-        ConServidorPropio::SetUp();
-        if (IsSkipped())
-            return;
-        // As the program does: the handler logs and shows.
-        ui::setExceptionHandler(&TrataExcepcion);
-    }
-    void TearDown() override
-    {
-        ui::setExceptionHandler(nullptr);
-        ConServidorPropio::TearDown();
-    }
     std::vector<int> areas() const override
     {
         std::vector<int> a;

@@ -7,7 +7,6 @@
 
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ErrorReport.h"
 #include "upgrade/FormAppIndice.h"
@@ -21,18 +20,6 @@ namespace {
 class ReconexionIndicesTest : public test::ConServidorPropio<test::AppTest>
 {
 protected:
-    void SetUp() override
-    {
-        ConServidorPropio::SetUp();
-        if (IsSkipped())
-            return;
-        ui::setExceptionHandler(&TrataExcepcion);
-    }
-    void TearDown() override
-    {
-        ui::setExceptionHandler(nullptr);
-        ConServidorPropio::TearDown();
-    }
 };
 
 TEST_P(ReconexionIndicesTest, LaVentanaDeUnaRegeneracionCortadaDiceQueSeDetuvo)

@@ -5,7 +5,6 @@
 #include "accounting/core/FormDlgEjercicio.h"
 #include "core/Configuracion.h"
 #include "core/FormMedidor.h"
-#include "core/TrataExcepcion.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
 #include "support/ContabilidadFixture.h"
@@ -20,17 +19,9 @@ namespace {
 class ReconexionEjercicioTest : public test::ConServidorPropio<test::ContabilidadFixture>
 {
 protected:
-    void SetUp() override
-    {
-        ConServidorPropio::SetUp();
-        if (IsSkipped())
-            return;
-        ui::setExceptionHandler(&TrataExcepcion);
-    }
     void TearDown() override
     {
         ui::setModalHook(nullptr);
-        ui::setExceptionHandler(nullptr);
         ConServidorPropio::TearDown();
     }
 };
