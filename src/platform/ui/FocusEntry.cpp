@@ -6,6 +6,10 @@
 
 namespace ui {
 
+namespace {
+
+// The window a control belongs to as the user sees it: the form inside an MDI child, or
+// the top-level window.
 QWidget *formOf(QWidget *w)
 {
     for (; w; w = w->parentWidget())
@@ -14,7 +18,9 @@ QWidget *formOf(QWidget *w)
     return nullptr;
 }
 
-bool entersFromOwnWindow(const QWidget *area, QWidget *before, QWidget *now)
+} // namespace
+
+bool entersFromOwnWindow(QWidget *area, QWidget *before, QWidget *now)
 {
     const auto dentro = [area](const QWidget *w) {
         return w && (w == area || area->isAncestorOf(w));
@@ -23,7 +29,7 @@ bool entersFromOwnWindow(const QWidget *area, QWidget *before, QWidget *now)
         return false;
     // isAncestorOf stops at windows: a popup list or a dialog is never inside the form, nor
     // is the MDI child's frame that holds it.
-    const QWidget *form = formOf(const_cast<QWidget *>(area));
+    const QWidget *form = formOf(area);
     return form && form->isAncestorOf(before);
 }
 

@@ -8,15 +8,11 @@ class QWidget;
 
 namespace ui {
 
-// The window a control belongs to as the user sees it: the form inside an MDI child, or
-// the top-level window.
-QWidget *formOf(QWidget *w);
-
 // True when the focus moves from before to now into area (the widget itself or one inside
 // it) from another control of the same window. The focus coming back from the area's own
 // list, from a message box, a dialog or another window, or bounced through the MDI child's
 // frame by a click on a tool bar or an empty spot, is no entering.
-bool entersFromOwnWindow(const QWidget *area, QWidget *before, QWidget *now);
+bool entersFromOwnWindow(QWidget *area, QWidget *before, QWidget *now);
 
 // Runs rule each time the user enters area as entersFromOwnWindow tells; the rule lives as
 // long as the area.
