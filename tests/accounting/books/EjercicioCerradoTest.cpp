@@ -89,7 +89,8 @@ protected:
               "SELECT Codigo, Asiento, Cuenta, Fecha, D, H FROM Asiento ORDER BY Codigo",
               "SELECT Codigo, Total, TD, ND FROM Factura ORDER BY Codigo",
               "SELECT Codigo, Conta, Importe FROM ConVto ORDER BY Codigo",
-              "SELECT * FROM Cuenta ORDER BY Cuenta"})
+              "SELECT Cuenta, D1, D2, D3, D4, D5, D6, D7, D8, D9, D10, D11, D12, H1, H2, H3, H4, "
+              "H5, H6, H7, H8, H9, H10, H11, H12 FROM Cuenta WHERE Aux = 1 ORDER BY Cuenta"})
             for (const auto &r : b.select(QString::fromLatin1(sql)).rows) {
                 QStringList f;
                 for (const QVariant &v : r)
