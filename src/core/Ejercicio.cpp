@@ -160,6 +160,29 @@ db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB
     return db::Location::postgres(datos.connection, esquema, {datos.schema});
 }
 
+int CodigoEjercicioDe(const db::Location &libros)
+{
+    const QString nombre = libros.dialect == db::Dialect::SQLite
+                               ? QDir(libros.folder).dirName()
+                               : libros.schema.right(8).toLower();
+    const QString carpeta = libros.dialect == db::Dialect::SQLite
+                                ? nombre
+                                : (nombre.startsWith(QLatin1String("ej")) ? nombre.mid(2)
+                                                                          : QString());
+    if (carpeta.size() != 6)
+        return 0;
+    bool ok = false;
+    const int anio = carpeta.left(4).toInt(&ok);
+    if (!ok || anio <= 0)
+        return 0;
+    const QString tipo = carpeta.right(2);
+    if (tipo == QLatin1String("00"))
+        return CodigoEjercicio(anio, false);
+    if (tipo == QLatin1String("01"))
+        return CodigoEjercicio(anio, true);
+    return 0;
+}
+
 bool ExistenLibros(db::Database &dbseg, int anio, bool libroB)
 {
     const db::Location u = UbicacionEjercicio(dbseg.location(), anio, libroB);

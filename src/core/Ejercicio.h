@@ -48,6 +48,9 @@ int TipoPlanPorDefecto(int anio);
 // data folder ("202400") with the data file attached as "datos"; PostgreSQL, a schema of its
 // own ("ej202400") that searches the data schema after it.
 db::Location UbicacionEjercicio(const db::Location &datos, int anio, bool libroB);
+// The other way round: the Empresa.Codigo of the set of books at a location (its folder
+// "202400", its schema "ej202401"); 0 when the location is no set's.
+int CodigoEjercicioDe(const db::Location &libros);
 
 // Whether the database of a set of books is there (the year's file, or its schema).
 bool ExistenLibros(db::Database &dbseg, int anio, bool libroB);

@@ -403,6 +403,7 @@ void TFormFactura::Eliminar()
     Cancelar();
     {
         db::Transaction t(m_libros);
+        CompruebaEjercicioAbierto(m_libros);
         m_libros.exec(QStringLiteral("DELETE FROM ConVto WHERE Factura = :f"),
                       {{QStringLiteral(":f"), codigo}});
         if (!td.isEmpty())

@@ -109,6 +109,7 @@ qint64 EscribeAsientoLibros(db::Database &libros, int codigoEjercicio, const QSt
                             const QDate &fecha, const QString &titulo, const QString &tipo,
                             const QString &doc, const std::vector<TApunte> &lineas)
 {
+    CompruebaEjercicioAbierto(libros);
     CompruebaSubcuentasLineas(libros, lineas);
     qint64 cab = cabeceraDe(libros, TD, ND);
     if (cab < 0) {
@@ -147,6 +148,7 @@ qint64 EscribeAsientoLibros(db::Database &libros, int codigoEjercicio, const QSt
 
 bool EliminaAsientoLibros(db::Database &libros, const QString &TD, int ND)
 {
+    CompruebaEjercicioAbierto(libros);
     const qint64 cab = cabeceraDe(libros, TD, ND);
     if (cab < 0)
         return false;

@@ -60,7 +60,8 @@ void CompruebaSubcuentasLineas(db::Database &libros, const std::vector<TApunte> 
 // Writes the entry (TD, ND) into the set open on libros: an existing header keeps its number
 // and takes the date, title and type given; its old lines go (their amounts off the monthly
 // totals) and the new ones come in (their amounts on). A new header takes the next number of
-// the set codigoEjercicio. Call it inside a transaction. Returns the header's Codigo.
+// the set codigoEjercicio. Call it inside a transaction. Returns the header's Codigo. Both
+// refuse a closed set (CompruebaEjercicioAbierto).
 qint64 EscribeAsientoLibros(db::Database &libros, int codigoEjercicio, const QString &TD, int ND,
                             const QDate &fecha, const QString &titulo, const QString &tipo,
                             const QString &doc, const std::vector<TApunte> &lineas);

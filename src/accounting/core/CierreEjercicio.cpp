@@ -549,6 +549,10 @@ void TCierreEjercicio::Invierte(int anio)
         const FilaEmpresa fs = leeEmpresa(m_seg, codS);
         paso(QStringLiteral("invierte"), int(i), int(tipos.size()),
              QStringLiteral("Invertir cierre ") + QString::number(anio));
+        // Open again first: a closed set's entries take no change, and the unit makes both
+        // steps one.
+        m_seg.exec(QStringLiteral("UPDATE Empresa SET Sit = 'A', AR = 0, AC = 0 WHERE Codigo = :c"),
+                   {{QStringLiteral(":c"), codS}});
         for (int numero : {fs.ac, fs.ar}) {
             if (numero <= 0)
                 continue;
@@ -569,8 +573,6 @@ void TCierreEjercicio::Invierte(int anio)
         S.exec(QStringLiteral("UPDATE Cuenta SET %1 WHERE Cuenta = :c")
                    .arg(ceros.join(QStringLiteral(", "))),
                {{QStringLiteral(":c"), Cuenta129(fs.nivel)}});
-        m_seg.exec(QStringLiteral("UPDATE Empresa SET Sit = 'A', AR = 0, AC = 0 WHERE Codigo = :c"),
-                   {{QStringLiteral(":c"), codS}});
     }
     tx.commit();
 }

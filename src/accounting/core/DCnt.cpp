@@ -101,7 +101,36 @@ int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio)
     return NumeroAsientoLibre(db);
 }
 
+void CompruebaEjercicioAbierto(db::Database &libros)
+{
+    const int codigo = CodigoEjercicioDe(libros.location());
+    if (codigo == 0)
+        return;
+    const bool bloquea = libros.dialect() == db::Dialect::PostgreSQL && libros.inTransaction();
+    const QVariant sit = libros.scalar(
+        QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :e") +
+            (bloquea ? QStringLiteral(" FOR SHARE") : QString()),
+        {{QStringLiteral(":e"), codigo}});
+    if (sit.toString() == QLatin1String("C"))
+        throw db::Error(QStringLiteral("Ejercicio cerrado."));
+}
+
+namespace {
+
+// SumaSaldosMes without the guard, for a writer that has passed it already.
+int sumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta);
+
+} // namespace
+
 int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta)
+{
+    CompruebaEjercicioAbierto(db);
+    return sumaSaldosMes(db, mes, porCuenta);
+}
+
+namespace {
+
+int sumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta)
 {
     if (mes < 1 || mes > 12)
         throw db::Error(QStringLiteral("Mes %1 no válido.").arg(mes));
@@ -147,6 +176,8 @@ int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuen
                        .arg(lista),
                    p);
 }
+
+} // namespace
 
 void TDCnt::bloqueaNumeracion()
 {
@@ -483,6 +514,7 @@ void TDCnt::IniciaApuntes()
         throw db::Error(QStringLiteral("La contabilidad no está abierta."));
     m_base->begin();
     m_pendiente = true;
+    m_abiertoComprobado = false;
     m_codigoPendiente = CodigoActivo;
     try {
         bloqueaNumeracion();
@@ -497,6 +529,7 @@ void TDCnt::ConfirmaApuntes()
     if (!m_pendiente)
         return;
     m_pendiente = false;
+    m_abiertoComprobado = false;
     m_codigoPendiente = 0;
     m_base->commit();
 }
@@ -511,6 +544,7 @@ void TDCnt::AnulaApuntes()
     if (!m_pendiente)
         return;
     m_pendiente = false;
+    m_abiertoComprobado = false;
     m_codigoPendiente = 0;
     // A sub-account seen inside the unit may have been added by it.
     m_subcuentas.clear();
@@ -543,8 +577,18 @@ QString TDCnt::DocLinea(const QString &TD, int ND)
     return (TD + QString::number(ND)).left(8);
 }
 
+void TDCnt::compruebaAbierto()
+{
+    // Once a unit: the set cannot change while the unit is open (ActivaEjercicioFecha refuses).
+    if (m_pendiente && m_abiertoComprobado)
+        return;
+    CompruebaEjercicioAbierto(*m_base);
+    m_abiertoComprobado = m_pendiente;
+}
+
 void TDCnt::ActualizaSaldo(const QString &cuenta, const QDate &fecha, Money d, Money h, int signo)
 {
+    compruebaAbierto();
     if (!fecha.isValid())
         throw db::Error(QStringLiteral("Apunte sin fecha en la cuenta %1.").arg(cuenta));
     const int mes = fecha.month();
@@ -577,6 +621,7 @@ qint64 TDCnt::buscaCabecera(const QString &TD, int ND)
 
 void TDCnt::actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fecha, int signo)
 {
+    compruebaAbierto();
     // The amounts by account, in the order the lines name them.
     std::vector<TApunte> cuentas;
     QHash<QString, size_t> indice;
@@ -600,7 +645,7 @@ void TDCnt::actualizaSaldos(const std::vector<TApunte> &lineas, const QDate &fec
             c.D = -c.D;
             c.H = -c.H;
         }
-    const int n = SumaSaldosMes(*m_base, fecha.month(), cuentas);
+    const int n = sumaSaldosMes(*m_base, fecha.month(), cuentas);
     if (n == int(cuentas.size()) || signo < 0)
         return;
     // An account missing from the chart: named as a line of its own would name it.
@@ -720,6 +765,7 @@ qint64 TDCnt::escribeEnSitio(const QString &TD, int ND, const QDate &Fecha, cons
                              int &numero, const QString *docLineas)
 {
     compruebaLineas(lineas, TD, ND);
+    compruebaAbierto();
     compruebaSubcuentas(lineas);
     const QString doc = docLineas ? *docLineas : DocLinea(TD, ND);
     if (cab < 0) {
@@ -778,6 +824,7 @@ qint64 TDCnt::EscribeAsientoNuevo(const QString &TD, int ND, const QDate &Fecha,
     compruebaLineas(lineas, TD, ND);
     IniciaApuntes();
     try {
+        compruebaAbierto();
         compruebaSubcuentas(lineas);
         int numero = 0;
         const qint64 cab = insertaCabecera(TD, ND, Fecha, Titulo, Tipo, numero);
@@ -809,6 +856,7 @@ bool TDCnt::EliminaAsientoDocumento(const QString &TD, int ND, const QDate &Fech
 
 void TDCnt::eliminaCabecera(qint64 cab)
 {
+    compruebaAbierto();
     const db::ResultSet lineas =
         m_base->select(QStringLiteral("SELECT Cuenta, Fecha, D, H FROM Asiento WHERE Asiento = :a"),
                        {{QStringLiteral(":a"), cab}});

@@ -236,7 +236,7 @@ public:
                                const QString &Tipo = QStringLiteral("A"),
                                const QString &Doc = QString());
     // Adds (signo 1) or takes off (-1) a line's amounts from the month of fecha of its
-    // account; throws when the account is not in the chart.
+    // account; throws when the account is not in the chart, or the set is closed.
     void ActualizaSaldo(const QString &cuenta, const QDate &fecha, Money d, Money h, int signo);
     // The line reference of a document: the code and the number, cut to 8 characters.
     static QString DocLinea(const QString &TD, int ND);
@@ -279,6 +279,8 @@ private:
     void eliminaCabecera(qint64 cab);
     // The message of a closed set; true when sit is closed.
     bool avisaCerrado(const QString &sit);
+    // CompruebaEjercicioAbierto on the open set, once a unit of work.
+    void compruebaAbierto();
 
     db::Database &m_seg;
     std::unique_ptr<db::Database> m_base;
@@ -288,6 +290,7 @@ private:
     QSet<QString> m_subcuentas;
     int m_subcuentasDe = 0;
     bool m_pendiente = false;
+    bool m_abiertoComprobado = false; // the open unit's set was seen open
     int m_codigoPendiente = 0; // the set the open unit writes to
 };
 
@@ -303,8 +306,16 @@ int NumeroAsientoLibre(db::Database &db);
 int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio);
 // Adds each account's amounts (one TApunte per account; negative to take them off) to the
 // month's debit and credit totals of the set open on db. Returns the rows changed: fewer than
-// the accounts when some are missing from the chart.
+// the accounts when some are missing from the chart. A closed set is refused
+// (CompruebaEjercicioAbierto).
 int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta);
+
+// The guard of every write of a set's entries and account totals: throws db::Error
+// "Ejercicio cerrado." when the set of books open on libros is closed, read now (another
+// workstation may have closed it since this one loaded it). Inside a PostgreSQL transaction
+// the set's Empresa row stays shared-locked until it ends, so that a closing waits for the
+// write and the write for the closing. A database that is no set's passes.
+void CompruebaEjercicioAbierto(db::Database &libros);
 
 // Keeps the posting module quiet while it lives (see TDCnt::Silencioso), starting with no
 // messages kept; the module speaks again afterwards.

@@ -490,6 +490,10 @@ void TFormAsiento::Eliminar()
     }
     if (m_asi->IsEmpty())
         return;
+    if (ejercicioCerrado()) {
+        ui::error(QStringLiteral("Ejercicio cerrado."), this);
+        return;
+    }
     if (!esNormal() && !UsuarioActualEsSupervisor()) {
         ui::error(QStringLiteral(
                       "Eliminar asiento asociado a documento. Opción disponible para Supervisor."),

@@ -50,6 +50,8 @@ int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &p
     db::Transaction tx(libro);
     // Nobody numbers an entry of this set meanwhile.
     BloqueaNumeracion(libro, codigo);
+    // A closed year keeps the numbers its reversal deletes by.
+    CompruebaEjercicioAbierto(libro);
     const db::ResultSet rs =
         libro.select(QStringLiteral("SELECT Codigo, Asiento FROM Asi ORDER BY Fecha, Codigo"));
     const int total = int(rs.rows.size());

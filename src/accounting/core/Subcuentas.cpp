@@ -1,5 +1,7 @@
 #include "accounting/core/Subcuentas.h"
 
+#include "accounting/core/DCnt.h"
+
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
@@ -97,7 +99,9 @@ Meses SaldosMensuales(const Meses &debe, const Meses &haber, bool acumulado)
     return s;
 }
 
-int SumaSaldoMes(db::Database &libros, const QString &cuenta, const QDate &fecha, Money d, Money h,
+namespace {
+
+int sumaSaldoMes(db::Database &libros, const QString &cuenta, const QDate &fecha, Money d, Money h,
                  int signo)
 {
     if (!fecha.isValid())
@@ -114,6 +118,15 @@ int SumaSaldoMes(db::Database &libros, const QString &cuenta, const QDate &fecha
         {{QStringLiteral(":d"), d.toDouble()},
          {QStringLiteral(":h"), h.toDouble()},
          {QStringLiteral(":c"), cuenta}});
+}
+
+} // namespace
+
+int SumaSaldoMes(db::Database &libros, const QString &cuenta, const QDate &fecha, Money d, Money h,
+                 int signo)
+{
+    CompruebaEjercicioAbierto(libros);
+    return sumaSaldoMes(libros, cuenta, fecha, d, h, signo);
 }
 
 namespace {
@@ -142,7 +155,7 @@ void sumaFilas(const db::ResultSet &rs, Sumas &sumas)
 void aplicaSumas(db::Database &libros, const Sumas &sumas, int signo)
 {
     for (const auto &[clave, s] : sumas)
-        if (SumaSaldoMes(libros, clave.first, s.fecha, s.d, s.h, signo) == 0 && signo > 0)
+        if (sumaSaldoMes(libros, clave.first, s.fecha, s.d, s.h, signo) == 0 && signo > 0)
             throw db::Error(QStringLiteral("Subcuenta ") + clave.first +
                             QStringLiteral(" no existe."));
 }
@@ -151,6 +164,7 @@ void aplicaSumas(db::Database &libros, const Sumas &sumas, int signo)
 
 void SaldosLineasAsiento(db::Database &libros, qint64 cabecera, int signo)
 {
+    CompruebaEjercicioAbierto(libros);
     Sumas sumas;
     sumaFilas(libros.select(QStringLiteral("SELECT Cuenta, Fecha, D, H FROM Asiento "
                                            "WHERE Asiento = :a"),
@@ -162,6 +176,7 @@ void SaldosLineasAsiento(db::Database &libros, qint64 cabecera, int signo)
 int SustituyeSubcuenta(db::Database &libros, const QString &origen, const QString &destino)
 {
     db::Transaction t(libros);
+    CompruebaEjercicioAbierto(libros);
     Sumas sumas;
     // A line without a date of its own counts in its entry's month.
     sumaFilas(libros.select(QStringLiteral("SELECT l.Cuenta, COALESCE(l.Fecha, a.Fecha), l.D, l.H "

@@ -41,7 +41,8 @@ QString TituloCuenta(db::Database &libros, const QString &cuenta);
 Meses SaldosMensuales(const Meses &debe, const Meses &haber, bool acumulado);
 
 // Adds (signo 1) or takes off (-1) amounts from the totals of fecha's month of an account,
-// inside the transaction in progress; answers the rows changed (0: no such account).
+// inside the transaction in progress; answers the rows changed (0: no such account). These
+// three refuse a closed set (CompruebaEjercicioAbierto, "Ejercicio cerrado.").
 int SumaSaldoMes(db::Database &libros, const QString &cuenta, const QDate &fecha, Money d, Money h,
                  int signo);
 // Adds or takes off every stored line of an entry (its header's Codigo) from its account's

@@ -220,6 +220,13 @@ TEST_P(CierreEjercicioTest, PesetaYearsAndTheEuroRoundingLine)
         CreaEjercicio(c.anio);
         Apunta(QDate(c.anio, 5, 5),
                {D("5700000001", 10.01), H("4000000001", 6.00), H("4000000002", 4.01)});
+        if (Empresa(CodigoEjercicio(c.anio + 1, false), "Sit").toString() == "C") {
+            // A closed next year takes no new opening until its own closing is reversed.
+            EXPECT_THROW(TCierreEjercicio(app().Base()).Cierra(c.anio), db::Error);
+            EXPECT_EQ(Empresa(c.anio, "Sit").toString(), "A");
+            EXPECT_TRUE(Lineas(c.anio + 1, 1, false, 3).isEmpty());
+            TCierreEjercicio(app().Base()).Invierte(c.anio + 1);
+        }
         TCierreEjercicio(app().Base()).Cierra(c.anio);
         EXPECT_EQ(Lineas(c.anio, 3, false, 3),
                   (QStringList{"1290000000 D 0.006 Cierre", "4000000001 D 5.998 Cierre",
