@@ -8,9 +8,9 @@
 #include "core/inicio/FormInicio.h"
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/FormVenTareaAviso.h"
+#include "platform/db/Table.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBMemo.h"
-#include "platform/db/Table.h"
 #include "platform/ui/MdiHelpers.h"
 
 #include <QApplication>
@@ -131,8 +131,9 @@ TEST_P(AvisosTest, ElAvisoPospuestoSigueAlGuardarLaTarea)
     const QDateTime pospuesto = ahora.addSecs(3600);
     ASSERT_EQ(valor(1, "FechaHoraAviso").toDateTime(), pospuesto);
 
-    // The task opened again (the agenda's "Abrir"), a note added and saved: the alarm stays postponed,
-    // after the start as it is; the lead drop-down shows no lead, none gives that alarm.
+    // The task opened again (as the agenda's "Abrir" does), a note added and saved: the
+    // alarm stays postponed, after the start as it is. No lead gives that alarm, so the lead
+    // drop-down shows none.
     ui::setModalHook([this](QDialog &dlg) {
         auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
         d.Ahora = [this] { return ahora; };

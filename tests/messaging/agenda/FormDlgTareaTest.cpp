@@ -220,7 +220,7 @@ TEST_P(FormDlgTareaTest, ElAvisoSoloSeRecalculaSiCambianSuPlazoSuInicioOSuMarca)
         {"empieza en 5 minutos, la nota", -15, -5, "15 minutos", Nota, nullptr, 0, -15},
         {"pospuesto y pasado, la nota", -8, -5, "", Nota, nullptr, 0, -8},
         {"otro plazo", -15, -390, "15 minutos", Plazo, "1 hora", 0, -60},
-        {"otro plazo ya pasado", -15, -5, "15 minutos", Plazo, "5 minutos", 0, rechazo},
+        {"otro plazo ya pasado", -15, -5, "15 minutos", Plazo, "10 minutos", 0, rechazo},
         {"otro inicio", -15, -390, "15 minutos", Inicio, nullptr, 60, 45},
         {"pospuesto, otro inicio", 7, -390, "", Inicio, nullptr, 60, 67},
         {"otro inicio, aviso pasado", -15, -5, "15 minutos", Inicio, nullptr, 5, rechazo},
@@ -255,7 +255,8 @@ TEST_P(FormDlgTareaTest, ElAvisoSoloSeRecalculaSiCambianSuPlazoSuInicioOSuMarca)
         });
         AbreTarea(id);
         if (!c.queda) {
-            EXPECT_EQ(ultimo(), QStringLiteral("Hora de aviso no puede ser menor que hora actual."));
+            EXPECT_EQ(ultimo(),
+                      QStringLiteral("Hora de aviso no puede ser menor que hora actual."));
             EXPECT_EQ(valor(id, "FechaHoraAviso").toDateTime(), avisoLeido) << "nothing written";
             continue;
         }
