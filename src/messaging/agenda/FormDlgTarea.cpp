@@ -234,6 +234,7 @@ bool TFormDlgTarea::AbreTarea(int id)
         return false;
     campo(*Mas, "FechaHoraInicio").OnChange = [this](db::Field &) { alCambiarInicio(); };
     muestraPaneles();
+    muestraPlazo();
     return true;
 }
 
@@ -250,6 +251,38 @@ void TFormDlgTarea::NuevaTarea(int cliente, int enlace, int id, const QString &t
     campo(*Mas, "ID").SetAsInteger(id);
     campo(*Mas, "FechaHoraInicio").OnChange = [this](db::Field &) { alCambiarInicio(); };
     muestraPaneles();
+    muestraPlazo();
+}
+
+void TFormDlgTarea::muestraPlazo()
+{
+    // The task's own lead: the one its alarm was set with. An alarm no lead gives (one
+    // postponed from the notices) leaves the drop-down empty, and a task without alarm is
+    // offered ten minutes.
+    const db::Field &fecha = campo(*Mas, "FechaHoraAviso");
+    m_leido.aviso = marcado(*Mas, "Aviso");
+    m_leido.inicio = campo(*Mas, "FechaHoraInicio").AsDateTime();
+    m_leido.fecha = fecha.IsNull() ? QDateTime() : fecha.AsDateTime();
+    const QString plazo = m_leido.aviso && m_leido.fecha.isValid()
+                              ? PlazoDeAviso(m_leido.inicio, m_leido.fecha)
+                              : QStringLiteral("10 minutos");
+    ComboBoxAviso->setCurrentIndex(ComboBoxAviso->findText(plazo));
+    m_leido.plazo = ComboBoxAviso->currentIndex();
+}
+
+bool TFormDlgTarea::avisoCambiado() const
+{
+    return !m_leido.aviso || !m_leido.fecha.isValid() ||
+           campo(*Mas, "FechaHoraInicio").AsDateTime() != m_leido.inicio ||
+           ComboBoxAviso->currentIndex() != m_leido.plazo;
+}
+
+QDateTime TFormDlgTarea::avisoDelPlazo(const QDateTime &inicio) const
+{
+    if (ComboBoxAviso->currentIndex() >= 0 || !m_leido.fecha.isValid())
+        return CalculaAviso(inicio, ComboBoxAviso->currentText());
+    // An alarm no lead gives keeps its distance from the start.
+    return inicio.addSecs(m_leido.inicio.secsTo(m_leido.fecha));
 }
 
 void TFormDlgTarea::alCambiarInicio()
@@ -293,8 +326,6 @@ void TFormDlgTarea::muestraPaneles()
 void TFormDlgTarea::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    // The lead offered is always ten minutes, whatever the task had.
-    ComboBoxAviso->setCurrentText(QStringLiteral("10 minutos"));
     CargaTareasPredefinidas();
     ComboTarea->setFocus();
 }
@@ -324,8 +355,12 @@ void TFormDlgTarea::reglasAlGuardar()
         throw db::Error(QStringLiteral("Hora de fin no puede ser menor que hora de inicio."));
     if (!marcado(*Mas, "Aviso")) {
         campo(*Mas, "FechaHoraAviso").Clear();
+    } else if (!avisoCambiado()) {
+        // Neither the tick, the start nor the lead changed: the alarm stays as it was read,
+        // postponed or not, and whether or not its time has passed.
+        campo(*Mas, "FechaHoraAviso").SetAsDateTime(m_leido.fecha);
     } else {
-        const QDateTime aviso = CalculaAviso(inicio, ComboBoxAviso->currentText());
+        const QDateTime aviso = avisoDelPlazo(inicio);
         campo(*Mas, "FechaHoraAviso").SetAsDateTime(aviso);
         if (aviso < Ahora())
             throw db::Error(QStringLiteral("Hora de aviso no puede ser menor que hora actual."));

@@ -82,7 +82,18 @@ private:
     void muestraPaneles();
     void alCambiarInicio();
     void alGuardar(bool nueva);
+    void muestraPlazo();
+    bool avisoCambiado() const;
+    QDateTime avisoDelPlazo(const QDateTime &inicio) const;
     bool m_guardando = false;
+    // The alarm as the task was read: its tick, start, alarm time and the lead shown for it
+    // (-1 when the alarm matches no lead).
+    struct AvisoLeido
+    {
+        bool aviso = false;
+        QDateTime inicio, fecha;
+        int plazo = -1;
+    } m_leido;
 };
 
 // The text editor of one predefined-text file.

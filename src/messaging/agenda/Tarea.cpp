@@ -87,6 +87,16 @@ QDateTime CalculaAviso(const QDateTime &inicio, const QString &plazo)
     return PlazoAviso(plazo).antes(inicio);
 }
 
+QString PlazoDeAviso(const QDateTime &inicio, const QDateTime &aviso)
+{
+    if (!inicio.isValid() || !aviso.isValid())
+        return {};
+    for (const PlazoTarea &p : PlazosAviso())
+        if (p.antes(inicio) == aviso)
+            return p.texto;
+    return {};
+}
+
 QString ArchivoTareasPredefinidas(int enlace)
 {
     static const char *const nombres[] = {"cliente", "poliza", "recibo", "siniestro"};

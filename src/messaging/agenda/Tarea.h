@@ -34,6 +34,9 @@ const QList<PlazoTarea> &PlazosPosponer();
 PlazoTarea PlazoAviso(const QString &texto);
 // The alarm time of a task: its start minus the lead.
 QDateTime CalculaAviso(const QDateTime &inicio, const QString &plazo);
+// The lead that puts the alarm of a task starting at inicio at aviso; empty when none does
+// (an alarm postponed, or none at all).
+QString PlazoDeAviso(const QDateTime &inicio, const QDateTime &aviso);
 
 // The predefined-text file of a link kind in the data directory.
 QString ArchivoTareasPredefinidas(int enlace);

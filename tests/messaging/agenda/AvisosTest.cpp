@@ -1,20 +1,27 @@
 // The task notices with the main window's clock set by the test: created when alarms fall
 // due, raised only when their number grows, freed when none is due; the due texts,
-// postponing and the rights of "Ir a ...".
+// postponing (kept by a later save of the task) and the rights of "Ir a ...".
 
 #include "FixtureAgenda.h"
 
 #include "core/Permisos.h"
 #include "core/inicio/FormInicio.h"
+#include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/FormVenTareaAviso.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBMemo.h"
 #include "platform/ui/MdiHelpers.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +109,51 @@ TEST_P(AvisosTest, ElRelojCreaLevantaYLiberaLaVentana)
     tick();
     ASSERT_NE(aviso(), nullptr);
     EXPECT_EQ(aviso()->windowTitle(), QStringLiteral("3 Avisos"));
+}
+
+TEST_P(AvisosTest, ElAvisoPospuestoSigueAlGuardarLaTarea)
+{
+    // Due at 10:00, thirty minutes before its start; postponed by an hour from the window.
+    tarea({.id = 1, .texto = "Renovar", .inicio = ahora.addSecs(30 * 60), .aviso = ahora});
+    TFormInicio &f = crea();
+    f.resize(1400, 900);
+    f.show();
+    tick();
+    ASSERT_NE(aviso(), nullptr);
+    TFormVenTareaAviso &w = *aviso();
+    ui::mdiSubWindowOf(&w)->showNormal();
+    test::espera();
+    test::Elige(w.ComboBoxPosponer, w.ComboBoxPosponer->findText(QStringLiteral("1 hora")),
+                test::Modo::Teclado);
+    QApplication::setActiveWindow(&f);
+    QTest::mouseClick(w.ButtonPosponer, Qt::LeftButton);
+    test::espera();
+    const QDateTime pospuesto = ahora.addSecs(3600);
+    ASSERT_EQ(valor(1, "FechaHoraAviso").toDateTime(), pospuesto);
+
+    // The task opened again (as the agenda's "Abrir" does), a note added and saved: the
+    // alarm stays postponed, after the start as it is. No lead gives that alarm, so the lead
+    // drop-down shows none.
+    ui::setModalHook([this](QDialog &dlg) {
+        auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
+        d.Ahora = [this] { return ahora; };
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(d.CheckAviso->isChecked());
+        EXPECT_EQ(d.ComboBoxAviso->currentText(), QString());
+        QTest::mouseClick(d.MemoNota->viewport(), Qt::LeftButton);
+        QTest::keyClicks(d.MemoNota, QStringLiteral("Pide el recibo"));
+        QTest::mouseClick(d.ButtonGuardar, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    });
+    AbreTarea(1);
+    EXPECT_TRUE(mensajes.empty()) << ultimo().toStdString();
+    EXPECT_EQ(valor(1, "Nota").toString(), QStringLiteral("Pide el recibo"));
+    EXPECT_EQ(valor(1, "FechaHoraAviso").toDateTime(), pospuesto);
+    tick();
+    EXPECT_EQ(aviso(), nullptr);
+    ahora = pospuesto;
+    tick();
+    ASSERT_NE(aviso(), nullptr) << "due again when its postponed time comes";
 }
 
 TEST_P(AvisosTest, IrASinPermisos)

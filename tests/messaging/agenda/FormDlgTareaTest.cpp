@@ -1,14 +1,19 @@
-// The task dialog: the save's rules in their order, the alarm from the lead offered, the
-// start pushing the end, the claim's agenda date, the openers and the predefined texts.
+// The task dialog: the save's rules in their order, the alarm kept unless its lead, start or
+// tick changed, the start pushing the end, the claim's agenda date, the openers and the
+// predefined texts.
 
 #include "FixtureAgenda.h"
 
 #include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/Tarea.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBDateTimeEdit.h"
+#include "platform/ui/DBMemo.h"
 #include "platform/ui/Modal.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -17,13 +22,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 class FormDlgTareaTest : public test::AgendaFixture
 {
 protected:
-    const QDateTime ahora{QDate(2026, 3, 2), QTime(9, 0)};
+    QDateTime ahora{QDate(2026, 3, 2), QTime(9, 0)};
     // A dialog on a new task, shown as the opener shows it, with the tests' clock.
     std::unique_ptr<TFormDlgTarea> nueva(int cliente = 0, int enlace = 0, int id = 0)
     {
@@ -36,6 +42,59 @@ protected:
     static db::Field &f(TFormDlgTarea &d, const char *c)
     {
         return d.Mas->FieldByName(QString::fromLatin1(c));
+    }
+
+    // The next dialog an opener shows, with the tests' clock, handed to the user's hands.
+    void enDialogo(std::function<void(TFormDlgTarea &)> usuario)
+    {
+        ui::setModalHook([this, usuario](QDialog &dlg) {
+            auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
+            d.Ahora = [this] { return ahora; };
+            QApplication::setActiveWindow(&d);
+            test::espera();
+            usuario(d);
+        });
+    }
+    // What the user does, with the mouse and the keyboard.
+    static void pulsa(QAbstractButton *b)
+    {
+        QApplication::setActiveWindow(b->window());
+        QTest::mouseClick(b, Qt::LeftButton);
+        test::espera();
+    }
+    static void eligePlazo(TFormDlgTarea &d, const char *plazo)
+    {
+        const int fila = d.ComboBoxAviso->findText(QString::fromUtf8(plazo));
+        ASSERT_GE(fila, 0) << plazo;
+        test::Elige(d.ComboBoxAviso, fila, test::Modo::Teclado);
+    }
+    static void fijaInicio(TFormDlgTarea &d, const QDateTime &inicio)
+    {
+        ASSERT_TRUE(d.DateTimeInicio->setValue(inicio));
+    }
+    // The start moved with the arrow keys on its hour or minute.
+    static void mueveInicio(TFormDlgTarea &d, int minutos)
+    {
+        const QDateTime esperado = d.DateTimeInicio->dateTime().addSecs(60 * minutos);
+        QApplication::setActiveWindow(&d);
+        d.DateTimeInicio->setFocus();
+        const bool horas = minutos % 60 == 0;
+        d.DateTimeInicio->setCurrentSection(horas ? QDateTimeEdit::HourSection
+                                                  : QDateTimeEdit::MinuteSection);
+        for (int i = 0; i < std::abs(horas ? minutos / 60 : minutos); ++i)
+            QTest::keyClick(d.DateTimeInicio, minutos > 0 ? Qt::Key_Up : Qt::Key_Down);
+        test::espera();
+        ASSERT_EQ(d.DateTimeInicio->dateTime(), esperado)
+            << d.DateTimeInicio->dateTime().toString(Qt::ISODate).toStdString();
+    }
+    // A word more at the end of the notes.
+    static void escribeNota(TFormDlgTarea &d, const QString &mas)
+    {
+        QApplication::setActiveWindow(&d);
+        QTest::mouseClick(d.MemoNota->viewport(), Qt::LeftButton);
+        QTest::keyClick(d.MemoNota, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(d.MemoNota, mas);
+        test::espera();
     }
 };
 
@@ -90,29 +149,124 @@ TEST_P(FormDlgTareaTest, ReglasAlGuardarEnSuOrden)
     EXPECT_EQ(guardadas, 3);
 }
 
-TEST_P(FormDlgTareaTest, ElAvisoSeCalculaDelPlazoOfrecido)
+TEST_P(FormDlgTareaTest, LaTareaGuardaElPlazoQueSeLeDio)
 {
-    // Stored with an alarm a day ahead; the dialog offers ten minutes and saving recomputes.
-    const QDateTime inicio(QDate(2026, 3, 5), QTime(10, 0));
-    tarea({.id = 4, .inicio = inicio, .aviso = inicio.addDays(-1)});
-    TFormDlgTarea d;
-    d.Ahora = [this] { return ahora; };
-    ASSERT_TRUE(d.AbreTarea(4));
-    d.show();
-    EXPECT_EQ(d.ComboBoxAviso->currentText(), QStringLiteral("10 minutos"));
-    EXPECT_TRUE(d.ComboBoxAviso->isEnabled());
-    d.Mas->Edit();
-    f(d, "Nota").SetAsString(QStringLiteral("Traer la póliza"));
-    ASSERT_TRUE(d.Guardar());
-    EXPECT_EQ(valor(4, "FechaHoraAviso").toDateTime(), inicio.addSecs(-600));
+    // A new task at 15:30 with an alarm, saved; opened again it shows the lead it was saved
+    // with, and a word more in its note leaves the alarm where it was.
+    const QDateTime inicio(QDate(2026, 3, 5), QTime(15, 30));
+    for (const char *plazo : {"15 minutos", "1 hora", "1 día"}) {
+        SCOPED_TRACE(plazo);
+        enDialogo([&](TFormDlgTarea &d) {
+            test::Escribe(d.ComboTarea, QStringLiteral("Llamar"));
+            fijaInicio(d, inicio);
+            pulsa(d.CheckAviso);
+            eligePlazo(d, plazo);
+            pulsa(d.ButtonGuardar);
+        });
+        NuevaTareaCliente(7);
+        const int id = DApp->Base().scalar("SELECT MAX(IDTarea) FROM tblTarea").toInt();
+        ASSERT_TRUE(valor(id, "Aviso").toBool());
+        const QDateTime aviso = CalculaAviso(inicio, QString::fromUtf8(plazo));
+        EXPECT_EQ(valor(id, "FechaHoraAviso").toDateTime(), aviso);
 
-    // The leads as the drop-down names them.
-    EXPECT_EQ(CalculaAviso(inicio, "1 día"), QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
+        enDialogo([&](TFormDlgTarea &d) {
+            EXPECT_EQ(d.ComboBoxAviso->currentText(), QString::fromUtf8(plazo));
+            EXPECT_TRUE(d.ComboBoxAviso->isEnabled());
+            escribeNota(d, QStringLiteral("urgente"));
+            pulsa(d.ButtonGuardar);
+        });
+        AbreTarea(id);
+        EXPECT_TRUE(mensajes.empty()) << ultimo().toStdString();
+        EXPECT_EQ(valor(id, "Nota").toString(), QStringLiteral("urgente"));
+        EXPECT_EQ(valor(id, "FechaHoraAviso").toDateTime(), aviso);
+    }
+
+    // The leads as the drop-down names them, and back from an alarm to its lead.
+    EXPECT_EQ(CalculaAviso(inicio, "1 día"), QDateTime(QDate(2026, 3, 4), QTime(15, 30)));
     EXPECT_EQ(CalculaAviso(inicio, "0 minutos"), inicio);
     EXPECT_EQ(CalculaAviso(inicio, "18 horas"), inicio.addSecs(-18 * 3600));
     EXPECT_EQ(CalculaAviso(inicio, "2 semanas"), inicio.addDays(-14));
+    for (const PlazoTarea &p : PlazosAviso())
+        EXPECT_EQ(PlazoDeAviso(inicio, p.antes(inicio)), p.texto);
+    EXPECT_EQ(PlazoDeAviso(inicio, inicio.addSecs(7 * 60)), QString());
+    EXPECT_EQ(PlazoDeAviso(inicio, QDateTime()), QString());
     EXPECT_EQ(PlazosAviso().size(), 25);
     EXPECT_EQ(PlazosPosponer().first().texto, QStringLiteral("5 minutos"));
+}
+
+TEST_P(FormDlgTareaTest, ElAvisoSoloSeRecalculaSiCambianSuPlazoSuInicioOSuMarca)
+{
+    // A task starting at 15:30 with its alarm stored; the user opens it, does one thing and
+    // saves. Minutes are counted from the stored start; a postponed alarm matches no lead.
+    const QDateTime inicio(QDate(2026, 3, 5), QTime(15, 30));
+    enum Accion { Nota, Plazo, Inicio, Marca };
+    struct Caso
+    {
+        const char *que;
+        int aviso;                // the stored alarm, minutes from the start
+        int reloj;                // now, minutes from the start
+        const char *ve;           // the lead shown on opening
+        Accion accion;            // what the user does before "Guardar"
+        const char *plazo;        // Plazo: the lead chosen
+        int mueve;                // Inicio: the minutes the start moves
+        std::optional<int> queda; // the alarm saved; none: the save is refused
+    };
+    const std::nullopt_t rechazo = std::nullopt;
+    const Caso casos[] = {
+        {"15 minutos, la nota", -15, -390, "15 minutos", Nota, nullptr, 0, -15},
+        {"1 hora, la nota", -60, -390, "1 hora", Nota, nullptr, 0, -60},
+        {"aviso ya pasado, la nota", -1440, -390, "1 día", Nota, nullptr, 0, -1440},
+        {"aviso pospuesto, la nota", 7, -390, "", Nota, nullptr, 0, 7},
+        {"empieza en 5 minutos, la nota", -15, -5, "15 minutos", Nota, nullptr, 0, -15},
+        {"pospuesto y pasado, la nota", -8, -5, "", Nota, nullptr, 0, -8},
+        {"otro plazo", -15, -390, "15 minutos", Plazo, "1 hora", 0, -60},
+        {"otro plazo ya pasado", -15, -5, "15 minutos", Plazo, "10 minutos", 0, rechazo},
+        {"otro inicio", -15, -390, "15 minutos", Inicio, nullptr, 60, 45},
+        {"pospuesto, otro inicio", 7, -390, "", Inicio, nullptr, 60, 67},
+        {"otro inicio, aviso pasado", -15, -5, "15 minutos", Inicio, nullptr, 5, rechazo},
+        {"marca quitada y puesta", -60, -390, "1 hora", Marca, nullptr, 0, -60},
+    };
+    int id = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        mensajes.clear();
+        const QDateTime avisoLeido = inicio.addSecs(60 * c.aviso);
+        tarea({.id = ++id, .inicio = inicio, .aviso = avisoLeido});
+        ahora = inicio.addSecs(60 * c.reloj);
+        enDialogo([&](TFormDlgTarea &d) {
+            EXPECT_EQ(d.ComboBoxAviso->currentText(), QString::fromUtf8(c.ve));
+            switch (c.accion) {
+            case Nota:
+                escribeNota(d, QStringLiteral("Traer el recibo"));
+                break;
+            case Plazo:
+                eligePlazo(d, c.plazo);
+                break;
+            case Inicio:
+                mueveInicio(d, c.mueve);
+                break;
+            case Marca:
+                pulsa(d.CheckAviso);
+                pulsa(d.CheckAviso);
+                break;
+            }
+            pulsa(d.ButtonGuardar);
+            EXPECT_EQ(d.isVisible(), !c.queda.has_value()) << "a refused save keeps the dialog";
+        });
+        AbreTarea(id);
+        if (!c.queda) {
+            EXPECT_EQ(ultimo(),
+                      QStringLiteral("Hora de aviso no puede ser menor que hora actual."));
+            EXPECT_EQ(valor(id, "FechaHoraAviso").toDateTime(), avisoLeido) << "nothing written";
+            continue;
+        }
+        EXPECT_TRUE(mensajes.empty()) << ultimo().toStdString();
+        EXPECT_TRUE(valor(id, "Aviso").toBool());
+        EXPECT_EQ(valor(id, "FechaHoraAviso").toDateTime(), inicio.addSecs(60 * *c.queda));
+        if (c.accion == Nota) {
+            EXPECT_EQ(valor(id, "Nota").toString(), QStringLiteral("Traer el recibo"));
+        }
+    }
 }
 
 TEST_P(FormDlgTareaTest, ElInicioEmpujaElFinYLaTareaNuevaDuraUnCuartoDeHora)
