@@ -13,11 +13,13 @@
 #include "support/VentanasTest.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -108,6 +110,7 @@ public:
     // The wizard brought to its analysis page with the file and the receipts chosen.
     static void hastaAnalisis(TFormVenCadenix &f, const QString &ruta)
     {
+        f.BitBtnSig->click();
         f.EditFic->setText(ruta);
         f.BitBtnSig->click();
         f.RadioButtonRec->setChecked(true);
@@ -188,7 +191,8 @@ void CierreDuranteTrabajoTest::prueba(const Caso &caso, Cierre cierre)
     QPointer<QWidget> ventana = marco->widget();
     ASSERT_EQ(ventana->windowTitle(), caso.titulo);
     QAbstractButton *boton = caso.prepara(*this, *ventana);
-    ASSERT_TRUE(boton) << "la ventana no llegó a su proceso";
+    ASSERT_TRUE(boton) << "la ventana no llegó a su proceso: "
+                       << (mensajes.empty() ? QString() : mensajes.back().text).toStdString();
     ASSERT_TRUE(boton->isEnabled());
     recibosAntes = recibos();
     mensajes.clear();
