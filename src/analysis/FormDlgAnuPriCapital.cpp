@@ -4,6 +4,7 @@
 #include "core/Acciones.h"
 #include "core/Anfitrion.h"
 #include "core/DApp.h"
+#include "core/TrabajoEnCurso.h"
 #include "core/TrataExcepcion.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourglassGuard.h"
@@ -89,6 +90,7 @@ void TFormDlgAnuPriCapital::buttonActualizarClick()
     std::exception_ptr error;
     bool cerrar = true;
     {
+        const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
         int fase = -1;
         try {

@@ -10,6 +10,7 @@
 #include "core/FormMedidor.h"
 #include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportPrinter.h"
@@ -541,6 +542,7 @@ void TFormSinPago::Selecciona()
             TFormSinPago &v;
             ~Reengancha() { v.DBGridPag->setDataSource(v.Fuente); }
         } reengancha{*this};
+        const TrabajoEnCurso enCurso(this);
         QPointer<TFormMed> med = IniciaProgreso(this, QStringLiteral("Pagos siniestros"), 0);
         struct Cierra
         {
@@ -650,11 +652,12 @@ void TFormSinPago::Selecciona()
         // screen only. Each amount counts in the working currency: whole pesetas add as
         // pesetas.
         db::Query suma(&DApp->Base());
-        suma.SetSQL(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2) tramonta_tot")
-                        .arg(MonedaPesetas ? QStringLiteral("ROUND(Importe * %1)")
-                                                 .arg(kPesetasPorEuro.toString(3))
-                                           : QStringLiteral("Importe"),
-                             cuerpo));
+        suma.SetSQL(
+            QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2) tramonta_tot")
+                .arg(MonedaPesetas
+                         ? QStringLiteral("ROUND(Importe * %1)").arg(kPesetasPorEuro.toString(3))
+                         : QStringLiteral("Importe"),
+                     cuerpo));
         for (const auto &p : m_params)
             suma.ParamByName(p.first).SetValue(p.second);
         suma.Open();
@@ -987,6 +990,7 @@ void TFormSinCIaPagImprimir::Imprime(bool previsualizar)
         std::unique_ptr<report::Report> r;
         {
             ui::HourglassGuard reloj;
+            const TrabajoEnCurso enCurso(this);
             QPointer<TFormMed> med = IniciaProgreso(this, windowTitle(), 0);
             struct Cierra
             {

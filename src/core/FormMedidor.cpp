@@ -164,7 +164,7 @@ TFormMed *IniciaProgreso(QWidget *owner, const QString &titulo, int maximo)
 }
 
 ProgresoPaso::ProgresoPaso(QWidget *owner, int maximo, const QString &mensaje)
-    : m_med(IniciaProgreso(owner, owner->windowTitle(), maximo))
+    : m_trabajo(owner), m_med(IniciaProgreso(owner, owner->windowTitle(), maximo))
 {
     if (m_med && !mensaje.isEmpty())
         m_med->Mensaje(mensaje);

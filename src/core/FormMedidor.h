@@ -2,6 +2,8 @@
 // The progress windows that keep the screen alive while a long operation runs in the GUI
 // thread, and the box that shows a printable list of lines.
 
+#include "core/TrabajoEnCurso.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -62,7 +64,8 @@ TFormMed *IniciaProgreso(QWidget *owner, const QString &titulo, int maximo);
 
 // The progress window of one step of work: made by IniciaProgreso with the owner's title and
 // shown with its first message (when one is given), closed when the step ends however it ends.
-// get() is null once the user has closed it meanwhile.
+// get() is null once the user has closed it meanwhile. The owner cannot be closed under the
+// step (TrabajoEnCurso).
 class ProgresoPaso
 {
 public:
@@ -74,6 +77,7 @@ public:
     TFormMed *get() const { return m_med; }
 
 private:
+    TrabajoEnCurso m_trabajo;
     QPointer<TFormMed> m_med;
 };
 

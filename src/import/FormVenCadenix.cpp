@@ -5,6 +5,7 @@
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/TrabajoEnCurso.h"
 #include "import/QRCadenixLisError.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -420,6 +421,8 @@ bool TFormVenCadenix::mientrasOcupado(const std::function<void()> &trabajo)
     std::exception_ptr error;
     ocupado(true);
     try {
+        // The bar lets pending messages run: the window and its frame stay until the pass ends.
+        const TrabajoEnCurso enCurso(this);
         trabajo();
     } catch (...) {
         error = std::current_exception();

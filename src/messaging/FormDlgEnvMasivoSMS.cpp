@@ -7,6 +7,7 @@
 #include "PanelDestinatario.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -189,6 +190,7 @@ void TFormDlgEnvMasivoSMS::Enviar()
         return;
     ResultadoMasivo r;
     {
+        const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
         r = EnviaMasivoSMS(
             m_lote, MemoMensaje->toPlainText(), EditAsunto->text(), CheckBoxAcuse->isChecked(),

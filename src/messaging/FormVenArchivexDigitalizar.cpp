@@ -6,6 +6,7 @@
 #include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/scan/Escaner.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -291,6 +292,7 @@ void TFormVenArchivexDigitalizar::Digitalizar()
                              this);
     progreso.setWindowTitle(windowTitle());
     progreso.setMinimumDuration(0);
+    const TrabajoEnCurso enCurso(this);
     try {
         scan::Escaner e(m_nombres[i]);
         const QList<QImage> nuevas = e.Adquiere(a, [&](int pagina) {

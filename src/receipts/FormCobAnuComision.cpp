@@ -7,6 +7,7 @@
 #include "core/FormMedidor.h"
 #include "core/FormatoMoneda.h"
 #include "core/Permisos.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -775,6 +776,7 @@ void TFormCobAnuComision::Procesa()
     for (m_glo->First(); !m_glo->Eof(); m_glo->Next())
         recibos << m_glo->FieldByName(QStringLiteral("Codigo")).AsInteger();
 
+    const TrabajoEnCurso enCurso(this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), recibos.size());
     med->Mensaje(QStringLiteral("Procesando cambios"));
     QPointer<TFormMed> vivo = med;

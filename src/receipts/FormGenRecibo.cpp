@@ -5,6 +5,7 @@
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/FormMedidor.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "receipts/GeneraRecibos.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 QPointer<TFormGenRecibo> FormGenRecibo;
 
@@ -119,6 +121,7 @@ void TFormGenRecibo::Genera()
         return;
     GeneraRecibos g(DApp->Base());
     g.hoy = Hoy;
+    std::optional<TrabajoEnCurso> enCurso(std::in_place, this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), Grid->rowCount());
     med->Mensaje(QStringLiteral("Generando Recibos ..."));
     QPointer<TFormMed> vivo = med;
@@ -134,6 +137,7 @@ void TFormGenRecibo::Genera()
     const GeneraRecibos::Resultado res = g.Ejecuta(ComboCia->currentData().toInt());
     if (vivo)
         vivo->close();
+    enCurso.reset();
     if (Selecciona() > 0) {
         // The reason of each policy left follows the message, so that it can be put right.
         QString texto =

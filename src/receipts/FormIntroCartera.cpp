@@ -7,6 +7,7 @@
 #include "core/Fechas.h"
 #include "core/Moneda.h"
 #include "core/Registros.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -905,6 +906,7 @@ int TFormIntroCartera::IntroAuto()
         return 0;
     int hechas = 0;
     {
+        const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
         ui::guarded(this, [&] {
             for (m_pol->First(); !m_pol->Eof(); m_pol->Next()) {

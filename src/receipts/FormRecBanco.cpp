@@ -14,6 +14,7 @@
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "core/TrabajoEnCurso.h"
 #include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -793,6 +794,7 @@ void TFormRecBanco::Selecciona()
     const CondicionSeleccion c = SeleccionaRecibosRemesa(this);
     if (c.vacia())
         return;
+    const TrabajoEnCurso enCurso(this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), 0);
     QPointer<TFormMed> vivo = med;
     med->Mensaje(QStringLiteral("Seleccionando Recibos."));

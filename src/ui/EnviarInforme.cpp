@@ -2,6 +2,7 @@
 
 #include "FormImprimir.h"
 #include "FormPrevisualizar.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
@@ -217,6 +218,8 @@ void TFormEnviar::cambiaMensaje()
 void TFormEnviar::MuestraTipo()
 {
     if (ComboBoxTip->currentText() == kInforme) {
+        // The models load after a repaint that lets pending messages run.
+        const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
         ListBoxMod->show();
         MemoMen->hide();

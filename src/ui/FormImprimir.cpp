@@ -1,6 +1,7 @@
 #include "FormImprimir.h"
 
 #include "FormPrevisualizar.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/CarpetaDialogos.h"
@@ -232,6 +233,8 @@ void TFormImprimir::MuestraTipo()
     ComboBoxTip->addItem(QStringLiteral("Informe"));
     ComboBoxTip->setCurrentIndex(0);
     {
+        // The models load after a repaint that lets pending messages run.
+        const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
         ComboBoxDis->clear();
         ComboBoxDis->addItem(QStringLiteral("Impresora"));

@@ -1,5 +1,7 @@
 #include "ui/TrabajoFondo.h"
 
+#include "core/TrabajoEnCurso.h"
+
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QProgressDialog>
@@ -34,6 +36,8 @@ void EjecutaFueraDelHilo(QProgressDialog *progreso,
         std::exception_ptr error;
     };
     auto estado = std::make_shared<Estado>();
+    // The window waits in the loop below: it cannot be closed under the work.
+    const TrabajoEnCurso enCurso(progreso ? progreso->parentWidget() : nullptr);
     QEventLoop bucle;
     QMetaObject::Connection cancelar;
     if (progreso) {

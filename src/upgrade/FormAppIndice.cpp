@@ -7,6 +7,7 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/FormMedidor.h"
+#include "core/TrabajoEnCurso.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/ExclusiveHold.h"
@@ -166,6 +167,7 @@ void TFormAppIndice::BitBtnIndClick()
     for (QProgressBar *b : barras)
         QuitaInterrumpido(b);
     TRegeneraIndices regenera(base);
+    const TrabajoEnCurso enCurso(this);
     try {
         Restaura restaura{this};
         regenera.Compactar = Compactar;

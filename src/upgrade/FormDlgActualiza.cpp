@@ -3,6 +3,7 @@
 #include "ActualizaDatos.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
+#include "core/TrabajoEnCurso.h"
 #include "core/TrataExcepcion.h"
 #include "platform/ui/Dialogs.h"
 
@@ -103,6 +104,7 @@ void TFormDlgActualiza::BitBtnActClick()
     };
 
     TActualizaDatos actualiza(DirDatos);
+    const TrabajoEnCurso enCurso(this);
     actualiza.Texto = [this, repinta](const QString &t) {
         LabelTex->setText(t);
         repinta();

@@ -9,6 +9,7 @@
 #include "core/Ejercicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/Database.h"
 #include "platform/db/ExclusiveHold.h"
 #include "platform/ui/Dialogs.h"
@@ -185,6 +186,7 @@ bool TFormComContabilidad::Verificar()
     ProgressTotal->setValue(0);
     ProgressParcial->setValue(0);
 
+    const TrabajoEnCurso enCurso(this);
     m_enCurso = true;
     m_detener = false;
     ButtonDetener->setEnabled(true);

@@ -12,6 +12,7 @@
 #include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -217,6 +218,7 @@ TFormDiario::~TFormDiario()
 
 bool TFormDiario::Consulta(const TFormDiaSeleccion &sel)
 {
+    const TrabajoEnCurso enCurso(this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), 0);
     QPointer<TFormMed> vivo = med;
     m_con->Close();

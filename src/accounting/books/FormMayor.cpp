@@ -12,6 +12,7 @@
 #include "core/FormatoMoneda.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -264,6 +265,7 @@ TFormMayor::~TFormMayor()
 
 bool TFormMayor::Consulta(const TSeleccionMayor &s)
 {
+    const TrabajoEnCurso enCurso(this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), 0);
     QPointer<TFormMed> vivo = med;
     m_cta->Close();

@@ -3,6 +3,7 @@
 #include "core/Ejercicio.h"
 #include "core/FormMedidor.h"
 #include "core/Moneda.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Errors.h"
@@ -127,8 +128,10 @@ void TSumaSaldo::Prepara(QWidget *owner, int nivel, const std::array<bool, 13> &
     Niveles = niveles;
     Nivel = nivel;
     ExcluyeRegCierre = excluyeRegCierre;
-    if (owner)
+    if (owner) {
+        m_trabajo = std::make_unique<TrabajoEnCurso>(owner);
         m_progreso = IniciaProgreso(owner, owner->windowTitle(), 0);
+    }
     const db::TableDef *def = db::Catalog::instance().find(QString::fromLatin1(kTablaSumaSaldo));
     if (m_dbtmp.tableExists(def->name))
         m_dbtmp.dropTable(def->name);
@@ -430,4 +433,5 @@ void TSumaSaldo::CierraProgreso()
     if (m_progreso)
         delete m_progreso.data();
     m_progreso.clear();
+    m_trabajo.reset();
 }

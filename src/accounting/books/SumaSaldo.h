@@ -13,6 +13,7 @@
 
 class QWidget;
 class TFormMed;
+class TrabajoEnCurso;
 
 // Name of the scratch table the engine fills.
 inline constexpr const char *kTablaSumaSaldo = "SumSalTmp";
@@ -75,4 +76,5 @@ private:
     db::Database &m_dbseg;
     db::Database &m_dbtmp;
     QPointer<TFormMed> m_progreso;
+    std::unique_ptr<TrabajoEnCurso> m_trabajo; // the owner stays while the sums run
 };

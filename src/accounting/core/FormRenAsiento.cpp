@@ -5,6 +5,7 @@
 #include "core/Anfitrion.h"
 #include "core/Configuracion.h"
 #include "core/Moneda.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/GroupedWrite.h"
@@ -173,6 +174,7 @@ bool TFormHerramientaEjercicio::ejecuta(const std::function<void(const ProgresoE
     ButtonCerrar->setEnabled(false);
     bool hecho = false;
     {
+        const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
         hecho = ui::guarded(this, [&] {
             tarea([this](int pos, int max, const QString &) {

@@ -15,6 +15,7 @@
 #include "core/Herramientas.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
+#include "core/TrabajoEnCurso.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
@@ -682,6 +683,16 @@ int TFormInicio::CuentaFormularios() const
 
 void TFormInicio::closeEvent(QCloseEvent *event)
 {
+    // A window's job would be cut under it: the program closes once the jobs have ended,
+    // if the user wants so (SalirSiTerminado).
+    if (TrabajoEnCurso::Hay()) {
+        event->ignore();
+        const int r = ui::message(ui::Icon::Question, textoTrabajos(true), ui::Yes | ui::No, this);
+        m_salirAlTerminar = r == ui::Yes;
+        if (!m_salirAlTerminar)
+            ActualizarAlSalir = false;
+        return;
+    }
     if (!CerrarTodasLasVentanas()) {
         // The user kept a record window open: the program goes on, without the updater.
         ActualizarAlSalir = false;
@@ -691,8 +702,39 @@ void TFormInicio::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
+QString TFormInicio::textoTrabajos(bool salir) const
+{
+    const QStringList procesos = TrabajoEnCurso::Procesos();
+    QStringList citados;
+    for (const QString &p : procesos)
+        citados << QStringLiteral("«") + p + QStringLiteral("»");
+    QString texto =
+        citados.size() == 1
+            ? QStringLiteral("La ventana %1 está realizando un proceso.").arg(citados.first())
+            : QStringLiteral("Las ventanas %1 están realizando procesos.")
+                  .arg(citados.join(QStringLiteral(", ")));
+    texto += salir ? QStringLiteral("\n\n¿Desea salir de la aplicación cuando termine?")
+                   : QStringLiteral("\nPodrá cerrar las ventanas cuando termine.");
+    return texto;
+}
+
+void TFormInicio::SalirSiTerminado()
+{
+    // Back in the program's own loop: no job, no modal window, no open menu.
+    if (!m_salirAlTerminar || TrabajoEnCurso::Hay() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return;
+    m_salirAlTerminar = false;
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
 bool TFormInicio::CerrarTodasLasVentanas()
 {
+    // Closing the window of a job, or its progress box, would cut the job under it.
+    if (TrabajoEnCurso::Hay()) {
+        ui::warning(textoTrabajos(false), this);
+        return false;
+    }
     const auto tops = QApplication::topLevelWidgets();
     for (auto it = tops.crbegin(); it != tops.crend(); ++it) {
         QWidget *w = *it;
@@ -719,6 +761,7 @@ void TFormInicio::PliegaNavegador()
 
 void TFormInicio::EnReposo()
 {
+    SalirSiTerminado();
     if (ui::Action *a = Accion(QStringLiteral("ActionVentanaCerrarTodas")))
         a->setStateEnabled(CuentaFormularios() > 2);
     RefrescaTablas();
@@ -919,6 +962,8 @@ namespace {
 // a job that no longer runs (it has no button to close it).
 template <class F> auto conMedidor(F &&trabajo)
 {
+    // The bar turns the event loop: the window that asked (the fiscal years' dialog) stays.
+    const TrabajoEnCurso enCurso(QApplication::activeModalWidget(), QStringLiteral("Contabilidad"));
     try {
         return trabajo();
     } catch (...) {

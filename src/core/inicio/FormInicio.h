@@ -100,8 +100,10 @@ public:
     void AplicaPermisos();
     void PliegaNavegador();
     void RefrescaTablas();
-    // The idle handler: "Cerrar todas las ventanas" is offered while other windows exist.
+    // The idle handler: "Cerrar todas las ventanas" is offered while other windows exist;
+    // an exit asked for during a window's job happens here once the jobs have ended.
     void EnReposo();
+    void SalirSiTerminado();
     // Forms that exist now, as the idle and navigation rules count them.
     int CuentaFormularios() const;
 
@@ -136,7 +138,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     // Every open window is asked first (an unsaved record asks to be saved); one that stays
-    // keeps the program open.
+    // keeps the program open. While a window's job runs, the user is asked whether the program
+    // shall close once it has ended.
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -165,6 +168,10 @@ private:
     db::Location m_ubicacionSeg, m_ubicacionTmp;
     QString m_usuarioSeg;
     bool m_reabrePendiente = false; // ReabreBases did not end: tried again
+    bool m_salirAlTerminar = false; // closed during a window's job: closes when it ends
+    // The jobs that run, named for the user: with the question of closing the program, or
+    // with the refusal of closing the windows.
+    QString textoTrabajos(bool salir) const;
     void reabreSiPendiente();
     void revisaAvisos();
 };

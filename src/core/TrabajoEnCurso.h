@@ -1,0 +1,46 @@
+#pragma once
+// A long job that runs in a window while the event loop turns (a progress bar that moves,
+// pending messages processed at each step): as long as it lives, the window cannot be closed
+// under the job. A close of the window, of its MDI frame or of a dialog it is in (its close
+// box, Escape, "Cerrar", Ctrl+F4) is refused and the user is told that the job goes on; the
+// main window asks before it closes (see TFormInicio::closeEvent).
+//
+//   void TFormX::Genera()
+//   {
+//       const TrabajoEnCurso trabajo(this);
+//       ... steps that process pending messages ...
+//   }
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+class TrabajoEnCurso
+{
+public:
+    // ventana: the widget whose handler runs the job; it and the windows that hold it up to
+    // its MDI frame or its top-level window are held. proceso names the job for the user
+    // (the window's title when empty).
+    explicit TrabajoEnCurso(QWidget *ventana, const QString &proceso = {});
+    ~TrabajoEnCurso();
+    TrabajoEnCurso(const TrabajoEnCurso &) = delete;
+    TrabajoEnCurso &operator=(const TrabajoEnCurso &) = delete;
+
+    const QString &Proceso() const { return m_proceso; }
+
+    // Whether any job runs now, and the names of those that run (first started first).
+    static bool Hay();
+    static QStringList Procesos();
+
+    // What the user reads when a window is closed during its job.
+    static QString TextoCierreRehusado(const QString &proceso);
+
+private:
+    QString m_proceso;
+    std::vector<std::unique_ptr<QObject>> m_filtros; // one on each window held
+};
