@@ -11,6 +11,9 @@
 
 namespace test {
 
+ContabilidadFixture::ContabilidadFixture() = default;
+ContabilidadFixture::~ContabilidadFixture() = default;
+
 void ContabilidadFixture::SetUp()
 {
     // The chart and the working year come with the data directory's template.

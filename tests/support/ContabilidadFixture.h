@@ -34,6 +34,9 @@ class ContabilidadFixture : public AppTest
 protected:
     static constexpr int kAnio = 2025;
 
+    ContabilidadFixture();
+    ~ContabilidadFixture() override; // where TDCnt is whole
+
     void SetUp() override;
     void TearDown() override;
 
