@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -474,6 +475,8 @@ struct RegistroVentanaRegistro
 {
     RegistroVentanaRegistro(const char *entidad, AbridoresRegistro abridores);
 };
+// The entity words of the record windows registered, in upper case.
+QStringList VentanasRegistradas();
 
 // Street types and record states of the record windows' combos ("=" first, "AL ALAMEDA=AL").
 QStringList ListaTiposVia();
