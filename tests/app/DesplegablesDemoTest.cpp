@@ -51,6 +51,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -718,8 +720,8 @@ TEST_P(DesplegablesDemoTest, ElNifTecleadoSobreOtroEsElQueSeGuarda)
         const char *tecleado, *guardado;
     } nifs[] = {{"87654321X", "87654321X"}, {"12345678", "12345678Z"}};
     // Types the NIF over the driver's, Tab; "Guardar": what the box shows and what was stored.
-    const auto prueba = [&](TFormRegistro *f, ui::DBEdit *nif, const char *nifAntes,
-                            const char *tabla, const char *tecleado, const char *guardado) {
+    const auto prueba = [&](TFormRegistro *f, ui::DBEdit *nif, const QString &nifAntes,
+                            const char *tabla, const char *tecleado, const QString &guardado) {
         ASSERT_TRUE(nif);
         QApplication::setActiveWindow(f->window());
         QTest::mouseClick(nif, Qt::LeftButton);
@@ -750,9 +752,9 @@ TEST_P(DesplegablesDemoTest, ElNifTecleadoSobreOtroEsElQueSeGuarda)
             SCOPED_TRACE("conductor del siniestro");
             f->PageControlDet->setCurrentWidget(f->TabSheetDetalle);
             espera();
-            const QByteArray antes = f->Mas->FieldByName("NifCond").AsString().toLatin1();
+            const QString antes = f->Mas->FieldByName("NifCond").AsString();
             ASSERT_FALSE(antes.isEmpty());
-            prueba(f, f->DBEditNifCond, antes.constData(), "Siniestr", n.tecleado, n.guardado);
+            prueba(f, f->DBEditNifCond, antes, "Siniestr", n.tecleado, n.guardado);
         }
         {
             SCOPED_TRACE("conductor contrario");
@@ -794,12 +796,12 @@ TEST_P(DesplegablesDemoTest, ElTallerElegidoMuestraSuNombre)
     QComboBox *caja = f->FrameTaller->AdvDBLookupComboBoxMas;
     EligeTexto(caja, "Talleres Lunacar S.L.");
     EXPECT_EQ(f->Mas->FieldByName("Taller").AsInteger(), taller);
-    EXPECT_EQ(caja->currentText(), "Talleres Lunacar S.L.");
+    EXPECT_EQ(caja->currentText(), QStringLiteral("Talleres Lunacar S.L."));
     EXPECT_EQ(f->FrameTaller->LabelMas->text(),
               QStringLiteral("Empresa servicios/Taller nº%1").arg(taller));
     test::PulsaGuardar(f);
     EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse);
-    EXPECT_EQ(caja->currentText(), "Talleres Lunacar S.L.");
+    EXPECT_EQ(caja->currentText(), QStringLiteral("Talleres Lunacar S.L."));
 
     f->PageControlDet->setCurrentWidget(f->TabSheetContrarios);
     espera();
@@ -921,8 +923,8 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
         }
         cierraTodas();
     }
-    EXPECT_TRUE(abiertas.contains("FormSiniestro")) << abiertas.join(", ").toStdString();
-    EXPECT_TRUE(abiertas.contains("FormTaller")) << abiertas.join(", ").toStdString();
+    for (const char *v : {"FormSiniestroId", "FormTallerId", "Contrario (Nuevo)"})
+        EXPECT_FALSE(abiertas.filter(v).isEmpty()) << v << ": " << abiertas.join(", ").toStdString();
     malos.removeDuplicates();
     EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
 }
