@@ -632,12 +632,15 @@ void TFormRegistro::EnlazaEventos()
     connect(dsMas, &db::DataSource::fieldChanged, this, &TFormRegistro::CampoCambiado);
     if (EditNif) {
         NifConLetra(EditNif);
-        // The edit has written the NIF, with its letter, before it tells that it finished.
+        // Leaving the edit or Enter has written the NIF, with its letter, before the edit
+        // tells that it finished; a finish told by the program itself writes it here.
         connect(EditNif, &ui::DBEdit::editingFinished, this, [this] {
             // The question takes the focus and the edit finishes again: one question for
             // one value of the field.
             if (m_preguntandoNif || !Mas->Active() || !Mas->Editing())
                 return;
+            if (EditNif->pending())
+                ui::guarded(this, [&] { EditNif->commit(); });
             const QString nif = Mas->FieldByName(m_p.campoNif).AsString();
             if (nif == m_nifComprobado)
                 return;
