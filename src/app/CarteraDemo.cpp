@@ -578,6 +578,33 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Tipo", QString::fromLatin1(tipo)},
                  {"Clave", QString::fromUtf8(clave)}});
 
+    // A repair shop and a service firm that claims can name, numbered as their window does.
+    struct Taller
+    {
+        const char *nombre, *nif, *direccion, *telefono;
+    };
+    const Taller talleres[] = {
+        {"Talleres Lunacar S.L.", "B28000008", "Ribera 14", "910300100"},
+        {"Asistencia Hogar Centro S.L.", "B28000016", "Pradillo 7", "910300200"}};
+    for (const Taller &t : talleres) {
+        if (!NifValido(QString::fromLatin1(t.nif)))
+            throw db::Error(QStringLiteral("Demostración: CIF no válido ") +
+                            QString::fromLatin1(t.nif));
+        inserta(base, QStringLiteral("Taller"),
+                {{"Codigo", SiguienteCodigo(QStringLiteral("Taller"), QStringLiteral("Codigo"))},
+                 {"Nombre", QString::fromUtf8(t.nombre)},
+                 {"Nif", QString::fromLatin1(t.nif)},
+                 {"Via", QStringLiteral("CL")},
+                 {"Direccion", QString::fromUtf8(t.direccion)},
+                 {"Postal", QStringLiteral("28002")},
+                 {"IDPais", kEspana},
+                 {"Provincia", 28},
+                 {"Poblacion", 28},
+                 {"Telefono1", QString::fromLatin1(t.telefono)},
+                 {"Estado", QStringLiteral("A")},
+                 {"Fecha", alta}});
+    }
+
     // A claim on the first car, with a payment the insurer is asked to pay back.
     res.siniestro = DApp->CreaSiniestro(1);
     if (res.siniestro == 0)

@@ -10,7 +10,6 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Piezas.h"
 #include "core/Registros.h"
@@ -37,6 +36,7 @@
 #include "ui/FormLisBusca.h"
 #include "ui/FrameDBEditLU.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/IntroCampos.h"
 #include "ui/ListaTareas.h"
 
 #include <QCursor>
@@ -228,15 +228,7 @@ void TFormSiniestro::Construye()
         else
             campo(*Mas, "FecBaja").SetAsDate(QDate::currentDate());
     };
-    connect(DBEditNifCond, &ui::DBEdit::editingFinished, this, [this] {
-        if (!Mas->Editing())
-            return;
-        const QString nif = texto(*Mas, "NifCond");
-        if (!nif.isEmpty())
-            ui::guarded(this, [&] { campo(*Mas, "NifCond").SetAsString(LetraNif(nif)); });
-        if (const QString aviso = AvisoLetraNif(nif); !aviso.isEmpty())
-            ui::warning(aviso, this);
-    });
+    NifConLetra(DBEditNifCond);
 
     connect(dsMas, &db::DataSource::dataChanged, this, [this] {
         if (!Mas->Active())
@@ -505,7 +497,7 @@ void TFormSiniestro::ConstruyeDatos()
     ui::addFieldAbove(p, 0, 0, QStringLiteral("Fecha servicio"),
                       new ui::DBDateEdit(dsMas, QStringLiteral("FecTal"), TabSheetPeritacion));
     FrameTaller = combo("FrameTaller", "Taller", "Empresa servicios/Taller", "Taller", "Codigo",
-                        {"Taller", "Codigo", "Estado"}, {"Taller", "Codigo"}, TabSheetPeritacion);
+                        {"Nombre", "Codigo", "Estado"}, {"Nombre", "Codigo"}, TabSheetPeritacion);
     p->addWidget(FrameTaller, 0, 1, 2, 1);
     auto *infTal = memo("InfTal", TabSheetPeritacion);
     ui::addFieldAbove(p, 2, 0, QStringLiteral("Notas servicio"), infTal, 2);

@@ -2,7 +2,6 @@
 
 #include "claims/FormSiniestro.h"
 #include "core/DApp.h"
-#include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Piezas.h"
 #include "core/Registros.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/FocusEntry.h"
 #include "ui/CamposRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/IntroCampos.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -220,14 +220,7 @@ void TFormSiniestroContrario::Construye()
         AgregaGeografia({QString::fromLatin1(pos), QString::fromLatin1(pais),
                          QString::fromLatin1(prv), QString::fromLatin1(pob)},
                         fPais, fPrv, fPob);
-        // The NIF takes its control letter when the edit is left.
-        connect(eNif, &ui::DBEdit::editingFinished, this, [this, nif] {
-            if (!Mas->Editing() || texto(*Mas, nif).isEmpty())
-                return;
-            ui::guarded(this, [&] { campo(*Mas, nif).SetAsString(LetraNif(texto(*Mas, nif))); });
-            if (const QString aviso = AvisoLetraNif(texto(*Mas, nif)); !aviso.isEmpty())
-                ui::warning(aviso, this);
-        });
+        NifConLetra(eNif);
         return p;
     };
     GroupTomador = new QGroupBox(QStringLiteral("Tomador contrario"), tomador);
@@ -285,7 +278,7 @@ void TFormSiniestroContrario::Construye()
         ui::addFieldAbove(p, 0, 2, QStringLiteral("Taller"),
                           new ui::DBDateEdit(dsMas, QStringLiteral("FecTal"), peritacion));
     auto *taller = combo("FrameTaller", "Taller", "Empresa servicios/Taller", "Taller", "Codigo",
-                         {"Taller", "Codigo", "Estado"}, {"Taller", "Codigo"}, peritacion);
+                         {"Nombre", "Codigo", "Estado"}, {"Nombre", "Codigo"}, peritacion);
     p->addWidget(taller, 0, 3, 2, 1);
     ui::addFieldAbove(p, 2, 2, QStringLiteral("Notas servicio"), memo("InfTal", peritacion), 2);
     p->setColumnStretch(1, 1);

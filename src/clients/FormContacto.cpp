@@ -3,7 +3,6 @@
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/Nif.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBComboBox.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/FieldRow.h"
 #include "ui/FormRegistro.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/IntroCampos.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -158,16 +158,11 @@ void TFormContacto::ConstruyeRegistro(QGridLayout *g, int &fila)
     ui::addFieldRow(g, fila++, QStringLiteral("Nota"), nota);
 
     // Leaving a changed NIF completes its letter and warns of a repeated one at once.
+    NifConLetra(DBEditNif);
     connect(DBEditNif, &QLineEdit::editingFinished, this, [this] {
-        if (!Mas->Editing() || !DBEditNif->isModified())
-            return;
-        const QString nif = DBEditNif->text().trimmed();
-        if (!nif.isEmpty())
-            Mas->FieldByName(QStringLiteral("Nif")).SetAsString(LetraNif(nif));
-        if (NifRepetido()) {
+        if (Mas->Editing() && NifRepetido()) {
             ui::error(QStringLiteral("Ya existe un contacto con ese NIF."), this);
             DBEditNif->setFocus();
-            DBEditNif->setModified(true);
         }
     });
 }

@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/DBEdit.h"
 #include "receipts/CicloCobAnu.h"
+#include "ui/IntroCampos.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -41,7 +42,7 @@ TFormCobAnuComFecha::TFormCobAnuComFecha(db::DataSource *recibo, QWidget *owner)
     for (int l = 0; l < 3; ++l) {
         EditFSit[l] = new ui::DBEdit(recibo, QStringLiteral("FSit") + kLados[l]);
         EditFSit[l]->setMaximumWidth(110);
-        EditFSit[l]->installEventFilter(this);
+        FechaConIntro(EditFSit[l]);
         EditFSit[l]->setEnabled(ladoEditable(*recibo->dataset(), l));
         form->addRow(QStringLiteral("F. Sit. %1").arg(QLatin1String(kLados[l])), EditFSit[l]);
     }
@@ -58,22 +59,6 @@ TFormCobAnuComFecha::TFormCobAnuComFecha(db::DataSource *recibo, QWidget *owner)
                 return;
         accept();
     });
-}
-
-bool TFormCobAnuComFecha::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        for (int l = 0; l < 3; ++l)
-            if (o == EditFSit[l] && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
-                db::Field &f = m_ds->dataset()->FieldByName(QStringLiteral("FSit") + kLados[l]);
-                const QDate d = SeleccionaFecha(f.AsDate(), this);
-                if (d.isValid() && m_ds->Edit())
-                    f.SetAsDate(d);
-                return true;
-            }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 TFormCobAnuComComision::TFormCobAnuComComision(db::DataSource *recibo, QWidget *owner)

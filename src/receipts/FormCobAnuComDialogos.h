@@ -27,9 +27,6 @@ public:
     ui::DBEdit *EditFSit[3]; // A, S, C
     QPushButton *BitBtnAce;
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
     db::DataSource *m_ds;
 };

@@ -440,7 +440,8 @@ void TFormRecBanco::construye()
 
     for (ui::DBDateEdit *f : {EditFecha, EditImputa, EditFSit})
         FechaConEnter(f);
-    EditCta->installEventFilter(this);
+    // Enter on the bank sub-account picks it from the accounts; the dates are the base's.
+    SubCuentaConEnter(EditCta);
     resize(900, 620);
 }
 
@@ -1080,31 +1081,6 @@ void TFormRecBanco::aplicaEstado()
     EditCta->setFieldReadOnly(terminada);
     ComboTipo->setFieldReadOnly(GridCargos->rowCount() > 0);
     BArchivar->setEnabled(TienePermiso(kArea, 2));
-}
-
-bool TFormRecBanco::eventFilter(QObject *o, QEvent *e)
-{
-    // Enter on the bank sub-account picks it from the accounts; the dates are the base's.
-    if (o == EditCta && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ui::guarded(this, [&] {
-                if (!Mas->Active() || (!Mas->Editing() && !Mas->CanModify()) ||
-                    EditCta->fieldReadOnly())
-                    return;
-                db::Field &cta = Mas->FieldByName(campo("Cta"));
-                QString elegida;
-                SeleccionaSubCuenta(cta.AsString(), elegida);
-                if (elegida.isEmpty())
-                    return;
-                if (!Mas->Editing())
-                    Mas->Edit();
-                cta.SetAsString(elegida);
-            });
-            return true;
-        }
-    }
-    return TFormLote::eventFilter(o, e);
 }
 
 // ---- openers ----------------------------------------------------------------------------

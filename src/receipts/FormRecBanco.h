@@ -85,7 +85,6 @@ public:
 protected:
     void cargaLista() override;
     void despuesDeNavegar() override { despuesDeMover(); }
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void construye();

@@ -16,6 +16,12 @@ QHash<QString, AbridoresRegistro> &abridores()
     return h;
 }
 
+QSet<QString> &registradas()
+{
+    static QSet<QString> s;
+    return s;
+}
+
 bool vacio(const AbridoresRegistro &a)
 {
     return !a.nuevo && !a.abre && !a.nuevoModal && !a.abreModal;
@@ -31,17 +37,23 @@ const AbridoresRegistro *AbridoresDe(const QString &entidad)
 
 RegistroVentanaRegistro::RegistroVentanaRegistro(const char *entidad, AbridoresRegistro a)
 {
-    static QSet<QString> registradas;
     const QString clave = QString::fromUtf8(entidad).toUpper();
     // Two windows for one entity would race for its openers.
-    if (registradas.contains(clave))
+    if (registradas().contains(clave))
         qFatal("Ventana de registro registrada dos veces: %s", entidad);
-    registradas.insert(clave);
+    registradas().insert(clave);
     AbridoresRegistro &e = abridores()[clave];
     // A routine by code registered earlier by the same unit stays.
     if (!a.abre)
         a.abre = std::move(e.abre);
     e = std::move(a);
+}
+
+QStringList VentanasRegistradas()
+{
+    QStringList l(registradas().cbegin(), registradas().cend());
+    l.sort();
+    return l;
 }
 
 AbridorRegistro AbridorRegistroDe(const QString &entidad)

@@ -6,6 +6,7 @@
 // types.
 
 #include <QComboBox>
+#include <QStringList>
 #include <functional>
 
 class QCompleter;
@@ -48,6 +49,9 @@ public:
     // Lists only the rows that meet a condition of the program ("Estado='A' Or Estado='M'").
     void Restringe(const QString &condicion);
     int Codigo() const; // 0 when none
+    // The table listed (empty: a fixed list) and the columns of it that the box names.
+    QString Tabla() const { return m_tabla; }
+    QStringList ColumnasTabla() const { return {QStringLiteral("Codigo"), m_campoNombre}; }
     void PonCodigo(int codigo);
     // Reads only what it shows: the box holds the chosen row alone, and the text typed
     // offers under it the first filas rows whose name starts with it, by name. Editing the

@@ -32,6 +32,7 @@
 #include "platform/ui/MdiHelpers.h"
 #include "ui/AccionesRegistro.h"
 #include "ui/FormImprimir.h"
+#include "ui/IntroCampos.h"
 #include "ui/Modal.h"
 
 #include <QApplication>
@@ -257,6 +258,15 @@ void TComboBusqueda::recarga()
         vista->resizeColumnsToContents();
     m_cargando = false;
     muestraCampo();
+}
+
+QStringList TComboBusqueda::columnasTabla() const
+{
+    QStringList l{m_clave, m_mostrado};
+    for (const auto &c : m_columnasLista)
+        if (!l.contains(c.first, Qt::CaseInsensitive))
+            l << c.first;
+    return l;
 }
 
 void TComboBusqueda::setColumnasLista(const QList<QPair<QString, QString>> &campos)
@@ -621,14 +631,9 @@ void TFormRegistro::EnlazaEventos()
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormRegistro::CambioEstado);
     connect(dsMas, &db::DataSource::fieldChanged, this, &TFormRegistro::CampoCambiado);
     if (EditNif) {
-        connect(EditNif, &ui::DBEdit::fieldWritten, this, [this] {
-            NifEscrito();
-            // A wrong control letter is kept (it may be the document as issued) but told.
-            if (Mas->Editing() && !m_p.campoNif.isEmpty())
-                if (const QString aviso = AvisoLetraNif(Mas->FieldByName(m_p.campoNif).AsString());
-                    !aviso.isEmpty())
-                    ui::warning(aviso, this);
-        });
+        NifConLetra(EditNif);
+        // Leaving the edit or Enter has written the NIF, with its letter, before the edit
+        // tells that it finished; a finish told by the program itself writes it here.
         connect(EditNif, &ui::DBEdit::editingFinished, this, [this] {
             // The question takes the focus and the edit finishes again: one question for
             // one value of the field.

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -154,6 +155,9 @@ public:
                    const QString &clave, const QString &mostrado, QWidget *parent = nullptr);
     void setFiltro(const QString &filtro); // applied when the list is next shown
     QString filtro() const { return m_filtro; }
+    // The table the box lists and the columns of it that it names: key, shown and listed.
+    QString tabla() const { return m_tabla; }
+    QStringList columnasTabla() const;
     void recarga();         // reads the list again and shows the field
     bool elige(int codigo); // chooses a key as the user would
     // The record's field the box edits; nullptr while the record is closed.
@@ -471,6 +475,8 @@ struct RegistroVentanaRegistro
 {
     RegistroVentanaRegistro(const char *entidad, AbridoresRegistro abridores);
 };
+// The entity words of the record windows registered, in upper case.
+QStringList VentanasRegistradas();
 
 // Street types and record states of the record windows' combos ("=" first, "AL ALAMEDA=AL").
 QStringList ListaTiposVia();

@@ -284,6 +284,15 @@ void TFrameDBEditLU::abreLista(const QString &texto)
     cargaCombo();
 }
 
+QStringList TFrameDBEditLU::ColumnasTabla() const
+{
+    QStringList l{m_campoClave};
+    for (const QString &c : QStringList{m_campoDisplay} + m_camposLista)
+        if (!c.isEmpty() && !l.contains(c, Qt::CaseInsensitive))
+            l << c;
+    return l;
+}
+
 void TFrameDBEditLU::cargaCombo()
 {
     m_cargando = true;

@@ -52,6 +52,8 @@ public:
     int Modo() const { return m_modo; }
     QString Caption() const { return m_caption; }
     QString Tabla() const { return m_tabla; }
+    // The columns of its table the lookup names: key, shown and listed.
+    QStringList ColumnasTabla() const;
     QString Filtro() const { return m_filtro; }
     bool EsSoloLectura() const { return m_soloLectura; }
     // The rows the drop-down offers now (each: the list fields' display texts).

@@ -6,6 +6,7 @@
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteCount.h"
 #include "platform/ui/Action.h"
@@ -115,6 +116,7 @@ void TFrameDBLookupComboBox::Configura(db::DataSource *fuente, const QString &ta
     m_campoDatos = campoDatos;
     m_campoClave = campoClave;
     m_caption = caption;
+    m_camposTabla = camposTabla;
     m_columnas = columnas;
     m_campoDisplay = columnas.value(0);
 
@@ -229,6 +231,17 @@ void TFrameDBLookupComboBox::habilitaAcciones()
 {
     for (ui::Action *a : {ActionNuevo, ActionBuscar, ActionBuscarUltimo, ActionVaciar})
         a->setStateEnabled(!m_soloLectura);
+}
+
+QStringList TFrameDBLookupComboBox::ColumnasTabla() const
+{
+    QStringList l{m_campoClave};
+    for (const QString &c : m_camposTabla + m_columnas) {
+        const db::Field *f = m_lista ? m_lista->FindField(c) : nullptr;
+        if (!l.contains(c, Qt::CaseInsensitive) && !(f && f->Calculated()))
+            l << c;
+    }
+    return l;
 }
 
 void TFrameDBLookupComboBox::cargaCombo()

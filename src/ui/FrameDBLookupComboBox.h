@@ -41,6 +41,10 @@ public:
     // An engine filter for the list ("Estado='A' OR Codigo=3"), applied at the next focus.
     void EstableceFiltro(const QString &expresion);
     QString Filtro() const { return m_filtro; }
+    // The table the lookup reads and the columns of it that it names (key, order, shown and
+    // listed), without those it works out itself.
+    QString Tabla() const { return m_tabla; }
+    QStringList ColumnasTabla() const;
     void SoloLectura(bool flag);
     void Enfoca();
 
@@ -83,7 +87,7 @@ private:
     void accionBuscarUltimo();
 
     QString m_tabla, m_campoDatos, m_caption, m_campoClave, m_campoDisplay, m_filtro;
-    QStringList m_columnas;
+    QStringList m_camposTabla, m_columnas;
     bool m_soloLectura = false;
     bool m_cargando = false;
     quint64 m_escrituras = 0; // the data's write count when the list was read

@@ -2,8 +2,10 @@
 
 #include "core/Calcula.h"
 #include "core/Fechas.h"
+#include "core/Nif.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FieldLink.h"
 
@@ -58,4 +60,18 @@ void FechaConIntro(ui::DBEdit *campo)
 void CalculadoraConIntro(ui::DBEdit *campo)
 {
     new FiltroIntro(campo, [](ui::DBEdit &c) { CalculaEnCampo(c); });
+}
+
+void NifConLetra(ui::DBEdit *campo)
+{
+    QObject::connect(campo, &ui::DBEdit::fieldWritten, campo, [campo] {
+        db::Field *f = campo->field();
+        if (!f || !campo->link()->editing())
+            return;
+        const QString nif = LetraNif(f->AsString().trimmed().toUpper());
+        if (nif != f->AsString() && !ui::guarded(campo, [&] { f->SetAsString(nif); }))
+            return;
+        if (const QString aviso = AvisoLetraNif(f->AsString()); !aviso.isEmpty())
+            ui::warning(aviso, campo);
+    });
 }

@@ -8,3 +8,8 @@ class DBEdit;
 
 void FechaConIntro(ui::DBEdit *campo);
 void CalculadoraConIntro(ui::DBEdit *campo);
+
+// A NIF typed into a bound edit is kept in capitals and an eight-digit one gets its control
+// letter, once the edit has written it; a wrong letter is kept (it may be the document as
+// issued) but told.
+void NifConLetra(ui::DBEdit *campo);

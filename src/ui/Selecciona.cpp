@@ -527,6 +527,9 @@ void SubCuentaConEnter(ui::DBEdit *edit)
             if (k != Qt::Key_Return && k != Qt::Key_Enter)
                 return false;
             auto *ed = static_cast<ui::DBEdit *>(o);
+            // A field that cannot change opens no picker.
+            if (ed->isReadOnly() || !ed->link()->canModify())
+                return true;
             ui::guarded(ed, [ed] {
                 QString elegida;
                 SeleccionaSubCuenta(ed->text(), elegida);

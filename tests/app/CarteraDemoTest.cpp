@@ -219,7 +219,8 @@ TEST_F(CarteraDemoTest, CadaListaMuestraFilas)
     const char *const acciones[] = {
         "ActionCompania",    "ActionProducto",       "ActionAgente",
         "ActionCliente",     "ActionClienteMandato", "ActionPatrimonioLista",
-        "ActionPolizaLista", "ActionReciboLista",    "ActionSiniestroLista"};
+        "ActionPolizaLista", "ActionReciboLista",    "ActionSiniestroLista",
+        "ActionTaller"};
     for (const char *accion : acciones) {
         AbridorDe(QString::fromLatin1(accion))(inicio);
         test::espera();

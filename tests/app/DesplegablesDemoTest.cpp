@@ -1,16 +1,19 @@
 // The drop-downs of the record windows on the demo, used as a user uses them: a row picked
 // in an open list, by a click on it or by Down and Return, fills the box's field; and a box
-// shows only what its field holds, also on a record just made.
+// shows only what its field holds, also on a record just made. Every lookup names what the
+// schema has, and what is typed over a field is what it keeps.
 
 #include "DemoDePrueba.h"
 #include "accounting/core/DCnt.h"
 #include "claims/FormSiniestro.h"
+#include "claims/FormSiniestroContrario.h"
 #include "clients/FormCliente.h"
 #include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/inicio/FormInicio.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -35,6 +38,8 @@
 #include "support/TestDb.h"
 #include "support/VentanasTest.h"
 #include "ui/FormRegistro.h"
+#include "ui/AbridoresRegistro.h"
+#include "ui/ComboCodigo.h"
 #include "ui/FormVenLista.h"
 #include "ui/FrameDBEditLU.h"
 #include "ui/FrameDBLookupComboBox.h"
@@ -46,11 +51,14 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <deque>
 #include <functional>
@@ -698,6 +706,227 @@ TEST_P(DesplegablesDemoTest, RegistroNuevoNoMuestraLoQueSuCampoNoTiene)
         }
         cierraTodas();
     }
+}
+
+// A NIF typed over another, then Tab, is the one the box shows and the record stores, with
+// its control letter: the claim's driver and the driver of a new opposing party, whose
+// group copies the policyholder on entering it.
+TEST_P(DesplegablesDemoTest, ElNifTecleadoSobreOtroEsElQueSeGuarda)
+{
+    const int siniestro = codigo("SELECT MIN(Codigo) FROM Siniestr");
+    ASSERT_GT(siniestro, 0);
+    const struct
+    {
+        const char *tecleado, *guardado;
+    } nifs[] = {{"87654321X", "87654321X"}, {"12345678", "12345678Z"}};
+    // Types the NIF over the driver's, Tab; "Guardar": what the box shows and what was stored.
+    const auto prueba = [&](TFormRegistro *f, ui::DBEdit *nif, const QString &nifAntes,
+                            const char *tabla, const char *tecleado, const QString &guardado) {
+        ASSERT_TRUE(nif);
+        QApplication::setActiveWindow(f->window());
+        QTest::mouseClick(nif, Qt::LeftButton);
+        espera();
+        EXPECT_EQ(nif->text(), nifAntes);
+        test::Escribe(nif, QString::fromLatin1(tecleado));
+        QTest::keyClick(nif, Qt::Key_Tab);
+        espera();
+        EXPECT_FALSE(nif->hasFocus());
+        EXPECT_EQ(nif->text(), guardado);
+        EXPECT_EQ(f->Mas->FieldByName("NifCond").AsString(), guardado);
+        test::PulsaGuardar(f);
+        EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse);
+        EXPECT_EQ(nif->text(), guardado);
+        EXPECT_EQ(DApp->Base()
+                      .scalar(QStringLiteral("SELECT NifCond FROM %1 WHERE Codigo = :c").arg(tabla),
+                              {{":c", f->Mas->FieldByName("Codigo").AsInteger()}})
+                      .toString(),
+                  guardado);
+    };
+    AbreSiniestroVentana(siniestro);
+    espera();
+    auto *f = ultimaVentana<TFormSiniestro>();
+    ASSERT_TRUE(f);
+    for (const auto &n : nifs) {
+        SCOPED_TRACE(n.tecleado);
+        {
+            SCOPED_TRACE("conductor del siniestro");
+            f->PageControlDet->setCurrentWidget(f->TabSheetDetalle);
+            espera();
+            const QString antes = f->Mas->FieldByName("NifCond").AsString();
+            ASSERT_FALSE(antes.isEmpty());
+            prueba(f, f->DBEditNifCond, antes, "Siniestr", n.tecleado, n.guardado);
+        }
+        {
+            SCOPED_TRACE("conductor contrario");
+            f->PageControlDet->setCurrentWidget(f->TabSheetContrarios);
+            espera();
+            bool visto = false;
+            modales.push_back([&](QDialog &dlg) {
+                auto *c = dlg.findChild<TFormSiniestroContrario *>();
+                ASSERT_TRUE(c);
+                visto = true;
+                QApplication::setActiveWindow(&dlg);
+                test::Escribe(c->DBEditNifTom, "00000000T");
+                test::Escribe(test::EditDeCampo(c->GroupTomador, "ApeTom"), "Ruiz Gil");
+                prueba(c, c->DBEditNifCond, "00000000T", "SinCon", n.tecleado, n.guardado);
+                dlg.reject();
+            });
+            f->findChild<QAction *>("ActionContrarioNuevo")->trigger();
+            espera();
+            EXPECT_TRUE(visto);
+            modales.clear();
+        }
+    }
+    cierraTodas();
+}
+
+// A garage picked by the keyboard in the claim's "2 Peritación y servicio" shows its name in
+// the box and its number in the caption, as the loss adjuster beside it does; the opposing
+// party's garage list shows the names too.
+TEST_P(DesplegablesDemoTest, ElTallerElegidoMuestraSuNombre)
+{
+    const int taller = codigo("SELECT Codigo FROM Taller WHERE Nombre = 'Talleres Lunacar S.L.'");
+    ASSERT_GT(taller, 0);
+    AbreSiniestroVentana(codigo("SELECT MIN(Codigo) FROM Siniestr"));
+    espera();
+    auto *f = ultimaVentana<TFormSiniestro>();
+    ASSERT_TRUE(f);
+    f->PageControlDet->setCurrentWidget(f->TabSheetPeritacion);
+    espera();
+    QComboBox *caja = f->FrameTaller->AdvDBLookupComboBoxMas;
+    EligeTexto(caja, "Talleres Lunacar S.L.");
+    EXPECT_EQ(f->Mas->FieldByName("Taller").AsInteger(), taller);
+    EXPECT_EQ(caja->currentText(), QStringLiteral("Talleres Lunacar S.L."));
+    EXPECT_EQ(f->FrameTaller->LabelMas->text(),
+              QStringLiteral("Empresa servicios/Taller nº%1").arg(taller));
+    test::PulsaGuardar(f);
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse);
+    EXPECT_EQ(caja->currentText(), QStringLiteral("Talleres Lunacar S.L."));
+
+    f->PageControlDet->setCurrentWidget(f->TabSheetContrarios);
+    espera();
+    QStringList lista;
+    modales.push_back([&](QDialog &dlg) {
+        auto *marco = dlg.findChild<TFrameDBLookupComboBox *>("FrameTaller");
+        ASSERT_TRUE(marco);
+        for (int i = 0; i < marco->AdvDBLookupComboBoxMas->count(); ++i)
+            lista << marco->AdvDBLookupComboBoxMas->itemText(i);
+        dlg.reject();
+    });
+    f->findChild<QAction *>("ActionContrarioNuevo")->trigger();
+    espera();
+    EXPECT_TRUE(lista.contains("Talleres Lunacar S.L.")) << lista.join(" | ").toStdString();
+    EXPECT_TRUE(lista.contains("Asistencia Hogar Centro S.L.")) << lista.join(" | ").toStdString();
+    cierraTodas();
+}
+
+// What a window's lookups name that the schema lacks: each lookup's table and every column
+// it reads (key, order, shown and listed), on every tab.
+QStringList LookupsSinEsquema(QWidget *ventana)
+{
+    for (QTabWidget *t : ventana->findChildren<QTabWidget *>())
+        for (int i = 0; i < t->count(); ++i) {
+            t->setCurrentIndex(i);
+            espera();
+        }
+    struct Lookup
+    {
+        QString nombre, tabla;
+        QStringList columnas;
+    };
+    QList<Lookup> l;
+    for (TFrameDBLookupComboBox *f : ventana->findChildren<TFrameDBLookupComboBox *>())
+        l.append({f->objectName(), f->Tabla(), f->ColumnasTabla()});
+    for (TFrameDBEditLU *f : ventana->findChildren<TFrameDBEditLU *>())
+        if (!f->Tabla().isEmpty())
+            l.append({f->objectName() + "/" + f->Caption(), f->Tabla(), f->ColumnasTabla()});
+    for (TComboBusqueda *c : ventana->findChildren<TComboBusqueda *>())
+        l.append({c->objectName(), c->tabla(), c->columnasTabla()});
+    for (TComboCodigo *c : ventana->findChildren<TComboCodigo *>())
+        if (!c->Tabla().isEmpty())
+            l.append({c->objectName(), c->Tabla(), c->ColumnasTabla()});
+    QStringList malos;
+    const QString donde = ventana->objectName() + " " + ventana->windowTitle() + ": ";
+    for (const Lookup &k : l) {
+        const db::TableDef *t = db::Catalog::instance().find(k.tabla);
+        if (!t) {
+            malos << donde + k.nombre + " lee la tabla " + k.tabla + ", que no existe";
+            continue;
+        }
+        for (const QString &c : k.columnas)
+            if (!t->column(c))
+                malos << donde + k.nombre + " lee " + k.tabla + "." + c + ", que no existe";
+    }
+    return malos;
+}
+
+// Every lookup of every record window the program registers, and of the windows a claim
+// opens, names a table and columns that the schema has.
+TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
+{
+    // Where a record of the demo opens its window; the others open new.
+    const QHash<QString, const char *> primero{
+        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
+        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
+        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
+        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
+        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
+        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
+        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
+        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
+        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
+    QStringList malos, abiertas;
+    // A modal record window shows its lookups to the check, then closes.
+    const auto revisaModal = [&](QDialog &dlg) {
+        malos << LookupsSinEsquema(&dlg);
+        abiertas << dlg.windowTitle();
+        dlg.reject();
+    };
+    const QStringList ventanas = VentanasRegistradas();
+    ASSERT_GE(ventanas.size(), 15);
+    for (const QString &e : ventanas) {
+        SCOPED_TRACE(e.toStdString());
+        const AbridoresRegistro *a = AbridoresDe(e);
+        ASSERT_TRUE(a);
+        // "Nuevo" of a policy asks its kind first.
+        modales.push_back([](QDialog &dlg) {
+            if (auto *t = dynamic_cast<TFormPolNueva *>(&dlg)) {
+                t->RadioGroupTipo->button(0)->setChecked(true);
+                t->BitBtnAce->click();
+            } else
+                dlg.reject();
+        });
+        if (primero.contains(e) && a->abre)
+            a->abre(codigo(QString::fromLatin1(primero.value(e))));
+        else if (a->nuevo)
+            a->nuevo();
+        else if (a->abre)
+            a->abre(0);
+        espera();
+        modales.clear();
+        for (QMdiSubWindow *s : subventanas()) {
+            malos << LookupsSinEsquema(s->widget());
+            abiertas << s->widget()->objectName();
+        }
+        // The windows a claim opens over itself: a new opposing party and a new payment.
+        if (auto *f = ultimaVentana<TFormSiniestro>()) {
+            for (const char *accion : {"ActionContrarioNuevo", "ActionPagoNuevo"}) {
+                modales.push_back(revisaModal);
+                QAction *x = f->findChild<QAction *>(accion);
+                ASSERT_TRUE(x) << accion;
+                x->trigger();
+                espera();
+                modales.clear();
+            }
+        }
+        cierraTodas();
+    }
+    for (const char *v : {"FormSiniestroId", "FormTallerId", "Contrario (Nuevo)"})
+        EXPECT_FALSE(abiertas.filter(v).isEmpty()) << v << ": " << abiertas.join(", ").toStdString();
+    malos.removeDuplicates();
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
 }
 
 } // namespace

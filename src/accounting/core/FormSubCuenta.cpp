@@ -8,7 +8,6 @@
 #include "core/Dominio.h"
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
-#include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/ErrorReport.h"
 #include "ui/BarraBusqueda.h"
 #include "ui/FormRegistro.h"
+#include "ui/IntroCampos.h"
 #include "ui/Selecciona.h"
 
 #include <QCategoryAxis>
@@ -520,21 +520,15 @@ void TFormSubCuenta::construye()
     g->setRowStretch(fila + 1, 1);
     g->setColumnStretch(3, 1);
     Paginas->addTab(ficha, QStringLiteral("&Ficha"));
-    for (QWidget *w :
-         {static_cast<QWidget *>(EditNif), static_cast<QWidget *>(EditVia),
-          static_cast<QWidget *>(EditCuentaApo), static_cast<QWidget *>(ComboPoblacion)})
+    for (QWidget *w : {static_cast<QWidget *>(EditNif), static_cast<QWidget *>(EditVia),
+                       static_cast<QWidget *>(ComboPoblacion)})
         w->installEventFilter(this);
-    connect(EditNif, &QLineEdit::editingFinished, this, [this] {
-        if (EditNif->isModified() && !EditNif->text().isEmpty() && m_mas->Editing()) {
-            EditNif->setModified(false);
-            ui::guarded(this, [this] {
-                m_mas->FieldByName(c("Nif")).SetAsString(LetraNif(EditNif->text().toUpper()));
-            });
-        }
-    });
+    SubCuentaConEnter(EditCuentaApo);
+    NifConLetra(EditNif);
+    // The edit has written the street type before it tells that it finished.
     connect(EditVia, &QLineEdit::editingFinished, this, [this] {
-        if (EditVia->isModified() && !EditVia->text().isEmpty() && !EsTipoVia(EditVia->text())) {
-            EditVia->setModified(false);
+        const QString via = m_mas->Active() ? m_mas->FieldByName(c("Via")).AsString() : QString();
+        if (!via.isEmpty() && !EsTipoVia(via)) {
             ui::info(QStringLiteral("Via incorrecta."), this);
             EditVia->setFocus();
         }
@@ -661,17 +655,6 @@ bool TFormSubCuenta::eventFilter(QObject *o, QEvent *e)
                     if (!m_mas->Editing())
                         m_mas->Edit();
                     m_mas->FieldByName(c("Via")).SetAsString(via);
-                });
-            return true;
-        }
-        if (enter && o == EditCuentaApo) {
-            QString elegida;
-            SeleccionaSubCuenta(m_mas->FieldByName(c("CuentaApo")).AsString(), elegida);
-            if (!elegida.isEmpty())
-                ui::guarded(this, [&] {
-                    if (!m_mas->Editing())
-                        m_mas->Edit();
-                    m_mas->FieldByName(c("CuentaApo")).SetAsString(elegida);
                 });
             return true;
         }

@@ -68,7 +68,7 @@ void DBEdit::init()
     });
     connect(m_link, &FieldLink::stateChanged, this, &DBEdit::updateReadOnly);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
-    connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
+
     load();
     updateReadOnly();
 }
@@ -207,6 +207,9 @@ void DBEdit::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    // Enter writes the text before the line edit tells returnPressed and editingFinished.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_pending)
+        commit();
     QLineEdit::keyPressEvent(e);
 }
 
@@ -236,11 +239,13 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
-    QLineEdit::focusOutEvent(e);
+    // The typed text is written before the line edit tells that editing finished: whoever
+    // hears it reads the field as the user left it.
     if (m_pending)
         commit();
     else
         load();
+    QLineEdit::focusOutEvent(e);
 }
 
 bool DBEdit::commit()

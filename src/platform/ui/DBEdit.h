@@ -2,7 +2,9 @@
 // A one-line edit bound to a field: shows the field's display text, and while
 // it has the focus the editable text; what the user types is written through
 // the field on Enter or when the focus leaves. A refused value shows the error
-// and the old value comes back.
+// and the old value comes back. The write comes first: returnPressed and
+// editingFinished are heard with the field already holding what was typed, so a
+// handler of either reads the field, never the text.
 
 #include <QLineEdit>
 
