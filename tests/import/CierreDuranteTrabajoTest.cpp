@@ -6,6 +6,7 @@
 // the job ends, the job ends whole, and the user is told.
 
 #include "DatosCadenix.h"
+#include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/inicio/FormInicio.h"
