@@ -73,6 +73,8 @@ void TFormDlgAnuPriCapital::buttonActualizarClick()
         m_cancelar = ui::confirm(QStringLiteral("¿Cancelar proceso?"), this);
         return;
     }
+    // Held from the question on: a close that comes with the answer waits for the job.
+    std::optional<TrabajoEnCurso> enCurso(std::in_place, this);
     if (!ui::confirm(QStringLiteral("¿Iniciar proceso?"), this))
         return;
     m_cancelar = false;
@@ -90,7 +92,6 @@ void TFormDlgAnuPriCapital::buttonActualizarClick()
     std::exception_ptr error;
     bool cerrar = true;
     {
-        const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
         int fase = -1;
         try {
@@ -109,6 +110,7 @@ void TFormDlgAnuPriCapital::buttonActualizarClick()
             cerrar = fase >= TAnuPriCapital::FaseAjustar;
         }
     }
+    enCurso.reset();
     ui::info(QStringLiteral("Proceso finalizado"), this);
     buttonActualizar->setText(QStringLiteral("&Actualizar"));
     m_activo = false;

@@ -8,8 +8,14 @@
 //   void TFormX::Genera()
 //   {
 //       const TrabajoEnCurso trabajo(this);
+//       if (!ui::confirm(QStringLiteral("¿Iniciar proceso?"), this))
+//           return;
 //       ... steps that process pending messages ...
 //   }
+//
+// The window is held from the question (or the dialog of conditions) that starts the job on:
+// the box's own loop takes the click that comes right after its answer, and a window closed
+// there would be deleted at the job's first step or its next box, under the job.
 
 #include <QPointer>
 #include <QString>

@@ -186,11 +186,12 @@ bool TFormDlgEnvMasivoSMS::Preparar()
 
 void TFormDlgEnvMasivoSMS::Enviar()
 {
-    if (!Preparar() || !ui::confirm(QStringLiteral("¿Enviar mensajes?"), this))
-        return;
     ResultadoMasivo r;
     {
+        // Held from the question on: a close that comes with the answer waits for the job.
         const TrabajoEnCurso enCurso(this);
+        if (!Preparar() || !ui::confirm(QStringLiteral("¿Enviar mensajes?"), this))
+            return;
         ui::HourglassGuard reloj;
         r = EnviaMasivoSMS(
             m_lote, MemoMensaje->toPlainText(), EditAsunto->text(), CheckBoxAcuse->isChecked(),

@@ -765,6 +765,8 @@ void TFormCobAnuComision::Procesa()
         ui::error(QStringLiteral("Si elige anular debe especificar motivo de anulación"), this);
         return;
     }
+    // Held from the question on: a close that comes with the answer waits for the job.
+    const TrabajoEnCurso enCurso(this);
     if (!ui::confirm(QStringLiteral("¿Desea procesar los cambios sobre los recibos seleccionados?"),
                      this) ||
         !ui::confirm(QStringLiteral("Confirme la ejecución del proceso. ¿Continuar?"), this))
@@ -776,7 +778,6 @@ void TFormCobAnuComision::Procesa()
     for (m_glo->First(); !m_glo->Eof(); m_glo->Next())
         recibos << m_glo->FieldByName(QStringLiteral("Codigo")).AsInteger();
 
-    const TrabajoEnCurso enCurso(this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), recibos.size());
     med->Mensaje(QStringLiteral("Procesando cambios"));
     QPointer<TFormMed> vivo = med;

@@ -897,16 +897,17 @@ int TFormIntroCartera::IntroAuto()
 {
     if (sinSeleccion())
         return 0;
-    if (!ui::confirm(QStringLiteral("Intro auto, es un proceso que genera automáticamente "
-                                    "\r\nla renovación de todos los recibos para las pólizas "
-                                    "de cartera."),
-                     this))
-        return 0;
-    if (!PreguntaGuardar())
-        return 0;
     int hechas = 0;
     {
+        // Held from the question on: a close that comes with the answer waits for the job.
         const TrabajoEnCurso enCurso(this);
+        if (!ui::confirm(QStringLiteral("Intro auto, es un proceso que genera automáticamente "
+                                        "\r\nla renovación de todos los recibos para las "
+                                        "pólizas de cartera."),
+                         this))
+            return 0;
+        if (!PreguntaGuardar())
+            return 0;
         ui::HourglassGuard reloj;
         ui::guarded(this, [&] {
             for (m_pol->First(); !m_pol->Eof(); m_pol->Next()) {

@@ -792,10 +792,11 @@ void TFormRecBanco::Selecciona()
         ui::error(texto("Remesa ya tiene recibos seleccionados. Imposible continuar."), this);
         return;
     }
+    // Held from the conditions on: a close that comes with their acceptance waits for the job.
+    const TrabajoEnCurso enCurso(this);
     const CondicionSeleccion c = SeleccionaRecibosRemesa(this);
     if (c.vacia())
         return;
-    const TrabajoEnCurso enCurso(this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), 0);
     QPointer<TFormMed> vivo = med;
     med->Mensaje(QStringLiteral("Seleccionando Recibos."));

@@ -144,6 +144,8 @@ void TFormAppIndice::BitBtnIndClick()
         TrataExcepcion(std::current_exception(), this);
         return;
     }
+    // Held from the question on: a close that comes with the answer waits for the job.
+    const TrabajoEnCurso enCurso(this);
     if (ui::message(ui::Icon::Information, QStringLiteral("¿Regenerar índices de ficheros?"),
                     ui::Ok | ui::Cancel, this) != ui::Ok)
         return;
@@ -167,7 +169,6 @@ void TFormAppIndice::BitBtnIndClick()
     for (QProgressBar *b : barras)
         QuitaInterrumpido(b);
     TRegeneraIndices regenera(base);
-    const TrabajoEnCurso enCurso(this);
     try {
         Restaura restaura{this};
         regenera.Compactar = Compactar;

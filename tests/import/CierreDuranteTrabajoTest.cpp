@@ -1,18 +1,23 @@
 // Closing a window, or the program, while the window's long job runs with the event loop
-// turning: the user's click arrives while the job's progress step processes pending messages
-// (a timer armed just before the job's button is clicked fires at its first step). The
-// window stays until the job ends, the job ends whole, and the user is told.
+// turning: the user's click arrives at the first moment the program takes events after the
+// job's button: with the answer to the question that starts the job (a click on the close box
+// right after "Sí"), or while the job's progress step processes pending messages (a timer
+// armed just before the button is clicked fires at its first step). The window stays until
+// the job ends, the job ends whole, and the user is told.
 
 #include "DatosCadenix.h"
+#include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/inicio/FormInicio.h"
 #include "import/FormVenCadenix.h"
 #include "platform/ui/Action.h"
 #include "receipts/FormGenRecibo.h"
+#include "receipts/FormIntroCartera.h"
 #include "support/VentanasTest.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -51,6 +56,7 @@ class CierreDuranteTrabajoTest : public test::CadenixFixture
 public:
     using test::CadenixFixture::Fecha;
     using test::CadenixFixture::ini;
+    using test::CadenixFixture::respuestas;
     static constexpr int kLineas = 150; // enough for the import to step more than once
     static constexpr int kPolizas = 4;
 
@@ -132,11 +138,31 @@ public:
         }
     }
     int recibos() { return app().CuentaRegistrosDonde("Recibo", {}); }
+    // kPolizas policies in force whose next receipt falls due in August, new on each call.
+    void polizasDeCartera()
+    {
+        for (int i = 1; i <= kPolizas; ++i)
+            d->poliza({.poliza = QStringLiteral("C-%1").arg(++m_polizas),
+                       .compania = kCia,
+                       .ramo = ramo,
+                       .tomador = d->cliente(),
+                       .subAgente = kSub,
+                       .fecAlta = Fecha(1, 1),
+                       .vtoRecibo = Fecha(8, 15),
+                       .prima = eur(300)});
+    }
+    // Policies of the portfolio renewed: their next receipt moved past August.
+    int renovadas()
+    {
+        return app().Base().scalar(
+            "SELECT COUNT(*) FROM Poliza WHERE Poliza LIKE 'C-%' AND VtoRecibo > :v",
+            {{":v", Fecha(8, 31)}}).toInt();
+    }
 
     void prueba(const Caso &caso, Cierre cierre);
 
     std::unique_ptr<TFormInicio> inicio;
-    int recibosAntes = 0;
+    int recibosAntes = 0, renovadasAntes = 0;
 
 private:
     int m_ficheros = 0, m_polizas = 0;
@@ -179,6 +205,19 @@ const Caso kCasos[] = {
      },
      [](CierreDuranteTrabajoTest &t, QWidget &) { return t.recibos() - t.recibosAntes; },
      CierreDuranteTrabajoTest::kPolizas},
+    {"la introducción automática de cartera", "ActionCartera", "Introducir Cartera",
+     [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
+         auto &f = static_cast<TFormIntroCartera &>(w);
+         t.polizasDeCartera();
+         f.ComboCodigo->setCurrentIndex(f.ComboCodigo->findText("Generali Prueba"));
+         f.MaskEditFecDe->setText(CierreDuranteTrabajoTest::Fecha(8, 1).toString("dd/MM/yyyy"));
+         f.MaskEditFecA->setText(CierreDuranteTrabajoTest::Fecha(8, 31).toString("dd/MM/yyyy"));
+         f.ButtonSel->click();
+         t.respuestas = {ui::Yes}; // "Intro auto, es un proceso que genera ..."
+         return f.ButtonAuto->isEnabled() ? f.ButtonAuto : nullptr;
+     },
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.renovadas() - t.renovadasAntes; },
+     CierreDuranteTrabajoTest::kPolizas},
 };
 
 void CierreDuranteTrabajoTest::prueba(const Caso &caso, Cierre cierre)
@@ -195,11 +234,15 @@ void CierreDuranteTrabajoTest::prueba(const Caso &caso, Cierre cierre)
                        << (mensajes.empty() ? QString() : mensajes.back().text).toStdString();
     ASSERT_TRUE(boton->isEnabled());
     recibosAntes = recibos();
+    renovadasAntes = renovadas();
     mensajes.clear();
 
-    // The user's click, as it arrives while the job's step lets pending messages run.
-    bool clicTerminado = false, duranteTrabajo = false;
-    QTimer::singleShot(0, inicio.get(), [&] {
+    // The user's click, at the first moment the program takes events after the button.
+    bool clicTerminado = false, cerrado = false, duranteTrabajo = false;
+    auto cierra = [&] {
+        if (cerrado)
+            return;
+        cerrado = true;
         duranteTrabajo = !clicTerminado;
         if (cierre == Cierre::Marco) {
             marco->close();
@@ -207,20 +250,43 @@ void CierreDuranteTrabajoTest::prueba(const Caso &caso, Cierre cierre)
             respuestas.push_back(ui::Yes); // "¿Desea salir ... cuando termine?"
             inicio->Accion("ActionSalir")->trigger();
         }
+    };
+    QTimer::singleShot(0, inicio.get(), cierra);
+    // A box answered: the click comes right after the answer, as the box goes.
+    ui::setAnswerHook([this, &cierra](const ui::MessageRequest &r) {
+        mensajes.push_back(r);
+        int b = ui::Ok;
+        if (!respuestas.empty()) {
+            b = respuestas.front();
+            respuestas.pop_front();
+        }
+        cierra();
+        return b;
     });
     QTest::mouseClick(boton, Qt::LeftButton);
     clicTerminado = true;
+    ui::setAnswerHook([this](const ui::MessageRequest &r) {
+        mensajes.push_back(r);
+        int b = ui::Ok;
+        if (!respuestas.empty()) {
+            b = respuestas.front();
+            respuestas.pop_front();
+        }
+        return b;
+    });
     ASSERT_TRUE(duranteTrabajo) << "el cierre no llegó durante el proceso";
 
     // The job ended whole in the window, which is still there.
     ASSERT_TRUE(ventana);
     ASSERT_TRUE(marco);
     EXPECT_EQ(caso.hecho(*this, *ventana), caso.esperado);
-    ASSERT_FALSE(mensajes.empty());
+    QStringList textos;
+    for (const ui::MessageRequest &m : mensajes)
+        textos << m.text;
     const QString aviso =
         QStringLiteral("La ventana «%1» está realizando un proceso.").arg(caso.titulo);
     if (cierre == Cierre::Marco) {
-        EXPECT_EQ(mensajes.front().text, aviso + "\nPodrá cerrarla cuando termine.");
+        EXPECT_TRUE(textos.contains(aviso + "\nPodrá cerrarla cuando termine.")) << textos.join(" | ").toStdString();
         test::espera();
         ASSERT_TRUE(ventana);
         EXPECT_EQ(caso.hecho(*this, *ventana), caso.esperado);
@@ -230,8 +296,8 @@ void CierreDuranteTrabajoTest::prueba(const Caso &caso, Cierre cierre)
         EXPECT_FALSE(ventana);
         EXPECT_TRUE(inicio->isVisible());
     } else {
-        EXPECT_EQ(mensajes.front().text,
-                  aviso + "\n\n¿Desea salir de la aplicación cuando termine?");
+        EXPECT_TRUE(textos.contains(aviso + "\n\n¿Desea salir de la aplicación cuando termine?"))
+            << textos.join(" | ").toStdString();
         EXPECT_TRUE(inicio->isVisible());
         // Back in the program's own loop with the job ended: the program closes.
         inicio->EnReposo();
@@ -257,3 +323,4 @@ TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
 TRAMONTA_APP_TEST_SUITE(CierreDuranteTrabajoTest);
 
 } // namespace
+

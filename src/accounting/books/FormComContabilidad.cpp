@@ -168,6 +168,8 @@ bool TFormComContabilidad::Verificar()
                   this);
         return false;
     }
+    // Held from the question on: a close that comes with the answer waits for the job.
+    const TrabajoEnCurso enCurso(this);
     if (ui::message(ui::Icon::Question, QStringLiteral("¿Iniciar proceso de comprobación?"),
                     ui::Ok | ui::Cancel, this) != ui::Ok)
         return false;
@@ -186,7 +188,6 @@ bool TFormComContabilidad::Verificar()
     ProgressTotal->setValue(0);
     ProgressParcial->setValue(0);
 
-    const TrabajoEnCurso enCurso(this);
     m_enCurso = true;
     m_detener = false;
     ButtonDetener->setEnabled(true);

@@ -11,6 +11,7 @@
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "core/FormMedidor.h"
+#include "core/TrabajoEnCurso.h"
 #include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -30,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <optional>
 #include <QVBoxLayout>
 
 namespace {
@@ -431,6 +433,8 @@ void TFormDlgEjercicio::CerrarEjercicio()
         return;
     }
     const int anio = f->ejercicio;
+    // Held from the question on: a close that comes with the answer waits for the job.
+    std::optional<TrabajoEnCurso> enCurso(std::in_place, this);
     {
         TFormDlgEjercicioCierre d(this);
         if (ui::EjecutaModal(d) != QDialog::Accepted)
@@ -463,6 +467,7 @@ void TFormDlgEjercicio::CerrarEjercicio()
             activa(anio + 1, false);
         });
     }
+    enCurso.reset();
     Refresca();
     if (hecho) {
         Selecciona(CodigoEjercicio(anio, false));
