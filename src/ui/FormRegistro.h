@@ -226,7 +226,7 @@ public:
     // The save pipeline; false when refused or failed. A window whose save may be written
     // twice (once more without what failed) wraps it.
     virtual bool Guardar();
-    void Cancelar(); // "Cancelar": drops the edit and shows the record as stored
+    void Cancelar();   // "Cancelar": drops the edit and shows the record as stored
     bool Eliminar();   // the delete guard and the question, then the delete
     void Actualizar(); // refresh
     void Imprimir();

@@ -197,8 +197,9 @@ protected:
         db::Database puesto2(QStringLiteral("DBSEG2"));
         puesto2.open(DApp->Base().location());
         puesto2.setUserName(QStringLiteral("PUESTO2"));
-        if (liberaBloqueo)
+        if (liberaBloqueo) {
             ASSERT_EQ(db::clearLocksOf(puesto2, DApp->Base().userName()), 1);
+        }
         db::Table t(&puesto2);
         t.SetTableName(f.Parametros().tabla);
         t.Open();

@@ -2761,10 +2761,10 @@ int Dataset::writeDelete(const QVector<QVariant> &orig)
     int n = 0;
     {
         QuietTableNotices quiet;
-        n = m_db->execUnguarded(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                    .arg(sql::identifier(m_db->dialect(), updateTableName()),
-                                         where),
-                                params);
+        n = m_db->execUnguarded(
+            QStringLiteral("DELETE FROM %1 WHERE %2")
+                .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
+            params);
     }
     if (n > 0)
         noteWrite(ChangeKind::Deleted, orig);

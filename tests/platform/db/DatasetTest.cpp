@@ -496,7 +496,8 @@ TEST_P(DatasetTest, DeleteOrRereadOfARowDeletedMeanwhileSaysItIsGone)
         tx.commit();
         ADD_FAILURE() << "a delete that deleted nothing was taken for done";
     } catch (const RecordGone &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
         EXPECT_TRUE(t.CurrentRecordIs(e.table(), e.key())) << e.key().toStdString();
     }
     EXPECT_FALSE(afterDelete);
