@@ -370,7 +370,7 @@ void TFormRegistro::RegistroBorrado()
 {
     // What was typed can no longer be saved: it is dropped, as "No" of the close prompt does.
     if (Mas->Editing())
-        Cancelar();
+        DescartaEdicion();
     CierraSinPreguntar();
 }
 
@@ -1070,6 +1070,21 @@ void TFormRegistro::AccionNuevo()
 
 void TFormRegistro::Cancelar()
 {
+    ui::guarded(this, [&] {
+        const bool edicion = Mas->State() == db::DatasetState::Edit;
+        Mas->Cancel();
+        if (!edicion)
+            return;
+        // The record is shown again as stored: its lock may have been freed meanwhile (by the
+        // supervisor, or by a restart of the server) and the record changed or deleted by
+        // another workstation. Gone, the user is told once and the window closes.
+        Mas->RereadRecord();
+        ActualizaTitulo();
+    });
+}
+
+void TFormRegistro::DescartaEdicion()
+{
     ui::guarded(this, [&] { Mas->Cancel(); });
 }
 
@@ -1202,7 +1217,7 @@ bool TFormRegistro::PreguntaGuardarRegistro()
         *Mas, this, [this] { return Guardar(); },
         [this] {
             m_cerrando = m_cerrando || ClaveVacia(m_clave);
-            Cancelar();
+            DescartaEdicion();
         });
 }
 

@@ -230,7 +230,7 @@ public:
     // The save pipeline; false when refused or failed. A window whose save may be written
     // twice (once more without what failed) wraps it.
     virtual bool Guardar();
-    void Cancelar();
+    void Cancelar();   // "Cancelar": drops the edit and shows the record as stored
     bool Eliminar();   // the delete guard and the question, then the delete
     void Actualizar(); // refresh
     void Imprimir();
@@ -382,6 +382,8 @@ private:
     void CreaAcciones();
     // Closes the window without the close prompt (nothing left to save or to show).
     void CierraSinPreguntar();
+    // Drops the edit without reading the record again (the window is closing).
+    void DescartaEdicion();
     // The record shown was deleted by another workstation and the user told so: the edit is
     // dropped and the window closes.
     void RegistroBorrado();

@@ -1,6 +1,7 @@
 // Two workstations on one PostgreSQL server: the second deletes the client the first has open.
 // The first is told once that the record no longer exists, nothing of its own is written back,
-// and its window closes, whether it meets the deletion at "Guardar" or when it starts to type.
+// and its window closes, whether it meets the deletion at "Guardar", at "Cancelar" or when it
+// starts to type.
 #include "clients/FormCliente.h"
 #include "core/DApp.h"
 #include "core/Registros.h"
@@ -88,7 +89,7 @@ protected:
 
 // Editing without saving, the server restarts, the other workstation deletes the client, and
 // the first saves it: with "Guardar", with "Guardar y cerrar", or closing the window and
-// answering "Sí" to the close prompt.
+// answering "Sí" to the close prompt; or gives its edit up with "Cancelar".
 TEST_P(ClienteBorradoEnOtroPuestoTest, GuardarTrasElBorradoLoDiceUnaVezYCierraLaVentana)
 {
     const struct
@@ -100,6 +101,7 @@ TEST_P(ClienteBorradoEnOtroPuestoTest, GuardarTrasElBorradoLoDiceUnaVezYCierraLa
         {"ActionGuardar", ui::Ok, {kBorrado}},
         {"ActionGuardarCerrar", ui::Ok, {kBorrado}},
         {"ActionCerrar", ui::Yes, {TextoPreguntaGuardar(false), kBorrado}},
+        {"ActionCancelar", ui::Ok, {kBorrado}},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.accion);

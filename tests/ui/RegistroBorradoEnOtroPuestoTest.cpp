@@ -1,7 +1,8 @@
 // Every record window, with two workstations on one PostgreSQL server: the second deletes the
 // record the first has open. The first is told once that the record no longer exists and its
-// window closes, whether it meets the deletion when it starts to type or at "Guardar" after a
-// restart of the server (nothing of its own written back).
+// window closes, whether it meets the deletion when it starts to type, at "Guardar" after a
+// restart of the server (nothing of its own written back), at "Cancelar" of what it typed once
+// its lock was freed, or at "Eliminar" (never told that it deleted the record).
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
@@ -9,6 +10,7 @@
 #include "clients/FormPatrimonio.h"
 #include "core/DApp.h"
 #include "platform/db/Database.h"
+#include "platform/db/GroupedWrite.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBEdit.h"
@@ -188,12 +190,16 @@ protected:
     }
 
     // The second workstation, on a connection of its own, deletes the window's record as a
-    // list does (under the record's lock).
-    static void otroPuestoBorra(const TFormRegistro &f)
+    // list does (under the record's lock); first, should the first workstation hold the lock,
+    // its supervisor frees it ("Liberar", as for a workstation that does not answer).
+    static void otroPuestoBorra(const TFormRegistro &f, bool liberaBloqueo = false)
     {
         db::Database puesto2(QStringLiteral("DBSEG2"));
         puesto2.open(DApp->Base().location());
         puesto2.setUserName(QStringLiteral("PUESTO2"));
+        if (liberaBloqueo) {
+            ASSERT_EQ(db::clearLocksOf(puesto2, DApp->Base().userName()), 1);
+        }
         db::Table t(&puesto2);
         t.SetTableName(f.Parametros().tabla);
         t.Open();
@@ -222,6 +228,14 @@ protected:
                 return e;
         }
         return nullptr;
+    }
+    static void pulsa(TFormRegistro &f, const char *accion)
+    {
+        QWidget *boton =
+            f.BarraHerramientas->widgetForAction(f.alMas->action(QString::fromLatin1(accion)));
+        ASSERT_TRUE(boton) << accion;
+        ASSERT_TRUE(boton->isEnabled()) << accion;
+        QTest::mouseClick(boton, Qt::LeftButton);
     }
     static void teclea(ui::DBEdit *e)
     {
@@ -324,6 +338,61 @@ TEST_P(RegistroBorradoEnOtroPuestoTest, GuardarTrasElBorradoLoDiceUnaVezYCierraL
         EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
         EXPECT_EQ(cajas(), QStringList());
         EXPECT_EQ(filas(p, clave), 0) << "the deleted record was written back";
+    }
+}
+
+TEST_P(RegistroBorradoEnOtroPuestoTest, CancelarTrasElBorradoLoDiceUnaVezYCierraLaVentana)
+{
+    DApp->Base().setUserName(QStringLiteral("PUESTO1"));
+    test::DatosRecibos d;
+    for (const VentanaRegistro &v : ventanasRegistro()) {
+        SCOPED_TRACE(v.nombre);
+        const int clave = v.crea(d);
+        ParametrosRegistro p;
+        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
+            p = f.Parametros();
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            SCOPED_TRACE(e->dataField().toStdString());
+            teclea(e);
+            ASSERT_TRUE(f.Mas->Editing());
+            cajas();
+            otroPuestoBorra(f, true);
+            pulsa(f, "ActionCancelar");
+            EXPECT_EQ(cajas(), QStringList{kBorrado});
+        });
+        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
+        EXPECT_EQ(cajas(), QStringList());
+        EXPECT_EQ(filas(p, clave), 0);
+    }
+}
+
+TEST_P(RegistroBorradoEnOtroPuestoTest, EliminarElRegistroYaBorradoNoLoDaPorEliminado)
+{
+    test::DatosRecibos d;
+    for (const VentanaRegistro &v : ventanasRegistro()) {
+        SCOPED_TRACE(v.nombre);
+        const int clave = v.crea(d);
+        ParametrosRegistro p;
+        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
+            p = f.Parametros();
+            ASSERT_FALSE(f.Mas->Editing());
+            cajas();
+            otroPuestoBorra(f);
+            // "Sí" to its question and, where there is one, to "¿Está seguro?".
+            respuestas = {ui::Yes, ui::Yes};
+            pulsa(f, "ActionEliminar");
+            // The questions, then the record found gone; never "... eliminado."
+            QStringList l = cajas();
+            ASSERT_FALSE(l.isEmpty());
+            EXPECT_EQ(l.front(), p.preguntaBorrar);
+            l.removeIf([](const QString &c) { return c.startsWith(QStringLiteral("¿")); });
+            EXPECT_EQ(l, QStringList{kBorrado});
+        });
+        respuestas.clear();
+        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
+        EXPECT_EQ(cajas(), QStringList());
+        EXPECT_EQ(filas(p, clave), 0);
     }
 }
 

@@ -2533,6 +2533,18 @@ void Dataset::Cancel()
     fire(AfterCancel, *this);
 }
 
+void Dataset::RereadRecord()
+{
+    if (!Active() || Editing() || d->cur < 0 || d->cur >= int(d->vis.size()))
+        return;
+    Row *r = d->vis[d->cur];
+    // A row with changes waiting to be written shows them, not what is stored.
+    if (r->status != Row::Clean)
+        return;
+    rereadRow(*r);
+    notifyDataChanged();
+}
+
 void Dataset::Delete()
 {
     if (m_state == DatasetState::Insert) {
@@ -2562,7 +2574,12 @@ void Dataset::Delete()
             m_db->lockRecord(lockTable(), key);
         try {
             Transaction t(*m_db);
-            writeDelete(r->orig);
+            // The record shown is deleted alone: finding none, another session deleted it
+            // first, and nothing was deleted here.
+            if (writeDelete(r->orig) == 0)
+                throw RecordGone(
+                    QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."),
+                    lockTable(), key);
             t.commit();
         } catch (...) {
             if (lockHere)
@@ -2737,17 +2754,21 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
     }
 }
 
-void Dataset::writeDelete(const QVector<QVariant> &orig)
+int Dataset::writeDelete(const QVector<QVariant> &orig)
 {
     Params params;
     QString where = keyWhere(orig, params);
+    int n = 0;
     {
         QuietTableNotices quiet;
-        m_db->execUnguarded(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
-                            params);
+        n = m_db->execUnguarded(
+            QStringLiteral("DELETE FROM %1 WHERE %2")
+                .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
+            params);
     }
-    noteWrite(ChangeKind::Deleted, orig);
+    if (n > 0)
+        noteWrite(ChangeKind::Deleted, orig);
+    return n;
 }
 
 QString Dataset::noticeKey(const QVector<QVariant> &values) const

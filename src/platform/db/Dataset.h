@@ -150,7 +150,12 @@ public:
     void Edit();
     void Post();
     void Cancel();
+    // Deletes the current record; without cached updates, throws RecordGone when its row is
+    // no longer stored (another session deleted it first).
     void Delete();
+    // Reads the current record again from its table (not while editing, nor a row whose
+    // changes wait to be written); throws RecordGone when it is no longer stored.
+    void RereadRecord();
     bool Modified() const;
     // A new record with rows added under it in a detail dataset (posted there, or being
     // typed): something of the user's even while its own fields are untouched.
@@ -355,7 +360,7 @@ private:
     bool storedRowChanged(const Row &row);
     qint64 writeInsert(QVector<QVariant> &values);
     void writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &values);
-    void writeDelete(const QVector<QVariant> &orig);
+    int writeDelete(const QVector<QVariant> &orig); // the rows deleted
     QString noticeKey(const QVector<QVariant> &values) const;
     void noteWrite(ChangeKind kind, const QVector<QVariant> &values);
     QString keyWhere(const QVector<QVariant> &orig, Params &params) const;

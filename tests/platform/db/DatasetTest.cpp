@@ -470,6 +470,57 @@ TEST_P(DatasetTest, CachedEditOfARowDeletedMeanwhileStaysPending)
     EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Cambiado"));
 }
 
+// Another session deletes the row shown: deleting it here deletes nothing, and is not taken
+// for done; reading it again says it is gone. Pending deletes (child rows of a record) of
+// rows already gone still apply.
+TEST_P(DatasetTest, DeleteOrRereadOfARowDeletedMeanwhileSaysItIsGone)
+{
+    seed({{1, "Uno", 10}, {2, "Dos", 20}, {3, "Tres", 30}});
+    Table t(&db(), "DstCliente");
+    t.Open();
+    ASSERT_TRUE(t.Locate("Codigo", 2));
+    Database other("OTRO");
+    other.open(env().location());
+    other.exec("UPDATE DstCliente SET Nombre = 'Otro' WHERE Codigo = 2");
+    t.RereadRecord();
+    EXPECT_EQ(t.FieldByName("Nombre").AsString(), QStringLiteral("Otro"));
+
+    other.exec("DELETE FROM DstCliente WHERE Codigo = 2");
+    EXPECT_THROW(t.RereadRecord(), RecordGone);
+    bool afterDelete = false;
+    t.AfterDelete = [&](Dataset &) { afterDelete = true; };
+    try {
+        Transaction tx(db());
+        db().exec("UPDATE DstCliente SET Saldo = 0 WHERE Codigo = 1");
+        t.Delete();
+        tx.commit();
+        ADD_FAILURE() << "a delete that deleted nothing was taken for done";
+    } catch (const RecordGone &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
+        EXPECT_TRUE(t.CurrentRecordIs(e.table(), e.key())) << e.key().toStdString();
+    }
+    EXPECT_FALSE(afterDelete);
+    EXPECT_EQ(count("Codigo = 1 AND Saldo = 10"), 1); // the delete's transaction went back
+    EXPECT_EQ(t.FieldByName("Codigo").AsInteger(), 2);
+
+    // A row that is there is deleted as before.
+    ASSERT_TRUE(t.Locate("Codigo", 3));
+    t.Delete();
+    EXPECT_EQ(count(), 1);
+
+    seed({{4, "Cuatro", 40}});
+    Table cached(&db(), "DstCliente");
+    cached.SetCachedUpdates(true);
+    cached.Open();
+    ASSERT_TRUE(cached.Locate("Codigo", 4));
+    cached.Delete();
+    other.exec("DELETE FROM DstCliente WHERE Codigo = 4");
+    EXPECT_NO_THROW(cached.ApplyUpdates());
+    EXPECT_FALSE(cached.UpdatesPending());
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_P(DatasetTest, PendingRowsAreWrittenInTheOrderTheyWereMade)
 {
     // Only this order keeps the key unique at every step.
