@@ -2,7 +2,7 @@
 // support/CierreDuranteTrabajo.h): the window stays until the job ends, the job ends whole,
 // and the user is told.
 
-#include "core/inicio/FormInicio.h"
+#include "platform/db/Table.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecBanSeleccion.h"
 #include "receipts/FormRecBanco.h"
