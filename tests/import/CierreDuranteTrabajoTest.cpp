@@ -1,55 +1,30 @@
-// Closing a window, or the program, while the window's long job runs with the event loop
-// turning: the user's click arrives at the first moment the program takes events after the
-// job's button: with the answer to the question that starts the job (a click on the close box
-// right after "Sí"), or while the job's progress step processes pending messages (a timer
-// armed just before the button is clicked fires at its first step). The window stays until
-// the job ends, the job ends whole, and the user is told.
+// Closing a window, or the program, while the job of one of the import and receipt windows
+// runs (see support/CierreDuranteTrabajo.h): the window stays until the job ends, the job ends
+// whole, and the user is told.
 
 #include "DatosCadenix.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
-#include "core/inicio/FormInicio.h"
 #include "import/FormVenCadenix.h"
-#include "platform/ui/Action.h"
 #include "receipts/FormGenRecibo.h"
 #include "receipts/FormIntroCartera.h"
+#include "support/CierreDuranteTrabajo.h"
 #include "support/VentanasTest.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 using test::eur;
-
-enum class Cierre { Marco, Salir };
-
-class CierreDuranteTrabajoTest;
-
-// A window whose job is run from its button: the action that opens it, what it needs before
-// the job (answers the button that starts it, nullptr when it could not get there), and what
-// the job has done once it has ended (-1 when the window did not end it).
-struct Caso
-{
-    const char *nombre;
-    const char *accion;
-    const char *titulo;
-    std::function<QAbstractButton *(CierreDuranteTrabajoTest &, QWidget &)> prepara;
-    std::function<int(CierreDuranteTrabajoTest &, QWidget &)> hecho;
-    int esperado;
-};
 
 class CierreDuranteTrabajoTest : public test::CadenixFixture
 {
@@ -71,35 +46,6 @@ public:
         test::permisos(-1, areas);
         poliza("G01000012345");
     }
-    void TearDown() override
-    {
-        cierraInicio();
-        test::CadenixFixture::TearDown();
-    }
-
-    // The program's main window, shown with no child window.
-    void abreInicio()
-    {
-        inicio = std::make_unique<TFormInicio>();
-        FormInicio = inicio.get();
-        inicio->show();
-        test::espera();
-        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-            s->close();
-        test::espera();
-    }
-    void cierraInicio()
-    {
-        respuestas.clear();
-        if (!inicio)
-            return;
-        for (QMdiSubWindow *s : inicio->MDIArea->subWindowList())
-            s->close();
-        test::espera();
-        FormInicio = nullptr;
-        inicio.reset();
-    }
-
     // kLineas receipts of the insurer's policy, in its 1475-character layout, numbered anew
     // on each call.
     QString ficheroRecibos()
@@ -159,35 +105,40 @@ public:
             {{":v", Fecha(8, 31)}}).toInt();
     }
 
-    void prueba(const Caso &caso, Cierre cierre);
-
-    std::unique_ptr<TFormInicio> inicio;
+    using test::CadenixFixture::mensajes;
+    // The job's button, the counts of what it does taken just before it is clicked.
+    QAbstractButton *listo(QAbstractButton *boton)
+    {
+        recibosAntes = recibos();
+        renovadasAntes = renovadas();
+        return boton;
+    }
     int recibosAntes = 0, renovadasAntes = 0;
 
 private:
     int m_ficheros = 0, m_polizas = 0;
 };
 
-const Caso kCasos[] = {
-    {"el import de Cadenix", "ActionCadenix", "Cadenix",
+const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
+    {"el import de Cadenix", "Cadenix", "ActionCadenix", nullptr,
      [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
          auto &f = static_cast<TFormVenCadenix &>(w);
          f.Maestro().ArchivoIni = t.ini();
          t.hastaAnalisis(f, t.ficheroRecibos());
          f.BitBtnSig->click(); // "Analizar", with no incident
-         return f.Pagina() == 5 ? f.BitBtnSig : nullptr;
+         return f.Pagina() == 5 ? t.listo(f.BitBtnSig) : nullptr;
      },
      [](CierreDuranteTrabajoTest &t, QWidget &w) {
          // Every line stored, on the end page.
          return static_cast<TFormVenCadenix &>(w).Pagina() == 6 ? t.recibos() - t.recibosAntes : -1;
      },
      CierreDuranteTrabajoTest::kLineas},
-    {"el análisis de Cadenix", "ActionCadenix", "Cadenix",
+    {"el análisis de Cadenix", "Cadenix", "ActionCadenix", nullptr,
      [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
          auto &f = static_cast<TFormVenCadenix &>(w);
          f.Maestro().ArchivoIni = t.ini();
          t.hastaAnalisis(f, t.ficheroRecibos());
-         return f.Pagina() == 3 ? f.BitBtnSig : nullptr;
+         return f.Pagina() == 3 ? t.listo(f.BitBtnSig) : nullptr;
      },
      [](CierreDuranteTrabajoTest &, QWidget &w) {
          // Every line analysed and ready, on the import page.
@@ -195,17 +146,17 @@ const Caso kCasos[] = {
          return f.Pagina() == 5 ? f.Maestro().Importables : -1;
      },
      CierreDuranteTrabajoTest::kLineas},
-    {"la generación de recibos", "ActionGenerar", "Generar Recibos de Producción y Cartera",
+    {"la generación de recibos", "Generar Recibos de Producción y Cartera", "ActionGenerar", nullptr,
      [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
          auto &f = static_cast<TFormGenRecibo &>(w);
          t.polizasAGenerar();
          f.Hoy = CierreDuranteTrabajoTest::Fecha(3, 15);
          f.BSel->click();
-         return f.Grid->rowCount() == CierreDuranteTrabajoTest::kPolizas ? f.BGen : nullptr;
+         return f.Grid->rowCount() == CierreDuranteTrabajoTest::kPolizas ? t.listo(f.BGen) : nullptr;
      },
      [](CierreDuranteTrabajoTest &t, QWidget &) { return t.recibos() - t.recibosAntes; },
      CierreDuranteTrabajoTest::kPolizas},
-    {"la introducción automática de cartera", "ActionCartera", "Introducir Cartera",
+    {"la introducción automática de cartera", "Introducir Cartera", "ActionCartera", nullptr,
      [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
          auto &f = static_cast<TFormIntroCartera &>(w);
          t.polizasDeCartera();
@@ -214,110 +165,15 @@ const Caso kCasos[] = {
          f.MaskEditFecA->setText(CierreDuranteTrabajoTest::Fecha(8, 31).toString("dd/MM/yyyy"));
          f.ButtonSel->click();
          t.respuestas = {ui::Yes}; // "Intro auto, es un proceso que genera ..."
-         return f.ButtonAuto->isEnabled() ? f.ButtonAuto : nullptr;
+         return f.ButtonAuto->isEnabled() ? t.listo(f.ButtonAuto) : nullptr;
      },
      [](CierreDuranteTrabajoTest &t, QWidget &) { return t.renovadas() - t.renovadasAntes; },
      CierreDuranteTrabajoTest::kPolizas},
 };
 
-void CierreDuranteTrabajoTest::prueba(const Caso &caso, Cierre cierre)
-{
-    abreInicio();
-    ASSERT_TRUE(inicio->EjecutaAccion(caso.accion));
-    test::espera();
-    QPointer<QMdiSubWindow> marco = inicio->MDIArea->activeSubWindow();
-    ASSERT_TRUE(marco);
-    QPointer<QWidget> ventana = marco->widget();
-    ASSERT_EQ(ventana->windowTitle(), caso.titulo);
-    QAbstractButton *boton = caso.prepara(*this, *ventana);
-    ASSERT_TRUE(boton) << "la ventana no llegó a su proceso: "
-                       << (mensajes.empty() ? QString() : mensajes.back().text).toStdString();
-    ASSERT_TRUE(boton->isEnabled());
-    recibosAntes = recibos();
-    renovadasAntes = renovadas();
-    mensajes.clear();
-
-    // The user's click, at the first moment the program takes events after the button.
-    bool clicTerminado = false, cerrado = false, duranteTrabajo = false;
-    auto cierra = [&] {
-        if (cerrado)
-            return;
-        cerrado = true;
-        duranteTrabajo = !clicTerminado;
-        if (cierre == Cierre::Marco) {
-            marco->close();
-        } else {
-            respuestas.push_back(ui::Yes); // "¿Desea salir ... cuando termine?"
-            inicio->Accion("ActionSalir")->trigger();
-        }
-    };
-    QTimer::singleShot(0, inicio.get(), cierra);
-    // A box answered: the click comes right after the answer, as the box goes.
-    ui::setAnswerHook([this, &cierra](const ui::MessageRequest &r) {
-        mensajes.push_back(r);
-        int b = ui::Ok;
-        if (!respuestas.empty()) {
-            b = respuestas.front();
-            respuestas.pop_front();
-        }
-        cierra();
-        return b;
-    });
-    QTest::mouseClick(boton, Qt::LeftButton);
-    clicTerminado = true;
-    ui::setAnswerHook([this](const ui::MessageRequest &r) {
-        mensajes.push_back(r);
-        int b = ui::Ok;
-        if (!respuestas.empty()) {
-            b = respuestas.front();
-            respuestas.pop_front();
-        }
-        return b;
-    });
-    ASSERT_TRUE(duranteTrabajo) << "el cierre no llegó durante el proceso";
-
-    // The job ended whole in the window, which is still there.
-    ASSERT_TRUE(ventana);
-    ASSERT_TRUE(marco);
-    EXPECT_EQ(caso.hecho(*this, *ventana), caso.esperado);
-    QStringList textos;
-    for (const ui::MessageRequest &m : mensajes)
-        textos << m.text;
-    const QString aviso =
-        QStringLiteral("La ventana «%1» está realizando un proceso.").arg(caso.titulo);
-    if (cierre == Cierre::Marco) {
-        EXPECT_TRUE(textos.contains(aviso + "\nPodrá cerrarla cuando termine.")) << textos.join(" | ").toStdString();
-        test::espera();
-        ASSERT_TRUE(ventana);
-        EXPECT_EQ(caso.hecho(*this, *ventana), caso.esperado);
-        // With the job ended, the frame closes it.
-        marco->close();
-        test::espera();
-        EXPECT_FALSE(ventana);
-        EXPECT_TRUE(inicio->isVisible());
-    } else {
-        EXPECT_TRUE(textos.contains(aviso + "\n\n¿Desea salir de la aplicación cuando termine?"))
-            << textos.join(" | ").toStdString();
-        EXPECT_TRUE(inicio->isVisible());
-        // Back in the program's own loop with the job ended: the program closes.
-        inicio->EnReposo();
-        test::espera();
-        EXPECT_FALSE(inicio->isVisible());
-        EXPECT_FALSE(ventana);
-    }
-    cierraInicio();
-}
-
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
 {
-    for (const Caso &caso : kCasos)
-        for (Cierre cierre : {Cierre::Marco, Cierre::Salir}) {
-            SCOPED_TRACE(std::string(caso.nombre) +
-                         (cierre == Cierre::Marco ? ", cerrada por su marco" : ", con Salir"));
-            prueba(caso, cierre);
-            if (HasFatalFailure())
-                return;
-        }
+    test::PruebaCierres(*this, kCasos, respuestas, mensajes);
 }
 
 TRAMONTA_APP_TEST_SUITE(CierreDuranteTrabajoTest);

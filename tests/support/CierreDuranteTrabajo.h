@@ -1,0 +1,112 @@
+#pragma once
+// Closing a window, or the program, while the window's long job runs with the event loop
+// turning. The user's click arrives at the first moment the program takes events after the
+// job's button: with the answer to a box the job shows (a click on the close box right after
+// "Sí"), or while the job's progress step processes pending messages (a timer armed just
+// before the button is clicked fires at its first step). The window stays until the job ends,
+// the job ends whole, and the user is told.
+//
+// A window of the table is an MDI window opened by an action of the program's main window
+// (closed by its frame's close box and by "Ficheros › Salir") or a modal dialog (closed by its
+// own close box and by Escape: the main window is out of the user's reach while it shows).
+//
+//   const test::CasoCierre<MiTest> kCasos[] = {
+//       {"la selección", "Remesa recibos banco", "ActionRemBanco", nullptr,
+//        [](MiTest &t, QWidget &w) -> QAbstractButton * { ...; return boton; },
+//        [](MiTest &t, QWidget &w) { return hecho; }, esperado},
+//   };
+//   TEST_P(MiTest, Algo) { test::PruebaCierres(*this, kCasos, respuestas, mensajes); }
+
+#include "platform/ui/Dialogs.h"
+
+#include <QDialog>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+class TFormInicio;
+
+namespace test {
+
+enum class Cierre { Marco, Escape, Salir };
+
+// A row of a table, its steps taking the fixture F. prepara brings the window to its job and
+// answers the button that starts it (nullptr when it could not get there); hecho what the
+// job has done once it has ended (-1 when the window did not end it).
+template <class F> struct CasoCierre
+{
+    const char *nombre;
+    const char *titulo;                       // the window's title, named to the user
+    const char *accion;                       // the main window's action (an MDI window)
+    std::unique_ptr<QDialog> (*dialogo)(F &); // or the modal dialog, made by the row
+    std::function<QAbstractButton *(F &, QWidget &)> prepara;
+    std::function<int(F &, QWidget &)> hecho;
+    int esperado;
+};
+
+// A row with its steps bound to the fixture.
+struct VentanaConTrabajo
+{
+    std::string nombre;
+    QString titulo;
+    QString accion;
+    std::function<std::unique_ptr<QDialog>()> dialogo;
+    std::function<QAbstractButton *(QWidget &)> prepara;
+    std::function<int(QWidget &)> hecho;
+    int esperado = 0;
+};
+
+// Drives the rows: the main window (made for the MDI rows), the boxes answered from the
+// fixture's respuestas and recorded in its mensajes.
+class CierreDuranteTrabajo
+{
+public:
+    CierreDuranteTrabajo(std::deque<int> &respuestas, std::vector<ui::MessageRequest> &mensajes);
+    ~CierreDuranteTrabajo();
+    CierreDuranteTrabajo(const CierreDuranteTrabajo &) = delete;
+    CierreDuranteTrabajo &operator=(const CierreDuranteTrabajo &) = delete;
+
+    // The window's job run once for each way the user can close it while it runs.
+    void Prueba(const VentanaConTrabajo &v);
+
+private:
+    void prueba(const VentanaConTrabajo &v, Cierre cierre);
+    void abreInicio();
+    void cierraInicio();
+    void contesta(const std::function<void()> &alContestar);
+
+    std::deque<int> &m_respuestas;
+    std::vector<ui::MessageRequest> &m_mensajes;
+    std::unique_ptr<TFormInicio> m_inicio;
+};
+
+template <class F, std::size_t N>
+void PruebaCierres(std::type_identity_t<F> &t, const CasoCierre<F> (&casos)[N], std::deque<int> &respuestas,
+                   std::vector<ui::MessageRequest> &mensajes)
+{
+    CierreDuranteTrabajo driver(respuestas, mensajes);
+    for (const CasoCierre<F> &c : casos) {
+        VentanaConTrabajo v;
+        v.nombre = c.nombre;
+        v.titulo = QString::fromUtf8(c.titulo);
+        if (c.accion)
+            v.accion = QString::fromLatin1(c.accion);
+        if (c.dialogo)
+            v.dialogo = [&t, &c] { return c.dialogo(t); };
+        v.prepara = [&t, &c](QWidget &w) { return c.prepara(t, w); };
+        v.hecho = [&t, &c](QWidget &w) { return c.hecho(t, w); };
+        v.esperado = c.esperado;
+        driver.Prueba(v);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace test
