@@ -32,11 +32,21 @@ public:
         base().exec(QStringLiteral("DELETE FROM Subagent"));
         d.inserta("Subagent", {{"Codigo", 1}, {"Subagente", "Oficina"}, {"Tipo", "E"}});
         d.inserta("Poliza", {{"Codigo", 1}, {"Poliza", "P1"}, {"FecAlta", QDate(2020, 3, 1)}});
-        d.inserta("Recibo", {{"Codigo", 1},        {"Poliza", 1},      {"TipRec", "C"},
-                             {"ForPago", "T"},     {"Emision", 1},     {"Subagente", 1},
-                             {"CobCia", false},    {"SitA", "P"},      {"Efecto", QDate(2020, 3, 1)},
-                             {"Total", 25.0},      {"Prima", 25.0},    {"Bonifica", 0.0},
-                             {"Consorcio", 0.0},   {"Impuesto", 0.0},  {"RecExt", 0.0},
+        d.inserta("Recibo", {{"Codigo", 1},
+                             {"Poliza", 1},
+                             {"TipRec", "C"},
+                             {"ForPago", "T"},
+                             {"Emision", 1},
+                             {"Subagente", 1},
+                             {"CobCia", false},
+                             {"SitA", "P"},
+                             {"Efecto", QDate(2020, 3, 1)},
+                             {"Total", 25.0},
+                             {"Prima", 25.0},
+                             {"Bonifica", 0.0},
+                             {"Consorcio", 0.0},
+                             {"Impuesto", 0.0},
+                             {"RecExt", 0.0},
                              {"ComA", 2.5}});
     }
     db::Database &base() { return DApp->Base(); }

@@ -49,8 +49,7 @@ public:
     int rehecho()
     {
         reabre();
-        return base()
-                       .indexNames(QStringLiteral("Poliza"))
+        return base().indexNames(QStringLiteral("Poliza"))
                        .contains(QStringLiteral("poliza_tomador"))
                    ? 1
                    : 0;

@@ -56,8 +56,7 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          ui::setModalHook([](QDialog &) {}); // the report, read
          return f.ButtonVerificar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.CuentaAsientos("SRC", t.recibo); },
-     1},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.CuentaAsientos("SRC", t.recibo); }, 1},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
