@@ -1,0 +1,73 @@
+// Closing the mass SMS while it sends (see support/CierreDuranteTrabajo.h): a modal dialog,
+// closed by its close box and by Escape; it stays until the run ends, every message goes,
+// and the user is told. The dialog closes itself at the end of its run.
+
+#include "core/DApp.h"
+#include "messaging/FormDlgEnvMasivoSMS.h"
+#include "platform/db/Database.h"
+#include "support/AppTest.h"
+#include "support/CierreDuranteTrabajo.h"
+#include "support/PasarelaParlex.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CierreDuranteTrabajoTest : public test::AppTest
+{
+public:
+    using test::AppTest::respuestas;
+
+    void SetUp() override
+    {
+        test::AppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Two recipients with a mobile; the gateway gives credit and takes every message.
+        db::Database &b = DApp->Base();
+        b.exec("INSERT INTO Cliente (Codigo, Cliente, Nombre, Apellidos) VALUES "
+               "(3, 'Ruiz Luis', 'Luis', 'Ruiz'), (4, 'Gil Ana', 'Ana', 'Gil')");
+        b.exec("INSERT INTO Correspo (Codigo, Titulo) VALUES (1, 'Campaña')");
+        b.exec("INSERT INTO CorDet (Cor, Cliente, Poliza, Siniestro, Movil, Persona, Nombre, "
+               "Enviado) VALUES (1, 3, 0, 0, '600', 'Luis', 'Luis', :f), "
+               "(1, 4, 0, 0, '601', 'Ana', 'Ana', :f)",
+               {{"f", false}});
+        pasarela = std::make_unique<test::PasarelaParlex>(QStringList(40, "OK   10 0"));
+        pasarela->escribe(dirDatos() + "/Tramonta.ini");
+    }
+    int enviados()
+    {
+        return DApp->Base()
+            .scalar("SELECT COUNT(*) FROM CorDet WHERE Enviado = :t", {{"t", true}})
+            .toInt();
+    }
+
+    std::unique_ptr<test::PasarelaParlex> pasarela;
+};
+
+const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
+    {"el envío masivo de SMS", "Envío masivo de mensajes SMS", nullptr,
+     [](CierreDuranteTrabajoTest &) -> std::unique_ptr<QDialog> {
+         // Each run sends to the whole batch again.
+         DApp->Base().exec("UPDATE CorDet SET Enviado = :f", {{"f", false}});
+         return std::make_unique<TFormDlgEnvMasivoSMS>(nullptr, "1", 5);
+     },
+     [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
+         auto &f = static_cast<TFormDlgEnvMasivoSMS &>(w);
+         f.MemoMensaje->setPlainText("Hola [CorNombre]");
+         t.respuestas = {ui::Yes}; // "¿Enviar mensajes?"
+         return f.BitBtnEnviar;
+     },
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.enviados(); }, 2},
+};
+
+TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
+{
+    test::PruebaCierres(*this, kCasos, respuestas, mensajes);
+}
+
+TRAMONTA_APP_TEST_SUITE(CierreDuranteTrabajoTest);
+
+} // namespace
