@@ -39,6 +39,8 @@ void ContabilidadFixture::SetUp()
 
 void ContabilidadFixture::TearDown()
 {
+    UsuarioActual = 0;
+    MonedaPesetas = false;
     m_lectores.clear();
     m_cnt.reset();
     DCnt = nullptr;
@@ -225,6 +227,34 @@ QStringList ContabilidadFixture::Textos() const
     for (const auto &m : mensajes)
         t << m.text;
     return t;
+}
+
+void ContabilidadFixture::Subcuenta(const QString &cuenta, const QString &titulo)
+{
+    dbemp().exec(QStringLiteral("DELETE FROM Cuenta WHERE Cuenta = :c"),
+                 {{QStringLiteral(":c"), cuenta}});
+    dbemp().exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, 1)"),
+                 {{QStringLiteral(":c"), cuenta},
+                  {QStringLiteral(":t"),
+                   titulo.isEmpty() ? QStringLiteral("Subcuenta ") + cuenta : titulo}});
+}
+
+void ContabilidadFixture::AjustesFacturas()
+{
+    CuentaTesBan = QStringLiteral("5720000001");
+    CuentaVenta = QStringLiteral("7000000001");
+    CuentaCompra = QStringLiteral("6000000001");
+    Iva = 21;
+    MonedaPesetas = false;
+}
+
+void ContabilidadFixture::TrabajaLuis()
+{
+    app().Base().exec(QStringLiteral("DELETE FROM Usuario"));
+    app().Base().exec(
+        QStringLiteral("INSERT INTO Usuario (Codigo, Nombre) VALUES (1, 'Supervisor')"));
+    app().Base().exec(QStringLiteral("INSERT INTO Usuario (Codigo, Nombre) VALUES (2, 'Luis')"));
+    UsuarioActual = 2;
 }
 
 } // namespace test

@@ -53,6 +53,13 @@ protected:
                   const QString &cif = QStringLiteral("A11111111"));
     void Proveedor(int codigo, const QString &nombre, const QString &persona = {});
     void Subagente(int codigo, const QString &nombre, const QString &persona = {});
+    // A sub-account of the chart, made anew ("Subcuenta <c>" unless titulo says otherwise).
+    void Subcuenta(const QString &cuenta, const QString &titulo = {});
+    // The invoices' posting settings: treasury 5720000001, sales 7000000001, purchases
+    // 6000000001, VAT 21 %, euros.
+    void AjustesFacturas();
+    // The users "Supervisor" (1) and "Luis" (2), Luis at work; TearDown puts nobody back.
+    void TrabajaLuis();
 
     static QDate Fecha(int mes, int dia, int anio = kAnio) { return QDate(anio, mes, dia); }
     static Money Euros(double v) { return Money::fromDouble(v); }

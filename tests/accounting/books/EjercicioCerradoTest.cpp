@@ -40,27 +40,14 @@ protected:
             return;
         test::permisos(kPermisoTotal, {78, 79, 81, 94});
         for (const char *c : {"4300000001", "5700000001", "5720000001", "7000000001",
-                              "6000000001", "4770000001", "4720000001"}) {
-            dbemp().exec("DELETE FROM Cuenta WHERE Cuenta = :c", {{":c", QString::fromLatin1(c)}});
-            dbemp().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, 1)",
-                         {{":c", QString::fromLatin1(c)},
-                          {":t", QStringLiteral("Subcuenta ") + QString::fromLatin1(c)}});
-        }
-        CuentaTesBan = QStringLiteral("5720000001");
-        CuentaVenta = QStringLiteral("7000000001");
-        CuentaCompra = QStringLiteral("6000000001");
-        Iva = 21;
-        MonedaPesetas = false;
-        app().Base().exec("DELETE FROM Usuario");
-        app().Base().exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (1, 'Supervisor')");
-        app().Base().exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (2, 'Luis')");
-        UsuarioActual = 2;
+                              "6000000001", "4770000001", "4720000001"})
+            Subcuenta(QString::fromLatin1(c));
+        AjustesFacturas();
+        TrabajaLuis();
     }
     void TearDown() override
     {
         ui::setModalHook(nullptr);
-        UsuarioActual = 0;
-        MonedaPesetas = false;
         DatosEjercicio.Sit = QString();
         ContabilidadFixture::TearDown();
     }

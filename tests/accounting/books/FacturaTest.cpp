@@ -43,29 +43,13 @@ protected:
         for (const char *c : {"4300000001", "4300000002", "4000000001", "5720000001", "7000000001",
                               "6000000001", "4730000001", "4751000001", "4770000001", "4720000001"})
             Subcuenta(QString::fromLatin1(c));
-        CuentaTesBan = QStringLiteral("5720000001");
-        CuentaVenta = QStringLiteral("7000000001");
-        CuentaCompra = QStringLiteral("6000000001");
-        Iva = 21;
-        MonedaPesetas = false;
-        app().Base().exec("DELETE FROM Usuario");
-        app().Base().exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (1, 'Supervisor')");
-        app().Base().exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (2, 'Luis')");
-        UsuarioActual = 2;
+        AjustesFacturas();
+        TrabajaLuis();
     }
     void TearDown() override
     {
-        UsuarioActual = 0;
-        MonedaPesetas = false;
         DatosEjercicio.Sit = QString();
         ContabilidadFixture::TearDown();
-    }
-    void Subcuenta(const QString &c, const QString &titulo = {})
-    {
-        dbemp().exec("DELETE FROM Cuenta WHERE Cuenta = :c", {{":c", c}});
-        dbemp().exec(
-            "INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, 1)",
-            {{":c", c}, {":t", titulo.isEmpty() ? QStringLiteral("Cuenta ") + c : titulo}});
     }
     // An invoice typed in the window and saved; respuesta answers the due-date question.
     void Factura(TFormFactura &f, const QString &tipo, const QDate &fecha,
@@ -481,7 +465,7 @@ TEST_P(FacturaTest, ElConceptoTecleadoOVaciadoEsElQueSeArchiva)
         test::Escribe(test::EditDeCampo(f, "Factura"), "FRA-7");
         QTest::mouseClick(concepto, Qt::LeftButton);
         test::espera();
-        EXPECT_EQ(concepto->text(), "Fra. nºFRA-7. Cuenta 6000000001");
+        EXPECT_EQ(concepto->text(), "Fra. nºFRA-7. Subcuenta 6000000001");
         test::Escribe(concepto, tecleado);
         mdi.VaAOtraYVuelve();
         ASSERT_TRUE(concepto->hasFocus());

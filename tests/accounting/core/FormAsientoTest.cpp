@@ -41,21 +41,9 @@ protected:
             return;
         test::permisos(kPermisoTotal, {76, 78, 93});
         for (const char *c :
-             {"4300000001", "4300000002", "5700000001", "5720000001", "7000000001"}) {
-            dbemp().exec("DELETE FROM Cuenta WHERE Cuenta = :c", {{":c", QString::fromLatin1(c)}});
-            dbemp().exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, 1)",
-                         {{":c", QString::fromLatin1(c)},
-                          {":t", QStringLiteral("Subcuenta ") + QString::fromLatin1(c)}});
-        }
-        app().Base().exec("DELETE FROM Usuario");
-        app().Base().exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (1, 'Supervisor')");
-        app().Base().exec("INSERT INTO Usuario (Codigo, Nombre) VALUES (2, 'Luis')");
-        UsuarioActual = 2;
-    }
-    void TearDown() override
-    {
-        UsuarioActual = 0;
-        ContabilidadFixture::TearDown();
+             {"4300000001", "4300000002", "5700000001", "5720000001", "7000000001"})
+            Subcuenta(QString::fromLatin1(c));
+        TrabajaLuis();
     }
     // A line typed as the user types it.
     void Linea(TFormAsiento &f, const QString &cuenta, double d, double h,
