@@ -10,6 +10,12 @@
 #include "clients/FormCliente.h"
 #include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
+#include "messaging/agenda/FormDlgTarea.h"
+#include "policies/FormDlgPolReemplazo.h"
+#include "receipts/FormAnticipo.h"
+#include "receipts/FormCobAnuComConsulta.h"
+#include "receipts/FormEntrega.h"
+#include "receipts/FormIntroCartera.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/inicio/FormInicio.h"
@@ -29,6 +35,7 @@
 #include "reference/FormProducto.h"
 #include "settlements/FormCiaLiquidacion.h"
 #include "settlements/FormProLiquidacion.h"
+#include "settlements/FormSubLiquidacion.h"
 #include "settlements/FormSubLiquidacion.h"
 #include "settlements/LiqProveedor.h"
 #include "settlements/LiqSubagente.h"
@@ -821,8 +828,9 @@ TEST_P(DesplegablesDemoTest, ElTallerElegidoMuestraSuNombre)
 }
 
 // What a window's lookups name that the schema lacks: each lookup's table and every column
-// it reads (key, order, shown and listed), on every tab.
-QStringList LookupsSinEsquema(QWidget *ventana)
+// it reads (key, order, shown and listed), on every tab. vistos, when given, counts the
+// lookups read.
+QStringList LookupsSinEsquema(QWidget *ventana, int *vistos = nullptr)
 {
     for (QTabWidget *t : ventana->findChildren<QTabWidget *>())
         for (int i = 0; i < t->count(); ++i) {
@@ -845,6 +853,8 @@ QStringList LookupsSinEsquema(QWidget *ventana)
     for (TComboCodigo *c : ventana->findChildren<TComboCodigo *>())
         if (!c->Tabla().isEmpty())
             l.append({c->objectName(), c->Tabla(), c->ColumnasTabla()});
+    if (vistos)
+        *vistos += l.size();
     QStringList malos;
     const QString donde = ventana->objectName() + " " + ventana->windowTitle() + ": ";
     for (const Lookup &k : l) {
@@ -890,13 +900,14 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
         SCOPED_TRACE(e.toStdString());
         const AbridoresRegistro *a = AbridoresDe(e);
         ASSERT_TRUE(a);
-        // "Nuevo" of a policy asks its kind first.
-        modales.push_back([](QDialog &dlg) {
+        // "Nuevo" of a policy asks its kind first; any other window asked first (a
+        // settlement's criteria) is checked too.
+        modales.push_back([&](QDialog &dlg) {
             if (auto *t = dynamic_cast<TFormPolNueva *>(&dlg)) {
                 t->RadioGroupTipo->button(0)->setChecked(true);
                 t->BitBtnAce->click();
             } else
-                dlg.reject();
+                revisaModal(dlg);
         });
         if (primero.contains(e) && a->abre)
             a->abre(codigo(QString::fromLatin1(primero.value(e))));
@@ -925,6 +936,100 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
     }
     for (const char *v : {"FormSiniestroId", "FormTallerId", "Contrario (Nuevo)"})
         EXPECT_FALSE(abiertas.filter(v).isEmpty()) << v << ": " << abiertas.join(", ").toStdString();
+
+    // The other windows with lookups: the main window's actions that open them, or the
+    // openers of the dialogs that a record or a list shows over itself. Each shows at least
+    // one lookup; where a box of choices reconfigures a lookup, each choice is checked.
+    const int cliente = codigo("SELECT MIN(Codigo) FROM Cliente");
+    const int poliza = codigo("SELECT MIN(Codigo) FROM Poliza");
+    const int recibo = codigo("SELECT MIN(Codigo) FROM Recibo");
+    struct Abridor
+    {
+        const char *nombre;
+        std::function<void()> abre;
+        // The box whose every choice reconfigures a lookup of the window.
+        std::function<QComboBox *(QWidget *)> opciones = {};
+    };
+    const auto accion = [this](const char *a) {
+        return [this, a] {
+            ui::Action *x = inicio->Accion(QString::fromLatin1(a));
+            ASSERT_TRUE(x) << a;
+            x->trigger();
+        };
+    };
+    int vistos = 0;
+    // A dialog made here shows its lookups to the check.
+    const auto revisa = [&](QWidget &w) {
+        malos << LookupsSinEsquema(&w, &vistos);
+        abiertas << w.windowTitle();
+    };
+    const Abridor otras[] = {
+        {"ActionInfSinCompania", accion("ActionInfSinCompania")},
+        {"ActionInfSinAgente", accion("ActionInfSinAgente")},
+        {"ActionInfSinProveedor", accion("ActionInfSinProveedor")},
+        {"ActionInfPagSinCompania", accion("ActionInfPagSinCompania")},
+        {"ActionInfPagSinAgente", accion("ActionInfPagSinAgente")},
+        {"ActionInfPagSinProveedor", accion("ActionInfPagSinProveedor")},
+        {"ActionInfTomador", accion("ActionInfTomador")},
+        {"ActionContacto", accion("ActionContacto")},
+        {"ActionCartera", accion("ActionCartera"),
+         [](QWidget *w) {
+             auto *f = dynamic_cast<TFormIntroCartera *>(w);
+             return f ? f->ComboBoxCiaPro : nullptr;
+         }},
+        {"ActionFacAgente", accion("ActionFacAgente")},
+        {"ActionGenerar", accion("ActionGenerar")},
+        {"ActionProduccion", accion("ActionProduccion")},
+        {"ActionConSubcuenta", accion("ActionConSubcuenta")},
+        {"ActionTabComMediador", accion("ActionTabComMediador")},
+        {"ActionTabComAgente", accion("ActionTabComAgente")},
+        {"ActionBanco", accion("ActionBanco")},
+        {"ActionRamo", accion("ActionRamo")},
+        {"ActionPoblacion", accion("ActionPoblacion")},
+        {"ActionProvincia", accion("ActionProvincia")},
+        {"ActionPais", accion("ActionPais")},
+        {"mandato de un cliente",
+         [&] {
+             TFormClienteMandato d(inicio.get());
+             revisa(d);
+         }},
+        {"reemplazo de una póliza",
+         [&] {
+             TFormDlgPolReemplazo d(poliza, inicio.get());
+             revisa(d);
+         }},
+        {"tarea nueva", [&] { NuevaTareaCliente(cliente); }},
+        {"anticipo de un recibo", [&] { NuevoAnticipoRecibo(recibo, 0, 0, Money()); }},
+        {"entrega de un recibo", [&] { NuevaEntregaRecibo(recibo, cliente, 0, Money()); }},
+        {"consulta de cobros", [&] { ConsultaCobAnuComision(inicio.get()); }},
+        {"criterios de liquidación de compañía", [] { SeleccionaCriteriosLiqCompania(); }},
+        {"criterios de liquidación de proveedor", [] { SeleccionaCriteriosLiqProveedor(); }},
+        {"criterios de liquidación de subagente", [] { SeleccionaCriteriosLiqSubagente(); }},
+    };
+    ui::setModalHook([&](QDialog &dlg) {
+        revisa(dlg);
+        dlg.reject();
+    });
+    for (const Abridor &o : otras) {
+        SCOPED_TRACE(o.nombre);
+        vistos = 0;
+        o.abre();
+        espera();
+        for (QMdiSubWindow *s : subventanas()) {
+            revisa(*s->widget());
+            QComboBox *c = o.opciones ? o.opciones(s->widget()) : nullptr;
+            if (!c)
+                continue;
+            EXPECT_GT(c->count(), 1);
+            for (int i = 0; i < c->count(); ++i) {
+                c->setCurrentIndex(i);
+                espera();
+                revisa(*s->widget());
+            }
+        }
+        EXPECT_GT(vistos, 0) << "no muestra ningún lookup";
+        cierraTodas();
+    }
     malos.removeDuplicates();
     EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
 }
