@@ -3,6 +3,7 @@
 // or by part of its name, published as its code and a legend "code name".
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class ComboLookup;
@@ -21,6 +22,9 @@ public:
 
     void Configura(const QString &campoCodigo, const QString &campoNombre, const QString &tabla,
                    const QString &caption);
+    // The table searched and its code and name columns.
+    QString Tabla() const { return m_tabla; }
+    QStringList ColumnasTabla() const { return {m_campoCodigo, m_campoNombre}; }
     void Limpia();
     // The search that leaving the edit after a change, Enter or "&Buscar" runs.
     void Busca();

@@ -6,6 +6,7 @@
 // products.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -58,6 +59,9 @@ public:
 
     void Configura(const QString &campoCodigo, const QString &campoNombre, const QString &tabla,
                    const QString &caption);
+    // The table the items come from and its code and name columns.
+    QString Tabla() const { return m_tabla; }
+    QStringList ColumnasTabla() const { return {m_campoCodigo, m_campoNombre}; }
 
     // The picker of a table that has none among the program's own (0: nothing chosen); the
     // subsystem that owns the table registers it.

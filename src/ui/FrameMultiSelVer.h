@@ -50,6 +50,9 @@ public:
 
     void Configura(const QString &caption, const QString &tabla, const QString &clave,
                    const QString &nombre, const QString &campoFiltrado);
+    // The table searched and its key and name columns.
+    QString Tabla() const { return m_tabla; }
+    QStringList ColumnasTabla() const { return {m_clave, m_nombre}; }
     void Limpia();
     // The search that leaving the edit after a change, Enter or "&Buscar" runs.
     void Busca();

@@ -50,6 +50,9 @@
 #include "ui/FormVenLista.h"
 #include "ui/FrameDBEditLU.h"
 #include "ui/FrameDBLookupComboBox.h"
+#include "ui/FrameFilHorBD.h"
+#include "ui/FrameFilHorMulBD.h"
+#include "ui/FrameMultiSelVer.h"
 #include "ui/Modal.h"
 
 #include <QAbstractItemView>
@@ -853,6 +856,13 @@ QStringList LookupsSinEsquema(QWidget *ventana, int *vistos = nullptr)
     for (TComboCodigo *c : ventana->findChildren<TComboCodigo *>())
         if (!c->Tabla().isEmpty())
             l.append({c->objectName(), c->Tabla(), c->ColumnasTabla()});
+    // The report windows' filter boxes search a table by its code and name columns.
+    for (TFrameFilHorBD *f : ventana->findChildren<TFrameFilHorBD *>())
+        l.append({f->objectName() + "/" + f->LabelEti->text(), f->Tabla(), f->ColumnasTabla()});
+    for (TFrameFilHorMulBD *f : ventana->findChildren<TFrameFilHorMulBD *>())
+        l.append({f->objectName() + "/" + f->LabelEti->text(), f->Tabla(), f->ColumnasTabla()});
+    for (TFrameMultiSelVer *f : ventana->findChildren<TFrameMultiSelVer *>())
+        l.append({f->objectName() + "/" + f->LabelMas->text(), f->Tabla(), f->ColumnasTabla()});
     if (vistos)
         *vistos += l.size();
     QStringList malos;
@@ -937,9 +947,10 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
     for (const char *v : {"FormSiniestroId", "FormTallerId", "Contrario (Nuevo)"})
         EXPECT_FALSE(abiertas.filter(v).isEmpty()) << v << ": " << abiertas.join(", ").toStdString();
 
-    // The other windows with lookups: the main window's actions that open them, or the
-    // openers of the dialogs that a record or a list shows over itself. Each shows at least
-    // one lookup; where a box of choices reconfigures a lookup, each choice is checked.
+    // The other windows with lookups, the report and analysis windows with their filter
+    // boxes among them: the main window's actions that open them, or the openers of the
+    // dialogs that a record or a list shows over itself. Each shows at least one lookup;
+    // where a box of choices reconfigures a lookup, each choice is checked.
     const int cliente = codigo("SELECT MIN(Codigo) FROM Cliente");
     const int poliza = codigo("SELECT MIN(Codigo) FROM Poliza");
     const int recibo = codigo("SELECT MIN(Codigo) FROM Recibo");
@@ -988,6 +999,25 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
         {"ActionPoblacion", accion("ActionPoblacion")},
         {"ActionProvincia", accion("ActionProvincia")},
         {"ActionPais", accion("ActionPais")},
+        {"ActionInfPolCompania", accion("ActionInfPolCompania")},
+        {"ActionInfPolAgente", accion("ActionInfPolAgente")},
+        {"ActionInfPolProveedor", accion("ActionInfPolProveedor")},
+        {"ActionInfPolInspector", accion("ActionInfPolInspector")},
+        {"ActionInfPolApendice", accion("ActionInfPolApendice")},
+        {"ActionInfRecCompania", accion("ActionInfRecCompania")},
+        {"ActionInfRecAgente", accion("ActionInfRecAgente")},
+        {"ActionInfRecProveedor", accion("ActionInfRecProveedor")},
+        {"ActionInfRecInspector", accion("ActionInfRecInspector")},
+        {"ActionInfArchivex", accion("ActionInfArchivex")},
+        {"ActionInfTarea", accion("ActionInfTarea")},
+        {"ActionInfCliente", accion("ActionInfCliente")},
+        {"ActionAnaCiaFacGloSimple", accion("ActionAnaCiaFacGloSimple")},
+        {"ActionAnaAgeFacGloSimple", accion("ActionAnaAgeFacGloSimple")},
+        {"ActionAnaProFacGloSimple", accion("ActionAnaProFacGloSimple")},
+        {"ActionAnaCiaSitGloSimple", accion("ActionAnaCiaSitGloSimple")},
+        {"ActionAnaAgeSitGloSimple", accion("ActionAnaAgeSitGloSimple")},
+        {"ActionAnaProSitGloSImple", accion("ActionAnaProSitGloSImple")},
+        {"ActionAnaCiaFacCobrador", accion("ActionAnaCiaFacCobrador")},
         {"mandato de un cliente",
          [&] {
              TFormClienteMandato d(inicio.get());
