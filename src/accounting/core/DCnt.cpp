@@ -79,14 +79,17 @@ QString &TCuentasContables::Campo(int i)
 // ---------------------------------------------------------------------------------------
 // Numbering
 
-void BloqueaNumeracion(db::Database &db, int codigoEjercicio)
+QString BloqueaNumeracion(db::Database &db, int codigoEjercicio)
 {
     // SQLite: the write transaction (BEGIN IMMEDIATE) already keeps other writers out.
     // PostgreSQL: the set's own row, locked until the unit ends, orders the units that number
     // entries in this set; units of other sets and the server's statistics job go on.
     if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
-        db.select(QStringLiteral("SELECT Codigo FROM Empresa WHERE Codigo = :e FOR UPDATE"),
-                  {{QStringLiteral(":e"), codigoEjercicio}});
+        return db
+            .scalar(QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :e FOR UPDATE"),
+                    {{QStringLiteral(":e"), codigoEjercicio}})
+            .toString();
+    return {};
 }
 
 int NumeroAsientoLibre(db::Database &db)
@@ -107,10 +110,9 @@ void CompruebaEjercicioAbierto(db::Database &libros)
     if (codigo == 0)
         return;
     const bool bloquea = libros.dialect() == db::Dialect::PostgreSQL && libros.inTransaction();
-    const QVariant sit = libros.scalar(
-        QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :e") +
-            (bloquea ? QStringLiteral(" FOR SHARE") : QString()),
-        {{QStringLiteral(":e"), codigo}});
+    const QVariant sit = libros.scalar(QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :e") +
+                                           (bloquea ? QStringLiteral(" FOR SHARE") : QString()),
+                                       {{QStringLiteral(":e"), codigo}});
     if (sit.toString() == QLatin1String("C"))
         throw db::Error(QStringLiteral("Ejercicio cerrado."));
 }
@@ -181,7 +183,10 @@ int sumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuen
 
 void TDCnt::bloqueaNumeracion()
 {
-    BloqueaNumeracion(*m_base, CodigoActivo);
+    // The lock read the set's state (PostgreSQL): seen open, and held until the unit ends, the
+    // unit's writes need not read it again.
+    m_abiertoComprobado = BloqueaNumeracion(*m_base, CodigoActivo) == QLatin1String("A") &&
+                          CodigoEjercicioDe(m_base->location()) == CodigoActivo;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -514,7 +519,6 @@ void TDCnt::IniciaApuntes()
         throw db::Error(QStringLiteral("La contabilidad no está abierta."));
     m_base->begin();
     m_pendiente = true;
-    m_abiertoComprobado = false;
     m_codigoPendiente = CodigoActivo;
     try {
         bloqueaNumeracion();

@@ -298,7 +298,9 @@ extern TDCnt *DCnt; // the one instance, created by the main window
 
 // Takes the numbering lock of the set of books codigoEjercicio, open on db, for the
 // transaction in progress (PostgreSQL: the set's Empresa row; SQLite: the write transaction).
-void BloqueaNumeracion(db::Database &db, int codigoEjercicio);
+// Answers the set's state as the lock read it ("A" open, "C" closed); empty when no row was
+// read (SQLite).
+QString BloqueaNumeracion(db::Database &db, int codigoEjercicio);
 // The next free entry number of the set open on db: the highest plus one, 2 in an empty set
 // (1 is the opening entry). Read under the numbering lock.
 int NumeroAsientoLibre(db::Database &db);
