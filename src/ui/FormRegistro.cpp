@@ -6,7 +6,6 @@
 #include "core/Ayuda.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
-#include "core/Nif.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "core/Rejilla.h"
@@ -655,10 +654,7 @@ void TFormRegistro::NifEscrito()
     // A typed NIF is kept in capitals and an eight-digit one gets its letter.
     if (!Mas->Editing() || m_p.campoNif.isEmpty())
         return;
-    db::Field &f = Mas->FieldByName(m_p.campoNif);
-    const QString nif = LetraNif(f.AsString().trimmed().toUpper());
-    if (nif != f.AsString())
-        f.SetAsString(nif);
+    PonLetraNif(Mas->FieldByName(m_p.campoNif));
 }
 
 void TFormRegistro::AgregaDetalle(db::Table *detalle, ui::Action *modificar, ui::Action *eliminar)

@@ -68,10 +68,16 @@ void NifConLetra(ui::DBEdit *campo)
         db::Field *f = campo->field();
         if (!f || !campo->link()->editing())
             return;
-        const QString nif = LetraNif(f->AsString().trimmed().toUpper());
-        if (nif != f->AsString() && !ui::guarded(campo, [&] { f->SetAsString(nif); }))
+        if (!ui::guarded(campo, [&] { PonLetraNif(*f); }))
             return;
         if (const QString aviso = AvisoLetraNif(f->AsString()); !aviso.isEmpty())
             ui::warning(aviso, campo);
     });
+}
+
+void PonLetraNif(db::Field &nif)
+{
+    const QString conLetra = LetraNif(nif.AsString().trimmed().toUpper());
+    if (conLetra != nif.AsString())
+        nif.SetAsString(conLetra);
 }

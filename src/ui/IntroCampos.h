@@ -2,6 +2,9 @@
 // Enter in a bound field opens its helper, as the data windows do: the date picker on a date
 // field (the date chosen is stored) or the calculator on an amount field. The key is consumed.
 
+namespace db {
+class Field;
+}
 namespace ui {
 class DBEdit;
 }
@@ -13,3 +16,5 @@ void CalculadoraConIntro(ui::DBEdit *campo);
 // letter, once the edit has written it; a wrong letter is kept (it may be the document as
 // issued) but told.
 void NifConLetra(ui::DBEdit *campo);
+// The NIF of a field in capitals, an eight-digit one with its control letter.
+void PonLetraNif(db::Field &nif);

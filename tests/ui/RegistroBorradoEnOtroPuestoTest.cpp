@@ -286,40 +286,47 @@ protected:
                 return true;
         return false;
     }
+
+    // Each record window of the table, on a record of its own that the other workstation
+    // deletes while the user does in it what usuario does: the window closes with no further
+    // box, and the record stays deleted.
+    void enCadaVentanaBorrada(const std::function<void(TFormRegistro &)> &usuario,
+                              const char *porQue = "")
+    {
+        test::DatosRecibos d;
+        for (const VentanaRegistro &v : ventanasRegistro()) {
+            SCOPED_TRACE(v.nombre);
+            const int clave = v.crea(d);
+            ParametrosRegistro p;
+            const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
+                p = f.Parametros();
+                usuario(f);
+            });
+            respuestas.clear();
+            EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
+            EXPECT_EQ(cajas(), QStringList());
+            EXPECT_EQ(filas(p, clave), 0) << porQue;
+        }
+    }
 };
 
 TEST_P(RegistroBorradoEnOtroPuestoTest, TeclearEnElRegistroBorradoLoDiceUnaVezYCierraLaVentana)
 {
-    test::DatosRecibos d;
-    for (const VentanaRegistro &v : ventanasRegistro()) {
-        SCOPED_TRACE(v.nombre);
-        const int clave = v.crea(d);
-        ParametrosRegistro p;
-        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
-            p = f.Parametros();
-            ui::DBEdit *e = campoDeTexto(f);
-            ASSERT_TRUE(e);
-            SCOPED_TRACE(e->dataField().toStdString());
-            cajas();
-            otroPuestoBorra(f);
-            teclea(e);
-            EXPECT_EQ(cajas(), QStringList{kBorrado});
-        });
-        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
-        EXPECT_EQ(cajas(), QStringList());
-        EXPECT_EQ(filas(p, clave), 0);
-    }
+    enCadaVentanaBorrada([&](TFormRegistro &f) {
+        ui::DBEdit *e = campoDeTexto(f);
+        ASSERT_TRUE(e);
+        SCOPED_TRACE(e->dataField().toStdString());
+        cajas();
+        otroPuestoBorra(f);
+        teclea(e);
+        EXPECT_EQ(cajas(), QStringList{kBorrado});
+    });
 }
 
 TEST_P(RegistroBorradoEnOtroPuestoTest, GuardarTrasElBorradoLoDiceUnaVezYCierraLaVentana)
 {
-    test::DatosRecibos d;
-    for (const VentanaRegistro &v : ventanasRegistro()) {
-        SCOPED_TRACE(v.nombre);
-        const int clave = v.crea(d);
-        ParametrosRegistro p;
-        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
-            p = f.Parametros();
+    enCadaVentanaBorrada(
+        [&](TFormRegistro &f) {
             ui::DBEdit *e = campoDeTexto(f);
             ASSERT_TRUE(e);
             SCOPED_TRACE(e->dataField().toStdString());
@@ -329,71 +336,45 @@ TEST_P(RegistroBorradoEnOtroPuestoTest, GuardarTrasElBorradoLoDiceUnaVezYCierraL
             ASSERT_TRUE(servidor().detiene());
             ASSERT_TRUE(servidor().arranca());
             otroPuestoBorra(f);
-            QWidget *boton = f.BarraHerramientas->widgetForAction(
-                f.alMas->action(QStringLiteral("ActionGuardar")));
-            ASSERT_TRUE(boton);
-            QTest::mouseClick(boton, Qt::LeftButton);
+            pulsa(f, "ActionGuardar");
             EXPECT_EQ(cajas(), QStringList{kBorrado});
-        });
-        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
-        EXPECT_EQ(cajas(), QStringList());
-        EXPECT_EQ(filas(p, clave), 0) << "the deleted record was written back";
-    }
+        },
+        "the deleted record was written back");
 }
 
 TEST_P(RegistroBorradoEnOtroPuestoTest, CancelarTrasElBorradoLoDiceUnaVezYCierraLaVentana)
 {
     DApp->Base().setUserName(QStringLiteral("PUESTO1"));
-    test::DatosRecibos d;
-    for (const VentanaRegistro &v : ventanasRegistro()) {
-        SCOPED_TRACE(v.nombre);
-        const int clave = v.crea(d);
-        ParametrosRegistro p;
-        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
-            p = f.Parametros();
-            ui::DBEdit *e = campoDeTexto(f);
-            ASSERT_TRUE(e);
-            SCOPED_TRACE(e->dataField().toStdString());
-            teclea(e);
-            ASSERT_TRUE(f.Mas->Editing());
-            cajas();
-            otroPuestoBorra(f, true);
-            pulsa(f, "ActionCancelar");
-            EXPECT_EQ(cajas(), QStringList{kBorrado});
-        });
-        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
-        EXPECT_EQ(cajas(), QStringList());
-        EXPECT_EQ(filas(p, clave), 0);
-    }
+    enCadaVentanaBorrada([&](TFormRegistro &f) {
+        ui::DBEdit *e = campoDeTexto(f);
+        ASSERT_TRUE(e);
+        SCOPED_TRACE(e->dataField().toStdString());
+        teclea(e);
+        ASSERT_TRUE(f.Mas->Editing());
+        cajas();
+        otroPuestoBorra(f, true);
+        pulsa(f, "ActionCancelar");
+        EXPECT_EQ(cajas(), QStringList{kBorrado});
+    });
 }
 
 TEST_P(RegistroBorradoEnOtroPuestoTest, EliminarElRegistroYaBorradoNoLoDaPorEliminado)
 {
-    test::DatosRecibos d;
-    for (const VentanaRegistro &v : ventanasRegistro()) {
-        SCOPED_TRACE(v.nombre);
-        const int clave = v.crea(d);
-        ParametrosRegistro p;
-        const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
-            p = f.Parametros();
-            ASSERT_FALSE(f.Mas->Editing());
-            cajas();
-            otroPuestoBorra(f);
-            // "Sí" to its question and, where there is one, to "¿Está seguro?".
-            respuestas = {ui::Yes, ui::Yes};
-            pulsa(f, "ActionEliminar");
-            // The questions, then the record found gone; never "... eliminado."
-            QStringList l = cajas();
-            ASSERT_FALSE(l.isEmpty());
-            EXPECT_EQ(l.front(), p.preguntaBorrar);
-            l.removeIf([](const QString &c) { return c.startsWith(QStringLiteral("¿")); });
-            EXPECT_EQ(l, QStringList{kBorrado});
-        });
-        respuestas.clear();
-        EXPECT_FALSE(abierta) << "the window of the deleted record stays open";
-        EXPECT_EQ(cajas(), QStringList());
-        EXPECT_EQ(filas(p, clave), 0);
-    }
+    enCadaVentanaBorrada([&](TFormRegistro &f) {
+        ASSERT_FALSE(f.Mas->Editing());
+        const QString pregunta = f.Parametros().preguntaBorrar;
+        cajas();
+        otroPuestoBorra(f);
+        // "Sí" to its question and, where there is one, to "¿Está seguro?".
+        respuestas = {ui::Yes, ui::Yes};
+        pulsa(f, "ActionEliminar");
+        // The questions, then the record found gone; never "... eliminado."
+        QStringList l = cajas();
+        ASSERT_FALSE(l.isEmpty());
+        EXPECT_EQ(l.front(), pregunta);
+        l.removeIf([](const QString &c) { return c.startsWith(QStringLiteral("¿")); });
+        EXPECT_EQ(l, QStringList{kBorrado});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, RegistroBorradoEnOtroPuestoTest,

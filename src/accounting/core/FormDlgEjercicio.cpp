@@ -31,8 +31,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <optional>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 

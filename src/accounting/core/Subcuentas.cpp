@@ -1,7 +1,6 @@
 #include "accounting/core/Subcuentas.h"
 
 #include "accounting/core/DCnt.h"
-
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"

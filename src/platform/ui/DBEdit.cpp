@@ -68,7 +68,6 @@ void DBEdit::init()
     });
     connect(m_link, &FieldLink::stateChanged, this, &DBEdit::updateReadOnly);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
-
     load();
     updateReadOnly();
 }
