@@ -297,6 +297,34 @@ TEST_P(CierreEjercicioTest, AFailureHalfwayLeavesEveryYearAsItWas)
     }
 }
 
+// The closing reads both years again under their locks in its unit: a next year closed once the
+// closing has begun (here on the unit's own connection, as nothing else may write meanwhile) is
+// refused in words naming both years, and neither year changes, be the closed year empty or not.
+TEST_P(CierreEjercicioTest, TheUnitRefusesANextYearClosedOnceItBegan)
+{
+    CreaEjercicio(kAnio + 1);
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        if (conAsientos)
+            AnioConBeneficio();
+        const QStringList antes = Foto(kAnio), antesN = Foto(kAnio + 1);
+        TCierreEjercicio cierre(app().Base());
+        cierre.AlPaso = [this](const QString &paso) {
+            if (paso == QLatin1String("regularizacion"))
+                PonSituacion(kAnio + 1, QStringLiteral("C"));
+        };
+        try {
+            cierre.Cierra(kAnio);
+            ADD_FAILURE() << "closed";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), "No se puede cerrar el ejercicio 2025: el ejercicio 2026 está "
+                                   "cerrado. Invierta antes su cierre.");
+        }
+        EXPECT_EQ(Foto(kAnio), antes);
+        EXPECT_EQ(Foto(kAnio + 1), antesN);
+    }
+}
+
 TEST_P(CierreEjercicioTest, AClosingKilledLeavesNoNextYearOnceStartedAgain)
 {
     AnioConBeneficio();
