@@ -311,6 +311,8 @@ void TCierreEjercicio::paso(const QString &nombre, int posicion, int maximo, con
 
 QString TCierreEjercicio::Rechazo(int anio)
 {
+    if (!leeEmpresa(m_seg, CodigoEjercicio(anio, false)).existe)
+        return QStringLiteral("Ejercicio contable %1 no existe.").arg(anio);
     for (bool m : tiposDe(m_seg, anio)) {
         const int codigo = CodigoEjercicio(anio, m), codigoN = CodigoEjercicio(anio + 1, m);
         const QString porque = rechazoCierre(codigo, leeEmpresa(m_seg, codigo).sit, codigoN,
@@ -323,8 +325,6 @@ QString TCierreEjercicio::Rechazo(int anio)
 
 void TCierreEjercicio::Cierra(int anio)
 {
-    if (!leeEmpresa(m_seg, CodigoEjercicio(anio, false)).existe)
-        throw db::Error(QStringLiteral("Ejercicio contable %1 no existe.").arg(anio));
     // Before anything is made; the unit reads it again under the sets' locks.
     if (const QString porque = Rechazo(anio); !porque.isEmpty())
         throw TRechazoEjercicio(porque);

@@ -39,7 +39,7 @@ db::Database &librosDeTrabajo()
 {
     db::Database *b = db::Database::byName(QStringLiteral("DBEMP"));
     if (!b || !b->isOpen())
-        throw db::Error(QStringLiteral("No hay ejercicio contable activo."));
+        throw TRechazoEjercicio(QStringLiteral("No hay ejercicio contable activo."));
     return *b;
 }
 

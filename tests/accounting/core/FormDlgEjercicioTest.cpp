@@ -386,17 +386,23 @@ TEST_P(FormDlgEjercicioTest, ClosingAYearWhoseNextYearIsClosedIsRefusedAndChange
 }
 
 // The years change after the window looked, as another workstation changes them (done here
-// on the data): while the question is on the screen 2026 gets closed, and then 2025, closed
-// here, gets reversed and posted to. The jobs read the years again and refuse, as errors naming
-// the year; nothing changes.
+// on the data): 2024 is deleted; while the question is on the screen 2026 gets closed; then
+// 2025, closed here, gets reversed and posted to. The tools read the years again and refuse, as
+// errors naming the year; nothing changes.
 TEST_P(FormDlgEjercicioTest, AJobFindingTheYearsChangedElsewhereRefusesAsAnError)
 {
     const int siguiente = kAnio + 1;
     AnioConBeneficio(kAnio);
     CreaEjercicio(siguiente);
     AnioConBeneficio(siguiente);
+    CreaEjercicio(kAnio - 1);
     TFormDlgEjercicio w(app().Base());
     w.resize(1400, 900);
+    EliminaEjercicio(app().Base(), kAnio - 1, false);
+    ASSERT_TRUE(w.Selecciona(kAnio - 1));
+    mensajes.clear();
+    w.ButtonCierre->click();
+    EXPECT_EQ(Cajas(), QStringList{"error: Ejercicio contable 2024 no existe."});
     ui::setModalHook([&](QDialog &d) {
         TCierreEjercicio(app().Base()).Cierra(siguiente);
         dynamic_cast<TFormDlgEjercicioCierre &>(d).ButtonAceptar->click();
