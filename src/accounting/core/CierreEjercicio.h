@@ -22,8 +22,8 @@ public:
     std::function<void(const QString &paso)> AlPaso;
 
     // Why anio may not be closed, read now: it has no set, one of its sets is closed already,
-    // or the next year's set of the same kind is (a closed year takes no opening, accounts or row from
-    // another year's closing). Empty when it may.
+    // or the next year's set of the same kind is (a closed year takes no opening, accounts or row
+    // from another year's closing). Empty when it may.
     QString Rechazo(int anio);
     // Closes the open automatic set of anio and its manual set when it exists (the manual set
     // first), writing the next year's openings. Amounts in pesetas before 2002. A closing that
