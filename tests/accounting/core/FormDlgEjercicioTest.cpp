@@ -433,6 +433,16 @@ TEST_P(FormDlgEjercicioTest, AJobFindingTheYearsChangedElsewhereRefusesAsAnError
                                     "ejercicio no está cerrado."}));
     EXPECT_EQ(Foto(kAnio), antes);
     EXPECT_EQ(Debe("1290000000", 12), Euros(30));
+
+    // Closed there again, while the list here still shows it open.
+    ASSERT_EQ(Celda(w, kAnio, 5), "Abierto");
+    TCierreEjercicio(app().Base()).Cierra(kAnio);
+    antes = Foto(kAnio);
+    w.ButtonCierre->click();
+    EXPECT_EQ(Cajas(),
+              QStringList{"error: No se puede cerrar el ejercicio 2025: ya está cerrado."});
+    EXPECT_EQ(Foto(kAnio), antes);
+    EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
 }
 
 // "Ayuda" of the window and of both of its dialogs opens the fiscal years' help topic.
