@@ -5,6 +5,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
 
 #include <algorithm>
 #include <vector>
@@ -105,6 +106,24 @@ void copiaFilas(db::Database &origen, const QString &tablaOrigen, db::Database &
 }
 
 } // namespace
+
+QString NombreEjercicio(int codigo)
+{
+    return codigo > 9999 ? QStringLiteral("%1 B").arg(codigo / 10) : QString::number(codigo);
+}
+
+bool EjecutaHerramientaEjercicio(QWidget *parent, const std::function<void()> &trabajo)
+{
+    try {
+        trabajo();
+        return true;
+    } catch (const TRechazoEjercicio &rechazo) {
+        ui::error(rechazo.message(), parent);
+    } catch (...) {
+        ui::reportException(std::current_exception(), parent);
+    }
+    return false;
+}
 
 const QStringList &TablasEjercicio()
 {

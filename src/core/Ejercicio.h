@@ -4,10 +4,13 @@
 // from the catalog and the chart templates, and the working year of the program.
 
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
+
+class QWidget;
 
 // The working set of books (the Empresa row it was loaded from).
 struct TEjercicioAbierto
@@ -30,6 +33,24 @@ extern TEjercicioAbierto EjercicioAbierto;
 extern TEjercicioAbierto &DatosEjercicio;
 // The working year (EjercicioAbierto.Ejercicio); 0 before the first activation.
 extern int EjercicioActual;
+
+// The name a message gives a set of books by its Empresa.Codigo: "2025", or "2025 B" for the
+// manual set.
+QString NombreEjercicio(int codigo);
+
+// A year-end tool (closing, its reversal, the renumbering) that will not work on a set in the
+// state it found it: the words say what was refused and why, naming the year, and the user
+// sees them as an error, never in the box of the tool's success.
+class TRechazoEjercicio : public db::Error
+{
+public:
+    using db::Error::Error;
+};
+
+// Runs a year-end tool's work for the window parent: a refusal is shown as an error box, any
+// other error is reported as every other is (ui::reportException). Answers whether the work
+// ran through.
+bool EjecutaHerramientaEjercicio(QWidget *parent, const std::function<void()> &trabajo);
 
 // The nine tables of a set of books, in the order they are created.
 const QStringList &TablasEjercicio();

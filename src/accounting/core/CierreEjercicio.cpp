@@ -31,13 +31,14 @@ struct FilaEmpresa
     int idTipo = 1;
     int ar = 0, ac = 0, aa = 0;
     QDate fecFin, fecLim;
+    QString sit;
 };
 
 FilaEmpresa leeEmpresa(db::Database &seg, int codigo)
 {
     const db::ResultSet rs = seg.select(
         QStringLiteral(
-            "SELECT Nivel, IDTipo, AR, AC, FecFin, FecLim, AA FROM Empresa WHERE Codigo = :c"),
+            "SELECT Nivel, IDTipo, AR, AC, FecFin, FecLim, AA, Sit FROM Empresa WHERE Codigo = :c"),
         {{QStringLiteral(":c"), codigo}});
     FilaEmpresa f;
     if (rs.rows.isEmpty())
@@ -53,7 +54,39 @@ FilaEmpresa leeEmpresa(db::Database &seg, int codigo)
     f.fecFin = r.value(4).toDate();
     f.fecLim = r.value(5).toDate();
     f.aa = r.value(6).toInt();
+    f.sit = r.value(7).toString();
     return f;
+}
+
+bool cerrado(const QString &sit)
+{
+    return sit == QLatin1String("C");
+}
+
+// Why a set of a year (codigo) may not be closed, given its state and that of the next year's
+// set of the same kind (codigoN); empty when it may.
+QString rechazoCierre(int codigo, const QString &sit, int codigoN, const QString &sitN)
+{
+    const QString no =
+        QStringLiteral("No se puede cerrar el ejercicio %1: ").arg(NombreEjercicio(codigo));
+    if (cerrado(sit))
+        return no + QStringLiteral("ya está cerrado.");
+    // The next year's opening, accounts and row are the closing's to write: never in a closed
+    // year.
+    if (cerrado(sitN))
+        return no + QStringLiteral("el ejercicio %1 está cerrado. Invierta antes su cierre.")
+                        .arg(NombreEjercicio(codigoN));
+    return {};
+}
+
+// The sets a closing or its reversal of anio works on: the manual set first when it exists.
+std::vector<bool> tiposDe(db::Database &seg, int anio)
+{
+    std::vector<bool> tipos;
+    if (leeEmpresa(seg, CodigoEjercicio(anio, true)).existe)
+        tipos.push_back(true);
+    tipos.push_back(false);
+    return tipos;
 }
 
 struct Linea
@@ -276,14 +309,26 @@ void TCierreEjercicio::paso(const QString &nombre, int posicion, int maximo, con
         AlPaso(nombre);
 }
 
-void TCierreEjercicio::Cierra(int anio)
+QString TCierreEjercicio::Rechazo(int anio)
 {
     if (!leeEmpresa(m_seg, CodigoEjercicio(anio, false)).existe)
-        throw db::Error(QStringLiteral("Ejercicio contable %1 no existe.").arg(anio));
-    std::vector<bool> tipos;
-    if (leeEmpresa(m_seg, CodigoEjercicio(anio, true)).existe)
-        tipos.push_back(true);
-    tipos.push_back(false);
+        return QStringLiteral("Ejercicio contable %1 no existe.").arg(anio);
+    for (bool m : tiposDe(m_seg, anio)) {
+        const int codigo = CodigoEjercicio(anio, m), codigoN = CodigoEjercicio(anio + 1, m);
+        const QString porque = rechazoCierre(codigo, leeEmpresa(m_seg, codigo).sit, codigoN,
+                                             leeEmpresa(m_seg, codigoN).sit);
+        if (!porque.isEmpty())
+            return porque;
+    }
+    return {};
+}
+
+void TCierreEjercicio::Cierra(int anio)
+{
+    // Before anything is made; the unit reads it again under the sets' locks.
+    if (const QString porque = Rechazo(anio); !porque.isEmpty())
+        throw TRechazoEjercicio(porque);
+    const std::vector<bool> tipos = tiposDe(m_seg, anio);
 
     std::vector<bool> creados;
     std::vector<std::unique_ptr<db::Database>> vistas;
@@ -348,7 +393,12 @@ void TCierreEjercicio::pasada(Pasada &p)
 
     paso(QStringLiteral("regularizacion"), p.base, p.maximo,
          QStringLiteral("Asiento de regularización ") + nombre);
-    BloqueaNumeracion(S, codS);
+    // Both sets' states as they stand under their locks, which the unit keeps to its end: another
+    // workstation may have closed either since the window looked.
+    const QString sitS = BloqueaEjercicio(S, codS);
+    const QString sitN = BloqueaEjercicio(N, codN);
+    if (const QString porque = rechazoCierre(codS, sitS, codN, sitN); !porque.isEmpty())
+        throw TRechazoEjercicio(porque);
     aseguraCuenta(S, cta129, QStringLiteral("Pérdidas y ganancias"));
 
     auto escribe = [&](bool regularizacion, const QString &concepto, const QString &titulo,
@@ -531,10 +581,7 @@ void TCierreEjercicio::pasada(Pasada &p)
 
 void TCierreEjercicio::Invierte(int anio)
 {
-    std::vector<bool> tipos;
-    if (leeEmpresa(m_seg, CodigoEjercicio(anio, true)).existe)
-        tipos.push_back(true);
-    tipos.push_back(false);
+    const std::vector<bool> tipos = tiposDe(m_seg, anio);
     std::vector<std::unique_ptr<db::Database>> vistas;
     for (bool m : tipos) {
         auto v = std::make_unique<db::Database>(
@@ -549,6 +596,16 @@ void TCierreEjercicio::Invierte(int anio)
         const FilaEmpresa fs = leeEmpresa(m_seg, codS);
         paso(QStringLiteral("invierte"), int(i), int(tipos.size()),
              QStringLiteral("Invertir cierre ") + QString::number(anio));
+        // Read under the set's lock: a set that is open (reversed meanwhile elsewhere, or a manual
+        // set made after the closing) has no closing to take away, and its 129 stays as it is.
+        if (!cerrado(BloqueaEjercicio(S, codS))) {
+            if (tipos[i])
+                continue;
+            throw TRechazoEjercicio(
+                QStringLiteral("No se puede invertir el cierre del ejercicio %1: el ejercicio no "
+                               "está cerrado.")
+                    .arg(NombreEjercicio(codS)));
+        }
         // Open again first: a closed set's entries take no change, and the unit makes both
         // steps one.
         m_seg.exec(QStringLiteral("UPDATE Empresa SET Sit = 'A', AR = 0, AC = 0 WHERE Codigo = :c"),

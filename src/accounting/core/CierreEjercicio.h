@@ -21,11 +21,18 @@ public:
     // job fail there.
     std::function<void(const QString &paso)> AlPaso;
 
+    // Why anio may not be closed, read now: it has no set, one of its sets is closed already,
+    // or the next year's set of the same kind is (a closed year takes no opening, accounts or row
+    // from another year's closing). Empty when it may.
+    QString Rechazo(int anio);
     // Closes the open automatic set of anio and its manual set when it exists (the manual set
-    // first), writing the next year's openings. Amounts in pesetas before 2002.
+    // first), writing the next year's openings. Amounts in pesetas before 2002. A closing that
+    // Rechazo refuses, before or under the sets' locks in the unit, throws TRechazoEjercicio
+    // with its words and changes nothing.
     void Cierra(int anio);
     // Deletes the regularisation and closing entries of anio's sets (manual first), clears
-    // the monthly totals of 129 and opens the sets again.
+    // the monthly totals of 129 and opens the sets again. An automatic set found open throws
+    // TRechazoEjercicio and changes nothing; an open manual set is left as it is.
     void Invierte(int anio);
 
     // The special accounts, cut to a set's sub-account length.

@@ -39,7 +39,7 @@ Money aDinero(const QVariant &v)
 // The year of a set as the messages name it: "2024" or "2024 B".
 QString nombreEjercicio(int ejercicio, bool manual)
 {
-    return QString::number(ejercicio) + (manual ? QStringLiteral(" B") : QString());
+    return NombreEjercicio(CodigoEjercicio(ejercicio, manual));
 }
 
 } // namespace
@@ -90,6 +90,17 @@ QString BloqueaNumeracion(db::Database &db, int codigoEjercicio)
                     {{QStringLiteral(":e"), codigoEjercicio}})
             .toString();
     return {};
+}
+
+QString BloqueaEjercicio(db::Database &db, int codigoEjercicio)
+{
+    const QString sit = BloqueaNumeracion(db, codigoEjercicio);
+    if (db.dialect() == db::Dialect::PostgreSQL && db.inTransaction())
+        return sit;
+    return db
+        .scalar(QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :e"),
+                {{QStringLiteral(":e"), codigoEjercicio}})
+        .toString();
 }
 
 int NumeroAsientoLibre(db::Database &db)

@@ -301,6 +301,9 @@ extern TDCnt *DCnt; // the one instance, created by the main window
 // Answers the set's state as the lock read it ("A" open, "C" closed); empty when no row was
 // read (SQLite).
 QString BloqueaNumeracion(db::Database &db, int codigoEjercicio);
+// The same lock, answering the set's state ("A" open, "C" closed; empty when it has no row) as
+// it stands under it: a unit that writes in the set after seeing it open writes in an open set.
+QString BloqueaEjercicio(db::Database &db, int codigoEjercicio);
 // The next free entry number of the set open on db: the highest plus one, 2 in an empty set
 // (1 is the opening entry). Read under the numbering lock.
 int NumeroAsientoLibre(db::Database &db);

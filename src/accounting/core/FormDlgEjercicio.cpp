@@ -433,6 +433,15 @@ void TFormDlgEjercicio::CerrarEjercicio()
         return;
     }
     const int anio = f->ejercicio;
+    // A year that may not be closed is refused before the question, in words that say why; the
+    // list then shows the years as they are.
+    if (!EjecutaHerramientaEjercicio(this, [&] {
+            if (const QString porque = TCierreEjercicio(m_seg).Rechazo(anio); !porque.isEmpty())
+                throw TRechazoEjercicio(porque);
+        })) {
+        Refresca();
+        return;
+    }
     // Held from the question on: a close that comes with the answer waits for the job.
     std::optional<TrabajoEnCurso> enCurso(std::in_place, this);
     {
@@ -462,7 +471,7 @@ void TFormDlgEjercicio::CerrarEjercicio()
                 m->Mensaje(t);
             }
         };
-        hecho = ui::guarded(this, [&] {
+        hecho = EjecutaHerramientaEjercicio(this, [&] {
             cierre.Cierra(anio);
             activa(anio + 1, false);
         });
@@ -487,7 +496,7 @@ void TFormDlgEjercicio::InvertirCierre()
     bool hecho = false;
     {
         ui::HourglassGuard reloj;
-        hecho = ui::guarded(this, [&] {
+        hecho = EjecutaHerramientaEjercicio(this, [&] {
             TCierreEjercicio(m_seg).Invierte(anio);
             activa(anio, false);
         });

@@ -10,7 +10,6 @@
 #include "platform/db/Errors.h"
 #include "platform/db/GroupedWrite.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ErrorReport.h"
 #include "platform/ui/HourglassGuard.h"
 #include "ui/Modal.h"
 
@@ -40,19 +39,26 @@ db::Database &librosDeTrabajo()
 {
     db::Database *b = db::Database::byName(QStringLiteral("DBEMP"));
     if (!b || !b->isOpen())
-        throw db::Error(QStringLiteral("No hay ejercicio contable activo."));
+        throw TRechazoEjercicio(QStringLiteral("No hay ejercicio contable activo."));
     return *b;
 }
 
 } // namespace
 
+QString RechazoRenumerar(int codigo)
+{
+    return QStringLiteral("No se pueden renumerar los asientos del ejercicio %1: el ejercicio está "
+                          "cerrado.")
+        .arg(NombreEjercicio(codigo));
+}
+
 int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &progreso)
 {
     db::Transaction tx(libro);
-    // Nobody numbers an entry of this set meanwhile.
-    BloqueaNumeracion(libro, codigo);
-    // A closed year keeps the numbers its reversal deletes by.
-    CompruebaEjercicioAbierto(libro);
+    // Nobody numbers an entry of this set meanwhile; a closed year keeps the numbers its
+    // reversal deletes by.
+    if (BloqueaEjercicio(libro, codigo) == QLatin1String("C"))
+        throw TRechazoEjercicio(RechazoRenumerar(codigo));
     const db::ResultSet rs =
         libro.select(QStringLiteral("SELECT Codigo, Asiento FROM Asi ORDER BY Fecha, Codigo"));
     const int total = int(rs.rows.size());
@@ -176,7 +182,7 @@ bool TFormHerramientaEjercicio::ejecuta(const std::function<void(const ProgresoE
     {
         const TrabajoEnCurso enCurso(this);
         ui::HourglassGuard reloj;
-        hecho = ui::guarded(this, [&] {
+        hecho = EjecutaHerramientaEjercicio(this, [&] {
             tarea([this](int pos, int max, const QString &) {
                 Progreso->setMaximum(qMax(1, max));
                 Progreso->setValue(qMin(pos, qMax(1, max)));
@@ -203,9 +209,10 @@ TFormRenAsiento::TFormRenAsiento(QWidget *owner)
 
 bool TFormRenAsiento::Renumerar()
 {
+    const int codigo = CodigoEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual);
     // A closed year keeps the numbers its reversal deletes by.
     if (DatosEjercicio.Sit == QLatin1String("C")) {
-        ui::error(QStringLiteral("Ejercicio cerrado."), this);
+        ui::error(RechazoRenumerar(codigo), this);
         return false;
     }
     if (DCnt && DCnt->VentanasAbiertas != 0) {
@@ -213,7 +220,6 @@ bool TFormRenAsiento::Renumerar()
                   this);
         return false;
     }
-    const int codigo = CodigoEjercicio(DatosEjercicio.Ejercicio, DatosEjercicio.Manual);
     return ejecuta(
         [codigo](const ProgresoEjercicio &p) { RenumeraAsientos(librosDeTrabajo(), codigo, p); });
 }

@@ -12,8 +12,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+// Why the entries of a closed set (Empresa.Codigo codigo) are not renumbered.
+QString RechazoRenumerar(int codigo);
 // Renumbers the entries of the set open on libro (Empresa.Codigo codigo); answers the
-// entries whose number changed.
+// entries whose number changed. A closed set, read under the numbering lock, throws
+// TRechazoEjercicio (RechazoRenumerar) and changes nothing.
 int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &progreso = {});
 // Rebuilds D1..D12 and H1..H12 of every account of the set open on libro from its lines, each
 // line's amounts taken to the working currency (pesetas: whole units, euros: cents) and each

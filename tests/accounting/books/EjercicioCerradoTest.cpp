@@ -198,6 +198,7 @@ TEST_P(EjercicioCerradoTest, AYearClosedElsewhereTakesNoWriteFromAnyWindow)
     {
         const char *nombre;
         std::function<void()> haz;
+        const char *texto = "Ejercicio cerrado.";
     };
     const Caso enVentanas[] = {
         {"Asientos › título cambiado › Arch.",
@@ -238,8 +239,9 @@ TEST_P(EjercicioCerradoTest, AYearClosedElsewhereTakesNoWriteFromAnyWindow)
         mensajes.clear();
         c.haz();
         EXPECT_FALSE(Textos().isEmpty()) << c.nombre;
-        if (!Textos().isEmpty())
-            EXPECT_EQ(Textos().last(), "Ejercicio cerrado.") << c.nombre;
+        if (!Textos().isEmpty()) {
+            EXPECT_EQ(Textos().last(), QString::fromUtf8(c.texto)) << c.nombre;
+        }
         EXPECT_EQ(Libro(kAnio), antes) << c.nombre;
     };
     for (const Caso &c : enVentanas)
@@ -250,7 +252,9 @@ TEST_P(EjercicioCerradoTest, AYearClosedElsewhereTakesNoWriteFromAnyWindow)
     test::espera();
     ASSERT_EQ(cnt().VentanasAbiertas, 0);
     const Caso herramientas[] = {
-        {"Renumerar asientos", [] { TFormRenAsiento().ButtonEjecutar->click(); }},
+        // A year-end tool's refusal names the year and why, as an error.
+        {"Renumerar asientos", [] { TFormRenAsiento().ButtonEjecutar->click(); },
+         "No se pueden renumerar los asientos del ejercicio 2025: el ejercicio está cerrado."},
         {"Sustituir subcuenta",
          [this] {
              TFormDlgSubcuentaSustituir d;

@@ -297,6 +297,67 @@ TEST_P(CierreEjercicioTest, AFailureHalfwayLeavesEveryYearAsItWas)
     }
 }
 
+// The closing reads both years again under their locks in its unit: a next year closed once the
+// closing has begun (here on the unit's own connection, as nothing else may write meanwhile) is
+// refused in words naming both years, and neither year changes, be the closed year empty or not.
+TEST_P(CierreEjercicioTest, TheUnitRefusesANextYearClosedOnceItBegan)
+{
+    CreaEjercicio(kAnio + 1);
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        if (conAsientos)
+            AnioConBeneficio();
+        const QStringList antes = Foto(kAnio), antesN = Foto(kAnio + 1);
+        TCierreEjercicio cierre(app().Base());
+        cierre.AlPaso = [this](const QString &paso) {
+            if (paso == QLatin1String("regularizacion"))
+                PonSituacion(kAnio + 1, QStringLiteral("C"));
+        };
+        try {
+            cierre.Cierra(kAnio);
+            ADD_FAILURE() << "closed";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), "No se puede cerrar el ejercicio 2025: el ejercicio 2026 está "
+                                   "cerrado. Invierta antes su cierre.");
+        }
+        EXPECT_EQ(Foto(kAnio), antes);
+        EXPECT_EQ(Foto(kAnio + 1), antesN);
+    }
+}
+
+// The manual sets: a closed next manual set refuses the closing, naming both manual sets; a
+// manual set made after the closing is open, and the reversal leaves it as it is.
+TEST_P(CierreEjercicioTest, ManualSetsTakeTheSameRefusals)
+{
+    AnioConBeneficio();
+    ASSERT_TRUE(::CreaEjercicio(app().Base(), kAnio, TipoPlanPorDefecto(kAnio), true));
+    ASSERT_TRUE(::CreaEjercicio(app().Base(), kAnio + 1, TipoPlanPorDefecto(kAnio), true));
+    PonSituacion(CodigoEjercicio(kAnio + 1, true), QStringLiteral("C"));
+    const QStringList antes = Foto(kAnio);
+    try {
+        TCierreEjercicio(app().Base()).Cierra(kAnio);
+        ADD_FAILURE() << "closed";
+    } catch (const TRechazoEjercicio &e) {
+        EXPECT_EQ(e.message(), "No se puede cerrar el ejercicio 2025 B: el ejercicio 2026 B está "
+                               "cerrado. Invierta antes su cierre.");
+    }
+    EXPECT_EQ(Foto(kAnio), antes);
+    EXPECT_EQ(Set(kAnio + 1, true).scalar("SELECT Count(*) FROM Asi").toInt(), 0);
+    EXPECT_EQ(Empresa(CodigoEjercicio(kAnio + 1, true), "AA").toInt(), 0);
+
+    EliminaEjercicio(app().Base(), kAnio, true);
+    EliminaEjercicio(app().Base(), kAnio + 1, true);
+    m_manuales.clear();
+    TCierreEjercicio(app().Base()).Cierra(kAnio);
+    ASSERT_TRUE(::CreaEjercicio(app().Base(), kAnio, TipoPlanPorDefecto(kAnio), true));
+    Apunta(Fecha(12, 1), {D("1290000000", 30), H("5700000001", 30)}, true);
+    TCierreEjercicio(app().Base()).Invierte(kAnio);
+    EXPECT_EQ(Empresa(kAnio, "Sit").toString(), "A");
+    EXPECT_EQ(
+        Set(kAnio, true).scalar("SELECT D12 FROM Cuenta WHERE Cuenta = '1290000000'").toDouble(),
+        30.0);
+}
+
 TEST_P(CierreEjercicioTest, AClosingKilledLeavesNoNextYearOnceStartedAgain)
 {
     AnioConBeneficio();

@@ -1,10 +1,14 @@
-// The fiscal years window (new year checks, deletion guards, settings refusals), the
-// posting-accounts dialog's rename of the year's lines, and the conversion to the 2008 chart.
+// The fiscal years window (new year checks, deletion guards, settings refusals, the closing's
+// and the reversal's refusals), the posting-accounts dialog's rename of the year's lines, and
+// the conversion to the 2008 chart.
 
 #include "accounting/core/FormDlgEjercicio.h"
+#include "accounting/core/CierreEjercicio.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/FormCfgContabilidad.h"
 #include "accounting/core/PlanContable.h"
+#include "core/TrataExcepcion.h"
+#include "platform/ui/ErrorReport.h"
 #include "support/ContabilidadFixture.h"
 #include "support/VentanasTest.h"
 #include "ui/Modal.h"
@@ -21,10 +25,73 @@ namespace {
 class FormDlgEjercicioTest : public test::ContabilidadFixture
 {
 protected:
+    void SetUp() override
+    {
+        ContabilidadFixture::SetUp();
+        // As the program: an error no window handles reaches the main window's handler.
+        ui::setExceptionHandler(&TrataExcepcion);
+    }
     void TearDown() override
     {
+        ui::setExceptionHandler(nullptr);
         ui::setModalHook(nullptr);
         ContabilidadFixture::TearDown();
+    }
+    // A balanced entry posted through the posting module in its date's year, its
+    // sub-accounts made first.
+    void Apunta(const QDate &fecha, const std::vector<TApunte> &lineas)
+    {
+        db::Database &b = Libros(fecha.year());
+        for (const TApunte &a : lineas)
+            if (b.scalar("SELECT Count(*) FROM Cuenta WHERE Cuenta = :c", {{":c", a.Cuenta}})
+                    .toInt() == 0)
+                b.exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :c2, :a)",
+                       {{":c", a.Cuenta}, {":c2", "Subcuenta " + a.Cuenta}, {":a", true}});
+        ASSERT_FALSE(cnt().ActivaEjercicioFecha(false, fecha));
+        cnt().IniciaApuntes();
+        cnt().EscribeAsientoNuevo({}, 0, fecha, "Prueba", lineas, "N");
+        cnt().ConfirmaApuntes();
+    }
+    static TApunte D(const char *c, double v) { return {QLatin1String(c), "x", Euros(v), {}}; }
+    static TApunte H(const char *c, double v) { return {QLatin1String(c), "x", {}, Euros(v)}; }
+    // An expense, an income and a loan in a year.
+    void AnioConBeneficio(int anio)
+    {
+        Apunta(Fecha(3, 10, anio), {D("6000000001", 1000), H("5700000001", 1000)});
+        Apunta(Fecha(6, 10, anio), {D("5700000001", 1500), H("7000000001", 1500)});
+        Apunta(Fecha(7, 10, anio), {D("5700000001", 200), H("4000000001", 200)});
+    }
+    // Everything of a year that a refused tool must leave as it was: its row, its entries
+    // with their numbers, their lines, its accounts with their monthly totals.
+    QStringList Foto(int anio)
+    {
+        QStringList f;
+        auto filas = [&](db::Database &b, const QString &sql, const db::Params &p = {}) {
+            for (const auto &r : b.select(sql, p).rows) {
+                QStringList v;
+                for (const QVariant &x : r)
+                    v << (x.userType() == qMetaTypeId<Money>() ? x.value<Money>().toString(4)
+                                                               : x.toString());
+                f << v.join('|');
+            }
+        };
+        filas(app().Base(), "SELECT * FROM Empresa WHERE Codigo = :c", {{":c", anio}});
+        filas(Libros(anio), "SELECT * FROM Asi ORDER BY Codigo");
+        filas(Libros(anio), "SELECT * FROM Asiento ORDER BY Codigo");
+        filas(Libros(anio), "SELECT * FROM Cuenta ORDER BY Cuenta");
+        return f;
+    }
+    // The boxes shown since the last look, as "icon: text".
+    QStringList Cajas()
+    {
+        QStringList out;
+        for (const ui::MessageRequest &m : mensajes)
+            out << (m.icon == ui::Icon::Error         ? QStringLiteral("error: ")
+                    : m.icon == ui::Icon::Information ? QStringLiteral("info: ")
+                                                      : QStringLiteral("otro: ")) +
+                       m.text;
+        mensajes.clear();
+        return out;
     }
     QString Celda(TFormDlgEjercicio &w, int codigo, int columna)
     {
@@ -248,10 +315,10 @@ TEST_P(FormDlgEjercicioTest, ClosingAndReversalFromTheWindow)
     w.CerrarEjercicio();
     cnt().VentanasAbiertas = 0;
     w.CerrarEjercicio();
-    EXPECT_EQ(Textos(),
-              (QStringList{"Imposible continuar. Ejercicio no cerrado.",
-                           "Para realizar este proceso cierre todas las ventanas activas.",
-                           "Ejercicio cerrado."}));
+    EXPECT_EQ(Cajas(), (QStringList{"error: Imposible continuar. Ejercicio no cerrado.",
+                                    "error: Para realizar este proceso cierre todas las ventanas "
+                                    "activas.",
+                                    "info: Ejercicio cerrado."}));
     // The working year is the next one, which the list now shows.
     EXPECT_EQ(EjercicioActual, kAnio + 1);
     EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
@@ -260,10 +327,122 @@ TEST_P(FormDlgEjercicioTest, ClosingAndReversalFromTheWindow)
     respuestas = {ui::Yes};
     w.Selecciona(kAnio);
     w.InvertirCierre();
-    EXPECT_EQ(Textos().mid(3),
-              (QStringList{"¿Invertir cierre del ejercicio?", "Cierre de ejercicio invertido."}));
+    EXPECT_EQ(Cajas(), (QStringList{"otro: ¿Invertir cierre del ejercicio?",
+                                    "info: Cierre de ejercicio invertido."}));
     EXPECT_EQ(EjercicioActual, kAnio);
     EXPECT_EQ(Celda(w, kAnio, 5), "Abierto");
+}
+
+// The office: 2026 kept and closed (its closing entries on 129, 2027 opened); then
+// 2025, empty or with entries, is closed from the window. A closed year takes nothing from
+// another year's closing: the closing is refused, before its question, as an error naming both
+// years, and neither year changes.
+TEST_P(FormDlgEjercicioTest, ClosingAYearWhoseNextYearIsClosedIsRefusedAndChangesNothing)
+{
+    const int siguiente = kAnio + 1;
+    CreaEjercicio(siguiente);
+    AnioConBeneficio(siguiente);
+    TCierreEjercicio(app().Base()).Cierra(siguiente);
+    ASSERT_TRUE(ExisteCuenta("1290000000", siguiente));
+    ASSERT_GT(Libros(siguiente)
+                  .scalar("SELECT Count(*) FROM Asiento WHERE Cuenta = '1290000000'")
+                  .toInt(),
+              0);
+    const QString rechazo = "error: No se puede cerrar el ejercicio 2025: el ejercicio 2026 está "
+                            "cerrado. Invierta antes su cierre.";
+
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos ? "con asientos" : "vacío");
+        if (conAsientos)
+            AnioConBeneficio(kAnio);
+        const QStringList antes = Foto(kAnio), antesSiguiente = Foto(siguiente);
+        TFormDlgEjercicio w(app().Base());
+        w.resize(1400, 900);
+        ASSERT_TRUE(w.Selecciona(kAnio));
+        int preguntas = 0;
+        ui::setModalHook([&preguntas](QDialog &d) {
+            ++preguntas;
+            dynamic_cast<TFormDlgEjercicioCierre &>(d).ButtonAceptar->click();
+        });
+        mensajes.clear();
+        w.ButtonCierre->click();
+        EXPECT_EQ(Cajas(), QStringList{rechazo});
+        EXPECT_EQ(preguntas, 0);
+        EXPECT_EQ(Celda(w, kAnio, 5), "Abierto");
+        EXPECT_EQ(Foto(kAnio), antes);
+        EXPECT_EQ(Foto(siguiente), antesSiguiente);
+        ExpectTodosCuadran(siguiente);
+    }
+
+    // Reversed, 2026 holds no entry the refused closings left; 2025 then closes as usual.
+    TCierreEjercicio(app().Base()).Invierte(siguiente);
+    EXPECT_EQ(Libros(siguiente).scalar("SELECT Count(*) FROM Asi WHERE Asiento = 1").toInt(), 0);
+    TFormDlgEjercicio w(app().Base());
+    w.Selecciona(kAnio);
+    ui::setModalHook([](QDialog &d) { dynamic_cast<TFormDlgEjercicioCierre &>(d).accept(); });
+    w.ButtonCierre->click();
+    EXPECT_EQ(Cajas(), QStringList{"info: Ejercicio cerrado."});
+    EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
+}
+
+// The years change after the window looked, as another workstation changes them (done here
+// on the data): 2024 is deleted; while the question is on the screen 2026 gets closed; then
+// 2025, closed here, gets reversed and posted to. The tools read the years again and refuse, as
+// errors naming the year; nothing changes.
+TEST_P(FormDlgEjercicioTest, AJobFindingTheYearsChangedElsewhereRefusesAsAnError)
+{
+    const int siguiente = kAnio + 1;
+    AnioConBeneficio(kAnio);
+    CreaEjercicio(siguiente);
+    AnioConBeneficio(siguiente);
+    CreaEjercicio(kAnio - 1);
+    TFormDlgEjercicio w(app().Base());
+    w.resize(1400, 900);
+    EliminaEjercicio(app().Base(), kAnio - 1, false);
+    ASSERT_TRUE(w.Selecciona(kAnio - 1));
+    mensajes.clear();
+    w.ButtonCierre->click();
+    EXPECT_EQ(Cajas(), QStringList{"error: Ejercicio contable 2024 no existe."});
+    ui::setModalHook([&](QDialog &d) {
+        TCierreEjercicio(app().Base()).Cierra(siguiente);
+        dynamic_cast<TFormDlgEjercicioCierre &>(d).ButtonAceptar->click();
+    });
+    QStringList antes = Foto(kAnio);
+    ASSERT_TRUE(w.Selecciona(kAnio));
+    mensajes.clear();
+    w.ButtonCierre->click();
+    EXPECT_EQ(Cajas(), QStringList{"error: No se puede cerrar el ejercicio 2025: el ejercicio "
+                                   "2026 está cerrado. Invierta antes su cierre."});
+    EXPECT_EQ(Foto(kAnio), antes);
+    EXPECT_EQ(Celda(w, kAnio, 5), "Abierto");
+
+    TCierreEjercicio(app().Base()).Invierte(siguiente);
+    ui::setModalHook([](QDialog &d) { dynamic_cast<TFormDlgEjercicioCierre &>(d).accept(); });
+    w.Selecciona(kAnio);
+    w.ButtonCierre->click();
+    ASSERT_EQ(Cajas(), QStringList{"info: Ejercicio cerrado."});
+    TCierreEjercicio(app().Base()).Invierte(kAnio);
+    Apunta(Fecha(12, 1), {D("1290000000", 30), H("5700000001", 30)});
+    antes = Foto(kAnio);
+    respuestas = {ui::Yes};
+    ASSERT_TRUE(w.Selecciona(kAnio));
+    ASSERT_EQ(Celda(w, kAnio, 5), "Cerrado");
+    w.ButtonInvertir->click();
+    EXPECT_EQ(Cajas(), (QStringList{"otro: ¿Invertir cierre del ejercicio?",
+                                    "error: No se puede invertir el cierre del ejercicio 2025: el "
+                                    "ejercicio no está cerrado."}));
+    EXPECT_EQ(Foto(kAnio), antes);
+    EXPECT_EQ(Debe("1290000000", 12), Euros(30));
+
+    // Closed there again, while the list here still shows it open.
+    ASSERT_EQ(Celda(w, kAnio, 5), "Abierto");
+    TCierreEjercicio(app().Base()).Cierra(kAnio);
+    antes = Foto(kAnio);
+    w.ButtonCierre->click();
+    EXPECT_EQ(Cajas(),
+              QStringList{"error: No se puede cerrar el ejercicio 2025: ya está cerrado."});
+    EXPECT_EQ(Foto(kAnio), antes);
+    EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
 }
 
 // "Ayuda" of the window and of both of its dialogs opens the fiscal years' help topic.

@@ -48,7 +48,11 @@ TEST_P(FormRenAsientoTest, RenumbersByDateKeepingTheOpeningEntry)
 
     EXPECT_TRUE(TFormRenAsiento().Renumerar());
     EXPECT_EQ(Numeros(), (QStringList{"7:2", "9:3", "3:4", "1:1"}));
-    EXPECT_EQ(Textos(), (QStringList{"Ejercicio cerrado.", "Proceso finalizado correctamente."}));
+    EXPECT_EQ(Textos(),
+              (QStringList{"No se pueden renumerar los asientos del ejercicio 2025: el ejercicio "
+                           "está cerrado.",
+                           "Proceso finalizado correctamente."}));
+    EXPECT_EQ(mensajes.front().icon, ui::Icon::Error);
 }
 
 TEST_P(FormRenAsientoTest, RebuildsTheMonthlyTotalsFromTheLines)
