@@ -108,7 +108,8 @@ void TrataExcepcion(std::exception_ptr error, QWidget *parent)
     anotaEnLog(error);
     if (perdida && g_perdidaMostrada)
         return; // the same loss, already told
-    ui::message(ui::Icon::Information, MensajeExcepcion(error), ui::Ok, parent);
+    // An error no window handled is a refusal or a failure: never shown as a success is.
+    ui::message(ui::Icon::Error, MensajeExcepcion(error), ui::Ok, parent);
     if (perdida && QCoreApplication::instance()) {
         g_perdidaMostrada = true;
         QMetaObject::invokeMethod(

@@ -20,10 +20,12 @@ template <class E> std::exception_ptr ptr(E e)
 struct Cajas
 {
     QStringList textos;
+    QList<ui::Icon> iconos;
     Cajas()
     {
         ui::setAnswerHook([this](const ui::MessageRequest &r) {
             textos << r.text;
+            iconos << r.icon;
             return int(ui::Ok);
         });
     }
@@ -89,6 +91,8 @@ TEST(TrataExcepcion, ShowsTheMessageAndLogsTheOriginalText)
                                             QStringLiteral("INSERT"), QStringLiteral("2067"))));
         TrataExcepcion(ptr(db::Abort{}));
         EXPECT_EQ(cajas.textos, QStringList{QStringLiteral("Código duplicado")});
+        // A refusal that reaches the handler never reads as a success's information box.
+        EXPECT_EQ(cajas.iconos, QList<ui::Icon>{ui::Icon::Error});
     }
     QFile log(dir.filePath(QStringLiteral("log.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
