@@ -8,6 +8,7 @@
 #include "receipts/FormRecBanco.h"
 
 #include "core/DApp.h"
+#include "core/Permisos.h"
 #include "platform/db/Table.h"
 #include "support/DatosRemesas.h"
 #include "support/VentanasTest.h"
