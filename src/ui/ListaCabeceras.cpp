@@ -22,10 +22,10 @@ TListaCabeceras::TListaCabeceras(db::DataSource *cabeceras, const QString &titul
                                  std::function<bool()> antesDeMover, QWidget *parent)
     : ui::DBGrid(cabeceras, parent), m_antesDeMover(std::move(antesDeMover))
 {
-    setColumns({{QStringLiteral("Codigo"), tituloNumero},
-                {QStringLiteral("Fecha"), QStringLiteral("Fecha")},
-                {QStringLiteral("Titulo"), QStringLiteral("Título"), 360},
-                {QStringLiteral("Sit"), QStringLiteral("Sit.")}});
+    setColumns({{QStringLiteral("Codigo"), tituloNumero, 80},
+                {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90},
+                {QStringLiteral("Titulo"), QStringLiteral("Título"), 400},
+                {QStringLiteral("Sit"), QStringLiteral("Sit."), 40}});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
