@@ -93,6 +93,8 @@ CarpetaPrograma::CarpetaPrograma(const QString &nombre)
     // A server of a test's own runs as another user (postgres) in a folder of it.
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                              QFile::ExeGroup | QFile::ExeOther);
+    const QByteArray carpeta = QFile::encodeName(m_dir->path());
+    qputenv("TMPDIR", carpeta);
     int par[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0)
         return;
@@ -102,7 +104,6 @@ CarpetaPrograma::CarpetaPrograma(const QString &nombre)
     posix_spawnattr_t atributos;
     posix_spawnattr_init(&atributos);
     posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
-    const QByteArray carpeta = QFile::encodeName(m_dir->path());
     char sh[] = "/bin/sh", c[] = "-c", nombreVigia[] = "vigia";
     char *argv[] = {
         sh,     c, const_cast<char *>(kVigia), nombreVigia, const_cast<char *>(carpeta.constData()),
@@ -120,7 +121,6 @@ CarpetaPrograma::CarpetaPrograma(const QString &nombre)
     int estado = 0;
     ::waitpid(pid, &estado, 0);
     m_vigia = par[0];
-    qputenv("TMPDIR", carpeta);
 }
 
 CarpetaPrograma::~CarpetaPrograma()
