@@ -190,7 +190,6 @@ void TFormAviCobro::Abre()
         Mas->First();
     }
     despuesDeMover();
-    cargaLista();
 }
 
 bool TFormAviCobro::Posiciona(int aviso)
@@ -242,8 +241,6 @@ bool TFormAviCobro::Guardar()
     });
     if (ok && nuevo)
         m_recienCreado = true;
-    if (ok)
-        cargaLista();
     despuesDeMover();
     return ok && !Mas->Editing();
 }
@@ -256,14 +253,13 @@ bool TFormAviCobro::Eliminar()
         Mas->Cancel();
         return false;
     }
-    if (!ui::confirm(texto("¿Eliminar Aviso?"), this))
+    if (!PreguntaEliminar(texto("¿Eliminar Aviso?")))
         return false;
     if (Mas->Editing())
         Mas->Cancel();
     EliminaAviso(DApp->Base(), Codigo());
     Mas->Refresh();
     despuesDeMover();
-    cargaLista();
     ui::info(QStringLiteral("Aviso eliminado."), this);
     return true;
 }
@@ -352,13 +348,6 @@ void TFormAviCobro::cargaRecibos()
     if (GridRecibos->rowCount() > 0 && GridRecibos->currentRow() < 0)
         GridRecibos->selectRow(0);
     LabelNumero->setText(TextoNumeroRecibos(GridRecibos->rowCount()));
-}
-
-void TFormAviCobro::cargaLista()
-{
-    const db::ResultSet rs = DApp->Base().select(
-        QStringLiteral("SELECT Codigo, Fecha, Titulo, Sit FROM AviCob ORDER BY ") + OrdenLista());
-    GridLista->Llena(rs);
 }
 
 namespace {

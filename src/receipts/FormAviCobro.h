@@ -44,9 +44,6 @@ public:
     QMenu *MenuRecibos = nullptr;
     QPushButton *BAyuda, *BNuevo, *BEliminar, *BImprimir, *BEnviar;
 
-protected:
-    void cargaLista() override;
-
 private:
     void construye();
     void despuesDeMover();

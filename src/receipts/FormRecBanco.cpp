@@ -453,7 +453,6 @@ void TFormRecBanco::Abre()
     else
         Mas->First();
     despuesDeMover();
-    cargaLista();
 }
 
 bool TFormRecBanco::Posiciona(int remesa)
@@ -580,8 +579,6 @@ bool TFormRecBanco::Guardar()
     });
     ActualizaTotales();
     aplicaEstado();
-    if (ok)
-        cargaLista();
     return ok && !Mas->Editing();
 }
 
@@ -626,7 +623,7 @@ bool TFormRecBanco::Eliminar()
                   this);
         return false;
     }
-    if (!ui::confirm(texto("¿Eliminar remesa?"), this))
+    if (!PreguntaEliminar(texto("¿Eliminar remesa?")))
         return false;
     const bool ok = ui::guarded(this, [&] {
         try {
@@ -644,7 +641,6 @@ bool TFormRecBanco::Eliminar()
     if (Mas->IsEmpty())
         Nuevo();
     despuesDeMover();
-    cargaLista();
     ui::info(QStringLiteral("Remesa eliminada."), this);
     return true;
 }
@@ -970,7 +966,6 @@ void TFormRecBanco::AplicarFiltro()
     BQuitar->setEnabled(true);
     Mas->First();
     despuesDeMover();
-    cargaLista();
 }
 
 void TFormRecBanco::QuitarFiltro()
@@ -979,7 +974,6 @@ void TFormRecBanco::QuitarFiltro()
     Mas->SetFiltered(false);
     Mas->SetFilter(QString());
     BQuitar->setEnabled(false);
-    cargaLista();
 }
 
 void TFormRecBanco::ActualizaTotales()
@@ -1035,41 +1029,6 @@ void TFormRecBanco::cargaCargos()
         GridCargos->selectRow(0);
     ActualizaTotales();
     aplicaEstado();
-}
-
-void TFormRecBanco::cargaLista()
-{
-    QString sql = QStringLiteral("SELECT Codigo, Fecha, Titulo, Sit FROM RecBan");
-    db::Params p;
-    QStringList donde;
-    bool ok = false;
-    if (!FiltroLista.isEmpty()) {
-        const int desde = EditDesde->text().trimmed().toInt(&ok);
-        if (ok) {
-            donde << QStringLiteral("Codigo >= :d");
-            p.push_back({QStringLiteral(":d"), desde});
-        }
-        const int hasta = EditHasta->text().trimmed().toInt(&ok);
-        if (ok) {
-            donde << QStringLiteral("Codigo <= :h");
-            p.push_back({QStringLiteral(":h"), hasta});
-        }
-        const QDate fd = QDate::fromString(EditFechaDesde->text(), QStringLiteral("dd/MM/yyyy"));
-        if (fd.isValid()) {
-            donde << QStringLiteral("Fecha >= :fd");
-            p.push_back({QStringLiteral(":fd"), fd});
-        }
-        const QDate fh = QDate::fromString(EditFechaHasta->text(), QStringLiteral("dd/MM/yyyy"));
-        if (fh.isValid()) {
-            donde << QStringLiteral("Fecha <= :fh");
-            p.push_back({QStringLiteral(":fh"), fh});
-        }
-    }
-    if (!donde.isEmpty())
-        sql += QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + OrdenLista();
-    const db::ResultSet rs = DApp->Base().select(sql, p);
-    GridLista->Llena(rs);
 }
 
 void TFormRecBanco::aplicaEstado()

@@ -83,7 +83,6 @@ public:
         *BAyuda;
 
 protected:
-    void cargaLista() override;
     void despuesDeNavegar() override { despuesDeMover(); }
 
 private:

@@ -11,13 +11,14 @@
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
-#include "platform/ui/FieldRow.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/FieldRow.h"
 #include "ui/ListaCabeceras.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,6 +42,8 @@ TFormLote::TFormLote(const QString &nombre, const QString &titulo, const QString
 
 TFormLote::~TFormLote()
 {
+    if (m_lista)
+        m_lista->setDataSource(nullptr);
     if (Mas->Active()) {
         if (Mas->Editing())
             Mas->Cancel();
@@ -49,10 +52,9 @@ TFormLote::~TFormLote()
     delete dsMas;
 }
 
-QVBoxLayout *TFormLote::ConstruyeFichaTitulada(CamposFichaTitulada &f,
-                                              const QString &rotuloNumero,
-                                              const QStringList &sits, const QString &pistaSit,
-                                              const QString &rotuloFilas, int columnas)
+QVBoxLayout *TFormLote::ConstruyeFichaTitulada(CamposFichaTitulada &f, const QString &rotuloNumero,
+                                               const QStringList &sits, const QString &pistaSit,
+                                               const QString &rotuloFilas, int columnas)
 {
     f.PaginaFicha = new QWidget;
     auto *capa = new QVBoxLayout(f.PaginaFicha);
@@ -155,7 +157,6 @@ void TFormLote::ConstruyeBusqueda(const QString &etiqueta, const QList<Orden> &o
                 return;
             Mas->SetIndexFieldNames(m_ordenes[i].indice);
             EditBusca->clear();
-            cargaLista();
         });
     });
     connect(EditBusca, &QLineEdit::textEdited, this, [this](const QString &t) { busca(t); });
@@ -206,30 +207,33 @@ void TFormLote::ConstruyeNavegacion(int espacio)
 
 TListaCabeceras *TFormLote::ConstruyeLista(const QString &tituloNumero)
 {
-    auto *lista = new TListaCabeceras(tituloNumero);
-    lista->setObjectName(QStringLiteral("GridLista"));
-    connect(lista, &TListaCabeceras::elegida, this, [this](int codigo) {
-        ui::guarded(this, [&] {
-            if (PreguntaGuardar() && Posiciona(codigo))
-                Paginas->setCurrentIndex(0);
-        });
+    m_tituloNumero = tituloNumero;
+    auto *lista = new TListaCabeceras(dsMas, tituloNumero, [this] {
+        bool seguir = false;
+        ui::guarded(this, [&] { seguir = PreguntaGuardar(); });
+        return seguir;
     });
+    lista->setObjectName(QStringLiteral("GridLista"));
+    m_lista = lista;
+    connect(lista, &ui::DBGrid::activated, this, [this] { Paginas->setCurrentIndex(0); });
     return lista;
+}
+
+bool TFormLote::PreguntaEliminar(const QString &pregunta)
+{
+    QString cual = m_tituloNumero + QLatin1Char(' ') + QString::number(Codigo());
+    const QDate fecha = Mas->FieldByName(QStringLiteral("Fecha")).AsDate();
+    if (fecha.isValid())
+        cual += QStringLiteral(", ") + fecha.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString titulo = Mas->FieldByName(QStringLiteral("Titulo")).AsString().trimmed();
+    if (!titulo.isEmpty())
+        cual += QStringLiteral(": ") + titulo;
+    return ui::message(ui::Icon::Question, pregunta, ui::Yes | ui::No, this, {}, cual) == ui::Yes;
 }
 
 void TFormLote::FechaConEnter(ui::DBDateEdit *fecha)
 {
     FechaConIntro(fecha->lineEdit());
-}
-
-QString TFormLote::OrdenLista() const
-{
-    const int i = ComboBusca->currentIndex();
-    QStringList campos =
-        m_ordenes.value(i < 0 ? 0 : i).indice.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (!campos.contains(QLatin1String("Codigo")))
-        campos << QStringLiteral("Codigo");
-    return campos.join(QStringLiteral(", "));
 }
 
 void TFormLote::busca(const QString &t)

@@ -93,9 +93,13 @@ protected:
     void EspacioBotones(int pixels);
     // The four moving buttons after espacio pixels; they close the column.
     void ConstruyeNavegacion(int espacio);
-    // The list page's grid (tituloNumero: its first caption); a double click asks the prompt
-    // and shows the chosen header on the first page.
+    // The list page's grid over the header table (tituloNumero: its first caption): the row
+    // picked there, by a click or by the keys, is the current header, after the prompt; a
+    // double click or Enter shows it on the first page.
     TListaCabeceras *ConstruyeLista(const QString &tituloNumero);
+    // The deletion's question (Sí / No), naming the current header under it as the list
+    // shows it: its number, date and title. True on Sí.
+    bool PreguntaEliminar(const QString &pregunta);
     // The "&Ficha" page of a batch headed by its number, date, situation, title and notes
     // (correspondence, payment notices), with a caption line for its rows: the caption on the
     // left, the count on the right. Fills campos; the rows' grid goes into the returned layout.
@@ -108,11 +112,6 @@ protected:
     void NuevaCabeceraTitulada(const QString &sit);
     // Enter on the date picks it from the calendar (the header goes into editing).
     void FechaConEnter(ui::DBDateEdit *fecha);
-    // The list page's ORDER BY for the chosen order: its fields, Codigo last.
-    QString OrdenLista() const;
-
-    // The list page, read again after a change of order.
-    virtual void cargaLista() = 0;
     // After a move button or a search, whether or not the record changed.
     virtual void despuesDeNavegar() {}
 
@@ -124,6 +123,8 @@ private:
     QHBoxLayout *m_principal = nullptr;
     QVBoxLayout *m_botones = nullptr;
     QList<Orden> m_ordenes;
+    TListaCabeceras *m_lista = nullptr;
+    QString m_tituloNumero;
 };
 
 // The modal frame of a batch window: closing it goes through the window's prompt, and the

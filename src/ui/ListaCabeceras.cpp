@@ -1,9 +1,8 @@
 #include "ui/ListaCabeceras.h"
 
-#include "platform/db/Database.h"
-
 #include <QDate>
-#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 QTableWidgetItem *CeldaTexto(const QString &texto, bool derecha)
 {
@@ -19,30 +18,44 @@ QString TextoFecha(const QVariant &fecha)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-TListaCabeceras::TListaCabeceras(const QString &tituloNumero, QWidget *parent)
-    : QTableWidget(0, 4, parent)
+TListaCabeceras::TListaCabeceras(db::DataSource *cabeceras, const QString &tituloNumero,
+                                 std::function<bool()> antesDeMover, QWidget *parent)
+    : ui::DBGrid(cabeceras, parent), m_antesDeMover(std::move(antesDeMover))
 {
-    setHorizontalHeaderLabels(
-        {tituloNumero, QStringLiteral("Fecha"), QStringLiteral("Título"), QStringLiteral("Sit.")});
+    setColumns({{QStringLiteral("Codigo"), tituloNumero, 80},
+                {QStringLiteral("Fecha"), QStringLiteral("Fecha"), 90},
+                {QStringLiteral("Titulo"), QStringLiteral("Título"), 400},
+                {QStringLiteral("Sit"), QStringLiteral("Sit."), 40}});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    verticalHeader()->hide();
-    horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    connect(this, &QTableWidget::cellDoubleClicked, this,
-            [this](int fila, int) { emit elegida(item(fila, 0)->text().toInt()); });
 }
 
-void TListaCabeceras::Llena(const db::ResultSet &filas)
+// A header being edited is saved or dropped before the grid moves off it (the grid alone
+// would post it as typed, a new one unnumbered).
+void TListaCabeceras::mousePressEvent(QMouseEvent *e)
 {
-    setRowCount(filas.rows.size());
-    for (int i = 0; i < filas.rows.size(); ++i) {
-        const auto &f = filas.rows[i];
-        setItem(i, 0, CeldaTexto(f.value(0).toString(), true));
-        setItem(i, 1, CeldaTexto(TextoFecha(f.value(1))));
-        setItem(i, 2, CeldaTexto(f.value(2).toString()));
-        setItem(i, 3, CeldaTexto(f.value(3).toString()));
+    if (m_antesDeMover && !m_antesDeMover()) {
+        e->accept();
+        return;
     }
-    resizeColumnToContents(0);
-    resizeColumnToContents(1);
+    ui::DBGrid::mousePressEvent(e);
+}
+
+void TListaCabeceras::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (m_antesDeMover && !m_antesDeMover()) {
+        e->accept();
+        return;
+    }
+    ui::DBGrid::mouseDoubleClickEvent(e);
+}
+
+void TListaCabeceras::keyPressEvent(QKeyEvent *e)
+{
+    if (m_antesDeMover && !m_antesDeMover()) {
+        e->accept();
+        return;
+    }
+    ui::DBGrid::keyPressEvent(e);
 }

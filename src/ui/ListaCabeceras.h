@@ -2,27 +2,33 @@
 // The read-only text grids of the header-and-rows windows (bank remittances, payment
 // notices): their cells, and the "&Lista" page of every header.
 
-#include <QTableWidget>
+#include "platform/ui/DBGrid.h"
 
-namespace db {
-struct ResultSet;
-}
+#include <QTableWidget>
+#include <functional>
 
 // A cell of such a grid; numbers go right-aligned.
 QTableWidgetItem *CeldaTexto(const QString &texto, bool derecha = false);
 // A date as dd/mm/yyyy; empty for none.
 QString TextoFecha(const QVariant &fecha);
 
-// Number, date, title and situation of every header; a double click asks for that one.
-class TListaCabeceras : public QTableWidget
+// Number, date, title and situation of the window's own headers, as its header table holds
+// them (its order and its filter): the row picked here is the window's current header. A
+// click or a key that may move first asks antesDeMover (the pending-edit prompt), and does
+// nothing when it answers false; a double click or Enter asks for the header's page.
+class TListaCabeceras : public ui::DBGrid
 {
     Q_OBJECT
 public:
     // tituloNumero: the first column's caption ("Nº R.B.", "Nº Avis.").
-    explicit TListaCabeceras(const QString &tituloNumero, QWidget *parent = nullptr);
-    // Rows of number, date, title and situation, in that column order.
-    void Llena(const db::ResultSet &filas);
+    TListaCabeceras(db::DataSource *cabeceras, const QString &tituloNumero,
+                    std::function<bool()> antesDeMover, QWidget *parent = nullptr);
 
-signals:
-    void elegida(int codigo);
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    std::function<bool()> m_antesDeMover;
 };

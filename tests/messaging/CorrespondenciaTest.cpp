@@ -299,15 +299,15 @@ TEST_P(Correspondencia, ListFilter)
     lote(5, "Cinco");
     TFormCorrespondencia f;
     f.Abre();
-    EXPECT_EQ(f.GridLista->rowCount(), 2);
+    EXPECT_EQ(f.GridLista->model()->rowCount(), 2);
     f.EditFecDesde->setText("31/02/2025");
     f.EditFecHasta->setText("02/03/2025");
     f.AplicarFiltro();
     EXPECT_TRUE(f.BQuitarFiltro->isEnabled());
-    EXPECT_EQ(f.GridLista->rowCount(), 1);
+    EXPECT_EQ(f.GridLista->model()->rowCount(), 1);
     EXPECT_EQ(f.Codigo(), 1);
     f.QuitarFiltro();
-    EXPECT_EQ(f.GridLista->rowCount(), 2);
+    EXPECT_EQ(f.GridLista->model()->rowCount(), 2);
     EXPECT_TRUE(f.EditFecDesde->text().isEmpty());
     mensajes.clear();
     f.EditCodDesde->setText("9");
@@ -315,7 +315,7 @@ TEST_P(Correspondencia, ListFilter)
     ASSERT_FALSE(mensajes.empty());
     EXPECT_EQ(mensajes.back().text, QStringLiteral("No se han encontrado fichas."));
     EXPECT_FALSE(f.BQuitarFiltro->isEnabled());
-    EXPECT_EQ(f.GridLista->rowCount(), 2);
+    EXPECT_EQ(f.GridLista->model()->rowCount(), 2);
 }
 
 // A batch number that no batch has shows its message and no window; the including opener

@@ -276,15 +276,15 @@ TEST_P(FormRecBancoTest, DeleteListFilterAndPermissions)
                       {{QStringLiteral(":f"), QDate(2025, 6, 1)}, {QStringLiteral(":c"), b}});
     TFormRecBanco w;
     w.Abre();
-    EXPECT_EQ(w.GridLista->rowCount(), 2);
+    EXPECT_EQ(w.GridLista->model()->rowCount(), 2);
     w.EditFechaDesde->setText(QStringLiteral("01/05/2025"));
     w.AplicarFiltro();
     EXPECT_EQ(w.FiltroLista, QStringLiteral("Fecha>='01/05/2025'"));
-    EXPECT_EQ(w.GridLista->rowCount(), 1);
+    EXPECT_EQ(w.GridLista->model()->rowCount(), 1);
     EXPECT_EQ(w.Codigo(), b);
     EXPECT_TRUE(w.BQuitar->isEnabled());
     w.QuitarFiltro();
-    EXPECT_EQ(w.GridLista->rowCount(), 2);
+    EXPECT_EQ(w.GridLista->model()->rowCount(), 2);
     EXPECT_FALSE(w.Posiciona(99));
     EXPECT_EQ(ultimo(), QStringLiteral("Remesa banco no existe"));
 

@@ -1,4 +1,5 @@
 #include "support/ServidorPostgres.h"
+#include "support/CarpetaPrograma.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,8 @@ ServidorPostgres::~ServidorPostgres()
 {
     if (!m_bin.isEmpty() && QFile::exists(m_dir.filePath(QStringLiteral("data/postmaster.pid"))))
         pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    // One pg_ctl could not stop (it timed out) must not outlive its removed folder.
+    DetieneServidoresEn(m_dir.path());
 }
 
 QString ServidorPostgres::conexion() const

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 #include "Plantillas.h"
+#include "support/CarpetaPrograma.h"
 
 #include "platform/db/Errors.h"
 
@@ -43,7 +44,8 @@ QString buildKey()
 
 QString templatesRoot()
 {
-    return QDir::tempPath() + QStringLiteral("/tramonta-plantillas");
+    // Shared by the programs of a run, not in a program's own temporary folder.
+    return CarpetaTemporalCompartida() + QStringLiteral("/tramonta-plantillas");
 }
 
 // Copies a folder's tree but its hidden entries (a live SQLite data folder's sessions).
@@ -124,8 +126,8 @@ public:
                 values.push_back(p.toUtf8());
             for (const QByteArray &v : values)
                 pointers.push_back(v.constData());
-            PGresult *r = PQexecParams(m_c, sql.toUtf8().constData(), int(pointers.size()),
-                                       nullptr, pointers.data(), nullptr, nullptr, 0);
+            PGresult *r = PQexecParams(m_c, sql.toUtf8().constData(), int(pointers.size()), nullptr,
+                                       pointers.data(), nullptr, nullptr, 0);
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_TUPLES_OK) {
                 for (int i = 0; i < PQntuples(r); ++i)
@@ -341,11 +343,11 @@ void GuardaPlantilla(TestDb &env, const QString &name)
     bool made = copyTree(env.dir(), folder);
     if (made && env.dialect() == db::Dialect::PostgreSQL) {
         Servidor s;
-        const QStringList olds = s.ejecuta(
-            QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE $1 "
-                           "AND datname NOT LIKE $2"),
-            {templateDatabasePrefix() + QLatin1Char('%'),
-             templateDatabasePrefix() + buildKey() + QLatin1Char('%')});
+        const QStringList olds =
+            s.ejecuta(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE $1 "
+                                     "AND datname NOT LIKE $2"),
+                      {templateDatabasePrefix() + QLatin1Char('%'),
+                       templateDatabasePrefix() + buildKey() + QLatin1Char('%')});
         QString ignored;
         for (const QString &old : olds)
             s.ejecuta(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(old)), {}, &ignored);

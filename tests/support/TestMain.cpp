@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/ProgramStyle.h"
+#include "support/CarpetaPrograma.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -37,15 +38,17 @@ struct Globales
     TParametrosCripta cripta;
 };
 
-#define TRAMONTA_GLOBALES(X)                                                                        \
-    X(DirPrograma) X(DirDatos) X(DirDocumentos) X(DirRegCom) X(DirArchivex) X(DirPrivado)          \
-    X(TituloAplicacion) X(VersionAplicacion) X(DescripcionAplicacion) X(VersionBD)                 \
-    X(TextoVersionPrograma) X(DebugLog) X(NumeroRegistroMax) X(CodigoMediador) X(Iva) X(Ips)       \
-    X(CuentaCompra) X(CuentaVenta) X(CuentaTesCaj) X(CuentaTesBan) X(GPolN) X(GRecN) X(GSinN)      \
-    X(SeparadorDecimalConfigurado) X(NombreTitular) X(NombreComercial) X(NifMediador)              \
-    X(DatosMembrete) X(ConfigCorreo) X(UsuarioActual) X(NombreUsuario) X(NomUsuario)               \
-    X(ApellidosUsuario) X(MovilUsuario) X(PuestoUsuario) X(DepartamentoUsuario) X(MonedaPesetas)   \
-    X(ActualizarAlSalir)
+#define TRAMONTA_GLOBALES(X)                                                                       \
+    X(DirPrograma)                                                                                 \
+    X(DirDatos) X(DirDocumentos) X(DirRegCom) X(DirArchivex) X(DirPrivado) X(TituloAplicacion)     \
+        X(VersionAplicacion) X(DescripcionAplicacion) X(VersionBD) X(TextoVersionPrograma)         \
+            X(DebugLog) X(NumeroRegistroMax) X(CodigoMediador) X(Iva) X(Ips) X(CuentaCompra)       \
+                X(CuentaVenta) X(CuentaTesCaj) X(CuentaTesBan) X(GPolN) X(GRecN) X(GSinN)          \
+                    X(SeparadorDecimalConfigurado) X(NombreTitular) X(NombreComercial)             \
+                        X(NifMediador) X(DatosMembrete) X(ConfigCorreo) X(UsuarioActual)           \
+                            X(NombreUsuario) X(NomUsuario) X(ApellidosUsuario) X(MovilUsuario)     \
+                                X(PuestoUsuario) X(DepartamentoUsuario) X(MonedaPesetas)           \
+                                    X(ActualizarAlSalir)
 
 class RestauraGlobales : public ::testing::EmptyTestEventListener
 {
@@ -95,8 +98,10 @@ class OlvidaFragmento : public ::testing::EmptyTestEventListener
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    // Before anything makes a temporary folder; the last to go.
+    test::CarpetaPrograma carpeta(QString::fromLocal8Bit(argv[0]));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     // The windows under test paint as the program's do.
     ui::setProgramStyle();

@@ -57,7 +57,6 @@ public:
             ds.FieldByName(QStringLiteral("Fecha")).SetAsDate(QDate(2025, 1, 1));
         };
         Mas->Open();
-        cargaLista();
     }
     bool Guardar() override
     {
@@ -80,8 +79,8 @@ public:
     QStringList titulosLista() const
     {
         QStringList t;
-        for (int i = 0; i < Lista->rowCount(); ++i)
-            t << Lista->item(i, 2)->text();
+        for (int i = 0; i < Lista->model()->rowCount(); ++i)
+            t << Lista->model()->index(i, 2).data().toString();
         return t;
     }
 
@@ -90,12 +89,6 @@ public:
     int navegados = 0;
 
 protected:
-    void cargaLista() override
-    {
-        Lista->Llena(DApp->Base().select(
-            QStringLiteral("SELECT Codigo, Fecha, Titulo, Sit FROM Correspo ORDER BY ") +
-            OrdenLista()));
-    }
     void despuesDeNavegar() override { ++navegados; }
 };
 
@@ -147,10 +140,11 @@ TEST_P(FormLoteTest, BuscaPorElTipoDeCadaOrden)
     EXPECT_EQ(w.titulo(), QString::fromUtf8("Boletín"));
     EXPECT_EQ(w.navegados, 5); // each typed search, found or not
 
-    // A double click on the list stands on that header's card.
+    // Picking a row of the list stands on that header; Enter shows its card.
     w.Paginas->setCurrentIndex(1);
-    emit w.Lista->cellDoubleClicked(2, 0);
+    w.Lista->setCurrentIndex(w.Lista->model()->index(2, 0));
     EXPECT_EQ(w.titulo(), "Carta");
+    QTest::keyClick(w.Lista, Qt::Key_Return);
     EXPECT_EQ(w.Paginas->currentIndex(), 0);
 }
 

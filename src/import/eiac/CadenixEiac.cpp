@@ -24,6 +24,27 @@ const RegistroLectorCadenix reg("39", [] { return std::make_unique<TCadenixEiac>
 
 const QChar kSeparador(0x1f);
 
+// Whether the amounts of the record read (lee reads them); otherwise its incident, and
+// nothing of the record is imported.
+bool ImportesLegibles(TCadenixComprobarRegistro &comprueba, const QStringList &registro,
+                      bool poliza, const QString &referencia, const std::function<void()> &lee)
+{
+    try {
+        lee();
+        return true;
+    } catch (const db::Error &e) {
+        if (typeid(e) != typeid(db::Error))
+            throw;
+        comprueba.AnotarIncidencia(poliza ? 4 : 5, referencia,
+                                   QStringLiteral("Valor no válido: ") + e.message() +
+                                       QLatin1Char('.'),
+                                   poliza ? QStringLiteral("La póliza no será importada.")
+                                          : QStringLiteral("El recibo no será importado."),
+                                   registro);
+        return false;
+    }
+}
+
 } // namespace
 
 QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto)
@@ -306,10 +327,9 @@ QString TCadenixEiac::tablaNativa(const QString &tabla) const
 namespace {
 
 // The client's columns a policy's mandate and insured object take, in filaCliente's order.
-const char *const kColumnasFilaCliente[] = {"Nif",       "Cliente",   "Fecha",     "Nombre",
-                                            "Sexo",      "Estado",    "FechaNac",  "Via",
-                                            "Direccion", "Postal",    "Poblacion", "Provincia",
-                                            "IDPais"};
+const char *const kColumnasFilaCliente[] = {
+    "Nif", "Cliente",   "Fecha",  "Nombre",    "Sexo",      "Estado", "FechaNac",
+    "Via", "Direccion", "Postal", "Poblacion", "Provincia", "IDPais"};
 
 } // namespace
 
@@ -532,8 +552,12 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
                 // The receipt number as the receipts keep it: a longer one is found again.
                 const QString recibo =
                     TextoColumna(QStringLiteral("Recibo"), QStringLiteral("RecCia"), f.recCia);
-                int poliza =
-                    comprueba.BuscarPolizaRecibo(Registro, numero, QString(), recibo, compania);
+                const bool legibles = ImportesLegibles(comprueba, Registro, false, recibo, [&] {
+                    LeeImportesReciboEiac(hijo.Hijo(QStringLiteral("DatosRecibo")));
+                });
+                int poliza = legibles ? comprueba.BuscarPolizaRecibo(Registro, numero, QString(),
+                                                                     recibo, compania)
+                                      : 0;
                 // The same receipt twice in the file is imported once.
                 if (poliza != 0 &&
                     comprueba.ReciboRepetido(Registro, recibo, Registro.join(QLatin1Char('\n'))))
@@ -575,7 +599,9 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
             } catch (const db::Error &e) {
                 ErrorEnObjetoEiac(e, ubicacion);
             }
-            const bool correcto = comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania);
+            const bool correcto = ImportesLegibles(comprueba, Registro, true, polCia,
+                                                   [&] { LeeImportesPolizaEiac(hijo); }) &&
+                                  comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania);
             w.add({correcto, TextoAncho(polCia, 0)});
             lecturas.siguiente();
             AvanzaBarra();

@@ -134,7 +134,7 @@ private:
     std::unique_ptr<TAltasCadenix> m_altas;
     db::PagedUnits *m_paginas = nullptr; // of the import pass running
     QHash<QString, std::shared_ptr<Indice>> m_indices;
-    QHash<QString, std::shared_ptr<Sentencia>> m_sentencias; // SQLite: by kind, table, fields
+    QHash<QString, std::shared_ptr<Sentencia>> m_sentencias;    // SQLite: by kind, table, fields
     std::optional<std::pair<int, db::ResultSet>> m_filaCliente; // what filaCliente read
 };
 
@@ -167,6 +167,25 @@ QString UbicacionEiac(const TFicheroEiac &fichero);
 // as it is.
 [[noreturn]] void ErrorEnObjetoEiac(const db::Error &e, const QString &ubicacion,
                                     const QString &numero = QString());
+
+// The amounts of a receipt (its DatosRecibo) that the import takes: the charges of each class
+// (CO, AR, CN, CL, IM, IP, RE, NI; a class twice keeps the last), the broker's gross and net
+// commission (the last ME), the net and the total premium.
+struct ImportesReciboEiac
+{
+    static constexpr const char *kCargos[8] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
+    Money cargos[8], bruta, liquida, prima, total;
+};
+ImportesReciboEiac LeeImportesReciboEiac(const TNodoEiac &datosRecibo);
+// The net (0 without the element) and total premium of a policy.
+struct ImportesPolizaEiac
+{
+    Money prima, total;
+};
+ImportesPolizaEiac LeeImportesPolizaEiac(const TNodoEiac &poliza);
+// Both: an empty or absent amount is 0; a text that is not an amount throws db::Error
+// naming its element. The check passes refuse such a record with an incident, so that
+// nothing of it is imported.
 
 // A text as a column of that table stores it (cut to its width, no trailing blanks).
 QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto);

@@ -56,6 +56,52 @@ QString NumeroPoliza(const TNodoEiac &datos)
     return n;
 }
 
+// The amount of an element (an empty one is 0), a text that is no amount naming it.
+Money ImporteDe(const TNodoEiac &padre, const QString &ruta, const QString &elemento)
+{
+    try {
+        return ImporteEiacOVacio(padre.Texto(ruta));
+    } catch (const db::Error &e) {
+        throw db::Error(S("elemento ") + elemento + S(": ") + e.message());
+    }
+}
+
+Money ImporteDe(const TNodoEiac &padre, const QString &ruta)
+{
+    return ImporteDe(padre, ruta, ruta);
+}
+
+} // namespace
+
+ImportesReciboEiac LeeImportesReciboEiac(const TNodoEiac &dr)
+{
+    ImportesReciboEiac r;
+    const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
+    for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
+        const QString clase = c.Texto(S("ClaseCargo"));
+        for (int i = 0; i < 8; ++i)
+            if (clase == QLatin1String(ImportesReciboEiac::kCargos[i]))
+                r.cargos[i] = ImporteDe(c, S("Importe"), S("Importe del cargo ") + clase);
+    }
+    for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
+        if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
+            r.bruta = ImporteDe(c, S("ComisionBruta"));
+            r.liquida = ImporteDe(c, S("ComisionLiquida"));
+        }
+    r.prima = ImporteDe(importes, S("PrimaNeta"));
+    r.total = ImporteDe(importes, S("PrimaTotal"));
+    return r;
+}
+
+ImportesPolizaEiac LeeImportesPolizaEiac(const TNodoEiac &poliza)
+{
+    const TNodoEiac importes = poliza.Hijo(S("DatosImportes/Importes"));
+    return {importes.Tiene(S("PrimaNeta")) ? ImporteDe(importes, S("PrimaNeta")) : Money(),
+            ImporteDe(importes, S("PrimaTotal"))};
+}
+
+namespace {
+
 void AjustaMaximo(QProgressBar *barra, int maximo)
 {
     if (barra)
@@ -158,11 +204,9 @@ int TCadenixEiac::GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato
     pon(S("ConHab"), conHab);
     pon(S("ConOca"), conOca);
     pon(S("Beneficiario"), 0);
-    const TNodoEiac importes = poliza.Hijo(S("DatosImportes/Importes"));
-    pon(S("Prima"), importes.Tiene(S("PrimaNeta"))
-                        ? ImporteEiacTolerante(importes.Texto(S("PrimaNeta"))).toDouble()
-                        : 0.0);
-    pon(S("Total"), ImporteEiacTolerante(importes.Texto(S("PrimaTotal"))).toDouble());
+    const ImportesPolizaEiac importes = LeeImportesPolizaEiac(poliza);
+    pon(S("Prima"), importes.prima.toDouble());
+    pon(S("Total"), importes.total.toDouble());
     for (const char *c : {"Impuesto", "RecExt", "Bonifica", "Consorcio", "Comision"})
         pon(S(c), 0.0);
     int reeA = 0;
@@ -445,26 +489,13 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
             const auto &p = pol.rows[0];
 
             // Charges and the broker's commission.
-            Money cargos[8];
-            static const char *const kCargos[] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
-            const TNodoEiac importes = dr.Hijo(S("DatosImportes/Importes"));
-            for (const TNodoEiac &c : importes.Hijo(S("DatosCargos")).Hijos()) {
-                const QString clase = c.Texto(S("ClaseCargo"));
-                for (int i = 0; i < 8; ++i)
-                    if (clase == QLatin1String(kCargos[i]))
-                        cargos[i] = ImporteEiacTolerante(c.Texto(S("Importe")));
-            }
+            const ImportesReciboEiac importes = LeeImportesReciboEiac(dr);
+            const Money *cargos = importes.cargos;
             const Money consorcio = cargos[0];
             const Money impuesto = cargos[4] + cargos[1] + cargos[3] + cargos[2] + cargos[7];
             const Money recExt = cargos[5] + cargos[6];
-            Money bruta, liquida;
-            for (const TNodoEiac &c : dr.Hijo(S("DatosComisiones")).Hijos())
-                if (c.Texto(S("ClaseComision")) == QLatin1String("ME")) {
-                    bruta = ImporteEiacTolerante(c.Texto(S("ComisionBruta")));
-                    liquida = ImporteEiacTolerante(c.Texto(S("ComisionLiquida")));
-                }
-            const Money prima = ImporteEiacTolerante(importes.Texto(S("PrimaNeta")));
-            const Money total = ImporteEiacTolerante(importes.Texto(S("PrimaTotal")));
+            const Money bruta = importes.bruta, liquida = importes.liquida;
+            const Money prima = importes.prima, total = importes.total;
             const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
             const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
             const QString claseRecibo = dr.Texto(S("ClaseRecibo"));

@@ -900,10 +900,9 @@ Money ImporteEiac(const QString &texto)
     return m;
 }
 
-Money ImporteEiacTolerante(const QString &texto)
+Money ImporteEiacOVacio(const QString &texto)
 {
-    Money m;
-    return importe(texto, &m) ? m : Money();
+    return texto.trimmed().isEmpty() ? Money() : ImporteEiac(texto);
 }
 
 int EnteroEiac(const QString &texto)

@@ -165,8 +165,8 @@ QByteArray XmlEnUtf8(const QByteArray &bytes);
 QDate FechaEiac(const QString &texto);
 // An amount with "." for decimals; malformed text is the conversion error.
 Money ImporteEiac(const QString &texto);
-// The same, 0 for empty or malformed text.
-Money ImporteEiacTolerante(const QString &texto);
+// The same, 0 for an empty text (blanks only).
+Money ImporteEiacOVacio(const QString &texto);
 // An integer; anything else is the conversion error.
 int EnteroEiac(const QString &texto);
 // An integer, 0 when the text is not one.

@@ -16,7 +16,6 @@
 #include "messaging/merge/FormDocEnviar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
-#include "platform/sys/Formats.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
@@ -258,7 +257,6 @@ void TFormCorrespondencia::Abre()
         Mas->First();
     }
     cargaDet();
-    cargaLista();
     Paginas->setCurrentIndex(0);
 }
 
@@ -327,8 +325,6 @@ bool TFormCorrespondencia::Guardar()
     });
     if (ok && nuevo)
         m_recienCreado = true;
-    if (ok)
-        cargaLista();
     cargaDet();
     return ok && !Mas->Editing();
 }
@@ -343,14 +339,13 @@ bool TFormCorrespondencia::Eliminar()
         Mas->Cancel();
         return false;
     }
-    if (!ui::confirm(texto("¿Eliminar ficha?"), this))
+    if (!PreguntaEliminar(texto("¿Eliminar ficha?")))
         return false;
     if (Mas->Editing())
         Mas->Cancel();
     EliminaCorrespondencia(Codigo());
     Mas->Refresh();
     cargaDet();
-    cargaLista();
     ui::info(QStringLiteral("Ficha eliminada."), this);
     return true;
 }
@@ -565,7 +560,6 @@ void TFormCorrespondencia::AplicarFiltro()
         BQuitarFiltro->setEnabled(false);
     }
     Mas->First();
-    cargaLista();
 }
 
 void TFormCorrespondencia::QuitarFiltro()
@@ -575,7 +569,6 @@ void TFormCorrespondencia::QuitarFiltro()
     if (Mas->Active() && Mas->Filtered() && !Mas->Editing()) {
         Mas->SetFiltered(false);
         Mas->SetFilter(QString());
-        cargaLista();
     }
     BQuitarFiltro->setEnabled(false);
     EditCodDesde->setFocus();
@@ -612,41 +605,6 @@ void TFormCorrespondencia::cargaDet()
     if (GridDet->rowCount() > 0)
         GridDet->selectRow(qBound(0, actual, GridDet->rowCount() - 1));
     LabelNumero->setText(TextoNumeroClientes(GridDet->rowCount()));
-}
-
-void TFormCorrespondencia::cargaLista()
-{
-    // The list shows the batches the filter lets through; its values are numbers and dates
-    // read back, bound here again.
-    db::Params p;
-    QStringList donde;
-    bool ok = false;
-    if (const int n = EditCodDesde->text().trimmed().toInt(&ok); ok && BQuitarFiltro->isEnabled()) {
-        donde << QStringLiteral("Codigo >= :d");
-        p.append({QStringLiteral("d"), n});
-    }
-    if (const int n = EditCodHasta->text().trimmed().toInt(&ok); ok && BQuitarFiltro->isEnabled()) {
-        donde << QStringLiteral("Codigo <= :h");
-        p.append({QStringLiteral("h"), n});
-    }
-    auto fecha = [&](QLineEdit *e, const char *op, const char *nombre) {
-        QDate d;
-        if (BQuitarFiltro->isEnabled() && !e->text().trimmed().isEmpty() &&
-            sys::parseDate(e->text().trimmed(), &d) && d.isValid()) {
-            donde << QStringLiteral("Fecha %1 :%2").arg(campo(op), campo(nombre));
-            p.append({campo(nombre), d});
-        }
-    };
-    fecha(EditFecDesde, ">=", "fd");
-    fecha(EditFecHasta, "<=", "fh");
-    const db::ResultSet rs = DApp->Base().select(
-        QStringLiteral("SELECT Codigo, Fecha, Titulo, Sit FROM Correspo ") +
-            (donde.isEmpty() ? QString()
-                             : QStringLiteral("WHERE ") + donde.join(QStringLiteral(" AND ")) +
-                                   QLatin1Char(' ')) +
-            QStringLiteral("ORDER BY ") + OrdenLista(),
-        p);
-    GridLista->Llena(rs);
 }
 
 namespace {

@@ -72,9 +72,6 @@ public:
     QPushButton *BNuevo, *BEliminar, *BImprimir, *BAyuda, *BPoliza, *BRecibo, *BSiniestro, *BEnviar,
         *BSMS;
 
-protected:
-    void cargaLista() override;
-
 private:
     void construye();
     void cargaDet();

@@ -573,6 +573,87 @@ TEST_P(CadenixEiacImportacionTest, ErroresNombranSuRegistro)
     EXPECT_FALSE(app().DBTemp().inTransaction());
 }
 
+// An amount that is not one ("5OO,00", "abc") is an incident naming the record and the
+// element, and nothing of that record is imported: neither the receipt nor the refresh of
+// its policy's amounts, nor the policy. An empty amount reads as 0.
+TEST_P(CadenixEiacImportacionTest, ImportesQueNoLoSonSonIncidencias)
+{
+    d->poliza({.poliza = "P9", .compania = kCia});
+    base().exec("UPDATE Poliza SET Prima = 300, Total = 330, Consorcio = 7, Comision = 30 "
+                "WHERE Poliza = 'P9'");
+    const char *const foto = "SELECT Prima, Total, Consorcio, Comision, RecCia FROM Poliza "
+                             "WHERE Poliza = 'P9'";
+    const db::ResultSet antes = base().select(foto);
+
+    struct Caso
+    {
+        const char *numero, *primas, *comision, *mensaje;
+    };
+    const Caso malos[] = {
+        {"RE-9302", "<PrimaNeta>5OO,00</PrimaNeta><PrimaTotal>abc</PrimaTotal>", "",
+         "Valor no válido: elemento PrimaNeta: '5OO,00' no es un valor decimal válido."},
+        {"RE-9303", "<PrimaNeta>1</PrimaNeta><PrimaTotal>abc</PrimaTotal>", "",
+         "Valor no válido: elemento PrimaTotal: 'abc' no es un valor decimal válido."},
+        {"RE-9304",
+         "<PrimaNeta>1</PrimaNeta><PrimaTotal>2</PrimaTotal><DatosCargos><G><ClaseCargo>CO"
+         "</ClaseCargo><Importe>1,5</Importe></G></DatosCargos>",
+         "",
+         "Valor no válido: elemento Importe del cargo CO: '1,5' no es un valor decimal válido."},
+        {"RE-9305", "<PrimaNeta>1</PrimaNeta><PrimaTotal>2</PrimaTotal>", "ME",
+         "Valor no válido: elemento ComisionBruta: 'x' no es un valor decimal válido."},
+    };
+    QString recibos =
+        reciboEiac("P9", "", "RE-9301", "SU", "2025-01-01", "2026-01-01",
+                   "<PrimaNeta></PrimaNeta><PrimaTotal>50.00</PrimaTotal>", me("", "  "));
+    for (const Caso &c : malos)
+        recibos += reciboEiac("P9", "", c.numero, "CA", "2025-01-01", "2026-01-01", c.primas,
+                              *c.comision ? me("x", "1") : QString());
+    importa(recibos, "recibos.xml");
+
+    const db::ResultSet inc = app().DBTemp().select(
+        "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme ORDER BY "
+        "Referencia");
+    ASSERT_EQ(inc.rows.size(), std::size(malos));
+    for (size_t i = 0; i < std::size(malos); ++i) {
+        const auto &f = inc.rows[int(i)];
+        SCOPED_TRACE(malos[i].numero);
+        EXPECT_EQ(f.value(0).toInt(), 5);
+        EXPECT_EQ(f.value(1).toString(), malos[i].numero);
+        EXPECT_EQ(f.value(2).toString(), QString::fromUtf8(malos[i].mensaje));
+        EXPECT_EQ(f.value(3).toString(), QString::fromUtf8("El recibo no será importado."));
+        EXPECT_TRUE(f.value(4).toString().startsWith(QStringLiteral("Registro %1,").arg(i + 2)))
+            << f.value(4).toString().toStdString();
+    }
+    ASSERT_EQ(cuenta("Recibo"), 1);
+    EXPECT_EQ(base().scalar("SELECT RecCia FROM Recibo").toString(), "RE-9301");
+    EXPECT_EQ(base().scalar("SELECT Prima FROM Recibo").toDouble(), 0.0);
+    EXPECT_EQ(base().scalar("SELECT Total FROM Recibo").toDouble(), 50.0);
+    EXPECT_EQ(base().select(foto).rows, antes.rows);
+
+    // A policy: its amount that is not one refuses it; an empty one is 0.
+    app().DBTemp().exec("DELETE FROM tblCadenixInforme");
+    QString mala = polizaEiac("PB-1", "<RiesgoVida/>");
+    mala.replace("<PrimaNeta>100.50</PrimaNeta>", "<PrimaNeta>abc</PrimaNeta>");
+    QString vacia = polizaEiac("PE-1", "<RiesgoVida/>", {}, "22222222J");
+    vacia.replace("<PrimaNeta>100.50</PrimaNeta><PrimaTotal>110.25</PrimaTotal>",
+                  "<PrimaNeta/><PrimaTotal></PrimaTotal>");
+    importa(mala + vacia);
+    const db::ResultSet incP = app().DBTemp().select(
+        "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
+    ASSERT_EQ(incP.rows.size(), 1);
+    EXPECT_EQ(incP.rows[0].value(0).toInt(), 4);
+    EXPECT_EQ(incP.rows[0].value(1).toString(), "PB-1");
+    EXPECT_EQ(incP.rows[0].value(2).toString(),
+              QString::fromUtf8("Valor no válido: elemento PrimaNeta: 'abc' no es un valor "
+                                "decimal válido."));
+    EXPECT_EQ(incP.rows[0].value(3).toString(), QString::fromUtf8("La póliza no será importada."));
+    EXPECT_TRUE(incP.rows[0].value(4).toString().startsWith("Registro 1,"));
+    EXPECT_FALSE(poliza("PB-1", "Codigo").isValid());
+    ASSERT_TRUE(poliza("PE-1", "Codigo").isValid());
+    EXPECT_EQ(poliza("PE-1", "Prima").toDouble(), 0.0);
+    EXPECT_EQ(poliza("PE-1", "Total").toDouble(), 0.0);
+}
+
 TRAMONTA_APP_TEST_SUITE(CadenixEiacImportacionTest);
 
 } // namespace

@@ -305,8 +305,12 @@ TEST(NodoEiacTest, Conversiones)
             EXPECT_EQ(ImporteEiac(t), Money::fromDouble(c.valor)) << c.texto;
     }
     EXPECT_EQ(ErrorDe([&] { ImporteEiac("12,5"); }), "'12,5' no es un valor decimal válido");
-    EXPECT_EQ(ImporteEiacTolerante("12,5"), Money());
-    EXPECT_EQ(ImporteEiacTolerante(""), Money());
+    // An empty amount reads as 0; a text that is no amount stays an error.
+    EXPECT_EQ(ImporteEiacOVacio(""), Money());
+    EXPECT_EQ(ImporteEiacOVacio("  "), Money());
+    EXPECT_EQ(ImporteEiacOVacio("12.5"), Money::fromRaw(125000));
+    EXPECT_EQ(ErrorDe([&] { ImporteEiacOVacio("5OO,00"); }),
+              "'5OO,00' no es un valor decimal válido");
     EXPECT_EQ(ErrorDe([&] { EnteroEiac("1A"); }), "'1A' no es un valor entero válido");
 }
 
