@@ -268,7 +268,7 @@ TEST_P(DerechosDemoTest, LasPuertasLateralesNoGuardanNada)
              modales.push_back([](QDialog &dlg) {
                  if (auto *t = qobject_cast<TFormDlgTarea *>(&dlg)) {
                      t->Mas->FieldByName("Tarea").SetAsString("Llamar");
-                     t->ButtonAceptar->click();
+                     t->ButtonGuardar->click();
                  }
              });
              f->findChild<QAction *>("ActionTareaNueva")->trigger();
@@ -376,6 +376,8 @@ TEST_P(SoloAbrirDemoTest, NingunaAccionDeUnaVentanaGuardaSinSuDerecho)
         {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
     // Actions that only move, show or leave: no write can come of them.
     static const QStringList sinEscritura{"ActionCerrar", "ActionAyuda"};
+    // The addresses the actions give the desktop (maps, help) are caught, not opened.
+    test::Navegador navegador;
     QStringList probadas;
     for (const QString &e : VentanasRegistradas()) {
         SCOPED_TRACE(e.toStdString());
