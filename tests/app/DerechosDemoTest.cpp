@@ -21,7 +21,6 @@
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
-#include "policies/FormPolNueva.h"
 #include "policies/FormPoliza.h"
 #include "policies/FormPolizaLista.h"
 #include "support/VentanasTest.h"
@@ -34,10 +33,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
