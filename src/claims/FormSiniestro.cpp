@@ -1022,6 +1022,9 @@ namespace {
 
 int creaDe(int poliza)
 {
+    // The claim is stored before its window opens: its right first.
+    if (!Autorizado(kArea, 1))
+        return 0;
     if (poliza == 0)
         poliza = SeleccionaPoliza();
     if (poliza == 0)

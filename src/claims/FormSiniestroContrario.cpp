@@ -1,6 +1,7 @@
 #include "claims/FormSiniestroContrario.h"
 
 #include "claims/FormSiniestro.h"
+#include "core/Acciones.h"
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "core/Piezas.h"
@@ -35,6 +36,7 @@ namespace {
 using namespace campos;
 
 constexpr int kArea = 49;
+const RegistroArea regArea(kArea, QStringLiteral("Contrarios de siniestros"), "ActionMenSiniestro");
 
 ParametrosRegistro parametros()
 {

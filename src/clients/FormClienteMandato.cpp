@@ -3,6 +3,7 @@
 
 #include "core/DApp.h"
 #include "core/Nif.h"
+#include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -157,6 +158,10 @@ TFormClienteMandato::TFormClienteMandato(QWidget *parent) : QDialog(parent)
         ds.FieldByName(campo("IDCliente")).SetAsInteger(0);
     };
     Mas->BeforePost = [this](db::Dataset &) { AntesDeGuardar(); };
+    // A mandate belongs to its client: changing one is changing the client. Without that
+    // right the dialog only shows.
+    GuardaDerechos(*Mas, {.area = kArea, .nuevo = 2, .modificar = 2, .borrar = 2});
+    dsMas->SetAutoEdit(TienePermiso(kArea, 2));
     Mas->AfterScroll = [this](db::Dataset &) { Bloquea(); };
     connect(DBEditNif, &ui::DBEdit::fieldWritten, this, [this] {
         db::Field &f = Mas->FieldByName(campo("Nif"));

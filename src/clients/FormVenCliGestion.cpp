@@ -1703,6 +1703,9 @@ void TFormVenCliGestion::Resumen()
 
 TFormVenCliGestion *AbreGestionCliente(int codigo)
 {
+    // Every route to the window (menu, keys, the quick-access bar, a record) passes here.
+    if (!Autorizado(kAreaGestion, 0))
+        return nullptr;
     auto *f = new TFormVenCliGestion;
     f->setAttribute(Qt::WA_DeleteOnClose);
     if (AnfitrionActual())
@@ -1722,6 +1725,8 @@ TFormVenCliGestion *AbreGestionCliente(int codigo)
 
 void AbreGestionClienteModal(int codigo)
 {
+    if (!Autorizado(kAreaGestion, 0))
+        return;
     QDialog d(QApplication::activeWindow());
     d.setObjectName(QStringLiteral("DialogoGestionCliente"));
     auto *l = new QVBoxLayout(&d);

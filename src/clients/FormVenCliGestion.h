@@ -154,7 +154,8 @@ private:
     int m_pestana = 0;
 };
 
-// A new window as an MDI child, searching for the client when codigo is not 0.
+// A new window as an MDI child, searching for the client when codigo is not 0; nullptr when
+// the user may not open it.
 TFormVenCliGestion *AbreGestionCliente(int codigo);
 // The same shown modally, for windows that are themselves modal.
 void AbreGestionClienteModal(int codigo);

@@ -1,5 +1,6 @@
 // The permission areas of a data directory: one Acceso row per area that an action of the
-// main window carries, named after its first action, grouped by the main menu it is in.
+// main window carries, named after its first action, grouped by the main menu it is in; then
+// one for each area a window registered beyond them.
 
 #include "Acciones.h"
 #include "platform/db/Database.h"
@@ -35,6 +36,13 @@ QString menuPrincipal(const TAccionDef &def)
     return QLatin1String(d->nombre);
 }
 
+void inserta(db::Database &base, const db::Params &p)
+{
+    base.exec(QStringLiteral("INSERT INTO Acceso (Codigo, Acceso, P1, P2, P3, P4, P5, P6, Modulo, "
+                             "Clase) VALUES (:c, :a, :p1, :p2, :p3, :p4, :p5, :p6, :m, 0)"),
+              p);
+}
+
 const db::SeedRegistration
     semillaAccesos(QStringLiteral("Áreas de permiso"), [](db::Database &base) {
         QSet<int> hechas;
@@ -60,10 +68,22 @@ const db::SeedRegistration
                 {QStringLiteral("p5"), registros ? QStringLiteral("Imprimir") : QString()},
                 {QStringLiteral("p6"), registros ? QStringLiteral("Enviar") : QString()},
                 {QStringLiteral("m"), moduloDeMenu(menuPrincipal(def))}};
-            base.exec(QStringLiteral("INSERT INTO Acceso (Codigo, Acceso, P1, P2, P3, P4, P5, P6, "
-                                     "Modulo, Clase) VALUES (:c, :a, :p1, :p2, :p3, :p4, :p5, :p6, "
-                                     ":m, 0)"),
-                      p);
+            inserta(base, p);
+        }
+        // The areas that windows test beyond the actions': each with every operation.
+        for (const AreaPermiso &a : AreasRegistradas()) {
+            if (a.codigo <= 0 || a.codigo > 200 || hechas.contains(a.codigo))
+                continue;
+            hechas.insert(a.codigo);
+            inserta(base, {{QStringLiteral("c"), a.codigo},
+                           {QStringLiteral("a"), a.nombre},
+                           {QStringLiteral("p1"), QStringLiteral("Abrir")},
+                           {QStringLiteral("p2"), QStringLiteral("Nuevo")},
+                           {QStringLiteral("p3"), QStringLiteral("Modificar")},
+                           {QStringLiteral("p4"), QStringLiteral("Eliminar")},
+                           {QStringLiteral("p5"), QStringLiteral("Imprimir")},
+                           {QStringLiteral("p6"), QStringLiteral("Enviar")},
+                           {QStringLiteral("m"), moduloDeMenu(a.menu)}});
         }
     });
 

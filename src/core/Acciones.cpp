@@ -308,3 +308,29 @@ void RegistraAccionPropia(const QString &nombre, AbridorAccion abridor)
                qPrintable(nombre));
     RegistraAccion(nombre, std::move(abridor));
 }
+
+namespace {
+std::vector<AreaPermiso> &areas()
+{
+    static std::vector<AreaPermiso> a;
+    return a;
+}
+} // namespace
+
+void RegistraArea(int codigo, const QString &nombre, const char *menu)
+{
+    for (const AreaPermiso &a : areas())
+        if (a.codigo == codigo)
+            return;
+    areas().push_back({codigo, nombre, QString::fromLatin1(menu)});
+}
+
+RegistroArea::RegistroArea(int codigo, const QString &nombre, const char *menu)
+{
+    RegistraArea(codigo, nombre, menu);
+}
+
+const std::vector<AreaPermiso> &AreasRegistradas()
+{
+    return areas();
+}

@@ -56,3 +56,21 @@ struct RegistroAccion
 // The main window's own actions; an action also registered by a window's unit stops the
 // program.
 void RegistraAccionPropia(const QString &nombre, AbridorAccion abridor);
+
+// An area that a window tests beyond its action's tag (a dialog of a record, the documents
+// of a kind of record): the unit that tests it registers it, so that the users window lists
+// it and a user can be given it. menu: the main menu whose group it is listed in
+// ("ActionMenSiniestro"). A code registered already (or an action's tag) keeps its first
+// entry.
+struct AreaPermiso
+{
+    int codigo;
+    QString nombre;
+    QString menu;
+};
+struct RegistroArea
+{
+    RegistroArea(int codigo, const QString &nombre, const char *menu);
+};
+void RegistraArea(int codigo, const QString &nombre, const char *menu);
+const std::vector<AreaPermiso> &AreasRegistradas();

@@ -452,13 +452,17 @@ void TFormUsuario::ActualizaMapaAcceso()
     const int codigo = usuarioActualDeVentana();
     if (codigo == 0)
         return;
-    const bool supervisor = EsSupervisor();
     struct Reabre
     {
         TFormUsuario *f;
         ~Reabre() { f->RellenaPermisos(); }
     } reabre{this};
     db::Database &base = DApp->Base();
+    // The Supervisor keeps every area, the listed ones and those the list lacks.
+    if (EsSupervisor()) {
+        EscribePermisosTotales(base, codigo);
+        return;
+    }
     db::Transaction t(base);
     base.exec(QStringLiteral("DELETE FROM Permiso WHERE Usuario = :u"),
               {{QStringLiteral("u"), codigo}});
@@ -471,7 +475,7 @@ void TFormUsuario::ActualizaMapaAcceso()
                    {QStringLiteral("a"), a[0]},
                    {QStringLiteral("m"), a[1]},
                    {QStringLiteral("c"), a[2]},
-                   {QStringLiteral("p"), supervisor ? kPermisoTotal : 0}});
+                   {QStringLiteral("p"), 0}});
     t.commit();
 }
 
@@ -539,6 +543,11 @@ void TFormUsuario::DesactivarTodo()
 
 void TFormUsuario::DesactivarEliminar()
 {
+    // Nothing could give the Supervisor his deletes back.
+    if (EsSupervisor()) {
+        ui::error(kNoPermitida, this);
+        return;
+    }
     const int codigo = usuarioActualDeVentana();
     if (codigo == 0 || !PreguntaGuardar(*Usu) ||
         !ui::confirm(

@@ -4,10 +4,12 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace db {
 class Database;
-}
+class Dataset;
+} // namespace db
 
 inline constexpr int kAreasPermiso = 200;
 inline constexpr int32_t kPermisoTotal = 2147483647; // bits 0 to 30: the supervisor's word
@@ -31,3 +33,25 @@ int32_t InvierteBit(int32_t palabra, int n);
 
 // The word of an area (for the users window and tests); 0 outside 1..200.
 int32_t PalabraPermiso(int area);
+
+// Writes every area's row of a user with every right (the Supervisor's map): his rights do
+// not depend on which areas the users window lists. The module and class of a listed area
+// are copied; the user's rows before are replaced.
+void EscribePermisosTotales(db::Database &base, int usuario);
+
+// The rights a dataset's writes need: a new row bit `nuevo` of the area, a change to a
+// stored row bit `modificar`, a delete bit `borrar`. propio, when given, tells that the row
+// was made in this window: its maker may go on changing it without `modificar`.
+struct DerechosDataset
+{
+    int area = 0;
+    int nuevo = 1, modificar = 2, borrar = 3;
+    std::function<bool()> propio = {};
+};
+// Every way a dataset starts a write (a key typed, a picker, a program's own edit) first
+// tests the right: a refusal shows "No autorizado a realizar esta operación" and abandons
+// it. The dataset's own handlers, set before, run after the test.
+void GuardaDerechos(db::Dataset &ds, const DerechosDataset &derechos);
+
+// Tests: told every area and bit asked of TienePermiso and Autorizado; empty: none.
+void ObservaPermisos(std::function<void(int area, int bit)> observador);

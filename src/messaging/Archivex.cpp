@@ -4,12 +4,14 @@
 
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
+#include "core/Acciones.h"
 #include "core/Anfitrion.h"
 #include "core/Ayuda.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
 #include "core/Permisos.h"
+#include "messaging/FormVenArchivexDocumento.h"
 #include "platform/db/Database.h"
 #include "platform/db/Seed.h"
 #include "platform/sys/Paths.h"
@@ -67,6 +69,15 @@ const Enlace kEnlaces[] = {
     {17, "Inspector", 2},
     {18, "Patrimonio", 1},
 };
+
+// The documents of each kind of record are an area of their own.
+const bool regAreas = [] {
+    for (const Enlace &e : kEnlaces)
+        RegistraArea(AreaDocumentosArchivex(e.codigo),
+                     QStringLiteral("Archivex ") + QString::fromUtf8(e.nombre).toLower(),
+                     "ActionMenArchivex");
+    return true;
+}();
 
 const db::SeedRegistration semilla(QStringLiteral("Enlaces de documentos"), [](db::Database &base) {
     for (const Enlace &e : kEnlaces)

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kArea = 150;
+const RegistroArea regArea(kArea, QStringLiteral("Idiomas"), "ActionMenFichero");
 
 ParametrosMaestro parametros()
 {

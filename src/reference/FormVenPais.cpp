@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kArea = 149;
+const RegistroArea regArea(kArea, QStringLiteral("Países"), "ActionMenFichero");
 
 ParametrosMaestro parametros()
 {

@@ -576,6 +576,8 @@ void TFormRegistro::EnlazaEventos()
         if (m_p.claveNumerada && ds.State() == db::DatasetState::Insert && c.AsInteger() < 1)
             c.SetAsInteger(SiguienteCodigo(m_p.tabla, m_p.campoClave));
         AntesDeEscribir();
+        if (ds.State() == db::DatasetState::Insert)
+            m_creadoAqui = true;
     };
     Mas->AfterPost = [this](db::Dataset &) {
         DespuesDeGuardar();
@@ -627,6 +629,9 @@ void TFormRegistro::EnlazaEventos()
             db::Dataset::ApplyUpdates(pendientes);
         DespuesDeBorrar();
     };
+    // Whatever starts a write (a key, a picker, the window's own code) needs its right; the
+    // maker of a record may go on with it.
+    GuardaDerechos(*Mas, {.area = m_p.area, .propio = [this] { return m_creadoAqui; }});
     connect(dsMas, &db::DataSource::stateChanged, this, &TFormRegistro::CambioEstado);
     connect(dsMas, &db::DataSource::fieldChanged, this, &TFormRegistro::CampoCambiado);
     if (EditNif) {
@@ -777,6 +782,7 @@ void TFormRegistro::AbreNuevo()
 bool TFormRegistro::AbreClave(const QVariant &clave)
 {
     m_clave = clave;
+    m_creadoAqui = false;
     if (!ClaveVacia(clave)) {
         // The window reads its own row, not the table.
         Mas->SetIndexFieldNames(m_p.campoClave);

@@ -425,6 +425,7 @@ private:
     bool m_modal = false;
     bool m_validado = false;          // the checks ran for the save in progress
     bool m_borradoConfirmado = false; // the guard and the question ran for the delete
+    bool m_creadoAqui = false;        // the record shown was made in this window
     bool m_cerrando = false;
     bool m_pestanasEnlace = false;
     bool m_preguntandoNif = false;

@@ -255,6 +255,9 @@ TFormVenLista::TFormVenLista(const DeclaracionLista &decl, QWidget *owner)
     }
     if (!decl.accesoDirecto.isEmpty())
         creaAccesoDirecto(grupo);
+    // The actions that carry a right, the inclusions and a declaration's own among them,
+    // are tested once all exist: a refused one runs by no route.
+    ui::applyPermissions(this, [](int area, int bit) { return TienePermiso(area, bit); });
     resize(900, 460);
 }
 

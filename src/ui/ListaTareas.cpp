@@ -22,6 +22,9 @@ namespace {
 
 using namespace campos;
 
+// The tasks are the user's agenda ("Mis tareas"): its rights rule them wherever they show.
+constexpr int kAreaTareas = 102;
+
 } // namespace
 
 TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui::Action *abrir,
@@ -69,7 +72,7 @@ TListaTareas::TListaTareas(db::Database *base, int enlace, ui::Action *nueva, ui
          {QStringLiteral("Tarea"), QStringLiteral("Tarea"), 200, Qt::AlignLeft | Qt::AlignTop}});
     Rejilla->setWordWrap(true);
     Rejilla->verticalHeader()->setDefaultSectionSize(3 * Rejilla->fontMetrics().lineSpacing() + 6);
-    ActionEliminar = new ui::Action(QStringLiteral("Eliminar"), this);
+    ActionEliminar = new ui::Action(QStringLiteral("Eliminar"), kAreaTareas, 3, this);
     ActionEliminar->setObjectName(QStringLiteral("ActionTareaEliminar"));
     connect(ActionEliminar, &QAction::triggered, this, [this] { Elimina(); });
     QWidget *p = pagina(Rejilla, {nueva, abrir, ActionEliminar}, abrir);
@@ -154,15 +157,16 @@ TListaTareas *TListaTareas::EnVentana(TFormRegistro *ventana, int enlace,
             ui::guarded(ventana, [&] { abre(codigo); });
         ventana->Actualizar();
     };
-    auto accion = [ventana](const char *nombre, const char *texto, const QString &entidad) {
-        auto *a = new ui::Action(QString::fromUtf8(texto), ventana);
+    auto accion = [ventana](const char *nombre, const char *texto, const QString &entidad,
+                            int bit) {
+        auto *a = new ui::Action(QString::fromUtf8(texto), kAreaTareas, bit, ventana);
         a->setObjectName(QString::fromLatin1(nombre));
         if (!AbridorRegistroDe(entidad))
             a->setProperty("sinServicio", true);
         return a;
     };
-    auto *nueva = accion("ActionTareaNueva", "Nueva", entidadNueva);
-    auto *abrir = accion("ActionTareaAbrir", "Abrir", QStringLiteral("Tarea"));
+    auto *nueva = accion("ActionTareaNueva", "Nueva", entidadNueva, 1);
+    auto *abrir = accion("ActionTareaAbrir", "Abrir", QStringLiteral("Tarea"), 0);
     auto *lista = new TListaTareas(ventana->Mas->database(), enlace, nueva, abrir, pagina);
     QObject::connect(nueva, &QAction::triggered, ventana,
                      [=] { abreCon(entidadNueva, ventana->CodigoRegistro()); });

@@ -4,6 +4,7 @@
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/Permisos.h"
 #include "core/Registros.h"
 #include "core/inicio/FormInicio.h"
 #include "platform/db/Table.h"
@@ -503,6 +504,8 @@ TEST_P(FormClienteTest, AbreSoloSuFilaEntreCienMilClientesConFoto)
 TEST_P(FormClienteTest, VentanaPrincipalAbreYCreaClientes)
 {
     test::cliente({.codigo = 7, .apellidos = "Buscado"});
+    // The client management window is an area of its own.
+    test::permisos(kPermisoTotal, {15, 59, 67, 114});
     const AbridorRegistro abre = AbridorRegistroDe("GestionCliente");
     ASSERT_TRUE(bool(abre));
     // The quick search shows the client in the client management window.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 namespace {
 
@@ -221,19 +222,67 @@ TEST_P(FormUsuarioTest, WholeUserChanges)
     f.DesactivarTodo();
     EXPECT_EQ(palabra(2, 15), 0);
 
-    // Taking away "delete" everywhere also applies to the Supervisor and keeps other bits.
-    f.Usu->Locate("Codigo", 1);
+    // Taking away "delete" everywhere keeps the other bits.
+    respuestas = {ui::Yes};
+    f.ActivarTodo();
     respuestas = {ui::Yes};
     f.DesactivarEliminar();
     EXPECT_EQ(textos().last(), "¿Desactivar todos los permisos de eliminar en todo el programa?");
     for (int area : {1, 15, 97, 150})
-        EXPECT_EQ(palabra(1, area), kPermisoTotal & ~8);
-
-    // Rebuilding the map gives the Supervisor every bit again.
+        EXPECT_EQ(palabra(2, area), kPermisoTotal & ~8);
+    // Rebuilding an ordinary user's map starts him over from nothing.
     respuestas = {ui::Yes};
     f.ActualizaMapa();
-    EXPECT_EQ(palabra(1, 15), kPermisoTotal);
-    EXPECT_EQ(entero("SELECT Count(*) FROM Permiso WHERE Usuario = 1"), 4);
+    EXPECT_EQ(palabra(2, 15), 0);
+    EXPECT_EQ(entero("SELECT Count(*) FROM Permiso WHERE Usuario = 2"), 4);
+}
+
+// Whatever the users window is asked, the Supervisor keeps every right of every area, of
+// those it lists and of those it does not (area 49 and 149 here): nothing could give a right
+// of his back.
+TEST_P(FormUsuarioTest, TheSupervisorsRightsStayWhole)
+{
+    sql("DELETE FROM Permiso WHERE Usuario = 1");
+    for (int area = 1; area <= kAreasPermiso; ++area)
+        sql(QStringLiteral("INSERT INTO Permiso (Usuario, Acceso, Modulo, Clase, Permiso) VALUES "
+                           "(1, %1, 1, 0, %2)")
+                .arg(area)
+                .arg(kPermisoTotal));
+    const auto entero = [this](const QString &s) { return this->entero(s); };
+    const auto completos = [&] {
+        EXPECT_EQ(entero("SELECT Count(*) FROM Permiso WHERE Usuario = 1"), kAreasPermiso);
+        EXPECT_EQ(entero(QStringLiteral("SELECT Count(*) FROM Permiso WHERE Usuario = 1 AND "
+                                        "Permiso = %1")
+                             .arg(kPermisoTotal)),
+                  kAreasPermiso);
+        LimpiaPermisos();
+        CargaPermisos(1);
+        for (int area : {1, 15, 49, 149, 200})
+            for (int bit = 0; bit < 6; ++bit)
+                EXPECT_TRUE(TienePermiso(area, bit)) << area << "/" << bit;
+    };
+    TFormUsuario f;
+    ASSERT_TRUE(f.Usu->Locate("Codigo", 1));
+    struct Entrada
+    {
+        const char *nombre;
+        std::function<void()> pide;
+        QString respuesta; // the last box shown
+    };
+    const Entrada entradas[] = {
+        {"Desactivar 'Eliminar' en todo el programa", [&] { f.DesactivarEliminar(); },
+         "Operación no permitida."},
+        {"Actualiza mapa de acceso", [&] { f.ActualizaMapa(); }, "¿Actualizar mapa de acceso?"},
+    };
+    for (const Entrada &e : entradas) {
+        SCOPED_TRACE(e.nombre);
+        respuestas = {ui::Yes};
+        e.pide();
+        EXPECT_EQ(textos().last(), e.respuesta);
+        completos();
+    }
+    // The window lists the areas it names.
+    EXPECT_EQ(f.Per->RecordCount(), 3);
 }
 
 TEST_P(FormUsuarioTest, DeletingAUser)

@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 void EscribeConfiguracionInicial(const QString &archivo, const DatosInstalacion &datos)
 {
@@ -83,20 +82,7 @@ QString CreaDirectorioDatos(const QString &dirDatos, const DatosInstalacion &dat
             QStringLiteral("INSERT INTO Usuario (Codigo, Nombre, Contra, Bloqueo) "
                            "VALUES (1, :n, :c, 0)"),
             {{QStringLiteral("n"), datos.usuario}, {QStringLiteral("c"), HashClave(datos.clave)}});
-        // Every area, with the module and class of those the users window lists.
-        QHash<int, QPair<int, int>> grupos;
-        for (const db::ResultSet r =
-                 base.select(QStringLiteral("SELECT Codigo, Modulo, Clase FROM Acceso"));
-             const auto &row : r.rows)
-            grupos.insert(row[0].toInt(), {row[1].toInt(), row[2].toInt()});
-        for (int area = 1; area <= kAreasPermiso; ++area)
-            base.exec(
-                QStringLiteral("INSERT INTO Permiso (Usuario, Acceso, Modulo, Clase, Permiso) "
-                               "VALUES (1, :a, :m, :c, :p)"),
-                {{QStringLiteral("a"), area},
-                 {QStringLiteral("m"), grupos.value(area).first},
-                 {QStringLiteral("c"), grupos.value(area).second},
-                 {QStringLiteral("p"), kPermisoTotal}});
+        EscribePermisosTotales(base, 1);
         // A new office: the lists it starts from.
         db::runSeeds(base, db::SeedKind::NewData);
     }

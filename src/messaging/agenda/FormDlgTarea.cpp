@@ -4,6 +4,7 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Dominio.h"
+#include "core/Permisos.h"
 #include "messaging/agenda/Tarea.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -39,6 +40,9 @@ namespace {
 
 using namespace campos;
 
+// The tasks are the user's agenda ("Mis tareas").
+constexpr int kAreaTareas = 102;
+
 QLineEdit *soloLectura(QWidget *padre)
 {
     auto *e = new QLineEdit(padre);
@@ -72,7 +76,9 @@ TFormDlgTarea::TFormDlgTarea(QWidget *owner) : QDialog(owner)
             campo(ds, c).SetAsInteger(0);
     };
     Mas->BeforePost = [this](db::Dataset &) { reglasAlGuardar(); };
+    GuardaDerechos(*Mas, {.area = kAreaTareas});
     dsMas = new db::DataSource(Mas.get(), this);
+    dsMas->SetAutoEdit(TienePermiso(kAreaTareas, 2));
     construye();
 }
 
@@ -489,6 +495,8 @@ void ejecuta(const std::function<bool(TFormDlgTarea &)> &prepara)
 
 void AbreTarea(int id)
 {
+    if (!Autorizado(kAreaTareas, 0))
+        return;
     ejecuta([id](TFormDlgTarea &d) {
         if (d.AbreTarea(id))
             return true;
@@ -504,6 +512,8 @@ void NuevaTareaCliente(int cliente, const QString &tarea)
 
 void NuevaTareaEnlace(int cliente, int enlace, int id, const QString &tarea)
 {
+    if (!Autorizado(kAreaTareas, 1))
+        return;
     ejecuta([&](TFormDlgTarea &d) {
         d.NuevaTarea(cliente, enlace, id, tarea);
         return true;
