@@ -879,6 +879,11 @@ TEST_P(FormPolizaTest, DetallesTecleadosEnSusRejillas)
                 test::TecleaCelda(*g, celda.campo, QString::fromUtf8(celda.texto), c.apertura))
                 << celda.campo;
     }
+    if (GetParam() == db::Dialect::SQLite) {
+        QDir().mkpath(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900"));
+        ventanas().last()->grab().save(
+            QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/poliza-apendice-tecleado.png"));
+    }
     test::PulsaGuardar(f);
     ASSERT_FALSE(f->Mas->Editing()) << (mensajes.empty() ? "" : mensajes.back().text.toStdString());
     for (const Caso &c : casos)
@@ -934,6 +939,29 @@ TEST_P(FormPolizaTest, DetallesTecleadosEnSusRejillas)
     EXPECT_TRUE(f->Mas->Editing());
     EXPECT_EQ(guardados("PolApe", "Concepto"), QStringList{"Cambio de titular"});
     f->Cancelar();
+    ventanas().last()->close();
+    espera();
+
+    // The premium breakdown: an amount typed through "Modificar" is saved, and the policy's
+    // premium is their sum.
+    dr().primaPoliza(pol, dr().tipoPrima("Básica"), test::eur(100));
+    dr().primaPoliza(pol, dr().tipoPrima("Lunas"), test::eur(20));
+    f = abre();
+    ASSERT_NE(f, nullptr);
+    f->PageControlDet->setCurrentWidget(f->TabSheetGarantias);
+    espera();
+    auto *desglose = f->findChild<ui::DBGrid *>("DBGridDesglose");
+    ASSERT_TRUE(desglose);
+    ASSERT_TRUE(f->findChild<ui::Action *>("ActionPrimaModificar")->execute());
+    ASSERT_TRUE(test::TecleaCelda(*desglose, "Importe", "150", test::Apertura::F2,
+                                  test::Salida::Intro));
+    EXPECT_FALSE(test::TecleaCelda(*desglose, "PrimaNombre", "Otra"));
+    test::PulsaGuardar(f);
+    EXPECT_EQ(DApp->Base()
+                  .scalar("SELECT SUM(Importe) FROM PolPri WHERE Poliza = :p", {{"p", pol}})
+                  .toDouble(),
+              170);
+    EXPECT_EQ(campo("Poliza", pol, "Prima").toDouble(), 170);
     ventanas().last()->close();
     espera();
 
