@@ -953,8 +953,8 @@ TEST_P(FormPolizaTest, DetallesTecleadosEnSusRejillas)
     auto *desglose = f->findChild<ui::DBGrid *>("DBGridDesglose");
     ASSERT_TRUE(desglose);
     ASSERT_TRUE(f->findChild<ui::Action *>("ActionPrimaModificar")->execute());
-    ASSERT_TRUE(test::TecleaCelda(*desglose, "Importe", "150", test::Apertura::F2,
-                                  test::Salida::Intro));
+    ASSERT_TRUE(
+        test::TecleaCelda(*desglose, "Importe", "150", test::Apertura::F2, test::Salida::Intro));
     EXPECT_FALSE(test::TecleaCelda(*desglose, "PrimaNombre", "Otra"));
     test::PulsaGuardar(f);
     EXPECT_EQ(DApp->Base()
