@@ -286,12 +286,15 @@ void TFormIntroProduccion::construye()
     DBGridGar->setColumns({{QStringLiteral("GarantiaNombre"), QStringLiteral("Garantía"), 260},
                            {QStringLiteral("Valor"), QStringLiteral("Valor"), 120}});
     DBGridGar->installEventFilter(this);
+    // The value is typed in place; the guarantee is chosen (End, or its record).
+    DBGridGar->setEditable(true, {QStringLiteral("GarantiaNombre")});
     pestanas->addTab(DBGridGar, QStringLiteral("&Garantías"));
     DBGridPri = new ui::DBGrid(new db::DataSource(tPri.get(), this));
     DBGridPri->setObjectName(QStringLiteral("DBGridPri"));
     DBGridPri->setColumns({{QStringLiteral("PrimaNombre"), QStringLiteral("Prima"), 200},
                            {QStringLiteral("Importe"), QStringLiteral("Importe"), 100},
                            {QStringLiteral("Bonifica"), QStringLiteral("Bonifica"), 100}});
+    DBGridPri->setEditable(true, {QStringLiteral("PrimaNombre")});
     pestanas->addTab(DBGridPri, QStringLiteral("Desglose de &prima"));
     v->addWidget(pestanas, 1);
     // Ctrl+Enter on a guarantee opens its record; on the value, the proposed values of

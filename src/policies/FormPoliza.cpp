@@ -213,7 +213,7 @@ void TFormPoliza::Construye()
         ds.FieldByName(QString::fromLatin1(campo)).SetAsDate(QDate::currentDate());
     };
     TabSheetRiesgos =
-        ConstruyeDetalle(tRie.get(), QStringLiteral("PolRie"),
+        ConstruyeDetalle(QStringLiteral("PolRie"),
                          {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 110},
                           {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 110},
                           {QStringLiteral("Riesgo"), QStringLiteral("Riesgo adicional"), 320},
@@ -224,7 +224,7 @@ void TFormPoliza::Construye()
     PageControlDet->addTab(TabSheetRiesgos, QStringLiteral("&5 Riesgos adicionales"));
 
     TabSheetAsegurados =
-        ConstruyeDetalle(tAse.get(), QStringLiteral("PolAse"),
+        ConstruyeDetalle(QStringLiteral("PolAse"),
                          {{QStringLiteral("FecAlta"), QStringLiteral("Fecha alta"), 110},
                           {QStringLiteral("FecBaja"), QStringLiteral("Fecha baja"), 110},
                           {QStringLiteral("Nif"), QStringLiteral("Nif"), 90},
@@ -255,18 +255,22 @@ void TFormPoliza::Construye()
             [this](const QString &t) { ui::guarded(this, [&] { BuscaAsegurado(t); }); });
     PageControlDet->addTab(TabSheetAsegurados, QStringLiteral("&6 Asegurados"));
 
-    TabSheetApendices =
-        ConstruyeDetalle(tApe.get(), QStringLiteral("PolApe"),
-                         {{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 110},
-                          {QStringLiteral("Efecto"), QStringLiteral("Fecha efecto"), 110},
-                          {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 320},
-                          {QStringLiteral("Recibido"), QStringLiteral("Fecha recibido"), 115},
-                          {QStringLiteral("Sit"), QStringLiteral("Sit"), 40}},
-                         QStringLiteral("Apéndice"));
+    TabSheetApendices = ConstruyeDetalle(
+        QStringLiteral("PolApe"),
+        {{QStringLiteral("Fecha"), QStringLiteral("Fecha"), 110},
+         {QStringLiteral("Efecto"), QStringLiteral("Fecha efecto"), 110},
+         {QStringLiteral("Concepto"), QStringLiteral("Concepto"), 320},
+         {QStringLiteral("Recibido"), QStringLiteral("Fecha recibido"), 115},
+         {QStringLiteral("Sit"), QStringLiteral("Sit"), 40}},
+        QStringLiteral("Apéndice"),
+        {QStringLiteral("Fecha"), QStringLiteral("Concepto"), QStringLiteral("Sit")});
     tApe->OnNewRecord = [fechaHoy](db::Dataset &ds) {
         fechaHoy(ds, "Fecha");
         ds.FieldByName(QStringLiteral("Sit")).SetAsString(QStringLiteral("P"));
     };
+    if (auto *g = TabSheetApendices->findChild<ui::DBGrid *>())
+        g->setChoices(QStringLiteral("Sit"), {{QStringLiteral("P"), QStringLiteral("P")},
+                                              {QStringLiteral("T"), QStringLiteral("T")}});
     tApe->FieldByName(QStringLiteral("Sit")).OnValidate = [](db::Field &, const QVariant &v) {
         const QString s = v.toString().toUpper();
         if (s != QLatin1String("P") && s != QLatin1String("T"))
@@ -698,13 +702,17 @@ void TFormPoliza::ConstruyeGarantias()
     gridPri->setColumns({{QStringLiteral("PrimaNombre"), QStringLiteral("Prima"), 200},
                          {QStringLiteral("Importe"), QStringLiteral("Importe"), 100},
                          {QStringLiteral("Bonifica"), QStringLiteral("Bonificación"), 100}});
+    // The amounts are typed in the grid; the premium type is the product's.
+    gridPri->setEditable(true, {QStringLiteral("PrimaNombre")});
     auto *modificar = new ui::Action(QStringLiteral("Modificar"), kArea, 2, this);
     modificar->setObjectName(QStringLiteral("ActionPrimaModificar"));
-    connect(modificar, &QAction::triggered, this, [this] {
-        ui::guarded(this, [&] {
-            if (!tPri->IsEmpty())
+    connect(modificar, &QAction::triggered, this, [this, gridPri] {
+        if (ui::guarded(this, [&] {
+                if (tPri->IsEmpty())
+                    throw db::Abort{};
                 tPri->Edit();
-        });
+            }))
+            gridPri->editCurrentRow();
     });
     auto *eliminar = new ui::Action(QStringLiteral("Eliminar"), kArea, 2, this);
     eliminar->setObjectName(QStringLiteral("ActionPrimaEliminar"));
@@ -743,8 +751,8 @@ void TFormPoliza::ConstruyeGarantias()
     PageControlDet->addTab(TabSheetGarantias, QStringLiteral("&1 Garantías / Primas"));
 }
 
-QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
-                                       const QList<ui::GridColumn> &columnas, const QString &nombre)
+QWidget *TFormPoliza::ConstruyeDetalle(const QString &tabla, const QList<ui::GridColumn> &columnas,
+                                       const QString &nombre, const QStringList &obligatorios)
 {
     auto t = std::make_unique<db::Table>(Mas->database(), tabla);
     t->SetIndexFieldNames(QStringLiteral("Poliza"));
@@ -761,6 +769,8 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
     auto *grid = new ui::DBGrid(ds);
     grid->setObjectName(QStringLiteral("DBGrid") + tabla);
     grid->setColumns(columnas);
+    // The rows are typed in the grid.
+    grid->setEditable(true);
     db::Table *tt = t.get();
     auto *nuevo = new ui::Action(QStringLiteral("Nuevo"), kArea, 2, this);
     nuevo->setObjectName(QStringLiteral("Action") + tabla + QStringLiteral("Nuevo"));
@@ -769,13 +779,17 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
     modificar->setObjectName(QStringLiteral("Action") + tabla + QStringLiteral("Modificar"));
     auto *eliminar = new ui::Action(QStringLiteral("Eliminar"), kArea, 2, this);
     eliminar->setObjectName(QStringLiteral("Action") + tabla + QStringLiteral("Eliminar"));
-    connect(nuevo, &QAction::triggered, this,
-            [this, tt] { ui::guarded(this, [&] { tt->Append(); }); });
-    connect(modificar, &QAction::triggered, this, [this, tt] {
-        ui::guarded(this, [&] {
-            if (!tt->IsEmpty())
+    connect(nuevo, &QAction::triggered, this, [this, tt, grid] {
+        if (grid->saveRow() && ui::guarded(this, [&] { tt->Append(); }))
+            grid->editCurrentRow();
+    });
+    connect(modificar, &QAction::triggered, this, [this, tt, grid] {
+        if (ui::guarded(this, [&] {
+                if (tt->IsEmpty())
+                    throw db::Abort{};
                 tt->Edit();
-        });
+            }))
+            grid->editCurrentRow();
     });
     connect(eliminar, &QAction::triggered, this, [this, tt] {
         ui::guarded(this, [&] {
@@ -783,7 +797,12 @@ QWidget *TFormPoliza::ConstruyeDetalle(db::Table *, const QString &tabla,
                 tt->Delete();
         });
     });
-    AgregaDetalle(tt, modificar, eliminar);
+    QList<CampoRequerido> requeridos;
+    for (const ui::GridColumn &col : columnas)
+        if (obligatorios.contains(col.field))
+            requeridos.append(
+                {col.field, QStringLiteral("Falta indicar ") + col.title + QLatin1Char('.'), grid});
+    AgregaDetalle(tt, modificar, eliminar, nombre, requeridos);
     // Date cells carry the calendar button while the tab's row actions are offered.
     QStringList fechas;
     for (const ui::GridColumn &col : columnas)

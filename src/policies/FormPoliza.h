@@ -118,8 +118,9 @@ private:
     void ConstruyeMas();
     void ConstruyeListas();
     void ConstruyeAcciones();
-    QWidget *ConstruyeDetalle(db::Table *t, const QString &tabla,
-                              const QList<ui::GridColumn> &columnas, const QString &nombre);
+    // A tab of detail rows typed in its grid; obligatorios: the fields a row may not lack.
+    QWidget *ConstruyeDetalle(const QString &tabla, const QList<ui::GridColumn> &columnas,
+                              const QString &nombre, const QStringList &obligatorios = {});
     void ReglasDeCampos();
     void MuestraDatosClase();
     void MuestraDatosAnulacion();

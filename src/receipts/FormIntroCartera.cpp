@@ -434,6 +434,9 @@ void TFormIntroCartera::construyePanel()
     GridPri->setColumns({{QStringLiteral("NomPrima"), QStringLiteral("Prima"), 120},
                          {QStringLiteral("Importe"), QStringLiteral("Importe"), 80},
                          {QStringLiteral("Bonifica"), QStringLiteral("Bonifica"), 80}});
+    // The guarantees' values and the items' amounts are typed in place.
+    GridGar->setEditable(true, {QStringLiteral("NomGarantia")});
+    GridPri->setEditable(true, {QStringLiteral("NomPrima")});
     Notebook->addTab(GridGar, QStringLiteral("&Garantías"));
     Notebook->addTab(GridPri, QStringLiteral("&Desglose de Prima"));
     Notebook->setMinimumHeight(120);

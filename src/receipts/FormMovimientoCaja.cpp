@@ -409,6 +409,8 @@ void TFormMovimientoCaja::guarda()
 {
     if (!Mas->Editing())
         return;
+    // What a cell's editor holds is checked and saved with the rest.
+    emit dsMas->updateRecord();
     CompruebaGuardar(*Mas);
     m_insertando = Mas->State() == db::DatasetState::Insert;
     // The year's books are made current before the unit of work opens.
@@ -432,9 +434,20 @@ void TFormMovimientoCaja::guarda()
 
 bool TFormMovimientoCaja::Archivar()
 {
+    const bool pendiente = Mas->Active() && Mas->Editing();
     if (!ui::guarded(this, [&] { guarda(); }))
         return false;
-    ui::info(m_d.archivado, this);
+    if (pendiente)
+        ui::info(m_d.archivado, this);
+    return true;
+}
+
+bool TFormMovimientoCaja::saveRow(db::Dataset &ds)
+{
+    if (&ds != Mas)
+        ds.Post();
+    else
+        guarda();
     return true;
 }
 

@@ -5,6 +5,7 @@
 // unit of work as its row (and, from the dialog, the receipt's amounts).
 
 #include "platform/sys/Money.h"
+#include "platform/ui/PendingEdit.h"
 
 #include "ui/FormRegistro.h"
 #include <QDialog>
@@ -73,7 +74,7 @@ QString CondicionEntero(const QString &campo, const QString &operador, const QSt
 QString CondicionFecha(const QString &campo, const QString &operador, const QString &texto);
 
 // The grid window over every movement of its kind.
-class TFormMovimientoCaja : public QWidget
+class TFormMovimientoCaja : public QWidget, public ui::RowSaver
 {
     Q_OBJECT
 public:
@@ -101,7 +102,9 @@ public:
     bool Posiciona(int codigo);
     bool PreguntaGuardar();
     void Nuevo();
-    bool Archivar(); // saves and says so
+    bool Archivar(); // saves and says so (nothing said when nothing was pending)
+    // A row the grid leaves is saved as "&Arch." saves it, or stays.
+    bool saveRow(db::Dataset &ds) override;
     bool Eliminar();
     void AplicarFiltro();
     void QuitarFiltro();

@@ -689,6 +689,8 @@ void TFormRecibo::ConstruyePrimas()
                            {QStringLiteral("Importe"), QStringLiteral("Importe"), 100},
                            {QStringLiteral("Bonifica"), QStringLiteral("Bonifica"), 100}});
     DBGridPri->setToolTip(kAyudaGrid);
+    // The amounts are typed in the grid; the premium type stays.
+    DBGridPri->setEditable(true, {QStringLiteral("PrimaNombre")});
     AgregaDetalle(RPri.get(), nullptr, nullptr);
     TabSheetPrima = new QWidget;
     TabSheetPrima->setObjectName(QStringLiteral("TabSheetPrima"));

@@ -44,6 +44,14 @@ bool TFormNavegable::PreguntaGuardar()
     return false;
 }
 
+bool TFormNavegable::saveRow(db::Dataset &ds)
+{
+    if (&ds == m_maestro)
+        return Guardar();
+    ds.Post();
+    return true;
+}
+
 void TFormNavegable::Cerrar()
 {
     if (QMdiSubWindow *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -92,7 +100,9 @@ QHBoxLayout *TFormNavegable::BarraBotones(const QString &temaAyuda, const QStrin
     con(BotonNuevo, [this] { Nuevo(); });
     con(BotonEliminar, [this] { Eliminar(); });
     con(BotonArchivar, [this, archivado] {
-        if (Guardar())
+        // A save that stored nothing does not say it did.
+        const bool cambios = HayCambios();
+        if (Guardar() && cambios)
             ui::info(archivado, this);
     });
     return barra;

@@ -3,6 +3,8 @@
 // journal entries, sub-accounts, predefined entries): the pending-edit prompt before moving,
 // printing or closing, and closing the window whether it is an MDI child or on its own.
 
+#include "platform/ui/PendingEdit.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ namespace db {
 class Dataset;
 }
 
-class TFormNavegable : public QWidget
+class TFormNavegable : public QWidget, public ui::RowSaver
 {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
     virtual void Cancelar();
     // The pending-edit prompt: Yes saves, No discards, Cancel (or closing the box) stays.
     bool PreguntaGuardar();
+    // A row of the table the window walks, left in a grid, is saved by Guardar; a row of
+    // another table is posted.
+    bool saveRow(db::Dataset &ds) override;
     // Closes the window through its close prompt.
     void Cerrar();
     // The commands of the bottom bar.
@@ -44,7 +49,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     // The bottom bar: "&Cerrar", "&Impr.", "A&yud." and "&Opc." (disabled) on the left; the
     // window's own buttons, then "&Nuev.", "&Elimin." and "&Arch." on the right. A save by
-    // "&Arch." is followed by the information archivado.
+    // "&Arch." is followed by the information archivado, when there was something to save.
     QHBoxLayout *BarraBotones(const QString &temaAyuda, const QString &archivado,
                               const QList<QPushButton *> &propios = {});
 

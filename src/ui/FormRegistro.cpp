@@ -662,10 +662,50 @@ void TFormRegistro::NifEscrito()
     PonLetraNif(Mas->FieldByName(m_p.campoNif));
 }
 
-void TFormRegistro::AgregaDetalle(db::Table *detalle, ui::Action *modificar, ui::Action *eliminar)
+void TFormRegistro::AgregaDetalle(db::Table *detalle, ui::Action *modificar, ui::Action *eliminar,
+                                  const QString &nombre, const QList<CampoRequerido> &requeridos)
 {
     detalle->SetCachedUpdates(true);
-    m_detalles.append({detalle, modificar, eliminar});
+    m_detalles.append({detalle, modificar, eliminar, nombre, requeridos});
+}
+
+QList<CampoRequerido> TFormRegistro::FaltanEnDetalle(const Detalle &d)
+{
+    QList<CampoRequerido> faltan;
+    if (!d.tabla->Active() || !d.tabla->Editing())
+        return faltan;
+    // What a cell's editor holds counts: the grids over the detail give it.
+    for (db::DataSource *s : findChildren<db::DataSource *>())
+        if (s->dataset() == d.tabla)
+            emit s->updateRecord();
+    for (const CampoRequerido &r : d.requeridos) {
+        const db::Field &f = d.tabla->FieldByName(r.campo);
+        if (f.IsNull() || f.AsString().trimmed().isEmpty())
+            faltan.append(r);
+    }
+    return faltan;
+}
+
+bool TFormRegistro::saveRow(db::Dataset &ds)
+{
+    for (const Detalle &d : m_detalles) {
+        if (d.tabla != &ds)
+            continue;
+        const QList<CampoRequerido> faltan = FaltanEnDetalle(d);
+        if (!faltan.isEmpty()) {
+            QStringList lineas;
+            for (const CampoRequerido &r : faltan)
+                lineas << r.mensaje;
+            ui::message(ui::Icon::Error,
+                        QStringLiteral("No se puede guardar ") + d.nombre +
+                            QStringLiteral(", revise los errores:"),
+                        ui::Ok, this, {}, lineas.join(QLatin1Char('\n')));
+            return false;
+        }
+        break;
+    }
+    ds.Post();
+    return true;
 }
 
 void TFormRegistro::AgregaGeografia(const CamposGeograficos &campos, TComboBusqueda *,
@@ -997,6 +1037,10 @@ void TFormRegistro::ValidaAntesDeGuardar()
         Comprueba(!Mas->FieldByName(r.campo).IsNull() &&
                       !Mas->FieldByName(r.campo).AsString().trimmed().isEmpty(),
                   r.mensaje, r.control);
+    // A detail row still being typed is saved with the record: what it lacks is refused too.
+    for (const Detalle &d : m_detalles)
+        for (const CampoRequerido &r : FaltanEnDetalle(d))
+            Comprueba(false, d.nombre + QStringLiteral(": ") + r.mensaje, r.control);
     {
         ui::HourglassGuard reloj;
         ReglasEntidad();
@@ -1010,6 +1054,10 @@ void TFormRegistro::ValidaAntesDeGuardar()
             m_primerError->setFocus();
         throw db::Abort{};
     }
+    // The detail rows still being typed go to the cache, to be written with the record.
+    for (const Detalle &d : m_detalles)
+        if (d.tabla->Active() && d.tabla->Editing())
+            d.tabla->CheckBrowseMode();
 }
 
 bool TFormRegistro::Guardar()

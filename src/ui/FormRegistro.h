@@ -5,6 +5,7 @@
 // window declares its fields and rules on top of it.
 
 #include "platform/report/Report.h"
+#include "platform/ui/PendingEdit.h"
 #include "platform/ui/WrappingToolBar.h"
 
 #include <QComboBox>
@@ -192,7 +193,7 @@ private:
 // ReglasEntidad (checks, through Comprueba), Relaciones (delete guard), PestanasContadas and
 // PestanasDetalle (its own tabs), DespuesDeGuardar (inside the save's transaction) and
 // DespuesDeConfirmar (after the commit, questions allowed), Informes (printing).
-class TFormRegistro : public QWidget
+class TFormRegistro : public QWidget, public ui::RowSaver
 {
     Q_OBJECT
 public:
@@ -253,6 +254,10 @@ public:
     // Picture field: loads a JPEG file (the master goes into edit) or clears it.
     bool CargaImagen(const QString &archivo);
     bool BorraImagen();
+
+    // A detail row left in its grid goes to the cache with the record (its required fields
+    // first); any other row is posted.
+    bool saveRow(db::Dataset &ds) override;
 
     // Opens the modal record of a key; set by the subclass (the duplicate-NIF question).
     std::function<void(const QVariant &clave)> AbreModal;
@@ -315,7 +320,11 @@ protected:
     // Building helpers.
     QWidget *Cabecera() const { return m_cabecera; }
     QVBoxLayout *Cuerpo() const { return m_cuerpo; }
-    void AgregaDetalle(db::Table *detalle, ui::Action *modificar, ui::Action *eliminar);
+    // A detail table saved with the record (cached): its row actions, and the name of a row
+    // with its required fields, which a row left or saved without them lacks in the list of
+    // the refusal ("No se puede guardar <nombre>, revise los errores:").
+    void AgregaDetalle(db::Table *detalle, ui::Action *modificar, ui::Action *eliminar,
+                       const QString &nombre = {}, const QList<CampoRequerido> &requeridos = {});
     // "Modificar" and "Eliminar" of each detail follow its row count.
     void ActualizaDetalles();
     void AgregaGeografia(const CamposGeograficos &campos, TComboBusqueda *pais,
@@ -372,7 +381,11 @@ private:
     {
         db::Table *tabla;
         ui::Action *modificar, *eliminar;
+        QString nombre;
+        QList<CampoRequerido> requeridos;
     };
+    // The required fields the detail's row being edited lacks (its grid's typed text taken).
+    QList<CampoRequerido> FaltanEnDetalle(const Detalle &d);
     // An address's chain: the filters of its province and town lists.
     struct Geografia
     {

@@ -15,6 +15,7 @@
 #include "support/DatosClientes.h"
 #include "support/DatosRecibos.h"
 #include "support/PaginasRejilla.h"
+#include "support/TecleoRejilla.h"
 #include "support/VentanasTest.h"
 #include "ui/FormLisBusca.h"
 #include "ui/FrameDBEditLU.h"
@@ -799,6 +800,180 @@ TEST_P(FormPolizaTest, VentanaCapturadaConCadaPestana)
             << test::RotulosCortados(s).join(", ").toStdString();
         if (GetParam() == db::Dialect::SQLite)
             img.save(dir + QString("/FormPoliza%1.png").arg(i));
+    }
+}
+
+// Risks, insured persons and appendices are typed in their grids as a user types them: new
+// rows ("Nuevo") are saved with the policy and shown when it opens again; a row changed
+// through "Modificar" is saved so; "Cancelar" stores nothing; an appendix without "Concepto"
+// is refused, left in its grid or saved with the policy; without the right to save a policy
+// nothing can be typed.
+TEST_P(FormPolizaTest, DetallesTecleadosEnSusRejillas)
+{
+    const int pol = dr().poliza({.poliza = "HG-3", .tomador = test::cliente()});
+    completa(pol);
+    struct Celda
+    {
+        const char *campo, *texto;
+    };
+    struct Caso
+    {
+        const char *tabla;
+        std::vector<Celda> celdas;
+        test::Apertura apertura;
+        const char *campo, *guardado; // what the table holds after the save
+    };
+    const std::vector<Caso> casos = {
+        {"PolRie", {{"Riesgo", "Joyas"}, {"Valor", "1200"}}, test::Apertura::F2, "Riesgo", "Joyas"},
+        {"PolAse",
+         {{"Nif", "12345678"}, {"Apellidos", "Pérez Gil"}, {"Nombre", "Eva"}},
+         test::Apertura::Tecla,
+         "Asegurado",
+         "Pérez Gil, Eva"},
+        {"PolApe",
+         {{"Efecto", "01/03/2024"}, {"Concepto", "Cambio de domicilio"}, {"Sit", "T"}},
+         test::Apertura::DobleClic,
+         "Concepto",
+         "Cambio de domicilio"},
+    };
+    const auto abre = [&]() -> TFormPoliza * {
+        AbrePoliza(pol);
+        espera();
+        TFormPoliza *f = ultima();
+        if (f)
+            ventanas().last()->resize(1400, 900);
+        espera();
+        return f;
+    };
+    const auto rejilla = [](TFormPoliza *f, const char *tabla) {
+        const QString t = QString::fromLatin1(tabla);
+        f->PageControlDet->setCurrentWidget(f->findChild<QWidget *>("TabSheet" + t));
+        espera();
+        return f->findChild<ui::DBGrid *>("DBGrid" + t);
+    };
+    const auto accion = [](TFormPoliza *f, const char *tabla, const char *que) {
+        return f->findChild<ui::Action *>(QStringLiteral("Action%1%2").arg(tabla, que));
+    };
+    const auto guardados = [&](const char *tabla, const char *campo) {
+        QStringList l;
+        for (const auto &r : DApp->Base()
+                                 .select(QStringLiteral("SELECT %1 FROM %2 WHERE Poliza = :p "
+                                                        "ORDER BY Codigo")
+                                             .arg(campo, tabla),
+                                         {{"p", pol}})
+                                 .rows)
+            l << r.value(0).toString();
+        return l;
+    };
+
+    TFormPoliza *f = abre();
+    ASSERT_NE(f, nullptr);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tabla);
+        ui::DBGrid *g = rejilla(f, c.tabla);
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(accion(f, c.tabla, "Nuevo")->execute());
+        EXPECT_TRUE(test::EditorAbierto(*g)) << "Nuevo abre la fila para teclear";
+        for (const Celda &celda : c.celdas)
+            ASSERT_TRUE(
+                test::TecleaCelda(*g, celda.campo, QString::fromUtf8(celda.texto), c.apertura))
+                << celda.campo;
+    }
+    if (GetParam() == db::Dialect::SQLite) {
+        QDir().mkpath(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900"));
+        ventanas().last()->grab().save(
+            QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/poliza-apendice-tecleado.png"));
+    }
+    test::PulsaGuardar(f);
+    ASSERT_FALSE(f->Mas->Editing()) << (mensajes.empty() ? "" : mensajes.back().text.toStdString());
+    for (const Caso &c : casos)
+        EXPECT_EQ(guardados(c.tabla, c.campo), QStringList{QString::fromUtf8(c.guardado)})
+            << c.tabla;
+    EXPECT_EQ(guardados("PolAse", "Nif"), QStringList{"12345678Z"});
+    EXPECT_EQ(guardados("PolRie", "Valor"), QStringList{"1200"});
+    EXPECT_EQ(guardados("PolApe", "Sit"), QStringList{"T"});
+    ventanas().last()->close();
+    espera();
+
+    // Opened again, the rows show; one changed through "Modificar".
+    f = abre();
+    ASSERT_NE(f, nullptr);
+    for (const Caso &c : casos) {
+        ui::DBGrid *g = rejilla(f, c.tabla);
+        ASSERT_EQ(g->model()->rowCount(), 1) << c.tabla;
+        const char *visto = c.celdas.front().campo;
+        EXPECT_EQ(test::Celda(*g, 0, test::ColumnaDe(*g, visto)),
+                  QString::fromUtf8(c.celdas.front().texto) + (QString(visto) == "Nif" ? "Z" : ""))
+            << c.tabla;
+    }
+    ui::DBGrid *ape = rejilla(f, "PolApe");
+    ASSERT_TRUE(accion(f, "PolApe", "Modificar")->execute());
+    EXPECT_TRUE(test::EditorAbierto(*ape));
+    ASSERT_TRUE(test::TecleaCelda(*ape, "Concepto", "Cambio de titular"));
+    test::PulsaGuardar(f);
+    EXPECT_EQ(guardados("PolApe", "Concepto"), QStringList{"Cambio de titular"});
+
+    // "Cancelar": the rows typed are not stored.
+    ui::DBGrid *rie = rejilla(f, "PolRie");
+    ASSERT_TRUE(accion(f, "PolRie", "Nuevo")->execute());
+    ASSERT_TRUE(test::TecleaCelda(*rie, "Riesgo", "Barco"));
+    ASSERT_TRUE(f->Mas->Editing());
+    f->Cancelar();
+    EXPECT_EQ(guardados("PolRie", "Riesgo"), QStringList{"Joyas"});
+    EXPECT_EQ(rie->model()->rowCount(), 1);
+
+    // An appendix without "Concepto": refused when its row is left and when the policy is
+    // saved, with what it lacks; nothing stored.
+    ape = rejilla(f, "PolApe");
+    ASSERT_TRUE(accion(f, "PolApe", "Nuevo")->execute());
+    ASSERT_TRUE(test::TecleaCelda(*ape, "Efecto", "02/03/2024"));
+    test::ClicEnFila(*ape, 0);
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.back().text, "No se puede guardar Apéndice, revise los errores:");
+    EXPECT_EQ(mensajes.back().content, "Falta indicar Concepto.");
+    EXPECT_EQ(f->tApe->State(), db::DatasetState::Insert);
+    test::PulsaGuardar(f);
+    EXPECT_EQ(mensajes.back().text, "No se puede guardar Póliza, revise los errores:");
+    EXPECT_TRUE(mensajes.back().content.contains("Apéndice: Falta indicar Concepto."))
+        << mensajes.back().content.toStdString();
+    EXPECT_TRUE(f->Mas->Editing());
+    EXPECT_EQ(guardados("PolApe", "Concepto"), QStringList{"Cambio de titular"});
+    f->Cancelar();
+    ventanas().last()->close();
+    espera();
+
+    // The premium breakdown: an amount typed through "Modificar" is saved, and the policy's
+    // premium is their sum.
+    dr().primaPoliza(pol, dr().tipoPrima("Básica"), test::eur(100));
+    dr().primaPoliza(pol, dr().tipoPrima("Lunas"), test::eur(20));
+    f = abre();
+    ASSERT_NE(f, nullptr);
+    f->PageControlDet->setCurrentWidget(f->TabSheetGarantias);
+    espera();
+    auto *desglose = f->findChild<ui::DBGrid *>("DBGridDesglose");
+    ASSERT_TRUE(desglose);
+    ASSERT_TRUE(f->findChild<ui::Action *>("ActionPrimaModificar")->execute());
+    ASSERT_TRUE(
+        test::TecleaCelda(*desglose, "Importe", "150", test::Apertura::F2, test::Salida::Intro));
+    EXPECT_FALSE(test::TecleaCelda(*desglose, "PrimaNombre", "Otra"));
+    test::PulsaGuardar(f);
+    EXPECT_EQ(DApp->Base()
+                  .scalar("SELECT SUM(Importe) FROM PolPri WHERE Poliza = :p", {{"p", pol}})
+                  .toDouble(),
+              170);
+    EXPECT_EQ(campo("Poliza", pol, "Prima").toDouble(), 170);
+    ventanas().last()->close();
+    espera();
+
+    // Without the right to save a policy the rows are read, not typed.
+    permisos(kPermisoTotal & ~(1 << 1) & ~(1 << 2));
+    f = abre();
+    ASSERT_NE(f, nullptr);
+    for (const Caso &c : casos) {
+        ui::DBGrid *g = rejilla(f, c.tabla);
+        EXPECT_FALSE(accion(f, c.tabla, "Nuevo")->isVisible()) << c.tabla;
+        EXPECT_FALSE(test::TecleaCelda(*g, c.celdas.back().campo, "X")) << c.tabla;
+        EXPECT_FALSE(f->Mas->Editing()) << c.tabla;
     }
 }
 

@@ -11,18 +11,22 @@
 #include "core/Registros.h"
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/ui/DBGrid.h"
 #include "receipts/FormAnticipo.h"
 #include "receipts/FormEntrega.h"
 #include "receipts/FormRecibo.h"
 #include "receipts/QREntregas.h"
+#include "settlements/LiqSubagente.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/TecleoRejilla.h"
 #include "support/VentanasTest.h"
 #include "ui/FormImprimir.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +279,120 @@ TEST_P(EntregaTest, AnticiposConSuTopeYSinTocarSituaciones)
     DApp->Base().exec("UPDATE Recibo SET SitA = 'L' WHERE Codigo = :r", {{"r", r}});
     EXPECT_EQ(anticipo(r, 1), 0);
     EXPECT_EQ(ultimo(), "Recibo liquidado.");
+    ExpectTodosCuadran();
+}
+
+// A row typed in the grid of payments on account or of advances and left by Tab out of its
+// last cell or by a click on another row is saved as "&Arch." saves it, with its number and its
+// entry, and without "archivada"; a row the save refuses stays, and nothing of it is written;
+// an amount changed and left so moves its entry. The sub-agent's settlement deducts the
+// payments saved, and nothing else.
+TEST_P(EntregaTest, FilaDejadaEnLaRejillaSeGuardaComoAlArchivar)
+{
+    struct Caso
+    {
+        bool anticipo;
+        test::Salida salida; // Tab out of the last cell, or Enter and a click on another row
+    };
+    const Caso casos[] = {{false, test::Salida::Tab},
+                          {false, test::Salida::Intro},
+                          {true, test::Salida::Tab},
+                          {true, test::Salida::Intro}};
+    for (const Caso &c : casos) {
+        const char *tabla = c.anticipo ? "Anticipo" : "Entrega";
+        const char *td = c.anticipo ? "SAN" : "SEN";
+        SCOPED_TRACE(std::string(tabla) + (c.salida == test::Salida::Tab ? " Tab" : " clic"));
+        DApp->Base().exec(QStringLiteral("DELETE FROM %1").arg(tabla));
+        std::unique_ptr<TFormMovimientoCaja> w;
+        if (c.anticipo)
+            w = std::make_unique<TFormAnticipo>();
+        else
+            w = std::make_unique<TFormEntrega>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Prepara();
+        w->resize(1400, 900);
+        w->show();
+        test::espera();
+        ui::DBGrid &g = *w->DBGridMas;
+        const auto parte = [&] {
+            w->Mas->FieldByName(c.anticipo ? "Compania" : "Subagente")
+                .SetAsInteger(c.anticipo ? 12 : 5);
+        };
+        const auto fila = [&](const QString &importe) {
+            const QString fecha = Fecha(3, 1).toString("dd/MM/yyyy");
+            return test::TecleaCelda(g, "Fecha", fecha) &&
+                   test::TecleaCelda(g, "Importe", importe) &&
+                   test::TecleaCelda(g, "Cuenta", "572-1", test::Apertura::F2, c.salida);
+        };
+        const auto sale = [&] {
+            if (c.salida == test::Salida::Intro)
+                test::ClicEnFila(g, g.currentIndex().row() == 0 ? 1 : 0);
+        };
+        // One saved with "&Arch.".
+        w->BitBtnNuevo->click();
+        parte();
+        ASSERT_TRUE(fila("40"));
+        if (w->Mas->Editing())
+            w->BitBtnArchivar->click();
+        ASSERT_EQ(w->Mas->State(), db::DatasetState::Browse) << ultimo().toStdString();
+        const int primero = w->CodigoActual();
+        ASSERT_GT(primero, 0);
+
+        // A new one left by Tab or a click: numbered and posted, nothing said.
+        const size_t dichos = mensajes.size();
+        w->BitBtnNuevo->click();
+        parte();
+        ASSERT_TRUE(fila("25"));
+        sale();
+        ASSERT_EQ(w->Mas->State(), db::DatasetState::Browse) << ultimo().toStdString();
+        EXPECT_EQ(mensajes.size(), dichos) << ultimo().toStdString();
+        QList<int> codigos;
+        for (const auto &r :
+             DApp->Base()
+                 .select(QStringLiteral("SELECT Codigo FROM %1 ORDER BY Codigo").arg(tabla))
+                 .rows)
+            codigos << r.value(0).toInt();
+        ASSERT_EQ(codigos, (QList<int>{primero, primero + 1}));
+        const auto importeAsiento = [&](int codigo) {
+            const auto a = Asiento(td, codigo);
+            return a && !a->lineas.empty() ? a->lineas[0].d + a->lineas[0].h : Money();
+        };
+        EXPECT_EQ(importeAsiento(primero + 1), Euros(25));
+        // "&Arch." with nothing pending says nothing.
+        w->BitBtnArchivar->click();
+        EXPECT_EQ(mensajes.size(), dichos);
+
+        // Refused (no party): the row stays in the grid, nothing written.
+        w->BitBtnNuevo->click();
+        ASSERT_TRUE(fila("30"));
+        sale();
+        EXPECT_EQ(w->Mas->State(), db::DatasetState::Insert);
+        EXPECT_EQ(ultimo(),
+                  c.anticipo ? "Falta introducir Compañía o Proveedor" : "Falta Sub/agente.");
+        EXPECT_EQ(CuentaFilas(tabla), 2);
+        w->BitBtnEliminar->click();
+        ASSERT_EQ(w->Mas->State(), db::DatasetState::Browse);
+
+        // An amount changed on the row just added and left: its entry follows it.
+        ASSERT_TRUE(w->Posiciona(primero + 1));
+        ASSERT_TRUE(test::TecleaCelda(g, "Importe", "70", test::Apertura::F2, test::Salida::Intro));
+        test::ClicEnFila(g, g.currentIndex().row() == 0 ? 1 : 0);
+        ASSERT_EQ(w->Mas->State(), db::DatasetState::Browse) << ultimo().toStdString();
+        EXPECT_EQ(d->lee(tabla, primero + 1, "Importe").toDouble(), 70);
+        EXPECT_EQ(importeAsiento(primero + 1), Euros(70));
+        EXPECT_EQ(CuentaAsientos(td, 0), 0);
+
+        if (!c.anticipo) {
+            // The settlement deducts the two payments saved: 40 + 70.
+            TLiqSubagente liq(DApp->Base());
+            const int l = liq.Crea(5, Fecha(3, 31));
+            liq.Prel(l, {});
+            EXPECT_EQ(liq.CalculaLiquidacion(l).Descuento, Euros(110));
+            DApp->Base().exec("DELETE FROM SubLiq");
+            DApp->Base().exec("UPDATE Entrega SET Liq = 0");
+        }
+        w->close();
+    }
     ExpectTodosCuadran();
 }
 

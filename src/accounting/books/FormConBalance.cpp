@@ -145,6 +145,7 @@ TFormConBalance::TFormConBalance(TipoBalance tipo, QWidget *owner) : QDialog(own
     cab->addWidget(MemoNota, 1, 1, 1, 3);
     l->addLayout(cab);
     DBGridLin = new ui::DBGrid(m_dsLin.get(), this);
+    DBGridLin->setEditable(true); // the lines are typed in place
     l->addWidget(DBGridLin, 1);
     auto *botones = new QHBoxLayout;
     const auto boton = [&](const QString &texto) {

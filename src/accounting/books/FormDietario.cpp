@@ -356,7 +356,12 @@ void TFormDietario::Cuentas()
     ui::EjecutaModal(d);
     w.setParent(nullptr);
     recargaCuentas();
-    m_die->Refresh();
+    // The entry being typed stays as it is, pending: reading the entries again would post it,
+    // or drop it untouched, without "&Arch.". The titles shown follow the accounts.
+    if (m_die->Editing())
+        Grid->datasetModel()->refreshTexts();
+    else
+        m_die->Refresh();
 }
 
 void TFormDietario::recargaCuentas()

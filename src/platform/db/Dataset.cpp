@@ -2097,7 +2097,12 @@ void Dataset::Insert()
 void Dataset::Append()
 {
     Insert();
-    d->insertAt = int(d->vis.size());
+    // The new row goes last: the grids that showed it where Insert put it follow.
+    const int at = int(d->vis.size());
+    if (d->insertAt != at) {
+        d->insertAt = at;
+        notifyDataChanged();
+    }
 }
 
 void Dataset::Edit()

@@ -1,8 +1,10 @@
 #include "DBGrid.h"
 
 #include "ErrorReport.h"
+#include "PendingEdit.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -17,6 +19,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QStaticText>
@@ -46,6 +49,7 @@ public:
     QSet<QString> ellipsis; // lower-case field names
     std::function<void(const QString &)> elige;
     QHash<QString, Eleccion> choices; // by lower-case field name
+    mutable QPointer<QWidget> editor; // the last cell editor opened
 
     QString field(const QModelIndex &i) const
     {
@@ -123,11 +127,14 @@ public:
                           const QModelIndex &i) const override
     {
         const auto it = choices.constFind(field(i).toLower());
-        if (it == choices.cend())
-            return QStyledItemDelegate::createEditor(parent, o, i);
+        if (it == choices.cend()) {
+            editor = QStyledItemDelegate::createEditor(parent, o, i);
+            return editor;
+        }
         auto *cb = new QComboBox(parent);
         for (const GridChoice &c : it->choices)
             cb->addItem(c.text, c.value);
+        editor = cb;
         return cb;
     }
 
@@ -617,7 +624,12 @@ DBGrid::DBGrid(db::DataSource *source, QWidget *parent) : DBGrid(parent)
 
 void DBGrid::setDataSource(db::DataSource *source)
 {
+    if (db::DataSource *antes = m_model->dataSource())
+        disconnect(antes, &db::DataSource::updateRecord, this, nullptr);
     m_model->setDataSource(source);
+    // A save takes what a cell's open editor holds, as the other controls give their text.
+    if (source)
+        connect(source, &db::DataSource::updateRecord, this, &DBGrid::commitEditor);
 }
 
 void DBGrid::setColumns(const QList<GridColumn> &columns)
@@ -731,15 +743,121 @@ void DBGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
     db::Dataset *ds = m_model->dataset();
     if (!ds || !ds->Active())
         return;
-    const int row = current.row();
-    const int shown = ds->DisplayCurrentRow();
-    if (row != shown) {
+    int row = current.row();
+    if (row != ds->DisplayCurrentRow() && ds->Editing()) {
+        // The row left is saved by its window first (the dataset would post it by itself);
+        // saved or dropped, the rows may have moved under the one aimed at.
+        const QVector<QVariant> aimed = rowValues(row);
+        if (!saveRow()) {
+            followDataset(m_model->currentRow());
+            return;
+        }
+        row = rowWith(aimed, row);
+    }
+    if (row >= 0 && row != ds->DisplayCurrentRow()) {
         // While inserting, the rows below the new one are shown one further down.
         guarded(this, [&] { ds->MoveToDisplayRow(row); });
     }
     // A refused move (a record that could not be saved) puts the grid back on the dataset.
-    if (m_model->currentRow() != row)
+    if (m_model->currentRow() != current.row())
         followDataset(m_model->currentRow());
+}
+
+QVector<QVariant> DBGrid::rowValues(int row) const
+{
+    QVector<QVariant> values;
+    db::Dataset *ds = m_model->dataset();
+    if (!ds || row < 0 || row >= ds->DisplayRowCount())
+        return values;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (!ds->Fields(i).Calculated())
+            values.append(ds->ValueAt(row, ds->Fields(i)));
+    return values;
+}
+
+int DBGrid::rowWith(const QVector<QVariant> &values, int near) const
+{
+    db::Dataset *ds = m_model->dataset();
+    if (values.isEmpty() || !ds || !ds->Active())
+        return -1;
+    const int rows = ds->DisplayRowCount();
+    // Near where it was first: a save moves the rows by one at most, as a rule.
+    QList<int> order{near, near - 1, near + 1};
+    for (int r = 0; r < rows; ++r)
+        order.append(r);
+    for (int r : std::as_const(order))
+        if (r >= 0 && r < rows && rowValues(r) == values)
+            return r;
+    return -1;
+}
+
+void DBGrid::commitEditor()
+{
+    // A closed editor is hidden until it goes.
+    QWidget *w = m_delegate->editor;
+    if (!w || w->isHidden())
+        return;
+    m_model->takeRefusal();
+    commitData(w);
+    const bool refused = m_model->takeRefusal();
+    closeEditor(w, QAbstractItemDelegate::NoHint);
+    if (refused)
+        throw db::Abort{};
+}
+
+bool DBGrid::saveRow()
+{
+    db::Dataset *ds = m_model->dataset();
+    if (!ds || !ds->Active() || !ds->Editing())
+        return true;
+    if (m_saving)
+        return false;
+    m_saving = true;
+    struct Fin
+    {
+        bool &b;
+        ~Fin() { b = false; }
+    } fin{m_saving};
+    const bool ok = guarded(this, [&] {
+        commitEditor();
+        if (untouchedNewRecord(*ds) || (ds->State() == db::DatasetState::Edit && !ds->Modified())) {
+            ds->Cancel();
+            return;
+        }
+        RowSaver *saver = nullptr;
+        for (QWidget *w = parentWidget(); w && !saver; w = w->parentWidget())
+            saver = dynamic_cast<RowSaver *>(w);
+        if (saver) {
+            if (!saver->saveRow(*ds))
+                throw db::Abort{};
+        } else {
+            ds->Post();
+        }
+    });
+    return ok && !ds->Editing();
+}
+
+void DBGrid::editCurrentRow()
+{
+    setFocus();
+    db::Dataset *ds = m_model->dataset();
+    const int row = m_model->currentRow();
+    if (!ds || row < 0)
+        return;
+    QModelIndex cell = currentIndex();
+    if (!cell.isValid() || cell.row() != row || !(m_model->flags(cell) & Qt::ItemIsEditable)) {
+        cell = {};
+        for (int c = 0; c < m_model->columnCount() && !cell.isValid(); ++c)
+            if (!isColumnHidden(c) && (m_model->flags(m_model->index(row, c)) & Qt::ItemIsEditable))
+                cell = m_model->index(row, c);
+    }
+    if (!cell.isValid())
+        return;
+    m_syncing = true;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    m_syncing = false;
+    scrollTo(cell);
+    edit(cell);
 }
 
 void DBGrid::setSortable(bool on, SortHandler handler)
@@ -776,6 +894,8 @@ void DBGrid::onHeaderClicked(int section)
     if (m_sortHandler && section == m_sortSection && m_sortOrder == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
     const QString field = cols.at(section).field;
+    if (!saveRow())
+        return;
     bool ok = guarded(this, [&] {
         if (m_sortHandler)
             m_sortHandler(field, order);
@@ -923,7 +1043,8 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
     db::Dataset *ds = m_model->dataset();
     if (ds && ds->Active() && (e->modifiers() & Qt::ControlModifier) &&
         (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
-        guarded(this, [&] { e->key() == Qt::Key_Home ? ds->First() : ds->Last(); });
+        if (saveRow())
+            guarded(this, [&] { e->key() == Qt::Key_Home ? ds->First() : ds->Last(); });
         e->accept();
         return;
     }

@@ -7,6 +7,8 @@
 #include "DatasetModel.h"
 
 #include <QTableView>
+#include <QVariant>
+#include <QVector>
 #include <functional>
 
 namespace ui {
@@ -44,6 +46,12 @@ public:
 
     // Cells edited in place (see DatasetModel::setEditable); Tab then moves between cells.
     void setEditable(bool on, const QStringList &readOnlyFields = {});
+    // Typing starts in the current row: the focus in the grid and the editor open on its cell
+    // (on the first editable one when the current cell is not).
+    void editCurrentRow();
+    // The row being edited goes through its save as when the grid leaves it (see RowSaver);
+    // true when no row is left in edit.
+    bool saveRow();
 
     // Cells of these columns carry a "..." button: a click on it, or Ctrl+Enter in such a
     // cell, makes the row current and calls elige with the column's field.
@@ -79,11 +87,18 @@ private:
     void followDataset(int row);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onHeaderClicked(int section);
+    // What an open cell editor holds goes to its field; throws when the text is refused.
+    void commitEditor();
+    // The values of a shown row, and the row that shows them now (-1 when none): the row a
+    // click aimed at is found again once the row left has been saved and the rows moved.
+    QVector<QVariant> rowValues(int row) const;
+    int rowWith(const QVector<QVariant> &values, int near) const;
     DatasetModel *m_model;
     GridDelegate *m_delegate;
     SortHandler m_sortHandler;
     bool m_sortable = false;
     bool m_syncing = false;
+    bool m_saving = false;
     // The columns and widths applyWidths() last worked out: while they stay the same, the
     // widths the window or the user set since are kept.
     QStringList m_columnasCalculadas;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/ErrorReport.h"
 
@@ -210,7 +211,11 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
     if (m_editable && index.isValid() && index.column() < m_fields.size()) {
         db::Field *campo = m_fields.at(index.column());
         db::Dataset *ds = dataset();
+        // While a row is edited, only that row: another is typed once this one is left.
+        const bool editando = ds && ds->Editing();
         if (campo && ds && ds->CanModify() &&
+            (editando ? index.row() == ds->DisplayCurrentRow()
+                      : m_source->AutoEdit() && m_source->Enabled()) &&
             !m_readOnly.contains(campo->FieldName(), Qt::CaseInsensitive))
             f |= Qt::ItemIsEditable;
     }
@@ -227,15 +232,19 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (!f || !ds || !ds->Active())
         return false;
     const QString texto = value.toString();
-    return guarded(nullptr, [&] {
+    if (ds->Editing() && index.row() != ds->DisplayCurrentRow())
+        return false;
+    const bool ok = guarded(nullptr, [&] {
         if (!ds->Editing())
             ds->MoveToDisplayRow(index.row());
         if (f->DisplayText() == texto && !ds->Editing())
             return;
-        if (!ds->Editing())
-            ds->Edit();
+        if (!ds->Editing() && !m_source->Edit())
+            throw db::Abort{};
         f->SetText(texto);
     });
+    m_refused = m_refused || !ok;
+    return ok;
 }
 
 void DatasetModel::refreshTexts()

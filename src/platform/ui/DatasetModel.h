@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QVector>
+#include <utility>
 
 namespace ui {
 
@@ -61,13 +62,16 @@ public:
     int currentRow() const;
 
     // Editable cells: a typed text goes to the field as a user types it (Field::SetText),
-    // the row's record first made current and put into edit; a refused text shows its
-    // message and keeps the value. Read-only columns stay so.
+    // the row's record first made current and put into edit through the data source (none
+    // while it does not edit by itself: AutoEdit); a refused text shows its message and keeps
+    // the value. Read-only columns stay so.
     void setEditable(bool on) { m_editable = on; }
     bool editable() const { return m_editable; }
     void setReadOnlyFields(const QStringList &fields) { m_readOnly = fields; }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Whether a text was refused since the last call.
+    bool takeRefusal() { return std::exchange(m_refused, false); }
 
     // The cells show again what their fields give now (a field's text handler changed while
     // the rows stayed).
@@ -88,6 +92,7 @@ private:
     int m_rows = 0;
     bool m_active = false;
     bool m_editable = false;
+    bool m_refused = false;
     QStringList m_readOnly;
     QHash<int, QFont> m_fonts; // titles' fonts by column
     // The text of each cell read while the rows stay as they are (by row and column): a grid

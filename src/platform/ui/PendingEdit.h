@@ -14,4 +14,16 @@ void commitFocusedControl(db::Dataset &ds);
 // prompts drop it without asking.
 bool untouchedNewRecord(db::Dataset &ds);
 
+// A window that saves the rows its grids leave. Before a grid moves off a row being edited (a
+// click on another row, Tab out of its last cell, the arrow and page keys, Ctrl+Home or
+// Ctrl+End, a sort) it asks the first such window among its parents to save that row; without
+// one the row is posted as it stands. A new row the user has not typed into is dropped.
+class RowSaver
+{
+public:
+    virtual ~RowSaver() = default;
+    // Saves the row of ds being edited; false, or a throw, keeps the grid on it, in edit.
+    virtual bool saveRow(db::Dataset &ds) = 0;
+};
+
 } // namespace ui

@@ -8,10 +8,12 @@
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
 #include "support/AppTest.h"
+#include "support/TecleoRejilla.h"
 #include "support/VentanasTest.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -115,6 +117,60 @@ TEST_P(DietarioTest, ApuntesTotalesYFiltro)
     w.Eliminar();
     EXPECT_EQ(w.Apuntes(), 2);
     EXPECT_EQ(mensajes.back().text, "No autorizado a realizar esta operación");
+}
+
+// The entry being typed in the grid stays pending while the accounts window ("C&ta.") is
+// used, untouched or half typed: nothing is stored or dropped by it, what is typed afterwards
+// goes into it, and "&Arch." stores it. "&Arch." with nothing pending says nothing.
+TEST_P(DietarioTest, LaCuentaNoGuardaNiPierdeElApunteEnCurso)
+{
+    test::ColaModales modales;
+    const auto cierra = [](QDialog &d) { d.reject(); };
+    TFormDietario w;
+    w.resize(1400, 900);
+    w.show();
+    test::espera();
+    const auto guardados = [&] {
+        return app().Base().scalar("SELECT COUNT(*) FROM dietario").toInt();
+    };
+    struct Caso
+    {
+        const char *antes; // typed before "C&ta." (none: the new entry left untouched)
+        const char *despues;
+    };
+    const Caso casos[] = {{nullptr, "Papel"}, {"Sellos", "Sellos y sobres"}};
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.despues);
+        if (w.Die().State() != db::DatasetState::Insert)
+            w.BotonNuevo->click();
+        ASSERT_EQ(w.Die().State(), db::DatasetState::Insert);
+        if (c.antes)
+            ASSERT_TRUE(test::TecleaCelda(*w.Grid, "Concepto", c.antes));
+        modales.cola.push_back(cierra);
+        w.BotonCuentas->click();
+        test::espera();
+        EXPECT_EQ(w.Die().State(), db::DatasetState::Insert);
+        EXPECT_EQ(guardados(), n);
+        ASSERT_TRUE(test::TecleaCelda(*w.Grid, "lCue", "Material"));
+        ASSERT_TRUE(test::TecleaCelda(*w.Grid, "Concepto", c.despues));
+        ASSERT_TRUE(
+            test::TecleaCelda(*w.Grid, "Importe", "12", test::Apertura::F2, test::Salida::Intro));
+        const size_t dichos = mensajes.size();
+        w.BotonArchivar->click();
+        ASSERT_EQ(mensajes.size(), dichos + 1);
+        EXPECT_EQ(mensajes.back().text, "Apunte archivado.");
+        EXPECT_EQ(guardados(), ++n);
+        EXPECT_EQ(app()
+                      .Base()
+                      .scalar("SELECT Concepto FROM dietario WHERE Codigo = (SELECT MAX(Codigo) "
+                              "FROM dietario)")
+                      .toString(),
+                  c.despues);
+    }
+    const size_t dichos = mensajes.size();
+    w.BotonArchivar->click();
+    EXPECT_EQ(mensajes.size(), dichos);
 }
 
 TRAMONTA_APP_TEST_SUITE(DietarioTest);

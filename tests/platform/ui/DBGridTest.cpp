@@ -3,6 +3,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/ui/PendingEdit.h"
+#include "support/TecleoRejilla.h"
 #include "support/TitulosRejilla.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -835,4 +838,135 @@ TEST(DBGrid, AWidthSetSinceOutlivesTheRowsReadAgain)
     settle();
     EXPECT_EQ(g->columnWidth(0), 70);
     EXPECT_EQ(g->columnWidth(1), 120);
+}
+
+namespace {
+// A window whose save numbers a new row (the highest plus one) before posting it, or refuses.
+struct VentanaQueGuarda : QWidget, ui::RowSaver
+{
+    bool rehusa = false;
+    int veces = 0;
+    bool saveRow(db::Dataset &ds) override
+    {
+        ++veces;
+        if (rehusa)
+            throw db::Error(QStringLiteral("Falta indicar Nombre."));
+        if (ds.State() == db::DatasetState::Insert)
+            ds.FieldByName(QStringLiteral("Codigo")).SetAsInteger(4);
+        ds.Post();
+        return true;
+    }
+};
+} // namespace
+
+// A row typed in the grid and left by any route (a click on another row, Tab out of its last
+// cell, Down, Ctrl+End, a sort) goes through its window's save, and the grid lands on the row
+// aimed at; refused, it stays where it was, in edit. An untouched new row is dropped unasked.
+TEST(DBGrid, LeavingARowGoesThroughItsWindowsSave)
+{
+    enum class Via { Clic, Tab, Abajo, CtrlFin, Orden };
+    const struct
+    {
+        Via via;
+        bool rehusa;
+        int destino; // Codigo of the row the grid lands on when saved
+    } casos[] = {{Via::Clic, false, 2},   {Via::Clic, true, 0},   {Via::Tab, false, 1},
+                 {Via::Tab, true, 0},     {Via::Abajo, false, 1}, {Via::CtrlFin, false, 4},
+                 {Via::CtrlFin, true, 0}, {Via::Orden, false, 0}, {Via::Orden, true, 0}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(int(c.via) * 10 + c.rehusa);
+        UiData data;
+        BoxRecorder boxes;
+        VentanaQueGuarda w;
+        auto *g = new ui::DBGrid(&data.source(), &w);
+        g->setColumns({{QStringLiteral("Codigo")}, {QStringLiteral("Nombre")}});
+        g->setEditable(true, {QStringLiteral("Codigo")});
+        g->setSortable(true);
+        w.resize(500, 300);
+        g->resize(500, 300);
+        w.show();
+        settle();
+        w.rehusa = c.rehusa;
+        // A new row at the top: "Nuevo" and a name typed; the rows below show one down.
+        data.table().First();
+        data.table().Insert();
+        g->editCurrentRow();
+        ASSERT_TRUE(test::EditorAbierto(*g));
+        ASSERT_TRUE(test::TecleaCelda(*g, QStringLiteral("Nombre"), QStringLiteral("Nuevo"),
+                                      test::Apertura::F2, test::Salida::Intro));
+        switch (c.via) {
+        case Via::Clic:
+            test::ClicEnFila(*g, 2); // the stored row 2, shown third
+            break;
+        case Via::Tab:
+            QTest::keyClick(g, Qt::Key_Tab); // from the last cell to the next row
+            break;
+        case Via::Abajo:
+            QTest::keyClick(g, Qt::Key_Down);
+            break;
+        case Via::CtrlFin:
+            QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+            break;
+        case Via::Orden:
+            g->horizontalHeader()->sectionClicked(1);
+            break;
+        }
+        settle();
+        EXPECT_EQ(w.veces, 1);
+        if (c.rehusa) {
+            EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Falta indicar Nombre.")});
+            EXPECT_EQ(data.table().State(), db::DatasetState::Insert);
+            EXPECT_EQ(g->currentIndex().row(), 0);
+            EXPECT_TRUE(data.stored(4, QStringLiteral("Nombre")).isNull());
+            data.table().Cancel();
+            continue;
+        }
+        EXPECT_EQ(data.table().State(), db::DatasetState::Browse);
+        EXPECT_EQ(data.stored(4, QStringLiteral("Nombre")).toString(), QStringLiteral("Nuevo"));
+        if (c.destino) {
+            EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(), c.destino);
+            EXPECT_EQ(g->currentIndex().row(), data.table().DisplayCurrentRow());
+        }
+    }
+
+    // A new row left untouched is dropped without asking the window.
+    UiData data;
+    VentanaQueGuarda w;
+    auto *g = new ui::DBGrid(&data.source(), &w);
+    g->setEditable(true);
+    w.resize(500, 300);
+    g->resize(500, 300);
+    w.show();
+    settle();
+    data.table().Insert();
+    test::ClicEnFila(*g, 2);
+    EXPECT_EQ(w.veces, 0);
+    EXPECT_EQ(data.table().State(), db::DatasetState::Browse);
+    EXPECT_EQ(data.table().RecordCount(), 3);
+}
+
+// What a cell's open editor holds goes to its field when the row is saved by other means (a
+// window's save button); a data source that does not edit by itself gives no editor at all.
+TEST(DBGrid, AnOpenEditorIsSavedAndAReadOnlySourceIsNotTyped)
+{
+    UiData data;
+    auto g = shownGrid(&data.source());
+    g->setEditable(true);
+    g->setCurrentIndex(g->model()->index(1, 1));
+    data.table().Edit(); // the row in edit ("Modificar")
+    QTest::keyClick(g.get(), Qt::Key_F2);
+    auto *editor = g->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Escrito"));
+    // Typed, the cell not yet left: a save (the data source told to give what its controls
+    // hold, as a window's save does) takes it.
+    data.table().Post();
+    EXPECT_EQ(data.stored(2, QStringLiteral("Nombre")).toString(), QStringLiteral("Escrito"));
+
+    data.source().SetAutoEdit(false);
+    for (const test::Apertura a :
+         {test::Apertura::F2, test::Apertura::Tecla, test::Apertura::DobleClic})
+        EXPECT_FALSE(test::TecleaCelda(*g, QStringLiteral("Nombre"), QStringLiteral("X"), a));
+    EXPECT_EQ(data.table().State(), db::DatasetState::Browse);
 }
