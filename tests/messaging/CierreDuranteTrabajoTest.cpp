@@ -1,16 +1,21 @@
-// Closing the mass SMS while it sends (see support/CierreDuranteTrabajo.h): a modal dialog,
-// closed by its close box and by Escape; it stays until the run ends, every message goes,
-// and the user is told. The dialog closes itself at the end of its run.
+// Closing the mass SMS while it sends, and the scanning window while it scans (see
+// support/CierreDuranteTrabajo.h): modal dialogs, closed by their close box, by Escape and by
+// their own buttons; each stays until its run ends, every message goes and every page comes,
+// and the user is told. The SMS dialog closes itself at the end of its run.
 
+#include "support/CierreDuranteTrabajo.h"
+#include "SaneDePrueba.h"
 #include "core/DApp.h"
 #include "messaging/FormDlgEnvMasivoSMS.h"
+#include "messaging/FormVenArchivexDigitalizar.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Modal.h"
 #include "support/AppTest.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "support/PasarelaParlex.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,7 +65,30 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          t.respuestas = {ui::Yes}; // "¿Enviar mensajes?"
          return f.BitBtnEnviar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.enviados(); }, 2},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.enviados(); }, 2,
+     [](QWidget &w) {
+         return test::Botones{static_cast<TFormDlgEnvMasivoSMS &>(w).BitBtnCancelar};
+     }},
+    {"la digitalización", "Digitalizar", nullptr,
+     [](CierreDuranteTrabajoTest &) -> std::unique_ptr<QDialog> {
+         test::ConfiguraSane("test\n");
+         return std::make_unique<TFormVenArchivexDigitalizar>();
+     },
+     [](CierreDuranteTrabajoTest &, QWidget &w) -> QAbstractButton * {
+         // The device's own settings: one page from its flatbed. "Guardar", once the job has
+         // ended, hands the file to the document window, closed as it comes.
+         ui::setModalHook([](QDialog &) {});
+         auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
+         return f.RadioButtonDispositivo->isChecked() ? f.BitBtnDigitalizar : nullptr;
+     },
+     [](CierreDuranteTrabajoTest &, QWidget &w) {
+         return int(static_cast<TFormVenArchivexDigitalizar &>(w).Paginas.size());
+     },
+     1,
+     [](QWidget &w) {
+         auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
+         return test::Botones{f.BitBtnCancelar, f.BitBtnGuardar};
+     }},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
