@@ -12,7 +12,9 @@
 #include "platform/ui/Modal.h"
 #include "support/AppTest.h"
 #include "support/PasarelaParlex.h"
+#include "support/VentanasTest.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +43,9 @@ public:
                {{"f", false}});
         pasarela = std::make_unique<test::PasarelaParlex>(QStringList(40, "OK   10 0"));
         pasarela->escribe(dirDatos() + "/Tramonta.ini");
+        // The scanning window finds the test device, opened by the main window's action too.
+        test::ConfiguraSane("test\n");
+        test::permisos(-1, {111});
     }
     int enviados()
     {
@@ -51,6 +56,26 @@ public:
 
     std::unique_ptr<test::PasarelaParlex> pasarela;
 };
+
+// The scanning window: the device's own settings, one page from its flatbed. "Guardar", once
+// the job has ended, hands the file to the document window, closed as it comes.
+QAbstractButton *prepararDigitalizacion(CierreDuranteTrabajoTest &, QWidget &w)
+{
+    ui::setModalHook([](QDialog &) {});
+    auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
+    return f.ComboBoxDispositivo->count() > 0 && f.RadioButtonDispositivo->isChecked()
+               ? f.BitBtnDigitalizar
+               : nullptr;
+}
+int paginas(CierreDuranteTrabajoTest &, QWidget &w)
+{
+    return int(static_cast<TFormVenArchivexDigitalizar &>(w).Paginas.size());
+}
+test::Botones botonesDigitalizacion(QWidget &w)
+{
+    auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
+    return {f.BitBtnCancelar, f.BitBtnGuardar};
+}
 
 const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
     {"el envío masivo de SMS", "Envío masivo de mensajes SMS", nullptr,
@@ -74,21 +99,10 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          test::ConfiguraSane("test\n");
          return std::make_unique<TFormVenArchivexDigitalizar>();
      },
-     [](CierreDuranteTrabajoTest &, QWidget &w) -> QAbstractButton * {
-         // The device's own settings: one page from its flatbed. "Guardar", once the job has
-         // ended, hands the file to the document window, closed as it comes.
-         ui::setModalHook([](QDialog &) {});
-         auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
-         return f.RadioButtonDispositivo->isChecked() ? f.BitBtnDigitalizar : nullptr;
-     },
-     [](CierreDuranteTrabajoTest &, QWidget &w) {
-         return int(static_cast<TFormVenArchivexDigitalizar &>(w).Paginas.size());
-     },
-     1,
-     [](QWidget &w) {
-         auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
-         return test::Botones{f.BitBtnCancelar, f.BitBtnGuardar};
-     }},
+     prepararDigitalizacion, paginas, 1, botonesDigitalizacion},
+    // The main window's own scanning window, freed as it closes.
+    {"la digitalización de la ventana principal", "Digitalizar", "ActionDigitalizar", nullptr,
+     prepararDigitalizacion, paginas, 1, botonesDigitalizacion},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)

@@ -9,6 +9,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -159,10 +160,16 @@ void CierreDuranteTrabajo::prueba(const VentanaConTrabajo &v, Cierre cierre, int
         abreInicio();
         ASSERT_TRUE(m_inicio->EjecutaAccion(v.accion));
         espera();
-        QMdiSubWindow *sub = m_inicio->MDIArea->activeSubWindow();
-        ASSERT_TRUE(sub);
-        marco = sub;
-        ventana = sub->widget();
+        if (QMdiSubWindow *sub = m_inicio->MDIArea->activeSubWindow()) {
+            marco = sub;
+            ventana = sub->widget();
+        } else {
+            // A window of its own beside the main window, gone when it closes.
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == v.titulo && w != m_inicio.get())
+                    marco = ventana = w;
+        }
+        ASSERT_TRUE(ventana);
     } else {
         dialogo = v.dialogo();
         ASSERT_TRUE(dialogo);

@@ -6,8 +6,9 @@
 // before the button is clicked fires at its first step). The window stays until the job ends,
 // the job ends whole, and the user is told.
 //
-// A window of the table is an MDI window opened by an action of the program's main window
-// (closed by its frame's close box and by "Ficheros › Salir") or a modal dialog (closed by its
+// A window of the table is a window opened by an action of the program's main window, an MDI
+// window or one of its own beside it (closed by its frame's close box and by
+// "Ficheros › Salir"), or a modal dialog (closed by its
 // own close box and by Escape: the main window is out of the user's reach while it shows).
 // Either is also closed by each of its own controls that end it ("Cerrar", "Cancelar", ...):
 // clicked, and, in a dialog, by Enter with it the default button. A control disabled while
