@@ -216,7 +216,7 @@ TEST_P(AnalisisTest, SubAgentWindowKeepsCollectorRowsAndRefusesBeyondCapacity)
     EXPECT_FALSE(f.BitBtnEnv->isEnabled());
 }
 
-// The pixels of the chart, as it goes to paper, near a colour; in the left part of the image
+// The pixels of the chart, as it goes to paper, near a colour; on the left of the image
 // only (the legend is on the right) or in all of it.
 int PixelesDeColor(const QImage &img, const QColor &color, bool izquierda)
 {

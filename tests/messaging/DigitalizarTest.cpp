@@ -126,14 +126,14 @@ TEST_P(DigitalizarTest, FlatbedPageThenFeederRunIntoOneA4Pdf)
 // box's "Cancelar" stops the scan there: the page is dropped and the window scans again.
 TEST_P(DigitalizarTest, OnePageShowsItsProgressAndCanBeStopped)
 {
-    // The device delivers the page in small pieces, as a real one does at its own pace.
+    // The device delivers the page in small chunks, as a real one does at its own pace.
     configura("test\n", "read-limit true\nread-limit-size 2048\n");
     TFormVenArchivexDigitalizar f;
     f.resize(1200, 760);
     f.show();
     ASSERT_EQ(f.ComboBoxDispositivo->count(), 2);
     ASSERT_TRUE(f.RadioButtonDispositivo->isChecked()); // the flatbed: one page
-    // The user, watching: once the box shows part of the page read, "Cancelar".
+    // The user, watching: once the box shows some of the page read, "Cancelar".
     bool parada = false;
     QTimer vigila;
     vigila.setInterval(0);

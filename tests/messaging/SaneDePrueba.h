@@ -8,7 +8,7 @@
 namespace test {
 
 // Names only the backends given (one a line) and adds mas to the test backend's settings
-// (its page delivered in small pieces: "read-limit true\nread-limit-size 2048\n").
+// (its page delivered in small chunks: "read-limit true\nread-limit-size 2048\n").
 void ConfiguraSane(const QByteArray &backends, const QByteArray &mas = {});
 
 } // namespace test

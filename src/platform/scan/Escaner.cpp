@@ -169,7 +169,7 @@ struct Escaner::Impl
     }
 
     // One page: every frame of it read and put together as an RGB or grey image. sigue gets
-    // how much of the page is read after each piece (-1 when the device does not say) and
+    // how much of the page is read after each chunk (-1 when the device does not say) and
     // answers false to stop: the page is then dropped (a null image).
     QImage pagina(const std::function<bool(int)> &sigue)
     {
