@@ -602,6 +602,7 @@ void TFormAnalisis::AbrirCubo()
     } catch (...) {
         m_filas->clear();
         DCMas->Vacia();
+        dibujaGrafico();
         throw;
     }
     Analisis = QDateTime::currentDateTime();
@@ -609,7 +610,9 @@ void TFormAnalisis::AbrirCubo()
     LabelFec->setText(QStringLiteral("Fecha/Hora: ") +
                       Analisis.toString(QStringLiteral("dd/MM/yyyy - HH:mm")));
     if (!DCMas->Activo()) {
+        // The chart holds nothing its grid does not: none of the analysis before.
         m_filas->clear();
+        dibujaGrafico();
         return;
     }
     m_abierto = true;
@@ -683,6 +686,9 @@ void TFormAnalisis::dibujaGrafico()
         for (int f = 0; f < filas.size() - 1; ++f) {
             auto *s = new QLineSeries;
             s->setName(filas[f]);
+            // Each figure as a point of its own: a line of one month has no segment to draw.
+            s->setPointsVisible(true);
+            s->setMarkerSize(9);
             for (int c = 0; c < columnas.size(); ++c) {
                 const double v = DCMas->Valor(f, c);
                 s->append(c, v);

@@ -108,6 +108,17 @@ const std::pair<const char *, const char *> kClavesDemo[] = {
     {"D", "Fenómenos atmosféricos"},
 };
 
+// The classes of the document store an office starts with.
+const char *const kClasesDocumento[] = {
+    "Documentación del cliente",
+    "Póliza y suplementos",
+    "Recibos y cobros",
+    "Siniestros",
+    "Correspondencia",
+    "Compañías",
+    "Otros",
+};
+
 const std::pair<const char *, const char *> kMembreteDemo[] = {{"Via", "CL"},
                                                                {"Direccion", "Gran Vía 28, 3º"},
                                                                {"Postal", "28013"},
@@ -256,13 +267,14 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
     }
 
     // The firm's own office under the code its settings name ("Código directo"), a
-    // sub-agent on group 1 and a collector with fixed percentages.
+    // sub-agent on group 1 and a collector with fixed percentages. The office is of no
+    // type: its policies are the own network's in the statutory books, not an assistant's.
     inserta(base, QStringLiteral("Subagent"),
             {{"Codigo", CodigoMediador},
              {"Apellidos", NombreTitular},
              {"Subagente", NombreTitular},
              {"Nif", NifMediador},
-             {"Tipo", QStringLiteral("E")},
+             {"Tipo", QString()},
              {"Estado", QStringLiteral("A")},
              {"Comision", QStringLiteral("F")},
              {"GruCom", 0},
@@ -311,8 +323,9 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
 
     // The bank of the clients' accounts and of the firm's own, named in the banks' table so
     // that the mandates show it.
-    inserta(base, QStringLiteral("Entidad"),
-            {{"Entidad", kEntidadDemo.toInt()}, {"Nombre", QStringLiteral("Banco de Demostración")}});
+    inserta(
+        base, QStringLiteral("Entidad"),
+        {{"Entidad", kEntidadDemo.toInt()}, {"Nombre", QStringLiteral("Banco de Demostración")}});
 
     // Clients, private individuals who drive (a motor policy's usual driver is its holder),
     // each with a signed SEPA Core mandate and an insured object.
@@ -577,6 +590,13 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                                 .toInt()},
                  {"Tipo", QString::fromLatin1(tipo)},
                  {"Clave", QString::fromUtf8(clave)}});
+
+    // The classes a scanned or imported document is filed under: without one the document
+    // store refuses to file it.
+    int clase = 0;
+    for (const char *nombre : kClasesDocumento)
+        inserta(base, QStringLiteral("tblDocumentoClase"),
+                {{"IDDocumentoClase", ++clase}, {"DocumentoClase", QString::fromUtf8(nombre)}});
 
     // A repair shop and a service firm that claims can name, numbered as their window does.
     struct Taller

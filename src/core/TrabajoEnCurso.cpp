@@ -1,7 +1,9 @@
 #include "core/TrabajoEnCurso.h"
 
+#include "platform/ui/AvisoSinEspera.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -18,37 +20,71 @@ std::vector<TrabajoEnCurso *> &trabajosEnCurso()
     return v;
 }
 
-// Refuses the closes of one window held by a job. The close is refused before the window
-// sees it, so that neither the window's own close handler nor its frame runs.
+} // namespace
+
+// Refuses the closes of the windows held by the jobs that run. It filters the whole
+// application, so that it sees a close before the window's own filters do: QDialog::done()
+// puts one of its own in front of them that lets the close through.
 class FiltroCierreTrabajo : public QObject
 {
 public:
-    FiltroCierreTrabajo(QWidget *ventana, const QString &proceso)
-        : m_ventana(ventana), m_proceso(proceso)
+    static void Instala()
     {
-        ventana->installEventFilter(this);
+        if (!instancia())
+            instancia() = new FiltroCierreTrabajo;
     }
-    ~FiltroCierreTrabajo() override
+    static void Retira()
     {
-        if (m_ventana)
-            m_ventana->removeEventFilter(this);
+        delete instancia();
+        instancia() = nullptr;
+    }
+
+    // The job that holds the widget, nullptr when none does.
+    static const TrabajoEnCurso *Trabajo(const QObject *o)
+    {
+        for (const TrabajoEnCurso *t : trabajosEnCurso())
+            for (const QPointer<QWidget> &w : t->m_ventanas)
+                if (w == o)
+                    return t;
+        return nullptr;
+    }
+
+    // Tells the user that the window's job goes on, without waiting for the answer: the job
+    // runs under the box. One box at a time: a close that comes while it shows brings it up.
+    static void Avisa(const TrabajoEnCurso &t, QWidget *ventana)
+    {
+        static QPointer<QWidget> caja;
+        if (caja) {
+            caja->raise();
+            caja->activateWindow();
+            return;
+        }
+        caja = ui::messageWithoutWaiting(
+            ui::Icon::Warning, TrabajoEnCurso::TextoCierreRehusado(t.Proceso()), ui::Ok, ventana);
     }
 
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o != m_ventana)
-            return false;
         if (e->type() == QEvent::Close) {
-            e->ignore();
-            avisa();
-            return true;
+            if (const TrabajoEnCurso *t = Trabajo(o)) {
+                e->ignore();
+                Avisa(*t, static_cast<QWidget *>(o));
+                return true;
+            }
+            return false;
         }
-        // A dialog's Escape rejects it without a close event.
-        if (e->type() == QEvent::KeyPress && qobject_cast<QDialog *>(m_ventana.data())) {
+        // A dialog's Escape rejects it before any close; refused here, the dialog's own
+        // reject() does not run.
+        if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
             auto *k = static_cast<QKeyEvent *>(e);
-            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier)
+                return false;
+            QWidget *ventana = static_cast<QWidget *>(o)->window();
+            if (!qobject_cast<QDialog *>(ventana))
+                return false;
+            if (const TrabajoEnCurso *t = Trabajo(ventana)) {
                 e->accept();
-                avisa();
+                Avisa(*t, ventana);
                 return true;
             }
         }
@@ -56,48 +92,38 @@ public:
     }
 
 private:
-    void avisa()
+    FiltroCierreTrabajo() { qApp->installEventFilter(this); }
+    ~FiltroCierreTrabajo() override { qApp->removeEventFilter(this); }
+    static FiltroCierreTrabajo *&instancia()
     {
-        // One box at a time: clicks that arrive while it shows are refused without another.
-        static bool avisando = false;
-        if (avisando)
-            return;
-        avisando = true;
-        struct Fin
-        {
-            ~Fin() { avisando = false; }
-        } fin;
-        ui::warning(TrabajoEnCurso::TextoCierreRehusado(m_proceso), m_ventana);
+        static FiltroCierreTrabajo *f = nullptr;
+        return f;
     }
-
-    QPointer<QWidget> m_ventana;
-    QString m_proceso;
 };
-
-} // namespace
 
 TrabajoEnCurso::TrabajoEnCurso(QWidget *ventana, const QString &proceso) : m_proceso(proceso)
 {
     // The form, the widgets that hold it, and its frame or its top-level window.
-    std::vector<QWidget *> ventanas;
     for (QWidget *w = ventana; w; w = w->parentWidget()) {
-        ventanas.push_back(w);
+        m_ventanas.push_back(w);
         if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w))
             break;
     }
     if (m_proceso.isEmpty()) {
-        for (auto it = ventanas.rbegin(); it != ventanas.rend() && m_proceso.isEmpty(); ++it)
+        for (auto it = m_ventanas.rbegin(); it != m_ventanas.rend() && m_proceso.isEmpty(); ++it)
             m_proceso = (*it)->windowTitle();
     }
-    for (QWidget *w : ventanas)
-        m_filtros.push_back(std::make_unique<FiltroCierreTrabajo>(w, m_proceso));
     trabajosEnCurso().push_back(this);
+    if (qApp)
+        FiltroCierreTrabajo::Instala();
 }
 
 TrabajoEnCurso::~TrabajoEnCurso()
 {
     auto &v = trabajosEnCurso();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (v.empty())
+        FiltroCierreTrabajo::Retira();
 }
 
 bool TrabajoEnCurso::Hay()
@@ -119,4 +145,13 @@ QString TrabajoEnCurso::TextoCierreRehusado(const QString &proceso)
     return QStringLiteral("La ventana «%1» está realizando un proceso.\n"
                           "Podrá cerrarla cuando termine.")
         .arg(proceso);
+}
+
+bool TrabajoEnCurso::RehusaCierre(QWidget *ventana)
+{
+    const TrabajoEnCurso *t = FiltroCierreTrabajo::Trabajo(ventana);
+    if (!t)
+        return false;
+    FiltroCierreTrabajo::Avisa(*t, ventana);
+    return true;
 }

@@ -1,9 +1,15 @@
 #pragma once
 // A long job that runs in a window while the event loop turns (a progress bar that moves,
 // pending messages processed at each step): as long as it lives, the window cannot be closed
-// under the job. A close of the window, of its MDI frame or of a dialog it is in (its close
-// box, Escape, "Cerrar", Ctrl+F4) is refused and the user is told that the job goes on; the
-// main window asks before it closes (see TFormInicio::closeEvent).
+// under the job. A close of the window, of its MDI frame or of a dialog it is in, however it
+// comes (its close box, Escape, Ctrl+F4, and the window's own buttons that end it: "Cerrar",
+// "Cancelar", "Aceptar", Enter on a default button, through close(), accept(), reject() or
+// done()), is refused and the user is told that the job goes on; the main window asks before
+// it closes (see TFormInicio::closeEvent). The box that tells is shown without waiting: the
+// job goes on under it and holds no other workstation while it waits for the user.
+//
+// A dialog that does work of its own when it ends (an override of done(), accept() or
+// reject()) asks RehusaCierre first, so that none of it runs under the job.
 //
 //   void TFormX::Genera()
 //   {
@@ -20,7 +26,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <vector>
 
 class QObject;
@@ -46,7 +51,12 @@ public:
     // What the user reads when a window is closed during its job.
     static QString TextoCierreRehusado(const QString &proceso);
 
+    // Whether a job holds the window: when it does, the user is told (as when it is closed)
+    // and the caller ends nothing.
+    static bool RehusaCierre(QWidget *ventana);
+
 private:
+    friend class FiltroCierreTrabajo;
     QString m_proceso;
-    std::vector<std::unique_ptr<QObject>> m_filtros; // one on each window held
+    std::vector<QPointer<QWidget>> m_ventanas; // the windows held
 };

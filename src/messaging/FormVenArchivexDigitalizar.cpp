@@ -288,15 +288,45 @@ void TFormVenArchivexDigitalizar::Digitalizar()
     a.alimentador = true; // the program's settings always ask for the feeder
     a.dobleCara = CheckBoxDobleCara->isChecked();
     a.ppp = Ppp(ComboBoxCalidad->currentIndex());
-    QProgressDialog progreso(QStringLiteral("Digitalizando ..."), QStringLiteral("&Cancelar"), 0, 0,
-                             this);
+    // Up from the first page, a single one too: its "Cancelar" stops the scan, the page
+    // being read is dropped. The window waits under it.
+    QProgressDialog progreso(QStringLiteral("Digitalizando ..."), QStringLiteral("&Cancelar"), 0,
+                             100, this);
     progreso.setWindowTitle(windowTitle());
+    progreso.setWindowModality(Qt::WindowModal);
+    progreso.setAutoReset(false);
+    progreso.setAutoClose(false);
     progreso.setMinimumDuration(0);
+    progreso.setValue(0);
+    progreso.show();
     const TrabajoEnCurso enCurso(this);
+    // No second scan nor a save under this one; both come back however it ends.
+    struct Botones
+    {
+        TFormVenArchivexDigitalizar *f;
+        ~Botones()
+        {
+            f->BitBtnDigitalizar->setEnabled(true);
+            f->ActualizaGuardar();
+        }
+    } botones{this};
+    BitBtnDigitalizar->setEnabled(false);
+    BitBtnGuardar->setEnabled(false);
     try {
         scan::Escaner e(m_nombres[i]);
-        const QList<QImage> nuevas = e.Adquiere(a, [&](int pagina) {
-            progreso.setLabelText(QStringLiteral("Digitalizando página %1 ...").arg(pagina));
+        int paginaMostrada = 0;
+        const QList<QImage> nuevas = e.Adquiere(a, [&](int pagina, int leido) {
+            if (pagina != paginaMostrada) {
+                paginaMostrada = pagina;
+                progreso.setLabelText(QStringLiteral("Digitalizando página %1 ...").arg(pagina));
+            }
+            // A device that does not say how much is read: the bar runs on its own.
+            if (leido < 0)
+                progreso.setMaximum(0);
+            else {
+                progreso.setMaximum(100);
+                progreso.setValue(leido);
+            }
             QCoreApplication::processEvents();
             return !progreso.wasCanceled();
         });
@@ -306,7 +336,7 @@ void TFormVenArchivexDigitalizar::Digitalizar()
         progreso.close();
         ui::error(QString::fromUtf8(err.what()), this);
     }
-    ActualizaGuardar();
+    progreso.close();
 }
 
 void TFormVenArchivexDigitalizar::EscribePdf(const QList<QImage> &paginas, const QString &fichero)

@@ -930,6 +930,8 @@ void TFormCobAnuComision::closeEvent(QCloseEvent *e)
 
 void TFormCobAnuComision::reject()
 {
+    if (TrabajoEnCurso::RehusaCierre(this))
+        return;
     bool sigue = true;
     ui::guarded(this, [&] { sigue = ConfirmaCambios(); });
     if (sigue)

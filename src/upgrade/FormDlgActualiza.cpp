@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 bool EsDiscoLocal(const QString &ruta)
 {
@@ -104,7 +105,8 @@ void TFormDlgActualiza::BitBtnActClick()
     };
 
     TActualizaDatos actualiza(DirDatos);
-    const TrabajoEnCurso enCurso(this);
+    // Held while the upgrade runs; the dialog closes itself once it has ended.
+    std::optional<TrabajoEnCurso> enCurso(std::in_place, this);
     actualiza.Texto = [this, repinta](const QString &t) {
         LabelTex->setText(t);
         repinta();
@@ -123,6 +125,7 @@ void TFormDlgActualiza::BitBtnActClick()
         return;
     }
     fin();
+    enCurso.reset();
     if (!actualiza.Errores.isEmpty()) {
         ui::error(QStringLiteral("Se han encontrado algunos errores al realizar actualización. "
                                  "Contacte con Kestovanda en"),

@@ -13,12 +13,17 @@
 #include "ui/EnviarInforme.h"
 #include "ui/FrameFilHorCombos.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QXYSeries>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,6 +214,57 @@ TEST_P(AnalisisTest, SubAgentWindowKeepsCollectorRowsAndRefusesBeyondCapacity)
     EXPECT_EQ(mensajes.back().text, QString::fromUtf8(kCapacidadCuboBaja));
     EXPECT_FALSE(f.DCMas->Activo());
     EXPECT_FALSE(f.BitBtnEnv->isEnabled());
+}
+
+// The pixels of the chart, as it goes to paper, near a colour; on the left of the image
+// only (the legend is on the right) or in all of it.
+int PixelesDeColor(const QImage &img, const QColor &color, bool izquierda)
+{
+    int n = 0;
+    const int hasta = izquierda ? img.width() * 3 / 5 : img.width();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < hasta; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                    std::abs(c.blue() - color.blue()) <
+                40)
+                ++n;
+        }
+    return n;
+}
+
+// A chart shows every figure of its grid: with one month, each line is one point and shows as
+// such. An analysis that finds no rows leaves nothing of the one before in it.
+TEST_P(AnalisisTest, OneMonthChartShowsItsPointsAndAnEmptyAnalysisNone)
+{
+    d->inserta("Compania", {{"Codigo", 3}, {"Compania", "Norte Seguros"}});
+    d->inserta("Compania", {{"Codigo", 7}, {"Compania", "Sur Seguros"}});
+    recibo(3, {2024, 5, 10}, 970.52, 900, 90, 0);
+    recibo(7, {2024, 5, 20}, 191.97, 180, 18, 0);
+    TFormAnalisis f(DefAnaCiaSitGloSimple());
+    f.resize(1400, 900);
+    f.MaskEditEje->setText("2024");
+    f.BitBtnAnaClick();
+    ASSERT_TRUE(f.DCMas->Activo());
+    ASSERT_EQ(f.DCMas->TitulosColumnas(), QStringList({"mayo", "Total"}));
+    QList<QColor> colores;
+    for (QAbstractSeries *s : f.DGFMas->chart()->series())
+        colores << static_cast<QXYSeries *>(s)->color();
+    ASSERT_EQ(colores.size(), 2);
+    QImage img = f.ImagenGrafico(QSize(800, 500));
+    if (qEnvironmentVariableIsSet("TRAMONTA_CAPTURAS"))
+        img.save("/tmp/analisis_grafico_un_mes.png");
+    for (const QColor &c : colores)
+        EXPECT_GT(PixelesDeColor(img, c, true), 20) << c.name().toStdString();
+
+    // Another year, with no receipts: the grid is empty and so is the chart.
+    f.PageControl->setCurrentIndex(0);
+    f.MaskEditEje->setText("2025");
+    f.BitBtnAnaClick();
+    EXPECT_FALSE(f.DCMas->Activo());
+    img = f.ImagenGrafico(QSize(800, 500));
+    for (const QColor &c : colores)
+        EXPECT_EQ(PixelesDeColor(img, c, false), 0) << c.name().toStdString();
 }
 
 TRAMONTA_APP_TEST_SUITE(AnalisisTest);

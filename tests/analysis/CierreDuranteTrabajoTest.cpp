@@ -3,12 +3,12 @@
 // stays until the rebuild ends, the rebuild ends whole, and the user is told. The dialog
 // closes itself at the end of its run.
 
+#include "support/CierreDuranteTrabajo.h"
 #include "analysis/FormDlgAnuPriCapital.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "platform/db/Database.h"
 #include "support/AppTest.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "support/DatosRecibos.h"
 
 #include <QPushButton>
@@ -71,7 +71,10 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          t.respuestas = {ui::Yes}; // "¿Iniciar proceso?"
          return static_cast<TFormDlgAnuPriCapital &>(w).buttonActualizar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.filas(); }, 1},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.filas(); }, 1,
+     [](QWidget &w) {
+         return test::Botones{static_cast<TFormDlgAnuPriCapital &>(w).ButtonCerrar};
+     }},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)

@@ -8,6 +8,7 @@
 #include "accounting/books/ComprobacionContable.h"
 #include "accounting/core/DCnt.h"
 #include "analysis/AnuPriCapital.h"
+#include "analysis/FormVenLibReg.h"
 #include "analysis/InfEstContable.h"
 #include "claims/FormSiniestro.h"
 #include "clients/FormCliente.h"
@@ -22,6 +23,7 @@
 #include "core/inicio/FormInicio.h"
 #include "core/inicio/NuevaInstalacion.h"
 #include "messaging/DDoc.h"
+#include "messaging/FormVenArchivexDocumento.h"
 #include "messaging/merge/Combina.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Table.h"
@@ -36,12 +38,17 @@
 #include "support/PlantillaDocx.h"
 #include "support/VentanasTest.h"
 #include "ui/FormVenLista.h"
+#include "ui/FrameFilHorFecha.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -217,10 +224,9 @@ TEST_F(CarteraDemoTest, CadaListaMuestraFilas)
     const QString carpeta = QStringLiteral(TRAMONTA_BINARY_DIR "/shots/demo");
     QDir().mkpath(carpeta);
     const char *const acciones[] = {
-        "ActionCompania",    "ActionProducto",       "ActionAgente",
-        "ActionCliente",     "ActionClienteMandato", "ActionPatrimonioLista",
-        "ActionPolizaLista", "ActionReciboLista",    "ActionSiniestroLista",
-        "ActionTaller"};
+        "ActionCompania",       "ActionProducto",        "ActionAgente",      "ActionCliente",
+        "ActionClienteMandato", "ActionPatrimonioLista", "ActionPolizaLista", "ActionReciboLista",
+        "ActionSiniestroLista", "ActionTaller"};
     for (const char *accion : acciones) {
         AbridorDe(QString::fromLatin1(accion))(inicio);
         test::espera();
@@ -312,6 +318,53 @@ TEST_P(DemoEnUsoTest, LaOficinaEsLaDeSusAjustes)
     const int subagentes = base().scalar("SELECT Count(*) FROM Subagent").toInt();
     CreaOficinaPropia();
     EXPECT_EQ(base().scalar("SELECT Count(*) FROM Subagent").toInt(), subagentes);
+}
+
+// The office is of no type, as an office's own network is: the policies book marks its
+// policies as the office's own, only the sub-agent's as an assistant's. The document store
+// has classes to file a first document under.
+TEST_P(DemoEnUsoTest, LaOficinaEsRedPropiaYElArchivoTieneClases)
+{
+    EXPECT_TRUE(base()
+                    .scalar("SELECT Tipo FROM Subagent WHERE Codigo = :c", {{":c", CodigoMediador}})
+                    .toString()
+                    .isEmpty());
+    ASSERT_TRUE(TAnuPriCapital(base()).Ejecuta()); // the book's policies come from the year's
+    TFormVenLibReg libro(DefLibRegPoliza());
+    const QString anio = QString::number(QDate::currentDate().year());
+    libro.FrameFilHorFecha->MaskEditD->setText("01/01/" + anio);
+    libro.FrameFilHorFecha->MaskEditA->setText("31/12/" + anio);
+    libro.Analizar();
+    auto *m = static_cast<QStandardItemModel *>(libro.DBGridMas->model());
+    int propias = 0, externas = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString red = m->item(r, 8)->text();
+        propias += red == "Propia";
+        externas += red == "Externo";
+    }
+    EXPECT_EQ(propias + externas, m->rowCount());
+    EXPECT_GT(externas, 0); // the sub-agent's
+    EXPECT_GT(propias, externas);
+
+    QTemporaryDir carpeta;
+    const QString fichero = carpeta.filePath("DNI.pdf");
+    {
+        QFile f(fichero);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+    const int cliente = base().scalar("SELECT MIN(Codigo) FROM Cliente").toInt();
+    std::unique_ptr<TFormVenArchivexDocumento> doc(
+        TFormVenArchivexDocumento::CreateNuevo(nullptr, fichero, 1, cliente, true));
+    ASSERT_TRUE(doc);
+    const int clase = doc->ComboClase->findText("Documentación del cliente");
+    ASSERT_GE(clase, 0);
+    doc->ComboClase->setCurrentIndex(clase);
+    doc->SalirClase();
+    mensajes.clear();
+    EXPECT_TRUE(doc->Archivar()) << (mensajes.empty() ? "" : mensajes.back().text.toStdString());
+    EXPECT_EQ(base().scalar("SELECT Documento FROM tblDocumento").toString(),
+              "Documentación del cliente");
 }
 
 // Every demo policy, the office's among them, opens and saves as it is, with no message at

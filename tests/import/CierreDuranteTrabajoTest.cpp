@@ -2,6 +2,7 @@
 // runs (see support/CierreDuranteTrabajo.h): the window stays until the job ends, the job ends
 // whole, and the user is told.
 
+#include "support/CierreDuranteTrabajo.h"
 #include "DatosCadenix.h"
 #include "accounting/core/DCnt.h"
 #include "core/Configuracion.h"
@@ -9,7 +10,6 @@
 #include "import/FormVenCadenix.h"
 #include "receipts/FormGenRecibo.h"
 #include "receipts/FormIntroCartera.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "support/VentanasTest.h"
 
 #include <QApplication>
@@ -100,9 +100,11 @@ public:
     // Policies of the portfolio renewed: their next receipt moved past August.
     int renovadas()
     {
-        return app().Base().scalar(
-            "SELECT COUNT(*) FROM Poliza WHERE Poliza LIKE 'C-%' AND VtoRecibo > :v",
-            {{":v", Fecha(8, 31)}}).toInt();
+        return app()
+            .Base()
+            .scalar("SELECT COUNT(*) FROM Poliza WHERE Poliza LIKE 'C-%' AND VtoRecibo > :v",
+                    {{":v", Fecha(8, 31)}})
+            .toInt();
     }
 
     using test::CadenixFixture::mensajes;
@@ -132,7 +134,8 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          // Every line stored, on the end page.
          return static_cast<TFormVenCadenix &>(w).Pagina() == 6 ? t.recibos() - t.recibosAntes : -1;
      },
-     CierreDuranteTrabajoTest::kLineas},
+     CierreDuranteTrabajoTest::kLineas,
+     [](QWidget &w) { return test::Botones{static_cast<TFormVenCadenix &>(w).BitBtnCer}; }},
     {"el análisis de Cadenix", "Cadenix", "ActionCadenix", nullptr,
      [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
          auto &f = static_cast<TFormVenCadenix &>(w);
@@ -145,17 +148,21 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          auto &f = static_cast<TFormVenCadenix &>(w);
          return f.Pagina() == 5 ? f.Maestro().Importables : -1;
      },
-     CierreDuranteTrabajoTest::kLineas},
-    {"la generación de recibos", "Generar Recibos de Producción y Cartera", "ActionGenerar", nullptr,
+     CierreDuranteTrabajoTest::kLineas,
+     [](QWidget &w) { return test::Botones{static_cast<TFormVenCadenix &>(w).BitBtnCer}; }},
+    {"la generación de recibos", "Generar Recibos de Producción y Cartera", "ActionGenerar",
+     nullptr,
      [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
          auto &f = static_cast<TFormGenRecibo &>(w);
          t.polizasAGenerar();
          f.Hoy = CierreDuranteTrabajoTest::Fecha(3, 15);
          f.BSel->click();
-         return f.Grid->rowCount() == CierreDuranteTrabajoTest::kPolizas ? t.listo(f.BGen) : nullptr;
+         return f.Grid->rowCount() == CierreDuranteTrabajoTest::kPolizas ? t.listo(f.BGen)
+                                                                         : nullptr;
      },
      [](CierreDuranteTrabajoTest &t, QWidget &) { return t.recibos() - t.recibosAntes; },
-     CierreDuranteTrabajoTest::kPolizas},
+     CierreDuranteTrabajoTest::kPolizas,
+     [](QWidget &w) { return test::Botones{static_cast<TFormGenRecibo &>(w).BCerrar}; }},
     {"la introducción automática de cartera", "Introducir Cartera", "ActionCartera", nullptr,
      [](CierreDuranteTrabajoTest &t, QWidget &w) -> QAbstractButton * {
          auto &f = static_cast<TFormIntroCartera &>(w);
@@ -168,7 +175,8 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          return f.ButtonAuto->isEnabled() ? t.listo(f.ButtonAuto) : nullptr;
      },
      [](CierreDuranteTrabajoTest &t, QWidget &) { return t.renovadas() - t.renovadasAntes; },
-     CierreDuranteTrabajoTest::kPolizas},
+     CierreDuranteTrabajoTest::kPolizas,
+     [](QWidget &w) { return test::Botones{static_cast<TFormIntroCartera &>(w).ButtonCerrar}; }},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
@@ -179,4 +187,3 @@ TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
 TRAMONTA_APP_TEST_SUITE(CierreDuranteTrabajoTest);
 
 } // namespace
-

@@ -1,16 +1,23 @@
-// Closing the mass SMS while it sends (see support/CierreDuranteTrabajo.h): a modal dialog,
-// closed by its close box and by Escape; it stays until the run ends, every message goes,
-// and the user is told. The dialog closes itself at the end of its run.
+// Closing the mass SMS while it sends, and the scanning window while it scans (see
+// support/CierreDuranteTrabajo.h): modal dialogs, closed by their close box, by Escape and by
+// their own buttons; each stays until its run ends, every message goes and every page comes,
+// and the user is told. The SMS dialog closes itself at the end of its run.
 
+#include "support/CierreDuranteTrabajo.h"
+#include "SaneDePrueba.h"
 #include "core/DApp.h"
 #include "messaging/FormDlgEnvMasivoSMS.h"
+#include "messaging/FormVenArchivexDigitalizar.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Modal.h"
 #include "support/AppTest.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "support/PasarelaParlex.h"
+#include "support/VentanasTest.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +43,9 @@ public:
                {{"f", false}});
         pasarela = std::make_unique<test::PasarelaParlex>(QStringList(40, "OK   10 0"));
         pasarela->escribe(dirDatos() + "/Tramonta.ini");
+        // The scanning window finds the test device, opened by the main window's action too.
+        test::ConfiguraSane("test\n");
+        test::permisos(-1, {111});
     }
     int enviados()
     {
@@ -46,6 +56,26 @@ public:
 
     std::unique_ptr<test::PasarelaParlex> pasarela;
 };
+
+// The scanning window: the device's own settings, one page from its flatbed. "Guardar", once
+// the job has ended, hands the file to the document window, closed as it comes.
+QAbstractButton *prepararDigitalizacion(CierreDuranteTrabajoTest &, QWidget &w)
+{
+    ui::setModalHook([](QDialog &) {});
+    auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
+    return f.ComboBoxDispositivo->count() > 0 && f.RadioButtonDispositivo->isChecked()
+               ? f.BitBtnDigitalizar
+               : nullptr;
+}
+int paginas(CierreDuranteTrabajoTest &, QWidget &w)
+{
+    return int(static_cast<TFormVenArchivexDigitalizar &>(w).Paginas.size());
+}
+test::Botones botonesDigitalizacion(QWidget &w)
+{
+    auto &f = static_cast<TFormVenArchivexDigitalizar &>(w);
+    return {f.BitBtnCancelar, f.BitBtnGuardar};
+}
 
 const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
     {"el envío masivo de SMS", "Envío masivo de mensajes SMS", nullptr,
@@ -60,7 +90,19 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          t.respuestas = {ui::Yes}; // "¿Enviar mensajes?"
          return f.BitBtnEnviar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.enviados(); }, 2},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.enviados(); }, 2,
+     [](QWidget &w) {
+         return test::Botones{static_cast<TFormDlgEnvMasivoSMS &>(w).BitBtnCancelar};
+     }},
+    {"la digitalización", "Digitalizar", nullptr,
+     [](CierreDuranteTrabajoTest &) -> std::unique_ptr<QDialog> {
+         test::ConfiguraSane("test\n");
+         return std::make_unique<TFormVenArchivexDigitalizar>();
+     },
+     prepararDigitalizacion, paginas, 1, botonesDigitalizacion},
+    // The main window's own scanning window, freed as it closes.
+    {"la digitalización de la ventana principal", "Digitalizar", "ActionDigitalizar", nullptr,
+     prepararDigitalizacion, paginas, 1, botonesDigitalizacion},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)

@@ -2,6 +2,7 @@
 // flatbed page then a feeder run into one A4 PDF (pages and size read back with pdfinfo),
 // and the message when no device is attached.
 
+#include "SaneDePrueba.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "messaging/FormVenArchivexDigitalizar.h"
@@ -18,9 +19,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,23 +47,9 @@ QPair<int, QString> infoPdf(const QString &pdf)
 class DigitalizarTest : public test::AppTest
 {
 protected:
-    // A SANE configuration naming only the backends given. SANE reads where its
-    // configuration lives once per process, so every test writes the same folder.
-    void configura(const QByteArray &backends)
+    void configura(const QByteArray &backends, const QByteArray &mas = {})
     {
-        static QTemporaryDir sane;
-        auto escribe = [&](const char *nombre, const QByteArray &datos) {
-            QFile f(sane.filePath(QString::fromLatin1(nombre)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(datos);
-        };
-        escribe("dll.conf", backends);
-        // Two small virtual devices; their feeder holds ten sheets.
-        escribe("test.conf", "number_of_devices 2\nmode Gray\nresolution 50.0\n"
-                             "test-picture \"Color pattern\"\ngeometry_min 0.0\n"
-                             "geometry_max 200.0\ngeometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\n"
-                             "br_x 40.0\nbr_y 60.0\n");
-        qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+        test::ConfiguraSane(backends, mas);
     }
     QStringList pdfs() const
     {
@@ -131,6 +120,48 @@ TEST_P(DigitalizarTest, FlatbedPageThenFeederRunIntoOneA4Pdf)
     TFormVenArchivexDigitalizar otra;
     EXPECT_TRUE(otra.RadioButtonPrograma->isChecked());
     EXPECT_EQ(otra.ComboBoxCalidad->currentIndex(), 2);
+}
+
+// A single page at the device's settings shows its progress box while it is read, and the
+// box's "Cancelar" stops the scan there: the page is dropped and the window scans again.
+TEST_P(DigitalizarTest, OnePageShowsItsProgressAndCanBeStopped)
+{
+    // The device delivers the page in small chunks, as a real one does at its own pace.
+    configura("test\n", "read-limit true\nread-limit-size 2048\n");
+    TFormVenArchivexDigitalizar f;
+    f.resize(1200, 760);
+    f.show();
+    ASSERT_EQ(f.ComboBoxDispositivo->count(), 2);
+    ASSERT_TRUE(f.RadioButtonDispositivo->isChecked()); // the flatbed: one page
+    // The user, watching: once the box shows some of the page read, "Cancelar".
+    bool parada = false;
+    QTimer vigila;
+    vigila.setInterval(0);
+    QObject::connect(&vigila, &QTimer::timeout, [&] {
+        auto *p = f.findChild<QProgressDialog *>();
+        if (parada || !p || !p->isVisible() || p->value() <= 0 || p->value() >= 100)
+            return;
+        parada = true;
+        QDir().mkpath(QStringLiteral(TRAMONTA_BINARY_DIR "/shots"));
+        p->grab().save(QStringLiteral(TRAMONTA_BINARY_DIR "/shots/DigitalizarProgreso.png"));
+        auto *cancelar = p->findChild<QPushButton *>();
+        ASSERT_TRUE(cancelar);
+        EXPECT_EQ(cancelar->text(), "&Cancelar");
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+    });
+    vigila.start();
+    f.BitBtnDigitalizar->click();
+    vigila.stop();
+    EXPECT_TRUE(parada) << "la página se leyó sin que se viera su avance";
+    EXPECT_EQ(f.Paginas.size(), 0);
+    EXPECT_EQ(f.VistaPaginas->count(), 0);
+    EXPECT_FALSE(f.BitBtnGuardar->isEnabled());
+    ASSERT_TRUE(f.BitBtnDigitalizar->isEnabled());
+    // Left to the end, the page comes.
+    f.BitBtnDigitalizar->click();
+    EXPECT_EQ(f.Paginas.size(), 1);
+    EXPECT_TRUE(f.BitBtnGuardar->isEnabled());
+    f.close();
 }
 
 TEST_P(DigitalizarTest, NoDeviceSaysSoAndCannotScan)

@@ -2,11 +2,11 @@
 // support/CierreDuranteTrabajo.h): the window stays until the job ends, the job ends whole,
 // and the user is told.
 
+#include "support/CierreDuranteTrabajo.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Modal.h"
 #include "receipts/FormRecBanSeleccion.h"
 #include "receipts/FormRecBanco.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "support/DatosRemesas.h"
 #include "support/VentanasTest.h"
 
@@ -60,7 +60,8 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          });
          return f.BSeleccionar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return int(t.Cargos(t.remesa).size()); }, 2},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return int(t.Cargos(t.remesa).size()); }, 2,
+     [](QWidget &w) { return test::Botones{static_cast<TFormRecBanco &>(w).BCerrar}; }},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)

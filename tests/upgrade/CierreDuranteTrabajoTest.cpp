@@ -2,12 +2,12 @@
 // dialog, closed by its close box and by Escape; it stays until the rebuild ends, the rebuild
 // ends whole, and the user is told.
 
+#include "support/CierreDuranteTrabajo.h"
 #include "BaseEnIni.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "platform/db/Database.h"
 #include "support/AppTest.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "upgrade/FormAppIndice.h"
 
 #include <QPushButton>
@@ -69,7 +69,8 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          t.cierra();
          return static_cast<TFormAppIndice &>(w).BitBtnInd;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.rehecho(); }, 1},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.rehecho(); }, 1,
+     [](QWidget &w) { return test::Botones{static_cast<TFormAppIndice &>(w).BitBtnCer}; }},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)

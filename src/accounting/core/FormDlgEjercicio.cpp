@@ -330,6 +330,9 @@ bool TFormDlgEjercicio::cierraLibros()
 
 void TFormDlgEjercicio::done(int r)
 {
+    // Under the year's close the books stay as the close has them.
+    if (TrabajoEnCurso::RehusaCierre(this))
+        return;
     // The posting module works again on the working year.
     if (m_librosCerrados && DCnt) {
         m_librosCerrados = false;

@@ -22,6 +22,7 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/AvisoSinEspera.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/KeypadDecimalFilter.h"
 #include "platform/ui/MdiHelpers.h"
@@ -687,10 +688,22 @@ void TFormInicio::closeEvent(QCloseEvent *event)
     // if the user wants so (SalirSiTerminado).
     if (TrabajoEnCurso::Hay()) {
         event->ignore();
-        const int r = ui::message(ui::Icon::Question, textoTrabajos(true), ui::Yes | ui::No, this);
-        m_salirAlTerminar = r == ui::Yes;
-        if (!m_salirAlTerminar)
-            ActualizarAlSalir = false;
+        // Asked without waiting: the job goes on under the question, and holds no other
+        // workstation while it waits. Asked once: another close brings it up.
+        if (m_preguntaSalir) {
+            m_preguntaSalir->raise();
+            m_preguntaSalir->activateWindow();
+            return;
+        }
+        m_preguntaSalir = ui::messageWithoutWaiting(ui::Icon::Question, textoTrabajos(true),
+                                                    ui::Yes | ui::No, this, [this](int r) {
+                                                        m_salirAlTerminar = r == ui::Yes;
+                                                        if (!m_salirAlTerminar)
+                                                            ActualizarAlSalir = false;
+                                                        // Answered once the jobs have ended: the
+                                                        // program closes now.
+                                                        SalirSiTerminado();
+                                                    });
         return;
     }
     if (!CerrarTodasLasVentanas()) {
@@ -732,7 +745,7 @@ bool TFormInicio::CerrarTodasLasVentanas()
 {
     // Closing the window of a job, or its progress box, would cut the job under it.
     if (TrabajoEnCurso::Hay()) {
-        ui::warning(textoTrabajos(false), this);
+        ui::messageWithoutWaiting(ui::Icon::Warning, textoTrabajos(false), ui::Ok, this);
         return false;
     }
     const auto tops = QApplication::topLevelWidgets();

@@ -167,8 +167,9 @@ private:
     QMetaObject::Connection m_reposo;
     db::Location m_ubicacionSeg, m_ubicacionTmp;
     QString m_usuarioSeg;
-    bool m_reabrePendiente = false; // ReabreBases did not end: tried again
-    bool m_salirAlTerminar = false; // closed during a window's job: closes when it ends
+    bool m_reabrePendiente = false;    // ReabreBases did not end: tried again
+    bool m_salirAlTerminar = false;    // closed during a window's job: closes when it ends
+    QPointer<QWidget> m_preguntaSalir; // the question of closing during a job, while it waits
     // The jobs that run, named for the user: with the question of closing the program, or
     // with the refusal of closing the windows.
     QString textoTrabajos(bool salir) const;

@@ -168,8 +168,10 @@ struct Escaner::Impl
         sane_control_option(h, i, SANE_ACTION_SET_VALUE, &w, nullptr);
     }
 
-    // One page: every frame of it read and put together as an RGB or grey image.
-    QImage pagina()
+    // One page: every frame of it read and put together as an RGB or grey image. sigue gets
+    // how much of the page is read after each chunk (-1 when the device does not say) and
+    // answers false to stop: the page is then dropped (a null image).
+    QImage pagina(const std::function<bool(int)> &sigue)
     {
         QImage img;
         for (;;) {
@@ -177,11 +179,23 @@ struct Escaner::Impl
             SANE_Status s = sane_get_parameters(h, &p);
             if (s != SANE_STATUS_GOOD)
                 throw Error(texto(s).toStdString());
+            const qint64 total = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
             QByteArray datos;
             SANE_Byte buf[65536];
             SANE_Int n = 0;
-            while ((s = sane_read(h, buf, sizeof buf, &n)) == SANE_STATUS_GOOD)
+            bool cancelada = false;
+            while ((s = sane_read(h, buf, sizeof buf, &n)) == SANE_STATUS_GOOD) {
                 datos.append(reinterpret_cast<const char *>(buf), n);
+                const int leido =
+                    total > 0 ? int(std::min<qint64>(100, datos.size() * 100 / total)) : -1;
+                if (!cancelada && sigue && !sigue(leido)) {
+                    // The device stops; its reads end with SANE_STATUS_CANCELLED.
+                    cancelada = true;
+                    sane_cancel(h);
+                }
+            }
+            if (cancelada || s == SANE_STATUS_CANCELLED)
+                return {};
             if (s != SANE_STATUS_EOF)
                 throw Error(texto(s).toStdString());
             const int ancho = p.pixels_per_line;
@@ -271,7 +285,7 @@ bool Escaner::TieneAlimentador() const
     return !d->fuente(true, false).isEmpty();
 }
 
-QList<QImage> Escaner::Adquiere(const Ajustes &a, const std::function<bool(int)> &progreso)
+QList<QImage> Escaner::Adquiere(const Ajustes &a, const std::function<bool(int, int)> &progreso)
 {
     const QByteArray fuente =
         a.predeterminados ? QByteArray() : d->fuente(a.alimentador, a.dobleCara);
@@ -301,7 +315,8 @@ QList<QImage> Escaner::Adquiere(const Ajustes &a, const std::function<bool(int)>
         ~Cancela() { sane_cancel(h); }
     } cancela{d->h};
     for (;;) {
-        if (progreso && !progreso(int(paginas.size()) + 1))
+        const int numero = int(paginas.size()) + 1;
+        if (progreso && !progreso(numero, 0))
             break;
         const SANE_Status s = sane_start(d->h);
         if (s == SANE_STATUS_NO_DOCS && (lote && !paginas.isEmpty()))
@@ -310,7 +325,11 @@ QList<QImage> Escaner::Adquiere(const Ajustes &a, const std::function<bool(int)>
             break;
         if (s != SANE_STATUS_GOOD)
             throw Error(texto(s).toStdString());
-        paginas.append(d->pagina());
+        const QImage img =
+            d->pagina([&](int leido) { return !progreso || progreso(numero, leido); });
+        if (img.isNull())
+            break; // stopped while it was read
+        paginas.append(img);
         if (!lote)
             break;
     }

@@ -47,8 +47,11 @@ public:
     bool AdmiteDobleCara() const;
     bool TieneAlimentador() const;
     // Scans until the feeder is empty (one page without it). progreso gets the number of the
-    // page being read and answers false to stop; pages already read are kept.
-    QList<QImage> Adquiere(const Ajustes &a, const std::function<bool(int)> &progreso = {});
+    // page being read and how much of it is read (0 to 100, -1 when the device does not say):
+    // before each page and after each chunk of it the device delivers, so that a single page
+    // shows its progress too. It answers false to stop: the page being read is dropped, the
+    // pages already read are kept.
+    QList<QImage> Adquiere(const Ajustes &a, const std::function<bool(int, int)> &progreso = {});
 
 private:
     struct Impl;

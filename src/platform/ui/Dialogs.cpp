@@ -1,8 +1,10 @@
 #include "Dialogs.h"
+#include "AvisoSinEspera.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <array>
 
 namespace ui {
 
@@ -11,6 +13,11 @@ AnswerHook &hook()
 {
     static AnswerHook h;
     return h;
+}
+bool &awaited()
+{
+    static bool a = true;
+    return a;
 }
 } // namespace
 
@@ -25,20 +32,28 @@ QString textoErrorSinDescripcion()
                           "descripción. Lo que estaba haciendo no se ha completado.");
 }
 
-int message(Icon icon, const QString &text, int buttons, QWidget *parent, const QString &title,
-            const QString &content)
-{
-    QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
-    // A box is never shown without words: an error that brought none still says so.
-    const QString shown = text.trimmed().isEmpty() && content.trimmed().isEmpty()
-                              ? textoErrorSinDescripcion()
-                              : text;
-    if (hook())
-        return hook()(MessageRequest{icon, caption, shown, buttons, content});
+namespace {
 
-    QMessageBox box(parent);
+QString captionFor(const QString &title)
+{
+    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+// A box is never shown without words: an error that brought none still says so.
+QString shownText(const QString &text, const QString &content)
+{
+    return text.trimmed().isEmpty() && content.trimmed().isEmpty() ? textoErrorSinDescripcion()
+                                                                   : text;
+}
+
+// The box with its Spanish buttons; byButton[b] is the button of each Button flag given.
+using ButtonsOf = std::array<QAbstractButton *, 16>;
+
+void buildBox(QMessageBox &box, Icon icon, const QString &caption, const QString &text, int buttons,
+              const QString &content, ButtonsOf &byButton)
+{
     box.setWindowTitle(caption);
-    box.setText(shown);
+    box.setText(text);
     if (!content.isEmpty())
         box.setInformativeText(content);
     switch (icon) {
@@ -65,19 +80,66 @@ int message(Icon icon, const QString &text, int buttons, QWidget *parent, const 
                           {No, "&No", QMessageBox::NoRole},
                           {Ok, "Aceptar", QMessageBox::AcceptRole},
                           {Cancel, "Cancelar", QMessageBox::RejectRole}};
-    QAbstractButton *byButton[16] = {};
-    for (const auto &p : pairs) {
-        if (buttons & p.b) {
-            QPushButton *pb = box.addButton(QString::fromUtf8(p.text), p.role);
-            byButton[p.b] = pb;
-        }
-    }
-    box.exec();
+    for (const auto &p : pairs)
+        if (buttons & p.b)
+            byButton[p.b] = box.addButton(QString::fromUtf8(p.text), p.role);
+}
+
+int clickedOf(const QMessageBox &box, const ButtonsOf &byButton)
+{
     QAbstractButton *clicked = box.clickedButton();
     for (int b : {Yes, No, Ok, Cancel})
         if (byButton[b] && byButton[b] == clicked)
             return b;
     return Close;
+}
+
+} // namespace
+
+int message(Icon icon, const QString &text, int buttons, QWidget *parent, const QString &title,
+            const QString &content)
+{
+    const QString caption = captionFor(title);
+    const QString shown = shownText(text, content);
+    if (hook())
+        return hook()(MessageRequest{icon, caption, shown, buttons, content});
+
+    QMessageBox box(parent);
+    ButtonsOf byButton{};
+    buildBox(box, icon, caption, shown, buttons, content, byButton);
+    box.exec();
+    return clickedOf(box, byButton);
+}
+
+QWidget *messageWithoutWaiting(Icon icon, const QString &text, int buttons, QWidget *parent,
+                               std::function<void(int)> answered)
+{
+    const QString caption = captionFor({});
+    const QString shown = shownText(text, {});
+    if (hook()) {
+        awaited() = false;
+        const int b = hook()(MessageRequest{icon, caption, shown, buttons, {}});
+        awaited() = true;
+        if (answered)
+            answered(b);
+        return nullptr;
+    }
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    ButtonsOf byButton{};
+    buildBox(*box, icon, caption, shown, buttons, {}, byButton);
+    QObject::connect(box, &QDialog::finished, box, [box, byButton, answered] {
+        if (answered)
+            answered(clickedOf(*box, byButton));
+    });
+    box->show();
+    return box;
+}
+
+bool answerIsAwaited()
+{
+    return awaited();
 }
 
 void info(const QString &text, QWidget *parent)

@@ -2,12 +2,12 @@
 // dialog, closed by its close box and by Escape; it stays until the check ends, the check
 // ends whole, and the user is told.
 
+#include "support/CierreDuranteTrabajo.h"
 #include "accounting/books/FormComContabilidad.h"
 #include "accounting/core/DCnt.h"
 #include "core/DApp.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Modal.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "support/ContabilidadFixture.h"
 
 #include <QLineEdit>
@@ -56,7 +56,8 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          ui::setModalHook([](QDialog &) {}); // the report, read
          return f.ButtonVerificar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.CuentaAsientos("SRC", t.recibo); }, 1},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.CuentaAsientos("SRC", t.recibo); }, 1,
+     [](QWidget &w) { return test::Botones{static_cast<TFormComContabilidad &>(w).ButtonCerrar}; }},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)

@@ -2,12 +2,12 @@
 // support/CierreDuranteTrabajo.h): each is a modal dialog, closed by its close box and by
 // Escape; the dialog stays until the job ends, the job ends whole, and the user is told.
 
+#include "support/CierreDuranteTrabajo.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/FormDlgEjercicio.h"
 #include "accounting/core/FormRenAsiento.h"
 #include "core/DApp.h"
 #include "platform/ui/Modal.h"
-#include "support/CierreDuranteTrabajo.h"
 #include "support/ContabilidadFixture.h"
 
 #include <QPushButton>
@@ -70,7 +70,8 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          t.Libros().exec("UPDATE Asi SET Asiento = Asiento + 100");
          return static_cast<TFormRenAsiento &>(w).ButtonEjecutar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.renumeradas(); }, 2},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.renumeradas(); }, 2,
+     [](QWidget &w) { return test::Botones{static_cast<TFormRenAsiento &>(w).ButtonCerrar}; }},
     {"la actualización de saldos", "Actualizar saldos de cuentas", nullptr,
      [](CierreDuranteTrabajoTest &) -> std::unique_ptr<QDialog> {
          return std::make_unique<TFormCtaActSaldo>();
@@ -79,7 +80,8 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          t.Libros().exec("UPDATE Cuenta SET D1 = 999, H3 = 5");
          return static_cast<TFormCtaActSaldo &>(w).ButtonEjecutar;
      },
-     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.saldos(); }, 2},
+     [](CierreDuranteTrabajoTest &t, QWidget &) { return t.saldos(); }, 2,
+     [](QWidget &w) { return test::Botones{static_cast<TFormCtaActSaldo &>(w).ButtonCerrar}; }},
     {"el cierre del ejercicio", "Ejercicios contables", nullptr,
      [](CierreDuranteTrabajoTest &) -> std::unique_ptr<QDialog> {
          return std::make_unique<TFormDlgEjercicio>(DApp->Base());
@@ -93,8 +95,7 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
          t.respuestas.clear();
          if (!f.Selecciona(CierreDuranteTrabajoTest::kAnio))
              return nullptr;
-         ui::setModalHook(
-             [](QDialog &d) { dynamic_cast<TFormDlgEjercicioCierre &>(d).accept(); });
+         ui::setModalHook([](QDialog &d) { dynamic_cast<TFormDlgEjercicioCierre &>(d).accept(); });
          return f.ButtonCierre;
      },
      [](CierreDuranteTrabajoTest &, QWidget &w) {
@@ -103,7 +104,7 @@ const test::CasoCierre<CierreDuranteTrabajoTest> kCasos[] = {
                  return f.sit == QLatin1String("C") ? 1 : 0;
          return -1;
      },
-     1},
+     1, [](QWidget &w) { return test::Botones{static_cast<TFormDlgEjercicio &>(w).ButtonCerrar}; }},
 };
 
 TEST_P(CierreDuranteTrabajoTest, LaVentanaSigueHastaQueTerminaYElUsuarioLoSabe)
