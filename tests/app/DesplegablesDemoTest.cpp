@@ -1000,6 +1000,62 @@ TEST_P(DesplegablesDemoTest, CadaDesplegableFijoMuestraLoQueGuarda)
     EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
 }
 
+// "Lesionados" of a new opposing party ("2 Detalle" of the dialog the claim opens): each item
+// chosen is shown, stored, and shown again when the record is read anew ("Actualizar").
+TEST_P(DesplegablesDemoTest, LesionadosDelContrarioMuestraLoQueGuarda)
+{
+    AbreSiniestroVentana(codigo("SELECT MIN(Codigo) FROM Siniestr"));
+    espera();
+    auto *f = ultimaVentana<TFormSiniestro>();
+    ASSERT_TRUE(f);
+    f->PageControlDet->setCurrentWidget(f->TabSheetContrarios);
+    espera();
+    const struct
+    {
+        const char *item;
+        bool lesion;
+    } casos[] = {{"Sí", true}, {"No", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.item);
+        bool visto = false;
+        modales.push_back([&](QDialog &dlg) {
+            auto *con = dlg.findChild<TFormSiniestroContrario *>();
+            ASSERT_TRUE(con);
+            visto = true;
+            QApplication::setActiveWindow(&dlg);
+            test::Escribe(con->DBEditNifTom, "00000000T");
+            test::Escribe(test::EditDeCampo(con->GroupTomador, "ApeTom"), "Ruiz Gil");
+            ui::DBComboBox *lesion = nullptr;
+            for (ui::DBComboBox *b : con->findChildren<ui::DBComboBox *>())
+                if (b->field() && b->field()->FieldName() == QLatin1String("Lesion"))
+                    lesion = b;
+            ASSERT_TRUE(lesion);
+            MuestraPestanas(lesion);
+            const int fila = lesion->findText(QString::fromUtf8(c.item));
+            ASSERT_GE(fila, 0);
+            Elige(lesion, fila, Modo::Teclado);
+            EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
+            test::PulsaGuardar(con);
+            ASSERT_EQ(con->Mas->State(), db::DatasetState::Browse);
+            EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
+            const int codigoCon = con->Mas->FieldByName("Codigo").AsInteger();
+            EXPECT_EQ(DApp->Base()
+                          .scalar("SELECT Lesion FROM SinCon WHERE Codigo = :c", {{":c", codigoCon}})
+                          .toBool(),
+                      c.lesion);
+            con->findChild<QAction *>("ActionActualizar")->trigger();
+            espera();
+            EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
+            dlg.reject();
+        });
+        f->findChild<QAction *>("ActionContrarioNuevo")->trigger();
+        espera();
+        EXPECT_TRUE(visto);
+        modales.clear();
+    }
+    cierraTodas();
+}
+
 // "Nif" with a wrong letter typed and "Guardar" clicked at once, as a user does: the warning
 // shows and, once answered, the record is saved by that one click. The client window and the
 // claim's driver.
