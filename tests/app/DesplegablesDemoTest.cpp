@@ -1039,10 +1039,11 @@ TEST_P(DesplegablesDemoTest, LesionadosDelContrarioMuestraLoQueGuarda)
             ASSERT_EQ(con->Mas->State(), db::DatasetState::Browse);
             EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
             const int codigoCon = con->Mas->FieldByName("Codigo").AsInteger();
-            EXPECT_EQ(DApp->Base()
-                          .scalar("SELECT Lesion FROM SinCon WHERE Codigo = :c", {{":c", codigoCon}})
-                          .toBool(),
-                      c.lesion);
+            EXPECT_EQ(
+                DApp->Base()
+                    .scalar("SELECT Lesion FROM SinCon WHERE Codigo = :c", {{":c", codigoCon}})
+                    .toBool(),
+                c.lesion);
             con->findChild<QAction *>("ActionActualizar")->trigger();
             espera();
             EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
