@@ -10,6 +10,7 @@
 #include "platform/ui/FieldLink.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -70,8 +71,10 @@ void NifConLetra(ui::DBEdit *campo)
             return;
         if (!ui::guarded(campo, [&] { PonLetraNif(*f); }))
             return;
+        // The value stands: the warning waits until what the user asked for (leaving the
+        // edit, a click on "Guardar") is done, so that no window over it interrupts it.
         if (const QString aviso = AvisoLetraNif(f->AsString()); !aviso.isEmpty())
-            ui::warning(aviso, campo);
+            QTimer::singleShot(0, campo, [campo, aviso] { ui::warning(aviso, campo); });
     });
 }
 

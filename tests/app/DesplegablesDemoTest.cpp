@@ -10,15 +10,11 @@
 #include "clients/FormCliente.h"
 #include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
-#include "messaging/agenda/FormDlgTarea.h"
-#include "policies/FormDlgPolReemplazo.h"
-#include "receipts/FormAnticipo.h"
-#include "receipts/FormCobAnuComConsulta.h"
-#include "receipts/FormEntrega.h"
-#include "receipts/FormIntroCartera.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "core/Nif.h"
 #include "core/inicio/FormInicio.h"
+#include "messaging/agenda/FormDlgTarea.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Field.h"
@@ -26,16 +22,23 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FieldLink.h"
+#include "platform/ui/WrappingToolBar.h"
+#include "policies/FormDlgPolReemplazo.h"
 #include "policies/FormPolNueva.h"
 #include "policies/FormPoliza.h"
 #include "policies/FormPolizaLista.h"
+#include "receipts/FormAnticipo.h"
+#include "receipts/FormCobAnuComConsulta.h"
+#include "receipts/FormEntrega.h"
+#include "receipts/FormIntroCartera.h"
 #include "receipts/FormRecibo.h"
 #include "reference/FormColaborador.h"
 #include "reference/FormCompania.h"
 #include "reference/FormProducto.h"
 #include "settlements/FormCiaLiquidacion.h"
 #include "settlements/FormProLiquidacion.h"
-#include "settlements/FormSubLiquidacion.h"
 #include "settlements/FormSubLiquidacion.h"
 #include "settlements/LiqProveedor.h"
 #include "settlements/LiqSubagente.h"
@@ -44,9 +47,9 @@
 #include "support/DatosRecibos.h"
 #include "support/TestDb.h"
 #include "support/VentanasTest.h"
-#include "ui/FormRegistro.h"
 #include "ui/AbridoresRegistro.h"
 #include "ui/ComboCodigo.h"
+#include "ui/FormRegistro.h"
 #include "ui/FormVenLista.h"
 #include "ui/FrameDBEditLU.h"
 #include "ui/FrameDBLookupComboBox.h"
@@ -62,14 +65,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -830,6 +838,457 @@ TEST_P(DesplegablesDemoTest, ElTallerElegidoMuestraSuNombre)
     cierraTodas();
 }
 
+// Brings forward the tabs a widget lies on, the outer first.
+void MuestraPestanas(QWidget *w)
+{
+    QList<QPair<QTabWidget *, QWidget *>> l;
+    for (QWidget *p = w; p && p->parentWidget(); p = p->parentWidget())
+        if (auto *t = qobject_cast<QTabWidget *>(p->parentWidget()->parentWidget()))
+            if (t->indexOf(p) >= 0)
+                l.prepend({t, p});
+    for (const auto &[t, p] : l)
+        t->setCurrentWidget(p);
+    espera();
+}
+
+// The drop-downs of fixed items of a record window that the user can change, on every tab,
+// bound to the window's record, in the order the window made them.
+QList<QPointer<ui::DBComboBox>> CajasFijas(TFormRegistro *f)
+{
+    for (QTabWidget *t : f->findChildren<QTabWidget *>())
+        for (int i = 0; i < t->count(); ++i) {
+            t->setCurrentIndex(i);
+            espera();
+        }
+    QList<QPointer<ui::DBComboBox>> l;
+    for (ui::DBComboBox *c : f->findChildren<ui::DBComboBox *>())
+        if (c->field() && &c->field()->dataset() == f->Mas && c->count() > 0 && c->isEnabledTo(f) &&
+            c->link()->canModify())
+            l << c;
+    return l;
+}
+
+// Every drop-down of fixed items (yes/no lists, codes with their texts) of every record
+// window the program registers shows the item its field holds: each item chosen by the
+// keyboard is shown at once (unless the window refused it, saying why); saved with "Guardar"
+// and the window opened again, each box shows again what it showed when saved, where the
+// record kept that value (the window's rules may clear a field that does not apply). A long
+// list (the street types) has each item chosen and a few of them saved.
+TEST_P(DesplegablesDemoTest, CadaDesplegableFijoMuestraLoQueGuarda)
+{
+    const QHash<QString, const char *> primero{
+        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
+        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
+        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
+        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
+        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
+        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
+        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
+        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
+        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
+    constexpr int kLarga = 12;
+    QStringList malos, vistas;
+    int guardadas = 0, comprobadas = 0;
+    for (const QString &e : VentanasRegistradas()) {
+        SCOPED_TRACE(e.toStdString());
+        const AbridoresRegistro *a = AbridoresDe(e);
+        ASSERT_TRUE(a);
+        // Only a record of the demo: a new one would first need the window's required data.
+        if (!primero.contains(e) || !a->abre)
+            continue;
+        const int clave = codigo(QString::fromLatin1(primero.value(e)));
+        const auto abre = [&]() -> TFormRegistro * {
+            a->abre(clave);
+            espera();
+            return ultimaVentana<TFormRegistro>();
+        };
+        QPointer<TFormRegistro> f = abre();
+        if (!f)
+            continue;
+        QList<QPointer<ui::DBComboBox>> cajas = CajasFijas(f);
+        if (cajas.isEmpty()) {
+            cierraTodas();
+            continue;
+        }
+        const QString donde = f->objectName() + ": ";
+        vistas << f->objectName();
+        const auto nombre = [](ui::DBComboBox *c) {
+            return c->field()->FieldName() + " (" + c->objectName() + ")";
+        };
+        // Item i chosen by the keyboard: shown, as its field holds it.
+        const auto elige = [&](QPointer<ui::DBComboBox> c, int i) {
+            if (!c || i < 0 || i >= c->count() || !c->isVisibleTo(f) || !c->isEnabled())
+                return; // made again, hidden or locked by another choice
+            MuestraPestanas(c);
+            if (!c)
+                return;
+            const size_t dichos = mensajes.size();
+            Elige(c, i, Modo::Teclado);
+            ++comprobadas;
+            if (c && mensajes.size() == dichos && c->currentIndex() != i)
+                malos << donde + nombre(c) + " elegido \"" + c->itemText(i) + "\" muestra \"" +
+                             c->currentText() + "\" (" + c->field()->AsString() + ")";
+        };
+        for (const QPointer<ui::DBComboBox> &c : cajas)
+            if (c && c->count() > kLarga)
+                for (int i = 0; i < c->count(); ++i)
+                    elige(c, i);
+        // Rounds: each box its round's item, saved, the window opened again.
+        QList<QList<int>> items;
+        int rondas = 0;
+        for (ui::DBComboBox *c : cajas) {
+            QList<int> l;
+            if (c && c->count() > kLarga)
+                l = {0, 1, int(c->count()) / 2, int(c->count()) - 1};
+            else if (c)
+                for (int i = 0; i < c->count(); ++i)
+                    l << i;
+            rondas = std::max(rondas, int(l.size()));
+            items << l;
+        }
+        for (int r = 0; r < rondas && f; ++r) {
+            for (int k = 0; k < cajas.size(); ++k)
+                elige(cajas[k], items[k].value(r, -1));
+            // What each box shows, and its field holds, as the record is saved.
+            struct Visto
+            {
+                QString texto, valor;
+            };
+            QHash<int, Visto> antes;
+            for (int k = 0; k < cajas.size(); ++k)
+                if (ui::DBComboBox *c = cajas[k])
+                    antes.insert(k, {c->currentText(), c->field()->AsString()});
+            if (!f)
+                break;
+            mensajes.clear();
+            test::PulsaGuardar(f);
+            if (!f)
+                break;
+            if (f->Mas->State() != db::DatasetState::Browse) {
+                // The window's own rules may refuse a mix of choices, saying why.
+                EXPECT_FALSE(mensajes.empty())
+                    << (donde + "ronda " + QString::number(r)).toStdString();
+                f->Mas->Cancel();
+                continue;
+            }
+            ++guardadas;
+            cierraTodas();
+            f = abre();
+            if (!f) {
+                malos << donde + "no se vuelve a abrir";
+                break;
+            }
+            cajas = CajasFijas(f);
+            for (auto it = antes.cbegin(); it != antes.cend(); ++it) {
+                ui::DBComboBox *c = cajas.value(it.key());
+                if (!c || c->field()->AsString() != it->valor)
+                    continue;
+                if (c->currentText() != it->texto)
+                    malos << donde + nombre(c) + " guardado \"" + it->texto +
+                                 "\" muestra al abrir \"" + c->currentText() + "\" (" + it->valor +
+                                 ")";
+            }
+        }
+        cierraTodas();
+    }
+    EXPECT_GE(vistas.size(), 8) << vistas.join(", ").toStdString();
+    EXPECT_GT(guardadas, 20);
+    EXPECT_GT(comprobadas, 500);
+    malos.removeDuplicates();
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
+}
+
+// "Lesionados" of a new opposing party ("2 Detalle" of the dialog the claim opens): each item
+// chosen is shown, stored, and shown again when the record is read anew ("Actualizar").
+TEST_P(DesplegablesDemoTest, LesionadosDelContrarioMuestraLoQueGuarda)
+{
+    AbreSiniestroVentana(codigo("SELECT MIN(Codigo) FROM Siniestr"));
+    espera();
+    auto *f = ultimaVentana<TFormSiniestro>();
+    ASSERT_TRUE(f);
+    f->PageControlDet->setCurrentWidget(f->TabSheetContrarios);
+    espera();
+    const struct
+    {
+        const char *item;
+        bool lesion;
+    } casos[] = {{"Sí", true}, {"No", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.item);
+        bool visto = false;
+        modales.push_back([&](QDialog &dlg) {
+            auto *con = dlg.findChild<TFormSiniestroContrario *>();
+            ASSERT_TRUE(con);
+            visto = true;
+            QApplication::setActiveWindow(&dlg);
+            test::Escribe(con->DBEditNifTom, "00000000T");
+            test::Escribe(test::EditDeCampo(con->GroupTomador, "ApeTom"), "Ruiz Gil");
+            ui::DBComboBox *lesion = nullptr;
+            for (ui::DBComboBox *b : con->findChildren<ui::DBComboBox *>())
+                if (b->field() && b->field()->FieldName() == QLatin1String("Lesion"))
+                    lesion = b;
+            ASSERT_TRUE(lesion);
+            MuestraPestanas(lesion);
+            const int fila = lesion->findText(QString::fromUtf8(c.item));
+            ASSERT_GE(fila, 0);
+            Elige(lesion, fila, Modo::Teclado);
+            EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
+            test::PulsaGuardar(con);
+            ASSERT_EQ(con->Mas->State(), db::DatasetState::Browse);
+            EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
+            const int codigoCon = con->Mas->FieldByName("Codigo").AsInteger();
+            EXPECT_EQ(
+                DApp->Base()
+                    .scalar("SELECT Lesion FROM SinCon WHERE Codigo = :c", {{":c", codigoCon}})
+                    .toBool(),
+                c.lesion);
+            con->findChild<QAction *>("ActionActualizar")->trigger();
+            espera();
+            EXPECT_EQ(lesion->currentText(), QString::fromUtf8(c.item));
+            dlg.reject();
+        });
+        f->findChild<QAction *>("ActionContrarioNuevo")->trigger();
+        espera();
+        EXPECT_TRUE(visto);
+        modales.clear();
+    }
+    cierraTodas();
+}
+
+// "Nif" with a wrong letter typed and "Guardar" clicked at once, as a user does: the warning
+// shows and, once answered, the record is saved by that one click. The client window and the
+// claim's driver.
+TEST_P(DesplegablesDemoTest, ElAvisoDelNifNoSeComeElClicEnGuardar)
+{
+    const QString nif = QStringLiteral("87654321C");
+    const QString aviso = AvisoLetraNif(nif);
+    ASSERT_FALSE(aviso.isEmpty());
+    const struct
+    {
+        const char *ventana, *tabla, *campo;
+    } casos[] = {{"cliente", "Cliente", "Nif"}, {"siniestro", "Siniestr", "NifCond"}};
+    // Each message a real modal box, as on a desktop: the window loses the keyboard while it
+    // shows, and "Aceptar" closes it. The warning is to show over the record the click saved.
+    TFormRegistro *f = nullptr;
+    bool editandoAlAvisar = false;
+    ui::setAnswerHook([&](const ui::MessageRequest &r) {
+        mensajes.push_back(r);
+        if (r.text == aviso && f)
+            editandoAlAvisar = f->Mas->Editing();
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(r.text);
+        test::alMostrarse<QMessageBox>([](QMessageBox &b) { b.accept(); });
+        box.exec();
+        return int(ui::Ok);
+    });
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.ventana);
+        f = nullptr;
+        ui::DBEdit *edit = nullptr;
+        if (QLatin1String(c.ventana) == QLatin1String("cliente")) {
+            AbreCliente(codigo("SELECT MIN(Codigo) FROM Cliente"));
+            espera();
+            f = ultimaVentana<TFormCliente>();
+            ASSERT_TRUE(f);
+            edit = test::EditDeCampo(f, "Nif");
+        } else {
+            AbreSiniestroVentana(codigo("SELECT MIN(Codigo) FROM Siniestr"));
+            espera();
+            auto *s = ultimaVentana<TFormSiniestro>();
+            ASSERT_TRUE(s);
+            s->PageControlDet->setCurrentWidget(s->TabSheetDetalle);
+            espera();
+            f = s;
+            edit = s->DBEditNifCond;
+        }
+        ASSERT_TRUE(edit);
+        mensajes.clear();
+        test::Escribe(edit, nif);
+        ASSERT_TRUE(edit->hasFocus());
+        test::PulsaGuardar(f);
+        QStringList vistos;
+        for (const auto &m : mensajes)
+            vistos << m.text;
+        EXPECT_TRUE(vistos.contains(aviso)) << vistos.join(" | ").toStdString();
+        EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse) << vistos.join(" | ").toStdString();
+        EXPECT_FALSE(editandoAlAvisar) << "the warning came before the save was done";
+        EXPECT_EQ(DApp->Base()
+                      .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = :c")
+                                  .arg(QLatin1String(c.campo), QLatin1String(c.tabla)),
+                              {{":c", f->Mas->FieldByName("Codigo").AsInteger()}})
+                      .toString(),
+                  nif);
+        cierraTodas();
+    }
+}
+
+// The client window: "Fax" typed and Alt+G, the focus left in the edit: the record is saved as
+// a click on "Guardar" saves it, though the main window's menus have their own letters.
+TEST_P(DesplegablesDemoTest, AltYLaLetraDelBotonGuardaLaFicha)
+{
+    const int cliente = codigo("SELECT MIN(Codigo) FROM Cliente");
+    AbreCliente(cliente);
+    espera();
+    auto *f = ultimaVentana<TFormCliente>();
+    ASSERT_TRUE(f);
+    ui::DBEdit *fax = test::EditDeCampo(f, "Fax");
+    ASSERT_TRUE(fax);
+    test::Escribe(fax, QStringLiteral("913334455"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    espera();
+    EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse);
+    EXPECT_EQ(DApp->Base()
+                  .scalar("SELECT Fax FROM Cliente WHERE Codigo = :c", {{":c", cliente}})
+                  .toString(),
+              QStringLiteral("913334455"));
+    EXPECT_TRUE(fax->hasFocus());
+    cierraTodas();
+}
+
+// The letters a window's controls answer to with Alt, as a user reaches them at one time (the
+// tab shown, with its controls and the window's): each letter and the controls that have it.
+QMultiMap<QChar, QString> Mnemonicos(QWidget *ventana)
+{
+    QMultiMap<QChar, QString> l;
+    const auto letra = [](const QString &texto) -> QChar {
+        const QKeySequence k = QKeySequence::mnemonic(texto);
+        return k.isEmpty() ? QChar() : QChar(k[0].key()).toUpper();
+    };
+    const auto pon = [&](const QString &texto, const QString &quien) {
+        if (const QChar c = letra(texto); !c.isNull())
+            l.insert(c, quien);
+    };
+    for (ui::WrappingToolBar *b : ventana->findChildren<ui::WrappingToolBar *>())
+        if (b->isVisibleTo(ventana))
+            for (QAction *a : b->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    pon(a->text(), "botón " + a->text());
+    for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(ventana) && !qobject_cast<QToolButton *>(b))
+            pon(b->text(), "botón " + b->text());
+    for (QLabel *e : ventana->findChildren<QLabel *>())
+        if (e->buddy() && e->isVisibleTo(ventana))
+            pon(e->text(), "rótulo " + e->text());
+    for (QTabBar *t : ventana->findChildren<QTabBar *>())
+        if (t->isVisibleTo(ventana))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i) && t->isTabEnabled(i))
+                    pon(t->tabText(i), "pestaña " + t->tabText(i));
+    for (QGroupBox *g : ventana->findChildren<QGroupBox *>())
+        if (g->isCheckable() && g->isVisibleTo(ventana))
+            pon(g->title(), "grupo " + g->title());
+    return l;
+}
+
+// Every record window the program registers: Alt with each letter of its tool bar's captions
+// runs that button's action, from the window's first control; and no letter of the window
+// is had by two of its controls at once (on any tab).
+TEST_P(DesplegablesDemoTest, LasLetrasDeLaBarraActuanSinChocar)
+{
+    const QHash<QString, const char *> primero{
+        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
+        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
+        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
+        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
+        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
+        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
+        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
+        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
+        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
+    QStringList malos;
+    int probadas = 0;
+    // The letters and the clashes of a window, on each of its tabs.
+    const auto revisa = [&](QWidget *w) {
+        const QString donde = w->objectName() + " " + w->windowTitle() + ": ";
+        const auto choques = [&] {
+            const QMultiMap<QChar, QString> m = Mnemonicos(w);
+            for (const QChar &c : m.uniqueKeys()) {
+                QStringList quienes = m.values(c);
+                quienes.removeDuplicates();
+                if (quienes.size() > 1)
+                    malos << donde + "Alt+" + c + ": " + quienes.join(", ");
+            }
+        };
+        QList<QTabWidget *> pestanas = w->findChildren<QTabWidget *>();
+        choques();
+        for (QTabWidget *t : pestanas)
+            for (int i = 0; i < t->count(); ++i) {
+                t->setCurrentIndex(i);
+                espera();
+                choques();
+            }
+        for (QTabWidget *t : pestanas)
+            t->setCurrentIndex(0);
+        espera();
+        // The bar's letters, with the focus in the window's first control that takes it; the
+        // actions only tell that they ran (their work is not the point here).
+        QWidget *foco = nullptr;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (qobject_cast<QLineEdit *>(c) && c->isVisible() && c->isEnabled()) {
+                foco = c;
+                break;
+            }
+        if (!foco)
+            return;
+        QApplication::setActiveWindow(w->window());
+        foco->setFocus();
+        espera();
+        QList<ui::WrappingToolBar *> barras;
+        for (ui::WrappingToolBar *b : w->findChildren<ui::WrappingToolBar *>())
+            if (b->isVisible() && b->parentWidget() == w)
+                barras << b;
+        for (ui::WrappingToolBar *b : barras)
+            for (QAction *a : b->actions()) {
+                const QKeySequence k = QKeySequence::mnemonic(a->text());
+                if (k.isEmpty() || !a->isVisible() || !a->isEnabled())
+                    continue;
+                QObject::disconnect(a, &QAction::triggered, w, nullptr);
+                int veces = 0;
+                const auto c = QObject::connect(a, &QAction::triggered, [&] { ++veces; });
+                foco->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(k[0].key()), Qt::AltModifier);
+                espera();
+                QObject::disconnect(c);
+                ++probadas;
+                if (veces != 1)
+                    malos << donde + a->text() + " no responde a Alt+" + QChar(k[0].key());
+            }
+    };
+    const QStringList ventanas = VentanasRegistradas();
+    for (const QString &e : ventanas) {
+        SCOPED_TRACE(e.toStdString());
+        const AbridoresRegistro *a = AbridoresDe(e);
+        ASSERT_TRUE(a);
+        modales.push_back([&](QDialog &dlg) {
+            if (auto *t = dynamic_cast<TFormPolNueva *>(&dlg)) {
+                t->RadioGroupTipo->button(0)->setChecked(true);
+                t->BitBtnAce->click();
+            } else {
+                dlg.reject();
+            }
+        });
+        if (primero.contains(e) && a->abre)
+            a->abre(codigo(QString::fromLatin1(primero.value(e))));
+        else if (a->nuevo)
+            a->nuevo();
+        else if (a->abre)
+            a->abre(0);
+        espera();
+        modales.clear();
+        for (QMdiSubWindow *s : subventanas())
+            if (dynamic_cast<TFormRegistro *>(s->widget()))
+                revisa(s->widget());
+        cierraTodas();
+    }
+    EXPECT_GT(probadas, 5 * 10);
+    malos.removeDuplicates();
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
+}
+
 // What a window's lookups name that the schema lacks: each lookup's table and every column
 // it reads (key, order, shown and listed), on every tab. vistos, when given, counts the
 // lookups read.
@@ -945,7 +1404,8 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
         cierraTodas();
     }
     for (const char *v : {"FormSiniestroId", "FormTallerId", "Contrario (Nuevo)"})
-        EXPECT_FALSE(abiertas.filter(v).isEmpty()) << v << ": " << abiertas.join(", ").toStdString();
+        EXPECT_FALSE(abiertas.filter(v).isEmpty())
+            << v << ": " << abiertas.join(", ").toStdString();
 
     // The other windows with lookups, the report and analysis windows with their filter
     // boxes among them: the main window's actions that open them, or the openers of the

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +194,46 @@ TEST_P(FormContactoTest, GuardarDeriveNombreYRechazaFaltasYNifRepetido)
         EXPECT_TRUE(f.Guardar());
     }
     EXPECT_EQ(DApp->Base().scalar("SELECT Count(*) FROM tblContacto").toInt(), 7);
+}
+
+// A NIF another contact has, typed in a new contact and left with Tab or Enter: the repeat is
+// told at once, as the edit has written the NIF before it tells that editing finished; a NIF of
+// no other contact is not.
+TEST_P(FormContactoTest, ElNifRepetidoSeAvisaAlSalirDeLaCaja)
+{
+    UsuarioActual = 1;
+    DApp->Base().exec("UPDATE tblContacto SET Nif = '11111111H' WHERE IDContacto = 3");
+    const struct
+    {
+        const char *nif;
+        Qt::Key tecla;
+        bool repetido;
+    } casos[] = {{"11111111H", Qt::Key_Tab, true},
+                 {"11111111H", Qt::Key_Return, true},
+                 {"22222222J", Qt::Key_Tab, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.nif) + (c.tecla == Qt::Key_Tab ? " Tab" : " Intro"));
+        TFormContacto f;
+        f.Prepara(TFormMaestro::Modo::Lista);
+        f.resize(1000, 700);
+        f.show();
+        test::espera();
+        f.Nuevo();
+        test::espera();
+        mensajes.clear();
+        test::Escribe(f.DBEditNif, QString::fromLatin1(c.nif));
+        QTest::keyClick(f.DBEditNif, c.tecla);
+        test::espera();
+        const QString aviso = QStringLiteral("Ya existe un contacto con ese NIF.");
+        if (c.repetido) {
+            ASSERT_FALSE(mensajes.empty());
+            EXPECT_EQ(mensajes.back().text, aviso);
+            EXPECT_TRUE(f.DBEditNif->hasFocus()) << "back in the NIF";
+        } else {
+            EXPECT_TRUE(mensajes.empty()) << mensajes.back().text.toStdString();
+        }
+        f.Cancelar();
+    }
 }
 
 TEST_P(FormContactoTest, CodigoPostalProponePoblacionYAltaConHoraMinuto)

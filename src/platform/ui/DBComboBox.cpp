@@ -77,16 +77,33 @@ void DBComboBox::setNameValueItems(const QStringList &pairs)
     load();
 }
 
+namespace {
+// An item's value stands for what the field holds when the field would show it alike: a yes/no
+// field holds true, not the text "true", and shows it as "True".
+bool mismoValor(const db::Field &f, const QString &value)
+{
+    return f.StringOf(QVariant(value)) == f.AsString();
+}
+} // namespace
+
+int DBComboBox::storedIndex() const
+{
+    db::Field *f = field();
+    if (!f)
+        return -1;
+    // An empty field is the item that stores nothing ("No especificado= "), where there is one.
+    const bool vacio = f->IsNull() || f->AsString().trimmed().isEmpty();
+    for (int i = 0; i < m_values.size(); ++i)
+        if (m_values.at(i).trimmed().isEmpty() == vacio &&
+            (vacio || mismoValor(*f, m_values.at(i))))
+            return i;
+    return -1;
+}
+
 void DBComboBox::load()
 {
     m_loading = true;
-    db::Field *f = field();
-    int index = -1;
-    if (f && !f->IsNull()) {
-        const QString stored = f->AsString();
-        index = m_values.indexOf(stored);
-    }
-    setCurrentIndex(index);
+    setCurrentIndex(storedIndex());
     m_loading = false;
 }
 
@@ -101,7 +118,7 @@ bool DBComboBox::choose(int index)
         db::Field *f = field();
         if (!f)
             throw db::Abort{};
-        if (f->AsString() != value || f->IsNull())
+        if (storedIndex() != index)
             f->SetText(value);
     });
     load();

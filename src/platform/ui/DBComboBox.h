@@ -32,6 +32,8 @@ public:
     // "Name=Value" pairs: the name is shown, the value stored.
     void setNameValueItems(const QStringList &pairs);
     QStringList values() const { return m_values; }
+    // The item whose value the field holds; -1 when none.
+    int storedIndex() const;
 
     // Chooses an item as the user would; false when the dataset could not be
     // edited or the value was refused (the combo then shows the field again).

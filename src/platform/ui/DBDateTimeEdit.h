@@ -1,9 +1,13 @@
 #pragma once
 // A date and time bound to a field, typed or picked from a calendar ("dd/MM/yyyy HH:mm");
-// a change of the user puts the dataset into edit state and writes the field at once.
+// a step of the arrows or a pick puts the dataset into edit state and writes the field at
+// once, a typed text when the box is left, on Enter, or when the record is saved. A whole
+// date and time may be typed over the selected text; a half-typed one is completed as the box
+// would complete it, and a text that is no date and time is refused with a message.
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <optional>
 
 namespace db {
 class DataSource;
@@ -26,12 +30,24 @@ public:
 
     // Writes a value as the user would; false when the dataset could not be edited.
     bool setValue(const QDateTime &value);
+    // Writes what the box shows, completed; false (after showing why) when it is no date and
+    // time or the dataset could not be edited.
+    bool commit();
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override;
+    QDateTime dateTimeFromText(const QString &text) const override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void load();
     void onChanged(const QDateTime &value);
     FieldLink *m_link;
     bool m_loading = false;
+    // The text typed over the whole selection, while the user types it: the box's sections
+    // (which take a separator as a move to the next one) do not apply to it.
+    std::optional<QString> m_tecleado;
 };
 
 // An editable drop-down bound to a text field: the typed or chosen text is stored; the

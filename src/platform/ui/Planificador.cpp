@@ -51,9 +51,9 @@ public:
     }
     int elementoEn(const QPoint &pos) const
     {
-        for (int i = m_p->m_rectangulos.size() - 1; i >= 0; --i)
-            if (m_p->m_rectangulos[i].contains(pos))
-                return i;
+        for (int i = m_p->m_piezas.size() - 1; i >= 0; --i)
+            if (m_p->m_piezas[i].rect.contains(pos))
+                return m_p->m_piezas[i].elemento;
         return -1;
     }
     QDateTime franjaEn(const QPoint &pos) const
@@ -98,11 +98,11 @@ protected:
         g.setPen(QColor(0xa0, 0xa8, 0xb4));
         for (int d = 0; d <= m_p->m_dias; ++d)
             g.drawLine(kAncho + d * ad, 0, kAncho + d * ad, height());
-        for (int i = 0; i < m_p->m_elementos.size(); ++i) {
-            const QRect r = m_p->m_rectangulos.value(i);
+        for (const Planificador::Pieza &pieza : m_p->m_piezas) {
+            const QRect r = pieza.rect;
             if (r.isEmpty())
                 continue;
-            const ElementoPlanificador &e = m_p->m_elementos[i];
+            const ElementoPlanificador &e = m_p->m_elementos[pieza.elemento];
             g.fillRect(r, e.colorFondo);
             const QRect titulo(r.left(), r.top(), r.width(), std::min(r.height(), 17));
             g.fillRect(titulo, e.colorTitulo);
@@ -273,7 +273,8 @@ int Planificador::anchoMinimoDia() const
     const QDate lunes(2028, 12, 25);
     int ancho = 0;
     for (int d = 0; d < 7; ++d)
-        ancho = std::max(ancho, fm.horizontalAdvance(espanol().toString(lunes.addDays(d), m_formato)));
+        ancho =
+            std::max(ancho, fm.horizontalAdvance(espanol().toString(lunes.addDays(d), m_formato)));
     // The header leaves 2 px each side of its text, and a pixel for its line.
     return std::max(60, ancho + 8);
 }
@@ -282,7 +283,8 @@ QSize Planificador::minimumSizeHint() const
 {
     QSize s = QWidget::minimumSizeHint();
     // The scrolled grid does not pass its width on: the vertical bar and frame go beside it.
-    const int lados = m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
+    const int lados =
+        m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
     s.setWidth(std::max(s.width(), m_rejilla->minimumSizeHint().width() + lados));
     return s;
 }
@@ -314,10 +316,16 @@ void Planificador::selecciona(qint64 clave)
 
 QRect Planificador::rectanguloDe(qint64 clave) const
 {
-    for (int i = 0; i < m_elementos.size(); ++i)
-        if (m_elementos[i].clave == clave)
-            return m_rectangulos.value(i);
-    return {};
+    return rectangulosDe(clave).value(0);
+}
+
+QList<QRect> Planificador::rectangulosDe(qint64 clave) const
+{
+    QList<QRect> l;
+    for (const Pieza &p : m_piezas)
+        if (m_elementos[p.elemento].clave == clave)
+            l << p.rect;
+    return l;
 }
 
 QWidget *Planificador::rejilla() const
@@ -334,7 +342,7 @@ void Planificador::recoloca()
 {
     // Each day's items in lanes: an item takes the first lane free at its start, and the
     // items that overlap share the column's width.
-    m_rectangulos = QList<QRect>(m_elementos.size());
+    m_piezas.clear();
     const int ad = m_rejilla->anchoDia();
     const double pxMin = double(kAltoFranja) / m_minutos;
     for (int d = 0; d < m_dias; ++d) {
@@ -386,8 +394,8 @@ void Planificador::recoloca()
             const int y0 = int(desde.secsTo(ini) / 60 * pxMin);
             const int y1 = std::max(y0 + kAltoFranja, int(desde.secsTo(fin) / 60 * pxMin));
             const int ancho = (ad - 6) / std::max(1, grupo[k]);
-            m_rectangulos[del[k]] =
-                QRect(kAncho + d * ad + 3 + carril[k] * ancho, y0 + 1, ancho - 1, y1 - y0 - 2);
+            m_piezas.append({del[k], QRect(kAncho + d * ad + 3 + carril[k] * ancho, y0 + 1,
+                                           ancho - 1, y1 - y0 - 2)});
         }
     }
     m_rejilla->update();

@@ -54,8 +54,10 @@ public:
     // The chosen item's key; 0 when none.
     qint64 seleccionado() const { return m_seleccionado; }
     void selecciona(qint64 clave);
-    // The item's rectangle in the grid's coordinates (empty when not shown).
+    // The item's rectangle in the grid's coordinates, on the first day shown (empty when not
+    // shown); an item past midnight has one on each day it spans.
     QRect rectanguloDe(qint64 clave) const;
+    QList<QRect> rectangulosDe(qint64 clave) const;
     QWidget *rejilla() const;
     // Brings the hour into view.
     void muestraHora(int hora);
@@ -74,7 +76,13 @@ private:
     int m_dias = 5, m_minutos = 30;
     QString m_formato = QStringLiteral("dddd dd/MM");
     QList<ElementoPlanificador> m_elementos;
-    QList<QRect> m_rectangulos;
+    // What each day shows of an item: the item's index and its rectangle on that day.
+    struct Pieza
+    {
+        int elemento;
+        QRect rect;
+    };
+    QList<Pieza> m_piezas;
     qint64 m_seleccionado = 0;
     QToolButton *m_anterior, *m_siguiente;
     PlanificadorCabecera *m_cabecera;

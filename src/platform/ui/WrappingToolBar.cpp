@@ -1,6 +1,11 @@
 #include "WrappingToolBar.h"
 
 #include <QActionEvent>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolBar>
@@ -12,8 +17,97 @@
 
 namespace ui {
 
+namespace {
+
+// The window a widget belongs to as the user sees it: a window of the main window's area
+// counts as one of its own.
+QWidget *ventanaDe(QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            return w;
+    return nullptr;
+}
+
+int profundidad(const QWidget *w)
+{
+    int n = 0;
+    for (; w; w = w->parentWidget())
+        ++n;
+    return n;
+}
+
+// The bar action whose caption marks that key, in the window of the widget with the focus;
+// of two, the one on the bar nearest the focus (a tab's own bar before the window's).
+QAction *accionDeTecla(QWidget *foco, const QKeySequence &tecla)
+{
+    QWidget *ventana = ventanaDe(foco);
+    if (!ventana)
+        return nullptr;
+    QAction *mejor = nullptr;
+    int cercania = -1;
+    for (WrappingToolBar *b : ventana->findChildren<WrappingToolBar *>()) {
+        if (!b->isVisible() || ventanaDe(b) != ventana)
+            continue;
+        QWidget *p = b->parentWidget();
+        const int c = p && (p == foco || p->isAncestorOf(foco)) ? profundidad(p) : 0;
+        if (c <= cercania)
+            continue;
+        for (QAction *a : b->actions())
+            if (!a->isSeparator() && a->isVisible() && a->isEnabled() &&
+                QKeySequence::mnemonic(a->text()) == tecla) {
+                mejor = a;
+                cercania = c;
+                break;
+            }
+    }
+    return mejor;
+}
+
+// Alt and a caption's letter: the shortcut is claimed before the main window's menus see it,
+// and the key press then runs the action.
+class TeclasDeBarras : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || k->key() < Qt::Key_0 ||
+            k->key() > Qt::Key_Z)
+            return false;
+        QWidget *foco = QApplication::focusWidget();
+        if (!foco)
+            foco = qobject_cast<QWidget *>(o);
+        // Heard once, where the key arrives first (it also goes up to the focus's parents).
+        if (!foco || o != foco)
+            return false;
+        QAction *a = accionDeTecla(foco, QKeySequence(k->key() | Qt::AltModifier));
+        if (!a)
+            return false;
+        e->accept();
+        if (e->type() == QEvent::KeyPress)
+            a->trigger();
+        return true;
+    }
+};
+
+void escuchaTeclas()
+{
+    static QPointer<TeclasDeBarras> filtro;
+    if (filtro || !QCoreApplication::instance())
+        return;
+    filtro = new TeclasDeBarras(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filtro);
+}
+
+} // namespace
+
 WrappingToolBar::WrappingToolBar(QWidget *parent) : QWidget(parent)
 {
+    escuchaTeclas();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -4,6 +4,9 @@
 // "»" button. It is used as a QToolBar is: its own actions (addAction, insertAction,
 // removeAction, actions) in order, separators, embedded widgets, the button style and the
 // icon size; each row is a plain QToolBar holding a run of those actions.
+// The letter a caption marks ("&Guardar") acts as its button with Alt, from anywhere in the
+// bar's window, a window of the main window's area included; there it comes before the main
+// window's menus.
 
 #include <QHash>
 #include <QList>

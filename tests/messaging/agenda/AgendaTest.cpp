@@ -4,17 +4,22 @@
 #include "FixtureAgenda.h"
 
 #include "messaging/agenda/FormCalendario.h"
+#include "messaging/agenda/FormDlgTarea.h"
 #include "messaging/agenda/QRTarea.h"
 #include "messaging/agenda/Tarea.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DBDateTimeEdit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Planificador.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +135,64 @@ TEST_P(AgendaTest, PonerTareasTerminadasHastaUnaFecha)
     }
     EXPECT_EQ(valor(3, "Estado").toString(), QStringLiteral("P")) << "after the day";
     EXPECT_EQ(valor(4, "Estado").toString(), QStringLiteral("P")) << "someone else's";
+}
+
+// "Nueva" task at 23:57 of tomorrow (its end becomes 00:07 of the day after), then its start
+// back to 19:15 and "Guardar": the agenda draws it from 19:15 to midnight on its own day and
+// from midnight to 00:07 on the next.
+TEST_P(AgendaTest, TareaPasadaLaMedianocheSeDibujaEnCadaDia)
+{
+    const QDate dia = hoy.addDays(1);
+    TFormCalendario f;
+    f.resize(1400, 900);
+    f.show();
+    test::espera();
+    const auto teclea = [](ui::DBDateTimeEdit *caja, const QDateTime &v) {
+        QTest::mouseClick(caja->findChild<QLineEdit *>(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), v.toString("dd/MM/yyyy HH:mm"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        test::espera();
+    };
+    bool visto = false;
+    ui::setModalHook([&](QDialog &dlg) {
+        auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
+        QApplication::setActiveWindow(&d);
+        test::espera();
+        test::Escribe(d.ComboTarea, QStringLiteral("Guardia"));
+        teclea(d.DateTimeInicio, QDateTime(dia, QTime(23, 57)));
+        EXPECT_EQ(d.DateTimeFin->dateTime(), QDateTime(dia.addDays(1), QTime(0, 7)));
+        teclea(d.DateTimeInicio, QDateTime(dia, QTime(19, 15)));
+        EXPECT_EQ(d.DateTimeFin->dateTime(), QDateTime(dia.addDays(1), QTime(0, 7)));
+        QTest::mouseClick(d.ButtonGuardar, Qt::LeftButton);
+        visto = true;
+    });
+    f.ActionNueva->trigger();
+    test::espera();
+    ASSERT_TRUE(visto);
+    EXPECT_TRUE(mensajes.empty()) << ultimo().toStdString();
+    const int id = DApp->Base().scalar("SELECT MAX(IDTarea) FROM tblTarea").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(valor(id, "FechaHoraFin").toDateTime(), QDateTime(dia.addDays(1), QTime(0, 7)));
+
+    const QList<QRect> piezas = f.Planner->rectangulosDe(id);
+    ASSERT_EQ(piezas.size(), 2);
+    const int alto = f.Planner->rejilla()->height();
+    const auto y = [&](const QTime &t) { return alto * (t.hour() * 60 + t.minute()) / (24 * 60); };
+    // Under the header of its day: tomorrow is the second column.
+    const auto bajo = [&](const QRect &pieza, int columna) {
+        const QRect r = pieza.translated(f.Planner->rejilla()->mapTo(f.Planner, QPoint(0, 0)));
+        const QRect c = f.Planner->rectanguloCabecera(columna);
+        return c.left() <= r.left() && r.right() <= c.right();
+    };
+    // Its own day: from 19:15 to the day's end.
+    EXPECT_TRUE(bajo(piezas[0], 1));
+    EXPECT_NEAR(piezas[0].top(), y(QTime(19, 15)), 3);
+    EXPECT_NEAR(piezas[0].bottom(), alto, 3);
+    // The next day: from midnight.
+    EXPECT_TRUE(bajo(piezas[1], 2));
+    EXPECT_NEAR(piezas[1].top(), 0, 3);
+    EXPECT_EQ(f.Planner->rectanguloDe(id), piezas[0]);
 }
 
 TEST_P(AgendaTest, ListadoDelPrimerDia)

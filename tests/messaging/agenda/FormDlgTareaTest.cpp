@@ -288,6 +288,126 @@ TEST_P(FormDlgTareaTest, ElInicioEmpujaElFinYLaTareaNuevaDuraUnCuartoDeHora)
     EXPECT_TRUE(d->PanelEnlace->isHidden());
 }
 
+// Both date-time boxes of the dialog: a whole date and time typed over the text selected with
+// Ctrl+A or a triple click is taken as typed when the box is left, and the end follows it only
+// then.
+TEST_P(FormDlgTareaTest, FechaYHoraTecleadasSobreLaSeleccionSeTomanEnteras)
+{
+    enum class Seleccion { CtrlA, TripleClic };
+    const struct
+    {
+        const char *caja, *campo;
+        Seleccion seleccion;
+        const char *tecleado;
+        QDateTime esperado;
+    } casos[] = {
+        {"DateTimeInicio", "FechaHoraInicio", Seleccion::CtrlA, "05/03/2027 15:30",
+         QDateTime(QDate(2027, 3, 5), QTime(15, 30))},
+        {"DateTimeInicio", "FechaHoraInicio", Seleccion::TripleClic, "6/4/27 8:05",
+         QDateTime(QDate(2027, 4, 6), QTime(8, 5))},
+        {"DateTimeFin", "FechaHoraFin", Seleccion::CtrlA, "01/01/2028 00:00",
+         QDateTime(QDate(2028, 1, 1), QTime(0, 0))},
+        {"DateTimeFin", "FechaHoraFin", Seleccion::TripleClic, "17/03/2027 23:59",
+         QDateTime(QDate(2027, 3, 17), QTime(23, 59))},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado);
+        auto d = nueva(7);
+        auto *caja = d->findChild<ui::DBDateTimeEdit *>(QString::fromLatin1(c.caja));
+        ASSERT_TRUE(caja);
+        const QDateTime finAntes = f(*d, "FechaHoraFin").AsDateTime();
+        QApplication::setActiveWindow(d.get());
+        auto *edit = caja->findChild<QLineEdit *>();
+        ASSERT_TRUE(edit);
+        if (c.seleccion == Seleccion::CtrlA) {
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        } else {
+            QTest::mouseDClick(edit, Qt::LeftButton);
+            QTest::mouseClick(edit, Qt::LeftButton);
+        }
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        // Typed key by key: the passing values are not written.
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.tecleado));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.tecleado));
+        if (caja == d->DateTimeInicio)
+            EXPECT_EQ(f(*d, "FechaHoraFin").AsDateTime(), finAntes) << "the end jumped";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        test::espera();
+        EXPECT_EQ(caja->dateTime(), c.esperado);
+        EXPECT_EQ(f(*d, c.campo).AsDateTime(), c.esperado);
+        EXPECT_EQ(edit->text(), c.esperado.toString("dd/MM/yyyy HH:mm"));
+        static_cast<QDialog *>(d.get())->reject();
+    }
+}
+
+// A save takes what a date-time box shows: a digit typed over the selected minutes, or a whole
+// value, is completed and saved by Alt+G without leaving the box; a text that is no date and
+// time is refused with a message and nothing is saved.
+TEST_P(FormDlgTareaTest, GuardarTomaLoQueMuestraLaCajaDeFechaYHora)
+{
+    const QDateTime inicio(QDate(2027, 3, 17), QTime(15, 30));
+    const struct
+    {
+        const char *caja, *campo;
+        bool minutos; // the digit over the selected minutes; otherwise over the whole text
+        const char *tecleado;
+        QDateTime guardado; // invalid: refused
+    } casos[] = {
+        {"DateTimeInicio", "FechaHoraInicio", true, "2", QDateTime(inicio.date(), QTime(15, 2))},
+        {"DateTimeFin", "FechaHoraFin", true, "5", QDateTime(inicio.date(), QTime(16, 5))},
+        {"DateTimeInicio", "FechaHoraInicio", false, "18/03/2027 9:10",
+         QDateTime(QDate(2027, 3, 18), QTime(9, 10))},
+        {"DateTimeInicio", "FechaHoraInicio", false, "32/13/2027 15:30", QDateTime()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado);
+        mensajes.clear();
+        const int antes = DApp->Base().scalar("SELECT COUNT(*) FROM tblTarea").toInt();
+        bool abierto = true;
+        enDialogo([&](TFormDlgTarea &d) {
+            test::Escribe(d.ComboTarea, QStringLiteral("Llamar"));
+            fijaInicio(d, inicio);
+            ASSERT_TRUE(d.DateTimeFin->setValue(inicio.addSecs(3600)));
+            auto *caja = d.findChild<ui::DBDateTimeEdit *>(QString::fromLatin1(c.caja));
+            ASSERT_TRUE(caja);
+            auto *edit = caja->findChild<QLineEdit *>();
+            QApplication::setActiveWindow(&d);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            if (c.minutos) {
+                caja->setSelectedSection(QDateTimeEdit::MinuteSection);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            }
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.tecleado));
+            const QString mostrado = edit->text();
+            EXPECT_TRUE(mostrado.contains(QString::fromLatin1(c.tecleado)))
+                << mostrado.toStdString();
+            // The button's letter presses it for a moment before it acts.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible() || !mensajes.empty(); }));
+            test::espera();
+            abierto = d.isVisible();
+            if (!c.guardado.isValid()) {
+                EXPECT_EQ(edit->text(), mostrado) << "what was typed stays for the user to mend";
+                static_cast<QDialog &>(d).reject();
+            }
+        });
+        NuevaTareaCliente(7);
+        const int id = DApp->Base().scalar("SELECT MAX(IDTarea) FROM tblTarea").toInt();
+        if (c.guardado.isValid()) {
+            EXPECT_TRUE(mensajes.empty()) << ultimo().toStdString();
+            EXPECT_FALSE(abierto);
+            EXPECT_EQ(valor(id, c.campo).toDateTime(), c.guardado);
+        } else {
+            EXPECT_TRUE(abierto);
+            EXPECT_EQ(ultimo(), QStringLiteral("'%1' no es una fecha y hora válida.")
+                                    .arg(QString::fromLatin1(c.tecleado)));
+            EXPECT_EQ(DApp->Base().scalar("SELECT COUNT(*) FROM tblTarea").toInt(), antes);
+        }
+    }
+}
+
 TEST_P(FormDlgTareaTest, TextoDe255CaracteresNoAdmiteMasTeclas)
 {
     auto d = nueva();
