@@ -449,7 +449,7 @@ TEST_F(ArranqueTest, TheOwnOfficeIsCreatedOnce)
     EXPECT_EQ(r.rows[0][2].toString(), QStringLiteral("Correduría Prueba SL"));
     EXPECT_EQ(r.rows[0][3].toString(), QStringLiteral("B22222222"));
     EXPECT_EQ(r.rows[0][4].toString(), QStringLiteral("A"));
-    EXPECT_EQ(r.rows[0][5].toString(), QStringLiteral("E"));
+    EXPECT_TRUE(r.rows[0][5].toString().isEmpty()); // "No especificado": the own network
     EXPECT_EQ(r.rows[0][6].toDate(), QDate::currentDate());
 }
 

@@ -128,7 +128,9 @@ void CreaOficinaPropia()
         t.FieldByName(QStringLiteral("Apellidos")).SetAsString(NombreTitular);
         t.FieldByName(QStringLiteral("Subagente")).SetAsString(NombreTitular);
         t.FieldByName(QStringLiteral("Estado")).SetAsString(QStringLiteral("A"));
-        t.FieldByName(QStringLiteral("Tipo")).SetAsString(QStringLiteral("E"));
+        // Of no type, as an office's own network is: typed an external assistant, the
+        // statutory books would count the office's own policies as an assistant's.
+        t.FieldByName(QStringLiteral("Tipo")).Clear();
         t.Post();
     }
     t.Close();
