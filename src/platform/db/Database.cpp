@@ -3753,15 +3753,34 @@ void Database::noteRowDeleted(const QString &table, const QString &key,
     if (!d->isOpen() || d->c->sessionId < 0)
         return;
     Connection &c = *d->c;
-    if (c.lost)
+    const QString sql = QStringLiteral("INSERT INTO %1tramonta_borrado (tabla, clave, huella, "
+                                       "cuando) VALUES (:t, :k, :h, CURRENT_TIMESTAMP)")
+                            .arg(c.lockPrefix);
+    const Params p{{QStringLiteral(":t"), d->lockName(table)},
+                   {QStringLiteral(":k"), key},
+                   {QStringLiteral(":h"), QString::fromLatin1(fingerprint)}};
+    // PostgreSQL keeps it beside the data: written in the deletion's own transaction, with no
+    // commit of its own to wait for.
+    if (!c.sqlite() && c.txDepth > 0) {
+        QuietTableNotices quiet;
+        try {
+            exec(sql, p);
+        } catch (const SqlError &) {
+            // Refused, the deletion still stands (its savepoint went back alone).
+        }
         return;
-    c.ready();
-    c.lrun(QStringLiteral("INSERT INTO %1tramonta_borrado (tabla, clave, huella, cuando) VALUES "
-                          "(:t, :k, :h, CURRENT_TIMESTAMP)")
-               .arg(c.lockPrefix),
-           {{QStringLiteral(":t"), d->lockName(table)},
-            {QStringLiteral(":k"), key},
-            {QStringLiteral(":h"), QString::fromLatin1(fingerprint)}});
+    }
+    // SQLite keeps the sessions in a file of their own: written once the deletion commits.
+    whenTransactionEnds([this, sql, p](bool committed) {
+        if (!committed || !d->isOpen() || d->c->lost)
+            return;
+        try {
+            d->c->ready();
+            d->c->lrun(sql, p);
+        } catch (const Error &) {
+            // Unnoted, a new record under its key shows as the record changed.
+        }
+    });
 }
 
 bool Database::rowDeleted(const QString &table, const QString &key, const QByteArray &fingerprint)

@@ -240,7 +240,8 @@ public:
     // Rows deleted by a session, each by its key and a fingerprint of the row as that session
     // read it: a session still showing a row whose key now holds another one tells a new
     // record under the same key (the one it read was deleted) from the same record changed.
-    // Kept while a session that may have read it lives.
+    // Noted with the deletion (inside its transaction, once it commits); kept while a session
+    // that may have read it lives.
     void noteRowDeleted(const QString &table, const QString &key, const QByteArray &fingerprint);
     bool rowDeleted(const QString &table, const QString &key, const QByteArray &fingerprint);
 

@@ -2602,16 +2602,7 @@ void Dataset::Delete()
                 throw RecordGone(kGone, lockTable(), key);
             // A session still showing it tells it from a new record under its key.
             if (checksRowRead())
-                m_db->whenTransactionEnds([db = m_db, table = lockTable(), key,
-                                           print = rowFingerprint(r->orig)](bool done) {
-                    if (!done)
-                        return;
-                    try {
-                        db->noteRowDeleted(table, key, print);
-                    } catch (const Error &) {
-                        // Unnoted, a new record under its key shows as the record changed.
-                    }
-                });
+                m_db->noteRowDeleted(lockTable(), key, rowFingerprint(r->orig));
             t.commit();
         } catch (const RecordChanged &) {
             if (lockHere)
