@@ -392,8 +392,7 @@ INSTANTIATE_TEST_SUITE_P(Db, RegistroBorradoEnOtroPuestoTest,
                          ::testing::Values(db::Dialect::PostgreSQL), ::test::dialectName);
 
 const QString kCambiado =
-    QStringLiteral("Otro usuario ha modificado este registro. Sus cambios no "
-                   "se han guardado: se muestra tal como está guardado ahora.");
+    QStringLiteral("Otro usuario ha modificado este registro. Sus cambios no se han guardado.");
 const QString kCambiadoNoEliminado =
     QStringLiteral("Otro usuario ha modificado este registro. No se ha eliminado: se muestra tal "
                    "como está guardado ahora.");

@@ -32,7 +32,7 @@ RecordChanged::RecordChanged(bool deleting, const QString &table, const QString 
     : Error(deleting ? QStringLiteral("Otro usuario ha modificado este registro. No se ha "
                                       "eliminado: se muestra tal como está guardado ahora.")
                      : QStringLiteral("Otro usuario ha modificado este registro. Sus cambios no "
-                                      "se han guardado: se muestra tal como está guardado ahora.")),
+                                      "se han guardado.")),
       m_table(table), m_key(key)
 {
 }
