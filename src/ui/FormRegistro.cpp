@@ -363,6 +363,18 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
         if (Mas->CurrentRecordIs(borrado.table(), borrado.key()))
             RegistroBorrado();
     });
+    // Another workstation changed it since it was read: the save or delete wrote nothing, and
+    // the window shows the record as it is stored now.
+    ui::onRecordChanged(this, [this](const db::RecordChanged &cambiado) {
+        if (!Mas->CurrentRecordIs(cambiado.table(), cambiado.key()))
+            return;
+        ui::guarded(this, [&] {
+            Mas->Cancel();
+            Mas->RereadRecord();
+            ActualizaDetalles();
+            ActualizaTitulo();
+        });
+    });
 }
 
 void TFormRegistro::RegistroBorrado()

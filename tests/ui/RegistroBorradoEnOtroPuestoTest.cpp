@@ -3,12 +3,17 @@
 // window closes, whether it meets the deletion when it starts to type, at "Guardar" after a
 // restart of the server (nothing of its own written back), at "Cancelar" of what it typed once
 // its lock was freed, or at "Eliminar" (never told that it deleted the record).
+// On SQLite and PostgreSQL, the second changes the record, or deletes it and makes a new one
+// under the same number, once the supervisor freed the first's lock: the first's "Guardar" or
+// "Eliminar" writes nothing; the changed record is shown as stored, the new one is told as the
+// record gone. A save and a delete nobody else touched go through.
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
 #include "clients/FormCliente.h"
 #include "clients/FormPatrimonio.h"
 #include "core/DApp.h"
+#include "core/TrataExcepcion.h"
 #include "platform/db/Database.h"
 #include "platform/db/GroupedWrite.h"
 #include "platform/db/Table.h"
@@ -36,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,7 +60,8 @@ struct VentanaRegistro
     std::function<int(int)> abreModal = {};
 };
 
-class RegistroBorradoEnOtroPuestoTest : public test::ConServidorPropio<test::MdiTest>
+// The record windows of the program, and what the user and another workstation do in them.
+class VentanasRegistroTest : public test::MdiTest
 {
 protected:
     std::vector<int> areas() const override
@@ -310,6 +317,10 @@ protected:
     }
 };
 
+class RegistroBorradoEnOtroPuestoTest : public test::ConServidorPropio<VentanasRegistroTest>
+{
+};
+
 TEST_P(RegistroBorradoEnOtroPuestoTest, TeclearEnElRegistroBorradoLoDiceUnaVezYCierraLaVentana)
 {
     enCadaVentanaBorrada([&](TFormRegistro &f) {
@@ -379,5 +390,296 @@ TEST_P(RegistroBorradoEnOtroPuestoTest, EliminarElRegistroYaBorradoNoLoDaPorElim
 
 INSTANTIATE_TEST_SUITE_P(Db, RegistroBorradoEnOtroPuestoTest,
                          ::testing::Values(db::Dialect::PostgreSQL), ::test::dialectName);
+
+const QString kCambiado =
+    QStringLiteral("Otro usuario ha modificado este registro. Sus cambios no se han guardado.");
+const QString kCambiadoNoEliminado =
+    QStringLiteral("Otro usuario ha modificado este registro. No se ha eliminado: se muestra tal "
+                   "como está guardado ahora.");
+
+class RegistroCambiadoEnOtroPuestoTest : public VentanasRegistroTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanasRegistroTest::SetUp();
+        if (IsSkipped())
+            return;
+        ui::setExceptionHandler(&TrataExcepcion);
+        DApp->Base().setUserName(QStringLiteral("PUESTO1"));
+    }
+    void TearDown() override
+    {
+        ui::setExceptionHandler(nullptr);
+        VentanasRegistroTest::TearDown();
+    }
+
+    // The boxes shown since the last call, without the window's own warnings and questions of
+    // a save or a delete (a policy's missing details, "¿Facturar recibo ahora?").
+    QStringList cajasDelGuardado()
+    {
+        QStringList l = cajas();
+        l.removeIf([](const QString &c) {
+            return c.contains(QStringLiteral("¿")) ||
+                   c.startsWith(QStringLiteral("Atención, revise los siguientes avisos"));
+        });
+        return l;
+    }
+
+    enum class Otro { Cambia, NumeroDeNuevo };
+    // What the other workstation stores in the field the user types in.
+    static QString suyo(const db::Field &campo)
+    {
+        return QStringLiteral("Xq").left(std::max(1, campo.Size()));
+    }
+    // The second workstation, on a connection of its own: its supervisor frees what the first
+    // holds locked ("Liberar"); then it changes the field of the window's record, or deletes
+    // the record and makes a new one, which takes the same number (the highest plus one).
+    static void otroPuesto(const TFormRegistro &f, const QString &campo, Otro que)
+    {
+        db::Database puesto2(QStringLiteral("DBSEG2"));
+        puesto2.open(DApp->Base().location());
+        puesto2.setUserName(QStringLiteral("PUESTO2"));
+        db::clearLocksOf(puesto2, DApp->Base().userName());
+        db::Table t(&puesto2);
+        t.SetTableName(f.Parametros().tabla);
+        t.Open();
+        ASSERT_TRUE(t.Locate(f.Parametros().campoClave, f.Clave()));
+        if (que == Otro::Cambia) {
+            t.Edit();
+        } else {
+            QVariantList valores;
+            for (int i = 0; i < t.FieldCount(); ++i)
+                valores << t.Fields(i).Value();
+            t.Delete();
+            t.Append();
+            for (int i = 0; i < t.FieldCount(); ++i)
+                if (!t.Fields(i).Calculated())
+                    t.Fields(i).SetValue(valores[i]);
+        }
+        t.FieldByName(campo).SetAsString(suyo(t.FieldByName(campo)));
+        t.Post();
+        t.Close();
+    }
+    static QString guardado(const ParametrosRegistro &p, const QVariant &clave,
+                            const QString &campo)
+    {
+        return DApp->Base()
+            .scalar(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :c").arg(campo, p.tabla, p.campoClave),
+                {{QStringLiteral(":c"), clave}})
+            .toString();
+    }
+
+    // "Guardar" of what was typed (eliminar false) or "Eliminar" over a record the other
+    // workstation replaced by a new one under its number.
+    void numeroDadoDeNuevo(bool eliminar);
+
+    // Each record window of the table, on a record of its own, with what the user does in it:
+    // answers per window whether it is still open.
+    void
+    enCadaVentana(const std::function<void(TFormRegistro &, ParametrosRegistro &)> &usuario,
+                  const std::function<void(bool abierta, const ParametrosRegistro &, int)> &despues)
+    {
+        test::DatosRecibos d;
+        for (const VentanaRegistro &v : ventanasRegistro()) {
+            SCOPED_TRACE(v.nombre);
+            const int clave = v.crea(d);
+            ParametrosRegistro p;
+            const bool abierta = enLaVentana(v, clave, [&](TFormRegistro &f) {
+                p = f.Parametros();
+                usuario(f, p);
+            });
+            respuestas.clear();
+            despues(abierta, p, clave);
+        }
+    }
+};
+
+void RegistroCambiadoEnOtroPuestoTest::numeroDadoDeNuevo(bool eliminar)
+{
+    QString campo, nuevo;
+    enCadaVentana(
+        [&](TFormRegistro &f, ParametrosRegistro &p) {
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            campo = e->dataField();
+            nuevo = suyo(f.Mas->FieldByName(campo));
+            if (!eliminar)
+                teclea(e);
+            cajas();
+            otroPuesto(f, campo, Otro::NumeroDeNuevo);
+            if (eliminar) {
+                respuestas = {ui::Yes, ui::Yes};
+                pulsa(f, "ActionEliminar");
+            } else {
+                pulsa(f, "ActionGuardar");
+            }
+            QStringList l = eliminar ? cajas() : cajasDelGuardado();
+            if (eliminar) {
+                ASSERT_FALSE(l.isEmpty());
+                EXPECT_EQ(l.front(), p.preguntaBorrar);
+            }
+            l.removeIf([](const QString &c) { return c.startsWith(QStringLiteral("¿")); });
+            EXPECT_EQ(l, QStringList{kBorrado});
+        },
+        [&](bool abierta, const ParametrosRegistro &p, int clave) {
+            EXPECT_FALSE(abierta) << "the window of the old record stays open";
+            EXPECT_EQ(cajas(), QStringList());
+            EXPECT_EQ(filas(p, clave), 1);
+            EXPECT_EQ(guardado(p, clave, campo), nuevo);
+        });
+}
+
+// Item: a save after the lock was freed and the record changed by the other workstation.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, GuardarSobreElRegistroCambiadoNoGuardaYLoMuestra)
+{
+    QString campo, tecleado;
+    enCadaVentana(
+        [&](TFormRegistro &f, ParametrosRegistro &) {
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            campo = e->dataField();
+            SCOPED_TRACE(campo.toStdString());
+            teclea(e);
+            ASSERT_TRUE(f.Mas->Editing());
+            tecleado = e->text();
+            cajas();
+            otroPuesto(f, campo, Otro::Cambia);
+            pulsa(f, "ActionGuardar");
+            EXPECT_EQ(cajasDelGuardado(), QStringList{kCambiado});
+            EXPECT_FALSE(f.Mas->Editing());
+            EXPECT_EQ(f.Mas->FieldByName(campo).AsString(), suyo(f.Mas->FieldByName(campo)));
+            EXPECT_EQ(e->text().toUpper(), suyo(f.Mas->FieldByName(campo)).toUpper());
+            // Typed again over what is stored now, it is saved.
+            teclea(e);
+            pulsa(f, "ActionGuardar");
+            EXPECT_EQ(cajasDelGuardado(), QStringList());
+            EXPECT_FALSE(f.Mas->Editing());
+            tecleado = f.Mas->FieldByName(campo).AsString();
+        },
+        [&](bool abierta, const ParametrosRegistro &p, int clave) {
+            EXPECT_TRUE(abierta);
+            EXPECT_EQ(guardado(p, clave, campo), tecleado);
+        });
+}
+
+// Item: "Eliminar" of a record the other workstation changed meanwhile.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, EliminarElRegistroCambiadoNoLoEliminaYLoMuestra)
+{
+    QString campo;
+    enCadaVentana(
+        [&](TFormRegistro &f, ParametrosRegistro &p) {
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            campo = e->dataField();
+            cajas();
+            otroPuesto(f, campo, Otro::Cambia);
+            respuestas = {ui::Yes, ui::Yes};
+            pulsa(f, "ActionEliminar");
+            QStringList l = cajas();
+            ASSERT_FALSE(l.isEmpty());
+            EXPECT_EQ(l.front(), p.preguntaBorrar);
+            l.removeIf([](const QString &c) { return c.startsWith(QStringLiteral("¿")); });
+            EXPECT_EQ(l, QStringList{kCambiadoNoEliminado});
+            EXPECT_EQ(e->text().toUpper(), suyo(f.Mas->FieldByName(campo)).toUpper());
+        },
+        [&](bool abierta, const ParametrosRegistro &p, int clave) {
+            EXPECT_TRUE(abierta);
+            EXPECT_EQ(filas(p, clave), 1);
+        });
+}
+
+// Item: a number given again. The other workstation deletes the record and makes a new one,
+// which takes the same number: "Guardar" (what was typed, after "Liberar") and "Eliminar" of the
+// old record are told that it no longer exists, once; the new record stays as it was made.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, GuardarSobreUnNumeroDadoDeNuevoNoLoToca)
+{
+    numeroDadoDeNuevo(false);
+}
+
+TEST_P(RegistroCambiadoEnOtroPuestoTest, EliminarUnNumeroDadoDeNuevoNoLoToca)
+{
+    numeroDadoDeNuevo(true);
+}
+
+// The client of the item as a user met it: "Teléfono 1" and "Persona contacto" typed here, the
+// lock freed, "Teléfono 2" and "Persona contacto" changed and saved there. "Guardar" here keeps
+// the other's, and the window shows them; what is typed again then is saved.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, ElClienteCambiadoTrasLiberarMuestraLoDelOtroPuesto)
+{
+    const int codigo = test::cliente();
+    AbreCliente(codigo);
+    espera();
+    auto *f = ultima<TFormCliente>();
+    ASSERT_TRUE(f);
+    ui::DBEdit *tel1 = test::EditDeCampo(f, QStringLiteral("Telefono1"));
+    ui::DBEdit *tel2 = test::EditDeCampo(f, QStringLiteral("Telefono2"));
+    ui::DBEdit *persona = test::EditDeCampo(f, QStringLiteral("Persona"));
+    ASSERT_TRUE(tel1 && tel2 && persona);
+    test::Escribe(tel1, QStringLiteral("911111111"));
+    test::Escribe(persona, QStringLiteral("Ana del puesto 1"));
+    ASSERT_TRUE(f->Mas->Editing());
+    {
+        db::Database puesto2(QStringLiteral("DBSEG2"));
+        puesto2.open(DApp->Base().location());
+        puesto2.setUserName(QStringLiteral("PUESTO2"));
+        ASSERT_EQ(db::clearLocksOf(puesto2, QStringLiteral("PUESTO1")), 1);
+        db::Table t(&puesto2);
+        t.SetTableName(QStringLiteral("Cliente"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Codigo"), codigo));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Telefono2")).SetAsString(QStringLiteral("922222222"));
+        t.FieldByName(QStringLiteral("Persona")).SetAsString(QStringLiteral("Luis del puesto 2"));
+        t.Post();
+    }
+    const ParametrosRegistro p = f->Parametros();
+    cajas();
+    pulsa(*f, "ActionGuardar");
+    EXPECT_EQ(cajasDelGuardado(), QStringList{kCambiado});
+    EXPECT_EQ(guardado(p, codigo, QStringLiteral("Persona")), QStringLiteral("Luis del puesto 2"));
+    EXPECT_EQ(guardado(p, codigo, QStringLiteral("Telefono1")), QString());
+    EXPECT_FALSE(f->Mas->Editing());
+    EXPECT_EQ(tel1->text(), QString());
+    EXPECT_EQ(tel2->text(), QStringLiteral("922222222"));
+    EXPECT_EQ(persona->text(), QStringLiteral("Luis del puesto 2"));
+
+    test::Escribe(tel1, QStringLiteral("911111111"));
+    pulsa(*f, "ActionGuardar");
+    EXPECT_EQ(cajasDelGuardado(), QStringList());
+    EXPECT_EQ(guardado(p, codigo, QStringLiteral("Telefono1")), QStringLiteral("911111111"));
+    EXPECT_EQ(guardado(p, codigo, QStringLiteral("Telefono2")), QStringLiteral("922222222"));
+    EXPECT_EQ(guardado(p, codigo, QStringLiteral("Persona")), QStringLiteral("Luis del puesto 2"));
+}
+
+// A save and a delete that nobody else touched go through, as before.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, GuardarYEliminarSinOtroPuestoSiguenComoAntes)
+{
+    QString campo;
+    enCadaVentana(
+        [&](TFormRegistro &f, ParametrosRegistro &p) {
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            campo = e->dataField();
+            teclea(e);
+            cajas();
+            pulsa(f, "ActionGuardar");
+            EXPECT_EQ(cajasDelGuardado(), QStringList());
+            EXPECT_FALSE(f.Mas->Editing());
+            EXPECT_EQ(guardado(p, f.Clave(), campo), f.Mas->FieldByName(campo).AsString());
+            respuestas = {ui::Yes, ui::Yes};
+            pulsa(f, "ActionEliminar");
+            QStringList l = cajas();
+            l.removeIf([](const QString &c) { return c.startsWith(QStringLiteral("¿")); });
+            EXPECT_EQ(l, QStringList{p.avisoBorrado});
+        },
+        [&](bool abierta, const ParametrosRegistro &p, int clave) {
+            EXPECT_FALSE(abierta);
+            EXPECT_EQ(filas(p, clave), 0);
+        });
+}
+
+TRAMONTA_APP_TEST_SUITE(RegistroCambiadoEnOtroPuestoTest);
 
 } // namespace

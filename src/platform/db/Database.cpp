@@ -2090,6 +2090,11 @@ void Connection::registerSession()
                                 "usuario VARCHAR(64), PRIMARY KEY (tabla, clave))")
                      .arg(lockPrefix),
                  {});
+            lrun(QStringLiteral("CREATE TABLE IF NOT EXISTS %1tramonta_borrado (tabla VARCHAR(64) "
+                                "NOT NULL, clave VARCHAR(255) NOT NULL, huella VARCHAR(40) NOT "
+                                "NULL, cuando %2)")
+                     .arg(lockPrefix, ts),
+                 {});
             break;
         } catch (const SqlError &) {
             // Two programs creating the tables at the same moment: the loser sees them next.
@@ -2128,6 +2133,11 @@ void Connection::registerSession()
                 QStringLiteral("SELECT pg_advisory_lock(%1, %2)").arg(advisoryClass).arg(sessionId),
                 {});
         }
+        // A deletion older than every session's start matters to none of them.
+        lrun(QStringLiteral("DELETE FROM %1tramonta_borrado WHERE cuando < (SELECT Min(inicio) "
+                            "FROM %1tramonta_sesion)")
+                 .arg(lockPrefix),
+             {});
         lrun(QStringLiteral("COMMIT"), {});
     } catch (...) {
         QSqlQuery(ldb).exec(QStringLiteral("ROLLBACK"));
@@ -3735,6 +3745,57 @@ void Database::unlockRecord(const QString &table, const QString &key)
            {{QStringLiteral(":t"), t},
             {QStringLiteral(":k"), key},
             {QStringLiteral(":s"), c.sessionId}});
+}
+
+void Database::noteRowDeleted(const QString &table, const QString &key,
+                              const QByteArray &fingerprint)
+{
+    if (!d->isOpen() || d->c->sessionId < 0)
+        return;
+    Connection &c = *d->c;
+    const QString sql = QStringLiteral("INSERT INTO %1tramonta_borrado (tabla, clave, huella, "
+                                       "cuando) VALUES (:t, :k, :h, CURRENT_TIMESTAMP)")
+                            .arg(c.lockPrefix);
+    const Params p{{QStringLiteral(":t"), d->lockName(table)},
+                   {QStringLiteral(":k"), key},
+                   {QStringLiteral(":h"), QString::fromLatin1(fingerprint)}};
+    // PostgreSQL keeps it beside the data: written in the deletion's own transaction, with no
+    // commit of its own to wait for.
+    if (!c.sqlite() && c.txDepth > 0) {
+        QuietTableNotices quiet;
+        try {
+            exec(sql, p);
+        } catch (const SqlError &) {
+            // Refused, the deletion still stands (its savepoint went back alone).
+        }
+        return;
+    }
+    // SQLite keeps the sessions in a file of their own: written once the deletion commits.
+    whenTransactionEnds([this, sql, p](bool committed) {
+        if (!committed || !d->isOpen() || d->c->lost)
+            return;
+        try {
+            d->c->ready();
+            d->c->lrun(sql, p);
+        } catch (const Error &) {
+            // Unnoted, a new record under its key shows as the record changed.
+        }
+    });
+}
+
+bool Database::rowDeleted(const QString &table, const QString &key, const QByteArray &fingerprint)
+{
+    if (!d->isOpen() || d->c->sessionId < 0)
+        return false;
+    Connection &c = *d->c;
+    c.ready();
+    QSqlQuery q = c.lrun(QStringLiteral("SELECT 1 FROM %1tramonta_borrado WHERE tabla = :t AND "
+                                        "clave = :k AND huella = :h")
+                             .arg(c.lockPrefix),
+                         {{QStringLiteral(":t"), d->lockName(table)},
+                          {QStringLiteral(":k"), key},
+                          {QStringLiteral(":h"), QString::fromLatin1(fingerprint)}});
+    return q.next();
 }
 
 int plansRenewed(const Database &db)

@@ -237,6 +237,13 @@ public:
     // if the stored record is still the one its edit started from.
     bool checkRecordLock(const QString &table, const QString &key);
     void clearStaleLocks(); // removes entries of sessions that no longer exist
+    // Rows deleted by a session, each by its key and a fingerprint of the row as that session
+    // read it: a session still showing a row whose key now holds another one tells a new
+    // record under the same key (the one it read was deleted) from the same record changed.
+    // Noted with the deletion (inside its transaction, once it commits); kept while a session
+    // that may have read it lives.
+    void noteRowDeleted(const QString &table, const QString &key, const QByteArray &fingerprint);
+    bool rowDeleted(const QString &table, const QString &key, const QByteArray &fingerprint);
 
     // The raw connection, for the dialect helpers and the datasets.
     QSqlDatabase connection() const;

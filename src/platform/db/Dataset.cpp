@@ -7,6 +7,9 @@
 #include "Errors.h"
 #include "SqlHelpers.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QIODevice>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -32,6 +35,20 @@ bool sameValue(const QVariant &a, const QVariant &b)
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
         return a.toDouble() == b.toDouble();
     return a == b;
+}
+
+const QString kGone = QStringLiteral("El registro ya no existe: otro usuario lo ha borrado.");
+
+// A blank of a stored row: NULL, or an empty text that another statement wrote.
+bool blankValue(const QVariant &v)
+{
+    return isNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// Whether a stored value is still the one read: an empty text and NULL are one blank.
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    return blankValue(a) ? blankValue(b) : !blankValue(b) && sameValue(a, b);
 }
 
 // Whether a column's rows hold a real number: SQLite gives an expression such as
@@ -2272,7 +2289,12 @@ void Dataset::Post()
         posted->v = values;
         posted->orig = values;
     } else {
-        writeUpdate(r->orig, values);
+        try {
+            writeUpdate(r->orig, values);
+        } catch (const RecordChanged &) {
+            d->rereadAtCancel = true;
+            throw;
+        }
         for (const RowPtr &p : d->rows)
             if (p.get() == r) {
                 posted = p;
@@ -2582,10 +2604,22 @@ void Dataset::Delete()
             // The record shown is deleted alone: finding none, another session deleted it
             // first, and nothing was deleted here.
             if (writeDelete(r->orig) == 0)
-                throw RecordGone(
-                    QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."),
-                    lockTable(), key);
+                throw RecordGone(kGone, lockTable(), key);
+            // A session still showing it tells it from a new record under its key.
+            if (checksRowRead())
+                m_db->noteRowDeleted(lockTable(), key, rowFingerprint(r->orig));
             t.commit();
+        } catch (const RecordChanged &) {
+            if (lockHere)
+                m_db->unlockRecord(lockTable(), key);
+            // Not deleted: the record is shown as it is stored now.
+            try {
+                rereadRow(*r);
+                notifyDataChanged();
+            } catch (const Error &) {
+                // Out of reach: shown as read until the next refresh.
+            }
+            throw;
         } catch (...) {
             if (lockHere)
                 m_db->unlockRecord(lockTable(), key);
@@ -2726,6 +2760,110 @@ qint64 Dataset::writeInsert(QVector<QVariant> &values)
     return id;
 }
 
+bool Dataset::checksRowRead() const
+{
+    // Only where other sessions write: not the workstation's own scratch tables.
+    if (!m_db || !m_db->location().shared ||
+        m_db->name().compare(QLatin1String("DBTMP"), Qt::CaseInsensitive) == 0)
+        return false;
+    const TableDef *def = tableDef();
+    return def && def->scope != Scope::Private && !keyColumns().isEmpty();
+}
+
+QString Dataset::readRowWhere(const QVector<QVariant> &orig, Params &params) const
+{
+    QString where = keyWhere(orig, params);
+    if (!checksRowRead())
+        return where;
+    const QList<int> &key = keyColumns();
+    const Dialect dialect = m_db->dialect();
+    for (int c : writableColumns()) {
+        if (key.contains(c))
+            continue;
+        const ColumnInfo &ci = d->columns[c];
+        const QVariant v = toDbValue(dialect, ci.type, orig.value(c));
+        const QString col = sql::identifier(dialect, ci.name);
+        if (blankValue(v)) {
+            where += ci.type == FieldType::String || ci.type == FieldType::Memo
+                         ? QStringLiteral(" AND (%1 IS NULL OR %1 = '')").arg(col)
+                         : QStringLiteral(" AND %1 IS NULL").arg(col);
+        } else {
+            const QString p = QStringLiteral(":k%1").arg(params.size());
+            where += QStringLiteral(" AND ") + col + QStringLiteral(" = ") + p;
+            params.append({p, v});
+        }
+    }
+    return where;
+}
+
+bool Dataset::readStored(const QVector<QVariant> &orig, const QList<int> &cols,
+                         QVector<QVariant> *values, bool forUpdate)
+{
+    QStringList names;
+    for (int c : cols)
+        names << sql::identifier(m_db->dialect(), d->columns[c].name);
+    Params params;
+    QString where = keyWhere(orig, params);
+    ResultSet rs = m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                                    .arg(names.join(QStringLiteral(", ")),
+                                         sql::identifier(m_db->dialect(), updateTableName()), where,
+                                         forUpdate && m_db->dialect() == Dialect::PostgreSQL
+                                             ? QStringLiteral(" FOR UPDATE")
+                                             : QString()),
+                                params);
+    if (rs.rows.isEmpty())
+        return false;
+    values->resize(cols.size());
+    for (int i = 0; i < cols.size(); ++i)
+        (*values)[i] = canonicalValue(d->columns[cols[i]].type, rs.rows[0].value(i));
+    return true;
+}
+
+QByteArray Dataset::rowFingerprint(const QVector<QVariant> &orig) const
+{
+    // By name, whatever order the columns were read in; blanks alike.
+    std::map<QString, QVariant> byName;
+    for (int c : writableColumns()) {
+        const QVariant &v = orig.value(c);
+        byName[d->columns[c].name.toLower()] = blankValue(v) ? QVariant() : v;
+    }
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    for (const auto &[name, v] : byName)
+        out << name << v;
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+bool Dataset::writeReadRow(const QString &statement, const QVector<QVariant> &orig,
+                           const Params &params, bool deleting)
+{
+    Params withRow = params;
+    const QString table = sql::identifier(m_db->dialect(), updateTableName());
+    QuietTableNotices quiet;
+    if (m_db->execUnguarded(statement.arg(table, readRowWhere(orig, withRow)), withRow) > 0)
+        return true;
+    if (!checksRowRead())
+        return false;
+    // None matched: the row is gone, changed, or stored in another form than it was read in
+    // (a date with its time, a number as text): told apart by its values as read, the row
+    // held meanwhile.
+    const QList<int> cols = writableColumns();
+    QVector<QVariant> stored;
+    if (!readStored(orig, cols, &stored, true))
+        return false;
+    for (int i = 0; i < cols.size(); ++i)
+        if (!sameStored(stored[i], orig.value(cols[i]))) {
+            // Another record under the same key: the one read was deleted.
+            const QString key = keyText(orig);
+            if (m_db->rowDeleted(lockTable(), key, rowFingerprint(orig)))
+                throw RecordGone(kGone, lockTable(), key);
+            throw RecordChanged(deleting, lockTable(), key);
+        }
+    Params byKey = params;
+    return m_db->execUnguarded(statement.arg(table, keyWhere(orig, byKey)), byKey) > 0;
+}
+
 void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &values)
 {
     QStringList sets;
@@ -2740,13 +2878,10 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
     }
     if (sets.isEmpty())
         return;
-    QString where = keyWhere(orig, params);
-    QuietTableNotices quiet;
-    int n = m_db->execUnguarded(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                    .arg(sql::identifier(m_db->dialect(), updateTableName()),
-                                         sets.join(QStringLiteral(", ")), where),
-                                params);
-    if (n == 0)
+    // Written only over the row as it was read.
+    if (!writeReadRow(QStringLiteral("UPDATE %1 SET ") + sets.join(QStringLiteral(", ")) +
+                          QStringLiteral(" WHERE %2"),
+                      orig, params, false))
         throw RecordGone(
             QStringLiteral("No se puede guardar: otro usuario ha borrado el registro."),
             lockTable(), keyText(orig));
@@ -2761,16 +2896,7 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
 
 int Dataset::writeDelete(const QVector<QVariant> &orig)
 {
-    Params params;
-    QString where = keyWhere(orig, params);
-    int n = 0;
-    {
-        QuietTableNotices quiet;
-        n = m_db->execUnguarded(
-            QStringLiteral("DELETE FROM %1 WHERE %2")
-                .arg(sql::identifier(m_db->dialect(), updateTableName()), where),
-            params);
-    }
+    const int n = writeReadRow(QStringLiteral("DELETE FROM %1 WHERE %2"), orig, {}, true) ? 1 : 0;
     if (n > 0)
         noteWrite(ChangeKind::Deleted, orig);
     return n;
@@ -2796,22 +2922,9 @@ void Dataset::noteWrite(ChangeKind kind, const QVector<QVariant> &values)
 
 QVector<QVariant> Dataset::storedValues(const QVector<QVariant> &orig, const QList<int> &cols)
 {
-    QStringList names;
-    for (int c : cols)
-        names << sql::identifier(m_db->dialect(), d->columns[c].name);
-    Params params;
-    QString where = keyWhere(orig, params);
-    ResultSet rs =
-        m_db->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                         .arg(names.join(QStringLiteral(", ")),
-                              sql::identifier(m_db->dialect(), updateTableName()), where),
-                     params);
-    if (rs.rows.isEmpty())
-        throw RecordGone(QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."),
-                         lockTable(), keyText(orig));
-    QVector<QVariant> values(cols.size());
-    for (int i = 0; i < cols.size(); ++i)
-        values[i] = canonicalValue(d->columns[cols[i]].type, rs.rows[0].value(i));
+    QVector<QVariant> values;
+    if (!readStored(orig, cols, &values, false))
+        throw RecordGone(kGone, lockTable(), keyText(orig));
     return values;
 }
 
@@ -2824,7 +2937,7 @@ bool Dataset::storedRowChanged(const Row &row)
         return false;
     const QVector<QVariant> stored = storedValues(row.orig, cols);
     for (int i = 0; i < cols.size(); ++i)
-        if (!sameValue(stored[i], row.orig.value(cols[i])))
+        if (!sameStored(stored[i], row.orig.value(cols[i])))
             return true;
     return false;
 }

@@ -358,6 +358,21 @@ private:
     QVector<QVariant> storedValues(const QVector<QVariant> &orig, const QList<int> &cols);
     // Whether the stored record differs from what the row was read as.
     bool storedRowChanged(const Row &row);
+    // Whether a write checks that the stored row is still the one read.
+    bool checksRowRead() const;
+    // The row as read: its key, and (when checked) its other columns as read.
+    QString readRowWhere(const QVector<QVariant> &orig, Params &params) const;
+    // The stored values of cols of the row with orig's key (held for the transaction when
+    // forUpdate); false when none is stored.
+    bool readStored(const QVector<QVariant> &orig, const QList<int> &cols,
+                    QVector<QVariant> *values, bool forUpdate);
+    // What a deletion notes of the row read (Database::noteRowDeleted).
+    QByteArray rowFingerprint(const QVector<QVariant> &orig) const;
+    // Runs statement ("... %1 ... WHERE %2": the table, the condition) over the row read
+    // alone; false when its key holds no row. Throws RecordChanged when another session
+    // changed the row since it was read, RecordGone when a new record took its key.
+    bool writeReadRow(const QString &statement, const QVector<QVariant> &orig, const Params &params,
+                      bool deleting);
     qint64 writeInsert(QVector<QVariant> &values);
     void writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant> &values);
     int writeDelete(const QVector<QVariant> &orig); // the rows deleted

@@ -28,6 +28,15 @@ RecordGone::RecordGone(const QString &message, const QString &table, const QStri
 {
 }
 
+RecordChanged::RecordChanged(bool deleting, const QString &table, const QString &key)
+    : Error(deleting ? QStringLiteral("Otro usuario ha modificado este registro. No se ha "
+                                      "eliminado: se muestra tal como está guardado ahora.")
+                     : QStringLiteral("Otro usuario ha modificado este registro. Sus cambios no "
+                                      "se han guardado.")),
+      m_table(table), m_key(key)
+{
+}
+
 DamagedIndex::DamagedIndex(const QString &message, const QString &sql, const QString &nativeCode,
                            const QString &table)
     : SqlError(message, sql, nativeCode), m_table(table)

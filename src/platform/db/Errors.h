@@ -86,6 +86,19 @@ private:
     QString m_table, m_key;
 };
 
+// The record being saved or deleted is still stored, but not as this session read it: another
+// session changed it since. Nothing was written; table() and key() name it as its lock does.
+class RecordChanged : public Error
+{
+public:
+    RecordChanged(bool deleting, const QString &table, const QString &key);
+    QString table() const { return m_table; }
+    QString key() const { return m_key; }
+
+private:
+    QString m_table, m_key;
+};
+
 // The database file or one of its indexes is damaged; the user must regenerate them.
 class DamagedIndex : public SqlError
 {

@@ -17,29 +17,43 @@ ExceptionHandler &handler()
     return h;
 }
 
-struct GoneListener
+template <class E> struct Listener
 {
     QPointer<QObject> owner;
-    RecordGoneListener listener;
+    std::function<void(const E &)> listener;
 };
 
-std::vector<GoneListener> &goneListeners()
+template <class E> std::vector<Listener<E>> &listeners()
 {
-    static std::vector<GoneListener> l;
+    static std::vector<Listener<E>> l;
     return l;
 }
 
-// The listeners of a record found gone, after its box: a copy of the list, since a window that
-// closes may register or go meanwhile.
+template <class E> void addListener(QObject *owner, std::function<void(const E &)> listener)
+{
+    std::vector<Listener<E>> &all = listeners<E>();
+    std::erase_if(all, [](const Listener<E> &l) { return !l.owner; });
+    all.push_back({owner, std::move(listener)});
+}
+
+// The listeners of a record found gone or changed, after its box: a copy of the list, since a
+// window that closes may register or go meanwhile.
+template <class E> void tell(const E &e)
+{
+    const std::vector<Listener<E>> now = listeners<E>();
+    for (const Listener<E> &l : now)
+        if (l.owner)
+            l.listener(e);
+}
+
 void tellRecordGone(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const db::RecordGone &gone) {
-        const std::vector<GoneListener> now = goneListeners();
-        for (const GoneListener &l : now)
-            if (l.owner)
-                l.listener(gone);
+        tell(gone);
+    } catch (const db::RecordChanged &changed) {
+        tell(changed);
     } catch (...) {
     }
 }
@@ -47,9 +61,12 @@ void tellRecordGone(std::exception_ptr error)
 
 void onRecordGone(QObject *owner, RecordGoneListener listener)
 {
-    std::vector<GoneListener> &all = goneListeners();
-    std::erase_if(all, [](const GoneListener &l) { return !l.owner; });
-    all.push_back({owner, std::move(listener)});
+    addListener<db::RecordGone>(owner, std::move(listener));
+}
+
+void onRecordChanged(QObject *owner, RecordChangedListener listener)
+{
+    addListener<db::RecordChanged>(owner, std::move(listener));
 }
 
 void setExceptionHandler(ExceptionHandler h)

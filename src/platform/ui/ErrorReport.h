@@ -11,6 +11,7 @@ class QObject;
 class QWidget;
 
 namespace db {
+class RecordChanged;
 class RecordGone;
 }
 
@@ -26,6 +27,10 @@ void reportException(std::exception_ptr error, QWidget *parent = nullptr);
 // box closed, so that a window showing that record closes; as long as owner lives.
 using RecordGoneListener = std::function<void(const db::RecordGone &gone)>;
 void onRecordGone(QObject *owner, RecordGoneListener listener);
+// Told likewise once a save or delete refused because another session changed the record
+// (db::RecordChanged) has been reported, so that a window showing it shows it as stored.
+using RecordChangedListener = std::function<void(const db::RecordChanged &changed)>;
+void onRecordChanged(QObject *owner, RecordChangedListener listener);
 // The message text of an exception (empty for db::Abort).
 QString exceptionText(std::exception_ptr error);
 

@@ -1121,6 +1121,156 @@ TEST_P(DatasetTest, CachedRowsNumberedOnSavingArePendingAgainAfterARollback)
     EXPECT_EQ(shown, stored);
 }
 
+// Another session, while this one shows a row (editing it, its lock freed meanwhile), changes
+// it, or deletes it and makes a new record under the same number: a save or a delete here writes
+// nothing. The changed row is shown as stored (at once after a delete, once the edit is given up
+// after a save), and a new try goes through; the new record is told as the record gone.
+TEST_P(DatasetTest, ASaveOrDeleteWritesOnlyOverTheRowItRead)
+{
+    Database other("DBSEG_OTRO");
+    other.open(env().location());
+    const struct
+    {
+        const char *caso;
+        bool nuevo, borrar;
+    } casos[] = {{"changed, save", false, false},
+                 {"changed, delete", false, true},
+                 {"new under its number, save", true, false},
+                 {"new under its number, delete", true, true}};
+    int codigo = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        seed({{++codigo, "Leido", 10}});
+        Table mine(&db(), "DstCliente");
+        mine.Open();
+        ASSERT_TRUE(mine.Locate("Codigo", codigo));
+        if (!c.borrar) {
+            mine.Edit();
+            mine.FieldByName("Nif").SetAsString("12345678Z");
+        }
+        {
+            Table theirs(&other, "DstCliente");
+            theirs.SetLockRecords(false); // as when the supervisor freed the lock
+            theirs.Open();
+            ASSERT_TRUE(theirs.Locate("Codigo", codigo));
+            if (c.nuevo) {
+                theirs.Delete();
+                theirs.Append();
+                theirs.FieldByName("Codigo").SetAsInteger(codigo);
+                theirs.FieldByName("Nombre").SetAsString("Nuevo");
+            } else {
+                theirs.Edit();
+                theirs.FieldByName("Nombre").SetAsString("Cambiado");
+            }
+            theirs.Post();
+        }
+        const QString guardado = c.nuevo ? "Nuevo" : "Cambiado";
+        const QString fila = QString("Codigo = %1 AND Nombre = '%2' AND Nif IS NULL AND Saldo %3")
+                                 .arg(codigo)
+                                 .arg(guardado, c.nuevo ? "IS NULL" : "= 10");
+        try {
+            if (c.borrar) {
+                Transaction t(db());
+                mine.Delete();
+                t.commit();
+            } else {
+                mine.Post();
+            }
+            ADD_FAILURE() << "written over a row it did not read";
+        } catch (const RecordGone &e) {
+            EXPECT_TRUE(c.nuevo);
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("El registro ya no existe: otro usuario lo ha borrado."));
+            EXPECT_TRUE(mine.CurrentRecordIs(e.table(), e.key()));
+        } catch (const RecordChanged &e) {
+            EXPECT_FALSE(c.nuevo);
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Otro usuario ha modificado este registro.")));
+            EXPECT_TRUE(mine.CurrentRecordIs(e.table(), e.key()));
+        }
+        EXPECT_EQ(count(fila), 1);
+        EXPECT_EQ(count(QString("Codigo = %1").arg(codigo)), 1);
+        if (c.nuevo)
+            continue;
+        if (!c.borrar) {
+            EXPECT_EQ(mine.State(), DatasetState::Edit);
+            mine.Cancel();
+        }
+        EXPECT_EQ(mine.FieldByName("Nombre").AsString(), guardado);
+        if (c.borrar) {
+            mine.Delete();
+            EXPECT_EQ(count(QString("Codigo = %1").arg(codigo)), 0);
+        } else {
+            mine.Edit();
+            mine.FieldByName("Nif").SetAsString("12345678Z");
+            mine.Post();
+            EXPECT_EQ(count(QString("Codigo = %1 AND Nombre = 'Cambiado' AND Nif = '12345678Z'")
+                                .arg(codigo)),
+                      1);
+        }
+    }
+}
+
+// Rows as other statements store them (an empty text for a blank, money with more than four
+// decimals, a date with its time, a time with its milliseconds, text past its width, a blank
+// Boolean), totals a save computes, and a delete straight after a save: a save or a delete
+// nobody else touched is never refused.
+TEST_P(DatasetTest, AStoredFormOtherThanTheOneReadIsNoChange)
+{
+    const bool lite = GetParam() == Dialect::SQLite;
+    const struct
+    {
+        const char *caso;
+        const char *columnas;
+        QVariantList valores;
+    } casos[] = {
+        {"empty text", "Nif, Notas", {QString(""), QString("")}},
+        {"money and reals", "Saldo, Peso", {10.123456789, 0.1 + 0.2}},
+        {"blank Boolean", "Activo", {QVariant()}},
+        {"time with milliseconds",
+         "Momento",
+         {lite ? QVariant("2024-03-01T10:05:07.250")
+               : QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 5, 7, 250)))}},
+        {"date with its time",
+         "Alta",
+         {lite ? QVariant("2024-01-02 00:00:00") : QDate(2024, 1, 2)}},
+        {"text past its width", "Nombre", {lite ? "Un nombre largo" : "Nombre"}},
+    };
+    int codigo = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        seed({{++codigo, "Fila", 1}});
+        Params params{{":c", codigo}};
+        QStringList sets;
+        for (const QString &col : QString(c.columnas).split(", ")) {
+            sets << col + " = :" + col;
+            params.append({":" + col, c.valores.value(sets.size() - 1)});
+        }
+        db().exec("UPDATE DstCliente SET " + sets.join(", ") + " WHERE Codigo = :c", params);
+
+        Table t(&db(), "DstCliente");
+        t.Open();
+        ASSERT_TRUE(t.Locate("Codigo", codigo));
+        t.Edit();
+        t.FieldByName("Notas").SetAsString("Editado");
+        EXPECT_NO_THROW(t.Post());
+        EXPECT_EQ(count(QString("Codigo = %1 AND Notas = 'Editado'").arg(codigo)), 1);
+        // A total the save computes, in money.
+        t.BeforePost = [](Dataset &ds) {
+            ds.FieldByName("Saldo").SetAsMoney(ds.FieldByName("Saldo").AsMoney() +
+                                               Money::fromDouble(0.1));
+        };
+        t.Edit();
+        t.FieldByName("Nif").SetAsString("B1");
+        EXPECT_NO_THROW(t.Post());
+        t.Edit();
+        t.FieldByName("Nif").Clear();
+        EXPECT_NO_THROW(t.Post());
+        EXPECT_NO_THROW(t.Delete());
+        EXPECT_EQ(count(QString("Codigo = %1").arg(codigo)), 0);
+    }
+}
+
 TRAMONTA_DB_TEST_SUITE(DatasetTest);
 
 } // namespace
