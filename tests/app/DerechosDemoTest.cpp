@@ -119,15 +119,6 @@ protected:
     }
     std::vector<int> areas() const override { return areasAbiertas(); }
 
-    QList<QMdiSubWindow *> subventanas() const { return inicio->MDIArea->subWindowList(); }
-    template <class T> T *ultimaVentana() const
-    {
-        const QList<QMdiSubWindow *> l = subventanas();
-        for (auto it = l.rbegin(); it != l.rend(); ++it)
-            if (T *t = dynamic_cast<T *>((*it)->widget()))
-                return t;
-        return nullptr;
-    }
     // Closes every window as a user does, "Sí" to a save asked for.
     void cierraTodas()
     {
@@ -361,18 +352,6 @@ void AceptaDialogo(QDialog &dlg)
 
 TEST_P(SoloAbrirDemoTest, NingunaAccionDeUnaVentanaGuardaSinSuDerecho)
 {
-    const QHash<QString, const char *> primero{
-        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
-        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
-        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
-        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
-        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
-        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
-        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
-        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
-        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
     // Actions that only move, show or leave: no write can come of them.
     static const QStringList sinEscritura{"ActionCerrar", "ActionAyuda"};
     // The addresses the actions give the desktop (maps, help) are caught, not opened.
@@ -390,7 +369,7 @@ TEST_P(SoloAbrirDemoTest, NingunaAccionDeUnaVentanaGuardaSinSuDerecho)
         ruta = e + " (abrir)";
         if (!a->abre)
             continue;
-        a->abre(primero.contains(e) ? codigo(QString::fromLatin1(primero.value(e))) : 0);
+        a->abre(registroDemo(e));
         espera();
         for (QMdiSubWindow *s : subventanas())
             ventanas << s->widget();

@@ -192,16 +192,6 @@ protected:
     }
     std::vector<int> areas() const override { return todasLasAreas(); }
 
-    QList<QMdiSubWindow *> subventanas() const { return inicio->MDIArea->subWindowList(); }
-    // The window of that kind opened last.
-    template <class T> T *ultimaVentana() const
-    {
-        const QList<QMdiSubWindow *> l = subventanas();
-        for (auto it = l.rbegin(); it != l.rend(); ++it)
-            if (T *t = dynamic_cast<T *>((*it)->widget()))
-                return t;
-        return nullptr;
-    }
     void cierraTodas()
     {
         for (QMdiSubWindow *s : subventanas()) {
@@ -876,18 +866,6 @@ QList<QPointer<ui::DBComboBox>> CajasFijas(TFormRegistro *f)
 // list (the street types) has each item chosen and a few of them saved.
 TEST_P(DesplegablesDemoTest, CadaDesplegableFijoMuestraLoQueGuarda)
 {
-    const QHash<QString, const char *> primero{
-        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
-        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
-        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
-        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
-        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
-        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
-        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
-        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
-        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
     constexpr int kLarga = 12;
     QStringList malos, vistas;
     int guardadas = 0, comprobadas = 0;
@@ -896,9 +874,9 @@ TEST_P(DesplegablesDemoTest, CadaDesplegableFijoMuestraLoQueGuarda)
         const AbridoresRegistro *a = AbridoresDe(e);
         ASSERT_TRUE(a);
         // Only a record of the demo: a new one would first need the window's required data.
-        if (!primero.contains(e) || !a->abre)
+        const int clave = registroDemo(e);
+        if (!clave || !a->abre)
             continue;
-        const int clave = codigo(QString::fromLatin1(primero.value(e)));
         const auto abre = [&]() -> TFormRegistro * {
             a->abre(clave);
             espera();
@@ -1187,18 +1165,6 @@ QMultiMap<QChar, QString> Mnemonicos(QWidget *ventana)
 // is had by two of its controls at once (on any tab).
 TEST_P(DesplegablesDemoTest, LasLetrasDeLaBarraActuanSinChocar)
 {
-    const QHash<QString, const char *> primero{
-        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
-        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
-        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
-        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
-        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
-        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
-        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
-        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
-        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
     QStringList malos;
     int probadas = 0;
     // The letters and the clashes of a window, on each of its tabs.
@@ -1271,8 +1237,8 @@ TEST_P(DesplegablesDemoTest, LasLetrasDeLaBarraActuanSinChocar)
                 dlg.reject();
             }
         });
-        if (primero.contains(e) && a->abre)
-            a->abre(codigo(QString::fromLatin1(primero.value(e))));
+        if (registroDemo(e) && a->abre)
+            a->abre(registroDemo(e));
         else if (a->nuevo)
             a->nuevo();
         else if (a->abre)
@@ -1343,19 +1309,6 @@ QStringList LookupsSinEsquema(QWidget *ventana, int *vistos = nullptr)
 // opens, names a table and columns that the schema has.
 TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
 {
-    // Where a record of the demo opens its window; the others open new.
-    const QHash<QString, const char *> primero{
-        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
-        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
-        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
-        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
-        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
-        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
-        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
-        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
-        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
-        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
     QStringList malos, abiertas;
     // A modal record window shows its lookups to the check, then closes.
     const auto revisaModal = [&](QDialog &dlg) {
@@ -1378,8 +1331,8 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
             } else
                 revisaModal(dlg);
         });
-        if (primero.contains(e) && a->abre)
-            a->abre(codigo(QString::fromLatin1(primero.value(e))));
+        if (registroDemo(e) && a->abre)
+            a->abre(registroDemo(e));
         else if (a->nuevo)
             a->nuevo();
         else if (a->abre)

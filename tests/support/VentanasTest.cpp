@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -716,6 +717,29 @@ std::vector<int> InicioTest::todasLasAreas()
     for (int i = 1; i <= 160; ++i)
         a.push_back(i);
     return a;
+}
+
+QList<QMdiSubWindow *> InicioTest::subventanas() const
+{
+    return inicio->MDIArea->subWindowList();
+}
+
+int InicioTest::registroDemo(const QString &entrada)
+{
+    static const QHash<QString, const char *> primero{
+        {"POLIZA", "SELECT MIN(Codigo) FROM Poliza"},
+        {"RECIBO", "SELECT MIN(Codigo) FROM Recibo"},
+        {"SINIESTRO", "SELECT MIN(Codigo) FROM Siniestr"},
+        {"CLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"GESTIONCLIENTE", "SELECT MIN(Codigo) FROM Cliente"},
+        {"PATRIMONIO", "SELECT MIN(IDPatrimonio) FROM Patrimo"},
+        {"COMPANIA", "SELECT MIN(Codigo) FROM Compania"},
+        {"PRODUCTO", "SELECT MIN(Codigo) FROM Ramo"},
+        {"COLABORADOR", "SELECT MAX(Codigo) FROM Subagent"},
+        {"TALLER", "SELECT MIN(Codigo) FROM Taller"},
+        {"LIQCOMPANIA", "SELECT MIN(Codigo) FROM CiaLiq"}};
+    const char *sql = primero.value(entrada);
+    return sql ? DApp->Base().scalar(QString::fromLatin1(sql)).toInt() : 0;
 }
 
 void InicioTest::SetUp()

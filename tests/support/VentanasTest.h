@@ -195,6 +195,20 @@ protected:
     // Every permission area of the program (1 to 160), for a test that opens every window.
     static std::vector<int> todasLasAreas();
 
+    QList<QMdiSubWindow *> subventanas() const;
+    // The window of that kind opened last.
+    template <class T> T *ultimaVentana() const
+    {
+        const QList<QMdiSubWindow *> l = subventanas();
+        for (auto it = l.rbegin(); it != l.rend(); ++it)
+            if (T *t = dynamic_cast<T *>((*it)->widget()))
+                return t;
+        return nullptr;
+    }
+    // The demo's record that a registered record window opens on, for the checks that go
+    // through every such window; 0 where the window has none of its own (it opens new).
+    static int registroDemo(const QString &entrada);
+
     std::unique_ptr<TFormInicio> inicio;
 
 private:
