@@ -32,7 +32,9 @@ QString carpetaBinarios()
 
 } // namespace
 
-ServidorPostgres::ServidorPostgres()
+// A short name: the server's socket lies in its folder, and a Unix socket's path must fit in
+// 107 bytes however deep the temporary folder of the run is.
+ServidorPostgres::ServidorPostgres() : m_dir(QDir::tempPath() + QStringLiteral("/pg-XXXXXX"))
 {
     m_bin = carpetaBinarios();
     if (m_bin.isEmpty()) {
