@@ -109,11 +109,35 @@ void mide(db::Database &b, const char *nombre)
     std::printf("%s: durability %s\n", nombre, qPrintable(bench::durabilidad(b)));
     QSqlDatabase c = b.connection();
     std::vector<double> guarda, guardaCrudo, borra, borraCrudo;
+    double picoGuarda = 0, picoBorra = 0;
+    // The plain side: the row read by key, then the one statement committed alone.
+    const auto plano = [&](const std::vector<int> &cods, int desplaza, const QString &sql,
+                           bool conTexto) {
+        QElapsedTimer reloj;
+        reloj.start();
+        for (int i = 0; i < kVeces; ++i) {
+            QSqlQuery q(c);
+            q.prepare(QStringLiteral("SELECT * FROM BenchFicha WHERE Codigo = ?"));
+            q.addBindValue(cods[i] + desplaza);
+            q.exec();
+            q.next();
+            c.transaction();
+            QSqlQuery u(c);
+            u.prepare(sql);
+            if (conTexto)
+                u.addBindValue(QStringLiteral("Crudo %1").arg(i));
+            u.addBindValue(cods[i] + desplaza);
+            u.exec();
+            c.commit();
+        }
+        return double(reloj.nsecsElapsed()) / 1e6 / kVeces;
+    };
     for (int ronda = 0; ronda < kRondas; ++ronda) {
         const std::vector<int> cods = codigos(ronda);
         db::Table t(&b, QStringLiteral("BenchFicha"));
         t.Open();
         QElapsedTimer reloj;
+        bench::Pico pico;
         reloj.start();
         for (int i = 0; i < kVeces; ++i) {
             if (!t.Locate(QStringLiteral("Codigo"), cods[i]))
@@ -123,24 +147,12 @@ void mide(db::Database &b, const char *nombre)
             t.Post();
         }
         guarda.push_back(double(reloj.nsecsElapsed()) / 1e6 / kVeces);
+        picoGuarda = std::max(picoGuarda, pico.mb());
 
-        reloj.restart();
-        for (int i = 0; i < kVeces; ++i) {
-            QSqlQuery q(c);
-            q.prepare(QStringLiteral("SELECT * FROM BenchFicha WHERE Codigo = ?"));
-            q.addBindValue(cods[i] + 1);
-            q.exec();
-            q.next();
-            c.transaction();
-            QSqlQuery u(c);
-            u.prepare(QStringLiteral("UPDATE BenchFicha SET T1 = ? WHERE Codigo = ?"));
-            u.addBindValue(QStringLiteral("Crudo %1").arg(i));
-            u.addBindValue(cods[i] + 1);
-            u.exec();
-            c.commit();
-        }
-        guardaCrudo.push_back(double(reloj.nsecsElapsed()) / 1e6 / kVeces);
+        guardaCrudo.push_back(
+            plano(cods, 1, QStringLiteral("UPDATE BenchFicha SET T1 = ? WHERE Codigo = ?"), true));
 
+        pico.reinicia();
         reloj.restart();
         for (int i = 0; i < kVeces; ++i) {
             if (!t.Locate(QStringLiteral("Codigo"), cods[i]))
@@ -150,28 +162,18 @@ void mide(db::Database &b, const char *nombre)
             tx.commit();
         }
         borra.push_back(double(reloj.nsecsElapsed()) / 1e6 / kVeces);
+        picoBorra = std::max(picoBorra, pico.mb());
 
-        reloj.restart();
-        for (int i = 0; i < kVeces; ++i) {
-            QSqlQuery q(c);
-            q.prepare(QStringLiteral("SELECT * FROM BenchFicha WHERE Codigo = ?"));
-            q.addBindValue(cods[i] + 2);
-            q.exec();
-            q.next();
-            c.transaction();
-            QSqlQuery u(c);
-            u.prepare(QStringLiteral("DELETE FROM BenchFicha WHERE Codigo = ?"));
-            u.addBindValue(cods[i] + 2);
-            u.exec();
-            c.commit();
-        }
-        borraCrudo.push_back(double(reloj.nsecsElapsed()) / 1e6 / kVeces);
+        borraCrudo.push_back(
+            plano(cods, 2, QStringLiteral("DELETE FROM BenchFicha WHERE Codigo = ?"), false));
         t.Close();
     }
-    std::printf("%s save:   %.3f ms  (plain UPDATE %.3f ms, ratio %.2fx)\n", nombre,
-                mediana(guarda), mediana(guardaCrudo), mediana(guarda) / mediana(guardaCrudo));
-    std::printf("%s delete: %.3f ms  (plain DELETE %.3f ms, ratio %.2fx)\n", nombre, mediana(borra),
-                mediana(borraCrudo), mediana(borra) / mediana(borraCrudo));
+    std::printf("%s save:   %.3f ms  (plain UPDATE %.3f ms, ratio %.2fx), peak %.1f MB\n", nombre,
+                mediana(guarda), mediana(guardaCrudo), mediana(guarda) / mediana(guardaCrudo),
+                picoGuarda);
+    std::printf("%s delete: %.3f ms  (plain DELETE %.3f ms, ratio %.2fx), peak %.1f MB\n", nombre,
+                mediana(borra), mediana(borraCrudo), mediana(borra) / mediana(borraCrudo),
+                picoBorra);
     std::fflush(stdout);
 }
 
