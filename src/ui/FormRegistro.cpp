@@ -64,6 +64,21 @@
 
 namespace {
 
+// A required field with nothing in it (null, or only blanks).
+bool FaltaValor(const db::Field &f)
+{
+    return f.IsNull() || f.AsString().trimmed().isEmpty();
+}
+
+// The one box that refuses a save, a line for each check it failed.
+void RehusaGuardar(QWidget *ventana, const QString &entidad, const QStringList &lineas)
+{
+    ui::message(ui::Icon::Error,
+                QStringLiteral("No se puede guardar ") + entidad +
+                    QStringLiteral(", revise los errores:"),
+                ui::Ok, ventana, {}, lineas.join(QLatin1Char('\n')));
+}
+
 db::Database &base()
 {
     return DApp->Base();
@@ -691,8 +706,7 @@ QList<CampoRequerido> TFormRegistro::FaltanEnDetalle(const Detalle &d)
         if (s->dataset() == d.tabla)
             emit s->updateRecord();
     for (const CampoRequerido &r : d.requeridos) {
-        const db::Field &f = d.tabla->FieldByName(r.campo);
-        if (f.IsNull() || f.AsString().trimmed().isEmpty())
+        if (FaltaValor(d.tabla->FieldByName(r.campo)))
             faltan.append(r);
     }
     return faltan;
@@ -708,10 +722,7 @@ bool TFormRegistro::saveRow(db::Dataset &ds)
             QStringList lineas;
             for (const CampoRequerido &r : faltan)
                 lineas << r.mensaje;
-            ui::message(ui::Icon::Error,
-                        QStringLiteral("No se puede guardar ") + d.nombre +
-                            QStringLiteral(", revise los errores:"),
-                        ui::Ok, this, {}, lineas.join(QLatin1Char('\n')));
+            RehusaGuardar(this, d.nombre, lineas);
             return false;
         }
         break;
@@ -1046,9 +1057,7 @@ void TFormRegistro::ValidaAntesDeGuardar()
         ~Fin() { l = nullptr; }
     } fin{m_errores};
     for (const CampoRequerido &r : Requeridos())
-        Comprueba(!Mas->FieldByName(r.campo).IsNull() &&
-                      !Mas->FieldByName(r.campo).AsString().trimmed().isEmpty(),
-                  r.mensaje, r.control);
+        Comprueba(!FaltaValor(Mas->FieldByName(r.campo)), r.mensaje, r.control);
     // A detail row still being typed is saved with the record: what it lacks is refused too.
     for (const Detalle &d : m_detalles)
         for (const CampoRequerido &r : FaltanEnDetalle(d))
@@ -1058,10 +1067,7 @@ void TFormRegistro::ValidaAntesDeGuardar()
         ReglasEntidad();
     }
     if (!errores.isEmpty()) {
-        ui::message(ui::Icon::Error,
-                    QStringLiteral("No se puede guardar ") + m_p.entidadErrores +
-                        QStringLiteral(", revise los errores:"),
-                    ui::Ok, this, {}, errores.join(QLatin1Char('\n')));
+        RehusaGuardar(this, m_p.entidadErrores, errores);
         if (m_primerError)
             m_primerError->setFocus();
         throw db::Abort{};
