@@ -2,6 +2,7 @@
 
 #include "core/Busqueda.h"
 #include "import/CadenixTablas.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Database.h"
 #include "platform/db/GroupedWrite.h"
 
@@ -108,17 +109,55 @@ bool TCadenixComprobarRegistro::hayPolizaQueTermina(int compania, const QString 
                p);
 }
 
-bool TCadenixComprobarRegistro::hay(const QString &tabla, const QString &campo,
-                                    const QString &condicion, const db::Params &p)
+namespace {
+
+// A row of the table's insurer (:c) that meets the condition.
+bool hayEn(db::Database &base, const QString &tabla, const QString &campo, const QString &condicion,
+           const db::Params &p)
 {
     // In the order of the index on the end of the numbers: without it, a plan made without
     // the values could scan the table for the first row that matches.
-    return !m_base
-                .select(QStringLiteral("SELECT 1 FROM %1 WHERE Compania = :c AND %2 ORDER BY %3 "
+    return !base.select(QStringLiteral("SELECT 1 FROM %1 WHERE Compania = :c AND %2 ORDER BY %3 "
                                        "LIMIT 1")
-                            .arg(tabla, condicion, FinalBusqueda(m_base.dialect(), campo)),
+                            .arg(tabla, condicion, FinalBusqueda(base.dialect(), campo)),
                         p)
                 .rows.isEmpty();
+}
+
+bool grabado(db::Database &base, const QString &tabla, const QString &campo, int compania,
+             const QString &numero)
+{
+    const db::TableDef *def = db::Catalog::instance().find(tabla);
+    const db::ColumnDef *col = def ? def->column(campo) : nullptr;
+    const QString guardado = TextoAncho(numero, col ? col->size : 0).toString();
+    if (guardado.isEmpty())
+        return false;
+    // Found through the index on the end of the numbers, then compared whole.
+    db::Params p{{QStringLiteral(":c"), compania}, {QStringLiteral(":x"), guardado}};
+    QString condicion = campo + QStringLiteral(" = :x");
+    const QString sinCeros = SinCerosIzquierda(guardado);
+    if (!sinCeros.isEmpty())
+        condicion = TerminaEnBusqueda(base.dialect(), campo, sinCeros, p, QStringLiteral("n")) +
+                    QStringLiteral(" AND ") + condicion;
+    return hayEn(base, tabla, campo, condicion, p);
+}
+
+} // namespace
+
+bool ReciboGrabadoCadenix(db::Database &base, int compania, const QString &recibo)
+{
+    return grabado(base, QStringLiteral("Recibo"), QStringLiteral("RecCia"), compania, recibo);
+}
+
+bool PolizaGrabadaCadenix(db::Database &base, int compania, const QString &poliza)
+{
+    return grabado(base, QStringLiteral("Poliza"), QStringLiteral("Poliza"), compania, poliza);
+}
+
+bool TCadenixComprobarRegistro::hay(const QString &tabla, const QString &campo,
+                                    const QString &condicion, const db::Params &p)
+{
+    return hayEn(m_base, tabla, campo, condicion, p);
 }
 
 bool TCadenixComprobarRegistro::hayRecibo(int compania, const QString &recibo)
@@ -152,8 +191,7 @@ namespace {
 std::optional<std::pair<QString, QString>> rangoFinal(const QString &numero)
 {
     db::Params p;
-    TerminaEnBusqueda(db::Dialect::PostgreSQL, QStringLiteral("x"), numero, p,
-                      QStringLiteral("n"));
+    TerminaEnBusqueda(db::Dialect::PostgreSQL, QStringLiteral("x"), numero, p, QStringLiteral("n"));
     std::optional<QString> desde, hasta;
     for (const auto &[nombre, valor] : p) {
         if (nombre == QLatin1String("n_d"))
@@ -188,10 +226,9 @@ void TCadenixComprobarRegistro::Anticipa(const std::vector<Siguiente> &siguiente
         if (!numero.isEmpty() && !vistas.contains(clave)) {
             vistas.insert(clave);
             const auto rango = rangoFinal(numero);
-            const auto rangoBarra =
-                s.certificado.isEmpty()
-                    ? rango
-                    : rangoFinal(numero + QLatin1Char('/') + s.certificado);
+            const auto rangoBarra = s.certificado.isEmpty()
+                                        ? rango
+                                        : rangoFinal(numero + QLatin1Char('/') + s.certificado);
             if (rango && rangoBarra) {
                 pi << int(clavesPoliza.size());
                 clavesPoliza << clave;

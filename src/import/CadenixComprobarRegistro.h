@@ -97,3 +97,12 @@ private:
 
 // The number without its leading zeros.
 QString SinCerosIzquierda(const QString &numero);
+
+// Whether the insurer already holds a receipt (a policy) of exactly that number, as its column
+// stores it: the test every import makes at the moment it writes a record, inside the record's
+// own transaction. The analysis said "ya existe" before the import began; a run stopped and
+// started again, or another import of the same file, may have stored the record since. The
+// whole number, not its end as the analysis compares it: a record of the same file whose
+// number ends another's is a record of its own. No number: false.
+bool ReciboGrabadoCadenix(db::Database &base, int compania, const QString &recibo);
+bool PolizaGrabadaCadenix(db::Database &base, int compania, const QString &poliza);

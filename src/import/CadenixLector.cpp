@@ -1035,11 +1035,11 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
                     continue;
                 try {
                     const TRegistroCadenix r = lee(m_lecturaRecibos, l, false);
-                    siguientes.push_back(
-                        {r.texto(m_def.campoPoliza),
-                         m_def.campoCertificado.isEmpty() ? QString()
-                                                          : r.texto(m_def.campoCertificado),
-                         r.texto(m_def.campoRecibo)});
+                    siguientes.push_back({r.texto(m_def.campoPoliza),
+                                          m_def.campoCertificado.isEmpty()
+                                              ? QString()
+                                              : r.texto(m_def.campoCertificado),
+                                          r.texto(m_def.campoRecibo)});
                 } catch (const db::Error &) {
                     // Named when the pass reads the line in turn.
                 }
@@ -1186,7 +1186,7 @@ bool TCadenixLectorRecibos::ImportarRecibos(const QString &, const QString &, co
                               m_def.retencion ? m_def.retencion(r) : Money(), actualiza);
                 if (res.recibo != 0) {
                     ++Importados;
-                } else {
+                } else if (!res.yaGrabado) {
                     const QString recibo = r.texto(m_def.campoRecibo);
                     Fallos.push_back(
                         {recibo.isEmpty() ? r.texto(m_def.campoPoliza) : recibo, res.motivo});

@@ -4,6 +4,7 @@
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Fechas.h"
+#include "import/CadenixComprobarRegistro.h"
 #include "import/CadenixRutinas.h"
 #include "platform/db/Database.h"
 #include "platform/db/WholeUnit.h"
@@ -113,6 +114,14 @@ TCreaReciboPoliza::Resultado TCreaReciboPoliza::Crea(int poliza, const QString &
             return res;
         }
         const FilaResultado p(rs, 0);
+        // Tested here, in the receipt's own transaction, not only by the analysis: a run
+        // stopped and started again must not store a receipt twice.
+        if (ReciboGrabadoCadenix(m_base, p.entero("IDCompania"), p.texto("RecCia"))) {
+            m_base.rollback();
+            res.yaGrabado = true;
+            res.motivo = QStringLiteral("Recibo nº %1 ya existe.").arg(p.texto("RecCia"));
+            return res;
+        }
         const Money prima = p.dinero("Prima"), bonifica = p.dinero("Bonifica"),
                     consorcio = p.dinero("Consorcio"), impuesto = p.dinero("Impuesto"),
                     recExt = p.dinero("RecExt"), total = p.dinero("Total");

@@ -29,6 +29,9 @@ public:
     {
         int recibo = 0; // the new receipt's code; 0 when nothing was written
         QString motivo; // why nothing was written
+        // The insurer already held a receipt of the number the policy now carries (an earlier
+        // run stored it): nothing was written, the policy's update neither.
+        bool yaGrabado = false;
     };
 
     // tipo: a TipRec letter or empty; cobro: the insurer collects (none: the policy's own

@@ -189,6 +189,75 @@ TEST_P(CadenixImportacionTest, GroupamaReceiptsFollowThePolicysDates)
     ExpectTodosCuadran();
 }
 
+// Each key of a table's rows, with how many rows hold it.
+QStringList veces(db::Database &base, const QString &tabla, const QString &campo)
+{
+    QStringList r;
+    for (const auto &f : base.select(QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %1 <> '' "
+                                                    "GROUP BY %1 ORDER BY %1")
+                                         .arg(campo, tabla))
+                             .rows)
+        r << f.value(0).toString() + " x" + f.value(1).toString();
+    return r;
+}
+
+// An import run again after its analysis (Importar pressed again once a run stopped, or
+// another run of the same file since) stores nothing an earlier run stored: a policy file's
+// policies, clients and insured objects, and a receipt file's receipts. A branch code that is
+// no whole number, which the policy import reads as one, is an incident of its policy in the
+// analysis, and the rest of the file imports whole.
+TEST_P(CadenixImportacionTest, AnImportRunAgainStoresEachRecordOnce)
+{
+    auto m =
+        analiza(fichero("groupama.txt", {groupama("000000000001", "R1", "20250201"),
+                                         groupama("000000000002", "R2", "20250201",
+                                                  {{58, "3A"}, {128, "22222222J"}, {277, "LOCAL"}}),
+                                         groupama("000000000003", "R3", "20250201",
+                                                  {{128, "33333333P"}, {277, "GARAJE"}})}),
+                "5", true);
+    const db::ResultSet inc = app().DBTemp().select(
+        "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
+    ASSERT_EQ(inc.rows.size(), 1);
+    EXPECT_EQ(inc.rows[0].value(0).toInt(), 4);
+    EXPECT_EQ(inc.rows[0].value(1).toString(), "000000000002");
+    EXPECT_EQ(inc.rows[0].value(2).toString(),
+              QStringLiteral("Valor no válido: campo CodRam: '3A' no es un valor entero válido."));
+    EXPECT_EQ(inc.rows[0].value(3).toString(), QStringLiteral("La póliza no será importada."));
+    EXPECT_EQ(inc.rows[0].value(4).toString(), QStringLiteral("Línea 2"));
+    EXPECT_EQ(m->Importables, 2);
+    auto grabado = [&] {
+        return veces(app().Base(), "Poliza", "Poliza") + veces(app().Base(), "Cliente", "Nif") +
+               veces(app().Base(), "Patrimo", "Patrimonio");
+    };
+    const QStringList una{"000000000001 x1", "000000000003 x1", "11111111H x1",
+                          "33333333P x1",    "GARAJE x1",       "VIVIENDA x1"};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        m->ImportarFichero(nullptr, Fecha(6, 15));
+        EXPECT_EQ(m->Importados, vez == 1 ? 2 : 0);
+        EXPECT_TRUE(m->Fallos.empty());
+        EXPECT_EQ(grabado(), una);
+    }
+
+    // Receipts: every reader writes them in one place.
+    poliza("G01000012345");
+    poliza("G01000054321");
+    test::Linea1475 r1, r2;
+    r1.recibo = "R1";
+    r2.poliza = "000054321";
+    r2.recibo = "R2";
+    auto r = analiza(fichero("generali.txt", {r1.texto(), r2.texto()}), "23");
+    EXPECT_EQ(r->Importables, 2);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        r->ImportarFichero(nullptr, Fecha(6, 15));
+        EXPECT_EQ(r->Importados, vez == 1 ? 2 : 0);
+        EXPECT_TRUE(r->Fallos.empty());
+        EXPECT_EQ(veces(app().Base(), "Recibo", "RecCia"), (QStringList{"R1 x1", "R2 x1"}));
+    }
+    ExpectTodosCuadran();
+}
+
 std::map<int, QString> reciboAllianz(const QString &poliza, const QString &aplicacion,
                                      const QString &recibo)
 {

@@ -181,6 +181,108 @@ TEST_P(FormVenCadenixTest, EiacPolicies)
         ADD_FAILURE() << m.text.toStdString();
 }
 
+// An EIAC receipts file of three receipts of one policy, one a line; the second's effect date
+// as given.
+QString recibosEiac(const QString &ruta, const QString &efecto2)
+{
+    auto recibo = [](const char *numero, const QString &efecto) {
+        return QStringLiteral(
+                   "<Recibo><DatosPoliza><IdPoliza>G01000012345</IdPoliza></DatosPoliza>"
+                   "<DatosRecibo><IdRecibo>%1</IdRecibo><ClaseRecibo>SU</ClaseRecibo><Fechas>"
+                   "<FechaEfectoActual>%2</FechaEfectoActual><FechaVencimiento>2026-03-01"
+                   "</FechaVencimiento></Fechas><SituacionRecibo>PE</SituacionRecibo>"
+                   "<DatosImportes><Importes><PrimaNeta>10.00</PrimaNeta><PrimaTotal>11.00"
+                   "</PrimaTotal></Importes></DatosImportes></DatosRecibo></Recibo>\n")
+            .arg(QString::fromLatin1(numero), efecto);
+    };
+    QFile x(ruta);
+    EXPECT_TRUE(x.open(QIODevice::WriteOnly));
+    x.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProcesosEIAC><Cabecera>"
+                            "<Emisor><CodigoDGS>C0072</CodigoDGS></Emisor></Cabecera><Objetos>\n") +
+             recibo("RF-1", "2025-03-01") + recibo("RF-2", efecto2) + recibo("RF-3", "2025-03-01") +
+             QStringLiteral("</Objetos></ProcesosEIAC>"))
+                .toUtf8());
+    return ruta;
+}
+
+// The receipts of the file in the table, each with how many times it is there.
+QStringList recibosGrabados(db::Database &base)
+{
+    QStringList r;
+    for (const auto &f :
+         base.select("SELECT RecCia, COUNT(*) FROM Recibo GROUP BY RecCia ORDER BY RecCia").rows)
+        r << f.value(0).toString() + " x" + f.value(1).toString();
+    return r;
+}
+
+// A date that is no date is an incident of its receipt in the analysis; the rest of the file
+// is imported whole.
+TEST_P(FormVenCadenixTest, EiacDateThatIsNoDateIsAnIncident)
+{
+    app().Base().exec("UPDATE Compania SET CodDGS = 'C0072' WHERE Codigo = 12");
+    const QString ruta = recibosEiac(dirDatos() + "/recibos.xml", "2026-02-30");
+    auto f = ventana();
+    f->MuestraPagina(1);
+    f->EditFic->setText(ruta);
+    f->BitBtnSig->click();
+    ASSERT_EQ(f->Pagina(), 2);
+    EXPECT_TRUE(f->RadioButtonRec->isChecked());
+    f->MaskEditFecCar->setText("15/06/2025");
+    f->BitBtnSig->click();
+    f->BitBtnSig->click();
+    ASSERT_EQ(f->Pagina(), 4);
+    ASSERT_EQ(f->DBGridInc->model()->rowCount(), 1);
+    EXPECT_EQ(f->DBGridInc->model()->index(0, 0).data().toString(), "Registro 2, línea 4");
+    EXPECT_EQ(f->DBGridInc->model()->index(0, 1).data().toString(),
+              QStringLiteral("Valor no válido: elemento FechaEfectoActual: '2026-02-30' no es una "
+                             "fecha y hora válida."));
+    f->BitBtnSig->click();
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 6);
+    EXPECT_EQ(recibosGrabados(app().Base()), (QStringList{"RF-1 x1", "RF-3 x1"}));
+    for (const auto &m : mensajes)
+        ADD_FAILURE() << m.text.toStdString();
+}
+
+// An import stopped by a record (the file changed on disk after its analysis) and started
+// again, as the window offers: the receipts the first run stored are not stored twice, and a
+// run after the file is mended stores the rest.
+TEST_P(FormVenCadenixTest, EiacImportRunAgainStoresEachReceiptOnce)
+{
+    app().Base().exec("UPDATE Compania SET CodDGS = 'C0072' WHERE Codigo = 12");
+    const QString ruta = recibosEiac(dirDatos() + "/recibos.xml", "2025-03-01");
+    auto f = ventana();
+    f->MuestraPagina(1);
+    f->EditFic->setText(ruta);
+    f->BitBtnSig->click();
+    f->MaskEditFecCar->setText("15/06/2025");
+    f->BitBtnSig->click();
+    f->BitBtnSig->click();
+    ASSERT_EQ(f->Pagina(), 5); // no incident
+
+    recibosEiac(ruta, "2026-02-30");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        f->BitBtnSig->click();
+        EXPECT_EQ(f->Pagina(), 5);
+        EXPECT_TRUE(f->BitBtnSig->isEnabled());
+        ASSERT_EQ(mensajes.size(), 1u);
+        EXPECT_EQ(mensajes[0].text,
+                  QStringLiteral("Registro 2, línea 4, recibo nº RF-2: elemento FechaEfectoActual: "
+                                 "'2026-02-30' no es una fecha y hora válida"));
+        mensajes.clear();
+        EXPECT_EQ(recibosGrabados(app().Base()), QStringList{"RF-1 x1"});
+    }
+
+    recibosEiac(ruta, "2025-03-01");
+    f->BitBtnSig->click();
+    EXPECT_EQ(f->Pagina(), 6);
+    EXPECT_EQ(recibosGrabados(app().Base()), (QStringList{"RF-1 x1", "RF-2 x1", "RF-3 x1"}));
+    for (const auto &m : mensajes)
+        ADD_FAILURE() << m.text.toStdString();
+    ExpectTodosCuadran();
+}
+
 TEST_P(FormVenCadenixTest, UnrecognisedFileAndUserAssignment)
 {
     auto f = ventana();

@@ -24,10 +24,10 @@ const RegistroLectorCadenix reg("39", [] { return std::make_unique<TCadenixEiac>
 
 const QChar kSeparador(0x1f);
 
-// Whether the amounts of the record read (lee reads them); otherwise its incident, and
-// nothing of the record is imported.
-bool ImportesLegibles(TCadenixComprobarRegistro &comprueba, const QStringList &registro,
-                      bool poliza, const QString &referencia, const std::function<void()> &lee)
+// Whether the values of the record read as the import reads them (lee reads them); otherwise
+// its incident, and nothing of the record is imported.
+bool ValoresLegibles(TCadenixComprobarRegistro &comprueba, const QStringList &registro, bool poliza,
+                     const QString &referencia, const std::function<void()> &lee)
 {
     try {
         lee();
@@ -377,6 +377,12 @@ void TCadenixEiac::inserta(const QString &tabla,
 {
     if (tabla == QLatin1String("Cliente"))
         m_filaCliente.reset();
+    if (m_ensayo) {
+        // Nothing written; what follows in the policy reads the client as if it had been.
+        if (tabla == QLatin1String("Cliente"))
+            recuerdaFilaCliente(campos);
+        return;
+    }
     QString clave = QStringLiteral("I,") + tabla;
     QStringList columnas;
     std::vector<QVariant> valores;
@@ -418,6 +424,8 @@ void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int va
         return;
     if (tabla == QLatin1String("Cliente"))
         m_filaCliente.reset();
+    if (m_ensayo)
+        return;
     // Texts cut to their columns' widths, without trailing blanks, an empty one as NULL.
     QString clave = QStringLiteral("U,") + tabla + QLatin1Char(',') + codigo;
     QStringList asigna, columnas;
@@ -552,7 +560,7 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
                 // The receipt number as the receipts keep it: a longer one is found again.
                 const QString recibo =
                     TextoColumna(QStringLiteral("Recibo"), QStringLiteral("RecCia"), f.recCia);
-                const bool legibles = ImportesLegibles(comprueba, Registro, false, recibo, [&] {
+                const bool legibles = ValoresLegibles(comprueba, Registro, false, recibo, [&] {
                     LeeImportesReciboEiac(hijo.Hijo(QStringLiteral("DatosRecibo")));
                 });
                 int poliza = legibles ? comprueba.BuscarPolizaRecibo(Registro, numero, QString(),
@@ -586,6 +594,13 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
     LecturasEnPaginasEiac lecturas(base(), *Entorno.tmp);
+    // The tries find the rows an earlier policy of the file would have added; none is there.
+    OlvidaBusquedas();
+    struct Olvida
+    {
+        TCadenixEiac &l;
+        ~Olvida() { l.OlvidaBusquedas(); }
+    } olvida{*this};
     try {
         while (doc.Siguiente()) {
             const TNodoEiac hijo = doc.Objeto();
@@ -599,9 +614,12 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
             } catch (const db::Error &e) {
                 ErrorEnObjetoEiac(e, ubicacion);
             }
-            const bool correcto = ImportesLegibles(comprueba, Registro, true, polCia,
-                                                   [&] { LeeImportesPolizaEiac(hijo); }) &&
-                                  comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania);
+            // A policy already recorded is not imported; any other is tried whole.
+            const bool correcto = ValoresLegibles(comprueba, Registro, true, polCia,
+                                                  [&] { LeeImportesPolizaEiac(hijo); }) &&
+                                  comprueba.ComprobarPolizaDuplicada(Registro, polCia, compania) &&
+                                  ValoresLegibles(comprueba, Registro, true, polCia,
+                                                  [&] { EnsayaPoliza(hijo, compania); });
             w.add({correcto, TextoAncho(polCia, 0)});
             lecturas.siguiente();
             AvanzaBarra();

@@ -78,6 +78,14 @@ public:
     int GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato, int patrimonio,
                      int compania, int ramo);
 
+    // A policy of the file with its product, client, mandate, insured object and guarantees:
+    // the rows it lacks added. Answers the policy's code.
+    int ImportaPoliza(const TNodoEiac &poliza, const QString &compania, int cia);
+    // The same without writing anything: throws what the import of the policy would throw.
+    // The check pass refuses such a policy with an incident, so that a file that passes the
+    // check imports whole.
+    void EnsayaPoliza(const TNodoEiac &poliza, const QString &compania);
+
     // Forgets the rows found so far (a failed unit may have taken back what was added).
     void OlvidaBusquedas();
 
@@ -133,6 +141,7 @@ private:
 
     std::unique_ptr<TAltasCadenix> m_altas;
     db::PagedUnits *m_paginas = nullptr; // of the import pass running
+    bool m_ensayo = false;               // EnsayaPoliza running: nothing is written
     QHash<QString, std::shared_ptr<Indice>> m_indices;
     QHash<QString, std::shared_ptr<Sentencia>> m_sentencias;    // SQLite: by kind, table, fields
     std::optional<std::pair<int, db::ResultSet>> m_filaCliente; // what filaCliente read
@@ -168,13 +177,14 @@ QString UbicacionEiac(const TFicheroEiac &fichero);
 [[noreturn]] void ErrorEnObjetoEiac(const db::Error &e, const QString &ubicacion,
                                     const QString &numero = QString());
 
-// The amounts of a receipt (its DatosRecibo) that the import takes: the charges of each class
-// (CO, AR, CN, CL, IM, IP, RE, NI; a class twice keeps the last), the broker's gross and net
-// commission (the last ME), the net and the total premium.
+// The amounts and dates of a receipt (its DatosRecibo) that the import takes: the charges of
+// each class (CO, AR, CN, CL, IM, IP, RE, NI; a class twice keeps the last), the broker's gross
+// and net commission (the last ME), the net and the total premium, the effect and due date.
 struct ImportesReciboEiac
 {
     static constexpr const char *kCargos[8] = {"CO", "AR", "CN", "CL", "IM", "IP", "RE", "NI"};
     Money cargos[8], bruta, liquida, prima, total;
+    QDate efecto, vto;
 };
 ImportesReciboEiac LeeImportesReciboEiac(const TNodoEiac &datosRecibo);
 // The net (0 without the element) and total premium of a policy.
@@ -183,9 +193,14 @@ struct ImportesPolizaEiac
     Money prima, total;
 };
 ImportesPolizaEiac LeeImportesPolizaEiac(const TNodoEiac &poliza);
-// Both: an empty or absent amount is 0; a text that is not an amount throws db::Error
-// naming its element. The check passes refuse such a record with an incident, so that
-// nothing of it is imported.
+// Both: an empty or absent amount is 0; a text that is not an amount (a date that is no date)
+// throws db::Error naming its element. The check passes refuse such a record with an
+// incident, so that nothing of it is imported.
+
+// The date (whole number) of the element at that path below padre; a text that is none throws
+// the conversion error naming the element ("elemento Entidad: 'x' no es ...").
+QDate FechaDeEiac(const TNodoEiac &padre, const QString &ruta);
+int EnteroDeEiac(const TNodoEiac &padre, const QString &ruta);
 
 // A text as a column of that table stores it (cut to its width, no trailing blanks).
 QString TextoColumna(const QString &tabla, const QString &campo, const QString &texto);

@@ -4,6 +4,7 @@
 
 #include "core/Fechas.h"
 #include "import/CadenixAltas.h"
+#include "import/CadenixComprobarRegistro.h"
 #include "import/CadenixRutinas.h"
 #include "import/CadenixTablas.h"
 #include "import/eiac/CadenixEiac.h"
@@ -71,7 +72,29 @@ Money ImporteDe(const TNodoEiac &padre, const QString &ruta)
     return ImporteDe(padre, ruta, ruta);
 }
 
+// A conversion of the text of an element, its failure naming the element.
+template <typename F> auto DeElemento(const TNodoEiac &padre, const QString &ruta, F convierte)
+{
+    const QString texto = padre.Texto(ruta);
+    try {
+        return convierte(texto);
+    } catch (const db::Error &e) {
+        throw db::Error(S("elemento ") + ruta.section(QLatin1Char('/'), -1) + S(": ") +
+                        e.message());
+    }
+}
+
 } // namespace
+
+QDate FechaDeEiac(const TNodoEiac &padre, const QString &ruta)
+{
+    return DeElemento(padre, ruta, FechaEiac);
+}
+
+int EnteroDeEiac(const TNodoEiac &padre, const QString &ruta)
+{
+    return DeElemento(padre, ruta, EnteroEiac);
+}
 
 ImportesReciboEiac LeeImportesReciboEiac(const TNodoEiac &dr)
 {
@@ -90,6 +113,8 @@ ImportesReciboEiac LeeImportesReciboEiac(const TNodoEiac &dr)
         }
     r.prima = ImporteDe(importes, S("PrimaNeta"));
     r.total = ImporteDe(importes, S("PrimaTotal"));
+    r.efecto = FechaDeEiac(dr, S("Fechas/FechaEfectoActual"));
+    r.vto = FechaDeEiac(dr, S("Fechas/FechaVencimiento"));
     return r;
 }
 
@@ -175,17 +200,17 @@ int TCadenixEiac::GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato
     if (!forPago.isEmpty())
         pon(S("ForPago"), forPago);
     const TNodoEiac fechas = poliza.Hijo(S("Fechas"));
-    const QDate alta = FechaEiac(fechas.Texto(S("FechaEfectoInicial")));
+    const QDate alta = FechaDeEiac(fechas, S("FechaEfectoInicial"));
     pon(S("FecAlta"), alta);
     pon(S("FechaCiclo"), alta);
     const QString emision = fechas.Texto(S("FechaEmision"));
-    pon(S("FecCargo"), emision.isEmpty() ? alta : FechaEiac(emision));
+    pon(S("FecCargo"), emision.isEmpty() ? alta : FechaDeEiac(fechas, S("FechaEmision")));
     const QString solicitud = fechas.Texto(S("FechaSolicitud"));
-    pon(S("FecPro"), solicitud.isEmpty() ? alta : FechaEiac(solicitud));
-    pon(S("EfeRecibo"), FechaEiac(fechas.Texto(S("FechaEfectoActual"))));
-    pon(S("VtoRecibo"), FechaEiac(fechas.Texto(S("FechaVencimiento"))));
+    pon(S("FecPro"), solicitud.isEmpty() ? alta : FechaDeEiac(fechas, S("FechaSolicitud")));
+    pon(S("EfeRecibo"), FechaDeEiac(fechas, S("FechaEfectoActual")));
+    pon(S("VtoRecibo"), FechaDeEiac(fechas, S("FechaVencimiento")));
     if (fechas.Tiene(S("FechaFinSeguro")))
-        pon(S("FecBaja"), FechaEiac(fechas.Texto(S("FechaFinSeguro"))));
+        pon(S("FecBaja"), FechaDeEiac(fechas, S("FechaFinSeguro")));
     pon(S("Tomador"), cliente);
     pon(S("IDPatrimonio"), patrimonio);
 
@@ -228,7 +253,7 @@ int TCadenixEiac::GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato
     pon(S("Codigo"), codigo);
     inserta(S("Poliza"), f);
     anota(S("Poliza"), clave, {numero}, codigo);
-    if (reeA > 0)
+    if (reeA > 0 && !m_ensayo)
         base().exec(S("UPDATE Poliza SET ReeS = ? WHERE Codigo = ?"),
                     {{QString(), codigo}, {QString(), reeA}});
     GrabarCoberturas(riesgos.Hijos(), codigo, ramo, alta);
@@ -288,6 +313,38 @@ void TCadenixEiac::EnUnidad(const std::function<bool()> &escribe)
         m_paginas->next();
 }
 
+int TCadenixEiac::ImportaPoliza(const TNodoEiac &poliza, const QString &compania, int cia)
+{
+    const int ramo = BuscarRamo(poliza.Hijo(S("DatosPoliza/DatosRamo")), compania);
+    const QDate fecha = FechaDeEiac(poliza, S("Fechas/FechaEfectoInicial"));
+    const int cliente = ImportarPersona(poliza.Hijo(S("Tomador")), fecha);
+    int mandato = 0;
+    const TNodoEiac cobro = poliza.Hijo(S("GestionCobro"));
+    if (cobro.Tiene(S("DatosFormaPago")) &&
+        cobro.Hijo(S("DatosFormaPago")).Tiene(S("DatosCuentaCorriente")))
+        mandato = ImportarMandato(cobro.Hijo(S("DatosFormaPago/DatosCuentaCorriente")), cliente);
+    const int patrimonio = ImportarRiesgo(poliza.Hijo(S("DatosRiesgos")).Hijos(), cliente, fecha);
+    return GrabarPoliza(poliza, cliente, mandato, patrimonio, cia, ramo);
+}
+
+void TCadenixEiac::EnsayaPoliza(const TNodoEiac &poliza, const QString &compania)
+{
+    // Every value the import reads is converted as the import converts it, so that what it
+    // would refuse is refused now; the searches of the broker's rows run as well, since a
+    // value is read only where a row is to be added.
+    struct Ensayo
+    {
+        TCadenixEiac &l;
+        explicit Ensayo(TCadenixEiac &lector) : l(lector) { l.m_ensayo = true; }
+        ~Ensayo()
+        {
+            l.m_ensayo = false;
+            l.m_filaCliente.reset(); // it may hold a client that was not written
+        }
+    } ensayo(*this);
+    ImportaPoliza(poliza, compania, EnteroEiacOCero(compania));
+}
+
 bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compania, const QDate &)
 {
     ui::HourglassGuard reloj;
@@ -300,18 +357,11 @@ bool TCadenixEiac::ImportarPolizas(const QString &fichero, const QString &compan
         if (!PolizaAceptada(numero))
             return;
         EnUnidad([&] {
-            const int ramo = BuscarRamo(hijo.Hijo(S("DatosPoliza/DatosRamo")), compania);
-            const QDate fecha = FechaEiac(hijo.Texto(S("Fechas/FechaEfectoInicial")));
-            const int cliente = ImportarPersona(hijo.Hijo(S("Tomador")), fecha);
-            int mandato = 0;
-            const TNodoEiac cobro = hijo.Hijo(S("GestionCobro"));
-            if (cobro.Tiene(S("DatosFormaPago")) &&
-                cobro.Hijo(S("DatosFormaPago")).Tiene(S("DatosCuentaCorriente")))
-                mandato =
-                    ImportarMandato(cobro.Hijo(S("DatosFormaPago/DatosCuentaCorriente")), cliente);
-            const int patrimonio =
-                ImportarRiesgo(hijo.Hijo(S("DatosRiesgos")).Hijos(), cliente, fecha);
-            GrabarPoliza(hijo, cliente, mandato, patrimonio, cia, ramo);
+            // Stored by an earlier run (one stopped by a later policy and started again):
+            // nothing of it is written again.
+            if (PolizaGrabadaCadenix(base(), cia, NumeroPoliza(hijo.Hijo(S("DatosPoliza")))))
+                return false;
+            ImportaPoliza(hijo, compania, cia);
             return true;
         });
     });
@@ -487,6 +537,10 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
             if (pol.rows.isEmpty())
                 return false;
             const auto &p = pol.rows[0];
+            // Stored by an earlier run (one stopped by a later record and started again):
+            // nothing of it is written again.
+            if (ReciboGrabadoCadenix(bd, p.value(2).toInt(), numero))
+                return false;
 
             // Charges and the broker's commission.
             const ImportesReciboEiac importes = LeeImportesReciboEiac(dr);
@@ -496,8 +550,7 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
             const Money recExt = cargos[5] + cargos[6];
             const Money bruta = importes.bruta, liquida = importes.liquida;
             const Money prima = importes.prima, total = importes.total;
-            const QDate efecto = FechaEiac(dr.Texto(S("Fechas/FechaEfectoActual")));
-            const QDate vto = FechaEiac(dr.Texto(S("Fechas/FechaVencimiento")));
+            const QDate efecto = importes.efecto, vto = importes.vto;
             const QString claseRecibo = dr.Texto(S("ClaseRecibo"));
             const bool refresca = claseRecibo == QLatin1String("CA") ||
                                   claseRecibo == QLatin1String("NP") ||

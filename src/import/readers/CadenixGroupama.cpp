@@ -2,6 +2,7 @@
 
 #include "import/CadenixRutinas.h"
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 
 using namespace campo;
 
@@ -61,6 +62,18 @@ TDisenoCadenix disenoPolizas()
     d.campos = campos(true);
     // Each line of the length is a policy with one of its receipts.
     RegistrosPorLongitud(d, {526});
+    // The import takes the branch's number from CodRam.
+    d.defecto = [](const TRegistroCadenix &r) {
+        QString ramo = PiezaFija(r.linea, 58, 2);
+        while (ramo.endsWith(QLatin1Char(' ')))
+            ramo.chop(1); // as the work table keeps it
+        try {
+            RamoGroupama(ramo);
+            return QString();
+        } catch (const db::Error &e) {
+            return QStringLiteral("campo CodRam: ") + e.message();
+        }
+    };
     d.calcula = [](TRegistroCadenix &r) {
         cobroCompania(r);
         r.pon(QStringLiteral("Matricula"), QuitaSignos(PiezaFija(r.linea, 265, 12)));
@@ -132,6 +145,11 @@ TLectorRecibosDef definicionRecibos()
 RegistroLectorCadenix reg("5", [] { return std::make_unique<TCadenixGroupama>(); });
 
 } // namespace
+
+int RamoGroupama(const QString &codRam)
+{
+    return ConviertePiezaCadenix(campo::Entero("CodRam", 0, 0), codRam).toInt();
+}
 
 TCadenixGroupama::TCadenixGroupama() : TCadenixLectorRecibos(definicionRecibos(), disenoPolizas())
 {

@@ -12,3 +12,8 @@ public:
     bool ImportarPolizas(const QString &fichero, const QString &compania,
                          const QDate &cargo) override;
 };
+
+// The branch number of a policy record's CodRam as the work table keeps it (0 when blank); a
+// text that is no whole number throws the conversion error. The policy check refuses such a
+// record with an incident, so that the import never meets it.
+int RamoGroupama(const QString &codRam);

@@ -2,6 +2,7 @@
 // client, product, risk class and insured object, as one unit of work.
 
 #include "import/CadenixAltas.h"
+#include "import/CadenixComprobarRegistro.h"
 #include "import/CadenixLector.h"
 #include "import/CadenixRutinas.h"
 #include "import/readers/CadenixGroupama.h"
@@ -49,10 +50,14 @@ QString numeroNota(double v)
     return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-void importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania,
+// False when the policy was there already: nothing is written.
+bool importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania,
                    const QDate &cargo, const QDate &hoy, int mediador)
 {
     auto t = [&](const char *campo) { return r.texto(QString::fromLatin1(campo)); };
+    // Stored by an earlier run (one stopped by a later policy and started again).
+    if (PolizaGrabadaCadenix(altas.base(), compania, t("PolCia")))
+        return false;
     const QString postal = t("PosTom");
     bool ok = false;
     int provincia = postal.left(2).toInt(&ok);
@@ -121,7 +126,7 @@ void importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania
                                                {QStringLiteral("Codigo"), producto}});
     }
 
-    const int ramo = ConviertePiezaCadenix(campo::Entero("CodRam", 0, 0), t("CodRam")).toInt();
+    const int ramo = RamoGroupama(t("CodRam"));
     const QString tipo = ramo == 21   ? QStringLiteral("V")
                          : ramo == 54 ? QStringLiteral("I")
                          : ramo == 42 ? QStringLiteral("E")
@@ -215,6 +220,7 @@ void importaPoliza(TAltasCadenix &altas, const TRegistroCadenix &r, int compania
          {QStringLiteral("NotaGar"), notas.join(QStringLiteral("\r\n"))},
          {QStringLiteral("Codigo"),
           altas.Siguiente(QStringLiteral("Poliza"), QStringLiteral("Codigo"))}});
+    return true;
 }
 
 } // namespace
@@ -230,9 +236,11 @@ bool TCadenixGroupama::ImportarPolizas(const QString &, const QString &compania,
         // Any failure rolls the policy back whole: no savepoint per statement.
         db::WholeUnit unidad(base);
         db::Transaction tr(base);
-        importaPoliza(altas, r, compania.toInt(), cargo, Entorno.hoy, Entorno.codigoMediador);
+        const bool escrita =
+            importaPoliza(altas, r, compania.toInt(), cargo, Entorno.hoy, Entorno.codigoMediador);
         tr.commit();
-        ++Importados;
+        if (escrita)
+            ++Importados;
     });
     return true;
 }

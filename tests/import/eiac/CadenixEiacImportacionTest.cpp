@@ -471,30 +471,41 @@ TEST_P(CadenixEiacImportacionTest, PolizasYRecibosDeExtremoAExtremo)
 
 TEST_P(CadenixEiacImportacionTest, CadaPolizaUnaUnidad)
 {
-    // The second policy's due date is no date: its client goes with it, the first stays.
-    QString mala = polizaEiac("M2", "<RiesgoVida/>", {}, "NIF-MALO");
-    mala.replace("<FechaVencimiento>2026-01-01", "<FechaVencimiento>2026/01/01");
-    const QString ruta = test::FicheroEiac(
-        dirDatos() + "/m.xml", test::ProcesosEiac(polizaEiac("M1", "<RiesgoVida/>") + mala +
-                                                  polizaEiac("M3", "<RiesgoVida/>", {}, "NIF-3")));
+    // The second policy's due date is no date by the time the import reads the file (it
+    // changed on disk after the check): its client goes with it, the first stays. The import
+    // run again stores nothing of the first a second time.
+    const QString ruta = dirDatos() + "/m.xml";
+    auto fichero = [&](const char *vencimiento) {
+        QString m2 = polizaEiac("M2", "<RiesgoVida/>", {}, "NIF-MALO");
+        m2.replace("<FechaVencimiento>2026-01-01",
+                   QStringLiteral("<FechaVencimiento>") + vencimiento);
+        test::FicheroEiac(ruta, test::ProcesosEiac(polizaEiac("M1", "<RiesgoVida/>") + m2 +
+                                                   polizaEiac("M3", "<RiesgoVida/>", {}, "NIF-3")));
+    };
+    fichero("2026-01-01");
     TCadenixEiac l;
     l.Entorno.base = &base();
     l.Entorno.tmp = &app().DBTemp();
     l.ComprobarPolizas(ruta, QString::number(kCia));
-    try {
-        l.ImportarPolizas(ruta, QString::number(kCia), QDate(2025, 6, 1));
-        ADD_FAILURE() << "sin error";
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.message(),
-                  "Registro 2, línea 2, póliza nº M2: '2026/01/01' no es una fecha y hora válida");
+    fichero("2026/01/01");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        try {
+            l.ImportarPolizas(ruta, QString::number(kCia), QDate(2025, 6, 1));
+            ADD_FAILURE() << "sin error";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), "Registro 2, línea 2, póliza nº M2: elemento FechaVencimiento: "
+                                   "'2026/01/01' no es una fecha y hora válida");
+        }
+        EXPECT_EQ(cuenta("Poliza"), 1);
+        EXPECT_EQ(cuenta("Cliente"), 1);
+        EXPECT_EQ(cuenta("Patrimo"), 1);
+        EXPECT_EQ(l.Importados, vez == 1 ? 1 : 0);
+        // The pass left no transaction open on either database (it reads the work rows in
+        // one).
+        EXPECT_FALSE(base().inTransaction());
+        EXPECT_FALSE(app().DBTemp().inTransaction());
     }
-    EXPECT_EQ(cuenta("Poliza"), 1);
-    EXPECT_EQ(cuenta("Cliente"), 1);
-    EXPECT_EQ(cuenta("Patrimo"), 1);
-    EXPECT_EQ(l.Importados, 1);
-    // The pass left no transaction open on either database (it reads the work rows in one).
-    EXPECT_FALSE(base().inTransaction());
-    EXPECT_FALSE(app().DBTemp().inTransaction());
 
     // No object without a policyholder; a vehicle's value may be missing, not malformed.
     const test::XmlEiac sinValor(
@@ -546,12 +557,18 @@ TEST_P(CadenixEiacImportacionTest, NumerosGrabadosEnOtraGrafia)
 TEST_P(CadenixEiacImportacionTest, ErroresNombranSuRegistro)
 {
     d->poliza({.poliza = "P9", .compania = kCia});
-    const QString ruta = test::FicheroEiac(
-        dirDatos() + "/lineas.xml",
-        test::ProcesosEiac(
-            "\n" + reciboEiac("P9", "", "R1", "CA", "2025-01-01", "2026-01-01", {}, {}) + "\n" +
-            reciboEiac("NOPE", "", "R2", "CA", "2025-01-01", "2026-01-01", {}, {}) + "\n" +
-            reciboEiac("P9", "", "R3", "CA", "2025-02-30", "2026-01-01", {}, {}) + "\n"));
+    // The third receipt's date is no date by the time the import reads the file (it changed
+    // on disk after the check).
+    const QString ruta = dirDatos() + "/lineas.xml";
+    auto fichero = [&](const char *efecto) {
+        test::FicheroEiac(
+            ruta,
+            test::ProcesosEiac(
+                "\n" + reciboEiac("P9", "", "R1", "CA", "2025-01-01", "2026-01-01", {}, {}) + "\n" +
+                reciboEiac("NOPE", "", "R2", "CA", "2025-01-01", "2026-01-01", {}, {}) + "\n" +
+                reciboEiac("P9", "", "R3", "CA", efecto, "2026-01-01", {}, {}) + "\n"));
+    };
+    fichero("2025-02-01");
     TCadenixEiac l;
     l.Entorno.base = &base();
     l.Entorno.tmp = &app().DBTemp();
@@ -560,12 +577,13 @@ TEST_P(CadenixEiacImportacionTest, ErroresNombranSuRegistro)
               "Póliza nº NOPE compañía nº 12 no encontrada.");
     EXPECT_EQ(app().DBTemp().scalar("SELECT Ubicacion FROM tblCadenixInforme").toString(),
               "Registro 2, línea 4");
+    fichero("2025-02-30");
     try {
         l.ImportarRecibos(ruta, QString::number(kCia), QDate(2025, 6, 1));
         ADD_FAILURE() << "sin error";
     } catch (const db::Error &e) {
-        EXPECT_EQ(e.message(),
-                  "Registro 3, línea 5, recibo nº R3: '2025-02-30' no es una fecha y hora válida");
+        EXPECT_EQ(e.message(), "Registro 3, línea 5, recibo nº R3: elemento FechaEfectoActual: "
+                               "'2025-02-30' no es una fecha y hora válida");
     }
     EXPECT_EQ(cuenta("Recibo"), 1);
     EXPECT_EQ(base().scalar("SELECT RecCia FROM Recibo").toString(), "R1");
@@ -652,6 +670,88 @@ TEST_P(CadenixEiacImportacionTest, ImportesQueNoLoSonSonIncidencias)
     ASSERT_TRUE(poliza("PE-1", "Codigo").isValid());
     EXPECT_EQ(poliza("PE-1", "Prima").toDouble(), 0.0);
     EXPECT_EQ(poliza("PE-1", "Total").toDouble(), 0.0);
+}
+
+// A date that is no date and a whole number that is none are incidents of their record in the
+// check, named as the import would meet them, wherever in the record the import reads them
+// (the policy's dates, its mandate, its insured object); nothing of such a record is imported,
+// the rest of the file is, whole.
+TEST_P(CadenixEiacImportacionTest, FechasYEnterosQueNoLoSonSonIncidencias)
+{
+    d->poliza({.poliza = "P9", .compania = kCia});
+    auto cuentaBancaria = [](const char *entidad) {
+        return QStringLiteral("<GestionCobro><DatosFormaPago><DatosCuentaCorriente><IBAN>"
+                              "ES9121000418450200051332</IBAN><Entidad>%1</Entidad>"
+                              "</DatosCuentaCorriente></DatosFormaPago></GestionCobro>")
+            .arg(QString::fromLatin1(entidad));
+    };
+    QString vence = polizaEiac("PE-3", "<RiesgoVida/>", {}, "33333333P");
+    vence.replace("<FechaVencimiento>2026-01-01", "<FechaVencimiento>2026/01/01");
+    const QString polizas =
+        polizaEiac("PE-1", "<RiesgoVida/>", cuentaBancaria("2100"), "11111111H") +
+        polizaEiac("PE-2", "<RiesgoVida/>", cuentaBancaria("21A0"), "22222222J") + vence +
+        polizaEiac("PE-4",
+                   "<RiesgoAutos><Vehiculo><Matricula>1234ABC</Matricula><Cilindrada>1.6"
+                   "</Cilindrada></Vehiculo></RiesgoAutos>",
+                   {}, "44444444A") +
+        polizaEiac("PE-5", "<RiesgoVida/>", {}, "55555555K");
+    const QString recibos =
+        reciboEiac("P9", "", "RF-1", "SU", "2025-01-01", "2026-01-01",
+                   "<PrimaNeta>10.00</PrimaNeta><PrimaTotal>11.00</PrimaTotal>", {}) +
+        reciboEiac("P9", "", "RF-2", "SU", "2026-02-30", "2026-01-01",
+                   "<PrimaNeta>10.00</PrimaNeta><PrimaTotal>11.00</PrimaTotal>", {}) +
+        reciboEiac("P9", "", "RF-3", "SU", "2025-01-01", "2026-01-01",
+                   "<PrimaNeta>10.00</PrimaNeta><PrimaTotal>11.00</PrimaTotal>", {});
+    importa(polizas + recibos);
+
+    struct Caso
+    {
+        const char *referencia;
+        int tipo;
+        const char *mensaje, *detalle, *ubicacion;
+    };
+    const Caso casos[] = {
+        {"PE-2", 4, "Valor no válido: elemento Entidad: '21A0' no es un valor entero válido.",
+         "La póliza no será importada.", "Registro 2"},
+        {"PE-3", 4,
+         "Valor no válido: elemento FechaVencimiento: '2026/01/01' no es una fecha y hora "
+         "válida.",
+         "La póliza no será importada.", "Registro 3"},
+        {"PE-4", 4,
+         "Valor no válido: '1.6' no es un valor entero válido para el campo "
+         "'VehiculoCilindrada'.",
+         "La póliza no será importada.", "Registro 4"},
+        {"RF-2", 5,
+         "Valor no válido: elemento FechaEfectoActual: '2026-02-30' no es una fecha y hora "
+         "válida.",
+         "El recibo no será importado.", "Registro 7"},
+    };
+    const db::ResultSet inc = app().DBTemp().select(
+        "SELECT Referencia, Tipo, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme ORDER BY "
+        "Referencia");
+    ASSERT_EQ(inc.rows.size(), std::size(casos));
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const auto &f = inc.rows[int(i)];
+        SCOPED_TRACE(casos[i].referencia);
+        EXPECT_EQ(f.value(0).toString(), casos[i].referencia);
+        EXPECT_EQ(f.value(1).toInt(), casos[i].tipo);
+        EXPECT_EQ(f.value(2).toString(), QString::fromUtf8(casos[i].mensaje));
+        EXPECT_EQ(f.value(3).toString(), QString::fromUtf8(casos[i].detalle));
+        EXPECT_TRUE(f.value(4).toString().startsWith(casos[i].ubicacion))
+            << f.value(4).toString().toStdString();
+    }
+    EXPECT_EQ(
+        base().select("SELECT Poliza FROM Poliza WHERE Poliza LIKE 'PE-%' ORDER BY Poliza").rows,
+        (QVector<QVector<QVariant>>{{"PE-1"}, {"PE-5"}}));
+    EXPECT_EQ(base()
+                  .select("SELECT Nif FROM Cliente WHERE Nif IN ('11111111H', '22222222J', "
+                          "'33333333P', '44444444A', '55555555K') ORDER BY Nif")
+                  .rows,
+              (QVector<QVector<QVariant>>{{"11111111H"}, {"55555555K"}}));
+    EXPECT_EQ(cuenta("CliMan"), 1);
+    EXPECT_EQ(base().scalar("SELECT COUNT(*) FROM Patrimo WHERE MatRef = '1234ABC'").toInt(), 0);
+    EXPECT_EQ(base().select("SELECT RecCia FROM Recibo ORDER BY RecCia").rows,
+              (QVector<QVector<QVariant>>{{"RF-1"}, {"RF-3"}}));
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixEiacImportacionTest);

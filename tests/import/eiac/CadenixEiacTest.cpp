@@ -41,16 +41,22 @@ protected:
     TCadenixEiac lector;
 };
 
+// A policy and a receipt with no more than the import needs: their numbers and dates.
 QString poliza(const QString &numero)
 {
-    return QStringLiteral("<Poliza><DatosPoliza><IdPoliza>%1</IdPoliza></DatosPoliza></Poliza>")
+    return QStringLiteral("<Poliza><DatosPoliza><IdPoliza>%1</IdPoliza></DatosPoliza><Fechas>"
+                          "<FechaEfectoInicial>2025-01-01</FechaEfectoInicial><FechaEfectoActual>"
+                          "2025-01-01</FechaEfectoActual><FechaVencimiento>2026-01-01"
+                          "</FechaVencimiento></Fechas></Poliza>")
         .arg(numero);
 }
 
 QString recibo(const QString &poliza, const QString &recibo, const QString &aplica = "-")
 {
     return QStringLiteral("<Recibo><DatosPoliza><IdPoliza>%1</IdPoliza>%2</DatosPoliza>"
-                          "<DatosRecibo><IdRecibo>%3</IdRecibo></DatosRecibo></Recibo>")
+                          "<DatosRecibo><IdRecibo>%3</IdRecibo><Fechas><FechaEfectoActual>"
+                          "2025-01-01</FechaEfectoActual><FechaVencimiento>2026-01-01"
+                          "</FechaVencimiento></Fechas></DatosRecibo></Recibo>")
         .arg(poliza,
              aplica == "-" ? QString()
                            : QStringLiteral("<IdAplicacion>%1</IdAplicacion>").arg(aplica),
