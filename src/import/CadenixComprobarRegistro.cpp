@@ -191,7 +191,8 @@ namespace {
 std::optional<std::pair<QString, QString>> rangoFinal(const QString &numero)
 {
     db::Params p;
-    TerminaEnBusqueda(db::Dialect::PostgreSQL, QStringLiteral("x"), numero, p, QStringLiteral("n"));
+    TerminaEnBusqueda(db::Dialect::PostgreSQL, QStringLiteral("x"), numero, p,
+                      QStringLiteral("n"));
     std::optional<QString> desde, hasta;
     for (const auto &[nombre, valor] : p) {
         if (nombre == QLatin1String("n_d"))
@@ -226,9 +227,10 @@ void TCadenixComprobarRegistro::Anticipa(const std::vector<Siguiente> &siguiente
         if (!numero.isEmpty() && !vistas.contains(clave)) {
             vistas.insert(clave);
             const auto rango = rangoFinal(numero);
-            const auto rangoBarra = s.certificado.isEmpty()
-                                        ? rango
-                                        : rangoFinal(numero + QLatin1Char('/') + s.certificado);
+            const auto rangoBarra =
+                s.certificado.isEmpty()
+                    ? rango
+                    : rangoFinal(numero + QLatin1Char('/') + s.certificado);
             if (rango && rangoBarra) {
                 pi << int(clavesPoliza.size());
                 clavesPoliza << clave;

@@ -1035,11 +1035,11 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
                     continue;
                 try {
                     const TRegistroCadenix r = lee(m_lecturaRecibos, l, false);
-                    siguientes.push_back({r.texto(m_def.campoPoliza),
-                                          m_def.campoCertificado.isEmpty()
-                                              ? QString()
-                                              : r.texto(m_def.campoCertificado),
-                                          r.texto(m_def.campoRecibo)});
+                    siguientes.push_back(
+                        {r.texto(m_def.campoPoliza),
+                         m_def.campoCertificado.isEmpty() ? QString()
+                                                          : r.texto(m_def.campoCertificado),
+                         r.texto(m_def.campoRecibo)});
                 } catch (const db::Error &) {
                     // Named when the pass reads the line in turn.
                 }
