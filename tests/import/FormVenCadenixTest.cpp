@@ -236,6 +236,7 @@ TEST_P(FormVenCadenixTest, EiacDateThatIsNoDateIsAnIncident)
     EXPECT_EQ(f->DBGridInc->model()->index(0, 1).data().toString(),
               QStringLiteral("Valor no válido: elemento FechaEfectoActual: '2026-02-30' no es una "
                              "fecha y hora válida."));
+    graba(*f, "cadenix_eiac_fecha");
     f->BitBtnSig->click();
     f->BitBtnSig->click();
     EXPECT_EQ(f->Pagina(), 6);
