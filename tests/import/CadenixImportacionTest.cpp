@@ -203,34 +203,20 @@ QStringList veces(db::Database &base, const QString &tabla, const QString &campo
 
 // An import run again after its analysis (Importar pressed again once a run stopped, or
 // another run of the same file since) stores nothing an earlier run stored: a policy file's
-// policies, clients and insured objects, and a receipt file's receipts. A branch code that is
-// no whole number, which the policy import reads as one, is an incident of its policy in the
-// analysis, and the rest of the file imports whole.
+// policies, clients and insured objects, and a receipt file's receipts.
 TEST_P(CadenixImportacionTest, AnImportRunAgainStoresEachRecordOnce)
 {
-    auto m =
-        analiza(fichero("groupama.txt", {groupama("000000000001", "R1", "20250201"),
-                                         groupama("000000000002", "R2", "20250201",
-                                                  {{58, "3A"}, {128, "22222222J"}, {277, "LOCAL"}}),
-                                         groupama("000000000003", "R3", "20250201",
-                                                  {{128, "33333333P"}, {277, "GARAJE"}})}),
-                "5", true);
-    const db::ResultSet inc = app().DBTemp().select(
-        "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
-    ASSERT_EQ(inc.rows.size(), 1);
-    EXPECT_EQ(inc.rows[0].value(0).toInt(), 4);
-    EXPECT_EQ(inc.rows[0].value(1).toString(), "000000000002");
-    EXPECT_EQ(inc.rows[0].value(2).toString(),
-              QStringLiteral("Valor no válido: campo CodRam: '3A' no es un valor entero válido."));
-    EXPECT_EQ(inc.rows[0].value(3).toString(), QStringLiteral("La póliza no será importada."));
-    EXPECT_EQ(inc.rows[0].value(4).toString(), QStringLiteral("Línea 2"));
+    auto m = analiza(fichero("groupama.txt", {groupama("000000000001", "R1", "20250201"),
+                                              groupama("000000000003", "R3", "20250201",
+                                                       {{128, "33333333P"}, {277, "GARAJE"}})}),
+                     "5", true);
     EXPECT_EQ(m->Importables, 2);
     auto grabado = [&] {
         return veces(app().Base(), "Poliza", "Poliza") + veces(app().Base(), "Cliente", "Nif") +
                veces(app().Base(), "Patrimo", "Patrimonio");
     };
-    const QStringList una{"000000000001 x1", "000000000003 x1", "11111111H x1",
-                          "33333333P x1",    "GARAJE x1",       "VIVIENDA x1"};
+    const QStringList una{"000000000001 x1", "000000000003 x1", "11111111H x1", "33333333P x1",
+                          "GARAJE x1",       "VIVIENDA x1"};
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         m->ImportarFichero(nullptr, Fecha(6, 15));
@@ -256,6 +242,34 @@ TEST_P(CadenixImportacionTest, AnImportRunAgainStoresEachRecordOnce)
         EXPECT_EQ(veces(app().Base(), "Recibo", "RecCia"), (QStringList{"R1 x1", "R2 x1"}));
     }
     ExpectTodosCuadran();
+}
+
+// A branch code that is no whole number, which the policy import reads as one, is an incident
+// of its policy in the analysis, and the rest of the file imports whole.
+TEST_P(CadenixImportacionTest, GroupamaBranchCodeThatIsNoWholeNumberIsAnIncident)
+{
+    auto m = analiza(fichero("groupama.txt",
+                             {groupama("000000000001", "R1", "20250201"),
+                              groupama("000000000002", "R2", "20250201",
+                                       {{58, "3A"}, {128, "22222222J"}, {277, "LOCAL"}}),
+                              groupama("000000000003", "R3", "20250201",
+                                       {{128, "33333333P"}, {277, "GARAJE"}})}),
+                     "5", true);
+    const db::ResultSet inc = app().DBTemp().select(
+        "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
+    ASSERT_EQ(inc.rows.size(), 1);
+    EXPECT_EQ(inc.rows[0].value(0).toInt(), 4);
+    EXPECT_EQ(inc.rows[0].value(1).toString(), "000000000002");
+    EXPECT_EQ(inc.rows[0].value(2).toString(),
+              QStringLiteral("Valor no válido: campo CodRam: '3A' no es un valor entero válido."));
+    EXPECT_EQ(inc.rows[0].value(3).toString(), QStringLiteral("La póliza no será importada."));
+    EXPECT_EQ(inc.rows[0].value(4).toString(), QStringLiteral("Línea 2"));
+    EXPECT_EQ(m->Importables, 2);
+    m->ImportarFichero(nullptr, Fecha(6, 15));
+    EXPECT_EQ(m->Importados, 2);
+    EXPECT_EQ(veces(app().Base(), "Poliza", "Poliza"),
+              (QStringList{"000000000001 x1", "000000000003 x1"}));
+    EXPECT_EQ(veces(app().Base(), "Cliente", "Nif"), (QStringList{"11111111H x1", "33333333P x1"}));
 }
 
 std::map<int, QString> reciboAllianz(const QString &poliza, const QString &aplicacion,
