@@ -103,6 +103,12 @@ QString BloqueaEjercicio(db::Database &db, int codigoEjercicio)
         .toString();
 }
 
+void RehusaEjercicioCerrado(db::Database &db, int codigoEjercicio, const QString &rechazo)
+{
+    if (BloqueaEjercicio(db, codigoEjercicio) == QLatin1String("C"))
+        throw TRechazoEjercicio(rechazo);
+}
+
 int NumeroAsientoLibre(db::Database &db)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));
