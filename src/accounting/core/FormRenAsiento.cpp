@@ -47,9 +47,8 @@ db::Database &librosDeTrabajo()
 
 QString RechazoRenumerar(int codigo)
 {
-    return QStringLiteral("No se pueden renumerar los asientos del ejercicio %1: el ejercicio está "
-                          "cerrado.")
-        .arg(NombreEjercicio(codigo));
+    return RechazoEjercicioCerrado(
+        QStringLiteral("No se pueden renumerar los asientos del ejercicio"), codigo);
 }
 
 int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &progreso)
@@ -163,9 +162,8 @@ int escribeTotales(db::Database &libro, TotalesCuentas &totales, bool pesetas)
 
 QString RechazoActualizarSaldos(int codigo)
 {
-    return QStringLiteral("No se pueden actualizar los saldos del ejercicio %1: el ejercicio está "
-                          "cerrado.")
-        .arg(NombreEjercicio(codigo));
+    return RechazoEjercicioCerrado(
+        QStringLiteral("No se pueden actualizar los saldos del ejercicio"), codigo);
 }
 
 int RecalculaSaldos(db::Database &libro, bool pesetas, const ProgresoEjercicio &progreso)

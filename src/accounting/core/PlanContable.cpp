@@ -144,8 +144,7 @@ static const db::SeedRegistration
 
 QString RechazoConvertir(int anio)
 {
-    return QStringLiteral("No se puede convertir el ejercicio %1: el ejercicio está cerrado.")
-        .arg(NombreEjercicio(anio));
+    return RechazoEjercicioCerrado(QStringLiteral("No se puede convertir el ejercicio"), anio);
 }
 
 void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
