@@ -103,6 +103,18 @@ QString BloqueaEjercicio(db::Database &db, int codigoEjercicio)
         .toString();
 }
 
+QString RechazoEjercicioCerrado(const QString &no, int codigoEjercicio)
+{
+    return QStringLiteral("%1 %2: el ejercicio está cerrado.")
+        .arg(no, NombreEjercicio(codigoEjercicio));
+}
+
+void RehusaEjercicioCerrado(db::Database &db, int codigoEjercicio, const QString &rechazo)
+{
+    if (BloqueaEjercicio(db, codigoEjercicio) == QLatin1String("C"))
+        throw TRechazoEjercicio(rechazo);
+}
+
 int NumeroAsientoLibre(db::Database &db)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));

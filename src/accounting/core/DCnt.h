@@ -304,6 +304,14 @@ QString BloqueaNumeracion(db::Database &db, int codigoEjercicio);
 // The same lock, answering the set's state ("A" open, "C" closed; empty when it has no row) as
 // it stands under it: a unit that writes in the set after seeing it open writes in an open set.
 QString BloqueaEjercicio(db::Database &db, int codigoEjercicio);
+// The words of a tool's refusal of a closed set (Empresa.Codigo codigo): no says what is refused
+// up to the set's name ("No se puede convertir el ejercicio"), then "2025: el ejercicio está
+// cerrado.".
+QString RechazoEjercicioCerrado(const QString &no, int codigoEjercicio);
+// The refusal of a tool that changes a set's books: takes the set's lock (BloqueaEjercicio) and,
+// when the set is closed under it, throws TRechazoEjercicio with the tool's words rechazo. Outside
+// a unit it reads the state as it stands, for the refusal before the tool's question.
+void RehusaEjercicioCerrado(db::Database &db, int codigoEjercicio, const QString &rechazo);
 // The next free entry number of the set open on db: the highest plus one, 2 in an empty set
 // (1 is the opening entry). Read under the numbering lock.
 int NumeroAsientoLibre(db::Database &db);

@@ -522,6 +522,12 @@ void TFormDlgEjercicio::Convertir()
         return;
     }
     const int anio = f->ejercicio;
+    // A closed year is refused before the question; the list then shows the years as they are.
+    if (!EjecutaHerramientaEjercicio(
+            this, [&] { RehusaEjercicioCerrado(m_seg, anio, RechazoConvertir(anio)); })) {
+        Refresca();
+        return;
+    }
     int idTipo = 0;
     {
         TFormDlgEjercicioConvertir d(this);
@@ -534,7 +540,7 @@ void TFormDlgEjercicio::Convertir()
     bool hecho = false;
     {
         ui::HourglassGuard reloj;
-        hecho = ui::guarded(this, [&] {
+        hecho = EjecutaHerramientaEjercicio(this, [&] {
             ConvierteEjercicio2008(m_seg, anio, idTipo);
             if (EjercicioActual == anio && !DatosEjercicio.Manual)
                 activa(anio, false);

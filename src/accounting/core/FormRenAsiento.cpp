@@ -47,9 +47,8 @@ db::Database &librosDeTrabajo()
 
 QString RechazoRenumerar(int codigo)
 {
-    return QStringLiteral("No se pueden renumerar los asientos del ejercicio %1: el ejercicio está "
-                          "cerrado.")
-        .arg(NombreEjercicio(codigo));
+    return RechazoEjercicioCerrado(
+        QStringLiteral("No se pueden renumerar los asientos del ejercicio"), codigo);
 }
 
 int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &progreso)
@@ -57,8 +56,7 @@ int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &p
     db::Transaction tx(libro);
     // Nobody numbers an entry of this set meanwhile; a closed year keeps the numbers its
     // reversal deletes by.
-    if (BloqueaEjercicio(libro, codigo) == QLatin1String("C"))
-        throw TRechazoEjercicio(RechazoRenumerar(codigo));
+    RehusaEjercicioCerrado(libro, codigo, RechazoRenumerar(codigo));
     const db::ResultSet rs =
         libro.select(QStringLiteral("SELECT Codigo, Asiento FROM Asi ORDER BY Fecha, Codigo"));
     const int total = int(rs.rows.size());
@@ -83,55 +81,66 @@ int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &p
     return cambiados;
 }
 
-int RecalculaSaldos(db::Database &libro, bool pesetas, const ProgresoEjercicio &progreso)
+namespace {
+
+// An account's monthly totals as they stand and as its lines make them: 1..12 debits, 13..24
+// credits.
+struct Totales
+{
+    std::array<Money, 25> antes{}, ahora{};
+};
+using TotalesCuentas = QHash<QString, Totales>;
+
+// ", D1, ..., D12, H1, ..., H12"
+QString columnasMeses()
 {
     QString columnas;
+    for (const char *l : {"D", "H"})
+        for (int m = 1; m <= 12; ++m)
+            columnas += QStringLiteral(", %1%2").arg(QLatin1String(l)).arg(m);
+    return columnas;
+}
+
+// Rows Cuenta, D1..D12, H1..H12.
+void leeTotales(TotalesCuentas &totales, const db::ResultSet &cuentas)
+{
+    totales.reserve(totales.size() + cuentas.rows.size());
+    for (const auto &r : cuentas.rows) {
+        Totales &t = totales[r.value(0).toString()];
+        for (int k = 1; k <= 24; ++k)
+            t.antes[k] = aDinero(r.value(k));
+    }
+}
+
+// Rows whose columns from desde on are Cuenta, Fecha, D, H: each line's amounts in the working
+// currency, in its month; lines of accounts not read are left out.
+void sumaLineas(TotalesCuentas &totales, const db::ResultSet &lineas, bool pesetas, int desde = 0)
+{
+    for (const auto &r : lineas.rows) {
+        auto it = totales.find(r.value(desde).toString());
+        const QDate fecha = r.value(desde + 1).toDate();
+        if (it == totales.end() || !fecha.isValid())
+            continue;
+        const int m = fecha.month();
+        it->ahora[m] += EurosAMoneda(aDinero(r.value(desde + 2)), pesetas);
+        it->ahora[12 + m] += EurosAMoneda(aDinero(r.value(desde + 3)), pesetas);
+    }
+}
+
+// Each month's sum back to euros; writes the accounts whose totals changed and answers them.
+int escribeTotales(db::Database &libro, TotalesCuentas &totales, bool pesetas)
+{
     QStringList asignaciones;
     for (const char *l : {"D", "H"})
-        for (int m = 1; m <= 12; ++m) {
-            columnas += QStringLiteral(", %1%2").arg(QLatin1String(l)).arg(m);
+        for (int m = 1; m <= 12; ++m)
             asignaciones << QStringLiteral("%1%2 = :v%3")
                                 .arg(QLatin1String(l))
                                 .arg(m)
                                 .arg(l[0] == 'D' ? m : 12 + m);
-        }
-    db::Transaction tx(libro);
-    const db::ResultSet cuentas =
-        libro.select(QStringLiteral("SELECT Cuenta%1 FROM Cuenta").arg(columnas));
-    struct Totales
-    {
-        std::array<Money, 25> antes{}, ahora{}; // 1..12 debits, 13..24 credits
-    };
-    QHash<QString, Totales> porCuenta;
-    porCuenta.reserve(cuentas.rows.size());
-    for (const auto &r : cuentas.rows) {
-        Totales &t = porCuenta[r.value(0).toString()];
-        for (int k = 1; k <= 24; ++k)
-            t.antes[k] = aDinero(r.value(k));
-    }
-    const int lineas = libro.scalar(QStringLiteral("SELECT Count(*) FROM Asiento")).toInt();
-    const QString texto = QStringLiteral("Actualizando saldos");
-    int leidas = 0;
-    db::readPages(libro,
-                  QStringLiteral("SELECT Codigo, Cuenta, Fecha, D, H FROM Asiento WHERE 1 = 1"), {},
-                  QStringLiteral("Codigo"), 0, 20000, [&](const db::ResultSet &pagina) {
-                      for (const auto &r : pagina.rows) {
-                          auto it = porCuenta.find(r.value(1).toString());
-                          const QDate fecha = r.value(2).toDate();
-                          if (it == porCuenta.end() || !fecha.isValid())
-                              continue;
-                          const int m = fecha.month();
-                          it->ahora[m] += EurosAMoneda(aDinero(r.value(3)), pesetas);
-                          it->ahora[12 + m] += EurosAMoneda(aDinero(r.value(4)), pesetas);
-                      }
-                      leidas += int(pagina.rows.size());
-                      avanza(progreso, leidas, qMax(lineas, leidas), texto);
-                      return true;
-                  });
     int cambiadas = 0;
     const QString sql =
         QStringLiteral("UPDATE Cuenta SET %1 WHERE Cuenta = :c").arg(asignaciones.join(", "));
-    for (auto it = porCuenta.begin(); it != porCuenta.end(); ++it) {
+    for (auto it = totales.begin(); it != totales.end(); ++it) {
         bool igual = true;
         for (int k = 1; k <= 24; ++k) {
             it->ahora[k] = MonedaAEuros(it->ahora[k], pesetas);
@@ -146,6 +155,67 @@ int RecalculaSaldos(db::Database &libro, bool pesetas, const ProgresoEjercicio &
         libro.exec(sql, p);
         ++cambiadas;
     }
+    return cambiadas;
+}
+
+} // namespace
+
+QString RechazoActualizarSaldos(int codigo)
+{
+    return RechazoEjercicioCerrado(
+        QStringLiteral("No se pueden actualizar los saldos del ejercicio"), codigo);
+}
+
+int RecalculaSaldos(db::Database &libro, bool pesetas, const ProgresoEjercicio &progreso)
+{
+    db::Transaction tx(libro);
+    // A closed year's totals are the ones it was closed with.
+    if (const int codigo = CodigoEjercicioDe(libro.location()); codigo != 0)
+        RehusaEjercicioCerrado(libro, codigo, RechazoActualizarSaldos(codigo));
+    TotalesCuentas porCuenta;
+    leeTotales(porCuenta,
+               libro.select(QStringLiteral("SELECT Cuenta%1 FROM Cuenta").arg(columnasMeses())));
+    const int lineas = libro.scalar(QStringLiteral("SELECT Count(*) FROM Asiento")).toInt();
+    const QString texto = QStringLiteral("Actualizando saldos");
+    int leidas = 0;
+    db::readPages(libro,
+                  QStringLiteral("SELECT Codigo, Cuenta, Fecha, D, H FROM Asiento WHERE 1 = 1"), {},
+                  QStringLiteral("Codigo"), 0, 20000, [&](const db::ResultSet &pagina) {
+                      sumaLineas(porCuenta, pagina, pesetas, 1);
+                      leidas += int(pagina.rows.size());
+                      avanza(progreso, leidas, qMax(lineas, leidas), texto);
+                      return true;
+                  });
+    const int cambiadas = escribeTotales(libro, porCuenta, pesetas);
+    tx.commit();
+    return cambiadas;
+}
+
+int RecalculaSaldosDe(db::Database &libro, const QStringList &cuentas, bool pesetas)
+{
+    QStringList unicas = cuentas;
+    unicas.removeDuplicates();
+    // Bounded statements: a conversion may move the lines of thousands of sub-accounts.
+    constexpr int kPorSentencia = 200;
+    const QString cuentasSql = QStringLiteral("SELECT Cuenta%1 FROM Cuenta").arg(columnasMeses());
+    const QString lineasSql = QStringLiteral("SELECT Cuenta, Fecha, D, H FROM Asiento");
+    db::Transaction tx(libro);
+    TotalesCuentas totales;
+    for (qsizetype i = 0; i < unicas.size(); i += kPorSentencia) {
+        QStringList marcas;
+        db::Params p;
+        for (const QString &c : unicas.mid(i, kPorSentencia)) {
+            marcas << QStringLiteral(":c%1").arg(marcas.size());
+            p.append({marcas.last(), c});
+        }
+        const QString donde =
+            QStringLiteral(" WHERE Cuenta IN (%1)").arg(marcas.join(QStringLiteral(", ")));
+        TotalesCuentas parte;
+        leeTotales(parte, libro.select(cuentasSql + donde, p));
+        sumaLineas(parte, libro.select(lineasSql + donde, p), pesetas);
+        totales.insert(parte);
+    }
+    const int cambiadas = escribeTotales(libro, totales, pesetas);
     tx.commit();
     return cambiadas;
 }

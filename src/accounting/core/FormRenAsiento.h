@@ -14,6 +14,8 @@ class QPushButton;
 
 // Why the entries of a closed set (Empresa.Codigo codigo) are not renumbered.
 QString RechazoRenumerar(int codigo);
+// Why the monthly totals of a closed set are not rebuilt.
+QString RechazoActualizarSaldos(int codigo);
 // Renumbers the entries of the set open on libro (Empresa.Codigo codigo); answers the
 // entries whose number changed. A closed set, read under the numbering lock, throws
 // TRechazoEjercicio (RechazoRenumerar) and changes nothing.
@@ -21,8 +23,12 @@ int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &p
 // Rebuilds D1..D12 and H1..H12 of every account of the set open on libro from its lines, each
 // line's amounts taken to the working currency (pesetas: whole units, euros: cents) and each
 // month's sum back to euros; lines on accounts not in the chart are left out. Answers the
-// accounts whose totals changed.
+// accounts whose totals changed. A closed set, read under its lock in the unit, throws
+// TRechazoEjercicio (RechazoActualizarSaldos) and changes nothing.
 int RecalculaSaldos(db::Database &libro, bool pesetas, const ProgresoEjercicio &progreso = {});
+// The same rebuild for the accounts cuentas alone, reading only their lines: for a job that moved
+// lines between accounts, in its own unit. Leaves the set's state to the caller.
+int RecalculaSaldosDe(db::Database &libro, const QStringList &cuentas, bool pesetas);
 
 // The shared shape of both dialogs: a caption, a progress bar and two buttons.
 class TFormHerramientaEjercicio : public QDialog

@@ -5,6 +5,8 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Seed.h"
 
+#include "accounting/core/DCnt.h"
+#include "accounting/core/FormRenAsiento.h"
 #include "core/Ejercicio.h"
 
 #include <QFile>
@@ -140,6 +142,11 @@ static const db::SeedRegistration
             CargaConversionPlan(base);
     });
 
+QString RechazoConvertir(int anio)
+{
+    return RechazoEjercicioCerrado(QStringLiteral("No se puede convertir el ejercicio"), anio);
+}
+
 void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
 {
     const QString plantilla = PlantillaPlan(idTipo);
@@ -153,6 +160,9 @@ void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
         QStringLiteral("SELECT Cuenta1990, Cuenta2008 FROM tblCuenta19902008 ORDER BY Cuenta1990"));
 
     db::Transaction tx(dbseg);
+    // Another workstation may have closed the year since the window looked: a closed year's
+    // chart and lines are the ones it was closed with.
+    RehusaEjercicioCerrado(libro, anio, RechazoConvertir(anio));
     libro.exec(QStringLiteral("DELETE FROM Cuenta WHERE Aux = :f"),
                {{QStringLiteral(":f"), false}});
     QSet<QString> hay;
@@ -168,6 +178,8 @@ void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
                     {QStringLiteral(":a"), r.value(2).toBool()}});
         hay.insert(c);
     }
+    // Every account that lost or gained lines, whose totals are rebuilt from them at the end.
+    QStringList movidas;
     for (const auto &m : mapa.rows) {
         const QString patron = m.value(0).toString(), inicio = m.value(1).toString();
         if (patron.isEmpty() || inicio.isEmpty())
@@ -187,12 +199,20 @@ void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
             hay.remove(vieja);
             hay.insert(nueva);
         }
+        const db::ResultSet conLineas =
+            libro.select(QStringLiteral("SELECT DISTINCT Cuenta FROM Asiento WHERE Cuenta LIKE :p"),
+                         {{QStringLiteral(":p"), patron}});
+        for (const auto &r : conLineas.rows) {
+            const QString vieja = r.value(0).toString();
+            movidas << vieja << inicio + vieja.mid(inicio.size());
+        }
         libro.exec(QStringLiteral("UPDATE Asiento SET Cuenta = CAST(:i AS VARCHAR(12)) || "
                                   "SUBSTR(Cuenta, :l) WHERE Cuenta LIKE :p"),
                    {{QStringLiteral(":i"), inicio},
                     {QStringLiteral(":l"), int(inicio.size()) + 1},
                     {QStringLiteral(":p"), patron}});
     }
+    RecalculaSaldosDe(libro, movidas, anio < 2002);
     dbseg.exec(QStringLiteral("UPDATE Empresa SET IDTipo = :t WHERE Codigo = :c"),
                {{QStringLiteral(":t"), idTipo}, {QStringLiteral(":c"), anio}});
     tx.commit();

@@ -31,8 +31,13 @@ int CargaPlanContable(db::Database &db, const QString &tabla, const QString &rec
 int CargaConversionPlan(db::Database &db,
                         const QString &recurso = QStringLiteral(":/charts/pgc19902008.csv"));
 
+// Why a closed year (its automatic set) is not converted.
+QString RechazoConvertir(int anio);
 // Converts the automatic set of anio to the 2008 chart idTipo (2 PGC 2008, 3 PYMES) in one
 // unit of work: its group accounts replaced by the template's (a template account the year
 // has already stays as it is), its sub-accounts renumbered by tblCuenta19902008 where the new
-// number is free, its entry lines moved to the new numbers, and the chart type written.
+// number is free, its entry lines moved to the new numbers, the monthly totals of every account
+// whose lines moved rebuilt from its lines (a sub-account merged onto one the year had already
+// leaves none behind), and the chart type written. A closed year, read under its lock in the
+// unit, throws TRechazoEjercicio (RechazoConvertir) and changes nothing.
 void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo);

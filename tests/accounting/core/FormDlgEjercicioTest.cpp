@@ -7,6 +7,7 @@
 #include "accounting/core/DCnt.h"
 #include "accounting/core/FormCfgContabilidad.h"
 #include "accounting/core/PlanContable.h"
+#include "core/Ejercicio.h"
 #include "core/TrataExcepcion.h"
 #include "platform/ui/ErrorReport.h"
 #include "support/ContabilidadFixture.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -61,25 +63,39 @@ protected:
         Apunta(Fecha(6, 10, anio), {D("5700000001", 1500), H("7000000001", 1500)});
         Apunta(Fecha(7, 10, anio), {D("5700000001", 200), H("4000000001", 200)});
     }
-    // Everything of a year that a refused tool must leave as it was: its row, its entries
-    // with their numbers, their lines, its accounts with their monthly totals.
+    // Everything of a year that a refused tool must leave as it was: its row, and every row of
+    // every table of its books (entries with their numbers, lines, accounts with their monthly
+    // totals ...), each named by its table.
     QStringList Foto(int anio)
     {
         QStringList f;
-        auto filas = [&](db::Database &b, const QString &sql, const db::Params &p = {}) {
+        auto filas = [&](db::Database &b, const QString &tabla, const QString &sql,
+                         const db::Params &p = {}) {
+            QStringList t;
             for (const auto &r : b.select(sql, p).rows) {
-                QStringList v;
+                QStringList v{tabla};
                 for (const QVariant &x : r)
                     v << (x.userType() == qMetaTypeId<Money>() ? x.value<Money>().toString(4)
                                                                : x.toString());
-                f << v.join('|');
+                t << v.join('|');
             }
+            t.sort();
+            f << t;
         };
-        filas(app().Base(), "SELECT * FROM Empresa WHERE Codigo = :c", {{":c", anio}});
-        filas(Libros(anio), "SELECT * FROM Asi ORDER BY Codigo");
-        filas(Libros(anio), "SELECT * FROM Asiento ORDER BY Codigo");
-        filas(Libros(anio), "SELECT * FROM Cuenta ORDER BY Cuenta");
+        filas(app().Base(), "Empresa", "SELECT * FROM Empresa WHERE Codigo = :c", {{":c", anio}});
+        for (const QString &tabla : TablasEjercicio())
+            filas(Libros(anio), tabla, "SELECT * FROM " + tabla);
         return f;
+    }
+    // The chart templates and the map of the conversion to the 2008 charts, where the data
+    // directory has them empty.
+    void PlanesYConversion()
+    {
+        for (const PlanContable &p : PlanesContables())
+            if (app().Base().scalar("SELECT Count(*) FROM " + p.tabla).toInt() == 0)
+                CargaPlanContable(app().Base(), p.tabla, p.recurso);
+        if (app().Base().scalar("SELECT Count(*) FROM tblCuenta19902008").toInt() == 0)
+            CargaConversionPlan(app().Base());
     }
     // The boxes shown since the last look, as "icon: text".
     QStringList Cajas()
@@ -268,11 +284,7 @@ TEST_P(FormDlgEjercicioTest, RenamedPrefixMovesLinesButNotTheOpeningEntry)
 
 TEST_P(FormDlgEjercicioTest, ConvertsA1990YearToThe2008Chart)
 {
-    for (const PlanContable &p : PlanesContables())
-        if (p.idTipo == 1 && app().Base().scalar("SELECT Count(*) FROM " + p.tabla).toInt() == 0)
-            CargaPlanContable(app().Base(), p.tabla, p.recurso);
-    if (app().Base().scalar("SELECT Count(*) FROM tblCuenta19902008").toInt() == 0)
-        CargaConversionPlan(app().Base());
+    PlanesYConversion();
     const int anio = 2009;
     ASSERT_TRUE(::CreaEjercicio(app().Base(), anio, 1, false));
     Libros(anio).exec("INSERT INTO Cuenta (Cuenta, Titulo, Aux, D2) VALUES ('2200000005', 'Solar', "
@@ -443,6 +455,99 @@ TEST_P(FormDlgEjercicioTest, AJobFindingTheYearsChangedElsewhereRefusesAsAnError
               QStringList{"error: No se puede cerrar el ejercicio 2025: ya está cerrado."});
     EXPECT_EQ(Foto(kAnio), antes);
     EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
+}
+
+// The office converts its 2025 books to "PGC 2008": 2150000001 maps onto 2060000001,
+// which the year has already, and 6820000001 and 2820000001 onto free numbers. A closed year is
+// refused as an error naming it, before the question when the list shows it closed, after the
+// answer when another workstation closed it while the question was on the screen; no table
+// of the year changes and the list shows the year as it is.
+TEST_P(FormDlgEjercicioTest, ConvertingAClosedYearIsRefusedAndChangesNothing)
+{
+    PlanesYConversion();
+    AnioConBeneficio(kAnio);
+    Apunta(Fecha(9, 10), {D("2150000001", 300), H("5700000001", 300)});
+    Apunta(Fecha(12, 10), {D("5700000001", 300), H("2150000001", 300)});
+    Apunta(Fecha(10, 10), {D("6820000001", 40), H("2820000001", 40)});
+    const QString rechazo =
+        "error: No se puede convertir el ejercicio 2025: el ejercicio está cerrado.";
+
+    for (bool cerradoAlMirar : {true, false}) {
+        SCOPED_TRACE(cerradoAlMirar ? "cerrado en la lista" : "cerrado durante la pregunta");
+        if (cerradoAlMirar)
+            TCierreEjercicio(app().Base()).Cierra(kAnio);
+        else
+            TCierreEjercicio(app().Base()).Invierte(kAnio);
+        QStringList antes = Foto(kAnio);
+        TFormDlgEjercicio w(app().Base());
+        w.resize(1400, 900);
+        ASSERT_TRUE(w.Selecciona(kAnio));
+        ASSERT_EQ(Celda(w, kAnio, 5), cerradoAlMirar ? "Cerrado" : "Abierto");
+        int preguntas = 0;
+        ui::setModalHook([&](QDialog &d) {
+            ++preguntas;
+            auto &c = dynamic_cast<TFormDlgEjercicioConvertir &>(d);
+            if (!cerradoAlMirar) {
+                TCierreEjercicio(app().Base()).Cierra(kAnio);
+                antes = Foto(kAnio);
+            }
+            c.ListPlan->setCurrentRow(0);
+            c.ButtonAceptar->click();
+        });
+        mensajes.clear();
+        ASSERT_TRUE(w.ButtonConvertir->isEnabled());
+        w.ButtonConvertir->click();
+        EXPECT_EQ(Cajas(), QStringList{rechazo});
+        EXPECT_EQ(preguntas, cerradoAlMirar ? 0 : 1);
+        EXPECT_EQ(Foto(kAnio), antes);
+        EXPECT_EQ(Celda(w, kAnio, 2), "PGC 2008 PYMES");
+        EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
+        EXPECT_TRUE(ExisteCuenta("6820000001"));
+        ExpectTodosCuadran(kAnio);
+    }
+}
+
+// The same office's open year: the lines of 2150000001 move onto 2060000001, and the totals go
+// with them in the conversion itself; every account's monthly totals equal its lines when it
+// ends, the renumbered sub-accounts' among them.
+TEST_P(FormDlgEjercicioTest, ConvertingAnOpenYearLeavesEveryTotalEqualToItsLines)
+{
+    PlanesYConversion();
+    AnioConBeneficio(kAnio);
+    Apunta(Fecha(3, 10), {D("2060000001", 50), H("5700000001", 50)});
+    Apunta(Fecha(6, 10), {D("5700000001", 50), H("2060000001", 50)});
+    Apunta(Fecha(9, 10), {D("2150000001", 300), H("5700000001", 300)});
+    Apunta(Fecha(12, 10), {D("5700000001", 300), H("2150000001", 300)});
+    Apunta(Fecha(10, 10), {D("6820000001", 40), H("2820000001", 40)});
+    ExpectTodosCuadran(kAnio);
+
+    TFormDlgEjercicio w(app().Base());
+    w.resize(1400, 900);
+    ASSERT_TRUE(w.Selecciona(kAnio));
+    ui::setModalHook([](QDialog &d) {
+        auto &c = dynamic_cast<TFormDlgEjercicioConvertir &>(d);
+        c.ListPlan->setCurrentRow(0);
+        c.ButtonAceptar->click();
+    });
+    mensajes.clear();
+    w.ButtonConvertir->click();
+    EXPECT_EQ(Cajas(), QStringList{"info: Proceso realizado."});
+    EXPECT_EQ(Celda(w, kAnio, 2), "PGC 2008");
+
+    // The old row stays, with nothing left on it; the row it merged onto holds both.
+    ASSERT_TRUE(ExisteCuenta("2150000001"));
+    for (int mes : {9, 12}) {
+        EXPECT_TRUE(Debe("2150000001", mes).isZero()) << mes;
+        EXPECT_TRUE(Haber("2150000001", mes).isZero()) << mes;
+    }
+    EXPECT_EQ(Debe("2060000001", 3), Euros(50));
+    EXPECT_EQ(Haber("2060000001", 6), Euros(50));
+    EXPECT_EQ(Debe("2060000001", 9), Euros(300));
+    EXPECT_EQ(Haber("2060000001", 12), Euros(300));
+    EXPECT_FALSE(ExisteCuenta("6820000001"));
+    EXPECT_EQ(Debe("6810000001", 10), Euros(40));
+    EXPECT_EQ(Haber("2810000001", 10), Euros(40));
+    ExpectTodosCuadran(kAnio);
 }
 
 // "Ayuda" of the window and of both of its dialogs opens the fiscal years' help topic.

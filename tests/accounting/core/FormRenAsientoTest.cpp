@@ -64,6 +64,18 @@ TEST_P(FormRenAsientoTest, RebuildsTheMonthlyTotalsFromTheLines)
     Entrada(6, Fecha(8, 1), "9999999999", 7); // not in the chart: left out
     Libros().exec("UPDATE Cuenta SET D3 = 999, H12 = 5, D = 3 WHERE Cuenta = '5700000001'");
 
+    // A closed year's totals change by no tool: closed elsewhere after this workstation opened
+    // it, the year is read again in the unit and refused, as an error that names it.
+    PonSituacion(kAnio, QStringLiteral("C"));
+    EXPECT_FALSE(TFormCtaActSaldo().Actualizar());
+    EXPECT_EQ(Debe("5700000001", 3), Euros(999));
+    EXPECT_EQ(Haber("5700000001", 12), Euros(5));
+    EXPECT_EQ(Textos(), QStringList{"No se pueden actualizar los saldos del ejercicio 2025: el "
+                                    "ejercicio está cerrado."});
+    EXPECT_EQ(mensajes.front().icon, ui::Icon::Error);
+    PonSituacion(kAnio, QStringLiteral("A"));
+    mensajes.clear();
+
     EXPECT_TRUE(TFormCtaActSaldo().Actualizar());
     EXPECT_EQ(Textos(), QStringList{"Proceso finalizado correctamente."});
     // Each line in cents first: 10.01 + 0.01 + 0.01.
