@@ -254,7 +254,11 @@ TEST_P(FormPatrimonioTest, EliminarConPolizaYDocumento)
 TEST_P(FormPatrimonioTest, PolizasALaVistaAlAbrirYTrasGuardar)
 {
     const int cli = test::cliente({.apellidos = "Cliente"});
-    const int id = test::patrimonio({.cliente = cli, .patrimonio = "Piso"});
+    const int id = test::patrimonio({.cliente = cli,
+                                     .patrimonio = "Seat Ibiza",
+                                     .matRef = "1234ABC",
+                                     .clase = 10,
+                                     .propietario = cli});
     DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, IDPatrimonio, Sit) VALUES "
                       "(1, 'HG-1', :p, 'V')",
                       {{"p", id}});
@@ -272,10 +276,10 @@ TEST_P(FormPatrimonioTest, PolizasALaVistaAlAbrirYTrasGuardar)
     DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, IDPatrimonio, Sit) VALUES "
                       "(2, 'HG-2', :p, 'V')",
                       {{"p", id}});
-    test::Escribe(test::EditDeCampo(f, "Patrimonio"), "Piso reformado");
+    test::Escribe(test::EditDeCampo(f, "Patrimonio"), "Seat Ibiza blanco");
     ASSERT_TRUE(f->Mas->Editing());
     test::PulsaGuardar(f);
-    ASSERT_FALSE(f->Mas->Editing());
+    ASSERT_FALSE(f->Mas->Editing()) << (mensajes.empty() ? "" : mensajes.back().content.toStdString());
     EXPECT_EQ(f->PageControlDet->tabText(0), "&1 Pólizas (2)");
     EXPECT_EQ(f->DBGridPol->model()->rowCount(), 2);
 }
