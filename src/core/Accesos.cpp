@@ -1,6 +1,8 @@
 // The permission areas of a data directory: one Acceso row per area that an action of the
 // main window carries, named after its first action, grouped by the main menu it is in; then
-// one for each area a window registered beyond them.
+// one for each area a window registered beyond them. Where two areas would bear one name
+// (a "Situación" of the statements and another of their settings), each carries the menus
+// it is in, the nearest first, until it can be told from the other.
 
 #include "Acciones.h"
 #include "platform/db/Database.h"
@@ -8,6 +10,8 @@
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +40,57 @@ QString menuPrincipal(const TAccionDef &def)
     return QLatin1String(d->nombre);
 }
 
+// The captions of the menus an action is in, the nearest first.
+QStringList menusDe(const char *padre)
+{
+    QStringList menus;
+    for (const TAccionDef *d = padre && *padre ? BuscaAccion(QLatin1String(padre)) : nullptr; d;
+         d = d->padre && *d->padre ? BuscaAccion(QLatin1String(d->padre)) : nullptr)
+        menus << QString::fromUtf8(d->titulo).remove(QLatin1Char('&')).trimmed();
+    return menus;
+}
+
+struct AreaSemilla
+{
+    int codigo;
+    QString titulo;   // the caption of its action, or the name a window registered
+    QStringList menus; // nearest first
+    bool registros;    // offers every operation, not only "Abrir"
+    int modulo;
+    QString nombre = {}; // the title, with as many menus as tell it apart
+};
+
+void nombraSinRepetir(std::vector<AreaSemilla> &areas)
+{
+    std::vector<int> niveles(areas.size(), 0);
+    const auto nombre = [&](size_t i) {
+        const AreaSemilla &a = areas[i];
+        if (niveles[i] == 0)
+            return a.titulo;
+        QStringList menus = a.menus.mid(0, niveles[i]);
+        std::reverse(menus.begin(), menus.end());
+        return a.titulo + QStringLiteral(" (") + menus.join(QStringLiteral(" › ")) +
+               QLatin1Char(')');
+    };
+    for (bool otraVuelta = true; otraVuelta;) {
+        otraVuelta = false;
+        QHash<QString, QList<size_t>> porNombre;
+        for (size_t i = 0; i < areas.size(); ++i)
+            porNombre[nombre(i).toUpper()] << i;
+        for (const QList<size_t> &iguales : std::as_const(porNombre)) {
+            if (iguales.size() < 2)
+                continue;
+            for (size_t i : iguales)
+                if (niveles[i] < areas[i].menus.size()) {
+                    ++niveles[i];
+                    otraVuelta = true;
+                }
+        }
+    }
+    for (size_t i = 0; i < areas.size(); ++i)
+        areas[i].nombre = nombre(i);
+}
+
 void inserta(db::Database &base, const db::Params &p)
 {
     base.exec(QStringLiteral("INSERT INTO Acceso (Codigo, Acceso, P1, P2, P3, P4, P5, P6, Modulo, "
@@ -45,45 +100,60 @@ void inserta(db::Database &base, const db::Params &p)
 
 const db::SeedRegistration
     semillaAccesos(QStringLiteral("Áreas de permiso"), [](db::Database &base) {
-        QSet<int> hechas;
-        for (const db::ResultSet r = base.select(QStringLiteral("SELECT Codigo FROM Acceso"));
-             const auto &row : r.rows)
-            hechas.insert(row[0].toInt());
+        std::vector<AreaSemilla> areas;
+        QSet<int> vistas;
         for (const TAccionDef &def : TablaAcciones()) {
-            if (def.grupo || def.tag <= 0 || def.tag > 200 || hechas.contains(def.tag))
+            if (def.grupo || def.tag <= 0 || def.tag > 200 || vistas.contains(def.tag))
                 continue;
-            hechas.insert(def.tag);
-            const QString nombre = QString::fromUtf8(def.titulo).remove(QLatin1Char('&')).trimmed();
+            vistas.insert(def.tag);
             // Windows of records offer every operation; dialogs and tools are only opened.
             const bool registros = def.modo == ModoApertura::Unica ||
                                    def.modo == ModoApertura::Nueva ||
                                    def.modo == ModoApertura::Rutina;
-            db::Params p{
-                {QStringLiteral("c"), def.tag},
-                {QStringLiteral("a"), nombre},
-                {QStringLiteral("p1"), QStringLiteral("Abrir")},
-                {QStringLiteral("p2"), registros ? QStringLiteral("Nuevo") : QString()},
-                {QStringLiteral("p3"), registros ? QStringLiteral("Modificar") : QString()},
-                {QStringLiteral("p4"), registros ? QStringLiteral("Eliminar") : QString()},
-                {QStringLiteral("p5"), registros ? QStringLiteral("Imprimir") : QString()},
-                {QStringLiteral("p6"), registros ? QStringLiteral("Enviar") : QString()},
-                {QStringLiteral("m"), moduloDeMenu(menuPrincipal(def))}};
-            inserta(base, p);
+            areas.push_back({def.tag,
+                             QString::fromUtf8(def.titulo).remove(QLatin1Char('&')).trimmed(),
+                             menusDe(def.padre), registros,
+                             moduloDeMenu(menuPrincipal(def))});
         }
         // The areas that windows test beyond the actions': each with every operation.
         for (const AreaPermiso &a : AreasRegistradas()) {
-            if (a.codigo <= 0 || a.codigo > 200 || hechas.contains(a.codigo))
+            if (a.codigo <= 0 || a.codigo > 200 || vistas.contains(a.codigo))
                 continue;
-            hechas.insert(a.codigo);
+            vistas.insert(a.codigo);
+            const TAccionDef *menu = BuscaAccion(a.menu);
+            areas.push_back({a.codigo, a.nombre,
+                             menu ? QStringList{QString::fromUtf8(menu->titulo)
+                                                    .remove(QLatin1Char('&'))
+                                                    .trimmed()}
+                                  : QStringList{},
+                             true, moduloDeMenu(a.menu)});
+        }
+        nombraSinRepetir(areas);
+
+        QHash<int, QString> hechas;
+        for (const db::ResultSet r = base.select(QStringLiteral("SELECT Codigo, Acceso FROM Acceso"));
+             const auto &row : r.rows)
+            hechas.insert(row[0].toInt(), row[1].toString().trimmed());
+        for (const AreaSemilla &a : areas) {
+            if (const auto h = hechas.constFind(a.codigo); h != hechas.cend()) {
+                // A name this seed gave before areas were told apart takes the new one.
+                if (*h == a.titulo && a.nombre != a.titulo)
+                    base.exec(QStringLiteral("UPDATE Acceso SET Acceso = :a WHERE Codigo = :c"),
+                              {{QStringLiteral("a"), a.nombre}, {QStringLiteral("c"), a.codigo}});
+                continue;
+            }
+            const auto operacion = [&](const char *texto) {
+                return a.registros ? QString::fromLatin1(texto) : QString();
+            };
             inserta(base, {{QStringLiteral("c"), a.codigo},
                            {QStringLiteral("a"), a.nombre},
                            {QStringLiteral("p1"), QStringLiteral("Abrir")},
-                           {QStringLiteral("p2"), QStringLiteral("Nuevo")},
-                           {QStringLiteral("p3"), QStringLiteral("Modificar")},
-                           {QStringLiteral("p4"), QStringLiteral("Eliminar")},
-                           {QStringLiteral("p5"), QStringLiteral("Imprimir")},
-                           {QStringLiteral("p6"), QStringLiteral("Enviar")},
-                           {QStringLiteral("m"), moduloDeMenu(a.menu)}});
+                           {QStringLiteral("p2"), operacion("Nuevo")},
+                           {QStringLiteral("p3"), operacion("Modificar")},
+                           {QStringLiteral("p4"), operacion("Eliminar")},
+                           {QStringLiteral("p5"), operacion("Imprimir")},
+                           {QStringLiteral("p6"), operacion("Enviar")},
+                           {QStringLiteral("m"), a.modulo}});
         }
     });
 

@@ -503,9 +503,12 @@ void TFormUsuario::CambiaPermiso(int columna)
         palabra = 0;
     DApp->Base().exec(QStringLiteral("UPDATE Permiso SET Permiso = :p WHERE Codigo = :c"),
                       {{QStringLiteral("p"), palabra}, {QStringLiteral("c"), fila}});
+    // Read again in place, not reopened: the grid keeps its scroll and the row its place on the
+    // screen, so that a second click there falls on the same row.
     const QModelIndex celda = DBGridPer->currentIndex();
-    RellenaPermisos();
-    Per->Locate(QStringLiteral("Codigo"), fila);
+    Per->Refresh();
+    if (Per->FieldByName(QStringLiteral("Codigo")).AsInteger() != fila)
+        Per->Locate(QStringLiteral("Codigo"), fila);
     if (celda.isValid())
         DBGridPer->setCurrentIndex(DBGridPer->model()->index(Per->RecNo() - 1, celda.column()));
 }

@@ -866,6 +866,11 @@ bool TFormRegistro::AbreClave(const QVariant &clave)
         setObjectName(nombreVentana(m_p.raiz, m_clave));
     ActualizaTitulo();
     ActualizaPestanas();
+    // The tab in view shows its list at once; the others read theirs when first shown.
+    if (PageControlDet) {
+        abreConsultasDe(PageControlDet->currentWidget());
+        AbreListaEnlace(PageControlDet->currentWidget());
+    }
     ActualizaDetalles();
     CargaFiltros();
     FiltrosGeografia();
@@ -1121,8 +1126,24 @@ bool TFormRegistro::Guardar()
         });
         if (!m_modal)
             setObjectName(nombreVentana(m_p.raiz, m_clave));
-        ActualizaPestanas();
     }
+    // Every save, not only a new record's first: the detail rows and cascades it wrote show
+    // in the tabs' counts and lists. The list in view is read again where it stands (its row
+    // stays picked); the others are read when next shown.
+    ui::guarded(this, [&] {
+        QWidget *aLaVista = PageControlDet ? PageControlDet->currentWidget() : nullptr;
+        for (const ConsultaDePestana &c : m_consultasPestana)
+            if (c.consulta->Active()) {
+                if (c.pagina == aLaVista)
+                    c.consulta->Refresh();
+                else
+                    c.consulta->Close();
+            }
+        abreConsultasDe(aLaVista);
+        RefrescaListas();
+        RefrescaListasEnlace();
+        ActualizaPestanas();
+    });
     ActualizaDetalles();
     CambioEstado();
     AvisoTablas::Cambiada(m_p.tabla, this);

@@ -8,6 +8,7 @@
 #include "support/DatosClientes.h"
 #include "support/VentanasTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -246,6 +247,41 @@ TEST_P(FormPatrimonioTest, EliminarConPolizaYDocumento)
     EXPECT_EQ(CuentaFilas("Patrimo"), 1);
     AbrePatrimonio(99);
     EXPECT_EQ(textos().last(), "Patrimonio no existe");
+}
+
+// The tab in view when the window opens shows its list at once, as its count says; a save
+// leaves count and list as stored.
+TEST_P(FormPatrimonioTest, PolizasALaVistaAlAbrirYTrasGuardar)
+{
+    const int cli = test::cliente({.apellidos = "Cliente"});
+    const int id = test::patrimonio({.cliente = cli,
+                                     .patrimonio = "Seat Ibiza",
+                                     .matRef = "1234ABC",
+                                     .clase = 10,
+                                     .propietario = cli});
+    DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, IDPatrimonio, Sit) VALUES "
+                      "(1, 'HG-1', :p, 'V')",
+                      {{"p", id}});
+    AbrePatrimonio(id);
+    TFormPatrimonio *f = ultima();
+    ASSERT_NE(f, nullptr);
+    ventanas().last()->resize(1400, 900);
+    espera();
+    ASSERT_EQ(f->PageControlDet->currentWidget(), f->TabSheetPolizas);
+    EXPECT_EQ(f->PageControlDet->tabText(0), "&1 Pólizas (1)");
+    EXPECT_EQ(f->DBGridPol->model()->rowCount(), 1);
+    EXPECT_TRUE(f->findChild<QAction *>("ActionPolizaAbrir")->isEnabled());
+
+    // Another policy stored meanwhile, and the object saved: both show.
+    DApp->Base().exec("INSERT INTO Poliza (Codigo, Poliza, IDPatrimonio, Sit) VALUES "
+                      "(2, 'HG-2', :p, 'V')",
+                      {{"p", id}});
+    test::Escribe(test::EditDeCampo(f, "Patrimonio"), "Seat Ibiza blanco");
+    ASSERT_TRUE(f->Mas->Editing());
+    test::PulsaGuardar(f);
+    ASSERT_FALSE(f->Mas->Editing()) << (mensajes.empty() ? "" : mensajes.back().content.toStdString());
+    EXPECT_EQ(f->PageControlDet->tabText(0), "&1 Pólizas (2)");
+    EXPECT_EQ(f->DBGridPol->model()->rowCount(), 2);
 }
 
 TEST_P(FormPatrimonioTest, CapturaDeLaVentana)

@@ -5,6 +5,7 @@
 #include "core/Permisos.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/Seed.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
@@ -12,11 +13,15 @@
 #include "support/AppTest.h"
 #include "ui/Modal.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
 #include <functional>
 
 namespace {
@@ -399,6 +404,98 @@ TEST_P(FormUsuarioAreasTest, ANewUserOverTheInstalledAreas)
     const QString c = QStringLiteral(TRAMONTA_BINARY_DIR "/shots");
     QDir().mkpath(c);
     EXPECT_TRUE(f.grab().save(c + "/usuarios_areas.png"));
+}
+
+// A double click as a window system gives it: press, release, press, double click, release.
+void dobleClic(QWidget *w, const QPoint &p)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+    QTest::mousePress(w, Qt::LeftButton, {}, p);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+}
+
+// The window at the program's size, its rights grid scrolled down: two double clicks at one
+// place, on "Abrir" and then on "Nuevo" of the row there, give that row both rights and
+// touch no other; the row stays where it was. Every area is named apart from the others.
+TEST_P(FormUsuarioAreasTest, DosDobleClicsEnUnSitioCambianUnaSolaFila)
+{
+    DApp->Base().exec("DELETE FROM Usuario");
+    DApp->Base().exec("INSERT INTO Usuario (Codigo, Nombre, Bloqueo) VALUES (1, 'Supervisor', 0)");
+    TFormUsuario f;
+    f.CreaUsuario("Luis");
+    const int luis = f.Usu->FieldByName("Codigo").AsInteger();
+    f.resize(1400, 900);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+
+    QSet<QString> nombres;
+    QStringList repetidos;
+    for (f.Per->First(); !f.Per->Eof(); f.Per->Next()) {
+        const QString n = f.Per->FieldByName("NombreAcceso").AsString();
+        if (nombres.contains(n))
+            repetidos << n;
+        nombres.insert(n);
+    }
+    EXPECT_EQ(repetidos, QStringList());
+    f.Per->First();
+
+    ui::DBGrid *g = f.DBGridPer;
+    QScrollBar *barra = g->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0) << "la rejilla ha de desplazarse";
+    barra->setValue(barra->maximum() / 2);
+    QApplication::processEvents();
+    // A row in the lower half of the view that offers "Nuevo".
+    int y = -1;
+    for (int alto = g->viewport()->height() * 2 / 3; alto > 0 && y < 0; alto -= 4) {
+        const QModelIndex i = g->indexAt(QPoint(5, alto));
+        if (i.isValid() && !g->model()->index(i.row(), 1).data().toString().isEmpty())
+            y = g->visualRect(i).center().y();
+    }
+    ASSERT_GT(y, 0);
+    const auto centroDe = [&](int columna) {
+        return QPoint(g->columnViewportPosition(columna) + g->columnWidth(columna) / 2, y);
+    };
+    const QString nombre = f.DBGridDet->indexAt(QPoint(5, y)).data().toString();
+    ASSERT_FALSE(nombre.isEmpty());
+
+    dobleClic(g->viewport(), centroDe(0));
+    const int area = f.Per->FieldByName("Acceso").AsInteger();
+    EXPECT_EQ(f.Per->FieldByName("NombreAcceso").AsString(), nombre);
+    EXPECT_EQ(f.DBGridDet->indexAt(QPoint(5, y)).data().toString(), nombre)
+        << "la fila sigue donde estaba";
+    dobleClic(g->viewport(), centroDe(1));
+
+    const auto filas = DApp->Base().select(
+        "SELECT Acceso, Permiso FROM Permiso WHERE Usuario = :u AND Permiso <> 0",
+        {{"u", luis}});
+    ASSERT_EQ(filas.rows.size(), 1u);
+    EXPECT_EQ(filas.rows[0].value(0).toInt(), area);
+    EXPECT_EQ(filas.rows[0].value(1).toInt(), 3) << "Abrir y Nuevo";
+    EXPECT_EQ(f.DBGridDet->indexAt(QPoint(5, y)).data().toString(), nombre);
+    EXPECT_EQ(g->indexAt(centroDe(1)).data().toString(), "Nuevo SI");
+}
+
+// Areas of one caption are told apart by their menus; a data directory named before that
+// gets the new names from the upgrade's seeds, and keeps a name they did not give.
+TEST_P(FormUsuarioAreasTest, AreasDeUnMismoTituloSeDistinguenPorSuMenu)
+{
+    db::Database &b = DApp->Base();
+    const auto nombre = [&](int area) {
+        return b.scalar("SELECT Acceso FROM Acceso WHERE Codigo = :c", {{"c", area}}).toString();
+    };
+    const QStringList esperados{"Situación (Contabilidad)", "Situación (Configurar balances)",
+                                "Configuración (Utilidades)", "Configuración (Parlex)"};
+    EXPECT_EQ((QStringList{nombre(86), nombre(88), nombre(2), nombre(141)}), esperados);
+    b.exec("UPDATE Acceso SET Acceso = 'Situación' WHERE Codigo IN (86, 88)");
+    b.exec("UPDATE Acceso SET Acceso = 'Configuración' WHERE Codigo IN (2, 141)");
+    b.exec("UPDATE Acceso SET Acceso = 'Balance de la casa' WHERE Codigo = 87");
+    db::runSeeds(b);
+    EXPECT_EQ((QStringList{nombre(86), nombre(88), nombre(2), nombre(141)}), esperados);
+    EXPECT_EQ(nombre(87), "Balance de la casa");
 }
 
 } // namespace

@@ -884,8 +884,19 @@ TEST_P(FormPolizaTest, DetallesTecleadosEnSusRejillas)
         ventanas().last()->grab().save(
             QStringLiteral(TRAMONTA_BINARY_DIR "/shots/1400x900/poliza-apendice-tecleado.png"));
     }
+    const auto pestanas = [&] {
+        QStringList t;
+        for (QWidget *w : {f->TabSheetRiesgos, f->TabSheetAsegurados, f->TabSheetApendices})
+            t << f->PageControlDet->tabText(f->PageControlDet->indexOf(w));
+        return t;
+    };
+    EXPECT_EQ(pestanas(), (QStringList{"&5 Riesgos adicionales (0)", "&6 Asegurados (0)",
+                                       "&7 Apéndices (0)"}));
     test::PulsaGuardar(f);
     ASSERT_FALSE(f->Mas->Editing()) << (mensajes.empty() ? "" : mensajes.back().text.toStdString());
+    // The counts follow the save of a stored policy as they follow a new one's.
+    EXPECT_EQ(pestanas(), (QStringList{"&5 Riesgos adicionales (1)", "&6 Asegurados (1)",
+                                       "&7 Apéndices (1)"}));
     for (const Caso &c : casos)
         EXPECT_EQ(guardados(c.tabla, c.campo), QStringList{QString::fromUtf8(c.guardado)})
             << c.tabla;

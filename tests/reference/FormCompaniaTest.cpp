@@ -252,7 +252,7 @@ TEST_P(FormCompaniaTest, ContactosSeGuardanConLaCompaniaOSeDescartan)
     ASSERT_TRUE(f->Guardar());
     EXPECT_EQ(CuentaFilas("CiaCon", "Cia = 1"), 1);
     EXPECT_FALSE(f->Ctt->UpdatesPending());
-    EXPECT_EQ(f->PageControlDet->tabText(1), "&2 Contactos (0)"); // counted on refresh
+    EXPECT_EQ(f->PageControlDet->tabText(1), "&2 Contactos (1)"); // counted after every save
     f->Actualizar();
     EXPECT_EQ(f->PageControlDet->tabText(1), "&2 Contactos (1)");
 }
