@@ -64,16 +64,11 @@ protected:
     std::optional<test::DemoDePrueba> m_demo;
 };
 
-// The grids of a window bound to records, with two rows at least.
-QList<ui::DBGrid *> Rejillas(QWidget *ventana)
+// A grid bound to records, with two rows at least, that the user may use.
+bool Recorrible(ui::DBGrid *g)
 {
-    QList<ui::DBGrid *> l;
-    for (ui::DBGrid *g : ventana->findChildren<ui::DBGrid *>()) {
-        db::Dataset *ds = g->datasetModel()->dataset();
-        if (ds && ds->Active() && g->model()->rowCount() >= 2 && g->isEnabled())
-            l << g;
-    }
-    return l;
+    db::Dataset *ds = g ? g->datasetModel()->dataset() : nullptr;
+    return ds && ds->Active() && g->model()->rowCount() >= 2 && g->isEnabled();
 }
 
 // Shows the grid: each tab page holding it made current.
@@ -117,8 +112,14 @@ void RecorreRejillas(QWidget *ventana, const QString &nombre, int &rejillas, QSt
             fallos << nombre + QStringLiteral(" › ") + g.objectName() + QStringLiteral(" › ") +
                           paso + QStringLiteral(": ") + QString::fromStdString(r.message());
     };
-    for (ui::DBGrid *g : Rejillas(ventana)) {
-        QPointer<ui::DBGrid> vivo(g);
+    // The details first: a window's own deletion may leave them with no rows to move.
+    QList<QPointer<ui::DBGrid>> todas;
+    for (ui::DBGrid *g : ventana->findChildren<ui::DBGrid *>())
+        todas.prepend(g);
+    for (const QPointer<ui::DBGrid> &vivo : todas) {
+        ui::DBGrid *g = vivo.data();
+        if (!Recorrible(g))
+            continue;
         ++rejillas;
         db::Dataset &ds = *g->datasetModel()->dataset();
         Muestra(*g);

@@ -291,9 +291,12 @@ TEST_P(ListaLotesTest, ElLotePulsadoBajoUnoNuevoEsElQueQueda)
                 ASSERT_EQ(w->Mas->State(), db::DatasetState::Insert);
                 test::Escribe(test::EditDeCampo(w.get(), QStringLiteral("Titulo")),
                               QStringLiteral("Lote nuevo"));
-                if (v.cuenta)
+                if (v.cuenta) {
+                    // The remittance's account and a date in the books' year.
+                    w->Mas->FieldByName(QStringLiteral("Imputa")).SetAsDate(QDate(2025, 3, 10));
                     w->Mas->FieldByName(QStringLiteral("Cta"))
                         .SetAsString(QString::fromLatin1(v.cuenta));
+                }
                 w->Paginas->setCurrentIndex(1);
                 const auto texto = [&](int f, int c) {
                     return lista->model()->index(f, c).data().toString();
