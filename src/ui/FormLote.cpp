@@ -113,6 +113,15 @@ bool TFormLote::PreguntaGuardar()
         *Mas, this, [this] { return Guardar(); }, [this] { Mas->Cancel(); });
 }
 
+bool TFormLote::saveRow(db::Dataset &ds)
+{
+    if (&ds != Mas.get()) {
+        ds.Post();
+        return true;
+    }
+    return PreguntaGuardar() && !Mas->Editing();
+}
+
 void TFormLote::Mueve(int como)
 {
     if (!Mas->Active())

@@ -6,6 +6,8 @@
 // Alt+End), Enter on a header date picking it from the calendar, and the pending-edit prompt
 // asked before searching, moving and closing. A window builds its pages, buttons and rules.
 
+#include "platform/ui/PendingEdit.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -23,6 +25,7 @@ class QVBoxLayout;
 class TListaCabeceras;
 
 namespace db {
+class Dataset;
 class DataSource;
 class Table;
 } // namespace db
@@ -44,7 +47,9 @@ struct CamposFichaTitulada
     QWidget *PaginaFicha = nullptr;
 };
 
-class TFormLote : public QWidget
+// A header being edited is saved or dropped through the pending-edit prompt before a grid of
+// the window moves off it (the grid alone would post it as typed, a new one unnumbered).
+class TFormLote : public QWidget, public ui::RowSaver
 {
     Q_OBJECT
 public:
@@ -61,6 +66,8 @@ public:
     // The pending-edit prompt: Yes saves as "&Arch." does, No discards, Cancel (or closing
     // the box) stays; false when the user stays.
     bool PreguntaGuardar();
+    // The header through PreguntaGuardar; another dataset's row is posted as it stands.
+    bool saveRow(db::Dataset &ds) override;
     void Mueve(int como); // 0 first, 1 previous, 2 next, 3 last
 
     QTabWidget *Paginas = nullptr;

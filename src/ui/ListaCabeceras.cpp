@@ -31,17 +31,6 @@ TListaCabeceras::TListaCabeceras(db::DataSource *cabeceras, const QString &titul
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-// A header being edited is saved or dropped before the grid moves off it (the grid alone
-// would post it as typed, a new one unnumbered).
-void TListaCabeceras::mousePressEvent(QMouseEvent *e)
-{
-    if (m_antesDeMover && !m_antesDeMover()) {
-        e->accept();
-        return;
-    }
-    ui::DBGrid::mousePressEvent(e);
-}
-
 void TListaCabeceras::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (m_antesDeMover && !m_antesDeMover()) {

@@ -396,6 +396,72 @@ TEST_P(EntregaTest, FilaDejadaEnLaRejillaSeGuardaComoAlArchivar)
     ExpectTodosCuadran();
 }
 
+// The grid of payments on account or of advances: its only row, new, is saved when left by
+// Tab out of its last cell. A new row typed above stored ones and left by a click on another
+// row is saved and sorts to its place; the window then stands on the row clicked, highlighted
+// there. A new row dropped and a row deleted leave the highlight on the current record.
+TEST_P(EntregaTest, LaFilaPulsadaEsLaResaltadaYLaActual)
+{
+    for (const bool esAnticipo : {false, true}) {
+        const char *tabla = esAnticipo ? "Anticipo" : "Entrega";
+        SCOPED_TRACE(tabla);
+        DApp->Base().exec(QStringLiteral("DELETE FROM %1").arg(tabla));
+        std::unique_ptr<TFormMovimientoCaja> w;
+        if (esAnticipo)
+            w = std::make_unique<TFormAnticipo>();
+        else
+            w = std::make_unique<TFormEntrega>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Prepara();
+        w->resize(1400, 900);
+        w->show();
+        test::espera();
+        ui::DBGrid &g = *w->DBGridMas;
+        const auto nueva = [&](const QString &importe, test::Salida salida) {
+            w->BitBtnNuevo->click();
+            w->Mas->FieldByName(esAnticipo ? "Compania" : "Subagente")
+                .SetAsInteger(esAnticipo ? 12 : 5);
+            const QString fecha = Fecha(3, 1).toString("dd/MM/yyyy");
+            return test::TecleaCelda(g, "Fecha", fecha) &&
+                   test::TecleaCelda(g, "Importe", importe) &&
+                   test::TecleaCelda(g, "Cuenta", "572-1", test::Apertura::F2, salida);
+        };
+        // The only row, left by Tab.
+        ASSERT_TRUE(nueva("10", test::Salida::Tab));
+        EXPECT_EQ(w->Mas->State(), db::DatasetState::Browse) << ultimo().toStdString();
+        EXPECT_EQ(CuentaFilas(tabla), 1);
+        for (const char *importe : {"20", "30"}) {
+            ASSERT_TRUE(nueva(QString::fromLatin1(importe), test::Salida::Intro));
+            w->BitBtnArchivar->click();
+            ASSERT_EQ(w->Mas->State(), db::DatasetState::Browse) << ultimo().toStdString();
+        }
+        ASSERT_EQ(g.model()->rowCount(), 3);
+        const int primero = w->CodigoActual() - 2;
+        // A new row above the first, saved by a click on the second stored row.
+        test::ClicEnFila(g, 0);
+        ASSERT_TRUE(nueva("40", test::Salida::Intro));
+        ASSERT_EQ(w->Mas->State(), db::DatasetState::Insert);
+        ASSERT_EQ(g.currentIndex().row(), 0);
+        test::ClicEnFila(g, 2);
+        ASSERT_EQ(w->Mas->State(), db::DatasetState::Browse) << ultimo().toStdString();
+        EXPECT_EQ(CuentaFilas(tabla), 4);
+        EXPECT_EQ(w->CodigoActual(), primero + 1);
+        EXPECT_TRUE(test::ResaltadaEsLaActual(g));
+        // A new row dropped untouched by a click below it; then a row deleted.
+        w->BitBtnNuevo->click();
+        ASSERT_EQ(w->Mas->State(), db::DatasetState::Insert);
+        test::ClicEnFila(g, 3);
+        EXPECT_EQ(w->Mas->State(), db::DatasetState::Browse);
+        EXPECT_EQ(w->CodigoActual(), primero + 2);
+        EXPECT_TRUE(test::ResaltadaEsLaActual(g));
+        respuestas = {ui::Yes};
+        w->BitBtnEliminar->click();
+        EXPECT_EQ(CuentaFilas(tabla), 3);
+        EXPECT_TRUE(test::ResaltadaEsLaActual(g));
+        w->close();
+    }
+}
+
 class VentanaEntregaTest : public EntregaTest
 {
 protected:

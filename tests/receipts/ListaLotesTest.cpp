@@ -10,7 +10,10 @@
 #include "core/DApp.h"
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBEdit.h"
 #include "support/DatosRemesas.h"
+#include "support/TecleoRejilla.h"
 #include "support/VentanasTest.h"
 
 #include <QAbstractItemView>
@@ -207,6 +210,118 @@ TEST_P(ListaLotesTest, PickingInTheListAsksForThePendingEditFirst)
     EXPECT_FALSE(w.Mas->Editing());
     EXPECT_EQ(w.Codigo(), 2);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Correspo WHERE Titulo = 'Primero'"), 1);
+}
+
+// "&Nuev." in a batch window and a title typed: the new batch shows in the list as "0", above
+// the batch the window stood on. A click on a batch below it or above it asks the save
+// question; after "No" (the new batch dropped) or "Sí" (saved, numbered last) the window stands
+// on the batch clicked, highlighted there, and "&Elimin." asks about that one.
+TEST_P(ListaLotesTest, ElLotePulsadoBajoUnoNuevoEsElQueQueda)
+{
+    const QString fila =
+        QStringLiteral("INSERT INTO CorDet (Cor, Cliente, Medio) VALUES (:c, 0, 'C')");
+    struct Ventana
+    {
+        const char *nombre;
+        std::function<void(int codigo, const QString &titulo)> crea;
+        std::function<std::unique_ptr<TFormLote>()> abre;
+        const char *cuenta; // the bank account a new batch needs, when it needs one
+    };
+    const Ventana ventanas[] = {
+        {"Correspondencia",
+         [&](int c, const QString &t) { lote(QStringLiteral("Correspo"), c, t, fila); },
+         [] {
+             auto w = std::make_unique<TFormCorrespondencia>();
+             w->Abre();
+             return std::unique_ptr<TFormLote>(std::move(w));
+         },
+         nullptr},
+        {"Remesas banco",
+         [&](int, const QString &t) {
+             const int c = Remesa(kSepaCore);
+             ejecuta(QStringLiteral("UPDATE RecBan SET Titulo = :t WHERE Codigo = :c"),
+                     {{QStringLiteral(":t"), t}, {QStringLiteral(":c"), c}});
+         },
+         [] {
+             auto w = std::make_unique<TFormRecBanco>();
+             w->Abre();
+             return std::unique_ptr<TFormLote>(std::move(w));
+         },
+         kBanco},
+        {"Avisos de cobro",
+         [&](int c, const QString &t) {
+             lote(QStringLiteral("AviCob"), c, t,
+                  QStringLiteral("INSERT INTO AviCobDe (Aviso, Recibo) VALUES (:c, 0)"));
+         },
+         [] {
+             auto w = std::make_unique<TFormAviCobro>();
+             w->Abre();
+             return std::unique_ptr<TFormLote>(std::move(w));
+         },
+         nullptr},
+    };
+    const QStringList titulos = {"Uno", "Dos", "Tres", "Cuatro", "Cinco"};
+    for (const Ventana &v : ventanas)
+        for (const int respuesta : {int(ui::No), int(ui::Yes)})
+            for (const QString &pulsado : {QStringLiteral("Cuatro"), QStringLiteral("Uno")}) {
+                SCOPED_TRACE(std::string(v.nombre) + (respuesta == ui::Yes ? ", Sí" : ", No") +
+                             ", pulsado " + pulsado.toStdString());
+                for (const char *t : {"RecBan", "AviCobDe", "AviCob", "CorDet", "Correspo"})
+                    ejecuta(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+                for (int i = 0; i < titulos.size(); ++i)
+                    v.crea(i + 1, titulos.at(i));
+                std::unique_ptr<TFormLote> w = v.abre();
+                w->resize(1400, 900);
+                w->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+                w->Paginas->setCurrentIndex(1);
+                auto *lista = w->findChild<ui::DBGrid *>(QStringLiteral("GridLista"));
+                ASSERT_TRUE(lista);
+                test::ClicEnFila(*lista, 1);
+                ASSERT_EQ(w->Mas->FieldByName(QStringLiteral("Titulo")).AsString(), "Dos");
+                QPushButton *nuevo = nullptr, *eliminar = nullptr;
+                for (QPushButton *b : w->findChildren<QPushButton *>()) {
+                    if (b->text() == QStringLiteral("&Nuev."))
+                        nuevo = b;
+                    if (b->text() == QStringLiteral("&Elimin."))
+                        eliminar = b;
+                }
+                ASSERT_TRUE(nuevo && eliminar);
+                QTest::mouseClick(nuevo, Qt::LeftButton);
+                ASSERT_EQ(w->Mas->State(), db::DatasetState::Insert);
+                test::Escribe(test::EditDeCampo(w.get(), QStringLiteral("Titulo")),
+                              QStringLiteral("Lote nuevo"));
+                if (v.cuenta) {
+                    // The remittance's account and a date in the books' year.
+                    w->Mas->FieldByName(QStringLiteral("Imputa")).SetAsDate(QDate(2025, 3, 10));
+                    w->Mas->FieldByName(QStringLiteral("Cta"))
+                        .SetAsString(QString::fromLatin1(v.cuenta));
+                }
+                w->Paginas->setCurrentIndex(1);
+                const auto texto = [&](int f, int c) {
+                    return lista->model()->index(f, c).data().toString();
+                };
+                ASSERT_EQ(texto(1, 0), QStringLiteral("0"));
+                ASSERT_EQ(texto(2, 2), QStringLiteral("Dos"));
+                int f = 0;
+                while (f < lista->model()->rowCount() && texto(f, 2) != pulsado)
+                    ++f;
+                mensajes.clear();
+                respuestas = {respuesta};
+                test::ClicEnFila(*lista, f);
+                EXPECT_EQ(mensajes.size(), 1u) << mensajes.back().text.toStdString();
+                EXPECT_FALSE(w->Mas->Editing());
+                EXPECT_EQ(w->Mas->FieldByName(QStringLiteral("Titulo")).AsString(), pulsado);
+                EXPECT_TRUE(test::ResaltadaEsLaActual(*lista));
+                EXPECT_EQ(lista->model()->rowCount(), respuesta == ui::Yes ? 6 : 5);
+                mensajes.clear();
+                respuestas = {ui::No};
+                eliminar->click();
+                ASSERT_FALSE(mensajes.empty());
+                EXPECT_TRUE(mensajes.front().content.contains(pulsado))
+                    << mensajes.front().content.toStdString();
+                w->close();
+            }
 }
 
 TRAMONTA_APP_TEST_SUITE(ListaLotesTest);

@@ -1,6 +1,7 @@
 #include "TecleoRejilla.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/DatasetModel.h"
 
 #include <QAbstractSpinBox>
@@ -8,7 +9,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
 #include <QTest>
+#include <algorithm>
 
 namespace test {
 
@@ -59,6 +63,52 @@ void ClicEnFila(ui::DBGrid &g, int fila)
     const QRect r = g.visualRect(g.model()->index(fila, 0));
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, r.center());
     QApplication::processEvents();
+}
+
+void DobleClicEnFila(ui::DBGrid &g, int fila)
+{
+    // As a window system gives it: a press and a release, then a second press, the double
+    // click and its release, close in time.
+    const QPoint p = g.visualRect(g.model()->index(fila, 0)).center();
+    QWidget *v = g.viewport();
+    static quint64 cuando = 1;
+    cuando += 10 * quint64(QApplication::doubleClickInterval());
+    const auto envia = [&](QEvent::Type tipo, Qt::MouseButtons botones) {
+        QMouseEvent e(tipo, p, v->mapToGlobal(p), Qt::LeftButton, botones, Qt::NoModifier);
+        e.setTimestamp(cuando += 10);
+        QApplication::sendEvent(v, &e);
+    };
+    envia(QEvent::MouseButtonPress, Qt::LeftButton);
+    envia(QEvent::MouseButtonRelease, Qt::NoButton);
+    envia(QEvent::MouseButtonPress, Qt::LeftButton);
+    envia(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    envia(QEvent::MouseButtonRelease, Qt::NoButton);
+    QApplication::processEvents();
+}
+
+QList<int> FilasResaltadas(ui::DBGrid &g)
+{
+    QList<int> filas;
+    for (const QModelIndex &i : g.selectionModel()->selectedIndexes())
+        if (!filas.contains(i.row()))
+            filas << i.row();
+    std::sort(filas.begin(), filas.end());
+    return filas;
+}
+
+testing::AssertionResult ResaltadaEsLaActual(ui::DBGrid &g)
+{
+    db::Dataset *ds = g.datasetModel()->dataset();
+    const int actual = ds && ds->Active() ? ds->DisplayCurrentRow() : -1;
+    const QList<int> resaltadas = FilasResaltadas(g);
+    if (actual >= 0 && resaltadas == QList<int>{actual} && g.currentIndex().row() == actual)
+        return testing::AssertionSuccess();
+    QStringList r;
+    for (int f : resaltadas)
+        r << QString::number(f);
+    return testing::AssertionFailure()
+           << "resaltadas [" << r.join(QLatin1Char(',')).toStdString() << "], celda actual en "
+           << g.currentIndex().row() << ", registro actual en " << actual;
 }
 
 bool TecleaCelda(ui::DBGrid &g, const QString &campo, const QString &texto, Apertura apertura,

@@ -6,7 +6,9 @@
 //   ASSERT_TRUE(test::TecleaCelda(*grid, "Concepto", "Cambio de domicilio"));
 //   test::ClicEnFila(*grid, 0);
 
+#include <QList>
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace ui {
 class DBGrid;
@@ -30,5 +32,12 @@ bool TecleaCelda(ui::DBGrid &rejilla, const QString &campo, const QString &texto
 void ClicEnFila(ui::DBGrid &rejilla, int fila);
 // Whether an editor is open in one of the grid's cells.
 bool EditorAbierto(ui::DBGrid &rejilla);
+// A double click on a row's first cell, its presses and releases as a window system gives them.
+void DobleClicEnFila(ui::DBGrid &rejilla, int fila);
+// The rows the grid shows highlighted, in order.
+QList<int> FilasResaltadas(ui::DBGrid &rejilla);
+// The highlighted row, the grid's current cell and its dataset's current record are one row;
+// the failure tells the three apart.
+testing::AssertionResult ResaltadaEsLaActual(ui::DBGrid &rejilla);
 
 } // namespace test

@@ -29,6 +29,197 @@
 
 namespace ui {
 
+namespace {
+
+// The stored values of a shown row (none when it is not shown): the row a click aimed at is
+// found again by them once the row left has been saved or dropped and the rows moved.
+QVector<QVariant> valoresFila(db::Dataset *ds, int row)
+{
+    QVector<QVariant> values;
+    if (!ds || !ds->Active() || row < 0 || row >= ds->DisplayRowCount())
+        return values;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (!ds->Fields(i).Calculated())
+            values.append(ds->ValueAt(row, ds->Fields(i)));
+    return values;
+}
+
+// The row that shows those values now, near where they were first; -1 when none does.
+int filaCon(db::Dataset *ds, const QVector<QVariant> &values, int near)
+{
+    if (values.isEmpty() || !ds || !ds->Active())
+        return -1;
+    const int rows = ds->DisplayRowCount();
+    // Near where it was first: a save moves the rows by one at most, as a rule.
+    QList<int> order{near, near - 1, near + 1};
+    for (int r = 0; r < rows; ++r)
+        order.append(r);
+    for (int r : std::as_const(order))
+        if (r >= 0 && r < rows && valoresFila(ds, r) == values)
+            return r;
+    return -1;
+}
+
+// The highlight is the current record's row (the current cell's, in an edited grid), and no
+// other; several rows picked at once are the user's choice, not the current record's.
+bool resaltadaEsActual(const DBGrid &g)
+{
+    const int row = g.datasetModel()->currentRow();
+    const QModelIndex cur = g.currentIndex();
+    if (row < 0 || !cur.isValid() || cur.row() != row)
+        return false;
+    if (g.selectionMode() != QAbstractItemView::SingleSelection)
+        return true;
+    const QModelIndexList picked = g.selectionModel()->selectedIndexes();
+    if (picked.isEmpty())
+        return false;
+    for (const QModelIndex &i : picked)
+        if (i.row() != row)
+            return false;
+    return true;
+}
+
+// Tab (forward) or Shift+Tab out of the current cell would wrap to the same row: the grid's
+// only row, left from its last (first) shown cell.
+bool tabEnLaMismaFila(const DBGrid &g, bool forward)
+{
+    const QModelIndex cur = g.currentIndex();
+    const QHeaderView *h = g.horizontalHeader();
+    if (!cur.isValid() || g.model()->rowCount() != 1 || !g.tabKeyNavigation())
+        return false;
+    const int visual = h->visualIndex(cur.column());
+    for (int v = forward ? visual + 1 : visual - 1; v >= 0 && v < h->count();
+         v += forward ? 1 : -1)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            return false;
+    return true;
+}
+
+// Where Tab (Shift+Tab) out of the only row goes once the row is saved: its first (last) shown
+// cell, opened as the key opens the next cell.
+void editaTrasTab(DBGrid &g, bool forward)
+{
+    const int row = g.datasetModel()->currentRow();
+    const QHeaderView *h = g.horizontalHeader();
+    int v = forward ? 0 : h->count() - 1;
+    while (v >= 0 && v < h->count() && h->isSectionHidden(h->logicalIndex(v)))
+        v += forward ? 1 : -1;
+    const QModelIndex to = g.model()->index(row, h->logicalIndex(v));
+    if (!to.isValid())
+        return;
+    g.setCurrentIndex(to);
+    if (to.flags() & Qt::ItemIsEditable)
+        g.edit(to);
+}
+
+// A press on another row than the current one leaves the current row first (its save, or its
+// window's question), then lands on the record that was under the pointer, wherever the rows
+// moved meanwhile: the press, and the drag, release and double click after it, go to where
+// that record is now. After each, the highlight is the current record's.
+class ClicsRejilla : public QObject
+{
+public:
+    explicit ClicsRejilla(DBGrid *g) : QObject(g), m_grid(g) {}
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (m_reenviando || o != m_grid->viewport())
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a press too when none came before it
+            return pulsa(static_cast<QMouseEvent *>(e));
+        case QEvent::MouseMove:
+            if (static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton)
+                return false;
+            [[fallthrough]];
+        case QEvent::MouseButtonRelease:
+            reenvia(static_cast<QMouseEvent *>(e));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool pulsa(QMouseEvent *e)
+    {
+        const QPoint pos = e->position().toPoint();
+        // The second press of a double click goes where the first one went.
+        const bool otraVez =
+            m_desvio != 0 && e->button() == m_boton &&
+            e->timestamp() - m_cuando <= quint64(QApplication::doubleClickInterval()) &&
+            (pos - m_donde).manhattanLength() <= QApplication::startDragDistance();
+        if (!otraVez) {
+            m_desvio = 0;
+            m_donde = pos;
+            m_cuando = e->timestamp();
+            m_boton = e->button();
+            const QModelIndex aimed = m_grid->indexAt(pos);
+            db::Dataset *ds = m_grid->datasetModel()->dataset();
+            if (aimed.isValid() && ds && ds->Active() && ds->Editing() &&
+                aimed.row() != ds->DisplayCurrentRow()) {
+                const QVector<QVariant> values = valoresFila(ds, aimed.row());
+                const int enFila = pos.y() - m_grid->rowViewportPosition(aimed.row());
+                // Saved or dropped, the row left may have taken the aimed record's place.
+                const int row = m_grid->saveRow() ? filaCon(ds, values, aimed.row()) : -1;
+                if (row < 0) {
+                    e->accept();
+                    sigueAlRegistro();
+                    return true;
+                }
+                const QModelIndex there = m_grid->model()->index(row, aimed.column());
+                const int y = m_grid->rowViewportPosition(row);
+                if (y < 0 || y + m_grid->rowHeight(row) > m_grid->viewport()->height())
+                    m_grid->scrollTo(there);
+                m_desvio = m_grid->rowViewportPosition(row) + enFila - pos.y();
+            }
+        }
+        reenvia(e);
+        return true;
+    }
+
+    // The event, moved by the press's shift, handled by the grid as it comes; then the
+    // highlight put back on the current record if the grid left it elsewhere.
+    void reenvia(QMouseEvent *e)
+    {
+        const QPointF d(0, m_desvio);
+        QMouseEvent movido(e->type(), e->position() + d, e->scenePosition() + d,
+                           e->globalPosition() + d, e->button(), e->buttons(), e->modifiers(),
+                           e->pointingDevice());
+        movido.setTimestamp(e->timestamp());
+        QPointer<DBGrid> grid(m_grid);
+        m_reenviando = true;
+        QCoreApplication::sendEvent(m_grid->viewport(), &movido);
+        if (!grid)
+            return;
+        m_reenviando = false;
+        e->setAccepted(movido.isAccepted());
+        if (e->type() != QEvent::MouseButtonRelease)
+            sigueAlRegistro();
+    }
+
+    void sigueAlRegistro()
+    {
+        const int row = m_grid->datasetModel()->currentRow();
+        if (row < 0 || resaltadaEsActual(*m_grid))
+            return;
+        const QModelIndex cur = m_grid->currentIndex();
+        m_grid->selectionModel()->setCurrentIndex(
+            m_grid->model()->index(row, cur.isValid() ? cur.column() : 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    DBGrid *m_grid;
+    bool m_reenviando = false;
+    int m_desvio = 0;
+    QPoint m_donde;
+    quint64 m_cuando = 0;
+    Qt::MouseButton m_boton = Qt::NoButton;
+};
+
+} // namespace
+
 // Paints the "..." button of ellipsis columns and edits choice columns with a drop-down;
 // other columns are edited as usual. A plain text cell is painted as the style paints it,
 // but with its text laid out once and kept: the style lays every cell's text out three times
@@ -110,6 +301,18 @@ public:
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 run(i);
+                return true;
+            }
+            // Tab out of the only row's last cell leaves the row as it leaves any other;
+            // saved, the grid goes on to its first cell as the key does.
+            const bool tab = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+            const bool atras = k->key() == Qt::Key_Backtab ||
+                               (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+            if ((tab || atras) && tabEnLaMismaFila(*m_grid, tab)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (m_grid->saveRow())
+                    editaTrasTab(*m_grid, tab);
                 return true;
             }
         }
@@ -582,6 +785,7 @@ DBGrid::DBGrid(QWidget *parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    viewport()->installEventFilter(new ClicsRejilla(this));
     connect(m_model, &DatasetModel::currentRowChanged, this, &DBGrid::followDataset);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
@@ -723,7 +927,7 @@ void DBGrid::followDataset(int row)
         m_syncing = false;
         return;
     }
-    if (cur.isValid() && cur.row() == row)
+    if (cur.isValid() && cur.row() == row && resaltadaEsActual(*this))
         return;
     m_syncing = true;
     const QModelIndex target = m_model->index(row, cur.isValid() ? cur.column() : 0);
@@ -765,30 +969,12 @@ void DBGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
 
 QVector<QVariant> DBGrid::rowValues(int row) const
 {
-    QVector<QVariant> values;
-    db::Dataset *ds = m_model->dataset();
-    if (!ds || row < 0 || row >= ds->DisplayRowCount())
-        return values;
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        if (!ds->Fields(i).Calculated())
-            values.append(ds->ValueAt(row, ds->Fields(i)));
-    return values;
+    return valoresFila(m_model->dataset(), row);
 }
 
 int DBGrid::rowWith(const QVector<QVariant> &values, int near) const
 {
-    db::Dataset *ds = m_model->dataset();
-    if (values.isEmpty() || !ds || !ds->Active())
-        return -1;
-    const int rows = ds->DisplayRowCount();
-    // Near where it was first: a save moves the rows by one at most, as a rule.
-    QList<int> order{near, near - 1, near + 1};
-    for (int r = 0; r < rows; ++r)
-        order.append(r);
-    for (int r : std::as_const(order))
-        if (r >= 0 && r < rows && rowValues(r) == values)
-            return r;
-    return -1;
+    return filaCon(m_model->dataset(), values, near);
 }
 
 void DBGrid::commitEditor()
@@ -1036,6 +1222,14 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
     }
     if (enter) {
         emit activated();
+        e->accept();
+        return;
+    }
+    // Tab out of the only row's last cell leaves the row as it leaves any other.
+    const bool tab = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+    const bool atras = e->key() == Qt::Key_Backtab ||
+                       (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier));
+    if ((tab || atras) && tabEnLaMismaFila(*this, tab) && !saveRow()) {
         e->accept();
         return;
     }

@@ -7,6 +7,8 @@
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/ui/DBGrid.h"
+#include "ui/BarraBusqueda.h"
 #include "support/AppTest.h"
 #include "support/TecleoRejilla.h"
 #include "support/VentanasTest.h"
@@ -171,6 +173,64 @@ TEST_P(DietarioTest, LaCuentaNoGuardaNiPierdeElApunteEnCurso)
     const size_t dichos = mensajes.size();
     w.BotonArchivar->click();
     EXPECT_EQ(mensajes.size(), dichos);
+}
+
+// The day book's grid: its only entry, new, is saved when Tab leaves its last cell. In the date
+// order, a new entry dated before the others and left by a click on another row is saved and
+// sorts to the top; the window then stands on the entry clicked, highlighted there. A new
+// entry dropped and an entry deleted leave the highlight on the current entry.
+TEST_P(DietarioTest, LaFilaPulsadaEsLaResaltadaYLaActual)
+{
+    TFormDietario w;
+    w.resize(1400, 900);
+    w.show();
+    test::espera();
+    ui::DBGrid &g = *w.Grid;
+    const auto guardados = [&] {
+        return app().Base().scalar("SELECT COUNT(*) FROM dietario").toInt();
+    };
+    const auto codigo = [&](int fila) {
+        return g.model()->index(fila, 0).data().toString().toInt();
+    };
+    w.BotonNuevo->click();
+    ASSERT_TRUE(test::TecleaCelda(g, "lCue", "Material"));
+    ASSERT_TRUE(test::TecleaCelda(g, "Concepto", "Sellos"));
+    ASSERT_TRUE(test::TecleaCelda(g, "Importe", "12", test::Apertura::F2, test::Salida::Tab));
+    EXPECT_EQ(w.Die().State(), db::DatasetState::Browse);
+    EXPECT_EQ(guardados(), 1);
+    if (w.Die().Editing())
+        w.Die().Cancel();
+
+    Apunte(w, QDate(2025, 3, 10), "Material", "G", 5);
+    Apunte(w, QDate(2025, 3, 20), "Comisiones", "I", 7);
+    w.Barra->ComboOrden->setCurrentIndex(1); // by date
+    test::espera();
+    ASSERT_EQ(g.model()->rowCount(), 3);
+    const int pulsado = codigo(1);
+    w.BotonNuevo->click();
+    ASSERT_EQ(w.Die().State(), db::DatasetState::Insert);
+    ASSERT_TRUE(test::TecleaCelda(g, "Fecha", "02/01/2020"));
+    ASSERT_TRUE(test::TecleaCelda(g, "lCue", "Material"));
+    ASSERT_TRUE(test::TecleaCelda(g, "Concepto", "Primero"));
+    ASSERT_TRUE(test::TecleaCelda(g, "Importe", "3", test::Apertura::F2, test::Salida::Intro));
+    test::ClicEnFila(g, 1);
+    EXPECT_EQ(w.Die().State(), db::DatasetState::Browse);
+    EXPECT_EQ(guardados(), 4);
+    EXPECT_EQ(w.Die().FieldByName("Concepto").AsString(), "Apunte");
+    EXPECT_EQ(w.Die().FieldByName("Codigo").AsInteger(), pulsado);
+    EXPECT_TRUE(test::ResaltadaEsLaActual(g));
+
+    // A new entry dropped by a click above it; an entry deleted.
+    w.BotonNuevo->click();
+    ASSERT_EQ(w.Die().State(), db::DatasetState::Insert);
+    test::ClicEnFila(g, 2);
+    EXPECT_EQ(w.Die().State(), db::DatasetState::Browse);
+    EXPECT_EQ(w.Die().FieldByName("Codigo").AsInteger(), codigo(2));
+    EXPECT_TRUE(test::ResaltadaEsLaActual(g));
+    respuestas = {ui::Yes};
+    w.BotonEliminar->click();
+    EXPECT_EQ(guardados(), 3);
+    EXPECT_TRUE(test::ResaltadaEsLaActual(g));
 }
 
 TRAMONTA_APP_TEST_SUITE(DietarioTest);

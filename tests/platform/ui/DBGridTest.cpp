@@ -846,13 +846,14 @@ struct VentanaQueGuarda : QWidget, ui::RowSaver
 {
     bool rehusa = false;
     int veces = 0;
+    int codigoNuevo = 4; // the number a new row is saved with
     bool saveRow(db::Dataset &ds) override
     {
         ++veces;
         if (rehusa)
             throw db::Error(QStringLiteral("Falta indicar Nombre."));
         if (ds.State() == db::DatasetState::Insert)
-            ds.FieldByName(QStringLiteral("Codigo")).SetAsInteger(4);
+            ds.FieldByName(QStringLiteral("Codigo")).SetAsInteger(codigoNuevo);
         ds.Post();
         return true;
     }
@@ -925,7 +926,7 @@ TEST(DBGrid, LeavingARowGoesThroughItsWindowsSave)
         EXPECT_EQ(data.stored(4, QStringLiteral("Nombre")).toString(), QStringLiteral("Nuevo"));
         if (c.destino) {
             EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(), c.destino);
-            EXPECT_EQ(g->currentIndex().row(), data.table().DisplayCurrentRow());
+            EXPECT_TRUE(test::ResaltadaEsLaActual(*g));
         }
     }
 
@@ -969,4 +970,123 @@ TEST(DBGrid, AnOpenEditorIsSavedAndAReadOnlySourceIsNotTyped)
          {test::Apertura::F2, test::Apertura::Tecla, test::Apertura::DobleClic})
         EXPECT_FALSE(test::TecleaCelda(*g, QStringLiteral("Nombre"), QStringLiteral("X"), a));
     EXPECT_EQ(data.table().State(), db::DatasetState::Browse);
+}
+
+// A click or a double click on a row while another is typed: the row typed is saved and sorts
+// to its place, and the grid lands on the record that was under the pointer, highlighted there,
+// whatever rows came or went above it; a second click at the same place stays on it. A new row
+// dropped, a row deleted: the highlight is the current record's.
+TEST(DBGrid, TheRecordUnderThePointerIsTheOnePickedWhateverTheRowsAboveIt)
+{
+    enum class Clic { Uno, Doble, DosSeguidos };
+    for (const Clic clic : {Clic::Uno, Clic::Doble, Clic::DosSeguidos}) {
+        SCOPED_TRACE(int(clic));
+        UiData data(6);
+        VentanaQueGuarda w;
+        auto *g = new ui::DBGrid(&data.source(), &w);
+        g->setColumns({{QStringLiteral("Codigo")}, {QStringLiteral("Nombre")}});
+        g->setEditable(true, {QStringLiteral("Codigo")});
+        int activaciones = 0, activadoEn = 0;
+        QObject::connect(g, &ui::DBGrid::activated, g, [&] {
+            ++activaciones;
+            activadoEn = data.table().FieldByName(QStringLiteral("Codigo")).AsInteger();
+        });
+        w.resize(500, 300);
+        g->resize(500, 300);
+        w.show();
+        settle();
+        // A new row above the second, typed: saved as number 10 it goes to the end.
+        w.codigoNuevo = 10;
+        data.table().Next();
+        data.table().Insert();
+        g->editCurrentRow();
+        ASSERT_TRUE(test::TecleaCelda(*g, QStringLiteral("Nombre"), QStringLiteral("Nuevo"),
+                                      test::Apertura::F2, test::Salida::Intro));
+        ASSERT_EQ(cell(*g, 5, 0), QStringLiteral("5")); // shown one row down
+        activaciones = 0; // Enter, which closed the cell, asks for the row too
+        switch (clic) {
+        case Clic::Uno:
+            test::ClicEnFila(*g, 5);
+            break;
+        case Clic::Doble:
+            test::DobleClicEnFila(*g, 5);
+            break;
+        case Clic::DosSeguidos:
+            // The second click, once the first is over, picks what the pointer shows then.
+            test::ClicEnFila(*g, 5);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            test::ClicEnFila(*g, 5);
+            break;
+        }
+        settle();
+        ASSERT_EQ(data.table().State(), db::DatasetState::Browse);
+        EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(),
+                  clic == Clic::DosSeguidos ? 6 : 5);
+        EXPECT_TRUE(test::ResaltadaEsLaActual(*g));
+        if (clic == Clic::Doble) {
+            EXPECT_EQ(activaciones, 1);
+            EXPECT_EQ(activadoEn, 5);
+        }
+    }
+
+    // A new row dropped by a click above it, a row deleted.
+    UiData data(5);
+    VentanaQueGuarda w;
+    auto *g = new ui::DBGrid(&data.source(), &w);
+    g->setColumns({{QStringLiteral("Codigo")}, {QStringLiteral("Nombre")}});
+    w.resize(500, 300);
+    g->resize(500, 300);
+    w.show();
+    settle();
+    data.table().Last();
+    data.table().Insert();
+    test::ClicEnFila(*g, 1);
+    EXPECT_EQ(data.table().State(), db::DatasetState::Browse);
+    EXPECT_EQ(data.table().FieldByName(QStringLiteral("Codigo")).AsInteger(), 2);
+    EXPECT_TRUE(test::ResaltadaEsLaActual(*g));
+    data.table().Delete();
+    EXPECT_TRUE(test::ResaltadaEsLaActual(*g));
+    test::ClicEnFila(*g, 3);
+    data.table().Delete();
+    EXPECT_TRUE(test::ResaltadaEsLaActual(*g));
+}
+
+// Tab out of the last cell of a grid's only row leaves that row as it leaves any other: it is
+// saved (a new row and a stored one alike), and the grid stays on it; refused, the row stays
+// in edit.
+TEST(DBGrid, TheOnlyRowIsLeftByTabAsAnyOther)
+{
+    for (const bool nueva : {true, false})
+        for (const bool rehusa : {false, true}) {
+            SCOPED_TRACE(std::string(nueva ? "nueva" : "guardada") + (rehusa ? ", rehusada" : ""));
+            UiData data(nueva ? 0 : 1);
+            BoxRecorder boxes;
+            VentanaQueGuarda w;
+            auto *g = new ui::DBGrid(&data.source(), &w);
+            g->setColumns({{QStringLiteral("Codigo")}, {QStringLiteral("Nombre")}});
+            g->setEditable(true, {QStringLiteral("Codigo")});
+            w.resize(500, 300);
+            g->resize(500, 300);
+            w.show();
+            settle();
+            w.rehusa = rehusa;
+            if (nueva)
+                data.table().Insert();
+            g->editCurrentRow();
+            ASSERT_TRUE(test::TecleaCelda(*g, QStringLiteral("Nombre"), QStringLiteral("Solo")));
+            settle();
+            EXPECT_EQ(w.veces, 1);
+            const int codigo = nueva ? 4 : 1;
+            if (rehusa) {
+                EXPECT_TRUE(data.table().Editing());
+                EXPECT_TRUE(data.stored(codigo, QStringLiteral("Nombre")).isNull() ||
+                            data.stored(codigo, QStringLiteral("Nombre")).toString() != "Solo");
+                data.table().Cancel();
+                continue;
+            }
+            EXPECT_EQ(data.table().State(), db::DatasetState::Browse);
+            EXPECT_EQ(data.stored(codigo, QStringLiteral("Nombre")).toString(),
+                      QStringLiteral("Solo"));
+            EXPECT_TRUE(test::ResaltadaEsLaActual(*g));
+        }
 }
