@@ -121,11 +121,12 @@ void TFormGenRecibo::Genera()
         return;
     GeneraRecibos g(DApp->Base());
     g.hoy = Hoy;
+    // Outlives the job: its progress box closes with it, also when the run is refused.
+    bool parar = false;
     std::optional<TrabajoEnCurso> enCurso(std::in_place, this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), Grid->rowCount());
     med->Mensaje(QStringLiteral("Generando Recibos ..."));
     QPointer<TFormMed> vivo = med;
-    bool parar = false;
     // Closing the progress box stops the run between two policies.
     connect(med, &QDialog::rejected, this, [&parar] { parar = true; });
     g.avance = [&](int, int) {

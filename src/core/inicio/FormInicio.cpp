@@ -774,6 +774,9 @@ void TFormInicio::PliegaNavegador()
 
 void TFormInicio::EnReposo()
 {
+    // The question of "Salir" left open past the jobs no longer speaks of them.
+    if (m_preguntaSalir && !TrabajoEnCurso::Hay())
+        ui::setMessageText(m_preguntaSalir, QStringLiteral("¿Desea salir de la aplicación?"));
     SalirSiTerminado();
     if (ui::Action *a = Accion(QStringLiteral("ActionVentanaCerrarTodas")))
         a->setStateEnabled(CuentaFormularios() > 2);
