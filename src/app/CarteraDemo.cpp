@@ -295,7 +295,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Nif", NifMediador},
              {"Tipo", QString()},
              {"Estado", QStringLiteral("A")},
-             {"Comision", QStringLiteral("F")},
+             // The office keeps the whole commission: it has none of its own as a sub-agent.
+             {"Comision", QStringLiteral("N")},
              {"GruCom", 0},
              {"Ret", 0.0},
              {"Fecha", alta}});

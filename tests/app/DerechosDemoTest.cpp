@@ -320,7 +320,9 @@ TEST_P(DerechosDemoTest, LasVentanasSinSuDerechoNoSeAbren)
     mensajes.clear();
     QTest::mouseClick(buscar, Qt::LeftButton);
     rehusado("con Buscar cliente (F8)");
-    // F8 and the quick client search reach it by the same opener.
+    // F8 and the quick client search reach it by the same opener. The main window has the
+    // keyboard, as on a desktop.
+    QApplication::setActiveWindow(inicio.get());
     QTest::keyClick(inicio.get(), Qt::Key_F8);
     rehusado("con F8");
     const QString nombre = DApp->Base().scalar("SELECT MIN(Cliente) FROM Cliente").toString();
