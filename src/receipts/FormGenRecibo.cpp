@@ -8,6 +8,7 @@
 #include "core/TrabajoEnCurso.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
 #include "receipts/GeneraRecibos.h"
 #include "ui/ComboCodigo.h"
 #include "ui/Selecciona.h"
@@ -75,7 +76,7 @@ TFormGenRecibo::TFormGenRecibo(QWidget *owner) : QWidget(owner)
     resize(760, 420);
 
     connect(BSel, &QPushButton::clicked, this, [this] { Selecciona(); });
-    connect(BGen, &QPushButton::clicked, this, [this] { Genera(); });
+    connect(BGen, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { Genera(); }); });
     connect(BAyuda, &QPushButton::clicked, this,
             [this] { AbreAyuda(this, QStringLiteral("32000")); });
     connect(BCerrar, &QPushButton::clicked, this, [this] { close(); });
