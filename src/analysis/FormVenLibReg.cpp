@@ -157,10 +157,8 @@ const DefLibro &DefLibRegPoliza()
         d.tablaAnual = QStringLiteral("tblPolizaAnual");
         d.campoAbrir = QStringLiteral("IDPoliza");
         d.abrir = [](int c) {
-            if (Autorizado(22, 0))
+            if (AutorizadoAbrir(22))
                 AbrePolizaModal(c);
-            else
-                ui::error(QStringLiteral("No autorizado a realizar esta operación"));
         };
         return d;
     }();

@@ -2,6 +2,7 @@
 
 #include "accounting/core/AsientoRemesa.h"
 #include "accounting/core/DCnt.h"
+#include "clients/FormPatrimonio.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
@@ -78,22 +79,40 @@ struct ClienteDemo
     int dni;
     const char *movil;
     const char *bien, *matRef; // insured object
+    const char *clase;         // its class among those of its kind, as the window lists them
 };
 
 const ClienteDemo kClientesDemo[] = {
-    {"Lucía", "Marín Torres", 10000001, "600100101", "Turismo Seat León", "1234KLM"},
-    {"Javier", "Ortega Ruiz", 10000002, "600100102", "Vivienda en Calle Olmo 4", nullptr},
-    {"Carmen", "Iglesias Peña", 10000003, "600100103", "Turismo Renault Clio", "5678BCD"},
-    {"Andrés", "Navarro Gil", 10000004, "600100104", "Local comercial Plaza Mayor 2", nullptr},
-    {"Elena", "Castro Vidal", 10000005, "600100105", "Vivienda en Avenida del Mar 12", nullptr},
-    {"Pablo", "Romero Sanz", 10000006, "600100106", "Furgoneta Ford Transit", "9012FGH"},
-    {"Marta", "Herrera Lozano", 10000007, "600100107", "Vivienda en Calle Real 7", nullptr},
-    {"Diego", "Molina Campos", 10000008, "600100108", "Turismo Toyota Corolla", "3456JKL"},
-    {"Rosa", "Delgado Prieto", 10000009, "600100109", "Vivienda en Ronda Sur 30", nullptr},
-    {"Sergio", "Vega Fuentes", 10000010, "600100110", "Motocicleta Honda CB500", "7890MNP"},
-    {"Isabel", "Cano Medina", 10000011, "600100111", "Vivienda en Paseo Norte 3", nullptr},
-    {"Tomás", "Rubio Santos", 10000012, "600100112", "Turismo Kia Ceed", "2468RST"},
+    {"Lucía", "Marín Torres", 10000001, "600100101", "Turismo Seat León", "1234KLM", "Turismo"},
+    {"Javier", "Ortega Ruiz", 10000002, "600100102", "Vivienda en Calle Olmo 4", nullptr, "Piso"},
+    {"Carmen", "Iglesias Peña", 10000003, "600100103", "Turismo Renault Clio", "5678BCD",
+     "Turismo"},
+    {"Andrés", "Navarro Gil", 10000004, "600100104", "Local comercial Plaza Mayor 2", nullptr,
+     "Local"},
+    {"Elena", "Castro Vidal", 10000005, "600100105", "Vivienda en Avenida del Mar 12", nullptr,
+     "Piso"},
+    {"Pablo", "Romero Sanz", 10000006, "600100106", "Furgoneta Ford Transit", "9012FGH",
+     "Furgoneta"},
+    {"Marta", "Herrera Lozano", 10000007, "600100107", "Vivienda en Calle Real 7", nullptr, "Piso"},
+    {"Diego", "Molina Campos", 10000008, "600100108", "Turismo Toyota Corolla", "3456JKL",
+     "Turismo"},
+    {"Rosa", "Delgado Prieto", 10000009, "600100109", "Vivienda en Ronda Sur 30", nullptr, "Piso"},
+    {"Sergio", "Vega Fuentes", 10000010, "600100110", "Motocicleta Honda CB500", "7890MNP",
+     "Motocicleta"},
+    {"Isabel", "Cano Medina", 10000011, "600100111", "Vivienda en Paseo Norte 3", nullptr, "Piso"},
+    {"Tomás", "Rubio Santos", 10000012, "600100112", "Turismo Kia Ceed", "2468RST", "Turismo"},
 };
+
+// The value of a class of insured object, by its name among the classes of its kind: the
+// window refuses to save an object of a kind with classes that has none.
+int clasePatrimonio(QChar tipo, const char *nombre)
+{
+    const QString buscado = QString::fromUtf8(nombre) + QLatin1Char('=');
+    for (const QString &c : ClasesPatrimonio(tipo))
+        if (c.startsWith(buscado))
+            return c.mid(buscado.size()).toInt();
+    throw db::Error(QStringLiteral("Clase de patrimonio desconocida: ") + buscado);
+}
 
 // The claim keys its claims are saved with: a claim is refused without one of its kind.
 const std::pair<const char *, const char *> kClavesDemo[] = {
@@ -276,7 +295,8 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
              {"Nif", NifMediador},
              {"Tipo", QString()},
              {"Estado", QStringLiteral("A")},
-             {"Comision", QStringLiteral("F")},
+             // The office keeps the whole commission: it has none of its own as a sub-agent.
+             {"Comision", QStringLiteral("N")},
              {"GruCom", 0},
              {"Ret", 0.0},
              {"Fecha", alta}});
@@ -380,17 +400,18 @@ ResumenDemo LlenaCarteraDemo(db::Database &base, TDCnt &cnt, const QDate &hoy)
                  {"Entidad", 2100},
                  {"ClienteMandato", cuenta + QStringLiteral(" CORE")}});
         // A vehicle or a building at its client's address, as the object window fills it.
+        const QChar tipo = c.matRef ? QLatin1Char('V') : QLatin1Char('I');
         inserta(base, QStringLiteral("Patrimo"),
                 {{"IDPatrimonio", codigo},
                  {"IDCliente", codigo},
                  {"IDPropietario", codigo},
-                 {"Tipo", c.matRef ? QStringLiteral("V") : QStringLiteral("I")},
+                 {"Tipo", QString(tipo)},
                  {"Estado", QStringLiteral("A")},
                  {"FechaAlta", alta},
                  {"Patrimonio", QString::fromUtf8(c.bien)},
                  {"MatRef", c.matRef ? QVariant(QString::fromLatin1(c.matRef)) : QVariant()},
                  {"Descripcion", QString::fromUtf8(c.bien)},
-                 {"Clase", 0},
+                 {"Clase", clasePatrimonio(tipo, c.clase)},
                  {"Via", QStringLiteral("CL")},
                  {"Direccion", QStringLiteral("Olmo %1").arg(codigo)},
                  {"Postal", QStringLiteral("28001")},

@@ -307,6 +307,9 @@ void TFormPatrimonio::Construye()
     ConstruyePaneles();
     ConstruyePolizas();
     AgregaPestanasEnlace();
+    // An object is neither printed nor sent on its own: the actions stay, out of sight.
+    for (const char *n : {"ActionImprimir", "ActionEnviar"})
+        alMas->action(QString::fromLatin1(n))->setProperty("sinServicio", true);
 
     auto *notas = new QGroupBox(QStringLiteral("Notas"), this);
     auto *ln = new QVBoxLayout(notas);

@@ -1704,7 +1704,7 @@ void TFormVenCliGestion::Resumen()
 TFormVenCliGestion *AbreGestionCliente(int codigo)
 {
     // Every route to the window (menu, keys, the quick-access bar, a record) passes here.
-    if (!Autorizado(kAreaGestion, 0))
+    if (!AutorizadoAbrir(kAreaGestion))
         return nullptr;
     auto *f = new TFormVenCliGestion;
     f->setAttribute(Qt::WA_DeleteOnClose);
@@ -1725,7 +1725,7 @@ TFormVenCliGestion *AbreGestionCliente(int codigo)
 
 void AbreGestionClienteModal(int codigo)
 {
-    if (!Autorizado(kAreaGestion, 0))
+    if (!AutorizadoAbrir(kAreaGestion))
         return;
     QDialog d(QApplication::activeWindow());
     d.setObjectName(QStringLiteral("DialogoGestionCliente"));

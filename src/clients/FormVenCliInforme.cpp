@@ -946,7 +946,7 @@ void TFormVenCliInforme::Exportar(const QString &archivo)
 
 namespace {
 const RegistroAccion regAccion("ActionInfCliente", [](TAnfitrion &inicio) {
-    if (Autorizado(68, 0))
+    if (AutorizadoAbrir(68))
         inicio.MuestraHija(new TFormVenCliInforme);
 });
 } // namespace

@@ -158,6 +158,7 @@ TFormMed *IniciaProgreso(QWidget *owner, const QString &titulo, int maximo)
     f->Med->setMaximum(maximo);
     f->Med->setValue(0);
     f->IniciaAnimacion();
+    TrabajoEnCurso::Acompana(owner, f);
     f->show();
     procesaMensajes();
     return f;

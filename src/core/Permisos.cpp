@@ -91,6 +91,14 @@ bool Autorizado(int area, int bit)
     return false;
 }
 
+bool AutorizadoAbrir(int area)
+{
+    if (Autorizado(area, 0))
+        return true;
+    ui::error(QStringLiteral("No autorizado a realizar esta operación"));
+    return false;
+}
+
 void ObservaPermisos(std::function<void(int area, int bit)> f)
 {
     observador() = std::move(f);

@@ -26,6 +26,10 @@ bool TienePermiso(int area, int bit);
 // The same, but a refused bit other than 0 first shows "No autorizado a realizar esta
 // operación".
 bool Autorizado(int area, int bit);
+// Opening an area by a route the user took that the main window does not hide for want of
+// the right (a search, a key, a link, a button of another window): a refusal says "No
+// autorizado a realizar esta operación", as a refused operation does.
+bool AutorizadoAbrir(int area);
 
 bool BitActivo(int32_t palabra, int n);
 int32_t DesactivaBit(int32_t palabra, int n);

@@ -207,6 +207,12 @@ void GuardaConCodigo(db::Dataset &ds, const QString &tabla, const QString &campo
 {
     db::Database &b = *ds.database();
     const bool generado = ds.FieldByName(campo).AsInteger() < 1;
+    // A record the save refused keeps no number: it was never stored under it.
+    const QVariant sinNumero = ds.FieldByName(campo).Value();
+    const auto quitaNumero = [&] {
+        if (generado && ds.Editing())
+            ds.FieldByName(campo).SetValue(sinNumero);
+    };
     // A few attempts are plenty: each clash means another workstation just saved.
     for (int intento = 0;; ++intento) {
         db::Transaction t(b);
@@ -220,9 +226,14 @@ void GuardaConCodigo(db::Dataset &ds, const QString &tabla, const QString &campo
             t.commit();
             return;
         } catch (const db::KeyViolation &) {
-            if (!generado || intento >= 20)
+            if (!generado || intento >= 20) {
+                quitaNumero();
                 throw;
+            }
             // The transaction guard rolls back; take a fresh number.
+        } catch (...) {
+            quitaNumero();
+            throw;
         }
     }
 }

@@ -124,6 +124,22 @@ TrabajoEnCurso::~TrabajoEnCurso()
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     if (v.empty())
         FiltroCierreTrabajo::Retira();
+    // A box left on screen after its job would tell of a job that no longer runs.
+    for (const QPointer<QWidget> &c : m_cajas)
+        if (c)
+            c->close();
+}
+
+void TrabajoEnCurso::Acompana(QWidget *ventana, QWidget *caja)
+{
+    // The job begun last that holds the window: the one the box is shown for.
+    const auto &v = trabajosEnCurso();
+    for (auto it = v.rbegin(); it != v.rend(); ++it)
+        for (const QPointer<QWidget> &w : (*it)->m_ventanas)
+            if (w == ventana) {
+                (*it)->m_cajas.push_back(caja);
+                return;
+            }
 }
 
 bool TrabajoEnCurso::Hay()

@@ -55,8 +55,13 @@ public:
     // and the caller ends nothing.
     static bool RehusaCierre(QWidget *ventana);
 
+    // A box shown for the job that holds ventana (its progress box): it closes when that job
+    // ends, however it ends (a refusal or a failure thrown out of it as well).
+    static void Acompana(QWidget *ventana, QWidget *caja);
+
 private:
     friend class FiltroCierreTrabajo;
     QString m_proceso;
     std::vector<QPointer<QWidget>> m_ventanas; // the windows held
+    std::vector<QPointer<QWidget>> m_cajas;    // the boxes that close with the job
 };

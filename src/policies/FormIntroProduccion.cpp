@@ -322,7 +322,7 @@ void TFormIntroProduccion::construye()
             ui::error(QStringLiteral("No se han encontrado Pólizas."), this);
             return;
         }
-        if (Autorizado(22, 0) && PreguntaGuardar())
+        if (AutorizadoAbrir(22) && PreguntaGuardar())
             AbrePolizaModal(entero(*tPol, "Codigo"));
     });
     boton("BitBtnAyuda", "A&yud.", [this] { AbreAyuda(this, QStringLiteral("21000")); });
@@ -580,7 +580,7 @@ void TFormIntroProduccion::closeEvent(QCloseEvent *e)
 
 void VentanaIntroProduccion()
 {
-    if (!AnfitrionActual() || !Autorizado(kArea, 0))
+    if (!AnfitrionActual() || !AutorizadoAbrir(kArea))
         return;
     AnfitrionActual()->AbreUnica(FormIntroProduccion, [] { return new TFormIntroProduccion; });
 }

@@ -248,7 +248,7 @@ TFormPolApeOpcInfEnviar::TFormPolApeOpcInfEnviar(QWidget *owner)
 namespace {
 
 const RegistroAccion regApe("ActionInfPolApendice", [](TAnfitrion &) {
-    if (!Autorizado(131, 0))
+    if (!AutorizadoAbrir(131))
         return;
     if (AnfitrionActual())
         AnfitrionActual()->AbreUnica(FormPolApendice, [] { return new TFormPolApendice; });

@@ -8,6 +8,7 @@
 #include "core/TrabajoEnCurso.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorReport.h"
 #include "receipts/GeneraRecibos.h"
 #include "ui/ComboCodigo.h"
 #include "ui/Selecciona.h"
@@ -75,7 +76,7 @@ TFormGenRecibo::TFormGenRecibo(QWidget *owner) : QWidget(owner)
     resize(760, 420);
 
     connect(BSel, &QPushButton::clicked, this, [this] { Selecciona(); });
-    connect(BGen, &QPushButton::clicked, this, [this] { Genera(); });
+    connect(BGen, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { Genera(); }); });
     connect(BAyuda, &QPushButton::clicked, this,
             [this] { AbreAyuda(this, QStringLiteral("32000")); });
     connect(BCerrar, &QPushButton::clicked, this, [this] { close(); });
@@ -121,11 +122,12 @@ void TFormGenRecibo::Genera()
         return;
     GeneraRecibos g(DApp->Base());
     g.hoy = Hoy;
+    // Outlives the job: its progress box closes with it, also when the run is refused.
+    bool parar = false;
     std::optional<TrabajoEnCurso> enCurso(std::in_place, this);
     TFormMed *med = IniciaProgreso(this, windowTitle(), Grid->rowCount());
     med->Mensaje(QStringLiteral("Generando Recibos ..."));
     QPointer<TFormMed> vivo = med;
-    bool parar = false;
     // Closing the progress box stops the run between two policies.
     connect(med, &QDialog::rejected, this, [&parar] { parar = true; });
     g.avance = [&](int, int) {

@@ -265,7 +265,7 @@ void TFormMovimientoCaja::Prepara()
         EnviarDocumentoCombinado(m_d.tipoEnvio, CodigoActual(), Filtro, this);
     });
     BitBtnDigitalizar = boton(QStringLiteral("&Dig"), QStringLiteral("BitBtnDigitalizar"), [this] {
-        if (!Autorizado(m_d.areaDocumentos, 0) || !PreguntaGuardar())
+        if (!AutorizadoAbrir(m_d.areaDocumentos) || !PreguntaGuardar())
             return;
         if (const int c = CodigoActual(); c != 0 && ServiciosDeEnlace().muestraArchivex)
             ServiciosDeEnlace().muestraArchivex(this, m_d.enlaceDocumento, c);

@@ -359,7 +359,7 @@ void TFormRecBanco::construye()
                                      this);
     });
     BDigitalizar = Boton(QStringLiteral("&Dig"), QStringLiteral("Digitalizar documentos"), [this] {
-        if (Autorizado(123, 0) && PreguntaGuardar() && Codigo() != 0)
+        if (AutorizadoAbrir(123) && PreguntaGuardar() && Codigo() != 0)
             ServiciosDeEnlace().muestraArchivex(this, 10, Codigo());
     });
     BDigitalizar->setVisible(bool(ServiciosDeEnlace().muestraArchivex));

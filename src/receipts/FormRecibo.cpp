@@ -735,7 +735,7 @@ void TFormRecibo::ConstruyeAcciones()
             return;
         }
         if (const AbridoresRegistro *a = AbridoresDe(QStringLiteral("Poliza")))
-            if (a->abreModal && Autorizado(22, 0))
+            if (a->abreModal && AutorizadoAbrir(22))
                 ui::guarded(this, [&] { a->abreModal(entero(*Mas, "Poliza")); });
     });
     if (!AbridoresDe(QStringLiteral("Poliza")))

@@ -438,20 +438,14 @@ bool TFormMaestro::Guardar()
         } reset{m_validado, m_escribiendo};
         m_validado = true;
         m_escribiendo = true;
-        db::Field &codigo = Mas->FieldByName(m_p.campoClave);
-        try {
-            if (generado) {
-                codigo.SetAsInteger(0);
-                GuardaConCodigo(*Mas, m_p.tabla, m_p.campoClave, [&] { Mas->Post(); });
-            } else {
-                db::Transaction t(base());
-                Mas->Post();
-                t.commit();
-            }
-        } catch (...) {
-            if (generado && Mas->State() == db::DatasetState::Insert)
-                codigo.SetAsInteger(0);
-            throw;
+        if (generado) {
+            // A save that fails gives its number back.
+            Mas->FieldByName(m_p.campoClave).SetAsInteger(0);
+            GuardaConCodigo(*Mas, m_p.tabla, m_p.campoClave, [&] { Mas->Post(); });
+        } else {
+            db::Transaction t(base());
+            Mas->Post();
+            t.commit();
         }
     });
     CambioEstado();

@@ -1303,10 +1303,10 @@ void TFormLiquidacion::abreRelacionado(PaginaLiquidacion p, const QString &que)
     } else if (que == QLatin1String("Recibos")) {
         abreEntidad("RecibosPoliza", campo("Poliza"));
     } else if (que == QLatin1String("Siniestro")) {
-        if (m_decl.areaSiniestros == 0 || Autorizado(m_decl.areaSiniestros, 0))
+        if (m_decl.areaSiniestros == 0 || AutorizadoAbrir(m_decl.areaSiniestros))
             abreEntidad("Siniestro", campo("Siniestro"));
     } else if (que == m_decl.entidadDescuento) {
-        if (m_decl.areaDescuentos == 0 || Autorizado(m_decl.areaDescuentos, 0))
+        if (m_decl.areaDescuentos == 0 || AutorizadoAbrir(m_decl.areaDescuentos))
             abreEntidad(m_decl.entidadDescuento.toLatin1().constData(), campo("Codigo"));
     }
 }
@@ -1560,7 +1560,7 @@ void TFormLiquidacion::Imprimir()
 
 void TFormLiquidacion::Digitalizar()
 {
-    if (!Autorizado(m_decl.areaArchivex, 0) || !PreguntaGuardarLiq() || Codigo() == 0)
+    if (!AutorizadoAbrir(m_decl.areaArchivex) || !PreguntaGuardarLiq() || Codigo() == 0)
         return;
     if (ServiciosDeEnlace().muestraArchivex)
         ServiciosDeEnlace().muestraArchivex(this, m_decl.tipo->EnlaceDocumento, Codigo());
@@ -1789,7 +1789,7 @@ int LiquidacionDe(const QString &tabla, const QString &campo, int valor, const c
 void AbreLiquidacionModal(int liq, int area, const std::function<TFormLiquidacion *()> &crea,
                           const std::function<void(TFormLiquidacion &)> &posiciona)
 {
-    if (liq <= 0 || !Autorizado(area, 0))
+    if (liq <= 0 || !AutorizadoAbrir(area))
         return;
     TFormLiquidacion *f = crea();
     f->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -1854,7 +1854,7 @@ TFormCiaLiquidacion::TFormCiaLiquidacion(QWidget *owner)
 
 void AbreLiqCompania(int codigo)
 {
-    if (!Autorizado(kArea, 0))
+    if (!AutorizadoAbrir(kArea))
         return;
     TFormCiaLiquidacion *f = nullptr;
     if (AnfitrionActual())

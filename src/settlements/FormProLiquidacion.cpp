@@ -115,7 +115,7 @@ TFormProLiquidacion::TFormProLiquidacion(QWidget *owner) : TFormLiquidacion(decl
 
 void AbreLiqProveedor(int codigo)
 {
-    if (!Autorizado(kArea, 0))
+    if (!AutorizadoAbrir(kArea))
         return;
     if (AnfitrionActual())
         AnfitrionActual()->AbreUnica(FormProLiquidacion, nuevaVentana);

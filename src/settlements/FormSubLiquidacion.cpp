@@ -133,7 +133,7 @@ TFormSubLiquidacion::TFormSubLiquidacion(QWidget *owner) : TFormLiquidacion(decl
 
 void AbreLiqSubagente(int codigo)
 {
-    if (!Autorizado(kArea, 0))
+    if (!AutorizadoAbrir(kArea))
         return;
     TFormSubLiquidacion *f = nullptr;
     if (AnfitrionActual())

@@ -1252,8 +1252,12 @@ bool TLiquidacion::Liquida(int liq, TDCnt &cnt)
 bool TLiquidacion::Invierte(int liq, TDCnt &cnt)
 {
     const CabeceraLiquidacion c = Lee(liq);
-    if (c.Sit != QLatin1String("T") && c.Sit != QLatin1String("C"))
+    if (c.Sit != QLatin1String("T") && c.Sit != QLatin1String("C")) {
+        // The window still showed it settled: another workstation reversed it meanwhile.
+        ui::error(QStringLiteral("Imposible continuar. La liquidación ya no está liquidada: "
+                                 "otro usuario la ha invertido."));
         return true;
+    }
     const QDate fecha = c.FeLiq.isValid() ? c.FeLiq : c.Fecha;
     if (cnt.ActivaEjercicioFecha(false, fecha) || cnt.EjercicioCerrado())
         return true;

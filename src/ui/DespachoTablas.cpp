@@ -149,7 +149,7 @@ void Abre(MarcoLookup marco, const QString &tabla, int codigo)
     if (!TieneAbrir(marco, tabla))
         return;
     const Fila *f = busca(tabla);
-    if (!Autorizado(f->ventana.area, 0))
+    if (!AutorizadoAbrir(f->ventana.area))
         return;
     const auto abre = f->ventana.abre; // the window may register rows while it runs
     abre(codigo);

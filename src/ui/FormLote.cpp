@@ -109,8 +109,12 @@ bool TFormLote::PreguntaGuardar()
         return true;
     emit dsMas->updateRecord();
     // A new header is numbered and checked as by "&Arch.", not posted as typed.
-    return ::PreguntaGuardar(
+    const bool seguir = ::PreguntaGuardar(
         *Mas, this, [this] { return Guardar(); }, [this] { Mas->Cancel(); });
+    // "Cancelar" (or a save refused) goes back to the header's page, as the question says.
+    if (!seguir && Paginas)
+        Paginas->setCurrentIndex(0);
+    return seguir;
 }
 
 bool TFormLote::saveRow(db::Dataset &ds)

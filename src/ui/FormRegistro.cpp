@@ -1089,7 +1089,6 @@ bool TFormRegistro::Guardar()
         return true;
     const bool insertando = Mas->State() == db::DatasetState::Insert;
     db::Field &clave = CampoClave();
-    const bool generado = m_p.claveNumerada && insertando && clave.AsInteger() < 1;
     const bool ok = ui::guarded(this, [&] {
         // Typed text first, then the checks, before any transaction: the duplicate-NIF
         // question may open another record window.
@@ -1101,18 +1100,11 @@ bool TFormRegistro::Guardar()
             bool &b;
             ~Reset() { b = false; }
         } reset{m_validado};
-        try {
-            if (insertando && m_p.claveNumerada)
-                GuardaConCodigo(*Mas, m_p.tabla, m_p.campoClave, [&] { Mas->Post(); });
-            else
-                Mas->Post();
-        } catch (...) {
-            // A number taken for a save that failed is not the user's: the next try takes
-            // a fresh one.
-            if (generado && Mas->State() == db::DatasetState::Insert)
-                clave.SetAsInteger(0);
-            throw;
-        }
+        // A number taken for a save that fails is given back (the next try takes a fresh one).
+        if (insertando && m_p.claveNumerada)
+            GuardaConCodigo(*Mas, m_p.tabla, m_p.campoClave, [&] { Mas->Post(); });
+        else
+            Mas->Post();
     });
     if (!ok)
         return false;
@@ -1922,7 +1914,7 @@ void NuevoRegistro(int area, const CreaRegistro &crea,
 
 void AbreRegistro(int area, const QString &entidad, const QVariant &clave, const CreaRegistro &crea)
 {
-    if (!Autorizado(area, 0))
+    if (!AutorizadoAbrir(area))
         return;
     if (!vacia(clave) && ActivaVentanaAbierta(entidad, clave))
         return;
@@ -1973,7 +1965,7 @@ int NuevoRegistroModal(int area, const CreaRegistro &crea,
 
 QVariant AbreRegistroModal(int area, const QVariant &clave, const CreaRegistro &crea)
 {
-    if (!Autorizado(area, 0))
+    if (!AutorizadoAbrir(area))
         return clave;
     TFormRegistro *f = crea();
     f->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -282,8 +283,8 @@ TEST_P(DerechosDemoTest, LasPuertasLateralesNoGuardanNada)
 }
 
 // The list's "Incluir en …" opens no correspondence picker without its right, by the tool
-// bar's drop-down and by the grid's menu alike; the quick-access bar's "Buscar cliente (F8)"
-// opens no client management.
+// bar's drop-down and by the grid's menu alike; the quick-access bar's "Buscar cliente (F8)",
+// F8 and the quick client search open no client management, and each says why.
 TEST_P(DerechosDemoTest, LasVentanasSinSuDerechoNoSeAbren)
 {
     TFormVenLista *lista = AbrePolizaLista();
@@ -308,15 +309,27 @@ TEST_P(DerechosDemoTest, LasVentanasSinSuDerechoNoSeAbren)
             buscar = b;
     ASSERT_TRUE(buscar);
     inicio->AdvNavBarMas->Expande();
-    buscar->defaultAction()->trigger();
-    if (buscar->isVisible() && buscar->isEnabled())
-        QTest::mouseClick(buscar, Qt::LeftButton);
     espera();
-    EXPECT_FALSE(ultimaVentana<TFormVenCliGestion>()) << "Gestión clientes abierta";
-    // F8 and the quick client search reach it by the same opener.
+    ASSERT_TRUE(buscar->isVisible() && buscar->isEnabled());
+    const auto rehusado = [&](const char *como) {
+        espera();
+        EXPECT_FALSE(ultimaVentana<TFormVenCliGestion>()) << "Gestión clientes abierta " << como;
+        EXPECT_EQ(textos(), QStringList{kNoAutorizado}) << como;
+        mensajes.clear();
+    };
+    mensajes.clear();
+    QTest::mouseClick(buscar, Qt::LeftButton);
+    rehusado("con Buscar cliente (F8)");
+    // F8 and the quick client search reach it by the same opener. The main window has the
+    // keyboard, as on a desktop.
+    QApplication::setActiveWindow(inicio.get());
     QTest::keyClick(inicio.get(), Qt::Key_F8);
-    espera();
-    EXPECT_FALSE(ultimaVentana<TFormVenCliGestion>()) << "Gestión clientes abierta con F8";
+    rehusado("con F8");
+    const QString nombre = DApp->Base().scalar("SELECT MIN(Cliente) FROM Cliente").toString();
+    ASSERT_TRUE(inicio->AdvEditClienteBuscar->isEnabled());
+    test::Escribe(inicio->AdvEditClienteBuscar, nombre);
+    QTest::keyClick(inicio->AdvEditClienteBuscar, Qt::Key_Return);
+    rehusado("con la búsqueda rápida");
     EXPECT_EQ(escrituras, QStringList());
 }
 

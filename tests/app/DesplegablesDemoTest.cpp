@@ -17,11 +17,13 @@
 #include "messaging/agenda/FormDlgTarea.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBMemo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FieldLink.h"
 #include "platform/ui/WrappingToolBar.h"
@@ -58,6 +60,7 @@
 #include "ui/FrameMultiSelVer.h"
 #include "ui/Modal.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -67,8 +70,11 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -77,6 +83,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <deque>
 #include <functional>
@@ -1474,6 +1481,332 @@ TEST_P(DesplegablesDemoTest, CadaLookupNombraTablaYColumnasQueExisten)
         cierraTodas();
     }
     malos.removeDuplicates();
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
+}
+
+// The control of a record window a user types an ordinary change into: its notes, else the
+// record's name, when shown and open to typing; nullptr when it has neither.
+QWidget *Cambiable(TFormRegistro *f)
+{
+    const auto delMaestro = [f](db::Field *c) {
+        return c && f->Mas->FindField(c->FieldName()) == c;
+    };
+    for (ui::DBMemo *m : f->findChildren<ui::DBMemo *>())
+        if (m->isVisible() && m->isEnabled() && !m->isReadOnly() && delMaestro(m->field()))
+            return m;
+    const QString nombre = f->Parametros().campoNombre;
+    for (ui::DBEdit *e : f->findChildren<ui::DBEdit *>())
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && !e->fieldReadOnly() &&
+            !nombre.isEmpty() && e->dataField().compare(nombre, Qt::CaseInsensitive) == 0 &&
+            delMaestro(e->field()))
+            return e;
+    return nullptr;
+}
+
+// Every record of the demo, opened in the record window the program registers for its kind,
+// saves with "Guardar" ("&Arch." in a settlement) as it is and with an ordinary change typed
+// (a word added to its notes or its name), refused by no error or warning; the change is
+// stored.
+TEST_P(DesplegablesDemoTest, CadaRegistroDeLaDemoSeGuardaEnSuVentana)
+{
+    QStringList malos, sinCambio, revisadas;
+    int guardados = 0;
+    const auto dichos = [&] {
+        QStringList l;
+        for (const auto &m : mensajes)
+            l << (m.text + " " + m.content).trimmed();
+        return l.join(" | ");
+    };
+    // A refusal: an error or a warning box (a save may tell that it was done).
+    const auto rehusado = [&] {
+        for (const auto &m : mensajes)
+            if (m.icon == ui::Icon::Error || m.icon == ui::Icon::Warning)
+                return true;
+        return false;
+    };
+    const auto revisa = [&](TFormRegistro *f, const QString &donde) {
+        if (!f || !f->Mas->Active() || f->Mas->IsEmpty()) {
+            malos << donde + ": no se abre";
+            return;
+        }
+        mensajes.clear();
+        // A record its rules keep from any change (a settled receipt) is not edited at all.
+        try {
+            f->Mas->Edit();
+        } catch (const db::Error &) {
+            ++guardados;
+            return;
+        }
+        test::PulsaGuardar(f);
+        if (f->Mas->State() != db::DatasetState::Browse || rehusado()) {
+            malos << donde + " tal cual: " + dichos();
+            if (f->Mas->Editing())
+                f->Mas->Cancel();
+            return;
+        }
+        auto *campo = Cambiable(f);
+        if (!campo) {
+            sinCambio << f->objectName();
+            ++guardados;
+            return;
+        }
+        db::Field *dato = qobject_cast<ui::DBMemo *>(campo)
+                              ? static_cast<ui::DBMemo *>(campo)->field()
+                              : static_cast<ui::DBEdit *>(campo)->field();
+        const QString nombre = dato->FieldName(), antes = dato->AsString();
+        mensajes.clear();
+        QApplication::setActiveWindow(f->window());
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(campo, " rev");
+        espera();
+        test::PulsaGuardar(f);
+        if (f->Mas->State() != db::DatasetState::Browse || rehusado()) {
+            malos << donde + " con " + nombre + " cambiado: " + dichos();
+            if (f->Mas->Editing())
+                f->Mas->Cancel();
+            return;
+        }
+        const ParametrosRegistro &p = f->Parametros();
+        const QString guardado = DApp->Base()
+                                     .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k")
+                                                 .arg(nombre, p.tabla, p.campoClave),
+                                             {{":k", f->Mas->FieldByName(p.campoClave).Value()}})
+                                     .toString();
+        if (guardado == antes || guardado != dato->AsString())
+            malos << donde + ": " + nombre + " guardado \"" + guardado + "\"";
+        ++guardados;
+    };
+    const auto revisaLiquidacion = [&](TFormLiquidacion *f, const QString &tabla,
+                                       const QString &donde) {
+        if (!f || f->Codigo() == 0) {
+            malos << donde + ": no se abre";
+            return;
+        }
+        const auto archiva = [&](const QString &como) {
+            mensajes.clear();
+            QApplication::setActiveWindow(f->window());
+            QTest::mouseClick(f->BitBtnArch, Qt::LeftButton);
+            espera();
+            if (f->Liq().Editing() || rehusado())
+                malos << donde + como + dichos();
+            if (f->Liq().Editing())
+                f->Liq().Cancel();
+        };
+        f->Liq().Edit();
+        archiva(" tal cual: ");
+        const QString antes = f->Liq().FieldByName("Nota").AsString();
+        f->MemoNota->setFocus();
+        QTest::keyClick(f->MemoNota, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(f->MemoNota, " rev");
+        espera();
+        archiva(" con Nota cambiada: ");
+        const QString guardado =
+            DApp->Base()
+                .scalar("SELECT Nota FROM " + tabla + " WHERE Codigo = :c", {{":c", f->Codigo()}})
+                .toString();
+        if (guardado == antes)
+            malos << donde + ": Nota guardada \"" + guardado + "\"";
+        ++guardados;
+    };
+    for (const QString &e : VentanasRegistradas()) {
+        SCOPED_TRACE(e.toStdString());
+        const AbridoresRegistro *a = AbridoresDe(e);
+        ASSERT_TRUE(a);
+        // The table and key of the entity's window, from a window it opens.
+        ParametrosRegistro p;
+        const auto toma = [&](QWidget *w) {
+            if (auto *r = w ? w->findChild<TFormRegistro *>() : nullptr)
+                p = r->Parametros();
+            else if (auto *r = dynamic_cast<TFormRegistro *>(w))
+                p = r->Parametros();
+        };
+        modales.push_back([&](QDialog &dlg) {
+            if (auto *t = dynamic_cast<TFormPolNueva *>(&dlg)) {
+                t->RadioGroupTipo->button(0)->setChecked(true);
+                t->BitBtnAce->click();
+                return;
+            }
+            toma(&dlg);
+            dlg.reject();
+        });
+        if (registroDemo(e) && a->abre)
+            a->abre(registroDemo(e));
+        else if (a->nuevo)
+            a->nuevo();
+        else if (a->abre)
+            a->abre(0);
+        else if (a->nuevoModal)
+            a->nuevoModal();
+        espera();
+        modales.clear();
+        for (QMdiSubWindow *s : subventanas())
+            if (p.tabla.isEmpty())
+                toma(s->widget());
+        cierraTodas();
+        if (e == "LIQSUBAGENTE" || e == "LIQPROVEEDOR") {
+            // A settlement's header, saved with "&Arch.".
+            const QString tabla = e == "LIQSUBAGENTE" ? "SubLiq" : "ProLiq";
+            revisadas << e;
+            for (const auto &fila :
+                 DApp->Base().select("SELECT Codigo FROM " + tabla + " ORDER BY Codigo").rows) {
+                const QString donde = e + " " + fila.value(0).toString();
+                if (a->abre) {
+                    a->abre(fila.value(0).toInt());
+                    espera();
+                    revisaLiquidacion(ultimaVentana<TFormLiquidacion>(), tabla, donde);
+                    cierraTodas();
+                } else if (a->abreModal) {
+                    modales.push_back([&](QDialog &dlg) {
+                        revisaLiquidacion(dlg.findChild<TFormLiquidacion *>(), tabla, donde);
+                        dlg.reject();
+                    });
+                    a->abreModal(fila.value(0).toInt());
+                    espera();
+                    modales.clear();
+                }
+            }
+            continue;
+        }
+        if (p.tabla.isEmpty())
+            continue; // no record window of its own (the client management)
+        revisadas << e;
+        const db::ResultSet claves = DApp->Base().select(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(p.campoClave, p.tabla));
+        for (const auto &fila : claves.rows) {
+            const QString donde = e + " " + fila.value(0).toString();
+            if (a->abre) {
+                a->abre(fila.value(0).toInt());
+                espera();
+                revisa(ultimaVentana<TFormRegistro>(), donde);
+                cierraTodas();
+            } else if (a->abreModal) {
+                modales.push_back([&](QDialog &dlg) {
+                    revisa(dlg.findChild<TFormRegistro *>(), donde);
+                    dlg.reject();
+                });
+                a->abreModal(fila.value(0).toInt());
+                espera();
+                modales.clear();
+            }
+        }
+    }
+    EXPECT_GE(revisadas.size(), 15) << revisadas.join(", ").toStdString();
+    sinCambio.removeDuplicates();
+    EXPECT_EQ(sinCambio, QStringList());
+    EXPECT_GT(guardados, 50);
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
+}
+
+// In a record window its own letters win over the main menu's: Alt and a letter that a control
+// of the window (a button of its bar with a menu, a tab, a caption) shares with a main menu
+// reaches the window's control, from the window's first control. In the client window,
+// Alt+R opens "Internet", not the main menu's "Recibos".
+TEST_P(DesplegablesDemoTest, LasLetrasDeLaVentanaGananALasDelMenu)
+{
+    AbreCliente(codigo("SELECT MIN(Codigo) FROM Cliente"));
+    espera();
+    auto *cliente = ultimaVentana<TFormCliente>();
+    ASSERT_TRUE(cliente);
+    const auto primerControl = [](QWidget *w) -> QWidget * {
+        for (QLineEdit *c : w->findChildren<QLineEdit *>())
+            if (c->isVisible() && c->isEnabled())
+                return c;
+        return nullptr;
+    };
+    QWidget *foco = primerControl(cliente);
+    ASSERT_TRUE(foco);
+    QApplication::setActiveWindow(inicio.get());
+    foco->setFocus();
+    espera();
+    auto *internet = cliente->findChild<QToolButton *>("ToolButtonInternet");
+    ASSERT_TRUE(internet);
+    QString abierto;
+    QTimer::singleShot(0, [&] {
+        if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            abierto = m->title();
+            m->close();
+        }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+    espera();
+    EXPECT_EQ(abierto.remove('&'), "Internet");
+    if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        m->close();
+    cierraTodas();
+
+    // Every registered record window: the key reaches the window's control, never a menu bar.
+    QStringList menu;
+    for (QMenuBar *b : inicio->findChildren<QMenuBar *>())
+        for (QAction *a : b->actions())
+            if (a->isVisible() && !QKeySequence::mnemonic(a->text()).isEmpty())
+                menu << QKeySequence::mnemonic(a->text()).toString();
+    ASSERT_FALSE(menu.isEmpty());
+    // The key's shortcut is caught where it arrives and does nothing there.
+    QObject *receptor = nullptr;
+    struct Atrapa : QObject
+    {
+        QObject **r;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::Shortcut)
+                return false;
+            *r = o;
+            return true;
+        }
+    } atrapa;
+    atrapa.r = &receptor;
+    qApp->installEventFilter(&atrapa);
+    QStringList malos;
+    int probadas = 0;
+    for (const QString &e : VentanasRegistradas()) {
+        SCOPED_TRACE(e.toStdString());
+        const AbridoresRegistro *a = AbridoresDe(e);
+        if (!a || !a->abre || !registroDemo(e))
+            continue;
+        a->abre(registroDemo(e));
+        espera();
+        auto *w = ultimaVentana<TFormRegistro>();
+        if (!w) {
+            cierraTodas();
+            continue;
+        }
+        // The window's letters that a main menu has too, but its bar's actions (they run by a
+        // key of their own).
+        QStringList propias;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled())
+                propias << QKeySequence::mnemonic(b->text()).toString();
+        for (QTabBar *t : w->findChildren<QTabBar *>())
+            for (int i = 0; t->isVisible() && i < t->count(); ++i)
+                propias << QKeySequence::mnemonic(t->tabText(i)).toString();
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->buddy() && l->isVisible())
+                propias << QKeySequence::mnemonic(l->text()).toString();
+        propias.removeDuplicates();
+        QWidget *primero = primerControl(w);
+        for (const QString &letra : propias) {
+            if (letra.isEmpty() || !menu.contains(letra) || !primero)
+                continue;
+            QApplication::setActiveWindow(inicio.get());
+            primero->setFocus();
+            espera();
+            receptor = nullptr;
+            const QKeySequence k(letra);
+            QTest::keyClick(QApplication::focusWidget(), k[0].key(), Qt::AltModifier);
+            espera();
+            ++probadas;
+            if (qobject_cast<QMenuBar *>(receptor) || !receptor ||
+                !(receptor == w || w->isAncestorOf(qobject_cast<QWidget *>(receptor))))
+                malos << w->objectName() + " " + letra + ": " +
+                             (receptor ? receptor->metaObject()->className() + QStringLiteral(" ") +
+                                             receptor->objectName()
+                                       : QStringLiteral("nadie"));
+        }
+        cierraTodas();
+    }
+    qApp->removeEventFilter(&atrapa);
+    EXPECT_GE(probadas, 1);
     EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
 }
 

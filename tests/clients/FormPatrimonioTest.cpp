@@ -3,8 +3,10 @@
 #include "core/DApp.h"
 #include "core/Registros.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/WrappingToolBar.h"
 #include "support/DatosClientes.h"
 #include "support/VentanasTest.h"
 
@@ -13,7 +15,9 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,6 +309,40 @@ TEST_P(FormPatrimonioTest, CapturaDeLaVentana)
     EXPECT_FALSE(img.isNull());
     if (GetParam() == db::Dialect::SQLite)
         EXPECT_TRUE(img.save(dirShots + "/FormPatrimonio.png"));
+}
+
+// "Imprimir" and "Enviar" exist on an object's window but are never shown, on a stored object
+// as on a new one; the rest of its file actions are.
+TEST_P(FormPatrimonioTest, ImprimirYEnviarNoSeMuestran)
+{
+    const int cli = test::cliente({.apellidos = "García López", .nombre = "Ana"});
+    const int id = test::patrimonio({.cliente = cli,
+                                     .tipo = "V",
+                                     .patrimonio = "Seat Ibiza",
+                                     .matRef = "1234ABC",
+                                     .clase = 10});
+    AbrePatrimonio(id);
+    NuevoPatrimonio();
+    espera();
+    ASSERT_EQ(ventanas().size(), 2);
+    for (QMdiSubWindow *s : ventanas()) {
+        auto *f = qobject_cast<TFormPatrimonio *>(s->widget());
+        ASSERT_TRUE(f);
+        s->setFocus();
+        espera();
+        QStringList botones;
+        for (QToolButton *b : f->BarraHerramientas->findChildren<QToolButton *>())
+            if (b->isVisible())
+                botones << b->text().remove('&');
+        for (const char *n : {"ActionImprimir", "ActionEnviar"}) {
+            ASSERT_TRUE(f->alMas->action(n)) << n;
+            EXPECT_FALSE(f->alMas->action(n)->isVisible()) << n;
+        }
+        EXPECT_FALSE(botones.contains("Imprimir")) << botones.join(", ").toStdString();
+        EXPECT_FALSE(botones.contains("Enviar")) << botones.join(", ").toStdString();
+        EXPECT_TRUE(botones.contains("Guardar")) << botones.join(", ").toStdString();
+        EXPECT_TRUE(botones.contains("Eliminar")) << botones.join(", ").toStdString();
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(FormPatrimonioTest);

@@ -7,6 +7,7 @@
 #include "core/FormatoMoneda.h"
 #include "core/Permisos.h"
 #include "core/Registros.h"
+#include "core/TrabajoEnCurso.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/report/DatasetRows.h"
@@ -19,15 +20,20 @@
 #include "support/AppTest.h"
 #include "support/VentanasTest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
+#include <optional>
 
 #include "core/BarraNavegacion.h"
 
@@ -779,6 +785,53 @@ TEST_P(FormInicioTest, SalirPreguntaPorCadaFichaSinGuardar)
     procesa();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(LeeTexto("Compania", "Codigo", 1, "Compania"), "Uno cambiada");
+}
+
+// "Salir" while a window's job runs asks whether to leave when it ends, without waiting for
+// the answer; left open past the end of the job, the question no longer says that a process
+// runs. "No" keeps the program.
+TEST_P(FormInicioTest, LaPreguntaDeSalirNoHablaDeUnProcesoTerminado)
+{
+    TFormInicio &f = crea();
+    FormInicio = &f;
+    struct Quita
+    {
+        ~Quita() { FormInicio = nullptr; }
+    } quita;
+    f.show();
+    procesa();
+    auto *ventana = new QWidget;
+    ventana->setWindowTitle(QStringLiteral("Generar recibos"));
+    f.MDIArea->addSubWindow(ventana)->show();
+    procesa();
+    // A real box, as on a desktop: it waits for the user while the program goes on.
+    ui::setAnswerHook(nullptr);
+    std::optional<TrabajoEnCurso> trabajo(std::in_place, ventana);
+    f.close();
+    procesa();
+    QPointer<QMessageBox> pregunta;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<QMessageBox *>(w); m && m->isVisible())
+            pregunta = m;
+    ASSERT_TRUE(pregunta);
+    EXPECT_EQ(pregunta->text(), "La ventana «Generar recibos» está realizando un proceso.\n\n"
+                                "¿Desea salir de la aplicación cuando termine?");
+    trabajo.reset();
+    // The program goes back to waiting for the user.
+    QEventLoop espera;
+    QTimer::singleShot(50, &espera, &QEventLoop::quit);
+    espera.exec();
+    ASSERT_TRUE(pregunta);
+    EXPECT_EQ(pregunta->text(), "¿Desea salir de la aplicación?");
+    EXPECT_FALSE(pregunta->text().contains("proceso"));
+    QAbstractButton *no = nullptr;
+    for (QAbstractButton *b : pregunta->buttons())
+        if (b->text() == "&No")
+            no = b;
+    ASSERT_TRUE(no);
+    no->click();
+    procesa();
+    EXPECT_TRUE(f.isVisible());
 }
 
 // An amount shows its currency from the first display, in an edit, a grid and a report,

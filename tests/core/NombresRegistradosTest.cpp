@@ -173,10 +173,12 @@ const Indirecta kIndirectas[] = {
 const QSet<QString> kAccionesSinVentana = {};
 
 // Record window actions the windows hide by design: products and insured objects are no
-// recipients of e-mail or SMS (the message dialogs know no such record).
+// recipients of e-mail or SMS (the message dialogs know no such record), and an insured object
+// is neither printed nor sent on its own.
 const QSet<QString> kAccionesOcultas = {
     "FormProducto.ActionEnviarCorreo",   "FormProducto.ActionEnviarSMS",
-    "FormPatrimonio.ActionEnviarCorreo", "FormPatrimonio.ActionEnviarSMS"};
+    "FormPatrimonio.ActionEnviarCorreo", "FormPatrimonio.ActionEnviarSMS",
+    "FormPatrimonio.ActionImprimir",     "FormPatrimonio.ActionEnviar"};
 
 QString fuenteDir()
 {

@@ -5,11 +5,16 @@
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
+#include "core/FormMedidor.h"
+#include "platform/db/Database.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/VentanasTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -88,6 +93,49 @@ TEST_P(FormGenReciboTest, SeleccionaYGenera)
     EXPECT_EQ(f.Grid->rowCount(), 1);
     EXPECT_EQ(f.Grid->item(0, 0)->text().toInt(), mala);
     EXPECT_EQ(app().CuentaRegistrosDonde("Recibo", {}), 2);
+}
+
+// "&Gen." while another workstation holds the receipts: the run is refused at its start,
+// nothing is stored, and its progress box closes with it; a later run generates, and its box
+// closes too.
+TEST_P(FormGenReciboTest, UnaGeneracionRehusadaCierraSuProgreso)
+{
+    poliza(12, "N-1");
+    TFormGenRecibo f;
+    f.Hoy = Fecha(3, 15);
+    ASSERT_EQ(f.Selecciona(), 1);
+    f.show();
+    const auto progresos = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<TFormMed *>(w) && w->isVisible();
+        return n;
+    };
+    db::Location otra = m_env->location();
+    otra.lockTimeoutMs = 200;
+    db::Database puesto(QStringLiteral("DBOTROPUESTO"));
+    puesto.open(otra);
+    {
+        db::Transaction t(puesto);
+        if (GetParam() == db::Dialect::PostgreSQL)
+            puesto.exec("LOCK TABLE Recibo IN EXCLUSIVE MODE");
+        else
+            puesto.exec("UPDATE Compania SET Compania = Compania WHERE Codigo = 12");
+        mensajes.clear();
+        f.BGen->click();
+        test::espera();
+        EXPECT_EQ(progresos(), 0);
+    }
+    ASSERT_FALSE(Textos().isEmpty());
+    EXPECT_TRUE(Textos().join("\n").contains("ocupada por otro usuario"))
+        << Textos().join(" | ").toStdString();
+    EXPECT_EQ(app().CuentaRegistrosDonde("Recibo", {}), 0);
+
+    f.BGen->click();
+    test::espera();
+    EXPECT_EQ(progresos(), 0);
+    EXPECT_EQ(Textos().last(), "Recibos generados.");
+    EXPECT_EQ(app().CuentaRegistrosDonde("Recibo", {}), 1);
 }
 
 TRAMONTA_APP_TEST_SUITE(FormGenReciboTest);

@@ -17,6 +17,7 @@
 #include "support/DatosRemesas.h"
 #include "support/VentanasTest.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -131,6 +132,56 @@ TEST_P(FormRecBancoTest, NewRemittanceSaveRulesAndItsCharges)
 
 // "Cuenta contable" takes only a sub-account of the charge date's books, on leaving the
 // field and on saving: an entry on a group account ("572") would unbalance the trial balance.
+// A new remittance refused for its missing "Cuenta contable", as a user saves it with
+// "&Arch.": stored nowhere, it shows no number on "Ficha" nor in "Lista". Then the question of
+// the pending edit, asked by a move in "Lista", answered "Cancelar" goes back to "Ficha", as
+// it says.
+TEST_P(FormRecBancoTest, RefusedNewRemittanceShowsNoNumberAndCancelGoesBackToTheHeader)
+{
+    Remesa(kSepaCore);
+    Remesa(kSepaCore);
+    TFormRecBanco w;
+    w.Hoy = QDate(2025, 3, 5);
+    w.Abre();
+    w.resize(1400, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString antes = w.EditCodigo->text();
+    w.BNuevo->click();
+    ASSERT_EQ(w.Mas->State(), db::DatasetState::Insert);
+    const QString sinNumero = w.EditCodigo->text();
+    EXPECT_NE(sinNumero, antes);
+    test::Escribe(w.EditTitulo, QStringLiteral("Abril"));
+    f(w, "IDTipoMandato").SetAsInteger(kSepaCore);
+    f(w, "Cta").Clear();
+    mensajes.clear();
+    w.BArchivar->click();
+    test::espera();
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Cuenta contable no especificada.")});
+    ASSERT_EQ(w.Mas->State(), db::DatasetState::Insert);
+    EXPECT_EQ(w.EditCodigo->text(), sinNumero);
+    EXPECT_EQ(app().Base().scalar("SELECT COUNT(*) FROM RecBan").toInt(), 2);
+    w.Paginas->setCurrentIndex(1);
+    test::espera();
+    auto *lista = w.findChild<QAbstractItemView *>(QStringLiteral("GridLista"));
+    ASSERT_TRUE(lista);
+    QStringList numeros;
+    for (int r = 0; r < lista->model()->rowCount(); ++r)
+        numeros << lista->model()->index(r, 0).data().toString();
+    EXPECT_FALSE(numeros.contains("3")) << numeros.join(", ").toStdString();
+
+    lista->setFocus();
+    mensajes.clear();
+    respuestas = {ui::Cancel};
+    QTest::keyClick(lista, Qt::Key_Up);
+    test::espera();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].text.contains("Cancelar. \t Para volver a la ficha."));
+    EXPECT_EQ(w.Mas->State(), db::DatasetState::Insert);
+    EXPECT_EQ(w.Paginas->currentIndex(), 0);
+    w.Mas->Cancel();
+}
+
 TEST_P(FormRecBancoTest, TheBankAccountMustBeASubAccountOfTheYear)
 {
     // Stored with a group account, as the window let through before.

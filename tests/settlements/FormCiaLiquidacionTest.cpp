@@ -208,6 +208,41 @@ TEST_P(FormCiaLiquidacionTest, BuildsSettlesReversesAndPays)
     ExpectTodosCuadran();
 }
 
+// "Inv." of a settlement that another window reversed meanwhile, the first one still showing
+// it settled: after its two questions the user is told why nothing was done, and the window
+// shows the settlement as it is stored.
+TEST_P(FormCiaLiquidacionTest, ReversingOneReversedElsewhereSaysSo)
+{
+    TFormCiaLiquidacion f;
+    const int l = nueva(f);
+    aceptaSeleccion();
+    f.BitBtnPrel->click();
+    respuestas = {ui::Yes}; // ¿Cerrar liquidación?
+    f.BitBtnLiq->click();
+    ASSERT_EQ(f.Liq().FieldByName("Sit").AsString(), "T");
+
+    TFormCiaLiquidacion otra;
+    ASSERT_TRUE(otra.Liq().Locate("Codigo", l));
+    ASSERT_EQ(otra.Codigo(), l);
+    respuestas = {ui::Yes, ui::Yes};
+    otra.BitBtnInv->click();
+    ASSERT_EQ(d->lee("CiaLiq", l, "Sit").toString(), "P");
+    ASSERT_TRUE(f.BitBtnInv->isEnabled());
+
+    mensajes.clear();
+    respuestas = {ui::Yes, ui::Yes};
+    f.BitBtnInv->click();
+    EXPECT_EQ(Textos(), (QStringList{"¿Invertir liquidación?",
+                                     "¡ATENCIÓN!, ¿Continuar con invertir liquidación?",
+                                     "Imposible continuar. La liquidación ya no está liquidada: "
+                                     "otro usuario la ha invertido."}));
+    EXPECT_EQ(f.Liq().FieldByName("Sit").AsString(), "P");
+    EXPECT_TRUE(f.TextSit->isVisibleTo(&f));
+    EXPECT_FALSE(f.BitBtnInv->isEnabled());
+    EXPECT_EQ(CuentaAsientos("SCL", l), 0);
+    ExpectTodosCuadran();
+}
+
 TEST_P(FormCiaLiquidacionTest, ExclusionsAndTheListFilter)
 {
     TFormCiaLiquidacion f;

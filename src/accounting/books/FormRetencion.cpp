@@ -371,7 +371,7 @@ TFormRetImprimir::TFormRetImprimir(TFormRetencion *ventana)
 
 void AbreRetencion()
 {
-    if (!Autorizado(kArea, 0))
+    if (!AutorizadoAbrir(kArea))
         return;
     if (AnfitrionActual())
         AnfitrionActual()->AbreUnica(FormRetencion, [] { return new TFormRetencion; });

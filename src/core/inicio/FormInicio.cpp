@@ -538,6 +538,21 @@ void TFormInicio::AplicaPermisos()
         if (a->allowed())
             a->setStateEnabled(true);
     }
+    // The key of an action hidden for want of its right still answers, with the refusal its
+    // other routes give.
+    for (QShortcut *s :
+         findChildren<QShortcut *>(QStringLiteral("AtajoNoAutorizado"), Qt::FindDirectChildrenOnly))
+        delete s;
+    for (ui::Action *a : acciones) {
+        if (a->allowed() || a->shortcut().isEmpty() || a->permissions().isEmpty() ||
+            !AbridorDe(a->objectName()))
+            continue;
+        auto *s = new QShortcut(a->shortcut(), this);
+        s->setObjectName(QStringLiteral("AtajoNoAutorizado"));
+        s->setContext(a->shortcutContext());
+        connect(s, &QShortcut::activated, this,
+                [area = a->permissions().first().area] { AutorizadoAbrir(area); });
+    }
     // The "add" entries of the quick-search bar need the right to create.
     const std::pair<const char *, int> nuevas[] = {{"ActionClienteNuevo", kAreaClientes},
                                                    {"ActionPolizaNueva", kAreaPolizas},
@@ -774,6 +789,9 @@ void TFormInicio::PliegaNavegador()
 
 void TFormInicio::EnReposo()
 {
+    // The question of "Salir" left open past the jobs no longer speaks of them.
+    if (m_preguntaSalir && !TrabajoEnCurso::Hay())
+        ui::setMessageText(m_preguntaSalir, QStringLiteral("¿Desea salir de la aplicación?"));
     SalirSiTerminado();
     if (ui::Action *a = Accion(QStringLiteral("ActionVentanaCerrarTodas")))
         a->setStateEnabled(CuentaFormularios() > 2);

@@ -495,7 +495,7 @@ void ejecuta(const std::function<bool(TFormDlgTarea &)> &prepara)
 
 void AbreTarea(int id)
 {
-    if (!Autorizado(kAreaTareas, 0))
+    if (!AutorizadoAbrir(kAreaTareas))
         return;
     ejecuta([id](TFormDlgTarea &d) {
         if (d.AbreTarea(id))

@@ -17,6 +17,10 @@ namespace ui {
 QWidget *messageWithoutWaiting(Icon icon, const QString &text, int buttons = Ok,
                                QWidget *parent = nullptr, std::function<void(int)> answered = {});
 
+// Gives a box that messageWithoutWaiting shows, while it waits, a new text: what it tells has
+// changed meanwhile (the job it spoke of has ended). Nothing for a box already answered.
+void setMessageText(QWidget *box, const QString &text);
+
 // Tests: whether the box the answer hook is asked about waits for its answer (false while
 // messageWithoutWaiting asks it).
 bool answerIsAwaited();

@@ -137,6 +137,12 @@ QWidget *messageWithoutWaiting(Icon icon, const QString &text, int buttons, QWid
     return box;
 }
 
+void setMessageText(QWidget *box, const QString &text)
+{
+    if (auto *b = qobject_cast<QMessageBox *>(box))
+        b->setText(shownText(text, {}));
+}
+
 bool answerIsAwaited()
 {
     return awaited();

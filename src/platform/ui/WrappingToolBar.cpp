@@ -1,13 +1,19 @@
 #include "WrappingToolBar.h"
 
+#include <QAbstractButton>
 #include <QActionEvent>
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,8 +70,47 @@ QAction *accionDeTecla(QWidget *foco, const QKeySequence &tecla)
     return mejor;
 }
 
+// Whether a control of the window answers to that key by the letter of its caption, as Qt
+// gives buttons, labels with a buddy, tabs and group boxes their own shortcut.
+bool tieneLetra(QWidget *ventana, const QKeySequence &tecla)
+{
+    const auto es = [&](const QString &texto) { return QKeySequence::mnemonic(texto) == tecla; };
+    for (QWidget *w : ventana->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled() || ventanaDe(w) != ventana)
+            continue;
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && es(b->text()))
+            return true;
+        if (auto *l = qobject_cast<QLabel *>(w); l && l->buddy() && es(l->text()))
+            return true;
+        if (auto *g = qobject_cast<QGroupBox *>(w); g && es(g->title()))
+            return true;
+        if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i) && t->isTabEnabled(i) && es(t->tabText(i)))
+                    return true;
+    }
+    return false;
+}
+
+// The main window's menus give way to a window of its area for this key press: Qt would hand
+// the key to the menu bar, whose letter was taken first, and the window's own control would
+// never see it. They are back once the key has been dealt with.
+void apartaMenus(QWidget *ventana)
+{
+    QWidget *principal = ventana->window();
+    if (principal == ventana)
+        return;
+    for (QMenuBar *m : principal->findChildren<QMenuBar *>()) {
+        if (!m->isEnabled() || ventana->isAncestorOf(m))
+            continue;
+        m->setEnabled(false);
+        QTimer::singleShot(0, m, [m] { m->setEnabled(true); });
+    }
+}
+
 // Alt and a caption's letter: the shortcut is claimed before the main window's menus see it,
-// and the key press then runs the action.
+// and the key press then runs the action. A letter of another control of the window also wins
+// over the main window's menus.
 class TeclasDeBarras : public QObject
 {
 public:
@@ -84,9 +129,14 @@ public:
         // Heard once, where the key arrives first (it also goes up to the focus's parents).
         if (!foco || o != foco)
             return false;
-        QAction *a = accionDeTecla(foco, QKeySequence(k->key() | Qt::AltModifier));
-        if (!a)
+        const QKeySequence tecla(k->key() | Qt::AltModifier);
+        QAction *a = accionDeTecla(foco, tecla);
+        if (!a) {
+            if (e->type() == QEvent::ShortcutOverride)
+                if (QWidget *ventana = ventanaDe(foco); ventana && tieneLetra(ventana, tecla))
+                    apartaMenus(ventana);
             return false;
+        }
         e->accept();
         if (e->type() == QEvent::KeyPress)
             a->trigger();
