@@ -530,7 +530,7 @@ TEST_P(SoloAbrirDemoTest, UnaBusquedaSinDerechoMuestraSoloLoGuardado)
             db::Field *campo = c.campo();
             if (!c.caja->isVisible() || !c.caja->isEnabled() || !campo)
                 continue;
-            const QString caso = e + " › " + c.nombre;
+            const QString caso = e + " › " + c.nombre + " (" + campo->FieldName() + ")";
             ruta = caso;
             const QString antes = c.texto();
             const QString guardado = campo->AsString();

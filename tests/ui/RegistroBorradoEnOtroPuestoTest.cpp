@@ -513,9 +513,14 @@ void RegistroCambiadoEnOtroPuestoTest::numeroDadoDeNuevo(Usuario que)
             cajas();
             otroPuesto(f, campo, Otro::NumeroDeNuevo);
             switch (que) {
-            case Usuario::Teclea:
+            case Usuario::Teclea: {
+                QPointer<TFormRegistro> ventana(&f);
                 teclea(e);
+                // Edited still, "Guardar" would write the typing over the new record.
+                if (ventana && ventana->isVisible() && f.Mas->Editing())
+                    pulsa(f, "ActionGuardar");
                 break;
+            }
             case Usuario::Guarda:
                 pulsa(f, "ActionGuardar");
                 break;
