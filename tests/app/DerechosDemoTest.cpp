@@ -33,16 +33,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QLineEdit>
-#include <QStackedWidget>
 #include <QApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>

@@ -1,5 +1,5 @@
-#include "core/DApp.h"
 #include "core/Permisos.h"
+#include "core/DApp.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "support/AppTest.h"
@@ -27,7 +27,8 @@ TEST_P(PermisosTest, CargaYPrueba)
     permiso(2, 6, kPermisoTotal);   // another user
     ASSERT_TRUE(CargaPermisos(1));
 
-    struct Caso {
+    struct Caso
+    {
         int area, bit;
         bool si;
     };
@@ -103,7 +104,8 @@ TEST_P(PermisosTest, LaGuardiaDeUnDatasetNiegaCadaEscrituraSinSuDerecho)
             DApp->Base().exec("INSERT INTO Perito (Codigo, Perito) VALUES (1, 'Uno')");
             DApp->Base().exec("DELETE FROM Permiso WHERE Usuario = 1");
             permiso(1, area,
-                    conDerecho ? (1 | (1 << c.bit)) : DesactivaBit(kPermisoTotal, c.propio ? 2 : c.bit));
+                    conDerecho ? (1 | (1 << c.bit))
+                               : DesactivaBit(kPermisoTotal, c.propio ? 2 : c.bit));
             LimpiaPermisos();
             ASSERT_TRUE(CargaPermisos(1));
 

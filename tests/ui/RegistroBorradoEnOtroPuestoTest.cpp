@@ -6,7 +6,8 @@
 // On SQLite and PostgreSQL, the second changes the record, or deletes it and makes a new one
 // under the same number (once the supervisor freed the first's lock, or before the first
 // typed): the first's typing, "Guardar" or "Eliminar" writes nothing; the changed record is
-// shown as stored, the new one is told as the record gone. A save and a delete nobody else touched go through.
+// shown as stored, the new one is told as the record gone. A save and a delete nobody else touched
+// go through.
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
