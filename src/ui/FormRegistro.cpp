@@ -305,9 +305,7 @@ void TComboBusqueda::showPopup()
 
 bool TComboBusqueda::elige(int codigo)
 {
-    if (m_soloLectura)
-        return false;
-    return ui::guarded(this, [&] {
+    const bool hecha = !m_soloLectura && ui::guarded(this, [&] {
         db::Dataset *ds = m_source->dataset();
         if (!ds || !m_source->Edit())
             throw db::Abort{};
@@ -315,6 +313,10 @@ bool TComboBusqueda::elige(int codigo)
         if (f.AsInteger() != codigo || f.IsNull())
             f.SetAsInteger(codigo);
     });
+    // A pick refused leaves the box showing the field, not the row picked.
+    if (!hecha)
+        muestraCampo();
+    return hecha;
 }
 
 db::Field *TComboBusqueda::campoDatos() const

@@ -393,6 +393,17 @@ void TFrameDBEditLU::escribe(int valor)
         f->SetAsInteger(valor);
 }
 
+namespace {
+// What the user typed or picked in the frame goes: the box shows the field.
+auto muestraGuardado(QLineEdit *edit, const std::function<void()> &alCambiarCampo)
+{
+    return [edit, alCambiarCampo] {
+        edit->setModified(false);
+        alCambiarCampo();
+    };
+}
+} // namespace
+
 void TFrameDBEditLU::refrescaNombre()
 {
     if (m_modo != 0 || AdvEditMas->isModified())
@@ -439,9 +450,10 @@ void TFrameDBEditLU::BuscaTecleo()
         return;
     }
     const QString texto = AdvEditMas->text();
+    const auto muestra = muestraGuardado(AdvEditMas, [this] { alCambiarCampo(); });
     if (texto.isEmpty()) {
-        if (valorCampo() != 0 && editaAnfitrion())
-            escribe(0);
+        if (valorCampo() != 0)
+            EscribeEleccion([this] { return editaAnfitrion(); }, [this] { escribe(0); }, muestra);
         return;
     }
     abreLista(texto);
@@ -449,8 +461,9 @@ void TFrameDBEditLU::BuscaTecleo()
     if (filas == 1) {
         m_lista->First();
         const QString clave = m_lista->FieldByName(m_campoClave).AsString();
-        if (textoCampo() != clave && editaAnfitrion())
-            escribe(clave.toInt());
+        if (textoCampo() != clave && !EscribeEleccion([this] { return editaAnfitrion(); },
+                                                      [&] { escribe(clave.toInt()); }, muestra))
+            return;
         const QSignalBlocker bloqueo(AdvEditMas);
         AdvEditMas->setText(m_lista->FieldByName(m_campoDisplay).AsString());
         AdvEditMas->setModified(false);
@@ -483,8 +496,8 @@ void TFrameDBEditLU::alElegirCombo(int indice)
     if (textoCampo() == QString::number(clave))
         return;
     // As a data-aware control: through the host's data source.
-    if (m_fuente && m_fuente->Edit())
-        escribe(clave);
+    EscribeEleccion([this] { return m_fuente && m_fuente->Edit(); }, [&] { escribe(clave); },
+                    muestraGuardado(AdvEditMas, [this] { alCambiarCampo(); }));
 }
 
 void TFrameDBEditLU::alCerrarCombo()
@@ -549,8 +562,8 @@ void TFrameDBEditLU::accionNuevo()
     AdvEditMas->setModified(false);
     if (m_modo != 0)
         abreLista(QString());
-    if (editaAnfitrion())
-        escribe(codigo);
+    EscribeEleccion([this] { return editaAnfitrion(); }, [&] { escribe(codigo); },
+                    muestraGuardado(AdvEditMas, [this] { alCambiarCampo(); }));
 }
 
 void TFrameDBEditLU::accionAbrir()
@@ -566,14 +579,15 @@ void TFrameDBEditLU::accionBuscar()
 {
     const int codigo =
         DespachoTablas::Selecciona(MarcoLookup::Linea, m_tabla, valorCampo(), anfitrion());
-    if (codigo != 0 && editaAnfitrion())
-        escribe(codigo);
+    if (codigo != 0)
+        EscribeEleccion([this] { return editaAnfitrion(); }, [&] { escribe(codigo); },
+                        muestraGuardado(AdvEditMas, [this] { alCambiarCampo(); }));
 }
 
 void TFrameDBEditLU::accionVaciar()
 {
-    if (m_fuente && m_fuente->Edit())
-        escribe(0);
+    EscribeEleccion([this] { return m_fuente && m_fuente->Edit(); }, [this] { escribe(0); },
+                    muestraGuardado(AdvEditMas, [this] { alCambiarCampo(); }));
 }
 
 void TFrameDBEditLU::accionBuscarUltimo()
@@ -584,6 +598,7 @@ void TFrameDBEditLU::accionBuscarUltimo()
     if (!m_filtro.isEmpty())
         sql += QStringLiteral("\nWHERE ") + m_filtro;
     const QVariant id = DApp->Base().scalar(sql);
-    if (m_fuente && m_fuente->Edit())
-        escribe(id.isValid() && !id.isNull() ? id.toInt() : 0);
+    EscribeEleccion([this] { return m_fuente && m_fuente->Edit(); },
+                    [&] { escribe(id.isValid() && !id.isNull() ? id.toInt() : 0); },
+                    muestraGuardado(AdvEditMas, [this] { alCambiarCampo(); }));
 }

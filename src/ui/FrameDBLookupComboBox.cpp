@@ -349,10 +349,8 @@ void TFrameDBLookupComboBox::alElegir(int indice)
     const int clave = m_modelo->item(indice, 0)->data(Qt::UserRole).toInt();
     if (textoCampo() == QString::number(clave))
         return;
-    if (m_fuente && m_fuente->Edit())
-        escribe(clave);
-    else
-        alCambiarCampo(); // refused: show the field's value again
+    EscribeEleccion([this] { return m_fuente && m_fuente->Edit(); }, [&] { escribe(clave); },
+                    [this] { alCambiarCampo(); });
 }
 
 bool TFrameDBLookupComboBox::eventFilter(QObject *o, QEvent *e)
@@ -384,8 +382,8 @@ void TFrameDBLookupComboBox::accionNuevo()
         return;
     m_lista->Refresh();
     cargaCombo();
-    if (editaAnfitrion())
-        escribe(codigo);
+    EscribeEleccion([this] { return editaAnfitrion(); }, [&] { escribe(codigo); },
+                    [this] { alCambiarCampo(); });
 }
 
 void TFrameDBLookupComboBox::accionAbrir()
@@ -400,14 +398,15 @@ void TFrameDBLookupComboBox::accionBuscar()
     const int codigo =
         DespachoTablas::Selecciona(MarcoLookup::Combo, m_tabla, valorCampo(),
                                    Anfitrion(m_fuente ? m_fuente->dataset() : nullptr));
-    if (codigo != 0 && editaAnfitrion())
-        escribe(codigo);
+    if (codigo != 0)
+        EscribeEleccion([this] { return editaAnfitrion(); }, [&] { escribe(codigo); },
+                        [this] { alCambiarCampo(); });
 }
 
 void TFrameDBLookupComboBox::accionVaciar()
 {
-    if (m_fuente && m_fuente->Edit())
-        escribe(0);
+    EscribeEleccion([this] { return m_fuente && m_fuente->Edit(); }, [this] { escribe(0); },
+                    [this] { alCambiarCampo(); });
 }
 
 void TFrameDBLookupComboBox::accionBuscarUltimo()
@@ -418,6 +417,6 @@ void TFrameDBLookupComboBox::accionBuscarUltimo()
     cargaCombo();
     m_lista->Last();
     const int codigo = m_lista->IsEmpty() ? 0 : m_lista->FieldByName(m_campoClave).AsInteger();
-    if (editaAnfitrion())
-        escribe(codigo);
+    EscribeEleccion([this] { return editaAnfitrion(); }, [&] { escribe(codigo); },
+                    [this] { alCambiarCampo(); });
 }

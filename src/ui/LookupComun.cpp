@@ -136,6 +136,22 @@ db::Field *CampoAnfitrion(const db::DataSource *fuente, const QString &campo)
     return fuente->dataset()->FindField(campo);
 }
 
+bool EscribeEleccion(const std::function<bool()> &edita, const std::function<void()> &escribe,
+                     const std::function<void()> &muestra)
+{
+    try {
+        if (edita()) {
+            escribe();
+            return true;
+        }
+    } catch (...) {
+        muestra();
+        throw;
+    }
+    muestra();
+    return false;
+}
+
 const QString &TiposPatrimonio()
 {
     static const QString tipos = QStringLiteral(

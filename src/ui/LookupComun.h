@@ -36,6 +36,13 @@ bool CaptionDePersona(const QString &caption);
 // closed or lacks the field.
 db::Field *CampoAnfitrion(const db::DataSource *fuente, const QString &campo);
 
+// A pick of the user's written into the host's record: edita puts the record in edit (false:
+// refused), escribe writes the pick. A pick refused (no right, the record locked or gone)
+// calls muestra, which shows the field as stored again, so that the box never shows what was
+// not stored. Whether it was written.
+bool EscribeEleccion(const std::function<bool()> &edita, const std::function<void()> &escribe,
+                     const std::function<void()> &muestra);
+
 // The insured-object kinds as name=value pairs, as the lookups show them.
 const QString &TiposPatrimonio();
 

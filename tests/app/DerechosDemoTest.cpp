@@ -32,6 +32,7 @@
 #include "ui/Modal.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -415,6 +417,161 @@ TEST_P(SoloAbrirDemoTest, NingunaAccionDeUnaVentanaGuardaSinSuDerecho)
     }
     EXPECT_GT(probadas.size(), 100) << probadas.join("\n").toStdString();
     EXPECT_EQ(escrituras, QStringList()) << escrituras.join("\n").toStdString();
+}
+
+// A box the user may not change keeps what is stored. As a user who may only open every area,
+// in each lookup box of each record window on its demo record: a row other than the one shown
+// taken from the open list with Return, or another row's name typed into a type-ahead box and
+// the box left. The pick is refused (silently, or once with "No autorizado a realizar esta
+// operación"); the box shows what it showed, its field holds what it held, nothing is written.
+TEST_P(SoloAbrirDemoTest, UnaBusquedaSinDerechoMuestraSoloLoGuardado)
+{
+    // The page that holds w is shown, up to the window.
+    const auto muestra = [](QWidget *w, QWidget *ventana) {
+        for (QWidget *p = w; p && p != ventana; p = p->parentWidget())
+            if (auto *pila = qobject_cast<QStackedWidget *>(p->parentWidget())) {
+                if (auto *pestanas = qobject_cast<QTabWidget *>(pila->parentWidget()))
+                    pestanas->setCurrentWidget(p);
+                else
+                    pila->setCurrentWidget(p);
+            }
+        espera();
+    };
+    // Opens the list, takes a row whose text differs from the one shown, with Return.
+    const auto eligeOtra = [](QComboBox *c) {
+        QApplication::setActiveWindow(c->window());
+        c->setFocus();
+        espera();
+        c->showPopup();
+        espera();
+        int otra = -1;
+        for (int i = 0; i < c->count() && otra < 0; ++i)
+            if (!c->itemText(i).isEmpty() && c->itemText(i) != c->currentText())
+                otra = i;
+        if (otra < 0) {
+            c->hidePopup();
+            return false;
+        }
+        c->view()->setCurrentIndex(c->model()->index(otra, c->modelColumn()));
+        QTest::keyClick(c->view(), Qt::Key_Return);
+        espera();
+        return true;
+    };
+    // Types the name of another row of the lookup's table into its type-ahead box and leaves
+    // it; a list offered then is taken at its first row.
+    const auto tecleaOtro = [](TFrameDBEditLU *lu) {
+        const QStringList cols = lu->ColumnasTabla();
+        db::Field *campo = lu->CampoDatos();
+        const db::ResultSet r = DApp->Base().select(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 <> :v AND %1 IS NOT NULL AND %1 <> ''%4 "
+                           "ORDER BY %3")
+                .arg(cols.value(1), lu->Tabla(), cols.value(0),
+                     lu->Filtro().isEmpty() ? QString() : " AND (" + lu->Filtro() + ")"),
+            {{":v", campo ? campo->AsInteger() : 0}});
+        if (r.rows.empty())
+            return false;
+        QApplication::setActiveWindow(lu->window());
+        test::Escribe(lu->AdvEditMas, r.rows[0].value(0).toString());
+        QTest::keyClick(lu->AdvEditMas, Qt::Key_Tab);
+        espera();
+        if (lu->AdvDBLookupComboBoxMas->view()->isVisible()) {
+            QTest::keyClick(lu->AdvDBLookupComboBoxMas->view(), Qt::Key_Return);
+            espera();
+        }
+        return true;
+    };
+    struct Caja
+    {
+        QString nombre;
+        QPointer<QWidget> caja;
+        std::function<QString()> texto; // what the box shows
+        std::function<db::Field *()> campo;
+        std::function<bool()> elige;
+    };
+    QStringList probadas, fallos;
+    for (const QString &e : VentanasRegistradas()) {
+        const AbridoresRegistro *a = AbridoresDe(e);
+        const int registro = registroDemo(e);
+        if (!a || !a->abre || registro == 0)
+            continue;
+        ui::setModalHook([&](QDialog &dlg) {
+            vistos << dlg.windowTitle();
+            dlg.reject();
+        });
+        a->abre(registro);
+        espera();
+        QPointer<TFormRegistro> f = ultimaVentana<TFormRegistro>();
+        if (!f) {
+            cierraTodas();
+            continue;
+        }
+        // Each tab shown once, so that the boxes on it exist.
+        for (QTabWidget *t : f->findChildren<QTabWidget *>())
+            for (int i = 0; i < t->count(); ++i) {
+                t->setCurrentIndex(i);
+                espera();
+            }
+        std::vector<Caja> cajas;
+        // A type-ahead box shows its edit; a drop-down one, its list.
+        for (TFrameDBEditLU *lu : f->findChildren<TFrameDBEditLU *>())
+            cajas.push_back({lu->objectName(), lu,
+                             [lu] {
+                                 return lu->AdvEditMas->isVisible()
+                                            ? lu->AdvEditMas->text()
+                                            : lu->AdvDBLookupComboBoxMas->currentText();
+                             },
+                             [lu] { return lu->CampoDatos(); },
+                             [lu, &eligeOtra, &tecleaOtro] {
+                                 return lu->AdvEditMas->isVisible()
+                                            ? tecleaOtro(lu)
+                                            : eligeOtra(lu->AdvDBLookupComboBoxMas);
+                             }});
+        for (TFrameDBLookupComboBox *l : f->findChildren<TFrameDBLookupComboBox *>())
+            cajas.push_back({l->objectName(), l,
+                             [l] { return l->AdvDBLookupComboBoxMas->currentText(); },
+                             [l] { return l->CampoDatos(); },
+                             [l, &eligeOtra] { return eligeOtra(l->AdvDBLookupComboBoxMas); }});
+        for (TComboBusqueda *c : f->findChildren<TComboBusqueda *>())
+            cajas.push_back({c->objectName(), c, [c] { return c->currentText(); },
+                             [c] { return c->campoDatos(); },
+                             [c, &eligeOtra] { return eligeOtra(c); }});
+        for (const Caja &c : cajas) {
+            if (!f || !c.caja)
+                break;
+            muestra(c.caja, f);
+            db::Field *campo = c.campo();
+            if (!c.caja->isVisible() || !c.caja->isEnabled() || !campo)
+                continue;
+            const QString caso = e + " › " + c.nombre + " (" + campo->FieldName() + ")";
+            ruta = caso;
+            const QString antes = c.texto();
+            const QString guardado = campo->AsString();
+            mensajes.clear();
+            escrituras.clear();
+            if (!c.elige())
+                continue;
+            probadas << caso;
+            QStringList dichos = textos();
+            if (!f || !c.caja) {
+                fallos << caso + ": la ventana se cerró";
+                break;
+            }
+            if (c.texto() != antes)
+                fallos << caso + ": muestra «" + c.texto() + "» en vez de «" + antes + "»";
+            if (c.campo() && c.campo()->AsString() != guardado)
+                fallos << caso + ": el campo tiene " + c.campo()->AsString() + " en vez de " +
+                              guardado;
+            if (f->Mas->Editing())
+                fallos << caso + ": el registro queda en edición";
+            if (!(dichos.isEmpty() || dichos == QStringList{kNoAutorizado}))
+                fallos << caso + ": dice " + dichos.join(" | ");
+            if (!escrituras.isEmpty())
+                fallos << escrituras;
+        }
+        cierraTodas();
+    }
+    EXPECT_GT(probadas.size(), 20) << probadas.join("\n").toStdString();
+    EXPECT_EQ(fallos, QStringList()) << fallos.join("\n").toStdString();
 }
 
 // Every area a window tests is one the users window lists, with a name and the operation

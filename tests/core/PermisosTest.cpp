@@ -1,6 +1,10 @@
-#include "core/DApp.h"
 #include "core/Permisos.h"
+#include "core/DApp.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
 #include "support/AppTest.h"
+
+#include <functional>
 
 namespace {
 
@@ -23,7 +27,8 @@ TEST_P(PermisosTest, CargaYPrueba)
     permiso(2, 6, kPermisoTotal);   // another user
     ASSERT_TRUE(CargaPermisos(1));
 
-    struct Caso {
+    struct Caso
+    {
         int area, bit;
         bool si;
     };
@@ -48,6 +53,84 @@ TEST_P(PermisosTest, AutorizadoAvisaSoloFueraDelBitCero)
     EXPECT_TRUE(Autorizado(5, 0));
     EXPECT_TRUE(Autorizado(0, 3));
     EXPECT_EQ(mensajes.size(), 1u);
+}
+
+// The guard of a dataset's writes holds by itself, whatever the window around it does: without
+// its bit, a new row (Insert or Append), a change and a delete are each refused with the box,
+// once; nothing is written, the dataset stays browsing and its own handler does not run. Given
+// the bit (and no other but "Abrir"), each goes through; the maker of a row changes it without
+// the modify bit.
+TEST_P(PermisosTest, LaGuardiaDeUnDatasetNiegaCadaEscrituraSinSuDerecho)
+{
+    const int area = 9;
+    struct Caso
+    {
+        const char *nombre;
+        int bit;
+        std::function<void(db::Table &)> escribe;
+        bool propio = false;
+    };
+    const auto nuevo = [](bool alFinal) {
+        return [alFinal](db::Table &t) {
+            alFinal ? t.Append() : t.Insert();
+            t.FieldByName("Codigo").SetAsInteger(2);
+            t.FieldByName("Perito").SetAsString("Dos");
+            t.Post();
+        };
+    };
+    const auto cambia = [](db::Table &t) {
+        t.Edit();
+        t.FieldByName("Perito").SetAsString("Cambiado");
+        t.Post();
+    };
+    const Caso casos[] = {
+        {"Insert", 1, nuevo(false)},
+        {"Append", 1, nuevo(true)},
+        {"Edit", 2, cambia},
+        {"Delete", 3, [](db::Table &t) { t.Delete(); }},
+        {"Edit del propio", 1, cambia, true},
+    };
+    const auto filas = [] {
+        QStringList l;
+        for (const auto &r :
+             DApp->Base().select("SELECT Codigo, Perito FROM Perito ORDER BY Codigo").rows)
+            l << r.value(0).toString() + "=" + r.value(1).toString();
+        return l;
+    };
+    for (const Caso &c : casos)
+        for (const bool conDerecho : {false, true}) {
+            SCOPED_TRACE(std::string(c.nombre) + (conDerecho ? " con derecho" : " sin derecho"));
+            DApp->Base().exec("DELETE FROM Perito");
+            DApp->Base().exec("INSERT INTO Perito (Codigo, Perito) VALUES (1, 'Uno')");
+            DApp->Base().exec("DELETE FROM Permiso WHERE Usuario = 1");
+            permiso(1, area,
+                    conDerecho ? (1 | (1 << c.bit))
+                               : DesactivaBit(kPermisoTotal, c.propio ? 2 : c.bit));
+            LimpiaPermisos();
+            ASSERT_TRUE(CargaPermisos(1));
+
+            db::Table t(&DApp->Base(), "Perito");
+            t.Open();
+            ASSERT_TRUE(t.Locate("Codigo", 1));
+            int suyos = 0;
+            t.BeforeInsert = t.BeforeEdit = t.BeforeDelete = [&](db::Dataset &) { ++suyos; };
+            GuardaDerechos(t, {.area = area, .propio = [&] { return c.propio; }});
+            const QStringList antes = filas();
+            mensajes.clear();
+            if (conDerecho || c.propio) {
+                EXPECT_NO_THROW(c.escribe(t));
+                EXPECT_NE(filas(), antes);
+                EXPECT_TRUE(mensajes.empty());
+                EXPECT_EQ(suyos, 1);
+            } else {
+                EXPECT_THROW(c.escribe(t), db::Abort);
+                EXPECT_EQ(filas(), antes);
+                ASSERT_EQ(mensajes.size(), 1u);
+                EXPECT_EQ(mensajes[0].text, "No autorizado a realizar esta operación");
+                EXPECT_EQ(suyos, 0);
+            }
+            EXPECT_EQ(t.State(), db::DatasetState::Browse);
+        }
 }
 
 TEST(Bits, Operaciones)

@@ -4,9 +4,10 @@
 // restart of the server (nothing of its own written back), at "Cancelar" of what it typed once
 // its lock was freed, or at "Eliminar" (never told that it deleted the record).
 // On SQLite and PostgreSQL, the second changes the record, or deletes it and makes a new one
-// under the same number, once the supervisor freed the first's lock: the first's "Guardar" or
-// "Eliminar" writes nothing; the changed record is shown as stored, the new one is told as the
-// record gone. A save and a delete nobody else touched go through.
+// under the same number (once the supervisor freed the first's lock, or before the first
+// typed): the first's typing, "Guardar" or "Eliminar" writes nothing; the changed record is
+// shown as stored, the new one is told as the record gone. A save and a delete nobody else touched
+// go through.
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
@@ -471,9 +472,11 @@ protected:
             .toString();
     }
 
-    // "Guardar" of what was typed (eliminar false) or "Eliminar" over a record the other
-    // workstation replaced by a new one under its number.
-    void numeroDadoDeNuevo(bool eliminar);
+    // What the user does once the other workstation replaced the record by a new one under its
+    // number: types into it (the first key of an edit), saves what was typed before, or
+    // deletes it.
+    enum class Usuario { Teclea, Guarda, Elimina };
+    void numeroDadoDeNuevo(Usuario que);
 
     // Each record window of the table, on a record of its own, with what the user does in it:
     // answers per window whether it is still open.
@@ -496,7 +499,7 @@ protected:
     }
 };
 
-void RegistroCambiadoEnOtroPuestoTest::numeroDadoDeNuevo(bool eliminar)
+void RegistroCambiadoEnOtroPuestoTest::numeroDadoDeNuevo(Usuario que)
 {
     QString campo, nuevo;
     enCadaVentana(
@@ -504,19 +507,31 @@ void RegistroCambiadoEnOtroPuestoTest::numeroDadoDeNuevo(bool eliminar)
             ui::DBEdit *e = campoDeTexto(f);
             ASSERT_TRUE(e);
             campo = e->dataField();
+            SCOPED_TRACE(campo.toStdString());
             nuevo = suyo(f.Mas->FieldByName(campo));
-            if (!eliminar)
+            if (que == Usuario::Guarda)
                 teclea(e);
             cajas();
             otroPuesto(f, campo, Otro::NumeroDeNuevo);
-            if (eliminar) {
+            switch (que) {
+            case Usuario::Teclea: {
+                QPointer<TFormRegistro> ventana(&f);
+                teclea(e);
+                // Edited still, "Guardar" would write the typing over the new record.
+                if (ventana && ventana->isVisible() && f.Mas->Editing())
+                    pulsa(f, "ActionGuardar");
+                break;
+            }
+            case Usuario::Guarda:
+                pulsa(f, "ActionGuardar");
+                break;
+            case Usuario::Elimina:
                 respuestas = {ui::Yes, ui::Yes};
                 pulsa(f, "ActionEliminar");
-            } else {
-                pulsa(f, "ActionGuardar");
+                break;
             }
-            QStringList l = eliminar ? cajas() : cajasDelGuardado();
-            if (eliminar) {
+            QStringList l = que == Usuario::Guarda ? cajasDelGuardado() : cajas();
+            if (que == Usuario::Elimina) {
                 ASSERT_FALSE(l.isEmpty());
                 EXPECT_EQ(l.front(), p.preguntaBorrar);
             }
@@ -591,16 +606,22 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, EliminarElRegistroCambiadoNoLoEliminaYL
 }
 
 // Item: a number given again. The other workstation deletes the record and makes a new one,
-// which takes the same number: "Guardar" (what was typed, after "Liberar") and "Eliminar" of the
-// old record are told that it no longer exists, once; the new record stays as it was made.
+// which takes the same number: a key typed into the old record (the start of an edit),
+// "Guardar" (what was typed, after "Liberar") and "Eliminar" of it are told that it no longer
+// exists, once, and its window closes; the new record stays as it was made.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, TeclearEnUnNumeroDadoDeNuevoNoLoToca)
+{
+    numeroDadoDeNuevo(Usuario::Teclea);
+}
+
 TEST_P(RegistroCambiadoEnOtroPuestoTest, GuardarSobreUnNumeroDadoDeNuevoNoLoToca)
 {
-    numeroDadoDeNuevo(false);
+    numeroDadoDeNuevo(Usuario::Guarda);
 }
 
 TEST_P(RegistroCambiadoEnOtroPuestoTest, EliminarUnNumeroDadoDeNuevoNoLoToca)
 {
-    numeroDadoDeNuevo(true);
+    numeroDadoDeNuevo(Usuario::Elimina);
 }
 
 // The client of the item as a user met it: "Teléfono 1" and "Persona contacto" typed here, the

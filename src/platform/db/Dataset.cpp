@@ -2954,6 +2954,16 @@ void Dataset::rereadRow(Row &row)
     if (cols.isEmpty())
         return;
     const QVector<QVariant> values = storedValues(row.orig, cols);
+    // Read by its key alone, the row may be another record: the one read was deleted and a
+    // new one took its key. That one is never shown, nor edited, in its place.
+    if (checksRowRead())
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i] != rowIdCol && !sameStored(values[i], row.orig.value(cols[i]))) {
+                const QString key = keyText(row.orig);
+                if (m_db->rowDeleted(lockTable(), key, rowFingerprint(row.orig)))
+                    throw RecordGone(kGone, lockTable(), key);
+                break;
+            }
     for (int i = 0; i < cols.size(); ++i) {
         row.v[cols[i]] = values[i];
         row.orig[cols[i]] = values[i];

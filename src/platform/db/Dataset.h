@@ -153,8 +153,8 @@ public:
     // Deletes the current record; without cached updates, throws RecordGone when its row is
     // no longer stored (another session deleted it first).
     void Delete();
-    // Reads the current record again from its table (not while editing, nor a row whose
-    // changes wait to be written); throws RecordGone when it is no longer stored.
+    // Reads the current record again (not while editing, nor a row whose changes wait to be
+    // written); throws RecordGone when it is gone, or a new record took its key since read.
     void RereadRecord();
     bool Modified() const;
     // A new record with rows added under it in a detail dataset (posted there, or being
