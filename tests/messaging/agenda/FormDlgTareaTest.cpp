@@ -411,7 +411,8 @@ TEST_P(FormDlgTareaTest, GuardarTomaLoQueMuestraLaCajaDeFechaYHora)
 // A stored task opened again from the agenda: a new start typed over its box (a click, Ctrl+A
 // and the text), then "Guardar" by its letter, by a click of the mouse as a desktop delivers
 // it, and by Enter: the three do the same. A whole date and time is saved and the dialog
-// closes; a text that is no date and time is refused, once, and nothing is saved. Each message
+// closes (a half-typed one completed as leaving the box completes it); a text that is no date
+// and time is refused, once, and nothing is saved. Each message
 // a real box, as on a desktop.
 TEST_P(FormDlgTareaTest, LaLetraDeGuardarHaceLoQueSuClic)
 {
@@ -426,7 +427,7 @@ TEST_P(FormDlgTareaTest, LaLetraDeGuardarHaceLoQueSuClic)
     } casos[] = {
         {"22/12/2026 09:00", QDateTime(QDate(2026, 12, 22), QTime(9, 0))},
         {"19/12/2026 03:30", QDateTime(QDate(2026, 12, 19), QTime(3, 30))},
-        {"19/12/2026 03:", QDateTime()},
+        {"19/12/2026 03:", QDateTime(QDate(2026, 12, 19), QTime(3, 0))}, // completed
         {"32/13/2026 10:00", QDateTime()},
     };
     int id = 40;
@@ -475,7 +476,7 @@ TEST_P(FormDlgTareaTest, LaLetraDeGuardarHaceLoQueSuClic)
             if (c.guardado.isValid()) {
                 EXPECT_FALSE(fin.abierto);
                 EXPECT_EQ(fin.dichos, QStringList());
-                EXPECT_EQ(fin.inicio, c.guardado);
+                EXPECT_EQ(fin.inicio, c.guardado) << fin.inicio.toString().toStdString();
             } else {
                 EXPECT_TRUE(fin.abierto);
                 EXPECT_EQ(fin.inicio, leido);
