@@ -21,8 +21,8 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
-#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBDateTimeEdit.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FieldLink.h"
@@ -206,6 +206,18 @@ protected:
         espera();
     }
     int codigo(const QString &sql) { return DApp->Base().scalar(sql).toInt(); }
+    // A stored task of the user's agenda, "Prueba AltG" with a note, to be opened again.
+    static void tareaGuardada(int id)
+    {
+        DApp->Base().exec(
+            "INSERT INTO tblTarea (IDTarea, Tarea, FechaHoraInicio, FechaHoraFin, Aviso, "
+            "IDUsuario, IDUsuario1, Estado, IDEnlace, ID, IDCliente, Nota) VALUES (:id, "
+            "'Prueba AltG', :i, :f, :a, 1, 1, 'P', 0, 0, 0, 'Nota vieja')",
+            {{":id", id},
+             {":i", QDateTime(QDate(2026, 12, 20), QTime(10, 0))},
+             {":f", QDateTime(QDate(2026, 12, 20), QTime(10, 15))},
+             {":a", false}});
+    }
 
     // Policy list -> "Nuevo" -> "Individual" -> "Acept.": the new policy's window.
     TFormPoliza *polizaNueva()
@@ -1224,13 +1236,7 @@ TEST_P(DesplegablesDemoTest, CadaCajaDeTextoTomaLaPrimeraTeclaSobreLaSeleccion)
         cierraTodas();
     }
     // A task opened again from the agenda, for each of its text boxes.
-    DApp->Base().exec(
-        "INSERT INTO tblTarea (IDTarea, Tarea, FechaHoraInicio, FechaHoraFin, Aviso, IDUsuario, "
-        "IDUsuario1, Estado, IDEnlace, ID, IDCliente, Nota) VALUES (9001, 'Prueba AltG', :i, "
-        ":f, :a, 1, 1, 'P', 0, 0, 0, 'Nota vieja')",
-        {{":i", QDateTime(QDate(2026, 12, 20), QTime(10, 0))},
-         {":f", QDateTime(QDate(2026, 12, 20), QTime(10, 15))},
-         {":a", false}});
+    tareaGuardada(9001);
     for (const char *campo : {"Tarea", "Nota"}) {
         SCOPED_TRACE(campo);
         bool visto = false;
@@ -1339,13 +1345,7 @@ TEST_P(DesplegablesDemoTest, LaLetraDeCadaBotonHaceLoQueSuClic)
             prueba(f, *f->Mas);
         cierraTodas();
     }
-    DApp->Base().exec(
-        "INSERT INTO tblTarea (IDTarea, Tarea, FechaHoraInicio, FechaHoraFin, Aviso, IDUsuario, "
-        "IDUsuario1, Estado, IDEnlace, ID, IDCliente) VALUES (9002, 'Prueba AltG', :i, :f, :a, "
-        "1, 1, 'P', 0, 0, 0)",
-        {{":i", QDateTime(QDate(2026, 12, 20), QTime(10, 0))},
-         {":f", QDateTime(QDate(2026, 12, 20), QTime(10, 15))},
-         {":a", false}});
+    tareaGuardada(9002);
     modales.push_back([&](QDialog &dlg) {
         auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
         QApplication::setActiveWindow(&d);

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QShortcutEvent>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
