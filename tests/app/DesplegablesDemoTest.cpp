@@ -206,6 +206,24 @@ protected:
         espera();
     }
     int codigo(const QString &sql) { return DApp->Base().scalar(sql).toInt(); }
+    // Each record window the program registers that has a record of the demo, opened on it in
+    // turn and closed after.
+    void cadaRegistroDemo(const std::function<void(TFormRegistro &)> &prueba)
+    {
+        for (const QString &e : VentanasRegistradas()) {
+            SCOPED_TRACE(e.toStdString());
+            const AbridoresRegistro *a = AbridoresDe(e);
+            ASSERT_TRUE(a);
+            const int clave = registroDemo(e);
+            if (!clave || !a->abre)
+                continue;
+            a->abre(clave);
+            espera();
+            if (TFormRegistro *f = ultimaVentana<TFormRegistro>())
+                prueba(*f);
+            cierraTodas();
+        }
+    }
     // A stored task of the user's agenda, "Prueba AltG" with a note, to be opened again.
     static void tareaGuardada(int id)
     {
@@ -1186,18 +1204,8 @@ TEST_P(DesplegablesDemoTest, CadaCajaDeTextoTomaLaPrimeraTeclaSobreLaSeleccion)
         if (c.texto() != palabra)
             malos << donde + " tecleado \"" + palabra + "\" muestra \"" + c.texto() + "\"";
     };
-    for (const QString &e : VentanasRegistradas()) {
-        SCOPED_TRACE(e.toStdString());
-        const AbridoresRegistro *a = AbridoresDe(e);
-        ASSERT_TRUE(a);
-        const int clave = registroDemo(e);
-        if (!clave || !a->abre)
-            continue;
-        a->abre(clave);
-        espera();
-        QPointer<TFormRegistro> f = ultimaVentana<TFormRegistro>();
-        if (!f)
-            continue;
+    cadaRegistroDemo([&](TFormRegistro &ventana) {
+        QPointer<TFormRegistro> f = &ventana;
         const QList<CajaTexto> cajas = CajasDeTexto(f, *f->Mas);
         for (const CajaTexto &c : cajas) {
             if (!f)
@@ -1233,8 +1241,7 @@ TEST_P(DesplegablesDemoTest, CadaCajaDeTextoTomaLaPrimeraTeclaSobreLaSeleccion)
             if (escrito.compare(palabra, Qt::CaseInsensitive) != 0 && campo != QLatin1String("Pdc"))
                 malos << donde + " tecleado \"" + palabra + "\" guarda \"" + escrito + "\"";
         }
-        cierraTodas();
-    }
+    });
     // A task opened again from the agenda, for each of its text boxes.
     tareaGuardada(9001);
     for (const char *campo : {"Tarea", "Nota"}) {
@@ -1332,19 +1339,7 @@ TEST_P(DesplegablesDemoTest, LaLetraDeCadaBotonHaceLoQueSuClic)
                 ds.Cancel();
         }
     };
-    for (const QString &e : VentanasRegistradas()) {
-        SCOPED_TRACE(e.toStdString());
-        const AbridoresRegistro *a = AbridoresDe(e);
-        ASSERT_TRUE(a);
-        const int clave = registroDemo(e);
-        if (!clave || !a->abre)
-            continue;
-        a->abre(clave);
-        espera();
-        if (TFormRegistro *f = ultimaVentana<TFormRegistro>())
-            prueba(f, *f->Mas);
-        cierraTodas();
-    }
+    cadaRegistroDemo([&](TFormRegistro &f) { prueba(&f, *f.Mas); });
     tareaGuardada(9002);
     modales.push_back([&](QDialog &dlg) {
         auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
