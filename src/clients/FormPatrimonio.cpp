@@ -671,11 +671,13 @@ void TFormPatrimonio::MuestraPanelesTipo()
     const QString t = Mas->FieldByName(QStringLiteral("Tipo")).AsString();
     const QChar tipo = t.isEmpty() ? QLatin1Char('N') : t.at(0);
     const VistaTipo &v = vista(tipo);
-    for (QGroupBox *p : Paneles)
-        p->setVisible(false);
-    for (const QString &p :
-         QString::fromLatin1(v.paneles).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        Paneles.value(p)->setVisible(true);
+    // Only the panels whose showing changes are touched: a panel hidden for a moment would
+    // take the focus (and the selection) from the box being typed into as its edit starts.
+    const QStringList vistos =
+        QString::fromLatin1(v.paneles).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (auto it = Paneles.cbegin(); it != Paneles.cend(); ++it)
+        if (it.value()->isHidden() == vistos.contains(it.key()))
+            it.value()->setVisible(vistos.contains(it.key()));
     auto muestra = [](QWidget *w, bool on) {
         w->setVisible(on);
         for (QLabel *l : w->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))

@@ -74,7 +74,7 @@ void NifConLetra(ui::DBEdit *campo)
         // The value stands: the warning waits until what the user asked for (leaving the
         // edit, a click on "Guardar") is done, so that no window over it interrupts it.
         if (const QString aviso = AvisoLetraNif(f->AsString()); !aviso.isEmpty())
-            QTimer::singleShot(0, campo, [campo, aviso] { ui::warning(aviso, campo); });
+            ui::warningAfterAction(aviso, campo);
     });
 }
 

@@ -22,6 +22,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBDateTimeEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/Dialogs.h"
@@ -210,6 +211,36 @@ protected:
         espera();
     }
     int codigo(const QString &sql) { return DApp->Base().scalar(sql).toInt(); }
+    // Each record window the program registers that has a record of the demo, opened on it in
+    // turn and closed after.
+    void cadaRegistroDemo(const std::function<void(TFormRegistro &)> &prueba)
+    {
+        for (const QString &e : VentanasRegistradas()) {
+            SCOPED_TRACE(e.toStdString());
+            const AbridoresRegistro *a = AbridoresDe(e);
+            ASSERT_TRUE(a);
+            const int clave = registroDemo(e);
+            if (!clave || !a->abre)
+                continue;
+            a->abre(clave);
+            espera();
+            if (TFormRegistro *f = ultimaVentana<TFormRegistro>())
+                prueba(*f);
+            cierraTodas();
+        }
+    }
+    // A stored task of the user's agenda, "Prueba AltG" with a note, to be opened again.
+    static void tareaGuardada(int id)
+    {
+        DApp->Base().exec(
+            "INSERT INTO tblTarea (IDTarea, Tarea, FechaHoraInicio, FechaHoraFin, Aviso, "
+            "IDUsuario, IDUsuario1, Estado, IDEnlace, ID, IDCliente, Nota) VALUES (:id, "
+            "'Prueba AltG', :i, :f, :a, 1, 1, 'P', 0, 0, 0, 'Nota vieja')",
+            {{":id", id},
+             {":i", QDateTime(QDate(2026, 12, 20), QTime(10, 0))},
+             {":f", QDateTime(QDate(2026, 12, 20), QTime(10, 15))},
+             {":a", false}});
+    }
 
     // Policy list -> "Nuevo" -> "Individual" -> "Acept.": the new policy's window.
     TFormPoliza *polizaNueva()
@@ -1042,26 +1073,28 @@ TEST_P(DesplegablesDemoTest, LesionadosDelContrarioMuestraLoQueGuarda)
     cierraTodas();
 }
 
-// "Nif" with a wrong letter typed and "Guardar" clicked at once, as a user does: the warning
-// shows and, once answered, the record is saved by that one click. The client window and the
-// claim's driver.
+// "Nif" with a wrong letter typed and "Guardar" clicked at once, as a user does with the mouse
+// on a desktop: the press takes the focus from the edit and the release comes later, with
+// whatever the program showed meanwhile on the screen. The warning shows and, once answered,
+// the record is saved by that one click. A new client and a stored one, and the claim's driver.
 TEST_P(DesplegablesDemoTest, ElAvisoDelNifNoSeComeElClicEnGuardar)
 {
-    const QString nif = QStringLiteral("87654321C");
-    const QString aviso = AvisoLetraNif(nif);
-    ASSERT_FALSE(aviso.isEmpty());
     const struct
     {
-        const char *ventana, *tabla, *campo;
-    } casos[] = {{"cliente", "Cliente", "Nif"}, {"siniestro", "Siniestr", "NifCond"}};
-    // Each message a real modal box, as on a desktop: the window loses the keyboard while it
-    // shows, and "Aceptar" closes it. The warning is to show over the record the click saved.
+        const char *ventana, *tabla, *campo, *nif;
+    } casos[] = {{"cliente nuevo", "Cliente", "Nif", "87654321B"},
+                 {"cliente", "Cliente", "Nif", "87654321D"},
+                 {"siniestro", "Siniestr", "NifCond", "87654321C"}};
+    // Each message a real modal box, as on a desktop: the window loses the keyboard and the
+    // mouse while it shows, and "Aceptar" closes it. The warning is to show over the record
+    // the click saved.
     TFormRegistro *f = nullptr;
     bool editandoAlAvisar = false;
+    QString aviso;
     ui::setAnswerHook([&](const ui::MessageRequest &r) {
-        mensajes.push_back(r);
         if (r.text == aviso && f)
             editandoAlAvisar = f->Mas->Editing();
+        mensajes.push_back(r);
         QMessageBox box(QApplication::activeWindow());
         box.setText(r.text);
         test::alMostrarse<QMessageBox>([](QMessageBox &b) { b.accept(); });
@@ -1070,9 +1103,19 @@ TEST_P(DesplegablesDemoTest, ElAvisoDelNifNoSeComeElClicEnGuardar)
     });
     for (const auto &c : casos) {
         SCOPED_TRACE(c.ventana);
+        const QString nif = QString::fromLatin1(c.nif);
+        aviso = AvisoLetraNif(nif);
+        ASSERT_FALSE(aviso.isEmpty());
         f = nullptr;
         ui::DBEdit *edit = nullptr;
-        if (QLatin1String(c.ventana) == QLatin1String("cliente")) {
+        if (QLatin1String(c.ventana) == QLatin1String("cliente nuevo")) {
+            AbridoresDe(QStringLiteral("CLIENTE"))->nuevo();
+            espera();
+            f = ultimaVentana<TFormCliente>();
+            ASSERT_TRUE(f);
+            test::Escribe(test::EditDeCampo(f, "Apellidos"), QStringLiteral("Prueba Clic"));
+            edit = test::EditDeCampo(f, "Nif");
+        } else if (QLatin1String(c.ventana) == QLatin1String("cliente")) {
             AbreCliente(codigo("SELECT MIN(Codigo) FROM Cliente"));
             espera();
             f = ultimaVentana<TFormCliente>();
@@ -1092,11 +1135,11 @@ TEST_P(DesplegablesDemoTest, ElAvisoDelNifNoSeComeElClicEnGuardar)
         mensajes.clear();
         test::Escribe(edit, nif);
         ASSERT_TRUE(edit->hasFocus());
-        test::PulsaGuardar(f);
+        test::ClicDelSistema(test::BotonGuardar(f));
         QStringList vistos;
         for (const auto &m : mensajes)
             vistos << m.text;
-        EXPECT_TRUE(vistos.contains(aviso)) << vistos.join(" | ").toStdString();
+        EXPECT_EQ(vistos, QStringList{aviso});
         EXPECT_EQ(f->Mas->State(), db::DatasetState::Browse) << vistos.join(" | ").toStdString();
         EXPECT_FALSE(editandoAlAvisar) << "the warning came before the save was done";
         EXPECT_EQ(DApp->Base()
@@ -1107,6 +1150,237 @@ TEST_P(DesplegablesDemoTest, ElAvisoDelNifNoSeComeElClicEnGuardar)
                   nif);
         cierraTodas();
     }
+}
+
+// A text box of a record or dialog: the widget the user clicks and types into, what it shows
+// and the field it writes.
+struct CajaTexto
+{
+    QPointer<QWidget> caja;
+    std::function<QString()> texto;
+    std::function<db::Field *()> campo;
+};
+
+// The text boxes a user can type into bound to a text field of ds, on every tab of ventana,
+// in the order the window made them.
+QList<CajaTexto> CajasDeTexto(QWidget *ventana, const db::Dataset &ds)
+{
+    for (QTabWidget *t : ventana->findChildren<QTabWidget *>())
+        for (int i = 0; i < t->count(); ++i) {
+            t->setCurrentIndex(i);
+            espera();
+        }
+    const auto deTexto = [&](db::Field *f, ui::FieldLink *l) {
+        return f && &f->dataset() == &ds && l->canModify() &&
+               (f->DataType() == db::FieldType::String || f->DataType() == db::FieldType::Memo);
+    };
+    QList<CajaTexto> l;
+    for (QWidget *w : ventana->findChildren<QWidget *>()) {
+        if (!w->isEnabledTo(ventana))
+            continue;
+        if (auto *e = qobject_cast<ui::DBEdit *>(w); e && deTexto(e->field(), e->link()))
+            l.append({e, [e] { return e->text(); }, [e] { return e->field(); }});
+        else if (auto *m = qobject_cast<ui::DBMemo *>(w); m && deTexto(m->field(), m->link()))
+            l.append({m, [m] { return m->toPlainText(); }, [m] { return m->field(); }});
+        else if (auto *c = qobject_cast<ui::DBComboEdit *>(w); c && deTexto(c->field(), c->link()))
+            l.append({c, [c] { return c->lineEdit()->text(); }, [c] { return c->field(); }});
+    }
+    return l;
+}
+
+// The word typed into a box: as much of it as the field holds.
+QString PalabraPara(const db::Field &f)
+{
+    const QString palabra = QStringLiteral("Llamar");
+    return f.Size() > 0 ? palabra.left(f.Size()) : palabra;
+}
+
+// Every text box of every record window the program registers, on a record of the demo, and of
+// a task opened again from the agenda: its text selected (a click and Ctrl+A) and a word typed
+// over it, the record unchanged until then. The box shows the word, whole (the first key too);
+// and, unless the window refused it saying why, "Guardar" stores it: read again, the record
+// holds it.
+TEST_P(DesplegablesDemoTest, CadaCajaDeTextoTomaLaPrimeraTeclaSobreLaSeleccion)
+{
+    QStringList malos;
+    int tecleadas = 0, guardadas = 0;
+    const auto revisa = [&](const QString &donde, const CajaTexto &c, const QString &palabra) {
+        ++tecleadas;
+        if (c.texto() != palabra)
+            malos << donde + " tecleado \"" + palabra + "\" muestra \"" + c.texto() + "\"";
+    };
+    cadaRegistroDemo([&](TFormRegistro &ventana) {
+        QPointer<TFormRegistro> f = &ventana;
+        const QList<CajaTexto> cajas = CajasDeTexto(f, *f->Mas);
+        for (const CajaTexto &c : cajas) {
+            if (!f)
+                break;
+            if (!c.caja || !c.caja->isEnabled() || !c.campo())
+                continue;
+            MuestraPestanas(c.caja);
+            if (!c.caja || !c.caja->isVisible() || !c.campo())
+                continue;
+            if (f->Mas->Editing())
+                f->Mas->Cancel();
+            const QString campo = c.campo()->FieldName();
+            const QString donde = f->objectName() + " " + campo;
+            const QString palabra = PalabraPara(*c.campo());
+            mensajes.clear();
+            test::Escribe(c.caja, palabra);
+            if (!mensajes.empty())
+                continue; // the window's own rules spoke
+            revisa(donde, c, palabra);
+            if (!f->Mas->Editing())
+                continue; // a box the window fills itself
+            PulsaGuardar(f);
+            if (!f || !mensajes.empty() || f->Mas->State() != db::DatasetState::Browse)
+                continue;
+            ++guardadas;
+            const QString escrito = f->Mas->FieldByName(campo).AsString();
+            f->findChild<QAction *>("ActionActualizar")->trigger();
+            espera();
+            if (f && f->Mas->FieldByName(campo).AsString() != escrito)
+                malos << donde + " guardado \"" + escrito + "\" se lee \"" +
+                             f->Mas->FieldByName(campo).AsString() + "\"";
+            // The IBAN's check digits are worked out from the account on saving.
+            if (escrito.compare(palabra, Qt::CaseInsensitive) != 0 && campo != QLatin1String("Pdc"))
+                malos << donde + " tecleado \"" + palabra + "\" guarda \"" + escrito + "\"";
+        }
+    });
+    // A task opened again from the agenda, for each of its text boxes.
+    tareaGuardada(9001);
+    for (const char *campo : {"Tarea", "Nota"}) {
+        SCOPED_TRACE(campo);
+        bool visto = false;
+        modales.push_back([&](QDialog &dlg) {
+            auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
+            visto = true;
+            QApplication::setActiveWindow(&d);
+            espera();
+            const QList<CajaTexto> cajas = CajasDeTexto(&d, *d.Mas);
+            for (const CajaTexto &c : cajas)
+                if (c.campo()->FieldName() == QLatin1String(campo)) {
+                    test::Escribe(c.caja, QStringLiteral("Llamar"));
+                    revisa(QStringLiteral("Tarea ") + campo, c, QStringLiteral("Llamar"));
+                    QTest::mouseClick(d.ButtonGuardar, Qt::LeftButton);
+                    ++guardadas;
+                    return;
+                }
+            malos << QStringLiteral("la tarea no tiene caja de ") + campo;
+            static_cast<QDialog &>(d).reject();
+        });
+        AbreTarea(9001);
+        espera();
+        modales.clear();
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(DApp->Base()
+                      .scalar(QStringLiteral("SELECT %1 FROM tblTarea WHERE IDTarea = 9001")
+                                  .arg(QLatin1String(campo)))
+                      .toString(),
+                  QStringLiteral("Llamar"));
+    }
+    EXPECT_GT(tecleadas, 100);
+    EXPECT_GT(guardadas, 50);
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
+}
+
+// Every button with a letter of every record window the program registers, on a record of the
+// demo, and of a task opened again: a word typed into a text box, then Alt and the button's
+// letter. The button is clicked once, and, as the mouse's press on it leaves the box, the box
+// has written the word before the button acts.
+TEST_P(DesplegablesDemoTest, LaLetraDeCadaBotonHaceLoQueSuClic)
+{
+    QStringList malos;
+    int probadas = 0;
+    const auto prueba = [&](QWidget *w, db::Dataset &ds) {
+        QList<QPointer<QAbstractButton>> botones;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (!qobject_cast<QToolButton *>(b) && !QKeySequence::mnemonic(b->text()).isEmpty() &&
+                (b->focusPolicy() & Qt::ClickFocus))
+                botones << b;
+        const QList<CajaTexto> cajas = CajasDeTexto(w, ds);
+        for (const QPointer<QAbstractButton> &b : botones) {
+            if (!b)
+                continue;
+            MuestraPestanas(b);
+            if (!b || !b->isVisible() || !b->isEnabled())
+                continue;
+            // A box shown with the button.
+            const CajaTexto *caja = nullptr;
+            for (const CajaTexto &c : cajas)
+                if (c.caja && c.caja->isVisible() && c.caja->isEnabled() && c.campo() &&
+                    c.caja->window() == b->window())
+                    caja = &c;
+            if (!caja)
+                continue;
+            const QString donde = w->objectName() + " " + b->text();
+            const QString palabra = PalabraPara(*caja->campo());
+            test::Escribe(caja->caja, palabra);
+            if (caja->campo()->AsString() == palabra)
+                test::Escribe(caja->caja, palabra.left(palabra.size() - 1));
+            const QString esperado = caja->texto();
+            // The button's own work is not the point here: only that it ran, and when.
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::disconnect(b, &QAbstractButton::toggled, nullptr, nullptr);
+            int veces = 0;
+            QString alPulsar;
+            const auto oido = QObject::connect(b, &QAbstractButton::clicked, [&] {
+                ++veces;
+                alPulsar = caja->campo() ? caja->campo()->AsString() : QString();
+            });
+            const QKeySequence k = QKeySequence::mnemonic(b->text());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k[0].key()), Qt::AltModifier);
+            QTest::qWaitFor([&] { return veces > 0; }, 500);
+            espera();
+            QObject::disconnect(oido);
+            ++probadas;
+            if (veces != 1)
+                malos << donde + ": Alt+" + QChar(k[0].key()) + " lo pulsa " +
+                             QString::number(veces) + " veces";
+            else if (alPulsar.compare(esperado, Qt::CaseInsensitive) != 0)
+                malos << donde + ": al pulsarlo el campo tiene \"" + alPulsar + "\", no \"" +
+                             esperado + "\"";
+            if (ds.Editing())
+                ds.Cancel();
+        }
+    };
+    cadaRegistroDemo([&](TFormRegistro &f) { prueba(&f, *f.Mas); });
+    tareaGuardada(9002);
+    modales.push_back([&](QDialog &dlg) {
+        auto &d = dynamic_cast<TFormDlgTarea &>(dlg);
+        QApplication::setActiveWindow(&d);
+        espera();
+        prueba(&d, *d.Mas);
+        static_cast<QDialog &>(d).reject();
+    });
+    AbreTarea(9002);
+    espera();
+    modales.clear();
+    EXPECT_GE(probadas, 3);
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
+}
+
+// A half-typed time in a claim ("Fecha hora siniestro", "09:4") and Alt+G: the value is
+// refused once, named by the caption the user reads, as real boxes show it on a desktop.
+TEST_P(DesplegablesDemoTest, ElValorRehusadoSeDiceUnaVezConSuRotulo)
+{
+    test::CajasReales(mensajes);
+    AbreSiniestroVentana(codigo("SELECT MIN(Codigo) FROM Siniestr"));
+    espera();
+    auto *f = ultimaVentana<TFormSiniestro>();
+    ASSERT_TRUE(f);
+    ui::DBEdit *hora = test::EditDeCampo(f, "HorSin");
+    ASSERT_TRUE(hora);
+    mensajes.clear();
+    test::Escribe(hora, QStringLiteral("09:4"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    espera();
+    QStringList vistos;
+    for (const auto &m : mensajes)
+        vistos << m.text;
+    EXPECT_EQ(vistos, QStringList{QStringLiteral(
+                          "'09:4' no es un valor válido para el campo 'Fecha hora siniestro'.")});
+    cierraTodas();
 }
 
 // The client window: "Fax" typed and Alt+G, the focus left in the edit: the record is saved as

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -40,6 +41,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <utility>
@@ -54,18 +56,55 @@ void espera()
     }
 }
 
-void PulsaGuardar(TFormRegistro *f)
+QWidget *BotonGuardar(TFormRegistro *f)
 {
-    QApplication::setActiveWindow(f->window());
     QAction *guardar = f->findChild<QAction *>("ActionGuardar");
-    ASSERT_TRUE(guardar);
+    if (!guardar)
+        return nullptr;
     QWidget *boton = nullptr;
     for (QToolBar *b : f->findChildren<QToolBar *>())
         if (QWidget *w = b->widgetForAction(guardar); w && w->isVisible())
             boton = w;
+    return boton;
+}
+
+void PulsaGuardar(TFormRegistro *f)
+{
+    QApplication::setActiveWindow(f->window());
+    QWidget *boton = BotonGuardar(f);
     ASSERT_TRUE(boton) << "sin botón Guardar";
     QTest::mouseClick(boton, Qt::LeftButton);
     espera();
+}
+
+void ClicDelSistema(QWidget *w)
+{
+    ASSERT_TRUE(w);
+    QWidget *ventana = w->window();
+    QApplication::setActiveWindow(ventana);
+    QWindow *win = ventana->windowHandle();
+    ASSERT_TRUE(win);
+    const QPoint p = w->mapTo(ventana, w->rect().center());
+    QTest::mousePress(win, Qt::LeftButton, {}, p);
+    bool soltado = false;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseRelease(win, Qt::LeftButton, {}, p);
+        soltado = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return soltado; }));
+    espera();
+}
+
+void CajasReales(std::vector<ui::MessageRequest> &mensajes)
+{
+    ui::setAnswerHook([&mensajes](const ui::MessageRequest &r) {
+        mensajes.push_back(r);
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(r.text);
+        alMostrarse<QMessageBox>([](QMessageBox &b) { b.accept(); });
+        box.exec();
+        return int(ui::Ok);
+    });
 }
 
 void Escribe(QWidget *edit, const QString &texto)

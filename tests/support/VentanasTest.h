@@ -10,6 +10,7 @@
 
 #include "AppTest.h"
 #include "QtPrint.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDate>
@@ -62,6 +63,17 @@ template <class T> void alMostrarse(std::function<void(T &)> f)
 // "Guardar" of a record window clicked as a user clicks it: the pointer on its tool bar's
 // button, the focus left where it was, the window active as on a desktop.
 void PulsaGuardar(TFormRegistro *f);
+// The button of that tool bar action; nullptr when the window shows none.
+QWidget *BotonGuardar(TFormRegistro *f);
+
+// A click of the mouse as a window system delivers it: the press through the window (the
+// focus moves as the press gives it), and the release once the program has turned its event
+// loop. A box shown in between takes the release, as on a desktop.
+void ClicDelSistema(QWidget *w);
+
+// The messages shown as real modal boxes, as on a desktop (the window under a box is blocked
+// while it shows), each recorded in mensajes and answered "Aceptar".
+void CajasReales(std::vector<ui::MessageRequest> &mensajes);
 
 // Typing as a user does, the focus left in the edit: a click in it, its text selected and
 // replaced by texto (deleted when texto is empty).

@@ -34,6 +34,27 @@ bool isEditingKey(QKeyEvent *e)
            !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
+// The caption a user reads for a control: the label whose buddy is the control or one of the
+// boxes holding it, nearest first; empty when it has none.
+QString rotuloVisible(QWidget *control)
+{
+    const QWidget *ventana = control->window();
+    for (QWidget *w = control; w && w != ventana; w = w->parentWidget()) {
+        QWidget *padre = w->parentWidget();
+        if (!padre)
+            break;
+        for (QLabel *l : padre->findChildren<QLabel *>())
+            if (l->buddy() == w) {
+                QString rotulo = l->text().remove(QLatin1Char('&')).trimmed();
+                if (rotulo.endsWith(QLatin1Char(':')))
+                    rotulo.chop(1);
+                if (!rotulo.isEmpty())
+                    return rotulo;
+            }
+    }
+    return {};
+}
+
 } // namespace
 
 QString fieldEditText(const db::Field &f)
@@ -251,23 +272,22 @@ bool DBEdit::commit()
 {
     if (!m_pending)
         return true;
+    // The refusal's message takes the focus from the edit while this write is still going
+    // on: the value is told once.
+    if (m_committing)
+        return false;
     db::Field *f = field();
     if (!f || !ensureEditing()) {
         load();
         return false;
     }
     const QString typed = text();
-    // A field without a caption of its own is named in messages by the one the user reads.
-    if (f->DisplayLabel() == f->FieldName() && parentWidget())
-        for (QLabel *l : parentWidget()->findChildren<QLabel *>())
-            if (l->buddy() == this) {
-                QString rotulo = l->text().remove(QLatin1Char('&')).trimmed();
-                if (rotulo.endsWith(QLatin1Char(':')))
-                    rotulo.chop(1);
-                if (!rotulo.isEmpty())
-                    f->SetDisplayLabel(rotulo);
-                break;
-            }
+    // A field without a caption of its own is named in messages by the one the user reads:
+    // the label of the edit, or of the box that holds it (a date and its time under one
+    // caption).
+    if (f->DisplayLabel() == f->FieldName())
+        if (const QString rotulo = rotuloVisible(this); !rotulo.isEmpty())
+            f->SetDisplayLabel(rotulo);
     bool ok = false;
     m_committing = true;
     ok = guarded(this, [&] { storeText(*f, typed); });

@@ -127,6 +127,9 @@ bool DBMemo::commit()
 {
     if (!m_pending)
         return true;
+    // A refusal's message takes the focus while this write goes on: told once.
+    if (m_committing)
+        return false;
     db::Field *f = field();
     if (!f || !ensureEditing()) {
         m_pending = false;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <array>
 
@@ -156,6 +158,58 @@ void info(const QString &text, QWidget *parent)
 void warning(const QString &text, QWidget *parent)
 {
     message(Icon::Warning, text, Ok, parent);
+}
+
+namespace {
+
+// Waits for the mouse buttons to come up, then for the events their release posted.
+class EsperaSoltar : public QObject
+{
+public:
+    EsperaSoltar(const QString &text, QWidget *parent)
+        : QObject(QCoreApplication::instance()), m_text(text), m_parent(parent)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && !m_soltado) {
+            m_soltado = true;
+            // After the release has been delivered (and the click it makes has run).
+            QTimer::singleShot(0, this, [this] { sigue(); });
+        }
+        return false;
+    }
+    void sigue()
+    {
+        m_soltado = false;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (m_parent)
+            warning(m_text, m_parent);
+        deleteLater();
+    }
+
+private:
+    QString m_text;
+    QPointer<QWidget> m_parent;
+    bool m_soltado = false;
+};
+
+} // namespace
+
+void warningAfterAction(const QString &text, QWidget *parent)
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        new EsperaSoltar(text, parent);
+        return;
+    }
+    QPointer<QWidget> p(parent);
+    QTimer::singleShot(0, parent, [text, p] {
+        if (p)
+            warning(text, p);
+    });
 }
 
 void error(const QString &text, QWidget *parent)

@@ -38,6 +38,11 @@ int message(Icon icon, const QString &text, int buttons = Ok, QWidget *parent = 
 void info(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);
 void error(const QString &text, QWidget *parent = nullptr);
+// A warning on what the user just did (a field left): shown once the action that left it is
+// done. A box put up between a mouse button's press and its release would take the release,
+// and the click that left the field (a "Guardar") would be lost; so the warning waits for the
+// button to come up and its click to run. Nothing when parent is gone by then.
+void warningAfterAction(const QString &text, QWidget *parent);
 bool confirm(const QString &text, QWidget *parent = nullptr); // Sí / No, true on Sí
 
 // Tests: answer boxes without showing them. The hook gets each request and returns the

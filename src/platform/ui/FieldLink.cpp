@@ -1,4 +1,5 @@
 #include "FieldLink.h"
+#include "PendingEdit.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -6,7 +7,10 @@
 
 namespace ui {
 
-FieldLink::FieldLink(QObject *parent) : QObject(parent) {}
+FieldLink::FieldLink(QObject *parent) : QObject(parent)
+{
+    listenToButtonLetters();
+}
 
 void FieldLink::setDataSource(db::DataSource *source)
 {
@@ -16,16 +20,16 @@ void FieldLink::setDataSource(db::DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (m_source) {
-        connect(m_source, &db::DataSource::dataChanged, this, &FieldLink::reload);
+        connect(m_source, &db::DataSource::dataChanged, this, &FieldLink::recarga);
         connect(m_source, &db::DataSource::fieldChanged, this, &FieldLink::onFieldChanged);
         connect(m_source, &db::DataSource::updateRecord, this, &FieldLink::updateRecord);
         connect(m_source, &db::DataSource::stateChanged, this, [this] {
             emit stateChanged();
-            emit reload();
+            recarga();
         });
         connect(m_source, &db::DataSource::activeChanged, this, [this] {
             emit stateChanged();
-            emit reload();
+            recarga();
         });
         connect(m_source, &QObject::destroyed, this, [this] {
             emit stateChanged();
@@ -83,12 +87,35 @@ bool FieldLink::edit()
         return false;
     if (editing())
         return true;
-    return m_source->Edit();
+    // The control that starts the edit holds what the user is typing (the key that started
+    // it, over the selection): the edit's start does not put the field's text back in it. A
+    // start refused shows the field again.
+    m_empezando = true;
+    bool ok = false;
+    try {
+        ok = m_source->Edit();
+    } catch (...) {
+        m_empezando = false;
+        emit reload();
+        throw;
+    }
+    m_empezando = false;
+    if (!ok)
+        emit reload();
+    return ok;
+}
+
+void FieldLink::recarga()
+{
+    if (!m_empezando)
+        emit reload();
 }
 
 void FieldLink::onFieldChanged(db::Field *f)
 {
     // A calculated field is worked out again from whatever field changed.
+    if (m_empezando)
+        return;
     db::Field *propio = field();
     if (!f || f == propio || (propio && propio->Calculated()))
         emit reload();

@@ -46,9 +46,11 @@ signals:
 
 private:
     void onFieldChanged(db::Field *f);
+    void recarga(); // reload, unless this control is starting the edit
     QPointer<db::DataSource> m_source;
     QString m_fieldName;
     bool m_readOnly = false;
+    bool m_empezando = false; // inside edit(): the dataset is being put into edit state
 };
 
 } // namespace ui

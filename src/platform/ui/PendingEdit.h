@@ -14,6 +14,13 @@ void commitFocusedControl(db::Dataset &ds);
 // prompts drop it without asking.
 bool untouchedNewRecord(db::Dataset &ds);
 
+// A button's letter (Alt and the underlined letter) does what its click does: the focus goes
+// to the button first, as the mouse's press gives it, so that the control being left writes
+// what it holds (or refuses it) before the button acts; a window that comes over it meanwhile
+// (a refusal) takes the click, as it takes the mouse's release. Listened to once per program,
+// from the first data-aware control made.
+void listenToButtonLetters();
+
 // A window that saves the rows its grids leave. Before a grid moves off a row being edited (a
 // click on another row, Tab out of its last cell, the arrow and page keys, Ctrl+Home or
 // Ctrl+End, a sort) it asks the first such window among its parents to save that row; without

@@ -408,6 +408,91 @@ TEST_P(FormDlgTareaTest, GuardarTomaLoQueMuestraLaCajaDeFechaYHora)
     }
 }
 
+// A stored task opened again from the agenda: a new start typed over its box (a click, Ctrl+A
+// and the text), then "Guardar" by its letter, by a click of the mouse as a desktop delivers
+// it, and by Enter: the three do the same. A whole date and time is saved and the dialog
+// closes (a half-typed one completed as leaving the box completes it); a text that is no date
+// and time is refused, once, and nothing is saved. Each message
+// a real box, as on a desktop.
+TEST_P(FormDlgTareaTest, LaLetraDeGuardarHaceLoQueSuClic)
+{
+    test::CajasReales(mensajes);
+    const QDateTime leido(QDate(2026, 12, 18), QTime(10, 0));
+    enum class Forma { Letra, Raton, Intro };
+    const char *nombres[] = {"Alt+G", "ratón", "Intro"};
+    const struct
+    {
+        const char *tecleado;
+        QDateTime guardado; // invalid: refused
+    } casos[] = {
+        {"22/12/2026 09:00", QDateTime(QDate(2026, 12, 22), QTime(9, 0))},
+        {"19/12/2026 03:30", QDateTime(QDate(2026, 12, 19), QTime(3, 30))},
+        {"19/12/2026 03:", QDateTime(QDate(2026, 12, 19), QTime(3, 0))}, // completed
+        {"32/13/2026 10:00", QDateTime()},
+    };
+    int id = 40;
+    for (const auto &c : casos) {
+        struct Fin
+        {
+            bool abierto = false;
+            QStringList dichos;
+            QDateTime inicio;
+            bool operator==(const Fin &o) const = default;
+        };
+        std::optional<Fin> primero;
+        for (Forma forma : {Forma::Letra, Forma::Raton, Forma::Intro}) {
+            SCOPED_TRACE(std::string(c.tecleado) + " " + nombres[int(forma)]);
+            tarea({.id = ++id, .texto = QStringLiteral("Prueba AltG"), .inicio = leido});
+            mensajes.clear();
+            Fin fin;
+            enDialogo([&](TFormDlgTarea &d) {
+                auto *edit = d.DateTimeInicio->findChild<QLineEdit *>();
+                ASSERT_TRUE(edit);
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.tecleado));
+                ASSERT_EQ(edit->text(), QString::fromLatin1(c.tecleado));
+                switch (forma) {
+                case Forma::Letra:
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+                    QTest::qWaitFor([&] { return !d.isVisible(); }, 500);
+                    break;
+                case Forma::Raton:
+                    test::ClicDelSistema(d.ButtonGuardar);
+                    break;
+                case Forma::Intro:
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    break;
+                }
+                test::espera();
+                fin.abierto = d.isVisible();
+                if (fin.abierto)
+                    static_cast<QDialog &>(d).reject();
+            });
+            AbreTarea(id);
+            for (const auto &m : mensajes)
+                fin.dichos << m.text;
+            fin.inicio = valor(id, "FechaHoraInicio").toDateTime();
+            if (c.guardado.isValid()) {
+                EXPECT_FALSE(fin.abierto);
+                EXPECT_EQ(fin.dichos, QStringList());
+                EXPECT_EQ(fin.inicio, c.guardado) << fin.inicio.toString().toStdString();
+            } else {
+                EXPECT_TRUE(fin.abierto);
+                EXPECT_EQ(fin.inicio, leido);
+                EXPECT_EQ(fin.dichos.size(), 1) << fin.dichos.join(" | ").toStdString();
+            }
+            if (!primero)
+                primero = fin;
+            else
+                EXPECT_TRUE(fin == *primero)
+                    << "abierto " << fin.abierto << " / " << primero->abierto << "; "
+                    << fin.dichos.join(" | ").toStdString() << " / "
+                    << primero->dichos.join(" | ").toStdString();
+        }
+    }
+}
+
 TEST_P(FormDlgTareaTest, TextoDe255CaracteresNoAdmiteMasTeclas)
 {
     auto d = nueva();
