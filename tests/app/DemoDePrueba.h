@@ -52,7 +52,7 @@ void UsaDemo(std::optional<DemoDePrueba> &demo);
 // The program's main window over the demo, at the program's size with the navigation bar open
 // and active, every area given (permisosDemo), every modal window shown recorded in vistos and
 // answered by the functions queued in modales, in turn (one shown with the queue empty is
-// closed as it is). The demo takes the place of the new data directory of AppTest.
+// rejected). The demo takes the place of the new data directory of AppTest.
 class DemoVentanasTest : public InicioTest
 {
 protected:
