@@ -105,13 +105,7 @@ protected:
         for (QMdiSubWindow *s : subventanas())
             s->close();
         espera();
-        for (QMdiSubWindow *s : subventanas()) {
-            if (auto *r = dynamic_cast<TFormRegistro *>(s->widget()))
-                if (r->Mas->Active() && r->Mas->Editing())
-                    r->Mas->Cancel();
-            s->close();
-        }
-        espera();
+        DemoVentanasTest::cierraTodas();
     }
     QStringList textos() const
     {
