@@ -256,13 +256,11 @@ class DemoEnUsoTest : public test::MdiTest
 protected:
     void SetUp() override
     {
+        // The demo in a database of its own in place of a new data directory, made by
+        // --crear-demo's steps while nothing else holds it.
+        test::UsaDemo(m_demo);
         MdiTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
-            return;
-        // A database of its own, made by --crear-demo's steps while nothing else holds it.
-        m_demo.emplace();
-        m_demo->Conecta(GetParam(), m_app);
-        if (HasFatalFailure())
             return;
         permisos(-1);
     }

@@ -47,20 +47,9 @@ const char *nombre(Cierre c)
     return "";
 }
 
-class CierreVentanasTest : public test::InicioTest
+class CierreVentanasTest : public test::DemoVentanasTest
 {
 protected:
-    CierreVentanasTest() : InicioTest(true) {}
-
-    // The demo made on this test's database as --crear-demo makes it, then the program on it.
-    void antesDeInicio() override
-    {
-        m_demo.emplace();
-        m_demo->Conecta(GetParam(), m_app);
-        if (HasFatalFailure())
-            return;
-        permisos(-1);
-    }
     // The main window the user works in is the active one, where the keys and the pointer
     // go (the test screen may leave it inactive after another top-level window comes and goes).
     void activaPrincipal()
@@ -68,13 +57,6 @@ protected:
         inicio->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(inicio.get()));
     }
-    void TearDown() override
-    {
-        InicioTest::TearDown();
-        m_demo.reset();
-    }
-    std::vector<int> areas() const override { return todasLasAreas(); }
-
     QMdiArea *area() const { return inicio->MDIArea; }
     QMdiSubWindow *activa() const { return area()->currentSubWindow(); }
 
@@ -230,8 +212,6 @@ protected:
             test::espera();
         }
     }
-
-    std::optional<test::DemoDePrueba> m_demo;
 };
 
 struct Caso

@@ -67,36 +67,18 @@ std::vector<int> todas()
     return a;
 }
 
-class DerechosDemoTest : public test::InicioTest
+class DerechosDemoTest : public test::DemoVentanasTest
 {
 protected:
-    DerechosDemoTest() : InicioTest(true) {}
     // The user's rights: "Abrir" alone on clients and on proposals and policies.
     virtual std::vector<int> areasAbiertas() const { return {15, 22}; }
 
-    void antesDeInicio() override
-    {
-        m_demo.emplace();
-        m_demo->Conecta(GetParam(), m_app);
-        if (HasFatalFailure())
-            return;
-        test::permisos(1, areasAbiertas());
-    }
+    void permisosDemo() override { test::permisos(1, areasAbiertas()); }
     void SetUp() override
     {
-        InicioTest::SetUp();
+        DemoVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        inicio->activateWindow();
-        QApplication::setActiveWindow(inicio.get());
-        ui::setModalHook([this](QDialog &dlg) {
-            vistos << dlg.windowTitle();
-            if (modales.empty())
-                return;
-            auto f = std::move(modales.front());
-            modales.pop_front();
-            f(dlg);
-        });
         // Every question is answered "Sí": a save asked for is a save tried.
         ui::setAnswerHook([this](const ui::MessageRequest &m) {
             mensajes.push_back(m);
@@ -115,10 +97,8 @@ protected:
     {
         if (DApp)
             DApp->Base().setTrace(nullptr);
-        ui::setModalHook(nullptr);
         ui::setAnswerHook(nullptr);
-        InicioTest::TearDown();
-        m_demo.reset();
+        DemoVentanasTest::TearDown();
     }
     std::vector<int> areas() const override { return areasAbiertas(); }
 
@@ -128,15 +108,8 @@ protected:
         for (QMdiSubWindow *s : subventanas())
             s->close();
         espera();
-        for (QMdiSubWindow *s : subventanas()) {
-            if (auto *r = dynamic_cast<TFormRegistro *>(s->widget()))
-                if (r->Mas->Active() && r->Mas->Editing())
-                    r->Mas->Cancel();
-            s->close();
-        }
-        espera();
+        DemoVentanasTest::cierraTodas();
     }
-    int codigo(const QString &sql) { return DApp->Base().scalar(sql).toInt(); }
     QStringList textos() const
     {
         QStringList t;
@@ -145,11 +118,8 @@ protected:
         return t;
     }
 
-    std::deque<std::function<void(QDialog &)>> modales;
-    QStringList vistos;
     QStringList escrituras;
     QString ruta;
-    std::optional<test::DemoDePrueba> m_demo;
 };
 
 // Picks in a picker a row other than the first and takes it with "Aceptar".

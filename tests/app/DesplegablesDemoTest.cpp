@@ -161,56 +161,9 @@ QStringList CajasSinSuCampo(QWidget *ventana)
     return l;
 }
 
-class DesplegablesDemoTest : public test::InicioTest
+class DesplegablesDemoTest : public test::DemoVentanasTest
 {
 protected:
-    DesplegablesDemoTest() : InicioTest(true) {}
-    // The demo made on this test's database as --crear-demo makes it, then the program on it.
-    void antesDeInicio() override
-    {
-        m_demo.emplace();
-        m_demo->Conecta(GetParam(), m_app);
-        if (HasFatalFailure())
-            return;
-        permisos(-1);
-    }
-    void SetUp() override
-    {
-        InicioTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The program's window has the keyboard, as on a desktop: the focus moves with the
-        // user's clicks and comes back to a box when its list closes.
-        inicio->activateWindow();
-        QApplication::setActiveWindow(inicio.get());
-        ui::setModalHook([this](QDialog &dlg) {
-            vistos << dlg.windowTitle();
-            if (modales.empty())
-                return;
-            auto f = std::move(modales.front());
-            modales.pop_front();
-            f(dlg);
-        });
-    }
-    void TearDown() override
-    {
-        ui::setModalHook(nullptr);
-        InicioTest::TearDown();
-        m_demo.reset();
-    }
-    std::vector<int> areas() const override { return todasLasAreas(); }
-
-    void cierraTodas()
-    {
-        for (QMdiSubWindow *s : subventanas()) {
-            if (auto *r = dynamic_cast<TFormRegistro *>(s->widget()))
-                if (r->Mas->Active() && r->Mas->Editing())
-                    r->Mas->Cancel();
-            s->close();
-        }
-        espera();
-    }
-    int codigo(const QString &sql) { return DApp->Base().scalar(sql).toInt(); }
     // Each record window the program registers that has a record of the demo, opened on it in
     // turn and closed after.
     void cadaRegistroDemo(const std::function<void(TFormRegistro &)> &prueba)
@@ -257,10 +210,6 @@ protected:
         espera();
         return ultimaVentana<TFormPoliza>();
     }
-
-    std::deque<std::function<void(QDialog &)>> modales;
-    QStringList vistos; // the titles of the modal windows shown
-    std::optional<test::DemoDePrueba> m_demo;
 };
 
 // A new policy: the holder and then his insured object are picked from their drop-downs, by

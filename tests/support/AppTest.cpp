@@ -20,44 +20,16 @@ QString &plantillaPedida()
     return nombre;
 }
 
-} // namespace
-
-void UsaPlantilla(const QString &nombre)
+std::function<void(TestDb &, std::unique_ptr<TDApp> &)> &datosPedidos()
 {
-    plantillaPedida() = nombre;
+    static std::function<void(TestDb &, std::unique_ptr<TDApp> &)> haz;
+    return haz;
 }
 
-void AppTest::SetUp()
+// Boxes are answered from the case's queue (Ok when empty) and recorded.
+void respondeMensajes(std::deque<int> &respuestas, std::vector<ui::MessageRequest> &mensajes)
 {
-    // The data directory comes from its template, made by the first test of the program.
-    const QString plantilla = std::exchange(plantillaPedida(), QStringLiteral("app"));
-    m_env = std::make_unique<TestDb>(GetParam());
-    if (!m_env->available())
-        GTEST_SKIP() << "PostgreSQL de pruebas no disponible";
-    const bool copiada = CopiaPlantilla(*m_env, plantilla);
-    QDir().mkpath(dirDatos());
-    DatosInstalacion datos;
-    datos.clave = QStringLiteral("clave");
-    EscribeConfiguracionInicial(dirDatos() + QStringLiteral("/Tramonta.ini"), datos);
-    DirDatos = dirDatos();
-    DirPrivado = m_env->dir() + QStringLiteral("/Privado");
-    DirRegCom = dirDatos() + QStringLiteral("/RegCom");
-    // Each test's document store lies in its own data directory, never in the folder the
-    // test program runs from.
-    DirArchivex = dirDatos() + QStringLiteral("/Archivex");
-    QDir().mkpath(DirPrivado);
-    QDir().mkpath(DirRegCom);
-    QDir().mkpath(DirArchivex);
-    m_app = std::make_unique<TDApp>();
-    DApp = m_app.get();
-    ASSERT_TRUE(m_app->ConectaA(m_env->location(), m_env->scratchLocation()));
-    if (!copiada)
-        PreparaDatos(m_app->Base());
-    if (plantilla == QLatin1String("app"))
-        GuardaPlantilla(*m_env, plantilla);
-    LimpiaPermisos();
-    UsuarioActual = 0;
-    ui::setAnswerHook([this](const ui::MessageRequest &r) {
+    ui::setAnswerHook([&respuestas, &mensajes](const ui::MessageRequest &r) {
         mensajes.push_back(r);
         if (respuestas.empty())
             return int(ui::Ok);
@@ -65,6 +37,62 @@ void AppTest::SetUp()
         respuestas.pop_front();
         return b;
     });
+}
+
+} // namespace
+
+void UsaPlantilla(const QString &nombre)
+{
+    plantillaPedida() = nombre;
+}
+
+void UsaDatos(std::function<void(TestDb &, std::unique_ptr<TDApp> &)> haz)
+{
+    datosPedidos() = std::move(haz);
+}
+
+void AppTest::SetUp()
+{
+    // The data directory comes from its template, made by the first test of the program.
+    const QString plantilla = std::exchange(plantillaPedida(), QStringLiteral("app"));
+    const auto datos = std::exchange(datosPedidos(), nullptr);
+    m_env = std::make_unique<TestDb>(GetParam());
+    if (!m_env->available())
+        GTEST_SKIP() << "PostgreSQL de pruebas no disponible";
+    DirPrivado = m_env->dir() + QStringLiteral("/Privado");
+    DirRegCom = dirDatos() + QStringLiteral("/RegCom");
+    // Each test's document store lies in its own data directory, never in the folder the
+    // test program runs from.
+    DirArchivex = dirDatos() + QStringLiteral("/Archivex");
+    bool copiada = false;
+    if (datos) {
+        respondeMensajes(respuestas, mensajes);
+        datos(*m_env, m_app);
+        if (HasFatalFailure())
+            return;
+    } else {
+        copiada = CopiaPlantilla(*m_env, plantilla);
+        QDir().mkpath(dirDatos());
+        DatosInstalacion instalacion;
+        instalacion.clave = QStringLiteral("clave");
+        EscribeConfiguracionInicial(dirDatos() + QStringLiteral("/Tramonta.ini"), instalacion);
+        DirDatos = dirDatos();
+    }
+    QDir().mkpath(DirPrivado);
+    QDir().mkpath(DirRegCom);
+    QDir().mkpath(DirArchivex);
+    if (!datos) {
+        m_app = std::make_unique<TDApp>();
+        DApp = m_app.get();
+        ASSERT_TRUE(m_app->ConectaA(m_env->location(), m_env->scratchLocation()));
+        if (!copiada)
+            PreparaDatos(m_app->Base());
+        if (plantilla == QLatin1String("app"))
+            GuardaPlantilla(*m_env, plantilla);
+    }
+    LimpiaPermisos();
+    UsuarioActual = 0;
+    respondeMensajes(respuestas, mensajes);
 }
 
 void AppTest::TearDown()

@@ -26,6 +26,11 @@
 
 #include "TestDb.h"
 
+#include <functional>
+#include <memory>
+
+class TDApp;
+
 namespace test {
 
 bool CopiaPlantilla(TestDb &env, const QString &nombre);
@@ -34,5 +39,11 @@ void GuardaPlantilla(TestDb &env, const QString &nombre);
 // The template the next AppTest::SetUp copies its data directory from ("app" by default: the
 // tables and reference rows of a new data directory).
 void UsaPlantilla(const QString &nombre);
+
+// The data the next AppTest::SetUp connects to in place of a copy of its template: haz puts
+// it in the case's TestDb (nothing opened on it yet) and starts a new program on it in app,
+// made the current one (the demo, so that no data is made only to be dropped). Boxes shown
+// meanwhile are answered as the case's.
+void UsaDatos(std::function<void(TestDb &, std::unique_ptr<TDApp> &)> haz);
 
 } // namespace test
