@@ -5,6 +5,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/WrappingToolBar.h"
 #include "support/DatosClientes.h"
