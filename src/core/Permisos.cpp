@@ -82,21 +82,27 @@ bool TienePermiso(int area, int bit)
     return BitActivo(PalabraPermiso(area), bit);
 }
 
+namespace {
+
+// The user's refusal, said once: every refused route says it in the same words.
+bool Rehusa()
+{
+    ui::error(QStringLiteral("No autorizado a realizar esta operación"));
+    return false;
+}
+
+} // namespace
+
 bool Autorizado(int area, int bit)
 {
     if (TienePermiso(area, bit))
         return true;
-    if (bit != 0)
-        ui::error(QStringLiteral("No autorizado a realizar esta operación"));
-    return false;
+    return bit != 0 ? Rehusa() : false;
 }
 
 bool AutorizadoAbrir(int area)
 {
-    if (Autorizado(area, 0))
-        return true;
-    ui::error(QStringLiteral("No autorizado a realizar esta operación"));
-    return false;
+    return TienePermiso(area, 0) || Rehusa();
 }
 
 void ObservaPermisos(std::function<void(int area, int bit)> f)
