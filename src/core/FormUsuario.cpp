@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -406,6 +407,12 @@ void TFormUsuario::cargaAreas()
             a.etiquetas << row[i].toString().trimmed();
         m_areas.insert(row[0].toInt(), a);
     }
+    // The names' column holds the longest name whole: an area cut short cannot be told from
+    // its neighbours.
+    int ancho = 0;
+    for (const Area &a : std::as_const(m_areas))
+        ancho = std::max(ancho, DBGridDet->fontMetrics().horizontalAdvance(a.nombre));
+    DBGridDet->setFixedWidth(std::max(280, ancho + 2 * DBGridDet->frameWidth() + 16));
 }
 
 bool TFormUsuario::EsSupervisor() const

@@ -442,6 +442,11 @@ TEST_P(FormUsuarioAreasTest, DosDobleClicsEnUnSitioCambianUnaSolaFila)
     }
     EXPECT_EQ(repetidos, QStringList());
     f.Per->First();
+    // And each name is read whole in its column.
+    for (const QString &n : std::as_const(nombres))
+        EXPECT_LE(f.DBGridDet->fontMetrics().horizontalAdvance(n),
+                  f.DBGridDet->columnWidth(0) - 8)
+            << n.toStdString();
 
     ui::DBGrid *g = f.DBGridPer;
     QScrollBar *barra = g->verticalScrollBar();
