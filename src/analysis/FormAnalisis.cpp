@@ -747,7 +747,8 @@ QList<report::ReportClass> TFormAnalisis::Informes()
         {"TQRAnaProSitGloSimGrafico", "Análisis situación proveedores"},
         {"TQRAnaCiaFacCobGrafico", "Gráfico análisis facturación compañías / cobradores"},
     };
-    const auto &[mensual, grafico] = graficos.at(m_def.clase);
+    const QString &mensual = graficos.at(m_def.clase).first;
+    const QString &grafico = graficos.at(m_def.clase).second;
     QList<report::ReportClass> l;
     if (!m_def.cobrador) {
         const DefInformeMensual &d = InformeMensual(mensual);
