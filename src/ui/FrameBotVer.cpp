@@ -89,21 +89,25 @@ void TFrameBotVer::muestraFicha(int estado)
     db::Dataset *ds = m_fuente ? m_fuente->dataset() : nullptr;
     if (!ds || !m_ficha)
         return;
-    QPointer<QDialog> ficha = m_ficha(window());
-    struct Libera
-    {
-        QPointer<QDialog> &d;
-        ~Libera() { delete d.data(); }
-    } libera{ficha};
+    // The record is put in insert or edit before the dialog is made: the dialog reads from the
+    // dataset's state whether it edits (its boxes take typing, "Archivar" and "Cancelar" show)
+    // or only shows the record.
     const bool hecho = ui::guarded(window(), [&] {
         if (estado == 1)
             ds->Append();
         else if (estado == 2)
             ds->Edit();
     });
-    if (!hecho || !ficha)
+    if (!hecho)
         return;
-    ui::EjecutaModal(*ficha);
+    QPointer<QDialog> ficha = m_ficha(window());
+    struct Libera
+    {
+        QPointer<QDialog> &d;
+        ~Libera() { delete d.data(); }
+    } libera{ficha};
+    if (ficha)
+        ui::EjecutaModal(*ficha);
     // The dialog may have been left with the record pending: nothing stays half-edited.
     if (ds->Editing())
         ds->Cancel();

@@ -70,13 +70,19 @@ QString rechazoCierre(int codigo, const QString &sit, int codigoN, const QString
     const QString no =
         QStringLiteral("No se puede cerrar el ejercicio %1: ").arg(NombreEjercicio(codigo));
     if (cerrado(sit))
-        return no + QStringLiteral("ya está cerrado.");
+        return QStringLiteral("El ejercicio %1 ya está cerrado.").arg(NombreEjercicio(codigo));
     // The next year's opening, accounts and row are the closing's to write: never in a closed
     // year.
     if (cerrado(sitN))
         return no + QStringLiteral("el ejercicio %1 está cerrado. Invierta antes su cierre.")
                         .arg(NombreEjercicio(codigoN));
     return {};
+}
+
+// Why the closing of an open set is not reversed.
+QString rechazoInversion(int codigo)
+{
+    return QStringLiteral("El ejercicio %1 no está cerrado.").arg(NombreEjercicio(codigo));
 }
 
 // The sets a closing or its reversal of anio works on: the manual set first when it exists.
@@ -321,6 +327,15 @@ QString TCierreEjercicio::Rechazo(int anio)
             return porque;
     }
     return {};
+}
+
+QString TCierreEjercicio::RechazoInversion(int anio)
+{
+    const int codigo = CodigoEjercicio(anio, false);
+    const FilaEmpresa f = leeEmpresa(m_seg, codigo);
+    if (!f.existe)
+        return QStringLiteral("Ejercicio contable %1 no existe.").arg(anio);
+    return cerrado(f.sit) ? QString() : rechazoInversion(codigo);
 }
 
 void TCierreEjercicio::Cierra(int anio)
@@ -601,10 +616,7 @@ void TCierreEjercicio::Invierte(int anio)
         if (!cerrado(BloqueaEjercicio(S, codS))) {
             if (tipos[i])
                 continue;
-            throw TRechazoEjercicio(
-                QStringLiteral("No se puede invertir el cierre del ejercicio %1: el ejercicio no "
-                               "está cerrado.")
-                    .arg(NombreEjercicio(codS)));
+            throw TRechazoEjercicio(rechazoInversion(codS));
         }
         // Open again first: a closed set's entries take no change, and the unit makes both
         // steps one.

@@ -25,6 +25,9 @@ public:
     // or the next year's set of the same kind is (a closed year takes no opening, accounts or row
     // from another year's closing). Empty when it may.
     QString Rechazo(int anio);
+    // Why the closing of anio may not be reversed, read now: it has no set, or its automatic set
+    // is open ("El ejercicio 2026 no está cerrado."). Empty when it may.
+    QString RechazoInversion(int anio);
     // Closes the open automatic set of anio and its manual set when it exists (the manual set
     // first), writing the next year's openings. Amounts in pesetas before 2002. A closing that
     // Rechazo refuses, before or under the sets' locks in the unit, throws TRechazoEjercicio

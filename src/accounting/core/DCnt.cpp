@@ -115,6 +115,19 @@ void RehusaEjercicioCerrado(db::Database &db, int codigoEjercicio, const QString
         throw TRechazoEjercicio(rechazo);
 }
 
+void GuardaCuentasEjercicio(db::Dataset &ds, db::Database &libros)
+{
+    db::Database *b = &libros;
+    for (auto *h : {&ds.BeforeInsert, &ds.BeforeEdit, &ds.BeforePost, &ds.BeforeDelete}) {
+        std::function<void(db::Dataset &)> antes = *h;
+        *h = [b, antes](db::Dataset &d) {
+            CompruebaEjercicioAbierto(*b);
+            if (antes)
+                antes(d);
+        };
+    }
+}
+
 int NumeroAsientoLibre(db::Database &db)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Asiento) FROM Asi"));

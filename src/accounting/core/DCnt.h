@@ -323,6 +323,12 @@ int SiguienteNumeroAsiento(db::Database &db, int codigoEjercicio);
 // (CompruebaEjercicioAbierto).
 int SumaSaldosMes(db::Database &db, int mes, const std::vector<TApunte> &porCuenta);
 
+// The guard of a window's dataset over the chart of the set open on libros (its Cuenta rows): a
+// closed set's accounts are not added, changed or deleted. CompruebaEjercicioAbierto ("Ejercicio
+// cerrado.") runs when a row is put in insert or edit and again when it is saved or deleted,
+// before the handlers the window set already.
+void GuardaCuentasEjercicio(db::Dataset &ds, db::Database &libros);
+
 // The guard of every write of a set's entries and account totals: throws db::Error
 // "Ejercicio cerrado." when the set of books open on libros is closed, read now (another
 // workstation may have closed it since this one loaded it). Inside a PostgreSQL transaction

@@ -1,6 +1,7 @@
 #include "accounting/core/FormCfgContabilidad.h"
 
 #include "accounting/core/DCnt.h"
+#include "accounting/core/FormRenAsiento.h"
 #include "core/DApp.h"
 #include "core/Ejercicio.h"
 #include "platform/db/Database.h"
@@ -117,12 +118,13 @@ void TFormCfgContabilidad::AseguraCuenta(db::Database &libro, const QString &cue
                 {QStringLiteral(":a"), aux}});
 }
 
-void TFormCfgContabilidad::SustituyePrefijo(db::Database &libro, const QString &viejo,
+void TFormCfgContabilidad::SustituyePrefijo(TTrasladoLineas &traslado, const QString &viejo,
                                             const QString &nuevo, const QString &titulo, int nivel)
 {
     // An empty old value would match every line.
     if (viejo == nuevo || viejo.isEmpty() || nuevo.isEmpty())
         return;
+    db::Database &libro = traslado.Libro;
     // The accounts of the lines to move (all entries but the opening one), each moved whole.
     const db::ResultSet cuentas = libro.select(
         QStringLiteral("SELECT DISTINCT ap.Cuenta FROM Asiento ap INNER JOIN Asi a ON a.Codigo = "
@@ -136,10 +138,9 @@ void TFormCfgContabilidad::SustituyePrefijo(db::Database &libro, const QString &
         const QString tituloVieja =
             t.rows.size() == 1 ? t.rows.first().value(0).toString() : QString();
         const QString nueva = nuevo + vieja.right(qMax(0, nivel - int(nuevo.size())));
-        libro.exec(QStringLiteral("UPDATE Asiento SET Cuenta = :n WHERE Cuenta = :v AND Asiento IN "
-                                  "(SELECT Codigo FROM Asi WHERE Asiento <> 1)"),
-                   {{QStringLiteral(":n"), nueva}, {QStringLiteral(":v"), vieja}});
+        // The new sub-account first: the totals the move rebuilds are kept on its row.
         AseguraCuenta(libro, nueva, true, tituloVieja);
+        traslado.Mueve(vieja, nueva, true);
     }
     AseguraCuenta(libro, nuevo, false, titulo);
 }
@@ -156,21 +157,22 @@ void AplicaCuentasAutomaticas(db::Database &dbseg, int codigo, const QStringList
     db::Database libro(QStringLiteral("DBCONTACFG"));
     libro.open(UbicacionEjercicio(dbseg.location(), anio, codigo >= 10000));
     const int nivel = nivelDe(dbseg, codigo);
-    db::Transaction tx(dbseg);
-    QStringList asignaciones;
-    db::Params p;
-    for (int i = 0; i < campos.size(); ++i) {
-        TFormCfgContabilidad::SustituyePrefijo(libro, antes[i], despues[i],
-                                               TituloCuentaAutomatica(campos[i]), nivel);
-        asignaciones << campos[i] + QStringLiteral(" = :v%1").arg(i);
-        p.append({QStringLiteral(":v%1").arg(i),
-                  despues[i].isEmpty() ? QVariant() : QVariant(despues[i])});
-    }
-    p.append({QStringLiteral(":c"), codigo});
-    dbseg.exec(QStringLiteral("UPDATE Empresa SET %1 WHERE Codigo = :c")
-                   .arg(asignaciones.join(QStringLiteral(", "))),
-               p);
-    tx.commit();
+    // The settings are written in the unit that moves the lines: a closed year keeps both.
+    TrasladaLineas(libro, codigo, RechazoCambiarCuentas(codigo), [&](TTrasladoLineas &t) {
+        QStringList asignaciones;
+        db::Params p;
+        for (int i = 0; i < campos.size(); ++i) {
+            TFormCfgContabilidad::SustituyePrefijo(t, antes[i], despues[i],
+                                                   TituloCuentaAutomatica(campos[i]), nivel);
+            asignaciones << campos[i] + QStringLiteral(" = :v%1").arg(i);
+            p.append({QStringLiteral(":v%1").arg(i),
+                      despues[i].isEmpty() ? QVariant() : QVariant(despues[i])});
+        }
+        p.append({QStringLiteral(":c"), codigo});
+        dbseg.exec(QStringLiteral("UPDATE Empresa SET %1 WHERE Codigo = :c")
+                       .arg(asignaciones.join(QStringLiteral(", "))),
+                   p);
+    });
 }
 
 TFormCfgContabilidad::TFormCfgContabilidad(db::Database &dbseg, int codigo, QWidget *owner)
@@ -288,11 +290,14 @@ bool TFormCfgContabilidad::Aplica()
     for (QLineEdit *e : Edits)
         despues << e->text();
     bool hecho = false;
+    QString porque = QStringLiteral("Los cambios solicitados no se han aplicado.");
     {
         ui::HourglassGuard reloj;
         try {
             AplicaCuentasAutomaticas(m_seg, m_codigo, m_guardadas, despues);
             hecho = true;
+        } catch (const TRechazoEjercicio &e) {
+            porque = e.message();
         } catch (const std::exception &) {
         }
     }
@@ -301,7 +306,7 @@ bool TFormCfgContabilidad::Aplica()
             Edits[i]->setText(m_guardadas[int(i)]);
         m_validas = m_guardadas;
         refresca();
-        ui::error(QStringLiteral("Los cambios solicitados no se han aplicado."), this);
+        ui::error(porque, this);
         return false;
     }
     m_guardadas = despues;

@@ -10,6 +10,8 @@
 class QLineEdit;
 class QPushButton;
 
+class TTrasladoLineas;
+
 namespace db {
 class Database;
 }
@@ -21,8 +23,9 @@ bool CuentasRepetidas(const QStringList &valores);
 // The title of a setting's group account ("Facturación recibos compañías").
 QString TituloCuentaAutomatica(const QString &campo);
 
-// Writes the new settings of set codigo and renames the year's lines of every changed one, as
-// one unit of work; on error nothing is changed and the error propagates.
+// Writes the new settings of set codigo and renames the year's lines of every changed one, their
+// accounts' monthly totals rebuilt, as one unit of work (TrasladaLineas); a closed set throws
+// TRechazoEjercicio (RechazoCambiarCuentas); on any error nothing is changed and it propagates.
 void AplicaCuentasAutomaticas(db::Database &dbseg, int codigo, const QStringList &antes,
                               const QStringList &despues);
 
@@ -34,9 +37,9 @@ public:
 
     // The apply step: true when the changes were written (or there were none).
     bool Aplica();
-    // The books' two steps of a rename, on the set open on libro.
-    static void SustituyePrefijo(db::Database &libro, const QString &viejo, const QString &nuevo,
-                                 const QString &titulo, int nivel);
+    // The books' two steps of a rename, on the set of the unit of traslado.
+    static void SustituyePrefijo(TTrasladoLineas &traslado, const QString &viejo,
+                                 const QString &nuevo, const QString &titulo, int nivel);
     static void AseguraCuenta(db::Database &libro, const QString &cuenta, bool aux,
                               const QString &titulo);
 

@@ -32,6 +32,8 @@ TFormCuenta::TFormCuenta(QWidget *owner) : QDialog(owner)
     m_mas->OnNewRecord = [](db::Dataset &ds) {
         ds.FieldByName(QStringLiteral("Aux")).SetAsBoolean(false);
     };
+    if (db::Database *libros = m_mas->database())
+        GuardaCuentasEjercicio(*m_mas, *libros);
     m_fuente = new db::DataSource(m_mas.get(), this);
     m_fuente->SetAutoEdit(false);
 
@@ -107,6 +109,9 @@ TFormCueFicha::TFormCueFicha(QWidget *owner, db::DataSource *fuente)
     connect(ButtonArchivar, &QPushButton::clicked, this, [this] {
         db::Dataset *d = m_fuente->dataset();
         if (ui::guarded(this, [&] {
+                // What is typed in the box with the focus is the record's before it is checked
+                // (its letter and a click leave the focus where it is).
+                emit m_fuente->updateRecord();
                 for (const char *c : {"Cuenta", "Titulo"})
                     if (d->FieldByName(QString::fromLatin1(c)).AsString().trimmed().isEmpty())
                         throw db::Error(QStringLiteral("Falta indicar %1.")

@@ -263,13 +263,12 @@ void TFormDlgEjercicio::Refresca()
         m_filas.push_back({r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt(),
                            r.value(3).toString(), r.value(4).toString(), r.value(5).toString()});
     Grid->setRowCount(int(m_filas.size()));
-    static const char *tipos[] = {"", "PGC 1990", "PGC 2008", "PGC 2008 PYMES"};
     for (int i = 0; i < int(m_filas.size()); ++i) {
         const Fila &f = m_filas[i];
         const QStringList celdas = {
             f.codigo < 10000 ? QStringLiteral("Automática") : QStringLiteral("Manual"),
             QString::number(f.ejercicio),
-            QString::fromUtf8(f.idTipo >= 1 && f.idTipo <= 3 ? tipos[f.idTipo] : ""),
+            NombrePlan(f.idTipo),
             f.empresa,
             f.cif,
             f.sit == QLatin1String("A") ? QStringLiteral("Abierto") : QStringLiteral("Cerrado")};
@@ -314,6 +313,14 @@ void TFormDlgEjercicio::activa(int anio, bool manual)
         AnfitrionActual()->AbreEjercicio(anio, manual);
     else if (db::Database *emp = db::Database::byName(QStringLiteral("DBEMP")))
         ::AbreEjercicio(m_seg, *emp, anio, manual);
+}
+
+bool TFormDlgEjercicio::cerrado(int codigo)
+{
+    return m_seg
+               .scalar(QStringLiteral("SELECT Sit FROM Empresa WHERE Codigo = :c"),
+                       {{QStringLiteral(":c"), codigo}})
+               .toString() == QLatin1String("C");
 }
 
 bool TFormDlgEjercicio::cierraLibros()
@@ -374,27 +381,22 @@ void TFormDlgEjercicio::Activar()
     }
 }
 
-const TFormDlgEjercicio::Fila *TFormDlgEjercicio::admitida(const QString &siManual,
-                                                           const QString &sit, const QString &siSit)
+void TFormDlgEjercicio::Abrir()
 {
     const Fila *f = actual();
     if (!f)
-        return nullptr;
-    const QString &mensaje = f->manual() ? siManual : f->sit == sit ? siSit : QString();
-    if (mensaje.isEmpty())
-        return f;
-    ui::error(mensaje, this);
-    return nullptr;
-}
-
-void TFormDlgEjercicio::Abrir()
-{
-    const Fila *f =
-        admitida(QStringLiteral("Opción disponible sólo para ejercicios < A >."),
-                 QStringLiteral("C"), QStringLiteral("Imposible continuar. Ejercicio cerrado."));
-    if (!f)
         return;
+    if (f->manual()) {
+        ui::error(QStringLiteral("Opción disponible sólo para ejercicios < A >."), this);
+        return;
+    }
     const int codigo = f->codigo;
+    // The year as it stands now; the dialog's changes are refused again in their unit.
+    if (cerrado(codigo)) {
+        ui::error(QStringLiteral("Imposible continuar. Ejercicio cerrado."), this);
+        Refresca();
+        return;
+    }
     ui::guarded(this, [&] {
         TFormCfgContabilidad d(m_seg, codigo, this);
         ui::EjecutaModal(d);
@@ -429,15 +431,16 @@ void TFormDlgEjercicio::Eliminar()
 void TFormDlgEjercicio::CerrarEjercicio()
 {
     const Fila *f = actual();
-    if (!f || f->sit == QLatin1String("C"))
+    if (!f)
         return;
     if (f->manual()) {
         ui::error(QStringLiteral("Seleccione ejercicio < Automático >."), this);
         return;
     }
     const int anio = f->ejercicio;
-    // A year that may not be closed is refused before the question, in words that say why; the
-    // list then shows the years as they are.
+    // A year that may not be closed, closed already among them (the row may be stale), is
+    // refused before the question, in words that say why; the list then shows the years as they
+    // are.
     if (!EjecutaHerramientaEjercicio(this, [&] {
             if (const QString porque = TCierreEjercicio(m_seg).Rechazo(anio); !porque.isEmpty())
                 throw TRechazoEjercicio(porque);
@@ -489,11 +492,23 @@ void TFormDlgEjercicio::CerrarEjercicio()
 
 void TFormDlgEjercicio::InvertirCierre()
 {
-    const Fila *f = admitida(QStringLiteral("Seleccione ejercicio < A >."), QStringLiteral("A"),
-                             QStringLiteral("Imposible continuar. Ejercicio no cerrado."));
+    const Fila *f = actual();
     if (!f)
         return;
+    if (f->manual()) {
+        ui::error(QStringLiteral("Seleccione ejercicio < A >."), this);
+        return;
+    }
     const int anio = f->ejercicio;
+    // The year's state as it stands now, whatever the row shows.
+    if (!EjecutaHerramientaEjercicio(this, [&] {
+            if (const QString porque = TCierreEjercicio(m_seg).RechazoInversion(anio);
+                !porque.isEmpty())
+                throw TRechazoEjercicio(porque);
+        })) {
+        Refresca();
+        return;
+    }
     if (!ui::confirm(QStringLiteral("¿Invertir cierre del ejercicio?"), this) || !cierraLibros())
         return;
     bool hecho = false;
@@ -522,9 +537,13 @@ void TFormDlgEjercicio::Convertir()
         return;
     }
     const int anio = f->ejercicio;
-    // A closed year is refused before the question; the list then shows the years as they are.
-    if (!EjecutaHerramientaEjercicio(
-            this, [&] { RehusaEjercicioCerrado(m_seg, anio, RechazoConvertir(anio)); })) {
+    // A closed year, or one on a 2008 chart already, is refused before the question; the list
+    // then shows the years as they are.
+    if (!EjecutaHerramientaEjercicio(this, [&] {
+            RehusaEjercicioCerrado(m_seg, anio, RechazoConvertir(anio));
+            if (const QString porque = RechazoConvertirPlan(m_seg, anio); !porque.isEmpty())
+                throw TRechazoEjercicio(porque);
+        })) {
         Refresca();
         return;
     }

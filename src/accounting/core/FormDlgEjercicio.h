@@ -98,9 +98,9 @@ protected:
 
 private:
     const Fila *actual() const;
-    // The selected row, unless it is a manual set or its situation is sit: then the
-    // message, and none.
-    const Fila *admitida(const QString &siManual, const QString &sit, const QString &siSit);
+    // True when the set codigo is closed, read now (another workstation may have closed or
+    // reopened it since the list was read).
+    bool cerrado(int codigo);
     void habilita();
     void activa(int anio, bool manual);
     // Refuses while accounting windows are open; otherwise closes the posting module's books.

@@ -1,7 +1,10 @@
 #include "accounting/core/FormDlgSubcuentaSustituir.h"
 
+#include "accounting/core/DCnt.h"
+#include "accounting/core/FormRenAsiento.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Acciones.h"
+#include "core/Ejercicio.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorReport.h"
@@ -70,6 +73,7 @@ bool TFormDlgSubcuentaSustituir::Sustituir()
         return false;
     }
     db::Database &libros = *db::Database::byName(QStringLiteral("DBEMP"));
+    const int codigo = CodigoEjercicioDe(libros.location());
     if (!ExisteCuenta(libros, origen, true)) {
         ui::error(QStringLiteral("Subcuenta origen no existe."), this);
         return false;
@@ -78,6 +82,11 @@ bool TFormDlgSubcuentaSustituir::Sustituir()
         ui::error(QStringLiteral("Subcuenta destino no existe."), this);
         return false;
     }
+    // A closed year is told before the question, as the year stands now; the unit reads it
+    // again under the year's lock.
+    if (!EjecutaHerramientaEjercicio(
+            this, [&] { RehusaEjercicioCerrado(libros, codigo, RechazoCambiarCuentas(codigo)); }))
+        return false;
     if (!ui::confirm(QStringLiteral("¿Desea realizar el proceso?"), this))
         return false;
     bool hecho = false;
@@ -85,7 +94,8 @@ bool TFormDlgSubcuentaSustituir::Sustituir()
         ui::HourglassGuard reloj;
         BotonSustituir->setEnabled(false);
         BotonCerrar->setEnabled(false);
-        hecho = ui::guarded(this, [&] { SustituyeSubcuenta(libros, origen, destino); });
+        hecho =
+            EjecutaHerramientaEjercicio(this, [&] { SustituyeSubcuenta(libros, origen, destino); });
         BotonSustituir->setEnabled(true);
         BotonCerrar->setEnabled(true);
     }

@@ -220,6 +220,44 @@ int RecalculaSaldosDe(db::Database &libro, const QStringList &cuentas, bool pese
     return cambiadas;
 }
 
+QString RechazoCambiarCuentas(int codigo)
+{
+    return RechazoEjercicioCerrado(QStringLiteral("No se pueden cambiar las cuentas del ejercicio"),
+                                   codigo);
+}
+
+int TTrasladoLineas::Mueve(const QString &origen, const QString &destino, bool sinApertura)
+{
+    if (origen == destino)
+        return 0;
+    const int n = Libro.exec(
+        QStringLiteral("UPDATE Asiento SET Cuenta = :d WHERE Cuenta = :o") +
+            (sinApertura ? QStringLiteral(" AND Asiento IN (SELECT Codigo FROM Asi WHERE "
+                                          "Asiento <> 1)")
+                         : QString()),
+        {{QStringLiteral(":d"), destino}, {QStringLiteral(":o"), origen}});
+    if (n > 0)
+        Cuentas << origen << destino;
+    Lineas += n;
+    return n;
+}
+
+int TrasladaLineas(db::Database &libro, int codigo, const QString &rechazo,
+                   const std::function<void(TTrasladoLineas &)> &trabajo)
+{
+    db::Transaction tx(libro);
+    // First, before any row is touched: a closing waits for this unit, or this unit for it.
+    RehusaEjercicioCerrado(libro, codigo, rechazo);
+    TTrasladoLineas traslado(libro);
+    trabajo(traslado);
+    if (!traslado.Cuentas.isEmpty()) {
+        const int anio = codigo < 10000 ? codigo : codigo / 10;
+        RecalculaSaldosDe(libro, traslado.Cuentas, anio < 2002);
+    }
+    tx.commit();
+    return traslado.Lineas;
+}
+
 TFormHerramientaEjercicio::TFormHerramientaEjercicio(const QString &titulo, const QString &texto,
                                                      const QString &boton, QWidget *owner)
     : QDialog(owner)

@@ -7,6 +7,8 @@
 #include "core/Ejercicio.h"
 
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -26,9 +28,37 @@ int RenumeraAsientos(db::Database &libro, int codigo, const ProgresoEjercicio &p
 // accounts whose totals changed. A closed set, read under its lock in the unit, throws
 // TRechazoEjercicio (RechazoActualizarSaldos) and changes nothing.
 int RecalculaSaldos(db::Database &libro, bool pesetas, const ProgresoEjercicio &progreso = {});
-// The same rebuild for the accounts cuentas alone, reading only their lines: for a job that moved
-// lines between accounts, in its own unit. Leaves the set's state to the caller.
+// The same rebuild for the accounts cuentas alone, reading only their lines, in the unit in
+// progress (or one of its own). Leaves the set's state to the caller: TrasladaLineas.
 int RecalculaSaldosDe(db::Database &libro, const QStringList &cuentas, bool pesetas);
+
+// Why the accounts of a closed set's lines are not changed (posting accounts, "Sustituir
+// subcuenta"): "No se pueden cambiar las cuentas del ejercicio 2026: el ejercicio está cerrado.".
+QString RechazoCambiarCuentas(int codigo);
+
+// The moves of entry lines from one account to another made by a job inside TrasladaLineas.
+class TTrasladoLineas
+{
+public:
+    explicit TTrasladoLineas(db::Database &libro) : Libro(libro) {}
+    // Moves every line on account origen to destino; with sinApertura the lines of the opening
+    // entry (number 1) stay where they are. Answers the lines moved.
+    int Mueve(const QString &origen, const QString &destino, bool sinApertura = false);
+
+    db::Database &Libro;
+    QStringList Cuentas; // both ends of every move made, whose totals are rebuilt
+    int Lineas = 0;      // the lines moved
+};
+
+// The one unit of work of every job that moves entry lines between the accounts of the set open
+// on libro (Empresa.Codigo codigo): it takes the set's lock and, when the set is closed under it,
+// throws TRechazoEjercicio with the job's words rechazo before anything is written; then runs
+// trabajo (the job's own changes, its lines moved through the TTrasladoLineas it is given),
+// rebuilds from their lines the monthly totals of every account a move left or reached, and
+// commits. A refusal or an error changes nothing, whatever the job wrote on the connection (the
+// set's Empresa row included). Answers the lines moved.
+int TrasladaLineas(db::Database &libro, int codigo, const QString &rechazo,
+                   const std::function<void(TTrasladoLineas &)> &trabajo);
 
 // The shared shape of both dialogs: a caption, a progress bar and two buttons.
 class TFormHerramientaEjercicio : public QDialog

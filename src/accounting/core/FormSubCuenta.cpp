@@ -11,6 +11,7 @@
 #include "core/Permisos.h"
 #include "core/Registros.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBEdit.h"
@@ -80,6 +81,7 @@ TFormSubCuenta::TFormSubCuenta(QWidget *parent)
     m_ds = new db::DataSource(m_mas.get(), this);
     setMaestro(m_mas.get());
     enlazaEventos();
+    GuardaCuentasEjercicio(*m_mas, m_libros);
     construye();
     m_mas->Open();
     if (DCnt)
@@ -326,7 +328,10 @@ bool TFormSubCuenta::Guardar()
     emit m_ds->updateRecord();
     if (!m_mas->Editing())
         throw db::Error(QStringLiteral("El registro no está en edición."));
+    // The year's state is read again under its lock in the unit of the save.
+    db::Transaction t(m_libros);
     m_mas->Post();
+    t.commit();
     return true;
 }
 
@@ -340,9 +345,15 @@ void TFormSubCuenta::Eliminar()
     }
     if (m_mas->IsEmpty() || !Autorizado(kArea, 3))
         return;
+    // Told before the question; the delete reads it again.
+    CompruebaEjercicioAbierto(m_libros);
     if (!ui::confirm(QStringLiteral("¿Eliminar SubCuenta?"), this))
         return;
-    m_mas->Delete();
+    {
+        db::Transaction t(m_libros);
+        m_mas->Delete();
+        t.commit();
+    }
     ui::info(QStringLiteral("SubCuenta eliminada."), this);
     refresca();
 }

@@ -147,6 +147,32 @@ QString RechazoConvertir(int anio)
     return RechazoEjercicioCerrado(QStringLiteral("No se puede convertir el ejercicio"), anio);
 }
 
+QString NombrePlan(int idTipo)
+{
+    switch (idTipo) {
+    case 1:
+        return QStringLiteral("PGC 1990");
+    case 2:
+        return QStringLiteral("PGC 2008");
+    case 3:
+        return QStringLiteral("PGC 2008 PYMES");
+    default:
+        return {};
+    }
+}
+
+QString RechazoConvertirPlan(db::Database &dbseg, int anio)
+{
+    const int idTipo = dbseg
+                           .scalar(QStringLiteral("SELECT IDTipo FROM Empresa WHERE Codigo = :c"),
+                                   {{QStringLiteral(":c"), anio}})
+                           .toInt();
+    if (idTipo != 2 && idTipo != 3)
+        return {};
+    return QStringLiteral("No se puede convertir el ejercicio %1: su plan contable ya es %2.")
+        .arg(QString::number(anio), NombrePlan(idTipo));
+}
+
 void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
 {
     const QString plantilla = PlantillaPlan(idTipo);
@@ -159,61 +185,57 @@ void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo)
     const db::ResultSet mapa = dbseg.select(
         QStringLiteral("SELECT Cuenta1990, Cuenta2008 FROM tblCuenta19902008 ORDER BY Cuenta1990"));
 
-    db::Transaction tx(dbseg);
-    // Another workstation may have closed the year since the window looked: a closed year's
-    // chart and lines are the ones it was closed with.
-    RehusaEjercicioCerrado(libro, anio, RechazoConvertir(anio));
-    libro.exec(QStringLiteral("DELETE FROM Cuenta WHERE Aux = :f"),
-               {{QStringLiteral(":f"), false}});
-    QSet<QString> hay;
-    for (const auto &r : libro.select(QStringLiteral("SELECT Cuenta FROM Cuenta")).rows)
-        hay.insert(r.value(0).toString());
-    for (const auto &r : modelo.rows) {
-        const QString c = r.value(0).toString();
-        if (hay.contains(c))
-            continue;
-        libro.exec(QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, :a)"),
-                   {{QStringLiteral(":c"), c},
-                    {QStringLiteral(":t"), r.value(1)},
-                    {QStringLiteral(":a"), r.value(2).toBool()}});
-        hay.insert(c);
-    }
-    // Every account that lost or gained lines, whose totals are rebuilt from them at the end.
-    QStringList movidas;
-    for (const auto &m : mapa.rows) {
-        const QString patron = m.value(0).toString(), inicio = m.value(1).toString();
-        if (patron.isEmpty() || inicio.isEmpty())
-            continue;
-        const db::ResultSet sub = libro.select(
-            QStringLiteral(
-                "SELECT Cuenta FROM Cuenta WHERE Cuenta LIKE :p AND Aux = :t ORDER BY Cuenta"),
-            {{QStringLiteral(":p"), patron}, {QStringLiteral(":t"), true}});
-        for (const auto &r : sub.rows) {
-            const QString vieja = r.value(0).toString();
-            const QString nueva = inicio + vieja.mid(inicio.size());
-            // A number taken keeps the old row, totals and all; its lines move all the same.
-            if (hay.contains(nueva))
+    // Another workstation may have closed or converted the year since the window looked: a
+    // closed year's chart and lines are the ones it was closed with, and the 1990 map read on a
+    // 2008 chart would move its lines to other accounts.
+    TrasladaLineas(libro, anio, RechazoConvertir(anio), [&](TTrasladoLineas &traslado) {
+        if (const QString porque = RechazoConvertirPlan(dbseg, anio); !porque.isEmpty())
+            throw TRechazoEjercicio(porque);
+        libro.exec(QStringLiteral("DELETE FROM Cuenta WHERE Aux = :f"),
+                   {{QStringLiteral(":f"), false}});
+        QSet<QString> hay;
+        for (const auto &r : libro.select(QStringLiteral("SELECT Cuenta FROM Cuenta")).rows)
+            hay.insert(r.value(0).toString());
+        for (const auto &r : modelo.rows) {
+            const QString c = r.value(0).toString();
+            if (hay.contains(c))
                 continue;
-            libro.exec(QStringLiteral("UPDATE Cuenta SET Cuenta = :n WHERE Cuenta = :v"),
-                       {{QStringLiteral(":n"), nueva}, {QStringLiteral(":v"), vieja}});
-            hay.remove(vieja);
-            hay.insert(nueva);
+            libro.exec(
+                QStringLiteral("INSERT INTO Cuenta (Cuenta, Titulo, Aux) VALUES (:c, :t, :a)"),
+                {{QStringLiteral(":c"), c},
+                 {QStringLiteral(":t"), r.value(1)},
+                 {QStringLiteral(":a"), r.value(2).toBool()}});
+            hay.insert(c);
         }
-        const db::ResultSet conLineas =
-            libro.select(QStringLiteral("SELECT DISTINCT Cuenta FROM Asiento WHERE Cuenta LIKE :p"),
-                         {{QStringLiteral(":p"), patron}});
-        for (const auto &r : conLineas.rows) {
-            const QString vieja = r.value(0).toString();
-            movidas << vieja << inicio + vieja.mid(inicio.size());
+        for (const auto &m : mapa.rows) {
+            const QString patron = m.value(0).toString(), inicio = m.value(1).toString();
+            if (patron.isEmpty() || inicio.isEmpty())
+                continue;
+            const db::ResultSet sub = libro.select(
+                QStringLiteral(
+                    "SELECT Cuenta FROM Cuenta WHERE Cuenta LIKE :p AND Aux = :t ORDER BY Cuenta"),
+                {{QStringLiteral(":p"), patron}, {QStringLiteral(":t"), true}});
+            for (const auto &r : sub.rows) {
+                const QString vieja = r.value(0).toString();
+                const QString nueva = inicio + vieja.mid(inicio.size());
+                // A number taken keeps the old row, totals and all; its lines move all the same.
+                if (hay.contains(nueva))
+                    continue;
+                libro.exec(QStringLiteral("UPDATE Cuenta SET Cuenta = :n WHERE Cuenta = :v"),
+                           {{QStringLiteral(":n"), nueva}, {QStringLiteral(":v"), vieja}});
+                hay.remove(vieja);
+                hay.insert(nueva);
+            }
+            const db::ResultSet conLineas = libro.select(
+                QStringLiteral(
+                    "SELECT DISTINCT Cuenta FROM Asiento WHERE Cuenta LIKE :p ORDER BY Cuenta"),
+                {{QStringLiteral(":p"), patron}});
+            for (const auto &r : conLineas.rows) {
+                const QString vieja = r.value(0).toString();
+                traslado.Mueve(vieja, inicio + vieja.mid(inicio.size()));
+            }
         }
-        libro.exec(QStringLiteral("UPDATE Asiento SET Cuenta = CAST(:i AS VARCHAR(12)) || "
-                                  "SUBSTR(Cuenta, :l) WHERE Cuenta LIKE :p"),
-                   {{QStringLiteral(":i"), inicio},
-                    {QStringLiteral(":l"), int(inicio.size()) + 1},
-                    {QStringLiteral(":p"), patron}});
-    }
-    RecalculaSaldosDe(libro, movidas, anio < 2002);
-    dbseg.exec(QStringLiteral("UPDATE Empresa SET IDTipo = :t WHERE Codigo = :c"),
-               {{QStringLiteral(":t"), idTipo}, {QStringLiteral(":c"), anio}});
-    tx.commit();
+        dbseg.exec(QStringLiteral("UPDATE Empresa SET IDTipo = :t WHERE Codigo = :c"),
+                   {{QStringLiteral(":t"), idTipo}, {QStringLiteral(":c"), anio}});
+    });
 }

@@ -33,11 +33,19 @@ int CargaConversionPlan(db::Database &db,
 
 // Why a closed year (its automatic set) is not converted.
 QString RechazoConvertir(int anio);
-// Converts the automatic set of anio to the 2008 chart idTipo (2 PGC 2008, 3 PYMES) in one
-// unit of work: its group accounts replaced by the template's (a template account the year
-// has already stays as it is), its sub-accounts renumbered by tblCuenta19902008 where the new
-// number is free, its entry lines moved to the new numbers, the monthly totals of every account
-// whose lines moved rebuilt from its lines (a sub-account merged onto one the year had already
-// leaves none behind), and the chart type written. A closed year, read under its lock in the
-// unit, throws TRechazoEjercicio (RechazoConvertir) and changes nothing.
+// The name of a chart type as the fiscal years list shows it ("PGC 2008 PYMES").
+QString NombrePlan(int idTipo);
+// Why the automatic set of anio is not converted for its chart, read now: it is a 2008 chart
+// already ("No se puede convertir el ejercicio 2027: su plan contable ya es PGC 2008 PYMES.").
+// Empty when it may be.
+QString RechazoConvertirPlan(db::Database &dbseg, int anio);
+// Converts the automatic set of anio to the 2008 chart idTipo (2 PGC 2008, 3 PYMES) in the unit
+// of work of the jobs that move lines (TrasladaLineas): its group accounts replaced by the
+// template's (a template account the year has already stays as it is), its sub-accounts
+// renumbered by tblCuenta19902008 where the new number is free, its entry lines moved to the new
+// numbers, the monthly totals of every account whose lines moved rebuilt from its lines (a
+// sub-account merged onto one the year had already leaves none behind), and the chart type
+// written. A closed year (RechazoConvertir) or a year on a 2008 chart already
+// (RechazoConvertirPlan), read under its lock in the unit, throws TRechazoEjercicio and changes
+// nothing.
 void ConvierteEjercicio2008(db::Database &dbseg, int anio, int idTipo);

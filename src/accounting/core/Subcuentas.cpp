@@ -1,6 +1,7 @@
 #include "accounting/core/Subcuentas.h"
 
 #include "accounting/core/DCnt.h"
+#include "accounting/core/FormRenAsiento.h"
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
 #include "platform/db/Database.h"
@@ -174,24 +175,9 @@ void SaldosLineasAsiento(db::Database &libros, qint64 cabecera, int signo)
 
 int SustituyeSubcuenta(db::Database &libros, const QString &origen, const QString &destino)
 {
-    db::Transaction t(libros);
-    CompruebaEjercicioAbierto(libros);
-    Sumas sumas;
-    // A line without a date of its own counts in its entry's month.
-    sumaFilas(libros.select(QStringLiteral("SELECT l.Cuenta, COALESCE(l.Fecha, a.Fecha), l.D, l.H "
-                                           "FROM Asiento l LEFT JOIN Asi a ON a.Codigo = "
-                                           "l.Asiento WHERE l.Cuenta = :o"),
-                            {{QStringLiteral(":o"), origen}}),
-              sumas);
-    aplicaSumas(libros, sumas, -1);
-    Sumas destinos;
-    for (const auto &[clave, s] : sumas)
-        destinos[{destino, clave.second}] = s;
-    aplicaSumas(libros, destinos, 1);
-    const int n = libros.exec(QStringLiteral("UPDATE Asiento SET Cuenta = :d WHERE Cuenta = :o"),
-                              {{QStringLiteral(":d"), destino}, {QStringLiteral(":o"), origen}});
-    t.commit();
-    return n;
+    const int codigo = CodigoEjercicioDe(libros.location());
+    return TrasladaLineas(libros, codigo, RechazoCambiarCuentas(codigo),
+                          [&](TTrasladoLineas &t) { t.Mueve(origen, destino); });
 }
 
 Money EvaluaFormula(const QString &formula, const std::function<Money(int linea)> &linea)

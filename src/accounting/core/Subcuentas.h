@@ -56,7 +56,9 @@ void SumaPorClase(db::Dataset &ds, const QString &importe, const QString &clase,
                   const QString &valor, Money *con, Money *sin);
 
 // Moves every entry line of the set of books from one sub-account to another, the monthly
-// totals of both with them, in one unit of work. Answers the lines moved.
+// totals of both rebuilt from their lines, in the unit of the jobs that move lines
+// (TrasladaLineas): a closed set throws TRechazoEjercicio (RechazoCambiarCuentas). Answers the
+// lines moved.
 int SustituyeSubcuenta(db::Database &libros, const QString &origen, const QString &destino);
 
 // The amount formula of a predefined entry line: operands (decimal numbers with a comma, or

@@ -11,12 +11,14 @@
 #include "accounting/core/FormDlgEjercicio.h"
 #include "accounting/core/FormDlgSubcuentaSustituir.h"
 #include "accounting/core/FormRenAsiento.h"
+#include "accounting/core/FormSubCuenta.h"
 #include "accounting/core/Subcuentas.h"
 #include "core/Configuracion.h"
 #include "core/Ejercicio.h"
 #include "core/Moneda.h"
 #include "core/Permisos.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBEdit.h"
 #include "support/ContabilidadFixture.h"
 #include "support/VentanasTest.h"
 #include "ui/Modal.h"
@@ -262,11 +264,87 @@ TEST_P(EjercicioCerradoTest, AYearClosedElsewhereTakesNoWriteFromAnyWindow)
              d.EditDestino->setText("6000000001");
              respuestas = {ui::Yes};
              d.BotonSustituir->click();
-         }},
+         },
+         "No se pueden cambiar las cuentas del ejercicio 2025: el ejercicio está cerrado."},
     };
     for (const Caso &c : herramientas)
         comprueba(c);
     ExpectTodosCuadran(kAnio);
+}
+
+// The sub-accounts of a closed year are the ones it was closed with. With 2025 closed and the
+// working year, the sub-account window adds, changes and deletes none of them; nor when another
+// workstation closes the year while a sub-account is being typed here. Each try is told
+// "Ejercicio cerrado." and the year's chart stays as it was.
+TEST_P(EjercicioCerradoTest, TheSubAccountWindowChangesNoSubAccountOfAClosedYear)
+{
+    test::permisos(kPermisoTotal, {76});
+    auto cuentas = [this] {
+        QStringList out;
+        for (const auto &r : Libros().select("SELECT * FROM Cuenta ORDER BY Cuenta").rows) {
+            QStringList f;
+            for (const QVariant &v : r)
+                f << v.toString();
+            out << f.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    auto *f = new TFormSubCuenta;
+    test::EnVentanaMdi mdi(f);
+    f->LocalizaCuenta("4720000001");
+    ASSERT_EQ(f->Mas().FieldByName("Cuenta").AsString(), "4720000001");
+    auto cierra = [this] {
+        PonSituacion(kAnio, "C");
+        DatosEjercicio.Sit = "C";
+    };
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void()> haz;
+    };
+    const Caso casos[] = {
+        {"Nuev.", [&] { f->BotonNuevo->click(); }},
+        {"título tecleado", [&] { test::Escribe(f->EditTitulo, "Cambiado"); }},
+        {"Elimin.",
+         [&] {
+             respuestas = {ui::Yes};
+             f->BotonEliminar->click();
+         }},
+        {"título tecleado, cerrado en otro puesto, Arch.",
+         [&] {
+             PonSituacion(kAnio, "A");
+             DatosEjercicio.Sit = "A";
+             test::Escribe(f->EditTitulo, "Cambiado");
+             PonSituacion(kAnio, "C");
+             f->BotonArchivar->click();
+             f->Cancelar();
+         }},
+        {"Nuev. tecleada, cerrado en otro puesto, Arch.",
+         [&] {
+             PonSituacion(kAnio, "A");
+             DatosEjercicio.Sit = "A";
+             f->BotonNuevo->click();
+             test::Escribe(f->EditCuenta, "5700000009");
+             test::Escribe(f->EditTitulo, "Caja 9");
+             PonSituacion(kAnio, "C");
+             f->BotonArchivar->click();
+             f->Cancelar();
+         }},
+    };
+    cierra();
+    const QStringList antes = cuentas();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.clear();
+        c.haz();
+        cierra();
+        EXPECT_FALSE(Textos().isEmpty());
+        if (!Textos().isEmpty())
+            EXPECT_EQ(Textos().first(), "Ejercicio cerrado.");
+        EXPECT_FALSE(Textos().contains("SubCuenta archivada."));
+        EXPECT_FALSE(Textos().contains("SubCuenta eliminada."));
+        EXPECT_EQ(cuentas(), antes);
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(EjercicioCerradoTest);

@@ -100,6 +100,71 @@ TEST_P(FormCuentaTest, AltaCierreSinGuardarYBorrado)
     EXPECT_EQ(mensajes.back().text, "Registro eliminado.");
 }
 
+// As a user works the window: "Nuevo", the account and its title typed in the "Ficha" and
+// "Archivar"; "Modificar", the title typed over and "Archivar"; "Mostrar" shows the account
+// only; "Eliminar". Each is read back from the year's chart.
+TEST_P(FormCuentaTest, NuevoModificarYEliminarComoUnUsuario)
+{
+    TFormCuenta f;
+    f.resize(1400, 900);
+    f.show();
+    auto titulo = [this](const QString &cuenta) {
+        return dbemp()
+            .scalar("SELECT Titulo FROM Cuenta WHERE Cuenta = :c", {{":c", cuenta}})
+            .toString();
+    };
+    // A dialog that would not close is taken away, so that the case goes on.
+    auto termina = [this](TFormCueFicha &d) {
+        EXPECT_FALSE(d.isVisible()) << "the record dialog stayed open";
+        if (d.isVisible() && !mensajes.empty())
+            ADD_FAILURE() << mensajes.back().text.toStdString();
+        d.hide();
+    };
+    // The record dialog edits: its boxes take typing, "Archivar" and "Cancelar" show.
+    auto edita = [](TFormCueFicha &d) {
+        EXPECT_TRUE(d.ButtonArchivar->isVisible());
+        EXPECT_TRUE(d.ButtonCancelar->isVisible());
+        EXPECT_EQ(d.ButtonCancelar->text(), "Ca&ncelar");
+        EXPECT_EQ(d.ButtonArchivar->text(), "&Archivar");
+    };
+    test::alMostrarse<TFormCueFicha>([&](TFormCueFicha &d) {
+        edita(d);
+        test::Escribe(d.DBEditCuenta, "99998");
+        test::Escribe(d.DBEditTitulo, "Cuenta de pruebas");
+        d.ButtonArchivar->click();
+        termina(d);
+    });
+    f.FrameBotVer->BitBtnNue->click();
+    EXPECT_EQ(titulo("99998"), "Cuenta de pruebas");
+    EXPECT_FALSE(dbemp().scalar("SELECT Aux FROM Cuenta WHERE Cuenta = '99998'").toBool());
+    EXPECT_EQ(f.Mas().FieldByName("Cuenta").AsString(), "99998");
+
+    test::alMostrarse<TFormCueFicha>([&](TFormCueFicha &d) {
+        edita(d);
+        test::Escribe(d.DBEditTitulo, "Cuenta cambiada");
+        d.ButtonArchivar->click();
+        termina(d);
+    });
+    f.FrameBotVer->BitBtnMod->click();
+    EXPECT_EQ(titulo("99998"), "Cuenta cambiada");
+
+    // Shown only: nothing to save, nothing typed is taken.
+    test::alMostrarse<TFormCueFicha>([&](TFormCueFicha &d) {
+        EXPECT_FALSE(d.ButtonArchivar->isVisible());
+        EXPECT_FALSE(d.ButtonCancelar->isVisible());
+        test::Escribe(d.DBEditTitulo, "Otra");
+        d.ButtonCerrar->click();
+        termina(d);
+    });
+    f.FrameBotVer->BitBtnMos->click();
+    EXPECT_EQ(titulo("99998"), "Cuenta cambiada");
+
+    respuestas = {ui::Yes};
+    f.FrameBotVer->BitBtnEli->click();
+    EXPECT_EQ(cuentas("99998"), 0);
+    EXPECT_EQ(mensajes.back().text, "Registro eliminado.");
+}
+
 TEST_P(FormCuentaTest, PermisosDelMarcoEImpresion)
 {
     test::permisos(1 | 4, {75}); // open and modify only

@@ -6,6 +6,8 @@
 #include "accounting/core/CierreEjercicio.h"
 #include "accounting/core/DCnt.h"
 #include "accounting/core/FormCfgContabilidad.h"
+#include "accounting/core/FormDlgSubcuentaSustituir.h"
+#include "accounting/core/FormRenAsiento.h"
 #include "accounting/core/PlanContable.h"
 #include "core/Ejercicio.h"
 #include "core/TrataExcepcion.h"
@@ -20,7 +22,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -37,8 +41,27 @@ protected:
     {
         ui::setExceptionHandler(nullptr);
         ui::setModalHook(nullptr);
+        m_otro.reset();
         ContabilidadFixture::TearDown();
     }
+    // Another workstation: a connection of its own on the data.
+    db::Database &OtroPuesto()
+    {
+        if (!m_otro) {
+            m_otro = std::make_unique<db::Database>(QStringLiteral("OTROPUESTO"));
+            db::Location l = app().Base().location();
+            l.shared = false;
+            m_otro->open(l);
+        }
+        return *m_otro;
+    }
+    // The other workstation closes ("C") or opens ("A") a year's automatic set.
+    void SituacionOtroPuesto(int anio, const QString &sit)
+    {
+        OtroPuesto().exec("UPDATE Empresa SET Sit = :s WHERE Codigo = :c",
+                          {{":s", sit}, {":c", anio}});
+    }
+    std::unique_ptr<db::Database> m_otro;
     // A balanced entry posted through the posting module in its date's year, its
     // sub-accounts made first.
     void Apunta(const QDate &fecha, const std::vector<TApunte> &lineas)
@@ -96,6 +119,15 @@ protected:
                 CargaPlanContable(app().Base(), p.tabla, p.recurso);
         if (app().Base().scalar("SELECT Count(*) FROM tblCuenta19902008").toInt() == 0)
             CargaConversionPlan(app().Base());
+    }
+    // The texts of the error boxes shown so far.
+    QStringList Errores() const
+    {
+        QStringList out;
+        for (const ui::MessageRequest &m : mensajes)
+            if (m.icon == ui::Icon::Error)
+                out << m.text;
+        return out;
     }
     // The boxes shown since the last look, as "icon: text".
     QStringList Cajas()
@@ -327,7 +359,7 @@ TEST_P(FormDlgEjercicioTest, ClosingAndReversalFromTheWindow)
     w.CerrarEjercicio();
     cnt().VentanasAbiertas = 0;
     w.CerrarEjercicio();
-    EXPECT_EQ(Cajas(), (QStringList{"error: Imposible continuar. Ejercicio no cerrado.",
+    EXPECT_EQ(Cajas(), (QStringList{"error: El ejercicio 2025 no está cerrado.",
                                     "error: Para realizar este proceso cierre todas las ventanas "
                                     "activas.",
                                     "info: Ejercicio cerrado."}));
@@ -345,7 +377,7 @@ TEST_P(FormDlgEjercicioTest, ClosingAndReversalFromTheWindow)
     EXPECT_EQ(Celda(w, kAnio, 5), "Abierto");
 }
 
-// The office: 2026 kept and closed (its closing entries on 129, 2027 opened); then
+// An office with 2026 kept and closed (its closing entries on 129, 2027 opened); then
 // 2025, empty or with entries, is closed from the window. A closed year takes nothing from
 // another year's closing: the closing is refused, before its question, as an error naming both
 // years, and neither year changes.
@@ -440,9 +472,8 @@ TEST_P(FormDlgEjercicioTest, AJobFindingTheYearsChangedElsewhereRefusesAsAnError
     ASSERT_TRUE(w.Selecciona(kAnio));
     ASSERT_EQ(Celda(w, kAnio, 5), "Cerrado");
     w.ButtonInvertir->click();
-    EXPECT_EQ(Cajas(), (QStringList{"otro: ¿Invertir cierre del ejercicio?",
-                                    "error: No se puede invertir el cierre del ejercicio 2025: el "
-                                    "ejercicio no está cerrado."}));
+    EXPECT_EQ(Cajas(), QStringList{"error: El ejercicio 2025 no está cerrado."});
+    respuestas.clear();
     EXPECT_EQ(Foto(kAnio), antes);
     EXPECT_EQ(Debe("1290000000", 12), Euros(30));
 
@@ -451,20 +482,20 @@ TEST_P(FormDlgEjercicioTest, AJobFindingTheYearsChangedElsewhereRefusesAsAnError
     TCierreEjercicio(app().Base()).Cierra(kAnio);
     antes = Foto(kAnio);
     w.ButtonCierre->click();
-    EXPECT_EQ(Cajas(),
-              QStringList{"error: No se puede cerrar el ejercicio 2025: ya está cerrado."});
+    EXPECT_EQ(Cajas(), QStringList{"error: El ejercicio 2025 ya está cerrado."});
     EXPECT_EQ(Foto(kAnio), antes);
     EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
 }
 
-// The office converts its 2025 books to "PGC 2008": 2150000001 maps onto 2060000001,
-// which the year has already, and 6820000001 and 2820000001 onto free numbers. A closed year is
-// refused as an error naming it, before the question when the list shows it closed, after the
-// answer when another workstation closed it while the question was on the screen; no table
-// of the year changes and the list shows the year as it is.
+// An office converts its 2025 books, kept on the 1990 chart, to "PGC 2008": 2150000001 maps
+// onto 2060000001, which the year has already, and 6820000001 and 2820000001 onto free numbers. A
+// closed year is refused as an error naming it, before the question when the list shows it closed,
+// after the answer when another workstation closed it while the question was on the screen; no
+// table of the year changes and the list shows the year as it is.
 TEST_P(FormDlgEjercicioTest, ConvertingAClosedYearIsRefusedAndChangesNothing)
 {
     PlanesYConversion();
+    app().Base().exec("UPDATE Empresa SET IDTipo = 1 WHERE Codigo = :c", {{":c", kAnio}});
     AnioConBeneficio(kAnio);
     Apunta(Fecha(9, 10), {D("2150000001", 300), H("5700000001", 300)});
     Apunta(Fecha(12, 10), {D("5700000001", 300), H("2150000001", 300)});
@@ -500,7 +531,7 @@ TEST_P(FormDlgEjercicioTest, ConvertingAClosedYearIsRefusedAndChangesNothing)
         EXPECT_EQ(Cajas(), QStringList{rechazo});
         EXPECT_EQ(preguntas, cerradoAlMirar ? 0 : 1);
         EXPECT_EQ(Foto(kAnio), antes);
-        EXPECT_EQ(Celda(w, kAnio, 2), "PGC 2008 PYMES");
+        EXPECT_EQ(Celda(w, kAnio, 2), "PGC 1990");
         EXPECT_EQ(Celda(w, kAnio, 5), "Cerrado");
         EXPECT_TRUE(ExisteCuenta("6820000001"));
         ExpectTodosCuadran(kAnio);
@@ -513,6 +544,7 @@ TEST_P(FormDlgEjercicioTest, ConvertingAClosedYearIsRefusedAndChangesNothing)
 TEST_P(FormDlgEjercicioTest, ConvertingAnOpenYearLeavesEveryTotalEqualToItsLines)
 {
     PlanesYConversion();
+    app().Base().exec("UPDATE Empresa SET IDTipo = 1 WHERE Codigo = :c", {{":c", kAnio}});
     AnioConBeneficio(kAnio);
     Apunta(Fecha(3, 10), {D("2060000001", 50), H("5700000001", 50)});
     Apunta(Fecha(6, 10), {D("5700000001", 50), H("2060000001", 50)});
@@ -547,6 +579,264 @@ TEST_P(FormDlgEjercicioTest, ConvertingAnOpenYearLeavesEveryTotalEqualToItsLines
     EXPECT_FALSE(ExisteCuenta("6820000001"));
     EXPECT_EQ(Debe("6810000001", 10), Euros(40));
     EXPECT_EQ(Haber("2810000001", 10), Euros(40));
+    ExpectTodosCuadran(kAnio);
+}
+
+// Every tool that moves entry lines between accounts or changes a year's chart or state, used as
+// a user uses it on 2025 with entries. On the year it works on, every account's monthly totals
+// equal its lines when it ends, month by month. On a year in the other state, closed (or, for
+// the reversal, open) before it starts or by another workstation while it waits (its question,
+// or its button not yet pressed), it is refused in its own words and no table of the year
+// changes, nor the year's row with its settings.
+TEST_P(FormDlgEjercicioTest, EveryToolThatMovesLinesKeepsTotalsEqualToLinesAndRefusesAClosedYear)
+{
+    PlanesYConversion();
+    AnioConBeneficio(kAnio);
+    // The receipts' billing account of the posting settings, in two months.
+    Apunta(Fecha(3, 5), {D("5615000001", 3796.77), H("4000000001", 3796.77)});
+    Apunta(Fecha(12, 5), {D("4000000001", 4218.04), H("5615000001", 4218.04)});
+    Apunta(Fecha(5, 2), {D("5700000001", 10), H("7000000002", 10)});
+    // Lines the conversion moves, one of them onto an account the year has.
+    Apunta(Fecha(3, 10), {D("2060000001", 50), H("5700000001", 50)});
+    Apunta(Fecha(9, 10), {D("2150000001", 300), H("5700000001", 300)});
+    Apunta(Fecha(10, 10), {D("6820000001", 40), H("2820000001", 40)});
+    ExpectTodosCuadran(kAnio);
+
+    // Where the tool waits for the user: the other workstation acts then.
+    std::function<void()> alEsperar;
+    auto espera = [&] {
+        if (auto f = std::exchange(alEsperar, nullptr))
+            f();
+    };
+    ui::setAnswerHook([&](const ui::MessageRequest &r) {
+        mensajes.push_back(r);
+        if (r.icon == ui::Icon::Question)
+            espera();
+        if (respuestas.empty())
+            return int(ui::Ok);
+        const int b = respuestas.front();
+        respuestas.pop_front();
+        return b;
+    });
+    ui::setModalHook([&](QDialog &d) {
+        espera();
+        if (auto *c = dynamic_cast<TFormDlgEjercicioCierre *>(&d)) {
+            c->ButtonAceptar->click();
+        } else if (auto *c = dynamic_cast<TFormDlgEjercicioConvertir *>(&d)) {
+            c->ListPlan->setCurrentRow(0);
+            c->ButtonAceptar->click();
+        } else if (auto *c = dynamic_cast<TFormCfgContabilidad *>(&d)) {
+            test::Escribe(c->Edits[0], "5616000001"); // "Facturación recibos"
+            c->ButtonAceptar->click();
+            if (c->isVisible())
+                c->ButtonCancelar->click();
+        }
+    });
+    auto enVentana = [this](auto boton) {
+        TFormDlgEjercicio w(app().Base());
+        w.resize(1400, 900);
+        ASSERT_TRUE(w.Selecciona(kAnio));
+        (w.*boton)->click();
+    };
+    const QString cambiar =
+        "No se pueden cambiar las cuentas del ejercicio 2025: el ejercicio está cerrado.";
+    struct Herramienta
+    {
+        const char *nombre;
+        std::function<void()> usa;
+        QString rechazo, rechazoAlEsperar;
+        QString trabaja = "A"; // the state it works on
+        std::function<void()> prepara = {};
+    };
+    const Herramienta herramientas[] = {
+        {"Ejercicios › Abrir (cuentas de asientos automáticos)",
+         [&] { enVentana(&TFormDlgEjercicio::ButtonAbrir); },
+         "Imposible continuar. Ejercicio cerrado.", cambiar},
+        {"Sustituir subcuentas",
+         [&] {
+             TFormDlgSubcuentaSustituir d;
+             d.EditOrigen->setText("7000000001");
+             d.EditDestino->setText("7000000002");
+             respuestas = {ui::Yes};
+             d.BotonSustituir->click();
+         },
+         cambiar, cambiar},
+        {"Renumerar asientos",
+         [&] {
+             TFormRenAsiento d;
+             espera();
+             d.ButtonEjecutar->click();
+         },
+         "No se pueden renumerar los asientos del ejercicio 2025: el ejercicio está cerrado.",
+         "No se pueden renumerar los asientos del ejercicio 2025: el ejercicio está cerrado."},
+        {"Actualizar saldos",
+         [&] {
+             TFormCtaActSaldo d;
+             espera();
+             d.ButtonEjecutar->click();
+         },
+         "No se pueden actualizar los saldos del ejercicio 2025: el ejercicio está cerrado.",
+         "No se pueden actualizar los saldos del ejercicio 2025: el ejercicio está cerrado."},
+        {"Convertir a PCG 2008", [&] { enVentana(&TFormDlgEjercicio::ButtonConvertir); },
+         "No se puede convertir el ejercicio 2025: el ejercicio está cerrado.",
+         "No se puede convertir el ejercicio 2025: el ejercicio está cerrado.", "A",
+         // Kept on the 1990 chart.
+         [&] {
+             app().Base().exec("UPDATE Empresa SET IDTipo = 1 WHERE Codigo = :c", {{":c", kAnio}});
+         }},
+        {"Cerrar ejercicio", [&] { enVentana(&TFormDlgEjercicio::ButtonCierre); },
+         "El ejercicio 2025 ya está cerrado.", "El ejercicio 2025 ya está cerrado."},
+        {"Invertir cierre",
+         [&] {
+             respuestas = {ui::Yes};
+             enVentana(&TFormDlgEjercicio::ButtonInvertir);
+         },
+         "El ejercicio 2025 no está cerrado.", "El ejercicio 2025 no está cerrado.", "C"},
+    };
+    for (const Herramienta &h : herramientas) {
+        SCOPED_TRACE(h.nombre);
+        if (h.prepara)
+            h.prepara();
+        const QString otro = h.trabaja == "A" ? "C" : "A";
+        for (bool alEsperarle : {false, true}) {
+            SCOPED_TRACE(alEsperarle ? "cambiado mientras espera" : "cambiado antes");
+            SituacionOtroPuesto(kAnio, alEsperarle ? h.trabaja : otro);
+            QStringList antes = Foto(kAnio);
+            if (alEsperarle)
+                alEsperar = [&] {
+                    SituacionOtroPuesto(kAnio, otro);
+                    antes = Foto(kAnio);
+                };
+            mensajes.clear();
+            h.usa();
+            EXPECT_EQ(Errores(), QStringList{alEsperarle ? h.rechazoAlEsperar : h.rechazo});
+            EXPECT_EQ(Foto(kAnio), antes);
+            EXPECT_FALSE(alEsperar) << "the tool never waited";
+            alEsperar = nullptr;
+            respuestas.clear();
+        }
+        SituacionOtroPuesto(kAnio, h.trabaja);
+        mensajes.clear();
+        h.usa();
+        EXPECT_EQ(Errores(), QStringList{});
+        respuestas.clear();
+        ExpectTodosCuadran(kAnio);
+    }
+}
+
+// 2027 was made with "Nuevo" on "PGC 2008 PYMES": its material and intangible assets stand on
+// 281 and 280 of that chart, which the 1990 map would move onto other accounts. Converting it
+// is refused in words naming the year and its chart, before the question when the list shows
+// the chart, after the answer when another workstation converted it while the question waited;
+// nothing of the year changes.
+TEST_P(FormDlgEjercicioTest, AYearOnA2008ChartIsNotConvertedAgain)
+{
+    PlanesYConversion();
+    const int anio = 2027;
+    ASSERT_TRUE(::CreaEjercicio(app().Base(), anio, 3, false));
+    Linea(anio, 2, "2810000001", 40);
+    Linea(anio, 3, "2800000001", 20);
+    for (bool alMirar : {true, false}) {
+        SCOPED_TRACE(alMirar ? "en la lista" : "durante la pregunta");
+        OtroPuesto().exec("UPDATE Empresa SET IDTipo = :t WHERE Codigo = :c",
+                          {{":t", alMirar ? 3 : 1}, {":c", anio}});
+        QStringList antes = Foto(anio);
+        TFormDlgEjercicio w(app().Base());
+        w.resize(1400, 900);
+        ASSERT_TRUE(w.Selecciona(anio));
+        int preguntas = 0;
+        ui::setModalHook([&](QDialog &d) {
+            ++preguntas;
+            if (!alMirar) {
+                OtroPuesto().exec("UPDATE Empresa SET IDTipo = 3 WHERE Codigo = :c",
+                                  {{":c", anio}});
+                antes = Foto(anio);
+            }
+            dynamic_cast<TFormDlgEjercicioConvertir &>(d).ButtonAceptar->click();
+        });
+        mensajes.clear();
+        w.ButtonConvertir->click();
+        EXPECT_EQ(Cajas(), QStringList{"error: No se puede convertir el ejercicio 2027: su plan "
+                                       "contable ya es PGC 2008 PYMES."});
+        EXPECT_EQ(preguntas, alMirar ? 0 : 1);
+        EXPECT_EQ(Foto(anio), antes);
+        EXPECT_EQ(Celda(w, anio, 2), "PGC 2008 PYMES");
+    }
+}
+
+// The year's state as it stands when the button is pressed, whatever the list shows: another
+// workstation closes and opens 2025 behind the window. A close of a closed year and a reversal
+// of an open one are refused before their question in words that say why, and the list is drawn
+// again; a row shown closed whose close was reversed elsewhere is closed; "Sustituir subcuentas"
+// refuses a closed year before its question.
+TEST_P(FormDlgEjercicioTest, ClosingAndReversalReadTheYearAndSayWhatStopsThem)
+{
+    AnioConBeneficio(kAnio);
+    Subcuenta("7000000002");
+    SituacionOtroPuesto(kAnio, "C");
+    {
+        TFormDlgSubcuentaSustituir d;
+        d.EditOrigen->setText("7000000001");
+        d.EditDestino->setText("7000000002");
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        d.BotonSustituir->click();
+        EXPECT_EQ(Cajas(), QStringList{"error: No se pueden cambiar las cuentas del ejercicio "
+                                       "2025: el ejercicio está cerrado."});
+        respuestas.clear();
+    }
+    SituacionOtroPuesto(kAnio, "A");
+
+    TFormDlgEjercicio w(app().Base());
+    w.resize(1400, 900);
+    int preguntas = 0;
+    ui::setModalHook([&](QDialog &d) {
+        ++preguntas;
+        dynamic_cast<TFormDlgEjercicioCierre &>(d).ButtonAceptar->click();
+    });
+    const QString yaCerrado = "error: El ejercicio 2025 ya está cerrado.",
+                  noCerrado = "error: El ejercicio 2025 no está cerrado.";
+    struct Caso
+    {
+        const char *nombre;
+        const char *otroPuesto; // what the other workstation leaves, "" nothing
+        QPushButton *boton;
+        QStringList cajas;
+        const char *estado; // the row's state afterwards
+        int preguntas;
+    };
+    const Caso casos[] = {
+        {"cerrar, cerrado en otro puesto", "C", w.ButtonCierre, {yaCerrado}, "Cerrado", 0},
+        {"cerrar, mostrado cerrado", "", w.ButtonCierre, {yaCerrado}, "Cerrado", 0},
+        {"cerrar, invertido en otro puesto",
+         "A",
+         w.ButtonCierre,
+         {"info: Ejercicio cerrado."},
+         "Cerrado",
+         1},
+        {"invertir, abierto en otro puesto", "A", w.ButtonInvertir, {noCerrado}, "Abierto", 0},
+        {"invertir, mostrado abierto", "", w.ButtonInvertir, {noCerrado}, "Abierto", 0},
+        {"invertir, cerrado en otro puesto",
+         "C",
+         w.ButtonInvertir,
+         {"otro: ¿Invertir cierre del ejercicio?", "info: Cierre de ejercicio invertido."},
+         "Abierto",
+         0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (*c.otroPuesto)
+            SituacionOtroPuesto(kAnio, c.otroPuesto);
+        ASSERT_TRUE(w.Selecciona(kAnio));
+        preguntas = 0;
+        respuestas = {ui::Yes};
+        mensajes.clear();
+        c.boton->click();
+        EXPECT_EQ(Cajas(), c.cajas);
+        EXPECT_EQ(preguntas, c.preguntas);
+        EXPECT_EQ(Celda(w, kAnio, 5), c.estado);
+        respuestas.clear();
+    }
     ExpectTodosCuadran(kAnio);
 }
 
