@@ -122,10 +122,12 @@ TEST_P(ReciboEnDosPuestosTest, CobrarOAnularDesdeDosPuestosCambiaCadaReciboUnaVe
             app().Base().exec("UPDATE Recibo SET SitA = 'P', SitS = 'P', MotivoAnula = 0");
             app().Base().exec("UPDATE Poliza SET Sit = 'V', FecBaja = NULL, MotivoAnula = 0");
             // What each workstation's consultation showed.
-            QVector<int> consultados;
-            for (const auto &f :
-                 app().Base().select(SqlConsultaGlobalCobAnu(LineasConsultaCobAnu({}))).rows)
-                consultados << f.value(0).toInt();
+            QVector<ReciboConsultadoCobAnu> consultados;
+            const db::ResultSet rs =
+                app().Base().select(SqlConsultaGlobalCobAnu(LineasConsultaCobAnu({})));
+            for (const auto &f : rs.rows)
+                consultados.push_back({f.value(0).toInt(), f.value(5).toString(),
+                                       f.value(6).toString(), f.value(7).toString()});
             ASSERT_EQ(consultados.size(), kRecibos);
             ResultadoCobAnu res[2];
             const QStringList errores =
