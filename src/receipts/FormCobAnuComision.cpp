@@ -811,8 +811,9 @@ void TFormCobAnuComision::Procesa()
         } fin{this, vivo};
         ui::HourglassGuard reloj;
         m_glo->DisableControls();
-        res = proceso.Procesa(recibos, cambio, fecha, ComboBoxMotivo->currentData().toInt(),
-                              cambio == CambioCobAnu::Anulado && CheckBoxAnu->isChecked());
+        res = proceso.ProcesaConsultados(
+            recibos, cambio, fecha, ComboBoxMotivo->currentData().toInt(),
+            cambio == CambioCobAnu::Anulado && CheckBoxAnu->isChecked());
         m_glo->EnableControls();
     }
     if (!res.omitidos.isEmpty()) {

@@ -95,11 +95,11 @@ ResultadoCobAnu ProcesoCobAnu::Procesa(const QVector<int> &recibos, CambioCobAnu
         const QVector<int> pagina = recibos.mid(inicio, kPagina);
         QVector<qint64> claves(pagina.begin(), pagina.end());
         db::Params p;
-        const db::ResultSet rs = m_base.select(
-            QStringLiteral("SELECT Codigo, SitA, SitS, SitC FROM Recibo WHERE ") +
-                db::keyIn(m_base.dialect(), QStringLiteral("Codigo"), claves,
-                          QStringLiteral(":claves"), p),
-            p);
+        const db::ResultSet rs =
+            m_base.select(QStringLiteral("SELECT Codigo, SitA, SitS, SitC FROM Recibo WHERE ") +
+                              db::keyIn(m_base.dialect(), QStringLiteral("Codigo"), claves,
+                                        QStringLiteral(":claves"), p),
+                          p);
         QHash<int, int> fila;
         for (int f = 0; f < rs.rows.size(); ++f)
             fila.insert(rs.rows[f].value(0).toInt(), f);
@@ -113,12 +113,13 @@ ResultadoCobAnu ProcesoCobAnu::Procesa(const QVector<int> &recibos, CambioCobAnu
             consultados << c;
         }
     }
-    return Procesa(consultados, cambio, fecha, motivo, anularPolizas);
+    return ProcesaConsultados(consultados, cambio, fecha, motivo, anularPolizas);
 }
 
-ResultadoCobAnu ProcesoCobAnu::Procesa(const QVector<ReciboConsultadoCobAnu> &consultados,
-                                       CambioCobAnu cambio, const QDate &fecha, int motivo,
-                                       bool anularPolizas)
+ResultadoCobAnu
+ProcesoCobAnu::ProcesaConsultados(const QVector<ReciboConsultadoCobAnu> &consultados,
+                                  CambioCobAnu cambio, const QDate &fecha, int motivo,
+                                  bool anularPolizas)
 {
     ResultadoCobAnu res;
     QVector<int> recibos;

@@ -54,8 +54,9 @@ public:
     // workstation is editing, or that since the consultation changed situation (another
     // workstation's process took it first) or got a settled side, an advance, a payment or a
     // bank collection, is left as it was and listed.
-    ResultadoCobAnu Procesa(const QVector<ReciboConsultadoCobAnu> &recibos, CambioCobAnu cambio,
-                            const QDate &fecha, int motivo, bool anularPolizas);
+    ResultadoCobAnu ProcesaConsultados(const QVector<ReciboConsultadoCobAnu> &recibos,
+                                       CambioCobAnu cambio, const QDate &fecha, int motivo,
+                                       bool anularPolizas);
     // The same for receipts consulted now, as they are.
     ResultadoCobAnu Procesa(const QVector<int> &recibos, CambioCobAnu cambio, const QDate &fecha,
                             int motivo, bool anularPolizas);

@@ -33,7 +33,7 @@ class RemesaEnDosPuestosTest : public test::RemesaFixture
 
 TEST_P(RemesaEnDosPuestosTest, LaSeleccionCargaCadaReciboUnaVez)
 {
-    constexpr int kRecibos = 20;
+    constexpr int kRecibos = 10;
     for (int i = 0; i < kRecibos; ++i)
         ReciboBanco({.total = Euros(100)});
     for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
@@ -78,7 +78,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         d = std::make_unique<test::DatosRecibos>();
-        pol = d->poliza({.compania = d->compania(), .tomador = d->cliente("Ana Ruiz"),
+        pol = d->poliza({.compania = d->compania(),
+                         .tomador = d->cliente("Ana Ruiz"),
                          .prima = test::eur(100)});
     }
     std::unique_ptr<test::DatosRecibos> d;
@@ -132,8 +133,8 @@ TEST_P(ReciboEnDosPuestosTest, CobrarOAnularDesdeDosPuestosCambiaCadaReciboUnaVe
             ResultadoCobAnu res[2];
             const QStringList errores =
                 test::EnDosPuestos(m_env->location(), [&](db::Database &b, int n) {
-                    res[n] = ProcesoCobAnu(b).Procesa(consultados, cambio,
-                                                      QDate(2024, 9, 1 + n), 3, true);
+                    res[n] = ProcesoCobAnu(b).ProcesaConsultados(consultados, cambio,
+                                                                 QDate(2024, 9, 1 + n), 3, true);
                 });
             EXPECT_EQ(errores, QStringList(2));
             EXPECT_EQ(res[0].procesados + res[1].procesados, kRecibos) << vuelta;

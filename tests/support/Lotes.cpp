@@ -64,8 +64,7 @@ QStringList EnDosPuestos(const db::Location &donde,
         try {
             {
                 std::lock_guard<std::mutex> l(registro);
-                base = std::make_unique<db::Database>(
-                    QStringLiteral("PUESTO%1").arg(++serie));
+                base = std::make_unique<db::Database>(QStringLiteral("PUESTO%1").arg(++serie));
                 base->open(donde);
                 base->setUserName(QStringLiteral("puesto%1").arg(n + 1));
             }
