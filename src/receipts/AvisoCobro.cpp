@@ -1,5 +1,6 @@
 #include "AvisoCobro.h"
 
+#include "platform/db/ClaimRow.h"
 #include "platform/db/Database.h"
 
 CondicionSeleccion CondicionRecibosAviso(const CriteriosAviso &c)
@@ -48,6 +49,15 @@ const QString kEnlaceCliente =
 const QString kNoEnAviso = QStringLiteral(
     " And NOT EXISTS (SELECT 1 FROM AviCobDe d WHERE d.Aviso = :aviso AND d.Recibo = r.Codigo)");
 
+// Takes the notice for the open transaction: a selection into it on another workstation
+// waits for this one, and its "not yet in the notice" then sees what this one added. False
+// when the notice is gone.
+bool tomaAviso(db::Database &b, int aviso)
+{
+    return db::claimRow(b, QStringLiteral("AviCob"), QStringLiteral("Codigo = Codigo"),
+                        QStringLiteral("Codigo = :a"), {{QStringLiteral(":a"), aviso}});
+}
+
 } // namespace
 
 int AnadeRecibosAviso(db::Database &b, int aviso, const CondicionSeleccion &condicion)
@@ -61,6 +71,8 @@ int AnadeRecibosAviso(db::Database &b, int aviso, const CondicionSeleccion &cond
     db::Params p = condicion.params;
     p.push_back({QStringLiteral(":aviso"), aviso});
     db::Transaction tx(b);
+    if (!tomaAviso(b, aviso))
+        return 0;
     b.exec(insercion(desde + kNoEnAviso) + QStringLiteral(" ORDER BY r.Codigo"), p);
     tx.commit();
     return n;
@@ -70,6 +82,8 @@ bool IncluyeReciboAviso(db::Database &b, int aviso, int recibo)
 {
     const db::Params p{{QStringLiteral(":aviso"), aviso}, {QStringLiteral(":rec"), recibo}};
     db::Transaction tx(b);
+    if (!tomaAviso(b, aviso))
+        return false;
     const int n = b.exec(insercion(QStringLiteral(" FROM Recibo r") + kEnlaceCliente +
                                    QStringLiteral(" WHERE r.Codigo = :rec") + kNoEnAviso),
                          p);

@@ -774,9 +774,14 @@ void TFormCobAnuComision::Procesa()
     QDate fecha = QDate::fromString(MaskEditFecSit->text(), QStringLiteral("dd/MM/yyyy"));
     if (!fecha.isValid())
         fecha = Hoy;
-    QVector<int> recibos;
+    // Each receipt with the situations the consultation showed: one that another
+    // workstation's process changed since is left to it.
+    QVector<ReciboConsultadoCobAnu> recibos;
     for (m_glo->First(); !m_glo->Eof(); m_glo->Next())
-        recibos << m_glo->FieldByName(QStringLiteral("Codigo")).AsInteger();
+        recibos.push_back({m_glo->FieldByName(QStringLiteral("Codigo")).AsInteger(),
+                           m_glo->FieldByName(QStringLiteral("SitA")).AsString(),
+                           m_glo->FieldByName(QStringLiteral("SitS")).AsString(),
+                           m_glo->FieldByName(QStringLiteral("SitC")).AsString()});
 
     TFormMed *med = IniciaProgreso(this, windowTitle(), recibos.size());
     med->Mensaje(QStringLiteral("Procesando cambios"));
@@ -806,8 +811,9 @@ void TFormCobAnuComision::Procesa()
         } fin{this, vivo};
         ui::HourglassGuard reloj;
         m_glo->DisableControls();
-        res = proceso.Procesa(recibos, cambio, fecha, ComboBoxMotivo->currentData().toInt(),
-                              cambio == CambioCobAnu::Anulado && CheckBoxAnu->isChecked());
+        res = proceso.ProcesaConsultados(
+            recibos, cambio, fecha, ComboBoxMotivo->currentData().toInt(),
+            cambio == CambioCobAnu::Anulado && CheckBoxAnu->isChecked());
         m_glo->EnableControls();
     }
     if (!res.omitidos.isEmpty()) {

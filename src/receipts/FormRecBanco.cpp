@@ -818,6 +818,12 @@ void TFormRecBanco::Selecciona()
     }
     if (vivo)
         vivo->close();
+    if (anadidos == TRemesa::kYaTieneCargos) {
+        // Another workstation's selection came first: its charges are shown.
+        cargaCargos();
+        ui::error(texto("Remesa ya tiene recibos seleccionados. Imposible continuar."), this);
+        return;
+    }
     if (anadidos < 0) {
         ui::error(QStringLiteral("No se han encontrado Recibos pendientes de cobro."), this);
         return;

@@ -89,7 +89,46 @@ ProcesoCobAnu::ProcesoCobAnu(db::Database &base) : m_base(base) {}
 ResultadoCobAnu ProcesoCobAnu::Procesa(const QVector<int> &recibos, CambioCobAnu cambio,
                                        const QDate &fecha, int motivo, bool anularPolizas)
 {
+    QVector<ReciboConsultadoCobAnu> consultados;
+    consultados.reserve(recibos.size());
+    for (int inicio = 0; inicio < recibos.size(); inicio += kPagina) {
+        const QVector<int> pagina = recibos.mid(inicio, kPagina);
+        QVector<qint64> claves(pagina.begin(), pagina.end());
+        db::Params p;
+        const db::ResultSet rs =
+            m_base.select(QStringLiteral("SELECT Codigo, SitA, SitS, SitC FROM Recibo WHERE ") +
+                              db::keyIn(m_base.dialect(), QStringLiteral("Codigo"), claves,
+                                        QStringLiteral(":claves"), p),
+                          p);
+        QHash<int, int> fila;
+        for (int f = 0; f < rs.rows.size(); ++f)
+            fila.insert(rs.rows[f].value(0).toInt(), f);
+        for (int codigo : pagina) {
+            ReciboConsultadoCobAnu c{codigo, {}, {}, {}};
+            if (const auto it = fila.constFind(codigo); it != fila.constEnd()) {
+                c.sitA = rs.rows[*it].value(1).toString();
+                c.sitS = rs.rows[*it].value(2).toString();
+                c.sitC = rs.rows[*it].value(3).toString();
+            }
+            consultados << c;
+        }
+    }
+    return ProcesaConsultados(consultados, cambio, fecha, motivo, anularPolizas);
+}
+
+ResultadoCobAnu
+ProcesoCobAnu::ProcesaConsultados(const QVector<ReciboConsultadoCobAnu> &consultados,
+                                  CambioCobAnu cambio, const QDate &fecha, int motivo,
+                                  bool anularPolizas)
+{
     ResultadoCobAnu res;
+    QVector<int> recibos;
+    QHash<int, const ReciboConsultadoCobAnu *> consultado;
+    recibos.reserve(consultados.size());
+    for (const ReciboConsultadoCobAnu &c : consultados) {
+        recibos << c.recibo;
+        consultado.insert(c.recibo, &c);
+    }
     const int total = recibos.size();
     const QString sitNueva = cambio == CambioCobAnu::Pendiente ? QStringLiteral("P")
                              : cambio == CambioCobAnu::Cobrado ? QStringLiteral("C")
@@ -154,8 +193,13 @@ ResultadoCobAnu ProcesoCobAnu::Procesa(const QVector<int> &recibos, CambioCobAnu
             auto v = [&](const char *c) { return r.value(rs.columnIndex(QLatin1String(c))); };
             const QString sits[] = {v("SitA").toString(), v("SitS").toString(),
                                     v("SitC").toString()};
-            // What the consultation excluded may have happened since.
-            const bool cambiado = liquidada(sits[0]) || liquidada(sits[1]) || liquidada(sits[2]) ||
+            const ReciboConsultadoCobAnu &visto = *consultado.value(codigo);
+            // What the consultation excluded may have happened since, or another
+            // workstation's process may have changed the receipt first: the write below only
+            // happens while the receipt still holds what this page read.
+            const bool cambiado = sits[0] != visto.sitA || sits[1] != visto.sitS ||
+                                  sits[2] != visto.sitC || liquidada(sits[0]) ||
+                                  liquidada(sits[1]) || liquidada(sits[2]) ||
                                   (v("CobBan").toBool() && !v("CobCia").toBool()) ||
                                   !Money::fromDouble(v("Anticipo").toDouble()).isZero() ||
                                   !(Money::fromDouble(v("Cobrado").toDouble()) +

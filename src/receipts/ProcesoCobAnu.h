@@ -22,6 +22,14 @@ struct ReciboOmitidoCobAnu
     QString motivo;
 };
 
+// A receipt as the consultation showed it: the process changes it only while its sides still
+// hold these situations, so that what another workstation did to it since is not done again.
+struct ReciboConsultadoCobAnu
+{
+    int recibo = 0;
+    QString sitA, sitS, sitC;
+};
+
 struct ResultadoCobAnu
 {
     int procesados = 0;
@@ -43,8 +51,13 @@ public:
     // when cancelling, in which case anularPolizas also cancels the receipt's policy (Sit
     // "A", FecBaja fecha, MotivoAnula). Each receipt, its policy and the policy's annual
     // amounts are one unit of work. A receipt gone meanwhile is skipped; one that another
-    // workstation is editing, or that since the consultation got a settled side, an
-    // advance, a payment or a bank collection, is left as it was and listed.
+    // workstation is editing, or that since the consultation changed situation (another
+    // workstation's process took it first) or got a settled side, an advance, a payment or a
+    // bank collection, is left as it was and listed.
+    ResultadoCobAnu ProcesaConsultados(const QVector<ReciboConsultadoCobAnu> &recibos,
+                                       CambioCobAnu cambio, const QDate &fecha, int motivo,
+                                       bool anularPolizas);
+    // The same for receipts consulted now, as they are.
     ResultadoCobAnu Procesa(const QVector<int> &recibos, CambioCobAnu cambio, const QDate &fecha,
                             int motivo, bool anularPolizas);
 

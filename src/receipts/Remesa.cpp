@@ -5,6 +5,7 @@
 #include "core/Moneda.h"
 #include "core/Nif.h"
 #include "platform/db/BulkWriter.h"
+#include "platform/db/ClaimRow.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -478,11 +479,36 @@ int TRemesa::AnadeSeleccion(int remesa, const CondicionSeleccion &condicion,
                        "WHERE r.SitS = 'P' And r.CobCia = :cobcia And r.CobBan = :cobban "
                        "AND m.Cancelado = :cancel AND m.IDTipoMandato = :tipo") +
         condicion.sql;
+    // One selection of a remittance at a time: another workstation's is told whose it is.
+    const QString clave = QString::number(remesa);
+    m_base.lockRecord(QStringLiteral("RecBan"), clave);
+    struct Suelta
+    {
+        db::Database &b;
+        const QString &clave;
+        ~Suelta()
+        {
+            try {
+                b.unlockRecord(QStringLiteral("RecBan"), clave);
+            } catch (...) {
+                // A lock that cannot be released dies with the session.
+            }
+        }
+    } suelta{m_base, clave};
     // The total only for the progress shown: the rows themselves are read a page at a time.
     const int n = avance ? m_base.scalar(QStringLiteral("SELECT Count(*)") + desde, p).toInt() : 0;
     // The selection is one unit: a failure leaves the remittance without any of its charges.
     db::WholeUnit unidad(m_base);
     db::Transaction tx(m_base);
+    // The remittance is taken for this unit; charges found then are another workstation's
+    // selection, committed since this one's window looked.
+    db::claimRow(m_base, QStringLiteral("RecBan"), QStringLiteral("Codigo = Codigo"),
+                 QStringLiteral("Codigo = :c"), {{QStringLiteral(":c"), remesa}});
+    if (!m_base
+             .scalar(QStringLiteral("SELECT Codigo FROM RecBanD WHERE RecBan = :r"),
+                     {{QStringLiteral(":r"), remesa}})
+             .isNull())
+        return kYaTieneCargos;
     db::BulkWriter w(m_base, QStringLiteral("RecBanD"),
                      {QStringLiteral("RecBan"), QStringLiteral("Recibo"),
                       QStringLiteral("IDClienteMandato"), QStringLiteral("Importe"),
@@ -506,7 +532,7 @@ int TRemesa::AnadeSeleccion(int remesa, const CondicionSeleccion &condicion,
             return true;
         });
     if (leidos == 0)
-        return -1;
+        return kSinRecibos;
     w.finish();
     tx.commit();
     return int(w.count());

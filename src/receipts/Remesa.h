@@ -95,7 +95,11 @@ public:
     QString CompruebaCambioCargos(int remesa, const QString &accion);
 
     // Adds one charge per selected receipt with a pending balance. avance(paso, total) is
-    // called per row read. Answers the charges added, -1 when no receipt was found.
+    // called per row read. Answers the charges added, kSinRecibos when no receipt was found,
+    // kYaTieneCargos when the remittance already has charges (another workstation's selection
+    // came first) and nothing was added. While it runs, the remittance's record is locked:
+    // a selection on another workstation meanwhile throws db::RecordLocked naming its user.
+    static constexpr int kSinRecibos = -1, kYaTieneCargos = -2;
     int AnadeSeleccion(int remesa, const CondicionSeleccion &condicion,
                        const std::function<void(int, int)> &avance = {});
 

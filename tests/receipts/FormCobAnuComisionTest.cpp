@@ -17,6 +17,7 @@
 #include "receipts/FormCobAnuComConsulta.h"
 #include "receipts/FormCobAnuComDialogos.h"
 #include "receipts/FormMotivoAnula.h"
+#include "receipts/ProcesoCobAnu.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
 #include "support/VentanasTest.h"
@@ -302,6 +303,39 @@ TEST_P(FormCobAnuComisionTest, ConfirmaCambiosAlSalirDeLaRejilla)
     EXPECT_TRUE(f.ConfirmaCambios());
     EXPECT_EQ(sits(r), "CC-");
     EXPECT_EQ(mensajes.back().text, "Registro modificado. ¿Guardar los cambios realizados?");
+}
+
+// Both workstations consulted the same receipts; the other collects one of them first: this
+// one's process leaves it as the other collected it, and says so.
+TEST_P(FormCobAnuComisionTest, ProcesoGlobalNoRepiteLoQueOtroPuestoHizoTrasLaConsulta)
+{
+    const int r1 = recibo("P", "P", "");
+    const int r2 = recibo("P", "P", "");
+    TFormCobAnuComision f;
+    f.Hoy = QDate(2024, 6, 10);
+    f.PageControl->setCurrentIndex(1);
+    ASSERT_TRUE(f.Consulta({}));
+    ASSERT_EQ(f.Glo().RecordCount(), 2);
+
+    db::Database otro("DBSEG_OTRO");
+    otro.open(m_env->location());
+    EXPECT_EQ(ProcesoCobAnu(otro)
+                  .Procesa({r1}, CambioCobAnu::Cobrado, QDate(2024, 7, 1), 0, false)
+                  .procesados,
+              1);
+
+    f.ComboBoxPro->setCurrentIndex(1);
+    f.CambiaProceso(1);
+    f.MaskEditFecSit->setText("15/07/2024");
+    mensajes.clear();
+    respuestas = {ui::Yes, ui::Yes};
+    f.Procesa();
+    EXPECT_EQ(sits(r1), "CC-");
+    EXPECT_EQ(d->lee("Recibo", r1, "FSitA").toDate(), QDate(2024, 7, 1));
+    EXPECT_EQ(d->lee("Recibo", r2, "FSitA").toDate(), QDate(2024, 7, 15));
+    ASSERT_EQ(mensajes.size(), 3u);
+    EXPECT_EQ(mensajes[2].content,
+              QStringLiteral("Recibo %1: Recibo modificado desde la consulta.").arg(r1));
 }
 
 TEST_P(FormCobAnuComisionTest, ProcesoGlobal)

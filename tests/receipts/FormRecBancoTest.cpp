@@ -15,6 +15,7 @@
 #include "receipts/FormRemesaCargoEstado.h"
 #include "receipts/QRRecBan.h"
 #include "support/DatosRemesas.h"
+#include "support/Lotes.h"
 #include "support/VentanasTest.h"
 
 #include <QAbstractItemView>
@@ -212,6 +213,51 @@ TEST_P(FormRecBancoTest, TheBankAccountMustBeASubAccountOfTheYear)
     EXPECT_EQ(f(w, "Cta").AsString(), QStringLiteral("5720000001"));
     ASSERT_TRUE(w.Guardar());
     EXPECT_EQ(Campo("RecBan", "Codigo", rb, "Cta").toString(), QStringLiteral("5720000001"));
+}
+
+// Another workstation selecting into the same remittance: while it selects, this one is told
+// who does; once it has, this one's selection adds nothing and shows its charges.
+TEST_P(FormRecBancoTest, SelectionRunningOnAnotherWorkstationTellsWho)
+{
+    const int rb = Remesa(kSepaCore);
+    ReciboBanco({.total = Euros(100)});
+    TFormRecBanco w;
+    w.Abre();
+    ASSERT_TRUE(w.Posiciona(rb));
+    test::OtroPuesto otro(m_env->location());
+    otro.base().setUserName(QStringLiteral("maria"));
+    otro.base().lockRecord(QStringLiteral("RecBan"), QString::number(rb));
+    ui::setModalHook([](QDialog &d) {
+        if (auto *s = qobject_cast<TFormRecBanSeleccion *>(&d))
+            s->BAceptar->click();
+    });
+    w.BSeleccionar->click();
+    EXPECT_EQ(ultimo(), QStringLiteral("Registro ya bloqueado por: maria"));
+    EXPECT_TRUE(Cargos(rb).isEmpty());
+}
+
+TEST_P(FormRecBancoTest, SelectionAnotherWorkstationMadeMeanwhileIsNotRepeated)
+{
+    const int rb = Remesa(kSepaCore);
+    ReciboBanco({.total = Euros(100)});
+    ReciboBanco({.total = Euros(40)});
+    TFormRecBanco w;
+    w.Abre();
+    ASSERT_TRUE(w.Posiciona(rb));
+    test::OtroPuesto otro(m_env->location());
+    // Its selection ends while this one's criteria are being chosen.
+    ui::setModalHook([&](QDialog &d) {
+        if (auto *s = qobject_cast<TFormRecBanSeleccion *>(&d)) {
+            EXPECT_EQ(TRemesa(otro.base(), nullptr).AnadeSeleccion(rb, CondicionRecibosRemesa({})),
+                      2);
+            s->BAceptar->click();
+        }
+    });
+    w.BSeleccionar->click();
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("Remesa ya tiene recibos seleccionados. Imposible continuar."));
+    EXPECT_EQ(Cargos(rb).size(), 2);
+    EXPECT_EQ(w.Totales.numero, 2);
 }
 
 TEST_P(FormRecBancoTest, SelectionFileTerminateAndReopenEndToEnd)
