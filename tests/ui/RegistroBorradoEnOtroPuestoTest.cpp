@@ -173,7 +173,8 @@ protected:
              AbrePatrimonio},
             {"Poliza", poliza, AbrePoliza, {},
              [alta](test::DatosRecibos &d, int pol) {
-                 d.inserta("PolGar", {{"Poliza", pol}, {"Garantia", 1}, {"Valor", "1000"}});
+                 d.inserta("Garantia", {{"Codigo", 901}, {"Garantia", "Incendio"}});
+                 d.inserta("PolGar", {{"Poliza", pol}, {"Garantia", 901}, {"Valor", "1000"}});
                  d.inserta("PolPri", {{"Poliza", pol},
                                       {"Prima", d.tipoPrima()},
                                       {"Importe", 10.0},
@@ -205,7 +206,8 @@ protected:
              [](test::DatosRecibos &d) { return d.producto({.compania = d.compania()}); },
              AbreProducto, {},
              [](test::DatosRecibos &d, int ramo) {
-                 d.inserta("RamGar", {{"Ramo", ramo}, {"Garantia", 1}, {"Valor", "500"}});
+                 d.inserta("Garantia", {{"Codigo", 902}, {"Garantia", "Robo"}});
+                 d.inserta("RamGar", {{"Ramo", ramo}, {"Garantia", 902}, {"Valor", "500"}});
                  d.inserta("RamPri", {{"Ramo", ramo}, {"Prima", d.tipoPrima()}});
              }},
             {"Colaborador",
@@ -600,22 +602,26 @@ protected:
     }
 };
 
-// A route of a record window under its record: an action of the tool bar of one of its tabs,
-// offered once the tab was shown.
+// A route of a record window under its record: an action of the tool bar of one of its tabs
+// of rows (not of its documents or communications, nor the merged document of a row), offered
+// once the tab was shown.
 QList<ui::Action *> RegistroCambiadoEnOtroPuestoTest::rutas(TFormRegistro &f)
 {
     static const QStringList propias{"ActionNuevo",    "ActionGuardar",    "ActionGuardarCerrar",
                                      "ActionCancelar", "ActionEliminar",   "ActionActualizar",
                                      "ActionCerrar",   "ActionAyuda"};
+    auto enPestana = [](QWidget *pestana, QWidget *w) { return pestana && pestana->isAncestorOf(w); };
     QList<QAction *> ofrecidas;
     for (QToolBar *barra : f.findChildren<QToolBar *>())
-        if (!f.BarraHerramientas->isAncestorOf(barra))
+        if (!f.BarraHerramientas->isAncestorOf(barra) && !enPestana(f.TabSheetArchivex, barra) &&
+            !enPestana(f.TabSheetComunicados, barra))
             ofrecidas << barra->actions();
     QList<ui::Action *> l;
     for (QAction *a : ofrecidas) {
         auto *accion = qobject_cast<ui::Action *>(a);
         if (!accion || l.contains(accion) || !accion->isVisible() || !accion->isEnabled() ||
-            accion->property("sinServicio").toBool())
+            accion->property("sinServicio").toBool() ||
+            accion->objectName().endsWith(QStringLiteral("Enviar")))
             continue;
         if (accion->parent() == f.alMas && propias.contains(accion->objectName()))
             continue;
@@ -757,37 +763,69 @@ void RegistroCambiadoEnOtroPuestoTest::enCadaRuta(Otro que,
         for (const QString &r : v.rutas)
             EXPECT_TRUE(nombres.contains(r)) << r.toStdString() << " not offered among "
                                              << nombres.join(QLatin1Char(' ')).toStdString();
+        // The route run in the window: the other workstation does its part first.
+        ParametrosRegistro p;
+        auto corre = [&](TFormRegistro &f, const QString &nombre, Ruta &r) {
+            p = f.Parametros();
+            QPointer<ui::DBEdit> e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            r.campo = e->dataField();
+            // The other's value differs each time: a record made anew is never the one read
+            // by its values.
+            const int tamano = f.Mas->FieldByName(r.campo).Size();
+            ++vez;
+            r.suyo = (QString(QChar(u'A' + vez % 26)) + QString::number(vez))
+                         .left(std::max(1, tamano));
+            cajas();
+            otroPuesto(f, r.campo, que, r.suyo, &puesto2);
+            if (que == Otro::NumeroDeNuevo)
+                r.antes = filasBajoRegistros(p.tabla);
+            respuestas = que == Otro::NumeroDeNuevo ? std::deque<int>{ui::Yes, ui::Yes, ui::Yes}
+                                                    : std::deque<int>{ui::No, ui::No, ui::No};
+            pulsaRuta(f, nombre);
+            espera();
+            r.cajas = cajas();
+            if (e)
+                r.muestra = e->text();
+        };
+        if (que == Otro::Cambia) {
+            // The window stays open: every route runs in one, what each left dropped after it.
+            dialogos.clear();
+            abreYHaz(
+                v, clave,
+                [&](TFormRegistro &f) {
+                    QPointer<TFormRegistro> ventana(&f);
+                    for (const QString &nombre : std::as_const(nombres)) {
+                        SCOPED_TRACE(nombre.toStdString());
+                        Ruta r;
+                        dialogos.clear();
+                        corre(f, nombre, r);
+                        r.abierta = ventana && ventana->isVisible();
+                        r.dialogos = dialogos;
+                        r.guardado = guardado(p, clave, r.campo);
+                        comprueba(r);
+                        if (!ventana)
+                            return;
+                        respuestas = {ui::No, ui::No, ui::No};
+                        if (f.Mas->Editing())
+                            f.Cancelar();
+                        for (QMdiSubWindow *s : ventanas())
+                            if (s->widget() != &f)
+                                s->close();
+                        espera();
+                        respuestas.clear();
+                        cajas();
+                    }
+                },
+                dialogos);
+            continue;
+        }
         for (const QString &nombre : std::as_const(nombres)) {
             SCOPED_TRACE(nombre.toStdString());
             Ruta r;
-            ParametrosRegistro p;
             dialogos.clear();
             r.abierta = abreYHaz(
-                v, clave,
-                [&](TFormRegistro &f) {
-                    p = f.Parametros();
-                    QPointer<ui::DBEdit> e = campoDeTexto(f);
-                    ASSERT_TRUE(e);
-                    r.campo = e->dataField();
-                    // The other's value differs each time: a record made anew is never the
-                    // one read by its values.
-                    const int tamano = f.Mas->FieldByName(r.campo).Size();
-                    ++vez;
-                    r.suyo = (QString(QChar(u'A' + vez % 26)) + QString::number(vez))
-                                 .left(std::max(1, tamano));
-                    cajas();
-                    otroPuesto(f, r.campo, que, r.suyo, &puesto2);
-                    r.antes = filasBajoRegistros(p.tabla);
-                    respuestas = que == Otro::NumeroDeNuevo
-                                     ? std::deque<int>{ui::Yes, ui::Yes, ui::Yes}
-                                     : std::deque<int>{ui::No, ui::No, ui::No};
-                    pulsaRuta(f, nombre);
-                    espera();
-                    r.cajas = cajas();
-                    if (e)
-                        r.muestra = e->text();
-                },
-                dialogos);
+                v, clave, [&](TFormRegistro &f) { corre(f, nombre, r); }, dialogos);
             r.dialogos = dialogos;
             r.despues = filasBajoRegistros(p.tabla);
             r.guardado = guardado(p, clave, r.campo);

@@ -13,10 +13,18 @@ public:
     ActionGate gate;
 };
 
+Gate *gateHeldBy(const QObject *owner)
+{
+    for (QObject *c : owner->children())
+        if (auto *g = dynamic_cast<Gate *>(c))
+            return g;
+    return nullptr;
+}
+
 Gate *gateOf(const QObject *o)
 {
     for (; o; o = o->parent()) {
-        if (auto *g = o->findChild<Gate *>(QString(), Qt::FindDirectChildrenOnly))
+        if (Gate *g = gateHeldBy(o))
             return g;
         // A dialog over the window is a window of its own.
         if (o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow())
@@ -28,7 +36,7 @@ Gate *gateOf(const QObject *o)
 
 void setActionGate(QObject *owner, ActionGate gate)
 {
-    delete owner->findChild<Gate *>(QString(), Qt::FindDirectChildrenOnly);
+    delete gateHeldBy(owner);
     new Gate(owner, std::move(gate));
 }
 
