@@ -12,6 +12,7 @@
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
 #include "clients/FormCliente.h"
+#include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
 #include "core/DApp.h"
 #include "core/TrataExcepcion.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
+#include "policies/FormPolGarModificar.h"
 #include "policies/FormPoliza.h"
 #include "policies/FormPolizaVinculo.h"
 #include "receipts/FormRecibo.h"
@@ -38,7 +40,10 @@
 #include "support/VentanasTest.h"
 #include "ui/FormRegistro.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStackedWidget>
@@ -580,6 +585,8 @@ protected:
     // on its record for each one): the other workstation changes the record, or deletes it and
     // makes a new one under its number, and the user runs the route.
     void enCadaRuta(Otro que, const std::function<void(const Ruta &)> &comprueba);
+    // What the user does in a dialog a route opens; none: the dialog is closed as it shows.
+    std::function<void(QDialog &)> m_enDialogo;
 
     // Each record window of the table, on a record of its own, with what the user does in it:
     // answers per window whether it is still open.
@@ -701,6 +708,8 @@ bool RegistroCambiadoEnOtroPuestoTest::abreYHaz(const VentanaRegistro &v, int cl
             return;
         }
         dialogos << QString::fromLatin1(d.metaObject()->className());
+        if (m_enDialogo)
+            m_enDialogo(d);
     });
     if (v.abreModal) {
         v.abreModal(clave);
@@ -1061,6 +1070,101 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, CadaRutaSobreElRegistroCambiadoLoMuestr
         EXPECT_EQ(r.muestra.toUpper(), r.suyo.toUpper());
         EXPECT_EQ(r.guardado, r.suyo);
     });
+}
+
+// Routes whose dialog, filled in and accepted, writes a row under a record the other workstation
+// changed meanwhile: the row goes under the record shown, as stored, and the other's change is
+// kept.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeBajoEl)
+{
+    struct RutaConDialogo
+    {
+        const char *ventana, *ruta, *tabla, *campoPadre;
+        std::function<void(QDialog &)> rellena;
+        bool conLaVentana = false; // the row is saved with the record
+    };
+    auto acepta = [](QDialog &d) {
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Aceptar")) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no Aceptar";
+    };
+    const std::vector<RutaConDialogo> casos{
+        {"Cliente", "ActionMandatoNuevo", "CliMan", "IDCliente",
+         [acepta](QDialog &d) {
+             auto *m = qobject_cast<TFormClienteMandato *>(&d);
+             ASSERT_TRUE(m);
+             test::Escribe(m->DBEditCuenta, QStringLiteral("ES9121000418450200051332"));
+             acepta(d);
+         }},
+        {"Poliza", "ActionGarantiaNueva", "PolGar", "Poliza",
+         [acepta](QDialog &d) {
+             auto *g = qobject_cast<TFormPolGarModificar *>(&d);
+             ASSERT_TRUE(g);
+             const int fila = g->ComboGarantia->findText(QStringLiteral("Incendio"));
+             ASSERT_GE(fila, 0);
+             test::Elige(g->ComboGarantia, fila, test::Modo::Raton);
+             test::Escribe(g->ComboValor->lineEdit(), QStringLiteral("1000"));
+             acepta(d);
+         }},
+        {"Compania", "ActionContactoNuevo", "CiaCon", "Cia",
+         [acepta](QDialog &d) {
+             QList<QLineEdit *> campos = d.findChildren<QLineEdit *>();
+             ASSERT_FALSE(campos.isEmpty());
+             test::Escribe(campos.front(), QStringLiteral("Marta Ruiz"));
+             acepta(d);
+         },
+         true},
+    };
+    test::DatosRecibos d;
+    const std::vector<VentanaRegistro> todas = ventanasRegistro();
+    for (const RutaConDialogo &c : casos) {
+        SCOPED_TRACE(c.ruta);
+        const auto v = std::find_if(todas.begin(), todas.end(), [&](const VentanaRegistro &w) {
+            return std::string_view(w.nombre) == c.ventana;
+        });
+        ASSERT_NE(v, todas.end());
+        const int clave = v->crea(d);
+        v->detalles(d, clave);
+        const QString filasBajo = QStringLiteral("SELECT Count(*) FROM %1 WHERE %2 = :c")
+                                      .arg(QString::fromLatin1(c.tabla),
+                                           QString::fromLatin1(c.campoPadre));
+        auto cuenta = [&] {
+            return DApp->Base().scalar(filasBajo, {{QStringLiteral(":c"), clave}}).toInt();
+        };
+        const int antes = cuenta();
+        QString campo, muestra, escrito;
+        ParametrosRegistro p;
+        QStringList dialogos;
+        m_enDialogo = c.rellena;
+        const bool abierta = abreYHaz(
+            *v, clave,
+            [&](TFormRegistro &f) {
+                p = f.Parametros();
+                ui::DBEdit *e = campoDeTexto(f);
+                ASSERT_TRUE(e);
+                campo = e->dataField();
+                cajas();
+                escrito = QStringLiteral("Zq").left(std::max(1, f.Mas->FieldByName(campo).Size()));
+                otroPuesto(f, campo, Otro::Cambia, escrito);
+                pulsaRuta(f, QString::fromLatin1(c.ruta));
+                espera();
+                if (c.conLaVentana)
+                    pulsa(f, "ActionGuardar");
+                EXPECT_EQ(cajasDelGuardado(), QStringList());
+                muestra = e->text();
+            },
+            dialogos);
+        m_enDialogo = nullptr;
+        EXPECT_TRUE(abierta);
+        EXPECT_EQ(dialogos.size(), 1) << dialogos.join(' ').toStdString();
+        EXPECT_EQ(cuenta(), antes + 1) << "the row is not under the record";
+        EXPECT_EQ(muestra.toUpper(), escrito.toUpper());
+        // A record saved with its row is written back in its window's capitals.
+        EXPECT_EQ(guardado(p, clave, campo).toUpper(), escrito.toUpper());
+    }
 }
 
 // "Actualizar" of a record deleted and made anew under its number: told once, the window closes
