@@ -7,7 +7,9 @@
 // under the same number (once the supervisor freed the first's lock, or before the first
 // typed): the first's typing, "Guardar" or "Eliminar" writes nothing; the changed record is
 // shown as stored, the new one is told as the record gone. A save and a delete nobody else touched
-// go through.
+// go through. The same holds for every route of the windows' tabs of rows (new, add, duplicate,
+// change, delete, open, and the dialogs they open) and for "Actualizar": over the new record
+// nothing is written under either, over the changed one the route goes on over it as stored.
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
@@ -43,12 +45,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
@@ -155,7 +157,10 @@ protected:
             };
         };
         return {
-            {"Cliente", [](test::DatosRecibos &) { return test::cliente(); }, AbreCliente, {},
+            {"Cliente",
+             [](test::DatosRecibos &) { return test::cliente(); },
+             AbreCliente,
+             {},
              [alta](test::DatosRecibos &d, int cli) {
                  d.inserta("CliMan", {{"IDClienteMandato", 1},
                                       {"IDCliente", cli},
@@ -176,7 +181,10 @@ protected:
                  return test::patrimonio({.cliente = test::cliente(), .clase = 1});
              },
              AbrePatrimonio},
-            {"Poliza", poliza, AbrePoliza, {},
+            {"Poliza",
+             poliza,
+             AbrePoliza,
+             {},
              [alta](test::DatosRecibos &d, int pol) {
                  d.inserta("Garantia", {{"Codigo", 901}, {"Garantia", "Incendio"}});
                  d.inserta("PolGar", {{"Poliza", pol}, {"Garantia", 901}, {"Valor", "1000"}});
@@ -189,32 +197,46 @@ protected:
                  d.inserta("PolApe", {{"Poliza", pol}, {"Fecha", alta}, {"Concepto", "Cambio"}});
                  tarea(d, pol, 0, 1);
              },
-             {"ActionGarantiaNueva", "ActionGarantiaProducto", "ActionGarantiaModificar",
-              "ActionGarantiaEliminar", "ActionGarantiaEliminarToda", "ActionPrimaProducto",
-              "ActionPrimaModificar", "ActionPolRieNuevo", "ActionPolRieModificar",
-              "ActionPolRieEliminar", "ActionPolAseNuevo", "ActionPolAseModificar",
-              "ActionPolAseEliminar", "ActionReciboNuevo", "ActionSiniestroNuevo",
-              "ActionTareaNueva", "ActionTareaAbrir"}},
-            {"Recibo", [poliza](test::DatosRecibos &d) { return d.recibo({.poliza = poliza(d)}); },
-             AbreReciboVentana},
+             {"ActionGarantiaNueva",        "ActionGarantiaProducto",
+              "ActionGarantiaModificar",    "ActionGarantiaEliminar",
+              "ActionGarantiaEliminarToda", "ActionPrimaProducto",
+              "ActionPrimaModificar",       "ActionPolRieNuevo",
+              "ActionPolRieModificar",      "ActionPolRieEliminar",
+              "ActionPolAseNuevo",          "ActionPolAseModificar",
+              "ActionPolAseEliminar",       "ActionPolApeNuevo",
+              "ActionPolApeModificar",      "ActionPolApeEliminar",
+              "ActionReciboNuevo",          "ActionSiniestroNuevo",
+              "ActionTareaNueva",           "ActionTareaAbrir"}},
+            {"Recibo",
+             [poliza](test::DatosRecibos &d) { return d.recibo({.poliza = poliza(d)}); },
+             AbreReciboVentana,
+             {},
+             {},
+             {"ActionEntregaNueva", "ActionAnticipoNuevo", "ActionTareaNueva"}},
             {"Compania",
              [](test::DatosRecibos &) {
                  test::compania(7, QStringLiteral("Aseguradora Siete"));
                  return 7;
              },
-             AbreCompania, {},
+             AbreCompania,
+             {},
              [](test::DatosRecibos &d, int cia) {
                  d.inserta("CiaCon", {{"Cia", cia}, {"Nombre", "Luis Gil"}});
              },
              {"ActionContactoNuevo", "ActionContactoModificar", "ActionContactoEliminar"}},
             {"Producto",
              [](test::DatosRecibos &d) { return d.producto({.compania = d.compania()}); },
-             AbreProducto, {},
+             AbreProducto,
+             {},
              [](test::DatosRecibos &d, int ramo) {
                  d.inserta("Garantia", {{"Codigo", 902}, {"Garantia", "Robo"}});
                  d.inserta("RamGar", {{"Ramo", ramo}, {"Garantia", 902}, {"Valor", "500"}});
                  d.inserta("RamPri", {{"Ramo", ramo}, {"Prima", d.tipoPrima()}});
-             }},
+             },
+             {"ActionGarantiaNuevo", "ActionGarantiaModificar", "ActionGarantiaEliminar",
+              "ActionGarantiaEliminarToda", "ActionComisionCompaniaNuevo",
+              "ActionComisionCompaniaModificar", "ActionComisionCompaniaEliminar",
+              "ActionComisionColaboradorNuevo"}},
             {"Colaborador",
              conFecha("Subagent", [](test::DatosRecibos &d) { return d.subagente({.gruCom = 1}); },
                       {{QStringLiteral("Apellidos"), QStringLiteral("Colaborador de pruebas")}}),
@@ -247,7 +269,8 @@ protected:
                                         {"SinCia", "S-1"}});
                  return 7;
              },
-             AbreSiniestroVentana, {},
+             AbreSiniestroVentana,
+             {},
              [alta](test::DatosRecibos &d, int sin) {
                  d.inserta("SinCon", {{"Siniestro", sin}, {"Riesgo", "Turismo"}});
                  d.inserta("SinPag", {{"Siniestro", sin},
@@ -255,7 +278,10 @@ protected:
                                       {"FecPago", alta},
                                       {"Importe", 10.0}});
                  tarea(d, sin, 0, 3);
-             }},
+             },
+             {"ActionContrarioNuevo", "ActionContrarioAbrir", "ActionContrarioEliminar",
+              "ActionPagoNuevo", "ActionPagoAbrir", "ActionPagoEliminar", "ActionTareaNueva",
+              "ActionTareaAbrir", "ActionTareaEliminar"}},
             {"PolizaVinculo", fila("PolVin", "Codigo", {{"Titulo", "Flota"}, {"Fecha", alta}}),
              AbreVinculoPoliza},
             {"SiniestroPago",
@@ -614,10 +640,12 @@ protected:
 // once the tab was shown.
 QList<ui::Action *> RegistroCambiadoEnOtroPuestoTest::rutas(TFormRegistro &f)
 {
-    static const QStringList propias{"ActionNuevo",    "ActionGuardar",    "ActionGuardarCerrar",
-                                     "ActionCancelar", "ActionEliminar",   "ActionActualizar",
+    static const QStringList propias{"ActionNuevo",    "ActionGuardar",  "ActionGuardarCerrar",
+                                     "ActionCancelar", "ActionEliminar", "ActionActualizar",
                                      "ActionCerrar",   "ActionAyuda"};
-    auto enPestana = [](QWidget *pestana, QWidget *w) { return pestana && pestana->isAncestorOf(w); };
+    auto enPestana = [](QWidget *pestana, QWidget *w) {
+        return pestana && pestana->isAncestorOf(w);
+    };
     QList<QAction *> ofrecidas;
     for (QToolBar *barra : f.findChildren<QToolBar *>())
         if (!f.BarraHerramientas->isAncestorOf(barra) && !enPestana(f.TabSheetArchivex, barra) &&
@@ -663,11 +691,11 @@ void RegistroCambiadoEnOtroPuestoTest::pulsaRuta(TFormRegistro &f, const QString
 QString RegistroCambiadoEnOtroPuestoTest::filasBajoRegistros(const QString &maestra)
 {
     static const char *const tablas[] = {
-        "Cliente",  "CliMan",   "Patrimo", "tblTarea", "Poliza",   "PolGar",      "PolPri",
-        "PolRie",   "PolAse",   "PolApe",  "PolVin",   "PolVinD",  "Recibo",      "RecPri",
-        "Entrega",  "Anticipo", "Siniestr", "SinCon",  "SinPag",   "Compania",    "CiaCon",
-        "Ramo",     "RamGar",   "RamPri",  "RamCom",   "Subagent", "Proveedo",    "tblInspector",
-        "Perito",   "Taller",   "RegCom",  "RegComD",  "Correspo", "tblDocumento"};
+        "Cliente", "CliMan",   "Patrimo",  "tblTarea", "Poliza",   "PolGar",      "PolPri",
+        "PolRie",  "PolAse",   "PolApe",   "PolVin",   "PolVinD",  "Recibo",      "RecPri",
+        "Entrega", "Anticipo", "Siniestr", "SinCon",   "SinPag",   "Compania",    "CiaCon",
+        "Ramo",    "RamGar",   "RamPri",   "RamCom",   "Subagent", "Proveedo",    "tblInspector",
+        "Perito",  "Taller",   "RegCom",   "RegComD",  "Correspo", "tblDocumento"};
     QStringList todas;
     for (const char *t : tablas)
         todas << QString::fromLatin1(t);
@@ -690,8 +718,8 @@ QString RegistroCambiadoEnOtroPuestoTest::filasBajoRegistros(const QString &maes
 }
 
 bool RegistroCambiadoEnOtroPuestoTest::abreYHaz(const VentanaRegistro &v, int clave,
-                                               const std::function<void(TFormRegistro &)> &usuario,
-                                               QStringList &dialogos)
+                                                const std::function<void(TFormRegistro &)> &usuario,
+                                                QStringList &dialogos)
 {
     bool abierta = true, enVentana = false;
     // A modal window is the first dialog; any other a route opens is noted and closed.
@@ -740,8 +768,8 @@ bool RegistroCambiadoEnOtroPuestoTest::abreYHaz(const VentanaRegistro &v, int cl
     return abierta;
 }
 
-void RegistroCambiadoEnOtroPuestoTest::enCadaRuta(Otro que,
-                                                  const std::function<void(const Ruta &)> &comprueba)
+void RegistroCambiadoEnOtroPuestoTest::enCadaRuta(
+    Otro que, const std::function<void(const Ruta &)> &comprueba)
 {
     test::Navegador navegador;
     test::DatosRecibos d;
@@ -783,8 +811,8 @@ void RegistroCambiadoEnOtroPuestoTest::enCadaRuta(Otro que,
             // by its values.
             const int tamano = f.Mas->FieldByName(r.campo).Size();
             ++vez;
-            r.suyo = (QString(QChar(u'A' + vez % 26)) + QString::number(vez))
-                         .left(std::max(1, tamano));
+            r.suyo =
+                (QString(QChar(u'A' + vez % 26)) + QString::number(vez)).left(std::max(1, tamano));
             cajas();
             otroPuesto(f, r.campo, que, r.suyo, &puesto2);
             if (que == Otro::NumeroDeNuevo)
@@ -1128,9 +1156,9 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeB
         ASSERT_NE(v, todas.end());
         const int clave = v->crea(d);
         v->detalles(d, clave);
-        const QString filasBajo = QStringLiteral("SELECT Count(*) FROM %1 WHERE %2 = :c")
-                                      .arg(QString::fromLatin1(c.tabla),
-                                           QString::fromLatin1(c.campoPadre));
+        const QString filasBajo =
+            QStringLiteral("SELECT Count(*) FROM %1 WHERE %2 = :c")
+                .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.campoPadre));
         auto cuenta = [&] {
             return DApp->Base().scalar(filasBajo, {{QStringLiteral(":c"), clave}}).toInt();
         };
