@@ -380,6 +380,18 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
         if (Mas->CurrentRecordIs(borrado.table(), borrado.key()))
             RegistroBorrado();
     });
+    // The window's actions run over the record read, not over another one stored under its key
+    // meanwhile; its own file actions check the record as they write it, and "Nuevo" leaves it.
+    ui::setActionGate(this, [this](ui::Action &a) {
+        static const QStringList propias{
+            QStringLiteral("ActionNuevo"),         QStringLiteral("ActionGuardar"),
+            QStringLiteral("ActionGuardarCerrar"), QStringLiteral("ActionCancelar"),
+            QStringLiteral("ActionEliminar"),      QStringLiteral("ActionActualizar"),
+            QStringLiteral("ActionCerrar"),        QStringLiteral("ActionAyuda")};
+        if (a.parent() == alMas && propias.contains(a.objectName()))
+            return true;
+        return CompruebaRegistroLeido();
+    });
     // Another workstation changed it since it was read: the save or delete wrote nothing, and
     // the window shows the record as it is stored now.
     ui::onRecordChanged(this, [this](const db::RecordChanged &cambiado) {
@@ -392,6 +404,26 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
             ActualizaTitulo();
         });
     });
+}
+
+bool TFormRegistro::CompruebaRegistroLeido()
+{
+    if (m_cerrando || !Mas->Active() || Mas->Editing() || Mas->IsEmpty() || ClaveVacia(m_clave))
+        return true;
+    bool borrado = false;
+    ui::guarded(this, [&] {
+        try {
+            Mas->RereadRecord();
+        } catch (const db::RecordGone &) {
+            borrado = true;
+            throw;
+        }
+        ActualizaTitulo();
+    });
+    // Told, the window closed through the record's listener; closed it is all the same.
+    if (borrado && !m_cerrando)
+        CierraSinPreguntar();
+    return !borrado;
 }
 
 void TFormRegistro::RegistroBorrado()
@@ -1235,6 +1267,10 @@ bool TFormRegistro::Eliminar()
 
 void TFormRegistro::Actualizar()
 {
+    // Read again by its key, the window would show whatever is stored under it now: a record
+    // deleted, or replaced by a new one, is told and the window closes.
+    if (!CompruebaRegistroLeido())
+        return;
     bool borrado = false;
     ui::guarded(this, [&] {
         ui::HourglassGuard reloj;

@@ -234,6 +234,12 @@ public:
     void Cancelar();   // "Cancelar": drops the edit and shows the record as stored
     bool Eliminar();   // the delete guard and the question, then the delete
     void Actualizar(); // refresh
+    // The check every route that writes under the record shown passes first (the window's
+    // actions, through their gate): the record read is still the one stored under its key.
+    // Gone (deleted, or a new record took its key), the user is told once and the window
+    // closes: false. Changed by another workstation, it is shown as stored and the route goes
+    // on over it. While the record is being edited (its lock held) or entered, nothing to check.
+    bool CompruebaRegistroLeido();
     void Imprimir();
     void Ayuda();
     void Cerrar(); // closes the window (through the close prompt)

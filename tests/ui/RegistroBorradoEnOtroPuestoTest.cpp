@@ -7,11 +7,14 @@
 // under the same number (once the supervisor freed the first's lock, or before the first
 // typed): the first's typing, "Guardar" or "Eliminar" writes nothing; the changed record is
 // shown as stored, the new one is told as the record gone. A save and a delete nobody else touched
-// go through.
+// go through. The same holds for every route of the windows' tabs of rows (new, add, duplicate,
+// change, delete, open, and the dialogs they open) and for "Actualizar": over the new record
+// nothing is written under either, over the changed one the route goes on over it as stored.
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
 #include "clients/FormCliente.h"
+#include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
 #include "core/DApp.h"
 #include "core/TrataExcepcion.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Modal.h"
+#include "policies/FormPolGarModificar.h"
 #include "policies/FormPoliza.h"
 #include "policies/FormPolizaVinculo.h"
 #include "receipts/FormRecibo.h"
@@ -38,12 +42,18 @@
 #include "support/VentanasTest.h"
 #include "ui/FormRegistro.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolBar>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -59,6 +69,10 @@ struct VentanaRegistro
     std::function<int(test::DatosRecibos &)> crea;
     std::function<void(int)> abre;
     std::function<int(int)> abreModal = {};
+    // Rows under the record, so that the routes over them (change, duplicate, delete) are
+    // offered; and the routes the window must offer then, by action name.
+    std::function<void(test::DatosRecibos &, int clave)> detalles = {};
+    QStringList rutas = {};
 };
 
 // The record windows of the program, and what the user and another workstation do in them.
@@ -86,6 +100,22 @@ protected:
         DApp->Base().exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :clave")
                               .arg(tabla, sets.join(QStringLiteral(", ")), campoClave),
                           params);
+    }
+
+    // A task of the record under the link kind of its window (a client's own tasks by client).
+    static void tarea(test::DatosRecibos &d, int id, int cliente, int enlace)
+    {
+        static int numero = 0;
+        d.inserta("tblTarea", {{"IDTarea", ++numero},
+                               {"Tarea", "Llamar al cliente"},
+                               {"FechaHoraInicio", QDateTime(QDate(2024, 1, 2), QTime(9, 0))},
+                               {"FechaHora", QDateTime(QDate(2024, 1, 2), QTime(9, 0))},
+                               {"IDUsuario", 1},
+                               {"IDUsuario1", 1},
+                               {"Estado", "P"},
+                               {"IDEnlace", enlace},
+                               {"ID", id},
+                               {"IDCliente", cliente > 0 ? QVariant(cliente) : QVariant()}});
     }
 
     // Every record window of the program, each on a record its save accepts.
@@ -127,24 +157,86 @@ protected:
             };
         };
         return {
-            {"Cliente", [](test::DatosRecibos &) { return test::cliente(); }, AbreCliente},
+            {"Cliente",
+             [](test::DatosRecibos &) { return test::cliente(); },
+             AbreCliente,
+             {},
+             [alta](test::DatosRecibos &d, int cli) {
+                 d.inserta("CliMan", {{"IDClienteMandato", 1},
+                                      {"IDCliente", cli},
+                                      {"FechaMandato", alta},
+                                      {"IDTipoMandato", 1},
+                                      {"Cancelado", false},
+                                      {"Titular", "Titular de pruebas"},
+                                      {"NumeroCuenta", "ES9121000418450200051332"}});
+                 test::patrimonio({.cliente = cli, .clase = 1});
+                 tarea(d, cli, cli, 0);
+             },
+             {"ActionMandatoNuevo", "ActionMandatoDuplicar", "ActionMandatoEliminar",
+              "ActionMandatoCancelar", "ActionMandatoAbrir", "ActionPatrimonioNuevo",
+              "ActionPatrimonioDuplicar", "ActionPatrimonioAbrir", "ActionTareaNueva",
+              "ActionTareaAbrir"}},
             {"Patrimonio",
              [](test::DatosRecibos &) {
                  return test::patrimonio({.cliente = test::cliente(), .clase = 1});
              },
              AbrePatrimonio},
-            {"Poliza", poliza, AbrePoliza},
-            {"Recibo", [poliza](test::DatosRecibos &d) { return d.recibo({.poliza = poliza(d)}); },
-             AbreReciboVentana},
+            {"Poliza",
+             poliza,
+             AbrePoliza,
+             {},
+             [alta](test::DatosRecibos &d, int pol) {
+                 d.inserta("Garantia", {{"Codigo", 901}, {"Garantia", "Incendio"}});
+                 d.inserta("PolGar", {{"Poliza", pol}, {"Garantia", 901}, {"Valor", "1000"}});
+                 d.inserta("PolPri", {{"Poliza", pol},
+                                      {"Prima", d.tipoPrima()},
+                                      {"Importe", 10.0},
+                                      {"Bonifica", 0.0}});
+                 d.inserta("PolRie", {{"Poliza", pol}, {"FecAlta", alta}, {"Riesgo", "Garaje"}});
+                 d.inserta("PolAse", {{"Poliza", pol}, {"FecAlta", alta}, {"Asegurado", "Eva"}});
+                 d.inserta("PolApe", {{"Poliza", pol}, {"Fecha", alta}, {"Concepto", "Cambio"}});
+                 tarea(d, pol, 0, 1);
+             },
+             {"ActionGarantiaNueva",        "ActionGarantiaProducto",
+              "ActionGarantiaModificar",    "ActionGarantiaEliminar",
+              "ActionGarantiaEliminarToda", "ActionPrimaProducto",
+              "ActionPrimaModificar",       "ActionPolRieNuevo",
+              "ActionPolRieModificar",      "ActionPolRieEliminar",
+              "ActionPolAseNuevo",          "ActionPolAseModificar",
+              "ActionPolAseEliminar",       "ActionPolApeNuevo",
+              "ActionPolApeModificar",      "ActionPolApeEliminar",
+              "ActionReciboNuevo",          "ActionSiniestroNuevo",
+              "ActionTareaNueva",           "ActionTareaAbrir"}},
+            {"Recibo",
+             [poliza](test::DatosRecibos &d) { return d.recibo({.poliza = poliza(d)}); },
+             AbreReciboVentana,
+             {},
+             {},
+             {"ActionEntregaNueva", "ActionAnticipoNuevo", "ActionTareaNueva"}},
             {"Compania",
              [](test::DatosRecibos &) {
                  test::compania(7, QStringLiteral("Aseguradora Siete"));
                  return 7;
              },
-             AbreCompania},
+             AbreCompania,
+             {},
+             [](test::DatosRecibos &d, int cia) {
+                 d.inserta("CiaCon", {{"Cia", cia}, {"Nombre", "Luis Gil"}});
+             },
+             {"ActionContactoNuevo", "ActionContactoModificar", "ActionContactoEliminar"}},
             {"Producto",
              [](test::DatosRecibos &d) { return d.producto({.compania = d.compania()}); },
-             AbreProducto},
+             AbreProducto,
+             {},
+             [](test::DatosRecibos &d, int ramo) {
+                 d.inserta("Garantia", {{"Codigo", 902}, {"Garantia", "Robo"}});
+                 d.inserta("RamGar", {{"Ramo", ramo}, {"Garantia", 902}, {"Valor", "500"}});
+                 d.inserta("RamPri", {{"Ramo", ramo}, {"Prima", d.tipoPrima()}});
+             },
+             {"ActionGarantiaNuevo", "ActionGarantiaModificar", "ActionGarantiaEliminar",
+              "ActionGarantiaEliminarToda", "ActionComisionCompaniaNuevo",
+              "ActionComisionCompaniaModificar", "ActionComisionCompaniaEliminar",
+              "ActionComisionColaboradorNuevo"}},
             {"Colaborador",
              conFecha("Subagent", [](test::DatosRecibos &d) { return d.subagente({.gruCom = 1}); },
                       {{QStringLiteral("Apellidos"), QStringLiteral("Colaborador de pruebas")}}),
@@ -177,7 +269,19 @@ protected:
                                         {"SinCia", "S-1"}});
                  return 7;
              },
-             AbreSiniestroVentana},
+             AbreSiniestroVentana,
+             {},
+             [alta](test::DatosRecibos &d, int sin) {
+                 d.inserta("SinCon", {{"Siniestro", sin}, {"Riesgo", "Turismo"}});
+                 d.inserta("SinPag", {{"Siniestro", sin},
+                                      {"Concepto", "Grúa"},
+                                      {"FecPago", alta},
+                                      {"Importe", 10.0}});
+                 tarea(d, sin, 0, 3);
+             },
+             {"ActionContrarioNuevo", "ActionContrarioAbrir", "ActionContrarioEliminar",
+              "ActionPagoNuevo", "ActionPagoAbrir", "ActionPagoEliminar", "ActionTareaNueva",
+              "ActionTareaAbrir", "ActionTareaEliminar"}},
             {"PolizaVinculo", fila("PolVin", "Codigo", {{"Titulo", "Flota"}, {"Fecha", alta}}),
              AbreVinculoPoliza},
             {"SiniestroPago",
@@ -436,11 +540,16 @@ protected:
     // The second workstation, on a connection of its own: its supervisor frees what the first
     // holds locked ("Liberar"); then it changes the field of the window's record, or deletes
     // the record and makes a new one, which takes the same number (the highest plus one).
-    static void otroPuesto(const TFormRegistro &f, const QString &campo, Otro que)
+    static void otroPuesto(const TFormRegistro &f, const QString &campo, Otro que,
+                           const QString &valor = {}, db::Database *abierto = nullptr)
     {
-        db::Database puesto2(QStringLiteral("DBSEG2"));
-        puesto2.open(DApp->Base().location());
-        puesto2.setUserName(QStringLiteral("PUESTO2"));
+        std::optional<db::Database> propio;
+        if (!abierto) {
+            propio.emplace(QStringLiteral("DBSEG2"));
+            propio->open(DApp->Base().location());
+            propio->setUserName(QStringLiteral("PUESTO2"));
+        }
+        db::Database &puesto2 = abierto ? *abierto : *propio;
         db::clearLocksOf(puesto2, DApp->Base().userName());
         db::Table t(&puesto2);
         t.SetTableName(f.Parametros().tabla);
@@ -458,7 +567,7 @@ protected:
                 if (!t.Fields(i).Calculated())
                     t.Fields(i).SetValue(valores[i]);
         }
-        t.FieldByName(campo).SetAsString(suyo(t.FieldByName(campo)));
+        t.FieldByName(campo).SetAsString(valor.isEmpty() ? suyo(t.FieldByName(campo)) : valor);
         t.Post();
         t.Close();
     }
@@ -477,6 +586,33 @@ protected:
     // deletes it.
     enum class Usuario { Teclea, Guarda, Elimina };
     void numeroDadoDeNuevo(Usuario que);
+
+    static QList<ui::Action *> rutas(TFormRegistro &f);
+    // Runs a route as a user does: its tab brought forward and its button clicked.
+    static void pulsaRuta(TFormRegistro &f, const QString &nombre);
+    // The rows of the tables records hold rows in, and of the window's own, as text.
+    static QString filasBajoRegistros(const QString &maestra);
+    // Opens the window on its record and runs usuario in it; the dialogs that opened meanwhile
+    // are named in dialogos and closed. Answers whether the window was still open after;
+    // whatever was left open is closed.
+    bool abreYHaz(const VentanaRegistro &v, int clave,
+                  const std::function<void(TFormRegistro &)> &usuario, QStringList &dialogos);
+    // One route of a window, run once the other workstation did its part on the record: the
+    // boxes it showed, the dialogs it opened, whether the window stayed open, what the window
+    // shows of the field the other wrote, what is stored in it, and the rows under the records
+    // before and after.
+    struct Ruta
+    {
+        QString campo, suyo, muestra, guardado, antes, despues;
+        QStringList cajas, dialogos;
+        bool abierta = false;
+    };
+    // Each route of each record window, with rows under its record (the window opened anew
+    // on its record for each one): the other workstation changes the record, or deletes it and
+    // makes a new one under its number, and the user runs the route.
+    void enCadaRuta(Otro que, const std::function<void(const Ruta &)> &comprueba);
+    // What the user does in a dialog a route opens; none: the dialog is closed as it shows.
+    std::function<void(QDialog &)> m_enDialogo;
 
     // Each record window of the table, on a record of its own, with what the user does in it:
     // answers per window whether it is still open.
@@ -498,6 +634,243 @@ protected:
         }
     }
 };
+
+// A route of a record window under its record: an action of the tool bar of one of its tabs
+// of rows (not of its documents or communications, nor the merged document of a row), offered
+// once the tab was shown.
+QList<ui::Action *> RegistroCambiadoEnOtroPuestoTest::rutas(TFormRegistro &f)
+{
+    static const QStringList propias{"ActionNuevo",    "ActionGuardar",  "ActionGuardarCerrar",
+                                     "ActionCancelar", "ActionEliminar", "ActionActualizar",
+                                     "ActionCerrar",   "ActionAyuda"};
+    auto enPestana = [](QWidget *pestana, QWidget *w) {
+        return pestana && pestana->isAncestorOf(w);
+    };
+    QList<QAction *> ofrecidas;
+    for (QToolBar *barra : f.findChildren<QToolBar *>())
+        if (!f.BarraHerramientas->isAncestorOf(barra) && !enPestana(f.TabSheetArchivex, barra) &&
+            !enPestana(f.TabSheetComunicados, barra))
+            ofrecidas << barra->actions();
+    QList<ui::Action *> l;
+    for (QAction *a : ofrecidas) {
+        auto *accion = qobject_cast<ui::Action *>(a);
+        if (!accion || l.contains(accion) || !accion->isVisible() || !accion->isEnabled() ||
+            accion->property("sinServicio").toBool() ||
+            accion->objectName().endsWith(QStringLiteral("Enviar")))
+            continue;
+        if (accion->parent() == f.alMas && propias.contains(accion->objectName()))
+            continue;
+        l << accion;
+    }
+    return l;
+}
+
+void RegistroCambiadoEnOtroPuestoTest::pulsaRuta(TFormRegistro &f, const QString &nombre)
+{
+    auto *accion = f.findChild<ui::Action *>(nombre);
+    ASSERT_TRUE(accion) << nombre.toStdString();
+    for (QToolBar *barra : f.findChildren<QToolBar *>()) {
+        QWidget *boton = barra->widgetForAction(accion);
+        if (!boton)
+            continue;
+        // Its tab brought forward, as the user clicks it first.
+        for (QWidget *w = barra; w && w != &f; w = w->parentWidget())
+            if (auto *pila = qobject_cast<QStackedWidget *>(w->parentWidget()))
+                if (auto *pestanas = qobject_cast<QTabWidget *>(pila->parentWidget()))
+                    pestanas->setCurrentWidget(w);
+        espera();
+        if (boton->isVisible()) {
+            QTest::mouseClick(boton, Qt::LeftButton);
+            return;
+        }
+    }
+    // An item of a drop-down menu, or a button the tool bar folded away.
+    accion->trigger();
+}
+
+QString RegistroCambiadoEnOtroPuestoTest::filasBajoRegistros(const QString &maestra)
+{
+    static const char *const tablas[] = {
+        "Cliente", "CliMan",   "Patrimo",  "tblTarea", "Poliza",   "PolGar",      "PolPri",
+        "PolRie",  "PolAse",   "PolApe",   "PolVin",   "PolVinD",  "Recibo",      "RecPri",
+        "Entrega", "Anticipo", "Siniestr", "SinCon",   "SinPag",   "Compania",    "CiaCon",
+        "Ramo",    "RamGar",   "RamPri",   "RamCom",   "Subagent", "Proveedo",    "tblInspector",
+        "Perito",  "Taller",   "RegCom",   "RegComD",  "Correspo", "tblDocumento"};
+    QStringList todas;
+    for (const char *t : tablas)
+        todas << QString::fromLatin1(t);
+    if (!todas.contains(maestra, Qt::CaseInsensitive))
+        todas << maestra;
+    QString texto;
+    for (const QString &t : todas) {
+        const db::ResultSet rs = DApp->Base().select(QStringLiteral("SELECT * FROM ") + t);
+        QStringList filas;
+        for (const QVector<QVariant> &fila : rs.rows) {
+            QStringList valores;
+            for (const QVariant &v : fila)
+                valores << v.toString();
+            filas << valores.join(QLatin1Char('|'));
+        }
+        filas.sort();
+        texto += t + QLatin1Char(':') + filas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return texto;
+}
+
+bool RegistroCambiadoEnOtroPuestoTest::abreYHaz(const VentanaRegistro &v, int clave,
+                                                const std::function<void(TFormRegistro &)> &usuario,
+                                                QStringList &dialogos)
+{
+    bool abierta = true, enVentana = false;
+    // A modal window is the first dialog; any other a route opens is noted and closed.
+    ui::setModalHook([&](QDialog &d) {
+        if (v.abreModal && !enVentana) {
+            auto *f = d.findChild<TFormRegistro *>();
+            EXPECT_TRUE(f);
+            if (!f)
+                return;
+            enVentana = true;
+            usuario(*f);
+            espera();
+            abierta = d.isVisible();
+            return;
+        }
+        dialogos << QString::fromLatin1(d.metaObject()->className());
+        if (m_enDialogo)
+            m_enDialogo(d);
+    });
+    if (v.abreModal) {
+        v.abreModal(clave);
+    } else {
+        v.abre(clave);
+        espera();
+        QPointer<TFormRegistro> f = ultima<TFormRegistro>();
+        EXPECT_TRUE(f);
+        if (f) {
+            usuario(*f);
+            espera();
+        }
+        abierta = false;
+        for (QMdiSubWindow *s : ventanas())
+            if (f && s->widget() == f)
+                abierta = true;
+    }
+    ui::setModalHook(nullptr);
+    // Whatever the route left open goes, its edits dropped.
+    respuestas = {ui::No, ui::No, ui::No};
+    for (QMdiSubWindow *s : ventanas())
+        if (auto *f = qobject_cast<TFormRegistro *>(s->widget()))
+            if (f->Mas->Active() && f->Mas->Editing())
+                f->Mas->Cancel();
+    m_area->closeAllSubWindows();
+    espera();
+    respuestas.clear();
+    return abierta;
+}
+
+void RegistroCambiadoEnOtroPuestoTest::enCadaRuta(
+    Otro que, const std::function<void(const Ruta &)> &comprueba)
+{
+    test::Navegador navegador;
+    test::DatosRecibos d;
+    db::Database puesto2(QStringLiteral("DBSEG2"));
+    puesto2.open(DApp->Base().location());
+    puesto2.setUserName(QStringLiteral("PUESTO2"));
+    int vez = 0;
+    for (const VentanaRegistro &v : ventanasRegistro()) {
+        SCOPED_TRACE(v.nombre);
+        const int clave = v.crea(d);
+        if (v.detalles)
+            v.detalles(d, clave);
+        QStringList nombres, dialogos;
+        abreYHaz(
+            v, clave,
+            [&](TFormRegistro &f) {
+                // Each tab shown once, its rows read.
+                for (QTabWidget *pestanas : f.findChildren<QTabWidget *>())
+                    for (int i = 0; i < pestanas->count(); ++i)
+                        if (pestanas->isTabVisible(i)) {
+                            pestanas->setCurrentIndex(i);
+                            espera();
+                        }
+                for (ui::Action *a : rutas(f))
+                    nombres << a->objectName();
+            },
+            dialogos);
+        for (const QString &r : v.rutas)
+            EXPECT_TRUE(nombres.contains(r)) << r.toStdString() << " not offered among "
+                                             << nombres.join(QLatin1Char(' ')).toStdString();
+        // The route run in the window: the other workstation does its part first.
+        ParametrosRegistro p;
+        auto corre = [&](TFormRegistro &f, const QString &nombre, Ruta &r) {
+            p = f.Parametros();
+            QPointer<ui::DBEdit> e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            r.campo = e->dataField();
+            // The other's value differs each time: a record made anew is never the one read
+            // by its values.
+            const int tamano = f.Mas->FieldByName(r.campo).Size();
+            ++vez;
+            r.suyo =
+                (QString(QChar(u'A' + vez % 26)) + QString::number(vez)).left(std::max(1, tamano));
+            cajas();
+            otroPuesto(f, r.campo, que, r.suyo, &puesto2);
+            if (que == Otro::NumeroDeNuevo)
+                r.antes = filasBajoRegistros(p.tabla);
+            respuestas = que == Otro::NumeroDeNuevo ? std::deque<int>{ui::Yes, ui::Yes, ui::Yes}
+                                                    : std::deque<int>{ui::No, ui::No, ui::No};
+            pulsaRuta(f, nombre);
+            espera();
+            r.cajas = cajas();
+            if (e)
+                r.muestra = e->text();
+        };
+        if (que == Otro::Cambia) {
+            // The window stays open: every route runs in one, what each left dropped after it.
+            dialogos.clear();
+            abreYHaz(
+                v, clave,
+                [&](TFormRegistro &f) {
+                    QPointer<TFormRegistro> ventana(&f);
+                    for (const QString &nombre : std::as_const(nombres)) {
+                        SCOPED_TRACE(nombre.toStdString());
+                        Ruta r;
+                        dialogos.clear();
+                        corre(f, nombre, r);
+                        r.abierta = ventana && ventana->isVisible();
+                        r.dialogos = dialogos;
+                        r.guardado = guardado(p, clave, r.campo);
+                        comprueba(r);
+                        if (!ventana)
+                            return;
+                        respuestas = {ui::No, ui::No, ui::No};
+                        if (f.Mas->Editing())
+                            f.Cancelar();
+                        for (QMdiSubWindow *s : ventanas())
+                            if (s->widget() != &f)
+                                s->close();
+                        espera();
+                        respuestas.clear();
+                        cajas();
+                    }
+                },
+                dialogos);
+            continue;
+        }
+        for (const QString &nombre : std::as_const(nombres)) {
+            SCOPED_TRACE(nombre.toStdString());
+            Ruta r;
+            dialogos.clear();
+            r.abierta = abreYHaz(
+                v, clave, [&](TFormRegistro &f) { corre(f, nombre, r); }, dialogos);
+            r.dialogos = dialogos;
+            r.despues = filasBajoRegistros(p.tabla);
+            r.guardado = guardado(p, clave, r.campo);
+            comprueba(r);
+            cajas();
+        }
+    }
+}
 
 void RegistroCambiadoEnOtroPuestoTest::numeroDadoDeNuevo(Usuario que)
 {
@@ -698,6 +1071,150 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, GuardarYEliminarSinOtroPuestoSiguenComo
         [&](bool abierta, const ParametrosRegistro &p, int clave) {
             EXPECT_FALSE(abierta);
             EXPECT_EQ(filas(p, clave), 0);
+        });
+}
+
+// Each route of a window over a record deleted and made anew under its number by the other
+// workstation is told once that the record no longer exists, and the window closes: nothing
+// is written under either record, and the new one stays as it was made.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, CadaRutaSobreUnNumeroDadoDeNuevoNoEscribeNada)
+{
+    enCadaRuta(Otro::NumeroDeNuevo, [](const Ruta &r) {
+        EXPECT_EQ(r.cajas, QStringList{kBorrado});
+        EXPECT_EQ(r.dialogos, QStringList());
+        EXPECT_FALSE(r.abierta) << "the window of the old record stays open";
+        EXPECT_EQ(r.guardado, r.suyo);
+        EXPECT_TRUE(r.antes == r.despues) << "written under a record";
+    });
+}
+
+// Over a record the other workstation only changed, each route goes on over the record as
+// stored: the window shows the other's change and keeps it.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, CadaRutaSobreElRegistroCambiadoLoMuestraYSigue)
+{
+    enCadaRuta(Otro::Cambia, [](const Ruta &r) {
+        EXPECT_FALSE(r.cajas.contains(kBorrado)) << r.cajas.join('\n').toStdString();
+        EXPECT_TRUE(r.abierta);
+        EXPECT_EQ(r.muestra.toUpper(), r.suyo.toUpper());
+        EXPECT_EQ(r.guardado, r.suyo);
+    });
+}
+
+// Routes whose dialog, filled in and accepted, writes a row under a record the other workstation
+// changed meanwhile: the row goes under the record shown, as stored, and the other's change is
+// kept.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeBajoEl)
+{
+    struct RutaConDialogo
+    {
+        const char *ventana, *ruta, *tabla, *campoPadre;
+        std::function<void(QDialog &)> rellena;
+        bool conLaVentana = false; // the row is saved with the record
+    };
+    auto acepta = [](QDialog &d) {
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Aceptar")) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no Aceptar";
+    };
+    const std::vector<RutaConDialogo> casos{
+        {"Cliente", "ActionMandatoNuevo", "CliMan", "IDCliente",
+         [acepta](QDialog &d) {
+             auto *m = qobject_cast<TFormClienteMandato *>(&d);
+             ASSERT_TRUE(m);
+             test::Escribe(m->DBEditCuenta, QStringLiteral("ES9121000418450200051332"));
+             acepta(d);
+         }},
+        {"Poliza", "ActionGarantiaNueva", "PolGar", "Poliza",
+         [acepta](QDialog &d) {
+             auto *g = qobject_cast<TFormPolGarModificar *>(&d);
+             ASSERT_TRUE(g);
+             const int fila = g->ComboGarantia->findText(QStringLiteral("Incendio"));
+             ASSERT_GE(fila, 0);
+             test::Elige(g->ComboGarantia, fila, test::Modo::Raton);
+             test::Escribe(g->ComboValor->lineEdit(), QStringLiteral("1000"));
+             acepta(d);
+         }},
+        {"Compania", "ActionContactoNuevo", "CiaCon", "Cia",
+         [acepta](QDialog &d) {
+             QList<QLineEdit *> campos = d.findChildren<QLineEdit *>();
+             ASSERT_FALSE(campos.isEmpty());
+             test::Escribe(campos.front(), QStringLiteral("Marta Ruiz"));
+             acepta(d);
+         },
+         true},
+    };
+    test::DatosRecibos d;
+    const std::vector<VentanaRegistro> todas = ventanasRegistro();
+    for (const RutaConDialogo &c : casos) {
+        SCOPED_TRACE(c.ruta);
+        const auto v = std::find_if(todas.begin(), todas.end(), [&](const VentanaRegistro &w) {
+            return std::string_view(w.nombre) == c.ventana;
+        });
+        ASSERT_NE(v, todas.end());
+        const int clave = v->crea(d);
+        v->detalles(d, clave);
+        const QString filasBajo =
+            QStringLiteral("SELECT Count(*) FROM %1 WHERE %2 = :c")
+                .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.campoPadre));
+        auto cuenta = [&] {
+            return DApp->Base().scalar(filasBajo, {{QStringLiteral(":c"), clave}}).toInt();
+        };
+        const int antes = cuenta();
+        QString campo, muestra, escrito;
+        ParametrosRegistro p;
+        QStringList dialogos;
+        m_enDialogo = c.rellena;
+        const bool abierta = abreYHaz(
+            *v, clave,
+            [&](TFormRegistro &f) {
+                p = f.Parametros();
+                ui::DBEdit *e = campoDeTexto(f);
+                ASSERT_TRUE(e);
+                campo = e->dataField();
+                cajas();
+                escrito = QStringLiteral("Zq").left(std::max(1, f.Mas->FieldByName(campo).Size()));
+                otroPuesto(f, campo, Otro::Cambia, escrito);
+                pulsaRuta(f, QString::fromLatin1(c.ruta));
+                espera();
+                if (c.conLaVentana)
+                    pulsa(f, "ActionGuardar");
+                EXPECT_EQ(cajasDelGuardado(), QStringList());
+                muestra = e->text();
+            },
+            dialogos);
+        m_enDialogo = nullptr;
+        EXPECT_TRUE(abierta);
+        EXPECT_EQ(dialogos.size(), 1) << dialogos.join(' ').toStdString();
+        EXPECT_EQ(cuenta(), antes + 1) << "the row is not under the record";
+        EXPECT_EQ(muestra.toUpper(), escrito.toUpper());
+        // A record saved with its row is written back in its window's capitals.
+        EXPECT_EQ(guardado(p, clave, campo).toUpper(), escrito.toUpper());
+    }
+}
+
+// "Actualizar" of a record deleted and made anew under its number: told once, the window closes
+// and the new record is not shown in it.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, ActualizarUnNumeroDadoDeNuevoLoDiceYCierra)
+{
+    QString campo, nuevo;
+    enCadaVentana(
+        [&](TFormRegistro &f, ParametrosRegistro &) {
+            ui::DBEdit *e = campoDeTexto(f);
+            ASSERT_TRUE(e);
+            campo = e->dataField();
+            nuevo = suyo(f.Mas->FieldByName(campo));
+            cajas();
+            otroPuesto(f, campo, Otro::NumeroDeNuevo);
+            pulsa(f, "ActionActualizar");
+            EXPECT_EQ(cajas(), QStringList{kBorrado});
+        },
+        [&](bool abierta, const ParametrosRegistro &p, int clave) {
+            EXPECT_FALSE(abierta) << "the window shows the new record";
+            EXPECT_EQ(cajas(), QStringList());
+            EXPECT_EQ(guardado(p, clave, campo), nuevo);
         });
 }
 

@@ -1,16 +1,67 @@
 #include "Action.h"
 
+#include <QWidget>
+
 namespace ui {
+
+namespace {
+// The gate a window set, held by a child of it.
+class Gate : public QObject
+{
+public:
+    Gate(QObject *owner, ActionGate g) : QObject(owner), gate(std::move(g)) {}
+    ActionGate gate;
+};
+
+Gate *gateHeldBy(const QObject *owner)
+{
+    for (QObject *c : owner->children())
+        if (auto *g = dynamic_cast<Gate *>(c))
+            return g;
+    return nullptr;
+}
+
+Gate *gateOf(const QObject *o)
+{
+    for (; o; o = o->parent()) {
+        if (Gate *g = gateHeldBy(o))
+            return g;
+        // A dialog over the window is a window of its own.
+        if (o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
+void setActionGate(QObject *owner, ActionGate gate)
+{
+    delete gateHeldBy(owner);
+    new Gate(owner, std::move(gate));
+}
 
 Action::Action(const QString &text, QObject *parent) : QAction(text, parent)
 {
+    guardGate();
     guardRefusal();
 }
 
 Action::Action(const QString &text, int area, int bit, QObject *parent) : QAction(text, parent)
 {
     setPermission(area, bit);
+    guardGate();
     guardRefusal();
+}
+
+void Action::guardGate()
+{
+    // Connected before any effect, it runs first; refused, the effects connected after it are
+    // cut off before they run (a gate refuses when its window is going: the action with it).
+    connect(this, &QAction::triggered, this, [this] {
+        Gate *g = gateOf(parent());
+        if (g && g->gate && !g->gate(*this))
+            disconnect(this, &QAction::triggered, nullptr, nullptr);
+    });
 }
 
 void Action::guardRefusal()

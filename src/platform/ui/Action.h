@@ -24,6 +24,14 @@ enum class PermissionEffect {
     Disable, // shown greyed, and cannot be run
 };
 
+class Action;
+
+// Asked, before the effects of an action run, whether it may go on; false: none of them runs.
+// A window sets one for the actions it owns (at any depth, short of another window): the
+// nearest owner of an action with a gate answers for it.
+using ActionGate = std::function<bool(Action &action)>;
+void setActionGate(QObject *owner, ActionGate gate);
+
 // A QAction with the permission it needs. Without a permission it is always allowed.
 // A refused action stays unrunnable even when its window later enables or shows it:
 // it stays disabled (and hidden), and trigger() does nothing.
@@ -59,6 +67,7 @@ public:
 
 private:
     void guardRefusal();
+    void guardGate();
     void refreshEnabled();
     QList<Permission> m_permissions;
     QList<Permission> m_requirements;
