@@ -1242,6 +1242,31 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    // A key that moves off the row being edited leaves it first (its save, or its window's
+    // question), then goes from where that row stood among the rows shown: to the record that
+    // stood above or below it, wherever the save or the drop moved that record.
+    if (ds && ds->Active() && ds->Editing() &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        static const QHash<int, CursorAction> movimientos{
+            {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},
+            {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown},
+            {Qt::Key_Home, MoveHome},     {Qt::Key_End, MoveEnd}};
+        const auto it = movimientos.constFind(e->key());
+        const QModelIndex desde = currentIndex();
+        const QModelIndex hacia =
+            it == movimientos.cend() ? QModelIndex() : moveCursor(*it, e->modifiers());
+        if (desde.isValid() && hacia.isValid() && hacia.row() != desde.row()) {
+            const QVector<QVariant> aimed = rowValues(hacia.row());
+            if (saveRow()) {
+                const int row = rowWith(aimed, hacia.row());
+                if (row >= 0)
+                    setCurrentIndex(m_model->index(row, hacia.column()));
+            }
+            followDataset(m_model->currentRow());
+            e->accept();
+            return;
+        }
+    }
     QTableView::keyPressEvent(e);
 }
 
