@@ -631,10 +631,10 @@ void TFormCliente::ConstruyeAcciones()
                       "Ver dirección de correo en mapa", 0, 0, "", [this] { MapaDireccion(true); });
     QAction *cerrar = alMas->action(QStringLiteral("ActionCerrar"));
     BarraHerramientas->insertAction(cerrar, gestion);
-    BotonDesplegable(*this, "ToolButtonAccesoDirecto", QStringLiteral("Acceso &directo"),
+    BotonDesplegable(*this, "ActionAccesoDirecto", QStringLiteral("Acceso &directo"),
                      QStringLiteral("Acceso directo cliente"),
                      {gestion, correspondencia, alMas->action(QStringLiteral("ActionEnviarSMS"))});
-    BotonDesplegable(*this, "ToolButtonInternet", QStringLiteral("Inte&rnet"),
+    BotonDesplegable(*this, "ActionInternet", QStringLiteral("Inte&rnet"),
                      QStringLiteral("Ver dirección en mapa"), {mapa, mapaCorreo});
     // Record actions need a saved client.
     connect(dsMas, &db::DataSource::stateChanged, this, [this, gestion, mapa, mapaCorreo] {

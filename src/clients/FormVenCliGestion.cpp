@@ -53,7 +53,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -933,17 +932,13 @@ void TFormVenCliGestion::construyeAcciones()
     BarraHerramientas->addAction(A("ActionNuevo"));
     BarraHerramientas->addAction(A("ActionAbrir"));
     BarraHerramientas->addAction(A("ActionActualizar"));
-    ToolButtonEnviar = new QToolButton(BarraHerramientas);
-    ToolButtonEnviar->setObjectName(QStringLiteral("ToolButtonEnviar"));
-    ToolButtonEnviar->setDefaultAction(A("ActionEnviar"));
-    ToolButtonEnviar->setMenu(pmEnv);
-    ToolButtonEnviar->setPopupMode(QToolButton::MenuButtonPopup);
-    BarraHerramientas->addWidget(ToolButtonEnviar);
-    ToolButtonAccesoDirecto = new QToolButton(BarraHerramientas);
-    ToolButtonAccesoDirecto->setObjectName(QStringLiteral("ToolButtonAccesoDirecto"));
-    ToolButtonAccesoDirecto->setDefaultAction(A("ActionAccesoDirecto"));
-    ToolButtonAccesoDirecto->setPopupMode(QToolButton::MenuButtonPopup);
-    BarraHerramientas->addWidget(ToolButtonAccesoDirecto);
+    // Split buttons: Enviar sends, its arrow drops "Documento" down; Acceso directo pops up
+    // the list in view's menu by the list, its arrow drops the same menu down.
+    A("ActionEnviar")->setMenu(pmEnv);
+    for (const char *partido : {"ActionEnviar", "ActionAccesoDirecto"}) {
+        BarraHerramientas->addAction(A(partido));
+        BarraHerramientas->setSplitButton(A(partido));
+    }
     BarraHerramientas->addAction(A("ActionResumen"));
     BarraHerramientas->addSeparator();
     BarraHerramientas->addAction(A("ActionCerrar"));
@@ -1586,7 +1581,7 @@ void TFormVenCliGestion::muestraInformacion()
 void TFormVenCliGestion::ponMenu(QMenu *menu)
 {
     m_menu = menu;
-    ToolButtonAccesoDirecto->setMenu(menu);
+    Accion(QStringLiteral("ActionAccesoDirecto"))->setMenu(menu);
     // The shortcuts of new and open go to the menu in view.
     for (ui::Action *a : alMas->actions()) {
         const QString n = a->objectName();

@@ -22,7 +22,6 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
-class QToolButton;
 class TValueListEditor;
 namespace db {
 class DataSource;
@@ -85,7 +84,6 @@ public:
     QLabel *LabelResumen, *LabelTar, *LabelDet;
     QPlainTextEdit *DBMemoNot;
     ui::DBGrid *DBGridDet, *DBGridTar;
-    QToolButton *ToolButtonAccesoDirecto, *ToolButtonEnviar;
     std::unique_ptr<db::Query> cdsMas, cdsDet, cdsTar;
     QMenu *pmMas, *pmEnv, *pmPro, *pmPol, *pmRec, *pmSin, *pmEnt, *pmCom, *pmDoc, *pmTar;
     ui::ActionList *alMas;

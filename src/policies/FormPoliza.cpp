@@ -1734,7 +1734,7 @@ void TFormPoliza::ConstruyeAcciones()
         });
     BarraHerramientas->insertAction(alMas->action(QStringLiteral("ActionCerrar")), gestion);
     BotonDesplegable(
-        *this, "ToolButtonAccesoDirecto", QStringLiteral("Acceso &directo"),
+        *this, "ActionAccesoDirecto", QStringLiteral("Acceso &directo"),
         QStringLiteral("Acceso directo póliza"),
         {gestion, matricula, correspondencia, alMas->action(QStringLiteral("ActionEnviarSMS"))});
     auto sigue = [this, gestion, matricula] {

@@ -780,12 +780,10 @@ void TFormRecibo::ConstruyeAcciones()
     MenuAccesoDirecto->addAction(corresp);
     MenuAccesoDirecto->addAction(sms);
     MenuAccesoDirecto->addAction(archivex);
-    auto *boton = new QToolButton(BarraHerramientas);
-    boton->setObjectName(QStringLiteral("ToolButtonAccesoDirecto"));
-    boton->setText(QStringLiteral("Acceso directo"));
-    boton->setMenu(MenuAccesoDirecto);
-    boton->setPopupMode(QToolButton::InstantPopup);
-    BarraHerramientas->insertWidget(cerrar, boton);
+    auto *directo = new QAction(QStringLiteral("Acceso &directo"), this);
+    directo->setObjectName(QStringLiteral("ActionAccesoDirecto"));
+    directo->setMenu(MenuAccesoDirecto);
+    BarraHerramientas->insertAction(cerrar, directo);
 }
 
 // ---- rules of the fields ------------------------------------------------------------------

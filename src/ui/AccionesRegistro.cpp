@@ -8,8 +8,6 @@
 
 #include <QHash>
 #include <QMenu>
-#include <QToolBar>
-#include <QToolButton>
 
 ui::Action *AccionPestana(TFormRegistro &f, const char *nombre, const char *texto,
                           const char *pista, int area, int bit, const char *atajo,
@@ -65,13 +63,11 @@ void BotonDesplegable(TFormRegistro &f, const char *nombre, const QString &texto
     auto *menu = new QMenu(texto, &f);
     for (QAction *a : acciones)
         menu->addAction(a);
-    auto *boton = new QToolButton(f.BarraHerramientas);
-    boton->setObjectName(QString::fromLatin1(nombre));
-    boton->setText(texto);
-    boton->setToolTip(pista);
-    boton->setMenu(menu);
-    boton->setPopupMode(QToolButton::InstantPopup);
-    f.BarraHerramientas->insertWidget(f.alMas->action(QStringLiteral("ActionCerrar")), boton);
+    auto *desplegable = new QAction(texto, &f);
+    desplegable->setObjectName(QString::fromLatin1(nombre));
+    desplegable->setToolTip(pista);
+    desplegable->setMenu(menu);
+    f.BarraHerramientas->insertAction(f.alMas->action(QStringLiteral("ActionCerrar")), desplegable);
 }
 
 namespace {

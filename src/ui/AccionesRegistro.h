@@ -29,7 +29,7 @@ std::function<void()> ConPregunta(TFormRegistro &f, const std::function<void()> 
                                   bool refresca = true);
 // The named actions of the window follow whether the query has rows (off while closed).
 void SigueFilas(TFormRegistro &f, db::Query *consulta, const QStringList &acciones);
-// A tool-bar button before "Cerrar" dropping down a menu of the actions.
+// A tool-bar drop-down before "Cerrar": the named action carrying a menu of the actions.
 void BotonDesplegable(TFormRegistro &f, const char *nombre, const QString &texto,
                       const QString &pista, const QList<QAction *> &acciones);
 

@@ -283,8 +283,6 @@ void TFormVenLista::creaAccesoDirecto(ui::Action *correspondencia)
     ActionAccesoDirecto->setIcon(ui::standardIcon(this, QStyle::SP_ArrowDown));
     ActionAccesoDirecto->setMenu(MenuAccesoDirecto);
     ToolBar2->insertAction(ActionCerrar, ActionAccesoDirecto);
-    if (auto *b = qobject_cast<QToolButton *>(ToolBar2->widgetForAction(ActionAccesoDirecto)))
-        b->setPopupMode(QToolButton::InstantPopup);
 }
 
 TFormVenLista::~TFormVenLista()

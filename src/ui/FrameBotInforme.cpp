@@ -99,8 +99,7 @@ TFrameBotInforme::TFrameBotInforme(QWidget *parent) : QWidget(parent)
 
     pmOrd = new QMenu(this);
     ActionOrdenado->setMenu(pmOrd);
-    if (auto *b = qobject_cast<QToolButton *>(ToolBarMas->widgetForAction(ActionOrdenado)))
-        b->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBarMas->setSplitButton(ActionOrdenado);
     pmMas = new QMenu(this);
     pmMas->addAction(ActionAbrir);
     pmMas->setDefaultAction(ActionAbrir);

@@ -1,7 +1,6 @@
 #include "ui/ListaCabeceras.h"
 
 #include <QDate>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 QTableWidgetItem *CeldaTexto(const QString &texto, bool derecha)
@@ -38,13 +37,4 @@ void TListaCabeceras::mouseDoubleClickEvent(QMouseEvent *e)
         return;
     }
     ui::DBGrid::mouseDoubleClickEvent(e);
-}
-
-void TListaCabeceras::keyPressEvent(QKeyEvent *e)
-{
-    if (m_antesDeMover && !m_antesDeMover()) {
-        e->accept();
-        return;
-    }
-    ui::DBGrid::keyPressEvent(e);
 }

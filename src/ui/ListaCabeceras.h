@@ -13,11 +13,12 @@ QTableWidgetItem *CeldaTexto(const QString &texto, bool derecha = false);
 QString TextoFecha(const QVariant &fecha);
 
 // Number, date, title and situation of the window's own headers, as its header table holds
-// them (its order and its filter): the row picked here is the window's current header. A key
-// that may move first asks antesDeMover (the pending-edit prompt), and does nothing when it
-// answers false; a click on another row asks its window to save the header being edited (see
-// ui::RowSaver), and picks the header that was under the pointer wherever the save or the drop
-// moved it. A double click or Enter asks for the header's page.
+// them (its order and its filter): the row picked here is the window's current header. A click
+// on another row, or a key that moves to one, asks its window to save the header being edited
+// (see ui::RowSaver), and picks the header that was under the pointer, or above or below the
+// header left, wherever the save or the drop moved it. A double click first asks antesDeMover
+// (the pending-edit prompt), and does nothing when it answers false; a double click or Enter
+// asks for the header's page.
 class TListaCabeceras : public ui::DBGrid
 {
     Q_OBJECT
@@ -28,7 +29,6 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     std::function<bool()> m_antesDeMover;

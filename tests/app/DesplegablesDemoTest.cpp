@@ -10,6 +10,7 @@
 #include "clients/FormCliente.h"
 #include "clients/FormClienteMandato.h"
 #include "clients/FormPatrimonio.h"
+#include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
 #include "core/Nif.h"
@@ -159,6 +160,27 @@ QStringList CajasSinSuCampo(QWidget *ventana)
             l << d.nombre + QStringLiteral(" muestra \"") + d.caja->currentText() +
                      QStringLiteral("\"");
     return l;
+}
+
+// What a gesture of the user drops down: the menu shown, closed again; nullptr when none shows.
+QMenu *MenuTras(const std::function<void()> &gesto)
+{
+    QPointer<QMenu> visto;
+    const auto mira = [&] {
+        if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            visto = m;
+            m->close();
+        }
+    };
+    QTimer reloj;
+    reloj.setInterval(0);
+    QObject::connect(&reloj, &QTimer::timeout, mira);
+    reloj.start();
+    gesto();
+    espera();
+    reloj.stop();
+    mira();
+    return visto;
 }
 
 class DesplegablesDemoTest : public test::DemoVentanasTest
@@ -1440,7 +1462,8 @@ TEST_P(DesplegablesDemoTest, LasLetrasDeLaBarraActuanSinChocar)
         for (ui::WrappingToolBar *b : barras)
             for (QAction *a : b->actions()) {
                 const QKeySequence k = QKeySequence::mnemonic(a->text());
-                if (k.isEmpty() || !a->isVisible() || !a->isEnabled())
+                // A button with a menu drops it down (see the drop-downs' own check).
+                if (k.isEmpty() || !a->isVisible() || !a->isEnabled() || a->menu())
                     continue;
                 QObject::disconnect(a, &QAction::triggered, w, nullptr);
                 int veces = 0;
@@ -1942,8 +1965,7 @@ TEST_P(DesplegablesDemoTest, LasLetrasDeLaVentanaGananALasDelMenu)
     QApplication::setActiveWindow(inicio.get());
     foco->setFocus();
     espera();
-    auto *internet = cliente->findChild<QToolButton *>("ToolButtonInternet");
-    ASSERT_TRUE(internet);
+    ASSERT_TRUE(cliente->findChild<QAction *>("ActionInternet"));
     QString abierto;
     QTimer::singleShot(0, [&] {
         if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
@@ -1995,7 +2017,7 @@ TEST_P(DesplegablesDemoTest, LasLetrasDeLaVentanaGananALasDelMenu)
             continue;
         }
         // The window's letters that a main menu has too, but its bar's actions (they run by a
-        // key of their own).
+        // key of their own; its drop-downs are tried after).
         QStringList propias;
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
             if (b->isVisible() && b->isEnabled())
@@ -2026,10 +2048,110 @@ TEST_P(DesplegablesDemoTest, LasLetrasDeLaVentanaGananALasDelMenu)
                                              receptor->objectName()
                                        : QStringLiteral("nadie"));
         }
+        // The bar's drop-downs whose letter a main menu has too drop their own list.
+        for (ui::WrappingToolBar *barra : w->findChildren<ui::WrappingToolBar *>())
+            for (QAction *a : barra->actions()) {
+                const QKeySequence k = QKeySequence::mnemonic(a->text());
+                if (!a->menu() || !barra->isVisible() || !a->isVisible() || !a->isEnabled() ||
+                    !menu.contains(k.toString()) || !primero)
+                    continue;
+                QApplication::setActiveWindow(inicio.get());
+                primero->setFocus();
+                espera();
+                ++probadas;
+                if (MenuTras([&] {
+                        QTest::keyClick(QApplication::focusWidget(), k[0].key(), Qt::AltModifier);
+                    }) != a->menu())
+                    malos << w->objectName() + " " + k.toString() + ": no abre " + a->text();
+            }
         cierraTodas();
     }
     qApp->removeEventFilter(&atrapa);
     EXPECT_GE(probadas, 1);
+    EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
+}
+
+// Every button of a tool bar that carries a list, in every registered record window and every
+// window of the main window's menu: the list drops down from a click on the button's text, a
+// click on its arrow and Alt with its letter. A split button's text runs its own action; its
+// arrow and, where its action pops the same list, its text and letter drop the list down.
+TEST_P(DesplegablesDemoTest, CadaBotonConListaLaAbrePorTextoFlechaYLetra)
+{
+    // Split buttons whose text does something else than showing the list.
+    const QStringList propias = {"ActionEnviar", "ActionOrdenado"};
+    QStringList malos;
+    int probados = 0;
+    const auto revisa = [&](QWidget *w) {
+        QWidget *foco = nullptr;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (qobject_cast<QLineEdit *>(c) && c->isVisible() && c->isEnabled()) {
+                foco = c;
+                break;
+            }
+        for (ui::WrappingToolBar *barra : w->findChildren<ui::WrappingToolBar *>()) {
+            if (!barra->isVisible())
+                continue;
+            for (QAction *a : barra->actions()) {
+                auto *b = qobject_cast<QToolButton *>(barra->widgetForAction(a));
+                if (!a->menu() || !b || !a->isVisible() || !a->isEnabled() ||
+                    a->menu()->actions().isEmpty())
+                    continue;
+                ++probados;
+                const QString quien = w->objectName() + " " + a->text() + ": ";
+                QApplication::setActiveWindow(w->window());
+                const int medio = b->height() / 2;
+                const auto clic = [&](int x) {
+                    return MenuTras([&] { QTest::mouseClick(b, Qt::LeftButton, {}, {x, medio}); });
+                };
+                if (clic(b->width() - 4) != a->menu())
+                    malos << quien + "la flecha no abre su lista";
+                if (propias.contains(a->objectName()))
+                    continue;
+                if (clic(b->width() / 3) != a->menu())
+                    malos << quien + "el texto no abre su lista";
+                const QKeySequence k = QKeySequence::mnemonic(a->text());
+                if (k.isEmpty()) {
+                    malos << quien + "sin letra";
+                    continue;
+                }
+                if (!foco)
+                    continue;
+                QApplication::setActiveWindow(w->window());
+                foco->setFocus();
+                espera();
+                if (MenuTras([&] {
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k[0].key()),
+                                        Qt::AltModifier);
+                    }) != a->menu())
+                    malos << quien + "Alt+" + QChar(k[0].key()) + " no abre su lista";
+            }
+        }
+    };
+    for (const QString &e : VentanasRegistradas()) {
+        SCOPED_TRACE(e.toStdString());
+        const AbridoresRegistro *a = AbridoresDe(e);
+        ASSERT_TRUE(a);
+        if (registroDemo(e) && a->abre)
+            a->abre(registroDemo(e));
+        else if (a->abre)
+            a->abre(0);
+        espera();
+        for (QMdiSubWindow *s : subventanas())
+            revisa(s->widget());
+        cierraTodas();
+    }
+    for (const TAccionDef &d : TablaAcciones())
+        if (!d.grupo && d.modo != ModoApertura::Ninguno && d.modo != ModoApertura::Modal)
+            if (ui::Action *x = inicio->Accion(QString::fromLatin1(d.nombre))) {
+                SCOPED_TRACE(d.nombre);
+                x->trigger();
+                espera();
+                for (QMdiSubWindow *s : subventanas())
+                    revisa(s->widget());
+                cierraTodas();
+            }
+    EXPECT_GT(probados, 10);
+    malos.removeDuplicates();
     EXPECT_EQ(malos, QStringList()) << malos.join("\n").toStdString();
 }
 

@@ -171,10 +171,11 @@ TEST_P(FormRecBancoTest, RefusedNewRemittanceShowsNoNumberAndCancelGoesBackToThe
         numeros << lista->model()->index(r, 0).data().toString();
     EXPECT_FALSE(numeros.contains("3")) << numeros.join(", ").toStdString();
 
+    // Down to the remittance below the new one (a key that moves nowhere leaves the row as is).
     lista->setFocus();
     mensajes.clear();
     respuestas = {ui::Cancel};
-    QTest::keyClick(lista, Qt::Key_Up);
+    QTest::keyClick(lista, Qt::Key_Down);
     test::espera();
     ASSERT_EQ(mensajes.size(), 1u);
     EXPECT_TRUE(mensajes[0].text.contains("Cancelar. \t Para volver a la ficha."));

@@ -213,9 +213,10 @@ TEST_P(ListaLotesTest, PickingInTheListAsksForThePendingEditFirst)
 }
 
 // "&Nuev." in a batch window and a title typed: the new batch shows in the list as "0", above
-// the batch the window stood on. A click on a batch below it or above it asks the save
-// question; after "No" (the new batch dropped) or "Sí" (saved, numbered last) the window stands
-// on the batch clicked, highlighted there, and "&Elimin." asks about that one.
+// the batch the window stood on. A click on a batch below it or above it, or Up or Down, asks
+// the save question; after "No" (the new batch dropped) or "Sí" (saved, numbered last) the
+// window stands on the batch clicked, or on the one shown above or below the new one,
+// highlighted there, and "&Elimin." asks about that one.
 TEST_P(ListaLotesTest, ElLotePulsadoBajoUnoNuevoEsElQueQueda)
 {
     const QString fila =
@@ -261,11 +262,26 @@ TEST_P(ListaLotesTest, ElLotePulsadoBajoUnoNuevoEsElQueQueda)
          nullptr},
     };
     const QStringList titulos = {"Uno", "Dos", "Tres", "Cuatro", "Cinco"};
+    // How the user leaves the new batch (a click on a batch, or a key), and the batch he
+    // goes to.
+    struct Gesto
+    {
+        Qt::Key tecla; // none: a click on the batch
+        QString pulsado;
+    };
+    const Gesto gestos[] = {{Qt::Key_unknown, QStringLiteral("Cuatro")},
+                            {Qt::Key_unknown, QStringLiteral("Uno")},
+                            {Qt::Key_Up, QStringLiteral("Uno")},
+                            {Qt::Key_Down, QStringLiteral("Dos")}};
     for (const Ventana &v : ventanas)
         for (const int respuesta : {int(ui::No), int(ui::Yes)})
-            for (const QString &pulsado : {QStringLiteral("Cuatro"), QStringLiteral("Uno")}) {
+            for (const Gesto &gesto : gestos) {
+                const QString &pulsado = gesto.pulsado;
                 SCOPED_TRACE(std::string(v.nombre) + (respuesta == ui::Yes ? ", Sí" : ", No") +
-                             ", pulsado " + pulsado.toStdString());
+                             (gesto.tecla == Qt::Key_Up     ? ", arriba"
+                              : gesto.tecla == Qt::Key_Down ? ", abajo"
+                                                            : ", pulsado ") +
+                             pulsado.toStdString());
                 for (const char *t : {"RecBan", "AviCobDe", "AviCob", "CorDet", "Correspo"})
                     ejecuta(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
                 for (int i = 0; i < titulos.size(); ++i)
@@ -308,8 +324,13 @@ TEST_P(ListaLotesTest, ElLotePulsadoBajoUnoNuevoEsElQueQueda)
                     ++f;
                 mensajes.clear();
                 respuestas = {respuesta};
-                test::ClicEnFila(*lista, f);
-                EXPECT_EQ(mensajes.size(), 1u) << mensajes.back().text.toStdString();
+                if (gesto.tecla == Qt::Key_unknown) {
+                    test::ClicEnFila(*lista, f);
+                } else {
+                    lista->setFocus();
+                    QTest::keyClick(lista, gesto.tecla);
+                }
+                ASSERT_EQ(mensajes.size(), 1u);
                 EXPECT_FALSE(w->Mas->Editing());
                 EXPECT_EQ(w->Mas->FieldByName(QStringLiteral("Titulo")).AsString(), pulsado);
                 EXPECT_TRUE(test::ResaltadaEsLaActual(*lista));

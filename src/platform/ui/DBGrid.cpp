@@ -218,6 +218,52 @@ private:
     Qt::MouseButton m_boton = Qt::NoButton;
 };
 
+// A click out of a cell's open list closes the list and lands where it was aimed: on the
+// grid's cell under the pointer, as any click on the grid, whichever way the platform deals
+// with a click out of a list (some hand it on, some only close the list).
+class ClicFueraDeLista : public QObject
+{
+public:
+    ClicFueraDeLista(DBGrid *g, QWidget *lista) : QObject(lista), m_grid(g) {}
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *lista = qobject_cast<QWidget *>(o);
+        if (e->type() != QEvent::MouseButtonPress || !lista || !m_grid)
+            return false;
+        const auto *m = static_cast<QMouseEvent *>(e);
+        const QPoint global = m->globalPosition().toPoint();
+        QWidget *vista = m_grid->viewport();
+        const QPoint en = vista->mapFromGlobal(global);
+        // On the list, on its own box (the cell's editor) or off the grid, the list deals with it.
+        QWidget *caja = lista->parentWidget();
+        if (lista->rect().contains(lista->mapFromGlobal(global)) ||
+            (caja && caja->rect().contains(caja->mapFromGlobal(global))) ||
+            !vista->rect().contains(en))
+            return false;
+        // The list closes as usual; the press goes on here, not again by the platform.
+        lista->setAttribute(Qt::WA_NoMouseReplay);
+        const Qt::MouseButton boton = m->button();
+        const Qt::MouseButtons botones = m->buttons();
+        const Qt::KeyboardModifiers teclas = m->modifiers();
+        QPointer<QWidget> destino(vista);
+        QMetaObject::invokeMethod(
+            vista,
+            [destino, en, global, boton, botones, teclas] {
+                if (!destino)
+                    return;
+                QMouseEvent pulsa(QEvent::MouseButtonPress, QPointF(en), QPointF(global), boton,
+                                  botones, teclas);
+                QCoreApplication::sendEvent(destino, &pulsa);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<DBGrid> m_grid;
+};
+
 } // namespace
 
 // Paints the "..." button of ellipsis columns and edits choice columns with a drop-down;
@@ -332,13 +378,17 @@ public:
         const auto it = choices.constFind(field(i).toLower());
         if (it == choices.cend()) {
             editor = QStyledItemDelegate::createEditor(parent, o, i);
-            return editor;
+        } else {
+            auto *cb = new QComboBox(parent);
+            for (const GridChoice &c : it->choices)
+                cb->addItem(c.text, c.value);
+            editor = cb;
         }
-        auto *cb = new QComboBox(parent);
-        for (const GridChoice &c : it->choices)
-            cb->addItem(c.text, c.value);
-        editor = cb;
-        return cb;
+        if (auto *cb = qobject_cast<QComboBox *>(editor.data())) {
+            QWidget *lista = cb->view()->parentWidget();
+            lista->installEventFilter(new ClicFueraDeLista(m_grid, lista));
+        }
+        return editor;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &i) const override
@@ -1241,6 +1291,31 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
             guarded(this, [&] { e->key() == Qt::Key_Home ? ds->First() : ds->Last(); });
         e->accept();
         return;
+    }
+    // A key that moves off the row being edited leaves it first (its save, or its window's
+    // question), then goes from where that row stood among the rows shown: to the record that
+    // stood above or below it, wherever the save or the drop moved that record.
+    if (ds && ds->Active() && ds->Editing() &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        static const QHash<int, CursorAction> movimientos{
+            {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},
+            {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown},
+            {Qt::Key_Home, MoveHome},     {Qt::Key_End, MoveEnd}};
+        const auto it = movimientos.constFind(e->key());
+        const QModelIndex desde = currentIndex();
+        const QModelIndex hacia =
+            it == movimientos.cend() ? QModelIndex() : moveCursor(*it, e->modifiers());
+        if (desde.isValid() && hacia.isValid() && hacia.row() != desde.row()) {
+            const QVector<QVariant> aimed = rowValues(hacia.row());
+            if (saveRow()) {
+                const int row = rowWith(aimed, hacia.row());
+                if (row >= 0)
+                    setCurrentIndex(m_model->index(row, hacia.column()));
+            }
+            followDataset(m_model->currentRow());
+            e->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
 }

@@ -3,6 +3,10 @@
 // the dataset's current record follow each other; columns by field list with
 // titles and widths; clicking a title can sort by that column. A column is never set
 // narrower than its title (in its font, beside the sort arrow); the user may narrow it.
+// A click on another row, or a key that moves to one (Up, Down, Page Up, Page Down, Home,
+// End), first leaves the row being edited (see saveRow), then goes to the record aimed at,
+// wherever the save or the drop moved it. A click out of a cell's open list lands on the cell
+// clicked.
 
 #include "DatasetModel.h"
 

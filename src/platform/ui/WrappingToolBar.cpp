@@ -44,8 +44,9 @@ int profundidad(const QWidget *w)
 }
 
 // The bar action whose caption marks that key, in the window of the widget with the focus;
-// of two, the one on the bar nearest the focus (a tab's own bar before the window's).
-QAction *accionDeTecla(QWidget *foco, const QKeySequence &tecla)
+// of two, the one on the bar nearest the focus (a tab's own bar before the window's). Its bar
+// in barra.
+QAction *accionDeTecla(QWidget *foco, const QKeySequence &tecla, WrappingToolBar **barra)
 {
     QWidget *ventana = ventanaDe(foco);
     if (!ventana)
@@ -63,6 +64,7 @@ QAction *accionDeTecla(QWidget *foco, const QKeySequence &tecla)
             if (!a->isSeparator() && a->isVisible() && a->isEnabled() &&
                 QKeySequence::mnemonic(a->text()) == tecla) {
                 mejor = a;
+                *barra = b;
                 cercania = c;
                 break;
             }
@@ -108,6 +110,17 @@ void apartaMenus(QWidget *ventana)
     }
 }
 
+// The letter of a caption acts as a click on its button: a drop-down's menu drops down, any
+// other button runs its action.
+void pulsa(WrappingToolBar *barra, QAction *a)
+{
+    auto *boton = qobject_cast<QToolButton *>(barra->widgetForAction(a));
+    if (a->menu() && boton && boton->popupMode() == QToolButton::InstantPopup)
+        boton->showMenu();
+    else
+        a->trigger();
+}
+
 // Alt and a caption's letter: the shortcut is claimed before the main window's menus see it,
 // and the key press then runs the action. A letter of another control of the window also wins
 // over the main window's menus.
@@ -130,7 +143,8 @@ public:
         if (!foco || o != foco)
             return false;
         const QKeySequence tecla(k->key() | Qt::AltModifier);
-        QAction *a = accionDeTecla(foco, tecla);
+        WrappingToolBar *barra = nullptr;
+        QAction *a = accionDeTecla(foco, tecla, &barra);
         if (!a) {
             if (e->type() == QEvent::ShortcutOverride)
                 if (QWidget *ventana = ventanaDe(foco); ventana && tieneLetra(ventana, tecla))
@@ -139,7 +153,7 @@ public:
         }
         e->accept();
         if (e->type() == QEvent::KeyPress)
-            a->trigger();
+            pulsa(barra, a);
         return true;
     }
 };
@@ -239,6 +253,7 @@ void WrappingToolBar::actionEvent(QActionEvent *e)
     // rows are laid out again once the change is over.
     if (e->type() == QEvent::ActionRemoved) {
         m_ajustes.remove(a);
+        m_partidos.remove(a);
         for (QToolBar *r : m_rows)
             r->removeAction(a);
     }
@@ -333,15 +348,30 @@ void WrappingToolBar::quita(QToolBar *fila, QAction *a)
     fila->removeAction(a);
 }
 
+// An action joins a row: its button gets what its window set on it, and an action carrying a
+// menu a drop-down (unless its window made it a split button).
 void WrappingToolBar::pon(QToolBar *fila, QAction *antes, QAction *a)
 {
     fila->insertAction(antes, a);
-    if (auto it = m_ajustes.constFind(a); it != m_ajustes.cend())
-        if (auto *b = qobject_cast<QToolButton *>(fila->widgetForAction(a))) {
-            b->setMinimumWidth(it->minimo);
-            b->setMaximumWidth(it->maximo);
-            b->setPopupMode(QToolButton::ToolButtonPopupMode(it->modo));
-        }
+    auto *b = qobject_cast<QToolButton *>(fila->widgetForAction(a));
+    if (!b)
+        return;
+    if (auto it = m_ajustes.constFind(a); it != m_ajustes.cend()) {
+        b->setMinimumWidth(it->minimo);
+        b->setMaximumWidth(it->maximo);
+        b->setPopupMode(QToolButton::ToolButtonPopupMode(it->modo));
+    } else if (a->menu()) {
+        b->setPopupMode(m_partidos.contains(a) ? QToolButton::MenuButtonPopup
+                                               : QToolButton::InstantPopup);
+    }
+}
+
+void WrappingToolBar::setSplitButton(QAction *action)
+{
+    m_partidos.insert(action);
+    m_ajustes.remove(action);
+    if (auto *b = qobject_cast<QToolButton *>(widgetForAction(action)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 // Puts on a row the actions it lacks, each before the first of those after it that the row

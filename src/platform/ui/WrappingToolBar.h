@@ -7,9 +7,13 @@
 // The letter a caption marks ("&Guardar") acts as its button with Alt, from anywhere in the
 // bar's window, a window of the main window's area included; there it comes before the main
 // window's menus.
+// An action that carries a menu (QAction::setMenu, before it joins the bar) is a drop-down:
+// its menu drops down from a click on its text or its arrow, and from its letter. A window
+// may make it a split button instead, whose text and letter run the action.
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
@@ -32,6 +36,9 @@ public:
     QAction *addSeparator();
     QAction *addWidget(QWidget *widget);
     QAction *insertWidget(QAction *before, QWidget *widget);
+    // The action's button, a drop-down by its menu, runs the action from its text and its
+    // letter and drops the menu down from its arrow.
+    void setSplitButton(QAction *action);
     // The button (or embedded widget) that shows an action; nullptr when not on the bar.
     QWidget *widgetForAction(QAction *action) const;
     // The rows now shown, first to last.
@@ -64,6 +71,7 @@ private:
         int modo;
     };
     QHash<QAction *, Ajuste> m_ajustes;
+    QSet<QAction *> m_partidos; // split buttons
     bool m_relaying = false;
     bool m_pending = false;
 };

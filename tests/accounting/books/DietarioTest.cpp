@@ -13,10 +13,14 @@
 #include "support/TecleoRejilla.h"
 #include "support/VentanasTest.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,6 +235,52 @@ TEST_P(DietarioTest, LaFilaPulsadaEsLaResaltadaYLaActual)
     w.BotonEliminar->click();
     EXPECT_EQ(guardados(), 3);
     EXPECT_TRUE(test::ResaltadaEsLaActual(g));
+}
+
+// A new entry: "Cuenta" picked, its list opened again and a click on "Concepto" through the
+// window, as a pointer gives it. The list closes, the click lands on "Concepto", and what is
+// typed next is its text, stored by "&Arch.".
+TEST_P(DietarioTest, UnClicFueraDeLaListaDeLaCuentaVaALaCeldaPulsada)
+{
+    TFormDietario w;
+    w.resize(1400, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    ui::DBGrid &g = *w.Grid;
+    if (w.Die().State() != db::DatasetState::Insert)
+        w.BotonNuevo->click();
+    ASSERT_EQ(w.Die().State(), db::DatasetState::Insert);
+    ASSERT_TRUE(test::TecleaCelda(g, "lCue", "Material"));
+    ASSERT_TRUE(test::TecleaCelda(g, "Importe", "12", test::Apertura::F2, test::Salida::Intro));
+    const QModelIndex cuenta = g.model()->index(g.currentIndex().row(), test::ColumnaDe(g, "lCue"));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cuenta).center());
+    QTest::keyClick(&g, Qt::Key_F2);
+    auto *lista = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    ASSERT_TRUE(lista);
+    QTest::keyClick(lista, Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
+
+    const QModelIndex concepto = g.model()->index(cuenta.row(), test::ColumnaDe(g, "Concepto"));
+    QWindow *ventana = w.windowHandle();
+    const QPoint en = g.viewport()->mapTo(&w, g.visualRect(concepto).center());
+    QTest::mousePress(ventana, Qt::LeftButton, {}, en);
+    test::espera();
+    QTest::mouseRelease(ventana, Qt::LeftButton, {}, en);
+    test::espera();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(g.currentIndex(), concepto);
+    for (const QChar c : QStringLiteral("Sellos"))
+        QTest::keyClick(ventana, c.toLatin1());
+    QTest::keyClick(ventana, Qt::Key_Return);
+    test::espera();
+    EXPECT_EQ(w.Die().FieldByName("Concepto").AsString(), "Sellos");
+    EXPECT_EQ(w.Die().FieldByName("Cuenta").AsInteger(), Cuenta("Material"));
+    w.BotonArchivar->click();
+    ASSERT_FALSE(mensajes.empty());
+    EXPECT_EQ(mensajes.back().text, "Apunte archivado.");
+    EXPECT_EQ(
+        app().Base().scalar("SELECT COUNT(*) FROM dietario WHERE Concepto = 'Sellos'").toInt(), 1);
 }
 
 TRAMONTA_APP_TEST_SUITE(DietarioTest);
