@@ -2,12 +2,12 @@
 // the policies that failed listed again.
 
 #include "receipts/FormGenRecibo.h"
-#include "receipts/GeneraRecibos.h"
 #include "accounting/core/DCnt.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/FormMedidor.h"
 #include "platform/db/Database.h"
+#include "receipts/GeneraRecibos.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
 #include "support/Puestos.h"

@@ -320,7 +320,8 @@ TEST_P(FormIntroCarteraTest, LaPolizaQueOtroPuestoRenuevaNoSeRenuevaDosVeces)
     f.APol().Edit();
     f.APol().FieldByName("Consorcio").SetAsMoney(eur(2));
     EXPECT_FALSE(f.Archiva());
-    EXPECT_EQ(ultimoMensaje(), "La póliza " + QString::number(b) + " ya la ha renovado otro usuario.");
+    EXPECT_EQ(ultimoMensaje(),
+              "La póliza " + QString::number(b) + " ya la ha renovado otro usuario.");
     EXPECT_FALSE(f.APol().Editing());
     EXPECT_EQ(lee(b, "VtoRecibo").toDate(), QDate(2026, 8, 15));
     EXPECT_EQ(lee(b, "Consorcio").toDouble(), 0.0);

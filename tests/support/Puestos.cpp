@@ -35,8 +35,8 @@ void EnPuestos(const db::Location &datos, const std::vector<TrabajoPuesto> &trab
             base->open(datos);
             base->setUserName(QStringLiteral("puesto%1").arg(i + 1));
             if (libros) {
-                cnt = std::make_unique<TDCnt>(*base,
-                                              QStringLiteral("DBGESEMP_PUESTO%1").arg(i + 1));
+                cnt =
+                    std::make_unique<TDCnt>(*base, QStringLiteral("DBGESEMP_PUESTO%1").arg(i + 1));
                 cnt->Silencioso = true;
                 if (cnt->AbreContabilidad())
                     throw db::Error(cnt->Errores.join(QLatin1Char(' ')));
