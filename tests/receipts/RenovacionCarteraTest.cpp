@@ -2,6 +2,7 @@
 // each policy's period is moved once, by one of them.
 
 #include "receipts/RenovacionCartera.h"
+#include "core/DApp.h"
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
 #include "support/Puestos.h"
