@@ -136,7 +136,10 @@ void TFormGenRecibo::Genera()
         QCoreApplication::processEvents();
         return !parar && vivo;
     };
-    const GeneraRecibos::Resultado res = g.Ejecuta(ComboCia->currentData().toInt());
+    QVector<int> listadas;
+    for (int i = 0; i < Grid->rowCount(); ++i)
+        listadas.push_back(Grid->item(i, 0)->text().toInt());
+    const GeneraRecibos::Resultado res = g.Ejecuta(ComboCia->currentData().toInt(), listadas);
     if (vivo)
         vivo->close();
     enCurso.reset();
@@ -148,7 +151,13 @@ void TFormGenRecibo::Genera()
             texto += QStringLiteral("\nPóliza %1: %2").arg(f.poliza).arg(f.motivo);
         ui::error(texto, this);
     } else {
-        ui::info(QStringLiteral("Recibos generados."), this);
+        // Another workstation generating at the same time took some of them.
+        QString texto = QStringLiteral("Recibos generados.");
+        if (res.ajenos > 0)
+            texto += QStringLiteral("\nGenerados en este puesto: %1. Los demás los generó otro "
+                                    "usuario.")
+                         .arg(res.generados);
+        ui::info(texto, this);
         m_abierta = false;
     }
 }

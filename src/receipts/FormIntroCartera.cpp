@@ -66,18 +66,6 @@ int cifra(const Money &m)
 
 } // namespace
 
-QDate VencimientoRenovado(QChar forPago, const QDate &vto)
-{
-    const int meses = MesesPeriodicidad(forPago);
-    if (!vto.isValid() || meses == 0)
-        return vto;
-    const QDate primero = QDate(vto.year(), vto.month(), 1).addMonths(meses);
-    QDate d(primero.year(), primero.month(), vto.day());
-    if (!d.isValid())
-        d = QDate(primero.year(), primero.month(), primero.month() == 2 ? 28 : 30);
-    return d;
-}
-
 std::optional<ComisionPrevia> ComisionPreviaCartera(const QString &pnt, Money prima, Money bonifica,
                                                     Money total, Money comision, Money fijPol,
                                                     int anualidad,
@@ -551,6 +539,7 @@ void TFormIntroCartera::CierraSeleccion()
     m_ppri->Close();
     m_apol->Close();
     m_pol->Close();
+    m_vtoGuardado.clear();
     habilita();
     MuestraNumeroPolizas();
 }
@@ -873,12 +862,29 @@ bool TFormIntroCartera::Archiva()
         return SeleccionAbierta();
     // The policy and its items and guarantees are written together; on an error the policy
     // stays in edit state with everything the user entered.
-    return ui::guarded(this, [&] {
+    const int codigo = m_apol->FieldByName(QStringLiteral("Codigo")).AsInteger();
+    // The due date as this window last saw it stored: read by the selection, or saved here.
+    const QDate leido =
+        m_vtoGuardado.value(codigo, m_pol->FieldByName(QStringLiteral("VtoRecibo")).AsDate());
+    bool ajena = false;
+    const bool hecho = ui::guarded(this, [&] {
         db::Transaction t(DApp->Base());
+        // Renewed by another workstation since: its period is not moved twice.
+        if (!TomaPolizaCartera(DApp->Base(), codigo, leido)) {
+            ajena = true;
+            return;
+        }
+        const QDate vto = m_apol->FieldByName(QStringLiteral("VtoRecibo")).AsDate();
         m_apol->Post();
         db::Dataset::ApplyUpdates({m_ppri.get(), m_pgar.get()});
         t.commit();
+        m_vtoGuardado.insert(codigo, vto);
     });
+    if (!ajena)
+        return hecho;
+    m_apol->Cancel();
+    ui::error(QStringLiteral("La póliza %1 ya la ha renovado otro usuario.").arg(codigo), this);
+    return false;
 }
 
 bool TFormIntroCartera::PreguntaGuardar()
@@ -900,7 +906,8 @@ int TFormIntroCartera::IntroAuto()
 {
     if (sinSeleccion())
         return 0;
-    int hechas = 0;
+    ResultadoCartera res;
+    bool completo = false;
     {
         // Held from the question on: a close that comes with the answer waits for the job.
         const TrabajoEnCurso enCurso(this);
@@ -912,27 +919,30 @@ int TFormIntroCartera::IntroAuto()
         if (!PreguntaGuardar())
             return 0;
         ui::HourglassGuard reloj;
-        ui::guarded(this, [&] {
-            for (m_pol->First(); !m_pol->Eof(); m_pol->Next()) {
-                db::Transaction t(DApp->Base());
-                m_apol->Edit();
-                m_apol->FieldByName(QStringLiteral("RecCia")).Clear();
-                m_apol->Post();
-                db::Dataset::ApplyUpdates({m_ppri.get(), m_pgar.get()});
-                t.commit();
-                ++hechas;
-            }
-        });
+        // The selection as read: a policy renewed by another workstation since then keeps
+        // the period it was given there.
+        QVector<PolizaCartera> seleccion;
+        for (m_pol->First(); !m_pol->Eof(); m_pol->Next()) {
+            const QString forPago = m_pol->FieldByName(QStringLiteral("ForPago")).AsString();
+            seleccion.push_back({m_pol->FieldByName(QStringLiteral("Codigo")).AsInteger(),
+                                 m_pol->FieldByName(QStringLiteral("VtoRecibo")).AsDate(),
+                                 forPago.isEmpty() ? QChar() : forPago.at(0)});
+        }
+        completo = ui::guarded(this, [&] { res = IntroAutoCartera(DApp->Base(), seleccion); });
     }
-    const bool completo = SeleccionAbierta() && m_pol->Eof();
     if (m_apol->Active() && m_apol->Editing())
         m_apol->Cancel();
     CierraSeleccion();
-    if (completo)
-        ui::info(QStringLiteral(
-                     "Proceso terminado, ya puede ir a Generar recibos de producción y cartera."),
-                 this);
-    return hechas;
+    if (completo) {
+        QString texto = QStringLiteral(
+            "Proceso terminado, ya puede ir a Generar recibos de producción y cartera.");
+        if (res.ajenas > 0)
+            texto += QStringLiteral("\nRenovadas en este puesto: %1. Las demás las renovó otro "
+                                    "usuario.")
+                         .arg(res.renovadas);
+        ui::info(texto, this);
+    }
+    return res.renovadas;
 }
 
 void TFormIntroCartera::imprime()

@@ -6,10 +6,12 @@
 
 #include "platform/report/Report.h"
 #include "platform/sys/Money.h"
+#include "receipts/RenovacionCartera.h"
 #include "ui/ComboCodigo.h"
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
@@ -37,11 +39,6 @@ class DBDateEdit;
 class DBEdit;
 class DBGrid;
 } // namespace ui
-
-// The due date of the next receipt: vto moved forward one payment period ("A" a year, "S"
-// six months, "C" four, "T" three, "B" two, "M" one); other codes leave it. A day missing in
-// the target month becomes 28 in February and 30 in any other month.
-QDate VencimientoRenovado(QChar forPago, const QDate &vto);
 
 // A premium item of the policy and the product's agency percentages per premium type.
 struct ItemPrimaCartera
@@ -156,6 +153,7 @@ private:
     bool m_preguntando = false;
     bool m_calculando = false;
     QString m_ultimoImporte;
+    QHash<int, QDate> m_vtoGuardado; // the due date of each policy saved here
 
     friend class TFormIntCarImprimir;
 };

@@ -7,9 +7,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/GrowingTables.h"
+#include "platform/db/MarkClaim.h"
 #include "platform/db/PagedUnits.h"
 #include "platform/db/WholeUnit.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -321,11 +323,9 @@ void GeneraRecibos::escribe(const ReciboNuevo &r, int codigo)
                 valores,
             pp);
     }
-    m_base.exec(QStringLiteral("UPDATE Poliza SET GenRec = ? WHERE Codigo = ?"),
-                {{QString(), false}, {QString(), r.poliza}});
 }
 
-GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
+GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania, const QVector<int> &listadas)
 {
     m_motor.pesetas = pesetas;
     m_motor.codigoMediador = codigoMediador;
@@ -373,6 +373,13 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
 
     Resultado res;
     res.total = pol.rows.size();
+    if (!listadas.isEmpty()) {
+        QSet<int> marcadas;
+        for (const auto &row : pol.rows)
+            marcadas.insert(row.value(0).toInt());
+        for (int codigo : listadas)
+            res.ajenos += !marcadas.contains(codigo);
+    }
     // The next receipt code, read once and counted on: a clash with a receipt another
     // workstation saved meanwhile rolls the policy's unit back, and it is done again with the
     // code read anew.
@@ -393,10 +400,25 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
                 if (cnt)
                     cnt->Errores.clear();
                 bool choque = false;
-                std::optional<db::Transaction> tx;
                 // Any failure below rolls the policy's unit back whole.
                 db::WholeUnit unidad(m_base);
                 try {
+                    // The books of the receipt's year are reached between two units, where a
+                    // set not yet attached can be.
+                    if (cnt && cnt->ActivaEjercicioFecha(false, r.fecCargo)) {
+                        motivo = razones({});
+                        if (motivo.isEmpty())
+                            motivo = QStringLiteral("Contabilización rechazada.");
+                        break;
+                    }
+                    db::Transaction tx(m_base);
+                    // The policy is this unit's only while its mark is still set: another
+                    // workstation generating at the same time may have taken it.
+                    if (!db::claimMark(m_base, {QStringLiteral("Poliza"), QStringLiteral("Codigo"),
+                                                poliza, QStringLiteral("GenRec"), true, false})) {
+                        ++res.ajenos;
+                        break;
+                    }
                     if (siguiente == 0)
                         siguiente =
                             m_base.scalar(QStringLiteral("SELECT MAX (Codigo) as Num FROM Recibo"))
@@ -410,8 +432,6 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
                                                            r.total, r.cobCia, r.cobBan);
                         if (!rechazado)
                             cnt->IniciaApuntes(); // also when nothing was posted
-                    } else {
-                        tx.emplace(m_base);
                     }
                     if (rechazado) {
                         cnt->CancelaApuntes();
@@ -422,8 +442,7 @@ GeneraRecibos::Resultado GeneraRecibos::Ejecuta(int compania)
                         escribe(r, codigo);
                         if (cnt)
                             cnt->ConfirmaApuntes();
-                        else
-                            tx->commit();
+                        tx.commit();
                         ++siguiente;
                         ++res.generados;
                     }

@@ -7,8 +7,10 @@
 #include "core/Configuracion.h"
 #include "core/FormMedidor.h"
 #include "platform/db/Database.h"
+#include "receipts/GeneraRecibos.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/Puestos.h"
 #include "support/VentanasTest.h"
 
 #include <QApplication>
@@ -93,6 +95,34 @@ TEST_P(FormGenReciboTest, SeleccionaYGenera)
     EXPECT_EQ(f.Grid->rowCount(), 1);
     EXPECT_EQ(f.Grid->item(0, 0)->text().toInt(), mala);
     EXPECT_EQ(app().CuentaRegistrosDonde("Recibo", {}), 2);
+}
+
+// Both workstations list the same policies; the other one generates those of one insurer
+// before "&Gen." is pressed here: they are not generated twice, and the closing message says
+// how many this workstation generated.
+TEST_P(FormGenReciboTest, LasQueOtroPuestoGeneraNoSeGeneranDosVeces)
+{
+    const int norte = poliza(12, "N-1");
+    const int sur = poliza(13, "S-1");
+    const int otraSur = poliza(13, "S-2");
+    TFormGenRecibo f;
+    f.Hoy = Fecha(3, 15);
+    ASSERT_EQ(f.Selecciona(), 3);
+    test::EnPuestos(m_env->location(), {[&](db::Database &base, TDCnt *cnt) {
+                        GeneraRecibos g(base);
+                        g.contabilidad = cnt;
+                        g.hoy = Fecha(3, 15);
+                        EXPECT_EQ(g.Ejecuta(13).generados, 2);
+                    }});
+    f.Genera();
+    ASSERT_FALSE(Textos().isEmpty());
+    EXPECT_EQ(Textos().last(), "Recibos generados.\nGenerados en este puesto: 1. Los demás los "
+                               "generó otro usuario.");
+    for (int pol : {norte, sur, otraSur})
+        EXPECT_EQ(app().CuentaRegistros("Recibo", "Poliza", pol), 1) << pol;
+    EXPECT_EQ(CuentaAsientos("SRC", 3), 1);
+    EXPECT_EQ(CuentaAsientos("SRC", 4), 0);
+    ExpectTodosCuadran();
 }
 
 // "&Gen." while another workstation holds the receipts: the run is refused at its start,

@@ -1,11 +1,13 @@
 // Portfolio renewal entry: the next period by payment frequency, the commission preview, the
 // selection of the in-force portfolio, renewing one policy with its items and guarantees,
-// the automatic renewal of all, and the list report.
+// the automatic renewal of all, a policy renewed meanwhile by another workstation left as it
+// renewed it, and the list report.
 
 #include "receipts/FormIntroCartera.h"
 #include "core/Acciones.h"
 #include "core/Configuracion.h"
 #include "core/DApp.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "support/AppTest.h"
@@ -292,6 +294,50 @@ TEST_P(FormIntroCarteraTest, IntroAutoRenuevaTodasSinCambiarImportes)
     f.ButtonPol->setEnabled(true);
     f.ButtonPol->click();
     EXPECT_EQ(ultimoMensaje(), "No se han encontrado Pólizas.");
+}
+
+// Both workstations select the same portfolio; the other one renews a policy before this one
+// saves it or runs "Intro auto": its period is moved once.
+TEST_P(FormIntroCarteraTest, LaPolizaQueOtroPuestoRenuevaNoSeRenuevaDosVeces)
+{
+    const int a = poliza("A-1", "S", {2025, 8, 31});
+    const int b = poliza("A-2", "A", {2025, 8, 15});
+    const int c = poliza("A-3", "A", {2025, 8, 20});
+    TFormIntroCartera f;
+    criterio(f, "Aseguradora Norte", "01/08/2025", "31/08/2025");
+    ASSERT_EQ(f.SeleccionaCartera(), 3);
+    db::Database puesto(QStringLiteral("DBOTROPUESTO"));
+    puesto.open(m_env->location());
+    auto renuevaEnElOtro = [&](int pol, const QDate &vto) {
+        puesto.exec("UPDATE Poliza SET EfeRecibo = VtoRecibo, VtoRecibo = :v, GenRec = :g, "
+                    "RecCia = NULL WHERE Codigo = :p",
+                    {{":v", vto}, {":g", true}, {":p", pol}});
+    };
+
+    // Saved by hand after the other renewed it: refused, the edit dropped.
+    renuevaEnElOtro(b, {2026, 8, 15});
+    ASSERT_TRUE(f.Pol().Locate("Codigo", b));
+    f.APol().Edit();
+    f.APol().FieldByName("Consorcio").SetAsMoney(eur(2));
+    EXPECT_FALSE(f.Archiva());
+    EXPECT_EQ(ultimoMensaje(),
+              "La póliza " + QString::number(b) + " ya la ha renovado otro usuario.");
+    EXPECT_FALSE(f.APol().Editing());
+    EXPECT_EQ(lee(b, "VtoRecibo").toDate(), QDate(2026, 8, 15));
+    EXPECT_EQ(lee(b, "Consorcio").toDouble(), 0.0);
+
+    // "Intro auto" renews the others alone.
+    renuevaEnElOtro(c, {2026, 8, 20});
+    respuestas = {ui::Yes};
+    EXPECT_EQ(f.IntroAuto(), 1);
+    EXPECT_EQ(ultimoMensaje(), "Proceso terminado, ya puede ir a Generar recibos de producción y "
+                               "cartera.\nRenovadas en este puesto: 1. Las demás las renovó otro "
+                               "usuario.");
+    EXPECT_EQ(lee(a, "EfeRecibo").toDate(), QDate(2025, 8, 31));
+    EXPECT_EQ(lee(a, "VtoRecibo").toDate(), QDate(2026, 2, 28));
+    EXPECT_EQ(lee(b, "VtoRecibo").toDate(), QDate(2026, 8, 15));
+    EXPECT_EQ(lee(c, "EfeRecibo").toDate(), QDate(2025, 8, 20));
+    EXPECT_EQ(lee(c, "VtoRecibo").toDate(), QDate(2026, 8, 20));
 }
 
 TEST_P(FormIntroCarteraTest, ListadoDeLaSeleccionYSuOrden)

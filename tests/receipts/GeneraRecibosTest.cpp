@@ -1,11 +1,13 @@
 // The batch generation of receipts: one receipt per marked policy with its entries, committed
 // with the clearing of its mark; a failing policy keeps its mark; a second run adds nothing;
-// a stopped run goes on where it stopped.
+// a stopped run goes on where it stopped; two workstations generating at once make each
+// receipt once.
 
 #include "receipts/GeneraRecibos.h"
 #include "accounting/core/DCnt.h"
 #include "support/ContabilidadFixture.h"
 #include "support/DatosRecibos.h"
+#include "support/Puestos.h"
 
 #include <gtest/gtest.h>
 
@@ -96,28 +98,31 @@ protected:
     bool marcada(int pol) { return d->lee("Poliza", pol, "GenRec").toBool(); }
     Money importe(int pol, const char *c) { return Money::fromDouble(campo(pol, c).toDouble()); }
 
-    // Clearing the mark of a policy, the last write of its unit, fails until quitaFallo().
-    void fallaAlDesmarcar(int pol)
+    // Writing the premium rows of a policy's receipt, the last write of its unit (after its
+    // mark, receipt and entries), fails until quitaFallo().
+    void fallaAlFinal(int pol)
     {
         if (GetParam() == db::Dialect::SQLite) {
-            app().Base().exec(QStringLiteral("CREATE TRIGGER falla_desmarca BEFORE UPDATE OF "
-                                             "GenRec ON Poliza WHEN NEW.Codigo = %1 BEGIN "
-                                             "SELECT RAISE(ABORT, 'desmarcado imposible'); END")
+            app().Base().exec(QStringLiteral("CREATE TRIGGER falla_final BEFORE INSERT ON RecPri "
+                                             "WHEN (SELECT Poliza FROM Recibo WHERE Codigo = "
+                                             "NEW.Recibo) = %1 BEGIN SELECT RAISE(ABORT, "
+                                             "'primas imposibles'); END")
                                   .arg(pol));
             return;
         }
-        app().Base().exec("CREATE FUNCTION falla_desmarca() RETURNS trigger LANGUAGE plpgsql AS "
-                          "$$ BEGIN RAISE EXCEPTION 'desmarcado imposible'; END $$");
-        app().Base().exec(QStringLiteral("CREATE TRIGGER falla_desmarca BEFORE UPDATE OF GenRec "
-                                         "ON Poliza FOR EACH ROW WHEN (NEW.Codigo = %1) EXECUTE "
-                                         "FUNCTION falla_desmarca()")
+        app().Base().exec(QStringLiteral("CREATE FUNCTION falla_final() RETURNS trigger LANGUAGE "
+                                         "plpgsql AS $$ BEGIN IF (SELECT Poliza FROM Recibo WHERE "
+                                         "Codigo = NEW.Recibo) = %1 THEN RAISE EXCEPTION "
+                                         "'primas imposibles'; END IF; RETURN NEW; END $$")
                               .arg(pol));
+        app().Base().exec("CREATE TRIGGER falla_final BEFORE INSERT ON RecPri FOR EACH ROW "
+                          "EXECUTE FUNCTION falla_final()");
     }
     void quitaFallo()
     {
         app().Base().exec(GetParam() == db::Dialect::SQLite
-                              ? QStringLiteral("DROP TRIGGER falla_desmarca")
-                              : QStringLiteral("DROP TRIGGER falla_desmarca ON Poliza"));
+                              ? QStringLiteral("DROP TRIGGER falla_final")
+                              : QStringLiteral("DROP TRIGGER falla_final ON RecPri"));
     }
     QVariant campo(int pol, const char *c) { return d->lee("Recibo", reciboDe(pol), c); }
 
@@ -346,8 +351,8 @@ TEST_P(GeneraRecibosTest, UnaPolizaQueFallaAMitadNoDejaNadaSuyo)
     d->primaPoliza(mala, 1, eur(200));
     d->primaPoliza(mala, 2, eur(100));
     const int b = poliza({.poliza = "B"});
-    // Its receipt, premium rows and entries are written before clearing its mark fails.
-    fallaAlDesmarcar(mala);
+    // Its mark, receipt and entries are written before its premium rows fail.
+    fallaAlFinal(mala);
     auto res = genera();
     EXPECT_EQ(res.generados, 2);
     ASSERT_EQ(res.fallos.size(), 1);
@@ -365,7 +370,7 @@ TEST_P(GeneraRecibosTest, UnaPolizaQueFallaAMitadNoDejaNadaSuyo)
     EXPECT_FALSE(cnt().ApuntesPendientes());
     ExpectTodosCuadran();
 
-    // Once its mark can be cleared it goes through, whole.
+    // Once its premium rows can be written it goes through, whole.
     quitaFallo();
     res = genera();
     EXPECT_EQ(res.generados, 1);
@@ -384,7 +389,7 @@ TEST_P(GeneraRecibosTest, LaUltimaPolizaQueFallaNoDejaSuUnidadAbierta)
     const int mala = poliza({.poliza = "M"});
     d->primaPoliza(mala, 1, eur(200));
     d->primaPoliza(mala, 2, eur(100));
-    fallaAlDesmarcar(mala);
+    fallaAlFinal(mala);
     auto res = genera();
     EXPECT_EQ(res.generados, 1);
     ASSERT_EQ(res.fallos.size(), 1);
@@ -509,6 +514,41 @@ TEST_P(GeneraRecibosTest, UnCodigoTomadoPorOtroPuestoNoHaceFallarLaPoliza)
     EXPECT_EQ(CuentaAsientos("SRC", 3), 1);
     EXPECT_EQ(CuentaAsientos("SRS", 4), 1);
     EXPECT_FALSE(cnt().ApuntesPendientes());
+    ExpectTodosCuadran();
+}
+
+TEST_P(GeneraRecibosTest, DosPuestosALaVezGeneranCadaReciboUnaVez)
+{
+    // Both select the same marked policies and generate together; a few rounds, so that the
+    // two runs meet at different points.
+    constexpr int kPolizas = 40, kRondas = 3;
+    for (int ronda = 1; ronda <= kRondas; ++ronda) {
+        SCOPED_TRACE(ronda);
+        for (int i = 0; i < kPolizas; ++i)
+            poliza({.poliza = QString("R%1-%2").arg(ronda).arg(i)});
+        GeneraRecibos::Resultado res[2];
+        auto genera = [&](int n) {
+            return [&, n](db::Database &base, TDCnt *cnt) {
+                GeneraRecibos g(base);
+                g.contabilidad = cnt;
+                g.codigoMediador = kMediador;
+                g.pesetas = false;
+                g.hoy = Fecha(3, 15);
+                res[n] = g.Ejecuta();
+            };
+        };
+        test::EnPuestos(m_env->location(), {genera(0), genera(1)});
+        for (const auto &r : res)
+            EXPECT_TRUE(r.fallos.isEmpty()) << r.fallos.value(0).motivo.toStdString();
+        EXPECT_EQ(res[0].generados + res[1].generados, kPolizas);
+        EXPECT_EQ(app().CuentaRegistros("Poliza", "GenRec", true), 0);
+        const int total = ronda * kPolizas;
+        EXPECT_EQ(recibos(), total);
+        EXPECT_EQ(app().Base().scalar("SELECT COUNT(DISTINCT Poliza) FROM Recibo").toInt(), total);
+        EXPECT_EQ(Libros().scalar("SELECT COUNT(*) FROM Asi WHERE TD = 'SRC'").toInt(), total);
+        EXPECT_EQ(Libros().scalar("SELECT COUNT(DISTINCT ND) FROM Asi WHERE TD = 'SRC'").toInt(),
+                  total);
+    }
     ExpectTodosCuadran();
 }
 

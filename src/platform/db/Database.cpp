@@ -41,6 +41,7 @@
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 #include <algorithm>
@@ -703,6 +704,8 @@ struct Connection
     Location location;
     QString key; // dataKey(location)
     QSqlDatabase db;
+    // A connection is used only by the thread that made it (Qt's rule for its SQL connections).
+    std::thread::id thread = std::this_thread::get_id();
     bool open = false;
     // PostgreSQL: the server dropped the connection. Nothing more runs in the unit of work in
     // progress; the next statement outside one connects again (reachable()).
@@ -991,15 +994,16 @@ void remember(const std::shared_ptr<Connection> &c)
     all.push_back(c);
 }
 
-// The connection a set of books joins: the one of the data database named DBSEG, else of
-// any data database on the same data, else one left by sets of books alone.
+// The connection a set of books joins, among this thread's: the one of the data database
+// named DBSEG, else of any data database on the same data, else one left by sets of books
+// alone.
 std::shared_ptr<Connection> connectionFor(const QString &key)
 {
     std::shared_ptr<Connection> best;
     int bestRank = -1;
     for (const auto &w : connections()) {
         auto c = w.lock();
-        if (!c || !c->open || c->key != key)
+        if (!c || !c->open || c->key != key || c->thread != std::this_thread::get_id())
             continue;
         const int rank =
             !c->owner                                                                    ? 0
@@ -1016,7 +1020,8 @@ std::shared_ptr<Connection> connectionFor(const QString &key)
 std::shared_ptr<Connection> ownerlessConnection(const QString &key)
 {
     for (const auto &w : connections())
-        if (auto c = w.lock(); c && c->open && !c->owner && c->key == key)
+        if (auto c = w.lock(); c && c->open && !c->owner && c->key == key &&
+                               c->thread == std::this_thread::get_id())
             return c;
     return nullptr;
 }

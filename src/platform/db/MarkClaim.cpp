@@ -1,0 +1,34 @@
+#include "MarkClaim.h"
+
+#include "Database.h"
+#include "Errors.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+namespace {
+
+const QString &nombreValido(const QString &nombre)
+{
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!valido.match(nombre).hasMatch())
+        throw Error(QStringLiteral("Nombre de tabla o campo no válido: %1").arg(nombre));
+    return nombre;
+}
+
+} // namespace
+
+bool claimMark(Database &db, const MarkClaim &c)
+{
+    if (!db.inTransaction())
+        throw Error(QStringLiteral("Una marca solo se toma dentro de una transacción."));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = :nueva WHERE %3 = :clave AND %2 = :leida")
+            .arg(nombreValido(c.table), nombreValido(c.markColumn), nombreValido(c.keyColumn));
+    return db.exec(sql, {{QStringLiteral(":nueva"), c.newValue},
+                         {QStringLiteral(":clave"), c.key},
+                         {QStringLiteral(":leida"), c.whileValue}}) > 0;
+}
+
+} // namespace db
