@@ -762,7 +762,7 @@ TEST(CadenixRecorreLineas, SameLinesAsTheWholeFile)
     const std::vector<QByteArray> casos = {
         "a\r\nb\rc\nd",         "a\n\nb\r\n",         QByteArray(65535, 'y') + "\r\n" + "z",
         "uno\r\ndos\0tres\r\n", largo + "\n" + largo, "",
-        "\xd1and\xfa\r\n",
+        "\xd1" "and\xfa\r\n",
     };
     for (const QByteArray &bytes : casos) {
         const QString ruta = dir.filePath("f.txt");

@@ -51,6 +51,8 @@ void UsaDatos(std::function<void(TestDb &, std::unique_ptr<TDApp> &)> haz)
     datosPedidos() = std::move(haz);
 }
 
+AppTest::~AppTest() = default;
+
 void AppTest::SetUp()
 {
     // The data directory comes from its template, made by the first test of the program.

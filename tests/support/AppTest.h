@@ -22,6 +22,7 @@ namespace test {
 class AppTest : public ::testing::TestWithParam<db::Dialect>
 {
 protected:
+    ~AppTest() override; // where TDApp is known
     void SetUp() override;
     void TearDown() override;
 
