@@ -13,7 +13,7 @@
 #include "support/AppTest.h"
 #include "support/DatosRecibos.h"
 #include "support/DatosRemesas.h"
-#include "support/Lotes.h"
+#include "support/Puestos.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +40,13 @@ TEST_P(RemesaEnDosPuestosTest, LaSeleccionCargaCadaReciboUnaVez)
         const int rb = Remesa(kSepaCore);
         int anadidos[2] = {0, 0};
         QString bloqueadaPor[2];
-        const QStringList errores =
-            test::EnDosPuestos(m_env->location(), [&](db::Database &b, int n) {
-                try {
-                    anadidos[n] =
-                        TRemesa(b, nullptr).AnadeSeleccion(rb, CondicionRecibosRemesa({}));
-                } catch (const db::RecordLocked &e) {
-                    bloqueadaPor[n] = e.user();
-                }
-            });
-        EXPECT_EQ(errores, QStringList(2)) << vuelta;
+        test::EnPuestos(m_env->location(), 2, [&](db::Database &b, int n) {
+            try {
+                anadidos[n] = TRemesa(b, nullptr).AnadeSeleccion(rb, CondicionRecibosRemesa({}));
+            } catch (const db::RecordLocked &e) {
+                bloqueadaPor[n] = e.user();
+            }
+        });
         EXPECT_EQ(cuenta(app().Base(), "SELECT COUNT(*) FROM RecBanD WHERE RecBan = :c", rb),
                   kRecibos)
             << vuelta;
@@ -95,11 +92,9 @@ TEST_P(ReciboEnDosPuestosTest, LaSeleccionDeUnAvisoIncluyeCadaReciboUnaVez)
         app().Base().exec("INSERT INTO AviCob (Codigo, Fecha, Sit) VALUES (:c, :f, 'P')",
                           {{":c", aviso}, {":f", QDate(2025, 3, 1)}});
         int hallados[2] = {0, 0};
-        const QStringList errores =
-            test::EnDosPuestos(m_env->location(), [&](db::Database &b, int n) {
-                hallados[n] = AnadeRecibosAviso(b, aviso, CondicionRecibosAviso({}));
-            });
-        EXPECT_EQ(errores, QStringList(2)) << aviso;
+        test::EnPuestos(m_env->location(), 2, [&](db::Database &b, int n) {
+            hallados[n] = AnadeRecibosAviso(b, aviso, CondicionRecibosAviso({}));
+        });
         EXPECT_EQ(hallados[0], kRecibos);
         EXPECT_EQ(hallados[1], kRecibos);
         EXPECT_EQ(cuenta(app().Base(), "SELECT COUNT(*) FROM AviCobDe WHERE Aviso = :c", aviso),
@@ -131,12 +126,10 @@ TEST_P(ReciboEnDosPuestosTest, CobrarOAnularDesdeDosPuestosCambiaCadaReciboUnaVe
                                        f.value(6).toString(), f.value(7).toString()});
             ASSERT_EQ(consultados.size(), kRecibos);
             ResultadoCobAnu res[2];
-            const QStringList errores =
-                test::EnDosPuestos(m_env->location(), [&](db::Database &b, int n) {
-                    res[n] = ProcesoCobAnu(b).ProcesaConsultados(consultados, cambio,
-                                                                 QDate(2024, 9, 1 + n), 3, true);
-                });
-            EXPECT_EQ(errores, QStringList(2));
+            test::EnPuestos(m_env->location(), 2, [&](db::Database &b, int n) {
+                res[n] = ProcesoCobAnu(b).ProcesaConsultados(consultados, cambio,
+                                                             QDate(2024, 9, 1 + n), 3, true);
+            });
             EXPECT_EQ(res[0].procesados + res[1].procesados, kRecibos) << vuelta;
             // What one did not do, it lists.
             for (const ResultadoCobAnu &r : res)

@@ -2,11 +2,8 @@
 
 #include "platform/db/GroupedWrite.h"
 
-#include <QThread>
 #include <QUuid>
 #include <atomic>
-#include <mutex>
-#include <thread>
 
 namespace test {
 
@@ -50,39 +47,6 @@ void OtroPuesto::trasLeerPagina(const QString &sql)
         db::afterPageRead() = {}; // once
         b->exec(sql);
     };
-}
-
-QStringList EnDosPuestos(const db::Location &donde,
-                         const std::function<void(db::Database &, int)> &trabajo)
-{
-    static std::atomic<int> serie{0};
-    std::mutex registro; // opening and closing touch the process's list of connections
-    std::atomic<int> listos{0};
-    QStringList errores(2);
-    auto puesto = [&](int n) {
-        std::unique_ptr<db::Database> base;
-        try {
-            {
-                std::lock_guard<std::mutex> l(registro);
-                base = std::make_unique<db::Database>(QStringLiteral("PUESTO%1").arg(++serie));
-                base->open(donde);
-                base->setUserName(QStringLiteral("puesto%1").arg(n + 1));
-            }
-            ++listos;
-            while (listos < 2)
-                QThread::yieldCurrentThread();
-            trabajo(*base, n);
-        } catch (const std::exception &e) {
-            errores[n] = QString::fromUtf8(e.what());
-            ++listos;
-        }
-        std::lock_guard<std::mutex> l(registro);
-        base.reset();
-    };
-    std::thread primero(puesto, 0), segundo(puesto, 1);
-    primero.join();
-    segundo.join();
-    return errores;
 }
 
 } // namespace test

@@ -31,10 +31,4 @@ private:
     std::unique_ptr<db::Database> m_base;
 };
 
-// Runs trabajo on two workstations at once, each on a connection of its own to the data
-// (user "puesto1" or "puesto2"), started together once both are open; trabajo(base, n) gets
-// n = 0 or 1. Answers what each threw, empty when nothing.
-QStringList EnDosPuestos(const db::Location &donde,
-                         const std::function<void(db::Database &, int)> &trabajo);
-
 } // namespace test

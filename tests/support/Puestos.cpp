@@ -71,4 +71,13 @@ void EnPuestos(const db::Location &datos, const std::vector<TrabajoPuesto> &trab
         ADD_FAILURE() << e.toStdString();
 }
 
+void EnPuestos(const db::Location &datos, int cuantos,
+               const std::function<void(db::Database &base, int puesto)> &trabajo)
+{
+    std::vector<TrabajoPuesto> trabajos;
+    for (int i = 0; i < cuantos; ++i)
+        trabajos.push_back([&trabajo, i](db::Database &base, TDCnt *) { trabajo(base, i); });
+    EnPuestos(datos, trabajos, false);
+}
+
 } // namespace test

@@ -24,5 +24,9 @@ using TrabajoPuesto = std::function<void(db::Database &base, TDCnt *cnt)>;
 // its text. Without libros the jobs are given no posting module.
 void EnPuestos(const db::Location &datos, const std::vector<TrabajoPuesto> &trabajos,
                bool libros = true);
+// As many workstations as cuantos, each running trabajo with its number (0, 1, ...), with no
+// posting module.
+void EnPuestos(const db::Location &datos, int cuantos,
+               const std::function<void(db::Database &base, int puesto)> &trabajo);
 
 } // namespace test

@@ -1,5 +1,6 @@
 #include "MarkClaim.h"
 
+#include "ClaimRow.h"
 #include "Database.h"
 #include "Errors.h"
 
@@ -23,12 +24,13 @@ bool claimMark(Database &db, const MarkClaim &c)
 {
     if (!db.inTransaction())
         throw Error(QStringLiteral("Una marca solo se toma dentro de una transacción."));
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET %2 = :nueva WHERE %3 = :clave AND %2 = :leida")
-            .arg(nombreValido(c.table), nombreValido(c.markColumn), nombreValido(c.keyColumn));
-    return db.exec(sql, {{QStringLiteral(":nueva"), c.newValue},
-                         {QStringLiteral(":clave"), c.key},
-                         {QStringLiteral(":leida"), c.whileValue}}) > 0;
+    const QString &marca = nombreValido(c.markColumn);
+    return claimRow(db, nombreValido(c.table), marca + QStringLiteral(" = :nueva"),
+                    nombreValido(c.keyColumn) + QStringLiteral(" = :clave AND ") + marca +
+                        QStringLiteral(" = :leida"),
+                    {{QStringLiteral(":nueva"), c.newValue},
+                     {QStringLiteral(":clave"), c.key},
+                     {QStringLiteral(":leida"), c.whileValue}});
 }
 
 } // namespace db
