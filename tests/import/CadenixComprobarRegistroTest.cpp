@@ -10,7 +10,11 @@
 #include "support/DatosRecibos.h"
 #include "support/QtPrint.h"
 
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -513,6 +517,67 @@ TEST_P(CadenixComprobarRegistroTest, DuplicatePoliciesAndLongTexts)
     EXPECT_EQ(inc[1].referencia.size(), 20);
     EXPECT_EQ(inc[1].mensaje.size(), 200);
     EXPECT_EQ(inc[1].detalle.size(), 200);
+}
+
+// Two workstations importing the same file at once: each record's unit tests whether its
+// number is already there and writes it; the later one waits for the other's write of the
+// same number and finds it, so that each number is stored once.
+TEST_P(CadenixComprobarRegistroTest, TwoWorkstationsImportingAtOnceStoreEachNumberOnce)
+{
+    constexpr int kNumeros = 20;
+    std::mutex registro; // opening and closing touch the process's list of connections
+    std::atomic<int> listos{0};
+    QString errores[2];
+    auto puesto = [&](int n) {
+        std::unique_ptr<db::Database> d;
+        try {
+            {
+                std::lock_guard<std::mutex> l(registro);
+                d = std::make_unique<db::Database>(QStringLiteral("DBPUESTO%1").arg(n));
+                d->open(m_env->location());
+            }
+            ++listos;
+            while (listos < 2)
+                QThread::yieldCurrentThread();
+            for (int i = 1; i <= kNumeros; ++i) {
+                const int codigo = 5000 + 2 * i + n;
+                db::Transaction t(*d);
+                // The file's number with its leading zeros; the office's with a prefix.
+                const QString fichero = QStringLiteral("%1").arg(700 + i, 9, 10, QLatin1Char('0'));
+                const QString nuestro = QStringLiteral("IM-%1").arg(700 + i);
+                if (!ReciboGrabadoCadenix(*d, kCia, fichero)) {
+                    QThread::usleep(300); // the other one tests meanwhile
+                    d->exec("INSERT INTO Recibo (Codigo, Compania, RecCia) VALUES (:c, :k, :r)",
+                            {{":c", codigo}, {":k", kCia}, {":r", nuestro}});
+                }
+                if (!PolizaGrabadaCadenix(*d, kCia, fichero)) {
+                    QThread::usleep(300);
+                    d->exec("INSERT INTO Poliza (Codigo, Poliza, Compania, Sit) VALUES (:c, :p, "
+                            ":k, 'V')",
+                            {{":c", codigo}, {":p", nuestro}, {":k", kCia}});
+                }
+                t.commit();
+            }
+        } catch (const std::exception &e) {
+            errores[n] = QString::fromUtf8(e.what());
+            ++listos;
+        }
+        std::lock_guard<std::mutex> l(registro);
+        d.reset();
+    };
+    std::thread primero(puesto, 0), segundo(puesto, 1);
+    primero.join();
+    segundo.join();
+    EXPECT_TRUE(errores[0].isEmpty()) << errores[0].toStdString();
+    EXPECT_TRUE(errores[1].isEmpty()) << errores[1].toStdString();
+    for (const char *sql : {"SELECT COUNT(*), COUNT(DISTINCT RecCia) FROM Recibo WHERE RecCia "
+                            "LIKE 'IM-%'",
+                            "SELECT COUNT(*), COUNT(DISTINCT Poliza) FROM Poliza WHERE Poliza "
+                            "LIKE 'IM-%'"}) {
+        const db::ResultSet rs = app().Base().select(sql);
+        EXPECT_EQ(rs.rows[0].value(0).toInt(), kNumeros) << sql;
+        EXPECT_EQ(rs.rows[0].value(1).toInt(), kNumeros) << sql;
+    }
 }
 
 TRAMONTA_APP_TEST_SUITE(CadenixComprobarRegistroTest);
