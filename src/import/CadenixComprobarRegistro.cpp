@@ -64,29 +64,6 @@ std::optional<RangoFinal> rangoFinal(const QString &numero)
     return RangoFinal{*desde, *desde + QLatin1Char('1'), *desde + QLatin1Char(':'), *hasta};
 }
 
-// The conditions on campo's end whose rows together hold every number that is numero (not
-// empty), their values bound in p: the two ranges of rangoFinal; on SQLite, a number longer
-// than its index keeps is found by the end the index keeps, compared beyond it.
-QStringList rangosNumero(db::Dialect d, const QString &campo, const QString &numero, db::Params &p)
-{
-    db::Params todo;
-    const QString entero = TerminaEnBusqueda(d, campo, numero, todo, QStringLiteral("n"));
-    const auto rango = rangoFinal(numero);
-    const bool largo = std::any_of(todo.cbegin(), todo.cend(),
-                                   [](const auto &v) { return v.first == QLatin1String("n_t"); });
-    if (largo || !rango) {
-        p += todo;
-        return {entero};
-    }
-    p.append({QStringLiteral("n_d"), rango->desde});
-    p.append({QStringLiteral("n_u"), rango->digitos});
-    p.append({QStringLiteral("n_l"), rango->trasDigitos});
-    p.append({QStringLiteral("n_h"), rango->hasta});
-    const QString e = FinalBusqueda(d, campo);
-    return {QStringLiteral("%1 >= :n_d AND %1 < :n_u").arg(e),
-            QStringLiteral("%1 >= :n_l AND %1 < :n_h").arg(e)};
-}
-
 } // namespace
 
 bool MismoNumeroCadenix(const QString &guardado, const QString &numero)
@@ -111,12 +88,29 @@ db::ResultSet FilasMismoNumeroCadenix(db::Database &base, const QString &tabla,
     const db::Dialect d = base.dialect();
     db::Params p = extra;
     p.append({QStringLiteral(":c"), compania});
-    const QStringList rangos = rangosNumero(d, campo, n, p);
+    // The two ranges of rangoFinal; on SQLite, a number longer than its index keeps is found
+    // by the end the index keeps, compared beyond it.
+    db::Params todo;
+    TerminaEnBusqueda(d, QStringLiteral("x"), n, todo, QStringLiteral("n"));
+    const bool largo = std::any_of(todo.cbegin(), todo.cend(),
+                                   [](const auto &v) { return v.first == QLatin1String("n_t"); });
+    const std::optional<RangoFinal> rango = largo ? std::nullopt : rangoFinal(n);
+    QString entero;
+    if (rango) {
+        p.append({QStringLiteral("n_d"), rango->desde});
+        p.append({QStringLiteral("n_u"), rango->digitos});
+        p.append({QStringLiteral("n_l"), rango->trasDigitos});
+        p.append({QStringLiteral("n_h"), rango->hasta});
+    } else {
+        todo.clear();
+        entero = TerminaEnBusqueda(d, campo, n, todo, QStringLiteral("n"));
+        p += todo;
+    }
     // The text made once for each form: on SQLite the end's expression is long, and making it
     // cost more than the look-up itself.
     const QString clave = QString::number(int(d)) + QLatin1Char('\n') + tabla + QLatin1Char('\n') +
                           campo + QLatin1Char('\n') + columnas + QLatin1Char('\n') + ademas +
-                          QLatin1Char('\n') + (rangos.size() == 1 ? rangos[0] : QString());
+                          QLatin1Char('\n') + entero;
     struct Sentencias
     {
         QString primeras, todas;
@@ -128,6 +122,10 @@ db::ResultSet FilasMismoNumeroCadenix(db::Database &base, const QString &tabla,
         // number in the statement would give SQLite a value to put into the index's
         // expression, and it would read every number of the insurer).
         const QString e = FinalBusqueda(d, campo);
+        const QStringList rangos =
+            rango ? QStringList{QStringLiteral("%1 >= :n_d AND %1 < :n_u").arg(e),
+                                QStringLiteral("%1 >= :n_l AND %1 < :n_h").arg(e)}
+                  : QStringList{entero};
         QStringList primeras, todas;
         for (qsizetype i = 0; i < rangos.size(); ++i) {
             const QString parte =
