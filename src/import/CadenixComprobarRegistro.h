@@ -3,10 +3,13 @@
 // a file's policy is new and which broker's policy a file's receipt belongs to, and writes
 // the incidents the user sees into the incident table.
 //
-// Numbers are compared as the stored ones end: the file's number without leading zeros must
-// be the end of the stored one (within the insurer), as stored (case and spaces kept). Each is
-// looked up on its own through the index on the end of the insurer's numbers, so that what a
-// pass holds does not grow with the broker's data.
+// A stored number is the file's number when both are the same number once their leading
+// zeros are set aside, whatever letters, signs or separators the office wrote before it
+// (MismoNumeroCadenix), within the insurer, as stored (case and spaces kept). Each is looked
+// up on its own through the index on the end of the insurer's numbers (FilasMismoNumeroCadenix),
+// so that what a pass holds does not grow with the broker's data.
+
+#include "platform/db/Database.h"
 
 #include <QHash>
 #include <QPair>
@@ -16,10 +19,6 @@
 #include <QVector>
 #include <optional>
 #include <vector>
-
-namespace db {
-class Database;
-}
 
 class TCadenixComprobarRegistro
 {
@@ -72,16 +71,11 @@ private:
         QString sit;
     };
     static std::optional<int> codigoCompania(const QString &compania);
-    // The oldest of the insurer's policies whose number ends with numero (and has the
-    // certificate, or ends with numero/certificado).
+    // The oldest of the insurer's policies whose number is numero (and has the certificate,
+    // or is numero/certificado).
     Poliza buscaPoliza(int compania, const QString &numero, const QString &certificado);
-    bool hayPolizaQueTermina(int compania, const QString &numero);
-    // A receipt of the insurer that ends with the number without leading zeros (all zeros
-    // or none: that is the whole number).
+    // A receipt of the insurer of that number (none when it has no number or only zeros).
     bool hayRecibo(int compania, const QString &recibo);
-    // A row of the table's insurer (:c) that meets the condition.
-    bool hay(const QString &tabla, const QString &campo, const QString &condicion,
-             const QVector<QPair<QString, QVariant>> &p);
 
     db::Database &m_base;
     db::Database &m_tmp;
@@ -98,11 +92,26 @@ private:
 // The number without its leading zeros.
 QString SinCerosIzquierda(const QString &numero);
 
-// Whether the insurer already holds a receipt (a policy) of exactly that number, as its column
-// stores it: the test every import makes at the moment it writes a record, inside the record's
-// own transaction. The analysis said "ya existe" before the import began; a run stopped and
-// started again, or another import of the same file, may have stored the record since. The
-// whole number, not its end as the analysis compares it: a record of the same file whose
-// number ends another's is a record of its own. No number: false.
+// Whether a stored number is the file's number: the stored one ends with the file's number
+// without its leading zeros, and what comes before that end is no digit, or only zeros
+// ("PC-700111", "0700111" and "AT-0700111" are 000700111; "1700111" is not). A file's number
+// of only zeros, or none, is no stored number.
+bool MismoNumeroCadenix(const QString &guardado, const QString &numero);
+
+// The rows of the insurer (Compania) in tabla whose campo is the same number as numero
+// (MismoNumeroCadenix): campo first, then columnas, with the condition ademas (its values in
+// extra). Read through the index on the end of the insurer's numbers by its range (without the
+// ends another digit than a zero comes before), then compared whole here.
+db::ResultSet FilasMismoNumeroCadenix(db::Database &base, const QString &tabla,
+                                      const QString &campo, int compania, const QString &numero,
+                                      const QString &columnas = {}, const QString &ademas = {},
+                                      const db::Params &extra = {});
+
+// Whether the insurer already holds a receipt (a policy) of that number: the test every import
+// makes at the moment it writes a record, inside the record's own transaction. The analysis
+// said "ya existe" before the import began; a run stopped and started again, or another
+// import of the same file, may have stored the record since. Another workstation writing the
+// same number waits for this transaction (SQLite: its write lock; PostgreSQL: a lock on the
+// number taken here). No number: false.
 bool ReciboGrabadoCadenix(db::Database &base, int compania, const QString &recibo);
 bool PolizaGrabadaCadenix(db::Database &base, int compania, const QString &poliza);

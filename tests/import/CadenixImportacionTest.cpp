@@ -17,6 +17,7 @@ namespace {
 using test::eur;
 using test::LineaColumnas;
 using test::LineaFija;
+using test::LineaGroupama;
 
 // A query's rows, read by column name.
 struct Filas
@@ -108,57 +109,15 @@ TEST_P(CadenixImportacionTest, ZurichImportsOnlyProductionAndPortfolio)
     ExpectTodosCuadran();
 }
 
-// A 526-character line of the Groupama layout.
-QString groupama(const QString &poliza, const QString &recibo, const QString &efecto,
-                 const std::map<int, QString> &mas = {})
-{
-    std::map<int, QString> p = {{1, "PU01"},
-                                {15, "A"},
-                                {16, "000123"},
-                                {22, "000123"},
-                                {28, "HOGAR"},
-                                {58, "30"},
-                                {60, "01"},
-                                {62, poliza},
-                                {74, recibo},
-                                {86, "20250101"},
-                                {94, efecto},
-                                {102, "20260101"},
-                                {110, "A"},
-                                {111, "00000"},
-                                {116, "000000000000"},
-                                {128, "11111111H"},
-                                {140, "RUIZ PEREZ, ANA"},
-                                {180, "C/ MAYOR 5"},
-                                {220, "MADRID"},
-                                {260, "28001"},
-                                {277, "VIVIENDA"}};
-    for (const auto &[k, v] : mas)
-        p[k] = v;
-    QString l = LineaFija(526, p);
-    // Each group 10.00 net, 1.00 surcharge, 0.50 Consorcio, 2.00 tax; bonus 1.50.
-    const char *grupo[] = {"0000001000", "0000000100", "0000000050", "0000000200", "0000001350"};
-    for (int g = 0; g < 3; ++g)
-        for (int i = 0; i < 5; ++i)
-            l.replace(316 + 50 * g + 10 * i, 10, QString::fromLatin1(grupo[i]));
-    const char *resto[] = {"0000000150", "0000004050", "0000003000",
-                           "0000000030", "0000000400", "0000000060"};
-    for (int i = 0; i < 6; ++i)
-        l.replace(466 + 10 * i, 10, QString::fromLatin1(resto[i]));
-    if (mas.count(-1)) // the collecting agent
-        l.replace(21, 6, mas.at(-1));
-    return l;
-}
-
 TEST_P(CadenixImportacionTest, GroupamaReceiptsFollowThePolicysDates)
 {
     const int p = poliza("000000054321");
     app().Base().exec("UPDATE Poliza SET EfeRecibo = :e, VtoRecibo = :v WHERE Codigo = :c",
                       {{":e", Fecha(3, 1)}, {":v", Fecha(9, 1)}, {":c", p}});
     // An older receipt moves the start back and leaves the current receipt's dates.
-    auto m = analiza(
-        fichero("groupama.txt", {groupama("000000054321", "R-OLD", "20241201"), LineaFija(525)}),
-        "5");
+    auto m = analiza(fichero("groupama.txt",
+                             {LineaGroupama("000000054321", "R-OLD", "20241201"), LineaFija(525)}),
+                     "5");
     EXPECT_EQ(m->Importables, 1);
     m->ImportarFichero(nullptr, Fecha(6, 15));
     EXPECT_EQ(m->Importados, 1);
@@ -173,9 +132,9 @@ TEST_P(CadenixImportacionTest, GroupamaReceiptsFollowThePolicysDates)
     EXPECT_EQ(pol[0].dinero("Total"), eur(40.5));
 
     // A later one, collected by the insurer, becomes the current receipt.
-    m = analiza(
-        fichero("groupama.txt", {groupama("000000054321", "R-NEW", "20250901", {{-1, "000999"}})}),
-        "5");
+    m = analiza(fichero("groupama.txt",
+                        {LineaGroupama("000000054321", "R-NEW", "20250901", {{-1, "000999"}})}),
+                "5");
     m->ImportarFichero(nullptr, Fecha(6, 15));
     pol = filas("SELECT * FROM Poliza WHERE Codigo = :c", {{":c", p}});
     EXPECT_EQ(pol[0].fecha("EfeRecibo"), Fecha(9, 1));
@@ -206,17 +165,18 @@ QStringList veces(db::Database &base, const QString &tabla, const QString &campo
 // policies, clients and insured objects, and a receipt file's receipts.
 TEST_P(CadenixImportacionTest, AnImportRunAgainStoresEachRecordOnce)
 {
-    auto m = analiza(fichero("groupama.txt", {groupama("000000000001", "R1", "20250201"),
-                                              groupama("000000000003", "R3", "20250201",
+    auto m =
+        analiza(fichero("groupama.txt", {LineaGroupama("000000000001", "R1", "20250201"),
+                                         LineaGroupama("000000000003", "R3", "20250201",
                                                        {{128, "33333333P"}, {277, "GARAJE"}})}),
-                     "5", true);
+                "5", true);
     EXPECT_EQ(m->Importables, 2);
     auto grabado = [&] {
         return veces(app().Base(), "Poliza", "Poliza") + veces(app().Base(), "Cliente", "Nif") +
                veces(app().Base(), "Patrimo", "Patrimonio");
     };
-    const QStringList una{"000000000001 x1", "000000000003 x1", "11111111H x1", "33333333P x1",
-                          "GARAJE x1",       "VIVIENDA x1"};
+    const QStringList una{"000000000001 x1", "000000000003 x1", "11111111H x1",
+                          "33333333P x1",    "GARAJE x1",       "VIVIENDA x1"};
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         m->ImportarFichero(nullptr, Fecha(6, 15));
@@ -248,13 +208,13 @@ TEST_P(CadenixImportacionTest, AnImportRunAgainStoresEachRecordOnce)
 // of its policy in the analysis, and the rest of the file imports whole.
 TEST_P(CadenixImportacionTest, GroupamaBranchCodeThatIsNoWholeNumberIsAnIncident)
 {
-    auto m = analiza(fichero("groupama.txt",
-                             {groupama("000000000001", "R1", "20250201"),
-                              groupama("000000000002", "R2", "20250201",
-                                       {{58, "3A"}, {128, "22222222J"}, {277, "LOCAL"}}),
-                              groupama("000000000003", "R3", "20250201",
-                                       {{128, "33333333P"}, {277, "GARAJE"}})}),
-                     "5", true);
+    auto m = analiza(
+        fichero("groupama.txt", {LineaGroupama("000000000001", "R1", "20250201"),
+                                 LineaGroupama("000000000002", "R2", "20250201",
+                                               {{58, "3A"}, {128, "22222222J"}, {277, "LOCAL"}}),
+                                 LineaGroupama("000000000003", "R3", "20250201",
+                                               {{128, "33333333P"}, {277, "GARAJE"}})}),
+        "5", true);
     const db::ResultSet inc = app().DBTemp().select(
         "SELECT Tipo, Referencia, Mensaje, Detalle, Ubicacion FROM tblCadenixInforme");
     ASSERT_EQ(inc.rows.size(), 1);
@@ -483,23 +443,23 @@ TEST_P(CadenixImportacionTest, GroupamaPolicyImportAndItsTownSearch)
     const QString motor = "TURISMO     SEAT IBIZA          1234ABC ";
     auto m = analiza(
         fichero("groupama.txt",
-                {groupama("000000000001", "R1", "20250201", {{260, "28080"}, {111, "00250"}}),
-                 groupama("000000000002", "R2", "20250201",
-                          {{260, "08999"},
-                           {220, "SABADELL"},
-                           {128, "22222222J"},
-                           {140, "TALLERES SUR S.L."},
-                           {180, "AV DIAGONAL 1"}}),
-                 groupama("000000000003", "R3", "20250201",
-                          {{260, "41999"},
-                           {220, "SEVILLA"},
-                           {128, "33333333P"},
-                           {180, "SIN TIPO"},
-                           {58, "21"},
-                           {277, motor},
-                           {-1, "000999"}}),
-                 groupama("000000000004", "R4", "20250201",
-                          {{260, "AB123"}, {220, "NINGUNA"}, {128, "44444444A"}})}),
+                {LineaGroupama("000000000001", "R1", "20250201", {{260, "28080"}, {111, "00250"}}),
+                 LineaGroupama("000000000002", "R2", "20250201",
+                               {{260, "08999"},
+                                {220, "SABADELL"},
+                                {128, "22222222J"},
+                                {140, "TALLERES SUR S.L."},
+                                {180, "AV DIAGONAL 1"}}),
+                 LineaGroupama("000000000003", "R3", "20250201",
+                               {{260, "41999"},
+                                {220, "SEVILLA"},
+                                {128, "33333333P"},
+                                {180, "SIN TIPO"},
+                                {58, "21"},
+                                {277, motor},
+                                {-1, "000999"}}),
+                 LineaGroupama("000000000004", "R4", "20250201",
+                               {{260, "AB123"}, {220, "NINGUNA"}, {128, "44444444A"}})}),
         "5", true);
     EXPECT_EQ(m->Importables, 4);
     m->ImportarFichero(nullptr, Fecha(6, 15));

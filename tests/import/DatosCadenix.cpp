@@ -120,4 +120,45 @@ int CadenixFixture::poliza(const char *numero)
                       .prima = eur(100)});
 }
 
+QString LineaGroupama(const QString &poliza, const QString &recibo, const QString &efecto,
+                      const std::map<int, QString> &mas)
+{
+    std::map<int, QString> p = {{1, "PU01"},
+                                {15, "A"},
+                                {16, "000123"},
+                                {22, "000123"},
+                                {28, "HOGAR"},
+                                {58, "30"},
+                                {60, "01"},
+                                {62, poliza},
+                                {74, recibo},
+                                {86, "20250101"},
+                                {94, efecto},
+                                {102, "20260101"},
+                                {110, "A"},
+                                {111, "00000"},
+                                {116, "000000000000"},
+                                {128, "11111111H"},
+                                {140, "RUIZ PEREZ, ANA"},
+                                {180, "C/ MAYOR 5"},
+                                {220, "MADRID"},
+                                {260, "28001"},
+                                {277, "VIVIENDA"}};
+    for (const auto &[k, v] : mas)
+        p[k] = v;
+    QString l = LineaFija(526, p);
+    // Each group 10.00 net, 1.00 surcharge, 0.50 Consorcio, 2.00 tax; bonus 1.50.
+    const char *grupo[] = {"0000001000", "0000000100", "0000000050", "0000000200", "0000001350"};
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < 5; ++i)
+            l.replace(316 + 50 * g + 10 * i, 10, QString::fromLatin1(grupo[i]));
+    const char *resto[] = {"0000000150", "0000004050", "0000003000",
+                           "0000000030", "0000000400", "0000000060"};
+    for (int i = 0; i < 6; ++i)
+        l.replace(466 + 10 * i, 10, QString::fromLatin1(resto[i]));
+    if (mas.count(-1)) // the collecting agent
+        l.replace(21, 6, mas.at(-1));
+    return l;
+}
+
 } // namespace test

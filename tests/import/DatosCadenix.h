@@ -25,6 +25,11 @@ QString TablaAvivaDbf(const QString &ruta, bool sinPt = false);
 // A line of n delimited items, x1, x2... but for the ones given (by 1-based column).
 QString LineaColumnas(int n, const std::map<int, QString> &dadas, QChar separador = ';');
 
+// A 526-character line of the Groupama layout (policy and receipt in one record): the
+// texts of mas at their 1-based positions, -1 for the collecting agent.
+QString LineaGroupama(const QString &poliza, const QString &recibo, const QString &efecto,
+                      const std::map<int, QString> &mas = {});
+
 // One record of the layout; amounts as the 15 characters of the file.
 struct Linea1475
 {

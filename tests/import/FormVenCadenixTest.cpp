@@ -284,6 +284,171 @@ TEST_P(FormVenCadenixTest, EiacImportRunAgainStoresEachReceiptOnce)
     ExpectTodosCuadran();
 }
 
+// Analyses the file through the window, its policies or its receipts, and answers the
+// incidents as the grid lists them; the window is left on the import's page.
+QStringList analiza(TFormVenCadenix &f, const QString &ruta, bool polizas)
+{
+    f.MuestraPagina(1);
+    f.EditFic->setText(ruta);
+    f.BitBtnSig->click();
+    (polizas ? f.RadioButtonPol : f.RadioButtonRec)->click();
+    f.MaskEditFecCar->setText("15/06/2025");
+    f.BitBtnSig->click();
+    f.BitBtnSig->click();
+    QStringList incidencias;
+    if (f.Pagina() == 4) {
+        const QAbstractItemModel &m = *f.DBGridInc->model();
+        for (int i = 0; i < m.rowCount(); ++i)
+            incidencias << m.index(i, 0).data().toString() + QStringLiteral(" — ") +
+                               m.index(i, 1).data().toString();
+        f.BitBtnSig->click();
+    }
+    return incidencias;
+}
+
+// Imports from the import's page; pressed again, the same analysis is imported once more.
+void importa(TFormVenCadenix &f)
+{
+    ASSERT_EQ(f.Pagina(), 5);
+    f.BitBtnSig->click();
+    EXPECT_EQ(f.Pagina(), 6);
+}
+
+// Each stored number of the insurer with the policy it is on ("number > policy").
+QStringList recibosDePolizas(db::Database &base)
+{
+    QStringList r;
+    for (const auto &f : base.select("SELECT r.RecCia, p.Poliza FROM Recibo r, Poliza p WHERE "
+                                     "p.Codigo = r.Poliza ORDER BY r.RecCia")
+                             .rows)
+        r << f.value(0).toString() + " > " + f.value(1).toString();
+    return r;
+}
+
+QStringList polizasGrabadas(db::Database &base)
+{
+    QStringList r;
+    for (const auto &f :
+         base.select("SELECT Poliza, COUNT(*) FROM Poliza GROUP BY Poliza ORDER BY Poliza").rows)
+        r << f.value(0).toString() + " x" + f.value(1).toString();
+    return r;
+}
+
+// A file's number is the stored number only when it is the same number: the insurer's
+// PC-700111 is 000000700111, not 000000000001; its receipt R-125 is not 5.
+TEST_P(FormVenCadenixTest, InsurerLineFileMatchesOnlyTheSameNumbers)
+{
+    sys::IniFile(ini()).writeString("Cadenix", "5", QString::number(kCia));
+    const int pc1 = poliza("PC-700111");
+    poliza("PC-700113");
+    app().Base().exec("UPDATE Recibo SET RecCia = 'R-125' WHERE Codigo = :r",
+                      {{":r", d->recibo({.poliza = pc1})}});
+    const QString ruta =
+        fichero("groupama.txt", {test::LineaGroupama("000000000001", "000000000005", "20250201"),
+                                 test::LineaGroupama("000000000003", "000000000007", "20250201",
+                                                     {{128, "33333333P"}, {277, "GARAJE"}}),
+                                 test::LineaGroupama("000000700111", "000000000126", "20250201")});
+    auto f = ventana();
+    EXPECT_EQ(analiza(*f, ruta, true),
+              QStringList{QStringLiteral("Línea 3 — Póliza nº 000000700111 compañía nº 12 ya "
+                                         "existe.")});
+    const QStringList polizas{"000000000001 x1", "000000000003 x1", "G01000012345 x1",
+                              "PC-700111 x1", "PC-700113 x1"};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        importa(*f);
+        f->MuestraPagina(5);
+        EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
+    }
+
+    EXPECT_EQ(analiza(*f, ruta, false), QStringList());
+    const QStringList recibos{"000000000005 > 000000000001", "000000000007 > 000000000003",
+                              "000000000126 > PC-700111", "R-125 > PC-700111"};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        importa(*f);
+        f->MuestraPagina(5);
+        EXPECT_EQ(recibosDePolizas(app().Base()), recibos);
+    }
+    EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
+    for (const auto &m : mensajes)
+        ADD_FAILURE() << m.text.toStdString();
+    ExpectTodosCuadran();
+}
+
+// The same for an EIAC file of policies and one of receipts.
+TEST_P(FormVenCadenixTest, EiacFileMatchesOnlyTheSameNumbers)
+{
+    app().Base().exec("UPDATE Compania SET CodDGS = 'C0072' WHERE Codigo = 12");
+    const int pc1 = poliza("PC-700111");
+    poliza("PC-700113");
+    app().Base().exec("UPDATE Recibo SET RecCia = 'R-125' WHERE Codigo = :r",
+                      {{":r", d->recibo({.poliza = pc1})}});
+    auto escribe = [&](const QString &nombre, const QString &objetos) {
+        const QString ruta = dirDatos() + "/" + nombre;
+        QFile x(ruta);
+        EXPECT_TRUE(x.open(QIODevice::WriteOnly));
+        x.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProcesosEIAC>"
+                                "<Cabecera><Emisor><CodigoDGS>C0072</CodigoDGS></Emisor>"
+                                "</Cabecera><Objetos>\n") +
+                 objetos + QStringLiteral("</Objetos></ProcesosEIAC>"))
+                    .toUtf8());
+        return ruta;
+    };
+    auto poliza = [](const char *numero, const char *nif) {
+        return QStringLiteral(
+                   "<Poliza><DatosPoliza><IdPoliza>%1</IdPoliza><DatosRamo><RamoEntidad>A"
+                   "</RamoEntidad><ModalidadRamo>1</ModalidadRamo><DescripcionRamo>Autos"
+                   "</DescripcionRamo></DatosRamo></DatosPoliza><Fechas><FechaEfectoInicial>"
+                   "2025-01-01</FechaEfectoInicial><FechaEfectoActual>2025-01-01"
+                   "</FechaEfectoActual><FechaVencimiento>2026-01-01</FechaVencimiento></Fechas>"
+                   "<Tomador><PersonaJuridica><IdPersona>%2</IdPersona><RazonSocial>Transportes "
+                   "%1</RazonSocial></PersonaJuridica></Tomador></Poliza>\n")
+            .arg(QString::fromLatin1(numero), QString::fromLatin1(nif));
+    };
+    auto recibo = [](const char *poliza, const char *numero) {
+        return QStringLiteral(
+                   "<Recibo><DatosPoliza><IdPoliza>%1</IdPoliza></DatosPoliza><DatosRecibo>"
+                   "<IdRecibo>%2</IdRecibo><ClaseRecibo>SU</ClaseRecibo><Fechas>"
+                   "<FechaEfectoActual>2025-03-01</FechaEfectoActual><FechaVencimiento>"
+                   "2026-03-01</FechaVencimiento></Fechas><SituacionRecibo>PE</SituacionRecibo>"
+                   "<DatosImportes><Importes><PrimaNeta>10.00</PrimaNeta><PrimaTotal>11.00"
+                   "</PrimaTotal></Importes></DatosImportes></DatosRecibo></Recibo>\n")
+            .arg(QString::fromLatin1(poliza), QString::fromLatin1(numero));
+    };
+    const QString polizasXml = escribe("polizas.xml", poliza("000000000001", "B11111111") +
+                                                          poliza("000000000003", "B33333333") +
+                                                          poliza("000000700111", "B77777777"));
+    const QString recibosXml = escribe("recibos.xml", recibo("000000000001", "000000000005") +
+                                                          recibo("000000000003", "000000000007") +
+                                                          recibo("000000700111", "000000000126"));
+    auto f = ventana();
+    EXPECT_EQ(analiza(*f, polizasXml, true),
+              QStringList{QStringLiteral("Registro 3, línea 5 — Póliza nº 000000700111 compañía "
+                                         "nº 12 ya existe.")});
+    const QStringList polizas{"000000000001 x1", "000000000003 x1", "G01000012345 x1",
+                              "PC-700111 x1", "PC-700113 x1"};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        importa(*f);
+        f->MuestraPagina(5);
+        EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
+    }
+    EXPECT_EQ(analiza(*f, recibosXml, false), QStringList());
+    const QStringList recibos{"000000000005 > 000000000001", "000000000007 > 000000000003",
+                              "000000000126 > PC-700111", "R-125 > PC-700111"};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        importa(*f);
+        f->MuestraPagina(5);
+        EXPECT_EQ(recibosDePolizas(app().Base()), recibos);
+    }
+    EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
+    for (const auto &m : mensajes)
+        ADD_FAILURE() << m.text.toStdString();
+    ExpectTodosCuadran();
+}
+
 TEST_P(FormVenCadenixTest, UnrecognisedFileAndUserAssignment)
 {
     auto f = ventana();

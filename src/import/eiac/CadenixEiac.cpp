@@ -137,6 +137,17 @@ TAltasCadenix &TCadenixEiac::altas()
 void TCadenixEiac::OlvidaBusquedas()
 {
     m_indices.clear();
+    m_siguientes.clear();
+}
+
+int TCadenixEiac::siguiente(const QString &tabla, const QString &campo)
+{
+    if (!m_ensayo)
+        return altas().Siguiente(tabla, campo);
+    auto it = m_siguientes.find(tabla);
+    if (it == m_siguientes.end())
+        it = m_siguientes.insert(tabla, altas().Siguiente(tabla, campo));
+    return *it;
 }
 
 QString TCadenixEiac::clave(const QString &tabla, const QStringList &campos,

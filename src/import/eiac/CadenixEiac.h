@@ -110,6 +110,9 @@ protected:
     // Records a row just added, for later searches.
     void anota(const QString &tabla, const QStringList &campos, const QVariantList &valores,
                int codigo);
+    // The next code of the table. While a policy is tried nothing is written, and the tries
+    // of a check pass take the code the first one read.
+    int siguiente(const QString &tabla, const QString &campo);
     // Inserts a row (texts cut to their columns' widths).
     void inserta(const QString &tabla, const std::vector<std::pair<QString, QVariant>> &campos);
     // Updates the row with that code.
@@ -143,6 +146,7 @@ private:
     db::PagedUnits *m_paginas = nullptr; // of the import pass running
     bool m_ensayo = false;               // EnsayaPoliza running: nothing is written
     QHash<QString, std::shared_ptr<Indice>> m_indices;
+    QHash<QString, int> m_siguientes;                           // the tries' next codes, by table
     QHash<QString, std::shared_ptr<Sentencia>> m_sentencias;    // SQLite: by kind, table, fields
     std::optional<std::pair<int, db::ResultSet>> m_filaCliente; // what filaCliente read
 };

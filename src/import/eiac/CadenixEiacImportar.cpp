@@ -249,7 +249,7 @@ int TCadenixEiac::GrabarPoliza(const TNodoEiac &poliza, int cliente, int mandato
     }
     pon(S("ReeA"), reeA);
     pon(S("ReeS"), 0);
-    const int codigo = altas().Siguiente(S("Poliza"), S("Codigo"));
+    const int codigo = siguiente(S("Poliza"), S("Codigo"));
     pon(S("Codigo"), codigo);
     inserta(S("Poliza"), f);
     anota(S("Poliza"), clave, {numero}, codigo);
@@ -665,7 +665,7 @@ bool TCadenixEiac::ImportarRecibos(const QString &fichero, const QString &compan
                            {S("RecExt"), recExt.toDouble()},
                            {S("Impuesto"), impuesto.toDouble()},
                            {S("ForPago"), forPagoPoliza}});
-            const int codigo = altas().Siguiente(S("Recibo"), S("Codigo"));
+            const int codigo = siguiente(S("Recibo"), S("Codigo"));
             inserta(S("Recibo"), {{S("Codigo"), codigo},
                                   {S("Poliza"), idPoliza},
                                   {S("RecCia"), numero},

@@ -136,7 +136,7 @@ int TCadenixEiac::importaPersona(const TNodoEiac &persona, const QDate &fecha, i
     c.emplace_back(S("Estado"), estado);
     if (!juridica)
         c.emplace_back(S("FechaNac"), FechaOpcional(persona.Texto(S("FechaNacimiento"))));
-    const int codigo = altas().Siguiente(S("Cliente"), S("Codigo"));
+    const int codigo = siguiente(S("Cliente"), S("Codigo"));
     c.emplace_back(S("Codigo"), codigo);
     inserta(S("Cliente"), c);
     anota(S("Cliente"), claveNif, {nif}, codigo);
@@ -191,7 +191,7 @@ int TCadenixEiac::ImportarMandato(const TNodoEiac &cuenta, int cliente)
         titular = cli.rows[0].value(1).toString();
     }
     const QString entidad = cuenta.Texto(S("Entidad"));
-    const int codigo = altas().Siguiente(S("CliMan"), S("IDClienteMandato"));
+    const int codigo = siguiente(S("CliMan"), S("IDClienteMandato"));
     inserta(S("CliMan"),
             {{S("IDCliente"), cliente},
              {S("FechaMandato"), hay ? cli.rows[0].value(2) : QVariant()},
@@ -214,7 +214,7 @@ int TCadenixEiac::BuscarPais(const QString &nombre)
 {
     if (const int c = busca(S("tblPais"), S("IDPais"), {S("Pais")}, {nombre}))
         return c;
-    const int nuevo = altas().Siguiente(S("tblPais"), S("IDPais"));
+    const int nuevo = siguiente(S("tblPais"), S("IDPais"));
     inserta(S("tblPais"), {{S("Pais"), nombre}, {S("IDPais"), nuevo}});
     anota(S("tblPais"), {S("Pais")}, {nombre}, nuevo);
     return nuevo;
@@ -224,7 +224,7 @@ int TCadenixEiac::BuscarIdioma(const QString &nombre)
 {
     if (const int c = busca(S("tblIdioma"), S("IDIdioma"), {S("Idioma")}, {nombre}))
         return c;
-    const int nuevo = altas().Siguiente(S("tblIdioma"), S("IDIdioma"));
+    const int nuevo = siguiente(S("tblIdioma"), S("IDIdioma"));
     inserta(S("tblIdioma"), {{S("Idioma"), nombre}, {S("IDIdioma"), nuevo}});
     anota(S("tblIdioma"), {S("Idioma")}, {nombre}, nuevo);
     return nuevo;
@@ -246,7 +246,7 @@ int TCadenixEiac::BuscarPoblacion(int provincia, const QString &nombre)
     const QVariantList valores{provincia, nombre.left(35)};
     if (const int c = busca(S("Poblacio"), S("Codigo"), campos, valores))
         return c;
-    const int nuevo = altas().Siguiente(S("Poblacio"), S("Codigo"));
+    const int nuevo = siguiente(S("Poblacio"), S("Codigo"));
     inserta(S("Poblacio"),
             {{S("Poblacion"), nombre}, {S("Provincia"), provincia}, {S("Codigo"), nuevo}});
     anota(S("Poblacio"), campos, valores, nuevo);
@@ -264,7 +264,7 @@ int TCadenixEiac::BuscarRamo(const TNodoEiac &datosRamo, const QString &compania
     QString nombre = datosRamo.Texto(S("DescripcionModalidad"));
     if (nombre.isEmpty())
         nombre = datosRamo.Texto(S("DescripcionRamo"));
-    const int nuevo = altas().Siguiente(S("Ramo"), S("Codigo"));
+    const int nuevo = siguiente(S("Ramo"), S("Codigo"));
     inserta(S("Ramo"),
             {{S("Codigo"), nuevo},
              {S("CodRCia"), clave},
@@ -291,7 +291,7 @@ void TCadenixEiac::GrabarCoberturas(const std::vector<TNodoEiac> &riesgos, int p
                                 cob.Texto(S("CapitalAsegurado")) != QLatin1String("0");
         int garantia = busca(S("Garantia"), S("Codigo"), {S("Garantia")}, {nombre});
         if (!garantia) {
-            garantia = altas().Siguiente(S("Garantia"), S("Codigo"));
+            garantia = siguiente(S("Garantia"), S("Codigo"));
             inserta(S("Garantia"),
                     {{S("Garantia"), nombre}, {S("Capital"), hayCapital}, {S("Codigo"), garantia}});
             anota(S("Garantia"), {S("Garantia")}, {nombre}, garantia);

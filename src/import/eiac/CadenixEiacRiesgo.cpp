@@ -840,7 +840,7 @@ int TCadenixEiac::ImportarRiesgo(const std::vector<TNodoEiac> &riesgos, int clie
     p.pon(S("Descripcion"),
           ComponeNombrePatrimonio(letra.at(0), nombreClase, p.texto(S("MatRef")), civil,
                                   p.texto(S("Patrimonio")), p.texto(S("Direccion"))));
-    const int id = altas().Siguiente(S("Patrimo"), S("IDPatrimonio"));
+    const int id = siguiente(S("Patrimo"), S("IDPatrimonio"));
     p.pon(S("IDPatrimonio"), id);
     inserta(S("Patrimo"), p.campos);
     // Found again by what the row holds, as a later pass reading the table would.
