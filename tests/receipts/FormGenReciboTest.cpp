@@ -130,6 +130,8 @@ TEST_P(FormGenReciboTest, LasQueOtroPuestoGeneraNoSeGeneranDosVeces)
 // closes too.
 TEST_P(FormGenReciboTest, UnaGeneracionRehusadaCierraSuProgreso)
 {
+    // The refusal comes once the waits for the other workstation's lock run out: short ones.
+    app().Base().setLockTimeout(300);
     poliza(12, "N-1");
     TFormGenRecibo f;
     f.Hoy = Fecha(3, 15);

@@ -3634,6 +3634,21 @@ void Database::compact(const QString &table)
 
 // Sessions and locks -------------------------------------------------------------------
 
+void Database::setLockTimeout(int ms)
+{
+    m_location.lockTimeoutMs = ms;
+    if (d->pending)
+        d->pending->lockTimeoutMs = ms;
+    if (!d->isOpen())
+        return;
+    Connection &c = *d->c;
+    c.location.lockTimeoutMs = ms;
+    if (c.sqlite())
+        c.busyWait.timeoutMs = ms;
+    else
+        c.run(QStringLiteral("SET lock_timeout = %1").arg(ms), {});
+}
+
 void Database::setUserName(const QString &user)
 {
     d->user = user; // given before opening: the session takes it when it starts

@@ -224,6 +224,9 @@ public:
     // The session's user name is what other sessions see as a lock holder.
     void setUserName(const QString &user);
     QString userName() const;
+    // How long a statement waits from now on for a table or row another session holds
+    // (Location::lockTimeoutMs), also on the connection made again after a loss.
+    void setLockTimeout(int ms);
     // Programs (processes) connected to this data now (1: alone); the databases of one
     // process (DBSEG and a set of books) count once.
     int sessionCount();
