@@ -697,6 +697,12 @@ void Imprime(const QString &documento, const QString &impresora, int copias, con
         throw Error(QStringLiteral("No hay ninguna impresora elegida para imprimir el documento."));
     // LibreOffice only makes the PDF: its own printing ends well whether or not a job reached
     // the printer. The print service takes the PDF and says whether it accepted each copy.
+    // A printer that cannot take it is said before the document is converted.
+    try {
+        report::requirePrinterTakesJobs(impresora);
+    } catch (const report::Error &e) {
+        throw Error(e.message());
+    }
     QTemporaryDir carpeta;
     if (!carpeta.isValid())
         throw Error(QStringLiteral("No se puede preparar el documento para la impresora ") +

@@ -119,24 +119,31 @@ QString stoppedPrinterNotice(const QString &printer, int documents)
                           "se reanude la impresora.");
 }
 
-PrintJobCheck::PrintJobCheck(const QPrinter &printer)
+void requirePrinterTakesJobs(const QString &printer)
 {
-    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
-        return;
-    m_printer = printer.printerName();
-    const QByteArray n = m_printer.section(QLatin1Char('/'), 0, 0).toUtf8();
-    const QByteArray i = m_printer.section(QLatin1Char('/'), 1).toUtf8();
+    const QByteArray n = printer.section(QLatin1Char('/'), 0, 0).trimmed().toUtf8();
+    const QByteArray i = printer.section(QLatin1Char('/'), 1).toUtf8();
+    if (n.isEmpty())
+        throw Error(QStringLiteral("No hay ninguna impresora elegida para imprimir."));
     // Asking for the printer also leaves this thread's last answer of the service a fresh one.
     Destinos destino;
     destino.lista =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), i.isEmpty() ? nullptr : i.constData());
     if (!destino.lista)
-        throw Error(motivo(m_printer, IPP_STATUS_ERROR_NOT_FOUND));
+        throw Error(motivo(printer, IPP_STATUS_ERROR_NOT_FOUND));
     destino.n = 1;
     const char *acepta = cupsGetOption("printer-is-accepting-jobs", destino.lista->num_options,
                                        destino.lista->options);
     if (acepta && qstrcmp(acepta, "false") == 0)
-        throw Error(motivo(m_printer, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS));
+        throw Error(motivo(printer, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS));
+}
+
+PrintJobCheck::PrintJobCheck(const QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
+        return;
+    m_printer = printer.printerName();
+    requirePrinterTakesJobs(m_printer);
 }
 
 void PrintJobCheck::check() const

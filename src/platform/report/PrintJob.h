@@ -17,6 +17,10 @@ namespace report {
 // print service cannot be reached.
 int submitPrintJob(const QString &printer, const QString &file, const QString &title);
 
+// Throws report::Error, as submitPrintJob does, when the printer does not exist, does not take
+// jobs, or the print service cannot be reached: asked before a document is made for it.
+void requirePrinterTakesJobs(const QString &printer);
+
 // A printer that takes jobs but is stopped (what cupsdisable does) keeps them in its queue
 // until it is resumed. Answers the Spanish notice saying so for the printer named ("name" or
 // "name/instance"), speaking of that many documents sent, when the print service says the
