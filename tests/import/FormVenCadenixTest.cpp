@@ -334,6 +334,32 @@ QStringList polizasGrabadas(db::Database &base)
     return r;
 }
 
+// The numbers of the files below (policies 000000000001, 000000000003 and 000000700111, their
+// receipts 5, 7 and 126) over an insurer that holds PC-700111, PC-700113 and receipt R-125:
+// the analysis of the policies gave only 000000700111 as there; each file is imported twice
+// and stores each new number once, each receipt on its own policy.
+void ImportaDosVecesMismosNumeros(TFormVenCadenix &f, db::Database &base, const QString &recibos)
+{
+    const QStringList polizas{"000000000001 x1", "000000000003 x1", "G01000012345 x1",
+                              "PC-700111 x1", "PC-700113 x1"};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        importa(f);
+        f.MuestraPagina(5);
+        EXPECT_EQ(polizasGrabadas(base), polizas);
+    }
+    EXPECT_EQ(analiza(f, recibos, false), QStringList());
+    const QStringList enSuPoliza{"000000000005 > 000000000001", "000000000007 > 000000000003",
+                                 "000000000126 > PC-700111", "R-125 > PC-700111"};
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        importa(f);
+        f.MuestraPagina(5);
+        EXPECT_EQ(recibosDePolizas(base), enSuPoliza);
+    }
+    EXPECT_EQ(polizasGrabadas(base), polizas);
+}
+
 // A file's number is the stored number only when it is the same number: the insurer's
 // PC-700111 is 000000700111, not 000000000001; its receipt R-125 is not 5.
 TEST_P(FormVenCadenixTest, InsurerLineFileMatchesOnlyTheSameNumbers)
@@ -352,25 +378,7 @@ TEST_P(FormVenCadenixTest, InsurerLineFileMatchesOnlyTheSameNumbers)
     EXPECT_EQ(analiza(*f, ruta, true),
               QStringList{QStringLiteral("Línea 3 — Póliza nº 000000700111 compañía nº 12 ya "
                                          "existe.")});
-    const QStringList polizas{"000000000001 x1", "000000000003 x1", "G01000012345 x1",
-                              "PC-700111 x1", "PC-700113 x1"};
-    for (int vez = 1; vez <= 2; ++vez) {
-        SCOPED_TRACE(vez);
-        importa(*f);
-        f->MuestraPagina(5);
-        EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
-    }
-
-    EXPECT_EQ(analiza(*f, ruta, false), QStringList());
-    const QStringList recibos{"000000000005 > 000000000001", "000000000007 > 000000000003",
-                              "000000000126 > PC-700111", "R-125 > PC-700111"};
-    for (int vez = 1; vez <= 2; ++vez) {
-        SCOPED_TRACE(vez);
-        importa(*f);
-        f->MuestraPagina(5);
-        EXPECT_EQ(recibosDePolizas(app().Base()), recibos);
-    }
-    EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
+    ImportaDosVecesMismosNumeros(*f, app().Base(), ruta);
     for (const auto &m : mensajes)
         ADD_FAILURE() << m.text.toStdString();
     ExpectTodosCuadran();
@@ -426,24 +434,7 @@ TEST_P(FormVenCadenixTest, EiacFileMatchesOnlyTheSameNumbers)
     EXPECT_EQ(analiza(*f, polizasXml, true),
               QStringList{QStringLiteral("Registro 3, línea 5 — Póliza nº 000000700111 compañía "
                                          "nº 12 ya existe.")});
-    const QStringList polizas{"000000000001 x1", "000000000003 x1", "G01000012345 x1",
-                              "PC-700111 x1", "PC-700113 x1"};
-    for (int vez = 1; vez <= 2; ++vez) {
-        SCOPED_TRACE(vez);
-        importa(*f);
-        f->MuestraPagina(5);
-        EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
-    }
-    EXPECT_EQ(analiza(*f, recibosXml, false), QStringList());
-    const QStringList recibos{"000000000005 > 000000000001", "000000000007 > 000000000003",
-                              "000000000126 > PC-700111", "R-125 > PC-700111"};
-    for (int vez = 1; vez <= 2; ++vez) {
-        SCOPED_TRACE(vez);
-        importa(*f);
-        f->MuestraPagina(5);
-        EXPECT_EQ(recibosDePolizas(app().Base()), recibos);
-    }
-    EXPECT_EQ(polizasGrabadas(app().Base()), polizas);
+    ImportaDosVecesMismosNumeros(*f, app().Base(), recibosXml);
     for (const auto &m : mensajes)
         ADD_FAILURE() << m.text.toStdString();
     ExpectTodosCuadran();
