@@ -14,6 +14,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteCondition.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/CompactTabs.h"
@@ -61,6 +62,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -349,6 +352,17 @@ void TComboBusqueda::muestraCampo()
 
 // ---- the record window ------------------------------------------------------------------
 
+struct TFormRegistro::RutaEnCurso
+{
+    TFormRegistro *ventana = nullptr; // none once the window is destroyed
+    int corriendo = 0;
+    // The modal window over which the routes began: those above it are theirs.
+    QPointer<QWidget> modalAlEmpezar;
+    // The record found gone by a write: the refusal, until it is reported.
+    std::exception_ptr rechazo;
+    bool borrado = false; // told so: the window closes once the routes have ended
+};
+
 TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWidget(parent), m_p(p)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -382,16 +396,23 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
     });
     // The window's actions run over the record read, not over another one stored under its key
     // meanwhile; its own file actions check the record as they write it, and "Nuevo" leaves it.
-    ui::setActionGate(this, [this](ui::Action &a) {
+    // While a route runs (its dialogs open), what it writes is written under that record only
+    // while it is still stored.
+    auto propia = [this](const ui::Action &a) {
         static const QStringList propias{
             QStringLiteral("ActionNuevo"),         QStringLiteral("ActionGuardar"),
             QStringLiteral("ActionGuardarCerrar"), QStringLiteral("ActionCancelar"),
             QStringLiteral("ActionEliminar"),      QStringLiteral("ActionActualizar"),
             QStringLiteral("ActionCerrar"),        QStringLiteral("ActionAyuda")};
-        if (a.parent() == alMas && propias.contains(a.objectName()))
-            return true;
-        return CompruebaRegistroLeido();
-    });
+        return a.parent() == alMas && propias.contains(a.objectName());
+    };
+    m_ruta = std::make_shared<RutaEnCurso>();
+    m_ruta->ventana = this;
+    ui::setActionGate(
+        this, [this, propia](ui::Action &a) { return propia(a) || CompruebaRegistroLeido(); },
+        [this, propia](ui::Action &a) {
+            return propia(a) ? std::shared_ptr<void>() : RetieneRegistroLeido();
+        });
     // Another workstation changed it since it was read: the save or delete wrote nothing, and
     // the window shows the record as it is stored now.
     ui::onRecordChanged(this, [this](const db::RecordChanged &cambiado) {
@@ -408,6 +429,9 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
 
 bool TFormRegistro::CompruebaRegistroLeido()
 {
+    // Found gone by what a route wrote: told once, the window closes once the route ends.
+    if (m_ruta->borrado || m_ruta->rechazo)
+        return false;
     if (m_cerrando || !Mas->Active() || Mas->Editing() || Mas->IsEmpty() || ClaveVacia(m_clave))
         return true;
     bool borrado = false;
@@ -426,8 +450,74 @@ bool TFormRegistro::CompruebaRegistroLeido()
     return !borrado;
 }
 
+std::shared_ptr<void> TFormRegistro::RetieneRegistroLeido()
+{
+    if (!Mas->database())
+        return nullptr;
+    struct Retencion
+    {
+        std::shared_ptr<RutaEnCurso> ruta;
+        std::optional<db::WriteCondition> condicion;
+        ~Retencion()
+        {
+            condicion.reset();
+            if (--ruta->corriendo > 0 || !ruta->ventana)
+                return;
+            TFormRegistro *f = ruta->ventana;
+            const bool borrado = std::exchange(ruta->borrado, false);
+            const std::exception_ptr rechazo = std::exchange(ruta->rechazo, nullptr);
+            if (borrado)
+                ui::guarded(f, [f] { f->RegistroBorrado(); });
+            else if (rechazo)
+                ui::reportException(rechazo, f); // told now, the window closes
+        }
+    };
+    auto r = std::make_shared<Retencion>();
+    r->ruta = m_ruta;
+    if (m_ruta->corriendo++ == 0)
+        m_ruta->modalAlEmpezar = QApplication::activeModalWidget();
+    r->condicion.emplace(*Mas->database(), [ruta = m_ruta] {
+        if (ruta->ventana)
+            ruta->ventana->CompruebaRegistroParaEscribir();
+    });
+    return r;
+}
+
+void TFormRegistro::CompruebaRegistroParaEscribir()
+{
+    if (m_ruta->rechazo || m_ruta->borrado)
+        throw db::Abort{};
+    if (m_cerrando || !Mas->Active() || Mas->Editing() || Mas->IsEmpty() || ClaveVacia(m_clave))
+        return;
+    try {
+        Mas->RereadRecord();
+    } catch (const db::RecordGone &) {
+        m_ruta->rechazo = std::current_exception();
+        throw;
+    }
+}
+
+void TFormRegistro::CierraDialogosDeLaRuta()
+{
+    for (QWidget *w = QApplication::activeModalWidget(); w && w != m_ruta->modalAlEmpezar;
+         w = QApplication::activeModalWidget()) {
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        else
+            w->close();
+        if (QApplication::activeModalWidget() == w)
+            break;
+    }
+}
+
 void TFormRegistro::RegistroBorrado()
 {
+    if (m_ruta && m_ruta->corriendo > 0) {
+        m_ruta->borrado = true;
+        m_ruta->rechazo = nullptr;
+        CierraDialogosDeLaRuta();
+        return;
+    }
     // What was typed can no longer be saved: it is dropped, as "No" of the close prompt does.
     if (Mas->Editing())
         DescartaEdicion();
@@ -462,6 +552,8 @@ void TFormRegistro::TablaCambiada(const QString &tabla)
 
 TFormRegistro::~TFormRegistro()
 {
+    if (m_ruta)
+        m_ruta->ventana = nullptr;
     // The datasets close while the window is whole and nobody listens any more.
     for (db::DataSource *s : findChildren<db::DataSource *>())
         s->blockSignals(true);
