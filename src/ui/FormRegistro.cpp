@@ -361,6 +361,15 @@ struct TFormRegistro::RutaEnCurso
     // The record found gone by a write: the refusal, until it is reported.
     std::exception_ptr rechazo;
     bool borrado = false; // told so: the window closes once the routes have ended
+    // The route of another record window that opened this one (a payment of a claim): what
+    // this window writes goes under that window's record too.
+    std::weak_ptr<RutaEnCurso> padre;
+    // The routes of every record window running now, the innermost last.
+    static std::vector<std::weak_ptr<RutaEnCurso>> &enCurso()
+    {
+        static std::vector<std::weak_ptr<RutaEnCurso>> rutas;
+        return rutas;
+    }
 };
 
 TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWidget(parent), m_p(p)
@@ -390,8 +399,12 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
             });
     // Another workstation deleted the record: once the user has read so (whichever action of
     // this window or of another met it), the window has nothing left to show.
+    // So does a window opened under it, once what it wrote found that record gone.
     ui::onRecordGone(this, [this](const db::RecordGone &borrado) {
-        if (Mas->CurrentRecordIs(borrado.table(), borrado.key()))
+        const std::shared_ptr<RutaEnCurso> padre = m_ruta->padre.lock();
+        if (Mas->CurrentRecordIs(borrado.table(), borrado.key()) ||
+            (padre && padre->ventana && m_ruta->rechazo &&
+             padre->ventana->Mas->CurrentRecordIs(borrado.table(), borrado.key())))
             RegistroBorrado();
     });
     // The window's actions run over the record read, not over another one stored under its key
@@ -408,11 +421,11 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
     };
     m_ruta = std::make_shared<RutaEnCurso>();
     m_ruta->ventana = this;
+    if (!RutaEnCurso::enCurso().empty())
+        m_ruta->padre = RutaEnCurso::enCurso().back();
     ui::setActionGate(
         this, [this, propia](ui::Action &a) { return propia(a) || CompruebaRegistroLeido(); },
-        [this, propia](ui::Action &a) {
-            return propia(a) ? std::shared_ptr<void>() : RetieneRegistroLeido();
-        });
+        [this, propia](ui::Action &a) { return RetieneRegistroLeido(propia(a)); });
     // Another workstation changed it since it was read: the save or delete wrote nothing, and
     // the window shows the record as it is stored now.
     ui::onRecordChanged(this, [this](const db::RecordChanged &cambiado) {
@@ -450,17 +463,24 @@ bool TFormRegistro::CompruebaRegistroLeido()
     return !borrado;
 }
 
-std::shared_ptr<void> TFormRegistro::RetieneRegistroLeido()
+std::shared_ptr<void> TFormRegistro::RetieneRegistroLeido(bool propia)
 {
-    if (!Mas->database())
+    const std::shared_ptr<RutaEnCurso> padre = m_ruta->padre.lock();
+    if (!Mas->database() || (propia && !padre))
         return nullptr;
     struct Retencion
     {
-        std::shared_ptr<RutaEnCurso> ruta;
-        std::optional<db::WriteCondition> condicion;
+        std::shared_ptr<RutaEnCurso> ruta; // none: one of the window's own file actions
+        std::optional<db::WriteCondition> condicion, delPadre;
         ~Retencion()
         {
             condicion.reset();
+            delPadre.reset();
+            if (!ruta)
+                return;
+            std::erase_if(RutaEnCurso::enCurso(), [this](const std::weak_ptr<RutaEnCurso> &r) {
+                return r.lock() == ruta;
+            });
             if (--ruta->corriendo > 0 || !ruta->ventana)
                 return;
             TFormRegistro *f = ruta->ventana;
@@ -473,26 +493,35 @@ std::shared_ptr<void> TFormRegistro::RetieneRegistroLeido()
         }
     };
     auto r = std::make_shared<Retencion>();
+    if (padre)
+        r->delPadre.emplace(*Mas->database(),
+                            [padre = std::weak_ptr<RutaEnCurso>(padre), ruta = m_ruta] {
+                                if (const auto p = padre.lock(); p && p->ventana)
+                                    p->ventana->CompruebaRegistroParaEscribir(*ruta);
+                            });
+    if (propia)
+        return r;
     r->ruta = m_ruta;
     if (m_ruta->corriendo++ == 0)
         m_ruta->modalAlEmpezar = QApplication::activeModalWidget();
+    RutaEnCurso::enCurso().push_back(m_ruta);
     r->condicion.emplace(*Mas->database(), [ruta = m_ruta] {
         if (ruta->ventana)
-            ruta->ventana->CompruebaRegistroParaEscribir();
+            ruta->ventana->CompruebaRegistroParaEscribir(*ruta);
     });
     return r;
 }
 
-void TFormRegistro::CompruebaRegistroParaEscribir()
+void TFormRegistro::CompruebaRegistroParaEscribir(RutaEnCurso &ruta)
 {
-    if (m_ruta->rechazo || m_ruta->borrado)
+    if (ruta.rechazo || ruta.borrado)
         throw db::Abort{};
     if (m_cerrando || !Mas->Active() || Mas->Editing() || Mas->IsEmpty() || ClaveVacia(m_clave))
         return;
     try {
         Mas->RereadRecord();
     } catch (const db::RecordGone &) {
-        m_ruta->rechazo = std::current_exception();
+        ruta.rechazo = std::current_exception();
         throw;
     }
 }

@@ -412,11 +412,13 @@ private:
     // CompruebaRegistroParaEscribir).
     struct RutaEnCurso;
     std::shared_ptr<RutaEnCurso> m_ruta;
-    std::shared_ptr<void> RetieneRegistroLeido();
-    // Run before each write while a route runs: gone, it throws db::RecordGone (once; what the
-    // route writes after is refused silently); changed by another workstation, the record is
-    // read again and the write goes on under it.
-    void CompruebaRegistroParaEscribir();
+    // What a route holds while it runs (for one of the window's own file actions, only the
+    // check of the record of the window that opened it, if any).
+    std::shared_ptr<void> RetieneRegistroLeido(bool propia);
+    // Run before each write while a route runs (of this window, or of one it opened): gone, it
+    // throws db::RecordGone, noted in that route (what it writes after is refused silently);
+    // changed by another workstation, the record is read again and the write goes on under it.
+    void CompruebaRegistroParaEscribir(RutaEnCurso &ruta);
     // The dialogs opened since the routes running began, closed.
     void CierraDialogosDeLaRuta();
     // The e-mail or SMS action, empty without its dialog.

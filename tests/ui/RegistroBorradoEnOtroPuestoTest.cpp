@@ -1278,6 +1278,46 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleAceptadoTrasDarseElNumeroDeNue
     }
 }
 
+// A route that opens a record window of its own under the record (a claim's new payment):
+// the other workstation deletes the record and makes a new one under its number while that
+// window is open; its save is told once that the record no longer exists, nothing is written
+// under either record, and both windows close.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, LaVentanaAbiertaBajoUnNumeroDadoDeNuevoNoGuardaNada)
+{
+    test::DatosRecibos d;
+    const std::vector<VentanaRegistro> todas = ventanasRegistro();
+    const auto v = std::find_if(todas.begin(), todas.end(), [](const VentanaRegistro &w) {
+        return std::string_view(w.nombre) == "Siniestro";
+    });
+    ASSERT_NE(v, todas.end());
+    const int clave = v->crea(d);
+    v->abre(clave);
+    espera();
+    QPointer<TFormRegistro> f = ultima<TFormRegistro>();
+    ASSERT_TRUE(f);
+    const ParametrosRegistro p = f->Parametros();
+    ui::DBEdit *e = campoDeTexto(*f);
+    ASSERT_TRUE(e);
+    const QString campo = e->dataField();
+    const QString nuevo =
+        QStringLiteral("Nq").left(std::max(1, f->Mas->FieldByName(campo).Size()));
+    pulsaRuta(*f, QStringLiteral("ActionPagoNuevo"));
+    espera();
+    QPointer<TFormRegistro> pago = ultima<TFormRegistro>();
+    ASSERT_TRUE(pago && pago != f);
+    otroPuesto(*f, campo, Otro::NumeroDeNuevo, nuevo);
+    const QString antes = filasBajoRegistros(p.tabla);
+    cajas();
+    test::Escribe(test::EditDeCampo(pago, QStringLiteral("Concepto")), QStringLiteral("Grua"));
+    pulsa(*pago, "ActionGuardar");
+    espera();
+    EXPECT_EQ(cajasDelGuardado(), QStringList{kBorrado});
+    for (QMdiSubWindow *s : ventanas())
+        EXPECT_TRUE(s->widget() != f && s->widget() != pago) << "a window stays open";
+    EXPECT_TRUE(antes == filasBajoRegistros(p.tabla)) << "written under a record";
+    EXPECT_EQ(guardado(p, clave, campo).toUpper(), nuevo.toUpper());
+}
+
 // "Actualizar" of a record deleted and made anew under its number: told once, the window closes
 // and the new record is not shown in it.
 TEST_P(RegistroCambiadoEnOtroPuestoTest, ActualizarUnNumeroDadoDeNuevoLoDiceYCierra)
