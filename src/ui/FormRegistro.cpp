@@ -478,9 +478,12 @@ std::shared_ptr<void> TFormRegistro::RetieneRegistroLeido(bool propia)
             delPadre.reset();
             if (!ruta)
                 return;
-            std::erase_if(RutaEnCurso::enCurso(), [this](const std::weak_ptr<RutaEnCurso> &r) {
-                return r.lock() == ruta;
-            });
+            auto &rutas = RutaEnCurso::enCurso();
+            for (auto it = rutas.end(); it != rutas.begin();)
+                if ((--it)->lock() == ruta) {
+                    rutas.erase(it);
+                    break;
+                }
             if (--ruta->corriendo > 0 || !ruta->ventana)
                 return;
             TFormRegistro *f = ruta->ventana;

@@ -8,8 +8,9 @@
 // typed): the first's typing, "Guardar" or "Eliminar" writes nothing; the changed record is
 // shown as stored, the new one is told as the record gone. A save and a delete nobody else touched
 // go through. The same holds for every route of the windows' tabs of rows (new, add, duplicate,
-// change, delete, open, and the dialogs they open) and for "Actualizar": over the new record
-// nothing is written under either, over the changed one the route goes on over it as stored.
+// change, delete, open, and the dialogs and windows they open) and for "Actualizar": over the new
+// record nothing is written under either, over the changed one the route goes on over it as
+// stored.
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
@@ -1299,8 +1300,7 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, LaVentanaAbiertaBajoUnNumeroDadoDeNuevo
     ui::DBEdit *e = campoDeTexto(*f);
     ASSERT_TRUE(e);
     const QString campo = e->dataField();
-    const QString nuevo =
-        QStringLiteral("Nq").left(std::max(1, f->Mas->FieldByName(campo).Size()));
+    const QString nuevo = QStringLiteral("Nq").left(std::max(1, f->Mas->FieldByName(campo).Size()));
     pulsaRuta(*f, QStringLiteral("ActionPagoNuevo"));
     espera();
     QPointer<TFormRegistro> pago = ultima<TFormRegistro>();
