@@ -14,6 +14,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteCondition.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/CarpetaDialogos.h"
 #include "platform/ui/CompactTabs.h"
@@ -61,6 +62,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -349,6 +352,26 @@ void TComboBusqueda::muestraCampo()
 
 // ---- the record window ------------------------------------------------------------------
 
+struct TFormRegistro::RutaEnCurso
+{
+    TFormRegistro *ventana = nullptr; // none once the window is destroyed
+    int corriendo = 0;
+    // The modal window over which the routes began: those above it are theirs.
+    QPointer<QWidget> modalAlEmpezar;
+    // The record found gone by a write: the refusal, until it is reported.
+    std::exception_ptr rechazo;
+    bool borrado = false; // told so: the window closes once the routes have ended
+    // The route of another record window that opened this one (a payment of a claim): what
+    // this window writes goes under that window's record too.
+    std::weak_ptr<RutaEnCurso> padre;
+    // The routes of every record window running now, the innermost last.
+    static std::vector<std::weak_ptr<RutaEnCurso>> &enCurso()
+    {
+        static std::vector<std::weak_ptr<RutaEnCurso>> rutas;
+        return rutas;
+    }
+};
+
 TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWidget(parent), m_p(p)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -376,22 +399,33 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
             });
     // Another workstation deleted the record: once the user has read so (whichever action of
     // this window or of another met it), the window has nothing left to show.
+    // So does a window opened under it, once what it wrote found that record gone.
     ui::onRecordGone(this, [this](const db::RecordGone &borrado) {
-        if (Mas->CurrentRecordIs(borrado.table(), borrado.key()))
+        const std::shared_ptr<RutaEnCurso> padre = m_ruta->padre.lock();
+        if (Mas->CurrentRecordIs(borrado.table(), borrado.key()) ||
+            (padre && padre->ventana && m_ruta->rechazo &&
+             padre->ventana->Mas->CurrentRecordIs(borrado.table(), borrado.key())))
             RegistroBorrado();
     });
     // The window's actions run over the record read, not over another one stored under its key
     // meanwhile; its own file actions check the record as they write it, and "Nuevo" leaves it.
-    ui::setActionGate(this, [this](ui::Action &a) {
+    // While a route runs (its dialogs open), what it writes is written under that record only
+    // while it is still stored.
+    auto propia = [this](const ui::Action &a) {
         static const QStringList propias{
             QStringLiteral("ActionNuevo"),         QStringLiteral("ActionGuardar"),
             QStringLiteral("ActionGuardarCerrar"), QStringLiteral("ActionCancelar"),
             QStringLiteral("ActionEliminar"),      QStringLiteral("ActionActualizar"),
             QStringLiteral("ActionCerrar"),        QStringLiteral("ActionAyuda")};
-        if (a.parent() == alMas && propias.contains(a.objectName()))
-            return true;
-        return CompruebaRegistroLeido();
-    });
+        return a.parent() == alMas && propias.contains(a.objectName());
+    };
+    m_ruta = std::make_shared<RutaEnCurso>();
+    m_ruta->ventana = this;
+    if (!RutaEnCurso::enCurso().empty())
+        m_ruta->padre = RutaEnCurso::enCurso().back();
+    ui::setActionGate(
+        this, [this, propia](ui::Action &a) { return propia(a) || CompruebaRegistroLeido(); },
+        [this, propia](ui::Action &a) { return RetieneRegistroLeido(propia(a)); });
     // Another workstation changed it since it was read: the save or delete wrote nothing, and
     // the window shows the record as it is stored now.
     ui::onRecordChanged(this, [this](const db::RecordChanged &cambiado) {
@@ -408,6 +442,9 @@ TFormRegistro::TFormRegistro(const ParametrosRegistro &p, QWidget *parent) : QWi
 
 bool TFormRegistro::CompruebaRegistroLeido()
 {
+    // Found gone by what a route wrote: told once, the window closes once the route ends.
+    if (m_ruta->borrado || m_ruta->rechazo)
+        return false;
     if (m_cerrando || !Mas->Active() || Mas->Editing() || Mas->IsEmpty() || ClaveVacia(m_clave))
         return true;
     bool borrado = false;
@@ -426,8 +463,93 @@ bool TFormRegistro::CompruebaRegistroLeido()
     return !borrado;
 }
 
+std::shared_ptr<void> TFormRegistro::RetieneRegistroLeido(bool propia)
+{
+    const std::shared_ptr<RutaEnCurso> padre = m_ruta->padre.lock();
+    if (!Mas->database() || (propia && !padre))
+        return nullptr;
+    struct Retencion
+    {
+        std::shared_ptr<RutaEnCurso> ruta; // none: one of the window's own file actions
+        std::optional<db::WriteCondition> condicion, delPadre;
+        ~Retencion()
+        {
+            condicion.reset();
+            delPadre.reset();
+            if (!ruta)
+                return;
+            auto &rutas = RutaEnCurso::enCurso();
+            for (auto it = rutas.end(); it != rutas.begin();)
+                if ((--it)->lock() == ruta) {
+                    rutas.erase(it);
+                    break;
+                }
+            if (--ruta->corriendo > 0 || !ruta->ventana)
+                return;
+            TFormRegistro *f = ruta->ventana;
+            const bool borrado = std::exchange(ruta->borrado, false);
+            const std::exception_ptr rechazo = std::exchange(ruta->rechazo, nullptr);
+            if (borrado)
+                ui::guarded(f, [f] { f->RegistroBorrado(); });
+            else if (rechazo)
+                ui::reportException(rechazo, f); // told now, the window closes
+        }
+    };
+    auto r = std::make_shared<Retencion>();
+    if (padre)
+        r->delPadre.emplace(*Mas->database(),
+                            [padre = std::weak_ptr<RutaEnCurso>(padre), ruta = m_ruta] {
+                                if (const auto p = padre.lock(); p && p->ventana)
+                                    p->ventana->CompruebaRegistroParaEscribir(*ruta);
+                            });
+    if (propia)
+        return r;
+    r->ruta = m_ruta;
+    if (m_ruta->corriendo++ == 0)
+        m_ruta->modalAlEmpezar = QApplication::activeModalWidget();
+    RutaEnCurso::enCurso().push_back(m_ruta);
+    r->condicion.emplace(*Mas->database(), [ruta = m_ruta] {
+        if (ruta->ventana)
+            ruta->ventana->CompruebaRegistroParaEscribir(*ruta);
+    });
+    return r;
+}
+
+void TFormRegistro::CompruebaRegistroParaEscribir(RutaEnCurso &ruta)
+{
+    if (ruta.rechazo || ruta.borrado)
+        throw db::Abort{};
+    if (m_cerrando || !Mas->Active() || Mas->Editing() || Mas->IsEmpty() || ClaveVacia(m_clave))
+        return;
+    try {
+        Mas->RereadRecord();
+    } catch (const db::RecordGone &) {
+        ruta.rechazo = std::current_exception();
+        throw;
+    }
+}
+
+void TFormRegistro::CierraDialogosDeLaRuta()
+{
+    for (QWidget *w = QApplication::activeModalWidget(); w && w != m_ruta->modalAlEmpezar;
+         w = QApplication::activeModalWidget()) {
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        else
+            w->close();
+        if (QApplication::activeModalWidget() == w)
+            break;
+    }
+}
+
 void TFormRegistro::RegistroBorrado()
 {
+    if (m_ruta && m_ruta->corriendo > 0) {
+        m_ruta->borrado = true;
+        m_ruta->rechazo = nullptr;
+        CierraDialogosDeLaRuta();
+        return;
+    }
     // What was typed can no longer be saved: it is dropped, as "No" of the close prompt does.
     if (Mas->Editing())
         DescartaEdicion();
@@ -462,6 +584,8 @@ void TFormRegistro::TablaCambiada(const QString &tabla)
 
 TFormRegistro::~TFormRegistro()
 {
+    if (m_ruta)
+        m_ruta->ventana = nullptr;
     // The datasets close while the window is whole and nobody listens any more.
     for (db::DataSource *s : findChildren<db::DataSource *>())
         s->blockSignals(true);

@@ -404,8 +404,23 @@ private:
     // Drops the edit without reading the record again (the window is closing).
     void DescartaEdicion();
     // The record shown was deleted by another workstation and the user told so: the edit is
-    // dropped and the window closes.
+    // dropped and the window closes; during a route, the dialogs it opened close now and the
+    // window once the route has ended.
     void RegistroBorrado();
+    // The routes of the window running now (the dialogs they opened included): every write
+    // they make first finds the record read still stored under its key (see
+    // CompruebaRegistroParaEscribir).
+    struct RutaEnCurso;
+    std::shared_ptr<RutaEnCurso> m_ruta;
+    // What a route holds while it runs (for one of the window's own file actions, only the
+    // check of the record of the window that opened it, if any).
+    std::shared_ptr<void> RetieneRegistroLeido(bool propia);
+    // Run before each write while a route runs (of this window, or of one it opened): gone, it
+    // throws db::RecordGone, noted in that route (what it writes after is refused silently);
+    // changed by another workstation, the record is read again and the write goes on under it.
+    void CompruebaRegistroParaEscribir(RutaEnCurso &ruta);
+    // The dialogs opened since the routes running began, closed.
+    void CierraDialogosDeLaRuta();
     // The e-mail or SMS action, empty without its dialog.
     std::function<void()> EfectoMensaje(bool sms);
     // "En&viar": the merged-document window over the record, when it is there.

@@ -8,8 +8,9 @@
 // typed): the first's typing, "Guardar" or "Eliminar" writes nothing; the changed record is
 // shown as stored, the new one is told as the record gone. A save and a delete nobody else touched
 // go through. The same holds for every route of the windows' tabs of rows (new, add, duplicate,
-// change, delete, open, and the dialogs they open) and for "Actualizar": over the new record
-// nothing is written under either, over the changed one the route goes on over it as stored.
+// change, delete, open, and the dialogs and windows they open) and for "Actualizar": over the new
+// record nothing is written under either, over the changed one the route goes on over it as
+// stored.
 #include "claims/FormSiniestro.h"
 #include "claims/FormSiniestroContrario.h"
 #include "claims/FormSiniestroPago.h"
@@ -1100,17 +1101,16 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, CadaRutaSobreElRegistroCambiadoLoMuestr
     });
 }
 
-// Routes whose dialog, filled in and accepted, writes a row under a record the other workstation
-// changed meanwhile: the row goes under the record shown, as stored, and the other's change is
-// kept.
-TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeBajoEl)
+// Routes whose dialog, filled in and accepted, writes a row under the record of the window.
+struct RutaConDialogo
 {
-    struct RutaConDialogo
-    {
-        const char *ventana, *ruta, *tabla, *campoPadre;
-        std::function<void(QDialog &)> rellena;
-        bool conLaVentana = false; // the row is saved with the record
-    };
+    const char *ventana, *ruta, *tabla, *campoPadre;
+    std::function<void(QDialog &)> rellena;
+    bool conLaVentana = false; // the row is saved with the record
+};
+
+std::vector<RutaConDialogo> rutasConDialogo()
+{
     auto acepta = [](QDialog &d) {
         for (QPushButton *b : d.findChildren<QPushButton *>())
             if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Aceptar")) {
@@ -1119,7 +1119,7 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeB
             }
         ADD_FAILURE() << "no Aceptar";
     };
-    const std::vector<RutaConDialogo> casos{
+    return {
         {"Cliente", "ActionMandatoNuevo", "CliMan", "IDCliente",
          [acepta](QDialog &d) {
              auto *m = qobject_cast<TFormClienteMandato *>(&d);
@@ -1146,9 +1146,87 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeB
          },
          true},
     };
+}
+
+// The other workstation changes the record before the route, or while its dialog is open:
+// the row goes under the record shown, as stored, and the other's change is kept.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeBajoEl)
+{
     test::DatosRecibos d;
     const std::vector<VentanaRegistro> todas = ventanasRegistro();
-    for (const RutaConDialogo &c : casos) {
+    for (const bool conElDialogoAbierto : {false, true})
+        for (const RutaConDialogo &c : rutasConDialogo()) {
+            // Saved with the window, a row typed into a record changed meanwhile is not.
+            if (conElDialogoAbierto && c.conLaVentana)
+                continue;
+            SCOPED_TRACE(c.ruta);
+            SCOPED_TRACE(conElDialogoAbierto ? "with the dialog open" : "before the route");
+            const auto v = std::find_if(todas.begin(), todas.end(), [&](const VentanaRegistro &w) {
+                return std::string_view(w.nombre) == c.ventana;
+            });
+            ASSERT_NE(v, todas.end());
+            const int clave = v->crea(d);
+            if (!conElDialogoAbierto)
+                v->detalles(d, clave);
+            const QString filasBajo =
+                QStringLiteral("SELECT Count(*) FROM %1 WHERE %2 = :c")
+                    .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.campoPadre));
+            auto cuenta = [&] {
+                return DApp->Base().scalar(filasBajo, {{QStringLiteral(":c"), clave}}).toInt();
+            };
+            const int antes = cuenta();
+            QString campo, muestra, escrito;
+            ParametrosRegistro p;
+            QStringList dialogos;
+            QPointer<TFormRegistro> ventana;
+            m_enDialogo = [&](QDialog &dlg) {
+                if (conElDialogoAbierto && ventana)
+                    otroPuesto(*ventana, campo, Otro::Cambia, escrito);
+                c.rellena(dlg);
+            };
+            const bool abierta = abreYHaz(
+                *v, clave,
+                [&](TFormRegistro &f) {
+                    ventana = &f;
+                    p = f.Parametros();
+                    ui::DBEdit *e = campoDeTexto(f);
+                    ASSERT_TRUE(e);
+                    campo = e->dataField();
+                    cajas();
+                    escrito =
+                        QStringLiteral("Zq").left(std::max(1, f.Mas->FieldByName(campo).Size()));
+                    if (!conElDialogoAbierto)
+                        otroPuesto(f, campo, Otro::Cambia, escrito);
+                    pulsaRuta(f, QString::fromLatin1(c.ruta));
+                    espera();
+                    if (c.conLaVentana)
+                        pulsa(f, "ActionGuardar");
+                    EXPECT_EQ(cajasDelGuardado(), QStringList());
+                    muestra = e->text();
+                },
+                dialogos);
+            m_enDialogo = nullptr;
+            EXPECT_TRUE(abierta);
+            EXPECT_EQ(dialogos.size(), 1) << dialogos.join(' ').toStdString();
+            EXPECT_EQ(cuenta(), antes + 1) << "the row is not under the record";
+            EXPECT_EQ(muestra.toUpper(), escrito.toUpper());
+            // A record saved with its row is written back in its window's capitals.
+            EXPECT_EQ(guardado(p, clave, campo).toUpper(), escrito.toUpper());
+        }
+}
+
+// The other workstation deletes the record and makes a new one under its number while the
+// dialog of a route is open: its "Aceptar" (or the save of the window it typed into) is told
+// once that the record no longer exists; nothing is written under either record, the new one
+// stays as it was made, and the dialog and the window close.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleAceptadoTrasDarseElNumeroDeNuevoNoSeEscribe)
+{
+    test::DatosRecibos d;
+    const std::vector<VentanaRegistro> todas = ventanasRegistro();
+    db::Database puesto2(QStringLiteral("DBSEG2"));
+    puesto2.open(DApp->Base().location());
+    puesto2.setUserName(QStringLiteral("PUESTO2"));
+    for (const RutaConDialogo &c : rutasConDialogo()) {
         SCOPED_TRACE(c.ruta);
         const auto v = std::find_if(todas.begin(), todas.end(), [&](const VentanaRegistro &w) {
             return std::string_view(w.nombre) == c.ventana;
@@ -1156,43 +1234,88 @@ TEST_P(RegistroCambiadoEnOtroPuestoTest, ElDetalleDeUnRegistroCambiadoSeEscribeB
         ASSERT_NE(v, todas.end());
         const int clave = v->crea(d);
         v->detalles(d, clave);
-        const QString filasBajo =
-            QStringLiteral("SELECT Count(*) FROM %1 WHERE %2 = :c")
-                .arg(QString::fromLatin1(c.tabla), QString::fromLatin1(c.campoPadre));
-        auto cuenta = [&] {
-            return DApp->Base().scalar(filasBajo, {{QStringLiteral(":c"), clave}}).toInt();
-        };
-        const int antes = cuenta();
-        QString campo, muestra, escrito;
+        QString campo, filasAntes, nuevo;
         ParametrosRegistro p;
-        QStringList dialogos;
-        m_enDialogo = c.rellena;
+        QStringList dialogos, vistas;
+        QPointer<TFormRegistro> ventana;
+        bool dialogoAbierto = true;
+        m_enDialogo = [&](QDialog &dlg) {
+            ASSERT_TRUE(ventana);
+            otroPuesto(*ventana, campo, Otro::NumeroDeNuevo, nuevo, &puesto2);
+            filasAntes = filasBajoRegistros(p.tabla);
+            c.rellena(dlg);
+            espera();
+            vistas << cajas();
+            dialogoAbierto = dlg.isVisible();
+        };
         const bool abierta = abreYHaz(
             *v, clave,
             [&](TFormRegistro &f) {
+                ventana = &f;
                 p = f.Parametros();
                 ui::DBEdit *e = campoDeTexto(f);
                 ASSERT_TRUE(e);
                 campo = e->dataField();
+                nuevo = QStringLiteral("Nq").left(std::max(1, f.Mas->FieldByName(campo).Size()));
                 cajas();
-                escrito = QStringLiteral("Zq").left(std::max(1, f.Mas->FieldByName(campo).Size()));
-                otroPuesto(f, campo, Otro::Cambia, escrito);
                 pulsaRuta(f, QString::fromLatin1(c.ruta));
                 espera();
-                if (c.conLaVentana)
+                if (c.conLaVentana && ventana)
                     pulsa(f, "ActionGuardar");
-                EXPECT_EQ(cajasDelGuardado(), QStringList());
-                muestra = e->text();
+                espera();
+                vistas << cajas();
             },
             dialogos);
         m_enDialogo = nullptr;
-        EXPECT_TRUE(abierta);
+        vistas.removeIf([](const QString &t) { return t.startsWith(QStringLiteral("¿")); });
+        EXPECT_EQ(vistas, QStringList{kBorrado});
         EXPECT_EQ(dialogos.size(), 1) << dialogos.join(' ').toStdString();
-        EXPECT_EQ(cuenta(), antes + 1) << "the row is not under the record";
-        EXPECT_EQ(muestra.toUpper(), escrito.toUpper());
-        // A record saved with its row is written back in its window's capitals.
-        EXPECT_EQ(guardado(p, clave, campo).toUpper(), escrito.toUpper());
+        if (!c.conLaVentana) {
+            EXPECT_FALSE(dialogoAbierto) << "the dialog stays open";
+        }
+        EXPECT_FALSE(abierta) << "the window of the old record stays open";
+        EXPECT_TRUE(filasAntes == filasBajoRegistros(p.tabla)) << "written under a record";
+        EXPECT_EQ(guardado(p, clave, campo).toUpper(), nuevo.toUpper());
     }
+}
+
+// A route that opens a record window of its own under the record (a claim's new payment):
+// the other workstation deletes the record and makes a new one under its number while that
+// window is open; its save is told once that the record no longer exists, nothing is written
+// under either record, and both windows close.
+TEST_P(RegistroCambiadoEnOtroPuestoTest, LaVentanaAbiertaBajoUnNumeroDadoDeNuevoNoGuardaNada)
+{
+    test::DatosRecibos d;
+    const std::vector<VentanaRegistro> todas = ventanasRegistro();
+    const auto v = std::find_if(todas.begin(), todas.end(), [](const VentanaRegistro &w) {
+        return std::string_view(w.nombre) == "Siniestro";
+    });
+    ASSERT_NE(v, todas.end());
+    const int clave = v->crea(d);
+    v->abre(clave);
+    espera();
+    QPointer<TFormRegistro> f = ultima<TFormRegistro>();
+    ASSERT_TRUE(f);
+    const ParametrosRegistro p = f->Parametros();
+    ui::DBEdit *e = campoDeTexto(*f);
+    ASSERT_TRUE(e);
+    const QString campo = e->dataField();
+    const QString nuevo = QStringLiteral("Nq").left(std::max(1, f->Mas->FieldByName(campo).Size()));
+    pulsaRuta(*f, QStringLiteral("ActionPagoNuevo"));
+    espera();
+    QPointer<TFormRegistro> pago = ultima<TFormRegistro>();
+    ASSERT_TRUE(pago && pago != f);
+    otroPuesto(*f, campo, Otro::NumeroDeNuevo, nuevo);
+    const QString antes = filasBajoRegistros(p.tabla);
+    cajas();
+    test::Escribe(test::EditDeCampo(pago, QStringLiteral("Concepto")), QStringLiteral("Grua"));
+    pulsa(*pago, "ActionGuardar");
+    espera();
+    EXPECT_EQ(cajasDelGuardado(), QStringList{kBorrado});
+    for (QMdiSubWindow *s : ventanas())
+        EXPECT_TRUE(s->widget() != f && s->widget() != pago) << "a window stays open";
+    EXPECT_TRUE(antes == filasBajoRegistros(p.tabla)) << "written under a record";
+    EXPECT_EQ(guardado(p, clave, campo).toUpper(), nuevo.toUpper());
 }
 
 // "Actualizar" of a record deleted and made anew under its number: told once, the window closes

@@ -6,6 +6,7 @@
 #include "LiteStatement.h"
 #include "WholeUnit.h"
 #include "WriteCount.h"
+#include "WriteCondition.h"
 #include "ChangeNotices.h"
 
 #include "Dataset.h"
@@ -2510,6 +2511,9 @@ int Database::execOnce(const QString &sql, const Params &params, bool guard)
         cn.memoPrepared = nullptr;
         cn.memoNative = nullptr;
     }
+    // A write first meets the conditions held over the database (a route under a record read).
+    if (!shape->written.isEmpty())
+        checkWriteConditions(*this, shape->written);
     // A statement outside a transaction is its own commit.
     struct Cuenta
     {

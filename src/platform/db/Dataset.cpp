@@ -2876,8 +2876,24 @@ void Dataset::writeUpdate(const QVector<QVariant> &orig, const QVector<QVariant>
         sets << sql::identifier(m_db->dialect(), ci.name) + QStringLiteral(" = ") + p;
         params.append({p, toDbValue(m_db->dialect(), ci.type, values.value(c))});
     }
-    if (sets.isEmpty())
+    if (sets.isEmpty()) {
+        // Nothing of its own to write, the record may still take the rows saved with it (its
+        // details): under the record read only, never under a new one that took its key.
+        if (!checksRowRead())
+            return;
+        const QList<int> cols = writableColumns();
+        QVector<QVariant> stored;
+        const QString key = keyText(orig);
+        if (!readStored(orig, cols, &stored, true))
+            throw RecordGone(kGone, lockTable(), key);
+        for (int i = 0; i < cols.size(); ++i)
+            if (!sameStored(stored[i], orig.value(cols[i]))) {
+                if (m_db->rowDeleted(lockTable(), key, rowFingerprint(orig)))
+                    throw RecordGone(kGone, lockTable(), key);
+                break;
+            }
         return;
+    }
     // Written only over the row as it was read.
     if (!writeReadRow(QStringLiteral("UPDATE %1 SET ") + sets.join(QStringLiteral(", ")) +
                           QStringLiteral(" WHERE %2"),

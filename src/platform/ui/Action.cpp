@@ -1,5 +1,6 @@
 #include "Action.h"
 
+#include <QMetaMethod>
 #include <QWidget>
 
 namespace ui {
@@ -9,8 +10,12 @@ namespace {
 class Gate : public QObject
 {
 public:
-    Gate(QObject *owner, ActionGate g) : QObject(owner), gate(std::move(g)) {}
+    Gate(QObject *owner, ActionGate g, ActionHold h)
+        : QObject(owner), gate(std::move(g)), hold(std::move(h))
+    {
+    }
     ActionGate gate;
+    ActionHold hold;
 };
 
 Gate *gateHeldBy(const QObject *owner)
@@ -34,10 +39,10 @@ Gate *gateOf(const QObject *o)
 }
 } // namespace
 
-void setActionGate(QObject *owner, ActionGate gate)
+void setActionGate(QObject *owner, ActionGate gate, ActionHold hold)
 {
     delete gateHeldBy(owner);
-    new Gate(owner, std::move(gate));
+    new Gate(owner, std::move(gate), std::move(hold));
 }
 
 Action::Action(const QString &text, QObject *parent) : QAction(text, parent)
@@ -57,11 +62,36 @@ void Action::guardGate()
 {
     // Connected before any effect, it runs first; refused, the effects connected after it are
     // cut off before they run (a gate refuses when its window is going: the action with it).
+    // What it holds goes with the last effect (one entry a run, so that a run inside another
+    // releases its own).
     connect(this, &QAction::triggered, this, [this] {
         Gate *g = gateOf(parent());
-        if (g && g->gate && !g->gate(*this))
+        if (g && g->gate && !g->gate(*this)) {
             disconnect(this, &QAction::triggered, nullptr, nullptr);
+            return;
+        }
+        m_held.push_back(g && g->hold ? g->hold(*this) : nullptr);
     });
+    releaseLast();
+}
+
+void Action::releaseLast()
+{
+    m_moving = true;
+    if (m_release)
+        disconnect(m_release);
+    m_release = connect(this, &QAction::triggered, this, [this] {
+        if (!m_held.empty())
+            m_held.pop_back();
+    });
+    m_moving = false;
+}
+
+void Action::connectNotify(const QMetaMethod &signal)
+{
+    QAction::connectNotify(signal);
+    if (!m_moving && m_release && signal == QMetaMethod::fromSignal(&QAction::triggered))
+        releaseLast();
 }
 
 void Action::guardRefusal()

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -30,7 +32,10 @@ class Action;
 // A window sets one for the actions it owns (at any depth, short of another window): the
 // nearest owner of an action with a gate answers for it.
 using ActionGate = std::function<bool(Action &action)>;
-void setActionGate(QObject *owner, ActionGate gate);
+// What the window holds while the effects of an action its gate let through run (the dialogs
+// they open included): released once they have all run, or with the action.
+using ActionHold = std::function<std::shared_ptr<void>(Action &action)>;
+void setActionGate(QObject *owner, ActionGate gate, ActionHold hold = {});
 
 // A QAction with the permission it needs. Without a permission it is always allowed.
 // A refused action stays unrunnable even when its window later enables or shows it:
@@ -65,9 +70,17 @@ public:
     // Runs the action when it is allowed, visible and enabled; answers whether it ran.
     bool execute();
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     void guardRefusal();
     void guardGate();
+    // Keeps the release of what the gate holds after every effect connected since.
+    void releaseLast();
+    std::vector<std::shared_ptr<void>> m_held;
+    QMetaObject::Connection m_release;
+    bool m_moving = false;
     void refreshEnabled();
     QList<Permission> m_permissions;
     QList<Permission> m_requirements;
