@@ -237,6 +237,10 @@ TEST_P(EnvioDocumento, TheRegisterShowsAndDeletesTheDocumentTheSenderKept)
 // one the printer refuses is an error, and neither sent nor noted.
 TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
 {
+    // The print service is a real one, and its printer takes jobs.
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
     const QString dirDocumentos = std::exchange(DirDocumentos, dirDatos() + "/Documentos");
     const auto restaura = qScopeGuard([&] { DirDocumentos = dirDocumentos; });
     ASSERT_TRUE(QDir().mkpath(DirDocumentos + "/Clientes"));
@@ -308,11 +312,7 @@ TEST_P(EnvioDocumento, WindowPrintsOffItsThread)
         // than that over the ones that end.
         w.LimiteImpresionMs = 60000;
     }
-    // From here on the print service is a real one: each record's document must reach the
-    // queue as a job it accepted.
-    test::ServidorCups cups;
-    if (!cups.activo())
-        GTEST_SKIP() << cups.motivo().toStdString();
+    // Each record's document must reach the queue as a job it accepted.
     {
         test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cumple);
         respuestas = {ui::Yes};

@@ -398,6 +398,10 @@ TEST(DocxHostil, SizesBeyondTheFileOrTheLimitAreRefusedUnread)
 // printer nothing is started.
 TEST_F(DocxTest, ImpresionQueCuelgaOFallaNoDejaProcesos)
 {
+    // The printer takes jobs: what hangs or fails is the document's conversion.
+    test::ServidorCups cups;
+    if (!cups.activo())
+        GTEST_SKIP() << cups.motivo().toStdString();
     {
         test::LibreOfficeFalso lo(test::LibreOfficeFalso::Cuelga);
         docx::Espera espera;
