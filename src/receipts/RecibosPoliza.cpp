@@ -31,15 +31,8 @@ void ActualizaPrimaAnual(db::Database &base, int poliza)
 {
     ui::HourglassGuard reloj;
     // The policy is locked as its window would lock it: one open elsewhere keeps its edit.
-    const QString clave = QString::number(poliza);
-    base.lockRecord(QStringLiteral("Poliza"), clave);
-    try {
-        ActualizaPrimasAnuales(base, {poliza});
-    } catch (...) {
-        base.unlockRecord(QStringLiteral("Poliza"), clave);
-        throw;
-    }
-    base.unlockRecord(QStringLiteral("Poliza"), clave);
+    const db::HeldRecord editando(base, QStringLiteral("Poliza"), QString::number(poliza));
+    ActualizaPrimasAnuales(base, {poliza});
 }
 
 void ActualizaPrimasAnuales(db::Database &base, const QVector<int> &polizas)

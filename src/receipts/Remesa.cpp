@@ -480,21 +480,7 @@ int TRemesa::AnadeSeleccion(int remesa, const CondicionSeleccion &condicion,
                        "AND m.Cancelado = :cancel AND m.IDTipoMandato = :tipo") +
         condicion.sql;
     // One selection of a remittance at a time: another workstation's is told whose it is.
-    const QString clave = QString::number(remesa);
-    m_base.lockRecord(QStringLiteral("RecBan"), clave);
-    struct Suelta
-    {
-        db::Database &b;
-        const QString &clave;
-        ~Suelta()
-        {
-            try {
-                b.unlockRecord(QStringLiteral("RecBan"), clave);
-            } catch (...) {
-                // A lock that cannot be released dies with the session.
-            }
-        }
-    } suelta{m_base, clave};
+    const db::HeldRecord seleccionando(m_base, QStringLiteral("RecBan"), QString::number(remesa));
     // The total only for the progress shown: the rows themselves are read a page at a time.
     const int n = avance ? m_base.scalar(QStringLiteral("SELECT Count(*)") + desde, p).toInt() : 0;
     // The selection is one unit: a failure leaves the remittance without any of its charges.

@@ -2,6 +2,7 @@
 
 #include "core/Fechas.h"
 #include "platform/db/Database.h"
+#include "platform/db/GroupedWrite.h"
 #include "platform/db/MarkClaim.h"
 
 QDate VencimientoRenovado(QChar forPago, const QDate &vto)
@@ -26,7 +27,6 @@ ResultadoCartera IntroAutoCartera(db::Database &base, const QVector<PolizaCarter
 {
     ResultadoCartera res;
     for (const PolizaCartera &p : seleccion) {
-        const QString clave = QString::number(p.codigo);
         {
             db::Transaction t(base);
             if (!TomaPolizaCartera(base, p.codigo, p.vto)) {
@@ -34,21 +34,16 @@ ResultadoCartera IntroAutoCartera(db::Database &base, const QVector<PolizaCarter
                 continue;
             }
             // Not while a window of another session edits it.
-            base.lockRecord(QStringLiteral("Poliza"), clave);
-            try {
-                base.exec(QStringLiteral("UPDATE Poliza SET EfeRecibo = :efe, VtoRecibo = :vto, "
-                                         "GenRec = :gen, RecCia = NULL WHERE Codigo = :c"),
-                          {{QStringLiteral(":efe"), p.vto},
-                           {QStringLiteral(":vto"), VencimientoRenovado(p.forPago, p.vto)},
-                           {QStringLiteral(":gen"), true},
-                           {QStringLiteral(":c"), p.codigo}});
-                t.commit();
-            } catch (...) {
-                base.unlockRecord(QStringLiteral("Poliza"), clave);
-                throw;
-            }
+            const db::HeldRecord renovando(base, QStringLiteral("Poliza"),
+                                           QString::number(p.codigo));
+            base.exec(QStringLiteral("UPDATE Poliza SET EfeRecibo = :efe, VtoRecibo = :vto, "
+                                     "GenRec = :gen, RecCia = NULL WHERE Codigo = :c"),
+                      {{QStringLiteral(":efe"), p.vto},
+                       {QStringLiteral(":vto"), VencimientoRenovado(p.forPago, p.vto)},
+                       {QStringLiteral(":gen"), true},
+                       {QStringLiteral(":c"), p.codigo}});
+            t.commit();
         }
-        base.unlockRecord(QStringLiteral("Poliza"), clave);
         ++res.renovadas;
     }
     return res;

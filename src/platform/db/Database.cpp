@@ -3940,6 +3940,21 @@ QStringList lockRecords(Database &db, const QString &table, const QStringList &k
     return left;
 }
 
+HeldRecord::HeldRecord(Database &db, const QString &table, const QString &key)
+    : m_db(db), m_table(table), m_key(key)
+{
+    m_db.lockRecord(m_table, m_key);
+}
+
+HeldRecord::~HeldRecord()
+{
+    try {
+        m_db.unlockRecord(m_table, m_key);
+    } catch (...) {
+        // Released with the session.
+    }
+}
+
 void unlockRecords(Database &db, const QString &table, const QStringList &keys)
 {
     QString t;

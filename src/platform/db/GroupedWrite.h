@@ -103,6 +103,22 @@ std::function<void()> &afterPageRead();
 QStringList lockRecords(Database &db, const QString &table, const QStringList &keys);
 void unlockRecords(Database &db, const QString &table, const QStringList &keys);
 
+// One record locked for a job's while, as a window locks the record it edits (lockRecord:
+// throws when another session holds it), and released when the hold goes, however the job
+// ends (a lock that cannot be released goes with the session).
+class HeldRecord
+{
+public:
+    HeldRecord(Database &db, const QString &table, const QString &key);
+    ~HeldRecord();
+    HeldRecord(const HeldRecord &) = delete;
+    HeldRecord &operator=(const HeldRecord &) = delete;
+
+private:
+    Database &m_db;
+    QString m_table, m_key;
+};
+
 // A record a batch job met locked among many, named as the job knows it (registro: "Recibo
 // nº 12"), so that its text says which one: "Recibo nº 12 bloqueado por: puesto2".
 class RecordLockedNamed : public RecordLocked
