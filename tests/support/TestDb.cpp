@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <libpq-fe.h>
@@ -61,6 +62,14 @@ bool copyTree(const QString &from, const QString &to)
             return false;
     }
     return true;
+}
+
+// The templates' databases this program has seen on their server (by name: the name holds
+// the server's).
+QSet<QString> &plantillasVistas()
+{
+    static QSet<QString> vistas;
+    return vistas;
 }
 
 // The lock of the template a TestDb is making, released when it is kept or the TestDb goes.
@@ -276,17 +285,24 @@ bool CopiaPlantilla(TestDb &env, const QString &name)
         return false;
     // PostgreSQL: the marker names the prefix of the template's schemas; the template is of no
     // use when its server lost the database (a server made again on the same socket).
+    // Once found, a template's database is taken as there for the rest of the program (a
+    // connection of its own for the look at every copy costs the server more than the copy).
     QString prefix;
     if (pg && QFile::exists(marker)) {
         QFile f(marker);
         if (f.open(QIODevice::ReadOnly))
             prefix = QString::fromLatin1(f.readAll()).trimmed();
-        Servidor s;
-        if (prefix.isEmpty() ||
-            s.ejecuta(QStringLiteral("SELECT datname FROM pg_database WHERE datname = $1"),
-                      {templateDatabase(name)})
-                .isEmpty())
+        if (prefix.isEmpty())
             QFile::remove(marker);
+        else if (!plantillasVistas().contains(templateDatabase(name))) {
+            Servidor s;
+            if (s.ejecuta(QStringLiteral("SELECT datname FROM pg_database WHERE datname = $1"),
+                          {templateDatabase(name)})
+                    .isEmpty())
+                QFile::remove(marker);
+            else
+                plantillasVistas().insert(templateDatabase(name));
+        }
     }
     if (!QFile::exists(marker)) {
         if (pg) {
@@ -365,6 +381,8 @@ void GuardaPlantilla(TestDb &env, const QString &name)
         if (!error.isEmpty()) {
             ADD_FAILURE() << "cannot keep the template's database: " << error.toStdString();
             made = false;
+        } else {
+            plantillasVistas().insert(tpl);
         }
         // The fixture's connection is made again now, outside any unit of work: the first
         // statement of a unit finding its connection lost would fail with it.

@@ -240,6 +240,9 @@ int TCadenixEiac::busca(const QString &tabla, const QString &codigo, const QStri
     db::Params p;
     if (campos.size() > 1 && campos.first() == QLatin1String("IDCliente") &&
         !valores.first().isNull()) {
+        // No row is stored under a client that the policy being tried only pretends to add.
+        if (m_ensayo && m_clientesEnsayo.contains(valores.first().toInt()))
+            return 0;
         donde = QStringLiteral("IDCliente = ?");
         p.push_back({QString(), valores.first()});
     } else if (campos.size() == 1 && valores.first().userType() == QMetaType::QString &&
@@ -390,8 +393,12 @@ void TCadenixEiac::inserta(const QString &tabla,
         m_filaCliente.reset();
     if (m_ensayo) {
         // Nothing written; what follows in the policy reads the client as if it had been.
-        if (tabla == QLatin1String("Cliente"))
+        if (tabla == QLatin1String("Cliente")) {
             recuerdaFilaCliente(campos);
+            for (const auto &[campo, v] : campos)
+                if (campo.compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0)
+                    m_clientesEnsayo.insert(v.toInt());
+        }
         return;
     }
     QString clave = QStringLiteral("I,") + tabla;

@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<TAltasCadenix> m_altas;
     db::PagedUnits *m_paginas = nullptr; // of the import pass running
     bool m_ensayo = false;               // EnsayaPoliza running: nothing is written
+    QSet<int> m_clientesEnsayo;          // the codes of the clients the try pretends to add
     QHash<QString, std::shared_ptr<Indice>> m_indices;
     QHash<QString, int> m_siguientes;                           // the tries' next codes, by table
     QHash<QString, std::shared_ptr<Sentencia>> m_sentencias;    // SQLite: by kind, table, fields

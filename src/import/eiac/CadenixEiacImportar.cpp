@@ -340,6 +340,7 @@ void TCadenixEiac::EnsayaPoliza(const TNodoEiac &poliza, const QString &compania
         {
             l.m_ensayo = false;
             l.m_filaCliente.reset(); // it may hold a client that was not written
+            l.m_clientesEnsayo.clear();
         }
     } ensayo(*this);
     ImportaPoliza(poliza, compania, EnteroEiacOCero(compania));
