@@ -2,7 +2,10 @@
 
 #include "import/CadenixTablas.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/ChangeNotices.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/LiteStatement.h"
 
 TAltasCadenix::TAltasCadenix(db::Database &base) : m_base(base) {}
 
@@ -57,8 +60,86 @@ const TAltasCadenix::Forma &TAltasCadenix::forma(const QString &tabla,
     return *m_formas.insert(clave, std::move(f));
 }
 
+// A statement that writes one table, prepared once per pass on SQLite: its parameters' column
+// types and text widths.
+struct TAltasCadenix::Sentencia
+{
+    std::unique_ptr<db::LiteStatement> sentencia;
+    std::vector<db::FieldType> tipos;
+    std::vector<int> anchos;
+};
+
+void TAltasCadenix::TerminaPasada()
+{
+    m_enPasada = false;
+    m_sentencias.clear();
+}
+
+bool TAltasCadenix::EscribeNativo(const QString &clave, const QString &tabla,
+                                  const QStringList &columnas, const std::function<QString()> &sql,
+                                  const std::vector<QVariant> &valores)
+{
+    sqlite3 *lite = m_enPasada ? db::LiteStatement::handleOf(m_base) : nullptr;
+    if (!lite)
+        return false;
+    auto it = m_sentencias.find(clave);
+    if (it == m_sentencias.end()) {
+        auto s = std::make_shared<Sentencia>();
+        const db::TableDef *def = db::Catalog::instance().find(tabla);
+        for (const QString &c : columnas) {
+            const db::ColumnDef *col = def ? def->column(c) : nullptr;
+            s->tipos.push_back(col ? col->type : db::FieldType::Unknown);
+            s->anchos.push_back(col && col->type == db::FieldType::String ? col->size : 0);
+        }
+        s->sentencia = std::make_unique<db::LiteStatement>(lite, sql(), tabla);
+        it = m_sentencias.insert(clave, s);
+    }
+    Sentencia &s = **it;
+    // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
+    // one as NULL.
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const QVariant &v = valores[i];
+        s.sentencia->bind(int(i) + 1, db::batchValue(db::Dialect::SQLite, s.tipos[i],
+                                                     v.userType() == QMetaType::QString
+                                                         ? TextoAncho(v.toString(), s.anchos[i])
+                                                         : v));
+    }
+    s.sentencia->run();
+    db::noteTableChange(m_base, tabla);
+    return true;
+}
+
+QString TAltasCadenix::TablaNativa(const QString &tabla) const
+{
+    return db::sql::identifier(db::Dialect::SQLite, m_base.schemaName()) + QLatin1Char('.') +
+           db::sql::identifier(db::Dialect::SQLite, tabla);
+}
+
 void TAltasCadenix::Inserta(const QString &tabla, const TCamposCadenix &campos)
 {
+    if (m_enPasada) {
+        QString clave = QStringLiteral("I,") + tabla;
+        QStringList columnas;
+        std::vector<QVariant> valores;
+        for (const auto &c : campos) {
+            clave += QLatin1Char(',');
+            clave += c.first;
+            columnas << c.first;
+            valores.push_back(c.second);
+        }
+        const auto sql = [&] {
+            QStringList nombres, marcas;
+            for (const QString &c : columnas) {
+                nombres << db::sql::identifier(db::Dialect::SQLite, c);
+                marcas << QStringLiteral("?");
+            }
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(TablaNativa(tabla), nombres.join(QStringLiteral(", ")),
+                     marcas.join(QStringLiteral(", ")));
+        };
+        if (EscribeNativo(clave, tabla, columnas, sql, valores))
+            return;
+    }
     const Forma &f = forma(tabla, campos);
     // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
     // one as NULL.

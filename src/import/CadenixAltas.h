@@ -6,8 +6,10 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,6 +30,33 @@ public:
     int Siguiente(const QString &tabla, const QString &campo);
     // Adds a row of those values.
     void Inserta(const QString &tabla, const TCamposCadenix &campos);
+
+    // A pass that writes many objects, each its own unit committed a page at a time: while it
+    // runs on SQLite (a file on this machine), rows go straight to the library, bound
+    // natively, through statements prepared once for the pass, as the batch writers send
+    // theirs; elsewhere, and on PostgreSQL, through the engine. TerminaPasada finalises the
+    // statements: before the pass's last commit, and on its failure.
+    void EmpiezaPasada() { m_enPasada = true; }
+    void TerminaPasada();
+    // The pass of a scope.
+    class Pasada
+    {
+    public:
+        explicit Pasada(TAltasCadenix &altas) : m_altas(altas) { altas.EmpiezaPasada(); }
+        ~Pasada() { m_altas.TerminaPasada(); }
+        Pasada(const Pasada &) = delete;
+        Pasada &operator=(const Pasada &) = delete;
+
+    private:
+        TAltasCadenix &m_altas;
+    };
+    // Runs natively, inside a pass on SQLite, the statement of that key (sql made the first
+    // time) with the values of those columns of the table, texts cut to the columns' widths;
+    // false elsewhere (the caller goes through the engine).
+    bool EscribeNativo(const QString &clave, const QString &tabla, const QStringList &columnas,
+                       const std::function<QString()> &sql, const std::vector<QVariant> &valores);
+    // The table as a native statement names it (also in a set of books attached to another).
+    QString TablaNativa(const QString &tabla) const;
     // The first column of the first row of a query; none when it returns no row.
     std::optional<int> Entero(const QString &sql, const TCamposCadenix &params = {});
     // The language "Español" (0 when the table lacks it), read once.
@@ -64,7 +93,11 @@ private:
     };
     const Forma &forma(const QString &tabla, const TCamposCadenix &campos);
 
+    struct Sentencia;
+
     db::Database &m_base;
+    bool m_enPasada = false;
+    QHash<QString, std::shared_ptr<Sentencia>> m_sentencias; // of the pass: by kind, table, fields
     std::optional<int> m_idioma;
     QHash<QString, int> m_recuerdos;
     QHash<QString, Forma> m_formas; // by table and field names

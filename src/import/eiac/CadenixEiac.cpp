@@ -285,59 +285,6 @@ void TCadenixEiac::anota(const QString &tabla, const QStringList &campos,
         (*it)->codigos.insert(k, codigo);
 }
 
-// A statement that writes one table, prepared once per pass on SQLite: its parameters' column
-// types and text widths.
-struct TCadenixEiac::Sentencia
-{
-    std::unique_ptr<db::LiteStatement> sentencia;
-    std::vector<db::FieldType> tipos;
-    std::vector<int> anchos;
-};
-
-bool TCadenixEiac::escribeNativo(const QString &clave, const QString &tabla,
-                                 const QStringList &columnas, const std::function<QString()> &sql,
-                                 const std::vector<QVariant> &valores)
-{
-    // SQLite, a file on this machine: the rows of an import go straight to the library, bound
-    // natively, as the batch writers send theirs; PostgreSQL through the engine. Only inside
-    // a pass, which finalises the statements at its end.
-    sqlite3 *lite = m_paginas ? db::LiteStatement::handleOf(base()) : nullptr;
-    if (!lite)
-        return false;
-    auto it = m_sentencias.find(clave);
-    if (it == m_sentencias.end()) {
-        auto s = std::make_shared<Sentencia>();
-        const db::TableDef *def = db::Catalog::instance().find(tabla);
-        for (const QString &c : columnas) {
-            const db::ColumnDef *col = def ? def->column(c) : nullptr;
-            s->tipos.push_back(col ? col->type : db::FieldType::Unknown);
-            s->anchos.push_back(col && col->type == db::FieldType::String ? col->size : 0);
-        }
-        s->sentencia = std::make_unique<db::LiteStatement>(lite, sql(), tabla);
-        it = m_sentencias.insert(clave, s);
-    }
-    Sentencia &s = **it;
-    // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
-    // one as NULL.
-    for (size_t i = 0; i < valores.size(); ++i) {
-        const QVariant &v = valores[i];
-        s.sentencia->bind(int(i) + 1, db::batchValue(db::Dialect::SQLite, s.tipos[i],
-                                                     v.userType() == QMetaType::QString
-                                                         ? TextoAncho(v.toString(), s.anchos[i])
-                                                         : v));
-    }
-    s.sentencia->run();
-    db::noteTableChange(base(), tabla);
-    return true;
-}
-
-QString TCadenixEiac::tablaNativa(const QString &tabla) const
-{
-    // The table of this database, also when it is a set of books attached to another.
-    return db::sql::identifier(db::Dialect::SQLite, base().schemaName()) + QLatin1Char('.') +
-           db::sql::identifier(db::Dialect::SQLite, tabla);
-}
-
 namespace {
 
 // The client's columns a policy's mandate and insured object take, in filaCliente's order.
@@ -401,38 +348,10 @@ void TCadenixEiac::inserta(const QString &tabla,
         }
         return;
     }
-    QString clave = QStringLiteral("I,") + tabla;
-    QStringList columnas;
-    std::vector<QVariant> valores;
-    for (const auto &c : campos) {
-        clave += QLatin1Char(',');
-        clave += c.first;
-        columnas << c.first;
-        valores.push_back(c.second);
-    }
-    const bool hecho = escribeNativo(
-        clave, tabla, columnas,
-        [&] {
-            QStringList nombres, marcas;
-            for (const QString &c : columnas) {
-                nombres << db::sql::identifier(db::Dialect::SQLite, c);
-                marcas << QStringLiteral("?");
-            }
-            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(tablaNativa(tabla), nombres.join(QStringLiteral(", ")),
-                     marcas.join(QStringLiteral(", ")));
-        },
-        valores);
-    if (!hecho)
-        altas().Inserta(tabla, campos);
+    altas().Inserta(tabla, campos);
     // A policy's mandate and insured object take the client just added from what was written.
     if (tabla == QLatin1String("Cliente"))
         recuerdaFilaCliente(campos);
-}
-
-void TCadenixEiac::OlvidaSentencias()
-{
-    m_sentencias.clear();
 }
 
 void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int valor,
@@ -462,11 +381,11 @@ void TCadenixEiac::actualiza(const QString &tabla, const QString &codigo, int va
     columnas << codigo;
     valores.push_back(valor);
     p.push_back({QString(), valor});
-    if (escribeNativo(
+    if (altas().EscribeNativo(
             clave, tabla, columnas,
             [&] {
                 return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                    .arg(tablaNativa(tabla), asigna.join(QStringLiteral(", ")),
+                    .arg(altas().TablaNativa(tabla), asigna.join(QStringLiteral(", ")),
                          db::sql::identifier(db::Dialect::SQLite, codigo));
             },
             valores))

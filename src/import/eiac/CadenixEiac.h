@@ -127,16 +127,8 @@ protected:
 
 private:
     struct Indice;
-    struct Sentencia;
-    // Runs on SQLite, inside a pass, the statement of that key (built by sql the first time)
-    // with the values of those columns; false elsewhere (the caller goes through the engine).
-    bool escribeNativo(const QString &clave, const QString &tabla, const QStringList &columnas,
-                       const std::function<QString()> &sql, const std::vector<QVariant> &valores);
-    QString tablaNativa(const QString &tabla) const;
     // Keeps the client row just inserted (with its Codigo) as filaCliente would read it.
     void recuerdaFilaCliente(const std::vector<std::pair<QString, QVariant>> &campos);
-    // Finalises the statements prepared for the pass.
-    void OlvidaSentencias();
     Indice &indice(const QString &tabla, const QString &codigo, const QStringList &campos);
     QString clave(const QString &tabla, const QStringList &campos, const QVariantList &valores);
     QString claveDeFila(const QString &tabla, const QStringList &campos,
@@ -149,7 +141,6 @@ private:
     QSet<int> m_clientesEnsayo;          // the codes of the clients the try pretends to add
     QHash<QString, std::shared_ptr<Indice>> m_indices;
     QHash<QString, int> m_siguientes;                           // the tries' next codes, by table
-    QHash<QString, std::shared_ptr<Sentencia>> m_sentencias;    // SQLite: by kind, table, fields
     std::optional<std::pair<int, db::ResultSet>> m_filaCliente; // what filaCliente read
 };
 

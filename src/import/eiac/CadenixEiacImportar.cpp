@@ -269,6 +269,7 @@ void TCadenixEiac::ImportaObjetos(
     // Each object is its own unit, committed a page of objects at a time.
     db::PagedUnits paginas(base());
     m_paginas = &paginas;
+    altas().EmpiezaPasada();
     LecturasEnPaginasEiac trabajo(*Entorno.tmp, base()); // each object's work row
     QString numero; // of the object being handled, as far as it was read
     try {
@@ -286,12 +287,12 @@ void TCadenixEiac::ImportaObjetos(
             AvanzaBarra();
         }
         m_paginas = nullptr;
-        OlvidaSentencias();
+        altas().TerminaPasada();
         paginas.finish();
     } catch (...) {
         // What the failed unit added was taken back: search the tables again.
         m_paginas = nullptr;
-        OlvidaSentencias();
+        altas().TerminaPasada();
         OlvidaBusquedas();
         throw;
     }
