@@ -49,6 +49,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
@@ -533,6 +534,8 @@ protected:
     }
 
     enum class Otro { Cambia, NumeroDeNuevo };
+    // The other workstation of enCadaVentana's sweep, which otroPuesto uses when given none.
+    static inline db::Database *s_puestoDelBarrido = nullptr;
     // What the other workstation stores in the field the user types in.
     static QString suyo(const db::Field &campo)
     {
@@ -545,6 +548,8 @@ protected:
                            const QString &valor = {}, db::Database *abierto = nullptr)
     {
         std::optional<db::Database> propio;
+        if (!abierto)
+            abierto = s_puestoDelBarrido;
         if (!abierto) {
             propio.emplace(QStringLiteral("DBSEG2"));
             propio->open(DApp->Base().location());
@@ -622,6 +627,12 @@ protected:
                   const std::function<void(bool abierta, const ParametrosRegistro &, int)> &despues)
     {
         test::DatosRecibos d;
+        // The other workstation, one session for every window, as enCadaRuta has.
+        db::Database puesto2(QStringLiteral("DBSEG2"));
+        puesto2.open(DApp->Base().location());
+        puesto2.setUserName(QStringLiteral("PUESTO2"));
+        s_puestoDelBarrido = &puesto2;
+        const auto suelta = qScopeGuard([] { s_puestoDelBarrido = nullptr; });
         for (const VentanaRegistro &v : ventanasRegistro()) {
             SCOPED_TRACE(v.nombre);
             const int clave = v.crea(d);
