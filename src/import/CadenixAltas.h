@@ -38,18 +38,6 @@ public:
     // statements: before the pass's last commit, and on its failure.
     void EmpiezaPasada() { m_enPasada = true; }
     void TerminaPasada();
-    // The pass of a scope.
-    class Pasada
-    {
-    public:
-        explicit Pasada(TAltasCadenix &altas) : m_altas(altas) { altas.EmpiezaPasada(); }
-        ~Pasada() { m_altas.TerminaPasada(); }
-        Pasada(const Pasada &) = delete;
-        Pasada &operator=(const Pasada &) = delete;
-
-    private:
-        TAltasCadenix &m_altas;
-    };
     // Runs natively, inside a pass on SQLite, the statement of that key (sql made the first
     // time) with the values of those columns of the table, texts cut to the columns' widths;
     // false elsewhere (the caller goes through the engine).

@@ -8,6 +8,7 @@
 #include "import/CrearReciboDePoliza.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
 #include "platform/db/PagedUnits.h"
 #include "platform/sys/Formats.h"
@@ -766,6 +767,33 @@ TRegistroCadenix TCadenixLectorRecibos::LeerPoliza(const QString &linea)
     return lee(m_lecturaPolizas, linea);
 }
 
+LecturasEnPaginasCadenix::LecturasEnPaginasCadenix(db::Database &lee, const db::Database &escribe)
+    : m_base(lee.dialect() == db::Dialect::SQLite && &lee != &escribe ? &lee : nullptr)
+{
+    if (m_base)
+        m_lectura = std::make_unique<db::Transaction>(*m_base);
+}
+
+LecturasEnPaginasCadenix::~LecturasEnPaginasCadenix()
+{
+    // Only reads: nothing to keep or undo, whatever ended the pass.
+    try {
+        if (m_lectura)
+            m_lectura->commit();
+    } catch (...) {
+    }
+}
+
+void LecturasEnPaginasCadenix::siguiente()
+{
+    if (!m_base || ++m_objetos % db::PagedUnits::kPerPage != 0)
+        return;
+    m_lectura->commit();
+    m_lectura.reset();
+    m_lectura = std::make_unique<db::Transaction>(*m_base);
+}
+
+
 namespace {
 
 // The records of a file: its lines, or what the layout loads instead, then the layout's
@@ -830,7 +858,8 @@ constexpr size_t kLineasAnticipadas = 250;
 void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const QString &tabla,
                         const QStringList &columnas, const Pasada &p,
                         const std::function<void(int)> &iniciaBarra,
-                        const std::function<void()> &avanza, db::Database &tmp)
+                        const std::function<void()> &avanza, db::Database &base,
+                        db::Database &tmp)
 {
     // Every line after the header is read: the file goes by one line at a time, counted first
     // for the bar, so that memory does not grow with the file. A selection of lines needs them
@@ -847,6 +876,7 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
         registros = registrosDe(d, fichero);
     iniciaBarra(porLineas ? qMax(0, total - d.cabecera) : int(registros->lineas.size()));
     db::BulkWriter w(tmp, tabla, columnas);
+    LecturasEnPaginasCadenix lecturas(base, tmp);
     std::vector<QVariantList> retenidas;
     auto termina = [&] {
         for (const QVariantList &f : retenidas)
@@ -872,6 +902,7 @@ void pasadaComprobacion(const TDisenoCadenix &d, const QString &fichero, const Q
                     retenidas[size_t(destino)] = fila;
             }
         }
+        lecturas.siguiente();
         avanza();
     };
     // With anticipa, lines wait in a page until it is told them; they are then read and judged
@@ -1066,7 +1097,7 @@ void TCadenixLectorRecibos::ComprobarRecibos(const QString &fichero, const QStri
     pasadaComprobacion(
         m_def, fichero, kTablaCadenixRecibo,
         columnasTrabajo(QStringLiteral("IDPoliza"), m_def.campos), p,
-        [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
+        [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.base, *Entorno.tmp);
     m_ubicacion.clear();
 }
 
@@ -1086,7 +1117,7 @@ void TCadenixLectorRecibos::ComprobarPolizas(const QString &fichero, const QStri
     pasadaComprobacion(
         m_polizas, fichero, kTablaCadenixPoliza,
         columnasTrabajo(QStringLiteral("Correcto"), m_polizas.campos), p,
-        [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.tmp);
+        [this](int n) { IniciaBarra(n); }, [this] { AvanzaBarra(); }, *Entorno.base, *Entorno.tmp);
     m_ubicacion.clear();
 }
 

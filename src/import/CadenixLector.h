@@ -29,7 +29,29 @@ class TDCnt;
 class TCadenixComprobarRegistro;
 namespace db {
 class Database;
+class Transaction;
 }
+
+// A pass that only reads a SQLite database (the data directory's while checking, the work
+// tables' while importing) reads it in transactions of a page of objects: outside one, SQLite
+// takes its lock and looks at the file again for every statement, a few system calls that
+// cost more than a look-up through an index. Nothing for PostgreSQL.
+class LecturasEnPaginasCadenix
+{
+public:
+    // `lee`: the database read; `escribe`: the one the pass writes (the same: nothing).
+    LecturasEnPaginasCadenix(db::Database &lee, const db::Database &escribe);
+    ~LecturasEnPaginasCadenix();
+    LecturasEnPaginasCadenix(const LecturasEnPaginasCadenix &) = delete;
+    LecturasEnPaginasCadenix &operator=(const LecturasEnPaginasCadenix &) = delete;
+    // After each object: a page read ends and the next begins.
+    void siguiente();
+
+private:
+    db::Database *m_base; // none: not SQLite
+    std::unique_ptr<db::Transaction> m_lectura;
+    int m_objetos = 0;
+};
 
 // What the passes of a reader work with; the import master fills it.
 struct TEntornoCadenix

@@ -8,12 +8,9 @@
 #include "import/CadenixTablas.h"
 #include "platform/db/BulkWriter.h"
 #include "platform/db/Catalog.h"
-#include "platform/db/ChangeNotices.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Errors.h"
-#include "platform/db/LiteStatement.h"
-#include "platform/db/PagedUnits.h"
 #include "platform/ui/HourglassGuard.h"
 
 #include <typeinfo>
@@ -61,32 +58,6 @@ QString TextoColumna(const QString &tabla, const QString &campo, const QString &
         it = anchos.insert(clave, c && c->type == db::FieldType::String ? c->size : 0);
     }
     return TextoAncho(texto, *it).toString();
-}
-
-LecturasEnPaginasEiac::LecturasEnPaginasEiac(db::Database &lee, const db::Database &escribe)
-    : m_base(lee.dialect() == db::Dialect::SQLite && &lee != &escribe ? &lee : nullptr)
-{
-    if (m_base)
-        m_lectura = std::make_unique<db::Transaction>(*m_base);
-}
-
-LecturasEnPaginasEiac::~LecturasEnPaginasEiac()
-{
-    // Only reads: nothing to keep or undo, whatever ended the pass.
-    try {
-        if (m_lectura)
-            m_lectura->commit();
-    } catch (...) {
-    }
-}
-
-void LecturasEnPaginasEiac::siguiente()
-{
-    if (!m_base || ++m_objetos % db::PagedUnits::kPerPage != 0)
-        return;
-    m_lectura->commit();
-    m_lectura.reset();
-    m_lectura = std::make_unique<db::Transaction>(*m_base);
 }
 
 QString UbicacionEiac(const TFicheroEiac &fichero)
@@ -477,7 +448,7 @@ void TCadenixEiac::ComprobarRecibos(const QString &fichero, const QString &compa
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixRecibo,
                      {QStringLiteral("IDPoliza"), QStringLiteral("PolCia"),
                       QStringLiteral("Aplica"), QStringLiteral("RecCia")});
-    LecturasEnPaginasEiac lecturas(base(), *Entorno.tmp);
+    LecturasEnPaginasCadenix lecturas(base(), *Entorno.tmp);
     try {
         while (doc.Siguiente()) {
             const TNodoEiac hijo = doc.Objeto();
@@ -530,7 +501,7 @@ void TCadenixEiac::ComprobarPolizas(const QString &fichero, const QString &compa
     CrearTablaPolizas();
     db::BulkWriter w(*Entorno.tmp, kTablaCadenixPoliza,
                      {QStringLiteral("Correcto"), QStringLiteral("PolCia")});
-    LecturasEnPaginasEiac lecturas(base(), *Entorno.tmp);
+    LecturasEnPaginasCadenix lecturas(base(), *Entorno.tmp);
     // The tries find the rows an earlier policy of the file would have added; none is there.
     OlvidaBusquedas();
     struct Olvida

@@ -144,27 +144,6 @@ private:
     std::optional<std::pair<int, db::ResultSet>> m_filaCliente; // what filaCliente read
 };
 
-// A pass that only reads a SQLite database (the data directory's while checking, the work
-// tables' while importing) reads it in transactions of a page of objects: outside one, SQLite
-// takes its lock and looks at the file again for every statement, a few system calls that
-// cost more than a look-up through an index. Nothing for PostgreSQL.
-class LecturasEnPaginasEiac
-{
-public:
-    // `lee`: the database read; `escribe`: the one the pass writes (the same: nothing).
-    LecturasEnPaginasEiac(db::Database &lee, const db::Database &escribe);
-    ~LecturasEnPaginasEiac();
-    LecturasEnPaginasEiac(const LecturasEnPaginasEiac &) = delete;
-    LecturasEnPaginasEiac &operator=(const LecturasEnPaginasEiac &) = delete;
-    // After each object: a page read ends and the next begins.
-    void siguiente();
-
-private:
-    db::Database *m_base; // none: not SQLite
-    std::unique_ptr<db::Transaction> m_lectura;
-    int m_objetos = 0;
-};
-
 // Where an object of the file is: its place among the children of Objetos (from 1) and the
 // line it starts on ("Registro 3, línea 12").
 QString UbicacionEiac(const TFicheroEiac &fichero);

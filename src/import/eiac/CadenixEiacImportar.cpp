@@ -270,7 +270,7 @@ void TCadenixEiac::ImportaObjetos(
     db::PagedUnits paginas(base());
     m_paginas = &paginas;
     altas().EmpiezaPasada();
-    LecturasEnPaginasEiac trabajo(*Entorno.tmp, base()); // each object's work row
+    LecturasEnPaginasCadenix trabajo(*Entorno.tmp, base()); // each object's work row
     QString numero; // of the object being handled, as far as it was read
     try {
         while (f.Siguiente()) {

@@ -322,7 +322,6 @@ bool TCadenixAllianz::ImportarPolizas(const QString &fichero, const QString &com
     Fallos.clear();
     completaRamos(altas, fichero, cia);
     ui::HourglassGuard reloj;
-    const TAltasCadenix::Pasada pasada(altas);
     // In ascending effect date, the policies without one first.
     RecorrePolizas(QStringLiteral("CASE WHEN FecEfe IS NULL THEN 0 ELSE 1 END, FecEfe"),
                    [&](const TRegistroCadenix &r) {

@@ -232,7 +232,6 @@ bool TCadenixGroupama::ImportarPolizas(const QString &, const QString &compania,
     TAltasCadenix altas(base);
     Importados = 0;
     Fallos.clear();
-    const TAltasCadenix::Pasada pasada(altas);
     RecorrePolizas(QString(), [&](const TRegistroCadenix &r) {
         // Any failure rolls the policy back whole: no savepoint per statement.
         db::WholeUnit unidad(base);
