@@ -11,16 +11,21 @@ TAltasCadenix::TAltasCadenix(db::Database &base) : m_base(base) {}
 
 namespace {
 
+// The width a text is cut to in that column of the table (0: not a text, or not declared).
+int ancho(const db::TableDef *tabla, const QString &columna)
+{
+    const db::ColumnDef *col = tabla ? tabla->column(columna) : nullptr;
+    return col && col->type == db::FieldType::String ? col->size : 0;
+}
+
 db::Params parametros(const TCamposCadenix &campos, const db::TableDef *tabla = nullptr)
 {
     db::Params p;
     // Texts as the tables keep them: cut to the column's width, no trailing blanks, an empty
     // one as NULL.
     for (const auto &c : campos) {
-        const db::ColumnDef *col = tabla ? tabla->column(c.first) : nullptr;
-        const int ancho = col && col->type == db::FieldType::String ? col->size : 0;
         p.push_back({QString(), c.second.userType() == QMetaType::QString
-                                    ? TextoAncho(c.second.toString(), ancho)
+                                    ? TextoAncho(c.second.toString(), ancho(tabla, c.first))
                                     : c.second});
     }
     return p;
@@ -52,8 +57,7 @@ const TAltasCadenix::Forma &TAltasCadenix::forma(const QString &tabla,
     for (const auto &c : campos) {
         nombres << c.first;
         marcas << QStringLiteral("?");
-        const db::ColumnDef *col = def ? def->column(c.first) : nullptr;
-        f.anchos.push_back(col && col->type == db::FieldType::String ? col->size : 0);
+        f.anchos.push_back(ancho(def, c.first));
     }
     f.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
@@ -89,7 +93,7 @@ bool TAltasCadenix::EscribeNativo(const QString &clave, const QString &tabla,
         for (const QString &c : columnas) {
             const db::ColumnDef *col = def ? def->column(c) : nullptr;
             s->tipos.push_back(col ? col->type : db::FieldType::Unknown);
-            s->anchos.push_back(col && col->type == db::FieldType::String ? col->size : 0);
+            s->anchos.push_back(ancho(def, c));
         }
         s->sentencia = std::make_unique<db::LiteStatement>(lite, sql(), tabla);
         it = m_sentencias.insert(clave, s);
