@@ -269,6 +269,42 @@ private:
     QString m_reserva, m_plantillaReserva;
 };
 
+// The schemas of the cases that made their own (no template's database) are dropped on a
+// session of their own, kept for the program, while the next case runs.
+class Limpiezas
+{
+public:
+    static Limpiezas &get()
+    {
+        static Limpiezas l;
+        return l;
+    }
+
+    ~Limpiezas() { informa(m_sesion.espera()); }
+
+    void tira(const QString &prefijo)
+    {
+        // The prefix is ours (a letter and hexadecimal digits), never quoted text.
+        const QString sql =
+            QStringLiteral("SET lock_timeout = '10s'; DO $$DECLARE s name; BEGIN FOR s IN SELECT "
+                           "nspname FROM pg_namespace WHERE nspname LIKE '%1%' LOOP EXECUTE "
+                           "format('DROP SCHEMA %I CASCADE', s); END LOOP; END$$")
+                .arg(prefijo);
+        informa(m_sesion.espera());
+        if (!m_sesion.envia(sql))
+            Servidor().ejecuta(sql);
+    }
+
+private:
+    static void informa(const QString &error)
+    {
+        if (!error.isEmpty())
+            ADD_FAILURE() << "dropping test schemas: " << error.toStdString();
+    }
+
+    SesionDiferida m_sesion;
+};
+
 } // namespace
 
 bool CopiaPlantilla(TestDb &env, const QString &name)
@@ -429,20 +465,7 @@ TestDb::~TestDb()
         Copias::get().tira(m_database);
         return;
     }
-    // Drop every schema of this TestDb through a connection of our own.
-    db::Database cleaner(QStringLiteral("TESTDB_CLEANUP"));
-    db::Location loc = db::Location::postgres(serverConnection(), m_prefix + QStringLiteral("x"));
-    loc.shared = false;
-    try {
-        cleaner.open(loc);
-        const db::ResultSet rs =
-            cleaner.select(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE :p"),
-                           {{QStringLiteral(":p"), m_prefix + QLatin1Char('%')}});
-        for (const auto &row : rs.rows)
-            cleaner.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(row[0].toString()));
-    } catch (const std::exception &e) {
-        ADD_FAILURE() << "dropping test schemas: " << e.what();
-    }
+    Limpiezas::get().tira(m_prefix);
 }
 
 db::Location TestDb::location() const

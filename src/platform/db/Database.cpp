@@ -714,6 +714,11 @@ struct Connection
     QString lostText; // the server's words when it dropped the connection
     int txDepth = 0;
     bool rollbackOnly = false;
+    // PostgreSQL: the savepoint of the last refusable statement is still open (it went
+    // through); it is released together with the next one's savepoint, in one exchange with
+    // the server, or by the end of the transaction. It is always the innermost savepoint:
+    // any other savepoint statement releases it first.
+    bool statementSavepointOpen = false;
     // A batch committed in pages (PagedUnits): the depth of the page's transaction (0: none);
     // a document's transaction, one level deeper, is the savepoint below, and its end
     // callbacks start at docTxEnd in txEnd.
@@ -894,6 +899,7 @@ struct Connection
     // takes a record before what was saved of it is committed.
     LockKeys releaseAtEnd;
     void releasePending();
+    void releaseStatementSavepoint();
     // Deletes this session's locks on the keys of one table in one statement.
     void releaseLocks(const QString &table, const QStringList &keys);
 
@@ -1357,8 +1363,19 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
     }
     if (savepoint) {
         QSqlQuery sp(target);
-        if (!sp.exec(QStringLiteral("SAVEPOINT tramonta_sentencia")))
+        const bool reopen = statementSavepointOpen;
+        statementSavepointOpen = false;
+        if (!sp.exec(reopen ? QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia; "
+                                             "SAVEPOINT tramonta_sentencia")
+                            : QStringLiteral("SAVEPOINT tramonta_sentencia")))
             raise(sp.lastError(), sql);
+    } else if (statementSavepointOpen && &target == &db) {
+        // Another savepoint, or its end, would take the open one with it or nest under it.
+        static const QRegularExpression savepointWord(
+            QStringLiteral("^\\s*(SAVEPOINT|RELEASE|ROLLBACK)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (savepointWord.match(sql).hasMatch())
+            releaseStatementSavepoint();
     }
     bool ok;
     QSqlQuery query;
@@ -1433,11 +1450,9 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
             prepared.erase(sql);
             lastPrepared = nullptr;
         }
-        if (savepoint) {
-            QSqlQuery undo(target);
-            undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tramonta_sentencia"));
-            undo.exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
-        }
+        if (savepoint)
+            QSqlQuery(target).exec(QStringLiteral(
+                "ROLLBACK TO SAVEPOINT tramonta_sentencia; RELEASE SAVEPOINT tramonta_sentencia"));
         if (reconnectedFor(e, sql)) {
             // Once, on the new connection (target is the member, made again).
             const QScopedValueRollback<bool> again(retrying, true);
@@ -1446,8 +1461,16 @@ QSqlQuery Connection::runOn(QSqlDatabase &target, bool savepoint, const QString 
         raise(e, sql);
     }
     if (savepoint)
-        QSqlQuery(target).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
+        statementSavepointOpen = true;
     return query;
+}
+
+void Connection::releaseStatementSavepoint()
+{
+    if (!statementSavepointOpen)
+        return;
+    statementSavepointOpen = false;
+    QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_sentencia"));
 }
 
 namespace {
@@ -1515,6 +1538,7 @@ void Connection::releaseLocks(const QString &table, const QStringList &keys)
 
 void Connection::endTransaction(bool committed)
 {
+    statementSavepointOpen = false; // the transaction's end took it
     if (committed)
         ++g_escrituras;
     releasePending();
@@ -1645,6 +1669,7 @@ void Connection::reconnect()
     // What lived in the old server session is gone with it: the prepared statements, the
     // settings, the session's advisory lock (others now take the session for dead).
     dropPrepared();
+    statementSavepointOpen = false;
     db.close();
     if (!db.open())
         throw ConnectionLost(db.lastError().text());
@@ -1727,6 +1752,7 @@ void Connection::disconnect()
 {
     if (!open)
         return;
+    statementSavepointOpen = false;
     if (txDepth > 0) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         txDepth = 0;
@@ -1827,6 +1853,8 @@ QString Connection::attachSet(const Location &year)
 
 void Connection::endDocument(bool keep)
 {
+    // A statement's savepoint still open lies inside the document's and ends with it.
+    statementSavepointOpen = false;
     // A document marked for rollback by a nested scope is not kept either.
     const bool released = keep && !rollbackOnly &&
                           QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT tramonta_documento"));
@@ -3398,6 +3426,12 @@ void Database::ensureSchema(Scope scope)
     while (ixs.next())
         indexes[ixs.value(0).toString().toLower()] = ixs.value(1).toString();
     const QString alias = d->alias;
+    // A unit of its own, which any refused statement rolls back whole (nothing here is tried
+    // again after a refusal): PostgreSQL needs no savepoint a statement then. Inside a
+    // caller's unit the savepoints stay, so that a refusal leaves the caller's unit usable.
+    std::optional<WholeUnit> whole;
+    if (cn.txDepth == 0)
+        whole.emplace(*this);
     Transaction tx(*this);
     for (const TableDef *def : Catalog::instance().tables(scope)) {
         auto it = have.find(def->name.toLower());

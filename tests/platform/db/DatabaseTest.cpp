@@ -282,6 +282,26 @@ TEST_P(DatabaseTest, ErrorsAreMapped)
         tx.commit();
     }
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DbtUnico").toInt(), 3);
+    // A caller's own savepoint among refusable statements: rolling back to it undoes what
+    // came after it, and only that.
+    {
+        Transaction tx(db());
+        db().exec("INSERT INTO DbtUnico (Codigo) VALUES (4)");
+        db().execUnguarded("SAVEPOINT propio");
+        db().exec("INSERT INTO DbtUnico (Codigo) VALUES (5)");
+        EXPECT_THROW(db().exec("INSERT INTO DbtUnico (Codigo) VALUES (1)"), KeyViolation);
+        db().exec("INSERT INTO DbtUnico (Codigo) VALUES (6)");
+        db().execUnguarded("ROLLBACK TO SAVEPOINT propio");
+        db().execUnguarded("RELEASE SAVEPOINT propio");
+        EXPECT_THROW(db().exec("INSERT INTO DbtUnico (Codigo) VALUES (4)"), KeyViolation);
+        db().exec("INSERT INTO DbtUnico (Codigo) VALUES (7)");
+        tx.commit();
+    }
+    QStringList codigos;
+    for (const auto &f :
+         db().select("SELECT Codigo FROM DbtUnico WHERE Codigo > 3 ORDER BY Codigo").rows)
+        codigos << f.value(0).toString();
+    EXPECT_EQ(codigos, QStringList({"4", "7"}));
 }
 
 // Statements with parameters are kept prepared (on SQLite as native statements, bound

@@ -315,6 +315,19 @@ TEST_P(UnitOfWorkTest, PagedDocumentsFailAloneAndCommitByPage)
         (committed ? ok : undone) += 1;
     EXPECT_EQ(ok, 4);
     EXPECT_EQ(undone, 3);
+
+    // A statement of the page itself, then a document that gives up: only the document's
+    // row goes.
+    {
+        PagedUnits pagina(db(), 5);
+        db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (20, 1)");
+        {
+            Transaction t(db());
+            db().exec("INSERT INTO UowRecibo (Codigo, Importe) VALUES (21, 1)");
+        }
+        pagina.finish();
+    }
+    EXPECT_EQ(db().scalar("SELECT SUM(Codigo) FROM UowRecibo WHERE Codigo >= 20").toInt(), 20);
 }
 
 // Killed in the middle of a page: the pages committed stay, each document whole, and nothing
