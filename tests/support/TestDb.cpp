@@ -167,8 +167,16 @@ public:
     bool envia(const QString &sql)
     {
         espera();
-        if (!m_c)
-            m_c = PQconnectdb(TestDb::serverConnection().toUtf8().constData());
+        // A suite with a server of its own names another one while its cases run.
+        const QString servidor = TestDb::serverConnection();
+        if (m_c && servidor != m_servidor) {
+            PQfinish(m_c);
+            m_c = nullptr;
+        }
+        if (!m_c) {
+            m_c = PQconnectdb(servidor.toUtf8().constData());
+            m_servidor = servidor;
+        }
         if (PQstatus(m_c) != CONNECTION_OK) {
             PQfinish(m_c);
             m_c = nullptr;
@@ -193,8 +201,12 @@ public:
         return error;
     }
 
+    // The session is still there (a server stopped under it ends it).
+    bool viva() const { return m_c && PQstatus(m_c) == CONNECTION_OK; }
+
 private:
     PGconn *m_c = nullptr;
+    QString m_servidor; // the connection text m_c was made with
     bool m_enviada = false;
 };
 
@@ -280,7 +292,7 @@ public:
         return l;
     }
 
-    ~Limpiezas() { informa(m_sesion.espera()); }
+    ~Limpiezas() { informa(); }
 
     void tira(const QString &prefijo)
     {
@@ -290,15 +302,18 @@ public:
                            "nspname FROM pg_namespace WHERE nspname LIKE '%1%' LOOP EXECUTE "
                            "format('DROP SCHEMA %I CASCADE', s); END LOOP; END$$")
                 .arg(prefijo);
-        informa(m_sesion.espera());
+        informa();
         if (!m_sesion.envia(sql))
             Servidor().ejecuta(sql);
     }
 
 private:
-    static void informa(const QString &error)
+    // The last drop's refusal; not its session's end (a case that stops its own server ends
+    // it, and that server's schemas go with it).
+    void informa()
     {
-        if (!error.isEmpty())
+        const QString error = m_sesion.espera();
+        if (!error.isEmpty() && m_sesion.viva())
             ADD_FAILURE() << "dropping test schemas: " << error.toStdString();
     }
 
