@@ -73,9 +73,14 @@ struct TAltasCadenix::Sentencia
     std::vector<int> anchos;
 };
 
+void TAltasCadenix::EmpiezaPasada()
+{
+    m_paseNativo = db::LiteStatement::handleOf(m_base);
+}
+
 void TAltasCadenix::TerminaPasada()
 {
-    m_enPasada = false;
+    m_paseNativo = nullptr;
     m_sentencias.clear();
 }
 
@@ -83,8 +88,7 @@ bool TAltasCadenix::EscribeNativo(const QString &clave, const QString &tabla,
                                   const QStringList &columnas, const std::function<QString()> &sql,
                                   const std::vector<QVariant> &valores)
 {
-    sqlite3 *lite = m_enPasada ? db::LiteStatement::handleOf(m_base) : nullptr;
-    if (!lite)
+    if (!m_paseNativo)
         return false;
     auto it = m_sentencias.find(clave);
     if (it == m_sentencias.end()) {
@@ -95,7 +99,7 @@ bool TAltasCadenix::EscribeNativo(const QString &clave, const QString &tabla,
             s->tipos.push_back(col ? col->type : db::FieldType::Unknown);
             s->anchos.push_back(ancho(def, c));
         }
-        s->sentencia = std::make_unique<db::LiteStatement>(lite, sql(), tabla);
+        s->sentencia = std::make_unique<db::LiteStatement>(m_paseNativo, sql(), tabla);
         it = m_sentencias.insert(clave, s);
     }
     Sentencia &s = **it;
@@ -121,7 +125,7 @@ QString TAltasCadenix::TablaNativa(const QString &tabla) const
 
 void TAltasCadenix::Inserta(const QString &tabla, const TCamposCadenix &campos)
 {
-    if (m_enPasada) {
+    if (m_paseNativo) {
         QString clave = QStringLiteral("I,") + tabla;
         QStringList columnas;
         std::vector<QVariant> valores;

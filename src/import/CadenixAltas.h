@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3;
 namespace db {
 class Database;
 }
@@ -36,7 +37,7 @@ public:
     // natively, through statements prepared once for the pass, as the batch writers send
     // theirs; elsewhere, and on PostgreSQL, through the engine. TerminaPasada finalises the
     // statements: before the pass's last commit, and on its failure.
-    void EmpiezaPasada() { m_enPasada = true; }
+    void EmpiezaPasada();
     void TerminaPasada();
     // Runs natively, inside a pass on SQLite, the statement of that key (sql made the first
     // time) with the values of those columns of the table, texts cut to the columns' widths;
@@ -84,7 +85,7 @@ private:
     struct Sentencia;
 
     db::Database &m_base;
-    bool m_enPasada = false;
+    sqlite3 *m_paseNativo = nullptr; // during a pass on SQLite: the library's connection
     QHash<QString, std::shared_ptr<Sentencia>> m_sentencias; // of the pass: by kind, table, fields
     std::optional<int> m_idioma;
     QHash<QString, int> m_recuerdos;

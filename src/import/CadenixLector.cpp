@@ -793,7 +793,6 @@ void LecturasEnPaginasCadenix::siguiente()
     m_lectura = std::make_unique<db::Transaction>(*m_base);
 }
 
-
 namespace {
 
 // The records of a file: its lines, or what the layout loads instead, then the layout's
